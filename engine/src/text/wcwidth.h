@@ -1,0 +1,23 @@
+/*
+ * Terminal column widths of Unicode code points (Unicode 16.0): 0, 1 or 2 columns, or -1 for a
+ * control character. The terminal asks for every character it places; the tables behind these
+ * functions are generated into text/width_tables.h by tools/unicode/gen_width_tables.py.
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/* One closed interval of code points in a width table. */
+struct width_interval {
+    uint32_t first, last;
+};
+
+/*
+ * These overload the C library's wchar_t functions of the same names; pass uint32_t values.
+ * The _cjk variants count East Asian ambiguous characters as wide.
+ */
+int wcwidth(uint32_t cp);
+int wcwidth_cjk(uint32_t cp);
+int wcswidth(const uint32_t *ws, size_t n);
+int wcswidth_cjk(const uint32_t *ws, size_t n);
