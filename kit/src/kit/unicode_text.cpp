@@ -1,0 +1,140 @@
+/*
+ * ICU behind unicode_text.h: character properties from uchar.h, grapheme boundaries from a
+ * character break iterator over a UTF-8 UText (no copy into UTF-16), and display order from the
+ * root collator with numeric ordering.
+ */
+#include "kit/unicode_text.h"
+
+#include <algorithm>
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/ucol.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+namespace kit::text {
+
+namespace {
+
+// Calls `visit(scalar, offset, length)` for each scalar in order; stops when visit returns false.
+template <typename Visit>
+void forEachScalar(std::string_view utf8, Visit visit)
+{
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(utf8.data());
+    const auto length = static_cast<std::int32_t>(utf8.size());
+    std::int32_t offset = 0;
+    while (offset < length) {
+        std::int32_t start = offset;
+        UChar32 c;
+        U8_NEXT_OR_FFFD(bytes, offset, length, c);
+        if (!visit(static_cast<char32_t>(c), static_cast<std::size_t>(start),
+                   static_cast<std::size_t>(offset - start)))
+            return;
+    }
+}
+
+template <typename Predicate>
+std::string_view trim(std::string_view utf8, Predicate drop)
+{
+    std::size_t begin = utf8.size();
+    std::size_t end = 0;
+    forEachScalar(utf8, [&](char32_t c, std::size_t offset, std::size_t length) {
+        if (!drop(c)) {
+            begin = std::min(begin, offset);
+            end = offset + length;
+        }
+        return true;
+    });
+    return begin < end ? utf8.substr(begin, end - begin) : std::string_view{};
+}
+
+} // namespace
+
+std::u32string scalars(std::string_view utf8)
+{
+    std::u32string out;
+    forEachScalar(utf8, [&](char32_t c, std::size_t, std::size_t) {
+        out.push_back(c);
+        return true;
+    });
+    return out;
+}
+
+bool isControl(char32_t c)
+{
+    auto type = u_charType(static_cast<UChar32>(c));
+    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
+}
+
+bool containsControl(std::string_view utf8)
+{
+    bool found = false;
+    forEachScalar(utf8, [&](char32_t c, std::size_t, std::size_t) {
+        found = isControl(c);
+        return !found;
+    });
+    return found;
+}
+
+bool isBlank(char32_t c)
+{
+    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+std::string_view trimBlanks(std::string_view utf8)
+{
+    return trim(utf8, isBlank);
+}
+
+bool isWhitespaceOrNewline(char32_t c)
+{
+    if (c == U'\t' || (c >= U'\n' && c <= U'\r') || c == U'\u0085')
+        return true;
+    auto type = u_charType(static_cast<UChar32>(c));
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+std::string_view trimWhitespaceAndNewlines(std::string_view utf8)
+{
+    return trim(utf8, isWhitespaceOrNewline);
+}
+
+std::size_t graphemeCount(std::string_view utf8)
+{
+    if (utf8.empty())
+        return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UText, decltype(&utext_close)> ut(
+        utext_openUTF8(nullptr, utf8.data(), static_cast<std::int64_t>(utf8.size()), &status),
+        &utext_close);
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return scalars(utf8).size(); // ICU data missing: scalars are the nearest count
+    breaks->setText(ut.get(), status);
+    std::size_t count = 0;
+    breaks->first();
+    while (breaks->next() != icu::BreakIterator::DONE)
+        ++count;
+    return count;
+}
+
+int compareForDisplay(std::string_view a, std::string_view b)
+{
+    // One collator for the process; the model runs on the main thread only.
+    static UCollator *collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *c = ucol_open("", &status);
+        ucol_setStrength(c, UCOL_SECONDARY); // accents count, letter case does not
+        ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        return U_SUCCESS(status) ? c : nullptr;
+    }();
+    if (!collator)
+        return a.compare(b);
+    UErrorCode status = U_ZERO_ERROR;
+    return ucol_strcollUTF8(collator, a.data(), static_cast<std::int32_t>(a.size()), b.data(),
+                            static_cast<std::int32_t>(b.size()), &status);
+}
+
+} // namespace kit::text

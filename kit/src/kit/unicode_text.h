@@ -1,0 +1,36 @@
+/*
+ * The Unicode rules that the model's checks share: scalar decoding of UTF-8, the control class
+ * (general categories Cc and Cf), the two kinds of trimming the records use, and grapheme
+ * counting, and the display order of names. Implemented with ICU (unicode_text.cpp); text limits elsewhere count UTF-8 bytes.
+ */
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kit::text {
+
+// Scalars of a UTF-8 text; an ill-formed sequence reads as U+FFFD.
+std::u32string scalars(std::string_view utf8);
+
+// General category Cc or Cf.
+bool isControl(char32_t c);
+bool containsControl(std::string_view utf8);
+
+// A blank is the tab or a character of category Zs; line breaks are not blanks.
+bool isBlank(char32_t c);
+std::string_view trimBlanks(std::string_view utf8);
+
+// White space and line breaks: category Z (Zs, Zl, Zp), the tab, U+000A to U+000D and U+0085.
+bool isWhitespaceOrNewline(char32_t c);
+std::string_view trimWhitespaceAndNewlines(std::string_view utf8);
+
+// Extended grapheme clusters, as a reader counts characters.
+std::size_t graphemeCount(std::string_view utf8);
+
+// The order a file manager shows names in: letter case ignored, digit runs compared as numbers
+// ("usb-2" before "usb-10"). Negative, zero or positive, like strcmp.
+int compareForDisplay(std::string_view a, std::string_view b);
+
+} // namespace kit::text

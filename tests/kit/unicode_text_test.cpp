@@ -1,0 +1,58 @@
+/*
+ * The Unicode rules of unicode_text.h: control class, the two trims, grapheme counts and display
+ * order.
+ */
+#include "kit/unicode_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit::text;
+
+TEST(UnicodeText, ControlClassIsCcAndCf)
+{
+    for (char32_t c : {U'\0', U'\t', U'\n', U'\x7f', U'\u0085', U'\u200d', U'\u202e', U'\ufeff'})
+        EXPECT_TRUE(isControl(c)) << std::hex << static_cast<unsigned>(c);
+    for (char32_t c : {U' ', U'a', U'\u00a0', U'\u2028', U'\u00e9', U'\U0001F600'})
+        EXPECT_FALSE(isControl(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_TRUE(containsControl("a\u200db"));
+    EXPECT_FALSE(containsControl("plain text \u00e9"));
+}
+
+TEST(UnicodeText, IllFormedUtf8ReadsAsReplacementCharacters)
+{
+    EXPECT_EQ(scalars("a\xff" "b"), U"a\ufffdb");
+    EXPECT_EQ(scalars("\xe2\x82"), U"\ufffd"); // truncated sequence
+    EXPECT_FALSE(containsControl("\xff\xfe"));
+}
+
+TEST(UnicodeText, BlanksAreTabAndSpaceSeparatorsOnly)
+{
+    EXPECT_EQ(trimBlanks("\t \u3000 name \u00a0"), "name");
+    EXPECT_EQ(trimBlanks(" a b "), "a b");
+    EXPECT_EQ(trimBlanks("  "), "");
+    EXPECT_EQ(trimBlanks("\nname\n"), "\nname\n"); // line breaks are not blanks
+}
+
+TEST(UnicodeText, WhitespaceAndNewlinesIncludeLineBreaks)
+{
+    EXPECT_EQ(trimWhitespaceAndNewlines("\n\r\u0085\u2028 x y\t\u2029"), "x y");
+    EXPECT_EQ(trimWhitespaceAndNewlines("\u200dx"), "\u200dx"); // a format character is not space
+}
+
+TEST(UnicodeText, GraphemesCountWhatReadersSeeAsCharacters)
+{
+    EXPECT_EQ(graphemeCount(""), 0u);
+    EXPECT_EQ(graphemeCount("abc"), 3u);
+    EXPECT_EQ(graphemeCount("e\u0301"), 1u);                       // e with a combining accent
+    EXPECT_EQ(graphemeCount("\U0001F468\u200d\U0001F469\u200d\U0001F467"), 1u); // one family
+    EXPECT_EQ(graphemeCount("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 2u);   // two flags
+    EXPECT_EQ(graphemeCount("\r\n"), 1u);
+}
+
+TEST(UnicodeText, DisplayOrderIgnoresCaseAndComparesNumbers)
+{
+    EXPECT_LT(compareForDisplay("usb-2", "usb-10"), 0);
+    EXPECT_LT(compareForDisplay("ttyS9", "ttyS10"), 0);
+    EXPECT_EQ(compareForDisplay("Name", "name"), 0);
+    EXPECT_LT(compareForDisplay("apple", "Banana"), 0);
+}
