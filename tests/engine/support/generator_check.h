@@ -1,0 +1,11 @@
+/*
+ * Shared check for the generated tables: rerun a generator from tools/unicode into a
+ * temporary folder and compare its output with the committed file byte for byte.
+ */
+#pragma once
+
+#include <string>
+
+/* Runs tools/unicode/<script> --output <tmp> and expects the result to equal the committed
+ * file (a path below the source tree); skips the test when the npm data is not installed. */
+void expect_generator_reproduces(const std::string &script, const std::string &committed);
