@@ -52,4 +52,4 @@ inline BignumInt ct_mul_add(BignumInt a, BignumInt b, BignumInt add1, BignumInt 
  * secrets decides a branch: it guards invariants that hold for every input, so it never fires.
  * The constant-time check under valgrind allows exactly this function.
  */
-void ct_assert_clear(BignumInt failed, const char *condition);
+__attribute__((noinline)) void ct_assert_clear(BignumInt failed, const char *condition);

@@ -33,7 +33,11 @@ size_t max_size(size_t a, size_t b) { return a > b ? a : b; }
 BignumInt add_masked(mp_number *r, const mp_number *a, const mp_number *b, BignumInt b_and,
                      BignumInt b_xor, BignumInt carry)
 {
-    for (size_t i = 0; i < r->nw; i++) {
+    size_t both = r->nw < a->nw ? r->nw : a->nw;
+    both = both < b->nw ? both : b->nw;
+    for (size_t i = 0; i < both; i++) // the common words, without bounds tests
+        r->w[i] = ct_adc(a->w[i], (b->w[i] & b_and) ^ b_xor, carry, &carry);
+    for (size_t i = both; i < r->nw; i++) {
         BignumInt bw = (mp_word(b, i) & b_and) ^ b_xor;
         r->w[i] = ct_adc(mp_word(a, i), bw, carry, &carry);
     }
@@ -472,12 +476,4 @@ void mp_lshift_safe_into(mp_number *r, const mp_number *x, size_t bits)
 {
     mp_copy_into(r, x);
     safe_shift_in_place(r, bits, true);
-}
-
-/* ---- the one sanctioned secret branch ---- */
-
-void ct_assert_clear(BignumInt failed, const char *condition)
-{
-    if (failed)
-        modalfatalbox("assertion failed: %s", condition);
 }

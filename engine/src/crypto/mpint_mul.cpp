@@ -23,11 +23,12 @@ void schoolbook(mp_number *r, const mp_number *a, size_t alen, const mp_number *
     mp_clear(r);
     // Each row's carry lands in a word no earlier row has reached, so it is stored, not added.
     for (size_t i = 0; i < alen; i++) {
-        BignumInt carry = 0;
-        for (size_t j = 0; j < blen && i + j < r->nw; j++)
-            r->w[i + j] = ct_mul_add(a->w[i], b->w[j], r->w[i + j], carry, &carry);
-        if (i + blen < r->nw)
-            r->w[i + blen] = carry;
+        BignumInt carry = 0, ai = a->w[i], *row = r->w + i;
+        size_t jlen = min_size(blen, r->nw - i);
+        for (size_t j = 0; j < jlen; j++)
+            row[j] = ct_mul_add(ai, b->w[j], row[j], carry, &carry);
+        if (jlen < r->nw - i)
+            row[jlen] = carry;
     }
 }
 
