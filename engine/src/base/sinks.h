@@ -1,0 +1,32 @@
+/*
+ * Three plain BinarySink destinations (marshal.h): a C stream, a bufchain (bufchain.h) and a
+ * fixed buffer that cuts what does not fit and remembers that it did.
+ */
+#pragma once
+
+#include "base/bufchain.h"
+#include "base/marshal.h"
+
+#include <cstddef>
+#include <cstdio>
+
+struct stdio_sink {
+    FILE *fp; /* write errors are not reported */
+    BinarySink_IMPLEMENTATION;
+};
+
+struct bufchain_sink {
+    bufchain *ch;
+    BinarySink_IMPLEMENTATION;
+};
+
+struct buffer_sink {
+    char *out;
+    size_t space;
+    bool overflowed;
+    BinarySink_IMPLEMENTATION;
+};
+
+void stdio_sink_init(stdio_sink *sink, FILE *fp);
+void bufchain_sink_init(bufchain_sink *sink, bufchain *ch);
+void buffer_sink_init(buffer_sink *sink, void *buffer, size_t len);
