@@ -372,6 +372,20 @@ TEST(MpInt, FixedExamples)
     EXPECT_TRUE(mp_eq_integer(gone.get(), 0));
 }
 
+TEST(MpInt, DumpWritesEveryByteWithPrefixAndSuffix)
+{
+    Mp x(mp_from_hex("1abc0000000000000000ff")), small(mp_new(8));
+    mp_copy_integer_into(small.get(), 0x2a);
+    char *text = nullptr;
+    size_t len = 0;
+    FILE *fp = open_memstream(&text, &len);
+    mp_dump(fp, "x=", x.get(), ";");
+    mp_dump(fp, "", small.get(), "\n");
+    fclose(fp);
+    EXPECT_STREQ(text, "x=0x00000000001ABC0000000000000000FF;0x000000000000002A\n");
+    free(text);
+}
+
 TEST(MpInt, HexReaderTakesEveryCharacterAsANibble)
 {
     Mp x(mp_from_hex("Ff0aG"));
