@@ -25,8 +25,6 @@ const uint32_t dec_graphics_unicode[32] = {
 };
 const char dec_graphics_ascii[33] = "*#****o~**+++++-----++++|****L. ";
 
-constexpr uint32_t FONT_BASE = 0xD800;
-
 /* The single code point byte b decodes to in `charset`, or U+FFFD when it is not exactly one. */
 uint32_t decode_single_byte(int charset, int b)
 {
@@ -67,8 +65,8 @@ int choose_line_codepage(const char *name, bool utf8_override, int font_charset)
 
 bool is_control(uint32_t v)
 {
-    return v < 0x20 || (v >= 0x7F && v <= 0x9F) || (v >= FONT_BASE && v <= FONT_BASE + 0x1F) ||
-           v == FONT_BASE + 0x7F;
+    return v < 0x20 || (v >= 0x7F && v <= 0x9F) ||
+           (v >= CP_FONT_BASE && v <= CP_FONT_BASE + 0x1F) || v == CP_FONT_BASE + 0x7F;
 }
 
 } // namespace
@@ -84,7 +82,7 @@ bool init_ucs(line_charset_tables *t, const char *name, bool utf8_override, int 
     bool straight_to_font = t->line_codepage == CP_FONT;
     if (straight_to_font) {
         for (int b = 0; b < 256; b++)
-            t->line[b] = FONT_BASE + b;
+            t->line[b] = CP_FONT_BASE + b;
     } else {
         fill_from_charset(t->line, t->line_codepage);
     }

@@ -11,6 +11,7 @@
 constexpr int CP_FONT = 0;          /* bytes go straight to the font: byte b is 0xD800 + b */
 constexpr int CP_LOCALE = 0xFFFF;   /* the C library's current locale */
 constexpr int CP_UTF8 = 55;         /* CS_UTF8 */
+constexpr uint32_t CP_FONT_BASE = 0xD800;  /* CP_FONT's code point for byte 0 */
 
 /* The DEC special-graphics lists; FontVTMode picks one. */
 constexpr int VT_PLAIN_ASCII = 3;
