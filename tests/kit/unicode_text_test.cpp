@@ -56,3 +56,11 @@ TEST(UnicodeText, DisplayOrderIgnoresCaseAndComparesNumbers)
     EXPECT_EQ(compareForDisplay("Name", "name"), 0);
     EXPECT_LT(compareForDisplay("apple", "Banana"), 0);
 }
+
+TEST(UnicodeText, WhiteSpacePropertyAnywhere)
+{
+    for (const char *s : {"a b", "a\u00a0b", "a\u2028b", "a\u3000b", "\u0085", "a\tb", "a\u200ab"})
+        EXPECT_TRUE(containsWhiteSpace(s)) << s;
+    for (const char *s : {"", "ab", "a\u200bb", "a\u180eb", "caf\u00e9"}) // ZWSP is Cf, not space
+        EXPECT_FALSE(containsWhiteSpace(s)) << s;
+}

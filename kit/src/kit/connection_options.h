@@ -1,7 +1,8 @@
 /*
  * ConnectionOptions: the SSH and transport choices of a saved session. An optional field left
  * empty means "backend default" and reaches neither the helper's arguments nor its transport
- * overrides. Holds the forwarding rules (port_forwarding.h) and the proxy (proxy_options.h).
+ * overrides. Holds the forwarding rules (port_forwarding.h) and the proxy (proxy_options.h);
+ * checked in connection_options_validation.cpp, mapped per protocol in connection_transport.cpp.
  */
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "kit/proxy_options.h"
 #include "kit/shared_enums.h"
 #include "kit/tabled_enum.h"
+#include "kit/transport_overrides.h"
 
 #include <cstdint>
 #include <optional>
@@ -70,6 +72,12 @@ struct ConnectionOptions {
     std::optional<bool> telnetRFCEnvironment;
     std::optional<ProxyOptions> proxy;
     std::vector<PortForwarding> forwardings; // in the order the user arranged them
+
+    // Every field whatever the protocol, in a fixed order; the first failure throws ProfileError.
+    void validate() const;
+
+    // The fields that the helper of `kind` uses, the rest absent; never fails.
+    TransportOverrides transportOverrides(ConnectionKind kind) const;
 
     // Every key is optional: a missing key or a null keeps the default. A present value of the
     // wrong type, or an unlisted label, fails the whole record.

@@ -2,6 +2,7 @@
  * ConnectionProfile: one saved session, what to connect to, as whom, with which key, and the four
  * optional option records that carry every other setting. Everything that opens, edits, imports or
  * exports a session works on this value; the saved-sessions file stores it in the JSON form here.
+ * Its validation is connection_profile_validation.cpp, its helper arguments trelk_arguments.cpp.
  */
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -55,6 +57,18 @@ struct ConnectionProfile {
     void setLoggingOptions(LoggingOptions options) { logging = std::move(options); }
     void setConnectionOptions(ConnectionOptions options) { connection = std::move(options); }
     void setSerialOptions(SerialOptions options) { serial = std::move(options); }
+
+    // The one gate before saving, connecting, transfers, export and import: checks the whole
+    // profile with its option records and returns a copy with host, name and username trimmed.
+    // `allowEmptyHost` is for the Default Settings profile only. Throws ProfileError.
+    ConnectionProfile validated(bool allowEmptyHost) const;
+
+    // The connection helper's arguments after its program name, built from validated(false).
+    // Throws ProfileError. No secret is ever part of it.
+    std::vector<std::string> trelkArguments() const;
+    // "-i" with the key path and "-cert" with the certificate path, each when set; from the
+    // profile as stored. The copy and SFTP helpers take the identity in this same form.
+    std::vector<std::string> sshIdentityArguments() const;
 
     // Required keys must be present and of their type; missing optional keys leave the field
     // absent (a missing "closeOnExit" too); unknown keys are ignored.

@@ -1,7 +1,8 @@
 /*
  * ProxyOptions: a session's proxy or SSH jump host, stored as the optional `proxy` of the
  * connection options (connection_options.h) and handed to the connection helper through the
- * transport overrides. This file holds the record, its method table and its JSON coding.
+ * transport overrides (transport_overrides.h). This file holds the record, its method table, its
+ * checks, the normalised exclusion list, its five fields of the transport line and JSON coding.
  */
 #pragma once
 
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -54,6 +56,18 @@ struct ProxyOptions {
     std::optional<std::string> excludeHosts; // comma- or space-separated patterns
     std::optional<std::string> jumpUsername;
     std::optional<std::string> jumpPrivateKeyPath;
+
+    // Exclusions, host, port, then the jump host's address, user name and key path; the first
+    // failure throws ProfileError.
+    void validate() const;
+    // The exclusion patterns joined with "," ("*.lan, 10.*" gives "*.lan,10.*"; blank gives "").
+    // Throws ProfileError.
+    std::string exclusionList() const;
+    // Method code, host, port, remote-DNS flag, localhost flag, as the transport line carries them.
+    std::array<std::string, 5> encodedFields() const;
+    // For a jump host with a key path: the path, links followed, must name a readable regular
+    // file. Run just before connecting. Throws ProfileError.
+    void checkJumpPrivateKeyFile() const;
 
     // The first five keys are required; the last three are optional and left out when absent.
     static ProxyOptions fromJson(const Json &j, const std::string &path = {});

@@ -49,6 +49,17 @@ std::string_view trim(std::string_view utf8, Predicate drop)
     return begin < end ? utf8.substr(begin, end - begin) : std::string_view{};
 }
 
+template <typename Predicate>
+bool containsAny(std::string_view utf8, Predicate match)
+{
+    bool found = false;
+    forEachScalar(utf8, [&](char32_t c, std::size_t, std::size_t) {
+        found = match(c);
+        return !found;
+    });
+    return found;
+}
+
 } // namespace
 
 std::u32string scalars(std::string_view utf8)
@@ -69,12 +80,7 @@ bool isControl(char32_t c)
 
 bool containsControl(std::string_view utf8)
 {
-    bool found = false;
-    forEachScalar(utf8, [&](char32_t c, std::size_t, std::size_t) {
-        found = isControl(c);
-        return !found;
-    });
-    return found;
+    return containsAny(utf8, isControl);
 }
 
 bool isBlank(char32_t c)
@@ -98,6 +104,11 @@ bool isWhitespaceOrNewline(char32_t c)
 std::string_view trimWhitespaceAndNewlines(std::string_view utf8)
 {
     return trim(utf8, isWhitespaceOrNewline);
+}
+
+bool containsWhiteSpace(std::string_view utf8)
+{
+    return containsAny(utf8, [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; });
 }
 
 std::size_t graphemeCount(std::string_view utf8)

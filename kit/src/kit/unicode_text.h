@@ -26,6 +26,9 @@ std::string_view trimBlanks(std::string_view utf8);
 bool isWhitespaceOrNewline(char32_t c);
 std::string_view trimWhitespaceAndNewlines(std::string_view utf8);
 
+// A character with the Unicode White_Space property, anywhere in the text.
+bool containsWhiteSpace(std::string_view utf8);
+
 // Extended grapheme clusters, as a reader counts characters.
 std::size_t graphemeCount(std::string_view utf8);
 
