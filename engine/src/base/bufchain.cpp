@@ -14,7 +14,8 @@ struct bufchain_granule {
     char *bufpos, *bufend, *bufmax; /* read position, write position, end of the block */
 };
 
-namespace {
+namespace
+{
 
 constexpr size_t kMinBlock = 512;
 

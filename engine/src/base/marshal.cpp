@@ -11,7 +11,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const ptrlen kEmpty = {"", 0};
 
@@ -88,7 +89,10 @@ void BinarySink_put_data(BinarySink *sink, const void *data, size_t len)
     sink->write(sink, data, len);
 }
 
-void BinarySink_put_datapl(BinarySink *sink, ptrlen pl) { BinarySink_put_data(sink, pl.ptr, pl.len); }
+void BinarySink_put_datapl(BinarySink *sink, ptrlen pl)
+{
+    BinarySink_put_data(sink, pl.ptr, pl.len);
+}
 
 void BinarySink_put_byte(BinarySink *sink, unsigned char b) { BinarySink_put_data(sink, &b, 1); }
 
@@ -231,7 +235,10 @@ const char *BinarySource_get_asciz(BinarySource *src)
     return start;
 }
 
-ptrlen BinarySource_get_chars(BinarySource *src, const char *set) { return get_run(src, set, true); }
+ptrlen BinarySource_get_chars(BinarySource *src, const char *set)
+{
+    return get_run(src, set, true);
+}
 
 ptrlen BinarySource_get_nonchars(BinarySource *src, const char *set)
 {
@@ -244,8 +251,8 @@ ptrlen BinarySource_get_chomped_line(BinarySource *src)
         return kEmpty;
     const unsigned char *start = here(src);
     const void *lf = memchr(start, '\n', avail(src));
-    size_t linelen = lf ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - start)
-                        : avail(src);
+    size_t linelen =
+        lf ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - start) : avail(src);
     src->pos += linelen + (lf ? 1 : 0);
     if (lf && linelen > 0 && start[linelen - 1] == '\r')
         linelen--;

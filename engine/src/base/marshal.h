@@ -28,7 +28,7 @@ struct BinarySink {
 #define BinarySink_IMPLEMENTATION BinarySink binarysink_[1]
 #define BinarySink_UPCAST(object) ((object)->binarysink_->binarysink_)
 /* The object that embeds `sink`, from inside a hook. */
-#define BinarySink_DOWNCAST(sink, type)                                                        \
+#define BinarySink_DOWNCAST(sink, type)                                                            \
     (reinterpret_cast<type *>(reinterpret_cast<char *>(sink) - offsetof(type, binarysink_)))
 
 void BinarySink_init(BinarySink *sink, void (*write)(BinarySink *, const void *, size_t),
@@ -60,15 +60,27 @@ template <typename S> void put_data(S *s, const void *data, size_t len)
 {
     BinarySink_put_data(BinarySink_UPCAST(s), data, len);
 }
-template <typename S> void put_datapl(S *s, ptrlen pl) { BinarySink_put_datapl(BinarySink_UPCAST(s), pl); }
-template <typename S> void put_byte(S *s, unsigned char b) { BinarySink_put_byte(BinarySink_UPCAST(s), b); }
+template <typename S> void put_datapl(S *s, ptrlen pl)
+{
+    BinarySink_put_datapl(BinarySink_UPCAST(s), pl);
+}
+template <typename S> void put_byte(S *s, unsigned char b)
+{
+    BinarySink_put_byte(BinarySink_UPCAST(s), b);
+}
 template <typename S> void put_bool(S *s, bool b) { BinarySink_put_bool(BinarySink_UPCAST(s), b); }
-template <typename S> void put_uint16(S *s, uint16_t v) { BinarySink_put_uint16(BinarySink_UPCAST(s), v); }
+template <typename S> void put_uint16(S *s, uint16_t v)
+{
+    BinarySink_put_uint16(BinarySink_UPCAST(s), v);
+}
 template <typename S> void put_uint32(S *s, uint32_t v)
 {
     BinarySink_put_uint32(BinarySink_UPCAST(s), v);
 }
-template <typename S> void put_uint64(S *s, uint64_t v) { BinarySink_put_uint64(BinarySink_UPCAST(s), v); }
+template <typename S> void put_uint64(S *s, uint64_t v)
+{
+    BinarySink_put_uint64(BinarySink_UPCAST(s), v);
+}
 template <typename S> void put_string(S *s, const void *data, size_t len)
 {
     BinarySink_put_string(BinarySink_UPCAST(s), data, len);
@@ -85,7 +97,10 @@ template <typename S> void put_stringsb(S *s, strbuf *sb)
 {
     BinarySink_put_stringsb(BinarySink_UPCAST(s), sb);
 }
-template <typename S> void put_asciz(S *s, const char *str) { BinarySink_put_asciz(BinarySink_UPCAST(s), str); }
+template <typename S> void put_asciz(S *s, const char *str)
+{
+    BinarySink_put_asciz(BinarySink_UPCAST(s), str);
+}
 template <typename S> bool put_pstring(S *s, const char *str)
 {
     return BinarySink_put_pstring(BinarySink_UPCAST(s), str);
@@ -94,12 +109,14 @@ template <typename S> void put_padding(S *s, size_t len, unsigned char padbyte)
 {
     BinarySink_put_padding(BinarySink_UPCAST(s), len, padbyte);
 }
-template <typename S> void put_fmtv(S *s, const char *fmt, va_list ap) __attribute__((format(printf, 2, 0)));
+template <typename S> void put_fmtv(S *s, const char *fmt, va_list ap)
+    __attribute__((format(printf, 2, 0)));
 template <typename S> void put_fmtv(S *s, const char *fmt, va_list ap)
 {
     BinarySink_put_fmtv(BinarySink_UPCAST(s), fmt, ap);
 }
-template <typename S> void put_fmt(S *s, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+template <typename S> void put_fmt(S *s, const char *fmt, ...)
+    __attribute__((format(printf, 2, 3)));
 template <typename S> void put_fmt(S *s, const char *fmt, ...)
 {
     va_list ap;
@@ -127,7 +144,10 @@ struct BinarySource {
 #define BinarySource_UPCAST(object) ((object)->binarysource_->binarysource_)
 
 void BinarySource_init(BinarySource *src, const void *data, size_t len);
-inline void BinarySource_init_pl(BinarySource *src, ptrlen pl) { BinarySource_init(src, pl.ptr, pl.len); }
+inline void BinarySource_init_pl(BinarySource *src, ptrlen pl)
+{
+    BinarySource_init(src, pl.ptr, pl.len);
+}
 
 ptrlen BinarySource_get_data(BinarySource *src, size_t len);
 unsigned char BinarySource_get_byte(BinarySource *src);
@@ -161,17 +181,44 @@ template <typename S> void BinarySource_REWIND_TO(S *s, size_t pos)
 {
     BinarySource_REWIND_TO__(BinarySource_UPCAST(s), pos);
 }
-template <typename S> void BinarySource_REWIND(S *s) { BinarySource_REWIND_TO__(BinarySource_UPCAST(s), 0); }
+template <typename S> void BinarySource_REWIND(S *s)
+{
+    BinarySource_REWIND_TO__(BinarySource_UPCAST(s), 0);
+}
 
-template <typename S> ptrlen get_data(S *s, size_t len) { return BinarySource_get_data(BinarySource_UPCAST(s), len); }
-template <typename S> unsigned char get_byte(S *s) { return BinarySource_get_byte(BinarySource_UPCAST(s)); }
+template <typename S> ptrlen get_data(S *s, size_t len)
+{
+    return BinarySource_get_data(BinarySource_UPCAST(s), len);
+}
+template <typename S> unsigned char get_byte(S *s)
+{
+    return BinarySource_get_byte(BinarySource_UPCAST(s));
+}
 template <typename S> bool get_bool(S *s) { return BinarySource_get_bool(BinarySource_UPCAST(s)); }
-template <typename S> uint16_t get_uint16(S *s) { return BinarySource_get_uint16(BinarySource_UPCAST(s)); }
-template <typename S> uint32_t get_uint32(S *s) { return BinarySource_get_uint32(BinarySource_UPCAST(s)); }
-template <typename S> uint64_t get_uint64(S *s) { return BinarySource_get_uint64(BinarySource_UPCAST(s)); }
-template <typename S> ptrlen get_string(S *s) { return BinarySource_get_string(BinarySource_UPCAST(s)); }
-template <typename S> const char *get_asciz(S *s) { return BinarySource_get_asciz(BinarySource_UPCAST(s)); }
-template <typename S> ptrlen get_pstring(S *s) { return BinarySource_get_pstring(BinarySource_UPCAST(s)); }
+template <typename S> uint16_t get_uint16(S *s)
+{
+    return BinarySource_get_uint16(BinarySource_UPCAST(s));
+}
+template <typename S> uint32_t get_uint32(S *s)
+{
+    return BinarySource_get_uint32(BinarySource_UPCAST(s));
+}
+template <typename S> uint64_t get_uint64(S *s)
+{
+    return BinarySource_get_uint64(BinarySource_UPCAST(s));
+}
+template <typename S> ptrlen get_string(S *s)
+{
+    return BinarySource_get_string(BinarySource_UPCAST(s));
+}
+template <typename S> const char *get_asciz(S *s)
+{
+    return BinarySource_get_asciz(BinarySource_UPCAST(s));
+}
+template <typename S> ptrlen get_pstring(S *s)
+{
+    return BinarySource_get_pstring(BinarySource_UPCAST(s));
+}
 template <typename S> ptrlen get_chars(S *s, const char *set)
 {
     return BinarySource_get_chars(BinarySource_UPCAST(s), set);

@@ -12,10 +12,10 @@ namespace {
 
 constexpr size_t kMaxRequest = 0x7FFFFFFF;
 
+}  // namespace
+
 // Called through a volatile pointer so the zero-fill before it cannot be proven dead.
 void *(*volatile wipe_barrier)(void *) = no_op;
-
-}  // namespace
 
 void *no_op(void *p) { return p; }
 

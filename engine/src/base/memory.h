@@ -24,6 +24,9 @@ void burnstr(char *s);
 void burnwcs(uint32_t *ws);
 bool smemeq(const void *a, const void *b, size_t n);
 void *no_op(void *p);
+/* smemclr passes each block it has just zeroed to this, which is no_op; tests put an observer
+ * here to see what gets wiped. */
+extern void *(*volatile wipe_barrier)(void *);
 
 #define snew(type) (static_cast<type *>(safemalloc(1, sizeof(type), 0)))
 #define snewn(n, type) (static_cast<type *>(safemalloc((n), sizeof(type), 0)))

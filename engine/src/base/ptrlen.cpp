@@ -8,7 +8,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const unsigned char *bytes_of(ptrlen pl) { return static_cast<const unsigned char *>(pl.ptr); }
 

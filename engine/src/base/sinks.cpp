@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 void stdio_sink_write(BinarySink *bs, const void *data, size_t len)
 {

@@ -10,7 +10,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr size_t kInitialCapacity = 512;
 

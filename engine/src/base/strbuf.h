@@ -12,7 +12,7 @@
 
 struct strbuf {
     size_t len;
-    char *text;           /* text[len] is always NUL */
+    char *text; /* text[len] is always NUL */
     unsigned char *bytes; /* the same bytes, unsigned */
     BinarySink_IMPLEMENTATION;
 };

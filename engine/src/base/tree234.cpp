@@ -7,7 +7,8 @@
 
 #include "base/memory.h"
 
-namespace {
+namespace
+{
 
 struct node234 {
     node234 *parent;
@@ -75,7 +76,8 @@ struct tree234 {
     cmpfn234 cmp;
 };
 
-namespace {
+namespace
+{
 
 /* Puts e, with subtrees left and right, in slot ki of n in place of child ki; a node that
  * reaches four elements splits and passes its third element up to its parent. */
@@ -273,8 +275,8 @@ node234 *enlarge_kid(tree234 *t, node234 *n, int ki, int *index)
 void *delpos_internal(tree234 *t, int index)
 {
     node234 *n = t->root;
-    void *found = nullptr;   // the element asked for, once it has been replaced from below
-    void **hole = nullptr;   // where the predecessor or successor removed from a leaf goes
+    void *found = nullptr;  // the element asked for, once it has been replaced from below
+    void **hole = nullptr;  // where the predecessor or successor removed from a leaf goes
 
     for (;;) {
         const int nelems = elemcount(n);

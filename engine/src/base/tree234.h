@@ -48,7 +48,7 @@ struct search234_state {
     void *element;
     int index;
     int lo, hi, last; /* bounds and examined slot within the current node */
-    int base;         /* elements before the current node's first slot */
+    int base; /* elements before the current node's first slot */
     void *node;
 };
 void search234_start(search234_state *state, tree234 *t);

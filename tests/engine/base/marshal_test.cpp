@@ -4,18 +4,12 @@
 
 #include "base/sinks.h"
 #include "base/strbuf.h"
+#include "base_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-namespace {
-
-std::string bytes(const strbuf *sb) { return std::string(sb->text, sb->len); }
-std::string bytes(ptrlen pl) { return std::string(static_cast<const char *>(pl.ptr), pl.len); }
-
-}  // namespace
 
 TEST(Marshal, IntegersAreBigEndian)
 {
@@ -26,7 +20,7 @@ TEST(Marshal, IntegersAreBigEndian)
     put_byte(sb, 0xFE);
     put_bool(sb, true);
     put_bool(sb, false);
-    EXPECT_EQ(bytes(sb), std::string("\x12\x34\0\0\0\x01\0\0\0\0\0\0\0\x02\xFE\x01\0", 17));
+    EXPECT_EQ(str(ptrlen_from_strbuf(sb)), std::string("\x12\x34\0\0\0\x01\0\0\0\0\0\0\0\x02\xFE\x01\0", 17));
 
     BinarySource src[1];
     BinarySource_init(src, sb->text, sb->len);
@@ -52,18 +46,18 @@ TEST(Marshal, StringFormsRoundTrip)
     EXPECT_TRUE(put_pstring(sb, "pp"));
     put_padding(sb, 40, 'z');
     put_fmt(sb, "%d-%s", 42, "end");
-    EXPECT_EQ(bytes(sb).substr(0, 7), std::string("\0\0\0\x03" "abc", 7));
+    EXPECT_EQ(str(ptrlen_from_strbuf(sb)).substr(0, 7), std::string("\0\0\0\x03" "abc", 7));
 
     BinarySource src[1];
     BinarySource_init_pl(src, ptrlen_from_strbuf(sb));
-    EXPECT_EQ(bytes(get_string(src)), "abc");
-    EXPECT_EQ(bytes(get_string(src)), "");
-    EXPECT_EQ(bytes(get_string(src)), "xy");
-    EXPECT_EQ(bytes(get_string(src)), "inner");
+    EXPECT_EQ(str(get_string(src)), "abc");
+    EXPECT_EQ(str(get_string(src)), "");
+    EXPECT_EQ(str(get_string(src)), "xy");
+    EXPECT_EQ(str(get_string(src)), "inner");
     EXPECT_STREQ(get_asciz(src), "nul");
-    EXPECT_EQ(bytes(get_pstring(src)), "pp");
-    EXPECT_EQ(bytes(get_data(src, 40)), std::string(40, 'z'));
-    EXPECT_EQ(bytes(get_data(src, get_avail(src))), "42-end");
+    EXPECT_EQ(str(get_pstring(src)), "pp");
+    EXPECT_EQ(str(get_data(src, 40)), std::string(40, 'z'));
+    EXPECT_EQ(str(get_data(src, get_avail(src))), "42-end");
     EXPECT_EQ(get_err(src), BSE_NO_ERROR);
     strbuf_free(sb);
 }
@@ -143,19 +137,19 @@ TEST(Marshal, CharacterRunsAndLines)
 {
     BinarySource src[1];
     BinarySource_init(src, "  ab cd", 7);
-    EXPECT_EQ(bytes(get_chars(src, " ")), "  ");
-    EXPECT_EQ(bytes(get_nonchars(src, " ")), "ab");
+    EXPECT_EQ(str(get_chars(src, " ")), "  ");
+    EXPECT_EQ(str(get_nonchars(src, " ")), "ab");
     EXPECT_EQ(get_err(src), BSE_NO_ERROR);
-    EXPECT_EQ(bytes(get_chars(src, " ")), " ");
-    EXPECT_EQ(bytes(get_nonchars(src, " ")), "cd");  // the run reaches the end
+    EXPECT_EQ(str(get_chars(src, " ")), " ");
+    EXPECT_EQ(str(get_nonchars(src, " ")), "cd");  // the run reaches the end
     EXPECT_EQ(get_err(src), BSE_OUT_OF_DATA);
 
     const std::string text = "one\r\ntwo\nthree\r";
     BinarySource_init(src, text.data(), text.size());
-    EXPECT_EQ(bytes(get_chomped_line(src)), "one");
-    EXPECT_EQ(bytes(get_chomped_line(src)), "two");
-    EXPECT_EQ(bytes(get_chomped_line(src)), "three\r");  // no line feed: nothing to chomp
-    EXPECT_EQ(bytes(get_chomped_line(src)), "");
+    EXPECT_EQ(str(get_chomped_line(src)), "one");
+    EXPECT_EQ(str(get_chomped_line(src)), "two");
+    EXPECT_EQ(str(get_chomped_line(src)), "three\r");  // no line feed: nothing to chomp
+    EXPECT_EQ(str(get_chomped_line(src)), "");
     EXPECT_EQ(get_err(src), BSE_NO_ERROR);
 }
 
