@@ -12,7 +12,8 @@
 #include "base/strbuf.h"
 #include "crypto/mpint.h"
 
-enum key_component_type { KCT_TEXT, KCT_BINARY, KCT_MPINT };
+/* A fixed underlying type, so that a value of unknown type is representable and refused. */
+enum key_component_type : int { KCT_TEXT, KCT_BINARY, KCT_MPINT };
 
 struct key_component {
     char *name;
