@@ -126,5 +126,10 @@ TEST(BufchainDeathTest, OverlongReadsAreFatal)
     char buf[4];
     EXPECT_DEATH(bufchain_fetch(&ch, buf, 4), "ch->buffersize >= len");
     EXPECT_DEATH(bufchain_consume(&ch, 4), "ch->buffersize >= len");
+
+    // A handle installed without a queueing function meets the initial one.
+    int handle;
+    ch.ic = reinterpret_cast<IdempotentCallback *>(&handle);
+    EXPECT_DEATH(bufchain_add(&ch, "x", 1), "bufchain callback used while uninitialised");
     bufchain_clear(&ch);
 }

@@ -193,3 +193,10 @@ TEST(Marshal, BufchainAndStdioSinks)
     EXPECT_EQ(std::string(got, 6), std::string("\0\0\0\x02" "hi", 6));
     fclose(fp);
 }
+
+TEST(MarshalDeathTest, StringsTooLongForTheLengthFieldAreFatal)
+{
+    strbuf *sb = strbuf_new();
+    EXPECT_DEATH(put_string(sb, "", size_t(1) << 32), "\\(len >> 31\\) < 2");
+    strbuf_free(sb);
+}
