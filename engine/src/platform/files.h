@@ -1,0 +1,17 @@
+/*
+ * File services for the session log and the storage code: opening a file for writing (privately
+ * with mode 0600), asking whether writing would lose data, and creating a directory path.
+ */
+#pragma once
+
+#include <cstdio>
+#include <sys/types.h>
+
+#include "base/filename.h"
+
+/* With is_private the file is created or truncated with mode 0600 and mode must start 'w'. */
+FILE *f_open(const Filename *fn, const char *mode, bool is_private);
+/* True when fn names a regular file holding at least one byte. */
+bool open_for_write_would_lose_data(const Filename *fn);
+/* Creates every directory along path; null on success, else a new message naming the failure. */
+char *make_dir_path(const char *path, mode_t mode);
