@@ -6,6 +6,7 @@
 #include "charset/line_charset.h"
 
 #include "charset/charset.h"
+#include "conf/conf.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,12 @@ bool init_ucs(line_charset_tables *t, const char *name, bool utf8_override, int 
         t->control[b] = is_control(t->line[b]) ? static_cast<uint8_t>(b) : 0xFF;
 
     return straight_to_font;
+}
+
+void init_ucs_generic(Conf *conf, line_charset_tables *tables)
+{
+    init_ucs(tables, conf_get_str(conf, CONF_LineCodePage), conf_get_bool(conf, CONF_UTF8Override),
+             CS_NONE, conf_get_int(conf, CONF_FontVTMode));
 }
 
 int decode_codepage(const char *name)

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct Conf;
+
 /* Code pages are charset identifiers, plus two special values. */
 constexpr int CP_FONT = 0;          /* bytes go straight to the font: byte b is 0xD800 + b */
 constexpr int CP_LOCALE = 0xFFFF;   /* the C library's current locale */
@@ -37,6 +39,9 @@ struct line_charset_tables {
  */
 bool init_ucs(line_charset_tables *tables, const char *name, bool utf8_override,
               int font_charset, int vtmode);
+
+/* init_ucs with the configuration's LineCodePage, UTF8Override and FontVTMode. */
+void init_ucs_generic(Conf *conf, line_charset_tables *tables);
 
 /* UTF-8 for a null or empty name, else the named charset (0 when unknown). */
 int decode_codepage(const char *name);

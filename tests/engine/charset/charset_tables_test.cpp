@@ -281,8 +281,8 @@ TEST(CharsetTables, GeneratorReproducesTheCommittedTables)
     char dir[] = "/tmp/kestrune-sbcs-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string out = std::string(dir) + "/sbcs_tables.cpp";
-    run_command("/usr/bin/python3 " KESTRUNE_SOURCE_DIR "/tools/charset/generate_sbcs.py --output " +
-                out);
+    run_command("/usr/bin/python3 " KESTRUNE_SOURCE_DIR "/tools/charset/generate_sbcs.py"
+                " --output " + out);
     std::string generated = read_file(out);
     EXPECT_FALSE(generated.empty());
     EXPECT_TRUE(generated == read_file(KESTRUNE_SOURCE_DIR "/engine/src/charset/sbcs_tables.cpp"));

@@ -5,6 +5,7 @@
 #include "charset/line_charset.h"
 
 #include "charset/charset.h"
+#include "conf/conf.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,26 @@ TEST(LineCharset, LineDrawingAndScoTables)
     EXPECT_EQ(k.sco[0xE1], 0x00DFu);
     EXPECT_EQ(k.sco[0x01], 0x0001u);
     EXPECT_EQ(k.sco[0x41], 0x0041u);
+}
+
+TEST(LineCharset, GenericSetUpReadsTheConfiguration)
+{
+    ScopedEnv all("LC_ALL", "en_US.UTF-8");
+    Conf *conf = conf_new();
+    conf_set_str(conf, CONF_LineCodePage, "KOI8-U");
+    conf_set_bool(conf, CONF_UTF8Override, false);
+    conf_set_int(conf, CONF_FontVTMode, VT_PLAIN_ASCII);
+    line_charset_tables t;
+    init_ucs_generic(conf, &t);
+    EXPECT_EQ(t.line_codepage, CS_KOI8_U);
+    EXPECT_EQ(t.line_drawing[0x71], uint32_t('-'));
+
+    conf_set_bool(conf, CONF_UTF8Override, true);
+    conf_set_int(conf, CONF_FontVTMode, 4);
+    init_ucs_generic(conf, &t);
+    EXPECT_EQ(t.line_codepage, CS_UTF8);
+    EXPECT_EQ(t.line_drawing[0x71], 0x2500u);
+    conf_free(conf);
 }
 
 TEST(LineCharset, OfferedCodePageNames)
