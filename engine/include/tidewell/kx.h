@@ -15,6 +15,12 @@ extern "C" {
 #define KX_API
 #endif
 
+/* ---- The session log ---- */
+
+/* Asked when a log's file already holds data; given its name, returns 1 append, 2 overwrite,
+ * 0 cancel (any other answer below 1 also cancels). */
+typedef int (*kx_log_question_fn)(const char *filename);
+
 /* ---- Child processes on pseudo-terminals and the helper event channel ---- */
 
 /* A connected socket pair: [0] the application's end (non-blocking), [1] the child's end.
