@@ -1,8 +1,9 @@
 /*
- * Constant-time check of the multiprecision arithmetic, run under valgrind's memcheck: every secret
- * operand is marked undefined, so any branch or memory index that depends on it is reported as a use
- * of an uninitialised value (the run fails). Only ct_assert_clear is allowed (ct.supp). Given
- * "--leak", it runs a deliberately leaky function instead, to show that the harness catches one.
+ * Constant-time check of the multiprecision and curve arithmetic, run under valgrind's memcheck:
+ * every secret operand is marked undefined, so any branch or memory index that depends on it is
+ * reported as a use of an uninitialised value (the run fails). Only ct_assert_clear and the
+ * point-exists test of decompression are allowed (ct.supp). Given "--leak", it runs a
+ * deliberately leaky function instead, to show that the harness catches one.
  */
 #include <valgrind/memcheck.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 
 #include "base/memory.h"
+#include "crypto/ecc_curves.h"
 #include "crypto/millerrabin.h"
 #include "crypto/modarith.h"
 #include "crypto/modsqrt.h"
@@ -141,6 +143,48 @@ void check_miller_rabin()
     done(w);
 }
 
+template <typename Point> void done(Point *P, void (*free_point)(Point *))
+{
+    for (mp_number *c : {P->X, P->Y, P->Z})
+        VALGRIND_MAKE_MEM_DEFINED(c->w, c->nw * sizeof(BignumInt));
+    if constexpr (requires { P->T; })
+        VALGRIND_MAKE_MEM_DEFINED(P->T->w, P->T->nw * sizeof(BignumInt));
+    free_point(P);
+}
+
+/* A secret multiple of a generator, from a secret scalar. */
+void check_edwards(ec_curve_def *def)
+{
+    mp_number *k = random_secret(def->e.G_order->nw);
+    edwards_point *P = ecc_edwards_multiply(def->e.G, k);
+    edwards_point *Q = ecc_edwards_add(P, def->e.G);
+    mp_number *x, *y;
+    ecc_edwards_get_affine(Q, &x, &y);
+    // Q is on the curve, so its y always has a point.
+    edwards_point *R = ecc_edwards_point_new_from_y(def->e.ec, y, static_cast<unsigned>(x->w[0]));
+    edwards_point *S = ecc_edwards_multiply(R, def->e.G_order);
+    for (mp_number *v : {k, x, y})
+        done(v);
+    for (edwards_point *v : {P, Q, R, S})
+        done(v, ecc_edwards_point_free);
+}
+
+void check_weierstrass(ec_curve_def *def)
+{
+    mp_number *x = random_secret(def->p->nw), *y = random_secret(def->p->nw);
+    weierstrass_point *P = ecc_weierstrass_point_new(def->w.wc, x, y);
+    declassify(ecc_weierstrass_point_valid(P) + ecc_weierstrass_is_identity(P));
+    mp_number *ax, *ay;
+    ecc_weierstrass_get_affine(P, &ax, &ay);
+    unsigned parity = static_cast<unsigned>(y->w[0]);
+    weierstrass_point *Q = ecc_weierstrass_point_new_from_x(def->w.wc, x, parity);
+    if (declassify(Q != nullptr))
+        done(Q, ecc_weierstrass_point_free);
+    for (mp_number *v : {x, y, ax, ay})
+        done(v);
+    done(P, ecc_weierstrass_point_free);
+}
+
 /* Indexes memory by its operand: the harness must report this. */
 __attribute__((noinline)) unsigned leaky_lookup(const mp_number *x)
 {
@@ -167,6 +211,10 @@ int main(int argc, char **argv)
         check_montgomery(nw);
     check_square_root();
     check_miller_rabin();
+    for (ec_curve_def *def : {ec_ed25519(), ec_ed448()})
+        check_edwards(def);
+    for (ec_curve_def *def : {ec_p256(), ec_p521()})
+        check_weierstrass(def);
     puts("constant-time check done");
     return 0;
 }
