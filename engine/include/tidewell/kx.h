@@ -5,6 +5,8 @@
 #ifndef TIDEWELL_KX_H
 #define TIDEWELL_KX_H
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -54,6 +56,14 @@ KX_API int kx_process_poll(int pid, int *status);
 /* Sends SIGHUP to the process group pid, then to pid; returns the second send's result.
  * A pid below 1 sends nothing and is returned. */
 KX_API int kx_process_stop(int pid);
+
+/* ---- Host-key and host-CA validation ---- */
+
+/* 1 when blob (len bytes, 1 to 4096) is an acceptable public key of the cache key type keytype
+ * ("rsa2", "dss", "ssh-ed25519", "ssh-ed448", "ecdsa-sha2-nistp256/384/521"), in canonical form,
+ * and cache_text is exactly its cache text; else 0. */
+KX_API int kx_validate_host_key(const char *keytype, const unsigned char *blob, size_t len,
+                                const char *cache_text);
 
 #ifdef __cplusplus
 }
