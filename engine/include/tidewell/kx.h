@@ -64,6 +64,9 @@ KX_API int kx_process_stop(int pid);
  * and cache_text is exactly its cache text; else 0. */
 KX_API int kx_validate_host_key(const char *keytype, const unsigned char *blob, size_t len,
                                 const char *cache_text);
+/* 1 when blob (1 to 4096 bytes) is an acceptable RSA, Ed25519 or NIST ECDSA public key in
+ * canonical form and expr (1 to 1024 characters) is a host-match expression that parses; else 0. */
+KX_API int kx_validate_host_ca(const unsigned char *blob, size_t len, const char *expr);
 
 #ifdef __cplusplus
 }

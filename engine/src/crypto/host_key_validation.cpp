@@ -1,8 +1,9 @@
 /*
- * The host-key validator at the library's boundary: kx_validate_host_key checks a cached host key
- * and its cache text. It parses the key with its algorithm record (rsa.h, dsa.h, ecc_keys.h),
- * demands the canonical blob back and then applies the rules of its family: RSA sizes, DSA domain
- * parameters with Miller-Rabin rounds (millerrabin.h), curve points (ecc.h).
+ * The two validators at the library's boundary: kx_validate_host_key (a cached host key and its
+ * cache text) and kx_validate_host_ca (a certification authority's key and its host-match
+ * expression, parsed by cert_expr.h). Both parse the key with its algorithm record (rsa.h, dsa.h,
+ * ecc_keys.h), demand the canonical blob back and then apply the rules of its family: RSA sizes,
+ * DSA domain parameters with Miller-Rabin rounds (millerrabin.h), curve points (ecc.h).
  */
 #include "tidewell/kx.h"
 
@@ -10,6 +11,7 @@
 
 #include "base/memory.h"
 #include "base/strbuf.h"
+#include "crypto/cert_expr.h"
 #include "crypto/dsa.h"
 #include "crypto/ecc_keys.h"
 #include "crypto/millerrabin.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr size_t kMaxBlobBytes = 4096;
 constexpr size_t kMaxKeyTypeChars = 64;
 constexpr size_t kMaxCacheTextChars = 8192;
+constexpr size_t kMaxExpressionChars = 1024;
 constexpr unsigned kPrimalityRounds = 32;
 
 bool rsa_acceptable(key_handle *key)
@@ -171,6 +174,20 @@ const ssh_key_algorithm *host_key_algorithm(const char *keytype)
     return nullptr;
 }
 
+/* The authorities' key types, by the blob's own first string, in the order they are tried:
+ * DSA and Ed448 keys never certify hosts. */
+const ssh_key_algorithm *const kHostCaAlgorithms[] = {
+    &ssh_rsa, &ssh_ecdsa_ed25519, &ssh_ecdsa_nistp256, &ssh_ecdsa_nistp384, &ssh_ecdsa_nistp521,
+};
+
+const ssh_key_algorithm *host_ca_algorithm(ptrlen ssh_id)
+{
+    for (const ssh_key_algorithm *alg : kHostCaAlgorithms)
+        if (ptrlen_eq_string(ssh_id, alg->ssh_id))
+            return alg;
+    return nullptr;
+}
+
 } // namespace
 
 int kx_validate_host_key(const char *keytype, const unsigned char *blob, size_t len,
@@ -185,4 +202,17 @@ int kx_validate_host_key(const char *keytype, const unsigned char *blob, size_t 
     if (!alg)
         return 0;
     return validate_public_key(alg, make_ptrlen(blob, len), cache_text);
+}
+
+int kx_validate_host_ca(const unsigned char *blob, size_t len, const char *expr)
+{
+    if (!expr || !blob || len < 1 || len > kMaxBlobBytes || !expr[0] ||
+        strnlen(expr, kMaxExpressionChars + 1) > kMaxExpressionChars)
+        return 0;
+    BinarySource src[1];
+    BinarySource_init(src, blob, len);
+    const ssh_key_algorithm *alg = host_ca_algorithm(get_string(src));
+    if (!alg || !validate_public_key(alg, make_ptrlen(blob, len), nullptr))
+        return 0;
+    return cert_expr_valid(expr, nullptr, nullptr) ? 1 : 0;
 }

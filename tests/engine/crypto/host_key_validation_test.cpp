@@ -76,6 +76,8 @@ std::vector<OracleCase> oracle(const std::string &mode, const std::string &argum
 
 int validate(const OracleCase &c)
 {
+    if (c.keytype == "CA")
+        return kx_validate_host_ca(c.blob.data(), c.blob.size(), c.text.c_str());
     return kx_validate_host_key(c.keytype.c_str(), c.blob.data(), c.blob.size(), c.text.c_str());
 }
 
@@ -87,6 +89,16 @@ void expect_verdicts(const std::vector<OracleCase> &cases, size_t min_accepted)
         accepted += c.accept;
     }
     EXPECT_GE(accepted, min_accepted);
+}
+
+/* The edwards25519 base point as a key, from the crafted table. */
+OracleCase ed25519_generator()
+{
+    for (OracleCase &c : oracle("crafted"))
+        if (c.label == "ssh-ed25519 generator")
+            return c;
+    ADD_FAILURE() << "no generator case";
+    return {};
 }
 
 /* A readable region whose last byte is followed by an inaccessible page. */
@@ -129,14 +141,17 @@ TEST(HostKeyValidation, AgreesWithLibsodiumOnEd25519Points)
     expect_verdicts(oracle("sodium", "200"), 200);
 }
 
+TEST(HostCaValidation, AcceptsOnlyItsKeyTypesWithAnExpressionThatParses)
+{
+    // Fresh keys of every kind, DSA and Ed448 refused whatever the expression; expressions that
+    // do not parse, lengths 1024 and 1025, and the refusals of the key rules.
+    expect_verdicts(oracle("ca"), 16);
+}
+
 TEST(HostKeyValidation, LimitsAreMeasuredWithoutReadingPastThem)
 {
-    std::vector<OracleCase> table = oracle("crafted");
-    const OracleCase *ed = nullptr;
-    for (const OracleCase &c : table)
-        if (c.label == "ssh-ed25519 generator")
-            ed = &c;
-    ASSERT_NE(ed, nullptr);
+    OracleCase generator = ed25519_generator();
+    const OracleCase *ed = &generator;
     ASSERT_EQ(validate(*ed), 1);
 
     // A blob of 0 or 4097 bytes is refused before any byte is read.
@@ -157,4 +172,19 @@ TEST(HostKeyValidation, LimitsAreMeasuredWithoutReadingPastThem)
     EXPECT_EQ(kx_validate_host_key(nullptr, ed->blob.data(), ed->blob.size(), ed->text.c_str()), 0);
     EXPECT_EQ(kx_validate_host_key("ssh-ed25519", ed->blob.data(), ed->blob.size(), nullptr), 0);
 
+}
+
+TEST(HostCaValidation, LimitsAreMeasuredWithoutReadingPastThem)
+{
+    OracleCase generator = ed25519_generator();
+    const OracleCase *ed = &generator;
+    ASSERT_EQ(kx_validate_host_ca(ed->blob.data(), ed->blob.size(), "db-*"), 1);
+
+    GuardedBuffer none(0), expr(1025);
+    EXPECT_EQ(kx_validate_host_ca(none.data(), 0, "db-*"), 0);
+    EXPECT_EQ(kx_validate_host_ca(none.data(), 4097, "db-*"), 0);
+    memset(expr.data(), 'a', 1025);
+    EXPECT_EQ(kx_validate_host_ca(ed->blob.data(), ed->blob.size(), expr.chars()), 0);
+    EXPECT_EQ(kx_validate_host_ca(ed->blob.data(), ed->blob.size(), nullptr), 0);
+    EXPECT_EQ(kx_validate_host_ca(nullptr, ed->blob.size(), "db-*"), 0);
 }
