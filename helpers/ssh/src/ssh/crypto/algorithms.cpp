@@ -1,0 +1,65 @@
+/*
+ * Rows of the cipher and MAC tables, and their lookup with an availability check against
+ * libcrypto (single DES, Blowfish and RC4 need its legacy provider).
+ */
+#include "ssh/crypto/algorithms.h"
+
+#include <array>
+
+#include "ssh/crypto/openssl.h"
+
+namespace ssh {
+namespace {
+
+using K = CipherKind;
+
+// name, label, libcrypto name, kind, block, key, iv, discard, cbc, weak
+constexpr std::array<CipherAlg, 14> kCiphers{{
+    {"chacha20-poly1305@openssh.com", "ChaCha20-Poly1305", "ChaCha20", K::ChachaPoly, 8, 64, 0, 0, false, false},
+    {"aes256-gcm@openssh.com", "AES-256 GCM", "AES-256-GCM", K::Gcm, 16, 32, 12, 0, false, false},
+    {"aes128-gcm@openssh.com", "AES-128 GCM", "AES-128-GCM", K::Gcm, 16, 16, 12, 0, false, false},
+    {"aes256-ctr", "AES-256 SDCTR", "AES-256-CTR", K::Classic, 16, 32, 16, 0, false, false},
+    {"aes192-ctr", "AES-192 SDCTR", "AES-192-CTR", K::Classic, 16, 24, 16, 0, false, false},
+    {"aes128-ctr", "AES-128 SDCTR", "AES-128-CTR", K::Classic, 16, 16, 16, 0, false, false},
+    {"aes256-cbc", "AES-256 CBC", "AES-256-CBC", K::Classic, 16, 32, 16, 0, true, false},
+    {"aes192-cbc", "AES-192 CBC", "AES-192-CBC", K::Classic, 16, 24, 16, 0, true, false},
+    {"aes128-cbc", "AES-128 CBC", "AES-128-CBC", K::Classic, 16, 16, 16, 0, true, false},
+    {"3des-cbc", "triple-DES CBC", "DES-EDE3-CBC", K::Classic, 8, 24, 8, 0, true, false},
+    {"des-cbc", "single-DES CBC", "DES-CBC", K::Classic, 8, 8, 8, 0, true, true},
+    {"blowfish-cbc", "Blowfish-128 CBC", "BF-CBC", K::Classic, 8, 16, 8, 0, true, true},
+    {"arcfour256", "Arcfour-256", "RC4", K::Classic, 8, 32, 0, 1536, false, true},
+    {"arcfour128", "Arcfour-128", "RC4", K::Classic, 8, 16, 0, 1536, false, true},
+}};
+
+// name, label, digest, key, out, etm, weak
+constexpr std::array<MacAlg, 8> kMacs{{
+    {"hmac-sha2-256-etm@openssh.com", "HMAC-SHA-256 (encrypt-then-MAC)", "SHA256", 32, 32, true, false},
+    {"hmac-sha2-512-etm@openssh.com", "HMAC-SHA-512 (encrypt-then-MAC)", "SHA512", 64, 64, true, false},
+    {"hmac-sha1-etm@openssh.com", "HMAC-SHA1 (encrypt-then-MAC)", "SHA1", 20, 20, true, false},
+    {"hmac-sha2-256", "HMAC-SHA-256", "SHA256", 32, 32, false, false},
+    {"hmac-sha2-512", "HMAC-SHA-512", "SHA512", 64, 64, false, false},
+    {"hmac-sha1", "HMAC-SHA1", "SHA1", 20, 20, false, false},
+    {"hmac-sha1-96", "HMAC-SHA1-96", "SHA1", 20, 12, false, true},
+    {"hmac-md5", "HMAC-MD5", "MD5", 16, 16, false, true},
+}};
+
+}  // namespace
+
+std::span<const CipherAlg> cipher_table() { return kCiphers; }
+std::span<const MacAlg> mac_table() { return kMacs; }
+
+const CipherAlg *find_cipher(std::string_view name) {
+  for (const auto &c : kCiphers) {
+    if (c.name != name) continue;
+    return fetch_cipher(c.evp_name) ? &c : nullptr;
+  }
+  return nullptr;
+}
+
+const MacAlg *find_mac(std::string_view name) {
+  for (const auto &m : kMacs)
+    if (m.name == name) return fetch_digest(m.digest_name) ? &m : nullptr;
+  return nullptr;
+}
+
+}  // namespace ssh

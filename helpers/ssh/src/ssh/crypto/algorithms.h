@@ -1,0 +1,45 @@
+/*
+ * The cipher and MAC tables: one row per SSH algorithm name with its sizes, flags, event-log label
+ * and libcrypto name. The packet protections (protection.h) are built from these rows; the
+ * negotiation (transport/kexinit.cpp) looks names up here.
+ */
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace ssh {
+
+enum class CipherKind : uint8_t { Classic, Gcm, ChachaPoly };
+
+struct CipherAlg {
+  std::string_view name;   // as negotiated
+  std::string_view label;  // as the event log names it
+  const char *evp_name;    // libcrypto's name
+  CipherKind kind;
+  uint32_t block_size;     // padding granularity (8 for stream ciphers)
+  uint32_t key_len;
+  uint32_t iv_len;
+  uint32_t discard;        // initial keystream bytes thrown away (RFC 4345)
+  bool cbc;                // a bad length or MAC waits for a full packet before failing
+  bool weak;
+};
+
+struct MacAlg {
+  std::string_view name;
+  std::string_view label;
+  const char *digest_name;
+  uint32_t key_len;
+  uint32_t out_len;        // truncated tag length (the -96 forms)
+  bool etm;                // MAC over the ciphertext, length sent in clear
+  bool weak;
+};
+
+std::span<const CipherAlg> cipher_table();
+std::span<const MacAlg> mac_table();
+// Null when the name is unknown or libcrypto cannot provide it in this build.
+const CipherAlg *find_cipher(std::string_view name);
+const MacAlg *find_mac(std::string_view name);
+
+}  // namespace ssh

@@ -1,0 +1,39 @@
+/*
+ * The thin adapter between a connected non-blocking socket and the socket-free Transport: it says
+ * what to poll for and how long to wait, and on each step reads what arrived, writes what is
+ * pending and runs the transport's timer. It owns the descriptor and closes it.
+ */
+#pragma once
+
+#include <poll.h>
+
+#include "ssh/transport/transport.h"
+
+namespace ssh {
+
+class PollDriver {
+ public:
+  // fd is made non-blocking and close-on-exec.
+  PollDriver(int fd, Transport &transport);
+  ~PollDriver();
+  PollDriver(const PollDriver &) = delete;
+  PollDriver &operator=(const PollDriver &) = delete;
+
+  int fd() const { return fd_; }
+  short events() const;
+  // Milliseconds until the transport's next timer, or -1 for none.
+  int timeout_ms() const;
+  void step(short revents);
+  // The transport has closed and everything it had to send is written (or cannot be).
+  bool finished() const;
+
+ private:
+  void read_available();
+  void write_pending();
+
+  int fd_;
+  Transport &transport_;
+  bool write_failed_ = false;
+};
+
+}  // namespace ssh

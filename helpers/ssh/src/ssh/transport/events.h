@@ -1,0 +1,48 @@
+/*
+ * What the keying transport reports to its caller, in order, through Transport::next_event():
+ * event-log lines, the host key to decide on, readiness, re-exchange start and end, service
+ * packets for the layers above, and the end of the connection.
+ */
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "ssh/base/error.h"
+#include "ssh/base/secret.h"
+
+namespace ssh {
+
+enum class RekeyReason : uint8_t { DataSent, DataReceived, Timeout, UserRequest, ServerRequest };
+
+struct HostKeyOffer {
+  std::string algorithm;    // negotiated host-key algorithm
+  std::string key_type;     // the plain key's type ("ssh-ed25519"), also for a certificate
+  Bytes key_blob;           // the plain public key (the certified key for a certificate)
+  int bits = 0;
+  std::string fingerprint;  // "SHA256:..." of key_blob
+  bool certificate = false;
+  bool certificate_trusted = false;   // signed by a trusted authority, valid for this host now
+  std::string certificate_problem;    // why it is not trusted
+  Bytes certificate_blob;
+  std::string authority_fingerprint;
+};
+
+namespace event {
+struct Log { std::string text; };
+// The signature over the exchange hash verified; the caller answers with
+// Transport::accept_host_key() or ends the connection.
+struct HostKey { HostKeyOffer offer; };
+// The first key exchange is complete: the caller may read negotiated() and send service requests.
+struct Ready {};
+struct RekeyStarted { RekeyReason reason; };
+struct RekeyDone {};
+// A service packet (message number 6 or 50 and above, or an UNIMPLEMENTED reply) for the layers above.
+struct Packet { SecretBytes payload; };
+struct Closed { Error error; std::string message; };
+}  // namespace event
+
+using Event = std::variant<event::Log, event::HostKey, event::Ready, event::RekeyStarted, event::RekeyDone,
+                           event::Packet, event::Closed>;
+
+}  // namespace ssh

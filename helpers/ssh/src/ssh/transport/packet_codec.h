@@ -1,0 +1,70 @@
+/*
+ * The binary packet protocol (RFC 4253 section 6): frames payloads into padded, protected packets
+ * with sequence numbers, and recovers payloads from the byte stream with every length checked
+ * against the packet limit. Socket-free: bytes in, payloads out. The keying transport
+ * (transport.cpp) installs protections and compression at NEWKEYS.
+ */
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ssh/base/error.h"
+#include "ssh/base/secret.h"
+#include "ssh/crypto/compression.h"
+#include "ssh/crypto/protection.h"
+
+namespace ssh {
+
+// The largest packet_length accepted or sent, and the largest payload after decompression.
+inline constexpr size_t kMaxPacket = 256 * 1024;
+
+class PacketCodec {
+ public:
+  PacketCodec();
+
+  // Frames one payload and appends the wire bytes to out.
+  Error send(ByteView payload, Bytes &out);
+  void feed(ByteView bytes) { in_.append(bytes); }
+
+  enum class Status { NeedMore, Packet, Failed };
+  // Decodes the next complete packet into payload; on Failed, err says why.
+  Status next(SecretBytes &payload, Error &err);
+  // Sequence number of the packet next() returned last.
+  uint32_t last_inbound_seq() const { return in_seq_ - 1; }
+  uint32_t next_outbound_seq() const { return out_seq_; }
+  // An error that is being concealed until a full packet's worth of bytes has arrived.
+  Error concealed_error() const { return discard_error_; }
+
+  void set_outbound(std::unique_ptr<PacketProtection> p, bool reset_seq);
+  void set_inbound(std::unique_ptr<PacketProtection> p, bool reset_seq);
+  // Starts a fresh zlib stream for a direction (or stops compressing it).
+  bool set_outbound_compression(bool on);
+  bool set_inbound_compression(bool on);
+  bool outbound_compressed() const { return compress_ != nullptr; }
+
+  // Bytes sent and received under the current keys, for the re-exchange data limit.
+  uint64_t bytes_out() const { return bytes_out_; }
+  uint64_t bytes_in() const { return bytes_in_; }
+
+ private:
+  Status fail(Error e, Error &err);
+  Status conceal(Error e, Error &err);
+  Status swallow(Error &err);
+
+  std::unique_ptr<PacketProtection> out_, inp_;
+  std::unique_ptr<Compressor> compress_;
+  std::unique_ptr<Decompressor> decompress_;
+  uint32_t out_seq_ = 0, in_seq_ = 0;
+  uint64_t bytes_out_ = 0, bytes_in_ = 0;
+
+  SecretBytes in_;             // received bytes; the current packet is decrypted in place
+  size_t in_pos_ = 0;          // start of the first unread packet in in_
+  bool have_length_ = false;
+  uint32_t length_ = 0;
+  size_t discard_left_ = 0;    // bytes still to swallow before a concealed error is reported
+  Error discard_error_ = Error::None;
+  bool failed_ = false;
+};
+
+}  // namespace ssh

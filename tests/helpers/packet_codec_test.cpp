@@ -1,0 +1,180 @@
+/*
+ * The binary packet protocol in memory: every cipher and MAC seals and opens a run of packets
+ * with a matching peer codec, tampering is refused, hostile lengths are refused (after a full
+ * packet's worth of bytes for CBC without encrypt-then-MAC), and compression is bounded.
+ */
+#include <gtest/gtest.h>
+
+#include "ssh/crypto/algorithms.h"
+#include "ssh/crypto/openssl.h"
+#include "ssh/transport/packet_codec.h"
+#include "ssh/wire/writer.h"
+
+namespace {
+
+using namespace ssh;
+
+DirectionKeys keys_for(const CipherAlg &c, const MacAlg *m, uint8_t seed) {
+  DirectionKeys k{SecretBytes(c.iv_len), SecretBytes(c.key_len), SecretBytes(m ? m->key_len : 0)};
+  for (size_t i = 0; i < k.key.size(); i++) k.key[i] = static_cast<uint8_t>(seed + i);
+  for (size_t i = 0; i < k.iv.size(); i++) k.iv[i] = static_cast<uint8_t>(seed * 3 + i);
+  for (size_t i = 0; i < k.mac_key.size(); i++) k.mac_key[i] = static_cast<uint8_t>(seed * 7 + i);
+  return k;
+}
+
+struct Pair {
+  PacketCodec sender, receiver;
+  Pair(const CipherAlg &c, const MacAlg *m) {
+    auto k = keys_for(c, m, 9);
+    sender.set_outbound(make_protection(c, m, true, k), false);
+    receiver.set_inbound(make_protection(c, m, false, k), false);
+  }
+};
+
+SecretBytes payload_of(size_t n, uint8_t first = 94) {
+  SecretBytes p(n);
+  p[0] = first;
+  for (size_t i = 1; i < n; i++) p[i] = static_cast<uint8_t>(i * 31);
+  return p;
+}
+
+// Sends payloads of awkward sizes and checks each one comes back, fed in small pieces.
+void round_trip(Pair &pair, const std::string &what) {
+  Bytes wire;
+  std::vector<size_t> sizes = {1, 2, 15, 16, 17, 255, 4096, 32768, 100000};
+  for (size_t n : sizes) ASSERT_EQ(pair.sender.send(payload_of(n).view(), wire), Error::None) << what;
+  for (size_t i = 0; i < wire.size(); i += 997)
+    pair.receiver.feed(ByteView(wire).subspan(i, std::min<size_t>(997, wire.size() - i)));
+  for (size_t n : sizes) {
+    SecretBytes got;
+    Error err = Error::None;
+    ASSERT_EQ(pair.receiver.next(got, err), PacketCodec::Status::Packet) << what << " size " << n;
+    ASSERT_EQ(got.size(), n) << what;
+    EXPECT_TRUE(equal_constant_time(got.view(), payload_of(n).view())) << what;
+  }
+  SecretBytes none;
+  Error err = Error::None;
+  EXPECT_EQ(pair.receiver.next(none, err), PacketCodec::Status::NeedMore) << what;
+}
+
+TEST(PacketCodec, EveryCipherRoundTrips) {
+  const MacAlg *mac = find_mac("hmac-sha2-256");
+  for (const auto &c : cipher_table()) {
+    const CipherAlg *usable = find_cipher(c.name);
+    ASSERT_NE(usable, nullptr) << c.name << " missing from libcrypto";
+    Pair pair(c, c.kind == CipherKind::Classic ? mac : nullptr);
+    round_trip(pair, std::string(c.name));
+  }
+}
+
+TEST(PacketCodec, EveryMacRoundTripsAndRefusesTampering) {
+  for (const char *cipher : {"aes128-ctr", "aes128-cbc"}) {
+    for (const auto &m : mac_table()) {
+      const std::string what = std::string(cipher) + "/" + std::string(m.name);
+      {
+        Pair pair(*find_cipher(cipher), &m);
+        round_trip(pair, what);
+      }
+      Pair pair(*find_cipher(cipher), &m);
+      Bytes wire;
+      ASSERT_EQ(pair.sender.send(payload_of(100).view(), wire), Error::None);
+      wire[wire.size() - 1] ^= 1;  // last tag byte
+      pair.receiver.feed(wire);
+      pair.receiver.feed(Bytes(kMaxPacket, 0));  // a CBC failure is only reported after this
+      SecretBytes got;
+      Error err = Error::None;
+      EXPECT_EQ(pair.receiver.next(got, err), PacketCodec::Status::Failed) << what;
+      EXPECT_EQ(err, Error::MacFailure) << what;
+    }
+  }
+}
+
+TEST(PacketCodec, AeadTagsRefuseTampering) {
+  for (const char *cipher : {"chacha20-poly1305@openssh.com", "aes256-gcm@openssh.com"}) {
+    for (size_t flip : {size_t{0}, size_t{6}}) {  // the (encrypted) length and the body
+      Pair pair(*find_cipher(cipher), nullptr);
+      Bytes wire;
+      ASSERT_EQ(pair.sender.send(payload_of(64).view(), wire), Error::None);
+      wire[flip] ^= 0x01;
+      pair.receiver.feed(wire);
+      pair.receiver.feed(Bytes(64, 0));
+      SecretBytes got;
+      Error err = Error::None;
+      auto status = pair.receiver.next(got, err);
+      EXPECT_EQ(status, PacketCodec::Status::Failed) << cipher << " flip " << flip;
+    }
+  }
+}
+
+TEST(PacketCodec, RefusesLengthsBeyondTheLimit) {
+  PacketCodec plain;
+  Bytes wire;
+  Writer w(wire);
+  w.u32(kMaxPacket + 4);
+  w.raw(Bytes(12, 0));
+  plain.feed(wire);
+  SecretBytes got;
+  Error err = Error::None;
+  EXPECT_EQ(plain.next(got, err), PacketCodec::Status::Failed);
+  EXPECT_EQ(err, Error::PacketTooLarge);
+
+  PacketCodec small;
+  Bytes tiny;
+  Writer t(tiny);
+  t.u32(4);  // no room for padding
+  t.raw(Bytes(4, 4));
+  small.feed(tiny);
+  EXPECT_EQ(small.next(got, err), PacketCodec::Status::Failed);
+  EXPECT_EQ(err, Error::Protocol);
+}
+
+TEST(PacketCodec, CbcLengthFailureWaitsForAFullPacket) {
+  const CipherAlg &cbc = *find_cipher("aes128-cbc");
+  const MacAlg *mac = find_mac("hmac-sha1");
+  auto k = keys_for(cbc, mac, 3);
+  PacketCodec receiver;
+  receiver.set_inbound(make_protection(cbc, mac, false, k), false);
+  receiver.feed(Bytes(16, 0xAB));  // decrypts to a random, almost surely invalid, length
+  SecretBytes got;
+  Error err = Error::None;
+  EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::NeedMore);
+  EXPECT_NE(receiver.concealed_error(), Error::None);
+  receiver.feed(Bytes(kMaxPacket - 17, 0));
+  EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::NeedMore);
+  receiver.feed(Bytes(1, 0));
+  EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::Failed);
+}
+
+TEST(PacketCodec, CompressionRoundTripsAndIsBounded) {
+  PacketCodec a, b;
+  ASSERT_TRUE(a.set_outbound_compression(true));
+  ASSERT_TRUE(b.set_inbound_compression(true));
+  Bytes wire;
+  for (int i = 0; i < 3; i++) ASSERT_EQ(a.send(payload_of(50000).view(), wire), Error::None);
+  EXPECT_LT(wire.size(), 3u * 50000);
+  b.feed(wire);
+  for (int i = 0; i < 3; i++) {
+    SecretBytes got;
+    Error err = Error::None;
+    ASSERT_EQ(b.next(got, err), PacketCodec::Status::Packet);
+    EXPECT_EQ(got.size(), 50000u);
+  }
+
+  // A small packet that inflates past the packet limit is refused.
+  SecretBytes bomb(kMaxPacket + 10);
+  bomb[0] = 94;
+  Compressor z;
+  SecretBytes compressed;
+  ASSERT_TRUE(z.compress(bomb.view(), compressed));
+  PacketCodec sender, receiver;
+  ASSERT_TRUE(receiver.set_inbound_compression(true));
+  Bytes w2;
+  ASSERT_EQ(sender.send(compressed.view(), w2), Error::None);
+  receiver.feed(w2);
+  SecretBytes got;
+  Error err = Error::None;
+  EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::Failed);
+  EXPECT_EQ(err, Error::Decompression);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+/*
+ * sshd start-up for the helper tests (see sshd_server.h).
+ */
+#include "sshd_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ssh/wire/writer.h"
+
+namespace sshtest {
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/kestrune-ssh-XXXXXX";
+  path_ = mkdtemp(tmpl);
+}
+
+TempDir::~TempDir() { run("rm -rf '" + path_ + "'"); }
+
+int run(const std::string &command, std::string *output) {
+  FILE *p = popen((command + (output ? " 2>&1" : " >/dev/null 2>&1")).c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    if (output) output->append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_file(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
+
+int free_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool wait_for_port(int port, int timeout_ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < until) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    close(fd);
+    if (ok) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+namespace {
+
+const char *kHostKeys[][2] = {
+    {"host_ed25519", "-t ed25519"},      {"host_ecdsa256", "-t ecdsa -b 256"}, {"host_ecdsa384", "-t ecdsa -b 384"},
+    {"host_ecdsa521", "-t ecdsa -b 521"}, {"host_rsa", "-t rsa -b 2048"},       {"host_dsa", "-t dsa"},
+};
+
+std::string all_algorithms(const char *query) {
+  std::string out;
+  run(std::string("ssh -Q ") + query + " | tr '\\n' ',' | sed 's/,$//'", &out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ',')) out.pop_back();
+  return out;
+}
+
+// A PEM Ed25519 key the test client signs with, and its authorized_keys line.
+void write_user_key(const std::string &pem_path, const std::string &authorized_path) {
+  EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+  FILE *f = fopen(pem_path.c_str(), "w");
+  PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+  fclose(f);
+  uint8_t pub[32];
+  size_t len = sizeof pub;
+  EVP_PKEY_get_raw_public_key(key, pub, &len);
+  EVP_PKEY_free(key);
+  ssh::Bytes blob;
+  ssh::Writer w(blob);
+  w.string("ssh-ed25519");
+  w.string(ssh::ByteView(pub, len));
+  std::string b64(4 * ((blob.size() + 2) / 3) + 1, '\0');
+  b64.resize(static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char *>(b64.data()), blob.data(),
+                                                 static_cast<int>(blob.size()))));
+  write_file(authorized_path, "ssh-ed25519 " + b64 + " test\n");
+}
+
+}  // namespace
+
+SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &extra_config) {
+  const std::string d = dir_.path();
+  std::string config;
+  for (auto &k : kHostKeys) {
+    run("ssh-keygen -q -N '' " + std::string(k[1]) + " -f " + d + "/" + k[0]);
+    config += "HostKey " + d + "/" + k[0] + "\n";
+  }
+  run("ssh-keygen -q -N '' -t ed25519 -f " + d + "/ca");
+  for (const auto &c : certs) {
+    run("ssh-keygen -q -s " + d + "/ca -I test-host -h -n " + c.principals + " -V " + c.validity + " " + d + "/" +
+        c.key + ".pub");
+    config += "HostCertificate " + d + "/" + c.key + "-cert.pub\n";
+  }
+  write_user_key(d + "/user_ed25519.pem", d + "/authorized_keys");
+  port_ = free_port();
+  std::string keys = all_algorithms("HostKeyAlgorithms");
+  config += "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n";
+  config += "PidFile " + d + "/sshd.pid\n";
+  config += "AuthorizedKeysFile " + d + "/authorized_keys\n";
+  config += "StrictModes no\nPermitRootLogin prohibit-password\nUsePAM no\nPasswordAuthentication no\n";
+  config += "KbdInteractiveAuthentication no\nMaxAuthTries 50\nLogLevel ERROR\n";
+  config += "Ciphers " + all_algorithms("cipher") + "\n";
+  config += "MACs " + all_algorithms("mac") + "\n";
+  config += "KexAlgorithms " + all_algorithms("kex") + "\n";
+  config += "HostKeyAlgorithms " + keys + "\n";
+  config += "PubkeyAcceptedAlgorithms " + keys + "\n";
+  config += "Compression yes\n";
+  config += extra_config;
+  write_file(d + "/sshd_config", config);
+  run("mkdir -p /run/sshd");
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(open((d + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", (d + "/sshd_config").c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  if (!wait_for_port(port_, 5000)) {
+    fprintf(stderr, "sshd did not start: %s\n", read_file(d + "/sshd.log").c_str());
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
+SshdServer::~SshdServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string SshdServer::ca_public_base64() const {
+  std::string pub = read_file(dir_.file("ca.pub"));
+  size_t a = pub.find(' ');
+  size_t b = pub.find(' ', a + 1);
+  return pub.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+}
+
+}  // namespace sshtest

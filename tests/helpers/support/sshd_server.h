@@ -1,0 +1,57 @@
+/*
+ * Test support: an OpenSSH sshd started on 127.0.0.1 with a free port, its own host keys of every
+ * type, optional host certificates, and a configuration that enables every algorithm it has, in a
+ * temporary folder; stopped by its pid. Also the temporary folder and small process helpers.
+ */
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace sshtest {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string &path() const { return path_; }
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Runs a command through /bin/sh and returns its exit status (output discarded unless asked).
+int run(const std::string &command, std::string *output = nullptr);
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &text);
+int free_port();
+bool wait_for_port(int port, int timeout_ms);
+
+struct HostCert {
+  std::string key;         // host key file name in the server's folder, e.g. "host_ed25519"
+  std::string principals;  // -n argument
+  std::string validity;    // -V argument
+};
+
+class SshdServer {
+ public:
+  // extra_config lines are appended to the configuration.
+  explicit SshdServer(const std::vector<HostCert> &certs = {}, const std::string &extra_config = "");
+  ~SshdServer();
+  bool running() const { return pid_ > 0; }
+  int port() const { return port_; }
+  const TempDir &dir() const { return dir_; }
+  // The certification authority's public-key blob (base64 field of its .pub file).
+  std::string ca_public_base64() const;
+  std::string user_key_path() const { return dir_.file("user_ed25519.pem"); }
+
+ private:
+  TempDir dir_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+}  // namespace sshtest

@@ -1,0 +1,259 @@
+/*
+ * The test client's loop and its minimal higher-layer messages (see test_client.h).
+ */
+#include "test_client.h"
+
+#include "sshd_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/pem.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "ssh/wire/reader.h"
+#include "ssh/wire/writer.h"
+
+namespace sshtest {
+
+using ssh::SecretBytes;
+using ssh::SecretWriter;
+
+namespace {
+
+int connect_loopback(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+SecretBytes message(uint8_t type, const std::function<void(SecretWriter &)> &body) {
+  SecretBytes m;
+  SecretWriter w(m);
+  w.u8(type);
+  body(w);
+  return m;
+}
+
+}  // namespace
+
+TestClient::TestClient(int port, ssh::TransportConfig config, HostKeyPolicy policy) : policy_(policy) {
+  config.host = config.host.empty() ? "127.0.0.1" : config.host;
+  config.port = static_cast<uint16_t>(port);
+  transport_ = std::make_unique<ssh::Transport>(std::move(config));
+  driver_ = std::make_unique<ssh::PollDriver>(connect_loopback(port), *transport_);
+  transport_->start();
+}
+
+TestClient::~TestClient() = default;
+
+void TestClient::drain_events() {
+  while (auto e = transport_->next_event()) {
+    std::visit(
+        [&](auto &&ev) {
+          using T = std::decay_t<decltype(ev)>;
+          if constexpr (std::is_same_v<T, ssh::event::Log>) {
+            log_lines.push_back(ev.text);
+          } else if constexpr (std::is_same_v<T, ssh::event::HostKey>) {
+            offer = ev.offer;
+            if (policy_ == HostKeyPolicy::Accept) transport_->accept_host_key();
+            if (policy_ == HostKeyPolicy::Refuse) transport_->disconnect("Host key refused", ssh::Error::HostKeyRejected);
+          } else if constexpr (std::is_same_v<T, ssh::event::Ready>) {
+            ready = true;
+          } else if constexpr (std::is_same_v<T, ssh::event::RekeyStarted>) {
+            rekeys_started.push_back(ev.reason);
+          } else if constexpr (std::is_same_v<T, ssh::event::RekeyDone>) {
+            rekeys_done++;
+          } else if constexpr (std::is_same_v<T, ssh::event::Packet>) {
+            packets_.push_back(std::move(ev.payload));
+          } else if constexpr (std::is_same_v<T, ssh::event::Closed>) {
+            closed = ev;
+          }
+        },
+        *e);
+  }
+}
+
+bool TestClient::run_until(const std::function<bool()> &pred, int timeout_ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (true) {
+    drain_events();
+    if (pred()) return true;
+    if (driver_->finished() || std::chrono::steady_clock::now() >= until) return false;
+    pollfd p{driver_->fd(), driver_->events(), 0};
+    int wait = driver_->timeout_ms();
+    if (wait < 0 || wait > 50) wait = 50;
+    poll(&p, 1, wait);
+    driver_->step(p.revents);
+  }
+}
+
+bool TestClient::connect_ready(int timeout_ms) {
+  return run_until([&] { return ready; }, timeout_ms);
+}
+
+std::optional<SecretBytes> TestClient::take_packet(uint8_t type, int timeout_ms) {
+  std::optional<SecretBytes> found;
+  run_until(
+      [&] {
+        for (auto it = packets_.begin(); it != packets_.end(); ++it) {
+          if ((*it)[0] != type) continue;
+          found = std::move(*it);
+          packets_.erase(it);
+          return true;
+        }
+        return false;
+      },
+      timeout_ms);
+  return found;
+}
+
+bool TestClient::service_request(const std::string &service) {
+  transport_->send(message(5, [&](SecretWriter &w) { w.string(service); }));
+  return take_packet(6).has_value();
+}
+
+bool TestClient::auth_none(const std::string &user) {
+  transport_->send(message(50, [&](SecretWriter &w) {
+    w.string(user);
+    w.string("ssh-connection");
+    w.string("none");
+  }));
+  return take_packet(51).has_value();
+}
+
+bool TestClient::auth_publickey(const std::string &user, const std::string &key_path) {
+  FILE *f = fopen(key_path.c_str(), "r");
+  if (!f) return false;
+  EVP_PKEY *key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
+  fclose(f);
+  if (!key) return false;
+  uint8_t pub[32];
+  size_t publen = sizeof pub;
+  EVP_PKEY_get_raw_public_key(key, pub, &publen);
+  ssh::Bytes blob;
+  ssh::Writer bw(blob);
+  bw.string("ssh-ed25519");
+  bw.string(ssh::ByteView(pub, publen));
+  auto fields = [&](SecretWriter &w) {
+    w.string(user);
+    w.string("ssh-connection");
+    w.string("publickey");
+    w.boolean(true);
+    w.string("ssh-ed25519");
+    w.string(blob);
+  };
+  SecretBytes to_sign;
+  SecretWriter sw(to_sign);
+  sw.string(transport_->session_id());
+  sw.u8(50);
+  fields(sw);
+  uint8_t sig[64];
+  size_t siglen = sizeof sig;
+  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+  EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
+  EVP_DigestSign(ctx, sig, &siglen, to_sign.data(), to_sign.size());
+  EVP_MD_CTX_free(ctx);
+  EVP_PKEY_free(key);
+  ssh::Bytes sigblob;
+  ssh::Writer sgw(sigblob);
+  sgw.string("ssh-ed25519");
+  sgw.string(ssh::ByteView(sig, siglen));
+  transport_->send(message(50, [&](SecretWriter &w) {
+    fields(w);
+    w.string(sigblob);
+  }));
+  return take_packet(52).has_value();
+}
+
+bool TestClient::send_ignore(size_t bytes) { return transport_->send_ignore(bytes) == ssh::Error::None; }
+
+std::optional<std::string> TestClient::exec(const std::string &command, const std::function<void(size_t)> &on_data) {
+  constexpr uint32_t kWindow = 1 << 20;
+  transport_->send(message(90, [&](SecretWriter &w) {
+    w.string("session");
+    w.u32(0);
+    w.u32(kWindow);
+    w.u32(32768);
+  }));
+  auto confirm = take_packet(91);
+  if (!confirm) return std::nullopt;
+  ssh::Reader r(confirm->view());
+  uint8_t t;
+  uint32_t ours, theirs;
+  r.u8(t);
+  r.u32(ours);
+  r.u32(theirs);
+  transport_->send(message(98, [&](SecretWriter &w) {
+    w.u32(theirs);
+    w.string("exec");
+    w.boolean(false);
+    w.string(command);
+  }));
+  std::string out;
+  uint64_t consumed = 0;
+  bool done = false;
+  run_until(
+      [&] {
+        for (auto it = packets_.begin(); it != packets_.end();) {
+          uint8_t type = (*it)[0];
+          if (type == 94) {
+            ssh::Reader dr(it->view());
+            uint8_t tt;
+            uint32_t ch;
+            std::string_view data;
+            dr.u8(tt);
+            dr.u32(ch);
+            dr.text(data);
+            out.append(data);
+            consumed += data.size();
+            if (on_data) on_data(out.size());
+            if (consumed > kWindow / 2) {
+              uint32_t add = static_cast<uint32_t>(consumed);
+              transport_->send(message(93, [&](SecretWriter &w) {
+                w.u32(theirs);
+                w.u32(add);
+              }));
+              consumed = 0;
+            }
+          } else if (type == 97) {
+            done = true;
+          }
+          if (type >= 91 && type <= 100) it = packets_.erase(it);
+          else ++it;
+        }
+        return done;
+      },
+      60000);
+  if (!done) return std::nullopt;
+  return out;
+}
+
+bool TestClient::has_log(const std::string &needle) const {
+  for (const auto &l : log_lines)
+    if (l.find(needle) != std::string::npos) return true;
+  return false;
+}
+
+std::string TestClient::logs() const {
+  std::string all;
+  for (const auto &l : log_lines) all += l + "\n";
+  if (closed) all += "closed: " + closed->message + "\n";
+  return all;
+}
+
+}  // namespace sshtest
