@@ -34,9 +34,9 @@ class SshdTransport : public ::testing::Test {
     TestClient c(server_->port(), std::move(config));
     ASSERT_TRUE(c.connect_ready()) << what << "\n" << c.logs();
     ASSERT_TRUE(c.service_request("ssh-userauth")) << what << "\n" << c.logs();
-    ASSERT_TRUE(c.auth_none("root")) << what;
+    ASSERT_EQ(c.auth_none("root"), 51) << what;
     ASSERT_TRUE(c.send_ignore(60000)) << what;
-    ASSERT_TRUE(c.auth_none("root")) << what << "\n" << c.logs();
+    ASSERT_EQ(c.auth_none("root"), 51) << what << "\n" << c.logs();
     if (check) check(c);
   }
 
@@ -127,25 +127,19 @@ TEST_F(SshdTransport, StrictKeyExchangeAndServerSignatureAlgorithms) {
   EXPECT_NE(std::find(algs.begin(), algs.end(), "rsa-sha2-512"), algs.end());
 }
 
-TEST_F(SshdTransport, CompressionBothFormsCarryASession) {
-  for (bool delayed : {false, true}) {
-    TransportConfig config;
-    config.compression = true;
-    // The server prefers its own order for nothing here: the client's first common choice wins.
-    TestClient c(server_->port(), config);
-    ASSERT_TRUE(c.connect_ready()) << c.logs();
-    if (!delayed) {
-      // Plain zlib needs the server to accept it: OpenSSH only offers the delayed form.
-      EXPECT_EQ(c.transport().negotiated().compression_out.name, "zlib@openssh.com");
-      continue;
-    }
-    ASSERT_TRUE(c.service_request("ssh-userauth"));
-    ASSERT_TRUE(c.auth_publickey("root", server_->user_key_path())) << c.logs();
-    EXPECT_TRUE(c.has_log("Started zlib (RFC1950) compression")) << c.logs();
-    auto out = c.exec("head -c 300000 /dev/zero; echo done");
-    ASSERT_TRUE(out) << c.logs();
-    EXPECT_EQ(out->size(), 300005u);
-  }
+TEST_F(SshdTransport, DelayedCompressionStartsAfterAuthentication) {
+  TransportConfig config;
+  config.compression = ssh::compression_names(true);
+  TestClient c(server_->port(), config);
+  ASSERT_TRUE(c.connect_ready()) << c.logs();
+  EXPECT_EQ(c.transport().negotiated().compression_out.name, "zlib@openssh.com");
+  ASSERT_TRUE(c.service_request("ssh-userauth"));
+  EXPECT_FALSE(c.has_log("Started zlib"));
+  ASSERT_TRUE(c.auth_publickey("root", server_->user_key_path())) << c.logs();
+  EXPECT_TRUE(c.has_log("Started zlib (RFC1950) compression")) << c.logs();
+  auto out = c.exec("head -c 300000 /dev/zero; echo done");
+  ASSERT_TRUE(out) << c.logs();
+  EXPECT_EQ(out->size(), 300005u);
 }
 
 TEST_F(SshdTransport, RekeyByDataKeepsTrafficFlowing) {

@@ -179,3 +179,43 @@ std::string SshdServer::ca_public_base64() const {
 }
 
 }  // namespace sshtest
+
+namespace sshtest {
+
+AsyncsshServer::AsyncsshServer(long rekey_bytes) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return;
+  std::string script = std::string(KESTRUNE_TEST_DATA) + "/asyncssh_server.py";
+  std::string rekey = std::to_string(rekey_bytes > 0 ? rekey_bytes : 1L << 30);
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(out[1], 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execl("/usr/bin/python3", "/usr/bin/python3", script.c_str(), rekey.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  // Importing asyncssh is slow on a loaded machine: allow a generous start.
+  std::string line;
+  pollfd p{out[0], POLLIN, 0};
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+    if (poll(&p, 1, 200) <= 0) continue;
+    char buf[64];
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    line.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  port_ = line.find('\n') == std::string::npos ? 0 : std::atoi(line.c_str());
+}
+
+AsyncsshServer::~AsyncsshServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+}  // namespace sshtest

@@ -55,3 +55,20 @@ class SshdServer {
 };
 
 }  // namespace sshtest
+
+namespace sshtest {
+
+// The python3-asyncssh fixture server (fixtures/asyncssh_server.py), stopped by its pid.
+class AsyncsshServer {
+ public:
+  explicit AsyncsshServer(long rekey_bytes = 0);
+  ~AsyncsshServer();
+  bool running() const { return port_ > 0; }
+  int port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace sshtest

@@ -127,13 +127,23 @@ bool TestClient::service_request(const std::string &service) {
   return take_packet(6).has_value();
 }
 
-bool TestClient::auth_none(const std::string &user) {
+int TestClient::auth_none(const std::string &user) {
   transport_->send(message(50, [&](SecretWriter &w) {
     w.string(user);
     w.string("ssh-connection");
     w.string("none");
   }));
-  return take_packet(51).has_value();
+  int reply = -1;
+  run_until([&] {
+    for (auto it = packets_.begin(); it != packets_.end(); ++it) {
+      if ((*it)[0] != 51 && (*it)[0] != 52) continue;
+      reply = (*it)[0];
+      packets_.erase(it);
+      return true;
+    }
+    return false;
+  });
+  return reply;
 }
 
 bool TestClient::auth_publickey(const std::string &user, const std::string &key_path) {

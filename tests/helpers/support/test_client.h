@@ -30,8 +30,8 @@ class TestClient {
   bool connect_ready(int timeout_ms = 15000);
 
   bool service_request(const std::string &service);
-  // Sends "none" authentication and waits for the failure reply.
-  bool auth_none(const std::string &user);
+  // Sends "none" authentication; returns the reply's message number (51 failure, 52 success) or -1.
+  int auth_none(const std::string &user);
   bool auth_publickey(const std::string &user, const std::string &key_path);
   // Opens a session channel, runs command, and returns everything it wrote (nullopt on failure).
   // on_data is called with the running byte count (to trigger things mid-stream).

@@ -182,7 +182,7 @@ void Transport::process() {
 }
 
 // What each phase lets the server send: transport messages are handled here, key-exchange
-// messages only inside an exchange, service messages only outside one.
+// messages only inside an exchange, service messages only once the first exchange is done.
 Error Transport::dispatch(SecretBytes &payload) {
   const uint8_t type = payload[0];
   const bool opening = phase_ == Phase::FirstKex;
@@ -218,7 +218,9 @@ Error Transport::dispatch(SecretBytes &payload) {
     return on_kex_message(type, payload);
   }
   if (type == msg::kServiceAccept || type >= msg::kUserauthRequest) {
-    if (opening || locked) return refuse("Unexpected message during key exchange");
+    // During a re-exchange some servers keep sending service traffic after their KEXINIT;
+    // it is still authenticated under the current keys, so it passes.
+    if (opening) return refuse("Unexpected message during key exchange");
     bool auth_done = type == msg::kUserauthSuccess && !authenticated_;
     emit(event::Packet{std::move(payload)});
     if (auth_done) {
@@ -287,7 +289,7 @@ Error Transport::send_kexinit() {
   }
   l.cipher_cs = l.cipher_sc = config_.cipher.names;
   l.mac_cs = l.mac_sc = config_.macs;
-  l.comp_cs = l.comp_sc = compression_names(config_.compression);
+  l.comp_cs = l.comp_sc = config_.compression;
   kex_->i_c = build_kexinit(l);
   kex_->sent_kexinit = true;
   return send_now(kex_->i_c);
@@ -308,10 +310,9 @@ Error Transport::on_kexinit(const SecretBytes &payload) {
     }
     if (strict_) log("Using strict key exchange");
   }
-  std::vector<std::string> compression = compression_names(config_.compression);
-  ClientOrders ours{config_.kex, config_.host_key, config_.cipher, config_.macs, compression};
+  ClientOrders ours{config_.kex, config_.host_key, config_.cipher, config_.macs, config_.compression};
   AlgorithmOrder rekey_host_key{{negotiated_.host_key.name}, SIZE_MAX};
-  ClientOrders rekey_orders{config_.kex, rekey_host_key, config_.cipher, config_.macs, compression};
+  ClientOrders rekey_orders{config_.kex, rekey_host_key, config_.cipher, config_.macs, config_.compression};
   if (Error e = negotiate(k.first ? ours : rekey_orders, theirs, k.neg, detail_); e != Error::None) return e;
   if (!k.first) k.neg.host_key.below_warn = negotiated_.host_key.below_warn;
   negotiated_ = k.neg;

@@ -30,7 +30,7 @@ struct TransportConfig {
   AlgorithmOrder host_key = default_order(AlgorithmFamily::HostKey);
   AlgorithmOrder cipher = default_order(AlgorithmFamily::Cipher);
   std::vector<std::string> macs = default_macs();
-  bool compression = false;
+  std::vector<std::string> compression = compression_names(false);  // zlib forms and "none", in order
   std::string software_version = "Kestrune_0.1";  // sent as "SSH-2.0-" + this
 
   uint64_t rekey_bytes = uint64_t{1} << 30;   // 0: no data limit

@@ -1,0 +1,129 @@
+/*
+ * The keying transport driven in memory by a scripted server: the version exchange's refusals,
+ * the strict key-exchange rule that KEXINIT is the server's first packet (the prefix-truncation
+ * defence), and the peer's disconnect text reaching the caller sanitised.
+ */
+#include <gtest/gtest.h>
+
+#include "ssh/transport/kexinit.h"
+#include "ssh/transport/packet_codec.h"
+#include "ssh/transport/transport.h"
+#include "ssh/wire/writer.h"
+
+namespace {
+
+using namespace ssh;
+
+std::optional<event::Closed> closed_event(Transport &t) {
+  while (auto e = t.next_event())
+    if (auto *c = std::get_if<event::Closed>(&*e)) return *c;
+  return std::nullopt;
+}
+
+Bytes server_kexinit(bool strict) {
+  KexinitLists l;
+  l.kex = {"curve25519-sha256"};
+  if (strict) l.kex.push_back("kex-strict-s-v00@openssh.com");
+  l.host_key = {"ssh-ed25519"};
+  l.cipher_cs = l.cipher_sc = {"aes128-ctr"};
+  l.mac_cs = l.mac_sc = {"hmac-sha2-256"};
+  l.comp_cs = l.comp_sc = {"none"};
+  return build_kexinit(l);
+}
+
+// The server's bytes: banner lines, its identification, then plain packets.
+Bytes script(const std::vector<Bytes> &packets, std::string_view preamble = "SSH-2.0-Scripted\r\n") {
+  Bytes wire(preamble.begin(), preamble.end());
+  PacketCodec codec;
+  for (const auto &p : packets) codec.send(p, wire);
+  return wire;
+}
+
+Bytes ignore_packet() { return {2, 0, 0, 0, 0}; }
+
+TEST(TransportMemory, RefusesAnythingButSsh2) {
+  for (const char *line : {"SSH-1.5-Old\r\n", "SSH-3.0-Future\r\n"}) {
+    Transport t(TransportConfig{});
+    t.start();
+    std::string_view l(line);
+    t.receive(as_bytes(l));
+    auto c = closed_event(t);
+    ASSERT_TRUE(c) << line;
+    EXPECT_EQ(c->error, Error::VersionMismatch);
+  }
+  // Lines before the identification are allowed; an endless one is not.
+  Transport ok(TransportConfig{});
+  ok.start();
+  ok.receive(script({server_kexinit(true)}, "Welcome\r\nSSH-2.0-Scripted\r\n"));
+  EXPECT_FALSE(closed_event(ok));
+  Transport flood(TransportConfig{});
+  flood.start();
+  flood.receive(Bytes(10000, 'x'));
+  auto c = closed_event(flood);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->error, Error::VersionMismatch);
+}
+
+TEST(TransportMemory, StrictModeRefusesAPacketBeforeKexinit) {
+  Transport t(TransportConfig{});
+  t.start();
+  t.receive(script({ignore_packet(), server_kexinit(true)}));
+  auto c = closed_event(t);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->error, Error::Protocol);
+  EXPECT_NE(c->message.find("KEXINIT was not the server's first packet"), std::string::npos) << c->message;
+
+  // Without the server's strict marker the same stream goes on to the key exchange.
+  Transport lenient(TransportConfig{});
+  lenient.start();
+  size_t before = lenient.output().size();
+  lenient.receive(script({ignore_packet(), server_kexinit(false)}));
+  EXPECT_FALSE(closed_event(lenient));
+  EXPECT_FALSE(lenient.strict_kex());
+  EXPECT_GT(lenient.output().size(), before);  // our ECDH init went out
+}
+
+TEST(TransportMemory, StrictModeRefusesIgnoreDuringTheFirstExchange) {
+  Transport t(TransportConfig{});
+  t.start();
+  t.receive(script({server_kexinit(true), ignore_packet()}));
+  auto c = closed_event(t);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->error, Error::Protocol);
+}
+
+TEST(TransportMemory, PeerDisconnectTextIsSanitised) {
+  Bytes m;
+  Writer w(m);
+  w.u8(1);
+  w.u32(2);
+  w.string("bad\x1b[31mthing\n");
+  w.string("");
+  Transport t(TransportConfig{});
+  t.start();
+  t.receive(script({server_kexinit(true), m}));
+  auto c = closed_event(t);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->error, Error::PeerDisconnected);
+  EXPECT_EQ(c->message, "Server sent disconnect message type 2 (protocol error): \"bad?[31mthing?\"");
+}
+
+TEST(TransportMemory, UnavailableIdentifiersAreReportedAndSkipped) {
+  auto built = build_order(AlgorithmFamily::Kex, {"ntru-curve25519", "mlkem-curve25519", "ecdh", "WARN", "dh-group1-sha1"});
+  EXPECT_EQ(built.unavailable, (std::vector<std::string>{"ntru-curve25519", "mlkem-curve25519"}));
+  ASSERT_EQ(built.order.names.size(), 6u);
+  EXPECT_EQ(built.order.names[0], "curve25519-sha256");
+  EXPECT_EQ(built.order.warn_from, 5u);
+  EXPECT_TRUE(built.order.below_warn(5));
+  EXPECT_EQ(unavailable_line(AlgorithmFamily::Kex, "ntru-curve25519"),
+            "Key exchange \"ntru-curve25519\" is not available in this build; skipped");
+
+  auto hosts = build_order(AlgorithmFamily::HostKey, {"ed25519", "rsa", "WARN"}, {.certificates = true});
+  EXPECT_EQ(hosts.order.names,
+            (std::vector<std::string>{"ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519",
+                                      "rsa-sha2-512-cert-v01@openssh.com", "rsa-sha2-512",
+                                      "rsa-sha2-256-cert-v01@openssh.com", "rsa-sha2-256", "ssh-rsa"}));
+  EXPECT_EQ(hosts.order.warn_from, 7u);
+}
+
+}  // namespace
