@@ -14,6 +14,7 @@
 #include "base/memory.h"
 #include "base/strutils.h"
 #include "settings/platform_defaults.h"
+#include "settings/resource_list.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ char *read_setting_s(const SettingsSource *src, const char *key)
     if (src)
         if (const char *value = src->lookup(key))
             return dupstr(value);
+    if (const char *value = resource_lookup(key))
+        return dupstr(value);
     return x_get_default(key);
 }
 

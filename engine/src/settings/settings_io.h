@@ -23,7 +23,8 @@ public:
     virtual void write(const char *key, const char *value) = 0;
 };
 
-/* Owned copy (free with sfree) of the stored text, else the fallback defaults, else null. */
+/* Owned copy (free with sfree) of the stored text, else the resource list's value
+ * (settings/resource_list.h), else the platform's resource default, else null. */
 char *read_setting_s(const SettingsSource *src, const char *key);
 /* The leading decimal integer of the text read_setting_s finds, or defvalue when none. */
 int read_setting_i(const SettingsSource *src, const char *key, int defvalue);

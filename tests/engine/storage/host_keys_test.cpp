@@ -1,0 +1,274 @@
+/*
+ * The host-key trust file: lookup (match, absent, different), store and replace with the line
+ * order it leaves, the lock (held by another process, or a lock file that is a link, a folder,
+ * hard-linked or foreign), the rewrite file's handling, refused identities, and python3 reading
+ * the result independently.
+ */
+#include "storage/host_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+
+#include "storage_fixture.h"
+
+namespace storage_test {
+namespace {
+
+constexpr char lock_refused[] = "Unable to lock host-key trust; key was not stored.";
+
+/* A child process holding an exclusive flock on a file until this object goes away. */
+class LockHolder {
+  public:
+    explicit LockHolder(const fs::path &path)
+    {
+        int to_child[2], from_child[2];
+        EXPECT_EQ(pipe(to_child), 0);
+        EXPECT_EQ(pipe(from_child), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(to_child[0], 0);
+            dup2(from_child[1], 1);
+            close(to_child[1]);
+            close(from_child[0]);
+            execl("/usr/bin/python3", "python3", "-c",
+                  "import fcntl, sys\n"
+                  "f = open(sys.argv[1], 'a')\n"
+                  "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                  "print('locked', flush=True)\n"
+                  "sys.stdin.read()\n",
+                  path.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(to_child[0]);
+        close(from_child[1]);
+        to_child_ = to_child[1];
+        char reply[8] = {};
+        EXPECT_EQ(read(from_child[0], reply, 7), 7);
+        EXPECT_STREQ(reply, "locked\n");
+        close(from_child[0]);
+    }
+    ~LockHolder()
+    {
+        close(to_child_);
+        int status;
+        waitpid(pid_, &status, 0);
+    }
+
+  private:
+    pid_t pid_;
+    int to_child_;
+};
+
+class HostKeys : public StorageTest {
+  protected:
+    fs::path trust() const { return root_ / "sshhostkeys"; }
+    fs::path lock() const { return root_ / "sshhostkeys.lock"; }
+
+    /* The message of a store, or "" on success. */
+    static std::string store(const char *host, int port, const char *type, const char *key)
+    {
+        char *message = store_host_key(host, port, type, key);
+        std::string result = message ? message : "";
+        sfree(message);
+        return result;
+    }
+};
+
+TEST_F(HostKeys, LookupAnswersMatchAbsentOrDifferent)
+{
+    EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "k"), HOSTKEY_ABSENT);
+    ASSERT_EQ(store("h", 22, "rsa2", "0x1,0x2"), "");
+    EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "0x1,0x2"), HOSTKEY_MATCH);
+    EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "0x1,0x3"), HOSTKEY_DIFFERENT);
+    EXPECT_EQ(check_stored_host_key("h", 2222, "rsa2", "0x1,0x2"), HOSTKEY_ABSENT);
+    EXPECT_EQ(check_stored_host_key("h", 22, "ssh-ed25519", "0x1,0x2"), HOSTKEY_ABSENT);
+    EXPECT_EQ(check_stored_host_key("", 22, "rsa2", "0x1,0x2"), HOSTKEY_ABSENT);
+    EXPECT_TRUE(have_ssh_host_key("h", 22, "rsa2"));
+    EXPECT_FALSE(have_ssh_host_key("h", 23, "rsa2"));
+    EXPECT_EQ(permissions(root_), 0700u);
+    EXPECT_EQ(permissions(trust()), 0600u);
+    EXPECT_EQ(permissions(lock()), 0600u);
+    EXPECT_EQ(read_file(lock()), "");
+}
+
+TEST_F(HostKeys, LookupReadsLinesAsTheyStand)
+{
+    write_file(trust(), "rsa2@22:host.example long\n"
+                        "rsa2@22:h first\n"
+                        "rsa2@22:h second\n"
+                        "dss@22:cr key\r\n"
+                        "ssh-ed25519@22:last nofeed");
+    EXPECT_EQ(check_stored_host_key("host", 22, "rsa2", "long"), HOSTKEY_ABSENT);
+    EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "second"), HOSTKEY_DIFFERENT);
+    EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "first"), HOSTKEY_MATCH);
+    EXPECT_EQ(check_stored_host_key("cr", 22, "dss", "key"), HOSTKEY_DIFFERENT);
+    EXPECT_EQ(check_stored_host_key("cr", 22, "dss", "key\r"), HOSTKEY_MATCH);
+    EXPECT_EQ(check_stored_host_key("last", 22, "ssh-ed25519", "nofeed"), HOSTKEY_MATCH);
+}
+
+TEST_F(HostKeys, StoreReplacesTheIdentityAndAppendsIt)
+{
+    write_file(trust(), "rsa2@22:a ka\n"
+                        "rsa2@22:b kb1\n"
+                        "rsa2@22:b kb2\n"
+                        "rsa2@22:c kc");
+    ASSERT_EQ(store("b", 22, "rsa2", "kb3"), "");
+    EXPECT_EQ(read_file(trust()), "rsa2@22:a ka\n"
+                                  "rsa2@22:c kc\n"
+                                  "rsa2@22:b kb3\n");
+    ASSERT_EQ(store("d", 0, "ecdsa-sha2-nistp256", "kd"), "");
+    ASSERT_EQ(store("a", 65535, "rsa2", "ka2"), "");
+    EXPECT_EQ(read_file(trust()), "rsa2@22:a ka\n"
+                                  "rsa2@22:c kc\n"
+                                  "rsa2@22:b kb3\n"
+                                  "ecdsa-sha2-nistp256@0:d kd\n"
+                                  "rsa2@65535:a ka2\n");
+    EXPECT_FALSE(fs::exists(root_ / "sshhostkeys.tmp"));
+}
+
+TEST_F(HostKeys, OverrideMovesTrustRewriteAndLockFiles)
+{
+    const fs::path keys = tmp_ / "other" / "keys";
+    fs::create_directories(keys.parent_path());
+    setenv("MORVASSHHOSTKEYS", keys.c_str(), 1);
+    ASSERT_EQ(store("h", 22, "rsa2", "k"), "");
+    EXPECT_EQ(read_file(keys), "rsa2@22:h k\n");
+    EXPECT_TRUE(fs::exists(tmp_ / "other" / "keys.lock"));
+    EXPECT_FALSE(fs::exists(root_));
+    /* The rewrite file is "keys.tmp" beside it: a stale one is cleared under the lock. */
+    write_file(tmp_ / "other" / "keys.tmp", "stale");
+    ASSERT_EQ(store("h", 23, "rsa2", "k"), "");
+    EXPECT_FALSE(fs::exists(tmp_ / "other" / "keys.tmp"));
+    EXPECT_EQ(read_file(keys), "rsa2@22:h k\nrsa2@23:h k\n");
+}
+
+TEST_F(HostKeys, LockHeldByAnotherProcessRefusesAtOnce)
+{
+    ASSERT_EQ(store("h", 22, "rsa2", "old"), "");
+    {
+        LockHolder holder(lock());
+        EXPECT_EQ(store("h", 22, "rsa2", "new"), lock_refused);
+        EXPECT_EQ(read_file(trust()), "rsa2@22:h old\n");
+    }
+    EXPECT_EQ(store("h", 22, "rsa2", "new"), "");
+    EXPECT_EQ(read_file(trust()), "rsa2@22:h new\n");
+}
+
+TEST_F(HostKeys, UnsafeLockFilesAreRefused)
+{
+    const struct {
+        const char *what;
+        void (*make)(const fs::path &lock, const fs::path &outside);
+    } cases[] = {
+        {"symbolic link", [](const fs::path &l, const fs::path &o) { fs::create_symlink(o, l); }},
+        {"dangling link", [](const fs::path &l, const fs::path &o) {
+             fs::create_symlink(o.string() + ".none", l);
+         }},
+        {"folder", [](const fs::path &l, const fs::path &) { fs::create_directory(l); }},
+        {"two links", [](const fs::path &l, const fs::path &o) { fs::create_hard_link(o, l); }},
+        {"other owner", [](const fs::path &l, const fs::path &) {
+             write_file(l, "");
+             give_away(l);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_);
+        write_file(trust(), "rsa2@22:h old\n");
+        const fs::path outside = tmp_ / "outside";
+        write_file(outside, "");
+        c.make(lock(), outside);
+        EXPECT_EQ(store("h", 22, "rsa2", "new"), lock_refused);
+        EXPECT_EQ(read_file(trust()), "rsa2@22:h old\n");
+        EXPECT_FALSE(fs::exists(outside.string() + ".none"));
+        EXPECT_FALSE(fs::exists(root_ / "sshhostkeys.tmp"));
+        fs::remove(outside);
+    }
+}
+
+TEST_F(HostKeys, RewriteFileIsNeverFollowed)
+{
+    write_file(tmp_ / "outside", "keep");
+    fs::create_directories(root_);
+    fs::create_symlink(tmp_ / "outside", root_ / "sshhostkeys.tmp");
+    ASSERT_EQ(store("h", 22, "rsa2", "k"), "");
+    EXPECT_EQ(read_file(tmp_ / "outside"), "keep");
+    EXPECT_EQ(read_file(trust()), "rsa2@22:h k\n");
+    EXPECT_EQ(permissions(trust()), 0600u);
+}
+
+TEST_F(HostKeys, TrustFileOfAnotherUserOrBehindALinkIsNotUsed)
+{
+    write_file(trust(), "rsa2@22:h k\n");
+    give_away(trust());
+    EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "k"), HOSTKEY_ABSENT);
+    const std::string message = store("h", 23, "rsa2", "k");
+    EXPECT_EQ(message, "Unable to store host key: reading \"" + trust().string() +
+                           "\" returned 'Operation not permitted'");
+    EXPECT_EQ(read_file(trust()), "rsa2@22:h k\n");
+
+    fs::remove(trust());
+    write_file(tmp_ / "outside", "rsa2@22:h k\n");
+    fs::create_symlink(tmp_ / "outside", trust());
+    EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "k"), HOSTKEY_ABSENT);
+    EXPECT_NE(store("h", 23, "rsa2", "k"), "");
+    EXPECT_EQ(read_file(tmp_ / "outside"), "rsa2@22:h k\n");
+    EXPECT_FALSE(fs::exists(root_ / "sshhostkeys.tmp"));
+}
+
+TEST_F(HostKeys, IdentitiesThatWouldForgeLinesAreRefused)
+{
+    const struct {
+        const char *host;
+        int port;
+        const char *type;
+        const char *key;
+    } cases[] = {
+        {"a b", 22, "rsa2", "k"},
+        {"a\nrsa2@22:victim", 22, "rsa2", "k"},
+        {"a\r", 22, "rsa2", "k"},
+        {"a\x7f", 22, "rsa2", "k"},
+        {"\x01", 22, "rsa2", "k"},
+        {"h", -1, "rsa2", "k"},
+        {"h", 65536, "rsa2", "k"},
+        {"h", 22, "rsa 2", "k"},
+        {"h", 22, "rsa2", "k\nrsa2@22:victim evil"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(strstartswith(store(c.host, c.port, c.type, c.key).c_str(),
+                                  "Unable to store host key: "))
+            << c.host << " " << c.port << " " << c.type;
+    }
+    EXPECT_FALSE(fs::exists(root_));
+    EXPECT_EQ(store("h", 22, "rsa2", "k\rwith cr"), "");
+}
+
+TEST_F(HostKeys, PythonParsesTheRewrittenFile)
+{
+    write_file(trust(), "ssh-ed25519@22:old AAAA\nrsa2@22:x 0x23,0xa1");
+    for (const char *host : {"a.example", "b.example", "old", "a.example"})
+        ASSERT_EQ(store(host, 22, "ssh-ed25519", (std::string("key-of-") + host).c_str()), "");
+    const std::string out = python(R"(
+import re, sys
+data = open(sys.argv[1], 'rb').read()
+assert data.endswith(b'\n')
+seen = []
+for line in data.split(b'\n')[:-1]:
+    m = re.fullmatch(rb'([^@ ]+)@(\d+):([^ ]+) (.*)', line)
+    assert m, line
+    identity = line.split(b' ', 1)[0]
+    assert identity not in seen, identity
+    seen.append(identity)
+    print(m.group(3).decode(), m.group(4).decode())
+)",
+                                   trust().string());
+    EXPECT_EQ(out, "x 0x23,0xa1\n"
+                   "b.example key-of-b.example\n"
+                   "old key-of-old\n"
+                   "a.example key-of-a.example\n");
+}
+
+}  // namespace
+}  // namespace storage_test
