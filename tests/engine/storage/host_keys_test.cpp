@@ -188,6 +188,26 @@ TEST_F(HostKeys, UnsafeLockFilesAreRefused)
     }
 }
 
+TEST_F(HostKeys, FailedRewriteLeavesTheTrustFileWhole)
+{
+    std::string before;
+    for (int i = 0; i < 40; i++)
+        before += "rsa2@" + std::to_string(i) + ":h " + std::string(40, 'k') + "\n";
+    write_file(trust(), before);
+    const fs::path report = tmp_ / "report";
+    const int stored = with_file_size_limit(1000, report, [] {
+        char *message = store_host_key("new", 22, "rsa2", "k");
+        if (message)
+            fputs(message, stderr);
+        return message ? 1 : 0;
+    });
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(read_file(report), "Unable to store host key: write(\"" + trust().string() +
+                                     ".tmp\") returned 'File too large'");
+    EXPECT_EQ(read_file(trust()), before);
+    EXPECT_FALSE(fs::exists(root_ / "sshhostkeys.tmp"));
+}
+
 TEST_F(HostKeys, RewriteFileIsNeverFollowed)
 {
     write_file(tmp_ / "outside", "keep");

@@ -53,6 +53,19 @@ TEST_F(RandomSeed, WritesInPlaceAndReadsInPieces)
         EXPECT_LE(size, 512u);
 }
 
+TEST_F(RandomSeed, ShortWriteIsContinuedAndItsFailureReported)
+{
+    /* The kernel takes only the first 1000 bytes; the write of the rest then fails. */
+    const std::string seed = pattern(1300, 'q');
+    const fs::path report = tmp_ / "report";
+    const int written = with_file_size_limit(1000, report, [&] {
+        return write_random_seed(seed.data(), seed.size()) ? 0 : 1;
+    });
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(read_file(root_ / "randomseed"), seed.substr(0, 1000));
+    EXPECT_EQ(read_file(report), "Unable to write random seed: write returned 'File too large'");
+}
+
 TEST_F(RandomSeed, MissingOrUnsafeSeedsAreNotRead)
 {
     Pieces pieces;

@@ -119,6 +119,24 @@ TEST_F(SessionSettings, AbandonedOrFailedSavesKeepTheOldFile)
     abandon_settings_w(handle);
     EXPECT_EQ(read_file(session_file("s")), "A=old\n");
 
+    /* A write that fails partway keeps the old file and reports the failure. */
+    const fs::path report = tmp_ / "report";
+    const int saved = with_file_size_limit(1000, report, [] {
+        char *message = nullptr;
+        settings_w *w = open_settings_w("s", &message);
+        for (int i = 0; w && i < 100; i++)
+            write_setting_s(settings_w_writer(w), "Key", "a value of some length");
+        if (w)
+            message = close_settings_w(w);
+        if (message)
+            fputs(message, stderr);
+        return message ? 1 : 0;
+    });
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(strstartswith(read_file(report).value_or("").c_str(),
+                              "Unable to save session: write(\""));
+    EXPECT_EQ(read_file(session_file("s")), "A=old\n");
+
     /* A folder in the file's place cannot be renamed over. */
     fs::create_directory(session_file("blocked"));
     handle = open_settings_w("blocked", &error);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,9 @@
 #include <sstream>
 #include <vector>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/memory.h"
@@ -106,6 +109,29 @@ class StorageTest : public ::testing::Test {
         fs::create_symlink(tmp_ / "outside", folder / "link");
         write_file(folder / "foreign", contents);
         give_away(folder / "foreign");
+    }
+
+    /* Runs body in a child process whose files may grow to at most limit bytes (a write past it
+     * fails with EFBIG), its standard error going to the file report; the child's exit status,
+     * which is body's result. */
+    template <typename Body> static int with_file_size_limit(rlim_t limit, const fs::path &report,
+                                                             Body body)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit rl = {limit, limit};
+            setrlimit(RLIMIT_FSIZE, &rl);
+            if (!freopen(report.c_str(), "w", stderr))
+                _exit(100);
+            const int result = body();
+            fflush(stderr);
+            _exit(result);
+        }
+        int status;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status));
+        return WEXITSTATUS(status);
     }
 
     /* The decoded names listed in a folder, sorted. */
