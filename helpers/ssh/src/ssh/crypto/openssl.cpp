@@ -32,8 +32,9 @@ bool legacy_provider_loaded() {
 const EVP_CIPHER *fetch_cipher(const char *name) {
   legacy_provider_loaded();
   std::lock_guard<std::mutex> guard(fetch_lock);
-  static std::map<std::string, EVP_CIPHER *> cache;  // lives for the process
-  auto [it, inserted] = cache.try_emplace(name, nullptr);
+  // Never destroyed: fetched algorithms live for the process.
+  static auto *cache = new std::map<std::string, EVP_CIPHER *>;
+  auto [it, inserted] = cache->try_emplace(name, nullptr);
   if (inserted) it->second = EVP_CIPHER_fetch(nullptr, name, nullptr);
   return it->second;
 }
@@ -41,8 +42,8 @@ const EVP_CIPHER *fetch_cipher(const char *name) {
 const EVP_MD *fetch_digest(const char *name) {
   legacy_provider_loaded();
   std::lock_guard<std::mutex> guard(fetch_lock);
-  static std::map<std::string, EVP_MD *> cache;
-  auto [it, inserted] = cache.try_emplace(name, nullptr);
+  static auto *cache = new std::map<std::string, EVP_MD *>;
+  auto [it, inserted] = cache->try_emplace(name, nullptr);
   if (inserted) it->second = EVP_MD_fetch(nullptr, name, nullptr);
   return it->second;
 }
