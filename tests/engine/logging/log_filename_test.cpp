@@ -34,6 +34,12 @@ TEST(LogFilename, PlaceholdersExpandAndTheirSlashesBecomeDots)
         {"/var/log/&H/s.log", "../etc", 22, "/var/log/...etc/s.log"},
         {"/logs/&H", "/etc/passwd", 22, "/logs/.etc.passwd"},
         {"&H.log", "", 22, ".log"},
+        {"/var/log/&H/s.log", "..", 22, "/var/log/__/s.log"},
+        {"/var/log/&H&H/s.log", ".", 22, "/var/log/__/s.log"},
+        {"/var/log/.&H/s.log", ".", 22, "/var/log/._/s.log"},
+        {"/var/log/&H", ".", 22, "/var/log/_"},
+        {"&H/s.log", "..", 22, "__/s.log"},
+        {"/var/../log/&H.x/s.log", "..", 22, "/var/../log/...x/s.log"},
         {"", "h", 22, ""},
         {"&", "h", 22, ""},
     };
