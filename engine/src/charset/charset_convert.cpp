@@ -3,7 +3,7 @@
  * input unit at a time, replace error markers, and stop cleanly when the output is full.
  * The descriptions pair the single-byte pages (sbcs.h) and UTF-8 with their readers and writers.
  */
-#include "charset/charset_spec.h"
+#include "charset/charset_description.h"
 #include "charset/sbcs.h"
 
 #include "base/memory.h"

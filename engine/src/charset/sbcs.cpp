@@ -2,7 +2,7 @@
  * Reader and writer of the single-byte code pages: a table lookup to decode, a binary search of
  * the encode index to encode. The page's data (sbcs.h) hangs off its charset_spec.
  */
-#include "charset/charset_spec.h"
+#include "charset/charset_description.h"
 #include "charset/sbcs.h"
 
 void read_sbcs(const charset_spec *spec, uint8_t byte, charset_state *, charset_emit_fn emit,

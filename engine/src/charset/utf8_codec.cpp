@@ -3,7 +3,7 @@
  * split across calls waits in the caller's state word. Forms of up to 6 bytes (values up to
  * 0x7FFFFFFF) are accepted; overlongs, surrogates, U+FFFE and U+FFFF are errors.
  */
-#include "charset/charset_spec.h"
+#include "charset/charset_description.h"
 
 namespace {
 
