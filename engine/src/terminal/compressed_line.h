@@ -1,0 +1,26 @@
+/*
+ * Scrollback lines in a compact byte form that lives only in memory: the column count and line
+ * attributes as varints, then four run-length streams (characters, attributes, truecolour,
+ * combining characters). The screen model (terminal/screen_lines.h) compresses each line that
+ * leaves the screen and decompresses the few that are looked at; the round trip is exact.
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct term_line;
+
+/* One allocation: this header, then `len` encoded bytes. */
+struct compressed_line {
+    size_t len;
+};
+
+inline const unsigned char *compressed_line_data(const compressed_line *cline)
+{
+    return reinterpret_cast<const unsigned char *>(cline + 1);
+}
+
+/* Neither function frees its argument. The decompressed line is temporary; freeline frees it. */
+compressed_line *compressline_no_free(const term_line *line);
+term_line *decompressline_no_free(const compressed_line *cline);

@@ -1,0 +1,177 @@
+/*
+ * Lines and their combining-character chains. A chain starts at its base cell and runs through
+ * overflow cells past `cols` by relative offsets, so moving the whole overflow area when the
+ * column count changes only shifts the offsets that leave the base cells.
+ */
+#include "terminal/term_line.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "base/memory.h"
+
+term_line *newline(int cols, const term_cell &fill)
+{
+    kx_assert(cols >= 0 && fill.combining_next == 0);
+    term_line *line = snew(term_line);
+    line->line_attrs = LINE_NORMAL;
+    line->cols = line->size = cols;
+    line->temporary = false;
+    line->combining_free = 0;
+    line->chars = snewn(size_t(cols), term_cell);
+    std::fill_n(line->chars, cols, fill);
+    line->trusted = false;
+    return line;
+}
+
+void freeline(term_line *line)
+{
+    if (!line)
+        return;
+    sfree(line->chars);
+    sfree(line);
+}
+
+void resizeline(term_line *line, int cols)
+{
+    kx_assert(cols >= 0);
+    const int oldcols = line->cols;
+    if (cols == oldcols)
+        return;
+    for (int i = cols; i < oldcols; i++)
+        clear_cc(line, i);
+
+    const int delta = cols - oldcols;
+    const int overflow = line->size - oldcols;
+    kx_assert(delta <= INT_MAX - line->size);
+    const int newsize = line->size + delta;
+    if (delta > 0)
+        line->chars = sresize(line->chars, size_t(newsize), term_cell);
+    memmove(line->chars + cols, line->chars + oldcols, size_t(overflow) * sizeof(term_cell));
+    if (delta < 0)
+        line->chars = sresize(line->chars, size_t(newsize), term_cell);
+    line->size = newsize;
+
+    // The overflow area moved by delta: so did every chain's first link out of a base cell.
+    for (int i = 0; i < std::min(cols, oldcols); i++)
+        if (line->chars[i].combining_next)
+            line->chars[i].combining_next += delta;
+    if (line->combining_free)
+        line->combining_free += delta;
+    for (int i = oldcols; i < cols; i++)
+        line->chars[i] = blank_cell;
+    line->cols = cols;
+}
+
+namespace {
+
+int chain_length(const term_cell *base)
+{
+    int n = 0;
+    for (const term_cell *c = next_cc(base); c; c = next_cc(c))
+        n++;
+    return n;
+}
+
+/* Adds overflow cells to the line and makes them the free list (which must be empty). */
+void grow_overflow(term_line *line)
+{
+    kx_assert(line->combining_free == 0);
+    size_t capacity = size_t(line->size);
+    const size_t oldsize = capacity;
+    line->chars = static_cast<term_cell *>(
+        safegrowarray(line->chars, &capacity, sizeof(term_cell), oldsize, 1, false));
+    kx_assert(capacity <= size_t(INT_MAX));
+    const int newsize = int(capacity);
+    for (int i = int(oldsize); i < newsize; i++) {
+        line->chars[i] = term_cell{0, 0, truecolour_none, 0};
+        line->chars[i].combining_next = i + 1 < newsize ? 1 : 0;
+    }
+    line->combining_free = int(oldsize);
+    line->size = newsize;
+}
+
+}  // namespace
+
+void add_cc(term_line *line, int col, uint64_t chr)
+{
+    kx_assert(col >= 0 && col < line->cols);
+    // U+FFFD is where an overlong chain ends up, and it stays that way.
+    if (line->chars[col].chr == UCS_REPLACEMENT)
+        return;
+    if (chain_length(&line->chars[col]) >= MAX_COMBINING) {
+        clear_cc(line, col);
+        line->chars[col].chr = UCS_REPLACEMENT;
+        return;
+    }
+    if (!line->combining_free)
+        grow_overflow(line);
+
+    const int newcc = line->combining_free;
+    term_cell *fresh = &line->chars[newcc];
+    line->combining_free = fresh->combining_next ? newcc + fresh->combining_next : 0;
+    *fresh = term_cell{chr, 0, truecolour_none, 0};
+
+    int last = col;
+    while (line->chars[last].combining_next)
+        last += line->chars[last].combining_next;
+    line->chars[last].combining_next = newcc - last;
+}
+
+void clear_cc(term_line *line, int col)
+{
+    kx_assert(col >= 0 && col < line->cols);
+    term_cell *base = &line->chars[col];
+    if (!base->combining_next)
+        return;
+    const int first = col + base->combining_next;
+    int last = first;
+    while (line->chars[last].combining_next)
+        last += line->chars[last].combining_next;
+    // Splice the whole chain in front of the free list.
+    line->chars[last].combining_next = line->combining_free ? line->combining_free - last : 0;
+    line->combining_free = first;
+    base->combining_next = 0;
+}
+
+void copy_termchar(term_line *line, int col, const term_cell *src)
+{
+    kx_assert(col >= 0 && col < line->cols);
+    // Read everything out of src first: it may be this very cell, and add_cc may move the array.
+    term_cell base = *src;
+    uint64_t ccs[MAX_COMBINING];
+    int n = 0;
+    for (const term_cell *c = next_cc(src); c && n < MAX_COMBINING; c = next_cc(c))
+        ccs[n++] = c->chr;
+
+    clear_cc(line, col);
+    base.combining_next = 0;
+    line->chars[col] = base;
+    for (int i = 0; i < n; i++)
+        add_cc(line, col, ccs[i]);
+}
+
+void move_termchar(term_line *line, int to, int from)
+{
+    kx_assert(to >= 0 && to < line->cols && from >= 0 && from < line->cols);
+    if (to == from)
+        return;
+    clear_cc(line, to);
+    term_cell *src = &line->chars[from];
+    term_cell *dest = &line->chars[to];
+    *dest = *src;
+    if (src->combining_next)
+        dest->combining_next = src->combining_next + (from - to);
+    src->combining_next = 0;
+}
+
+bool term_cells_equal(const term_cell *a, const term_cell *b, uint64_t attr_mask)
+{
+    if (a->chr != b->chr || ((a->attr ^ b->attr) & attr_mask) || !truecolour_equal(a->tc, b->tc))
+        return false;
+    for (a = next_cc(a), b = next_cc(b); a && b; a = next_cc(a), b = next_cc(b))
+        if (a->chr != b->chr)
+            return false;
+    return !a && !b;
+}

@@ -1,0 +1,49 @@
+/*
+ * One terminal line: its cells, then an overflow area that holds the combining characters of
+ * those cells as chains, with a free list for reuse. These operations need no terminal; the
+ * screen model (terminal/screen_lines.h) and the scrollback compressor build on them.
+ */
+#pragma once
+
+#include "terminal/term_cell.h"
+
+#include <cstdint>
+
+struct term_line {
+    uint16_t line_attrs; /* LINE_* of term_cell.h */
+    int32_t cols;        /* cells 0..cols-1 are the columns */
+    int32_t size;        /* cells allocated: cols, then the overflow area */
+    bool temporary;      /* decompressed from the scrollback: the fetcher frees it */
+    int32_t combining_free; /* first free overflow cell, 0 if none; chained by combining_next */
+    term_cell *chars;
+    bool trusted; /* written while output was marked trusted */
+};
+
+/* A cell holds at most this many combining characters; one more collapses it to U+FFFD. */
+constexpr int MAX_COMBINING = 32;
+
+/* A line of cols copies of fill (which must have no combining characters). */
+term_line *newline(int cols, const term_cell &fill);
+void freeline(term_line *line);
+
+/* Changes the column count keeping every kept cell's combining characters; dropped cells'
+ * chains are freed first, new cells are blank_cell. */
+void resizeline(term_line *line, int cols);
+
+/* Appends a combining character to cell col (0..cols-1). */
+void add_cc(term_line *line, int col, uint64_t chr);
+/* Returns cell col's chain to the free list. */
+void clear_cc(term_line *line, int col);
+/* Cell col becomes a copy of src, combining characters included. src may be any cell of any
+ * line, this one and cell col itself included. */
+void copy_termchar(term_line *line, int col, const term_cell *src);
+/* Cell to becomes cell from of the same line, taking over its chain; from is left without one. */
+void move_termchar(term_line *line, int to, int from);
+
+/* The next combining cell after c (a base or combining cell), or null at the end. */
+inline const term_cell *next_cc(const term_cell *c)
+{
+    return c->combining_next ? c + c->combining_next : nullptr;
+}
+/* Same character, attributes (bits in attr_mask), colours and combining characters. */
+bool term_cells_equal(const term_cell *a, const term_cell *b, uint64_t attr_mask = ~uint64_t(0));

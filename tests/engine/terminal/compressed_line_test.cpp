@@ -1,0 +1,250 @@
+/*
+ * Scrollback line compression: random lines (deep combining chains, truecolour, every stored
+ * attribute bit, trust and wrap flags, long runs) come back identical, and the encoded bytes
+ * show the run-length and literal forms at their boundaries.
+ */
+#include "terminal/compressed_line.h"
+#include "terminal/term_line.h"
+#include "base/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct Cell {
+    uint64_t chr, attr;
+    truecolour tc;
+    std::vector<uint32_t> ccs;
+};
+
+term_line *make_line(const std::vector<Cell> &cells, uint16_t line_attrs = 0, bool trusted = false)
+{
+    term_line *line = newline(int(cells.size()), blank_cell);
+    line->line_attrs = line_attrs;
+    line->trusted = trusted;
+    for (size_t i = 0; i < cells.size(); i++) {
+        line->chars[i] = term_cell{cells[i].chr, cells[i].attr, cells[i].tc, 0};
+        for (uint32_t cc : cells[i].ccs)
+            add_cc(line, int(i), cc);
+    }
+    return line;
+}
+
+Bytes encode(const term_line *line)
+{
+    compressed_line *cline = compressline_no_free(line);
+    Bytes bytes(compressed_line_data(cline), compressed_line_data(cline) + cline->len);
+    sfree(cline);
+    return bytes;
+}
+
+Bytes encode_chars(const std::vector<uint64_t> &chrs)
+{
+    std::vector<Cell> cells;
+    for (uint64_t c : chrs)
+        cells.push_back(Cell{c, ATTR_DEFAULT_COLOURS, truecolour_none, {}});
+    term_line *line = make_line(cells);
+    Bytes bytes = encode(line);
+    freeline(line);
+    return bytes;
+}
+
+/* The first len bytes after the two varints: the start of the character stream. */
+Bytes char_stream(const Bytes &encoded, size_t len)
+{
+    size_t start = 0;
+    for (int varints = 0; varints < 2; start++)
+        if (!(encoded[start] & 0x80))
+            varints++;
+    return Bytes(encoded.begin() + long(start), encoded.begin() + long(start + len));
+}
+
+void expect_round_trip(const term_line *line)
+{
+    compressed_line *cline = compressline_no_free(line);
+    term_line *back = decompressline_no_free(cline);
+    sfree(cline);
+    ASSERT_EQ(back->cols, line->cols);
+    EXPECT_TRUE(back->temporary);
+    EXPECT_EQ(back->line_attrs, line->line_attrs);
+    EXPECT_EQ(back->trusted, line->trusted);
+    for (int i = 0; i < line->cols; i++)
+        ASSERT_TRUE(term_cells_equal(&back->chars[i], &line->chars[i])) << "column " << i;
+    freeline(back);
+}
+
+class RandomLines {
+public:
+    explicit RandomLines(unsigned seed) : rng(seed) {}
+
+    term_line *next()
+    {
+        static const int widths[] = {0, 1, 2, 3, 80, 127, 128, 129, 130, 300, 1000};
+        const int cols = below(3) ? widths[below(std::size(widths))] : 1 + below(400);
+        std::vector<Cell> pool;
+        for (int i = 0; i < 4; i++)
+            pool.push_back(cell());
+        std::vector<Cell> cells;
+        while (int(cells.size()) < cols) {
+            // Runs of a few shared cells, of every length around the block and run limits.
+            const Cell c = below(2) ? pool[below(pool.size())] : cell();
+            const int run = below(4) ? 1 + below(4) : 1 + below(300);
+            for (int i = 0; i < run && int(cells.size()) < cols; i++)
+                cells.push_back(c);
+        }
+        static const uint16_t attrs[] = {LINE_NORMAL, LINE_DOUBLE_WIDTH, LINE_DOUBLE_TOP,
+                                         LINE_DOUBLE_BOTTOM | LINE_WRAPPED,
+                                         LINE_WRAPPED | LINE_WRAPPED_PADDED};
+        return make_line(cells, attrs[below(std::size(attrs))], below(2));
+    }
+
+private:
+    std::mt19937 rng;
+
+    unsigned below(size_t n) { return unsigned(rng() % n); }
+
+    uint32_t chr()
+    {
+        switch (below(8)) {
+        case 0: return CHARSET_ASCII | below(256);
+        case 1: return CHARSET_LINE_DRAWING | below(256);
+        case 2: return 0x20 + below(0x60);
+        case 3: return 0x4E00 + below(0x5000);
+        case 4: return UCSWIDE;
+        case 5: return 0x1F300 + below(0x300);
+        case 6: return uint32_t(rng()); /* any 32-bit value, the five-byte form included */
+        default: return below(0x110000);
+        }
+    }
+
+    optionalrgb rgb()
+    {
+        if (below(2))
+            return optionalrgb_none;
+        return optionalrgb{1, uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+    }
+
+    Cell cell()
+    {
+        Cell c{chr(), 0, {rgb(), rgb()}, {}};
+        // Ordinary attributes mostly; otherwise any of the 31 bits the attribute word keeps.
+        c.attr = below(2) ? ATTR_DEFAULT_COLOURS | (rng() & 0x3C0000) : rng() & 0x7FFFFFFF;
+        if (below(3) == 0) {
+            const int n = below(4) ? 1 + below(3) : 1 + below(MAX_COMBINING);
+            for (int i = 0; i < n; i++) {
+                uint32_t cc;
+                do
+                    cc = chr();
+                while (cc == 0);
+                c.ccs.push_back(cc);
+            }
+        }
+        return c;
+    }
+};
+
+TEST(CompressedLine, RandomLinesRoundTripExactly)
+{
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        RandomLines lines(seed);
+        for (int i = 0; i < 500; i++) {
+            term_line *line = lines.next();
+            expect_round_trip(line);
+            freeline(line);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST(CompressedLine, EveryAttributeBitAndCombiningDepthRoundTrips)
+{
+    std::vector<Cell> cells;
+    for (int bit = 0; bit < 31; bit++)
+        cells.push_back(Cell{'a', uint64_t(1) << bit, truecolour_none, {}});
+    for (int depth = 0; depth <= MAX_COMBINING; depth++) {
+        Cell c{0x1100, ATTR_DEFAULT_COLOURS, {{1, 0, 0, 0}, {1, 255, 255, 255}}, {}};
+        for (int i = 0; i < depth; i++)
+            c.ccs.push_back(0x300 + i);
+        cells.push_back(c);
+        cells.push_back(Cell{UCSWIDE, ATTR_DEFAULT_COLOURS, truecolour_none, {}});
+    }
+    term_line *line = make_line(cells, LINE_WRAPPED | LINE_WRAPPED_PADDED, true);
+    expect_round_trip(line);
+    freeline(line);
+}
+
+TEST(CompressedLine, OneByteLiteralsRunFromThreeOnLongerOnesFromTwo)
+{
+    // Two As are two literals under one header; three are a run of 3.
+    EXPECT_EQ(char_stream(encode_chars({'A', 'A'}), 3), (Bytes{0x01, 'A', 'A'}));
+    EXPECT_EQ(char_stream(encode_chars({'A', 'A', 'A'}), 2), (Bytes{0x81, 'A'}));
+    // A literal block ahead of a run is closed before the run's header.
+    EXPECT_EQ(char_stream(encode_chars({'A', 'B', 'B', 'B'}), 4),
+              (Bytes{0x00, 'A', 0x81, 'B'}));
+    // Two-byte literals: a pair is already a run. (0x80 stays two bytes: its state is 0.)
+    EXPECT_EQ(char_stream(encode_chars({0x80, 0x80}), 3), (Bytes{0x80, 0x80, 0x80}));
+    // 0x100 twice is no run: the second one shares the first one's block and takes one byte.
+    EXPECT_EQ(char_stream(encode_chars({0x100, 0x100}), 4), (Bytes{0x01, 0x81, 0x00, 0x00}));
+    // The attribute stream of a line in default colours is one run of two-byte literals.
+    const Bytes two = encode_chars({'A', 'A'});
+    EXPECT_EQ(Bytes(two.begin() + 5, two.begin() + 8), (Bytes{0x80, 0x02, 0x50}));
+}
+
+TEST(CompressedLine, RunsStopAt129CellsAndBlocksAt128Literals)
+{
+    EXPECT_EQ(char_stream(encode_chars(std::vector<uint64_t>(300, 'x')), 6),
+              (Bytes{0xFF, 'x', 0xFF, 'x', 0xA8, 'x'}));
+
+    std::vector<uint64_t> distinct;
+    for (int i = 0; i < 130; i++)
+        distinct.push_back(i % 2 ? 'a' : 'b');
+    const Bytes bytes = encode_chars(distinct);
+    // Columns 130 take two varint bytes, so the character stream starts at offset 3.
+    EXPECT_EQ(bytes[0], 0x82);
+    EXPECT_EQ(bytes[1], 0x01);
+    EXPECT_EQ(bytes[3], 0x7F);
+    EXPECT_EQ(bytes[3 + 129], 0x01);
+}
+
+TEST(CompressedLine, CharacterLiteralFormsFollowTheState)
+{
+    // 0x7F after 0x41 shares its half-block: one byte; 0x80 does not.
+    EXPECT_EQ(char_stream(encode_chars({0x41, 0x7F}), 3), (Bytes{0x01, 0x41, 0x7F}));
+    EXPECT_EQ(char_stream(encode_chars({0x41, 0x80}), 4), (Bytes{0x01, 0x41, 0x80, 0x80}));
+    EXPECT_EQ(char_stream(encode_chars({CHARSET_ASCII | 'h', CHARSET_ASCII | 'i'}), 5),
+              (Bytes{0x01, 0xC0, 0xD8, 'h', 'i'}));
+    EXPECT_EQ(char_stream(encode_chars({0x10FFFF}), 4), (Bytes{0x00, 0xD0, 0xFF, 0xFF}));
+    EXPECT_EQ(char_stream(encode_chars({0x0FFFFFFF}), 5), (Bytes{0x00, 0xEF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(char_stream(encode_chars({0x10000000}), 6),
+              (Bytes{0x00, 0xF0, 0x10, 0x00, 0x00, 0x00}));
+}
+
+TEST(CompressedLine, ColumnCountsFrom128TakeTwoVarintBytes)
+{
+    term_line *line = newline(127, blank_cell);
+    EXPECT_EQ(encode(line)[0], 127);
+    resizeline(line, 128);
+    const Bytes bytes = encode(line);
+    EXPECT_EQ(bytes[0], 0x80);
+    EXPECT_EQ(bytes[1], 0x01);
+    freeline(line);
+}
+
+TEST(CompressedLine, BlankLinesCostAFewBytesPerRun)
+{
+    term_line *line = newline(80, blank_cell);
+    // Two varints; the first blank takes a three-byte literal, the other 79 a one-byte run;
+    // then one run for each of the other streams.
+    EXPECT_EQ(encode(line).size(), 2u + (4 + 2) + 3 + 2 + 2);
+    resizeline(line, 1000);
+    EXPECT_LE(encode(line).size(), 2u + 8 * (4 + 3 + 2 + 2));
+    freeline(line);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+/*
+ * Lines and their combining-character chains: the 32-character limit and the U+FFFD fixed
+ * point, reuse of freed overflow cells, resizing that keeps chains, and copies and moves that
+ * carry chains along (including a copy of a cell onto itself).
+ */
+#include "terminal/term_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<uint64_t> ccs_of(const term_line *line, int col)
+{
+    std::vector<uint64_t> out;
+    for (const term_cell *c = next_cc(&line->chars[col]); c; c = next_cc(c))
+        out.push_back(c->chr);
+    return out;
+}
+
+struct LineTest : ::testing::Test {
+    term_line *line = newline(4, blank_cell);
+    void TearDown() override { freeline(line); }
+};
+
+TEST_F(LineTest, ThirtyThirdCombiningCharacterCollapsesTheCellToReplacement)
+{
+    line->chars[1].chr = 'e';
+    for (uint32_t i = 0; i < MAX_COMBINING; i++)
+        add_cc(line, 1, 0x300 + i);
+    EXPECT_EQ(ccs_of(line, 1).size(), 32u);
+    EXPECT_EQ(line->chars[1].chr, 'e');
+
+    add_cc(line, 1, 0x301);
+    EXPECT_EQ(line->chars[1].chr, UCS_REPLACEMENT);
+    EXPECT_TRUE(ccs_of(line, 1).empty());
+    // The collapsed cell is a fixed point.
+    add_cc(line, 1, 0x302);
+    EXPECT_EQ(line->chars[1].chr, UCS_REPLACEMENT);
+    EXPECT_TRUE(ccs_of(line, 1).empty());
+}
+
+TEST_F(LineTest, ClearedChainsAreReusedBeforeTheLineGrows)
+{
+    for (int col = 0; col < 4; col++)
+        add_cc(line, col, 0x301);
+    const int size = line->size;
+    for (int round = 0; round < 50; round++) {
+        clear_cc(line, round % 4);
+        add_cc(line, round % 4, 0x302);
+    }
+    EXPECT_EQ(line->size, size);
+    EXPECT_EQ(ccs_of(line, 0), std::vector<uint64_t>{0x302});
+    EXPECT_EQ(ccs_of(line, 1), std::vector<uint64_t>{0x302});
+}
+
+TEST_F(LineTest, ResizingKeepsTheChainsOfKeptCellsAndBlanksNewOnes)
+{
+    add_cc(line, 0, 0x301);
+    add_cc(line, 0, 0x302);
+    add_cc(line, 3, 0x303);
+    resizeline(line, 10);
+    EXPECT_EQ(ccs_of(line, 0), (std::vector<uint64_t>{0x301, 0x302}));
+    EXPECT_EQ(ccs_of(line, 3), std::vector<uint64_t>{0x303});
+    EXPECT_TRUE(term_cells_equal(&line->chars[9], &blank_cell));
+
+    // Narrowing frees the dropped cell's chain; the freed cells serve the next addition.
+    resizeline(line, 2);
+    EXPECT_EQ(ccs_of(line, 0), (std::vector<uint64_t>{0x301, 0x302}));
+    const int size = line->size;
+    add_cc(line, 1, 0x304);
+    EXPECT_EQ(line->size, size);
+    resizeline(line, 4);
+    EXPECT_EQ(ccs_of(line, 0), (std::vector<uint64_t>{0x301, 0x302}));
+    EXPECT_EQ(ccs_of(line, 1), std::vector<uint64_t>{0x304});
+    EXPECT_TRUE(ccs_of(line, 3).empty());
+}
+
+TEST_F(LineTest, CopiesCarryTheChainEvenOntoThemselves)
+{
+    term_line *other = newline(2, blank_cell);
+    other->chars[1] = term_cell{'a', ATTR_BOLD, {{1, 2, 3, 4}, optionalrgb_none}, 0};
+    add_cc(other, 1, 0x301);
+    add_cc(other, 1, 0x302);
+
+    copy_termchar(line, 2, &other->chars[1]);
+    EXPECT_TRUE(term_cells_equal(&line->chars[2], &other->chars[1]));
+    copy_termchar(line, 2, &line->chars[2]);
+    EXPECT_EQ(ccs_of(line, 2), (std::vector<uint64_t>{0x301, 0x302}));
+    // Copying within the line while the copy itself has to grow the overflow area.
+    for (int col = 0; col < 4; col++)
+        copy_termchar(line, col, &line->chars[2]);
+    for (int col = 0; col < 4; col++)
+        EXPECT_TRUE(term_cells_equal(&line->chars[col], &other->chars[1])) << col;
+    freeline(other);
+}
+
+TEST_F(LineTest, MovingACellTakesItsChainAndLeavesNone)
+{
+    line->chars[0].chr = 'x';
+    add_cc(line, 0, 0x301);
+    add_cc(line, 3, 0x302);
+    move_termchar(line, 3, 0);
+    EXPECT_EQ(line->chars[3].chr, 'x');
+    EXPECT_EQ(ccs_of(line, 3), std::vector<uint64_t>{0x301});
+    EXPECT_TRUE(ccs_of(line, 0).empty());
+    move_termchar(line, 1, 3);
+    EXPECT_EQ(ccs_of(line, 1), std::vector<uint64_t>{0x301});
+}
+
+TEST(TermCellsEqual, ComparesChainsAndMaskedAttributes)
+{
+    term_line *a = newline(2, blank_cell), *b = newline(2, blank_cell);
+    add_cc(a, 0, 0x301);
+    EXPECT_FALSE(term_cells_equal(&a->chars[0], &b->chars[0]));
+    add_cc(b, 0, 0x301);
+    EXPECT_TRUE(term_cells_equal(&a->chars[0], &b->chars[0]));
+    add_cc(b, 0, 0x302);
+    EXPECT_FALSE(term_cells_equal(&a->chars[0], &b->chars[0]));
+    a->chars[1].attr |= ATTR_PAINT_COMBINING;
+    EXPECT_FALSE(term_cells_equal(&a->chars[1], &b->chars[1]));
+    EXPECT_TRUE(term_cells_equal(&a->chars[1], &b->chars[1], ~uint64_t(ATTR_PAINT_COMBINING)));
+    freeline(a);
+    freeline(b);
+}
+
+}  // namespace
