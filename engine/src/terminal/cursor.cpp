@@ -1,0 +1,113 @@
+/*
+ * Cursor movement, saving and restoring the cursor, and switching between the main and the
+ * alternate screen, which exchanges the line stores and every per-screen state item with its
+ * slot in term_screen_slots (terminal.h).
+ */
+#include "terminal/edit.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "terminal/display_events.h"
+#include "terminal/screen_lines.h"
+#include "terminal/screen_state.h"
+#include "terminal/terminal.h"
+
+void move(Terminal *term, int x, int y, region_clip clip)
+{
+    x = std::clamp(x, 0, term->cols - 1);
+    if (clip != CLIP_NONE) {
+        const bool always = clip == CLIP_ALWAYS;
+        if ((always || term->curs.y >= term->region_top) && y < term->region_top)
+            y = term->region_top;
+        if ((always || term->curs.y <= term->region_bottom) && y > term->region_bottom)
+            y = term->region_bottom;
+    }
+    y = std::clamp(y, 0, term->rows - 1);
+    term->curs = term_pos{y, x};
+    term->wrap_due = false;
+    seen_disp_event(term);
+}
+
+void save_cursor(Terminal *term, bool save)
+{
+    term_saved_state &s = term->saved;
+    if (save) {
+        s = term_saved_state{term->curs,        term->pen_attrs, term->pen_truecolour,
+                             term->active_slot, term->utf_mode,  term->wrap_due,
+                             term->charset_slots[term->active_slot], term->sco_charset_mode};
+        return;
+    }
+    term->curs.x = std::clamp(s.curs.x, 0, term->cols - 1);
+    term->curs.y = std::clamp(s.curs.y, 0, term->rows - 1);
+    term->pen_attrs = s.attrs;
+    term->pen_truecolour = s.tc;
+    term->active_slot = s.active_slot;
+    term->charset_slots[term->active_slot] = s.charset;
+    term->utf_mode = s.utf_mode;
+    // A wrap is only pending in the last column.
+    term->wrap_due = s.wrap_due && term->curs.x == term->cols - 1;
+    term->sco_charset_mode = s.sco_charset_mode;
+    set_erase_char(term);
+    seen_disp_event(term);
+}
+
+namespace {
+
+term_screen_slots current_slots(const Terminal *term)
+{
+    return term_screen_slots{term->curs,        term->region_top, term->region_bottom,
+                             term->dec_om,      term->wrap,       term->wrap_due,
+                             term->insert_mode, term->active_slot, term->utf_mode,
+                             term->sco_charset_mode, term->saved};
+}
+
+void apply_slots(Terminal *term, const term_screen_slots &s, bool keep_cursor)
+{
+    if (!keep_cursor)
+        term->curs = s.curs;
+    term->region_top = s.region_top;
+    term->region_bottom = s.region_bottom;
+    term->dec_om = s.dec_om;
+    term->wrap = s.wrap;
+    term->wrap_due = s.wrap_due;
+    term->insert_mode = s.insert_mode;
+    term->active_slot = s.active_slot;
+    term->utf_mode = s.utf_mode;
+    term->sco_charset_mode = s.sco_charset_mode;
+    term->saved = s.saved;
+}
+
+}  // namespace
+
+void swap_screen(Terminal *term, bool which, bool reset, bool keep_cursor)
+{
+    if (!which)
+        reset = false;
+    if (which == term->showing_alternate)
+        return;
+    const bool virtual_rows = term->erase_to_scrollback && term->alternate_screen;
+
+    // The hidden main screen's rows stop counting as scrollback when it is shown again.
+    if (virtual_rows && !which && term->view_offset < 0)
+        term->view_offset = std::min(term->view_offset + term->alt_sblines, 0);
+
+    term->showing_alternate = which;
+    std::swap(term->screen, term->alternate_screen);
+    term->alt_sblines =
+        term->alternate_screen ? find_last_nonempty_line(term, term->alternate_screen) + 1 : 0;
+
+    // The hidden screen's slots always take the current values; the current ones take the
+    // hidden screen's unless the new screen is reset to what is shown now.
+    const term_screen_slots shown = current_slots(term);
+    if (!reset)
+        apply_slots(term, term->alt, keep_cursor);
+    term->alt = shown;
+
+    if (virtual_rows && which && term->view_offset < 0)
+        term->view_offset = std::max(term->view_offset - term->alt_sblines, -sblines(term));
+
+    if (reset)
+        erase_lots(term, false, true, true);
+    seen_disp_event(term);
+}

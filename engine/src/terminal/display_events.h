@@ -1,0 +1,22 @@
+/*
+ * How screen changes reach the display: a display event returns the view to the bottom (when
+ * configured), restarts the cursor blink and asks for an update; invalidating marks the whole
+ * display copy for redrawing. The paint pass's update callback and timer do the drawing.
+ */
+#pragma once
+
+struct Terminal;
+
+constexpr int CURSOR_BLINK_MS = 450;
+
+/* After every change that should be seen. */
+void seen_disp_event(Terminal *term);
+/* An update is wanted: queues the update callback once. */
+void term_schedule_update(Terminal *term);
+/* Cursor visible, then blinking again from now when configured and focused. */
+void term_reset_cblink(Terminal *term);
+/* Starts the cursor-blink timer when blinking is configured and the window has focus and none
+ * runs; otherwise the cursor stays visible. */
+void term_schedule_cblink(Terminal *term);
+/* Every display cell is redrawn at the next update. */
+void term_invalidate(Terminal *term);

@@ -1,0 +1,50 @@
+/*
+ * Lines of the terminal by row: the screen, the hidden main screen while it counts as
+ * scrollback, and the compressed scrollback, all behind one row arithmetic (locate_row). Also
+ * the line-level repairs every modification makes first: width, trust, split wide characters.
+ */
+#pragma once
+
+#include <source_location>
+
+struct Terminal;
+struct term_line;
+struct tree234;
+
+/* Rows above the screen that a view can show: the scrollback, plus the hidden main screen's
+ * rows while EraseToScrollback is on and the alternate screen is shown. */
+int sblines(Terminal *term);
+
+/* Where row y lives: screen and hidden-screen rows as term_line, scrollback as compressed. */
+struct line_location {
+    tree234 *tree;
+    int index;
+    bool compressed;
+};
+line_location locate_row(Terminal *term, int y);
+
+/*
+ * Row y (negative into the scrollback), widened to the screen width if narrower but never
+ * narrowed. A scrollback row is a temporary copy: hand every line back with unlineptr. A row no
+ * store holds is an internal inconsistency and fatal.
+ */
+term_line *lineptr(Terminal *term, int y,
+                   std::source_location where = std::source_location::current());
+void unlineptr(term_line *line);
+/* A screen row for modification; a negative row is fatal. */
+term_line *scrlineptr(Terminal *term, int y,
+                      std::source_location where = std::source_location::current());
+
+/* Exactly the screen width: called before a line is modified. */
+void line_fit_width(Terminal *term, term_line *line);
+/* A line written under other trust than the terminal's now is cleared and takes the new one. */
+void line_sync_trust(Terminal *term, term_line *line);
+/* Screen width, every cell the erase cell, normal size. */
+void clear_line(Terminal *term, term_line *line);
+
+/* Before row y is modified at column boundary x (1..cols): at cols, the row no longer ends in
+ * padding; a double-width character split by x becomes two spaces. */
+void check_boundary(Terminal *term, int x, int y);
+
+/* Index of the last line of a screen store with a cell other than the erase cell; -1 if none. */
+int find_last_nonempty_line(Terminal *term, tree234 *tree);

@@ -1,0 +1,21 @@
+/*
+ * The screen state's life: its values in a new record and at power-on, the erase cell that
+ * follows the pen, the cached configuration the screen model reads, and freeing the stores.
+ * The terminal's lifecycle calls these; resizing creates the lines themselves.
+ */
+#pragma once
+
+struct Terminal;
+
+/* No screen yet (rows and columns -1), the erase cell blank, output trusted. */
+void term_screen_init(Terminal *term);
+/* Cursors, regions, tab stops, modes, character sets and pen of both screens to their power-on
+ * values; origin mode, autowrap and background-colour erase come from the configuration. */
+void power_on_screen_state(Terminal *term);
+/* EraseToScrollback, ScrollOnDisp and CJKAmbigWide into their cached fields. */
+void copy_screen_settings_from_conf(Terminal *term);
+/* The erase cell for the current pen: blank, but with the pen's colours and background
+ * truecolour while background-colour erase is on. */
+void set_erase_char(Terminal *term);
+/* Frees every line of the three stores, the stores and the tab stops. */
+void term_screen_free(Terminal *term);
