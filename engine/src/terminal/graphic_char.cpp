@@ -1,13 +1,15 @@
 /*
  * Placing one printable character at the cursor: the pending wrap, insert mode, double-width
  * characters with their continuation cell and wrap padding, and combining characters, which
- * join the previous cell's chain (term_line.h). Widths come from text/wcwidth.h.
+ * join the previous cell's chain (term_line.h). Widths come from text/wcwidth.h; bytes of the
+ * line character set and Latin-1 characters are copied to the session log.
  */
 #include "terminal/edit.h"
 
 #include <algorithm>
 
 #include "base/memory.h"
+#include "logging/log_context.h"
 #include "terminal/display_events.h"
 #include "terminal/screen_lines.h"
 #include "terminal/selection.h"
@@ -75,6 +77,9 @@ void term_display_graphic_char(Terminal *term, uint32_t c)
     term_pos next = term->curs;
     incpos(next, term->cols);
     check_selection(term, term->curs, next);
+
+    if (term->logctx && (charset_tag(c) == CHARSET_ASCII || c < 0x100))
+        logtraffic(term->logctx, uint8_t(c), LogType::printable);
 
     line_sync_trust(term, ldata);
     const int usable_cols = ldata->trusted ? term->cols - TRUST_SIGIL_WIDTH : term->cols;

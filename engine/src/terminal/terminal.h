@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct Conf;
+struct LogContext;
 struct tree234;
 struct term_line;
 
@@ -45,6 +46,7 @@ constexpr int SCO_CHARSET_OFF = 0, SCO_CHARSET_ON = 1, SCO_CHARSET_HIGH_BIT = 2;
 
 struct Terminal {
     Conf *conf;
+    LogContext *logctx; /* the session log, when one is open */
 
     /* Line stores (screen_lines.h, screen_state.h). */
     int rows, cols; /* rows is -1 until the first resize */

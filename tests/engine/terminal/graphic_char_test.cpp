@@ -5,6 +5,14 @@
  */
 #include "screen_fixture.h"
 
+#include "base/filename.h"
+#include "logging/kx_logger.h"
+#include "logging/log_context.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 using GraphicChar = ScreenTest;
@@ -148,6 +156,34 @@ TEST_F(GraphicChar, PenAttributesAndColoursGoWithTheCharacter)
         EXPECT_EQ(cell(0, x).attr, ATTR_DEFAULT_COLOURS | ATTR_BOLD) << x;
         EXPECT_TRUE(truecolour_equal(cell(0, x).tc, term->pen_truecolour)) << x;
     }
+}
+
+TEST_F(GraphicChar, LineCharacterSetBytesAndLatin1AreLogged)
+{
+    char dir[] = "/tmp/kestrune-term-log-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/out.log";
+    Filename *fn = filename_from_str(path.c_str());
+    conf_set_filename(term->conf, CONF_LogFileName, fn);
+    filename_free(fn);
+    conf_set_int(term->conf, CONF_LogType, int(LogType::printable));
+    conf_set_bool(term->conf, CONF_LogHeader, false);
+    kx_logger *logger = kx_logger_open(term->conf, nullptr);
+    term->logctx = kx_logger_context(logger);
+    ASSERT_NE(term->logctx, nullptr);
+
+    type(U"ab\u00E9\u4E2D\u0301");
+    term_display_graphic_char(term, CHARSET_LINE_DRAWING | 'q');
+    term_display_graphic_char(term, CHARSET_ASCII | 0xE9);
+    kx_logger_close(logger);
+    kx_logger_free(logger);
+    term->logctx = nullptr;
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    EXPECT_EQ(contents.str(), "ab\xE9\xE9");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
