@@ -72,6 +72,34 @@ std::u32string scalars(std::string_view utf8)
     return out;
 }
 
+std::string utf8(std::u32string_view scalars)
+{
+    std::string out;
+    out.reserve(scalars.size());
+    for (char32_t c : scalars) {
+        std::uint8_t bytes[U8_MAX_LENGTH];
+        std::int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, c);
+        out.append(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(length));
+    }
+    return out;
+}
+
+bool isWellFormedUtf8(std::string_view bytes)
+{
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    // ICU counts in 32 bits, like forEachScalar; model texts are far shorter.
+    const auto length = static_cast<std::int32_t>(bytes.size());
+    std::int32_t offset = 0;
+    while (offset < length) {
+        UChar32 c;
+        U8_NEXT(data, offset, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
 bool isControl(char32_t c)
 {
     auto type = u_charType(static_cast<UChar32>(c));

@@ -13,6 +13,10 @@ namespace kit::text {
 
 // Scalars of a UTF-8 text; an ill-formed sequence reads as U+FFFD.
 std::u32string scalars(std::string_view utf8);
+// The UTF-8 form of scalars; each must be a Unicode scalar value.
+std::string utf8(std::u32string_view scalars);
+// Well-formed UTF-8: no overlong forms, surrogates, stray continuation bytes or values past U+10FFFF.
+bool isWellFormedUtf8(std::string_view bytes);
 
 // General category Cc or Cf.
 bool isControl(char32_t c);

@@ -1,0 +1,87 @@
+/*
+ * The decoding rules and the helper-side encoding of HelperMessage (helper_message.h). The rules
+ * are tried in a fixed order and the first that matches decides.
+ */
+#include "kit/helper_message.h"
+
+#include "kit/helper_message_codes.h"
+#include "kit/unicode_text.h"
+
+#include <optional>
+#include <string_view>
+
+namespace kit {
+
+namespace {
+
+using namespace helper_codes;
+
+bool startsWith(ByteView payload, std::uint8_t first, std::uint8_t second)
+{
+    return payload.size() >= 2 && payload[0] == first && payload[1] == second;
+}
+
+std::optional<HelperMessage::Value> decodeSmallMessage(ByteView p)
+{
+    if (p.size() == 3 && p[0] == rekeyClass && p[2] <= maximumRekeyStatus) {
+        if (p[1] == rekeyCapability)
+            return HelperMessage::RekeyCapability{p[2]};
+        if (p[1] == rekeyResult)
+            return HelperMessage::RekeyResult{p[2]};
+    }
+    if (p.size() == 2 && startsWith(p, serialClass, serialReady))
+        return HelperMessage::SerialReady{};
+    if (p.size() == 6 && startsWith(p, serialClass, serialBreakResult))
+        return HelperMessage::SerialBreakResult{readBigEndianWord(p.subspan(2))};
+    if (!p.empty() && p[0] == eventClass) {
+        std::string_view text(reinterpret_cast<const char *>(p.data()) + 1, p.size() - 1);
+        if (text::isWellFormedUtf8(text))
+            return HelperMessage::Event{std::string(text)};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+HelperMessage HelperMessage::decode(ByteView payload)
+{
+    if (auto small = decodeSmallMessage(payload))
+        return {std::move(*small)};
+    if (startsWith(payload, sshClass, authenticationRequest))
+        return {SSHAuthenticationRequest::decode(payload)};
+    if (startsWith(payload, sshClass, algorithmWarning))
+        return {SSHAlgorithmWarning::decode(payload)};
+    return {SSHHostKeyRequest::decode(payload)};
+}
+
+WipedBytes HelperMessage::frame() const
+{
+    struct Encode {
+        WipedBytes operator()(const RekeyCapability &m) const { return rekey(rekeyCapability, m.status); }
+        WipedBytes operator()(const RekeyResult &m) const { return rekey(rekeyResult, m.status); }
+        WipedBytes operator()(const SerialBreakResult &m) const
+        {
+            return SSHWireWriter().byte(serialClass).byte(serialBreakResult).word(m.errorNumber).frame();
+        }
+        WipedBytes operator()(const Event &m) const
+        {
+            const auto *bytes = reinterpret_cast<const std::uint8_t *>(m.text.data());
+            return SSHWireWriter().byte(eventClass).raw({bytes, m.text.size()}).frame();
+        }
+        WipedBytes operator()(const SerialReady &) const
+        {
+            return SSHWireWriter().byte(serialClass).byte(serialReady).frame();
+        }
+        WipedBytes operator()(const SSHHostKeyRequest &m) const { return m.frame(); }
+        WipedBytes operator()(const SSHAuthenticationRequest &m) const { return m.frame(); }
+        WipedBytes operator()(const SSHAlgorithmWarning &m) const { return m.frame(); }
+
+        static WipedBytes rekey(std::uint8_t type, std::uint8_t status)
+        {
+            return SSHWireWriter().byte(rekeyClass).byte(type).byte(status).frame();
+        }
+    };
+    return std::visit(Encode{}, value);
+}
+
+} // namespace kit
