@@ -200,6 +200,7 @@ TEST(HelperChannelEnd, RequestsAndAnswersBetweenBothEnds)
 TEST(HelperChannelEnd, QueuesUpToItsBoundWhileTheApplicationDoesNotRead)
 {
     SocketPair pair;
+    ASSERT_EQ(fcntl(pair.ends[1], F_SETFL, 0), 0); // as the helper inherits it: blocking
     HelperEventChannel application(pair.release(0), -1);
     HelperChannelEnd helper(pair.release(1));
     const M line{M::Event{std::string(32000, 'e')}};
