@@ -1,8 +1,10 @@
 /*
  * The out-of-line parts of json_coding.h: error texts, integer range checks, integer member
- * names and member lookup.
+ * names, member lookup and the file text of a document.
  */
 #include "kit/json_coding.h"
+
+#include "kit/profile_error.h"
 
 #include <charconv>
 #include <cmath>
@@ -93,6 +95,18 @@ Uuid JsonCodec<Uuid>::decode(const Json &j, const std::string &path)
     if (auto id = Uuid::parse(text))
         return *id;
     throw DecodingError(path, "\"" + text + "\" is not a UUID");
+}
+
+std::string prettyJsonText(const Json &document)
+{
+    // The default object type keeps members in sorted order, so dumping sorts them.
+    try {
+        return document.dump(2);
+    } catch (const Json::type_error &) {
+        // Invalid UTF-8 is the one thing dumping refuses.
+        throw ProfileError("The sessions cannot be saved because one of them holds text that is "
+                           "not valid UTF-8.");
+    }
 }
 
 JsonObject::JsonObject(const Json &j, std::string path) : object_(j), path_(std::move(path))

@@ -217,6 +217,11 @@ void putIfPresent(Json &object, std::string_view key, const std::optional<T> &va
         object[std::string(key)] = encodeJson(*value);
 }
 
+// The text of a document as files hold it: pretty-printed, members in sorted key order at every
+// depth. A text value that is not valid UTF-8 (a record built in code can hold one) throws
+// ProfileError, so nothing is written half-encoded.
+std::string prettyJsonText(const Json &document);
+
 // The members of one JSON object, read by key under the presence rule each record names.
 class JsonObject {
 public:

@@ -1,0 +1,92 @@
+/*
+ * Reading and writing connections.json (profile_store.h): the document is one object with
+ * "version" and "connections", written pretty-printed with sorted keys (json_coding.h), versioned
+ * by session_archive.h and replaced through private_session_file.h.
+ */
+#include "kit/profile_store.h"
+
+#include "kit/private_session_file.h"
+#include "kit/profile_error.h"
+#include "kit/session_archive.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+[[noreturn]] void throwErrno(const std::string &what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// The whole file, or nothing when there is no file at the path.
+std::optional<std::string> readWholeFile(const std::filesystem::path &path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throwErrno("Cannot open " + path.string());
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            ::close(fd);
+            throw std::system_error(error, std::generic_category(), "Cannot read " + path.string());
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Makes each missing folder of `folder` with mode 0700; existing ones stay as they are.
+void createFolders(const std::filesystem::path &folder)
+{
+    std::filesystem::path prefix;
+    for (const auto &component : folder) {
+        prefix /= component;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            throwErrno("Cannot create the folder " + prefix.string());
+    }
+}
+
+} // namespace
+
+std::vector<ConnectionProfile> ProfileStore::load() const
+{
+    auto bytes = readWholeFile(url_);
+    if (!bytes)
+        return {}; // a first start
+    Json document = Json::parse(*bytes);
+    JsonObject o(document, "");
+    auto version = o.required<std::int64_t>("version");
+    auto connections = o.required<std::vector<ConnectionProfile>>("connections");
+    if (version < SessionArchive::oldestReadableVersion || version > SessionArchive::newestVersion)
+        throw ProfileError("This connection file was created by a newer version of Kestrune.");
+    return connections;
+}
+
+void ProfileStore::save(const std::vector<ConnectionProfile> &profiles) const
+{
+    createFolders(url_.parent_path());
+    Json document = {
+        {"version", SessionArchive::formatVersion(profiles)},
+        {"connections", encodeJson(profiles)},
+    };
+    PrivateSessionFile::write(prettyJsonText(document), url_);
+}
+
+} // namespace kit

@@ -1,0 +1,35 @@
+/*
+ * ProfileStore: the saved-sessions file connections.json, every saved profile in list order
+ * under a format version. Each load reads the file anew and each save replaces it whole through
+ * PrivateSessionFile (private_session_file.h); a failed load changes nothing on disk.
+ */
+#pragma once
+
+#include "kit/connection_profile.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace kit {
+
+class ProfileStore {
+public:
+    // Touches nothing on disk.
+    explicit ProfileStore(std::filesystem::path url) : url_(std::move(url)) {}
+
+    const std::filesystem::path &url() const { return url_; }
+
+    // No file gives no profiles. A read failure is a std::system_error, malformed JSON the
+    // parser's error, a document or profile that does not fit a DecodingError, a version outside
+    // 1-42 a ProfileError. One bad profile fails the whole load.
+    std::vector<ConnectionProfile> load() const;
+
+    // Creates missing folders with mode 0700, then replaces the file atomically with mode 0600;
+    // the version written is SessionArchive::formatVersion of the list. Throws as it fails.
+    void save(const std::vector<ConnectionProfile> &profiles) const;
+
+private:
+    std::filesystem::path url_;
+};
+
+} // namespace kit

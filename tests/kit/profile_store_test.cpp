@@ -1,0 +1,177 @@
+/*
+ * ProfileStore on real files: a missing file, the versions read and written, the sorted
+ * pretty-printed document, folder and file permissions, whole-load failures that leave the file
+ * as it was, and text that is not valid UTF-8 refused before anything is written.
+ */
+#include "kit/profile_store.h"
+
+#include "kit_test_support.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace kit;
+using kit_test::json;
+using kit_test::profileErrorOf;
+using kit_test::readFile;
+using kit_test::TemporaryFolder;
+using kit_test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string newerVersionError = "This connection file was created by a newer version of Kestrune.";
+
+ConnectionProfile profile(std::string name)
+{
+    return ConnectionProfile(std::move(name), ConnectionKind::ssh, "host.example", std::nullopt, "me",
+                             "", 9600);
+}
+
+mode_t permissionsOf(const fs::path &p)
+{
+    struct stat st;
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+std::string document(int version, const std::string &connections = "[]")
+{
+    return R"({"version": )" + std::to_string(version) + R"(, "connections": )" + connections + "}";
+}
+
+} // namespace
+
+TEST(ProfileStore, NoFileIsAnEmptyListAndCreatesNothing)
+{
+    TemporaryFolder folder;
+    ProfileStore store(folder / "not-yet" / "connections.json");
+    EXPECT_TRUE(store.load().empty());
+    EXPECT_FALSE(fs::exists(folder / "not-yet"));
+    EXPECT_TRUE(ProfileStore(folder / "connections.json").load().empty());
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(ProfileStore, ReadsVersionsOneToFortyTwo)
+{
+    TemporaryFolder folder;
+    auto path = folder / "connections.json";
+    ProfileStore store(path);
+    for (int version : {1, 32, 42}) {
+        writeFile(path, document(version, "[" + profile("a").toJson().dump() + "]"));
+        EXPECT_EQ(store.load().size(), 1u) << version;
+    }
+    for (int version : {0, -1, 43, 1000}) {
+        writeFile(path, document(version));
+        EXPECT_EQ(profileErrorOf([&] { store.load(); }), newerVersionError) << version;
+    }
+}
+
+TEST(ProfileStore, UnreadableDocumentsFailWholeAndLeaveTheFile)
+{
+    TemporaryFolder folder;
+    auto path = folder / "connections.json";
+    ProfileStore store(path);
+    Json bad = profile("bad").toJson();
+    bad["kind"] = "ssh";
+    const std::string documents[] = {
+        document(42, "[" + profile("good").toJson().dump() + "," + bad.dump() + "]"),
+        R"({"connections": []})",
+        R"({"version": "42", "connections": []})",
+        R"({"version": 42})",
+        R"({"version": 42, "connections": {}})",
+        "[]",
+    };
+    for (const auto &text : documents) {
+        writeFile(path, text);
+        EXPECT_THROW(store.load(), DecodingError) << text;
+        EXPECT_EQ(readFile(path), text);
+    }
+    writeFile(path, "{\"version\": 42, ");
+    EXPECT_THROW(store.load(), Json::parse_error);
+    fs::remove(path);
+    fs::create_directory(path);
+    EXPECT_THROW(store.load(), std::system_error); // a folder in the file's place
+}
+
+TEST(ProfileStore, SaveWritesSortedPrettyJsonWithTheFormatVersion)
+{
+    TemporaryFolder folder;
+    ProfileStore store(folder / "connections.json");
+    store.save({});
+    EXPECT_EQ(json(readFile(store.url()).c_str()), json(R"({"connections": [], "version": 32})"));
+
+    auto padded = profile("padded");
+    padded.terminal = TerminalOptions();
+    padded.terminal->textPadding = 0;
+    store.save({profile("first"), padded});
+    std::string text = readFile(store.url());
+    EXPECT_LT(text.find("\"connections\""), text.find("\"version\""));
+    EXPECT_EQ(json(text.c_str())["version"], 37);
+    // One member per line: the members of a profile come in sorted order, each on its own line.
+    const char *members[] = {"\"baud\"", "\"closeOnExit\"", "\"host\"", "\"id\"", "\"kind\"",
+                             "\"name\"", "\"port\"", "\"privateKeyPath\"", "\"username\""};
+    std::size_t at = 0;
+    for (const char *member : members) {
+        auto found = text.find(member, at);
+        ASSERT_NE(found, std::string::npos) << member;
+        EXPECT_EQ(text.rfind('\n', found), text.find_last_not_of(' ', found - 1)) << member;
+        at = found;
+    }
+}
+
+TEST(ProfileStore, SaveAndLoadKeepEveryProfileInOrder)
+{
+    TemporaryFolder folder;
+    ProfileStore store(folder / "connections.json");
+    auto full = profile("full");
+    full.closeOnExit.reset();
+    full.connection = ConnectionOptions();
+    full.connection->proxy = ProxyOptions();
+    full.connection->proxy->method = ProxyMethod::sshJump;
+    full.connection->forwardings = {PortForwarding()};
+    full.logging = LoggingOptions();
+    full.serial = SerialOptions();
+    full.terminal = TerminalOptions();
+    const std::vector<ConnectionProfile> profiles{profile("b"), full, profile("a")};
+    store.save(profiles);
+    EXPECT_EQ(store.load(), profiles);
+    EXPECT_EQ(json(readFile(store.url()).c_str())["version"], 39);
+
+    std::string first = readFile(store.url());
+    store.save(store.load());
+    EXPECT_EQ(readFile(store.url()), first);
+}
+
+TEST(ProfileStore, NewFoldersArePrivateAndExistingOnesKeptAsTheyAre)
+{
+    TemporaryFolder folder;
+    ProfileStore store(folder / "data" / "kestrune" / "connections.json");
+    store.save({profile("a")});
+    EXPECT_EQ(permissionsOf(folder / "data"), 0700u);
+    EXPECT_EQ(permissionsOf(folder / "data" / "kestrune"), 0700u);
+    EXPECT_EQ(permissionsOf(store.url()), 0600u);
+
+    fs::create_directory(folder / "shared");
+    ::chmod((folder / "shared").c_str(), 0755);
+    ProfileStore(folder / "shared" / "connections.json").save({});
+    EXPECT_EQ(permissionsOf(folder / "shared"), 0755u);
+    EXPECT_EQ(permissionsOf(folder / "shared" / "connections.json"), 0600u);
+
+    writeFile(folder / "plain-file", "");
+    EXPECT_THROW(ProfileStore(folder / "plain-file" / "x" / "connections.json").save({}), std::system_error);
+}
+
+TEST(ProfileStore, TextThatIsNotUtf8IsRefusedBeforeWriting)
+{
+    TemporaryFolder folder;
+    ProfileStore store(folder / "connections.json");
+    store.save({profile("kept")});
+    std::string before = readFile(store.url());
+
+    auto broken = profile("caf\xe9");
+    EXPECT_EQ(profileErrorOf([&] { store.save({profile("new"), broken}); }),
+              "The sessions cannot be saved because one of them holds text that is not valid UTF-8.");
+    EXPECT_EQ(readFile(store.url()), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
