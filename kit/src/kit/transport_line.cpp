@@ -324,8 +324,8 @@ std::optional<std::string> TransportOverrides::encodedValue() const
     std::size_t length = layoutALength(*this);
     // A line that ends with the local-ports group carries a "Backend default" proxy's own fields.
     bool ownFields = length == pos::localPortAcceptAll + 1 && proxy;
-    Fields f = layoutAFields(*this, ownFields || proxyInEffect(*this) ? proxy->encodedFields()
-                                                                      : ProxyOptions{}.encodedFields());
+    bool proxyFields = ownFields || proxyInEffect(*this);
+    Fields f = layoutAFields(*this, proxyFields ? proxy->encodedFields() : ProxyOptions{}.encodedFields());
     f.resize(length);
     return joined(f);
 }
