@@ -44,9 +44,7 @@ class LockHolder {
         close(to_child[0]);
         close(from_child[1]);
         to_child_ = to_child[1];
-        char reply[8] = {};
-        EXPECT_EQ(read(from_child[0], reply, 7), 7);
-        EXPECT_STREQ(reply, "locked\n");
+        EXPECT_EQ(read_line(from_child[0]), "locked");
         close(from_child[0]);
     }
     ~LockHolder()
@@ -57,6 +55,16 @@ class LockHolder {
     }
 
   private:
+    /* Pipe reads can come back short under load: read up to the newline. */
+    static std::string read_line(int fd)
+    {
+        std::string line;
+        char c;
+        while (read(fd, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+
     pid_t pid_;
     int to_child_;
 };
