@@ -5,6 +5,7 @@
  */
 #pragma once
 
+#include "base/bufchain.h"
 #include "runtime/callback.h"
 #include "runtime/timer.h"
 #include "terminal/term_cell.h"
@@ -14,8 +15,12 @@
 
 struct Conf;
 struct LogContext;
+struct TermWin;
+struct line_charset_tables;
 struct tree234;
 struct term_line;
+struct strbuf;
+struct printer_job;
 
 /* What save_cursor keeps (DECSC) and gives back (DECRC). */
 struct term_saved_state {
@@ -41,12 +46,47 @@ struct term_screen_slots {
     term_saved_state saved;
 };
 
+/* Sizes of the parser's fixed buffers. */
+constexpr int TERM_MAX_PARAMS = 32;
+constexpr int TERM_MAX_STRING = 2048;
+/* "\x1b[?" and up to 31 ten-digit parameters with their separators, "c" and the NUL. */
+constexpr int TERM_DA_REPLY_SIZE = 352;
+
+/* A UTF-8 sequence being read: bytes still expected, its length, the value so far. */
+struct term_utf8_decoder {
+    int chars_left, size;
+    uint32_t value;
+};
+
+enum win_resize_state : int {
+    WIN_RESIZE_NO = 0,
+    WIN_RESIZE_NEED_SEND = 1,   /* recorded, handed on at the next update */
+    WIN_RESIZE_AWAIT_REPLY = 2, /* waiting for the application to complete it */
+};
+enum win_request_kind : int {
+    WIN_REQUEST_RESIZE_CHARS = 0,
+    WIN_REQUEST_RESIZE_PIXELS = 1,
+    WIN_REQUEST_REPORT_POS = 2,
+    WIN_REQUEST_REPORT_PIXELS = 3,
+};
+
 /* Values of charset_slots[] and term_saved_state::charset are the CHARSET_* tags. */
 constexpr int SCO_CHARSET_OFF = 0, SCO_CHARSET_ON = 1, SCO_CHARSET_HIGH_BIT = 2;
+
+/* The reply channel to the child: the bridge's output queue (ldisc is its context). */
+using ldisc_send_fn = void (*)(void *ldisc, const void *data, int len, bool interactive);
 
 struct Terminal {
     Conf *conf;
     LogContext *logctx; /* the session log, when one is open */
+
+    /* What the terminal talks to, set when it is made: the window it draws on and reports to
+     * (term_window.h), the tables received bytes are read through (charset/line_charset.h),
+     * and where replies go; with no ldisc_send, replies are dropped. */
+    TermWin *win;
+    const line_charset_tables *ucsdata;
+    ldisc_send_fn ldisc_send;
+    void *ldisc;
 
     /* Line stores (screen_lines.h, screen_state.h). */
     int rows, cols; /* rows is -1 until the first resize */
@@ -87,12 +127,84 @@ struct Terminal {
     bool cjk_ambig_wide;
     bool trusted; /* output is currently trusted */
 
-    /* Parser state that changes how characters are placed. */
-    bool vt52_active;
+    /* The byte parser (parser.h: term_out.cpp and the units it dispatches to). */
+    bufchain pending_input; /* received, not yet parsed */
+    bool parsing_now;       /* guards term_out against re-entry */
+    int parser_state;       /* a term_parser_state */
+    uint32_t params[TERM_MAX_PARAMS]; /* CSI and OSC parameters; a missing one reads 0 */
+    int param_count;
+    unsigned params_given; /* bit i: a digit was seen for parameter i+1 (i < 3) */
+    int param_marker;      /* 0 none, 1 '?', else the byte; -1 when there were several */
+    int string_kind;       /* a term_string_kind */
+    char string_bytes[TERM_MAX_STRING + 1]; /* room for a terminating NUL */
+    int string_length;
+    term_utf8_decoder utf8_decoder;
+    unsigned compat_classes; /* COMPAT_* bits in force */
+    char da_reply[TERM_DA_REPLY_SIZE]; /* primary device attributes, NUL-terminated */
+    uint32_t last_printed;             /* for REP; 0 until something is printed */
+    strbuf *answerback;                /* ENQ's reply bytes, from Conf Answerback */
+    bool vt52_active, vt52_bold_on;
+    /* Bell overload: times of recent bells (oldest first) while BellOverload is on. */
+    uint64_t *bell_times;
+    size_t bell_count, bell_size;
+    bool bell_overloaded;
+    uint64_t last_bell;
+    /* Print-controller mode (printer.cpp). */
+    bool printing, print_only;
+    int print_end_state; /* how much of the end-of-print sequence has been seen, 0-4 */
+    bufchain printer_buf;
+    printer_job *print_job;
+    /* Configuration the parser reads, cached from conf (parser_state.cpp). */
+    int beep; /* Beep: 0 none, 1 default, 2 visual */
+    bool bell_overload;
+    int bell_overload_n;
+    int bell_overload_t, bell_overload_s; /* milliseconds */
+    bool cr_implies_lf, lf_implies_cr;
+    bool log_flush;
+    bool no_alt_screen, no_dbackspace, no_remote_charset, no_remote_resize;
+    bool no_remote_wintitle, no_remote_clearscroll;
+    int remote_qtitle_action; /* 0 no reply, 1 empty title, 2 the title */
+    bool utf8_linedraw;
+    int term_width, term_height; /* what a 0 in a remote resize stands for */
+    bool blink_text;
+    /* Titles as raw bytes in their code page; the paint pass hands pending ones on. */
+    char *window_title, *icon_title;
+    int window_title_codepage, icon_title_codepage;
+    bool window_title_pending, icon_title_pending;
+
+    /* Modes set by CSI sequences (csi_*.cpp), read by the encoders. */
+    bool cursor_keys_app, keypad_app;
+    bool autorepeat_off;
+    bool local_echo;
+    bool newline_mode;
+    bool block_cursor;
+    bool cursor_shown;
+    bool reverse_screen;
+    uint64_t reverse_since;
+    bool text_blinks;
+    bool columns_132;
+    int mouse_tracking; /* 0-3 */
+    bool mouse_sgr, mouse_urxvt;
+    bool bracketed_paste;
+
+    /* Window requests from the remote side (csi_window.cpp); the paint pass hands them on. */
+    int win_resize_pending; /* a win_resize_state */
+    int request_kind;       /* a win_request_kind */
+    int request_w, request_h; /* characters or pixels; -1 keeps the current pixel size */
+    bool move_pending;
+    int move_x, move_y;
+    bool minimise_pending, minimise_value;
+    bool maximise_pending, maximise_value;
+    bool zorder_pending, zorder_value;
+    bool refresh_pending;
+    int window_x, window_y;             /* as last told by term_notify_window_pos */
+    int window_pixel_w, window_pixel_h; /* as last told by term_notify_window_size_pixels */
+    bool minimised;                     /* never told in this engine */
 
     /* The selection (selection.h), in screen coordinates. */
     int selection_state;
     term_pos selstart, selend, selection_anchor;
+    int word_class_table[256]; /* of character codes 0-255: Conf Wordness, or OSC W */
 
     /* Display state the screen model signals (display_events.h). */
     term_line **shown_lines; /* the display copy: rows lines, or null before the first resize */
