@@ -1,0 +1,158 @@
+/*
+ * The byte parser: term_data queues what the child wrote and term_out turns it into screen
+ * changes (edit.h) and replies. term_out.cpp holds the loop and its state machine; the units
+ * declared below execute what it recognises: controls, ESC and VT52 sequences, strings, CSI.
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "terminal/terminal.h"
+
+enum term_parser_state : int {
+    TOPLEVEL = 0,
+    SEEN_ESC = 1,
+    SEEN_CSI = 2,
+    SEEN_OSC = 3,   /* the parameter of OSC, DCS, SOS, PM or APC */
+    SEEN_OSC_W = 4, /* the parameter of OSC W */
+    DO_CTRLS = 5,   /* not a state: controls run only in the states below it */
+    SEEN_OSC_P = 6, /* the digits of the Linux palette sequence */
+    OSC_STRING = 7,
+    OSC_MAYBE_ST = 8,      /* ESC inside a string */
+    OSC_MAYBE_ST_UTF8 = 9, /* 0xC2 inside a string, in UTF-8 */
+    VT52_ESC = 10,
+    VT52_Y1 = 11,
+    VT52_Y2 = 12,
+    VT52_FG = 13,
+    VT52_BG = 14,
+};
+
+enum term_string_kind : int {
+    STRING_OSC = 0,
+    STRING_OSC_W = 1,
+    STRING_APC = 2,
+    STRING_DCS = 3,
+    STRING_PM = 4,
+    STRING_SOS = 5,
+};
+
+/* Compatibility classes: a sequence whose class is not in force is ignored. */
+enum : unsigned {
+    COMPAT_ANSIMIN = 0x0001,
+    COMPAT_VT100 = 0x0002,
+    COMPAT_VT100AVO = 0x0004,
+    COMPAT_VT102 = 0x0008,
+    COMPAT_VT220 = 0x0010,
+    COMPAT_VT320 = 0x0020,
+    COMPAT_VT420 = 0x0040,
+    COMPAT_VT510 = 0x0080,
+    COMPAT_VT340TEXT = 0x0100,
+    COMPAT_SCOANSI = 0x1000,
+    COMPAT_ANSI = 0x2000,
+    COMPAT_OTHER = 0x4000,
+    /* Levels DECSCL selects. */
+    COMPAT_LEVEL_VT102 = 0x000F,
+    COMPAT_LEVEL_VT220 = 0x001F,
+    COMPAT_LEVEL_VTXXX = 0x01FF,
+    COMPAT_LEVEL_SCOANSI = 0x1001,
+    COMPAT_LEVEL_ALL = 0xFFFF,
+};
+inline bool compat(const Terminal *term, unsigned cls) { return term->compat_classes & cls; }
+
+/* What the decoder makes of one byte besides a character. */
+constexpr uint32_t UCSINCOMPLETE = 0x8000003F; /* more bytes are needed */
+constexpr uint32_t UCSTRUNCATED = 0x80000021;  /* the byte broke a sequence: parse it again */
+constexpr uint32_t UCSINVALID = 0x8000002A;
+
+/* A decimal digit appended to a parameter, which saturates at 2^32 - 1. */
+inline void add_param_digit(uint32_t &param, uint32_t digit)
+{
+    uint64_t v = uint64_t(param) * 10 + (digit - '0');
+    param = v > UINT32_MAX ? UINT32_MAX : uint32_t(v);
+}
+
+/* parser_state.cpp. Parser fields of a new terminal: top level, all classes, the VT102 device attributes. */
+void term_parser_init(Terminal *term);
+void term_parser_free(Terminal *term);
+/* The configuration the parser caches: bell, CR/LF, log flushing, remote-control limits, the
+ * answerback and the rest of its group in terminal.h. */
+void copy_parser_settings_from_conf(Terminal *term);
+
+/*
+ * Queues len bytes from the child and parses what it can. Returns how many received bytes are
+ * still unparsed: 0, except while output is held (a window request awaits completion, or a
+ * selection drag is in progress). Held bytes are kept without limit, so a caller must stop
+ * reading the child while this count is high, and resume once it falls.
+ */
+size_t term_data(Terminal *term, const void *data, size_t len);
+/* The same, for text the engine itself writes to the screen. */
+size_t term_write(Terminal *term, const void *data, size_t len);
+/* Parses pending input until it runs out or output is held. */
+void term_out(Terminal *term, bool from_data);
+/* term_out as a top-level callback (ctx is the terminal), after a hold ends. */
+void term_out_cb(void *ctx);
+
+/* term_translate.cpp: one received byte to a character, a tagged byte or a UCS* marker. */
+uint32_t term_translate(Terminal *term, uint32_t c);
+/* Whether UTF-8 decoding is in force. */
+bool term_in_utf8(const Terminal *term);
+
+/* controls.cpp: C0 controls, DEL and the bell. */
+void term_control_char(Terminal *term, uint32_t c);
+void term_backspace_erase(Terminal *term);
+void term_bell(Terminal *term);
+/* Line feed; also the index of ESC D when lf_implies_cr is false. */
+void term_linefeed(Terminal *term, bool lf_implies_cr);
+/* Reverse index: the region scrolls down at its top margin. */
+void term_reverse_index(Terminal *term);
+/* n lines inserted at the cursor row (deleted when negative), within the scrolling region. */
+void term_insert_lines(Terminal *term, int n);
+
+/* esc_sequences.cpp: the byte after ESC. */
+void term_esc_byte(Terminal *term, uint32_t c);
+
+/* vt52.cpp: VT52-mode sequences, states VT52_ESC to VT52_BG. */
+void term_vt52_byte(Terminal *term, uint32_t c);
+
+/* string_sequences.cpp: OSC, DCS, SOS, PM and APC strings and the Linux palette, states
+ * SEEN_OSC to OSC_MAYBE_ST_UTF8; the introducer starts a string of the given kind. */
+void term_start_string(Terminal *term, int kind);
+void term_string_byte(Terminal *term, uint32_t c);
+/* Ends the string in collection and acts on it. */
+void do_osc(Terminal *term);
+
+/* csi.cpp: the bytes of a CSI sequence (state SEEN_CSI). */
+void term_start_csi(Terminal *term);
+void term_csi_byte(Terminal *term, uint32_t c);
+/* csi_actions.cpp: the final byte c of a complete CSI sequence. */
+void do_csi(Terminal *term, uint32_t c);
+
+/* csi_sgr.cpp: select graphic rendition from the collected parameters. */
+void term_sgr(Terminal *term);
+/* csi_modes.cpp: sets (state) or resets one ANSI mode, or a DEC private mode when query. */
+void toggle_mode(Terminal *term, int mode, bool query, bool state);
+/* csi_window.cpp: CSI t, the window operations; and the window requests they start. */
+void term_window_op(Terminal *term);
+/* Asks for a resize to cols x rows characters unless that is the current size. The sizes
+ * are the remote side's raw values; whoever acts on them limits them. */
+void term_request_resize(Terminal *term, int cols, int rows);
+/* Geometry the window reports are made from. */
+void term_notify_window_pos(Terminal *term, int x, int y);
+void term_notify_window_size_pixels(Terminal *term, int w, int h);
+/* Queues the pixel-size (pixels) or position report from the last notified geometry. */
+void term_report_window_geometry(Terminal *term, bool pixels);
+/* The application is done with the request it was handed: parsing resumes from a callback.
+ * Ignored when no request awaits the application. */
+void term_resize_request_completed(Terminal *term);
+
+/* printer.cpp: print-controller mode. */
+void term_print_setup(Terminal *term, bool only);
+/* Copies a received byte to the printer; true when it is for the printer only. */
+bool term_print_byte(Terminal *term, uint8_t c);
+void term_print_flush(Terminal *term);
+void term_print_finish(Terminal *term);
+
+/* replies.cpp: bytes for the child, dropped when the terminal has no reply channel. */
+void term_send(Terminal *term, const void *data, size_t len);
+void term_sendf(Terminal *term, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
