@@ -84,10 +84,10 @@ void carriage_return(Terminal *term)
     term->curs.x = 0;
     term->wrap_due = false;
     seen_disp_event(term);
-    if (term->cr_implies_lf)
-        term_linefeed(term, term->lf_implies_cr);
     if (term->logctx)
         logtraffic(term->logctx, '\r', LogType::printable);
+    if (term->cr_implies_lf)
+        term_linefeed(term, term->lf_implies_cr);
 }
 
 /* Whether a bell rung now sounds, by the overload rule. Bell times are only kept while the

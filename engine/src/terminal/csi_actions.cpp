@@ -23,10 +23,6 @@ namespace {
 constexpr int csi_key(int final, int marker = 0) { return marker << 8 | final; }
 constexpr int MARKER_QUERY = 1;
 
-/* Parameter i, a missing one reading 0. */
-uint32_t arg(const Terminal *term, int i) { return term->params[i]; }
-/* Parameter i as an int, saturating. */
-int arg_int(const Terminal *term, int i) { return int(std::min<uint32_t>(arg(term, i), INT32_MAX)); }
 /* Parameter i as a count: 0 counts as 1, and at most limit. */
 int count(const Terminal *term, int i, int limit)
 {
@@ -252,82 +248,82 @@ void do_csi(Terminal *term, uint32_t c)
     }
 
     switch (csi_key(int(c), marker)) {
-    case csi_key('@'):
+    case csi_key('@'): /* ICH */
         if (compat(term, COMPAT_VT102))
             insch(term, count(term, 0, cols));
         break;
-    case csi_key('A'): move(term, x, y - count(term, 0, rows), CLIP_INSIDE); break;
-    case csi_key('e'):
+    case csi_key('A'): move(term, x, y - count(term, 0, rows), CLIP_INSIDE); break; /* CUU */
+    case csi_key('e'): /* VPR */
         if (!compat(term, COMPAT_ANSI))
             break;
         [[fallthrough]];
-    case csi_key('B'): move(term, x, y + count(term, 0, rows), CLIP_INSIDE); break;
-    case csi_key('a'):
+    case csi_key('B'): move(term, x, y + count(term, 0, rows), CLIP_INSIDE); break; /* CUD */
+    case csi_key('a'): /* HPR */
         if (!compat(term, COMPAT_ANSI))
             break;
         [[fallthrough]];
-    case csi_key('C'): move(term, x + count(term, 0, cols), y, CLIP_INSIDE); break;
-    case csi_key('D'): move(term, x - count(term, 0, cols), y, CLIP_INSIDE); break;
-    case csi_key('E'):
-    case csi_key('F'):
+    case csi_key('C'): move(term, x + count(term, 0, cols), y, CLIP_INSIDE); break; /* CUF */
+    case csi_key('D'): move(term, x - count(term, 0, cols), y, CLIP_INSIDE); break; /* CUB */
+    case csi_key('E'): /* CNL */
+    case csi_key('F'): /* CPL */
         if (compat(term, COMPAT_ANSI))
             move(term, 0, c == 'E' ? y + count(term, 0, rows) : y - count(term, 0, rows),
                  CLIP_INSIDE);
         break;
-    case csi_key('G'):
-    case csi_key('`'):
+    case csi_key('G'): /* CHA */
+    case csi_key('`'): /* HPA */
         if (compat(term, COMPAT_ANSI))
             move(term, count(term, 0, cols) - 1, y, CLIP_NONE);
         break;
-    case csi_key('H'):
-    case csi_key('f'):
+    case csi_key('H'): /* CUP */
+    case csi_key('f'): /* HVP */
         cursor_to_row(term, count(term, 1, cols) - 1, count(term, 0, rows));
         break;
-    case csi_key('d'):
+    case csi_key('d'): /* VPA */
         if (compat(term, COMPAT_ANSI))
             cursor_to_row(term, x, count(term, 0, rows));
         break;
-    case csi_key('J'): erase_in_display(term, arg(term, 0)); break;
-    case csi_key('K'): erase_in_line(term, arg(term, 0)); break;
-    case csi_key('L'):
-    case csi_key('M'):
+    case csi_key('J'): erase_in_display(term, arg(term, 0)); break; /* ED */
+    case csi_key('K'): erase_in_line(term, arg(term, 0)); break; /* EL */
+    case csi_key('L'): /* IL */
+    case csi_key('M'): /* DL */
         if (compat(term, COMPAT_VT102))
             term_insert_lines(term, c == 'L' ? count(term, 0, rows) : -count(term, 0, rows));
         break;
-    case csi_key('P'):
+    case csi_key('P'): /* DCH */
         if (compat(term, COMPAT_VT102))
             insch(term, -count(term, 0, cols));
         break;
-    case csi_key('S'):
-    case csi_key('T'):
+    case csi_key('S'): /* SU */
+    case csi_key('T'): /* SD */
         if (compat(term, COMPAT_SCOANSI)) {
             int n = count(term, 0, rows);
             scroll(term, term->region_top, term->region_bottom, c == 'S' ? n : -n, true);
             term->wrap_due = false;
         }
         break;
-    case csi_key('X'):
+    case csi_key('X'): /* ECH */
         if (compat(term, COMPAT_ANSIMIN))
             erase_chars(term, count(term, 0, cols));
         break;
-    case csi_key('Z'):
+    case csi_key('Z'): /* CBT */
         if (compat(term, COMPAT_OTHER))
             back_tab(term, count(term, 0, cols));
         break;
-    case csi_key('b'): repeat_last(term); break;
-    case csi_key('c'):
+    case csi_key('b'): repeat_last(term); break; /* REP */
+    case csi_key('c'): /* DA */
         if (compat(term, COMPAT_VT100))
             term_send(term, term->da_reply, strlen(term->da_reply));
         break;
-    case csi_key('c', '>'):
+    case csi_key('c', '>'): /* DA2 */
         if (compat(term, COMPAT_OTHER))
             term_sendf(term, "\x1b[>0;136;0c");
         break;
-    case csi_key('g'):
+    case csi_key('g'): /* TBC */
         if (compat(term, COMPAT_VT100))
             clear_tabs(term);
         break;
-    case csi_key('h'):
+    case csi_key('h'): /* SM, RM, DECSET, DECRST */
     case csi_key('l'):
     case csi_key('h', MARKER_QUERY):
     case csi_key('l', MARKER_QUERY):
@@ -335,26 +331,26 @@ void do_csi(Terminal *term, uint32_t c)
             for (int i = 0; i < term->param_count; i++)
                 toggle_mode(term, arg_int(term, i), marker == MARKER_QUERY, c == 'h');
         break;
-    case csi_key('i'):
+    case csi_key('i'): /* MC */
     case csi_key('i', MARKER_QUERY):
         if (compat(term, COMPAT_VT100))
             media_copy(term);
         break;
-    case csi_key('m'): term_sgr(term); break;
-    case csi_key('n'): device_status(term); break;
-    case csi_key('r'):
+    case csi_key('m'): term_sgr(term); break; /* SGR */
+    case csi_key('n'): device_status(term); break; /* DSR */
+    case csi_key('r'): /* DECSTBM */
         if (compat(term, COMPAT_VT100))
             set_region(term);
         break;
-    case csi_key('s'): save_cursor(term, true); break;
-    case csi_key('u'): save_cursor(term, false); break;
-    case csi_key('t'): term_window_op(term); break;
-    case csi_key('x'):
+    case csi_key('s'): save_cursor(term, true); break; /* SCOSC */
+    case csi_key('u'): save_cursor(term, false); break; /* SCORC */
+    case csi_key('t'): term_window_op(term); break; /* window operations */
+    case csi_key('x'): /* DECREQTPARM */
         if (compat(term, COMPAT_VT100))
             report_parameters(term);
         break;
-    case csi_key('p', '"'): set_compat_level(term); break;
-    case csi_key('|', '$'):
+    case csi_key('p', '"'): set_compat_level(term); break; /* DECSCL */
+    case csi_key('|', '$'): /* DECSCPP */
         if (compat(term, COMPAT_VT340TEXT) && term->param_count <= 1) {
             selection_clear(term);
             if (!term->no_remote_resize)
@@ -362,7 +358,7 @@ void do_csi(Terminal *term, uint32_t c)
                                     rows);
         }
         break;
-    case csi_key('|', '*'):
+    case csi_key('|', '*'): /* DECSNLS */
         if (compat(term, COMPAT_VT420) && term->param_count == 1 && arg(term, 0) >= 1) {
             selection_clear(term);
             if (!term->no_remote_resize)

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int DECSLPP_ROWS = 24;
 
-uint32_t arg(const Terminal *term, int i) { return term->params[i]; }
 bool given(const Terminal *term, int i) { return term->params_given & (1u << i); }
 
 void start_request(Terminal *term, int kind, int w, int h)
@@ -61,8 +60,8 @@ void char_resize(Terminal *term)
 {
     if (term->param_count < 3 || term->no_remote_resize)
         return;
-    int h = arg(term, 1) ? int(std::min<uint32_t>(arg(term, 1), INT32_MAX)) : term->term_height;
-    int w = arg(term, 2) ? int(std::min<uint32_t>(arg(term, 2), INT32_MAX)) : term->term_width;
+    int h = arg(term, 1) ? arg_int(term, 1) : term->term_height;
+    int w = arg(term, 2) ? arg_int(term, 2) : term->term_width;
     term_request_resize(term, w, h);
 }
 
@@ -119,8 +118,8 @@ void window_op(Terminal *term, uint32_t n)
     case 2: pending_op(term, term->minimise_pending, &term->minimise_value, n == 2); break;
     case 3:
         if (term->param_count >= 3 && !term->no_remote_resize) {
-            term->move_x = int(arg(term, 1));
-            term->move_y = int(arg(term, 2));
+            term->move_x = arg_int(term, 1);
+            term->move_y = arg_int(term, 2);
             pending_op(term, term->move_pending);
         }
         break;

@@ -72,6 +72,13 @@ inline void add_param_digit(uint32_t &param, uint32_t digit)
     param = v > UINT32_MAX ? UINT32_MAX : uint32_t(v);
 }
 
+/* Collected parameter i (a missing one reads 0), and the same saturated to an int. */
+inline uint32_t arg(const Terminal *term, int i) { return term->params[i]; }
+inline int arg_int(const Terminal *term, int i)
+{
+    return term->params[i] > INT32_MAX ? INT32_MAX : int(term->params[i]);
+}
+
 /* parser_state.cpp. Parser fields of a new terminal: top level, all classes, the VT102 device attributes. */
 void term_parser_init(Terminal *term);
 void term_parser_free(Terminal *term);

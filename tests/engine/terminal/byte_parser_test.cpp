@@ -5,9 +5,16 @@
  */
 #include "parser_fixture.h"
 
+#include "base/filename.h"
 #include "conf/conf.h"
+#include "logging/kx_logger.h"
+#include "logging/log_context.h"
 #include "platform/clock.h"
 #include "terminal/selection.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -181,6 +188,39 @@ TEST_F(ByteParser, BellOverload)
     EXPECT_EQ(window.bells, 20);
     EXPECT_EQ(term->bell_count, 0u) << "no history is kept without the rule";
     set_tick_source(nullptr);
+}
+
+/* What the session log of the given type holds after the bytes are fed. */
+std::string logged(Terminal *term, LogType type, const std::string &bytes)
+{
+    char dir[] = "/tmp/kestrune-parser-log-XXXXXX";
+    EXPECT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/out.log";
+    Filename *fn = filename_from_str(path.c_str());
+    conf_set_filename(term->conf, CONF_LogFileName, fn);
+    filename_free(fn);
+    conf_set_int(term->conf, CONF_LogType, int(type));
+    conf_set_bool(term->conf, CONF_LogHeader, false);
+    kx_logger *logger = kx_logger_open(term->conf, nullptr);
+    term->logctx = kx_logger_context(logger);
+    term_data(term, bytes.data(), bytes.size());
+    kx_logger_close(logger);
+    kx_logger_free(logger);
+    term->logctx = nullptr;
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    std::filesystem::remove_all(dir);
+    return contents.str();
+}
+
+TEST_F(ByteParser, SessionLogGetsRawBytesOrPrintableOutput)
+{
+    const std::string bytes = "a\x1b[2Cb\r\n\x1b]2;t\x07";
+    EXPECT_EQ(logged(term, LogType::raw, bytes), bytes);
+    start(4, 10);
+    EXPECT_EQ(logged(term, LogType::printable, bytes), "ab\r\n");
 }
 
 TEST_F(ByteParser, OutputIsHeldDuringASelectionDrag)
