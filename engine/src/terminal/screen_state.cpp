@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int TAB_STOP_EVERY = 8;
-
 constexpr term_saved_state power_on_saved = {
     {0, 0}, ATTR_DEFAULT_COLOURS, truecolour_none, 0, false, false, CHARSET_ASCII,
     SCO_CHARSET_OFF};

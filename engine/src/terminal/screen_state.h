@@ -7,6 +7,9 @@
 
 struct Terminal;
 
+/* Power-on and newly added columns get a tab stop every this many columns. */
+constexpr int TAB_STOP_EVERY = 8;
+
 /* No screen yet (rows and columns -1), the erase cell blank, output trusted. */
 void term_screen_init(Terminal *term);
 /* Cursors, regions, tab stops, modes, character sets and pen of both screens to their power-on

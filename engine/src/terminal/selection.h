@@ -16,6 +16,8 @@ enum {
     SELECTION_SELECTED = 3,
 };
 
+enum { SELECTION_SHAPE_NORMAL = 0, SELECTION_SHAPE_RECTANGULAR = 1 };
+
 void selection_clear(Terminal *term);
 /* Removes the selection if it overlaps the cells [from, to). */
 void check_selection(Terminal *term, term_pos from, term_pos to);

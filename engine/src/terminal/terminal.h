@@ -8,13 +8,17 @@
 #include "base/bufchain.h"
 #include "runtime/callback.h"
 #include "runtime/timer.h"
+#include "terminal/palette.h"
 #include "terminal/term_cell.h"
 #include "terminal/term_pos.h"
 
 #include <cstdint>
 
+struct BidiContext;
 struct Conf;
 struct LogContext;
+struct bidi_cache_entry;
+struct bidi_char;
 struct TermWin;
 struct line_charset_tables;
 struct tree234;
@@ -203,6 +207,7 @@ struct Terminal {
 
     /* The selection (selection.h), in screen coordinates. */
     int selection_state;
+    int selection_shape; /* SELECTION_SHAPE_* */
     term_pos selstart, selend, selection_anchor;
     int word_class_table[256]; /* of character codes 0-255: Conf Wordness, or OSC W */
 
@@ -219,4 +224,45 @@ struct Terminal {
      * the terminal) and the timer that blinks, ends the visual bell and cools updates down. */
     IdempotentCallback update_callback;
     timer_fn_t timer_callback;
+
+    /* The update and the paint pass (update.h, paint.cpp, bidi_line.cpp). */
+    bool update_cooling; /* an update ran less than the cooldown ago */
+    uint64_t update_cooling_end;
+    bool pointer_shape_due;
+    bool pointer_shape_raw; /* the raw-mouse pointer shape to send */
+    bool palette_due;
+    unsigned palette_due_from, palette_due_to; /* [from, to) */
+    int text_blink_phase; /* 1: blinking text visible */
+    bool text_blink_armed;
+    uint64_t text_blink_at;
+    bool visual_bell_on;
+    uint64_t visual_bell_until;
+    bidi_cache_entry *bidi_cache; /* one slot per row seen (bidi_line.h) */
+    size_t bidi_cache_size;
+    BidiContext *bidi_ctx;
+    bidi_char *bidi_in, *bidi_out; /* scratch records for the algorithm */
+    size_t bidi_in_size, bidi_out_size;
+    term_cell *paint_cells; /* the row being painted, as it should look */
+    const term_cell **paint_sources; /* each paint cell's source, for its combining chain */
+    size_t paint_cells_size, paint_sources_size;
+    uint32_t *paint_chars; /* the characters of one run */
+    size_t paint_chars_size;
+
+    /* The palette (palette.h). */
+    palette_layer subpalettes[PALETTE_NLAYERS];
+    rgb live_palette[OSC4_NCOLOURS];
+
+    /* Configuration cached by term_copy_stuff_from_conf (lifecycle.h), besides the screen
+     * model's and the parser's above. */
+    bool ansi_colour, xterm_256_colour, true_colour;
+    bool no_arabic_shaping, no_bidi;
+    bool no_bracketed_paste;
+    bool bksp_is_delete;
+    int funky_type, sharrow_type; /* LinuxFunctionKeys, ShiftedArrowKeys */
+    bool nethack_keypad, rxvt_homeend, no_applic_c, no_applic_k;
+    int logtype;
+    bool mouse_override, no_mouse_rep;
+    bool rawcnp;
+    bool rect_select;
+    bool scroll_on_key;
 };

@@ -1,0 +1,147 @@
+/*
+ * The per-row bidi cache (bidi_line.h): a line's cells are translated to Unicode through the
+ * line character-set tables (charset/line_charset.h), reordered and shaped (bidi/bidi.h) and
+ * rebuilt as cells (term_line.h) that keep their source's attributes and combining characters.
+ */
+#include "terminal/bidi_line.h"
+
+#include "base/memory.h"
+#include "bidi/bidi.h"
+#include "terminal/paint.h"
+#include "terminal/term_line.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+void free_entry(bidi_cache_entry &e)
+{
+    if (e.input)
+        freeline(e.input);
+    if (e.output)
+        freeline(e.output);
+    sfree(e.forward);
+    sfree(e.backward);
+    e = bidi_cache_entry{};
+}
+
+/* A copy of the first cols cells of line, with their combining characters. */
+term_line *copy_cells(const term_line *line, int cols)
+{
+    term_line *copy = newline(cols, blank_cell);
+    for (int j = 0; j < cols; j++)
+        copy_termchar(copy, j, &line->chars[j]);
+    copy->trusted = line->trusted;
+    return copy;
+}
+
+bool cache_matches(const bidi_cache_entry &e, const term_line *line, int cols)
+{
+    if (!e.input || e.input->cols != cols || e.input->trusted != line->trusted)
+        return false;
+    for (int j = 0; j < cols; j++)
+        if (!term_cells_equal(&e.input->chars[j], &line->chars[j]))
+            return false;
+    return true;
+}
+
+/* The line as algorithm records, a double-width character as one record of two cells. */
+size_t fill_records(Terminal *term, const term_line *line, int cols)
+{
+    sgrowarrayn(term->bidi_in, term->bidi_in_size, 0, size_t(cols));
+    sgrowarrayn(term->bidi_out, term->bidi_out_size, 0, size_t(cols));
+    size_t n = 0;
+    for (int j = 0; j < cols; j++) {
+        if (line->chars[j].chr == UCSWIDE)
+            continue;
+        const uint32_t uc = display_char(term, line->chars[j].chr, term->rawcnp);
+        const bool wide = j + 1 < cols && line->chars[j + 1].chr == UCSWIDE;
+        term->bidi_in[n++] = bidi_char{uc, uc, uint16_t(j), uint16_t(wide ? 2 : 1)};
+    }
+    return n;
+}
+
+/* True when the records are the line unchanged: each in its own place, nothing substituted. */
+bool records_are_identity(const bidi_char *records, size_t n, int cols)
+{
+    int col = 0;
+    for (size_t k = 0; k < n; k++) {
+        if (records[k].source_col != col || records[k].display_cp != records[k].stored_cp)
+            return false;
+        col += records[k].cells;
+    }
+    return col == cols;
+}
+
+/* Cells in the records' order, with the maps between logical and display columns. */
+void rebuild_cells(const term_line *line, int cols, const bidi_char *records, size_t n,
+                   bidi_cache_entry &e)
+{
+    e.output = newline(cols, blank_cell);
+    int col = 0;
+    for (size_t k = 0; k < n; k++) {
+        const bidi_char &r = records[k];
+        for (int part = 0; part < r.cells; part++, col++) {
+            kx_assert(col < cols);
+            const int source = r.source_col + part;
+            copy_termchar(e.output, col, &line->chars[source]);
+            if (part == 0 && r.display_cp != r.stored_cp)
+                e.output->chars[col].chr = r.display_cp;
+            e.forward[source] = col;
+            e.backward[col] = source;
+        }
+    }
+    kx_assert(col == cols);
+}
+
+}  // namespace
+
+term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
+{
+    if (term->no_bidi && term->no_arabic_shaping)
+        return nullptr;
+    const int cols = term->cols;
+    kx_assert(screen_row >= 0 && line->cols >= cols);
+    if (size_t(screen_row) >= term->bidi_cache_size) {
+        const size_t old = term->bidi_cache_size;
+        sgrowarray(term->bidi_cache, term->bidi_cache_size, size_t(screen_row));
+        for (size_t k = old; k < term->bidi_cache_size; k++)
+            term->bidi_cache[k] = bidi_cache_entry{};
+    }
+    bidi_cache_entry &e = term->bidi_cache[screen_row];
+    if (cache_matches(e, line, cols))
+        return e.output;
+
+    free_entry(e);
+    e.input = copy_cells(line, cols);
+    const size_t n = fill_records(term, line, cols);
+    if (!term->no_bidi)
+        do_bidi(term->bidi_ctx, term->bidi_in, n);
+    const bidi_char *result = term->bidi_in;
+    if (!term->no_arabic_shaping) {
+        do_shape(term->bidi_in, term->bidi_out, n);
+        result = term->bidi_out;
+    }
+    if (records_are_identity(result, n, cols))
+        return nullptr;
+    e.forward = snewn(size_t(cols), int);
+    e.backward = snewn(size_t(cols), int);
+    rebuild_cells(line, cols, result, n, e);
+    return e.output;
+}
+
+void bidi_cache_clear(Terminal *term)
+{
+    for (size_t k = 0; k < term->bidi_cache_size; k++)
+        free_entry(term->bidi_cache[k]);
+}
+
+void bidi_cache_free(Terminal *term)
+{
+    bidi_cache_clear(term);
+    sfree(term->bidi_cache);
+    sfree(term->bidi_in);
+    sfree(term->bidi_out);
+    term->bidi_cache = nullptr;
+    term->bidi_in = term->bidi_out = nullptr;
+    term->bidi_cache_size = term->bidi_in_size = term->bidi_out_size = 0;
+}

@@ -1,0 +1,385 @@
+/*
+ * The paint pass (paint.h): each row's cells as they should look (colours, charset
+ * translation, selection, reverse video, blink, cursor) are compared with the display copy;
+ * runs that hold changed cells go to the window's draw_text slot (term_window.h). Rows come
+ * through screen_lines.h, in display order from bidi_line.h.
+ */
+#include "terminal/paint.h"
+
+#include "base/memory.h"
+#include "charset/line_charset.h"
+#include "terminal/bidi_line.h"
+#include "terminal/display_events.h"
+#include "terminal/screen_lines.h"
+#include "terminal/selection.h"
+#include "terminal/term_line.h"
+#include "terminal/term_window.h"
+#include "terminal/terminal.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t CURSOR_ATTRS = ATTR_PAINT_ACTIVE_CURSOR | ATTR_PAINT_PASSIVE_CURSOR;
+
+bool is_regional_indicator(uint64_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+uint64_t with_default_colour(uint64_t attr, uint32_t mask, uint32_t shift, uint32_t dflt)
+{
+    const uint32_t index = uint32_t((attr & mask) >> shift);
+    if (index >= 16 && index < 256)
+        attr = (attr & ~uint64_t(mask)) | (uint64_t(dflt) << shift);
+    return attr;
+}
+
+/* Colours the configuration does not allow become the defaults. */
+uint64_t allowed_colours(const Terminal *term, uint64_t attr)
+{
+    if (!term->ansi_colour)
+        return (attr & ~uint64_t(ATTR_COLOURS)) | ATTR_DEFAULT_COLOURS;
+    if (!term->xterm_256_colour) {
+        attr = with_default_colour(attr, ATTR_FG_MASK, ATTR_FG_SHIFT, COLOUR_DEFAULT_FG);
+        attr = with_default_colour(attr, ATTR_BG_MASK, ATTR_BG_SHIFT, COLOUR_DEFAULT_BG);
+    }
+    return attr;
+}
+
+bool in_selection(const Terminal *term, term_pos p)
+{
+    if (term->selection_state != SELECTION_DRAGGING &&
+        term->selection_state != SELECTION_SELECTED)
+        return false;
+    if (term->selection_shape == SELECTION_SHAPE_RECTANGULAR)
+        return term->selstart.y <= p.y && p.y <= term->selend.y && term->selstart.x <= p.x &&
+               p.x < term->selend.x;
+    return posle(term->selstart, p) && poslt(p, term->selend);
+}
+
+/* What the window shows at a display-copy cell is what cell `want` (from `source`, for its
+ * combining characters) asks for. */
+bool same_as_shown(const term_cell &shown, const term_cell &want, const term_cell *source)
+{
+    if (shown.chr != want.chr || (shown.attr & ~uint64_t(ATTR_SHOWN_RUN_START)) != want.attr ||
+        !truecolour_equal(shown.tc, want.tc))
+        return false;
+    const term_cell *a = next_cc(&shown), *b = next_cc(source);
+    for (; a && b; a = next_cc(a), b = next_cc(b))
+        if (a->chr != b->chr)
+            return false;
+    return !a && !b;
+}
+
+/* The cursor's attribute bits and display position; x is -1 when it is not on the view. */
+struct cursor_paint {
+    int x, y;
+    uint32_t attrs;
+};
+
+cursor_paint locate_cursor(Terminal *term)
+{
+    cursor_paint c{-1, term->curs.y - term->view_offset, 0};
+    if (term->cursor_shown) {
+        if (!term->window_focused)
+            c.attrs = ATTR_PAINT_PASSIVE_CURSOR;
+        else if (term->cursor_blink_phase == 1 || !term->blink_cur)
+            c.attrs = ATTR_PAINT_ACTIVE_CURSOR;
+        if (term->wrap_due)
+            c.attrs |= ATTR_PAINT_CURSOR_PAST_END;
+    }
+    if (c.y < 0 || c.y >= term->rows)
+        return c;
+    term_line *line = lineptr(term, term->curs.y);
+    c.x = std::min(term->curs.x, term->cols - 1);
+    const term_line *shown = line;
+    if (const term_line *bidi = term_bidi_line(term, line, c.y)) {
+        c.x = term->bidi_cache[c.y].forward[c.x];
+        shown = bidi;
+    }
+    if (c.x > 0 && shown->chars[c.x].chr == UCSWIDE)
+        c.x--;
+    kx_assert(shown->chars[c.x].chr != UCSWIDE);
+    unlineptr(line);
+    return c;
+}
+
+/* Row i as it should look, into term->paint_cells, with each cell's source. */
+void build_row(Terminal *term, int i, const term_line *cells, const int *backward,
+               const term_line *disp, const cursor_paint &cursor, uint32_t reverse)
+{
+    const int cols = term->cols;
+    for (int j = 0; j < cols; j++) {
+        const term_cell *c = &cells->chars[j];
+        uint64_t attr = allowed_colours(term, c->attr);
+        uint32_t ch = display_char(term, c->chr);
+        if (j + 1 < cols && cells->chars[j + 1].chr == UCSWIDE)
+            attr |= ATTR_WIDE;
+        if (in_selection(term, term_pos{term->view_offset + i, backward ? backward[j] : j}))
+            attr ^= ATTR_REVERSE;
+        attr ^= reverse;
+        if (term->text_blinks && (attr & ATTR_BLINK)) {
+            attr &= ~uint64_t(ATTR_BLINK);
+            if (term->window_focused && term->text_blink_phase == 0)
+                ch = ' ';
+        }
+        const term_cell &shown = disp->chars[j];
+        if (shown.chr != ch) {
+            if (!(attr & ATTR_WIDE) && term->win->vt->char_width(term->win, int(ch)) == 2)
+                attr |= ATTR_NARROW;
+        } else {
+            attr |= shown.attr & ATTR_NARROW;
+        }
+        if (i == cursor.y && j == cursor.x)
+            attr |= cursor.attrs;
+        term->paint_cells[j] = term_cell{ch, attr, term->true_colour ? c->tc : truecolour_none, 0};
+        term->paint_sources[j] = c;
+    }
+}
+
+/* A run the window drew in one piece is redrawn whole: from the first changed cell, the rest
+ * of its run and everything up to the next run start is invalid. */
+void invalidate_broken_runs(Terminal *term, term_line *disp)
+{
+    int run_start = 0;
+    bool invalid = false;
+    for (int j = 0; j < term->cols; j++) {
+        term_cell &shown = disp->chars[j];
+        const term_cell &want = term->paint_cells[j];
+        if (shown.attr & ATTR_SHOWN_RUN_START) {
+            run_start = j;
+            invalid = false;
+        }
+        if (!invalid && (shown.chr != want.chr ||
+                         (shown.attr & ~uint64_t(ATTR_SHOWN_RUN_START)) != want.attr)) {
+            for (int k = run_start; k < j; k++)
+                disp->chars[k].attr |= ATTR_FORCE_REDRAW;
+            invalid = true;
+        }
+        if (invalid)
+            shown.attr |= ATTR_FORCE_REDRAW;
+    }
+}
+
+/* Gathers one row's runs and draws those holding a change. */
+class run_writer {
+public:
+    run_writer(Terminal *term, int y, term_line *disp, int line_attrs, bool dirty_line)
+        : term_(term), y_(y), disp_(disp), line_attrs_(line_attrs), dirty_line_(dirty_line)
+    {
+    }
+
+    void start(int x)
+    {
+        flush();
+        start_ = x;
+        count_ = 0;
+        attrs_ = uint32_t(term_->paint_cells[x].attr);
+        tc_ = term_->paint_cells[x].tc;
+        tag_ = charset_tag(term_->paint_cells[x].chr);
+        dirty_ = dirty_line_;
+    }
+
+    /* Whether cell x may join the current run. */
+    bool continues(int x) const
+    {
+        const term_cell &want = term_->paint_cells[x];
+        if (want.attr != attrs_ || !truecolour_equal(want.tc, tc_) ||
+            charset_tag(want.chr) != tag_)
+            return false;
+        if (dirty_line_)
+            return true;
+        if (same_as_shown(disp_->chars[x], want, term_->paint_sources[x]))
+            return false;
+        return !(count_ == 1 && !dirty_);
+    }
+
+    void add(uint32_t ch)
+    {
+        sgrowarray(term_->paint_chars, term_->paint_chars_size, size_t(count_));
+        term_->paint_chars[count_++] = ch;
+    }
+    void add_attrs(uint32_t attrs) { attrs_ |= attrs; }
+    void mark_dirty() { dirty_ = true; }
+
+    /* Cell x into the display copy when it changed. */
+    void copy_cell(int x)
+    {
+        const term_cell &want = term_->paint_cells[x];
+        const term_cell *source = term_->paint_sources[x];
+        if (same_as_shown(disp_->chars[x], want, source))
+            return;
+        dirty_ = true;
+        copy_termchar(disp_, x, source);
+        term_cell &shown = disp_->chars[x];
+        shown.chr = want.chr;
+        shown.attr = want.attr | (x == start_ ? ATTR_SHOWN_RUN_START : 0);
+        shown.tc = want.tc;
+    }
+
+    void flush()
+    {
+        if (!dirty_ || count_ == 0)
+            return;
+        TermWin *win = term_->win;
+        win->vt->draw_text(win, start_, y_, term_->paint_chars, count_, attrs_, line_attrs_, tc_);
+        if (attrs_ & CURSOR_ATTRS)
+            win->vt->draw_cursor(win, start_, y_, term_->paint_chars, count_, attrs_,
+                                 line_attrs_, tc_);
+        count_ = 0;
+    }
+
+private:
+    Terminal *term_;
+    int y_;
+    term_line *disp_;
+    int line_attrs_;
+    bool dirty_line_;
+    int start_ = 0, count_ = 0;
+    uint32_t attrs_ = 0;
+    truecolour tc_ = truecolour_none;
+    uint32_t tag_ = 0;
+    bool dirty_ = false;
+};
+
+/* The display copy shows a regional-indicator pair at x. */
+bool shown_as_pair(const term_line *disp, int x)
+{
+    return (disp->chars[x].attr & ATTR_SHOWN_RUN_START) &&
+           is_regional_indicator(disp->chars[x].chr) && x + 1 < disp->cols &&
+           is_regional_indicator(disp->chars[x + 1].chr);
+}
+
+void draw_row_runs(Terminal *term, int y, term_line *disp, int line_attrs)
+{
+    const int cols = term->cols;
+    const term_cell *want = term->paint_cells;
+    bool dirty_line = disp->line_attrs != line_attrs;
+    disp->line_attrs = uint16_t(line_attrs);
+    for (int j = 0; j < cols && !dirty_line; j++)
+        dirty_line = (disp->chars[j].attr ^ want[j].attr) & ATTR_WIDE;
+
+    run_writer run(term, y, disp, line_attrs, dirty_line);
+    bool alone_before = true; /* the previous cell ends its run */
+    for (int j = 0; j < cols; j++) {
+        const bool has_cc = next_cc(term->paint_sources[j]) != nullptr;
+        const bool indicator = is_regional_indicator(want[j].chr);
+        if (alone_before || has_cc || indicator || !run.continues(j))
+            run.start(j);
+        alone_before = has_cc || indicator;
+
+        if (indicator) {
+            const bool pair = j + 1 < cols && is_regional_indicator(want[j + 1].chr);
+            if (pair != shown_as_pair(disp, j))
+                run.mark_dirty();
+            run.add(want[j].chr);
+            run.copy_cell(j);
+            if (pair) {
+                run.add(want[j + 1].chr);
+                run.add_attrs(ATTR_WIDE | ATTR_PAINT_COMBINING);
+                run.copy_cell(++j);
+            }
+            continue;
+        }
+        run.add(want[j].chr);
+        if (has_cc) {
+            for (const term_cell *cc = next_cc(term->paint_sources[j]); cc; cc = next_cc(cc))
+                run.add(display_char(term, cc->chr));
+            run.add_attrs(ATTR_PAINT_COMBINING);
+        }
+        run.copy_cell(j);
+        if ((want[j].attr & ATTR_WIDE) && j + 1 < cols)
+            run.copy_cell(++j); /* the continuation cell is not sent */
+    }
+    run.flush();
+}
+
+void grow_paint_buffers(Terminal *term)
+{
+    sgrowarrayn(term->paint_cells, term->paint_cells_size, 0, size_t(term->cols));
+    sgrowarrayn(term->paint_sources, term->paint_sources_size, 0, size_t(term->cols));
+}
+
+}  // namespace
+
+uint32_t display_char(const Terminal *term, uint64_t chr, bool raw_line_drawing)
+{
+    const line_charset_tables *t = term->ucsdata;
+    const unsigned byte = unsigned(chr & 0xFF);
+    switch (charset_tag(chr)) {
+    case CHARSET_ASCII:
+        return t->line[byte];
+    case CHARSET_LINE_DRAWING:
+        return raw_line_drawing ? t->line[byte] : t->line_drawing[byte];
+    case CHARSET_SCO:
+        return t->sco[byte];
+    default:
+        return uint32_t(chr);
+    }
+}
+
+void do_paint(Terminal *term)
+{
+    if (!term->shown_lines)
+        return;
+    grow_paint_buffers(term);
+    const cursor_paint cursor = locate_cursor(term);
+    const uint32_t reverse = term->reverse_screen != term->visual_bell_on ? ATTR_REVERSE : 0;
+
+    for (int i = 0; i < term->rows; i++) {
+        term_line *line = lineptr(term, term->view_offset + i);
+        const term_line *cells = line;
+        const int *backward = nullptr;
+        if (const term_line *bidi = term_bidi_line(term, line, i)) {
+            cells = bidi;
+            backward = term->bidi_cache[i].backward;
+        }
+        term_line *disp = term->shown_lines[i];
+        build_row(term, i, cells, backward, disp, cursor, reverse);
+        invalidate_broken_runs(term, disp);
+        draw_row_runs(term, i, disp, line->line_attrs);
+        unlineptr(line);
+    }
+}
+
+void term_paint(Terminal *term, int left, int top, int right, int bottom, bool immediately)
+{
+    if (term->shown_lines) {
+        top = std::max(top, 0);
+        bottom = std::min(bottom, term->rows - 1);
+        for (int i = top; i <= bottom; i++) {
+            term_line *disp = term->shown_lines[i];
+            int from = left, to = right;
+            if ((disp->line_attrs & LINE_SIZE_MASK) != LINE_NORMAL) {
+                from = left / 2;
+                to = right / 2 + 1;
+            }
+            from = std::max(from, 0);
+            to = std::min(to, term->cols - 1);
+            for (int j = from; j <= to; j++)
+                disp->chars[j].attr |= ATTR_FORCE_REDRAW;
+        }
+    }
+    if (immediately)
+        do_paint(term);
+    else
+        term_schedule_update(term);
+}
+
+void free_shown_lines(Terminal *term)
+{
+    if (!term->shown_lines)
+        return;
+    for (int i = 0; i < term->rows; i++)
+        freeline(term->shown_lines[i]);
+    sfree(term->shown_lines);
+    term->shown_lines = nullptr;
+}
+
+void term_remake_shown_lines(Terminal *term)
+{
+    kx_assert(!term->shown_lines);
+    term_cell invalid = blank_cell;
+    invalid.attr |= ATTR_FORCE_REDRAW;
+    term->shown_lines = snewn(size_t(term->rows), term_line *);
+    for (int i = 0; i < term->rows; i++)
+        term->shown_lines[i] = newline(term->cols, invalid);
+}

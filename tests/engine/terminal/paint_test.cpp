@@ -1,0 +1,292 @@
+/*
+ * The paint pass through the fake window: runs and whole-run redrawing, colour settings,
+ * charset translation, wide, combining and regional-indicator cells, selection highlight,
+ * the cursor's attributes and position, narrow glyphs, and the per-row bidi cache.
+ */
+#include "paint_fixture.h"
+
+#include "bidi/bidi.h"
+#include "terminal/bidi_line.h"
+#include "terminal/paint.h"
+#include "terminal/selection.h"
+#include "terminal/term_line.h"
+
+namespace {
+
+class Paint : public PaintTest {
+protected:
+    void SetUp() override
+    {
+        PaintTest::SetUp();
+        make(3, 10);
+        term->cursor_shown = false;
+        term_invalidate(term);
+        settle();
+    }
+    /* Paints now and returns the text draws. */
+    std::vector<DrawCall> paint()
+    {
+        window.draws.clear();
+        term_update(term);
+        return text_draws();
+    }
+    void put(int y, int x, const std::u32string &s)
+    {
+        term->curs = term_pos{y, x};
+        term->wrap_due = false;
+        type(s);
+    }
+    uint32_t fg(uint32_t attrs) { return (attrs & ATTR_FG_MASK) >> ATTR_FG_SHIFT; }
+    uint32_t bg(uint32_t attrs) { return (attrs & ATTR_BG_MASK) >> ATTR_BG_SHIFT; }
+};
+
+TEST_F(Paint, UnchangedScreenDrawsNothing)
+{
+    put(0, 0, U"hello");
+    paint();
+    EXPECT_TRUE(paint().empty());
+}
+
+TEST_F(Paint, RunDrawnInOnePieceIsRedrawnWhole)
+{
+    put(0, 0, U"hello");
+    auto d = paint();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].text, U"hello     ");
+    put(0, 2, U"x");
+    d = paint();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].x, 0);
+    EXPECT_EQ(d[0].text, U"hexlo     ");
+}
+
+TEST_F(Paint, OnlyTheRunHoldingTheChangeIsRedrawn)
+{
+    put(0, 0, U"ab");
+    term->pen_attrs |= ATTR_BOLD;
+    type(U"cd");
+    term->pen_attrs &= ~ATTR_BOLD;
+    type(U"ef");
+    auto d = paint();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[1].text, U"cd");
+    EXPECT_TRUE(d[1].attrs & ATTR_BOLD);
+
+    term->pen_attrs |= ATTR_BOLD;
+    put(0, 2, U"x");
+    d = paint();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].x, 2);
+    EXPECT_EQ(d[0].text, U"xd");
+}
+
+TEST_F(Paint, ColourSettingsDecideWhatIsSent)
+{
+    term->pen_attrs = (100u << ATTR_FG_SHIFT) | (3u << ATTR_BG_SHIFT);
+    term->pen_truecolour.fg = optionalrgb{1, 10, 20, 30};
+    put(0, 0, U"c");
+    struct {
+        ConfKey key;
+        uint32_t fg, bg;
+        bool truecolour;
+    } const cases[] = {
+        {CONF_Xterm256Colour, COLOUR_DEFAULT_FG, 3, true},
+        {CONF_ANSIColour, COLOUR_DEFAULT_FG, COLOUR_DEFAULT_BG, true},
+        {CONF_TrueColour, 100, 3, false},
+    };
+    for (const auto &c : cases) {
+        Conf *next = conf_copy(conf);
+        conf_set_bool(next, c.key, false);
+        term_reconfig(term, next);
+        conf_free(next);
+        auto d = paint();
+        ASSERT_FALSE(d.empty());
+        EXPECT_EQ(fg(d[0].attrs), c.fg) << int(c.key);
+        EXPECT_EQ(bg(d[0].attrs), c.bg) << int(c.key);
+        EXPECT_EQ(d[0].tc.fg.enabled, c.truecolour) << int(c.key);
+        Conf *back = conf_copy(conf);
+        term_reconfig(term, back);
+        conf_free(back);
+    }
+}
+
+TEST_F(Paint, TaggedBytesAreTranslated)
+{
+    term->curs = term_pos{0, 0};
+    term_display_graphic_char(term, CHARSET_LINE_DRAWING | 'q');
+    term_display_graphic_char(term, CHARSET_SCO | 0xB3);
+    auto d = paint();
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].text.substr(0, 2), U"\u2500\u2502");
+}
+
+TEST_F(Paint, CombiningCellIsARunOfItsOwn)
+{
+    put(0, 0, U"ae\u0301z");
+    auto d = paint();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].text, U"a");
+    EXPECT_EQ(d[1].text, U"e\u0301");
+    EXPECT_EQ(d[1].x, 1);
+    EXPECT_TRUE(d[1].attrs & ATTR_PAINT_COMBINING);
+    EXPECT_FALSE(d[2].attrs & ATTR_PAINT_COMBINING);
+    EXPECT_EQ(d[2].text, U"z       "); /* e and its accent share a cell */
+}
+
+TEST_F(Paint, WideCharacterIsSentOnceWithItsFlag)
+{
+    put(0, 0, U"a\u4e00b");
+    auto d = paint();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[1].text, U"\u4e00");
+    EXPECT_TRUE(d[1].attrs & ATTR_WIDE);
+    EXPECT_EQ(d[2].x, 3);
+    EXPECT_EQ(d[2].text[0], U'b');
+}
+
+TEST_F(Paint, RegionalIndicatorsPairFromTheLeft)
+{
+    put(0, 0, U"\U0001F1E9\U0001F1EA\U0001F1EB");
+    auto d = paint();
+    ASSERT_GE(d.size(), 2u);
+    EXPECT_EQ(d[0].text, U"\U0001F1E9\U0001F1EA");
+    EXPECT_EQ(d[0].attrs & (ATTR_WIDE | ATTR_PAINT_COMBINING), ATTR_WIDE | ATTR_PAINT_COMBINING);
+    EXPECT_EQ(d[1].x, 2);
+    EXPECT_EQ(d[1].text, U"\U0001F1EB");
+    EXPECT_FALSE(d[1].attrs & ATTR_WIDE);
+
+    put(0, 0, U"x"); /* the pair breaks up: the lone indicator after it is redrawn too */
+    d = paint();
+    ASSERT_GE(d.size(), 2u);
+    EXPECT_EQ(d[0].text, U"x");
+    EXPECT_EQ(d[1].text, U"\U0001F1EA\U0001F1EB");
+}
+
+TEST_F(Paint, SelectionIsHighlightedInBothShapes)
+{
+    put(0, 0, U"abcdefghij");
+    put(1, 0, U"abcdefghij");
+    put(2, 0, U"abcdefghij");
+    paint();
+    term->selection_state = SELECTION_SELECTED;
+    term->selstart = term_pos{0, 8};
+    term->selend = term_pos{1, 2};
+    auto reversed = [&](const std::vector<DrawCall> &d) {
+        std::string s;
+        for (const DrawCall &c : d)
+            if (c.attrs & ATTR_REVERSE)
+                s += std::to_string(c.y) + ":" + std::to_string(c.x) + "+" +
+                     std::to_string(c.text.size()) + " ";
+        return s;
+    };
+    EXPECT_EQ(reversed(paint()), "0:8+2 1:0+2 ");
+    term->selection_shape = SELECTION_SHAPE_RECTANGULAR;
+    term->selstart = term_pos{0, 3};
+    term->selend = term_pos{2, 5};
+    term_invalidate(term);
+    EXPECT_EQ(reversed(paint()), "0:3+2 1:3+2 2:3+2 ");
+}
+
+TEST_F(Paint, CursorIsDrawnWithItsAttributes)
+{
+    term->cursor_shown = true;
+    put(0, 0, U"ab");
+    term->curs = term_pos{0, 1};
+    paint();
+    const DrawCall *cursor = nullptr;
+    for (const DrawCall &d : window.draws)
+        if (d.cursor)
+            cursor = &d;
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->x, 1);
+    EXPECT_EQ(cursor->text, U"b");
+    EXPECT_TRUE(cursor->attrs & ATTR_PAINT_ACTIVE_CURSOR);
+
+    term->wrap_due = true;
+    term_set_focus(term, false);
+    paint();
+    cursor = nullptr;
+    for (const DrawCall &d : window.draws)
+        if (d.cursor)
+            cursor = &d;
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->attrs & (ATTR_PAINT_PASSIVE_CURSOR | ATTR_PAINT_CURSOR_PAST_END |
+                               ATTR_PAINT_ACTIVE_CURSOR),
+              ATTR_PAINT_PASSIVE_CURSOR | ATTR_PAINT_CURSOR_PAST_END);
+}
+
+TEST_F(Paint, CursorOnTheRightHalfCoversTheWholeWideCharacter)
+{
+    term->cursor_shown = true;
+    put(0, 0, U"\u4e00");
+    term->curs = term_pos{0, 1};
+    paint();
+    bool found = false;
+    for (const DrawCall &d : window.draws)
+        if (d.cursor) {
+            EXPECT_EQ(d.x, 0);
+            EXPECT_EQ(d.text, U"\u4e00");
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Paint, NarrowFlagWhenTheFontDrawsTwoCells)
+{
+    window.char_width = 2;
+    put(0, 0, U"\u2603");
+    auto d = paint();
+    ASSERT_FALSE(d.empty());
+    EXPECT_TRUE(d[0].attrs & ATTR_NARROW);
+}
+
+TEST_F(Paint, TermPaintRedrawsTheRectangleAtOnce)
+{
+    put(1, 0, U"row one");
+    paint();
+    window.draws.clear();
+    term_paint(term, 0, 1, 2, 1, true);
+    auto d = text_draws();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].y, 1);
+    EXPECT_EQ(d[0].text, U"row one   ");
+}
+
+TEST_F(Paint, RightToLeftTextIsDrawnInDisplayOrder)
+{
+    put(0, 0, U"a\u05d0\u05d1\u05d2");
+    auto d = paint();
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].text.substr(0, 4), U"a\u05d2\u05d1\u05d0");
+}
+
+TEST_F(Paint, UnchangedLineReusesItsBidiResult)
+{
+    put(0, 0, U"plain");
+    paint();
+    ASSERT_GE(term->bidi_cache_size, 1u);
+    const term_line *first = term->bidi_cache[0].input;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(term->bidi_cache[0].output, nullptr); /* nothing to reorder */
+    term->bidi_in[0].stored_cp = 0x7FFFFFFF; /* stays unless the algorithm runs again */
+    term_invalidate(term);
+    paint();
+    EXPECT_EQ(term->bidi_cache[0].input, first);
+    EXPECT_EQ(term->bidi_in[0].stored_cp, 0x7FFFFFFFu);
+    put(0, 0, U"Q");
+    paint();
+    EXPECT_EQ(term->bidi_in[0].stored_cp, uint32_t('Q'));
+
+    Conf *next = conf_copy(conf);
+    conf_set_bool(next, CONF_DisableBidi, true);
+    conf_set_bool(next, CONF_DisableArabicShaping, true);
+    term_reconfig(term, next);
+    conf_free(next);
+    EXPECT_EQ(term->bidi_cache[0].input, nullptr);
+    put(0, 0, U"\u05d0\u05d1");
+    auto d = paint();
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].text.substr(0, 2), U"\u05d0\u05d1");
+}
+
+}  // namespace
