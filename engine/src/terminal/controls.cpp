@@ -16,12 +16,15 @@
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
 #include "terminal/term_window.h"
+#include "terminal/update.h"
 #include "text/wide_string.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+constexpr int BELL_VISUAL = 2; /* Conf Beep */
 
 /* ENQ: the answerback is locale text, sent in the line character set. */
 void send_answerback(Terminal *term)
@@ -130,6 +133,8 @@ void term_bell(Terminal *term)
 {
     if (bell_sounds(term, getticks()) && term->win) {
         win_bell(term->win, term->beep);
+        if (term->beep == BELL_VISUAL)
+            term_schedule_vbell(term, false, 0);
     }
     seen_disp_event(term);
 }

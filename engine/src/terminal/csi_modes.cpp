@@ -9,6 +9,7 @@
 #include "terminal/display_events.h"
 #include "terminal/edit.h"
 #include "terminal/selection.h"
+#include "terminal/update.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void set_vt52(Terminal *term, bool vt52)
     term->vt52_active = vt52;
     term->vt52_bold_on = false;
     term->text_blinks = vt52 ? false : term->blink_text;
+    term_schedule_tblink(term);
 }
 
 /* DECCOLM: 132 or 80 columns, with the screen cleared and the margins reset. */
@@ -38,10 +40,15 @@ void set_columns_132(Terminal *term, bool wide)
     erase_lots(term, false, true, true);
 }
 
+/* DECSCNM. Switched off again within the visual bell's time, the reverse display lasts that
+ * long from the switch-on, so that a quick on-off is always seen as a flash. */
 void set_reverse_screen(Terminal *term, bool on)
 {
+    const uint64_t now = getticks();
     if (on && !term->reverse_screen)
-        term->reverse_since = getticks();
+        term->reverse_since = now;
+    else if (!on && term->reverse_screen && now - term->reverse_since < VISUAL_BELL_MS)
+        term_schedule_vbell(term, true, term->reverse_since);
     term->reverse_screen = on;
     seen_disp_event(term);
 }

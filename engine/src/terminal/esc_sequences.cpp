@@ -8,6 +8,7 @@
 
 #include "terminal/display_events.h"
 #include "terminal/edit.h"
+#include "terminal/lifecycle.h"
 #include "terminal/screen_lines.h"
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
@@ -63,6 +64,20 @@ void alignment_pattern(Terminal *term)
         term->view_offset = 0;
     if (term->selection_state != SELECTION_NONE)
         check_selection(term, term_pos{0, 0}, term_pos{term->rows, 0});
+    seen_disp_event(term);
+}
+
+/* RIS: power-on with the screen cleared, and 80 columns again after DECCOLM. */
+void full_reset(Terminal *term)
+{
+    power_on(term, true);
+    if (term->columns_132) {
+        if (!term->no_remote_resize)
+            term_request_resize(term, 80, term->rows);
+        term->columns_132 = false;
+    }
+    if (term->scroll_on_disp)
+        term->view_offset = 0;
     seen_disp_event(term);
 }
 
@@ -134,6 +149,10 @@ void do_esc(Terminal *term, uint32_t c)
     case esc_key('Z'):
         if (vt100)
             term_send(term, term->da_reply, strlen(term->da_reply));
+        break;
+    case esc_key('c'):
+        if (vt100)
+            full_reset(term);
         break;
     case esc_key('3', '#'):
     case esc_key('4', '#'):

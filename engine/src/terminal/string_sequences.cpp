@@ -9,6 +9,7 @@
 #include "base/memory.h"
 #include "charset/line_charset.h"
 #include "terminal/display_events.h"
+#include "terminal/palette.h"
 
 #include <cstring>
 
@@ -63,6 +64,16 @@ void do_title_osc(Terminal *term)
                   term->window_title_pending);
 }
 
+/* OSC 4 ; index ; ? : the live colour, each channel in 16 bits. */
+void report_colour(Terminal *term, uint32_t index)
+{
+    if (index >= OSC4_NCOLOURS)
+        return;
+    const rgb c = term->live_palette[index];
+    term_sendf(term, "\x1b]4;%u;rgb:%04x/%04x/%04x\x07", unsigned(index), c.r * 257u,
+               c.g * 257u, c.b * 257u);
+}
+
 /* The parameter states: the number before the string. */
 void osc_param_byte(Terminal *term, uint32_t c)
 {
@@ -87,7 +98,9 @@ void osc_param_byte(Terminal *term, uint32_t c)
         term->parser_state = SEEN_OSC_P;
         term->string_length = 0;
     } else if (c == 'R') {
-        term->parser_state = TOPLEVEL; /* the palette reset comes with the palette unit */
+        palette_reset(term, false);
+        term_invalidate(term);
+        term->parser_state = TOPLEVEL;
     } else if (c == 'W') {
         term->parser_state = SEEN_OSC_W;
         term->string_kind = STRING_OSC_W;
@@ -107,7 +120,11 @@ void linux_palette_byte(Terminal *term, uint32_t c)
     term->string_bytes[term->string_length++] = char(v);
     if (term->string_length < LINUX_PALETTE_DIGITS)
         return;
-    term->parser_state = TOPLEVEL; /* the colour goes to the palette unit, still to come */
+    const char *d = term->string_bytes;
+    term->parser_state = TOPLEVEL;
+    term_palette_set_sequence_colour(term, colour_indices_oscp_to_osc4[int(d[0])],
+                                     rgb{uint8_t(d[1] << 4 | d[2]), uint8_t(d[3] << 4 | d[4]),
+                                         uint8_t(d[5] << 4 | d[6])});
 }
 
 void string_text_byte(Terminal *term, uint32_t c)
@@ -193,7 +210,8 @@ void do_osc(Terminal *term)
     switch (term->string_kind) {
     case STRING_OSC:
         if (term->params[0] == 4) {
-            /* the colour query needs the palette unit, still to come */
+            if (strcmp(term->string_bytes, "?") == 0)
+                report_colour(term, term->params[1]);
         } else {
             do_title_osc(term);
         }

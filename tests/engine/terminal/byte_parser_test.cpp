@@ -9,7 +9,7 @@
 #include "conf/conf.h"
 #include "logging/kx_logger.h"
 #include "logging/log_context.h"
-#include "platform/clock.h"
+#include "terminal/update.h"
 #include "terminal/selection.h"
 
 #include <filesystem>
@@ -164,15 +164,12 @@ TEST_F(ByteParser, NoRemoteCharsetKeepsTheCharacterSets)
 
 TEST_F(ByteParser, BellOverload)
 {
-    static uint64_t now;
-    set_tick_source([] { return now; });
     start(4, 10, [](Conf *c) {
         conf_set_bool(c, CONF_BellOverload, true);
         conf_set_int(c, CONF_BellOverloadN, 5);
         conf_set_int(c, CONF_BellOverloadT, 2000);
         conf_set_int(c, CONF_BellOverloadS, 5000);
     });
-    now = 100000;
     feed(std::string(10, '\x07'));
     EXPECT_EQ(window.bells, 4) << "silent from the fifth bell within the interval";
     now += 4999;
@@ -187,7 +184,6 @@ TEST_F(ByteParser, BellOverload)
     feed(std::string(20, '\x07'));
     EXPECT_EQ(window.bells, 20);
     EXPECT_EQ(term->bell_count, 0u) << "no history is kept without the rule";
-    set_tick_source(nullptr);
 }
 
 /* What the session log of the given type holds after the bytes are fed. */
@@ -221,6 +217,42 @@ TEST_F(ByteParser, SessionLogGetsRawBytesOrPrintableOutput)
     EXPECT_EQ(logged(term, LogType::raw, bytes), bytes);
     start(4, 10);
     EXPECT_EQ(logged(term, LogType::printable, bytes), "ab\r\n");
+}
+
+TEST_F(ByteParser, VisualBell)
+{
+    start(4, 10, [](Conf *c) { conf_set_int(c, CONF_Beep, 2); });
+    feed("\x07");
+    EXPECT_EQ(window.bells, 1);
+    EXPECT_EQ(window.last_bell_mode, 2);
+    EXPECT_TRUE(term->visual_bell_on);
+    advance(VISUAL_BELL_MS + 1);
+    EXPECT_FALSE(term->visual_bell_on);
+}
+
+TEST_F(ByteParser, FullReset)
+{
+    start(4, 10, [](Conf *c) { conf_set_bool(c, CONF_NoRemoteResize, false); });
+    feed("ab\x1b[1;31m\x1b[?1h\x1b[4h\x1b[2;3r\x1b[61\"p\x1b[50;9\"p");
+    feed("\x1b" "c");
+    EXPECT_EQ(screen(), std::vector<std::string>{});
+    EXPECT_EQ(term->pen_attrs, ATTR_DEFAULT_COLOURS);
+    EXPECT_FALSE(term->cursor_keys_app);
+    EXPECT_FALSE(term->insert_mode);
+    EXPECT_EQ(term->region_bottom, 3);
+    EXPECT_EQ(term->compat_classes, 0xFE0Fu) << "the compatibility level stays";
+    EXPECT_STREQ(term->da_reply, "\x1b[?9c");
+    EXPECT_EQ(term->win_resize_pending, WIN_RESIZE_NO);
+
+    feed("\x1b[?3h");
+    advance(UPDATE_COOLDOWN_MS + 1);
+    term_size(term, 4, 132, 100);
+    term_resize_request_completed(term);
+    advance(1);
+    feed("\x1b" "c");
+    EXPECT_FALSE(term->columns_132);
+    EXPECT_EQ(term->request_w, 80) << "132 columns go back to 80";
+    EXPECT_EQ(term->win_resize_pending, WIN_RESIZE_NEED_SEND);
 }
 
 TEST_F(ByteParser, OutputIsHeldDuringASelectionDrag)

@@ -6,6 +6,7 @@
 #include "parser_fixture.h"
 
 #include "conf/conf.h"
+#include "terminal/update.h"
 
 namespace {
 
@@ -78,6 +79,22 @@ TEST_F(CsiModes, VisibleEffects)
              ""},
         },
         4, 10);
+}
+
+TEST_F(CsiModes, ReverseVideoIsAlwaysAVisibleFlash)
+{
+    feed(CSI + "?5h");
+    advance(30);
+    feed(CSI + "?5l");
+    EXPECT_FALSE(term->reverse_screen);
+    EXPECT_TRUE(term->visual_bell_on) << "the reverse display lasts 100 ms from the switch-on";
+    advance(VISUAL_BELL_MS - 30 + 1);
+    EXPECT_FALSE(term->visual_bell_on);
+
+    feed(CSI + "?5h");
+    advance(VISUAL_BELL_MS + 10);
+    feed(CSI + "?5l");
+    EXPECT_FALSE(term->visual_bell_on) << "on long enough already";
 }
 
 TEST_F(CsiModes, NoAltScreenKeepsTheMainScreen)

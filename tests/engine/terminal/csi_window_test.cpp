@@ -98,16 +98,16 @@ TEST_F(CsiWindow, ParsingIsHeldUntilTheRequestIsCompleted)
     term_resize_request_completed(term);
     EXPECT_EQ(term->win_resize_pending, WIN_RESIZE_NEED_SEND)
         << "a request not yet handed over cannot be completed";
-    while (run_toplevel_callbacks()) {
-    }
+
+    advance(UPDATE_COOLDOWN_MS + 1);
+    EXPECT_EQ(term->win_resize_pending, WIN_RESIZE_AWAIT_REPLY);
+    EXPECT_EQ(window.fake.requests, std::vector<std::string>{"resize 20x5"});
     EXPECT_EQ(shown(0), "");
 
-    term->win_resize_pending = WIN_RESIZE_AWAIT_REPLY; /* what the update pass does */
     term_resize_request_completed(term);
     EXPECT_EQ(term->win_resize_pending, WIN_RESIZE_NO);
-    EXPECT_EQ(shown(0), "") << "parsing resumes from the callback, not at once";
-    while (run_toplevel_callbacks()) {
-    }
+    EXPECT_EQ(shown(0), "") << "parsing resumes at the next tick, not at once";
+    advance(1);
     EXPECT_EQ(shown(0), "abcd");
     EXPECT_EQ(bufchain_size(&term->pending_input), 0u);
 }
@@ -117,12 +117,12 @@ TEST_F(CsiWindow, PixelSizeReportComesBeforeLaterOutputAndReplies)
     start(4, 10, remote_resize(true));
     EXPECT_EQ(feed(CSI + "14t" + CSI + "cx"), 4u);
     EXPECT_EQ(term->request_kind, WIN_REQUEST_REPORT_PIXELS);
-    term->win_resize_pending = WIN_RESIZE_AWAIT_REPLY;
+    advance(UPDATE_COOLDOWN_MS + 1);
+    EXPECT_EQ(term->win_resize_pending, WIN_RESIZE_AWAIT_REPLY);
     term_notify_window_size_pixels(term, 800, 600);
     term_report_window_geometry(term, true);
     term_resize_request_completed(term);
-    while (run_toplevel_callbacks()) {
-    }
+    advance(1);
     EXPECT_EQ(replies, "\x1b[4;600;800t\x1b[?6c");
     EXPECT_EQ(shown(0), "x");
 
@@ -136,18 +136,18 @@ TEST_F(CsiWindow, CompletingWithNoRequestIsIgnored)
 {
     term_resize_request_completed(term);
     EXPECT_EQ(term->win_resize_pending, WIN_RESIZE_NO);
-    EXPECT_FALSE(toplevel_callback_pending());
+    EXPECT_FALSE(toplevel_callback_pending()) << "nothing is queued";
 }
 
 TEST_F(CsiWindow, ReportsAnsweredAtOnceWithoutAsynchronousReports)
 {
     static const window_vtable sync_vtable = [] {
-        window_vtable vt = fake_vtable;
+        window_vtable vt = parser_vtable;
         vt.async_reports = 0;
         return vt;
     }();
     start(4, 10, remote_resize(true));
-    window.win.vt = &sync_vtable;
+    window.fake.win.vt = &sync_vtable;
     term_notify_window_pos(term, 3, 4);
     term_notify_window_size_pixels(term, 640, 480);
     feed(CSI + "13t" + CSI + "14t");

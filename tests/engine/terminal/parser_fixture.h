@@ -1,13 +1,18 @@
 /*
- * A terminal for the byte-parser tests: the screen fixture plus the parser's fields, the
- * UTF-8 line character set, a window that counts bells and takes requests, and a reply channel
- * that collects what the terminal sends. Cases run twice, fed whole and one byte at a time.
+ * A terminal for the byte-parser tests, made by term_init as the bridge makes one, with the
+ * screen fixture's row readers, the paint tests' fake window (which here also counts bells),
+ * and a reply channel that collects what the terminal sends. Cases run twice, fed whole and
+ * one byte at a time.
  */
 #pragma once
 
 #include "screen_fixture.h"
 
+#include "paint_fixture.h"
+
 #include "charset/line_charset.h"
+#include "runtime/tick.h"
+#include "terminal/lifecycle.h"
 #include "terminal/parser.h"
 #include "terminal/term_window.h"
 
@@ -27,69 +32,83 @@ struct StreamCase {
 
 class ParserTest : public ScreenTest {
 protected:
-    struct FakeWindow {
-        TermWin win;
+    /* The paint tests' fake window, which also counts bells and keeps the unthrottle size. */
+    struct ParserWindow {
+        FakeWindow fake;
         int bells = 0;
         int last_bell_mode = -1;
         size_t unthrottled = SIZE_MAX;
     };
-
-    line_charset_tables tables;
-    FakeWindow window;
-    std::string replies;
-
-    static FakeWindow *fake(TermWin *win) { return reinterpret_cast<FakeWindow *>(win); }
-    static void bell(TermWin *win, int mode)
-    {
-        fake(win)->bells++;
-        fake(win)->last_bell_mode = mode;
-    }
-    static void unthrottle(TermWin *win, size_t size) { fake(win)->unthrottled = size; }
-    static void resize_pixels(TermWin *, int, int) {}
+    static ParserWindow *of(TermWin *win) { return reinterpret_cast<ParserWindow *>(win); }
     static void collect(void *ctx, const void *data, int len, bool)
     {
         static_cast<std::string *>(ctx)->append(static_cast<const char *>(data), size_t(len));
     }
-
-    static inline const window_vtable fake_vtable = [] {
-        window_vtable vt{};
-        vt.bell = bell;
-        vt.unthrottle = unthrottle;
-        vt.request_resize_pixels = resize_pixels;
-        vt.async_reports = 1;
+    static inline const window_vtable parser_vtable = [] {
+        window_vtable vt = FakeWindow::vtable;
+        vt.bell = [](TermWin *w, int mode) {
+            of(w)->bells++;
+            of(w)->last_bell_mode = mode;
+        };
+        vt.unthrottle = [](TermWin *w, size_t size) { of(w)->unthrottled = size; };
         return vt;
     }();
 
-    /* A rows x cols terminal with the parser; configure, if given, edits the Conf first. */
+    line_charset_tables tables;
+    ParserWindow window;
+    static inline uint64_t now = 1000000; /* the tick clock, moved by hand */
+    std::string replies;
+
+    /* A rows x cols terminal made as the bridge makes one: term_init on the built-in
+     * configuration with UTF-8 lines, untrusted, sized, with the reply channel collected.
+     * configure, if given, edits the configuration first. */
     void start(int rows, int cols, const std::function<void(Conf *)> &configure = {})
     {
-        if (term)
-            term_parser_free(term);
-        make(rows, cols);
-        conf_set_str(term->conf, CONF_LineCodePage, "UTF-8");
-        conf_set_bool(term->conf, CONF_UTF8Override, false);
+        stop();
+        set_tick_source([] { return now; });
+        Conf *conf = conf_new();
+        load_open_settings(nullptr, conf);
+        conf_set_str(conf, CONF_LineCodePage, "UTF-8");
+        conf_set_bool(conf, CONF_UTF8Override, false);
         if (configure)
-            configure(term->conf);
-        copy_screen_settings_from_conf(term);
-        init_ucs_generic(term->conf, &tables);
-        term->ucsdata = &tables;
-        window = FakeWindow{};
-        window.win.vt = &fake_vtable;
-        term->win = &window.win;
+            configure(conf);
+        init_ucs_generic(conf, &tables);
+        window = ParserWindow{};
+        window.fake.win.vt = &parser_vtable;
+        term = term_init(conf, &tables, &window.fake.win);
+        conf_free(conf);
+        term_set_trust_status(term, false);
+        term_size(term, rows, cols, 100);
         replies.clear();
         term->ldisc_send = collect;
         term->ldisc = &replies;
-        term_parser_init(term);
-        copy_parser_settings_from_conf(term);
-        term->cursor_shown = true;
+        advance(UPDATE_COOLDOWN_MS + 1);
+        window.fake.requests.clear();
+    }
+
+    void stop()
+    {
+        if (term)
+            term_free(term);
+        term = nullptr;
+    }
+
+    /* Moves the clock on by ms, running engine ticks (updates, parsing after a hold) at each
+     * millisecond. */
+    static void advance(int ms)
+    {
+        for (int i = 0; i < ms; i++) {
+            now++;
+            while (run_engine_tick()) {
+            }
+        }
     }
 
     void SetUp() override { start(4, 10); }
     void TearDown() override
     {
-        if (term)
-            term_parser_free(term);
-        destroy();
+        stop();
+        set_tick_source(nullptr);
     }
 
     size_t feed(const std::string &bytes) { return term_data(term, bytes.data(), bytes.size()); }

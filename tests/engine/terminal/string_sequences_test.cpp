@@ -83,12 +83,44 @@ TEST_F(StringSequences, TitleLimitsAndRestrictions)
     EXPECT_FALSE(term->window_title_pending);
 }
 
+TEST_F(StringSequences, ColourQuery)
+{
+    feed("\x1b]4;256;?\x07");
+    EXPECT_EQ(replies, "\x1b]4;256;rgb:bbbb/bbbb/bbbb\x07");
+    replies.clear();
+    feed("\x1b]4;1;#ff0000\x07\x1b]4;262;?\x07\x1b]4;?\x07");
+    EXPECT_EQ(replies, "") << "only a query of an existing colour is answered";
+    EXPECT_EQ(term->live_palette[1].r, 187) << "OSC 4 sets nothing";
+}
+
+TEST_F(StringSequences, LinuxPaletteSequence)
+{
+    feed("\x1b]P1ff0080\x1b]PL0a0B0c");
+    auto colour = [&](unsigned i) {
+        const rgb c = term->live_palette[i];
+        return std::vector<int>{c.r, c.g, c.b};
+    };
+    EXPECT_EQ(colour(1), (std::vector<int>{255, 0, 128}));
+    EXPECT_EQ(colour(OSC4_COLOUR_CURSOR_BG), (std::vector<int>{10, 11, 12}));
+    feed("\x1b]4;1;?\x07");
+    EXPECT_EQ(replies, "\x1b]4;1;rgb:ffff/0000/8080\x07");
+
+    feed("\x1b]PMff0000x\x1b]P2ff00g0y");
+    EXPECT_EQ(shown(0), "ff0000x0y") << "a byte out of range abandons the sequence";
+    EXPECT_EQ(term->live_palette[2].r, 0);
+
+    feed("\x1b]R");
+    EXPECT_EQ(term->live_palette[1].r, 187) << "OSC R drops the colours sequences set";
+    EXPECT_EQ(term->parser_state, TOPLEVEL);
+}
+
 TEST_F(StringSequences, WordClassesFromOscW)
 {
+    const int c_class = term->word_class_table['c'];
     feed("\x1b]W5;ab\x07");
     EXPECT_EQ(term->word_class_table['a'], 5);
     EXPECT_EQ(term->word_class_table['b'], 5);
-    EXPECT_EQ(term->word_class_table['c'], 0);
+    EXPECT_EQ(term->word_class_table['c'], c_class);
 }
 
 }  // namespace
