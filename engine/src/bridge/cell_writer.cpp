@@ -1,0 +1,123 @@
+/*
+ * draw_text, the window slot that is the only writer of the cell grid: one run of characters
+ * from the paint pass (terminal/term_window.h) becomes kx_cell records, with reverse video and
+ * bold colouring resolved through the handle's palette copy.
+ */
+#include "bridge/kx_terminal.h"
+
+#include "bridge/utf8_text.h"
+#include "conf/conf.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+/* BoldAsColour: bit 0 bold with the font, bit 1 bold as a brighter colour. */
+constexpr int BOLD_STYLE_FONT = 1, BOLD_STYLE_COLOUR = 2;
+
+uint32_t packed(optionalrgb c)
+{
+    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
+uint32_t palette_or(const kx_terminal *t, unsigned index, unsigned fallback)
+{
+    return rgb_packed(t->palette[index < OSC4_NCOLOURS ? index : fallback]);
+}
+
+/* What every cell of one run shares. */
+struct CellLook {
+    uint32_t fg, bg;
+    int32_t width;
+    int32_t bold, underline, strikethrough, dim;
+};
+
+CellLook look_of(const kx_terminal *t, unsigned long attrs, int lattr, truecolour tc)
+{
+    unsigned fg = (attrs & ATTR_FG_MASK) >> ATTR_FG_SHIFT;
+    unsigned bg = (attrs & ATTR_BG_MASK) >> ATTR_BG_SHIFT;
+    if (attrs & ATTR_REVERSE) {
+        std::swap(fg, bg);
+        std::swap(tc.fg, tc.bg);
+    }
+    int style = conf_get_int(t->conf, CONF_BoldAsColour);
+    bool bold = attrs & ATTR_BOLD;
+    if (bold && (style & BOLD_STYLE_COLOUR)) {
+        if (fg < 16)
+            fg |= 8;
+        else if (fg == unsigned(OSC4_COLOUR_FG))
+            fg = OSC4_COLOUR_FG_BOLD;
+    }
+    CellLook look;
+    look.fg = tc.fg.enabled ? packed(tc.fg) : palette_or(t, fg, OSC4_COLOUR_FG);
+    look.bg = tc.bg.enabled ? packed(tc.bg) : palette_or(t, bg, OSC4_COLOUR_BG);
+    look.width = (attrs & ATTR_WIDE) ? 2 : 1;
+    if ((lattr & LINE_SIZE_MASK) != LINE_NORMAL)
+        look.width *= 2;
+    look.bold = bold && (style & BOLD_STYLE_FONT);
+    look.underline = (attrs & ATTR_UNDERLINE) != 0;
+    look.strikethrough = (attrs & ATTR_STRIKETHROUGH) != 0;
+    look.dim = (attrs & ATTR_DIM) != 0;
+    return look;
+}
+
+/* Appends ch when the text stays within 63 bytes. */
+void append_char(kx_cell *cell, size_t *len, uint32_t ch)
+{
+    char enc[UTF8_MAX_BYTES];
+    size_t n = utf8_encode_scalar(ch, enc);
+    if (*len + n > sizeof(cell->text) - 1)
+        return;
+    memcpy(cell->text + *len, enc, n);
+    *len += n;
+    cell->text[*len] = '\0';
+}
+
+void set_cell(kx_cell *cell, const CellLook &look)
+{
+    memset(cell, 0, sizeof(*cell));
+    cell->fg = look.fg;
+    cell->bg = look.bg;
+    cell->width = look.width;
+    cell->bold = look.bold;
+    cell->underline = look.underline;
+    cell->strikethrough = look.strikethrough;
+    cell->dim = look.dim;
+}
+
+void set_continuation(kx_cell *cell, uint32_t bg)
+{
+    memset(cell, 0, sizeof(*cell));
+    cell->bg = bg;
+}
+
+} // namespace
+
+void kx_draw_text(TermWin *win, int x, int y, const uint32_t *text, int len, unsigned long attrs,
+                  int lattr, truecolour tc)
+{
+    kx_terminal *t = handle_of(win);
+    if (y < 0 || y >= t->rows || !t->cells)
+        return;
+    CellLook look = look_of(t, attrs, lattr, tc);
+    if ((lattr & LINE_SIZE_MASK) != LINE_NORMAL)
+        x *= 2;
+    kx_cell *row = t->cells + size_t(y) * size_t(t->cols);
+    bool combining = attrs & ATTR_PAINT_COMBINING;
+    for (int i = 0; i < len && x < t->cols; i++, x += look.width) {
+        if (x < 0)
+            continue;
+        kx_cell *cell = row + x;
+        set_cell(cell, look);
+        size_t textlen = 0;
+        append_char(cell, &textlen, text[i]);
+        for (int k = 1; k < look.width && x + k < t->cols; k++)
+            set_continuation(row + x + k, look.bg);
+        if (combining) {
+            /* the base and all its combining characters share this one cell */
+            while (++i < len)
+                append_char(cell, &textlen, text[i]);
+        }
+    }
+}

@@ -1,0 +1,93 @@
+/*
+ * The terminal handle's own state: its configuration with the engine's overrides of the
+ * built-in defaults, the line character set, the cell grid and its size, and the owned texts.
+ * The emulator is attached to it by the lifecycle calls.
+ */
+#include "bridge/kx_terminal.h"
+
+#include "base/memory.h"
+#include "base/strutils.h"
+#include "conf/conf.h"
+#include "settings/settings.h"
+
+#include <algorithm>
+
+namespace {
+
+/* Where a new terminal differs from the built-in defaults. */
+void apply_engine_overrides(Conf *conf)
+{
+    conf_set_str(conf, CONF_LineCodePage, "UTF-8");
+    conf_set_bool(conf, CONF_UTF8Override, false);
+    conf_set_int(conf, CONF_ScrollbackLines, 10000);
+    conf_set_int(conf, CONF_MouseIsXterm, 2);
+    conf_set_bool(conf, CONF_BlinkCur, false);
+    conf_set_bool(conf, CONF_MouseAutocopy, false);
+    conf_set_bool(conf, CONF_NoRemoteResize, true);
+    conf_set_int(conf, CONF_RemoteQTitleAction, 1);
+    conf_set_int(conf, CONF_LinuxFunctionKeys, 6);
+    conf_set_int(conf, CONF_ShiftedArrowKeys, 1);
+}
+
+} // namespace
+
+void replace_owned_text(char **slot, char *text)
+{
+    sfree(*slot);
+    *slot = text;
+}
+
+bool remake_cell_grid(kx_terminal *t, int cols, int rows)
+{
+    cols = std::clamp(cols, KX_MIN_COLS, KX_MAX_COLS);
+    rows = std::clamp(rows, KX_MIN_ROWS, KX_MAX_ROWS);
+    if (t->cells && cols == t->cols && rows == t->rows)
+        return false;
+    sfree(t->cells);
+    size_t n = size_t(cols) * size_t(rows);
+    t->cells = snewn(n, kx_cell);
+    std::fill(t->cells, t->cells + n, kx_cell{});
+    t->cols = cols;
+    t->rows = rows;
+    return true;
+}
+
+kx_terminal *handle_create(int cols, int rows)
+{
+    kx_terminal *t = snew(kx_terminal);
+    *t = kx_terminal{};
+    t->win.vt = &kx_window_vtable;
+    t->conf = conf_new();
+    load_open_settings(nullptr, t->conf);
+    apply_engine_overrides(t->conf);
+    init_ucs_generic(t->conf, &t->ucsdata);
+    bufchain_init(&t->output);
+    t->copy_text = dupstr("");
+    t->title = dupstr("");
+    remake_cell_grid(t, cols, rows);
+    return t;
+}
+
+void handle_destroy(kx_terminal *t)
+{
+    sfree(t->last_log_error);
+    conf_free(t->conf);
+    bufchain_clear(&t->output);
+    sfree(t->cells);
+    sfree(t->copy_text);
+    sfree(t->autocopy_text);
+    sfree(t->title);
+    sfree(t);
+}
+
+const kx_cell *kx_terminal_cell(kx_terminal *t, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= t->cols || y >= t->rows)
+        return nullptr;
+    return t->cells + size_t(y) * size_t(t->cols) + size_t(x);
+}
+
+uint64_t kx_terminal_paint_revision(kx_terminal *t)
+{
+    return t->paint_revision;
+}
