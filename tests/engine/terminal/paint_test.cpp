@@ -8,6 +8,8 @@
 #include "bidi/bidi.h"
 #include "terminal/bidi_line.h"
 #include "terminal/paint.h"
+#include "terminal/parser.h"
+#include "terminal/screen_lines.h"
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
 
@@ -108,6 +110,22 @@ TEST_F(Paint, ColourSettingsDecideWhatIsSent)
         term_reconfig(term, back);
         conf_free(back);
     }
+}
+
+TEST_F(Paint, ParsedSgrColourFollowsTheColourSettings)
+{
+    Conf *next = conf_copy(conf);
+    conf_set_bool(next, CONF_Xterm256Colour, false);
+    term_reconfig(term, next);
+    conf_free(next);
+    const char seq[] = "\x1b[38;5;100mA\x1b[31mB";
+    term_data(term, seq, sizeof seq - 1);
+    auto d = paint();
+    ASSERT_GE(d.size(), 2u);
+    EXPECT_EQ(d[0].text, U"A");
+    EXPECT_EQ(fg(d[0].attrs), COLOUR_DEFAULT_FG);
+    EXPECT_EQ(d[1].text[0], U'B');
+    EXPECT_EQ(fg(d[1].attrs), 1u);
 }
 
 TEST_F(Paint, TaggedBytesAreTranslated)
@@ -250,6 +268,33 @@ TEST_F(Paint, TermPaintRedrawsTheRectangleAtOnce)
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].y, 1);
     EXPECT_EQ(d[0].text, U"row one   ");
+}
+
+TEST_F(Paint, ScrolledBackViewShowsScrollbackRows)
+{
+    put(0, 0, U"top");
+    term->curs = term_pos{2, 0};
+    wrap_to_next_row(term); /* "top" scrolls into the scrollback */
+    paint();
+    term->view_offset = -1;
+    term_invalidate(term);
+    auto d = paint();
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].y, 0);
+    EXPECT_EQ(d[0].text.substr(0, 3), U"top");
+}
+
+TEST_F(Paint, DoubleWidthLineMarksHalfTheColumns)
+{
+    put(1, 0, U"abcdefghij");
+    scrlineptr(term, 1)->line_attrs = LINE_DOUBLE_WIDTH;
+    paint();
+    window.draws.clear();
+    term_paint(term, 4, 1, 5, 1, true); /* window columns 4-5 are cells 2-3 */
+    auto d = text_draws();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].line_attrs & LINE_SIZE_MASK, LINE_DOUBLE_WIDTH);
+    EXPECT_EQ(d[0].x, 0); /* the whole run that held them is redrawn */
 }
 
 TEST_F(Paint, RightToLeftTextIsDrawnInDisplayOrder)

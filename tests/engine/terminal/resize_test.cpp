@@ -103,6 +103,17 @@ TEST_F(Resize, SmallerCapacityDropsTheOldestLines)
     EXPECT_EQ(term->tempsblines, 3);
 }
 
+TEST_F(Resize, NegativeCapacityMeansNoScrollback)
+{
+    fill_rows(24);
+    term_size(term, 14, 10, 100);
+    ASSERT_EQ(sblen(), 10);
+    term_size(term, 14, 10, -5); /* a capacity below zero emptied nothing before and hung */
+    EXPECT_EQ(sblen(), 0);
+    EXPECT_EQ(term->savelines, 0);
+    EXPECT_EQ(term->tempsblines, 0);
+}
+
 TEST_F(Resize, AlternateScreenStaysShownAndComesBackBlank)
 {
     swap_screen(term, true, true, false);

@@ -6,6 +6,7 @@
 #include "paint_fixture.h"
 
 #include "base/tree234.h"
+#include "terminal/parser.h"
 
 namespace {
 
@@ -28,6 +29,19 @@ TEST_F(Update, FloodOfOutputPaintsAtMostOncePerCooldown)
     }
     EXPECT_LE(window.passes, ms / UPDATE_COOLDOWN_MS + 1);
     EXPECT_GE(window.passes, ms / (UPDATE_COOLDOWN_MS + 1) - 1); /* timers fire just after due */
+}
+
+TEST_F(Update, TenThousandParsedLinesPaintAboutOncePerCooldown)
+{
+    std::string chunk;
+    for (int i = 0; i < 100; i++)
+        chunk += "output line " + std::to_string(i) + "\r\n";
+    for (int ms = 0; ms < 100; ms++) { /* 100 lines a millisecond for 100 ms */
+        term_data(term, chunk.data(), chunk.size());
+        advance(1);
+    }
+    EXPECT_LE(window.passes, 100 / UPDATE_COOLDOWN_MS + 1);
+    EXPECT_GE(window.passes, 100 / (UPDATE_COOLDOWN_MS + 1) - 1);
 }
 
 TEST_F(Update, ChangeDuringCooldownIsPaintedWhenItEnds)
