@@ -1,7 +1,7 @@
 /*
- * The terminal handle's own state: its configuration with the engine's overrides of the
- * built-in defaults, the line character set, the cell grid and its size, and the owned texts.
- * The emulator is attached to it by the lifecycle calls.
+ * Creating, sizing and freeing a terminal handle: its configuration with the engine's overrides
+ * of the built-in defaults, the line character set, the emulator (terminal/lifecycle.h) that
+ * draws on the handle and replies through its output queue, the cell grid and the owned texts.
  */
 #include "bridge/kx_terminal.h"
 
@@ -9,6 +9,10 @@
 #include "base/strutils.h"
 #include "conf/conf.h"
 #include "settings/settings.h"
+#include "terminal/lifecycle.h"
+#include "terminal/paint.h"
+#include "terminal/parser.h"
+#include "terminal/terminal.h"
 
 #include <algorithm>
 
@@ -29,14 +33,8 @@ void apply_engine_overrides(Conf *conf)
     conf_set_int(conf, CONF_ShiftedArrowKeys, 1);
 }
 
-} // namespace
-
-void replace_owned_text(char **slot, char *text)
-{
-    sfree(*slot);
-    *slot = text;
-}
-
+/* The clamped size; a new zeroed grid when it differs from the current one. True when the grid
+ * was remade. */
 bool remake_cell_grid(kx_terminal *t, int cols, int rows)
 {
     cols = std::clamp(cols, KX_MIN_COLS, KX_MAX_COLS);
@@ -52,7 +50,15 @@ bool remake_cell_grid(kx_terminal *t, int cols, int rows)
     return true;
 }
 
-kx_terminal *handle_create(int cols, int rows)
+} // namespace
+
+void replace_owned_text(char **slot, char *text)
+{
+    sfree(*slot);
+    *slot = text;
+}
+
+kx_terminal *kx_terminal_new(int cols, int rows)
 {
     kx_terminal *t = snew(kx_terminal);
     *t = kx_terminal{};
@@ -64,13 +70,22 @@ kx_terminal *handle_create(int cols, int rows)
     bufchain_init(&t->output);
     t->copy_text = dupstr("");
     t->title = dupstr("");
-    remake_cell_grid(t, cols, rows);
+    t->term = term_init(t->conf, &t->ucsdata, &t->win);
+    t->term->ldisc_send = kx_ldisc_send;
+    t->term->ldisc = t;
+    term_set_trust_status(t->term, false); /* everything it shows comes from the remote side */
+    kx_terminal_resize(t, cols, rows);
+    term_set_focus(t->term, true);
     return t;
 }
 
-void handle_destroy(kx_terminal *t)
+void kx_terminal_free(kx_terminal *t)
 {
+    if (!t)
+        return;
+    kx_terminal_close_log(t);
     sfree(t->last_log_error);
+    term_free(t->term);
     conf_free(t->conf);
     bufchain_clear(&t->output);
     sfree(t->cells);
@@ -78,6 +93,25 @@ void handle_destroy(kx_terminal *t)
     sfree(t->autocopy_text);
     sfree(t->title);
     sfree(t);
+}
+
+void kx_terminal_resize(kx_terminal *t, int cols, int rows)
+{
+    if (remake_cell_grid(t, cols, rows))
+        term_size(t->term, t->rows, t->cols, conf_get_int(t->conf, CONF_ScrollbackLines));
+}
+
+size_t kx_terminal_feed(kx_terminal *t, const void *bytes, size_t length)
+{
+    return term_data(t->term, bytes, length);
+}
+
+void kx_terminal_render(kx_terminal *t)
+{
+    if (!t->win.vt->draw_start(&t->win))
+        return;
+    term_paint(t->term, 0, 0, t->cols - 1, t->rows - 1, true);
+    t->win.vt->draw_end(&t->win);
 }
 
 const kx_cell *kx_terminal_cell(kx_terminal *t, int x, int y)

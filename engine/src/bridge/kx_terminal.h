@@ -87,12 +87,3 @@ void kx_palette_set(TermWin *win, unsigned start, unsigned ncolours,
 
 /* Replaces an owned text. */
 void replace_owned_text(char **slot, char *text);
-
-/* The handle's own part of creating and freeing (bridge/handle.cpp): configuration with the
- * engine's overrides, character set, output queue, texts and grid; the emulator is separate. */
-kx_terminal *handle_create(int cols, int rows);
-void handle_destroy(kx_terminal *t);
-
-/* The clamped grid size; a new zeroed grid when it differs from the current one. Returns true
- * when the grid was remade. */
-bool remake_cell_grid(kx_terminal *t, int cols, int rows);

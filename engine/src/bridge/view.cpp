@@ -1,8 +1,37 @@
 /*
- * The view of the screen: the scroll-bar reports the emulator makes at each update, and the
- * scroll-back position and size the application reads from them.
+ * The view of the screen: the cursor as the application should show it, focus, and the
+ * scroll-bar reports the emulator makes at each update with the scroll-back position and size
+ * the application reads from them.
  */
 #include "bridge/kx_terminal.h"
+
+#include "terminal/lifecycle.h"
+#include "terminal/terminal.h"
+
+int kx_terminal_cursor_x(kx_terminal *t)
+{
+    return t->term->curs.x;
+}
+
+int kx_terminal_cursor_y(kx_terminal *t)
+{
+    return t->term->curs.y - t->term->view_offset;
+}
+
+int kx_terminal_cursor_visible(kx_terminal *t)
+{
+    const Terminal *term = t->term;
+    if (!term->cursor_shown || term->view_offset != 0)
+        return 0;
+    if (term->blink_cur && term->window_focused)
+        return term->cursor_blink_phase ? 1 : 0;
+    return 1;
+}
+
+void kx_terminal_focus(kx_terminal *t, int focused)
+{
+    term_set_focus(t->term, focused != 0);
+}
 
 void kx_set_scrollbar(TermWin *win, int total, int start, int page)
 {

@@ -5,6 +5,9 @@
  */
 #include "bridge/kx_terminal.h"
 
+#include "terminal/parser.h"
+#include "terminal/terminal.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -37,6 +40,45 @@ void kx_bell(TermWin *win, int mode)
     t->bell_event = true;
     if (mode != 0)
         t->bell_mode = mode;
+}
+
+int kx_terminal_window_request_pending(kx_terminal *t)
+{
+    return t->term->win_resize_pending != WIN_RESIZE_NO ? 1 : 0;
+}
+
+int kx_terminal_get_window_request(kx_terminal *t, int *width, int *height)
+{
+    if (t->term->win_resize_pending != WIN_RESIZE_AWAIT_REPLY)
+        return 0;
+    switch (t->term->request_kind) {
+    case WIN_REQUEST_RESIZE_CHARS:
+    case WIN_REQUEST_RESIZE_PIXELS:
+        *width = t->requested_w;
+        *height = t->requested_h;
+        return t->term->request_kind == WIN_REQUEST_RESIZE_CHARS ? 1 : 2;
+    case WIN_REQUEST_REPORT_POS:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+void kx_terminal_report_window_geometry(kx_terminal *t, int a, int b)
+{
+    bool pixels = t->term->request_kind == WIN_REQUEST_REPORT_PIXELS;
+    if (pixels)
+        term_notify_window_size_pixels(t->term, a, b);
+    else
+        term_notify_window_pos(t->term, a, b);
+    term_report_window_geometry(t->term, pixels);
+}
+
+void kx_terminal_complete_window_request(kx_terminal *t)
+{
+    /* only a request the application was handed can be completed */
+    if (t->term->win_resize_pending == WIN_RESIZE_AWAIT_REPLY)
+        term_resize_request_completed(t->term);
 }
 
 int kx_terminal_take_move_request(kx_terminal *t, int *x, int *y)

@@ -8,13 +8,44 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 class BridgeHandle : public ::testing::Test {
 protected:
-    void SetUp() override { t = handle_create(80, 24); }
-    void TearDown() override { handle_destroy(t); }
+    void SetUp() override { t = kx_terminal_new(80, 24); }
+    void TearDown() override { kx_terminal_free(t); }
+
+    /* Feeds text and runs the engine until its queued work is done. */
+    void feed(const std::string &bytes)
+    {
+        kx_terminal_feed(t, bytes.data(), bytes.size());
+        settle();
+    }
+    /* Updates run at most once per 20 ms cooldown, so a settled screen takes one cooldown. */
+    void settle()
+    {
+        kx_terminal_tick();
+        wait_out_cooldown();
+        for (int i = 0; i < 4; i++)
+            kx_terminal_tick();
+    }
+    static void wait_out_cooldown() { std::this_thread::sleep_for(std::chrono::milliseconds(25)); }
+    std::string row_text(int y)
+    {
+        std::string s;
+        for (int x = 0; x < t->cols; x++)
+            s += kx_terminal_cell(t, x, y)->text[0] ? kx_terminal_cell(t, x, y)->text : " ";
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    std::string take_output()
+    {
+        std::string out(kx_terminal_pending_output(t), '\0');
+        out.resize(kx_terminal_take_output(t, out.data(), out.size()));
+        return out;
+    }
 
     /* Sets palette entry index to a recognisable colour. */
     void set_palette(int index, uint32_t rgb24)

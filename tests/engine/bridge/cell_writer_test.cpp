@@ -177,11 +177,11 @@ TEST_F(CellWriter, GridClampsAndKeepsItsPointerAtTheSameSize)
 {
     const kx_cell *before = kx_terminal_cell(t, 0, 0);
     draw(0, 0, U"k", attrs_of(256, 258));
-    EXPECT_FALSE(remake_cell_grid(t, 80, 24));
+    kx_terminal_resize(t, 80, 24);
     EXPECT_EQ(kx_terminal_cell(t, 0, 0), before);
     EXPECT_STREQ(cell(0, 0).text, "k");
 
-    EXPECT_TRUE(remake_cell_grid(t, 1, 1));
+    kx_terminal_resize(t, 1, 1);
     EXPECT_EQ(t->cols, 2);
     EXPECT_EQ(t->rows, 2);
     EXPECT_STREQ(cell(0, 0).text, "");
@@ -189,7 +189,7 @@ TEST_F(CellWriter, GridClampsAndKeepsItsPointerAtTheSameSize)
     EXPECT_EQ(kx_terminal_cell(t, 0, 2), nullptr);
     EXPECT_EQ(kx_terminal_cell(t, -1, 0), nullptr);
 
-    remake_cell_grid(t, 5000, 5000);
+    kx_terminal_resize(t, 5000, 5000);
     EXPECT_EQ(t->cols, 1000);
     EXPECT_EQ(t->rows, 500);
     EXPECT_NE(kx_terminal_cell(t, 999, 499), nullptr);

@@ -1,0 +1,119 @@
+/*
+ * A terminal handle end to end through the kx_ interface: creation, feeding and painting, the
+ * palette after the first tick, titles, the cursor, and resetting.
+ */
+#include "bridge_fixture.h"
+
+#include "conf/conf.h"
+
+namespace {
+
+using TerminalHandle = BridgeHandle;
+
+TEST(TerminalHandleCreation, SizesAreClampedAndTheEngineOverridesApply)
+{
+    kx_terminal *small = kx_terminal_new(1, 1);
+    EXPECT_NE(kx_terminal_cell(small, 1, 1), nullptr);
+    EXPECT_EQ(kx_terminal_cell(small, 2, 0), nullptr);
+    EXPECT_STREQ(conf_get_str(small->conf, CONF_LineCodePage), "UTF-8");
+    EXPECT_FALSE(conf_get_bool(small->conf, CONF_UTF8Override));
+    EXPECT_FALSE(conf_get_bool(small->conf, CONF_BlinkCur));
+    EXPECT_FALSE(conf_get_bool(small->conf, CONF_MouseAutocopy));
+    EXPECT_EQ(conf_get_int(small->conf, CONF_RemoteQTitleAction), 1);
+    EXPECT_STREQ(kx_terminal_title(small), "");
+    kx_terminal_free(small);
+
+    kx_terminal *big = kx_terminal_new(5000, 5000);
+    EXPECT_NE(kx_terminal_cell(big, 999, 499), nullptr);
+    EXPECT_EQ(kx_terminal_cell(big, 1000, 0), nullptr);
+    EXPECT_EQ(kx_terminal_cell(big, 0, 500), nullptr);
+    kx_terminal_free(big);
+    kx_terminal_free(nullptr);
+}
+
+TEST_F(TerminalHandle, PaletteArrivesWithTheFirstTick)
+{
+    EXPECT_EQ(kx_terminal_palette_colour(t, 256), 0u);
+    settle();
+    EXPECT_EQ(kx_terminal_palette_colour(t, 256), 0xBBBBBBu);
+}
+
+TEST_F(TerminalHandle, FedTextIsPaintedIntoTheGrid)
+{
+    feed("hello\r\n\x1b[1;31mred\x1b[m \xe4\xb8\x80x");
+    EXPECT_EQ(row_text(0), "hello");
+    EXPECT_STREQ(kx_terminal_cell(t, 0, 1)->text, "r");
+    EXPECT_EQ(kx_terminal_cell(t, 0, 1)->fg, kx_terminal_palette_colour(t, 9)); /* bold style 2 */
+    EXPECT_EQ(kx_terminal_cell(t, 4, 1)->width, 2);
+    EXPECT_EQ(kx_terminal_cell(t, 5, 1)->width, 0);
+    EXPECT_EQ(kx_terminal_cell(t, 5, 1)->bg, kx_terminal_cell(t, 4, 1)->bg);
+    EXPECT_STREQ(kx_terminal_cell(t, 6, 1)->text, "x");
+    EXPECT_EQ(kx_terminal_cursor_x(t), 7);
+    EXPECT_EQ(kx_terminal_cursor_y(t), 1);
+    EXPECT_EQ(kx_terminal_cursor_visible(t), 1);
+    feed("\x1b[?25l");
+    EXPECT_EQ(kx_terminal_cursor_visible(t), 0);
+}
+
+TEST_F(TerminalHandle, RenderRepaintsEveryCellAndRaisesTheRevision)
+{
+    feed("abc");
+    uint64_t rev = kx_terminal_paint_revision(t);
+    kx_terminal_render(t);
+    EXPECT_EQ(kx_terminal_paint_revision(t), rev + 1);
+    kx_terminal_render(t);
+    EXPECT_EQ(kx_terminal_paint_revision(t), rev + 2);
+
+    /* same size keeps the grid; a new size gives a zeroed one that a render fills again */
+    const kx_cell *grid = kx_terminal_cell(t, 0, 0);
+    kx_terminal_resize(t, 80, 24);
+    EXPECT_EQ(kx_terminal_cell(t, 0, 0), grid);
+    kx_terminal_resize(t, 60, 20);
+    EXPECT_STREQ(kx_terminal_cell(t, 0, 0)->text, "");
+    kx_terminal_render(t);
+    EXPECT_EQ(row_text(0), "abc");
+}
+
+TEST_F(TerminalHandle, RemoteTitlesAndIconTitlesReplaceTheTitle)
+{
+    feed("\x1b]2;first\x07");
+    EXPECT_STREQ(kx_terminal_title(t), "first");
+    feed("\x1b]1;icon\x1b\\");
+    EXPECT_STREQ(kx_terminal_title(t), "icon");
+    feed("\x1b]0;a\xc2\x9b" "b\x07");
+    EXPECT_STREQ(kx_terminal_title(t), "ab");
+}
+
+TEST_F(TerminalHandle, ApplyingOptionsTakesEffectOnlyThen)
+{
+    feed("keep");
+    ASSERT_EQ(kx_terminal_set_option(t, "bold_style", 1), 1); /* read straight from the conf */
+    ASSERT_EQ(kx_terminal_set_string(t, "line_codepage", "ISO-8859-1"), 1);
+    feed("\xe9|");
+    EXPECT_STREQ(kx_terminal_cell(t, 4, 0)->text, "\xe2\x96\x92"); /* still UTF-8 */
+    kx_terminal_apply_options(t, 0);
+    feed("\xe9");
+    EXPECT_STREQ(kx_terminal_cell(t, 6, 0)->text, "\xc3\xa9");
+    EXPECT_EQ(row_text(0).substr(0, 4), "keep");
+
+    kx_terminal_apply_options(t, 1);
+    settle();
+    EXPECT_EQ(row_text(0), "");
+}
+
+TEST_F(TerminalHandle, ResetClearsTheScreenButKeepsTitleAndOutput)
+{
+    feed("text\x1b]2;t\x07\x1b[6n");
+    size_t queued = kx_terminal_pending_output(t);
+    EXPECT_GT(queued, 0u);
+    t->win.vt->bell(&t->win, 1);
+    kx_terminal_reset(t);
+    settle();
+    EXPECT_EQ(row_text(0), "");
+    EXPECT_STREQ(kx_terminal_title(t), "t");
+    EXPECT_EQ(kx_terminal_pending_output(t), queued);
+    EXPECT_EQ(kx_terminal_take_bell_event(t), 0);
+    EXPECT_EQ(kx_terminal_take_bell(t), 1);
+}
+
+} // namespace
