@@ -1,0 +1,139 @@
+/*
+ * End to end through the headless harness (tools/kxrun): real full-screen programs run on a
+ * pseudo-terminal through the kx_ interface, and the visible text must be what tmux shows for
+ * the same program at the same size. Any difference is an emulation fault, except those listed
+ * with each test.
+ */
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string run_capture(const std::string &command)
+{
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof(buf), p)) > 0;)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+class Harness : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *tool : {"tmux", "vim", "less"}) {
+            if (system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        char tmpl[] = "/tmp/kxharnessXXXXXX";
+        dir = mkdtemp(tmpl);
+        socket = dir + "/tmux.sock";
+        std::ofstream(dir + "/numbers.txt") << numbered_lines(200);
+        std::ofstream(dir + "/mixed.txt")
+            << "first line\n\tindented by a tab\nwide \xe4\xb8\x80\xe4\xba\x8c then "
+               "e\xcc\x81 combined\n"
+            << std::string(120, 'w') << "\nlast\n";
+    }
+    void TearDown() override
+    {
+        if (dir.empty())
+            return;
+        system(("tmux -S " + socket + " kill-server 2>/dev/null").c_str());
+        std::filesystem::remove_all(dir);
+    }
+
+    static std::string numbered_lines(int n)
+    {
+        std::string s;
+        for (int i = 1; i <= n; i++)
+            s += "line number " + std::to_string(i) + "\n";
+        return s;
+    }
+    std::string kxrun(const std::string &args)
+    {
+        return run_capture(std::string(KESTRUNE_BINARY_DIR) + "/bin/kxrun " + args);
+    }
+    /* The same program under tmux at 80 x 24, with keys sent after it settles. */
+    std::string tmux_view(const std::string &program, const std::string &keys = "")
+    {
+        std::string t = "tmux -S " + socket + " -f /dev/null ";
+        system((t + "new-session -d -x 80 -y 24 \"" + program + "\"").c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!keys.empty()) {
+            system((t + "send-keys " + keys).c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        std::string view = run_capture(t + "capture-pane -p");
+        system((t + "kill-server").c_str());
+        return view;
+    }
+
+    std::string dir, socket;
+};
+
+TEST_F(Harness, LessShowsWhatTmuxShows)
+{
+    std::string program = "less " + dir + "/numbers.txt";
+    std::string ours = kxrun("-- " + program);
+    EXPECT_EQ(ours, tmux_view(program));
+    EXPECT_NE(ours.find("line number 23\n"), std::string::npos);
+
+    /* a page forward and a search, typed into the program */
+    std::string paged = kxrun("--step 'type  ' --step quiet --step 'type /number 99\\r' "
+                              "--step quiet -- " + program);
+    EXPECT_EQ(paged, tmux_view(program, "Space /number\\ 99 Enter"));
+}
+
+TEST_F(Harness, VimShowsWhatTmuxShows)
+{
+    /* tabs, wide and combining characters, a line longer than the screen is wide; no swap
+     * file, and Escape taken at once */
+    std::string program = "vim -u NONE -i NONE -N -n --cmd 'set ttimeout ttimeoutlen=20' " +
+                          dir + "/mixed.txt";
+    std::string ours = kxrun("-- " + program);
+    EXPECT_EQ(ours, tmux_view(program));
+    EXPECT_NE(ours.find("wide \xe4\xb8\x80\xe4\xba\x8c then e\xcc\x81 combined"),
+              std::string::npos);
+
+    std::string edited = kxrun("--step 'type jjddOadded\\e' --step quiet -- " + program);
+    EXPECT_EQ(edited, tmux_view(program, "jjddOadded Escape"));
+    EXPECT_NE(edited.find("added"), std::string::npos);
+}
+
+TEST_F(Harness, TmuxInsideTheHarnessShowsItsPane)
+{
+    /* tmux runs inside the harness; its own record of the pane must be what we show above its
+     * status line. Intended difference: the status line (last row) is tmux's, not the pane's. */
+    std::string t = "tmux -S " + socket + " -f /dev/null ";
+    std::string pane = dir + "/pane.txt";
+    std::string ours = kxrun("--step quiet --step 'run " + t + "capture-pane -p > " + pane +
+                             "' -- " + t + "new-session 'less " + dir + "/numbers.txt'");
+    std::string captured = read_file(pane);
+    ASSERT_FALSE(captured.empty());
+    size_t last_row = ours.rfind('\n', ours.size() - 2);
+    ASSERT_NE(last_row, std::string::npos);
+    EXPECT_EQ(ours.substr(0, last_row + 1), captured);
+    EXPECT_NE(ours.find("line number 22\n"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,396 @@
+/*
+ * kxrun: runs a command on a pseudo-terminal through the engine's public kx_ interface alone,
+ * the way the application's session loop does (read, feed, tick, serve window requests, write
+ * queued output), follows a small script of typed input and waits, and prints the visible grid
+ * as text, optionally with each row's colour and style runs. The engine's end-to-end driver.
+ */
+#include <tidewell/kx.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int TICK_MS = 16;
+constexpr size_t READ_LIMIT = 256 * 1024;
+
+struct Options {
+    int cols = 80, rows = 24;
+    bool attrs = false;
+    int quiet_ms = 300;     /* output has settled after this long without any */
+    int timeout_ms = 10000; /* longest wait for one script step */
+    std::string term = "xterm";
+    std::vector<std::string> script; /* script lines */
+    std::vector<std::string> command;
+};
+
+struct Session {
+    kx_terminal *t = nullptr;
+    int master = -1, slave = -1, pid = -1;
+    bool exited = false;
+    int status = 0;
+    Clock::time_point last_output = Clock::now();
+};
+
+void usage()
+{
+    fprintf(stderr, "usage: kxrun [--cols N] [--rows N] [--attrs] [--term NAME] [--quiet MS]\n"
+                    "             [--timeout MS] [--script FILE] [--step LINE]... -- command "
+                    "[args...]\n"
+                    "script lines: type TEXT (escapes \\r \\n \\t \\e \\\\ \\xHH), wait MS,\n"
+                    "              quiet, resize COLS ROWS, screen, run SHELL-COMMAND\n");
+    exit(2);
+}
+
+std::string unescape(const std::string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        char c = s[++i];
+        switch (c) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'e': out += '\x1b'; break;
+        case 'x':
+            if (i + 2 < s.size() && isxdigit(uint8_t(s[i + 1])) && isxdigit(uint8_t(s[i + 2]))) {
+                out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += "\\x";
+            }
+            break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::string find_program(const std::string &name)
+{
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char *path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return name;
+}
+
+/* Everything the child wrote since the last step goes through the engine. */
+void read_child(Session &s)
+{
+    static char buf[READ_LIMIT];
+    for (size_t total = 0; total < READ_LIMIT;) {
+        ssize_t n = read(s.master, buf, sizeof(buf) - total);
+        if (n <= 0)
+            break;
+        kx_terminal_feed(s.t, buf, size_t(n));
+        total += size_t(n);
+        s.last_output = Clock::now();
+    }
+}
+
+void write_all(Session &s, const char *data, size_t n)
+{
+    for (size_t off = 0; off < n;) {
+        ssize_t w = write(s.master, data + off, n - off);
+        if (w < 0) {
+            if (errno != EAGAIN && errno != EINTR)
+                return;
+            struct pollfd p = {s.master, POLLOUT, 0};
+            poll(&p, 1, TICK_MS);
+            continue;
+        }
+        off += size_t(w);
+    }
+}
+
+/* The engine's replies (and, later, typed input) to the child. */
+void write_output(Session &s)
+{
+    char buf[64 * 1024];
+    while (kx_terminal_pending_output(s.t) > 0) {
+        size_t n = kx_terminal_take_output(s.t, buf, sizeof(buf));
+        write_all(s, buf, n);
+    }
+}
+
+void resize(Session &s, int cols, int rows)
+{
+    kx_terminal_resize(s.t, cols, rows);
+    kx_pty_resize(s.master, cols, rows);
+}
+
+void serve_window_requests(Session &s)
+{
+    int w = 0, h = 0;
+    switch (kx_terminal_get_window_request(s.t, &w, &h)) {
+    case 0:
+        return;
+    case 1:
+        resize(s, w, h);
+        break;
+    case 3:
+        kx_terminal_report_window_geometry(s.t, 0, 0);
+        break;
+    case 4:
+        kx_terminal_report_window_geometry(s.t, 8 * 80, 16 * 24);
+        break;
+    default:
+        break; /* pixel resizes are refused: the request is still completed */
+    }
+    kx_terminal_complete_window_request(s.t);
+}
+
+/* One pass of the session loop. */
+void step(Session &s)
+{
+    struct pollfd p = {s.master, POLLIN, 0};
+    poll(&p, 1, TICK_MS);
+    read_child(s);
+    kx_terminal_tick();
+    serve_window_requests(s);
+    write_output(s);
+    if (!s.exited && kx_process_poll(s.pid, &s.status) == 1)
+        s.exited = true;
+}
+
+void run_for(Session &s, int ms)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end)
+        step(s);
+}
+
+/* Until no output has come for quiet_ms (or the child has gone), at most timeout_ms. */
+void run_until_quiet(Session &s, const Options &o)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
+    while (Clock::now() < end) {
+        step(s);
+        if (Clock::now() - s.last_output >= std::chrono::milliseconds(o.quiet_ms))
+            break;
+        if (s.exited) {
+            read_child(s);
+            break;
+        }
+    }
+}
+
+std::string hex(uint32_t c)
+{
+    char buf[8];
+    snprintf(buf, sizeof(buf), "%06x", c);
+    return buf;
+}
+
+std::string style_of(const kx_cell *c)
+{
+    std::string s = "fg=" + hex(c->fg) + " bg=" + hex(c->bg);
+    if (c->bold)
+        s += " bold";
+    if (c->underline)
+        s += " underline";
+    if (c->strikethrough)
+        s += " strike";
+    if (c->dim)
+        s += " dim";
+    return s;
+}
+
+void print_screen(Session &s, const Options &o)
+{
+    /* let the last update's cooldown pass, then paint every cell */
+    run_for(s, 50);
+    kx_terminal_render(s.t);
+    int cols = 0, rows = 0;
+    while (kx_terminal_cell(s.t, cols, 0))
+        cols++;
+    while (kx_terminal_cell(s.t, 0, rows))
+        rows++;
+    for (int y = 0; y < rows; y++) {
+        std::string line;
+        for (int x = 0; x < cols; x++) {
+            const kx_cell *c = kx_terminal_cell(s.t, x, y);
+            if (c->width == 0)
+                continue; /* the right half of a wide character */
+            line += c->text[0] ? c->text : " ";
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        printf("%s\n", line.c_str());
+    }
+    if (!o.attrs)
+        return;
+    printf("-- attributes\n");
+    for (int y = 0; y < rows; y++) {
+        int start = 0;
+        for (int x = 1; x <= cols; x++) {
+            if (x < cols &&
+                style_of(kx_terminal_cell(s.t, x, y)) == style_of(kx_terminal_cell(s.t, start, y)))
+                continue;
+            printf("%d %d-%d %s\n", y, start, x - 1,
+                   style_of(kx_terminal_cell(s.t, start, y)).c_str());
+            start = x;
+        }
+    }
+}
+
+Options parse_args(int argc, char **argv)
+{
+    Options o;
+    int i = 1;
+    auto value = [&](const char *name) -> std::string {
+        if (i + 1 >= argc) {
+            fprintf(stderr, "kxrun: %s needs a value\n", name);
+            usage();
+        }
+        return argv[++i];
+    };
+    for (; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--") {
+            i++;
+            break;
+        } else if (a == "--cols") {
+            o.cols = atoi(value("--cols").c_str());
+        } else if (a == "--rows") {
+            o.rows = atoi(value("--rows").c_str());
+        } else if (a == "--attrs") {
+            o.attrs = true;
+        } else if (a == "--term") {
+            o.term = value("--term");
+        } else if (a == "--quiet") {
+            o.quiet_ms = atoi(value("--quiet").c_str());
+        } else if (a == "--timeout") {
+            o.timeout_ms = atoi(value("--timeout").c_str());
+        } else if (a == "--step") {
+            o.script.push_back(value("--step"));
+        } else if (a == "--script") {
+            std::ifstream f(value("--script"));
+            if (!f) {
+                fprintf(stderr, "kxrun: cannot read the script\n");
+                exit(2);
+            }
+            for (std::string line; std::getline(f, line);)
+                o.script.push_back(line);
+        } else {
+            usage();
+        }
+    }
+    for (; i < argc; i++)
+        o.command.push_back(argv[i]);
+    if (o.command.empty())
+        usage();
+    return o;
+}
+
+/* Runs one script line; false on a line it does not know. */
+bool run_script_line(Session &s, const Options &o, const std::string &line)
+{
+    std::string word = line.substr(0, line.find(' '));
+    std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
+    if (word.empty() || word[0] == '#') {
+        return true;
+    } else if (word == "type") {
+        /* UTF-8 text on a UTF-8 line goes out as it is; written straight to the child until
+         * the engine's typed-input path is in */
+        std::string bytes = unescape(rest);
+        write_all(s, bytes.data(), bytes.size());
+    } else if (word == "wait") {
+        run_for(s, atoi(rest.c_str()));
+    } else if (word == "quiet") {
+        run_until_quiet(s, o);
+    } else if (word == "resize") {
+        int cols = 0, rows = 0;
+        if (sscanf(rest.c_str(), "%d %d", &cols, &rows) != 2)
+            return false;
+        resize(s, cols, rows);
+    } else if (word == "screen") {
+        print_screen(s, o);
+        printf("--\n");
+    } else if (word == "run") {
+        /* a shell command at this point of the session, for example to read another view of
+         * the same program */
+        fflush(stdout);
+        if (system(rest.c_str()) != 0)
+            fprintf(stderr, "kxrun: the command failed: %s\n", rest.c_str());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options o = parse_args(argc, argv);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; e++) {
+        if (strncmp(*e, "TERM=", 5) && strncmp(*e, "COLUMNS=", 8) && strncmp(*e, "LINES=", 6))
+            env.push_back(*e);
+    }
+    env.push_back("TERM=" + o.term);
+    std::vector<char *> envp, args;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (std::string &a : o.command)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+
+    Session s;
+    s.t = kx_terminal_new(o.cols, o.rows);
+    std::string path = find_program(o.command[0]);
+    s.master = kx_pty_spawn_retained_modes(path.c_str(), args.data(), envp.data(), o.cols,
+                                           o.rows, &s.pid, -1, -1, &s.slave, 2, 2);
+    if (s.master < 0) {
+        fprintf(stderr, "kxrun: cannot start %s: %s\n", path.c_str(), strerror(errno));
+        return 1;
+    }
+    run_until_quiet(s, o);
+    for (const std::string &line : o.script) {
+        if (!run_script_line(s, o, line)) {
+            fprintf(stderr, "kxrun: unknown script line: %s\n", line.c_str());
+            return 2;
+        }
+    }
+    print_screen(s, o);
+    kx_process_stop(s.pid);
+    for (int i = 0; i < 100 && !s.exited; i++) {
+        usleep(10000);
+        s.exited = kx_process_poll(s.pid, &s.status) == 1;
+    }
+    close(s.master);
+    close(s.slave);
+    kx_terminal_free(s.t);
+    return 0;
+}
