@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "terminal/display_events.h"
 #include "terminal/edit.h"
+#include "terminal/mouse.h"
 #include "terminal/selection.h"
 #include "terminal/update.h"
 
@@ -90,6 +91,7 @@ void dec_mode(Terminal *term, int mode, bool state)
     case 1002:
     case 1003:
         term->mouse_tracking = state ? (mode == 1000 ? 1 : mode == 1002 ? 2 : 3) : 0;
+        term_update_raw_mouse_mode(term);
         break;
     case 1006: term->mouse_sgr = state; break;
     case 1015: term->mouse_urxvt = state; break;

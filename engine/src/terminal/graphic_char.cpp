@@ -19,9 +19,6 @@
 
 namespace {
 
-/* Cells a trusted line gives up to the trust sigil. */
-constexpr int TRUST_SIGIL_WIDTH = 3;
-
 int char_width(Terminal *term, uint32_t c)
 {
     if (is_tagged_byte(c))

@@ -12,11 +12,14 @@
 #include "runtime/timer.h"
 #include "terminal/bidi_line.h"
 #include "terminal/display_events.h"
+#include "terminal/copy.h"
 #include "terminal/edit.h"
+#include "terminal/mouse.h"
 #include "terminal/screen_lines.h"
 #include "terminal/screen_state.h"
 #include "terminal/paint.h"
 #include "terminal/parser.h"
+#include "terminal/paste.h"
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
 #include "terminal/term_window.h"
@@ -60,6 +63,8 @@ Terminal *term_init(Conf *conf, const line_charset_tables *tables, TermWin *win)
     term->timer_callback = timer_fn;
 
     term->window_focused = true;
+    const int local = CLIP_LOCAL; /* mouse selections to the local store; no paste clipboard */
+    term_set_selection_clipboards(term, &local, 1);
     term_parser_init(term);
     term_copy_stuff_from_conf(term);
     term_screen_init(term);
@@ -82,6 +87,8 @@ void term_free(Terminal *term)
     sfree(term->paint_sources);
     sfree(term->paint_chars);
     bidi_free_context(term->bidi_ctx);
+    term_paste_free(term);
+    term_free_local_clipboard(term);
     term_parser_free(term);
     conf_free(term->conf);
     sfree(term);
@@ -103,12 +110,7 @@ void power_on(Terminal *term, bool clear)
     term->keypad_app = conf_get_bool(term->conf, CONF_ApplicationKeypad);
     term->text_blinks = conf_get_bool(term->conf, CONF_BlinkText);
 
-    term->mouse_tracking = 0;
-    term->mouse_sgr = term->mouse_urxvt = false;
-    if (term->win && term->win->vt->set_raw_mouse_mode)
-        term->win->vt->set_raw_mouse_mode(term->win, false);
-    term->pointer_shape_raw = false;
-    term->pointer_shape_due = true;
+    power_on_mouse_state(term);
     term->bracketed_paste = false;
     term->local_echo = false;
     for (int i = 0; i < 256; i++)

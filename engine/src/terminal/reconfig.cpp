@@ -12,6 +12,7 @@
 #include "terminal/bidi_line.h"
 #include "terminal/display_events.h"
 #include "terminal/edit.h"
+#include "terminal/mouse.h"
 #include "terminal/palette.h"
 #include "terminal/parser.h"
 #include "terminal/screen_state.h"
@@ -99,6 +100,7 @@ void term_reconfig(Terminal *term, Conf *conf)
         palette_reset(term, true);
 
     term_copy_stuff_from_conf(term);
+    term_update_raw_mouse_mode(term); /* NoMouseReporting may have changed */
     term_schedule_tblink(term);
     term_schedule_cblink(term);
     term_schedule_update(term);

@@ -1,10 +1,12 @@
 /*
- * The selection as the screen model sees it: its state, and its removal when the cells under
- * it change. The editing primitives (edit.h) call these; scrolling moves the selection's rows
- * itself. Mouse selection, spreading and copying build on the same fields of Terminal.
+ * The selection: its state, shape and unit, its removal when the cells under it change, and
+ * mouse selection (click, word and line clicks, dragging, extending, spreading to whole
+ * characters, words or lines). The editing primitives (edit.h) call the removal; scrolling
+ * moves the selection's rows itself; mouse.h hands selection events here.
  */
 #pragma once
 
+#include "terminal/mouse.h"
 #include "terminal/term_pos.h"
 
 struct Terminal;
@@ -18,6 +20,25 @@ enum {
 
 enum { SELECTION_SHAPE_NORMAL = 0, SELECTION_SHAPE_RECTANGULAR = 1 };
 
+enum {
+    SELECT_CHAR = 0,
+    SELECT_WORD = 1,
+    SELECT_LINE = 2,
+};
+
 void selection_clear(Terminal *term);
 /* Removes the selection if it overlaps the cells [from, to). */
 void check_selection(Terminal *term, term_pos from, term_pos to);
+
+/* A selection event at a logical point (row with the view offset, column in the line). */
+void term_select_mouse(Terminal *term, mouse_button bcooked, mouse_action a, term_pos point,
+                       bool alt);
+/* Widens a normal selection to whole characters, words or lines by its unit. */
+void sel_spread(Terminal *term);
+/* Ends a drag without copying. */
+void term_cancel_selection_drag(Terminal *term);
+/* Another program took the clipboard: the selection goes when it was the second mouse
+ * selection clipboard. */
+void term_lost_clipboard_ownership(Terminal *term, int clipboard);
+/* Where finished mouse selections are written: n clipboard identifiers (copy.h). */
+void term_set_selection_clipboards(Terminal *term, const int *clipboards, int n);

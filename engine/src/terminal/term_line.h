@@ -19,6 +19,9 @@ struct term_line {
     bool trusted; /* written while output was marked trusted */
 };
 
+/* Cells a trusted line gives up to the trust sigil. */
+constexpr int TRUST_SIGIL_WIDTH = 3;
+
 /* A cell holds at most this many combining characters; one more collapses it to U+FFFD. */
 constexpr int MAX_COMBINING = 32;
 

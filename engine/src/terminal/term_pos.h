@@ -24,3 +24,15 @@ inline bool incpos(term_pos &p, int cols)
     p.x++;
     return false;
 }
+
+/* Steps one cell back; from column 0 to column cols of the row before. True on a new row. */
+inline bool decpos(term_pos &p, int cols)
+{
+    if (p.x == 0) {
+        p.x = cols;
+        p.y--;
+        return true;
+    }
+    p.x--;
+    return false;
+}

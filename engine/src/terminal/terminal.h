@@ -74,6 +74,9 @@ enum win_request_kind : int {
     WIN_REQUEST_REPORT_PIXELS = 3,
 };
 
+/* Most clipboards a finished mouse selection is written to. */
+constexpr int MAX_SELECTION_CLIPBOARDS = 4;
+
 /* Values of charset_slots[] and term_saved_state::charset are the CHARSET_* tags. */
 constexpr int SCO_CHARSET_OFF = 0, SCO_CHARSET_ON = 1, SCO_CHARSET_HIGH_BIT = 2;
 
@@ -210,6 +213,25 @@ struct Terminal {
     int selection_shape; /* SELECTION_SHAPE_* */
     term_pos selstart, selend, selection_anchor;
     int word_class_table[256]; /* of character codes 0-255: Conf Wordness, or OSC W */
+    int selection_unit;  /* SELECT_CHAR, SELECT_WORD or SELECT_LINE */
+    int selection_clipboards[MAX_SELECTION_CLIPBOARDS]; /* where mouse selections go */
+    int selection_clipboard_count;
+    int paste_clipboard; /* where a paste click takes its text from */
+    /* The local clipboard (copy.h): the last text copied to it, one attribute word and one
+     * truecolour pair per character. */
+    uint32_t *kept_selection_text;
+    int *kept_selection_attrs;
+    truecolour *kept_selection_colours;
+    int kept_selection_length;
+
+    /* A paste being sent (paste.h), one line per callback. */
+    uint32_t *paste_text;
+    int paste_length, paste_sent;
+    bool paste_end_owed; /* the start marker went out; the end marker is still owed */
+
+    /* Mouse reporting (mouse.h). */
+    int raw_button_down; /* the raw button last reported pressed, MBT_NOTHING if none */
+    int last_motion_x, last_motion_y; /* cell of the last motion report, -1 for none */
 
     /* Display state the screen model signals (display_events.h). */
     term_line **shown_lines; /* the display copy: rows lines, or null before the first resize */
