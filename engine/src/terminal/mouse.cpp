@@ -1,11 +1,12 @@
 /*
  * Mouse events (mouse.h): the raw-reporting decision, clamping into the view (scrolling it by
- * a line when a selection drag leaves it), the logical cell, and the report bytes sent through
- * the output channel. Events that are not reports go to the selection (selection.h).
+ * a line when a selection drag leaves it), the logical cell (through the row's bidi result,
+ * bidi_line.h), and the report bytes sent through the reply channel. Events that are not reports go to the selection (selection.h).
  */
 #include "terminal/mouse.h"
 
 #include "base/memory.h"
+#include "terminal/bidi_line.h"
 #include "terminal/display_events.h"
 #include "terminal/parser.h"
 #include "terminal/screen_lines.h"
@@ -88,12 +89,15 @@ void send_report(Terminal *term, int code, mouse_action a, int c, int r)
     term_send(term, buf, size_t(len));
 }
 
-/* The column of view cell x on logical row y: halved on double-width lines. */
-int logical_column(Terminal *term, int x, int y)
+/* The logical column of view cell (x, row): halved on double-width lines, then mapped back
+ * from display order when bidi or shaping rearranged the row. */
+int logical_column(Terminal *term, int x, int row)
 {
-    term_line *line = lineptr(term, y);
+    term_line *line = lineptr(term, row + term->view_offset);
     if ((line->line_attrs & LINE_SIZE_MASK) != LINE_NORMAL)
         x /= 2;
+    if (term_bidi_line(term, line, row))
+        x = term->bidi_cache[row].backward[x];
     unlineptr(line);
     return x;
 }
@@ -133,7 +137,7 @@ void term_mouse(Terminal *term, mouse_button braw, mouse_button bcooked, mouse_a
     }
     if (x >= term->cols)
         x = term->cols - 1;
-    term_pos point = {y + term->view_offset, logical_column(term, x, y + term->view_offset)};
+    term_pos point = {y + term->view_offset, logical_column(term, x, y)};
 
     if (term->selection_state == SELECTION_ABOUT_TO ||
         term->selection_state == SELECTION_DRAGGING || !raw) {

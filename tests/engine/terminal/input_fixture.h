@@ -7,6 +7,8 @@
 
 #include "parser_fixture.h"
 
+#include "bidi/bidi.h"
+#include "terminal/bidi_line.h"
 #include "terminal/copy.h"
 #include "terminal/lifecycle.h"
 #include "terminal/mouse.h"
@@ -38,6 +40,7 @@ protected:
         recorder.test = this;
         term->win = &recorder.win;
         term_copy_stuff_from_conf(term);
+        term->bidi_ctx = bidi_new_context();
         power_on_mouse_state(term);
         for (int i = 0; i < 256; i++)
             term->word_class_table[i] = conf_get_int_int(term->conf, CONF_Wordness, i);
@@ -101,6 +104,9 @@ private:
             return;
         term_paste_free(term);
         term_free_local_clipboard(term);
+        bidi_cache_free(term);
+        bidi_free_context(term->bidi_ctx);
+        term->bidi_ctx = nullptr;
     }
 
     static InputTest *of(TermWin *win) { return reinterpret_cast<RecordingWin *>(win)->test; }

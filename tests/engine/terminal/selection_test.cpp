@@ -160,6 +160,18 @@ TEST_F(SelectionTest, DraggingAboveTheViewScrollsItBack)
     EXPECT_EQ(kept_text(), "ne1\nline2\nlin"); /* the release does not move the end */
 }
 
+TEST_F(SelectionTest, ClicksOnARightToLeftRunFindTheirLogicalCells)
+{
+    type(U"ab \u05d0\u05d1\u05d2 c"); /* shown as "ab " then gimel, bet, alef */
+    mouse(MBT_SELECT, MA_CLICK, 3, 0);
+    EXPECT_EQ(term->selection_anchor.x, 5);
+    mouse(MBT_SELECT, MA_DRAG, 4, 0);
+    mouse(MBT_SELECT, MA_RELEASE, 4, 0);
+    EXPECT_EQ(kept_text(), "\u05d1\u05d2");
+    term->no_bidi = term->no_arabic_shaping = true;
+    EXPECT_EQ(drag(3, 0, 4, 0), "\u05d0\u05d1");
+}
+
 TEST_F(SelectionTest, CopiesTranslateTaggedBytesAndKeepAttributes)
 {
     term->pen_attrs |= ATTR_BOLD;
