@@ -8,6 +8,7 @@
 #include "conf/conf.h"
 #include "terminal/display_events.h"
 #include "terminal/lifecycle.h"
+#include "terminal/selection.h"
 #include "terminal/terminal.h"
 
 void kx_terminal_apply_options(kx_terminal *t, int power_on)
@@ -18,6 +19,9 @@ void kx_terminal_apply_options(kx_terminal *t, int power_on)
     }
     init_ucs_generic(t->conf, &t->ucsdata);
     term_reconfig(t->term, t->conf);
+    const int clipboards[] = {KX_CLIPBOARD_LOCAL, KX_CLIPBOARD_AUTOCOPY};
+    term_set_selection_clipboards(t->term, clipboards,
+                                  conf_get_bool(t->conf, CONF_MouseAutocopy) ? 2 : 1);
     term_size(t->term, t->rows, t->cols, conf_get_int(t->conf, CONF_ScrollbackLines));
     if (power_on)
         term_pwron(t->term, true);

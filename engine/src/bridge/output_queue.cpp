@@ -6,6 +6,8 @@
 #include "bridge/kx_terminal.h"
 
 
+#include "terminal/paste.h"
+
 #include <cstring>
 
 namespace {
@@ -46,4 +48,10 @@ void discard_output_queue(kx_terminal *t)
 {
     bufchain_clear(&t->output);
     t->output_overflow = false;
+}
+
+void kx_terminal_discard_input(kx_terminal *t)
+{
+    term_nopaste(t->term);
+    discard_output_queue(t);
 }

@@ -7,6 +7,7 @@
 
 #include "terminal/lifecycle.h"
 #include "terminal/terminal.h"
+#include "terminal/view_scroll.h"
 
 int kx_terminal_cursor_x(kx_terminal *t)
 {
@@ -31,6 +32,21 @@ int kx_terminal_cursor_visible(kx_terminal *t)
 void kx_terminal_focus(kx_terminal *t, int focused)
 {
     term_set_focus(t->term, focused != 0);
+}
+
+void kx_terminal_scroll(kx_terminal *t, int lines)
+{
+    term_scroll(t->term, 0, lines);
+}
+
+void kx_terminal_scroll_to(kx_terminal *t, int line)
+{
+    term_scroll(t->term, 1, line);
+}
+
+void kx_terminal_clear_scrollback(kx_terminal *t)
+{
+    term_clrsb(t->term);
 }
 
 void kx_set_scrollbar(TermWin *win, int total, int start, int page)
