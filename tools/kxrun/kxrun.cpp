@@ -133,13 +133,17 @@ void write_all(Session &s, const char *data, size_t n)
     }
 }
 
-/* The engine's replies (and, later, typed input) to the child. */
+/* Typed input and the engine's replies, to the child. */
 void write_output(Session &s)
 {
     char buf[64 * 1024];
     while (kx_terminal_pending_output(s.t) > 0) {
         size_t n = kx_terminal_take_output(s.t, buf, sizeof(buf));
         write_all(s, buf, n);
+    }
+    if (kx_terminal_output_overflow(s.t)) {
+        fprintf(stderr, "kxrun: the output queue overflowed; input was dropped\n");
+        kx_terminal_discard_input(s.t);
     }
 }
 
@@ -320,10 +324,9 @@ bool run_script_line(Session &s, const Options &o, const std::string &line)
     if (word.empty() || word[0] == '#') {
         return true;
     } else if (word == "type") {
-        /* UTF-8 text on a UTF-8 line goes out as it is; written straight to the child until
-         * the engine's typed-input path is in */
         std::string bytes = unescape(rest);
-        write_all(s, bytes.data(), bytes.size());
+        kx_terminal_input(s.t, bytes.data(), bytes.size());
+        write_output(s);
     } else if (word == "wait") {
         run_for(s, atoi(rest.c_str()));
     } else if (word == "quiet") {
