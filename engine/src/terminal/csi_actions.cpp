@@ -13,6 +13,7 @@
 #include "terminal/screen_state.h"
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
+#include "terminal/view_scroll.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,7 +51,9 @@ void erase_in_display(Terminal *term, uint32_t n)
     case 0: erase_lots(term, false, false, true); break;
     case 1: erase_lots(term, false, true, false); break;
     case 2: erase_lots(term, false, true, true); break;
-    case 3: /* the scrollback: with the selection code's term_clrsb, still to come */
+    case 3:
+        if (!term->no_remote_clearscroll)
+            term_clrsb(term);
         break;
     default: erase_lots(term, false, false, false); break;
     }

@@ -77,6 +77,27 @@ TEST_F(Csi, EditingTheScreen)
         4, 10);
 }
 
+TEST_F(Csi, ClearingTheScrollback)
+{
+    feed("1\r\n2\r\n3\r\n4\r\n5\r\n6");
+    ASSERT_EQ(scrollback_count(), 2);
+    feed(CSI + "3J");
+    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(screen(), (std::vector<std::string>{"3", "4", "5", "6"})) << "the screen stays";
+
+    start(4, 10, [](Conf *c) { conf_set_bool(c, CONF_NoRemoteClearScroll, true); });
+    feed("1\r\n2\r\n3\r\n4\r\n5\r\n6" + CSI + "3J");
+    EXPECT_EQ(scrollback_count(), 2);
+}
+
+TEST_F(Csi, MouseModesReachTheWindow)
+{
+    feed(CSI + "?1000h");
+    EXPECT_TRUE(window.fake.raw_mouse);
+    feed(CSI + "?1000l");
+    EXPECT_FALSE(window.fake.raw_mouse);
+}
+
 TEST_F(Csi, Reports)
 {
     run_cases(
