@@ -120,6 +120,18 @@ TEST_F(Harness, VimShowsWhatTmuxShows)
     EXPECT_NE(edited.find("added"), std::string::npos);
 }
 
+TEST_F(Harness, AttributesAreListedAsRunsPerRow)
+{
+    /* bold red is drawn as bright red (bold style 2), without the font's bold */
+    std::string out = kxrun("--attrs --rows 2 --cols 10 -- /bin/sh -c "
+                            "'printf \"a\\033[1;4;31mbc\\033[m\"; sleep 0.2'");
+    EXPECT_EQ(out, "abc\n\n-- attributes\n"
+                   "0 0-0 fg=bbbbbb bg=000000\n"
+                   "0 1-2 fg=ff5555 bg=000000 underline\n"
+                   "0 3-9 fg=bbbbbb bg=000000\n"
+                   "1 0-9 fg=bbbbbb bg=000000\n");
+}
+
 TEST_F(Harness, TmuxInsideTheHarnessShowsItsPane)
 {
     /* tmux runs inside the harness; its own record of the pane must be what we show above its
