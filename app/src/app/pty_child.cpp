@@ -1,0 +1,114 @@
+/*
+ * PtyChild over the engine's process calls. The delayed kill runs as a main-thread timer owned
+ * by this object, so it never fires after destruction, and it checks that the pid it remembers
+ * is still the recorded child before killing it.
+ */
+#include "app/pty_child.h"
+
+#include "app/child_reaper.h"
+
+#include <tidewell/kx.h>
+
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <termios.h>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+// argv and envp views of the strings; they live as long as the strings do.
+std::vector<char *> nullTerminated(const std::vector<std::string> &texts)
+{
+    std::vector<char *> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (const std::string &text : texts)
+        pointers.push_back(const_cast<char *>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+constexpr int modeAsCreated = 2;
+
+} // namespace
+
+PtyChild::PtyChild(QObject *parent) : QObject(parent) {}
+
+PtyChild::~PtyChild()
+{
+    closeDescriptors();
+    if (pid_ >= 1) {
+        kx_process_stop(pid_);
+        ChildReaper::reapInBackground(pid_);
+    }
+}
+
+int PtyChild::start(const std::string &path, const std::vector<std::string> &arguments,
+                    const std::vector<std::string> &environment, int columns, int rows)
+{
+    if (pid_ >= 0)
+        return EBUSY;
+    std::vector<char *> argv = nullTerminated(arguments);
+    std::vector<char *> envp = nullTerminated(environment);
+    int pid = -1;
+    int slave = -1;
+    const int master = kx_pty_spawn_retained_modes(path.c_str(), argv.data(), envp.data(),
+                                                   columns, rows, &pid, -1, -1, &slave,
+                                                   modeAsCreated, modeAsCreated);
+    if (master < 0)
+        return errno != 0 ? errno : EIO;
+    closeDescriptors();
+    master_ = master;
+    slave_ = slave;
+    pid_ = pid;
+    return 0;
+}
+
+void PtyChild::hangUp()
+{
+    if (pid_ < 1)
+        return;
+    const pid_t remembered = pid_;
+    kx_process_stop(remembered);
+    QTimer::singleShot(killDelayMilliseconds, this, [this, remembered] {
+        if (pid_ == remembered)
+            kill(remembered, SIGKILL);
+    });
+}
+
+std::optional<int> PtyChild::poll()
+{
+    if (pid_ < 1)
+        return std::nullopt;
+    int status = 0;
+    if (kx_process_poll(pid_, &status) == 0)
+        return std::nullopt;
+    pid_ = -1;
+    return status;
+}
+
+void PtyChild::discardUnreadInput()
+{
+    if (slave_ >= 0)
+        tcflush(slave_, TCIFLUSH);
+}
+
+void PtyChild::resize(int columns, int rows)
+{
+    if (master_ >= 0)
+        kx_pty_resize(master_, columns, rows);
+}
+
+void PtyChild::closeDescriptors()
+{
+    for (int *fd : {&master_, &slave_}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+}
+
+} // namespace app
