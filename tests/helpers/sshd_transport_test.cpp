@@ -180,7 +180,9 @@ TEST_F(SshdTransport, RekeyOnRequestDuringTraffic) {
   ASSERT_TRUE(c.service_request("ssh-userauth"));
   ASSERT_TRUE(c.auth_publickey("root", server_->user_key_path()));
   bool asked = false;
-  auto out = c.exec("head -c 2000000 /dev/zero", [&](size_t n) {
+  // The pause keeps the command running until the exchange is done: the channel's window
+  // would otherwise take the whole output before it ends.
+  auto out = c.exec("head -c 1000000 /dev/zero; sleep 1; head -c 1000000 /dev/zero", [&](size_t n) {
     if (!asked && n > 500000) {
       c.transport().request_rekey();
       asked = true;

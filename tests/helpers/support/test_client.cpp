@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "ssh/connection/session_channel.h"
 #include "ssh/wire/reader.h"
 #include "ssh/wire/writer.h"
 
@@ -56,10 +57,22 @@ TestClient::TestClient(int port, ssh::TransportConfig config, HostKeyPolicy poli
   config.port = static_cast<uint16_t>(port);
   transport_ = std::make_unique<ssh::Transport>(std::move(config));
   driver_ = std::make_unique<ssh::PollDriver>(connect_loopback(port), *transport_);
+  loop_ = std::make_unique<ssh::EventLoop>(*driver_);
+  loop_->set_event_handler([this] { drain_events(); });
   transport_->start();
 }
 
 TestClient::~TestClient() = default;
+
+ssh::Connection &TestClient::connection() {
+  if (!connection_) {
+    link_ = std::make_unique<ssh::TransportLink>(*transport_);
+    connection_ = std::make_unique<ssh::Connection>(*link_);
+    connection_->set_log([this](std::string line) { log_lines.push_back(std::move(line)); });
+    loop_->set_connection(connection_.get());
+  }
+  return *connection_;
+}
 
 void TestClient::drain_events() {
   while (auto e = transport_->next_event()) {
@@ -79,7 +92,8 @@ void TestClient::drain_events() {
           } else if constexpr (std::is_same_v<T, ssh::event::RekeyDone>) {
             rekeys_done++;
           } else if constexpr (std::is_same_v<T, ssh::event::Packet>) {
-            packets_.push_back(std::move(ev.payload));
+            if (connection_ && ssh::Connection::owns(ev.payload[0])) connection_->handle(ev.payload.view());
+            else packets_.push_back(std::move(ev.payload));
           } else if constexpr (std::is_same_v<T, ssh::event::Closed>) {
             closed = ev;
           }
@@ -94,11 +108,7 @@ bool TestClient::run_until(const std::function<bool()> &pred, int timeout_ms) {
     drain_events();
     if (pred()) return true;
     if (driver_->finished() || std::chrono::steady_clock::now() >= until) return false;
-    pollfd p{driver_->fd(), driver_->events(), 0};
-    int wait = driver_->timeout_ms();
-    if (wait < 0 || wait > 50) wait = 50;
-    poll(&p, 1, wait);
-    driver_->step(p.revents);
+    loop_->step(50);
   }
 }
 
@@ -193,63 +203,20 @@ bool TestClient::auth_publickey(const std::string &user, const std::string &key_
 bool TestClient::send_ignore(size_t bytes) { return transport_->send_ignore(bytes) == ssh::Error::None; }
 
 std::optional<std::string> TestClient::exec(const std::string &command, const std::function<void(size_t)> &on_data) {
-  constexpr uint32_t kWindow = 1 << 20;
-  transport_->send(message(90, [&](SecretWriter &w) {
-    w.string("session");
-    w.u32(0);
-    w.u32(kWindow);
-    w.u32(32768);
-  }));
-  auto confirm = take_packet(91);
-  if (!confirm) return std::nullopt;
-  ssh::Reader r(confirm->view());
-  uint8_t t;
-  uint32_t ours, theirs;
-  r.u8(t);
-  r.u32(ours);
-  r.u32(theirs);
-  transport_->send(message(98, [&](SecretWriter &w) {
-    w.u32(theirs);
-    w.string("exec");
-    w.boolean(false);
-    w.string(command);
-  }));
   std::string out;
-  uint64_t consumed = 0;
-  bool done = false;
-  run_until(
-      [&] {
-        for (auto it = packets_.begin(); it != packets_.end();) {
-          uint8_t type = (*it)[0];
-          if (type == 94) {
-            ssh::Reader dr(it->view());
-            uint8_t tt;
-            uint32_t ch;
-            std::string_view data;
-            dr.u8(tt);
-            dr.u32(ch);
-            dr.text(data);
-            out.append(data);
-            consumed += data.size();
-            if (on_data) on_data(out.size());
-            if (consumed > kWindow / 2) {
-              uint32_t add = static_cast<uint32_t>(consumed);
-              transport_->send(message(93, [&](SecretWriter &w) {
-                w.u32(theirs);
-                w.u32(add);
-              }));
-              consumed = 0;
-            }
-          } else if (type == 97) {
-            done = true;
-          }
-          if (type >= 91 && type <= 100) it = packets_.erase(it);
-          else ++it;
-        }
-        return done;
-      },
-      60000);
-  if (!done) return std::nullopt;
+  bool started = false, closed_channel = false;
+  ssh::SessionSpec spec;
+  spec.start = ssh::SessionSpec::Start::Exec;
+  spec.command = command;
+  ssh::SessionChannel::Callbacks cb;
+  cb.output = [&](ssh::ByteView data, bool) {
+    out.append(ssh::as_text(data));
+    if (on_data) on_data(out.size());
+  };
+  cb.started = [&](bool ok) { started = ok; };
+  cb.closed = [&] { closed_channel = true; };
+  ssh::SessionChannel session(connection(), spec, cb);
+  if (!run_until([&] { return closed_channel; }, 60000) || !started) return std::nullopt;
   return out;
 }
 

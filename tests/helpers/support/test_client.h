@@ -1,8 +1,8 @@
 /*
- * Test support: one client connection driven by the library's PollDriver in a local poll loop,
- * recording events, plus the few higher-layer messages the transport tests need to carry real
- * data (service request, "none" and Ed25519 public-key authentication, one exec channel). The
- * real authentication and connection layers live above the transport and are not this.
+ * Test support: one client connection driven by the library's EventLoop, recording transport
+ * events and passing connection-protocol packets to the library's Connection, plus the minimal
+ * authentication the tests log in with (service request, "none" and Ed25519 public key) and an
+ * exec helper on a SessionChannel. The real authentication layer is not this.
  */
 #pragma once
 
@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ssh/connection/connection.h"
+#include "ssh/io/event_loop.h"
 #include "ssh/io/poll_driver.h"
 #include "ssh/transport/transport.h"
 
@@ -25,6 +27,9 @@ class TestClient {
   ~TestClient();
 
   ssh::Transport &transport() { return *transport_; }
+  // The connection layer over this transport, made on first use (after authentication).
+  ssh::Connection &connection();
+  ssh::EventLoop &loop() { return *loop_; }
   // Runs the loop until pred holds, the connection ends, or timeout_ms passes; returns pred().
   bool run_until(const std::function<bool()> &pred, int timeout_ms = 10000);
   bool connect_ready(int timeout_ms = 15000);
@@ -54,6 +59,9 @@ class TestClient {
   void drain_events();
   std::unique_ptr<ssh::Transport> transport_;
   std::unique_ptr<ssh::PollDriver> driver_;
+  std::unique_ptr<ssh::EventLoop> loop_;
+  std::unique_ptr<ssh::TransportLink> link_;
+  std::unique_ptr<ssh::Connection> connection_;
   HostKeyPolicy policy_;
   std::vector<ssh::SecretBytes> packets_;
 };

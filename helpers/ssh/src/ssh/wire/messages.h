@@ -33,4 +33,20 @@ inline constexpr uint8_t kKexrsaPubkey = 30;
 inline constexpr uint8_t kKexrsaSecret = 31;
 inline constexpr uint8_t kKexrsaDone = 32;
 
+// The connection protocol (RFC 4254).
+inline constexpr uint8_t kGlobalRequest = 80;
+inline constexpr uint8_t kRequestSuccess = 81;
+inline constexpr uint8_t kRequestFailure = 82;
+inline constexpr uint8_t kChannelOpen = 90;
+inline constexpr uint8_t kChannelOpenConfirmation = 91;
+inline constexpr uint8_t kChannelOpenFailure = 92;
+inline constexpr uint8_t kChannelWindowAdjust = 93;
+inline constexpr uint8_t kChannelData = 94;
+inline constexpr uint8_t kChannelExtendedData = 95;
+inline constexpr uint8_t kChannelEof = 96;
+inline constexpr uint8_t kChannelClose = 97;
+inline constexpr uint8_t kChannelRequest = 98;
+inline constexpr uint8_t kChannelSuccess = 99;
+inline constexpr uint8_t kChannelFailure = 100;
+
 }  // namespace ssh::msg

@@ -1,0 +1,37 @@
+/*
+ * Agent forwarding: the server's auth-agent@openssh.com channels are relayed to the local
+ * agent's socket. The caller creates it only when a session forwards the agent
+ * (SessionSpec::forward_agent); without it such channels are refused as an unknown type. A
+ * PollSource on the connection's loop, with socket_relay.h doing the relaying.
+ */
+#pragma once
+
+#include <string>
+
+#include "ssh/connection/connection.h"
+#include "ssh/connection/socket_relay.h"
+#include "ssh/io/poll_source.h"
+
+namespace ssh {
+
+class AgentRelay final : public PollSource {
+ public:
+  AgentRelay(Connection &conn, std::string socket_path);
+  ~AgentRelay() override;
+
+  size_t relay_count() const { return relays_.size(); }
+  size_t refused() const { return refused_; }
+
+  void collect(std::vector<pollfd> &fds) override { relays_.collect(fds); }
+  void dispatch(std::span<const pollfd> fds) override { relays_.dispatch(fds); }
+
+ private:
+  ChannelHandler *accept_agent(Channel &ch, Reader &args, OpenFailure &why);
+
+  Connection &conn_;
+  std::string path_;
+  RelaySet relays_;
+  size_t refused_ = 0;
+};
+
+}  // namespace ssh

@@ -1,0 +1,342 @@
+/*
+ * The connection layer against OpenSSH sshd on 127.0.0.1: shells and commands on session
+ * channels (pseudo-terminal, window change, exit status and signal, standard error,
+ * environment), local, remote and dynamic forwarding with 4 MiB byte-identical both ways,
+ * agent forwarding to a real ssh-agent, and a listener that cannot bind. One poll loop drives
+ * everything while helper threads play the local programs.
+ */
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <future>
+#include <memory>
+
+#include "ssh/connection/agent_relay.h"
+#include "ssh/connection/forwarding.h"
+#include "ssh/connection/session_channel.h"
+#include "support/sshd_server.h"
+#include "support/tcp_peers.h"
+#include "support/test_client.h"
+
+namespace {
+
+using namespace sshtest;
+using ssh::SessionSpec;
+
+constexpr size_t kTransfer = 4u << 20;
+
+class SshdConnection : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new SshdServer({}, "AcceptEnv KESTRUNE_*\n"); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(server_->running());
+    client_ = std::make_unique<TestClient>(server_->port(), ssh::TransportConfig{});
+    ASSERT_TRUE(client_->connect_ready()) << client_->logs();
+    ASSERT_TRUE(client_->service_request("ssh-userauth"));
+    ASSERT_TRUE(client_->auth_publickey("root", server_->user_key_path())) << client_->logs();
+  }
+
+  struct Result {
+    std::string out, err;
+    bool started = false, closed = false;
+    std::optional<uint32_t> status;
+    std::optional<ssh::ExitSignal> signal;
+  };
+
+  // Runs a session to its end; input, if any, is sent once it started, followed by EOF.
+  Result run(SessionSpec spec, const std::string &input = "",
+             const std::function<void(ssh::SessionChannel &)> &on_start = nullptr,
+             std::optional<bool> *break_result = nullptr) {
+    Result r;
+    ssh::SessionChannel::Callbacks cb;
+    if (break_result) cb.break_result = [=](bool ok) { *break_result = ok; };
+    cb.output = [&](ssh::ByteView d, bool is_stderr) { (is_stderr ? r.err : r.out).append(ssh::as_text(d)); };
+    cb.started = [&](bool ok) { r.started = ok; };
+    cb.closed = [&] { r.closed = true; };
+    ssh::SessionChannel s(client_->connection(), std::move(spec), cb);
+    bool sent = false;
+    client_->run_until(
+        [&] {
+          if (r.started && !sent) {
+            sent = true;
+            if (on_start) on_start(s);
+            s.write(ssh::as_bytes(input));
+            if (!input.empty()) s.send_eof();
+          }
+          return r.closed;
+        },
+        60000);
+    r.status = s.exit_status();
+    r.signal = s.exit_signal();
+    return r;
+  }
+
+  static SessionSpec exec(std::string command, bool pty = false) {
+    SessionSpec spec;
+    spec.start = SessionSpec::Start::Exec;
+    spec.command = std::move(command);
+    if (pty) spec.pty = ssh::PtyRequest{};
+    return spec;
+  }
+
+  // Runs the loop until a helper thread's result is ready.
+  std::string wait_for(std::future<std::string> &f, int timeout_ms = 60000) {
+    client_->run_until([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, timeout_ms);
+    if (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return "<never finished>";
+    return f.get();
+  }
+
+  static SshdServer *server_;
+  std::unique_ptr<TestClient> client_;
+};
+
+SshdServer *SshdConnection::server_ = nullptr;
+
+TEST_F(SshdConnection, ShellOnPseudoTerminalSeesWindowChangeAndBreak) {
+  SessionSpec spec;
+  spec.pty = ssh::PtyRequest{"xterm", 80, 24, 0, 0, {{53 /* ECHO */, 0}}};
+  std::optional<bool> broke;
+  auto r = run(spec, "stty size; exit\n", [&](ssh::SessionChannel &s) {
+    s.window_change(132, 43);
+    s.send_break(100);
+  }, &broke);
+  ASSERT_TRUE(r.closed) << client_->logs();
+  EXPECT_NE(r.out.find("43 132"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0u);
+  EXPECT_EQ(broke, true);
+}
+
+TEST_F(SshdConnection, ExecReportsStatusSignalStandardErrorAndEnvironment) {
+  auto status = run(exec("echo out; echo err >&2; exit 3"));
+  ASSERT_TRUE(status.closed);
+  EXPECT_EQ(status.out, "out\n");
+  EXPECT_EQ(status.err, "err\n");
+  EXPECT_EQ(status.status, 3u);
+  EXPECT_FALSE(status.signal);
+
+  auto killed = run(exec("kill -TERM $$"));
+  ASSERT_TRUE(killed.closed);
+  ASSERT_TRUE(killed.signal);
+  EXPECT_EQ(killed.signal->name, "TERM");
+  EXPECT_FALSE(killed.status);
+
+  SessionSpec env = exec("printf %s \"$KESTRUNE_TEST\"");
+  env.env = {{"KESTRUNE_TEST", "passed through"}};
+  EXPECT_EQ(run(env).out, "passed through");
+
+  // Input reaches the command and EOF ends it.
+  EXPECT_EQ(run(exec("wc -c"), std::string(100000, 'x')).out.find("100000"), 0u);
+}
+
+TEST_F(SshdConnection, StandardInputIsATerminalOnlyWithAPseudoTerminal) {
+  const std::string probe = "test -t 0 && echo tty || echo notty";
+  EXPECT_EQ(run(exec(probe)).out, "notty\n");
+  EXPECT_EQ(run(exec(probe, true)).out, "tty\r\n");
+}
+
+TEST_F(SshdConnection, LocalForwardCarriesFourMebibytesBothWays) {
+  EchoServer echo;
+  ssh::Forwarding fwd(client_->connection());
+  client_->loop().add(&fwd);
+  fwd.add_local("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
+  ASSERT_EQ(fwd.status().size(), 1u);
+  ASSERT_EQ(fwd.status()[0].ok, true) << fwd.status()[0].error;
+  const std::string data = random_bytes(kTransfer);
+  auto f = std::async(std::launch::async, [&] { return send_and_receive(fwd.status()[0].port, data); });
+  std::string got = wait_for(f);
+  EXPECT_EQ(got.size(), data.size()) << got.substr(0, 80);
+  EXPECT_TRUE(got == data);
+  // The channel closes once both sides are done.
+  EXPECT_TRUE(client_->run_until([&] { return client_->connection().channel_count() == 0; }));
+  client_->loop().remove(&fwd);
+}
+
+TEST_F(SshdConnection, RemoteForwardCarriesFourMebibytesBothWaysAndCancels) {
+  EchoServer echo;
+  ssh::Forwarding fwd(client_->connection());
+  client_->loop().add(&fwd);
+  size_t rule = fwd.add_remote("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
+  ASSERT_TRUE(client_->run_until([&] { return fwd.status()[rule].ok.has_value(); }));
+  ASSERT_EQ(fwd.status()[rule].ok, true) << client_->logs();
+  int port = fwd.status()[rule].port;
+  ASSERT_GT(port, 0);
+  const std::string data = random_bytes(kTransfer);
+  auto f = std::async(std::launch::async, [&] { return send_and_receive(port, data); });
+  std::string got = wait_for(f);
+  EXPECT_EQ(got.size(), data.size()) << got.substr(0, 80);
+  EXPECT_TRUE(got == data);
+
+  fwd.cancel_remote(rule);
+  EXPECT_TRUE(client_->run_until([&] { return client_->has_log("cancelled"); })) << client_->logs();
+  auto refused = std::async(std::launch::async, [&] { return send_and_receive(port, "x"); });
+  EXPECT_EQ(wait_for(refused).substr(0, 9), "<connect:");
+  client_->loop().remove(&fwd);
+}
+
+// SOCKS requests: SOCKS5 by address and by name, SOCKS4 by address, SOCKS4a by name.
+std::string socks5(const std::string &atyp_and_address, int port) {
+  std::string req = std::string("\x05\x01\x00", 3) + atyp_and_address;
+  req += static_cast<char>(port >> 8);
+  req += static_cast<char>(port & 0xFF);
+  return req;
+}
+
+TEST_F(SshdConnection, DynamicForwardSpeaksSocks5AndSocks4) {
+  EchoServer echo;
+  ssh::Forwarding fwd(client_->connection());
+  client_->loop().add(&fwd);
+  fwd.add_dynamic("127.0.0.1", 0);
+  ASSERT_EQ(fwd.status()[0].ok, true);
+  const int socks_port = fwd.status()[0].port;
+  const int p = echo.port();
+  const std::string port_bytes{static_cast<char>(p >> 8), static_cast<char>(p & 0xFF)};
+  struct Case {
+    const char *name;
+    std::string greeting, greeting_reply, request;
+    size_t reply_size;
+    std::string reply_prefix;
+  } cases[] = {
+      {"socks5 ipv4", std::string("\x05\x01\x00", 3), std::string("\x05\x00", 2),
+       socks5(std::string("\x01\x7f\x00\x00\x01", 5), p), 10, std::string("\x05\x00", 2)},
+      {"socks5 name", std::string("\x05\x02\x02\x00", 4), std::string("\x05\x00", 2),
+       socks5("\x03\x09localhost", p), 10, std::string("\x05\x00", 2)},
+      {"socks4", "", "", std::string("\x04\x01", 2) + port_bytes + std::string("\x7f\x00\x00\x01user\x00", 9), 8,
+       std::string("\x00\x5a", 2)},
+      {"socks4a", "", "",
+       std::string("\x04\x01", 2) + port_bytes + std::string("\x00\x00\x00\x01\x00localhost\x00", 15), 8,
+       std::string("\x00\x5a", 2)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = random_bytes(256 * 1024);
+    auto handshake = [&](int fd) {
+      if (!c.greeting.empty() && (!write_all(fd, c.greeting) || read_exact(fd, 2) != c.greeting_reply)) return false;
+      return write_all(fd, c.request) && read_exact(fd, c.reply_size).substr(0, 2) == c.reply_prefix;
+    };
+    auto f = std::async(std::launch::async, [&] { return send_and_receive(socks_port, data, handshake); });
+    std::string got = wait_for(f);
+    EXPECT_TRUE(got == data) << got.substr(0, 80);
+  }
+
+  // A destination nobody listens on is refused in SOCKS terms.
+  int dead = free_port();
+  auto refused = std::async(std::launch::async, [&] {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(socks_port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    write_all(fd, std::string("\x05\x01\x00", 3) + socks5(std::string("\x01\x7f\x00\x00\x01", 5), dead));
+    std::string reply = read_exact(fd, 2);
+    reply += read_exact(fd, 10);
+    close(fd);
+    return reply;
+  });
+  std::string reply = wait_for(refused);
+  ASSERT_EQ(reply.size(), 12u);
+  EXPECT_EQ(reply[3], '\x01') << testing::PrintToString(reply);  // general failure
+  client_->loop().remove(&fwd);
+}
+
+// ssh-agent on a socket in a temporary folder, with one key loaded; stopped by its pid.
+class Agent {
+ public:
+  Agent() {
+    socket_ = dir_.file("agent.sock");
+    run("ssh-keygen -q -N '' -t ed25519 -C forwarded-key -f " + dir_.file("key"));
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/usr/bin/ssh-agent", "ssh-agent", "-D", "-a", socket_.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && access(socket_.c_str(), F_OK) != 0; i++) usleep(10000);
+    run("SSH_AUTH_SOCK=" + socket_ + " ssh-add " + dir_.file("key"));
+    run("ssh-keygen -lf " + dir_.file("key.pub"), &fingerprint_);
+    fingerprint_ = fingerprint_.substr(fingerprint_.find(' ') + 1);
+    fingerprint_ = fingerprint_.substr(0, fingerprint_.find(' '));
+  }
+  ~Agent() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string &socket() const { return socket_; }
+  const std::string &fingerprint() const { return fingerprint_; }
+
+ private:
+  TempDir dir_;
+  std::string socket_, fingerprint_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(SshdConnection, AgentForwardingListsTheLocalAgentsKeys) {
+  Agent agent;
+  ASSERT_EQ(agent.fingerprint().substr(0, 7), "SHA256:");
+  SessionSpec spec = exec("ssh-add -l");
+  spec.forward_agent = true;
+  {
+    ssh::AgentRelay relay(client_->connection(), agent.socket());
+    client_->loop().add(&relay);
+    auto r = run(spec);
+    client_->loop().remove(&relay);
+    EXPECT_NE(r.out.find(agent.fingerprint()), std::string::npos) << r.out << r.err << client_->logs();
+    EXPECT_NE(r.out.find("forwarded-key"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0u);
+  }
+  // Without the relay the server's agent channel is refused and the command finds no agent.
+  auto none = run(spec);
+  ASSERT_TRUE(none.closed);
+  EXPECT_NE(none.status, 0u);
+  EXPECT_EQ(none.out.find(agent.fingerprint()), std::string::npos);
+  EXPECT_TRUE(client_->has_log("Refused a channel of type \"auth-agent@openssh.com\"")) << client_->logs();
+}
+
+TEST_F(SshdConnection, ListenerThatCannotBindIsReportedWhileOthersWork) {
+  EchoServer echo;
+  // Hold a port on the IPv4 loopback only: the IPv6 listener of the same rule still binds.
+  int busy = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  listen(busy, 1);
+  socklen_t len = sizeof a;
+  getsockname(busy, reinterpret_cast<sockaddr *>(&a), &len);
+  const uint16_t port = ntohs(a.sin_port);
+
+  ssh::Forwarding fwd(client_->connection());
+  client_->loop().add(&fwd);
+  fwd.add_local("localhost", port, "127.0.0.1", static_cast<uint16_t>(echo.port()));
+  fwd.add_local("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
+  const auto &s = fwd.status();
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].ok, false);
+  EXPECT_EQ(s[0].listen, "127.0.0.1:" + std::to_string(port));
+  EXPECT_NE(s[0].error.find("in use"), std::string::npos) << s[0].error;
+  EXPECT_EQ(s[1].ok, true) << s[1].error;
+  EXPECT_EQ(s[1].listen, "[::1]:" + std::to_string(port));
+  EXPECT_EQ(s[2].ok, true);
+  EXPECT_TRUE(client_->has_log("Local port 127.0.0.1:" + std::to_string(port) + " forwarding to 127.0.0.1:" +
+                               std::to_string(echo.port()) + " failed"))
+      << client_->logs();
+
+  for (auto [p, v6] : {std::pair<int, bool>{port, true}, {s[2].port, false}}) {
+    auto f = std::async(std::launch::async, [&, p = p, v6 = v6] { return send_and_receive(p, "hello", nullptr, v6); });
+    EXPECT_EQ(wait_for(f), "hello");
+  }
+  close(busy);
+  client_->loop().remove(&fwd);
+}
+
+}  // namespace

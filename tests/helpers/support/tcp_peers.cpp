@@ -1,0 +1,136 @@
+/*
+ * The echo server and forwarding client of the tests (see tcp_peers.h).
+ */
+#include "tcp_peers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/rand.h>
+
+#include <cstring>
+
+namespace sshtest {
+
+EchoServer::EchoServer() {
+  listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listen_fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  listen(listen_fd_, 16);
+  socklen_t len = sizeof a;
+  getsockname(listen_fd_, reinterpret_cast<sockaddr *>(&a), &len);
+  port_ = ntohs(a.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+EchoServer::~EchoServer() {
+  stop_ = true;
+  shutdown(listen_fd_, SHUT_RDWR);
+  thread_.join();
+  close(listen_fd_);
+}
+
+void EchoServer::serve() {
+  while (!stop_) {
+    pollfd p{listen_fd_, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    connections_++;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+      if (!write_all(fd, std::string(buf, static_cast<size_t>(n)))) break;
+    close(fd);
+  }
+}
+
+bool write_all(int fd, const std::string &data) {
+  size_t at = 0;
+  while (at < data.size()) {
+    ssize_t n = send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    at += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string read_exact(int fd, size_t n) {
+  std::string out(n, '\0');
+  size_t at = 0;
+  while (at < n) {
+    ssize_t got = recv(fd, out.data() + at, n - at, 0);
+    if (got <= 0) return "";
+    at += static_cast<size_t>(got);
+  }
+  return out;
+}
+
+std::string random_bytes(size_t n) {
+  std::string s(n, '\0');
+  RAND_bytes(reinterpret_cast<unsigned char *>(s.data()), static_cast<int>(n));
+  return s;
+}
+
+std::string send_and_receive(int port, const std::string &data, const std::function<bool(int fd)> &handshake,
+                             bool ipv6) {
+  int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_storage ss{};
+  socklen_t len;
+  if (ipv6) {
+    auto *a = reinterpret_cast<sockaddr_in6 *>(&ss);
+    a->sin6_family = AF_INET6;
+    a->sin6_port = htons(static_cast<uint16_t>(port));
+    a->sin6_addr = in6addr_loopback;
+    len = sizeof *a;
+  } else {
+    auto *a = reinterpret_cast<sockaddr_in *>(&ss);
+    a->sin_family = AF_INET;
+    a->sin_port = htons(static_cast<uint16_t>(port));
+    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    len = sizeof *a;
+  }
+  if (connect(fd, reinterpret_cast<sockaddr *>(&ss), len) != 0) {
+    close(fd);
+    return std::string("<connect: ") + strerror(errno) + ">";
+  }
+  if (handshake && !handshake(fd)) {
+    close(fd);
+    return "<handshake refused>";
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::string got;
+  size_t sent = 0;
+  bool shut = false;
+  char buf[65536];
+  while (true) {
+    if (sent == data.size() && !shut) {
+      shutdown(fd, SHUT_WR);
+      shut = true;
+    }
+    pollfd p{fd, static_cast<short>(POLLIN | (shut ? 0 : POLLOUT)), 0};
+    if (poll(&p, 1, 30000) <= 0) {
+      close(fd);
+      return "<timeout after " + std::to_string(got.size()) + " bytes>";
+    }
+    if (p.revents & POLLOUT) {
+      ssize_t n = send(fd, data.data() + sent, std::min<size_t>(data.size() - sent, 65536), MSG_NOSIGNAL);
+      if (n > 0) sent += static_cast<size_t>(n);
+    }
+    if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n == 0 || (n < 0 && errno != EAGAIN)) break;
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  return got;
+}
+
+}  // namespace sshtest
