@@ -1,0 +1,169 @@
+/*
+ * The helper's event-channel client (event_client.h).
+ */
+#include "helper/event_client.h"
+
+#include "kit/profile_error.h"
+
+#include <poll.h>
+#include <variant>
+
+namespace helper {
+
+EventClient::EventClient(EventLoop &loop, std::optional<int> descriptor, NativeFlags native)
+    : loop_(loop), native_(native)
+{
+    if (!descriptor)
+        return;
+    channel_ = std::make_unique<kit::HelperChannelEnd>(*descriptor);
+    loop_.watch(channel_->descriptor(), POLLIN, [this](short revents) { service(revents); });
+}
+
+EventClient::~EventClient() { closeChannel(); }
+
+bool EventClient::hasChannel() const { return channel_ && channel_->isOpen(); }
+
+void EventClient::closeChannel()
+{
+    if (!channel_)
+        return;
+    loop_.unwatch(channel_->descriptor());
+    channel_->close();
+    channel_.reset();
+}
+
+void EventClient::updateInterest()
+{
+    if (hasChannel())
+        loop_.setEvents(channel_->descriptor(),
+                        static_cast<short>(POLLIN | (channel_->hasPendingOutput() ? POLLOUT : 0)));
+}
+
+void EventClient::send(const kit::HelperMessage &message)
+{
+    if (!hasChannel())
+        return;
+    try {
+        channel_->send(message);
+    } catch (const kit::ProfileError &) {
+        closeChannel(); // a channel that cannot take our frames is of no further use
+        return;
+    }
+    updateInterest();
+}
+
+void EventClient::service(short)
+{
+    if (!hasChannel())
+        return;
+    std::vector<kit::ApplicationMessage> messages;
+    try {
+        messages = channel_->poll();
+    } catch (const kit::ProfileError &) {
+        closeChannel();
+        return;
+    }
+    if (!channel_->isOpen())
+        closeChannel();
+    else
+        updateInterest();
+    for (const auto &message : messages)
+        dispatch(message);
+}
+
+void EventClient::dispatch(const kit::ApplicationMessage &message)
+{
+    std::visit(
+        [&](const auto &value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, kit::ApplicationMessage::SerialBreakRequest>) {
+                if (onBreak_)
+                    onBreak_();
+            } else if constexpr (std::is_same_v<T, kit::ApplicationMessage::RepeatKeyExchangeRequest>) {
+                if (onRekey_)
+                    onRekey_();
+            } else {
+                // A reply counts only for the one request we are waiting on.
+                if (pendingId_ != 0 && value.id == pendingId_)
+                    reply_ = message;
+            }
+        },
+        message.value);
+}
+
+void EventClient::log(std::string_view text)
+{
+    send(kit::HelperMessage{kit::HelperMessage::Event{std::string(text)}});
+}
+
+bool EventClient::exchange(kit::HelperMessage message)
+{
+    if (!hasChannel())
+        return false;
+    reply_.reset();
+    pendingId_ = lastId_;
+    send(message);
+    try {
+        loop_.runUntil([&] { return reply_.has_value() || !hasChannel(); });
+    } catch (...) {
+        pendingId_ = 0;
+        throw;
+    }
+    pendingId_ = 0;
+    return reply_.has_value();
+}
+
+EventClient::Answers EventClient::askAuthentication(kit::SSHAuthenticationRequest request)
+{
+    request.id = ++lastId_;
+    if (!exchange(kit::HelperMessage{request}))
+        return std::nullopt;
+    auto *answers = std::get_if<kit::ApplicationMessage::AuthenticationAnswers>(&reply_->value);
+    if (!answers || !answers->answers || answers->answers->size() != request.prompts.size())
+        return std::nullopt; // a reply of the wrong kind or shape is no answer
+    Answers result = std::move(answers->answers);
+    reply_.reset();
+    return result;
+}
+
+kit::SSHHostKeyDecision EventClient::askHostKey(kit::SSHHostKeyRequest request)
+{
+    request.id = ++lastId_;
+    if (!exchange(kit::HelperMessage{request}))
+        return kit::SSHHostKeyDecision::cancel;
+    auto *decision = std::get_if<kit::ApplicationMessage::HostKeyDecision>(&reply_->value);
+    return decision ? decision->decision : kit::SSHHostKeyDecision::cancel;
+}
+
+bool EventClient::askAlgorithmWarning(kit::SSHAlgorithmWarning request)
+{
+    request.id = ++lastId_;
+    if (!exchange(kit::HelperMessage{request}))
+        return false;
+    auto *decision = std::get_if<kit::ApplicationMessage::AlgorithmWarningDecision>(&reply_->value);
+    return decision && decision->proceed;
+}
+
+void EventClient::sendSerialReady() { send(kit::HelperMessage{kit::HelperMessage::SerialReady{}}); }
+
+void EventClient::sendSerialBreakResult(std::uint32_t errorNumber)
+{
+    send(kit::HelperMessage{kit::HelperMessage::SerialBreakResult{errorNumber}});
+}
+
+void EventClient::drain(std::chrono::milliseconds timeout)
+{
+    auto deadline = EventLoop::Clock::now() + timeout;
+    while (hasChannel() && channel_->hasPendingOutput() && EventLoop::Clock::now() < deadline) {
+        pollfd p{channel_->descriptor(), POLLOUT, 0};
+        if (::poll(&p, 1, 50) > 0) {
+            try {
+                channel_->flush();
+            } catch (const kit::ProfileError &) {
+                closeChannel();
+            }
+        }
+    }
+}
+
+} // namespace helper

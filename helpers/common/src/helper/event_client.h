@@ -1,0 +1,73 @@
+/*
+ * EventClient: the helper's side of the event channel, on kit's HelperChannelEnd and message
+ * types. It sends event lines, numbers the SSH-style requests (host key, authentication,
+ * algorithm warning) strictly upwards with one pending at a time and waits for each reply in the
+ * event loop; a channel that ends or fails counts as a cancel. It also carries the serial
+ * messages and hands the application's Break and rekey requests to whoever registered for them.
+ * Without a channel every request is answered as cancelled at once.
+ */
+#pragma once
+
+#include "helper/event_loop.h"
+#include "helper/helper_environment.h"
+
+#include "kit/helper_channel_end.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace helper {
+
+class EventClient {
+public:
+    using Answers = std::optional<std::vector<kit::WipedBytes>>; // absent: cancelled
+
+    EventClient(EventLoop &loop, std::optional<int> descriptor, NativeFlags native);
+    ~EventClient();
+
+    bool hasChannel() const;
+    const NativeFlags &native() const { return native_; }
+
+    // Event-log line; dropped without a channel.
+    void log(std::string_view text);
+
+    // Each sets the request's id, sends it and waits for its reply. Throws HelperExit when the
+    // loop is stopped while waiting.
+    Answers askAuthentication(kit::SSHAuthenticationRequest request);
+    kit::SSHHostKeyDecision askHostKey(kit::SSHHostKeyRequest request);
+    bool askAlgorithmWarning(kit::SSHAlgorithmWarning request);
+
+    void sendSerialReady();
+    void sendSerialBreakResult(std::uint32_t errorNumber);
+
+    void onSerialBreakRequest(std::function<void()> handler) { onBreak_ = std::move(handler); }
+    void onRekeyRequest(std::function<void()> handler) { onRekey_ = std::move(handler); }
+
+    // Writes what is still queued, waiting at most `timeout`; for the helper's last moments.
+    void drain(std::chrono::milliseconds timeout);
+
+private:
+    void send(const kit::HelperMessage &message);
+    void service(short revents);
+    void updateInterest();
+    void closeChannel();
+    void dispatch(const kit::ApplicationMessage &message);
+    // Sends the request under the next id and waits until `reply_` holds its answer or the
+    // channel is gone; false when it is gone.
+    bool exchange(kit::HelperMessage message);
+
+    EventLoop &loop_;
+    NativeFlags native_;
+    std::unique_ptr<kit::HelperChannelEnd> channel_;
+    std::uint32_t lastId_ = 0;
+    std::uint32_t pendingId_ = 0;
+    std::optional<kit::ApplicationMessage> reply_;
+    std::function<void()> onBreak_;
+    std::function<void()> onRekey_;
+};
+
+} // namespace helper

@@ -1,0 +1,172 @@
+/*
+ * The helper's poll loop (event_loop.h). Signal handlers only write the signal's number to a
+ * non-blocking close-on-exec pipe; the loop reads it and runs the registered action.
+ */
+#include "helper/event_loop.h"
+
+#include "helper/helper_exit.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
+
+namespace helper {
+
+namespace {
+
+int signalWriteEnd = -1;
+
+void relaySignal(int signal)
+{
+    int saved = errno;
+    unsigned char byte = static_cast<unsigned char>(signal);
+    if (signalWriteEnd >= 0)
+        (void)!::write(signalWriteEnd, &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+EventLoop::EventLoop()
+{
+    if (::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw FatalError("Unable to create the signal pipe.");
+    signalWriteEnd = signalPipe_[1];
+    std::signal(SIGPIPE, SIG_IGN);
+    watch(signalPipe_[0], POLLIN, [this](short) { drainSignals(); });
+}
+
+EventLoop::~EventLoop()
+{
+    for (auto &entry : signals_)
+        std::signal(entry.first, SIG_DFL);
+    signalWriteEnd = -1;
+    ::close(signalPipe_[0]);
+    ::close(signalPipe_[1]);
+}
+
+void EventLoop::watch(int fd, short events, Handler handler)
+{
+    watches_[fd] = Watch{events, std::move(handler)};
+}
+
+void EventLoop::setEvents(int fd, short events)
+{
+    auto it = watches_.find(fd);
+    if (it != watches_.end())
+        it->second.events = events;
+}
+
+void EventLoop::unwatch(int fd) { watches_.erase(fd); }
+
+EventLoop::TimerId EventLoop::after(std::chrono::milliseconds delay, std::function<void()> action)
+{
+    TimerId id = nextTimer_++;
+    timers_[id] = Timer{Clock::now() + delay, std::move(action)};
+    return id;
+}
+
+void EventLoop::cancel(TimerId id) { timers_.erase(id); }
+
+void EventLoop::onSignal(int signal, std::function<void()> action)
+{
+    signals_[signal] = std::move(action);
+    struct sigaction sa {};
+    sa.sa_handler = relaySignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(signal, &sa, nullptr);
+}
+
+void EventLoop::drainSignals()
+{
+    unsigned char bytes[64];
+    ssize_t n;
+    while ((n = ::read(signalPipe_[0], bytes, sizeof bytes)) > 0) {
+        for (ssize_t i = 0; i < n; i++) {
+            auto it = signals_.find(bytes[i]);
+            if (it != signals_.end())
+                it->second();
+        }
+    }
+}
+
+int EventLoop::nextTimeout() const
+{
+    if (timers_.empty())
+        return -1;
+    auto soonest = timers_.begin()->second.due;
+    for (const auto &entry : timers_)
+        soonest = std::min(soonest, entry.second.due);
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now());
+    return wait.count() < 0 ? 0 : static_cast<int>(std::min<long long>(wait.count(), 60000) + 1);
+}
+
+void EventLoop::runDueTimers()
+{
+    auto now = Clock::now();
+    std::vector<TimerId> due;
+    for (const auto &entry : timers_)
+        if (entry.second.due <= now)
+            due.push_back(entry.first);
+    for (TimerId id : due) {
+        auto it = timers_.find(id);
+        if (it == timers_.end())
+            continue; // cancelled by an earlier timer
+        auto action = std::move(it->second.action);
+        timers_.erase(it);
+        action();
+    }
+}
+
+void EventLoop::turn()
+{
+    std::vector<pollfd> fds;
+    fds.reserve(watches_.size());
+    for (const auto &entry : watches_)
+        fds.push_back(pollfd{entry.first, entry.second.events, 0});
+    int ready = ::poll(fds.data(), fds.size(), nextTimeout());
+    if (ready < 0 && errno != EINTR)
+        throw FatalError("The event loop failed.");
+    for (const pollfd &p : fds) {
+        if (stopped_)
+            return;
+        if (p.revents == 0)
+            continue;
+        auto it = watches_.find(p.fd);
+        if (it == watches_.end())
+            continue; // unwatched by an earlier handler in this turn
+        Handler handler = it->second.handler; // the handler may replace itself
+        handler(p.revents);
+    }
+    if (!stopped_)
+        runDueTimers();
+}
+
+void EventLoop::runUntil(const std::function<bool()> &done)
+{
+    while (!stopped_ && !done())
+        turn();
+    if (stopped_)
+        throw HelperExit{status_};
+}
+
+int EventLoop::run()
+{
+    while (!stopped_)
+        turn();
+    return status_;
+}
+
+void EventLoop::stop(int status)
+{
+    if (!stopped_) {
+        stopped_ = true;
+        status_ = status;
+    }
+}
+
+} // namespace helper

@@ -1,0 +1,37 @@
+/*
+ * Writing the helper's own lines to the terminal (helper_exit.h). The terminal is in raw mode,
+ * so a line ends with CR LF.
+ */
+#include "helper/helper_exit.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace helper {
+
+void writeToTerminal(const std::string &text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            if (::poll(&p, 1, 2000) <= 0)
+                return; // nobody reads the terminal: give up rather than hang
+        } else {
+            return;
+        }
+    }
+}
+
+void printFatalError(const std::string &sentence)
+{
+    writeToTerminal("\r\nFATAL ERROR: " + sentence + "\r\n");
+}
+
+} // namespace helper

@@ -1,0 +1,28 @@
+/*
+ * How a helper program ends from deep inside its work: FatalError carries the sentence printed
+ * after "FATAL ERROR: " (exit status 1); HelperExit carries a plain exit status, thrown when the
+ * event loop was stopped (SIGHUP) while a step waited. The program's main catches both.
+ */
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace helper {
+
+class FatalError : public std::runtime_error {
+public:
+    explicit FatalError(const std::string &sentence) : std::runtime_error(sentence) {}
+};
+
+struct HelperExit {
+    int status;
+};
+
+// Writes "FATAL ERROR: " and the sentence as one line on the terminal (standard output).
+void printFatalError(const std::string &sentence);
+
+// Writes the text to standard output, waiting while a non-blocking descriptor is full.
+void writeToTerminal(const std::string &text);
+
+} // namespace helper

@@ -1,0 +1,41 @@
+/*
+ * Default settings from the helper storage (stored_defaults.h), through the engine's Conf and
+ * session settings loader.
+ */
+#include "helper/stored_defaults.h"
+
+#include "conf/conf.h"
+#include "storage/storage.h"
+
+namespace helper {
+
+StoredDefaults::StoredDefaults() : conf_(conf_new()) { load_settings("Default Settings", conf_); }
+
+StoredDefaults::~StoredDefaults() { conf_free(conf_); }
+
+bool StoredDefaults::flag(ConfKey key) const { return conf_get_bool(conf_, key); }
+
+int StoredDefaults::integer(ConfKey key) const { return conf_get_int(conf_, key); }
+
+std::string StoredDefaults::text(ConfKey key) const
+{
+    bool utf8 = false;
+    const char *value = conf_key_info[key].value_type == CONF_TYPE_UTF8
+                            ? conf_get_utf8(conf_, key)
+                        : conf_key_info[key].value_type == CONF_TYPE_STR_AMBI
+                            ? conf_get_str_ambi(conf_, key, &utf8)
+                            : conf_get_str(conf_, key);
+    return value ? value : "";
+}
+
+std::vector<std::pair<std::string, std::string>> StoredDefaults::map(ConfKey key) const
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    const char *subkey = nullptr;
+    for (const char *value = conf_get_str_strs(conf_, key, nullptr, &subkey); value;
+         value = conf_get_str_strs(conf_, key, subkey, &subkey))
+        entries.emplace_back(subkey, value);
+    return entries;
+}
+
+} // namespace helper

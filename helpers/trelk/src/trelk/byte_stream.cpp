@@ -1,0 +1,91 @@
+/*
+ * A connected descriptor in the event loop (byte_stream.h).
+ */
+#include "trelk/byte_stream.h"
+
+#include "helper/helper_exit.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace trelk {
+
+ByteStream::ByteStream(helper::EventLoop &loop, BackendHost &host, int fd, Handlers handlers)
+    : loop_(loop), host_(host), fd_(fd), handlers_(std::move(handlers))
+{
+    loop_.watch(fd_, POLLIN, [this](short revents) { service(revents); });
+    updateInterest();
+}
+
+ByteStream::~ByteStream()
+{
+    loop_.unwatch(fd_);
+    ::close(fd_);
+}
+
+void ByteStream::updateInterest()
+{
+    short events = 0;
+    if (!closed_ && !host_.terminalFull())
+        events |= POLLIN | (handlers_.urgent ? POLLPRI : 0);
+    if (!output_.empty())
+        events |= POLLOUT;
+    loop_.setEvents(fd_, events);
+}
+
+void ByteStream::write(std::string_view bytes)
+{
+    output_.append(bytes);
+    if (int error = output_.flush(fd_))
+        throw helper::FatalError(handlers_.errorSentence(error));
+    updateInterest();
+}
+
+void ByteStream::service(short revents)
+{
+    if ((revents & POLLPRI) && handlers_.urgent)
+        readUrgent();
+    if (revents & POLLOUT) {
+        if (int error = output_.flush(fd_))
+            throw helper::FatalError(handlers_.errorSentence(error));
+        host_.backendWritable();
+    }
+    if (revents & (POLLIN | POLLHUP | POLLERR))
+        readSome();
+    updateInterest();
+}
+
+void ByteStream::readUrgent()
+{
+    unsigned char byte;
+    if (::recv(fd_, &byte, 1, MSG_OOB) == 1)
+        handlers_.urgent(byte);
+}
+
+void ByteStream::readSome()
+{
+    char buffer[65536];
+    // A bounded number of reads per turn, so that the terminal and the channel get their turn.
+    for (int i = 0; i < 16 && !closed_ && !host_.terminalFull(); i++) {
+        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            handlers_.data(std::string_view(buffer, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n == 0) {
+            closed_ = true;
+            handlers_.closed();
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        closed_ = true;
+        throw helper::FatalError(handlers_.errorSentence(errno));
+    }
+}
+
+} // namespace trelk

@@ -1,0 +1,116 @@
+/*
+ * Local echo and line editing (line_discipline.h).
+ */
+#include "trelk/line_discipline.h"
+
+#include "kit/wiped_bytes.h"
+
+namespace trelk {
+
+namespace {
+
+constexpr unsigned char eraseKeys[] = {0x7F, 0x08};
+constexpr unsigned char killLine = 0x15;    // Control-U
+constexpr unsigned char eraseWord = 0x17;   // Control-W
+constexpr unsigned char literal = 0x16;     // Control-V
+constexpr unsigned char endOfFile = 0x04;   // Control-D
+constexpr unsigned char signalKeys[] = {0x03, 0x1A, 0x1C}; // Control-C, -Z, -backslash
+constexpr std::size_t maximumLine = 4096; // as a terminal driver's line; more is not kept
+
+bool isOneOf(unsigned char byte, const auto &set)
+{
+    for (unsigned char c : set)
+        if (c == byte)
+            return true;
+    return false;
+}
+
+// The keys that edit(), below, acts on rather than keeping in the line.
+bool isEditingKey(unsigned char byte)
+{
+    return isOneOf(byte, eraseKeys) || isOneOf(byte, signalKeys) || byte == killLine ||
+           byte == eraseWord || byte == literal || byte == '\r' || byte == '\n' || byte == endOfFile;
+}
+
+} // namespace
+
+LineDiscipline::~LineDiscipline() { kit::secureZero(line_.data(), line_.size()); }
+
+void LineDiscipline::setModes(bool echo, bool edit, std::string_view lineEnd)
+{
+    echoing_ = echo;
+    lineEnd_ = lineEnd;
+    if (editing_ && !edit && !line_.empty()) {
+        send_(line_); // what was being edited is not lost when editing stops
+        line_.clear();
+    }
+    editing_ = edit;
+}
+
+void LineDiscipline::show(std::string_view bytes)
+{
+    if (echoing_)
+        echo_(bytes);
+}
+
+void LineDiscipline::input(std::string_view bytes)
+{
+    for (char c : bytes) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (editing_) {
+            edit(byte);
+            continue;
+        }
+        show(byte == '\r' ? std::string_view("\r\n") : std::string_view(&c, 1));
+        send_(std::string_view(&c, 1));
+    }
+}
+
+void LineDiscipline::eraseCharacter()
+{
+    // One whole UTF-8 character: continuation bytes first.
+    while (!line_.empty() && (static_cast<unsigned char>(line_.back()) & 0xC0) == 0x80)
+        line_.pop_back();
+    if (!line_.empty()) {
+        line_.pop_back();
+        show("\b \b");
+    }
+}
+
+void LineDiscipline::edit(unsigned char byte)
+{
+    char c = static_cast<char>(byte);
+    if (literalNext_ || !isEditingKey(byte)) {
+        literalNext_ = false;
+        if (line_.size() < maximumLine) {
+            line_ += c;
+            show(std::string_view(&c, 1));
+        }
+    } else if (isOneOf(byte, eraseKeys)) {
+        eraseCharacter();
+    } else if (byte == killLine) {
+        while (!line_.empty())
+            eraseCharacter();
+    } else if (byte == eraseWord) {
+        while (!line_.empty() && line_.back() == ' ')
+            eraseCharacter();
+        while (!line_.empty() && line_.back() != ' ')
+            eraseCharacter();
+    } else if (byte == literal) {
+        literalNext_ = true;
+    } else if (byte == '\r' || byte == '\n') {
+        show("\r\n");
+        send_(line_ + lineEnd_);
+        kit::secureZero(line_.data(), line_.size());
+        line_.clear();
+    } else if (byte == endOfFile) {
+        if (!line_.empty())
+            send_(line_);
+        line_.clear();
+    } else {
+        line_.clear(); // a signal key abandons the line and goes to the peer at once
+        send_(std::string_view(&c, 1));
+    }
+}
+
+} // namespace trelk

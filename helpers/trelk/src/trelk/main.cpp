@@ -1,0 +1,75 @@
+/*
+ * trelk, the connection helper: reads its command line, environment and stored defaults,
+ * resolves the session's settings, picks the protocol backend and runs it in the event loop.
+ * Fatal errors print "FATAL ERROR: ..." on the terminal and end with status 1; the peer's normal
+ * close ends with 0; SIGHUP ends the helper at once.
+ */
+#include "helper/command_line.h"
+#include "helper/event_client.h"
+#include "helper/event_loop.h"
+#include "helper/helper_environment.h"
+#include "helper/helper_exit.h"
+#include "helper/stored_defaults.h"
+#include "trelk/raw_backend.h"
+#include "trelk/rlogin_backend.h"
+#include "trelk/serial_backend.h"
+#include "trelk/session_settings.h"
+#include "trelk/telnet_backend.h"
+#include "trelk/trelk_session.h"
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+using helper::Protocol;
+
+std::unique_ptr<trelk::Backend> makeBackend(const trelk::BackendContext &context)
+{
+    switch (context.settings.protocol) {
+    case Protocol::raw: return std::make_unique<trelk::RawBackend>(context);
+    case Protocol::telnet: return std::make_unique<trelk::TelnetBackend>(context);
+    case Protocol::rlogin: return std::make_unique<trelk::RloginBackend>(context);
+    case Protocol::serial: return std::make_unique<trelk::SerialBackend>(context);
+    case Protocol::ssh: break;
+    }
+    throw helper::FatalError("SSH connections are not available in this build of trelk yet.");
+}
+
+int runHelper(int argc, char **argv)
+{
+    helper::HelperEnvironment env = helper::HelperEnvironment::take();
+    helper::CommandLine line = helper::CommandLine::parse(argc, argv);
+    helper::StoredDefaults defaults;
+    trelk::SessionSettings settings = trelk::SessionSettings::resolve(line, env.transport, defaults);
+
+    helper::EventLoop loop;
+    loop.onSignal(SIGHUP, [&loop] { loop.stop(1); });
+    helper::EventClient events(loop, env.eventDescriptor, env.native);
+    trelk::TrelkSession session(loop, settings);
+    session.setBackend(makeBackend({loop, events, settings, session}));
+    try {
+        int status = session.run();
+        session.drainTerminal();
+        events.drain(std::chrono::seconds(1));
+        return status;
+    } catch (const helper::FatalError &) {
+        session.drainTerminal(); // what the peer sent before the failure is shown first
+        events.drain(std::chrono::seconds(1));
+        throw;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return runHelper(argc, argv);
+    } catch (const helper::FatalError &error) {
+        helper::printFatalError(error.what());
+        return 1;
+    } catch (const helper::HelperExit &exit) {
+        return exit.status;
+    }
+}

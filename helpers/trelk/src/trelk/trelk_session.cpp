@@ -1,0 +1,117 @@
+/*
+ * One trelk connection (trelk_session.h).
+ */
+#include "trelk/trelk_session.h"
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <unistd.h>
+
+namespace trelk {
+
+namespace {
+
+bool effective(LineMode mode, bool automatic)
+{
+    return mode == LineMode::forceOn || (mode == LineMode::automatic && automatic);
+}
+
+} // namespace
+
+TrelkSession::TrelkSession(helper::EventLoop &loop, const SessionSettings &settings)
+    : loop_(loop), settings_(settings),
+      discipline_([this](std::string_view bytes) { backend_->send(bytes); },
+                  [this](std::string_view bytes) { deliver(bytes); })
+{
+}
+
+TrelkSession::~TrelkSession()
+{
+    loop_.unwatch(STDIN_FILENO);
+    loop_.unwatch(STDOUT_FILENO);
+}
+
+int TrelkSession::run()
+{
+    backend_->start();
+    lineModesChanged();
+    loop_.watch(STDIN_FILENO, POLLIN, [this](short) { readInput(); });
+    loop_.watch(STDOUT_FILENO, 0, [this](short) { flushOutput(); });
+    loop_.onSignal(SIGWINCH, [this] { backend_->resize(helper::windowSize()); });
+    updateOutputInterest();
+    return loop_.run();
+}
+
+void TrelkSession::lineModesChanged()
+{
+    discipline_.setModes(effective(settings_.localEcho, backend_->autoEcho()),
+                         effective(settings_.localEdit, backend_->autoEdit()), backend_->lineEnd());
+}
+
+void TrelkSession::readInput()
+{
+    char buffer[4096];
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+        discipline_.input(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (!backend_->acceptsInput())
+            loop_.setEvents(STDIN_FILENO, 0); // a peer that does not read must not grow our queue
+    } else if (n == 0 && !::isatty(STDIN_FILENO)) {
+        loop_.unwatch(STDIN_FILENO); // piped input ended; the connection goes on
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        // The terminal is gone: nobody is left to talk to.
+        loop_.unwatch(STDIN_FILENO);
+        loop_.stop(1);
+    }
+}
+
+void TrelkSession::backendWritable()
+{
+    if (backend_->acceptsInput())
+        loop_.setEvents(STDIN_FILENO, POLLIN);
+}
+
+void TrelkSession::deliver(std::string_view bytes)
+{
+    output_.append(bytes);
+    flushOutput();
+}
+
+void TrelkSession::flushOutput()
+{
+    if (output_.flush(STDOUT_FILENO) != 0) {
+        loop_.stop(1); // the terminal cannot take output any more
+        return;
+    }
+    updateOutputInterest();
+    if (!output_.full())
+        backend_->resumeReading();
+    if (ending_ && output_.empty())
+        loop_.stop(endStatus_);
+}
+
+void TrelkSession::updateOutputInterest()
+{
+    loop_.setEvents(STDOUT_FILENO, output_.empty() ? 0 : POLLOUT);
+}
+
+void TrelkSession::ended(int status)
+{
+    ending_ = true;
+    endStatus_ = status;
+    loop_.after(std::chrono::seconds(2), [this] { loop_.stop(endStatus_); });
+    flushOutput();
+}
+
+void TrelkSession::drainTerminal()
+{
+    auto deadline = helper::EventLoop::Clock::now() + std::chrono::seconds(2);
+    while (!output_.empty() && helper::EventLoop::Clock::now() < deadline) {
+        pollfd p{STDOUT_FILENO, POLLOUT, 0};
+        if (::poll(&p, 1, 100) > 0 && output_.flush(STDOUT_FILENO) != 0)
+            return;
+    }
+}
+
+} // namespace trelk

@@ -1,0 +1,55 @@
+/*
+ * TrelkSession: one connection of trelk from start to end. It owns the terminal side (raw modes,
+ * the queued output to standard output, standard input through the line discipline), starts the
+ * protocol backend and serves as its BackendHost, passes window-size changes on, and ends the
+ * event loop when the peer closes, once everything received has reached the terminal.
+ */
+#pragma once
+
+#include "helper/event_loop.h"
+#include "helper/output_queue.h"
+#include "helper/terminal_io.h"
+#include "trelk/backend.h"
+#include "trelk/line_discipline.h"
+#include "trelk/session_settings.h"
+
+#include <memory>
+
+namespace trelk {
+
+class TrelkSession : public BackendHost {
+public:
+    TrelkSession(helper::EventLoop &loop, const SessionSettings &settings);
+    ~TrelkSession() override;
+
+    void setBackend(std::unique_ptr<Backend> backend) { backend_ = std::move(backend); }
+
+    // Starts the backend and runs until the end; returns the exit status. Throws FatalError and
+    // HelperExit.
+    int run();
+
+    // Writes what the terminal still has queued, waiting at most two seconds.
+    void drainTerminal();
+
+    void deliver(std::string_view bytes) override;
+    bool terminalFull() const override { return output_.full(); }
+    void ended(int status) override;
+    void lineModesChanged() override;
+    void backendWritable() override;
+
+private:
+    void readInput();
+    void flushOutput();
+    void updateOutputInterest();
+
+    helper::EventLoop &loop_;
+    const SessionSettings &settings_;
+    helper::TerminalModes modes_;
+    helper::OutputQueue output_;
+    LineDiscipline discipline_;
+    std::unique_ptr<Backend> backend_;
+    bool ending_ = false;
+    int endStatus_ = 0;
+};
+
+} // namespace trelk

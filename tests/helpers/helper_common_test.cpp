@@ -1,0 +1,223 @@
+/*
+ * The shared helper library in process: the event-channel client against kit's application end
+ * in the same poll loop (rising ids, one request at a time, stray replies, the channel's end as
+ * a cancel), the environment reading, and the command-line table.
+ */
+#include "helper/command_line.h"
+#include "helper/event_client.h"
+#include "helper/helper_environment.h"
+#include "helper/helper_exit.h"
+
+#include "kit/helper_event_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <variant>
+
+namespace {
+
+using helper::EventClient;
+using helper::EventLoop;
+
+// Both ends in one loop: the application's end answers through `answer`.
+struct ChannelPair {
+    EventLoop loop;
+    std::unique_ptr<kit::HelperEventChannel> app;
+    std::unique_ptr<EventClient> client;
+    std::vector<kit::SSHAuthenticationRequest> requests;
+    std::function<void(const kit::SSHAuthenticationRequest &)> answer;
+
+    explicit ChannelPair(helper::NativeFlags native = {})
+    {
+        int fds[2];
+        socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        app = std::make_unique<kit::HelperEventChannel>(fds[0], -1);
+        client = std::make_unique<EventClient>(loop, fds[1], native);
+        loop.watch(fds[0], POLLIN, [this](short) {
+            if (app->parent() < 0)
+                return;
+            for (auto &m : app->poll())
+                if (auto *r = std::get_if<kit::SSHAuthenticationRequest>(&m.value)) {
+                    requests.push_back(*r);
+                    if (answer)
+                        answer(*r);
+                }
+        });
+    }
+
+    void reply(const kit::SSHAuthenticationRequest &r, std::optional<std::vector<std::string>> answers)
+    {
+        if (answers)
+            app->respond(r.response(std::span<const std::string>(*answers)));
+        else
+            app->respond(r.response(std::nullopt));
+    }
+};
+
+kit::SSHAuthenticationRequest onePrompt()
+{
+    kit::SSHAuthenticationRequest r;
+    r.name = "n";
+    r.prompts = {{"Password: ", false}};
+    return r;
+}
+
+std::string text(const kit::WipedBytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(HelperEventClient, RequestsCarryRisingIdsAndWaitForTheirReplies)
+{
+    ChannelPair pair;
+    pair.answer = [&](const kit::SSHAuthenticationRequest &r) {
+        // The reply comes later; nothing else may be asked meanwhile.
+        pair.loop.after(std::chrono::milliseconds(30), [&pair, r] {
+            EXPECT_EQ(pair.requests.size(), r.id);
+            pair.reply(r, std::vector<std::string>{"answer" + std::to_string(r.id)});
+        });
+    };
+    auto first = pair.client->askAuthentication(onePrompt());
+    auto second = pair.client->askAuthentication(onePrompt());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(text((*first)[0]), "answer1");
+    EXPECT_EQ(text((*second)[0]), "answer2");
+    ASSERT_EQ(pair.requests.size(), 2u);
+    EXPECT_EQ(pair.requests[0].id, 1u);
+    EXPECT_EQ(pair.requests[1].id, 2u);
+}
+
+TEST(HelperEventClient, ARepliesForAnotherIdIsNotTaken)
+{
+    ChannelPair pair;
+    pair.answer = [&](const kit::SSHAuthenticationRequest &r) {
+        kit::SSHAuthenticationRequest stray = r;
+        stray.id = r.id + 7;
+        pair.reply(stray, std::vector<std::string>{"wrong"});
+        pair.loop.after(std::chrono::milliseconds(30), [&pair, r] { pair.reply(r, std::vector<std::string>{"right"}); });
+    };
+    auto answers = pair.client->askAuthentication(onePrompt());
+    ASSERT_TRUE(answers);
+    EXPECT_EQ(text((*answers)[0]), "right");
+}
+
+TEST(HelperEventClient, CancelAndTheChannelsEndBothMeanCancel)
+{
+    {
+        ChannelPair pair;
+        pair.answer = [&](const kit::SSHAuthenticationRequest &r) { pair.reply(r, std::nullopt); };
+        EXPECT_FALSE(pair.client->askAuthentication(onePrompt()));
+    }
+    {
+        ChannelPair pair;
+        pair.answer = [&](const kit::SSHAuthenticationRequest &) { pair.app->close(); };
+        EXPECT_FALSE(pair.client->askAuthentication(onePrompt()));
+        EXPECT_FALSE(pair.client->hasChannel());
+        kit::SSHHostKeyRequest hostKey;
+        EXPECT_EQ(pair.client->askHostKey(hostKey), kit::SSHHostKeyDecision::cancel);
+    }
+    {
+        EventLoop loop;
+        EventClient none(loop, std::nullopt, {});
+        EXPECT_FALSE(none.askAuthentication(onePrompt()));
+    }
+}
+
+TEST(HelperEventClient, StopWhileWaitingEndsTheHelper)
+{
+    ChannelPair pair;
+    pair.answer = [&](const kit::SSHAuthenticationRequest &) { pair.loop.stop(1); };
+    EXPECT_THROW(pair.client->askAuthentication(onePrompt()), helper::HelperExit);
+}
+
+TEST(HelperEnvironment, TakesTheVariablesOutAndGuardsTheDescriptor)
+{
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    kit::TransportOverrides t;
+    t.telnetPassive = true;
+    setenv("TIDEWELL_EVENT_FD", std::to_string(fds[1]).c_str(), 1);
+    setenv("TIDEWELL_NATIVE_SERIAL", "1", 1);
+    setenv("TIDEWELL_NATIVE_AUTH", "yes", 1); // only "1" is on
+    setenv("TIDEWELL_TRANSPORT_OPTIONS", t.encodedValue()->c_str(), 1);
+    setenv("ZIVADURO", "/tmp/storage-folder", 1);
+    auto env = helper::HelperEnvironment::take();
+    ASSERT_EQ(env.eventDescriptor, fds[1]);
+    EXPECT_EQ(fcntl(fds[1], F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    EXPECT_TRUE(env.native.serial);
+    EXPECT_FALSE(env.native.authentication);
+    EXPECT_EQ(env.transport, t);
+    EXPECT_EQ(env.storageFolder, "/tmp/storage-folder");
+    for (const char *name : {"TIDEWELL_EVENT_FD", "TIDEWELL_NATIVE_SERIAL", "TIDEWELL_NATIVE_AUTH",
+                             "TIDEWELL_TRANSPORT_OPTIONS"})
+        EXPECT_EQ(getenv(name), nullptr) << name;
+    EXPECT_NE(getenv("ZIVADURO"), nullptr);
+    close(fds[0]);
+    close(fds[1]);
+    unsetenv("ZIVADURO");
+}
+
+TEST(HelperEnvironment, NoChannelForANonSocketAndAnUnreadableLineIsFatal)
+{
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    setenv("TIDEWELL_EVENT_FD", std::to_string(p[0]).c_str(), 1);
+    EXPECT_FALSE(helper::HelperEnvironment::take().eventDescriptor);
+    setenv("TIDEWELL_EVENT_FD", "3x", 1);
+    EXPECT_FALSE(helper::HelperEnvironment::take().eventDescriptor);
+    setenv("TIDEWELL_TRANSPORT_OPTIONS", "1|2|3", 1);
+    EXPECT_THROW(helper::HelperEnvironment::take(), helper::FatalError);
+    EXPECT_EQ(getenv("TIDEWELL_TRANSPORT_OPTIONS"), nullptr);
+    close(p[0]);
+    close(p[1]);
+}
+
+helper::CommandLine parse(std::vector<const char *> args)
+{
+    args.insert(args.begin(), "trelk");
+    return helper::CommandLine::parse(static_cast<int>(args.size()), args.data());
+}
+
+TEST(HelperCommandLine, ReadsTheListsTheApplicationBuilds)
+{
+    auto ssh = parse({"-ssh", "-P", "22", "-6", "-A", "-hostkey", "SHA256:abc", "-L", "127.0.0.1:8080:localhost:80",
+                      "-t", "-noagent", "-l", "ops", "-i", "/k", "-cert", "/c", "host.example", " ls -l"});
+    EXPECT_EQ(ssh.protocol, helper::Protocol::ssh);
+    EXPECT_EQ(ssh.port, 22);
+    EXPECT_EQ(ssh.family, helper::Family::ipv6);
+    EXPECT_EQ(ssh.agentForwarding, true);
+    EXPECT_EQ(ssh.hostKeyPins, std::vector<std::string>{"SHA256:abc"});
+    ASSERT_EQ(ssh.forwardings.size(), 1u);
+    EXPECT_EQ(ssh.forwardings[0].first, "-L");
+    EXPECT_EQ(ssh.allocatePty, true);
+    EXPECT_EQ(ssh.useAgent, false);
+    EXPECT_EQ(ssh.user, "ops");
+    EXPECT_EQ(ssh.keyFile, "/k");
+    EXPECT_EQ(ssh.certificateFile, "/c");
+    EXPECT_EQ(ssh.host, "host.example");
+    EXPECT_EQ(ssh.remoteCommand, "ls -l");
+
+    auto serial = parse({"-serial", "/dev/ttyS0", "-sercfg", "57600,7,e,2,R"});
+    EXPECT_EQ(serial.protocol, helper::Protocol::serial);
+    EXPECT_EQ(serial.serialDevice, "/dev/ttyS0");
+    EXPECT_EQ(serial.serialConfig, "57600,7,e,2,R");
+}
+
+TEST(HelperCommandLine, RefusesWhatTheApplicationNeverBuilds)
+{
+    const std::vector<std::vector<const char *>> bad{
+        {"-telnet", "-P", "23", "-x", "h"},      // unknown switch
+        {"-telnet", "-P"},                       // missing value
+        {"-telnet", "-P", "0", "h"},             // port out of range
+        {"-telnet", "-P", "23", "h", "extra"},   // stray argument after the host
+        {"-raw", "-P", "23"},                    // no host
+        {"-serial", "/dev/ttyS0", "host"},       // a host for a serial line
+    };
+    for (const auto &args : bad)
+        EXPECT_THROW(parse(args), helper::FatalError) << args[0] << " " << args.back();
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+/*
+ * trelk test support (trelk_harness.h).
+ */
+#include "trelk_harness.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace trelktest {
+
+namespace {
+
+std::string makeTempDir()
+{
+    char pattern[] = "/tmp/trelk-test-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+void removeTree(const std::string &path)
+{
+    std::string command = "rm -rf '" + path + "'";
+    (void)!std::system(command.c_str());
+}
+
+std::vector<char *> cStrings(std::vector<std::string> &texts)
+{
+    std::vector<char *> pointers;
+    for (auto &t : texts)
+        pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::optional<int> reap(pid_t pid, int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        usleep(10000);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string trelkPath() { return std::string(KESTRUNE_BINARY_DIR) + "/libexec/kestrune/trelk"; }
+
+void writeDefaultSettings(const std::string &storage, const std::vector<std::string> &lines)
+{
+    mkdir((storage + "/sessions").c_str(), 0700);
+    std::ofstream file(storage + "/sessions/Default%20Settings");
+    file << "Present=1\n";
+    for (const auto &line : lines)
+        file << line << "\n";
+}
+
+PeerServer::PeerServer(const std::string &mode, const std::vector<std::string> &arguments)
+{
+    char pattern[] = "/tmp/trelk-peer-XXXXXX";
+    int fd = mkstemp(pattern);
+    ::close(fd);
+    reportPath_ = pattern;
+    std::vector<std::string> argv{"/usr/bin/python3", std::string(KESTRUNE_TEST_DATA) + "/trelk_peer.py",
+                                  mode, "--report", reportPath_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        auto pointers = cStrings(argv);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    ::close(out[0]);
+    port_ = std::atoi(line.c_str());
+}
+
+PeerServer::~PeerServer()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    unlink(reportPath_.c_str());
+}
+
+nlohmann::json PeerServer::report(int timeoutMs)
+{
+    if (pid_ > 0) {
+        if (!reap(pid_, timeoutMs))
+            kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    std::ifstream file(reportPath_);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str().empty() ? nlohmann::json::object() : nlohmann::json::parse(text.str());
+}
+
+TrelkProcess::TrelkProcess(const std::vector<std::string> &arguments, const Environment &environment,
+                           bool withChannel)
+    : storage_(makeTempDir())
+{
+    Environment env;
+    for (char **e = environ; *e; e++) {
+        std::string entry = *e;
+        auto eq = entry.find('=');
+        if (eq != std::string::npos && entry.rfind("TIDEWELL_", 0) != 0)
+            env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    env["ZIVADURO"] = storage_;
+    env["TERM"] = "xterm-256color";
+    int pair[2] = {-1, -1};
+    if (withChannel) {
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+            throw std::runtime_error("socketpair failed");
+        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+        fcntl(pair[0], F_SETFL, O_NONBLOCK);
+        env["TIDEWELL_EVENT_FD"] = std::to_string(pair[1]);
+        channel_ = std::make_unique<kit::HelperEventChannel>(pair[0], pair[1]);
+    }
+    for (const auto &[key, value] : environment)
+        env[key] = value;
+
+    std::vector<std::string> argv{trelkPath()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envp;
+    for (const auto &[key, value] : env)
+        envp.push_back(key + "=" + value);
+    auto argPointers = cStrings(argv);
+    auto envPointers = cStrings(envp);
+
+    int slave = -1;
+    winsize size{30, 100, 0, 0};
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("openpty failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        if (slave > 2)
+            ::close(slave);
+        ::close(master_);
+        execve(argPointers[0], argPointers.data(), envPointers.data());
+        _exit(127);
+    }
+    ::close(slave);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    if (channel_)
+        channel_->closeChild();
+}
+
+TrelkProcess::~TrelkProcess()
+{
+    if (!status_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    ::close(master_);
+    removeTree(storage_);
+}
+
+void TrelkProcess::type(const std::string &bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+
+std::size_t TrelkProcess::typeUntilRefused(std::size_t limit)
+{
+    const std::string chunk(65536, 'a');
+    std::size_t total = 0;
+    while (total < limit) {
+        pollfd p{master_, POLLOUT, 0};
+        if (::poll(&p, 1, 1000) <= 0)
+            break;
+        ssize_t n = ::write(master_, chunk.data(), chunk.size());
+        if (n > 0)
+            total += static_cast<std::size_t>(n);
+        char sink[65536];
+        while (::read(master_, sink, sizeof sink) > 0) {
+        }
+    }
+    return total;
+}
+
+void TrelkProcess::pump(int timeoutMs)
+{
+    std::vector<pollfd> fds{{master_, POLLIN, 0}};
+    if (channel_ && channel_->parent() >= 0)
+        fds.push_back({channel_->parent(), POLLIN, 0});
+    ::poll(fds.data(), fds.size(), timeoutMs);
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
+        output_.append(buffer, static_cast<std::size_t>(n));
+    if (channel_ && channel_->parent() >= 0) {
+        for (auto &message : channel_->poll()) {
+            messages_.push_back(message);
+            if (onMessage)
+                onMessage(message, *channel_);
+        }
+    }
+}
+
+bool TrelkProcess::waitForOutput(const std::string &needle, int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (output_.find(needle) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        pump(20);
+    }
+    return true;
+}
+
+std::optional<int> TrelkProcess::waitExit(int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!status_) {
+        pump(20);
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+    }
+    for (int i = 0; i < 5; i++)
+        pump(10); // what the helper wrote just before it ended
+    return status_;
+}
+
+void TrelkProcess::hangUp() { kill(pid_, SIGHUP); }
+
+} // namespace trelktest

@@ -1,0 +1,78 @@
+/*
+ * Test support for trelk: PeerServer runs one mode of fixtures/trelk_peer.py on 127.0.0.1 and
+ * reads its JSON report; TrelkProcess runs the built trelk on a pseudo-terminal, as the
+ * application does, with a chosen environment, an optional real event channel (kit's
+ * application end) and a private storage folder, and collects its terminal output and frames.
+ */
+#pragma once
+
+#include "kit/helper_event_channel.h"
+
+#include <nlohmann/json.hpp>
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trelktest {
+
+class PeerServer {
+public:
+    PeerServer(const std::string &mode, const std::vector<std::string> &arguments = {});
+    ~PeerServer();
+    int port() const { return port_; }
+    // Waits for the server to finish and returns what it observed.
+    nlohmann::json report(int timeoutMs = 15000);
+
+private:
+    std::string reportPath_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+class TrelkProcess {
+public:
+    using Environment = std::map<std::string, std::string>;
+    // `onMessage` answers the helper's frames on the channel (when `withChannel`).
+    TrelkProcess(const std::vector<std::string> &arguments, const Environment &environment = {},
+                 bool withChannel = false);
+    ~TrelkProcess();
+
+    void type(const std::string &bytes);
+    // Types filler until the terminal takes nothing for a second or `limit` bytes went in;
+    // returns how many bytes went in.
+    std::size_t typeUntilRefused(std::size_t limit);
+    // Pumps output and frames until `needle` shows in the output; false on timeout.
+    bool waitForOutput(const std::string &needle, int timeoutMs = 10000);
+    // Pumps until the helper exits; its exit status, or nothing on timeout (it is then killed).
+    std::optional<int> waitExit(int timeoutMs = 15000);
+    void hangUp(); // SIGHUP, as the application stops a session
+
+    const std::string &output() const { return output_; }
+    const std::vector<kit::HelperMessage> &messages() const { return messages_; }
+    kit::HelperEventChannel &channel() { return *channel_; }
+    const std::string &storage() const { return storage_; }
+    std::function<void(const kit::HelperMessage &, kit::HelperEventChannel &)> onMessage;
+
+private:
+    void pump(int timeoutMs);
+
+    std::string storage_;
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::optional<int> status_;
+    std::unique_ptr<kit::HelperEventChannel> channel_;
+    std::string output_;
+    std::vector<kit::HelperMessage> messages_;
+};
+
+// The path of the built helper.
+std::string trelkPath();
+// A storage folder's "Default Settings" file with these key=value lines.
+void writeDefaultSettings(const std::string &storage, const std::vector<std::string> &lines);
+
+} // namespace trelktest

@@ -1,0 +1,224 @@
+/*
+ * trelk through TCP proxies: HTTP CONNECT and SOCKS5 with credentials asked over a real event
+ * channel (kit's application end) and answered or cancelled, SOCKS4A, refusals, which hosts
+ * bypass the proxy, and SIGHUP or the channel's end while a prompt is open.
+ */
+#include "support/trelk_harness.h"
+
+#include "kit/base64.h"
+#include "kit/transport_overrides.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+namespace {
+
+using trelktest::PeerServer;
+using trelktest::TrelkProcess;
+
+std::string unhex(const std::string &text)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+TrelkProcess::Environment proxied(kit::ProxyMethod method, int port, std::optional<std::string> exclusions = {},
+                                  bool includeLocalhost = true)
+{
+    kit::ProxyOptions proxy;
+    proxy.method = method;
+    proxy.host = "127.0.0.1";
+    proxy.port = port;
+    proxy.includeLocalhost = includeLocalhost;
+    proxy.excludeHosts = exclusions;
+    kit::TransportOverrides t;
+    t.proxy = proxy;
+    t.localEcho = 1;
+    t.localEdit = 1;
+    return {{"TIDEWELL_TRANSPORT_OPTIONS", *t.encodedValue()}, {"TIDEWELL_NATIVE_AUTH", "1"}};
+}
+
+std::vector<std::string> rawTo(const std::string &host, int port)
+{
+    return {"-raw", "-P", std::to_string(port), host};
+}
+
+// Answers every authentication request with `answers` (nothing: cancel) and keeps the request.
+struct Prompter {
+    std::optional<std::vector<std::string>> answers;
+    std::vector<kit::SSHAuthenticationRequest> seen;
+    void operator()(const kit::HelperMessage &message, kit::HelperEventChannel &channel)
+    {
+        auto *request = std::get_if<kit::SSHAuthenticationRequest>(&message.value);
+        if (!request)
+            return;
+        seen.push_back(*request);
+        if (answers)
+            channel.respond(request->response(std::span<const std::string>(*answers)));
+        else
+            channel.respond(request->response(std::nullopt));
+    }
+};
+
+bool hasEvent(const TrelkProcess &trelk, const std::string &text)
+{
+    for (const auto &m : trelk.messages())
+        if (auto *e = std::get_if<kit::HelperMessage::Event>(&m.value); e && e->text == text)
+            return true;
+    return false;
+}
+
+void expectProxyPrompt(const Prompter &prompter, int port)
+{
+    ASSERT_EQ(prompter.seen.size(), 1u);
+    const auto &r = prompter.seen[0];
+    EXPECT_EQ(r.scope, kit::SSHAuthenticationRequest::Scope::proxy);
+    ASSERT_EQ(r.prompts.size(), 2u);
+    EXPECT_TRUE(r.prompts[0].echo);  // user name
+    EXPECT_FALSE(r.prompts[1].echo); // password
+    EXPECT_NE((r.name + r.instruction).find("127.0.0.1:" + std::to_string(port)), std::string::npos);
+}
+
+TEST(TrelkProxy, HttpConnectAsksForCredentialsAfter407)
+{
+    PeerServer proxy("http-proxy", {"--user", "alice", "--password", "s3cret"});
+    Prompter prompter{std::vector<std::string>{"alice", "s3cret"}, {}};
+    TrelkProcess trelk(rawTo("example.test", 4444), proxied(kit::ProxyMethod::http, proxy.port()), true);
+    trelk.onMessage = std::ref(prompter);
+    EXPECT_EQ(trelk.waitExit(), 0);
+    EXPECT_NE(trelk.output().find("through proxy"), std::string::npos);
+    expectProxyPrompt(prompter, proxy.port());
+    EXPECT_TRUE(hasEvent(trelk, "Connecting to HTTP proxy at 127.0.0.1 port " + std::to_string(proxy.port())));
+    auto report = proxy.report();
+    ASSERT_EQ(report["requests"].size(), 2u);
+    std::string first = report["requests"][0], second = report["requests"][1];
+    EXPECT_EQ(first.rfind("CONNECT example.test:4444 HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(first.find("Proxy-Authorization"), std::string::npos);
+    std::string pair = "alice:s3cret";
+    EXPECT_NE(second.find("Proxy-Authorization: Basic " +
+                          kit::base64Encode({reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()})),
+              std::string::npos);
+}
+
+TEST(TrelkProxy, RefusalsAreFatal)
+{
+    struct Case {
+        const char *mode;
+        kit::ProxyMethod method;
+    };
+    for (auto c : {Case{"http-proxy", kit::ProxyMethod::http}, Case{"socks5", kit::ProxyMethod::socks5},
+                   Case{"socks4", kit::ProxyMethod::socks4}}) {
+        SCOPED_TRACE(c.mode);
+        PeerServer proxy(c.mode, {"--refuse"});
+        TrelkProcess trelk(rawTo("127.0.0.1", 4444), proxied(c.method, proxy.port()), true);
+        EXPECT_EQ(trelk.waitExit(), 1);
+        EXPECT_NE(trelk.output().find("FATAL ERROR:"), std::string::npos) << trelk.output();
+    }
+}
+
+TEST(TrelkProxy, Socks5CredentialsAnsweredOrCancelled)
+{
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "answered" : "cancelled");
+        PeerServer proxy("socks5", {"--user", "bob", "--password", "pw"});
+        Prompter prompter;
+        if (answer)
+            prompter.answers = std::vector<std::string>{"bob", "pw"};
+        TrelkProcess trelk(rawTo("localhost", 2222), proxied(kit::ProxyMethod::socks5, proxy.port()), true);
+        trelk.onMessage = std::ref(prompter);
+        auto status = trelk.waitExit();
+        expectProxyPrompt(prompter, proxy.port());
+        auto report = proxy.report();
+        EXPECT_EQ(report["methods"], nlohmann::json::array({0, 2}));
+        if (answer) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(report["user"], "bob");
+            // Remote DNS: the name goes to the proxy as a domain name.
+            EXPECT_EQ(unhex(report["request"]), std::string("\x05\x01\x00\x03\x09localhost\x08\xae", 16));
+            EXPECT_NE(trelk.output().find("through socks"), std::string::npos);
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_FALSE(report.contains("user")); // nothing was sent after the cancel
+            EXPECT_NE(trelk.output().find("FATAL ERROR:"), std::string::npos);
+        }
+    }
+}
+
+TEST(TrelkProxy, Socks4ProxyResolvesNamesWithSocks4A)
+{
+    PeerServer proxy("socks4");
+    TrelkProcess trelk(rawTo("localhost", 23), proxied(kit::ProxyMethod::socks4, proxy.port()));
+    EXPECT_EQ(trelk.waitExit(), 0);
+    EXPECT_EQ(unhex(proxy.report()["request"]),
+              std::string("\x04\x01\x00\x17\x00\x00\x00\x01\x00localhost\x00", 19));
+}
+
+TEST(TrelkProxy, ExactExclusionAndLocalhostBypassTheProxyAPrefixDoesNot)
+{
+    struct Case {
+        const char *name;
+        std::optional<std::string> exclusions;
+        bool includeLocalhost;
+        bool proxiedExpected;
+    };
+    const Case cases[] = {
+        {"exact host excluded", "localhost", true, false},
+        {"prefix is no match", "local", true, true},
+        {"suffix pattern", "*host", true, false},
+        {"localhost not included", std::nullopt, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerServer proxy("socks5");
+        PeerServer direct("raw-burst", {"--count", "7"});
+        TrelkProcess trelk(rawTo("localhost", direct.port()),
+                           proxied(kit::ProxyMethod::socks5, proxy.port(), c.exclusions, c.includeLocalhost));
+        EXPECT_EQ(trelk.waitExit(), 0);
+        if (c.proxiedExpected) {
+            EXPECT_NE(trelk.output().find("through socks"), std::string::npos);
+        } else {
+            EXPECT_NE(trelk.output().find("XXXXXXX"), std::string::npos);
+        }
+    }
+}
+
+TEST(TrelkProxy, HangUpOrChannelEndWhileThePromptIsOpen)
+{
+    for (bool hangUp : {true, false}) {
+        SCOPED_TRACE(hangUp ? "SIGHUP" : "channel closed");
+        PeerServer proxy("socks5", {"--user", "bob", "--password", "pw"});
+        TrelkProcess trelk(rawTo("localhost", 2222), proxied(kit::ProxyMethod::socks5, proxy.port()), true);
+        bool asked = false;
+        trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
+            asked = asked || std::holds_alternative<kit::SSHAuthenticationRequest>(m.value);
+        };
+        for (int i = 0; i < 500 && !asked; i++)
+            trelk.waitForOutput("\x01never", 20);
+        ASSERT_TRUE(asked);
+        if (hangUp)
+            trelk.hangUp();
+        else
+            trelk.channel().close(); // end of file on the helper's side: a cancel
+        auto status = trelk.waitExit(5000);
+        ASSERT_TRUE(status);
+        EXPECT_NE(*status, 0);
+        EXPECT_FALSE(proxy.report().contains("user"));
+    }
+}
+
+TEST(TrelkProxy, WithoutNativeAuthenticationNoPromptIsSent)
+{
+    PeerServer proxy("socks5", {"--user", "bob", "--password", "pw"});
+    auto env = proxied(kit::ProxyMethod::socks5, proxy.port());
+    env.erase("TIDEWELL_NATIVE_AUTH");
+    TrelkProcess trelk(rawTo("localhost", 2222), env, true);
+    EXPECT_EQ(trelk.waitExit(), 1);
+    for (const auto &m : trelk.messages())
+        EXPECT_FALSE(std::holds_alternative<kit::SSHAuthenticationRequest>(m.value));
+    EXPECT_EQ(proxy.report()["methods"], nlohmann::json::array({0}));
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+/*
+ * trelk on a serial line, with a pseudo-terminal pair standing in for the device: the framing
+ * of "-sercfg" set on the line, the ready message and Break requests over a real event channel,
+ * bytes both ways, and a device that cannot be opened.
+ */
+#include "support/trelk_harness.h"
+
+#include "kit/helper_message.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+#include <variant>
+
+namespace {
+
+using trelktest::TrelkProcess;
+
+struct Line {
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    Line()
+    {
+        char name[128];
+        openpty(&master, &slave, name, nullptr, nullptr);
+        path = name;
+        fcntl(master, F_SETFL, O_NONBLOCK);
+    }
+    ~Line()
+    {
+        ::close(master);
+        ::close(slave);
+    }
+    std::string readFor(int rounds, TrelkProcess &trelk)
+    {
+        std::string data;
+        char buffer[256];
+        for (int i = 0; i < rounds; i++) {
+            trelk.waitForOutput("\x01never", 20);
+            ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                data.append(buffer, static_cast<std::size_t>(n));
+        }
+        return data;
+    }
+};
+
+template <typename T>
+const T *findMessage(const TrelkProcess &trelk)
+{
+    for (const auto &m : trelk.messages())
+        if (auto *value = std::get_if<T>(&m.value))
+            return value;
+    return nullptr;
+}
+
+template <typename T>
+bool waitForMessage(TrelkProcess &trelk)
+{
+    for (int i = 0; i < 250 && !findMessage<T>(trelk); i++)
+        trelk.waitForOutput("\x01never", 20);
+    return findMessage<T>(trelk) != nullptr;
+}
+
+TEST(TrelkSerial, FramingBreakAndBytesBothWays)
+{
+    Line line;
+    TrelkProcess trelk({"-serial", line.path, "-sercfg", "57600,7,e,2,R"}, {{"TIDEWELL_NATIVE_SERIAL", "1"}}, true);
+    ASSERT_TRUE(waitForMessage<kit::HelperMessage::SerialReady>(trelk)) << trelk.output();
+
+    // Linux pseudo-terminals force eight data bits and no parity; what they keep of the framing
+    // is checked on the line, the rest in the helper's own account of what it set.
+    termios modes{};
+    ASSERT_EQ(tcgetattr(line.slave, &modes), 0);
+    EXPECT_EQ(cfgetospeed(&modes), B57600);
+    EXPECT_EQ(cfgetispeed(&modes), B57600);
+    EXPECT_TRUE(modes.c_cflag & CSTOPB);
+    EXPECT_TRUE(modes.c_cflag & CRTSCTS);
+    EXPECT_FALSE(modes.c_lflag & (ICANON | ECHO)); // raw
+    auto *opened = findMessage<kit::HelperMessage::Event>(trelk);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->text, "Opened serial line " + line.path +
+                                ": 57600 baud, 7 data bits, even parity, 2 stop bits, RTS/CTS flow control");
+
+    trelk.channel().respond(kit::SerialBreakCommand::frame);
+    ASSERT_TRUE(waitForMessage<kit::HelperMessage::SerialBreakResult>(trelk));
+    int expected = tcsendbreak(line.slave, 0) == 0 ? 0 : errno; // what the driver says to us
+    EXPECT_EQ(findMessage<kit::HelperMessage::SerialBreakResult>(trelk)->errorNumber,
+              static_cast<std::uint32_t>(expected));
+
+    (void)!::write(line.master, "from device", 11);
+    EXPECT_TRUE(trelk.waitForOutput("from device"));
+    trelk.type("to device");
+    EXPECT_EQ(line.readFor(50, trelk), "to device");
+
+    std::size_t readyCount = 0;
+    for (const auto &m : trelk.messages())
+        readyCount += std::holds_alternative<kit::HelperMessage::SerialReady>(m.value);
+    EXPECT_EQ(readyCount, 1u);
+    trelk.hangUp();
+    EXPECT_TRUE(trelk.waitExit(5000));
+}
+
+TEST(TrelkSerial, NoReadyMessageWithoutNativeSerial)
+{
+    Line line;
+    TrelkProcess trelk({"-serial", line.path, "-sercfg", "9600,8,n,1,N"}, {}, true);
+    (void)!::write(line.master, "hi", 2);
+    EXPECT_TRUE(trelk.waitForOutput("hi"));
+    EXPECT_EQ(findMessage<kit::HelperMessage::SerialReady>(trelk), nullptr);
+}
+
+TEST(TrelkSerial, MissingDeviceFailsFastNamingIt)
+{
+    TrelkProcess trelk({"-serial", "/dev/ttyNOSUCHLINE7", "-sercfg", "9600,8,n,1,N"}, {{"TIDEWELL_NATIVE_SERIAL", "1"}},
+                       true);
+    EXPECT_EQ(trelk.waitExit(5000), 1);
+    EXPECT_NE(trelk.output().find("FATAL ERROR:"), std::string::npos);
+    EXPECT_NE(trelk.output().find("/dev/ttyNOSUCHLINE7"), std::string::npos);
+    EXPECT_EQ(findMessage<kit::HelperMessage::SerialReady>(trelk), nullptr);
+}
+
+TEST(TrelkSerial, BadLineConfigurationIsFatal)
+{
+    Line line;
+    for (const char *config : {"9600,9,n,1,N", "9600,8,x,1,N", "12345,8,n,1,N", "9600,8,n,1"}) {
+        SCOPED_TRACE(config);
+        TrelkProcess trelk({"-serial", line.path, "-sercfg", config});
+        EXPECT_EQ(trelk.waitExit(5000), 1);
+        EXPECT_NE(trelk.output().find("FATAL ERROR:"), std::string::npos);
+    }
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+/*
+ * trelk over raw TCP, Telnet and Rlogin, run as a child on a pseudo-terminal against the small
+ * python3 peers of fixtures/trelk_peer.py: bytes both ways, the peer's close and reset, Telnet
+ * negotiation judged by the server, Rlogin greetings, and values taken from Default Settings.
+ */
+#include "support/sshd_server.h"
+#include "support/trelk_harness.h"
+
+#include "kit/transport_overrides.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using trelktest::PeerServer;
+using trelktest::TrelkProcess;
+
+std::string hex(const std::string &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes)
+        out += digits[c >> 4], out += digits[c & 15];
+    return out;
+}
+
+std::string unhex(const std::string &text)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+TrelkProcess::Environment transport(const kit::TransportOverrides &t)
+{
+    return {{"TIDEWELL_TRANSPORT_OPTIONS", *t.encodedValue()}};
+}
+
+std::vector<std::string> args(const std::string &protocol, int port, const std::vector<std::string> &extra = {})
+{
+    std::vector<std::string> a{protocol, "-P", std::to_string(port)};
+    a.insert(a.end(), extra.begin(), extra.end());
+    a.push_back("127.0.0.1");
+    return a;
+}
+
+TEST(TrelkRaw, BurstArrivesWholeAndPeerCloseEndsWithZero)
+{
+    PeerServer peer("raw-burst");
+    TrelkProcess trelk(args("-raw", peer.port()));
+    auto status = trelk.waitExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(std::count(trelk.output().begin(), trelk.output().end(), 'X'), 300000);
+}
+
+TEST(TrelkRaw, TypedBytesFollowTheLocalLineModes)
+{
+    struct Case {
+        const char *name;
+        std::optional<std::int64_t> echo, edit;
+        std::string typed, received, echoed;
+    };
+    const Case cases[] = {
+        // Left to the protocol, a raw session edits and echoes locally; Return sends CR LF.
+        {"automatic", std::nullopt, std::nullopt, "helx\x7flo\r", "hello\r\n", "helx\b \blo\r\n"},
+        {"forced off", 1, 1, "ab\x7f\n", "ab\x7f\n", ""},
+        {"echo only", 0, 1, "ok\n", "ok\n", "ok\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerServer peer("raw-line");
+        kit::TransportOverrides t;
+        t.localEcho = c.echo;
+        t.localEdit = c.edit;
+        TrelkProcess trelk(args("-raw", peer.port()), c.echo ? transport(t) : TrelkProcess::Environment{});
+        ASSERT_TRUE(trelk.waitForOutput("ready\r\n"));
+        trelk.type(c.typed);
+        ASSERT_TRUE(trelk.waitForOutput("bye\r\n"));
+        EXPECT_EQ(unhex(peer.report()["received"]), c.received);
+        std::string shown = trelk.output().substr(7, trelk.output().find("bye\r\n") - 7);
+        EXPECT_EQ(shown, c.echoed);
+        EXPECT_EQ(trelk.waitExit(), 0);
+    }
+}
+
+TEST(TrelkRaw, APeerThatDoesNotReadHoldsTheUserInputBack)
+{
+    PeerServer peer("silent");
+    kit::TransportOverrides t;
+    t.localEcho = 1;
+    t.localEdit = 1;
+    TrelkProcess trelk(args("-raw", peer.port()), transport(t));
+    // Typed input keeps flowing only while trelk takes it; without back-pressure all 64 MiB would
+    // vanish into its queue. The kernel's socket and terminal buffers hold a few MiB at most.
+    std::size_t typed = trelk.typeUntilRefused(64u << 20);
+    EXPECT_LT(typed, 32u << 20);
+    EXPECT_GT(typed, 0u);
+}
+
+TEST(TrelkRaw, ResetIsReportedAndEndsNonZero)
+{
+    PeerServer peer("reset");
+    TrelkProcess trelk(args("-raw", peer.port()));
+    auto status = trelk.waitExit();
+    ASSERT_TRUE(status);
+    EXPECT_NE(*status, 0);
+    EXPECT_NE(trelk.output().find("going"), std::string::npos);
+    EXPECT_NE(trelk.output().find("Connection reset by peer"), std::string::npos);
+}
+
+TEST(TrelkRaw, RefusedConnectionIsFatal)
+{
+    PeerServer peer("raw-burst", {"--count", "1"});
+    int port = peer.port();
+    peer.report(1); // the server is gone; nobody listens on the port now
+    TrelkProcess trelk(args("-raw", port));
+    EXPECT_EQ(trelk.waitExit(), 1);
+    EXPECT_NE(trelk.output().find("FATAL ERROR:"), std::string::npos);
+}
+
+bool hasCommand(const nlohmann::json &report, int verb, int option)
+{
+    for (const auto &c : report["commands"])
+        if (c[0] == verb && c[1] == option)
+            return true;
+    return false;
+}
+
+bool hasSubnegotiation(const nlohmann::json &report, const std::string &bytes)
+{
+    for (const auto &s : report["subnegotiations"])
+        if (s == hex(bytes))
+            return true;
+    return false;
+}
+
+constexpr int DO = 253, WILL = 251;
+
+TEST(TrelkTelnet, ActiveNegotiationOffersAtOncePassiveWaitsForTheServer)
+{
+    for (bool passive : {false, true}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        PeerServer peer("telnet", {"--negotiate"});
+        kit::TransportOverrides t;
+        t.telnetPassive = passive;
+        TrelkProcess trelk(args("-telnet", peer.port(), {"-l", "test"}), transport(t));
+        EXPECT_EQ(trelk.waitExit(), 0);
+        auto report = peer.report();
+        std::string opening = unhex(report["opening"]);
+        if (passive) {
+            EXPECT_EQ(opening, "");
+        } else {
+            for (auto [verb, option] : {std::pair{WILL, 31}, {WILL, 24}, {WILL, 32}, {WILL, 39}, {DO, 1}, {DO, 3}})
+                EXPECT_NE(opening.find(std::string{'\xff', static_cast<char>(verb), static_cast<char>(option)}),
+                          std::string::npos)
+                    << verb << " " << option;
+        }
+        // Whatever the mode, the server's requests are answered.
+        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x1f\x00\x64\x00\x1e", 5))); // 100 x 30
+        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x18\x00xterm", 7)));
+        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x20\x00" "38400,38400", 13)));
+        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x27\x00\x00USER\x01test", 12)));
+        EXPECT_TRUE(hasCommand(report, DO, 1));
+        // Data: IAC IAC is one 0xFF, CR NUL a bare CR.
+        EXPECT_NE(trelk.output().find("\xff" "data\rend\r\n"), std::string::npos);
+    }
+}
+
+TEST(TrelkTelnet, OldEnvironmentOptionInBothReadings)
+{
+    struct Case {
+        bool rfc;
+        std::string expected;
+    };
+    const Case cases[] = {{true, std::string("\x24\x00\x00USER\x01test", 12)},
+                          {false, std::string("\x24\x00\x01USER\x00test", 12)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rfc ? "RFC 1408" : "BSD");
+        PeerServer peer("telnet", {"--negotiate", "--env-option", "36"});
+        kit::TransportOverrides t;
+        t.telnetRFCEnvironment = c.rfc;
+        TrelkProcess trelk(args("-telnet", peer.port(), {"-l", "test"}), transport(t));
+        EXPECT_EQ(trelk.waitExit(), 0);
+        auto report = peer.report();
+        EXPECT_TRUE(hasCommand(report, WILL, 36));
+        EXPECT_TRUE(hasSubnegotiation(report, c.expected)) << report.dump();
+    }
+}
+
+TEST(TrelkTelnet, BurstAfterNegotiationArrivesWholeAndCloseEndsPromptly)
+{
+    PeerServer peer("telnet", {"--burst", "300000"});
+    kit::TransportOverrides t;
+    t.telnetPassive = true;
+    TrelkProcess trelk(args("-telnet", peer.port()), transport(t));
+    EXPECT_EQ(trelk.waitExit(), 0);
+    EXPECT_EQ(std::count(trelk.output().begin(), trelk.output().end(), 'X'), 300000);
+    EXPECT_EQ(unhex(peer.report()["opening"]), ""); // this server never negotiates
+}
+
+TEST(TrelkTelnet, DefaultSettingsSupplyWhatTheSessionLeavesUnset)
+{
+    for (bool overridden : {false, true}) {
+        SCOPED_TRACE(overridden ? "transport line wins" : "stored defaults");
+        sshtest::TempDir storage;
+        trelktest::writeDefaultSettings(storage.path(),
+                                        {"TerminalType=vt220", "TerminalSpeed=9600,9600", "UserName=stored"});
+        PeerServer peer("telnet", {"--negotiate"});
+        kit::TransportOverrides t;
+        t.telnetPassive = false;
+        if (overridden)
+            t.terminalType = "xterm-256color";
+        TrelkProcess::Environment env = transport(t);
+        env["ZIVADURO"] = storage.path();
+        TrelkProcess trelk(args("-telnet", peer.port()), env);
+        EXPECT_EQ(trelk.waitExit(), 0);
+        auto report = peer.report();
+        std::string type = overridden ? "xterm-256color" : "vt220";
+        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x18\x00", 2) + type)) << report.dump();
+        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x20\x00" "9600,9600", 11)));
+        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x27\x00\x00USER\x01stored", 14)));
+    }
+}
+
+TEST(TrelkRlogin, GreetingCarriesUsersTerminalAndSpeed)
+{
+    struct Case {
+        const char *name;
+        std::optional<std::string> localUser;
+        std::optional<std::string> speed;
+        std::string expectedLocal, expectedSpeed;
+    };
+    const Case cases[] = {
+        {"explicit UTF-8", "\xce\xba user | ;$'", "57600", "\xce\xba user | ;$'", "57600"},
+        {"explicit empty", "", "1", "", "1"},
+        {"default", std::nullopt, std::nullopt, "", "38400"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerServer peer("rlogin");
+        kit::TransportOverrides t;
+        t.rloginLocalUsername = c.localUser;
+        t.rloginTerminalSpeed = c.speed;
+        t.terminalType = "xterm";
+        TrelkProcess trelk(args("-rlogin", peer.port(), {"-l", "op"}), transport(t));
+        EXPECT_EQ(trelk.waitExit(), 0);
+        auto report = peer.report();
+        std::string greeting = unhex(report["greeting"]);
+        std::string local = c.localUser ? c.expectedLocal : greeting.substr(1, greeting.find('\0', 1) - 1);
+        if (!c.localUser) {
+            EXPECT_FALSE(local.empty()); // our default: the login name of the user
+        }
+        EXPECT_EQ(greeting, std::string(1, '\0') + local + '\0' + "op" + '\0' + "xterm/" + c.expectedSpeed + '\0');
+        // The window size the server asked for with its urgent byte: 30 rows, 100 columns.
+        EXPECT_EQ(report["window"], "ffff7373001e006400000000");
+        // The server's zero byte is not shown.
+        EXPECT_EQ(trelk.output().find('\0'), std::string::npos);
+        EXPECT_NE(trelk.output().find("welcome\r\n"), std::string::npos);
+    }
+}
+
+} // namespace
