@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ Bytes digest(const EVP_MD *md, ByteView data);
 
 // Standard base64 without padding, as fingerprints show it.
 std::string base64_unpadded(ByteView data);
+// Standard base64 with padding, as public-key lines carry it.
+std::string base64_padded(ByteView data);
+// Decodes standard base64 (padding required, no white space); nullopt when malformed.
+std::optional<SecretBytes> base64_decode(std::string_view text);
 
 BignumPtr bignum_from(ByteView magnitude);
 // Big-endian magnitude of a non-negative number.

@@ -1,0 +1,107 @@
+/*
+ * Key-file front door (see key_file.h): reading the file into wiped memory, and the PEM and
+ * PKCS#8 forms through libcrypto's PEM reader with the passphrase handed over by callback.
+ */
+#include "ssh/keys/key_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+
+#include <cstring>
+
+#include "ssh/keys/openssh_key_file.h"
+
+namespace ssh {
+namespace {
+
+bool is_pem_encrypted(std::string_view text) {
+  return text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string_view::npos ||
+         text.find("Proc-Type: 4,ENCRYPTED") != std::string_view::npos;
+}
+
+int give_passphrase(char *buf, int size, int, void *user) {
+  const auto *pass = static_cast<const SecretBytes *>(user);
+  if (!pass || pass->size() > static_cast<size_t>(size)) return -1;
+  memcpy(buf, pass->data(), pass->size());
+  return static_cast<int>(pass->size());
+}
+
+KeyFileStatus load_pem(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out) {
+  bool encrypted = is_pem_encrypted(as_text(text));
+  if (encrypted && !passphrase) return KeyFileStatus::NeedPassphrase;
+  BIO *bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
+  if (!bio) return KeyFileStatus::Malformed;
+  EVP_PKEY *pkey = PEM_read_bio_PrivateKey(bio, nullptr, give_passphrase, const_cast<SecretBytes *>(passphrase));
+  BIO_free(bio);
+  ERR_clear_error();
+  if (!pkey) return encrypted ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
+  out = PrivateKey::from_pkey(PkeyPtr(pkey));
+  return out ? KeyFileStatus::Ok : KeyFileStatus::Unsupported;
+}
+
+}  // namespace
+
+KeyFileStatus read_key_file(const std::string &path, SecretBytes &out) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return KeyFileStatus::Unreadable;
+  struct stat st {};
+  KeyFileStatus status = KeyFileStatus::Ok;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxKeyFileBytes)) {
+    status = KeyFileStatus::Unreadable;
+  } else {
+    out = SecretBytes(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+      ssize_t n = read(fd, out.data() + got, out.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+  }
+  close(fd);
+  return status;
+}
+
+KeyFileStatus inspect_key_file(ByteView text, KeyFileInfo &info) {
+  if (OpenSshKeyFile::recognises(text)) {
+    OpenSshKeyFile file;
+    KeyFileStatus s = OpenSshKeyFile::parse(text, file);
+    if (s != KeyFileStatus::Ok) return s;
+    info.encrypted = file.encrypted();
+    info.public_blob = file.public_blob();
+    return KeyFileStatus::Ok;
+  }
+  info.encrypted = is_pem_encrypted(as_text(text));
+  if (info.encrypted) return KeyFileStatus::Ok;
+  std::optional<PrivateKey> key;
+  KeyFileStatus s = load_pem(text, nullptr, key);
+  if (s == KeyFileStatus::Ok) info.public_blob = key->public_blob();
+  return s;
+}
+
+KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out) {
+  if (!OpenSshKeyFile::recognises(text)) return load_pem(text, passphrase, out);
+  OpenSshKeyFile file;
+  KeyFileStatus s = OpenSshKeyFile::parse(text, file);
+  return s == KeyFileStatus::Ok ? file.decrypt(passphrase, out) : s;
+}
+
+std::string_view key_file_status_text(KeyFileStatus s) {
+  switch (s) {
+    case KeyFileStatus::Ok: return "ok";
+    case KeyFileStatus::NeedPassphrase: return "the key file is protected by a passphrase";
+    case KeyFileStatus::WrongPassphrase: return "wrong passphrase";
+    case KeyFileStatus::Malformed: return "not a readable private-key file";
+    case KeyFileStatus::Unsupported: return "a key type or protection this program does not support";
+    case KeyFileStatus::Unreadable: return "the key file cannot be read";
+  }
+  return "";
+}
+
+}  // namespace ssh

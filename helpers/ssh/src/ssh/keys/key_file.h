@@ -1,0 +1,42 @@
+/*
+ * Private-key files: the OpenSSH format (openssh_key_file.cpp) and PEM or PKCS#8 through
+ * libcrypto, told apart by their armour. inspect() needs no passphrase and says whether one is
+ * needed and, where the file shows it, the public key; load() decrypts. Used by auth/identity.cpp.
+ */
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ssh/base/secret.h"
+#include "ssh/keys/private_key.h"
+
+namespace ssh {
+
+enum class KeyFileStatus : uint8_t {
+  Ok,
+  NeedPassphrase,   // encrypted, and no passphrase was given
+  WrongPassphrase,  // the passphrase did not decrypt it
+  Malformed,        // not a key file we can read, or damaged
+  Unsupported,      // a well-formed file with a cipher, KDF or key type we do not handle
+  Unreadable,       // the file could not be read
+};
+
+struct KeyFileInfo {
+  bool encrypted = false;
+  Bytes public_blob;  // empty when the file does not show it without decryption
+};
+
+inline constexpr size_t kMaxKeyFileBytes = 1u << 20;
+
+// The whole file, held as a secret (an unencrypted key file is one); Unreadable when it cannot be
+// read or exceeds kMaxKeyFileBytes.
+KeyFileStatus read_key_file(const std::string &path, SecretBytes &out);
+
+KeyFileStatus inspect_key_file(ByteView text, KeyFileInfo &info);
+// passphrase may be null for an unencrypted file.
+KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out);
+
+std::string_view key_file_status_text(KeyFileStatus s);
+
+}  // namespace ssh

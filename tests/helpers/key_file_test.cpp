@@ -1,0 +1,184 @@
+/*
+ * Private-key files made by ssh-keygen in a temporary folder, every key type in the OpenSSH
+ * format (plain, and protected with bcrypt-pbkdf and AES-CTR or AES-CBC) and in PEM and PKCS#8:
+ * each loads, shows the public key of its ".pub" file, and signs what that public key verifies;
+ * a wrong or missing passphrase and damaged files are reported as such. Also user certificates.
+ */
+#include <gtest/gtest.h>
+
+#include "ssh/crypto/openssl.h"
+#include "ssh/hostkey/public_key.h"
+#include "ssh/keys/bcrypt_pbkdf.h"
+#include "ssh/keys/key_file.h"
+#include "ssh/keys/user_certificate.h"
+#include "support/sshd_server.h"
+
+namespace {
+
+using namespace ssh;
+using sshtest::TempDir;
+
+struct KeyKind {
+  const char *name, *keygen, *sig;
+};
+
+constexpr KeyKind kKinds[] = {
+    {"ed25519", "-t ed25519", "ssh-ed25519"},
+    {"ecdsa256", "-t ecdsa -b 256", "ecdsa-sha2-nistp256"},
+    {"ecdsa384", "-t ecdsa -b 384", "ecdsa-sha2-nistp384"},
+    {"ecdsa521", "-t ecdsa -b 521", "ecdsa-sha2-nistp521"},
+    {"rsa", "-t rsa -b 2048", "rsa-sha2-512"},
+    {"dsa", "-t dsa", "ssh-dss"},
+};
+
+struct Format {
+  const char *name, *options;
+  bool encrypted;
+};
+
+constexpr Format kFormats[] = {
+    {"openssh", "", false},
+    {"openssh-ctr", "-Z aes256-ctr -a 4", true},
+    {"openssh-cbc", "-Z aes256-cbc -a 4", true},
+    {"pem", "-m PEM", false},
+    {"pem-enc", "-m PEM", true},
+    {"pkcs8-enc", "-m PKCS8", true},
+};
+
+SecretBytes secret(std::string_view s) { return SecretBytes(as_bytes(s)); }
+
+Bytes pub_blob(const std::string &path) {
+  std::string line = sshtest::read_file(path);
+  size_t a = line.find(' '), b = line.find(' ', a + 1);
+  auto blob = base64_decode(line.substr(a + 1, b - a - 1));
+  return blob ? Bytes(blob->view().begin(), blob->view().end()) : Bytes{};
+}
+
+SecretBytes file_text(const std::string &path) {
+  SecretBytes text;
+  EXPECT_EQ(read_key_file(path, text), KeyFileStatus::Ok) << path;
+  return text;
+}
+
+TEST(KeyFile, EveryTypeAndFormatLoadsAndSigns) {
+  TempDir dir;
+  for (const auto &kind : kKinds) {
+    for (const auto &format : kFormats) {
+      // ssh-keygen writes Ed25519 keys only in its own format.
+      if (std::string(kind.name) == "ed25519" && std::string(format.name).rfind("openssh", 0) != 0) continue;
+      std::string what = std::string(kind.name) + "/" + format.name;
+      std::string path = dir.file(std::string(kind.name) + "_" + format.name);
+      std::string pass = format.encrypted ? "correct horse" : "";
+      ASSERT_EQ(sshtest::run("ssh-keygen -q " + std::string(kind.keygen) + " " + format.options + " -N '" + pass +
+                             "' -C test -f " + path),
+                0)
+          << what;
+      SecretBytes text = file_text(path);
+      Bytes expected = pub_blob(path + ".pub");
+
+      KeyFileInfo info;
+      ASSERT_EQ(inspect_key_file(text.view(), info), KeyFileStatus::Ok) << what;
+      EXPECT_EQ(info.encrypted, format.encrypted) << what;
+      // The OpenSSH format shows the public key in the clear; encrypted PEM does not.
+      bool shows_public = !format.encrypted || std::string(format.name).rfind("openssh", 0) == 0;
+      EXPECT_EQ(info.public_blob, shows_public ? expected : Bytes{}) << what;
+
+      std::optional<PrivateKey> key;
+      if (format.encrypted) {
+        EXPECT_EQ(load_key_file(text.view(), nullptr, key), KeyFileStatus::NeedPassphrase) << what;
+        SecretBytes wrong = secret("wrong horse");
+        EXPECT_EQ(load_key_file(text.view(), &wrong, key), KeyFileStatus::WrongPassphrase) << what;
+      }
+      SecretBytes right = secret(pass);
+      ASSERT_EQ(load_key_file(text.view(), format.encrypted ? &right : nullptr, key), KeyFileStatus::Ok) << what;
+      EXPECT_EQ(key->public_blob(), expected) << what;
+
+      auto signature = key->sign(kind.sig, as_bytes("data to sign"));
+      ASSERT_TRUE(signature) << what;
+      auto pub = PublicKey::parse(expected);
+      ASSERT_TRUE(pub) << what;
+      EXPECT_TRUE(pub->verify(*find_host_key_alg(kind.sig), *signature, as_bytes("data to sign"))) << what;
+      EXPECT_FALSE(pub->verify(*find_host_key_alg(kind.sig), *signature, as_bytes("other data"))) << what;
+    }
+  }
+}
+
+TEST(KeyFile, RsaSignsWithEachDigestAndRefusesOtherFamilies) {
+  TempDir dir;
+  ASSERT_EQ(sshtest::run("ssh-keygen -q -t rsa -b 2048 -N '' -f " + dir.file("k")), 0);
+  std::optional<PrivateKey> key;
+  ASSERT_EQ(load_key_file(file_text(dir.file("k")).view(), nullptr, key), KeyFileStatus::Ok);
+  auto pub = PublicKey::parse(key->public_blob());
+  for (const char *alg : {"ssh-rsa", "rsa-sha2-256", "rsa-sha2-512"}) {
+    auto sig = key->sign(alg, as_bytes("x"));
+    ASSERT_TRUE(sig) << alg;
+    EXPECT_TRUE(pub->verify(*find_host_key_alg(alg), *sig, as_bytes("x"))) << alg;
+  }
+  EXPECT_FALSE(key->sign("ssh-ed25519", as_bytes("x")));
+  EXPECT_FALSE(key->sign("rsa-sha2-256-cert-v01@openssh.com", as_bytes("x")));
+}
+
+TEST(KeyFile, DamagedFilesAreRefusedNotTrusted) {
+  TempDir dir;
+  ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -N '' -f " + dir.file("k")), 0);
+  std::string text = sshtest::read_file(dir.file("k"));
+  std::optional<PrivateKey> key;
+  KeyFileInfo info;
+  // Cut in the middle of the base64, and one character of the private section changed.
+  std::string cut = text.substr(0, text.size() / 2) + "\n-----END OPENSSH PRIVATE KEY-----\n";
+  EXPECT_EQ(load_key_file(as_bytes(cut), nullptr, key), KeyFileStatus::Malformed);
+  std::string flipped = text;
+  size_t pos = flipped.find('\n', flipped.size() / 2) - 3;
+  flipped[pos] = flipped[pos] == 'A' ? 'B' : 'A';
+  EXPECT_NE(load_key_file(as_bytes(flipped), nullptr, key), KeyFileStatus::Ok);
+  EXPECT_EQ(inspect_key_file(as_bytes("not a key\n"), info), KeyFileStatus::Malformed);
+  EXPECT_EQ(load_key_file(as_bytes(""), nullptr, key), KeyFileStatus::Malformed);
+  SecretBytes none;
+  EXPECT_EQ(read_key_file(dir.file("missing"), none), KeyFileStatus::Unreadable);
+  EXPECT_EQ(read_key_file(dir.path(), none), KeyFileStatus::Unreadable);
+}
+
+TEST(KeyFile, UnsupportedCipherIsNamedAsSuch) {
+  TempDir dir;
+  ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -Z aes256-gcm@openssh.com -a 2 -N pw -f " + dir.file("k")), 0);
+  KeyFileInfo info;
+  EXPECT_EQ(inspect_key_file(file_text(dir.file("k")).view(), info), KeyFileStatus::Unsupported);
+}
+
+TEST(BcryptPbkdf, OutputsDependOnEveryInputAndSpreadAcrossTheKey) {
+  std::array<uint8_t, 48> a{}, b{}, c{}, d{};
+  ASSERT_TRUE(bcrypt_pbkdf(as_bytes("pw"), as_bytes("salt"), 2, a));
+  ASSERT_TRUE(bcrypt_pbkdf(as_bytes("pw"), as_bytes("salt"), 3, b));
+  ASSERT_TRUE(bcrypt_pbkdf(as_bytes("pW"), as_bytes("salt"), 2, c));
+  ASSERT_TRUE(bcrypt_pbkdf(as_bytes("pw"), as_bytes("salT"), 2, d));
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_NE(a, d);
+  // A shorter output is the longer one's bytes taken with its own stride: 32 bytes use one block.
+  std::array<uint8_t, 32> e{};
+  ASSERT_TRUE(bcrypt_pbkdf(as_bytes("pw"), as_bytes("salt"), 2, e));
+  EXPECT_NE(std::vector<uint8_t>(e.begin(), e.end()), std::vector<uint8_t>(a.begin(), a.begin() + 32));
+  EXPECT_FALSE(bcrypt_pbkdf(as_bytes("pw"), as_bytes("salt"), 0, a));
+  EXPECT_FALSE(bcrypt_pbkdf(as_bytes("pw"), {}, 2, a));
+}
+
+TEST(UserCertificate, ReadsUserCertificatesAndRefusesHostOnes) {
+  TempDir dir;
+  ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -N '' -f " + dir.file("ca")), 0);
+  ASSERT_EQ(sshtest::run("ssh-keygen -q -t ecdsa -N '' -f " + dir.file("user")), 0);
+  ASSERT_EQ(sshtest::run("ssh-keygen -q -s " + dir.file("ca") + " -I id -n root -V +1h " + dir.file("user.pub")), 0);
+  std::string line = sshtest::read_file(dir.file("user-cert.pub"));
+  auto cert = UserCertificate::from_line(line);
+  ASSERT_TRUE(cert);
+  EXPECT_EQ(cert->type, "ecdsa-sha2-nistp256-cert-v01@openssh.com");
+  EXPECT_EQ(cert->key_blob, pub_blob(dir.file("user.pub")));
+  EXPECT_LT(cert->valid_after, cert->valid_before);
+  EXPECT_FALSE(UserCertificate::from_line(line + "second line\n"));
+  EXPECT_FALSE(UserCertificate::from_line("ssh-ed25519-cert-v01@openssh.com" + line.substr(line.find(' '))));
+  EXPECT_FALSE(UserCertificate::from_line(sshtest::read_file(dir.file("user.pub"))));
+
+  ASSERT_EQ(sshtest::run("ssh-keygen -q -s " + dir.file("ca") + " -h -I host -n h " + dir.file("ca.pub")), 0);
+  EXPECT_FALSE(UserCertificate::from_line(sshtest::read_file(dir.file("ca-cert.pub"))));
+}
+
+}  // namespace
