@@ -8,7 +8,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,7 +119,26 @@ void write_user_key(const std::string &pem_path, const std::string &authorized_p
 
 }  // namespace
 
-SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &extra_config) {
+// A copy of the shadow file whose root entry carries a SHA-512 crypt hash of password.
+static bool write_shadow_with_root_password(const std::string &path, const std::string &password) {
+  std::string hash;
+  if (run("openssl passwd -6 -salt kestrune '" + password + "'", &hash) != 0) return false;
+  while (!hash.empty() && hash.back() == '\n') hash.pop_back();
+  std::istringstream in(read_file("/etc/shadow"));
+  std::string out, line;
+  while (std::getline(in, line)) {
+    if (line.rfind("root:", 0) == 0) {
+      size_t end = line.find(':', 5);
+      line = "root:" + hash + line.substr(end);
+    }
+    out += line + "\n";
+  }
+  write_file(path, out);
+  return chmod(path.c_str(), 0600) == 0;
+}
+
+SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &extra_config,
+                       const std::string &root_password) {
   const std::string d = dir_.path();
   std::string config;
   for (auto &k : kHostKeys) {
@@ -135,7 +157,9 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
   config += "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n";
   config += "PidFile " + d + "/sshd.pid\n";
   config += "AuthorizedKeysFile " + d + "/authorized_keys\n";
-  config += "StrictModes no\nPermitRootLogin prohibit-password\nUsePAM no\nPasswordAuthentication no\n";
+  config += "StrictModes no\nUsePAM no\n";
+  config += root_password.empty() ? "PermitRootLogin prohibit-password\nPasswordAuthentication no\n"
+                                  : "PermitRootLogin yes\nPasswordAuthentication yes\nPermitEmptyPasswords no\n";
   config += "KbdInteractiveAuthentication no\nMaxAuthTries 50\nLogLevel ERROR\n";
   config += "Ciphers " + all_algorithms("cipher") + "\n";
   config += "MACs " + all_algorithms("mac") + "\n";
@@ -146,6 +170,8 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
   config += extra_config;
   write_file(d + "/sshd_config", config);
   run("mkdir -p /run/sshd");
+  const std::string shadow = d + "/shadow";
+  if (!root_password.empty() && !write_shadow_with_root_password(shadow, root_password)) return;
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -153,6 +179,10 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
     dup2(null, 0);
     dup2(null, 1);
     dup2(open((d + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    if (!root_password.empty() &&
+        (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         mount(shadow.c_str(), "/etc/shadow", nullptr, MS_BIND, nullptr) != 0))
+      _exit(126);
     execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", (d + "/sshd_config").c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
@@ -171,6 +201,10 @@ SshdServer::~SshdServer() {
   }
 }
 
+void SshdServer::authorize(const std::string &public_line) const {
+  std::ofstream(dir_.file("authorized_keys"), std::ios::app) << public_line << (public_line.ends_with('\n') ? "" : "\n");
+}
+
 std::string SshdServer::ca_public_base64() const {
   std::string pub = read_file(dir_.file("ca.pub"));
   size_t a = pub.find(' ');
@@ -182,7 +216,7 @@ std::string SshdServer::ca_public_base64() const {
 
 namespace sshtest {
 
-AsyncsshServer::AsyncsshServer(long rekey_bytes) {
+AsyncsshServer::AsyncsshServer(long rekey_bytes, const std::string &mode) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return;
   std::string script = std::string(KESTRUNE_TEST_DATA) + "/asyncssh_server.py";
@@ -192,7 +226,7 @@ AsyncsshServer::AsyncsshServer(long rekey_bytes) {
     dup2(out[1], 1);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
-    execl("/usr/bin/python3", "/usr/bin/python3", script.c_str(), rekey.c_str(), static_cast<char *>(nullptr));
+    execl("/usr/bin/python3", "/usr/bin/python3", script.c_str(), rekey.c_str(), mode.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
   close(out[1]);

@@ -38,8 +38,12 @@ struct HostCert {
 
 class SshdServer {
  public:
-  // extra_config lines are appended to the configuration.
-  explicit SshdServer(const std::vector<HostCert> &certs = {}, const std::string &extra_config = "");
+  // extra_config lines are appended to the configuration. A root_password turns on password
+  // logins for root with that password: sshd then runs in a private mount namespace where a
+  // copy of the shadow file carrying it is mounted over /etc/shadow, so the machine's own
+  // accounts never change.
+  explicit SshdServer(const std::vector<HostCert> &certs = {}, const std::string &extra_config = "",
+                      const std::string &root_password = "");
   ~SshdServer();
   bool running() const { return pid_ > 0; }
   int port() const { return port_; }
@@ -47,6 +51,8 @@ class SshdServer {
   // The certification authority's public-key blob (base64 field of its .pub file).
   std::string ca_public_base64() const;
   std::string user_key_path() const { return dir_.file("user_ed25519.pem"); }
+  // Appends a public-key line (the text of a .pub file) to the authorized keys.
+  void authorize(const std::string &public_line) const;
 
  private:
   TempDir dir_;
@@ -61,7 +67,8 @@ namespace sshtest {
 // The python3-asyncssh fixture server (fixtures/asyncssh_server.py), stopped by its pid.
 class AsyncsshServer {
  public:
-  explicit AsyncsshServer(long rekey_bytes = 0);
+  // mode "auth": the fixture's authenticating server (see asyncssh_server.py).
+  explicit AsyncsshServer(long rekey_bytes = 0, const std::string &mode = "");
   ~AsyncsshServer();
   bool running() const { return port_ > 0; }
   int port() const { return port_; }

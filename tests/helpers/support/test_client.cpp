@@ -200,6 +200,25 @@ bool TestClient::auth_publickey(const std::string &user, const std::string &key_
   return take_packet(52).has_value();
 }
 
+ssh::AuthStatus TestClient::authenticate(ssh::Authenticator &auth, int timeout_ms) {
+  auth.start();
+  run_until(
+      [&] {
+        for (auto it = packets_.begin(); it != packets_.end();) {
+          if (!ssh::Authenticator::takes((*it)[0])) {
+            ++it;
+            continue;
+          }
+          SecretBytes p = std::move(*it);
+          it = packets_.erase(it);
+          auth.handle(p);
+        }
+        return auth.status() != ssh::AuthStatus::InProgress;
+      },
+      timeout_ms);
+  return auth.status();
+}
+
 bool TestClient::send_ignore(size_t bytes) { return transport_->send_ignore(bytes) == ssh::Error::None; }
 
 std::optional<std::string> TestClient::exec(const std::string &command, const std::function<void(size_t)> &on_data) {

@@ -2,7 +2,8 @@
  * Test support: one client connection driven by the library's EventLoop, recording transport
  * events and passing connection-protocol packets to the library's Connection, plus the minimal
  * authentication the tests log in with (service request, "none" and Ed25519 public key) and an
- * exec helper on a SessionChannel. The real authentication layer is not this.
+ * exec helper on a SessionChannel, and a loop that runs the real authentication layer
+ * (auth/authenticator.h) over the connection.
  */
 #pragma once
 
@@ -14,6 +15,7 @@
 
 #include "ssh/connection/connection.h"
 #include "ssh/io/event_loop.h"
+#include "ssh/auth/authenticator.h"
 #include "ssh/io/poll_driver.h"
 #include "ssh/transport/transport.h"
 
@@ -43,6 +45,9 @@ class TestClient {
   std::optional<std::string> exec(const std::string &command,
                                   const std::function<void(size_t)> &on_data = nullptr);
   bool send_ignore(size_t bytes);
+  // Runs our authentication layer until it ends, feeding it every packet it takes; its prompts
+  // are answered by its configuration's callback.
+  ssh::AuthStatus authenticate(ssh::Authenticator &auth, int timeout_ms = 60000);
 
   std::optional<ssh::SecretBytes> take_packet(uint8_t type, int timeout_ms = 10000);
   bool has_log(const std::string &needle) const;

@@ -27,14 +27,16 @@ size_t utf8_length(std::string_view s, size_t i, uint32_t &cp) {
 
 }  // namespace
 
-std::string sanitise_peer_text(std::string_view text, size_t max_bytes) {
+std::string sanitise_peer_text(std::string_view text, size_t max_bytes, bool multiline) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
     uint32_t cp = 0;
     size_t n = utf8_length(text, i, cp);
     bool control = n == 0 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
-    std::string_view piece = control ? std::string_view("?") : text.substr(i, n);
+    bool kept = multiline && (cp == '\n' || cp == '\t');
+    std::string_view piece = kept || !control ? text.substr(i, n) : std::string_view("?");
+    if (multiline && cp == '\r') piece = {};
     if (out.size() + piece.size() > max_bytes) {
       out += "...";
       break;

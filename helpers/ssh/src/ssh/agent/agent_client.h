@@ -1,0 +1,65 @@
+/*
+ * The SSH agent client: the agent protocol's identity list and sign request (with the rsa-sha2
+ * flags), coded without a socket in agent_message functions, and an AgentClient that speaks them
+ * over the agent's Unix socket (SSH_AUTH_SOCK) with a bounded wait. Used by auth/identity.cpp.
+ */
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ssh/base/secret.h"
+
+namespace ssh {
+
+struct AgentIdentity {
+  Bytes blob;  // a plain public key or a certificate
+  std::string comment;
+};
+
+namespace agent_message {
+inline constexpr size_t kMaxReply = 256 * 1024;
+
+// Complete frames (length, then payload).
+Bytes request_identities();
+Bytes sign_request(ByteView key_blob, ByteView data, std::string_view sig_name);
+// The flag word for a signature name: rsa-sha2-256 and rsa-sha2-512 (and their certificate
+// forms) ask an RSA key for SHA-2; everything else is 0.
+uint32_t sign_flags(std::string_view sig_name);
+
+// Replies, by payload (the frame's length already taken off); nullopt for a failure or a
+// malformed reply.
+std::optional<std::vector<AgentIdentity>> parse_identities(ByteView payload);
+std::optional<Bytes> parse_signature(ByteView payload);
+}  // namespace agent_message
+
+class AgentClient {
+ public:
+  explicit AgentClient(std::string socket_path, std::chrono::milliseconds timeout = std::chrono::seconds(120));
+  ~AgentClient();
+  AgentClient(const AgentClient &) = delete;
+  AgentClient &operator=(const AgentClient &) = delete;
+
+  std::optional<std::vector<AgentIdentity>> list();
+  // A signature blob from the agent; nullopt when it refuses or cannot be reached.
+  std::optional<Bytes> sign(ByteView key_blob, ByteView data, std::string_view sig_name);
+  // Why the last call failed, for the event log.
+  const std::string &problem() const { return problem_; }
+
+ private:
+  using Deadline = std::chrono::steady_clock::time_point;
+  bool move_bytes(bool out, uint8_t *data, size_t n, Deadline deadline);
+  std::optional<Bytes> transact(ByteView frame);
+  bool connect_socket();
+  void drop();
+
+  std::string path_;
+  std::chrono::milliseconds timeout_;
+  int fd_ = -1;
+  std::string problem_;
+};
+
+}  // namespace ssh

@@ -1,0 +1,97 @@
+/*
+ * The authentication layer against python3-asyncssh, which can ask anything: keyboard-interactive
+ * rounds with prompts and echo flags, a zero-prompt round with an instruction (shown to the
+ * caller) and an empty one (answered at once), a cancelled round, password logins, and a password
+ * change request, which is refused cleanly by moving on.
+ */
+#include <gtest/gtest.h>
+
+#include "support/auth_run.h"
+#include "support/sshd_server.h"
+
+namespace {
+
+using namespace sshtest;
+using ssh::AuthConfig;
+using ssh::AuthMethod;
+using ssh::AuthStatus;
+using ssh::PromptKind;
+
+class AsyncsshAuth : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new AsyncsshServer(0, "auth"); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(server_->running()); }
+
+  static AuthConfig config(const std::string &user, std::vector<AuthMethod> methods) {
+    AuthConfig c;
+    c.user = user;
+    c.methods = std::move(methods);
+    return c;
+  }
+  static AsyncsshServer *server_;
+};
+
+AsyncsshServer *AsyncsshAuth::server_ = nullptr;
+
+ssh::PromptAnswers answers(std::initializer_list<const char *> texts) {
+  std::vector<ssh::SecretBytes> v;
+  for (const char *t : texts) v.emplace_back(ssh::as_bytes(t));
+  return v;
+}
+
+TEST_F(AsyncsshAuth, KeyboardInteractiveRoundsWithPromptsAndZeroPromptRounds) {
+  AuthRun r = run_auth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
+                       [](const ssh::PromptRequest &req, int) {
+                         return req.prompts.empty() ? answers({}) : answers({"kestrune", "s3cret"});
+                       });
+  EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+  EXPECT_EQ(r.method, "keyboard-interactive");
+  // The empty third round never reaches the caller.
+  ASSERT_EQ(r.prompts.size(), 2u) << r.all();
+  const auto &first = r.prompts[0];
+  EXPECT_EQ(first.kind, PromptKind::KeyboardInteractive);
+  EXPECT_TRUE(first.from_server);
+  EXPECT_TRUE(first.to_server);
+  EXPECT_EQ(first.name, "Round one");
+  EXPECT_EQ(first.instruction, "Answer the questions\nbelow.");
+  ASSERT_EQ(first.prompts.size(), 2u);
+  EXPECT_EQ(first.prompts[0].text, "Name: ");
+  EXPECT_TRUE(first.prompts[0].echo);
+  EXPECT_EQ(first.prompts[1].text, "Secret: ");
+  EXPECT_FALSE(first.prompts[1].echo);
+  EXPECT_EQ(r.prompts[1].instruction, "Welcome, kestrune.");
+  EXPECT_TRUE(r.prompts[1].prompts.empty());
+}
+
+TEST_F(AsyncsshAuth, WrongAndCancelledKeyboardInteractive) {
+  AuthRun wrong = run_auth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
+                           [](const ssh::PromptRequest &req, int) {
+                             return req.prompts.empty() ? answers({}) : answers({"kestrune", "guess"});
+                           });
+  EXPECT_EQ(wrong.status, AuthStatus::Failed) << wrong.all();
+  EXPECT_EQ(wrong.prompts.size(), 3u);  // one round per attempt
+
+  AuthRun cancelled = run_auth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}));
+  EXPECT_EQ(cancelled.status, AuthStatus::Cancelled);
+  EXPECT_EQ(cancelled.prompts.size(), 1u);
+}
+
+TEST_F(AsyncsshAuth, PasswordAndARefusedChangeRequest) {
+  AuthRun ok = run_auth(server_->port(), config("pw", {AuthMethod::Password}), answer_all("letmein"));
+  EXPECT_EQ(ok.status, AuthStatus::Succeeded) << ok.all();
+  EXPECT_EQ(ok.method, "password");
+
+  // The change request ends the password method; keyboard-interactive then has its turn.
+  AuthRun change = run_auth(server_->port(), config("changer", {AuthMethod::Password, AuthMethod::KeyboardInteractive}),
+                            answer_all("old"));
+  EXPECT_EQ(change.status, AuthStatus::Failed) << change.all();
+  EXPECT_EQ(change.prompts.size(), 1u);
+  EXPECT_TRUE(change.logged("The server asks for a new password (Your password has expired)")) << change.all();
+  EXPECT_TRUE(change.logged("No more authentication methods")) << change.all();
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+/*
+ * The authentication layer against OpenSSH sshd started by the test: key files of every type
+ * with their passphrase asked only once the server accepts the key, wrong and cancelled
+ * passphrases, user certificates from a trusted authority (valid, expired), the agent (its keys,
+ * a certificate only it holds, only the chosen keys), passwords, and the banner.
+ */
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/auth_run.h"
+#include "support/sshd_server.h"
+
+namespace {
+
+using namespace sshtest;
+using ssh::AuthConfig;
+using ssh::AuthMethod;
+using ssh::AuthStatus;
+using ssh::PromptKind;
+
+class SshdAuth : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    keys_ = new TempDir();
+    run("ssh-keygen -q -t ed25519 -N '' -C user-ca -f " + keys_->file("user_ca"));
+    write_file(keys_->file("banner"), "Authorised use only.\nSecond line.\n");
+    server_ = new SshdServer({}, "TrustedUserCAKeys " + keys_->file("user_ca.pub") + "\nBanner " +
+                                     keys_->file("banner") + "\n");
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete keys_;
+  }
+  void SetUp() override { ASSERT_TRUE(server_->running()); }
+
+  // A new key in the keys folder; authorised when asked.
+  static std::string make_key(const std::string &name, const std::string &type, const std::string &options,
+                              const std::string &passphrase, bool authorise) {
+    std::string path = keys_->file(name);
+    EXPECT_EQ(run("ssh-keygen -q " + type + " " + options + " -N '" + passphrase + "' -C " + name + " -f " + path), 0);
+    if (authorise) server_->authorize(read_file(path + ".pub"));
+    return path;
+  }
+  static std::string certify(const std::string &key, const std::string &validity) {
+    EXPECT_EQ(run("ssh-keygen -q -s " + keys_->file("user_ca") + " -I test-user -n root -V " + validity + " " + key +
+                  ".pub"),
+              0);
+    return key + "-cert.pub";
+  }
+  static AuthConfig keys_only(std::vector<ssh::KeyFileRef> files) {
+    AuthConfig c;
+    c.user = "root";
+    c.methods = {AuthMethod::PublicKey};
+    c.key_files = std::move(files);
+    return c;
+  }
+
+  static TempDir *keys_;
+  static SshdServer *server_;
+};
+
+TempDir *SshdAuth::keys_ = nullptr;
+SshdServer *SshdAuth::server_ = nullptr;
+
+TEST_F(SshdAuth, EveryKeyTypeFromAFileWithItsPassphraseAskedOnceAccepted) {
+  struct Case {
+    const char *name, *type, *options, *announce;
+    bool drop_pub;  // an encrypted PEM file without its .pub must be decrypted before the query
+  };
+  const Case cases[] = {
+      {"ed25519", "-t ed25519", "-a 4", "ssh-ed25519", false},
+      {"p256", "-t ecdsa -b 256", "-a 4", "ecdsa-sha2-nistp256", false},
+      {"p384", "-t ecdsa -b 384", "-Z aes256-cbc -a 4", "ecdsa-sha2-nistp384", false},
+      {"p521", "-t ecdsa -b 521", "-a 4", "ecdsa-sha2-nistp521", false},
+      {"rsa", "-t rsa -b 2048", "-a 4", "rsa-sha2-512", false},
+      {"dsa", "-t dsa", "-a 4", "ssh-dss", false},
+      {"rsa-pem", "-t rsa -b 2048", "-m PEM", "rsa-sha2-512", true},
+      {"p256-pkcs8", "-t ecdsa -b 256", "-m PKCS8", "ecdsa-sha2-nistp256", true},
+  };
+  for (const auto &c : cases) {
+    std::string key = make_key(std::string("file-") + c.name, c.type, c.options, "pass phrase", true);
+    if (c.drop_pub) unlink((key + ".pub").c_str());
+    AuthRun r = run_auth(server_->port(), keys_only({{key, ""}}), answer_all("pass phrase"));
+    EXPECT_EQ(r.status, AuthStatus::Succeeded) << c.name << "\n" << r.all();
+    EXPECT_EQ(r.method, "publickey") << c.name;
+    EXPECT_EQ(r.all().find("pass phrase"), std::string::npos) << "a passphrase reached the log";
+    ASSERT_EQ(r.prompts.size(), 1u) << c.name;
+    EXPECT_EQ(r.prompts[0].kind, PromptKind::Passphrase);
+    EXPECT_FALSE(r.prompts[0].to_server);
+    EXPECT_FALSE(r.prompts[0].from_server);
+    ASSERT_EQ(r.prompts[0].prompts.size(), 1u);
+    EXPECT_FALSE(r.prompts[0].prompts[0].echo);
+    EXPECT_NE(r.prompts[0].prompts[0].text.find(key), std::string::npos);
+    EXPECT_TRUE(r.logged(std::string("(") + c.announce + ")")) << c.name << "\n" << r.all();
+    // Where the file shows its public key, the query comes before the passphrase.
+    EXPECT_EQ(r.index_of("Server accepts key file") < r.index_of("prompt: SSH key passphrase"), !c.drop_pub)
+        << r.all();
+  }
+}
+
+TEST_F(SshdAuth, PassphraseIsNotAskedForAKeyTheServerRefuses) {
+  std::string stranger = make_key("stranger", "-t ed25519", "-a 4", "pw", false);
+  std::string known = make_key("known", "-t ed25519", "", "", true);
+  AuthRun r = run_auth(server_->port(), keys_only({{stranger, ""}, {known, ""}}), answer_all("pw"));
+  EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+  EXPECT_TRUE(r.prompts.empty());
+  EXPECT_TRUE(r.logged("Server refused key file " + stranger)) << r.all();
+}
+
+TEST_F(SshdAuth, WrongAndCancelledPassphrasesSkipTheKey) {
+  std::string key = make_key("guarded", "-t ecdsa -b 256", "-a 4", "right", true);
+  AuthRun wrong = run_auth(server_->port(), keys_only({{key, ""}}), answer_all("wrong"));
+  EXPECT_EQ(wrong.status, AuthStatus::Failed) << wrong.all();
+  ASSERT_EQ(wrong.prompts.size(), 3u);
+  EXPECT_EQ(wrong.prompts[0].instruction, "");
+  EXPECT_EQ(wrong.prompts[2].instruction, "Wrong passphrase.");
+  EXPECT_TRUE(wrong.logged("Wrong passphrase for key file " + key)) << wrong.all();
+
+  // Right on the second try.
+  AuthRun second = run_auth(server_->port(), keys_only({{key, ""}}), [](const ssh::PromptRequest &, int i) {
+    std::vector<ssh::SecretBytes> v;
+    v.emplace_back(ssh::as_bytes(i == 0 ? "wrong" : "right"));
+    return ssh::PromptAnswers(std::move(v));
+  });
+  EXPECT_EQ(second.status, AuthStatus::Succeeded) << second.all();
+  EXPECT_EQ(second.prompts.size(), 2u);
+
+  AuthRun cancelled = run_auth(server_->port(), keys_only({{key, ""}}));
+  EXPECT_EQ(cancelled.status, AuthStatus::Failed);
+  EXPECT_EQ(cancelled.prompts.size(), 1u);
+  EXPECT_TRUE(cancelled.logged("No passphrase given")) << cancelled.all();
+}
+
+TEST_F(SshdAuth, CertificateFromTrustedAuthorityAcceptedExpiredRefused) {
+  // Neither key is in the authorised keys: only the certificate can let it in.
+  std::string ed = make_key("cert-ed", "-t ed25519", "", "", false);
+  std::string rsa = make_key("cert-rsa", "-t rsa -b 2048", "", "", false);
+  std::string expired = make_key("cert-old", "-t ecdsa -b 384", "", "", false);
+  std::string ed_cert = certify(ed, "-5m:+1h");
+  std::string rsa_cert = certify(rsa, "-5m:+1h");
+  std::string old_cert = certify(expired, "20200101:20200102");
+
+  AuthRun good = run_auth(server_->port(), keys_only({{ed, ed_cert}}));
+  EXPECT_EQ(good.status, AuthStatus::Succeeded) << good.all();
+  EXPECT_TRUE(good.logged("(ssh-ed25519-cert-v01@openssh.com)")) << good.all();
+
+  AuthRun rsa_run = run_auth(server_->port(), keys_only({{rsa, rsa_cert}}));
+  EXPECT_EQ(rsa_run.status, AuthStatus::Succeeded) << rsa_run.all();
+  EXPECT_TRUE(rsa_run.logged("(rsa-sha2-512-cert-v01@openssh.com)")) << rsa_run.all();
+
+  AuthRun old = run_auth(server_->port(), keys_only({{expired, old_cert}}));
+  EXPECT_EQ(old.status, AuthStatus::Failed);
+  EXPECT_TRUE(old.logged("Server refused certificate " + old_cert)) << old.all();
+
+  // A certificate for another key is not presented with this one.
+  AuthRun mismatch = run_auth(server_->port(), keys_only({{ed, rsa_cert}}));
+  EXPECT_EQ(mismatch.status, AuthStatus::Failed);
+  EXPECT_TRUE(mismatch.logged("does not certify")) << mismatch.all();
+}
+
+// /usr/bin/ssh-agent on a socket in a temporary folder, stopped by its pid.
+class Agent {
+ public:
+  Agent() : socket_(dir_.file("agent.sock")) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      execl("/usr/bin/ssh-agent", "ssh-agent", "-D", "-a", socket_.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && access(socket_.c_str(), F_OK) != 0; i++) usleep(10000);
+  }
+  ~Agent() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string &socket() const { return socket_; }
+  bool add(const std::string &key) { return run("SSH_AUTH_SOCK=" + socket_ + " ssh-add " + key) == 0; }
+
+ private:
+  TempDir dir_;
+  std::string socket_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(SshdAuth, AgentKeysSignIncludingACertificateOnlyTheAgentHolds) {
+  Agent agent;
+  std::string rsa = make_key("agent-rsa", "-t rsa -b 2048", "", "", true);
+  std::string certified = make_key("agent-cert", "-t ecdsa -b 521", "", "", false);
+  certify(certified, "-5m:+1h");
+  ASSERT_TRUE(agent.add(rsa));
+  ASSERT_TRUE(agent.add(certified));  // ssh-add loads the -cert.pub beside the key too
+  // The files go: the certificate and its key now live only in the agent.
+  for (const char *suffix : {"", ".pub", "-cert.pub"}) unlink((certified + suffix).c_str());
+
+  AuthConfig c = keys_only({});
+  c.agent_socket = agent.socket();
+  AuthRun r = run_auth(server_->port(), c);
+  EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+  EXPECT_TRUE(r.prompts.empty());
+  // The RSA key asked the agent for SHA-2 signatures.
+  EXPECT_TRUE(r.logged("(rsa-sha2-512)")) << r.all();
+
+  // With the RSA key gone, the certificate alone gets in.
+  run("SSH_AUTH_SOCK=" + agent.socket() + " ssh-add -d " + rsa);
+  AuthRun cert = run_auth(server_->port(), c);
+  EXPECT_EQ(cert.status, AuthStatus::Succeeded) << cert.all();
+  EXPECT_TRUE(cert.logged("Offering agent certificate")) << cert.all();
+  EXPECT_TRUE(cert.logged("(ecdsa-sha2-nistp521-cert-v01@openssh.com)")) << cert.all();
+}
+
+TEST_F(SshdAuth, OnlyChosenAgentKeysAreOfferedAndTheirFilesNeedNoPassphrase) {
+  Agent agent;
+  for (int i = 0; i < 4; i++) ASSERT_TRUE(agent.add(make_key("noise" + std::to_string(i), "-t ed25519", "", "", false)));
+  std::string chosen = make_key("chosen", "-t ed25519", "-a 4", "secret", true);
+  // The agent gets a decrypted copy; the file itself stays protected.
+  ASSERT_EQ(run("cp " + chosen + " " + chosen + "-plain && ssh-keygen -q -p -P secret -N '' -f " + chosen + "-plain"), 0);
+  ASSERT_TRUE(agent.add(chosen + "-plain"));
+
+  AuthConfig c = keys_only({{chosen, ""}});
+  c.agent_socket = agent.socket();
+  c.agent_only_chosen = true;
+  AuthRun r = run_auth(server_->port(), c, answer_all("secret"));
+  EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+  EXPECT_EQ(r.count("Offering"), 1) << r.all();
+  EXPECT_TRUE(r.logged("Offering agent key \"chosen\"")) << r.all();
+  EXPECT_TRUE(r.prompts.empty());
+
+  // Without the restriction every agent key is offered first.
+  c.agent_only_chosen = false;
+  AuthRun all = run_auth(server_->port(), c);
+  EXPECT_EQ(all.status, AuthStatus::Succeeded);
+  EXPECT_EQ(all.count("Offering"), 5) << all.all();
+}
+
+TEST_F(SshdAuth, BannerKeepsItsLinesAndNoneIsTriedFirst) {
+  AuthConfig c = keys_only({{server_->user_key_path(), ""}});
+  AuthRun r = run_auth(server_->port(), c);
+  EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+  ASSERT_EQ(r.banners.size(), 1u);
+  EXPECT_EQ(r.banners[0], "Authorised use only.\nSecond line.\n");
+}
+
+TEST(SshdPassword, RightWrongAndCancelled) {
+  SshdServer server({}, "", "kestrune-test-pw");
+  ASSERT_TRUE(server.running());
+  AuthConfig c;
+  c.user = "root";
+  c.methods = {AuthMethod::Password};
+  AuthRun right = run_auth(server.port(), c, answer_all("kestrune-test-pw"));
+  EXPECT_EQ(right.status, AuthStatus::Succeeded) << right.all();
+  EXPECT_EQ(right.method, "password");
+  ASSERT_EQ(right.prompts.size(), 1u);
+  EXPECT_TRUE(right.prompts[0].to_server);
+  EXPECT_FALSE(right.prompts[0].from_server);
+  EXPECT_EQ(right.prompts[0].prompts[0].text, "root@127.0.0.1's password: ");
+  EXPECT_EQ(right.all().find("kestrune-test-pw"), std::string::npos) << "a password reached the log";
+
+  AuthRun retry = run_auth(server.port(), c, [](const ssh::PromptRequest &, int i) {
+    std::vector<ssh::SecretBytes> v;
+    v.emplace_back(ssh::as_bytes(i < 2 ? "nope" : "kestrune-test-pw"));
+    return ssh::PromptAnswers(std::move(v));
+  });
+  EXPECT_EQ(retry.status, AuthStatus::Succeeded) << retry.all();
+  ASSERT_EQ(retry.prompts.size(), 3u);
+  EXPECT_EQ(retry.prompts[1].instruction, "Permission denied, please try again.");
+
+  AuthRun wrong = run_auth(server.port(), c, answer_all("nope"));
+  EXPECT_EQ(wrong.status, AuthStatus::Failed);
+  EXPECT_EQ(wrong.prompts.size(), 3u);
+
+  AuthRun cancelled = run_auth(server.port(), c);
+  EXPECT_EQ(cancelled.status, AuthStatus::Cancelled);
+}
+
+}  // namespace
