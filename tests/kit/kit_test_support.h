@@ -1,18 +1,23 @@
 /*
  * Shared helpers of the kit tests: catching the ProfileError sentence a call throws, parsing
- * JSON literals written in the tests, and a temporary folder removed with everything in it.
+ * JSON literals written in the tests, a temporary folder removed with everything in it, the
+ * names in a folder, and a file-size limit that makes the next large write fail.
  */
 #pragma once
 
 #include "kit/json_coding.h"
 #include "kit/profile_error.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 
 namespace kit_test {
 
@@ -67,5 +72,40 @@ inline void writeFile(const std::filesystem::path &path, const std::string &byte
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// The names in a folder, sorted, so a left-over temporary file shows.
+inline std::vector<std::string> namesIn(const std::filesystem::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// While it lives, files can grow to `bytes` only: a longer write fails with EFBIG (SIGXFSZ is
+// ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    struct rlimit saved_;
+    void (*oldHandler_)(int);
+};
 
 } // namespace kit_test

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace kit;
+using kit_test::namesIn;
 using kit_test::readFile;
 using kit_test::TemporaryFolder;
 using kit_test::writeFile;
@@ -31,16 +32,6 @@ mode_t modeOf(const fs::path &p)
     struct stat st;
     EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
     return st.st_mode;
-}
-
-// The names in a folder, so a left-over temporary file shows.
-std::vector<std::string> namesIn(const fs::path &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string commandOutput(const std::string &command)
@@ -155,15 +146,11 @@ TEST(PrivateSessionFile, FailuresLeaveTheOldFileAndNoTemporaryFile)
     // A write that runs out of room (here, the file size limit) keeps the old contents.
     auto target = folder / "data";
     writeFile(target, "old");
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    int error = errorOf([&] { PrivateSessionFile::write("far more than four bytes", target); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    int error;
+    {
+        kit_test::FileSizeLimit limit(4);
+        error = errorOf([&] { PrivateSessionFile::write("far more than four bytes", target); });
+    }
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(readFile(target), "old");
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"busy", "data"}));

@@ -5,6 +5,7 @@
  */
 #include "kit/private_session_file.h"
 
+#include "kit/posix_file.h"
 #include "kit/uuid.h"
 
 #include <cerrno>
@@ -14,44 +15,14 @@
 #include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
-#include <utility>
 
 namespace kit {
 
 namespace {
 
-[[noreturn]] void throwErrno(int error, const std::string &what)
-{
-    throw std::system_error(error, std::generic_category(), what);
-}
-
-// A descriptor that closes once: explicitly, reporting the error, or on destruction.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor() { discard(); }
-
-    int get() const { return fd_; }
-
-    void close(const std::string &what)
-    {
-        int fd = std::exchange(fd_, -1);
-        if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) // after EINTR the descriptor is gone
-            throwErrno(errno, what);
-    }
-
-    // Closes, ignoring errors; a second call does nothing.
-    void discard()
-    {
-        if (int fd = std::exchange(fd_, -1); fd >= 0)
-            ::close(fd);
-    }
-
-private:
-    int fd_;
-};
+using posix::Descriptor;
+using posix::throwErrno;
+using posix::writeAll;
 
 void removeInheritedACL(int fd)
 {
@@ -63,19 +34,6 @@ void removeInheritedACL(int fd)
     throwErrno(errno, "Cannot remove the inherited access list of a private file");
 }
 
-void writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno(errno, "Cannot write a private file");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 // The steps after the temporary file exists; any failure leaves it for the caller to remove.
 void fillAndRename(std::string_view bytes, int folder, const std::string &temporary,
                    const std::string &name, Descriptor &file)
@@ -83,7 +41,7 @@ void fillAndRename(std::string_view bytes, int folder, const std::string &tempor
     if (::fchmod(file.get(), 0600) != 0)
         throwErrno(errno, "Cannot set the permissions of a private file");
     removeInheritedACL(file.get());
-    writeAll(file.get(), bytes);
+    writeAll(file.get(), bytes, "Cannot write a private file");
     if (::fsync(file.get()) != 0)
         throwErrno(errno, "Cannot flush a private file to disk");
     file.close("Cannot close a private file");
@@ -98,12 +56,13 @@ bool isSingleComponent(std::string_view name)
 
 } // namespace
 
-void PrivateSessionFile::write(std::string_view bytes, int folder, std::string_view name)
+void PrivateSessionFile::write(std::string_view bytes, int folder, std::string_view name,
+                               std::string_view stagingPrefix)
 {
     if (!isSingleComponent(name))
         throwErrno(EINVAL, "A private file name must be one path component");
     std::string target(name);
-    std::string temporary = std::string(temporaryPrefix) + Uuid::random().text();
+    std::string temporary = std::string(stagingPrefix) + Uuid::random().text();
     int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throwErrno(errno, "Cannot create a private file beside " + target);

@@ -5,6 +5,7 @@
  */
 #include "kit/profile_store.h"
 
+#include "kit/posix_file.h"
 #include "kit/private_session_file.h"
 #include "kit/profile_error.h"
 #include "kit/session_archive.h"
@@ -19,11 +20,6 @@ namespace kit {
 
 namespace {
 
-[[noreturn]] void throwErrno(const std::string &what)
-{
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
 // The whole file, or nothing when there is no file at the path.
 std::optional<std::string> readWholeFile(const std::filesystem::path &path)
 {
@@ -31,7 +27,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path &path)
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
-        throwErrno("Cannot open " + path.string());
+        posix::throwErrno(errno, "Cannot open " + path.string());
     }
     std::string bytes;
     char buffer[65536];
@@ -44,23 +40,12 @@ std::optional<std::string> readWholeFile(const std::filesystem::path &path)
                 continue;
             int error = errno;
             ::close(fd);
-            throw std::system_error(error, std::generic_category(), "Cannot read " + path.string());
+            posix::throwErrno(error, "Cannot read " + path.string());
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return bytes;
-}
-
-// Makes each missing folder of `folder` with mode 0700; existing ones stay as they are.
-void createFolders(const std::filesystem::path &folder)
-{
-    std::filesystem::path prefix;
-    for (const auto &component : folder) {
-        prefix /= component;
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            throwErrno("Cannot create the folder " + prefix.string());
-    }
 }
 
 } // namespace
@@ -81,7 +66,7 @@ std::vector<ConnectionProfile> ProfileStore::load() const
 
 void ProfileStore::save(const std::vector<ConnectionProfile> &profiles) const
 {
-    createFolders(url_.parent_path());
+    posix::createFolders(url_.parent_path());
     Json document = {
         {"version", SessionArchive::formatVersion(profiles)},
         {"connections", encodeJson(profiles)},
