@@ -1,7 +1,8 @@
 /*
  * Shared helpers of the kit tests: catching the ProfileError sentence a call throws, parsing
  * JSON literals written in the tests, a temporary folder removed with everything in it, the
- * names in a folder, and a file-size limit that makes the next large write fail.
+ * names in a folder, a file-size limit that makes the next large write fail, and the helper
+ * storage root that the engine's storage code reads.
  */
 #pragma once
 
@@ -106,6 +107,21 @@ public:
 private:
     struct rlimit saved_;
     void (*oldHandler_)(int);
+};
+
+// While it lives, the engine's helper storage code (storage/) uses `root` with the default item
+// paths, as the helpers do when the application starts them.
+class StorageRoot {
+public:
+    explicit StorageRoot(const std::filesystem::path &root)
+    {
+        ::setenv("ZIVADURO", root.c_str(), 1);
+        for (const char *name : {"MORVASSHHOSTKEYS", "MORVASSHHOSTCAS", "MORVASESSIONS", "MORVARANDOMSEED"})
+            ::unsetenv(name);
+    }
+    StorageRoot(const StorageRoot &) = delete;
+    StorageRoot &operator=(const StorageRoot &) = delete;
+    ~StorageRoot() { ::unsetenv("ZIVADURO"); }
 };
 
 } // namespace kit_test

@@ -79,15 +79,10 @@ void read_record(FILE *fp, host_ca *hca)
 
 void write_record(FILE *fp, const host_ca *hca)
 {
-    fputs("PublicKey=", fp);
-    if (hca->ca_public_key)
-        base64_encode_fp(fp, ptrlen_from_strbuf(hca->ca_public_key), 0);
-    fputs("\nValidity=", fp);
-    if (hca->validity_expression)
-        percent_encode_fp(fp, ptrlen_from_asciz(hca->validity_expression), nullptr);
-    fputc('\n', fp);
-    for (const PermissionLine &line : permission_lines)
-        fprintf(fp, "%s=%d\n", line.key, hca->opts.*line.flag ? 1 : 0);
+    strbuf *record = strbuf_new();
+    host_ca_write_record(BinarySink_UPCAST(record), hca);
+    fwrite(record->text, 1, record->len, fp);
+    strbuf_free(record);
 }
 
 /* Makes the root and then the host CA folder; null, or the message for the first failure. */
@@ -130,6 +125,19 @@ bool has_name(const char *name)
 }
 
 }  // namespace
+
+void host_ca_write_record(BinarySink *bs, const host_ca *hca)
+{
+    put_datapl(bs, ptrlen_from_asciz("PublicKey="));
+    if (hca->ca_public_key)
+        base64_encode_bs(bs, ptrlen_from_strbuf(hca->ca_public_key), 0);
+    put_datapl(bs, ptrlen_from_asciz("\nValidity="));
+    if (hca->validity_expression)
+        percent_encode_bs(bs, ptrlen_from_asciz(hca->validity_expression), nullptr);
+    put_byte(bs, '\n');
+    for (const PermissionLine &line : permission_lines)
+        put_fmt(bs, "%s=%d\n", line.key, hca->opts.*line.flag ? 1 : 0);
+}
 
 host_ca *host_ca_load(const char *name)
 {

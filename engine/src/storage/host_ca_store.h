@@ -5,7 +5,11 @@
  */
 #pragma once
 
+#include "base/marshal.h"
 #include "crypto/host_ca.h"
+
+/* The record's text as host_ca_save writes it; the application's trust store writes the same. */
+void host_ca_write_record(BinarySink *bs, const host_ca *hca);
 
 /* A new record read from the authority's file, or null when it cannot be opened. */
 host_ca *host_ca_load(const char *name);

@@ -1,0 +1,196 @@
+/*
+ * HostCATrustStore (host_ca_trust_store.h) on Linux: folders are opened without following links
+ * and checked for owner, group and other write bits and write grants in their POSIX access ACL
+ * (system.posix_acl_access); the record is written by private_session_file.h and moved in with
+ * renameat2(RENAME_NOREPLACE), or link and unlink where the file system lacks that.
+ */
+#include "kit/host_ca_trust_store.h"
+
+#include "kit/posix_file.h"
+#include "kit/private_session_file.h"
+#include "kit/profile_error.h"
+#include "kit/uuid.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+using posix::Descriptor;
+
+const char *const unsafe = "Unable to access host CA trust safely. Check permissions and review again.";
+const char *const nameTaken = "An authority with that name already exists. The existing entry was kept.";
+
+[[noreturn]] void refuseUnsafe()
+{
+    throw ProfileError(unsafe);
+}
+
+// The on-disk form of a POSIX ACL xattr: a version word, then tag, permission and holder.
+constexpr std::uint32_t aclVersion = 2;
+constexpr std::uint16_t aclUserObject = 0x01;
+constexpr std::uint16_t aclWrite = 0x02;
+constexpr std::size_t aclHeaderBytes = 4;
+constexpr std::size_t aclEntryBytes = 8;
+
+std::uint32_t littleEndian(const unsigned char *p, std::size_t bytes)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = bytes; i-- > 0;)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// True when an entry of the folder's access ACL beyond its owner's lets someone write. An ACL
+// that cannot be read or makes no sense counts as a grant.
+bool hasWriteGrant(int folder)
+{
+    unsigned char acl[aclHeaderBytes + 64 * aclEntryBytes];
+    ssize_t size = ::fgetxattr(folder, "system.posix_acl_access", acl, sizeof acl);
+    if (size < 0)
+        return !(errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
+    auto bytes = static_cast<std::size_t>(size);
+    if (bytes < aclHeaderBytes || (bytes - aclHeaderBytes) % aclEntryBytes != 0 ||
+        littleEndian(acl, 4) != aclVersion)
+        return true;
+    for (std::size_t at = aclHeaderBytes; at < bytes; at += aclEntryBytes) {
+        auto tag = static_cast<std::uint16_t>(littleEndian(acl + at, 2));
+        auto permissions = static_cast<std::uint16_t>(littleEndian(acl + at + 2, 2));
+        if (tag != aclUserObject && (permissions & aclWrite) != 0)
+            return true;
+    }
+    return false;
+}
+
+// Checks an opened folder (closing it when it fails): a directory of ours that nobody else
+// may write to.
+Descriptor checkedDirectory(Descriptor folder)
+{
+    struct stat st;
+    if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+        hasWriteGrant(folder.get()))
+        refuseUnsafe();
+    return folder;
+}
+
+// Linux has no search-only open that fgetxattr accepts, so folders are opened for reading.
+int openFolderAt(int parent, const char *name)
+{
+    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The checked trust folder, or nothing when it (or, without `create`, the storage folder) is
+// missing and `create` is off.
+std::optional<Descriptor> openTrustDirectory(const std::filesystem::path &directory, bool create)
+{
+    if (create)
+        posix::createFolders(directory);
+    Descriptor storage(openFolderAt(AT_FDCWD, directory.c_str()));
+    if (!storage.valid() && errno == ENOENT && !create)
+        return std::nullopt;
+    storage = checkedDirectory(std::move(storage));
+    const std::string name(HostCATrustStore::trustFolderName);
+    if (create && ::mkdirat(storage.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+        refuseUnsafe();
+    Descriptor trust(openFolderAt(storage.get(), name.c_str()));
+    if (!trust.valid() && errno == ENOENT && !create)
+        return std::nullopt;
+    return checkedDirectory(std::move(trust));
+}
+
+// Any entry of that name, even a dangling link, takes it.
+bool occupied(const std::string &name, int folder)
+{
+    struct stat st;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    if (errno == ENOENT)
+        return false;
+    refuseUnsafe();
+}
+
+// Moves the staged record in under `name` without ever replacing an entry; false when the name
+// is taken.
+bool moveInExclusively(int staging, int trust, const std::string &name)
+{
+    const char *record = HostCATrustStore::stagedRecordName.data();
+    if (::renameat2(staging, record, trust, name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS) // anything but a file system without the flag
+        refuseUnsafe();
+    if (::linkat(staging, record, trust, name.c_str(), 0) != 0) {
+        if (errno == EEXIST)
+            return false;
+        refuseUnsafe();
+    }
+    ::unlinkat(staging, record, 0);
+    return true;
+}
+
+// Steps 5 to 7 of an apply, inside the made staging folder.
+void stageAndMove(const ImportedHostCA &authority, int trust, const std::string &stagingName)
+{
+    Descriptor staging = checkedDirectory(Descriptor(openFolderAt(trust, stagingName.c_str())));
+    const std::string record(HostCATrustStore::stagedRecordName);
+    try {
+        PrivateSessionFile::write(authority.fileContents(), staging.get(), record);
+        if (!moveInExclusively(staging.get(), trust, HostCATrustStore::fileName(authority)))
+            throw ProfileError(nameTaken);
+    } catch (...) {
+        ::unlinkat(staging.get(), record.c_str(), 0);
+        throw;
+    }
+}
+
+} // namespace
+
+std::string HostCATrustStore::fileName(const ImportedHostCA &authority)
+{
+    std::string name;
+    for (char c : authority.name)
+        name += c == ' ' ? std::string("%20") : std::string(1, c);
+    return name;
+}
+
+std::vector<HostCATrustRow> HostCATrustStore::review(const std::vector<ImportedHostCA> &authorities) const
+{
+    std::optional<Descriptor> trust = openTrustDirectory(directory_, false);
+    std::vector<HostCATrustRow> rows;
+    for (const ImportedHostCA &authority : authorities)
+        rows.push_back({authority, trust && occupied(fileName(authority), trust->get())});
+    return rows;
+}
+
+void HostCATrustStore::apply(const HostCATrustRow &row, bool approved,
+                             const std::function<bool(const ImportedHostCA &)> &validate) const
+{
+    if (!approved || row.alreadyExists || !validate(row.authority))
+        throw ProfileError("Verify the selected authority and explicitly approve adding trust.");
+    Descriptor trust = std::move(*openTrustDirectory(directory_, true));
+    if (occupied(fileName(row.authority), trust.get()))
+        throw ProfileError(nameTaken);
+    const std::string stagingName = std::string(stagingPrefix) + Uuid::random().text();
+    if (::mkdirat(trust.get(), stagingName.c_str(), 0700) != 0)
+        refuseUnsafe();
+    try {
+        stageAndMove(row.authority, trust.get(), stagingName);
+    } catch (...) {
+        ::unlinkat(trust.get(), stagingName.c_str(), AT_REMOVEDIR);
+        throw;
+    }
+    ::unlinkat(trust.get(), stagingName.c_str(), AT_REMOVEDIR);
+}
+
+} // namespace kit
