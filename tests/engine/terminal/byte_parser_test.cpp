@@ -4,17 +4,11 @@
  * the ESC table, the answerback, the bell overload rule and output held during a drag.
  */
 #include "parser_fixture.h"
+#include "session_log_capture.h"
 
-#include "base/filename.h"
 #include "conf/conf.h"
-#include "logging/kx_logger.h"
-#include "logging/log_context.h"
 #include "terminal/update.h"
 #include "terminal/selection.h"
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -189,26 +183,7 @@ TEST_F(ByteParser, BellOverload)
 /* What the session log of the given type holds after the bytes are fed. */
 std::string logged(Terminal *term, LogType type, const std::string &bytes)
 {
-    char dir[] = "/tmp/kestrune-parser-log-XXXXXX";
-    EXPECT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/out.log";
-    Filename *fn = filename_from_str(path.c_str());
-    conf_set_filename(term->conf, CONF_LogFileName, fn);
-    filename_free(fn);
-    conf_set_int(term->conf, CONF_LogType, int(type));
-    conf_set_bool(term->conf, CONF_LogHeader, false);
-    kx_logger *logger = kx_logger_open(term->conf, nullptr);
-    term->logctx = kx_logger_context(logger);
-    term_data(term, bytes.data(), bytes.size());
-    kx_logger_close(logger);
-    kx_logger_free(logger);
-    term->logctx = nullptr;
-
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream contents;
-    contents << in.rdbuf();
-    std::filesystem::remove_all(dir);
-    return contents.str();
+    return sessionLogOf(term, type, [&] { term_data(term, bytes.data(), bytes.size()); });
 }
 
 TEST_F(ByteParser, SessionLogGetsRawBytesOrPrintableOutput)

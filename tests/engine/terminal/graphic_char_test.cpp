@@ -4,14 +4,7 @@
  * combining characters, insert mode, and a wrap at the bottom feeding the scrollback.
  */
 #include "screen_fixture.h"
-
-#include "base/filename.h"
-#include "logging/kx_logger.h"
-#include "logging/log_context.h"
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "session_log_capture.h"
 
 namespace {
 
@@ -160,30 +153,12 @@ TEST_F(GraphicChar, PenAttributesAndColoursGoWithTheCharacter)
 
 TEST_F(GraphicChar, LineCharacterSetBytesAndLatin1AreLogged)
 {
-    char dir[] = "/tmp/kestrune-term-log-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/out.log";
-    Filename *fn = filename_from_str(path.c_str());
-    conf_set_filename(term->conf, CONF_LogFileName, fn);
-    filename_free(fn);
-    conf_set_int(term->conf, CONF_LogType, int(LogType::printable));
-    conf_set_bool(term->conf, CONF_LogHeader, false);
-    kx_logger *logger = kx_logger_open(term->conf, nullptr);
-    term->logctx = kx_logger_context(logger);
-    ASSERT_NE(term->logctx, nullptr);
-
-    type(U"ab\u00E9\u4E2D\u0301");
-    term_display_graphic_char(term, CHARSET_LINE_DRAWING | 'q');
-    term_display_graphic_char(term, CHARSET_ASCII | 0xE9);
-    kx_logger_close(logger);
-    kx_logger_free(logger);
-    term->logctx = nullptr;
-
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream contents;
-    contents << in.rdbuf();
-    EXPECT_EQ(contents.str(), "ab\xE9\xE9");
-    std::filesystem::remove_all(dir);
+    const std::string log = sessionLogOf(term, LogType::printable, [&] {
+        type(U"ab\u00E9\u4E2D\u0301");
+        term_display_graphic_char(term, CHARSET_LINE_DRAWING | 'q');
+        term_display_graphic_char(term, CHARSET_ASCII | 0xE9);
+    });
+    EXPECT_EQ(log, "ab\xE9\xE9");
 }
 
 }  // namespace
