@@ -1,0 +1,76 @@
+/*
+ * The status line: a warning symbol and red text for problems, a check mark and dimmed text for
+ * notices, at most two lines in the callout size.
+ */
+#include "app/config/status_line.h"
+
+#include "app/config/window_style.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+
+namespace app {
+
+namespace {
+
+constexpr int calloutPixelSize = 12;
+constexpr int iconSize = 14;
+const QColor problemColour(0xFF, 0x3B, 0x30);
+
+} // namespace
+
+std::optional<StatusMessage> statusMessageFor(const std::optional<std::string> &storageError,
+                                              const std::optional<std::string> &connectionError,
+                                              const std::optional<std::string> &importNotice)
+{
+    if (storageError)
+        return StatusMessage{StatusMessage::Kind::problem, *storageError};
+    if (connectionError)
+        return StatusMessage{StatusMessage::Kind::problem, *connectionError};
+    if (importNotice)
+        return StatusMessage{StatusMessage::Kind::notice, *importNotice};
+    return std::nullopt;
+}
+
+StatusLine::StatusLine(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    icon_ = new QLabel(this);
+    text_ = new QLabel(this);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    QFont callout = text_->font();
+    callout.setPixelSize(calloutPixelSize);
+    text_->setFont(callout);
+    text_->setMaximumHeight(2 * QFontMetrics(callout).lineSpacing());
+    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(icon_, 0, Qt::AlignVCenter);
+    layout->addWidget(text_, 1, Qt::AlignVCenter);
+    present(std::nullopt);
+}
+
+void StatusLine::present(const std::optional<StatusMessage> &message)
+{
+    message_ = message;
+    icon_->setVisible(message.has_value());
+    text_->setVisible(message.has_value());
+    if (!message) {
+        text_->clear();
+        setToolTip({});
+        return;
+    }
+    const bool problem = message->kind == StatusMessage::Kind::problem;
+    const QString text = QString::fromStdString(message->text);
+    text_->setText(text);
+    setToolTip(text);
+    text_->setToolTip(text);
+    setTextColor(text_, problem ? problemColour : secondaryTextColor(palette()));
+    icon_->setPixmap(style()
+                         ->standardIcon(problem ? QStyle::SP_MessageBoxWarning
+                                                : QStyle::SP_DialogApplyButton)
+                         .pixmap(iconSize, iconSize));
+}
+
+} // namespace app

@@ -1,0 +1,69 @@
+/*
+ * Fitting the title: the largest whole pixel size from the base down to 0.85 of it that holds
+ * the text on one line, else the smallest with the text elided.
+ */
+#include "app/config/title_bar.h"
+
+#include "app/config/window_style.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+constexpr int basePixelSize = 13;
+constexpr double smallestScale = 0.85;
+constexpr int barHeight = 24;
+constexpr int textMargin = 4;
+
+} // namespace
+
+TitleBar::TitleBar(QWidget *parent) : QFrame(parent)
+{
+    setFixedHeight(barHeight);
+    setObjectName(QStringLiteral("title-bar"));
+    setStyleSheet(QStringLiteral("#title-bar { background-color: %1; border: 1px solid %2; }")
+                      .arg(controlBackgroundColor(palette()).name(),
+                           separatorColor(palette()).name()));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(textMargin, 0, textMargin, 0);
+    label_ = new QLabel(this);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(label_);
+}
+
+void TitleBar::setText(const QString &text)
+{
+    text_ = text;
+    setToolTip(text);
+    fit();
+}
+
+void TitleBar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    fit();
+}
+
+void TitleBar::fit()
+{
+    const int available = std::max(0, width() - 2 * textMargin - 2);
+    const int smallest = static_cast<int>(std::ceil(basePixelSize * smallestScale));
+    QFont font = label_->font();
+    font.setWeight(QFont::DemiBold);
+    for (int size = basePixelSize; size >= smallest; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(text_) <= available || size == smallest)
+            break;
+    }
+    label_->setFont(font);
+    label_->setText(QFontMetrics(font).elidedText(text_, Qt::ElideRight, available));
+}
+
+} // namespace app

@@ -1,0 +1,28 @@
+/*
+ * The configuration window's colours and its group-box look. The system colours the window
+ * names map onto the palette here, so the window, its tree and the settings pages agree; the
+ * group-box look is a style sheet the window installs once for everything inside it.
+ */
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+QColor separatorColor(const QPalette &palette);
+QColor controlBackgroundColor(const QPalette &palette);
+QColor secondaryTextColor(const QPalette &palette); // dimmed
+QColor tertiaryTextColor(const QPalette &palette);  // faintest
+
+// Sets the widget's text colour (WindowText and Text roles).
+void setTextColor(QWidget *widget, const QColor &colour);
+
+// Group boxes: a 1-point separator frame 8 below the box's top, content padded by 8, and the
+// title 8 in from the left edge on the window background, covering the frame where they cross.
+QString configurationGroupBoxStyle(const QPalette &palette);
+
+} // namespace app

@@ -1,0 +1,65 @@
+/*
+ * The status line: which of the three messages it shows, and how a problem and a notice look.
+ */
+#include "app/config/status_line.h"
+
+#include "../qt_application.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::StatusMessage;
+using Kind = StatusMessage::Kind;
+
+TEST(StatusLine, StorageOutranksConnectionWhichOutranksTheNotice)
+{
+    const std::optional<std::string> none;
+    const std::optional<std::string> storage("The sessions file cannot be read.");
+    const std::optional<std::string> connection("Enter a host name or device path.");
+    const std::optional<std::string> notice("Imported 2 host keys.");
+    struct Case {
+        std::optional<std::string> storage, connection, notice;
+        std::optional<StatusMessage> shown;
+    };
+    const Case cases[] = {
+        {storage, connection, notice, StatusMessage{Kind::problem, *storage}},
+        {storage, none, none, StatusMessage{Kind::problem, *storage}},
+        {none, connection, notice, StatusMessage{Kind::problem, *connection}},
+        {none, none, notice, StatusMessage{Kind::notice, *notice}},
+        {none, none, none, std::nullopt},
+        {std::string(), none, notice, StatusMessage{Kind::problem, ""}}, // present, though empty
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(app::statusMessageFor(c.storage, c.connection, c.notice), c.shown);
+}
+
+TEST(StatusLine, ProblemsAndNoticesAsPlainText)
+{
+    app_test::ensureApplication();
+    app::StatusLine line;
+    line.resize(300, 28);
+    line.show();
+    const std::string markup = "<b>Unable</b> to open a terminal.";
+    line.present(StatusMessage{Kind::problem, markup});
+    EXPECT_TRUE(line.textLabel()->isVisible());
+    EXPECT_EQ(line.textLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(line.textLabel()->text().toStdString(), markup);
+    EXPECT_EQ(line.toolTip().toStdString(), markup);
+    const QColor problem = line.textLabel()->palette().color(QPalette::WindowText);
+    EXPECT_GT(problem.red(), 200);
+    EXPECT_LT(problem.green(), 100);
+    EXPECT_LE(line.textLabel()->maximumHeight(),
+              2 * QFontMetrics(line.textLabel()->font()).lineSpacing());
+
+    line.present(StatusMessage{Kind::notice, "Imported 2 host keys."});
+    EXPECT_NE(line.textLabel()->palette().color(QPalette::WindowText), problem);
+    EXPECT_FALSE(line.iconLabel()->pixmap().isNull());
+
+    line.present(std::nullopt);
+    EXPECT_FALSE(line.textLabel()->isVisible());
+    EXPECT_FALSE(line.iconLabel()->isVisible());
+    EXPECT_TRUE(line.toolTip().isEmpty());
+}
+
+} // namespace

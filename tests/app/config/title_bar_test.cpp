@@ -1,0 +1,42 @@
+/*
+ * The title bar's fitting: full size while the text fits, down to 0.85 of it, then elided; the
+ * whole text stays the tooltip.
+ */
+#include "app/config/title_bar.h"
+
+#include "../qt_application.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TitleBar, ShrinksBeforeItIsCut)
+{
+    app_test::ensureApplication();
+    app::TitleBar bar;
+    bar.show();
+    bar.setText(QStringLiteral("Enabling and disabling advanced terminal features"));
+    bar.resize(600, 24);
+    EXPECT_EQ(bar.height(), 24);
+    EXPECT_EQ(bar.shownPixelSize(), 13);
+    EXPECT_EQ(bar.shownText(), bar.text());
+
+    QFont full = bar.font();
+    full.setWeight(QFont::DemiBold);
+    full.setPixelSize(13);
+    QFont small = full;
+    small.setPixelSize(12);
+    const int between = (QFontMetrics(full).horizontalAdvance(bar.text()) +
+                         QFontMetrics(small).horizontalAdvance(bar.text())) / 2;
+    bar.resize(between + 10, 24); // fits only at the smaller size
+    EXPECT_EQ(bar.shownPixelSize(), 12);
+    EXPECT_EQ(bar.shownText(), bar.text());
+
+    bar.resize(60, 24);
+    EXPECT_EQ(bar.shownPixelSize(), 12); // never below 0.85 of 13
+    EXPECT_NE(bar.shownText(), bar.text());
+    EXPECT_TRUE(bar.shownText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(bar.toolTip(), bar.text());
+}
+
+} // namespace
