@@ -1,0 +1,238 @@
+/*
+ * The terminal canvas's fonts, layout, focus and change handling (terminal_canvas.h); the
+ * drawing pass is in terminal_grid_painter.cpp.
+ */
+#include "app/canvas/terminal_canvas.h"
+
+#include "app/canvas/terminal_font_fitting.h"
+#include "app/canvas/terminal_fonts.h"
+#include "app/canvas/terminal_grid_painter.h"
+#include "app/canvas/terminal_grid_source.h"
+
+#include "kit/terminal_options.h"
+
+#include <tidewell/kx.h>
+
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QScrollBar>
+
+namespace app {
+
+TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent,
+                               TerminalOutputRepaints *repaints)
+    : QWidget(parent), source_(source),
+      repaints_(repaints ? *repaints : TerminalOutputRepaints::shared()),
+      font_(TerminalFonts::systemMonospaced(initialFontSize, false)),
+      boldFont_(TerminalFonts::systemMonospaced(initialFontSize, true)),
+      scroller_(new QScrollBar(Qt::Vertical, this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAccessibleName(QStringLiteral("Terminal"));
+    setAccessibleDescription(
+        QStringLiteral("Type commands. Super-C copies selected text; Super-V pastes."));
+    scroller_->hide();
+    connect(scroller_, &QScrollBar::actionTriggered, this, &TerminalCanvas::scrollerAction);
+    source_.setChangeHook([canvas = QPointer<TerminalCanvas>(this)](bool outputArrived) {
+        if (canvas)
+            canvas->sourceChanged(outputArrived);
+    });
+    updateFont();
+}
+
+TerminalCanvas::~TerminalCanvas() = default;
+
+TerminalGridGeometry TerminalCanvas::geometry() const
+{
+    return TerminalGridGeometry::of(source_.options(), inFullScreen());
+}
+
+bool TerminalCanvas::inFullScreen() const
+{
+    return window() && window()->isFullScreen();
+}
+
+bool TerminalCanvas::showsLatestRevision() const
+{
+    return lastDrawnRevision_ == source_.revision();
+}
+
+bool TerminalCanvas::isOnScreen() const
+{
+    const QWidget *top = window();
+    return top && top->isVisible() && !top->isMinimized() && isVisible();
+}
+
+void TerminalCanvas::applyDefaultFontSize(double applicationFontSize)
+{
+    const auto &font = source_.options().font;
+    const double size = font ? font->size : applicationFontSize;
+    if (size != fontSize_) {
+        fontSize_ = size;
+        updateFont();
+    }
+    refreshFont();
+    update();
+}
+
+void TerminalCanvas::refreshFont()
+{
+    const auto fonts = TerminalFonts::resolve(source_.options().font, fontSize_);
+    if (!baseFont_ || fonts.regular != *baseFont_)
+        updateFont();
+}
+
+void TerminalCanvas::updateFont()
+{
+    // The warning is the window content's to show.
+    const auto fonts = TerminalFonts::resolve(source_.options().font, fontSize_);
+    baseFont_ = fonts.regular;
+    baseBoldFont_ = fonts.bold;
+    fittedCellLimit_.reset();
+    applyFonts(fonts.regular, fonts.bold);
+}
+
+void TerminalCanvas::applyFonts(const QFont &regular, const QFont &bold)
+{
+    font_ = regular;
+    boldFont_ = bold;
+    textLayout_.removeAll();
+    measuredAtRatio_ = devicePixelRatioF();
+    const TerminalGridMetrics metrics = TerminalGridMetrics::of(regular, measuredAtRatio_);
+    regularAdvance_ = metrics.advance;
+    cell_ = metrics.cell();
+    boldAdvance_ = QFontMetricsF(bold).horizontalAdvance(QStringLiteral("M"));
+    // Before its first resize the canvas has no size of its own to lay the grid out in.
+    if (laidOut_)
+        layoutGrid();
+    update();
+}
+
+void TerminalCanvas::fitFont(CellSize limit)
+{
+    if (!baseFont_ || !baseBoldFont_ || fittedCellLimit_ == limit)
+        return;
+    fittedCellLimit_ = limit;
+    const double ratio = devicePixelRatioF();
+    const double size = fittedFontSize(limit, baseFont_->pixelSize(), [this, ratio](double size) {
+        return TerminalGridMetrics::of(TerminalFonts::atSize(*baseFont_, size), ratio).cell();
+    });
+    if (size != font_.pixelSize())
+        applyFonts(TerminalFonts::atSize(*baseFont_, size), TerminalFonts::atSize(*baseBoldFont_, size));
+}
+
+void TerminalCanvas::layoutGrid()
+{
+    const TerminalGridGeometry g = geometry();
+    const std::optional<QSizeF> room = g.textRoom(size());
+    if (!room)
+        return;
+    scroller_->setGeometry(g.scrollerFrame(size()).toAlignedRect());
+    const auto &options = source_.options();
+    const GridSize current{source_.columns(), source_.rows()};
+    const CellSize keepingGrid{room->width() / current.columns, room->height() / current.rows};
+    switch (options.resizePolicy) {
+    case kit::TerminalResizePolicy::scaleFont:
+        fitFont(keepingGrid);
+        return;
+    case kit::TerminalResizePolicy::scaleFontOnZoom:
+        if (fitsFontOnResize && fitsFontOnResize()) {
+            fitFont(keepingGrid);
+            return;
+        }
+        if (fittedCellLimit_ == keepingGrid)
+            return;
+        fittedCellLimit_.reset();
+        break;
+    case kit::TerminalResizePolicy::resizeGrid:
+    case kit::TerminalResizePolicy::forbid:
+        // Keeping the window's size is the window's work; the grid follows like resizeGrid.
+        if (!baseFont_ || font_ != *baseFont_ || fittedCellLimit_) {
+            updateFont(); // lays the grid out again in the unscaled font
+            return;
+        }
+        break;
+    }
+    const GridSize grid = TerminalGridGeometry::gridFitting(*room, cell_);
+    source_.resize(grid.columns, grid.rows);
+}
+
+void TerminalCanvas::sourceChanged(bool outputArrived)
+{
+    if (outputArrived && !window()->isActiveWindow() && drawTime_.isSlow())
+        repaints_.request(*this);
+    else
+        update();
+}
+
+void TerminalCanvas::scrollerAction(int action)
+{
+    kx_terminal *engine = source_.engine();
+    const int page = kx_terminal_scrollback_page(engine);
+    switch (action) {
+    case QAbstractSlider::SliderPageStepAdd:
+        kx_terminal_scroll(engine, page);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        kx_terminal_scroll(engine, -page);
+        break;
+    default:
+        // The slider's position is a line number of the view's top, as the painter set it up.
+        kx_terminal_scroll_to(engine, scroller_->sliderPosition());
+        break;
+    }
+    source_.notifyChange();
+}
+
+void TerminalCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    laidOut_ = true;
+    layoutGrid();
+}
+
+void TerminalCanvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Cell edges follow the device pixels of the screen the canvas is now on.
+    if (devicePixelRatioF() != measuredAtRatio_)
+        applyFonts(font_, boldFont_);
+}
+
+void TerminalCanvas::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    kx_terminal_focus(source_.engine(), 1);
+    update();
+}
+
+void TerminalCanvas::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    // A window that merely stops being active keeps the canvas as its focus widget.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        kx_terminal_focus(source_.engine(), 0);
+    update();
+}
+
+bool TerminalCanvas::isWindowFocus() const
+{
+    return window()->focusWidget() == this;
+}
+
+void TerminalCanvas::paintEvent(QPaintEvent *event)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    TerminalGridPainter(*this).paint(event->rect());
+    lastDrawnRevision_ = source_.revision();
+    ++paintCount_;
+    drawTime_.add(double(elapsed.nsecsElapsed()) / 1e9);
+}
+
+} // namespace app

@@ -1,0 +1,130 @@
+/*
+ * TerminalCanvas: the widget that shows one terminal grid (a TerminalGridSource, normally the
+ * session). It resolves and measures its fonts (TerminalFonts, TerminalGridMetrics), turns its
+ * size into the grid's columns and rows or fits its font under the resize policy, tells the
+ * engine about focus, and decides how a change is redrawn: slow canvases in background windows
+ * share the paced slots of TerminalOutputRepaints. Drawing is TerminalGridPainter's; marked text of
+ * an input method (TerminalComposition) is terminal_canvas_composition.cpp's.
+ */
+#pragma once
+
+#include "app/canvas/terminal_composition.h"
+#include "app/canvas/terminal_grid_geometry.h"
+#include "app/canvas/terminal_grid_metrics.h"
+#include "app/canvas/terminal_output_repaints.h"
+#include "app/canvas/terminal_text_layout.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+class QScrollBar;
+
+namespace app {
+
+class TerminalGridSource;
+
+class TerminalCanvas : public QWidget, public PacedCanvas {
+    Q_OBJECT
+
+public:
+    static constexpr double initialFontSize = 14;
+
+    // The repaint queue is the application's shared one unless a test passes its own.
+    explicit TerminalCanvas(TerminalGridSource &source, QWidget *parent = nullptr,
+                            TerminalOutputRepaints *repaints = nullptr);
+    ~TerminalCanvas() override;
+
+    TerminalGridSource &source() const { return source_; }
+
+    // The window content's update: the application's default size, used when the options carry
+    // no font. Re-resolves the fonts when the size or the options' font changed.
+    void applyDefaultFontSize(double applicationFontSize);
+    // Re-resolves the options' font and applies it only when it differs from the base font.
+    void refreshFont();
+    // The host window's answer to whether a resize now scales the font (a zoom, or a live
+    // resize with Alt held) under scaleFontOnZoom; false when unset.
+    std::function<bool()> fitsFontOnResize;
+
+    double fontSize() const { return fontSize_; }
+    const QFont &regularFont() const { return font_; }
+    const QFont &boldFont() const { return boldFont_; }
+    CellSize cellSize() const { return cell_; }
+    double regularAdvance() const { return regularAdvance_; }
+    double boldAdvance() const { return boldAdvance_; }
+    TerminalGridGeometry geometry() const;
+    bool inFullScreen() const;
+    // The focus widget of its window, also while that window is not the active one.
+    bool isWindowFocus() const;
+
+    std::uint64_t paintCount() const { return paintCount_; }
+    std::uint64_t lastDrawnRevision() const { return lastDrawnRevision_; }
+    const DrawTimeAverage &drawTime() const { return drawTime_; }
+    const std::string &visibleText() const { return visibleText_; }
+    TerminalTextLayout &textLayout() { return textLayout_; }
+    QScrollBar *scroller() const { return scroller_; }
+
+    // Text composition: the marked text, drawn over the cursor cell until it is committed.
+    const TerminalComposition &composition() const { return composition_; }
+    // The top-left corner of the cursor cell's text.
+    QPointF compositionOrigin() const;
+    // Lays the marked text out in the room right of the cursor.
+    void prepareComposition() const;
+    // The character of the marked text under a point of the canvas, else notFound.
+    qsizetype characterIndexAt(QPointF point) const;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // PacedCanvas.
+    QObject *lifetime() override { return this; }
+    bool showsLatestRevision() const override;
+    void markNeedsDisplay() override { update(); }
+    bool isOnScreen() const override;
+    void displayNow() override { repaint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    void updateFont();
+    void applyFonts(const QFont &regular, const QFont &bold);
+    void fitFont(CellSize limit);
+    void layoutGrid();
+    void sourceChanged(bool outputArrived);
+    void scrollerAction(int action);
+
+    TerminalGridSource &source_;
+    TerminalOutputRepaints &repaints_;
+    double fontSize_ = initialFontSize;
+    std::optional<QFont> baseFont_;
+    std::optional<QFont> baseBoldFont_;
+    std::optional<CellSize> fittedCellLimit_;
+    QFont font_;
+    QFont boldFont_;
+    CellSize cell_{9, 20}; // placeholders until the first font is measured in the constructor
+    double regularAdvance_ = 0;
+    double boldAdvance_ = 0;
+    double measuredAtRatio_ = 1;
+    bool laidOut_ = false;
+    QScrollBar *scroller_;
+    TerminalTextLayout textLayout_;
+    std::unordered_map<std::uint32_t, QColor> colors_;
+    std::string visibleText_;
+    std::uint64_t paintCount_ = 0;
+    std::uint64_t lastDrawnRevision_ = 0;
+    DrawTimeAverage drawTime_;
+    mutable TerminalComposition composition_; // laid out on demand, also by queries
+
+    friend class TerminalGridPainter;
+};
+
+} // namespace app

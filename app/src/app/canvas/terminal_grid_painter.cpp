@@ -1,0 +1,318 @@
+/*
+ * The drawing pass of a terminal canvas (terminal_grid_painter.h).
+ */
+#include "app/canvas/terminal_grid_painter.h"
+
+#include "app/canvas/terminal_canvas.h"
+#include "app/canvas/terminal_grid_source.h"
+
+#include "kit/terminal_options.h"
+
+#include <tidewell/kx.h>
+
+#include <QScrollBar>
+#include <QStaticText>
+#include <qdrawutil.h>
+
+#include <cstring>
+
+namespace app {
+
+namespace {
+
+constexpr const char *knobStyleProperty = "knobStyle";
+
+QString decoded(const std::string &bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); // invalid bytes become U+FFFD
+}
+
+std::string trimmedTrailingSpaces(const std::string &bytes)
+{
+    const std::size_t end = bytes.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : bytes.substr(0, end + 1);
+}
+
+// No shaping: no ligatures, each character keeps its own cell.
+QFont textFont(const QFont &font, std::optional<double> tracking)
+{
+    QFont result = font;
+    result.setStyleStrategy(QFont::StyleStrategy(result.styleStrategy() | QFont::PreferNoShaping));
+    if (tracking)
+        result.setLetterSpacing(QFont::AbsoluteSpacing, *tracking);
+    return result;
+}
+
+std::string rowTextOf(const kx_cell &cell)
+{
+    if (cell.text[0] == '\0')
+        return " ";
+    return cell.text; // NUL-terminated within its 64 bytes
+}
+
+QString trimmedRow(const std::string &bytes)
+{
+    return decoded(bytes).trimmed();
+}
+
+} // namespace
+
+TerminalGridPainter::TerminalGridPainter(TerminalCanvas &canvas)
+    : canvas_(canvas), engine_(canvas.source().engine()), painter_(&canvas),
+      geometry_(canvas.geometry()), cell_(canvas.cellSize())
+{
+}
+
+bool TerminalGridPainter::wantsLightKnob(std::uint32_t background)
+{
+    const std::uint32_t red = (background >> 16) & 0xFF;
+    const std::uint32_t green = (background >> 8) & 0xFF;
+    const std::uint32_t blue = background & 0xFF;
+    return ((299 * red + 587 * green + 114 * blue) >> 10) < 125;
+}
+
+bool TerminalGridPainter::isSimpleCell(const kx_cell &cell)
+{
+    const auto first = static_cast<unsigned char>(cell.text[0]);
+    if (cell.width != 1 || first < 0x20 || first > 0x7E || cell.text[1] != '\0')
+        return false;
+    return !(first == ' ' && (cell.underline || cell.strikethrough));
+}
+
+QColor TerminalGridPainter::colour(std::uint32_t rgb)
+{
+    auto &cache = canvas_.colors_;
+    if (const auto found = cache.find(rgb); found != cache.end())
+        return found->second;
+    if (cache.size() > colourCacheLimit)
+        cache.clear();
+    const QColor made = QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    cache.emplace(rgb, made);
+    return made;
+}
+
+QColor TerminalGridPainter::foreground(const kx_cell &cell)
+{
+    QColor c = colour(cell.fg);
+    if (cell.dim)
+        c.setAlphaF(dimAlpha);
+    return c;
+}
+
+QRectF TerminalGridPainter::cellRect(int column, int row, int widthInColumns) const
+{
+    return geometry_.cellRect(column, row, widthInColumns, cell_);
+}
+
+void TerminalGridPainter::paint(const QRect &dirty)
+{
+    TerminalGridSource &source = canvas_.source();
+    kx_terminal_render(engine_);
+    source.notePaintRevision(kx_terminal_paint_revision(engine_));
+    background_ = kx_terminal_palette_colour(engine_, defaultBackground);
+    setKnobStyle(background_);
+
+    const QRectF bounds = canvas_.rect();
+    if (geometry_.sunkenEdge) {
+        painter_.save();
+        painter_.setClipRect(dirty);
+        qDrawShadePanel(&painter_, canvas_.rect(), canvas_.palette(), true,
+                        int(TerminalGridGeometry::sunkenEdgeWidth));
+        painter_.restore();
+    }
+    const double edge = geometry_.sunkenEdge ? TerminalGridGeometry::sunkenEdgeWidth : 0;
+    painter_.fillRect(bounds.adjusted(edge, edge, -edge, -edge), colour(background_));
+
+    std::vector<std::string> lines;
+    for (int row = 0; row < source.rows(); ++row)
+        paintRow(row, lines);
+    drawCursor();
+    if (!canvas_.composition_.isEmpty()) {
+        canvas_.prepareComposition();
+        canvas_.composition_.draw(painter_, canvas_.compositionOrigin());
+    }
+
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            text += '\n';
+        text += lines[i];
+    }
+    if (text != canvas_.visibleText_)
+        canvas_.visibleText_ = std::move(text);
+    updateScroller();
+}
+
+void TerminalGridPainter::paintRow(int row, std::vector<std::string> &lines)
+{
+    Run run;
+    std::string rowText;
+    const int columns = canvas_.source().columns();
+    for (int column = 0; column < columns; ++column) {
+        const kx_cell *cell = kx_terminal_cell(engine_, column, row);
+        if (!cell || cell->width <= 0)
+            continue; // the covered half of a wide character draws nothing of its own
+        if (cell->bg != background_)
+            painter_.fillRect(cellRect(column, row, cell->width), colour(cell->bg));
+        rowText += rowTextOf(*cell);
+        if (!isSimpleCell(*cell)) {
+            flush(run, row);
+            drawAlone(*cell, column, row);
+            continue;
+        }
+        const kx_cell *first = run.first;
+        const bool joins = first && first->fg == cell->fg && first->bold == cell->bold &&
+                           first->underline == cell->underline &&
+                           first->strikethrough == cell->strikethrough && first->dim == cell->dim &&
+                           column == run.column + int(run.bytes.size());
+        if (!joins) {
+            flush(run, row);
+            run.first = cell;
+            run.column = column;
+        }
+        run.bytes += cell->text[0];
+    }
+    flush(run, row);
+    lines.push_back(trimmedRow(rowText).toStdString());
+}
+
+void TerminalGridPainter::flush(Run &run, int row)
+{
+    if (!run.first)
+        return;
+    const kx_cell &style = *run.first;
+    const std::string drawn = trimmedTrailingSpaces(run.bytes);
+    if (!drawn.empty()) {
+        const QRectF rect = cellRect(run.column, row, int(run.bytes.size()));
+        const double tracking =
+            cell_.width - (style.bold ? canvas_.boldAdvance_ : canvas_.regularAdvance_);
+        const QPointF topLeft(rect.left(), rect.top() + textTop);
+        painter_.save();
+        painter_.setClipRect(rect);
+        if (style.underline || style.strikethrough)
+            drawDecorated(decoded(drawn), style, tracking, topLeft);
+        else
+            drawCached(drawn, style.bold != 0, tracking, foreground(style), topLeft);
+        painter_.restore();
+    }
+    run.first = nullptr;
+    run.bytes.clear();
+}
+
+void TerminalGridPainter::drawAlone(const kx_cell &cell, int column, int row)
+{
+    const std::string bytes = cell.text;
+    const bool decorated = cell.underline || cell.strikethrough;
+    // A bare space draws nothing; an underlined or struck-through one draws its line.
+    if (bytes.empty() || (bytes == " " && !decorated))
+        return;
+    const QRectF rect = cellRect(column, row, cell.width);
+    const QPointF topLeft(rect.left(), rect.top() + textTop);
+    painter_.save();
+    painter_.setClipRect(rect);
+    if (decorated)
+        drawDecorated(decoded(bytes), cell, 0, topLeft);
+    else
+        drawCached(bytes, cell.bold != 0, std::nullopt, foreground(cell), topLeft);
+    painter_.restore();
+}
+
+void TerminalGridPainter::drawCached(const std::string &bytes, bool bold,
+                                     std::optional<double> tracking, const QColor &colour,
+                                     QPointF topLeft)
+{
+    const QFont font = textFont(bold ? canvas_.boldFont_ : canvas_.font_, tracking);
+    TerminalTextLayout::Key key{bytes, bold, tracking};
+    const QStaticText *line = canvas_.textLayout_.find(key);
+    QStaticText made;
+    if (!line) {
+        made.setText(decoded(bytes));
+        made.setTextFormat(Qt::PlainText);
+        made.setPerformanceHint(QStaticText::AggressiveCaching);
+        made.prepare(painter_.transform(), font);
+        canvas_.textLayout_.store(key, made);
+        line = &made;
+    }
+    painter_.setFont(font);
+    painter_.setPen(colour);
+    painter_.drawStaticText(topLeft, *line);
+}
+
+void TerminalGridPainter::drawDecorated(const QString &text, const kx_cell &style, double tracking,
+                                        QPointF topLeft)
+{
+    QFont font = textFont(style.bold ? canvas_.boldFont_ : canvas_.font_,
+                          tracking != 0 ? std::optional<double>(tracking) : std::nullopt);
+    font.setUnderline(style.underline != 0);
+    font.setStrikeOut(style.strikethrough != 0);
+    painter_.setFont(font);
+    painter_.setPen(foreground(style));
+    painter_.drawText(QPointF(topLeft.x(), topLeft.y() + QFontMetricsF(font).ascent()), text);
+}
+
+void TerminalGridPainter::drawCursor()
+{
+    const int x = kx_terminal_cursor_x(engine_);
+    const int y = kx_terminal_cursor_y(engine_);
+    if (!kx_terminal_cursor_visible(engine_) || y < 0 || y >= canvas_.source().rows())
+        return;
+    const QRectF rect = cellRect(x, y, 1);
+    const QColor cursor = colour(kx_terminal_palette_colour(engine_, cursorColour));
+    if (!canvas_.isWindowFocus()) {
+        painter_.setPen(QPen(cursor, 1));
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+        return;
+    }
+    switch (canvas_.source().options().value(kit::TerminalValue::cursor_type)) {
+    case 1: // underline
+        painter_.fillRect(QRectF(rect.left(), rect.bottom() - 2, rect.width(), 2), cursor);
+        return;
+    case 2: // vertical line
+        painter_.fillRect(QRectF(rect.left(), rect.top(), 2, rect.height()), cursor);
+        return;
+    default: // block, with the character under it in the cursor-text colour
+        painter_.fillRect(rect, cursor);
+        if (const kx_cell *cell = kx_terminal_cell(engine_, x, y); cell && cell->text[0] != '\0') {
+            painter_.setFont(textFont(canvas_.font_, std::nullopt));
+            painter_.setPen(colour(kx_terminal_palette_colour(engine_, cursorText)));
+            painter_.drawText(QPointF(rect.left(), rect.top() + textTop + QFontMetricsF(canvas_.font_).ascent()),
+                              QString::fromUtf8(cell->text));
+        }
+        return;
+    }
+}
+
+void TerminalGridPainter::updateScroller()
+{
+    QScrollBar *scroller = canvas_.scroller_;
+    const int total = kx_terminal_scrollback_total(engine_);
+    const int page = kx_terminal_scrollback_page(engine_);
+    const int start = kx_terminal_scrollback_start(engine_);
+    const bool shown = geometry_.scrollbarWidth() > 0 && page < total;
+    if (scroller->isVisible() != shown)
+        scroller->setVisible(shown);
+    if (scroller->isEnabled() != shown)
+        scroller->setEnabled(shown);
+    // Lines as units: the range covers every top line the view can have.
+    const QSignalBlocker quiet(scroller);
+    scroller->setRange(0, std::max(0, total - page));
+    scroller->setPageStep(std::max(1, page));
+    scroller->setValue(page < total ? start : std::max(0, total - page));
+}
+
+void TerminalGridPainter::setKnobStyle(std::uint32_t background)
+{
+    QScrollBar *scroller = canvas_.scroller_;
+    const QString style = wantsLightKnob(background) ? QStringLiteral("light") : QStringLiteral("dark");
+    if (scroller->property(knobStyleProperty).toString() == style)
+        return;
+    scroller->setProperty(knobStyleProperty, style);
+    QPalette palette = scroller->palette();
+    const QColor knob = style == QStringLiteral("light") ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x40, 0x40, 0x40);
+    palette.setColor(QPalette::Button, knob);
+    palette.setColor(QPalette::Window, colour(background));
+    scroller->setPalette(palette);
+}
+
+} // namespace app
