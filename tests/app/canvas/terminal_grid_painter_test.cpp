@@ -2,7 +2,7 @@
  * The drawn grid, checked in the pixels of a canvas grabbed into an image at the screen's ratio:
  * backgrounds and runs, a wide character over two cells, dim and underlined cells, the three
  * cursor shapes and the outline of a canvas that is not its window's focus, the accessibility
- * text; and the painter's rules for the scroller knob and for cells that can join a run.
+ * text, the scroller paging back; and the painter's rules for the scroller knob and for cells that can join a run.
  */
 #include "../qt_application.h"
 
@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -167,6 +168,55 @@ TEST_F(TerminalGridPainterTest, AccessibilityTextDropsTrailingSpaces)
 {
     show("prompt$   \r\n\r\n  indented  ");
     EXPECT_EQ(canvas->visibleText(), "prompt$\n\nindented\n");
+}
+
+TEST_F(TerminalGridPainterTest, ScrollerPagesBackIntoTheScrollback)
+{
+    std::string lines;
+    for (int n = 1; n <= 30; ++n)
+        lines += "line " + std::to_string(n) + "\r\n";
+    show(lines + "end");
+    // The engine reports the scroll bar from its update pass, which its timers run.
+    ASSERT_TRUE(app_test::waitUntil([this] {
+        kx_terminal_tick();
+        return kx_terminal_scrollback_total(source.engine()) > 4;
+    }, 2s));
+    image = canvas->grab().toImage();
+    QScrollBar *scroller = canvas->scroller();
+    EXPECT_TRUE(scroller->isVisible());
+    EXPECT_EQ(scroller->geometry().width(), 16);
+    EXPECT_EQ(canvas->visibleText(), "line 28\nline 29\nline 30\nend");
+    const int total = kx_terminal_scrollback_total(source.engine());
+    EXPECT_EQ(scroller->maximum(), total - 4);
+    EXPECT_EQ(scroller->value(), total - 4);
+
+    // Each action moves the engine's view; its next update pass reports the new position.
+    auto settleAt = [this](int start) {
+        return app_test::waitUntil([this, start] {
+            kx_terminal_tick();
+            return kx_terminal_scrollback_start(source.engine()) == start;
+        }, 2s);
+    };
+    const auto revision = source.revision();
+    scroller->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(source.revision(), revision + 1);
+    ASSERT_TRUE(settleAt(total - 8));
+    image = canvas->grab().toImage();
+    EXPECT_EQ(canvas->visibleText(), "line 24\nline 25\nline 26\nline 27");
+    EXPECT_EQ(scroller->value(), total - 8);
+    // Scrolled back, no cursor is drawn: not a pixel has the cursor's colour.
+    EXPECT_EQ(kx_terminal_cursor_visible(source.engine()), 0);
+    int cursorPixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            cursorPixels += image.pixelColor(x, y) == palette(261);
+    EXPECT_EQ(cursorPixels, 0);
+
+    scroller->setSliderPosition(0); // dragging the knob to the top shows the oldest line
+    ASSERT_TRUE(settleAt(0));
+    image = canvas->grab().toImage();
+    EXPECT_EQ(canvas->visibleText().substr(0, 7), "line 1\n");
+    EXPECT_EQ(scroller->value(), 0);
 }
 
 TEST(TerminalGridPainterRules, KnobStyleFromTheBackgroundsBrightness)

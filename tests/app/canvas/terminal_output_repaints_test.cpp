@@ -194,6 +194,26 @@ TEST(DrawTimeAverage, JumpsUpAtOnceAndDecaysByAFifth)
     EXPECT_FALSE(average.isSlow());
 }
 
+TEST(DrawTimeAverage, OnlyOutputForSlowCanvasesInInactiveWindowsIsPaced)
+{
+    app::DrawTimeAverage fresh;
+    app::DrawTimeAverage fast;
+    fast.add(0.007);
+    app::DrawTimeAverage slow;
+    slow.add(0.010);
+    struct Case {
+        bool output, active;
+        const app::DrawTimeAverage &average;
+        bool paced;
+    };
+    for (const Case &c : {Case{true, false, slow, true}, Case{true, true, slow, false},
+                          Case{false, false, slow, false}, Case{true, false, fast, false},
+                          Case{true, false, fresh, false}}) {
+        EXPECT_EQ(app::pacesRepaint(c.output, c.active, c.average), c.paced)
+            << c.output << c.active << c.average.seconds().value_or(-1);
+    }
+}
+
 TEST(QtRepaintTimer, FiresOnTheEventLoopAfterTheDelay)
 {
     app_test::ensureApplication();

@@ -164,7 +164,7 @@ void TerminalCanvas::layoutGrid()
 
 void TerminalCanvas::sourceChanged(bool outputArrived)
 {
-    if (outputArrived && !window()->isActiveWindow() && drawTime_.isSlow())
+    if (pacesRepaint(outputArrived, window()->isActiveWindow(), drawTime_))
         repaints_.request(*this);
     else
         update();

@@ -80,4 +80,9 @@ void DrawTimeAverage::add(double seconds)
     seconds_ = seconds_ ? std::max(seconds, 0.8 * *seconds_ + 0.2 * seconds) : seconds;
 }
 
+bool pacesRepaint(bool outputArrived, bool windowIsActive, const DrawTimeAverage &drawTime)
+{
+    return outputArrived && !windowIsActive && drawTime.isSlow();
+}
+
 } // namespace app

@@ -96,4 +96,8 @@ private:
     std::optional<double> seconds_;
 };
 
+// Output for a slowly drawn canvas in a window that is not active waits for a paced slot; every
+// other change is drawn at the next paint.
+bool pacesRepaint(bool outputArrived, bool windowIsActive, const DrawTimeAverage &drawTime);
+
 } // namespace app
