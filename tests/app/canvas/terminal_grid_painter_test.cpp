@@ -1,6 +1,6 @@
 /*
  * The drawn grid, checked in the pixels of a canvas grabbed into an image at the screen's ratio:
- * backgrounds and runs, a wide character over two cells, dim and underlined cells, the three
+ * backgrounds and runs, a wide character over two cells, a combining mark, dim and underlined cells, the three
  * cursor shapes and the outline of a canvas that is not its window's focus, the accessibility
  * text, the scroller paging back; and the painter's rules for the scroller knob and for cells that can join a run.
  */
@@ -125,6 +125,13 @@ TEST_F(TerminalGridPainterTest, WideCharacterCoversTwoCells)
     EXPECT_GT(ink(cell(1, 0, 2), QColor(0, 0, 0xBB)).count, 20);
     EXPECT_GT(ink(cell(3, 0)).count, 5);
     EXPECT_EQ(canvas->visibleText().substr(0, canvas->visibleText().find('\n')), "a\xE4\xB8\xAD" "b");
+}
+
+TEST_F(TerminalGridPainterTest, CombiningMarkIsDrawnWithItsLetter)
+{
+    show("e e\xCC\x81");
+    EXPECT_GT(ink(cell(2, 0)).count, ink(cell(0, 0)).count + 3);
+    EXPECT_EQ(canvas->visibleText().substr(0, 5), "e e\xCC\x81");
 }
 
 TEST_F(TerminalGridPainterTest, DimIsFainterAndAnUnderlinedSpaceShows)

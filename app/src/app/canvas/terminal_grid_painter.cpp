@@ -33,13 +33,15 @@ std::string trimmedTrailingSpaces(const std::string &bytes)
     return end == std::string::npos ? std::string() : bytes.substr(0, end + 1);
 }
 
-// No shaping: no ligatures, each character keeps its own cell.
+// A tracked run of ASCII cells is set without shaping, so no ligature joins two cells; a cell
+// drawn alone keeps shaping, which places its combining marks.
 QFont textFont(const QFont &font, std::optional<double> tracking)
 {
     QFont result = font;
-    result.setStyleStrategy(QFont::StyleStrategy(result.styleStrategy() | QFont::PreferNoShaping));
-    if (tracking)
+    if (tracking) {
+        result.setStyleStrategy(QFont::StyleStrategy(result.styleStrategy() | QFont::PreferNoShaping));
         result.setLetterSpacing(QFont::AbsoluteSpacing, *tracking);
+    }
     return result;
 }
 
