@@ -2,9 +2,9 @@
  * PtyWriteQueue: non-blocking writes of the oldest pending bytes, and the write-readiness
  * notifier. A notifier is dropped with deleteLater, since flush may run inside its own signal.
  */
-#include "app/pty_write_queue.h"
+#include "app/session/pty_write_queue.h"
 
-#include "app/input_limits.h"
+#include "app/session/input_limits.h"
 
 #include <QSocketNotifier>
 

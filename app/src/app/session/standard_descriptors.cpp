@@ -1,7 +1,7 @@
 /*
  * Opens /dev/null on whichever of descriptors 0-2 is closed, so later opens never take them.
  */
-#include "app/standard_descriptors.h"
+#include "app/session/standard_descriptors.h"
 
 #include <cerrno>
 #include <fcntl.h>

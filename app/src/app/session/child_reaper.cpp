@@ -2,7 +2,7 @@
  * The background reaper: engine polls (kx_process_poll, which is safe off the main thread),
  * usleep, kill and waitpid on the one pid it was given.
  */
-#include "app/child_reaper.h"
+#include "app/session/child_reaper.h"
 
 #include <tidewell/kx.h>
 

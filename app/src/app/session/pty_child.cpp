@@ -3,9 +3,9 @@
  * by this object, so it never fires after destruction, and it checks that the pid it remembers
  * is still the recorded child before killing it.
  */
-#include "app/pty_child.h"
+#include "app/session/pty_child.h"
 
-#include "app/child_reaper.h"
+#include "app/session/child_reaper.h"
 
 #include <tidewell/kx.h>
 

@@ -3,12 +3,12 @@
  * one readiness notifier while a child does not read, the notifier draining the queue and going
  * away once the child reads, and the admission limits beside a stalled queue.
  */
-#include "pty_reading.h"
-#include "qt_application.h"
+#include "../pty_reading.h"
+#include "../qt_application.h"
 
-#include "app/input_limits.h"
-#include "app/pty_child.h"
-#include "app/pty_write_queue.h"
+#include "app/session/input_limits.h"
+#include "app/session/pty_child.h"
+#include "app/session/pty_write_queue.h"
 
 #include <gtest/gtest.h>
 

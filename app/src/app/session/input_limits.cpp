@@ -1,7 +1,7 @@
 /*
  * The refusal sentences, one row per InputRefusal.
  */
-#include "app/input_limits.h"
+#include "app/session/input_limits.h"
 
 #include <array>
 #include <utility>

@@ -3,11 +3,11 @@
  * the hang-up with its delayed kill, reaping at destruction without leaving a zombie, and
  * dropping what the child has not read yet.
  */
-#include "pty_reading.h"
-#include "qt_application.h"
+#include "../pty_reading.h"
+#include "../qt_application.h"
 
-#include "app/pty_child.h"
-#include "app/standard_descriptors.h"
+#include "app/session/pty_child.h"
+#include "app/session/standard_descriptors.h"
 
 #include <gtest/gtest.h>
 
