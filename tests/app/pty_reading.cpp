@@ -1,5 +1,5 @@
 /*
- * readUntil over poll(2), and the /proc check of a pid.
+ * readUntil over poll(2), and the /proc checks of a pid.
  */
 #include "pty_reading.h"
 
@@ -35,6 +35,19 @@ bool processListed(int pid)
 {
     struct stat info {};
     return stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0;
+}
+
+std::optional<std::chrono::milliseconds> timeUntilUnlisted(int pid,
+                                                           std::chrono::milliseconds timeout)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (processListed(pid)) {
+        if (std::chrono::steady_clock::now() - start >= timeout)
+            return std::nullopt;
+        usleep(2'000);
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
 }
 
 } // namespace app_test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace app_test {
@@ -14,5 +15,10 @@ std::string readUntil(int fd, const std::string &wanted, std::chrono::millisecon
 
 // True while /proc lists the pid (a zombie is still listed).
 bool processListed(int pid);
+
+// How long /proc went on listing the pid, counted from now; nothing when it still does after
+// the timeout.
+std::optional<std::chrono::milliseconds> timeUntilUnlisted(int pid,
+                                                           std::chrono::milliseconds timeout);
 
 } // namespace app_test

@@ -124,13 +124,10 @@ TEST(PtyChild, DestructionReapsAChildThatIgnoresTheHangUpSoNoZombieRemains)
     auto child = startPython(ignoresHangUp);
     const pid_t pid = child->pid();
     ASSERT_GT(pid, 0);
-    const auto start = std::chrono::steady_clock::now();
     child.reset();
-    EXPECT_TRUE(app_test::waitUntil([&] { return !app_test::processListed(pid); }, 3s));
-    const auto took = std::chrono::steady_clock::now() - start;
-    // 20 polls 25 ms apart before the kill.
-    EXPECT_GE(took, 400ms);
-    EXPECT_FALSE(app_test::processListed(pid));
+    const auto took = app_test::timeUntilUnlisted(pid, 3s);
+    ASSERT_TRUE(took);
+    EXPECT_GE(*took, 400ms); // 20 polls 25 ms apart before the kill
 }
 
 TEST(PtyChild, DiscardingUnreadInputDropsWhatTheChildHasNotReadYet)

@@ -1,0 +1,166 @@
+/*
+ * TerminalSession: one engine terminal, at most one child on a pseudo-terminal (PtyChild) and
+ * the pending bytes for it (PtyWriteQueue), on the main thread. A 1/60 s timer runs its tick.
+ * Input goes through the engine's output queue, then the pending queue, then the master; the
+ * session bounds both stages (InputLimits) and publishes refusals as inputError.
+ */
+#pragma once
+
+#include "app/session/pty_child.h"
+#include "app/session/pty_write_queue.h"
+
+#include "kit/session_event_log.h"
+#include "kit/terminal_options.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QTimer;
+struct kx_terminal;
+
+namespace app {
+
+class TerminalSession : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int tickIntervalMilliseconds = 16;
+
+    explicit TerminalSession(kit::TerminalOptions options, QObject *parent = nullptr);
+    // Stops the timer, closes the descriptors, hangs up a child still recorded and reaps it in
+    // the background, frees the engine terminal. Calls no callback, publishes nothing.
+    ~TerminalSession() override;
+
+    TerminalSession(const TerminalSession &) = delete;
+    TerminalSession &operator=(const TerminalSession &) = delete;
+
+    // Published state; each change signal follows the change.
+    const kit::TerminalOptions &options() const { return options_; }
+    const kit::SessionEventLog &eventLog() const { return eventLog_; }
+    const std::string &state() const { return state_; }
+    bool isRunning() const { return isRunning_; }
+    const std::string &title() const { return title_; }
+    const std::optional<std::string> &inputError() const { return inputError_; }
+    // The engine's last session-log error, once published.
+    const std::optional<std::string> &loggingError() const { return loggingError_; }
+
+    std::uint64_t revision() const { return revision_; }
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    bool hasChildProcess() const { return child_.pid() > 0 || exitStatus_.has_value(); }
+    pid_t processID() const { return child_.pid(); }
+    std::size_t pendingByteCount() const { return pending_.size(); }
+    // Everything admitted and not yet written: the pending bytes and the engine's queue.
+    std::size_t queuedInputBytes() const;
+    bool waitingForWritable() const { return pending_.waitingForWritable(); }
+
+    std::function<void(int)> onExit;
+    std::function<void(bool)> onChange;
+
+    // Starts path with the arguments (the first is the program's name) and the environment.
+    // Refused while running or while a child is recorded. Empty on success, else the sentence.
+    std::optional<std::string> launch(const std::string &path,
+                                      const std::vector<std::string> &arguments,
+                                      const std::vector<std::string> &environment,
+                                      const std::string &title);
+
+    void resize(int columns, int rows);
+    // The selection's text, or with all the whole scrollback and screen.
+    std::string copy(bool all) const;
+    bool resetTerminal();
+    // Hangs up the child, drops everything queued for it and kills it 1 s later if it is
+    // still there; without a child only the input and the log are finished.
+    void stop();
+    void reportRestartFailure(const std::string &message);
+
+    // Shown as if the child had written it; nothing is sent.
+    void feed(std::string_view bytes);
+    // Typed text; a lone Control-C first discards everything queued.
+    void input(std::string_view utf8);
+    // Only Shift, Control and Alt (the Option key) are passed on.
+    void specialKey(int key, Qt::KeyboardModifiers modifiers);
+    // False when the keypad mode has no sequence for the character: the caller types it.
+    bool numericKeypad(int character, Qt::KeyboardModifiers modifiers);
+    void paste(std::string_view utf8);
+
+    // The tick's work; the timer calls it. Exposed so tests can run it without waiting.
+    void tick();
+
+    // True while some session is inside an engine call that may ask the existing-log
+    // question; every tick returns at once meanwhile, so the engine is never re-entered.
+    static bool engineBusyAsking() { return sessionsAsking_ > 0; }
+
+signals:
+    void optionsChanged();
+    void eventLogChanged();
+    void stateChanged();
+    void isRunningChanged();
+    void titleChanged();
+    void inputErrorChanged();
+    void loggingErrorChanged();
+
+private:
+    template <typename Value>
+    void publish(Value &field, Value value, void (TerminalSession::*changed)());
+
+    void stageOptions(const kit::TerminalOptions &options, bool reset);
+    void notifyChange(bool outputArrived = false);
+    void appendEvent(std::string_view message);
+    void setState(std::string text) { publish(state_, std::move(text), &TerminalSession::stateChanged); }
+    void setRunning(bool running) { publish(isRunning_, running, &TerminalSession::isRunningChanged); }
+    void setTitle(std::string text) { publish(title_, std::move(text), &TerminalSession::titleChanged); }
+    void setInputError(std::optional<std::string> error)
+    {
+        publish(inputError_, std::move(error), &TerminalSession::inputErrorChanged);
+    }
+    // Publishes and logs a new engine log error; never clears the published one.
+    void refreshLoggingError();
+    void rejectInput(std::string_view message);
+    bool canQueue(std::size_t count);
+    void closeDescriptor();
+    void discardQueuedInput();
+    void drainEngine();
+    void flush();
+    bool readChild();
+    void finishIfEnded(bool activity, bool reaped);
+
+    static inline int sessionsAsking_ = 0;
+
+    kx_terminal *engine_ = nullptr;
+    kit::TerminalOptions options_;
+    kit::SessionEventLog eventLog_;
+    std::string state_ = "Ready";
+    bool isRunning_ = false;
+    std::string title_ = "Terminal";
+    std::optional<std::string> inputError_;
+    std::optional<std::string> loggingError_;
+    std::uint64_t revision_ = 0;
+    int columns_ = 80;
+    int rows_ = 24;
+    PtyChild child_{this};
+    PtyWriteQueue pending_{this};
+    QTimer *timer_ = nullptr;
+    bool pasteNeedsClosing_ = false;
+    bool pasteHasWrittenBytes_ = false;
+    bool eof_ = false;
+    std::optional<int> exitStatus_;
+    bool requestedDisconnect_ = false;
+    std::uint64_t lastPaintRevision_ = 0;
+};
+
+template <typename Value>
+void TerminalSession::publish(Value &field, Value value, void (TerminalSession::*changed)())
+{
+    if (field == value)
+        return;
+    field = std::move(value);
+    emit(this->*changed)();
+}
+
+} // namespace app

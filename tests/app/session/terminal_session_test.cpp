@@ -1,0 +1,305 @@
+/*
+ * TerminalSession with real children: a shell taking typed input, stop with the delayed kill and
+ * the final state, teardown without a zombie, the input queue against a child that stops
+ * reading, the paste limits and one paste at a time, and Control-C with queued input and during
+ * a bracketed paste on the wire.
+ */
+#include "../pty_reading.h"
+#include "../qt_application.h"
+
+#include "app/session/input_limits.h"
+#include "app/session/terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string sentence(app::InputRefusal refusal)
+{
+    return std::string(app::refusalSentence(refusal));
+}
+
+std::unique_ptr<app::TerminalSession> newSession(kit::TerminalOptions options = {})
+{
+    app_test::ensureApplication();
+    return std::make_unique<app::TerminalSession>(std::move(options));
+}
+
+// A session running a python3 script that prints "ready" once it is set up; the argument
+// becomes sys.argv[1].
+std::unique_ptr<app::TerminalSession> startSession(const std::string &script,
+                                                   const std::string &argument = "")
+{
+    auto session = newSession();
+    EXPECT_EQ(session->launch("/usr/bin/python3", {"python3", "-c", script, argument}, {},
+                              "Test"),
+              std::nullopt);
+    EXPECT_TRUE(app_test::waitUntil(
+        [&] { return session->copy(true).find("ready") != std::string::npos; }, 5s));
+    return session;
+}
+
+const std::string ignoresHangUpWithoutReading = "import signal, time, tty\n"
+                                                "signal.signal(signal.SIGHUP, signal.SIG_IGN)\n"
+                                                "tty.setraw(0)\n"
+                                                "print('ready', flush=True)\n"
+                                                "time.sleep(30)\n";
+
+// A child that reads nothing until the file sys.argv[1] exists, then reads what is there at
+// once and writes it in hex to sys.argv[1] + ".out".
+const std::string readsOnceAfterGo = "import os, sys, tty, time\n"
+                                     "tty.setraw(0)\n"
+                                     "print('ready', flush=True)\n"
+                                     "while not os.path.exists(sys.argv[1]): time.sleep(0.01)\n"
+                                     "time.sleep(0.1)\n"
+                                     "os.set_blocking(0, False)\n"
+                                     "data = b''\n"
+                                     "try:\n"
+                                     "    data = os.read(0, 65536)\n"
+                                     "except BlockingIOError:\n"
+                                     "    pass\n"
+                                     "open(sys.argv[1] + '.out', 'w').write(data.hex())\n"
+                                     "time.sleep(30)\n";
+
+// The go file of readsOnceAfterGo in a temporary folder, and what the child reported.
+class HeldReader {
+public:
+    HeldReader()
+    {
+        EXPECT_NE(mkdtemp(folder_), nullptr);
+        go_ = std::string(folder_) + "/go";
+    }
+    ~HeldReader()
+    {
+        unlink((go_ + ".out").c_str());
+        unlink(go_.c_str());
+        rmdir(folder_);
+    }
+    const std::string &goPath() const { return go_; }
+
+    // Lets the child read and answers the hex of the bytes it found waiting.
+    std::string release() const
+    {
+        EXPECT_EQ(close(open(go_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0);
+        const std::string out = go_ + ".out";
+        std::string hex;
+        EXPECT_TRUE(app_test::waitUntil(
+            [&] {
+                const int fd = open(out.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    return false;
+                char buffer[512];
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                close(fd);
+                hex.assign(buffer, std::size_t(std::max<ssize_t>(n, 0)));
+                return n > 0;
+            },
+            5s));
+        return hex;
+    }
+
+private:
+    char folder_[32] = "/tmp/kestrune-session-XXXXXX";
+    std::string go_;
+};
+
+int writeNotifiers(const app::TerminalSession &session)
+{
+    return int(session.findChildren<QSocketNotifier *>().size());
+}
+
+long eventCount(const app::TerminalSession &session, const std::string &message)
+{
+    const auto &events = session.eventLog().events();
+    return std::count_if(events.begin(), events.end(),
+                         [&](const kit::SessionEvent &event) { return event.message == message; });
+}
+
+} // namespace
+
+TEST(TerminalSession, ASizeFromTheOptionsOrEightyByTwentyFourAndClampedResizes)
+{
+    EXPECT_EQ(newSession()->columns(), 80);
+    kit::TerminalOptions sized;
+    sized.initialDimensions = kit::TerminalDimensions(132, 43);
+    auto session = newSession(sized);
+    EXPECT_EQ(session->columns(), 132);
+    EXPECT_EQ(session->rows(), 43);
+    EXPECT_EQ(session->state(), "Ready");
+    EXPECT_EQ(session->title(), "Terminal");
+
+    int changes = 0;
+    session->onChange = [&](bool) { ++changes; };
+    session->resize(132, 43);
+    EXPECT_EQ(changes, 0);
+    session->resize(1, 1000);
+    EXPECT_EQ(session->columns(), 2);
+    EXPECT_EQ(session->rows(), 500);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(TerminalSession, AShellTakesTypedInputAndEndsByItself)
+{
+    auto session = newSession();
+    ASSERT_EQ(session->launch("/bin/sh", {"sh"}, {"PATH=/usr/bin:/bin", "PS1=$ "}, "Shell"),
+              std::nullopt);
+    EXPECT_EQ(session->title(), "Shell");
+    int exitStatus = -1;
+    session->onExit = [&](int status) { exitStatus = status; };
+    session->input("echo $((6 * 7))x\r");
+    EXPECT_TRUE(app_test::waitUntil(
+        [&] { return session->copy(true).find("42x") != std::string::npos; }, 5s));
+    session->input("exit 3\r");
+    EXPECT_TRUE(app_test::waitUntil([&] { return !session->isRunning(); }, 5s));
+    EXPECT_EQ(session->state(), "Session ended (3)");
+    EXPECT_EQ(exitStatus, 3);
+    EXPECT_FALSE(session->hasChildProcess());
+}
+
+TEST(TerminalSession, StopHangsUpAndAChildIgnoringItIsGoneAboutOneSecondLater)
+{
+    auto session = startSession(ignoresHangUpWithoutReading);
+    EXPECT_EQ(session->state(), "Session open");
+    EXPECT_TRUE(session->isRunning());
+    int exits = 0;
+    session->onExit = [&](int) { ++exits; };
+    std::vector<std::string> statesSeen;
+    QObject::connect(session.get(), &app::TerminalSession::stateChanged,
+                     [&] { statesSeen.push_back(session->state()); });
+    const auto start = std::chrono::steady_clock::now();
+    session->stop();
+    EXPECT_EQ(session->state(), "Disconnecting\u2026");
+    EXPECT_FALSE(session->isRunning());
+    session->stop(); // a second hang-up before the child is reaped
+    EXPECT_EQ(eventCount(*session, "Disconnect requested"), 2);
+    EXPECT_TRUE(app_test::waitUntil([&] { return session->state() == "Disconnected"; }, 3s));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 900ms);
+    EXPECT_LE(took, 2s);
+    EXPECT_FALSE(session->hasChildProcess());
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(statesSeen, (std::vector<std::string>{"Disconnecting\u2026", "Disconnected"}));
+
+    session->stop(); // after the reaping: nothing more to hang up
+    EXPECT_EQ(eventCount(*session, "Disconnect requested"), 2);
+    EXPECT_EQ(session->state(), "Disconnected");
+}
+
+TEST(TerminalSession, StopWithoutAChildAndRestartFailures)
+{
+    auto session = newSession();
+    session->stop();
+    EXPECT_EQ(session->state(), "Ready");
+    EXPECT_TRUE(session->eventLog().events().empty());
+    session->reportRestartFailure("No such helper.");
+    EXPECT_EQ(session->state(), "Restart failed: No such helper.");
+    EXPECT_EQ(session->eventLog().events().back().message, "Restart failed: No such helper.");
+}
+
+TEST(TerminalSession, TeardownLeavesNoZombie)
+{
+    auto session = startSession(ignoresHangUpWithoutReading);
+    const pid_t pid = session->processID();
+    ASSERT_GT(pid, 0);
+    session.reset();
+    const auto took = app_test::timeUntilUnlisted(pid, 3s);
+    ASSERT_TRUE(took);
+    EXPECT_LE(*took, 1500ms); // killed after 20 polls, not after the 1 s of stop()
+}
+
+TEST(TerminalSession, AChildThatStopsReadingMakesOneWriteSourceWaitAndTheQueueRefusePastItsLimit)
+{
+    auto session = startSession(ignoresHangUpWithoutReading);
+    const std::string chunk(1'000'000, 'k');
+    for (int i = 0; i < 8; ++i)
+        session->input(chunk);
+    EXPECT_EQ(session->inputError(), std::nullopt);
+    EXPECT_TRUE(session->waitingForWritable());
+    EXPECT_EQ(writeNotifiers(*session), 1);
+    EXPECT_EQ(session->pendingByteCount(), app::InputLimits::pendingLimit);
+
+    // Exactly what is left of 8 MiB is admitted; one byte more is not.
+    const std::size_t room = app::InputLimits::inputQueue - session->queuedInputBytes();
+    session->input(std::string(room, 'k'));
+    EXPECT_EQ(session->inputError(), std::nullopt);
+    session->input("k");
+    EXPECT_EQ(session->inputError(), sentence(app::InputRefusal::queueFull));
+    session->input("k");
+    EXPECT_EQ(eventCount(*session, sentence(app::InputRefusal::queueFull)), 1);
+    EXPECT_EQ(session->queuedInputBytes(), app::InputLimits::inputQueue);
+
+    // The notifier keeps waiting without multiplying while the event loop runs.
+    app_test::waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(writeNotifiers(*session), 1);
+}
+
+TEST(TerminalSession, PasteLimitsAndOnePasteAtATime)
+{
+    auto session = startSession(ignoresHangUpWithoutReading);
+    for (int i = 0; i < 2; ++i)
+        session->paste(std::string(app::InputLimits::paste + 1, 'p'));
+    EXPECT_EQ(session->inputError(), sentence(app::InputRefusal::pasteTooLarge));
+    EXPECT_EQ(eventCount(*session, sentence(app::InputRefusal::pasteTooLarge)), 1);
+    EXPECT_EQ(session->queuedInputBytes(), 0u);
+
+    session->paste(std::string(app::InputLimits::paste, 'p'));
+    EXPECT_EQ(session->inputError(), std::nullopt);
+    const std::size_t queued = session->queuedInputBytes();
+    session->paste("second");
+    EXPECT_EQ(session->inputError(), sentence(app::InputRefusal::previousInputQueued));
+    EXPECT_EQ(session->queuedInputBytes(), queued);
+
+    // Nor may the terminal be reset while the paste is still going out.
+    session->feed("shown before");
+    EXPECT_FALSE(session->resetTerminal());
+    EXPECT_EQ(session->inputError(), sentence(app::InputRefusal::resetWhileQueued));
+    EXPECT_NE(session->copy(true).find("shown before"), std::string::npos);
+}
+
+TEST(TerminalSession, WithoutAChildEngineOutputIsTakenAndDropped)
+{
+    auto session = newSession();
+    session->input("typed before launch");
+    EXPECT_EQ(session->queuedInputBytes(), 0u);
+    EXPECT_EQ(session->inputError(), std::nullopt);
+    EXPECT_TRUE(session->resetTerminal());
+}
+
+TEST(TerminalSession, ControlCDropsQueuedInputAndIsTheFirstThingWrittenAfterIt)
+{
+    HeldReader reader;
+    auto session = startSession(readsOnceAfterGo, reader.goPath());
+    session->input(std::string(3'000'000, 'k'));
+    EXPECT_GT(session->queuedInputBytes(), app::InputLimits::pendingLimit);
+    session->input("a\x03z"); // not a lone Control-C: ordinary input
+    EXPECT_GT(session->queuedInputBytes(), app::InputLimits::pendingLimit);
+    session->input("\x03");
+    EXPECT_EQ(session->queuedInputBytes(), 0u);
+    EXPECT_FALSE(session->waitingForWritable());
+    EXPECT_EQ(reader.release(), "03");
+}
+
+TEST(TerminalSession, ControlCDuringABracketedPasteEndsThePasteBeforeTheInterrupt)
+{
+    HeldReader reader;
+    auto session = startSession(readsOnceAfterGo, reader.goPath());
+    session->feed("\x1b[?2004h");
+    session->paste(std::string(2'000'000, 'p'));
+    // The engine feeds the paste out from its callbacks, which the tick runs.
+    EXPECT_TRUE(app_test::waitUntil([&] { return session->waitingForWritable(); }, 2s));
+    EXPECT_EQ(writeNotifiers(*session), 1);
+    session->input("\x03");
+    EXPECT_EQ(session->pendingByteCount(), 0u);
+    EXPECT_FALSE(session->waitingForWritable());
+    // Only the end of the paste and the interrupt: the unread paste bytes were flushed.
+    EXPECT_EQ(reader.release(), "1b5b3230317e03");
+}
