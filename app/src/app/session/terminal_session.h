@@ -63,6 +63,12 @@ public:
     std::function<void(int)> onExit;
     std::function<void(bool)> onChange;
 
+    // For the canvas: the engine whose grid it reads, the paint revision of its own render
+    // (so the tick does not take it for output), and a change it made itself (scrolling).
+    kx_terminal *engine() const { return engine_; }
+    void setLastPaintRevision(std::uint64_t paintRevision) { lastPaintRevision_ = paintRevision; }
+    void notifyViewChange() { notifyChange(false); }
+
     // Starts path with the arguments (the first is the program's name) and the environment.
     // Refused while running or while a child is recorded. Empty on success, else the sentence.
     std::optional<std::string> launch(const std::string &path,
