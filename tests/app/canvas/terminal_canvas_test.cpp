@@ -175,6 +175,24 @@ TEST_F(TerminalCanvasTest, SavedFontAndDefaultSize)
               app::TerminalGridMetrics::of(canvas->regularFont(), canvas->devicePixelRatioF()).cell());
 }
 
+TEST_F(TerminalCanvasTest, ChangedInsetTakesEffectAtTheNextUpdate)
+{
+    makeCanvas();
+    const CellSize cell = canvas->cellSize();
+    showAt(canvas->geometry().contentSize(GridSize{40, 10}, cell));
+    EXPECT_EQ(grid(), (GridSize{40, 10}));
+    kit::TerminalOptions options;
+    options.textPadding = 4 + int(std::ceil(cell.width));
+    source->setOptions(options);
+    canvas->applyDefaultFontSize(14);
+    // Each side takes more than one further cell: two columns and one row go at 1x, three
+    // columns at 2x, where the cells are narrower.
+    const QSizeF room = canvas->geometry().textRoom(canvas->size()).value();
+    EXPECT_EQ(grid(), app::TerminalGridGeometry::gridFitting(room, cell));
+    EXPECT_LE(grid().columns, 38);
+    EXPECT_EQ(grid().rows, 9);
+}
+
 TEST_F(TerminalCanvasTest, OutputRedrawsDirectlyUnlessTheCanvasIsSlowInABackgroundWindow)
 {
     makeCanvas();

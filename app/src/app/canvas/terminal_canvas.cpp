@@ -77,6 +77,9 @@ void TerminalCanvas::applyDefaultFontSize(double applicationFontSize)
         updateFont();
     }
     refreshFont();
+    // The options may also have changed the border, the padding or the scroll bar.
+    if (laidOut_)
+        layoutGrid();
     update();
 }
 

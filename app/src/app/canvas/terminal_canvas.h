@@ -43,7 +43,8 @@ public:
     TerminalGridSource &source() const { return source_; }
 
     // The window content's update: the application's default size, used when the options carry
-    // no font. Re-resolves the fonts when the size or the options' font changed.
+    // no font. Re-resolves the fonts when the size or the options' font changed, and lays the
+    // grid out again under the current options.
     void applyDefaultFontSize(double applicationFontSize);
     // Re-resolves the options' font and applies it only when it differs from the base font.
     void refreshFont();
