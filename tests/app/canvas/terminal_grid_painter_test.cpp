@@ -134,9 +134,9 @@ TEST_F(TerminalGridPainterTest, CombiningMarkIsDrawnWithItsLetter)
     EXPECT_EQ(canvas->visibleText().substr(0, 5), "e e\xCC\x81");
 }
 
-TEST_F(TerminalGridPainterTest, DimIsFainterAndAnUnderlinedSpaceShows)
+TEST_F(TerminalGridPainterTest, DimIsFainterAndDecoratedSpacesShow)
 {
-    show("M\x1b[2mM\x1b[0m\x1b[4m \x1b[0m ");
+    show("M\x1b[2mM\x1b[0m\x1b[4m \x1b[0m \x1b[9m \x1b[0m");
     const Ink normal = ink(cell(0, 0));
     const Ink dim = ink(cell(1, 0));
     EXPECT_GT(dim.count, 10);
@@ -144,6 +144,11 @@ TEST_F(TerminalGridPainterTest, DimIsFainterAndAnUnderlinedSpaceShows)
     const QRectF underlined = cell(2, 0);
     EXPECT_GT(ink(underlined).count, 0);
     EXPECT_EQ(ink(QRectF(underlined.left(), underlined.top(), underlined.width(), underlined.height() / 2)).count, 0);
+    // A struck-through space draws its line across the middle, nothing near the top.
+    const QRectF struck = cell(4, 0);
+    EXPECT_GT(ink(struck).count, 0);
+    EXPECT_EQ(ink(QRectF(struck.left(), struck.top(), struck.width(), struck.height() / 4)).count, 0);
+    EXPECT_EQ(ink(cell(3, 0)).count, 0); // a plain space draws nothing
 }
 
 TEST_F(TerminalGridPainterTest, CursorShapesAndTheOutlineWithoutFocus)
