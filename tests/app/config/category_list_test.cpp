@@ -135,7 +135,7 @@ TEST_F(CategoryListTest, ChevronTogglesWithoutChoosingAndRowsChooseTheirPath)
     QSignalSpy toggled(list, &CategoryList::disclosureToggled);
 
     QTest::mouseClick(disclosure("Connection/SSH"), Qt::LeftButton);
-    ASSERT_EQ(toggled.count(), 1);
+    ASSERT_TRUE(app_test::waitUntil([&] { return toggled.count() == 1; }, 2s));
     EXPECT_EQ(toggled.front().front().value<std::string>(), "Connection/SSH");
     EXPECT_EQ(chosen.count(), 0);
     EXPECT_TRUE(list->itemFor("Session")->isSelected());

@@ -113,8 +113,10 @@ QWidget *CategoryList::rowWidget(const RowState &row)
                                                     : QStringLiteral("Expand ")) +
                                       text(node.label()));
         const std::string path = row.path;
-        connect(disclosure, &QToolButton::clicked, this,
-                [this, path] { emit disclosureToggled(path); });
+        // Announced from the event loop: the answer rebuilds the rows, this button among them.
+        connect(
+            disclosure, &QToolButton::clicked, this, [this, path] { emit disclosureToggled(path); },
+            Qt::QueuedConnection);
         layout->addWidget(disclosure);
     } else {
         auto *spacer = new QWidget(widget);

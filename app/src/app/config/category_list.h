@@ -40,7 +40,8 @@ public:
 signals:
     // A row was chosen; clearing the selection chooses nothing.
     void categoryChosen(const std::string &path);
-    // A disclosure button was pressed; the category does not change.
+    // A disclosure button was pressed (announced on the next turn of the event loop, so the
+    // rows may be rebuilt); the category does not change.
     void disclosureToggled(const std::string &path);
 
 private:

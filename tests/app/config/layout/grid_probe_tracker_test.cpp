@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -188,6 +189,34 @@ TEST_F(GridProbeTrackerTest, CaptureWritesTheImageAndTheReportBesideIt)
         for (const auto &p : report["probes"])
             listed = listed || (p["name"] == "captured-box" && p["y"] == 40);
         EXPECT_TRUE(listed);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(GridProbeTrackerTest, CaptureDrawsAnOpenSheetOverTheWindow)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("sheet-" + kit::Uuid::random().text());
+    std::filesystem::create_directory(folder);
+    {
+        QWidget window;
+        window.setStyleSheet(QStringLiteral("background-color: #ff0000;"));
+        window.resize(400, 300);
+        window.show();
+        auto *sheet = new QDialog(&window);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setStyleSheet(QStringLiteral("background-color: #00ff00;"));
+        sheet->resize(100, 80);
+        sheet->open();
+        ASSERT_TRUE(app_test::waitUntil([&] { return sheet->isVisible(); }, 2s));
+        const QPoint at = window.mapFromGlobal(sheet->mapToGlobal(QPoint(50, 40)));
+        ASSERT_TRUE(window.rect().contains(at));
+
+        const QString image = QString::fromStdString((folder / "sheet.png").string());
+        ASSERT_TRUE(app::captureWindow(&window, image));
+        const QImage shot(image);
+        EXPECT_EQ(shot.pixelColor(at * shot.devicePixelRatio()), QColor(0, 255, 0));
+        EXPECT_EQ(shot.pixelColor(2, 2), QColor(255, 0, 0));
     }
     std::filesystem::remove_all(folder);
 }
