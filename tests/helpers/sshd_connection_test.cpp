@@ -9,9 +9,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <future>
@@ -20,6 +18,7 @@
 #include "ssh/connection/agent_relay.h"
 #include "ssh/connection/forwarding.h"
 #include "ssh/connection/session_channel.h"
+#include "support/ssh_agent_process.h"
 #include "support/sshd_server.h"
 #include "support/tcp_peers.h"
 #include "support/test_client.h"
@@ -250,38 +249,8 @@ TEST_F(SshdConnection, DynamicForwardSpeaksSocks5AndSocks4) {
   client_->loop().remove(&fwd);
 }
 
-// ssh-agent on a socket in a temporary folder, with one key loaded; stopped by its pid.
-class Agent {
- public:
-  Agent() {
-    socket_ = dir_.file("agent.sock");
-    run("ssh-keygen -q -N '' -t ed25519 -C forwarded-key -f " + dir_.file("key"));
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl("/usr/bin/ssh-agent", "ssh-agent", "-D", "-a", socket_.c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 200 && access(socket_.c_str(), F_OK) != 0; i++) usleep(10000);
-    run("SSH_AUTH_SOCK=" + socket_ + " ssh-add " + dir_.file("key"));
-    run("ssh-keygen -lf " + dir_.file("key.pub"), &fingerprint_);
-    fingerprint_ = fingerprint_.substr(fingerprint_.find(' ') + 1);
-    fingerprint_ = fingerprint_.substr(0, fingerprint_.find(' '));
-  }
-  ~Agent() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string &socket() const { return socket_; }
-  const std::string &fingerprint() const { return fingerprint_; }
-
- private:
-  TempDir dir_;
-  std::string socket_, fingerprint_;
-  pid_t pid_ = -1;
-};
-
 TEST_F(SshdConnection, AgentForwardingListsTheLocalAgentsKeys) {
-  Agent agent;
+  AgentProcess agent;
   ASSERT_EQ(agent.fingerprint().substr(0, 7), "SHA256:");
   SessionSpec spec = exec("ssh-add -l");
   spec.forward_agent = true;
@@ -305,15 +274,9 @@ TEST_F(SshdConnection, AgentForwardingListsTheLocalAgentsKeys) {
 TEST_F(SshdConnection, ListenerThatCannotBindIsReportedWhileOthersWork) {
   EchoServer echo;
   // Hold a port on the IPv4 loopback only: the IPv6 listener of the same rule still binds.
-  int busy = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-  listen(busy, 1);
-  socklen_t len = sizeof a;
-  getsockname(busy, reinterpret_cast<sockaddr *>(&a), &len);
-  const uint16_t port = ntohs(a.sin_port);
+  uint16_t port = 0;
+  int busy = hold_loopback_port(port);
+  ASSERT_GE(busy, 0);
 
   ssh::Forwarding fwd(client_->connection());
   client_->loop().add(&fwd);

@@ -78,8 +78,29 @@ std::string random_bytes(size_t n) {
   return s;
 }
 
+int hold_loopback_port(uint16_t &port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(fd, 1) != 0) {
+    close(fd);
+    return -1;
+  }
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
 std::string send_and_receive(int port, const std::string &data, const std::function<bool(int fd)> &handshake,
                              bool ipv6) {
+  return send_and_receive_at(ipv6 ? "::1" : "127.0.0.1", port, data, handshake);
+}
+
+std::string send_and_receive_at(const std::string &address, int port, const std::string &data,
+                                const std::function<bool(int fd)> &handshake) {
+  const bool ipv6 = address.find(':') != std::string::npos;
   int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_storage ss{};
   socklen_t len;
@@ -87,13 +108,13 @@ std::string send_and_receive(int port, const std::string &data, const std::funct
     auto *a = reinterpret_cast<sockaddr_in6 *>(&ss);
     a->sin6_family = AF_INET6;
     a->sin6_port = htons(static_cast<uint16_t>(port));
-    a->sin6_addr = in6addr_loopback;
+    inet_pton(AF_INET6, address.c_str(), &a->sin6_addr);
     len = sizeof *a;
   } else {
     auto *a = reinterpret_cast<sockaddr_in *>(&ss);
     a->sin_family = AF_INET;
     a->sin_port = htons(static_cast<uint16_t>(port));
-    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    inet_pton(AF_INET, address.c_str(), &a->sin_addr);
     len = sizeof *a;
   }
   if (connect(fd, reinterpret_cast<sockaddr *>(&ss), len) != 0) {

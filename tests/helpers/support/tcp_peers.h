@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -33,6 +34,13 @@ class EchoServer {
 // Returns "<error>" text beginning with '<' on failure.
 std::string send_and_receive(int port, const std::string &data,
                              const std::function<bool(int fd)> &handshake = nullptr, bool ipv6 = false);
+// The same to a numeric IPv4 or IPv6 address of this machine.
+std::string send_and_receive_at(const std::string &address, int port, const std::string &data,
+                                const std::function<bool(int fd)> &handshake = nullptr);
+
+// A listening socket on an IPv4 loopback port the system chose (written to port), which nobody
+// else can then bind; -1 on failure. The caller closes it.
+int hold_loopback_port(uint16_t &port);
 
 // Reads exactly n bytes from a blocking socket (empty on EOF or error).
 std::string read_exact(int fd, size_t n);

@@ -20,20 +20,21 @@ namespace {
 constexpr size_t kMaxPrelude = 1024;  // longer than any valid SOCKS request
 constexpr int kAcceptsPerStep = 16;
 
-const char *kind_name(ForwardKind k) {
-  switch (k) {
-    case ForwardKind::Local: return "Local";
-    case ForwardKind::Remote: return "Remote";
-    case ForwardKind::Dynamic: return "Dynamic";
+// The event line of one listener, without its outcome: local and dynamic listeners both begin
+// "Local port", remote ones "Remote port forwarding from".
+std::string describe(const ForwardStatus &s) {
+  switch (s.kind) {
+    case ForwardKind::Local: return "Local port " + s.listen + " forwarding to " + s.destination;
+    case ForwardKind::Dynamic: return "Local port " + s.listen + " SOCKS dynamic forwarding";
+    case ForwardKind::Remote: return "Remote port forwarding from " + s.listen + " to " + s.destination;
   }
   return "";
 }
 
-std::string describe(const ForwardStatus &s) {
-  std::string text = std::string(kind_name(s.kind)) + " port " + s.listen;
-  if (!s.destination.empty()) text += " forwarding to " + s.destination;
-  if (s.kind == ForwardKind::Dynamic) text += " (SOCKS)";
-  return text;
+// What the line says of the outcome; a remote listener can only be refused by the server.
+std::string outcome(const ForwardStatus &s) {
+  if (*s.ok) return " enabled";
+  return s.kind == ForwardKind::Remote ? " refused" : " failed: " + s.error;
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ void Forwarding::record(size_t index, bool ok, std::string error) {
   ForwardStatus &s = status_[index];
   s.ok = ok;
   s.error = std::move(error);
-  conn_.log(describe(s) + (ok ? " enabled" : " failed: " + s.error));
+  conn_.log(describe(s) + outcome(s));
 }
 
 void Forwarding::add_local(std::string_view bind, uint16_t port, std::string host, uint16_t host_port) {
