@@ -42,6 +42,11 @@ int connect_loopback(int port) {
   return fd;
 }
 
+ssh::TransportConfig with_port(ssh::TransportConfig config, int port) {
+  config.port = static_cast<uint16_t>(port);
+  return config;
+}
+
 SecretBytes message(uint8_t type, const std::function<void(SecretWriter &)> &body) {
   SecretBytes m;
   SecretWriter w(m);
@@ -52,11 +57,13 @@ SecretBytes message(uint8_t type, const std::function<void(SecretWriter &)> &bod
 
 }  // namespace
 
-TestClient::TestClient(int port, ssh::TransportConfig config, HostKeyPolicy policy) : policy_(policy) {
+TestClient::TestClient(int port, ssh::TransportConfig config, HostKeyPolicy policy)
+    : TestClient(Stream{connect_loopback(port)}, with_port(std::move(config), port), policy) {}
+
+TestClient::TestClient(Stream stream, ssh::TransportConfig config, HostKeyPolicy policy) : policy_(policy) {
   config.host = config.host.empty() ? "127.0.0.1" : config.host;
-  config.port = static_cast<uint16_t>(port);
   transport_ = std::make_unique<ssh::Transport>(std::move(config));
-  driver_ = std::make_unique<ssh::PollDriver>(connect_loopback(port), *transport_);
+  driver_ = std::make_unique<ssh::PollDriver>(stream.fd, *transport_);
   loop_ = std::make_unique<ssh::EventLoop>(*driver_);
   loop_->set_event_handler([this] { drain_events(); });
   transport_->start();
@@ -108,7 +115,11 @@ bool TestClient::run_until(const std::function<bool()> &pred, int timeout_ms) {
     drain_events();
     if (pred()) return true;
     if (driver_->finished() || std::chrono::steady_clock::now() >= until) return false;
-    loop_->step(50);
+    loop_->step(other_ ? 10 : 50);
+    if (other_) {
+      other_->loop_->step(0);
+      other_->drain_events();
+    }
   }
 }
 

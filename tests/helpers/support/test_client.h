@@ -1,6 +1,7 @@
 /*
- * Test support: one client connection driven by the library's EventLoop, recording transport
- * events and passing connection-protocol packets to the library's Connection, plus the minimal
+ * Test support: one client connection (over its own TCP connection or a given stream) driven
+ * by the library's EventLoop, recording transport events and passing connection-protocol
+ * packets to the library's Connection, plus the minimal
  * authentication the tests log in with (service request, "none" and Ed25519 public key) and an
  * exec helper on a SessionChannel, and a loop that runs the real authentication layer
  * (auth/authenticator.h) over the connection.
@@ -23,9 +24,15 @@ namespace sshtest {
 
 enum class HostKeyPolicy { Accept, Refuse, Hold };
 
+// A connected stream the client runs over instead of a TCP connection of its own.
+struct Stream {
+  int fd;
+};
+
 class TestClient {
  public:
   TestClient(int port, ssh::TransportConfig config, HostKeyPolicy policy = HostKeyPolicy::Accept);
+  TestClient(Stream stream, ssh::TransportConfig config, HostKeyPolicy policy = HostKeyPolicy::Accept);
   ~TestClient();
 
   ssh::Transport &transport() { return *transport_; }
@@ -34,6 +41,8 @@ class TestClient {
   ssh::EventLoop &loop() { return *loop_; }
   // Runs the loop until pred holds, the connection ends, or timeout_ms passes; returns pred().
   bool run_until(const std::function<bool()> &pred, int timeout_ms = 10000);
+  // Another client whose loop runs_until() steps as well (the jump host under a tunnel).
+  void also_run(TestClient *other) { other_ = other; }
   bool connect_ready(int timeout_ms = 15000);
 
   bool service_request(const std::string &service);
@@ -69,6 +78,7 @@ class TestClient {
   std::unique_ptr<ssh::Connection> connection_;
   HostKeyPolicy policy_;
   std::vector<ssh::SecretBytes> packets_;
+  TestClient *other_ = nullptr;
 };
 
 }  // namespace sshtest
