@@ -7,6 +7,8 @@
 #include "../pty_reading.h"
 #include "../qt_application.h"
 
+#include "event_count.h"
+
 #include "app/session/input_limits.h"
 #include "app/session/terminal_session.h"
 
@@ -117,13 +119,6 @@ int writeNotifiers(const app::TerminalSession &session)
     return int(session.findChildren<QSocketNotifier *>().size());
 }
 
-long eventCount(const app::TerminalSession &session, const std::string &message)
-{
-    const auto &events = session.eventLog().events();
-    return std::count_if(events.begin(), events.end(),
-                         [&](const kit::SessionEvent &event) { return event.message == message; });
-}
-
 } // namespace
 
 TEST(TerminalSession, ASizeFromTheOptionsOrEightyByTwentyFourAndClampedResizes)
@@ -180,7 +175,7 @@ TEST(TerminalSession, StopHangsUpAndAChildIgnoringItIsGoneAboutOneSecondLater)
     EXPECT_EQ(session->state(), "Disconnecting\u2026");
     EXPECT_FALSE(session->isRunning());
     session->stop(); // a second hang-up before the child is reaped
-    EXPECT_EQ(eventCount(*session, "Disconnect requested"), 2);
+    EXPECT_EQ(app_test::eventCount(*session, "Disconnect requested"), 2);
     EXPECT_TRUE(app_test::waitUntil([&] { return session->state() == "Disconnected"; }, 3s));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 900ms);
@@ -190,7 +185,7 @@ TEST(TerminalSession, StopHangsUpAndAChildIgnoringItIsGoneAboutOneSecondLater)
     EXPECT_EQ(statesSeen, (std::vector<std::string>{"Disconnecting\u2026", "Disconnected"}));
 
     session->stop(); // after the reaping: nothing more to hang up
-    EXPECT_EQ(eventCount(*session, "Disconnect requested"), 2);
+    EXPECT_EQ(app_test::eventCount(*session, "Disconnect requested"), 2);
     EXPECT_EQ(session->state(), "Disconnected");
 }
 
@@ -234,7 +229,7 @@ TEST(TerminalSession, AChildThatStopsReadingMakesOneWriteSourceWaitAndTheQueueRe
     session->input("k");
     EXPECT_EQ(session->inputError(), sentence(app::InputRefusal::queueFull));
     session->input("k");
-    EXPECT_EQ(eventCount(*session, sentence(app::InputRefusal::queueFull)), 1);
+    EXPECT_EQ(app_test::eventCount(*session, sentence(app::InputRefusal::queueFull)), 1);
     EXPECT_EQ(session->queuedInputBytes(), app::InputLimits::inputQueue);
 
     // The notifier keeps waiting without multiplying while the event loop runs.
@@ -248,7 +243,7 @@ TEST(TerminalSession, PasteLimitsAndOnePasteAtATime)
     for (int i = 0; i < 2; ++i)
         session->paste(std::string(app::InputLimits::paste + 1, 'p'));
     EXPECT_EQ(session->inputError(), sentence(app::InputRefusal::pasteTooLarge));
-    EXPECT_EQ(eventCount(*session, sentence(app::InputRefusal::pasteTooLarge)), 1);
+    EXPECT_EQ(app_test::eventCount(*session, sentence(app::InputRefusal::pasteTooLarge)), 1);
     EXPECT_EQ(session->queuedInputBytes(), 0u);
 
     session->paste(std::string(app::InputLimits::paste, 'p'));

@@ -9,8 +9,11 @@
 #include "app/session/pty_child.h"
 #include "app/session/pty_write_queue.h"
 
+#include "kit/logging_options.h"
 #include "kit/session_event_log.h"
 #include "kit/terminal_options.h"
+
+#include <tidewell/kx.h>
 
 #include <QObject>
 
@@ -22,7 +25,6 @@
 #include <vector>
 
 class QTimer;
-struct kx_terminal;
 
 namespace app {
 
@@ -47,7 +49,8 @@ public:
     bool isRunning() const { return isRunning_; }
     const std::string &title() const { return title_; }
     const std::optional<std::string> &inputError() const { return inputError_; }
-    // The engine's last session-log error, once published.
+    // The session-log settings in force, and the engine's last log error once published.
+    const kit::LoggingOptions &loggingOptions() const { return loggingOptions_; }
     const std::optional<std::string> &loggingError() const { return loggingError_; }
 
     std::uint64_t revision() const { return revision_; }
@@ -85,6 +88,15 @@ public:
     void stop();
     void reportRestartFailure(const std::string &message);
 
+    // Live changes; each throws kit::ProfileError with the sentence to show (or the
+    // validation's own error) and then changes nothing. Only a running session takes them,
+    // except the log started before launch. `ask` is the existing-log question, called from
+    // inside the engine: 0 cancel, 1 append, 2 overwrite.
+    void reconfigure(const kit::TerminalOptions &options);
+    void configureLogging(const kit::LoggingOptions &logging, const std::string &host, int port,
+                          kx_log_question_fn ask);
+    void reconfigureLogging(const kit::LoggingOptions &logging, kx_log_question_fn ask);
+
     // Shown as if the child had written it; nothing is sent.
     void feed(std::string_view bytes);
     // Typed text; a lone Control-C first discards everything queued.
@@ -109,6 +121,7 @@ signals:
     void isRunningChanged();
     void titleChanged();
     void inputErrorChanged();
+    void loggingOptionsChanged();
     void loggingErrorChanged();
 
 private:
@@ -145,6 +158,9 @@ private:
     bool isRunning_ = false;
     std::string title_ = "Terminal";
     std::optional<std::string> inputError_;
+    kit::LoggingOptions loggingOptions_;
+    std::string loggingHost_ = "localhost";
+    int loggingPort_ = 0;
     std::optional<std::string> loggingError_;
     std::uint64_t revision_ = 0;
     int columns_ = 80;
