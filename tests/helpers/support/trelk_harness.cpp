@@ -12,6 +12,7 @@
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -228,6 +229,12 @@ void TrelkProcess::pump(int timeoutMs)
                 onMessage(message, *channel_);
         }
     }
+}
+
+void TrelkProcess::resize(int columns, int rows)
+{
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
 }
 
 bool TrelkProcess::waitForOutput(const std::string &needle, int timeoutMs)

@@ -51,6 +51,8 @@ public:
     // Pumps until the helper exits; its exit status, or nothing on timeout (it is then killed).
     std::optional<int> waitExit(int timeoutMs = 15000);
     void hangUp(); // SIGHUP, as the application stops a session
+    // Sets the terminal's size, which signals the helper as a window change does.
+    void resize(int columns, int rows);
 
     const std::string &output() const { return output_; }
     const std::vector<kit::HelperMessage> &messages() const { return messages_; }

@@ -144,6 +144,18 @@ bool EventClient::askAlgorithmWarning(kit::SSHAlgorithmWarning request)
     return decision && decision->proceed;
 }
 
+void EventClient::sendRekeyCapability(std::uint8_t status)
+{
+    if (native_.rekey)
+        send(kit::HelperMessage{kit::HelperMessage::RekeyCapability{status}});
+}
+
+void EventClient::sendRekeyResult(std::uint8_t status)
+{
+    if (native_.rekey)
+        send(kit::HelperMessage{kit::HelperMessage::RekeyResult{status}});
+}
+
 void EventClient::sendSerialReady() { send(kit::HelperMessage{kit::HelperMessage::SerialReady{}}); }
 
 void EventClient::sendSerialBreakResult(std::uint32_t errorNumber)

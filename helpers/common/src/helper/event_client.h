@@ -41,6 +41,11 @@ public:
     kit::SSHHostKeyDecision askHostKey(kit::SSHHostKeyRequest request);
     bool askAlgorithmWarning(kit::SSHAlgorithmWarning request);
 
+    // 04 00 (1 can, 0 cannot, 2 busy) and 04 02 (0 done, 1 unavailable, 2 busy); only with
+    // TIDEWELL_NATIVE_REKEY, as the application refuses them otherwise.
+    void sendRekeyCapability(std::uint8_t status);
+    void sendRekeyResult(std::uint8_t status);
+
     void sendSerialReady();
     void sendSerialBreakResult(std::uint32_t errorNumber);
 

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace helper {
@@ -71,6 +72,11 @@ EventLoop::TimerId EventLoop::after(std::chrono::milliseconds delay, std::functi
 
 void EventLoop::cancel(TimerId id) { timers_.erase(id); }
 
+void EventLoop::leave(PollParticipant *participant)
+{
+    std::erase(participants_, participant);
+}
+
 void EventLoop::onSignal(int signal, std::function<void()> action)
 {
     signals_[signal] = std::move(action);
@@ -95,6 +101,17 @@ void EventLoop::drainSignals()
 }
 
 int EventLoop::nextTimeout() const
+{
+    int wait = timerTimeout();
+    for (const PollParticipant *participant : participants_) {
+        int own = participant->timeoutMs();
+        if (own >= 0 && (wait < 0 || own < wait))
+            wait = own;
+    }
+    return wait;
+}
+
+int EventLoop::timerTimeout() const
 {
     if (timers_.empty())
         return -1;
@@ -128,10 +145,27 @@ void EventLoop::turn()
     fds.reserve(watches_.size());
     for (const auto &entry : watches_)
         fds.push_back(pollfd{entry.first, entry.second.events, 0});
+    const std::size_t watched = fds.size();
+    std::vector<PollParticipant *> participants = participants_;
+    std::vector<std::size_t> starts;
+    for (PollParticipant *participant : participants) {
+        starts.push_back(fds.size());
+        participant->collect(fds);
+    }
+    starts.push_back(fds.size());
     int ready = ::poll(fds.data(), fds.size(), nextTimeout());
     if (ready < 0 && errno != EINTR)
         throw FatalError("The event loop failed.");
-    for (const pollfd &p : fds) {
+    for (std::size_t i = 0; i < participants.size(); i++) {
+        if (stopped_)
+            return;
+        // One that left during this turn (an earlier participant ended it) is not called.
+        if (std::find(participants_.begin(), participants_.end(), participants[i]) == participants_.end())
+            continue;
+        participants[i]->dispatch(std::span<const pollfd>(fds.data() + starts[i], starts[i + 1] - starts[i]));
+    }
+    for (std::size_t i = 0; i < watched; i++) {
+        const pollfd &p = fds[i];
         if (stopped_)
             return;
         if (p.revents == 0)

@@ -10,8 +10,23 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <poll.h>
+#include <span>
+#include <vector>
 
 namespace helper {
+
+// Something whose descriptors change from turn to turn (an SSH connection with its forwarding
+// sockets): asked for its entries before each poll, handed them back with their results after
+// it, on every turn, so it can also run its own deadlines.
+class PollParticipant {
+public:
+    virtual ~PollParticipant() = default;
+    virtual void collect(std::vector<pollfd> &fds) = 0;
+    virtual void dispatch(std::span<const pollfd> fds) = 0;
+    // Milliseconds until the participant needs a turn, or -1.
+    virtual int timeoutMs() const { return -1; }
+};
 
 class EventLoop {
 public:
@@ -32,6 +47,10 @@ public:
     TimerId after(std::chrono::milliseconds delay, std::function<void()> action);
     void cancel(TimerId id);
 
+    // A participant stays joined until it leaves; it must leave before it is destroyed.
+    void join(PollParticipant *participant) { participants_.push_back(participant); }
+    void leave(PollParticipant *participant);
+
     // SIGHUP and SIGWINCH only (the self-pipe carries those two).
     void onSignal(int signal, std::function<void()> action);
 
@@ -45,6 +64,7 @@ public:
 private:
     void turn();
     int nextTimeout() const;
+    int timerTimeout() const;
     void runDueTimers();
     void drainSignals();
 
@@ -59,6 +79,7 @@ private:
     std::map<int, Watch> watches_;
     std::map<TimerId, Timer> timers_;
     std::map<int, std::function<void()>> signals_;
+    std::vector<PollParticipant *> participants_;
     TimerId nextTimer_ = 1;
     int signalPipe_[2] = {-1, -1};
     bool stopped_ = false;

@@ -4,7 +4,9 @@
  */
 #include "helper/stored_defaults.h"
 
+#include "base/memory.h"
 #include "conf/conf.h"
+#include "settings/preference_lists.h"
 #include "storage/storage.h"
 
 namespace helper {
@@ -26,6 +28,30 @@ std::string StoredDefaults::text(ConfKey key) const
                             ? conf_get_str_ambi(conf_, key, &utf8)
                             : conf_get_str(conf_, key);
     return value ? value : "";
+}
+
+std::vector<std::string> StoredDefaults::preferenceList(ConfKey key) const
+{
+    const PrefList &list = key == CONF_Cipher  ? cipher_prefs
+                           : key == CONF_KEX   ? kex_prefs
+                           : key == CONF_HostKey ? hostkey_prefs
+                                                 : gsslib_prefs;
+    char *joined = prefs_to_str(conf_, key, list);
+    std::vector<std::string> names;
+    std::string piece;
+    for (const char *c = joined;; c++) {
+        if (*c == ',' || *c == '\0') {
+            if (!piece.empty())
+                names.push_back(piece);
+            piece.clear();
+            if (*c == '\0')
+                break;
+        } else {
+            piece += *c;
+        }
+    }
+    sfree(joined);
+    return names;
 }
 
 std::vector<std::pair<std::string, std::string>> StoredDefaults::map(ConfKey key) const

@@ -25,6 +25,8 @@ public:
     bool flag(ConfKey key) const;
     int integer(ConfKey key) const;
     std::string text(ConfKey key) const; // text keys, UTF-8 or not
+    // A preference-list key's identifiers in order, "WARN" included.
+    std::vector<std::string> preferenceList(ConfKey key) const;
     // A map key's entries in key order.
     std::vector<std::pair<std::string, std::string>> map(ConfKey key) const;
 

@@ -14,6 +14,7 @@
 #include "trelk/rlogin_backend.h"
 #include "trelk/serial_backend.h"
 #include "trelk/session_settings.h"
+#include "trelk/ssh_backend.h"
 #include "trelk/telnet_backend.h"
 #include "trelk/trelk_session.h"
 
@@ -31,9 +32,9 @@ std::unique_ptr<trelk::Backend> makeBackend(const trelk::BackendContext &context
     case Protocol::telnet: return std::make_unique<trelk::TelnetBackend>(context);
     case Protocol::rlogin: return std::make_unique<trelk::RloginBackend>(context);
     case Protocol::serial: return std::make_unique<trelk::SerialBackend>(context);
-    case Protocol::ssh: break;
+    case Protocol::ssh: return std::make_unique<trelk::SshBackend>(context);
     }
-    throw helper::FatalError("SSH connections are not available in this build of trelk yet.");
+    throw helper::FatalError("Unknown protocol.");
 }
 
 int runHelper(int argc, char **argv)

@@ -174,6 +174,8 @@ SessionSettings SessionSettings::resolve(const helper::CommandLine &line,
         if (t.proxy)
             applyLineProxy(s.proxy, *t.proxy);
     }
+    if (s.protocol == Protocol::ssh)
+        s.ssh = SshSettings::resolve(line, transport, d);
     return s;
 }
 

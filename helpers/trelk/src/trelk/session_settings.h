@@ -9,6 +9,7 @@
 #include "helper/command_line.h"
 #include "helper/helper_environment.h"
 #include "helper/stored_defaults.h"
+#include "trelk/ssh_settings.h"
 
 #include <optional>
 #include <string>
@@ -55,6 +56,7 @@ struct SessionSettings {
     ProxySettings proxy;
     std::string serialDevice;
     std::string serialConfig;
+    SshSettings ssh;
 
     static SessionSettings resolve(const helper::CommandLine &line,
                                    const std::optional<kit::TransportOverrides> &transport,

@@ -82,7 +82,7 @@ void SessionChannel::on_open_result(Channel &ch, bool ok, const std::string &why
 void SessionChannel::on_data(Channel &ch, ByteView data, uint32_t ext) {
   // Extended data other than standard error (none is defined) is still the program's output.
   if (cb_.output) cb_.output(data, ext == 1);
-  ch.consumed(data.size());
+  if (!spec_.hold_window) ch.consumed(data.size());
 }
 
 bool SessionChannel::on_request(Channel &, std::string_view type, Reader &args) {

@@ -36,6 +36,9 @@ struct SessionSpec {
   std::optional<PtyRequest> pty;
   std::vector<std::pair<std::string, std::string>> env;
   bool forward_agent = false;
+  // Output is given back as window only through SessionChannel::consumed(), so a caller that
+  // cannot pass it on at once (a full terminal) holds the server back.
+  bool hold_window = false;
 };
 
 struct ExitSignal {
@@ -63,6 +66,10 @@ class SessionChannel final : public ChannelHandler {
   void window_change(uint32_t columns, uint32_t rows, uint32_t width_px = 0, uint32_t height_px = 0);
   void signal(std::string_view name);  // "INT", "TERM", ...
   void send_break(uint32_t milliseconds);
+  // With hold_window: n bytes of output were passed on.
+  void consumed(size_t n) {
+    if (channel_) channel_->consumed(n);
+  }
 
   bool is_open() const { return channel_ && channel_->is_open(); }
   bool closed() const { return closed_; }

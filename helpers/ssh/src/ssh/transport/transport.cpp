@@ -309,6 +309,7 @@ Error Transport::on_kexinit(const SecretBytes &payload) {
       return Error::Protocol;
     }
     if (strict_) log("Using strict key exchange");
+    server_host_keys_ = theirs.host_key;
   }
   ClientOrders ours{config_.kex, config_.host_key, config_.cipher, config_.macs, config_.compression};
   AlgorithmOrder rekey_host_key{{negotiated_.host_key.name}, SIZE_MAX};

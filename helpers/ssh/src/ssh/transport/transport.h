@@ -88,6 +88,9 @@ class Transport {
   // Extensions from SSH_MSG_EXT_INFO: server-sig-algs, as names.
   const std::vector<std::string> &server_sig_algs() const { return server_sig_algs_; }
   bool strict_kex() const { return strict_; }
+  // The host-key algorithms the server listed in its first KEXINIT (for the caller's warnings
+  // about a weak key chosen because it is the one on record).
+  const std::vector<std::string> &server_host_key_algorithms() const { return server_host_keys_; }
 
  private:
   enum class Phase { Version, FirstKex, Open, Closed };
@@ -135,6 +138,7 @@ class Transport {
   bool awaiting_host_key_ = false;
   bool authenticated_ = false;
   std::vector<std::string> server_sig_algs_;
+  std::vector<std::string> server_host_keys_;
   std::deque<SecretBytes> held_;
   size_t held_bytes_ = 0;
   Millis last_kex_{0};

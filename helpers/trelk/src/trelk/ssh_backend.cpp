@@ -1,0 +1,248 @@
+/*
+ * The SSH session (ssh_backend.h).
+ */
+#include "trelk/ssh_backend.h"
+
+#include "helper/helper_exit.h"
+#include "trelk/proxy_client.h"
+#include "trelk/ssh_login.h"
+#include "trelk/ssh_prompts.h"
+
+#include <csignal>
+
+namespace trelk {
+
+namespace {
+
+// User input queued on the session channel beyond which the terminal is not read.
+constexpr std::size_t inputHigh = 256 * 1024;
+
+// The exit status for a command ended by a signal: 128 and the signal's number, as shells do.
+int signalStatus(const std::string &name)
+{
+    static const struct {
+        const char *name;
+        int number;
+    } signals[] = {{"HUP", SIGHUP},   {"INT", SIGINT},   {"QUIT", SIGQUIT}, {"ILL", SIGILL},
+                   {"ABRT", SIGABRT}, {"FPE", SIGFPE},   {"KILL", SIGKILL}, {"SEGV", SIGSEGV},
+                   {"PIPE", SIGPIPE}, {"ALRM", SIGALRM}, {"TERM", SIGTERM}, {"USR1", SIGUSR1},
+                   {"USR2", SIGUSR2}};
+    for (const auto &entry : signals)
+        if (name == entry.name)
+            return 128 + entry.number;
+    return 1;
+}
+
+ssh::ByteView bytesOf(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
+}
+
+} // namespace
+
+// Runs on every turn of the connection's loop: keepalives, and the user's input let in again
+// once the session channel's queue went down.
+class SshBackend::Pump : public ssh::PollSource {
+public:
+    explicit Pump(SshBackend &backend) : backend_(backend) {}
+    std::optional<ssh::Millis> next_deadline() const override
+    {
+        return backend_.keepalive_ ? backend_.keepalive_->next_deadline() : std::nullopt;
+    }
+    void tick() override { backend_.turn(); }
+
+private:
+    SshBackend &backend_;
+};
+
+SshBackend::SshBackend(const BackendContext &context)
+    : loop_(context.loop), events_(context.events), settings_(context.settings), host_(context.host)
+{
+}
+
+SshBackend::~SshBackend()
+{
+    if (link_ && pump_)
+        link_->removeSource(pump_.get());
+    session_.reset();
+    keepalive_.reset();
+    forwarding_.reset();
+    link_.reset();
+}
+
+SshStream SshBackend::openStream()
+{
+    if (settings_.proxy.kind == ProxyKind::sshJump)
+        return openThroughJumpHost(loop_, events_, settings_);
+    OpenedConnection opened = openConnection(loop_, events_, settings_);
+    events_.log("Connected to " + settings_.host);
+    SshStream stream;
+    stream.fd = opened.fd;
+    stream.firstBytes = std::move(opened.firstBytes);
+    return stream;
+}
+
+void SshBackend::start()
+{
+    SshStream stream = openStream();
+    via_ = std::move(stream.carrier);
+    SshEndpoint endpoint;
+    endpoint.host = settings_.host;
+    endpoint.port = settings_.port;
+    endpoint.user = settings_.user;
+    endpoint.keyFile = settings_.ssh.keyFile;
+    endpoint.certificateFile = settings_.ssh.certificateFile;
+    endpoint.hostKeyPins = settings_.ssh.hostKeyPins;
+    SshLoginResult login = loginSsh(loop_, events_, settings_.ssh, endpoint, stream.fd, stream.firstBytes);
+    link_ = std::move(login.link);
+    askToBegin(login.answeredPrompts || stream.answeredPrompts);
+
+    pump_ = std::make_unique<Pump>(*this);
+    link_->addSource(pump_.get());
+    if (settings_.keepaliveSeconds > 0)
+        keepalive_ = std::make_unique<ssh::Keepalive>(link_->connection(),
+                                                      std::chrono::seconds(settings_.keepaliveSeconds),
+                                                      ssh::KeepaliveKind::Ignore);
+    bool agentForwarding = false;
+    forwarding_ = startForwarding(loop_, events_, settings_, *link_, agentForwarding);
+    events_.onRekeyRequest([this] { onRekeyRequest(); });
+    events_.sendRekeyCapability(1);
+    link_->onEvent([this](ssh::Event &event) { onEvent(event); });
+    if (!settings_.ssh.noShell)
+        openSession(agentForwarding);
+}
+
+// After answered prompts the user sees where the server's questions end and the session
+// begins: one local question that only continues or cancels.
+void SshBackend::askToBegin(bool answeredPrompts)
+{
+    SshPrompter prompter(loop_, events_, SshPrompter::Scope::destination);
+    if (!answeredPrompts || !prompter.native())
+        return;
+    ssh::PromptRequest request;
+    request.kind = ssh::PromptKind::Passphrase; // neither to nor from the server
+    request.name = "Access granted";
+    request.prompts = {{"Press Return to begin session. ", false}};
+    if (!prompter.ask(request)) {
+        events_.log("Session start cancelled");
+        throw helper::HelperExit{1};
+    }
+}
+
+void SshBackend::openSession(bool agentForwarding)
+{
+    const SshSettings &s = settings_.ssh;
+    ssh::SessionSpec spec;
+    spec.hold_window = true;
+    spec.forward_agent = agentForwarding;
+    spec.env = settings_.environment;
+    if (s.remoteCommand) {
+        spec.start = ssh::SessionSpec::Start::Exec;
+        spec.command = *s.remoteCommand;
+    }
+    if (s.allocatePty) {
+        helper::WindowSize size = helper::windowSize();
+        ssh::PtyRequest pty;
+        pty.term = settings_.terminalType.empty() ? "xterm" : settings_.terminalType;
+        pty.columns = static_cast<std::uint32_t>(size.columns);
+        pty.rows = static_cast<std::uint32_t>(size.rows);
+        pty.width_px = static_cast<std::uint32_t>(size.xPixels);
+        pty.height_px = static_cast<std::uint32_t>(size.yPixels);
+        spec.pty = pty;
+    }
+    ssh::SessionChannel::Callbacks callbacks;
+    callbacks.output = [this](ssh::ByteView data, bool) {
+        host_.deliver(std::string_view(reinterpret_cast<const char *>(data.data()), data.size()));
+        if (host_.terminalFull())
+            owedWindow_ += data.size();
+        else
+            session_->consumed(data.size());
+    };
+    callbacks.started = [this](bool ok) {
+        if (ok) {
+            events_.log("Started a shell/command");
+            return;
+        }
+        for (const std::string &refusal : session_->refusals())
+            events_.log(refusal);
+        throw helper::FatalError("Server refused to start a shell/command");
+    };
+    callbacks.closed = [this] { sessionClosed(); };
+    session_ = std::make_unique<ssh::SessionChannel>(link_->connection(), std::move(spec), std::move(callbacks));
+}
+
+void SshBackend::sessionClosed()
+{
+    int status = 1;
+    if (session_->exit_status()) {
+        status = static_cast<int>(*session_->exit_status() & 0xFF);
+    } else if (const auto &signal = session_->exit_signal()) {
+        events_.log("Remote process ended with signal " + signal->name);
+        status = signalStatus(signal->name);
+    }
+    events_.log("Session ended (" + std::to_string(status) + ")");
+    ending_ = true;
+    host_.ended(status);
+}
+
+void SshBackend::onEvent(ssh::Event &event)
+{
+    if (auto *closed = std::get_if<ssh::event::Closed>(&event)) {
+        if (ending_)
+            return;
+        throw helper::FatalError(closedSentence(*closed));
+    }
+    if (std::holds_alternative<ssh::event::RekeyDone>(event) && rekeyAsked_) {
+        rekeyAsked_ = false;
+        events_.sendRekeyResult(0);
+    }
+}
+
+void SshBackend::onRekeyRequest()
+{
+    if (link_->transport().rekeying()) {
+        events_.sendRekeyResult(2);
+        return;
+    }
+    rekeyAsked_ = true;
+    link_->transport().request_rekey();
+}
+
+void SshBackend::turn()
+{
+    if (keepalive_)
+        keepalive_->tick();
+    if (inputHeld_ && acceptsInput()) {
+        inputHeld_ = false;
+        host_.backendWritable();
+    }
+}
+
+void SshBackend::send(std::string_view bytes)
+{
+    if (!session_ || !session_->is_open())
+        return; // forwarding only, or the session is closing: typed bytes have nowhere to go
+    session_->write(bytesOf(bytes));
+    if (!acceptsInput())
+        inputHeld_ = true;
+}
+
+bool SshBackend::acceptsInput() const { return !session_ || session_->queued() < inputHigh; }
+
+void SshBackend::resize(const helper::WindowSize &size)
+{
+    if (session_ && session_->is_open() && settings_.ssh.allocatePty)
+        session_->window_change(static_cast<std::uint32_t>(size.columns), static_cast<std::uint32_t>(size.rows),
+                                static_cast<std::uint32_t>(size.xPixels),
+                                static_cast<std::uint32_t>(size.yPixels));
+}
+
+void SshBackend::resumeReading()
+{
+    if (session_ && owedWindow_ > 0) {
+        session_->consumed(owedWindow_);
+        owedWindow_ = 0;
+    }
+}
+
+} // namespace trelk

@@ -1,0 +1,63 @@
+/*
+ * SshBackend: an SSH session in trelk. It opens the stream (directly, through a TCP proxy, or
+ * through the jump host of ssh_hooks.h), logs in with the login unit (ssh_login.h), asks the
+ * closing local prompt, starts forwarding, and runs the session channel: a shell or command
+ * with or without a pseudo-terminal, or none (-N). Output is given back as window only once the
+ * terminal took it; the remote exit status ends the helper. It also serves keepalives and the
+ * application's repeat-key-exchange requests.
+ */
+#pragma once
+
+#include "trelk/backend_context.h"
+#include "trelk/ssh_hooks.h"
+#include "trelk/ssh_link.h"
+
+#include "ssh/connection/keepalive.h"
+#include "ssh/connection/session_channel.h"
+
+#include <memory>
+
+namespace trelk {
+
+class SshBackend : public Backend {
+public:
+    explicit SshBackend(const BackendContext &context);
+    ~SshBackend() override;
+
+    void start() override;
+    void send(std::string_view bytes) override;
+    void resize(const helper::WindowSize &size) override;
+    void resumeReading() override;
+    bool acceptsInput() const override;
+    // The server's pseudo-terminal echoes and edits.
+    bool autoEcho() const override { return false; }
+    bool autoEdit() const override { return false; }
+
+private:
+    class Pump;
+
+    SshStream openStream();
+    void askToBegin(bool answeredPrompts);
+    void openSession(bool agentForwarding);
+    void onEvent(ssh::Event &event);
+    void onRekeyRequest();
+    void sessionClosed();
+    void turn();
+
+    helper::EventLoop &loop_;
+    helper::EventClient &events_;
+    const SessionSettings &settings_;
+    BackendHost &host_;
+    std::unique_ptr<SshCarrier> via_;
+    std::unique_ptr<SshLink> link_;
+    std::unique_ptr<SshCarrier> forwarding_;
+    std::unique_ptr<ssh::Keepalive> keepalive_;
+    std::unique_ptr<ssh::SessionChannel> session_;
+    std::unique_ptr<Pump> pump_;
+    std::size_t owedWindow_ = 0; // output delivered while the terminal was full
+    bool inputHeld_ = false;
+    bool rekeyAsked_ = false;
+    bool ending_ = false;
+};
+
+} // namespace trelk

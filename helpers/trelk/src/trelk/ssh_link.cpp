@@ -1,0 +1,148 @@
+/*
+ * One SSH transport in trelk's loop (ssh_link.h).
+ */
+#include "trelk/ssh_link.h"
+
+#include "helper/helper_exit.h"
+
+#include <algorithm>
+
+namespace trelk {
+
+SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd,
+                 const std::string &firstBytes, ssh::TransportConfig config)
+    : loop_(loop), events_(events), transport_(std::make_unique<ssh::Transport>(std::move(config)))
+{
+    driver_ = std::make_unique<ssh::PollDriver>(fd, *transport_);
+    transport_->start();
+    if (!firstBytes.empty())
+        transport_->receive(ssh::ByteView(reinterpret_cast<const std::uint8_t *>(firstBytes.data()),
+                                          firstBytes.size()));
+    takeEvents();
+    loop_.join(this);
+}
+
+SshLink::~SshLink()
+{
+    loop_.leave(this);
+    connection_.reset(); // channel owners hear of the end while the transport still exists
+}
+
+ssh::Connection &SshLink::connection()
+{
+    if (!connection_) {
+        packetLink_ = std::make_unique<ssh::TransportLink>(*transport_);
+        connection_ = std::make_unique<ssh::Connection>(*packetLink_);
+        connection_->set_log([this](std::string line) { events_.log(line); });
+    }
+    return *connection_;
+}
+
+void SshLink::removeSource(ssh::PollSource *source) { std::erase(sources_, source); }
+
+std::string closedSentence(const ssh::event::Closed &closed)
+{
+    if (!closed.message.empty())
+        return closed.message;
+    return closed.error == ssh::Error::ConnectionLost ? "Server unexpectedly closed network connection"
+                                                      : "The SSH connection ended: " +
+                                                            std::string(ssh::error_name(closed.error));
+}
+
+ssh::Event SshLink::nextEvent()
+{
+    loop_.runUntil([this] { return !pending_.empty(); });
+    ssh::Event event = std::move(pending_.front());
+    pending_.pop_front();
+    if (auto *closed = std::get_if<ssh::event::Closed>(&event))
+        throw helper::FatalError(closedSentence(*closed));
+    return event;
+}
+
+void SshLink::onEvent(std::function<void(ssh::Event &)> handler)
+{
+    handler_ = std::move(handler);
+    takeEvents();
+}
+
+void SshLink::takeEvents()
+{
+    while (auto event = transport_->next_event()) {
+        if (auto *log = std::get_if<ssh::event::Log>(&*event))
+            events_.log(log->text);
+        else
+            pending_.push_back(std::move(*event));
+    }
+    // The handler may wait in the loop itself (a rekey answer goes out at once, but nothing
+    // stops a handler from asking the user): events arriving meanwhile queue up behind it.
+    if (!handler_ || handling_)
+        return;
+    handling_ = true;
+    while (!pending_.empty() && handler_) {
+        ssh::Event event = std::move(pending_.front());
+        pending_.pop_front();
+        auto *packet = std::get_if<ssh::event::Packet>(&event);
+        if (packet && connection_ && !packet->payload.empty() &&
+            ssh::Connection::owns(packet->payload[0]))
+            connection_->handle(packet->payload.view());
+        else
+            handler_(event);
+    }
+    handling_ = false;
+}
+
+void SshLink::collect(std::vector<pollfd> &fds)
+{
+    fds.push_back(pollfd{driver_->fd(), driver_->events(), 0});
+    counts_.clear();
+    for (ssh::PollSource *source : sources_) {
+        std::size_t before = fds.size();
+        source->collect(fds);
+        counts_.push_back(fds.size() - before);
+    }
+}
+
+void SshLink::dispatch(std::span<const pollfd> fds)
+{
+    // Taken before any handler runs: a handler that waits in the loop collects again. Sources
+    // added during this turn are served from the next one.
+    std::vector<std::size_t> counts = counts_;
+    std::vector<ssh::PollSource *> sources(sources_.begin(),
+                                           sources_.begin() + std::min(counts.size(), sources_.size()));
+    driver_->step(fds.empty() ? 0 : fds[0].revents);
+    takeEvents();
+    std::size_t at = 1;
+    for (std::size_t i = 0; i < sources.size(); i++) {
+        std::size_t start = at;
+        at += counts[i];
+        if (std::find(sources_.begin(), sources_.end(), sources[i]) == sources_.end())
+            continue; // removed by an earlier one
+        if (counts[i] && at <= fds.size())
+            sources[i]->dispatch(fds.subspan(start, counts[i]));
+        sources[i]->tick();
+    }
+    if (connection_)
+        connection_->pump();
+    // What the channels sent goes out now rather than after the next wait.
+    driver_->step(0);
+    takeEvents();
+}
+
+int SshLink::timeoutMs() const
+{
+    if (!pending_.empty() && handler_ && !handling_)
+        return 0;
+    int wait = driver_->timeout_ms();
+    auto now = std::chrono::duration_cast<ssh::Millis>(std::chrono::steady_clock::now().time_since_epoch());
+    for (const ssh::PollSource *source : sources_) {
+        auto deadline = source->next_deadline();
+        if (!deadline)
+            continue;
+        long long left = std::max<long long>((*deadline - now).count(), 0);
+        if (wait < 0 || left < wait)
+            wait = static_cast<int>(left);
+    }
+    return wait;
+}
+
+} // namespace trelk

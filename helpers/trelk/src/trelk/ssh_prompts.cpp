@@ -1,0 +1,139 @@
+/*
+ * The SSH login's prompts, natively or on the terminal (ssh_prompts.h).
+ */
+#include "trelk/ssh_prompts.h"
+
+#include "helper/helper_exit.h"
+
+#include "kit/display_text.h"
+#include "kit/wiped_bytes.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace trelk {
+
+namespace {
+
+// At most `limit` bytes, cut where a UTF-8 character starts.
+std::string cut(std::string text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        end--;
+    text.resize(end);
+    return text;
+}
+
+std::string channelText(const std::string &text)
+{
+    return cut(kit::safeSSHDisplayText(text), kit::SSHAuthenticationRequest::maximumTextBytes);
+}
+
+} // namespace
+
+kit::SSHAuthenticationRequest channelRequest(const ssh::PromptRequest &request,
+                                             kit::SSHAuthenticationRequest::Scope scope)
+{
+    kit::SSHAuthenticationRequest out;
+    out.scope = scope;
+    out.toServer = request.to_server;
+    out.fromServer = request.from_server;
+    out.utf8 = true;
+    out.name = channelText(request.name);
+    out.instruction = channelText(request.instruction);
+    for (const ssh::Prompt &prompt : request.prompts) {
+        if (out.prompts.size() == kit::SSHAuthenticationRequest::maximumPrompts)
+            break;
+        out.prompts.push_back({channelText(prompt.text), prompt.echo});
+    }
+    return out;
+}
+
+ssh::PromptAnswers SshPrompter::ask(const ssh::PromptRequest &request)
+{
+    ssh::PromptAnswers answers = native() ? askNatively(request) : askOnTerminal(request);
+    if (answers && answers->size() != request.prompts.size())
+        answers.reset(); // a prompt beyond the channel's limit went unanswered
+    if (answers)
+        answered_ = true;
+    return answers;
+}
+
+ssh::PromptAnswers SshPrompter::askNatively(const ssh::PromptRequest &request)
+{
+    helper::EventClient::Answers answers = events_.askAuthentication(channelRequest(request, scope_));
+    if (!answers)
+        return std::nullopt;
+    std::vector<ssh::SecretBytes> out;
+    for (const kit::WipedBytes &answer : *answers)
+        out.emplace_back(ssh::ByteView(answer.data(), answer.size()));
+    return out;
+}
+
+ssh::PromptAnswers SshPrompter::askOnTerminal(const ssh::PromptRequest &request)
+{
+    std::string heading;
+    for (const std::string *text : {&request.name, &request.instruction})
+        if (!text->empty())
+            heading += kit::safeSSHDisplayText(*text) + "\r\n";
+    if (!heading.empty())
+        helper::writeToTerminal(heading);
+    std::vector<ssh::SecretBytes> out;
+    for (const ssh::Prompt &prompt : request.prompts) {
+        std::optional<std::string> line = readTerminalLine(kit::safeSSHDisplayText(prompt.text), prompt.echo);
+        if (!line)
+            return std::nullopt;
+        out.emplace_back(ssh::as_bytes(*line));
+        kit::secureZero(line->data(), line->size());
+    }
+    return out;
+}
+
+std::optional<std::string> SshPrompter::readTerminalLine(const std::string &text, bool echo)
+{
+    constexpr std::size_t limit = kit::SSHAuthenticationRequest::maximumAnswerBytes;
+    helper::writeToTerminal(text);
+    std::string line;
+    enum class State { reading, done, cancelled } state = State::reading;
+    loop_.watch(STDIN_FILENO, POLLIN, [&](short) {
+        char c;
+        ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (n <= 0 || c == 3 || c == 4) {
+            state = State::cancelled;
+        } else if (c == '\r' || c == '\n') {
+            state = State::done;
+        } else if (c == 0x7F || c == 0x08) {
+            if (!line.empty()) {
+                line.pop_back();
+                if (echo)
+                    helper::writeToTerminal("\b \b");
+            }
+        } else if (line.size() < limit) {
+            line += c;
+            if (echo)
+                helper::writeToTerminal(std::string(1, c));
+        }
+    });
+    try {
+        loop_.runUntil([&] { return state != State::reading; });
+    } catch (...) {
+        loop_.unwatch(STDIN_FILENO);
+        kit::secureZero(line.data(), line.size());
+        throw;
+    }
+    loop_.unwatch(STDIN_FILENO);
+    helper::writeToTerminal("\r\n");
+    if (state == State::cancelled) {
+        kit::secureZero(line.data(), line.size());
+        return std::nullopt;
+    }
+    return line;
+}
+
+} // namespace trelk

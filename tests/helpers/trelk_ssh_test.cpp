@@ -1,0 +1,471 @@
+/*
+ * trelk's SSH sessions against OpenSSH sshd started by the test, driven from the application's
+ * side of a real event channel: the three host-key decisions with the trust file checked after
+ * each, pins, a changed key, key and password logins with the closing local prompt, remote
+ * commands with their output, exit status and pseudo-terminal choice, the weak-algorithm
+ * warning, and repeat key exchanges on request and by data limit.
+ */
+#include "support/sshd_server.h"
+#include "support/trelk_harness.h"
+
+#include "kit/transport_overrides.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <variant>
+
+namespace {
+
+using trelktest::TrelkProcess;
+
+const TrelkProcess::Environment kNative{{"TIDEWELL_NATIVE_HOSTKEYS", "1"},
+                                        {"TIDEWELL_NATIVE_AUTH", "1"},
+                                        {"TIDEWELL_NATIVE_WARNINGS", "1"},
+                                        {"TIDEWELL_NATIVE_REKEY", "1"}};
+
+TrelkProcess::Environment nativeWith(const kit::TransportOverrides &t)
+{
+    TrelkProcess::Environment env = kNative;
+    env["TIDEWELL_TRANSPORT_OPTIONS"] = *t.encodedValue();
+    return env;
+}
+
+// A storage folder made before the helper starts, so what it holds is there when it reads.
+TrelkProcess::Environment inStorage(TrelkProcess::Environment env, const sshtest::TempDir &storage)
+{
+    env["ZIVADURO"] = storage.path();
+    return env;
+}
+
+std::string fileText(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The application's side: answers each request as told and keeps what it saw.
+struct Application {
+    kit::SSHHostKeyDecision hostKey = kit::SSHHostKeyDecision::connectOnce;
+    bool continueWarnings = true;
+    std::vector<std::string> answers; // for every authentication prompt
+    bool cancelAuthentication = false;
+
+    std::vector<kit::SSHHostKeyRequest> hostKeyRequests;
+    std::vector<kit::SSHAlgorithmWarning> warnings;
+    std::vector<kit::SSHAuthenticationRequest> prompts;
+
+    void operator()(const kit::HelperMessage &message, kit::HelperEventChannel &channel)
+    {
+        if (auto *r = std::get_if<kit::SSHHostKeyRequest>(&message.value)) {
+            hostKeyRequests.push_back(*r);
+            channel.respond(r->response(hostKey));
+        } else if (auto *w = std::get_if<kit::SSHAlgorithmWarning>(&message.value)) {
+            warnings.push_back(*w);
+            channel.respond(w->response(continueWarnings));
+        } else if (auto *a = std::get_if<kit::SSHAuthenticationRequest>(&message.value)) {
+            prompts.push_back(*a);
+            if (cancelAuthentication) {
+                channel.respond(a->response(std::nullopt));
+                return;
+            }
+            std::vector<std::string> given(a->prompts.size(), answers.empty() ? "" : answers[0]);
+            if (!a->toServer && !a->fromServer && a->prompts.size() == 1 && !a->prompts[0].echo &&
+                a->name == "Access granted")
+                given[0] = ""; // the closing local prompt takes an empty Continue
+            channel.respond(a->response(std::span<const std::string>(given)));
+        }
+    }
+};
+
+bool hasEvent(const TrelkProcess &trelk, const std::string &needle)
+{
+    for (const auto &m : trelk.messages())
+        if (auto *e = std::get_if<kit::HelperMessage::Event>(&m.value); e && e->text.find(needle) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string events(const TrelkProcess &trelk)
+{
+    std::string text;
+    for (const auto &m : trelk.messages())
+        if (auto *e = std::get_if<kit::HelperMessage::Event>(&m.value))
+            text += e->text + "\n";
+    return text;
+}
+
+std::string itemsText(const std::vector<kit::SSHDialogItem> &items)
+{
+    std::string text;
+    for (const auto &item : items)
+        text += item.text + "\n";
+    return text;
+}
+
+class TrelkSsh : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new sshtest::SshdServer({}, "", "test-password"); }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server_->running()); }
+
+    static std::vector<std::string> keyLogin(const std::string &command, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args{"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l",
+                                      "root", "-i", server_->user_key_path()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back("127.0.0.1");
+        args.push_back(" " + command);
+        return args;
+    }
+    static std::string fingerprint()
+    {
+        std::string out;
+        sshtest::run("ssh-keygen -l -E sha256 -f " + server_->dir().file("host_ed25519.pub") +
+                         " | cut -d' ' -f2",
+                     &out);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    // Ed25519 first, so the fingerprint is known.
+    static kit::TransportOverrides ed25519Only()
+    {
+        kit::TransportOverrides t;
+        t.sshHostKeyOrder = std::vector<std::string>{"ed25519", "WARN", "rsa", "ed448", "ecdsa", "dsa"};
+        return t;
+    }
+
+    static sshtest::SshdServer *server_;
+};
+
+sshtest::SshdServer *TrelkSsh::server_ = nullptr;
+
+TEST_F(TrelkSsh, HostKeyDecisionsAndTheTrustFile)
+{
+    const std::string trustFile = "/sshhostkeys";
+    struct Case {
+        kit::SSHHostKeyDecision decision;
+        int status;
+        bool stored;
+    };
+    for (Case c : {Case{kit::SSHHostKeyDecision::cancel, 1, false},
+                   Case{kit::SSHHostKeyDecision::connectOnce, 7, false},
+                   Case{kit::SSHHostKeyDecision::trustAndConnect, 7, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.decision));
+        Application app;
+        app.hostKey = c.decision;
+        TrelkProcess trelk(keyLogin("echo remote-$((6*7)); exit 7"), nativeWith(ed25519Only()), true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), c.status) << trelk.output() << events(trelk);
+        ASSERT_EQ(app.hostKeyRequests.size(), 1u);
+        const auto &request = app.hostKeyRequests[0];
+        EXPECT_FALSE(request.isJumpHost);
+        EXPECT_EQ(request.host, "127.0.0.1");
+        EXPECT_EQ(request.port, server_->port());
+        EXPECT_NE(request.algorithm.find("ed25519"), std::string::npos);
+        EXPECT_FALSE(request.isChangedKey());
+        std::string items = itemsText(request.items);
+        EXPECT_NE(items.find(fingerprint()), std::string::npos) << items;
+        EXPECT_NE(items.find("fingerprint"), std::string::npos);
+
+        std::string trust = fileText(trelk.storage() + trustFile);
+        EXPECT_EQ(trust.find("ssh-ed25519@" + std::to_string(server_->port()) + ":127.0.0.1 ") == 0, c.stored)
+            << trust;
+        EXPECT_EQ(hasEvent(trelk, "Access granted"), c.status != 1);
+        EXPECT_EQ(trelk.output().find("remote-42") != std::string::npos, c.status != 1);
+        EXPECT_EQ(hasEvent(trelk, "Started a shell/command"), c.status != 1);
+        if (!c.stored)
+            continue;
+
+        // Trusted now: the next connection asks nothing and leaves the file as it is.
+        Application again;
+        again.hostKey = kit::SSHHostKeyDecision::cancel;
+        sshtest::TempDir storage;
+        std::ofstream(storage.path() + trustFile) << trust;
+        TrelkProcess second(keyLogin("exit 0"), inStorage(nativeWith(ed25519Only()), storage), true);
+        second.onMessage = std::ref(again);
+        EXPECT_EQ(second.waitExit(30000), 0) << second.output() << events(second);
+        EXPECT_TRUE(again.hostKeyRequests.empty());
+        EXPECT_EQ(fileText(storage.path() + trustFile), trust);
+    }
+}
+
+TEST_F(TrelkSsh, TheTerminalSizeFollowsWindowChanges)
+{
+    Application app;
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-t", "-noagent", "-l", "root", "-i",
+                        server_->user_key_path(), "127.0.0.1", " stty size; echo resized?; sleep 2; stty size"},
+                       kNative, true);
+    trelk.onMessage = std::ref(app);
+    ASSERT_TRUE(trelk.waitForOutput("resized?", 30000)) << trelk.output() << events(trelk);
+    EXPECT_NE(trelk.output().find("30 100"), std::string::npos) << trelk.output();
+    trelk.resize(132, 50);
+    EXPECT_EQ(trelk.waitExit(30000), 0);
+    EXPECT_NE(trelk.output().find("50 132"), std::string::npos) << trelk.output();
+}
+
+TEST_F(TrelkSsh, AChangedKeyCarriesAWarning)
+{
+    Application app;
+    app.hostKey = kit::SSHHostKeyDecision::cancel;
+    // Another host's Ed25519 key on record for this one.
+    sshtest::TempDir storage;
+    std::string other = "ssh-ed25519@" + std::to_string(server_->port()) +
+                        ":127.0.0.1 0x29f5a2d8c6e0e8f0a3b0d6d21b51c1c0bd7a9ea0d61c6a0c2f5c3b5d21bd0f13,"
+                        "0x6f3c0a0f44e64ae4aa1ff1f9d8a53ecda58d2a9ab63a58c7b0f2ac1a1b1b8ac2\n";
+    std::ofstream(storage.path() + "/sshhostkeys") << other;
+    TrelkProcess trelk(keyLogin("exit 0"), inStorage(nativeWith(ed25519Only()), storage), true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_EQ(trelk.waitExit(30000), 1);
+    ASSERT_EQ(app.hostKeyRequests.size(), 1u);
+    EXPECT_TRUE(app.hostKeyRequests[0].isChangedKey());
+    EXPECT_FALSE(hasEvent(trelk, "Access granted"));
+    EXPECT_EQ(fileText(storage.path() + "/sshhostkeys"), other);
+}
+
+TEST_F(TrelkSsh, PinsDecideWithoutARequest)
+{
+    for (bool match : {true, false}) {
+        SCOPED_TRACE(match ? "match" : "mismatch");
+        Application app;
+        std::string pin = match ? fingerprint() : "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        TrelkProcess trelk(keyLogin("echo pinned", {"-hostkey", "SHA256:nothing-like-it", "-hostkey", pin}),
+                           nativeWith(ed25519Only()), true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), match ? 0 : 1) << trelk.output() << events(trelk);
+        EXPECT_TRUE(app.hostKeyRequests.empty());
+        EXPECT_TRUE(app.prompts.empty());
+        EXPECT_EQ(hasEvent(trelk, "Access granted"), match);
+        EXPECT_EQ(trelk.output().find("Host key not in manually configured list") != std::string::npos, !match)
+            << trelk.output();
+        EXPECT_EQ(fileText(trelk.storage() + "/sshhostkeys"), "");
+    }
+}
+
+TEST_F(TrelkSsh, PasswordLoginEndsWithTheLocalPrompt)
+{
+    Application app;
+    app.answers = {"test-password"};
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-t", "-noagent", "127.0.0.1",
+                        " whoami; test -t 0 && echo has-a-tty"},
+                       kNative, true);
+    trelk.onMessage = std::ref(app);
+    // No user name given: asked first, echoed, for the server.
+    app.answers = {"root"};
+    bool switched = false;
+    trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &channel) {
+        app(m, channel);
+        if (!switched && !app.prompts.empty()) {
+            switched = true;
+            app.answers = {"test-password"};
+        }
+    };
+    EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
+    ASSERT_GE(app.prompts.size(), 3u) << events(trelk);
+    const auto &user = app.prompts[0];
+    EXPECT_TRUE(user.toServer);
+    EXPECT_TRUE(user.prompts[0].echo);
+    const auto &password = app.prompts[1];
+    EXPECT_TRUE(password.toServer);
+    EXPECT_FALSE(password.fromServer);
+    EXPECT_FALSE(password.prompts[0].echo);
+    const auto &last = app.prompts.back();
+    EXPECT_FALSE(last.toServer);
+    EXPECT_FALSE(last.fromServer);
+    ASSERT_EQ(last.prompts.size(), 1u);
+    EXPECT_FALSE(last.prompts[0].echo);
+    for (const auto &p : app.prompts)
+        EXPECT_EQ(p.scope, kit::SSHAuthenticationRequest::Scope::destination);
+    EXPECT_NE(trelk.output().find("root"), std::string::npos);
+    EXPECT_NE(trelk.output().find("has-a-tty"), std::string::npos);
+    EXPECT_EQ(trelk.output().find("test-password"), std::string::npos);
+    EXPECT_EQ(events(trelk).find("test-password"), std::string::npos);
+}
+
+TEST_F(TrelkSsh, CancelledPasswordNeverGrantsAccess)
+{
+    Application app;
+    app.cancelAuthentication = true;
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-noagent", "-l", "root", "127.0.0.1"},
+                       kNative, true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_NE(trelk.waitExit(30000), 0);
+    EXPECT_FALSE(app.prompts.empty());
+    EXPECT_FALSE(hasEvent(trelk, "Access granted"));
+}
+
+TEST_F(TrelkSsh, WithoutAPseudoTerminalTheCommandSeesNoneAndCompressionIsOn)
+{
+    Application app;
+    kit::TransportOverrides t;
+    t.compression = true;
+    TrelkProcess trelk(keyLogin("test -t 0 && echo tty || echo no-tty"), nativeWith(t), true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
+    EXPECT_NE(trelk.output().find("no-tty"), std::string::npos);
+    EXPECT_TRUE(hasEvent(trelk, "zlib (RFC1950) compression"));
+    // A key without a passphrase asks nothing, so no closing prompt either.
+    EXPECT_TRUE(app.prompts.empty());
+}
+
+TEST_F(TrelkSsh, AWeakCipherIsWarnedAndCancelEndsTheConnection)
+{
+    const std::vector<std::string> order{"WARN", "aes", "chacha20", "aesgcm", "3des", "des", "blowfish", "arcfour"};
+    kit::TransportOverrides t;
+    t.sshCipherOrder = order;
+    for (bool proceed : {false, true}) {
+        SCOPED_TRACE(proceed ? "continue" : "cancel");
+        // The order from the transport line when cancelling, from the stored defaults otherwise.
+        sshtest::TempDir storage;
+        std::string joined;
+        for (const auto &name : order)
+            joined += (joined.empty() ? "" : ",") + name;
+        trelktest::writeDefaultSettings(storage.path(), {"Present=1", "Cipher=" + joined});
+        Application app;
+        app.continueWarnings = proceed;
+        TrelkProcess trelk(keyLogin("echo after-warning"),
+                           proceed ? inStorage(kNative, storage) : nativeWith(t), true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), proceed ? 0 : 1) << trelk.output() << events(trelk);
+        ASSERT_EQ(app.warnings.size(), 1u);
+        EXPECT_EQ(app.warnings[0].kind, kit::SSHAlgorithmWarning::Kind::weakAlgorithm);
+        EXPECT_NE(itemsText(app.warnings[0].items).find("aes"), std::string::npos);
+        EXPECT_EQ(app.hostKeyRequests.size(), proceed ? 1u : 0u);
+        EXPECT_EQ(trelk.output().find("after-warning") != std::string::npos, proceed);
+        EXPECT_EQ(hasEvent(trelk, "Access granted"), proceed);
+    }
+}
+
+TEST_F(TrelkSsh, RepeatKeyExchangeOnRequestAndByData)
+{
+    kit::TransportOverrides t;
+    t.sshRekeyData = "64K";
+    Application app;
+    TrelkProcess trelk(keyLogin("sleep 2; head -c 300000 /dev/zero | tr '\\0' x; echo; echo done-$((1+1))"),
+                       nativeWith(t), true);
+    bool asked = false;
+    std::vector<std::uint8_t> results;
+    trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &channel) {
+        app(m, channel);
+        if (auto *c = std::get_if<kit::HelperMessage::RekeyCapability>(&m.value); c && c->status == 1 && !asked) {
+            asked = true;
+            channel.respond(kit::ByteView(kit::RepeatKeyExchange::frame.data(), kit::RepeatKeyExchange::frame.size()));
+        }
+        if (auto *r = std::get_if<kit::HelperMessage::RekeyResult>(&m.value))
+            results.push_back(r->status);
+    };
+    EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(results, std::vector<std::uint8_t>{0});
+    EXPECT_TRUE(hasEvent(trelk, "at user request"));
+    EXPECT_TRUE(hasEvent(trelk, "Initiating key re-exchange (too much data"));
+    EXPECT_NE(trelk.output().find(std::string(300000, 'x')), std::string::npos);
+    EXPECT_NE(trelk.output().find("done-2"), std::string::npos);
+}
+
+TEST_F(TrelkSsh, PreferKnownHostKeysAndTheWeakCachedKeyWarning)
+{
+    // An RSA key on record, below the marker, while the server also has an uncached Ed25519 key.
+    kit::TransportOverrides rsaFirst;
+    rsaFirst.sshHostKeyOrder = std::vector<std::string>{"rsa", "ed25519", "ed448", "ecdsa", "dsa", "WARN"};
+    Application first;
+    first.hostKey = kit::SSHHostKeyDecision::trustAndConnect;
+    TrelkProcess trust(keyLogin("exit 0"), nativeWith(rsaFirst), true);
+    trust.onMessage = std::ref(first);
+    ASSERT_EQ(trust.waitExit(30000), 0) << events(trust);
+    std::string record = fileText(trust.storage() + "/sshhostkeys");
+    ASSERT_EQ(record.rfind("rsa2@", 0), 0u) << record;
+
+    kit::TransportOverrides t;
+    t.sshHostKeyOrder = std::vector<std::string>{"ed25519", "ed448", "ecdsa", "WARN", "rsa", "dsa"};
+    for (bool prefer : {true, false}) {
+        SCOPED_TRACE(prefer ? "prefer known" : "configured order");
+        t.sshPreferKnownHostKeys = prefer;
+        Application app;
+        app.hostKey = kit::SSHHostKeyDecision::cancel;
+        sshtest::TempDir storage;
+        std::ofstream(storage.path() + "/sshhostkeys") << record;
+        TrelkProcess trelk(keyLogin("echo connected"), inStorage(nativeWith(t), storage), true);
+        trelk.onMessage = std::ref(app);
+        auto status = trelk.waitExit(30000);
+        if (prefer) {
+            // The cached key is used, asked about only as a weak cached key.
+            EXPECT_EQ(status, 0) << events(trelk);
+            ASSERT_EQ(app.warnings.size(), 1u);
+            EXPECT_EQ(app.warnings[0].kind, kit::SSHAlgorithmWarning::Kind::weakCachedHostKey);
+            EXPECT_NE(itemsText(app.warnings[0].items).find("ssh-ed25519"), std::string::npos);
+            EXPECT_TRUE(app.hostKeyRequests.empty());
+            EXPECT_TRUE(hasEvent(trelk, "Using host key algorithm rsa-sha2-512"));
+        } else {
+            // The configured order picks the uncached Ed25519 key, which must be asked about.
+            EXPECT_EQ(status, 1);
+            EXPECT_TRUE(app.warnings.empty());
+            ASSERT_EQ(app.hostKeyRequests.size(), 1u);
+            EXPECT_NE(app.hostKeyRequests[0].algorithm.find("ed25519"), std::string::npos);
+        }
+        EXPECT_EQ(fileText(storage.path() + "/sshhostkeys"), record);
+    }
+}
+
+TEST_F(TrelkSsh, EncryptedKeyAsksItsPassphraseLocally)
+{
+    sshtest::TempDir dir;
+    std::string key = dir.file("id_locked");
+    ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -N 'open sesame' -C locked -f " + key), 0);
+    server_->authorize(sshtest::read_file(key + ".pub"));
+    Application app;
+    app.answers = {"open sesame"};
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l", "root", "-i", key,
+                        "127.0.0.1", " echo unlocked"},
+                       kNative, true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
+    ASSERT_EQ(app.prompts.size(), 2u);
+    for (const auto &p : app.prompts) {
+        EXPECT_FALSE(p.toServer);
+        EXPECT_FALSE(p.fromServer);
+        ASSERT_EQ(p.prompts.size(), 1u);
+        EXPECT_FALSE(p.prompts[0].echo);
+    }
+    EXPECT_NE(trelk.output().find("unlocked"), std::string::npos);
+    EXPECT_EQ(events(trelk).find("open sesame"), std::string::npos);
+}
+
+TEST(TrelkSshCertificates, AHostCertificateFromATrustedAuthorityConnectsWithoutAQuestion)
+{
+    sshtest::SshdServer server({{"host_ed25519", "127.0.0.1", "-1d:+1d"}});
+    ASSERT_TRUE(server.running());
+    for (bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "trusted authority" : "no authority");
+        Application app;
+        app.hostKey = kit::SSHHostKeyDecision::cancel;
+        sshtest::TempDir storage;
+        if (trusted) {
+            std::string folder = storage.path() + "/sshhostcas";
+            ASSERT_EQ(sshtest::run("mkdir -p " + folder), 0);
+            std::ofstream(folder + "/test%20ca") << "PublicKey=" << server.ca_public_base64()
+                                                   << "\nValidity=127.0.0.1\nPermitRSASHA1=0\n"
+                                                      "PermitRSASHA256=1\nPermitRSASHA512=1\n";
+        }
+        TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "root", "-i",
+                            server.user_key_path(), "127.0.0.1", " echo certified"},
+                           inStorage(kNative, storage), true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), trusted ? 0 : 1) << events(trelk);
+        EXPECT_EQ(app.hostKeyRequests.empty(), trusted);
+        EXPECT_EQ(trelk.output().find("certified") != std::string::npos, trusted);
+        EXPECT_EQ(fileText(storage.path() + "/sshhostkeys"), "");
+    }
+}
+
+} // namespace
