@@ -49,6 +49,18 @@ TEST(UnicodeText, GraphemesCountWhatReadersSeeAsCharacters)
     EXPECT_EQ(graphemeCount("\r\n"), 1u);
 }
 
+TEST(UnicodeText, GraphemePrefixCutsBetweenWholeCharacters)
+{
+    const std::string family = "\U0001F468\u200d\U0001F469\u200d\U0001F467";
+    EXPECT_EQ(graphemePrefix("abc", 2), "ab");
+    EXPECT_EQ(graphemePrefix("abc", 3), "abc");
+    EXPECT_EQ(graphemePrefix("abc", 9), "abc");
+    EXPECT_EQ(graphemePrefix("abc", 0), "");
+    EXPECT_EQ(graphemePrefix("e\u0301x", 1), "e\u0301");
+    EXPECT_EQ(graphemePrefix(family + "z", 1), family);
+    EXPECT_EQ(graphemePrefix(std::string(300, 'a'), 200), std::string(200, 'a'));
+}
+
 TEST(UnicodeText, DisplayOrderIgnoresCaseAndComparesNumbers)
 {
     EXPECT_LT(compareForDisplay("usb-2", "usb-10"), 0);

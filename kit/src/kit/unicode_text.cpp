@@ -139,10 +139,13 @@ bool containsWhiteSpace(std::string_view utf8)
     return containsAny(utf8, [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; });
 }
 
-std::size_t graphemeCount(std::string_view utf8)
+namespace {
+
+// Calls `end(offset)` with the byte offset after each grapheme cluster, in order, until it
+// answers false. False when ICU's break data is missing.
+template <typename End>
+bool forEachGraphemeEnd(std::string_view utf8, End end)
 {
-    if (utf8.empty())
-        return 0;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> ut(
         utext_openUTF8(nullptr, utf8.data(), static_cast<std::int64_t>(utf8.size()), &status),
@@ -150,13 +153,53 @@ std::size_t graphemeCount(std::string_view utf8)
     std::unique_ptr<icu::BreakIterator> breaks(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status))
-        return scalars(utf8).size(); // ICU data missing: scalars are the nearest count
+        return false;
     breaks->setText(ut.get(), status);
-    std::size_t count = 0;
     breaks->first();
-    while (breaks->next() != icu::BreakIterator::DONE)
+    // Native indexes of a UTF-8 UText are byte offsets.
+    for (std::int32_t at = breaks->next(); at != icu::BreakIterator::DONE; at = breaks->next())
+        if (!end(static_cast<std::size_t>(at)))
+            break;
+    return true;
+}
+
+} // namespace
+
+std::size_t graphemeCount(std::string_view utf8)
+{
+    if (utf8.empty())
+        return 0;
+    std::size_t count = 0;
+    const auto counted = [&](std::size_t) {
         ++count;
+        return true;
+    };
+    if (!forEachGraphemeEnd(utf8, counted))
+        return scalars(utf8).size(); // ICU data missing: scalars are the nearest count
     return count;
+}
+
+std::string_view graphemePrefix(std::string_view utf8, std::size_t count)
+{
+    std::size_t cut = utf8.size();
+    std::size_t seen = 0;
+    const auto endsPrefix = [&](std::size_t end) {
+        if (++seen < count)
+            return true;
+        cut = end;
+        return false;
+    };
+    if (count == 0)
+        return {};
+    if (!forEachGraphemeEnd(utf8, endsPrefix)) {
+        // ICU data missing: cut after `count` scalars instead.
+        seen = 0;
+        cut = utf8.size();
+        forEachScalar(utf8, [&](char32_t, std::size_t offset, std::size_t length) {
+            return endsPrefix(offset + length);
+        });
+    }
+    return utf8.substr(0, cut);
 }
 
 int compareForDisplay(std::string_view a, std::string_view b)

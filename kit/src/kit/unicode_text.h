@@ -35,6 +35,8 @@ bool containsWhiteSpace(std::string_view utf8);
 
 // Extended grapheme clusters, as a reader counts characters.
 std::size_t graphemeCount(std::string_view utf8);
+// The text up to the end of its `count`-th grapheme cluster (all of it when it holds fewer).
+std::string_view graphemePrefix(std::string_view utf8, std::size_t count);
 
 // The order a file manager shows names in: letter case ignored, digit runs compared as numbers
 // ("usb-2" before "usb-10"). Negative, zero or positive, like strcmp.
