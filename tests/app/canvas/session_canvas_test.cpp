@@ -4,6 +4,7 @@
  * the child.
  */
 #include "../qt_application.h"
+#include "../session/session_test_support.h"
 
 #include "app/canvas/session_grid_source.h"
 #include "app/canvas/terminal_canvas.h"
@@ -44,8 +45,9 @@ TEST_F(SessionCanvasTest, ChildOutputIsDrawnAtTheCanvasGrid)
 {
     EXPECT_EQ(session.columns(), 60);
     EXPECT_EQ(session.rows(), 10);
-    ASSERT_FALSE(session.launch("/bin/sh", {"sh", "-c", "stty size; printf 'hello from sh'; read x"},
-                                {"TERM=xterm", "PATH=/usr/bin:/bin"}, "sh"));
+    ASSERT_NO_THROW(session.launch(
+        app_test::launchRequest("/bin/sh", {"-c", "stty size; printf 'hello from sh'; read x"}),
+        {{"PATH", "/usr/bin:/bin"}}));
     EXPECT_TRUE(shows("10 60"));
     EXPECT_TRUE(shows("hello from sh"));
     EXPECT_EQ(canvas->lastDrawnRevision(), session.revision());
@@ -53,8 +55,9 @@ TEST_F(SessionCanvasTest, ChildOutputIsDrawnAtTheCanvasGrid)
 
 TEST_F(SessionCanvasTest, CommittedTextReachesTheChild)
 {
-    ASSERT_FALSE(session.launch("/bin/sh", {"sh", "-c", "read line; echo \"got [$line]\"; sleep 5"},
-                                {"TERM=xterm"}, "sh"));
+    ASSERT_NO_THROW(session.launch(
+        app_test::launchRequest("/bin/sh", {"-c", "read line; echo \"got [$line]\"; sleep 5"}),
+        {}));
     QInputMethodEvent marked(QString::fromUtf8("\xE3\x81\x8B"), {});
     QCoreApplication::sendEvent(canvas.get(), &marked);
     QInputMethodEvent commit;

@@ -6,6 +6,7 @@
 #include "app/session/native_helper_requests.h"
 
 #include "../../kit/wire_test_support.h"
+#include "session_test_support.h"
 
 #include "kit/helper_channel_end.h"
 
@@ -23,29 +24,8 @@ using app::NativePermissions;
 using kit::HelperMessage;
 using Clock = NativeHelperRequests::Clock;
 
-kit::SSHHostKeyRequest hostKey(std::uint32_t id, bool jumpHost = false)
-{
-    kit::SSHHostKeyRequest r;
-    r.id = id;
-    r.isJumpHost = jumpHost;
-    r.host = "server.example";
-    r.port = 22;
-    r.algorithm = "ssh-ed25519";
-    r.items = {{kit::SSHDialogItem::Kind::paragraph, "The server's key is not cached."}};
-    return r;
-}
-
-kit::SSHAuthenticationRequest authentication(std::uint32_t id,
-                                             kit::SSHAuthenticationRequest::Scope scope =
-                                                 kit::SSHAuthenticationRequest::Scope::destination)
-{
-    kit::SSHAuthenticationRequest r;
-    r.id = id;
-    r.scope = scope;
-    r.name = "Password";
-    r.prompts = {{"Password: ", false}};
-    return r;
-}
+using app_test::authenticationRequest;
+using app_test::hostKeyRequest;
 
 kit::SSHAlgorithmWarning warning(std::uint32_t id, bool jumpHost = false)
 {
@@ -132,16 +112,16 @@ TEST_F(NativeRequests, EveryViolationFailsTheChannelClosed)
     };
     const std::string staleHostKey = "Unexpected or stale SSH host-key request.";
     const std::vector<Case> cases = {
-        {"stale identifier", sshSession, {hostKey(7)}, hostKey(5), staleHostKey, true},
-        {"repeated identifier", sshSession, {hostKey(7)}, hostKey(7), staleHostKey, true},
-        {"overlapping requests", sshSession, {authentication(1)}, hostKey(2), staleHostKey, true},
-        {"host keys off", serialSession, {}, hostKey(1), staleHostKey, false},
-        {"jump host key without a jump host", sshSession, {}, hostKey(1, true), staleHostKey, true},
-        {"authentication off", permits({&NativePermissions::hostKeys}), {}, authentication(1),
+        {"stale identifier", sshSession, {hostKeyRequest(7)}, hostKeyRequest(5), staleHostKey, true},
+        {"repeated identifier", sshSession, {hostKeyRequest(7)}, hostKeyRequest(7), staleHostKey, true},
+        {"overlapping requests", sshSession, {authenticationRequest(1)}, hostKeyRequest(2), staleHostKey, true},
+        {"host keys off", serialSession, {}, hostKeyRequest(1), staleHostKey, false},
+        {"jump host key without a jump host", sshSession, {}, hostKeyRequest(1, true), staleHostKey, true},
+        {"authentication off", permits({&NativePermissions::hostKeys}), {}, authenticationRequest(1),
          "Unexpected or stale authentication request.", true},
-        {"proxy scope without a proxy", sshSession, {}, authentication(1, Scope::proxy),
+        {"proxy scope without a proxy", sshSession, {}, authenticationRequest(1, Scope::proxy),
          "Unexpected or stale authentication request.", true},
-        {"stale warning", sshSession, {hostKey(7)}, warning(3),
+        {"stale warning", sshSession, {hostKeyRequest(7)}, warning(3),
          "Unexpected or stale SSH algorithm warning.", true},
         {"jump host warning without a jump host", sshSession, {}, warning(1, true),
          "Unexpected or stale SSH algorithm warning.", true},
@@ -157,7 +137,7 @@ TEST_F(NativeRequests, EveryViolationFailsTheChannelClosed)
          HelperMessage::SerialBreakResult{0}, "Unexpected serial break result", false},
         // The only native flag in force comes from an authenticating proxy: the session stops.
         {"proxy-only session", permits({}, proxy(kit::ProxyMethod::http)),
-         {authentication(1, Scope::proxy)}, authentication(1, Scope::proxy),
+         {authenticationRequest(1, Scope::proxy)}, authenticationRequest(1, Scope::proxy),
          "Unexpected or stale authentication request.", true},
     };
     for (const Case &c : cases) {
@@ -217,9 +197,9 @@ TEST_F(NativeRequests, EventLinesAreLoggedWithoutAnyNativeFlag)
 TEST_F(NativeRequests, HostKeyPromptIsAnsweredOnceWithTheDecision)
 {
     start(sshSession);
-    sendAndTick(hostKey(7));
+    sendAndTick(hostKeyRequest(7));
     ASSERT_TRUE(requests.hostKeyRequest());
-    EXPECT_EQ(requests.hostKeyRequest()->host, "server.example");
+    EXPECT_EQ(requests.hostKeyRequest()->host, "127.0.0.1");
     EXPECT_EQ(requests.lastSSHRequestID(), 7u);
     EXPECT_TRUE(logged("SSH host-key verification requested"));
     EXPECT_FALSE(requests.canRepeatKeyExchange()) << "no rekey while a prompt is shown";
@@ -244,10 +224,10 @@ TEST_F(NativeRequests, JumpHostRequestsNeedAJumpHostProxy)
     using Scope = kit::SSHAuthenticationRequest::Scope;
     start(permits({&NativePermissions::hostKeys, &NativePermissions::warnings},
                   proxy(kit::ProxyMethod::sshJump)));
-    sendAndTick(hostKey(1, true));
+    sendAndTick(hostKeyRequest(1, true));
     EXPECT_TRUE(logged("SSH jump host key verification requested"));
     ASSERT_TRUE(requests.respondToHostKey(1, kit::SSHHostKeyDecision::connectOnce));
-    sendAndTick(authentication(2, Scope::jumpHost));
+    sendAndTick(authenticationRequest(2, Scope::jumpHost));
     EXPECT_TRUE(logged("SSH jump host authentication requested"));
     ASSERT_TRUE(requests.respondToAuthentication(2, std::nullopt));
     sendAndTick(warning(3, true));
@@ -259,7 +239,7 @@ TEST_F(NativeRequests, JumpHostRequestsNeedAJumpHostProxy)
 TEST_F(NativeRequests, ProxyAuthenticationNeedsNoLaunchFlag)
 {
     start(permits({}, proxy(kit::ProxyMethod::socks5)));
-    sendAndTick(authentication(4, kit::SSHAuthenticationRequest::Scope::proxy));
+    sendAndTick(authenticationRequest(4, kit::SSHAuthenticationRequest::Scope::proxy));
     ASSERT_TRUE(requests.authenticationRequest());
     EXPECT_TRUE(logged("Proxy authentication requested"));
 }
@@ -267,7 +247,7 @@ TEST_F(NativeRequests, ProxyAuthenticationNeedsNoLaunchFlag)
 TEST_F(NativeRequests, AuthenticationAnswersAndCancelReachTheHelper)
 {
     start(sshSession);
-    sendAndTick(authentication(3));
+    sendAndTick(authenticationRequest(3));
     EXPECT_TRUE(logged("SSH authentication requested"));
     const std::vector<std::string> values{"hunter2"};
     EXPECT_TRUE(requests.respondToAuthentication(3, values));
@@ -277,7 +257,7 @@ TEST_F(NativeRequests, AuthenticationAnswersAndCancelReachTheHelper)
         return e.find("hunter2") != std::string::npos;
     }));
 
-    sendAndTick(authentication(4));
+    sendAndTick(authenticationRequest(4));
     EXPECT_TRUE(requests.respondToAuthentication(4, std::nullopt));
     EXPECT_TRUE(logged("SSH authentication cancelled"));
     EXPECT_TRUE(requests.cancelledSSHDialog());
@@ -294,7 +274,7 @@ TEST_F(NativeRequests, AuthenticationAnswersAndCancelReachTheHelper)
 TEST_F(NativeRequests, AnswerThatCannotBeBuiltOrWrittenStopsTheSession)
 {
     start(sshSession);
-    sendAndTick(authentication(3));
+    sendAndTick(authenticationRequest(3));
     const std::vector<std::string> twoAnswers{"a", "b"}; // the request has one prompt
     EXPECT_FALSE(requests.respondToAuthentication(3, twoAnswers));
     EXPECT_EQ(events.back(), "Unable to answer SSH authentication request");
@@ -306,7 +286,7 @@ TEST_F(NativeRequests, AnswerThatCannotBeBuiltOrWrittenStopsTheSession)
 TEST_F(NativeRequests, HostKeyReplyToAGoneHelperIsLoggedWithItsOwnText)
 {
     start(sshSession);
-    sendAndTick(hostKey(1));
+    sendAndTick(hostKeyRequest(1));
     helper->close();
     EXPECT_FALSE(requests.respondToHostKey(1, kit::SSHHostKeyDecision::connectOnce));
     EXPECT_EQ(events.back(), "Unable to send the SSH host-key decision.");
@@ -333,7 +313,7 @@ TEST_F(NativeRequests, WarningAnswersAndTheirCancel)
 TEST_F(NativeRequests, HelperThatGoesAwayWithAPromptShownStopsTheSession)
 {
     start(sshSession);
-    sendAndTick(hostKey(1));
+    sendAndTick(hostKeyRequest(1));
     ASSERT_TRUE(requests.hostKeyRequest());
     helper->close();
     requests.tick();
@@ -485,7 +465,7 @@ TEST_F(NativeRequests, StopResetsCommandsAndPromptsButKeepsErrors)
     sendAndTick(HelperMessage::RekeyCapability{1});
     ASSERT_TRUE(requests.repeatKeyExchange());
     sendAndTick(HelperMessage::RekeyResult{2});
-    sendAndTick(hostKey(1));
+    sendAndTick(hostKeyRequest(1));
     int promptSignals = 0;
     QObject::connect(&requests, &NativeHelperRequests::promptChanged, [&] { ++promptSignals; });
     requests.resetForStop();

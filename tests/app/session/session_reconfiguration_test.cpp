@@ -6,6 +6,7 @@
 #include "../qt_application.h"
 
 #include "event_count.h"
+#include "session_test_support.h"
 
 #include "app/session/terminal_session.h"
 
@@ -101,8 +102,8 @@ protected:
     // Starts a shell in the session and types the commands.
     static void runShell(app::TerminalSession &session, const std::string &commands)
     {
-        EXPECT_EQ(session.launch("/bin/sh", {"sh"}, {"PATH=/usr/bin:/bin", "PS1=$ "}, "Shell"),
-                  std::nullopt);
+        EXPECT_NO_THROW(session.launch(app_test::launchRequest("/bin/sh", {}, "Shell"),
+                                       {{"PATH", "/usr/bin:/bin"}, {"PS1", "$ "}}));
         session.input(commands);
     }
 

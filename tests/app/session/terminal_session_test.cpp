@@ -6,6 +6,7 @@
  */
 #include "../pty_reading.h"
 #include "../qt_application.h"
+#include "session_test_support.h"
 
 #include "event_count.h"
 
@@ -42,9 +43,8 @@ std::unique_ptr<app::TerminalSession> startSession(const std::string &script,
                                                    const std::string &argument = "")
 {
     auto session = newSession();
-    EXPECT_EQ(session->launch("/usr/bin/python3", {"python3", "-c", script, argument}, {},
-                              "Test"),
-              std::nullopt);
+    EXPECT_NO_THROW(
+        session->launch(app_test::launchRequest("/usr/bin/python3", {"-c", script, argument}), {}));
     EXPECT_TRUE(app_test::waitUntil(
         [&] { return session->copy(true).find("ready") != std::string::npos; }, 5s));
     return session;
@@ -145,8 +145,8 @@ TEST(TerminalSession, ASizeFromTheOptionsOrEightyByTwentyFourAndClampedResizes)
 TEST(TerminalSession, AShellTakesTypedInputAndEndsByItself)
 {
     auto session = newSession();
-    ASSERT_EQ(session->launch("/bin/sh", {"sh"}, {"PATH=/usr/bin:/bin", "PS1=$ "}, "Shell"),
-              std::nullopt);
+    ASSERT_NO_THROW(session->launch(app_test::launchRequest("/bin/sh", {}, "Shell"),
+                                    {{"PATH", "/usr/bin:/bin"}, {"PS1", "$ "}}));
     EXPECT_EQ(session->title(), "Shell");
     int exitStatus = -1;
     session->onExit = [&](int status) { exitStatus = status; };

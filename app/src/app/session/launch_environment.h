@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "app/session/line_modes.h"
+
 #include "kit/proxy_options.h"
 #include "kit/terminal_options.h"
 #include "kit/transport_overrides.h"
@@ -67,13 +69,8 @@ std::vector<std::string> childEnvironment(Environment environment, const LaunchR
                                           const HelperInterface &helper,
                                           std::optional<int> childEventDescriptor);
 
-// Terminal echo and line editing set before the child starts: 0 force on, 1 force off, 2 leave
-// the driver's setting. With an event channel the helper sets them itself.
-struct LineModes {
-    int echo = 2;
-    int edit = 2;
-    friend bool operator==(const LineModes &, const LineModes &) = default;
-};
+// The session's local echo and line editing, or with an event channel the driver's own (the
+// helper then sets them itself).
 LineModes lineModes(bool hasChannel, const kit::TerminalOptions &options);
 
 } // namespace app

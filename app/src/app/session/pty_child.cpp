@@ -31,8 +31,6 @@ std::vector<char *> nullTerminated(const std::vector<std::string> &texts)
     return pointers;
 }
 
-constexpr int modeAsCreated = 2;
-
 } // namespace
 
 PtyChild::PtyChild(QObject *parent) : QObject(parent) {}
@@ -47,7 +45,8 @@ PtyChild::~PtyChild()
 }
 
 int PtyChild::start(const std::string &path, const std::vector<std::string> &arguments,
-                    const std::vector<std::string> &environment, int columns, int rows)
+                    const std::vector<std::string> &environment, int columns, int rows,
+                    LineModes modes, ChildEventDescriptors events)
 {
     if (pid_ >= 0)
         return EBUSY;
@@ -56,8 +55,9 @@ int PtyChild::start(const std::string &path, const std::vector<std::string> &arg
     int pid = -1;
     int slave = -1;
     const int master = kx_pty_spawn_retained_modes(path.c_str(), argv.data(), envp.data(),
-                                                   columns, rows, &pid, -1, -1, &slave,
-                                                   modeAsCreated, modeAsCreated);
+                                                   columns, rows, &pid, events.closeInChild,
+                                                   events.keepInChild, &slave, modes.echo,
+                                                   modes.edit);
     if (master < 0)
         return errno != 0 ? errno : EIO;
     closeDescriptors();

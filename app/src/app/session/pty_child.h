@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "app/session/line_modes.h"
+
 #include <QObject>
 
 #include <optional>
@@ -14,6 +16,13 @@
 #include <vector>
 
 namespace app {
+
+// The event channel's two ends as a child is to see them: the application's end closed, the
+// helper's end kept open at its number across exec.
+struct ChildEventDescriptors {
+    int closeInChild = -1;
+    int keepInChild = -1;
+};
 
 class PtyChild : public QObject {
     Q_OBJECT
@@ -30,10 +39,11 @@ public:
     PtyChild &operator=(const PtyChild &) = delete;
 
     // Starts path with the arguments (the first is the program's name) and the environment on
-    // a new pseudo-terminal of the size, in the modes the terminal is created with. Refused
-    // with EBUSY while a child is recorded. 0 on success, else the error number.
+    // a new pseudo-terminal of the size, in the line modes. Refused with EBUSY while a child
+    // is recorded. 0 on success, else the error number.
     int start(const std::string &path, const std::vector<std::string> &arguments,
-              const std::vector<std::string> &environment, int columns, int rows);
+              const std::vector<std::string> &environment, int columns, int rows,
+              LineModes modes = {}, ChildEventDescriptors events = {});
 
     int master() const { return master_; }
     int slave() const { return slave_; }

@@ -104,6 +104,7 @@ bool TerminalSession::resetTerminal()
 
 void TerminalSession::stop()
 {
+    nativeRequests_.resetForStop();
     kx_terminal_finish_input(engine_);
     kx_terminal_close_log(engine_);
     refreshLoggingError();
@@ -111,6 +112,7 @@ void TerminalSession::stop()
         return;
     requestedDisconnect_ = true;
     appendEvent("Disconnect requested");
+    nativeRequests_.closeChannel();
     child_.hangUp();
     closeDescriptor();
     eof_ = true;

@@ -2,10 +2,15 @@
  * TerminalSession: one engine terminal, at most one child on a pseudo-terminal (PtyChild) and
  * the pending bytes for it (PtyWriteQueue), on the main thread. A 1/60 s timer runs its tick.
  * Input goes through the engine's output queue, then the pending queue, then the master; the
- * session bounds both stages (InputLimits) and publishes refusals as inputError.
+ * session bounds both stages (InputLimits) and publishes refusals as inputError. A helper's
+ * event channel, when the launch made one, is NativeHelperRequests'.
  */
 #pragma once
 
+#include "app/session/application_window_requests.h"
+#include "app/session/held_output.h"
+#include "app/session/launch_environment.h"
+#include "app/session/native_helper_requests.h"
 #include "app/session/pty_child.h"
 #include "app/session/pty_write_queue.h"
 
@@ -22,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/ioctl.h>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -63,8 +70,32 @@ public:
     std::size_t queuedInputBytes() const;
     bool waitingForWritable() const { return pending_.waitingForWritable(); }
 
+    // Raised by the tick on each bell while the options bounce the taskbar entry.
+    std::uint64_t bellAttentionGeneration() const { return bellAttentionGeneration_; }
+    // The helper's requests, the prompts they show and the rekey and Break commands.
+    NativeHelperRequests &nativeRequests() { return nativeRequests_; }
+    const NativeHelperRequests &nativeRequests() const { return nativeRequests_; }
+    const std::optional<std::string> &sshServerIdentity() const { return sshServerIdentity_; }
+    // The pseudo-terminal's size right after a self-verification launch.
+    const std::optional<winsize> &verificationInitialPTYSize() const
+    {
+        return verificationInitialPTYSize_;
+    }
+
     std::function<void(int)> onExit;
     std::function<void(bool)> onChange;
+    // The exit status, and whether the session was stopped or the user cancelled an SSH prompt.
+    std::function<void(int, bool)> onCompletion;
+    // Installed by the window controller; called only while remote resizing is allowed.
+    std::function<void(TerminalSession &, const ApplicationResizeRequest &)> onResizeRequest;
+    std::function<void(TerminalSession &, int x, int y)> onMoveRequest;
+    std::function<std::optional<std::pair<int, int>>(TerminalSession &, ApplicationGeometryQuery)>
+        windowGeometry;
+    // Text the engine copied on select; the system clipboard unless replaced.
+    static void writeSystemClipboard(const std::string &text);
+    std::function<void(const std::string &)> clipboardWriter = writeSystemClipboard;
+    // At the end of every tick: bytes read, seconds taken, bytes pending for the child.
+    std::function<void(std::size_t, double, std::size_t)> tickProbe;
 
     // For the canvas: the engine whose grid it reads, the paint revision of its own render
     // (so the tick does not take it for output), and a change it made itself (scrolling).
@@ -72,12 +103,11 @@ public:
     void setLastPaintRevision(std::uint64_t paintRevision) { lastPaintRevision_ = paintRevision; }
     void notifyViewChange() { notifyChange(false); }
 
-    // Starts path with the arguments (the first is the program's name) and the environment.
-    // Refused while running or while a child is recorded. Empty on success, else the sentence.
-    std::optional<std::string> launch(const std::string &path,
-                                      const std::vector<std::string> &arguments,
-                                      const std::vector<std::string> &environment,
-                                      const std::string &title);
+    // Starts the request's program on a new pseudo-terminal with the environment built from
+    // `environment` (launch_environment.h), and an event channel when the helper interface
+    // wants one. Throws kit::ProfileError with the sentence for the user, or the platform's
+    // error when the storage folder cannot be made; the session is then unchanged.
+    void launch(const LaunchRequest &request, Environment environment = processEnvironment());
 
     void resize(int columns, int rows);
     // The selection's text, or with all the whole scrollback and screen.
@@ -120,6 +150,7 @@ signals:
     void stateChanged();
     void isRunningChanged();
     void titleChanged();
+    void bellAttentionGenerationChanged();
     void inputErrorChanged();
     void loggingOptionsChanged();
     void loggingErrorChanged();
@@ -146,8 +177,15 @@ private:
     void discardQueuedInput();
     void drainEngine();
     void flush();
-    bool readChild();
-    void finishIfEnded(bool activity, bool reaped);
+    struct ChildOutput {
+        std::size_t bytes = 0;
+        bool firstReadHadData = false;
+    };
+    ChildOutput readChild();
+    void serveWindowRequests();
+    void takeBell();
+    void takeRemoteTitle();
+    bool finishIfEnded(bool activity, bool reaped);
 
     static inline int sessionsAsking_ = 0;
 
@@ -174,6 +212,14 @@ private:
     std::optional<int> exitStatus_;
     bool requestedDisconnect_ = false;
     std::uint64_t lastPaintRevision_ = 0;
+    std::uint64_t bellAttentionGeneration_ = 0;
+    std::string lastRemoteTitle_;
+    HeldOutput heldOutput_;
+    std::optional<std::string> sshServerIdentity_;
+    std::optional<winsize> verificationInitialPTYSize_;
+    NativeHelperRequests nativeRequests_{{[this](std::string_view line) { appendEvent(line); },
+                                          [this] { stop(); }, [this] { return isRunning_; }},
+                                         NativeHelperRequests::Clock::now};
 };
 
 template <typename Value>

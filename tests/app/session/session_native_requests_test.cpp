@@ -1,0 +1,177 @@
+/*
+ * TerminalSession against a python3 fake helper (fixtures/fake_helper.py) on the real event
+ * channel named by TIDEWELL_EVENT_FD: the fail-closed table end to end, an answered host-key
+ * prompt reaching the helper, and event lines in the session's log.
+ */
+#include "../qt_application.h"
+#include "session_test_support.h"
+
+#include "app/session/terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using kit::HelperMessage;
+using Scope = kit::SSHAuthenticationRequest::Scope;
+using app_test::authenticationRequest;
+using app_test::hostKeyRequest;
+
+const std::string fakeHelper = std::string(KESTRUNE_TEST_DATA) + "/fake_helper.py";
+
+// "send:HEX" with the message's payload (the helper frames it itself).
+std::string sendStep(HelperMessage::Value value)
+{
+    const kit::WipedBytes frame = HelperMessage{std::move(value)}.frame();
+    static const char digits[] = "0123456789abcdef";
+    std::string step = "send:";
+    for (std::size_t i = 4; i < frame.size(); ++i) {
+        step += digits[frame[i] >> 4];
+        step += digits[frame[i] & 15];
+    }
+    return step;
+}
+
+app::LaunchFlags sshFlags()
+{
+    app::LaunchFlags flags;
+    flags.collectEvents = true;
+    flags.nativeRekey = true;
+    flags.nativeHostKeys = true;
+    flags.nativeAuthentication = true;
+    flags.nativeWarnings = true;
+    return flags;
+}
+
+app::LaunchFlags serialFlags()
+{
+    app::LaunchFlags flags;
+    flags.collectEvents = true;
+    flags.nativeSerial = true;
+    return flags;
+}
+
+kit::TransportOverrides throughHttpProxy()
+{
+    kit::TransportOverrides overrides;
+    kit::ProxyOptions proxy;
+    proxy.method = kit::ProxyMethod::http;
+    proxy.host = "127.0.0.1";
+    proxy.port = 3128;
+    overrides.proxy = proxy;
+    return overrides;
+}
+
+// One session running the fake helper with the steps; the report file holds what it read.
+struct FakeHelperSession {
+    kit_test::TemporaryFolder folder;
+    std::unique_ptr<app::TerminalSession> session;
+
+    FakeHelperSession(app::LaunchFlags flags, std::vector<std::string> steps,
+                      kit::TransportOverrides overrides = {})
+    {
+        app_test::ensureApplication();
+        session = std::make_unique<app::TerminalSession>(kit::TerminalOptions{});
+        std::vector<std::string> arguments{fakeHelper, report().string()};
+        arguments.insert(arguments.end(), steps.begin(), steps.end());
+        app::LaunchRequest request = app_test::launchRequest("/usr/bin/python3", arguments);
+        request.flags = flags;
+        request.transportOverrides = std::move(overrides);
+        session->launch(request, {{"PATH", "/usr/bin:/bin"}});
+    }
+
+    std::filesystem::path report() const { return folder / "report"; }
+    std::string reportText() const { return kit_test::readFile(report()); }
+    bool logged(std::string_view line) const { return app_test::logged(*session, line); }
+    bool waitForLog(std::string_view line) const
+    {
+        return app_test::waitUntil([&] { return logged(line); }, 10s);
+    }
+};
+
+TEST(SessionNativeRequests, ChannelViolationsFailClosed)
+{
+    struct Case {
+        const char *name;
+        app::LaunchFlags flags;
+        std::vector<std::string> steps; // a "reply" step waits for the answer to host key 7
+        kit::TransportOverrides overrides;
+        std::string reason;
+        bool stops;
+    };
+    const std::string stale = "Unexpected or stale SSH host-key request.";
+    const std::vector<Case> cases = {
+        {"stale identifier", sshFlags(), {sendStep(hostKeyRequest(7)), "reply", sendStep(hostKeyRequest(5))}, {},
+         stale, true},
+        {"repeated identifier", sshFlags(), {sendStep(hostKeyRequest(7)), "reply", sendStep(hostKeyRequest(7))},
+         {}, stale, true},
+        {"overlapping requests", sshFlags(), {sendStep(hostKeyRequest(1)), sendStep(hostKeyRequest(2))}, {},
+         stale, true},
+        {"host keys not enabled", serialFlags(), {sendStep(hostKeyRequest(1))}, {}, stale, false},
+        {"unexpected rekey result", serialFlags(), {sendStep(HelperMessage::RekeyResult{0})}, {},
+         "Unexpected SSH rekey result", false},
+        {"unexpected serial message", serialFlags(),
+         {sendStep(HelperMessage::SerialReady{}), sendStep(HelperMessage::SerialReady{})}, {},
+         "Unexpected serial capability", false},
+        {"proxy authentication alone", app::LaunchFlags{},
+         {sendStep(authenticationRequest(1, Scope::proxy)),
+          sendStep(authenticationRequest(2, Scope::proxy))},
+         throughHttpProxy(), "Unexpected or stale authentication request.", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHelperSession fake(c.flags, c.steps, c.overrides);
+        app::TerminalSession &session = *fake.session;
+        if (std::find(c.steps.begin(), c.steps.end(), "reply") != c.steps.end()) {
+            ASSERT_TRUE(app_test::waitUntil(
+                [&] { return session.nativeRequests().hostKeyRequest() != nullptr; }, 10s));
+            ASSERT_TRUE(session.nativeRequests().respondToHostKey(
+                7, kit::SSHHostKeyDecision::connectOnce));
+        }
+        ASSERT_TRUE(fake.waitForLog("Event channel error: " + c.reason));
+        EXPECT_FALSE(session.nativeRequests().channelOpen());
+        EXPECT_FALSE(session.nativeRequests().hostKeyRequest());
+        EXPECT_FALSE(session.nativeRequests().authenticationRequest());
+        if (c.stops) {
+            EXPECT_TRUE(app_test::waitUntil([&] { return session.state() == "Disconnected"; }, 10s))
+                << session.state();
+            EXPECT_TRUE(fake.logged("Disconnect requested"));
+        } else {
+            app_test::waitUntil([] { return false; }, 200ms);
+            EXPECT_TRUE(session.isRunning());
+            EXPECT_EQ(session.state(), "Session open");
+        }
+    }
+}
+
+TEST(SessionNativeRequests, AnsweredHostKeyReachesTheHelperAndEventLinesAreLogged)
+{
+    FakeHelperSession fake(sshFlags(), {sendStep(HelperMessage::Event{"Looking up 127.0.0.1"}),
+                                        sendStep(hostKeyRequest(7)), "reply", "exit:0"});
+    app::TerminalSession &session = *fake.session;
+    ASSERT_TRUE(app_test::waitUntil(
+        [&] { return session.nativeRequests().hostKeyRequest() != nullptr; }, 10s));
+    EXPECT_TRUE(fake.logged("Looking up 127.0.0.1"));
+    EXPECT_TRUE(fake.logged("SSH host-key verification requested"));
+    EXPECT_TRUE(session.nativeRequests().respondToHostKey(7, kit::SSHHostKeyDecision::cancel));
+    ASSERT_TRUE(app_test::waitUntil([&] { return session.state() == "Session ended"; }, 10s));
+    // 02 02, the identifier 7, the decision cancel.
+    EXPECT_NE(fake.reportText().find("reply 02020000000700"), std::string::npos)
+        << fake.reportText();
+    EXPECT_TRUE(session.nativeRequests().cancelledSSHDialog());
+}
+
+TEST(SessionNativeRequests, HelperThatExitsWithAPromptShownStopsTheSession)
+{
+    FakeHelperSession fake(sshFlags(), {sendStep(hostKeyRequest(1)), "close"});
+    app::TerminalSession &session = *fake.session;
+    ASSERT_TRUE(app_test::waitUntil([&] { return session.state() == "Disconnected"; }, 10s))
+        << session.state();
+    EXPECT_FALSE(session.nativeRequests().hostKeyRequest());
+}
+
+} // namespace
