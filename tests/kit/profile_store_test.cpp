@@ -65,6 +65,9 @@ TEST(ProfileStore, ReadsVersionsOneToFortyTwo)
         writeFile(path, document(version));
         EXPECT_EQ(profileErrorOf([&] { store.load(); }), newerVersionError) << version;
     }
+    // A newer file's values may be unknown here; the version speaks first.
+    writeFile(path, document(43, R"([{"kind": "Carrier pigeon"}])"));
+    EXPECT_EQ(profileErrorOf([&] { store.load(); }), newerVersionError);
 }
 
 TEST(ProfileStore, UnreadableDocumentsFailWholeAndLeaveTheFile)

@@ -57,11 +57,11 @@ std::vector<ConnectionProfile> ProfileStore::load() const
         return {}; // a first start
     Json document = Json::parse(*bytes);
     JsonObject o(document, "");
+    // The version first: a newer file may hold values this version cannot decode.
     auto version = o.required<std::int64_t>("version");
-    auto connections = o.required<std::vector<ConnectionProfile>>("connections");
     if (version < SessionArchive::oldestReadableVersion || version > SessionArchive::newestVersion)
         throw ProfileError("This connection file was created by a newer version of Kestrune.");
-    return connections;
+    return o.required<std::vector<ConnectionProfile>>("connections");
 }
 
 void ProfileStore::save(const std::vector<ConnectionProfile> &profiles) const

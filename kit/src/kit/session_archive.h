@@ -17,6 +17,10 @@ struct SessionArchive {
     static constexpr int newestVersion = 42;
     static constexpr int baseVersion = 32;
 
+    // The reserved id of the Default Settings entry, in this file and in the saved sessions.
+    static constexpr Uuid defaultSettingsID{
+        Uuid::Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};
+
     // The highest version whose feature some profile uses, or 32 (also for no profiles).
     static int formatVersion(const std::vector<ConnectionProfile> &profiles);
 };
