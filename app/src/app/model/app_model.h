@@ -1,0 +1,221 @@
+/*
+ * AppModel: the one application model on the main thread. It holds the saved sessions (read and
+ * written through kit's ProfileStore), the configuration draft with its saved name and category,
+ * the two preferences (user_preferences.h), the storage locations (storage_locations.h) and the
+ * configuration window the choosers attach to. Views and menus read it and follow its signals.
+ * Start-up and state are app_model.cpp, saved sessions app_model_sessions.cpp, choosers, serial
+ * devices, the About panel and the data folder app_model_choosers.cpp.
+ */
+#pragma once
+
+#include "app/model/storage_locations.h"
+#include "app/session/terminal_session.h"
+
+#include "kit/connection_profile.h"
+#include "kit/profile_store.h"
+#include "kit/session_archive.h"
+#include "kit/uuid.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct FileChooser;
+class UndoRegistry;
+
+// What the model calls out to; each has a working default, tests replace them.
+struct AppModelServices {
+    // The serial device paths offered for a serial session.
+    std::function<std::vector<std::string>()> discoverSerialDevices;
+    // Shows the data folder in the file manager.
+    std::function<void(const std::filesystem::path &folder)> revealInFileManager;
+};
+
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    // The id of the Default Settings entry, 00000000-0000-0000-0000-000000000001.
+    static constexpr kit::Uuid defaultSettingsID = kit::SessionArchive::defaultSettingsID;
+    static constexpr char defaultSettingsName[] = "Default Settings";
+
+    // Start-up: reads the two preferences and the environment, fixes the storage locations and
+    // loads the saved sessions; an unreadable file is reported in storageError() and kept as it
+    // is. Empty services take their defaults.
+    explicit AppModel(AppModelServices services = {}, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // Published state. Every assignment, equal or not, emits objectWillChange() before the value
+    // changes and the property's own signal after.
+    const std::vector<kit::ConnectionProfile> &connections() const { return connections_; }
+    const std::optional<kit::Uuid> &selection() const { return selection_; }
+    void setSelection(std::optional<kit::Uuid> selection);
+    // The session of the current terminal window, held weakly: its window's workspace owns it.
+    TerminalSession *session() const { return session_; }
+    void setSession(TerminalSession *session);
+    const kit::ConnectionProfile &draft() const { return draft_; }
+    void setDraft(kit::ConnectionProfile draft);
+    // Changes the draft in place, announced as one assignment.
+    void updateDraft(const std::function<void(kit::ConnectionProfile &)> &change);
+    const std::string &savedName() const { return savedName_; }
+    void setSavedName(std::string name);
+    const std::string &category() const { return category_; }
+    void setCategory(std::string category);
+    // Each request asks the configuration window to focus its first field.
+    int configurationFocusRequest() const { return configurationFocusRequest_; }
+    void requestConfigurationFocus();
+    const std::optional<std::string> &storageError() const { return storageError_; }
+    const std::optional<std::string> &connectionError() const { return connectionError_; }
+    void setConnectionError(std::optional<std::string> error);
+    const std::optional<std::string> &hostKeyImportNotice() const { return hostKeyImportNotice_; }
+    void setHostKeyImportNotice(std::optional<std::string> notice);
+    bool hostKeyImportApproved() const { return hostKeyImportApproved_; }
+    void setHostKeyImportApproved(bool approved);
+    bool hostKeyImportLegacyDSAApproved() const { return hostKeyImportLegacyDSAApproved_; }
+    void setHostKeyImportLegacyDSAApproved(bool approved);
+    const std::optional<std::string> &hostKeyImportError() const { return hostKeyImportError_; }
+    void setHostKeyImportError(std::optional<std::string> error);
+    // Default terminal font size in points; outside verification runs also stored in the user
+    // defaults. Not clamped here.
+    double fontSize() const { return fontSize_; }
+    void setFontSize(double size);
+    bool optionAsMeta() const { return optionAsMeta_; }
+    void setOptionAsMeta(bool on);
+    // True while the configuration window edits a running session.
+    bool isReconfiguring() const { return isReconfiguring_; }
+    const std::vector<std::string> &serialDevices() const { return serialDevices_; }
+
+    // The configuration window, held weakly; the parent of the choosers' dialogs.
+    QWidget *configurationWindow() const { return configurationWindow_; }
+    void setConfigurationWindow(QWidget *window) { configurationWindow_ = window; }
+
+    // Fixed at start-up.
+    const std::filesystem::path &connectionsFile() const { return locations_.connectionsFile; }
+    const std::filesystem::path &storageDirectory() const { return locations_.storageDirectory; }
+    std::filesystem::path dataFolder() const { return locations_.dataFolder(); }
+    bool isTest() const { return locations_.isTest; }
+
+    // The saved Default Settings entry, or a fresh SSH profile, with a new id and no name; a new
+    // value on every call.
+    kit::ConnectionProfile defaultSettings() const;
+
+    // Saved sessions.
+    // The first saved profile with the selected id.
+    std::optional<kit::ConnectionProfile> selected() const;
+    // Every saved profile but Default Settings, by display name in natural order (case ignored,
+    // digit runs by value), equal names in file order.
+    std::vector<kit::ConnectionProfile> namedConnections() const;
+    // Load: the selected session (or Default Settings) becomes the draft; clears connectionError.
+    void loadSelected();
+    // Follows a change of selection: shows the selected session's name in savedName.
+    void selectSavedName(const std::optional<kit::Uuid> &selection);
+    // Save: the draft under the trimmed savedName; problems go to connectionError.
+    void saveDraft();
+    // Validates, then replaces the profile with the same id in place or appends it, writes the
+    // file and selects it. Throws ProfileError or the store's error; on failure nothing changes.
+    void save(const kit::ConnectionProfile &profile);
+    // Delete: removes the selected session unless it is Default Settings, then empties savedName.
+    void deleteSelected(UndoRegistry *undo);
+    // Removes every profile with that id; registers "Delete Connection" on `undo` when given.
+    // A write failure goes to connectionError; nothing at all while storageError is set.
+    void remove(const kit::ConnectionProfile &profile, UndoRegistry *undo);
+    // Replaces all saved sessions (session import). Throws as save() does; writes nothing when a
+    // profile is invalid.
+    void persistConnections(const std::vector<kit::ConnectionProfile> &profiles);
+
+    // Choosers: a window-modal file dialog on the configuration window that writes the chosen
+    // path into the draft later, when the user accepts; nothing without a configuration window.
+    // The session's private key (false) or the SSH jump host's (true, kept only when the draft
+    // has proxy settings).
+    void chooseKey(bool jumpHost);
+    void chooseUserCertificate();
+    // The session log file; the logging mode and the other logging fields stay as they are.
+    void chooseLogFile();
+
+    // Lists the serial devices again; serialDevices() is assigned only when the list differs.
+    std::vector<std::string> refreshSerialDevices();
+    // Makes a listed device the serial draft's line; nothing for other kinds or paths.
+    void chooseSerialDevice(const std::string &path);
+
+    // Shows the data folder in the file manager, or an alert when it does not exist yet.
+    void showAppDataInFinder();
+    // The About panel, raised when it is already open.
+    void showAbout();
+
+    // The sentence of an error caught from a model operation.
+    static std::string errorDescription(const std::exception &error);
+
+signals:
+    void objectWillChange();
+    void connectionsChanged();
+    void selectionChanged();
+    void sessionChanged();
+    void draftChanged();
+    void savedNameChanged();
+    void categoryChanged();
+    void configurationFocusRequestChanged();
+    void storageErrorChanged();
+    void connectionErrorChanged();
+    void hostKeyImportNoticeChanged();
+    void hostKeyImportApprovedChanged();
+    void hostKeyImportLegacyDSAApprovedChanged();
+    void hostKeyImportErrorChanged();
+    void fontSizeChanged();
+    void optionAsMetaChanged();
+    void isReconfiguringChanged();
+    void serialDevicesChanged();
+
+private:
+    template <typename T>
+    void publish(T &member, T value, void (AppModel::*changed)());
+    void loadSavedSessions();
+    using DraftPathWriter =
+        std::function<void(kit::ConnectionProfile &draft, const std::string &path)>;
+    // Opens the chooser on the configuration window; an accepted path goes into the draft.
+    void chooseIntoDraft(const FileChooser &chooser, DraftPathWriter write);
+    // Validation with the Default Settings entry allowed an empty host.
+    static kit::ConnectionProfile validatedForSaving(const kit::ConnectionProfile &profile);
+    // Writes the list, then publishes it.
+    void writeConnections(std::vector<kit::ConnectionProfile> profiles);
+
+    std::vector<kit::ConnectionProfile> connections_;
+    std::optional<kit::Uuid> selection_;
+    QPointer<TerminalSession> session_;
+    kit::ConnectionProfile draft_;
+    std::string savedName_;
+    std::string category_ = "Session";
+    int configurationFocusRequest_ = 0;
+    QPointer<QWidget> configurationWindow_;
+    std::optional<std::string> storageError_;
+    std::optional<std::string> connectionError_;
+    std::optional<std::string> hostKeyImportNotice_;
+    bool hostKeyImportApproved_ = false;
+    bool hostKeyImportLegacyDSAApproved_ = false;
+    std::optional<std::string> hostKeyImportError_;
+    double fontSize_;
+    bool optionAsMeta_;
+    bool isReconfiguring_ = false;
+    StorageLocations locations_;
+    kit::ProfileStore store_;
+    std::vector<std::string> serialDevices_;
+    AppModelServices services_;
+    QPointer<QWidget> aboutPanel_;
+};
+
+template <typename T>
+void AppModel::publish(T &member, T value, void (AppModel::*changed)())
+{
+    emit objectWillChange();
+    member = std::move(value);
+    emit(this->*changed)();
+}
+
+} // namespace app

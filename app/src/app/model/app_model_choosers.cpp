@@ -1,0 +1,149 @@
+/*
+ * AppModel's choosers (app_model.h): the key, user certificate and log file dialogs through
+ * FileChooser (file_chooser.h), the serial device list, the data folder in the file manager and
+ * the About panel. The choosers hold the model weakly until the dialog answers.
+ */
+#include "app/model/app_model.h"
+
+#include "app/model/file_chooser.h"
+
+#include <QMessageBox>
+
+namespace app {
+
+namespace {
+
+// Every field written out: an omitted one would draw a warning.
+const FileChooser sessionKeyChooser{
+    .purpose = FileChooser::Purpose::open,
+    .title = "",
+    .message = "Choose a Morva private-key file (.qkf).",
+    .proposedName = "",
+};
+const FileChooser jumpHostKeyChooser{
+    .purpose = FileChooser::Purpose::open,
+    .title = "",
+    .message = "Choose a Morva private-key file (.qkf) for the SSH jump host.",
+    .proposedName = "",
+};
+const FileChooser userCertificateChooser{
+    .purpose = FileChooser::Purpose::open,
+    .title = "Choose an OpenSSH user certificate",
+    .message = "",
+    .proposedName = "",
+};
+// The engine fills in the date and time placeholders when it opens the log.
+const FileChooser logFileChooser{
+    .purpose = FileChooser::Purpose::save,
+    .title = "Choose Log File",
+    .message = "Choose a log file. The existing-file policy is applied when the session opens.",
+    .proposedName = "session-&Y&M&D-&T.log",
+};
+
+// The helpers ship with the application and carry its version.
+constexpr char aboutCredits[] =
+    "Connections, file transfers and keys are handled by the helper programs of the Morva "
+    "terminal suite, version " KESTRUNE_VERSION ", which ship with Kestrune.";
+
+// A plain-text message box of its own, deleted when closed.
+QMessageBox *messageBox(const QString &title, const QString &text, const QString &informative)
+{
+    auto *box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->setInformativeText(informative);
+    box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
+} // namespace
+
+void AppModel::chooseIntoDraft(const FileChooser &chooser, DraftPathWriter write)
+{
+    if (!configurationWindow_)
+        return;
+    chooser.open(configurationWindow_, [model = QPointer<AppModel>(this),
+                                        write = std::move(write)](const std::string &path) {
+        if (model)
+            model->updateDraft([&](kit::ConnectionProfile &draft) { write(draft, path); });
+    });
+}
+
+void AppModel::chooseKey(bool jumpHost)
+{
+    if (!jumpHost) {
+        chooseIntoDraft(sessionKeyChooser,
+                        [](kit::ConnectionProfile &draft, const std::string &path) {
+                            draft.privateKeyPath = path;
+                        });
+        return;
+    }
+    chooseIntoDraft(jumpHostKeyChooser, [](kit::ConnectionProfile &draft, const std::string &path) {
+        kit::ConnectionOptions options = draft.connectionOptions();
+        if (options.proxy) // without proxy settings there is no jump host to take the key
+            options.proxy->jumpPrivateKeyPath = path;
+        draft.setConnectionOptions(std::move(options));
+    });
+}
+
+void AppModel::chooseUserCertificate()
+{
+    chooseIntoDraft(userCertificateChooser,
+                    [](kit::ConnectionProfile &draft, const std::string &path) {
+                        kit::ConnectionOptions options = draft.connectionOptions();
+                        options.userCertificatePath = path;
+                        draft.setConnectionOptions(std::move(options));
+                    });
+}
+
+void AppModel::chooseLogFile()
+{
+    chooseIntoDraft(logFileChooser, [](kit::ConnectionProfile &draft, const std::string &path) {
+        kit::LoggingOptions logging = draft.loggingOptions();
+        logging.path = path;
+        draft.setLoggingOptions(std::move(logging));
+    });
+}
+
+std::vector<std::string> AppModel::refreshSerialDevices()
+{
+    std::vector<std::string> devices = services_.discoverSerialDevices();
+    if (devices != serialDevices_)
+        publish(serialDevices_, devices, &AppModel::serialDevicesChanged);
+    return devices;
+}
+
+void AppModel::chooseSerialDevice(const std::string &path)
+{
+    if (draft_.kind != kit::ConnectionKind::serial ||
+        std::ranges::find(serialDevices_, path) == serialDevices_.end())
+        return;
+    updateDraft([&](kit::ConnectionProfile &draft) { draft.host = path; });
+}
+
+void AppModel::showAppDataInFinder()
+{
+    const std::filesystem::path folder = dataFolder();
+    std::error_code ignored;
+    if (std::filesystem::exists(folder, ignored)) {
+        services_.revealInFileManager(folder);
+        return;
+    }
+    QMessageBox *alert = messageBox("Kestrune", "No App Data to Show",
+                                    "Kestrune creates its data folder when you save a session or "
+                                    "store a trusted SSH host key.");
+    alert->setWindowModality(Qt::ApplicationModal);
+    alert->open();
+}
+
+void AppModel::showAbout()
+{
+    if (!aboutPanel_)
+        aboutPanel_ = messageBox("About Kestrune", "Kestrune " KESTRUNE_VERSION, aboutCredits);
+    aboutPanel_->show();
+    aboutPanel_->raise();
+}
+
+} // namespace app

@@ -1,0 +1,14 @@
+/*
+ * NamedClipboards::shared (named_clipboards.h).
+ */
+#include "app/model/named_clipboards.h"
+
+namespace app {
+
+NamedClipboards &NamedClipboards::shared()
+{
+    static NamedClipboards instance;
+    return instance;
+}
+
+} // namespace app

@@ -1,0 +1,243 @@
+/*
+ * AppModel's choosers under the offscreen platform: each file dialog on the configuration window
+ * and what an accepted or cancelled dialog writes into the draft; the serial device list and
+ * choice; the data folder shown or explained by an alert; the one About panel.
+ */
+#include "model_environment.h"
+
+#include "../qt_application.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using app::AppModel;
+using app_test::ModelEnvironment;
+
+namespace {
+
+class Choosers : public ::testing::Test {
+protected:
+    Choosers()
+    {
+        model = env.makeModel(
+            {.discoverSerialDevices = [this] { return devices; },
+             .revealInFileManager = [this](const auto &folder) { revealed.push_back(folder); }});
+        window.show();
+        model->setConfigurationWindow(&window);
+    }
+    ~Choosers() override { closeDialogs(); }
+
+    QFileDialog *dialog() { return window.findChild<QFileDialog *>(); }
+
+    // Answers the open dialog: accept with a file, or cancel.
+    void answer(const std::optional<std::filesystem::path> &file)
+    {
+        QFileDialog *d = dialog();
+        ASSERT_NE(d, nullptr);
+        if (file) {
+            d->selectFile(QString::fromStdString(file->string()));
+            static_cast<QDialog *>(d)->accept(); // through the public slot
+        } else {
+            d->reject();
+        }
+        app_test::waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return dialog() == nullptr;
+            },
+            std::chrono::seconds(5));
+        EXPECT_EQ(dialog(), nullptr) << "the dialog should delete itself";
+    }
+
+    std::filesystem::path existingFile(const std::string &name)
+    {
+        auto path = env.root() / name;
+        kit_test::writeFile(path, "x");
+        return path;
+    }
+
+    static void closeDialogs()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox *>(w))
+                w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QMessageBox *openMessageBox()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                return box;
+        }
+        return nullptr;
+    }
+
+    static QString dialogMessage(QFileDialog *d)
+    {
+        QStringList texts;
+        for (auto *label : d->findChildren<QLabel *>())
+            texts << label->text();
+        return texts.join("\n");
+    }
+
+    ModelEnvironment env;
+    std::vector<std::string> devices;
+    std::vector<std::filesystem::path> revealed;
+    std::unique_ptr<AppModel> model;
+    QWidget window;
+};
+
+TEST_F(Choosers, SessionKeyAndJumpHostKeyEachChangeOnlyTheirOwnPath)
+{
+    model->updateDraft([](auto &d) {
+        kit::ConnectionOptions options;
+        options.proxy = kit::ProxyOptions{};
+        options.proxy->jumpPrivateKeyPath = "/old/jump.qkf";
+        d.setConnectionOptions(options);
+    });
+    model->chooseKey(false);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->isModal());
+    EXPECT_EQ(dialog()->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_TRUE(dialogMessage(dialog()).contains("Choose a Morva private-key file (.qkf)."));
+    const auto key = existingFile("id.qkf");
+    answer(key);
+    EXPECT_EQ(model->draft().privateKeyPath, key.string());
+    EXPECT_EQ(model->draft().connection->proxy->jumpPrivateKeyPath, "/old/jump.qkf");
+
+    model->chooseKey(true);
+    EXPECT_TRUE(dialogMessage(dialog()).contains("for the SSH jump host."));
+    const auto jump = existingFile("jump.qkf");
+    answer(jump);
+    EXPECT_EQ(model->draft().connection->proxy->jumpPrivateKeyPath, jump.string());
+    EXPECT_EQ(model->draft().privateKeyPath, key.string());
+}
+
+TEST_F(Choosers, JumpHostKeyWithoutProxySettingsIsDropped)
+{
+    ASSERT_FALSE(model->draft().connection);
+    model->chooseKey(true);
+    answer(existingFile("jump.qkf"));
+    ASSERT_TRUE(model->draft().connection);
+    EXPECT_EQ(*model->draft().connection, kit::ConnectionOptions());
+    EXPECT_EQ(model->draft().privateKeyPath, "");
+}
+
+TEST_F(Choosers, UserCertificateAddsDefaultOptionsWithOnlyThePath)
+{
+    model->chooseUserCertificate();
+    EXPECT_EQ(dialog()->windowTitle(), "Choose an OpenSSH user certificate");
+    const auto certificate = existingFile("id-cert.pub");
+    answer(certificate);
+    kit::ConnectionOptions expected;
+    expected.userCertificatePath = certificate.string();
+    EXPECT_EQ(model->draft().connection, expected);
+}
+
+TEST_F(Choosers, LogFileFillsThePathAndLeavesLoggingOff)
+{
+    model->chooseLogFile();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog()->windowTitle(), "Choose Log File");
+    EXPECT_TRUE(dialogMessage(dialog()).contains(
+        "The existing-file policy is applied when the session opens."));
+    EXPECT_TRUE(dialog()->selectedFiles().value(0).endsWith("session-&Y&M&D-&T.log"))
+        << dialog()->selectedFiles().value(0).toStdString();
+    const auto log = env.root() / "logs-&Y.log";
+    answer(log);
+    ASSERT_TRUE(model->draft().logging);
+    kit::LoggingOptions expected;
+    expected.path = log.string();
+    EXPECT_EQ(*model->draft().logging, expected);
+}
+
+TEST_F(Choosers, CancelNoWindowAndAGoneModelChangeNothing)
+{
+    const auto draft = model->draft();
+    model->chooseKey(false);
+    answer(std::nullopt);
+    EXPECT_EQ(model->draft(), draft);
+
+    model->setConfigurationWindow(nullptr);
+    model->chooseLogFile();
+    model->chooseUserCertificate();
+    EXPECT_EQ(dialog(), nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<QFileDialog *>(w), nullptr);
+
+    model->setConfigurationWindow(&window);
+    model->chooseKey(false);
+    model.reset();
+    answer(existingFile("late.qkf")); // the dialog outlives the model without harm
+}
+
+TEST_F(Choosers, SerialDevicesAreAssignedOnlyWhenTheListChanges)
+{
+    int changes = 0;
+    QObject::connect(model.get(), &AppModel::serialDevicesChanged, [&] { ++changes; });
+    devices = {"/dev/ttyS0", "/dev/ttyUSB0"};
+    EXPECT_EQ(model->refreshSerialDevices(), devices);
+    EXPECT_EQ(model->refreshSerialDevices(), devices);
+    EXPECT_EQ(changes, 1);
+    devices = {"/dev/ttyUSB0", "/dev/ttyS0"};
+    model->refreshSerialDevices();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(model->serialDevices(), devices);
+}
+
+TEST_F(Choosers, ChoosingASerialDeviceNeedsASerialDraftAndAListedPath)
+{
+    devices = {"/dev/ttyS0", "/dev/ttyUSB0"};
+    model->refreshSerialDevices();
+    model->chooseSerialDevice("/dev/ttyS0"); // an SSH draft
+    EXPECT_EQ(model->draft().host, "");
+    model->updateDraft([](auto &d) { d.selectProtocol(kit::ConnectionKind::serial); });
+    model->chooseSerialDevice("/dev/ttyACM0");
+    EXPECT_EQ(model->draft().host, "");
+    model->chooseSerialDevice("/dev/ttyUSB0");
+    EXPECT_EQ(model->draft().host, "/dev/ttyUSB0");
+}
+
+TEST_F(Choosers, DataFolderIsExplainedUntilTheFirstSaveThenShown)
+{
+    model->showAppDataInFinder();
+    QMessageBox *alert = openMessageBox();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), "No App Data to Show");
+    EXPECT_EQ(alert->informativeText(), "Kestrune creates its data folder when you save a session "
+                                        "or store a trusted SSH host key.");
+    EXPECT_TRUE(revealed.empty());
+    EXPECT_FALSE(std::filesystem::exists(model->dataFolder()));
+    closeDialogs();
+
+    model->updateDraft([](auto &d) { d.host = "h.example"; });
+    model->setSavedName("work");
+    model->saveDraft();
+    model->showAppDataInFinder();
+    EXPECT_EQ(revealed, std::vector<std::filesystem::path>{model->dataFolder()});
+    EXPECT_EQ(openMessageBox(), nullptr);
+}
+
+TEST_F(Choosers, OneAboutPanel)
+{
+    model->showAbout();
+    QMessageBox *panel = openMessageBox();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->text().startsWith("Kestrune ")) << panel->text().toStdString();
+    EXPECT_TRUE(panel->informativeText().contains("Morva terminal suite, version "));
+    model->showAbout();
+    int panels = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        panels += qobject_cast<QMessageBox *>(w) && w->isVisible();
+    EXPECT_EQ(panels, 1);
+}
+
+} // namespace
