@@ -1,0 +1,294 @@
+/*
+ * The configuration window's layout and its wiring to the model: every model signal the window
+ * shows redraws the part that shows it, the focus task places the host-field focus 0.1 s after
+ * the last request, and a category chosen from anywhere expands its ancestors and is scrolled
+ * into view.
+ */
+#include "app/config/content_view.h"
+
+#include "app/config/category_list.h"
+#include "app/config/configuration_node.h"
+#include "app/config/layout/grid_probe_tracker.h"
+#include "app/config/panel_dispatch.h"
+#include "app/config/product_links.h"
+#include "app/config/status_line.h"
+#include "app/config/title_bar.h"
+#include "app/config/window_style.h"
+#include "app/model/app_model.h"
+#include "app/verification/run_if_requested.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+constexpr int contentPadding = 12;
+constexpr int categoryColumnWidth = 168;
+constexpr int categoryLabelHeight = 24;
+constexpr int categoryColumnSpacing = 4;
+constexpr int actionBarHeight = 28;
+constexpr int buttonTextWidth = 48;
+constexpr int defaultFontPixelSize = 13;
+constexpr auto focusDelay = std::chrono::milliseconds(100);
+
+QPushButton *actionButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+ContentView::ContentView(AppModel &model, QWidget *parent)
+    : QWidget(parent), model_(model), expanded_(ConfigurationNode::initiallyExpanded())
+{
+    setWindowTitle(QStringLiteral("Kestrune Configuration"));
+    setFixedSize(contentWidth, contentHeight);
+    QFont font = this->font();
+    font.setPixelSize(defaultFontPixelSize);
+    setFont(font);
+    setAutoFillBackground(true);
+    setStyleSheet(configurationGroupBoxStyle(palette()));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
+    layout->setSpacing(8);
+    auto *mainRow = new QHBoxLayout;
+    mainRow->setSpacing(12);
+    mainRow->addWidget(buildCategoryColumn());
+    mainRow->addWidget(buildOptionsColumn(), 1);
+    layout->addLayout(mainRow, 1);
+    layout->addWidget(buildActionBar());
+    gridArea(this, "configuration", contentPadding);
+
+    focusTask_.setSingleShot(true);
+    focusTask_.setInterval(focusDelay);
+    connect(&focusTask_, &QTimer::timeout, this,
+            [this] { setHostFocused(model_.category() == "Session"); });
+
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
+                &ContentView::returnPressed);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated,
+            cancelButton_, &QPushButton::click);
+
+    connect(&model_, &AppModel::categoryChanged, this, &ContentView::categoryChanged);
+    connect(&model_, &AppModel::isReconfiguringChanged, this, [this] {
+        refreshTree();
+        refreshTitleAndButtons();
+        refreshPanel();
+    });
+    connect(&model_, &AppModel::draftChanged, this, &ContentView::refreshPanel);
+    connect(&model_, &AppModel::configurationFocusRequestChanged, this,
+            &ContentView::startFocusTask);
+    for (auto changed : {&AppModel::storageErrorChanged, &AppModel::connectionErrorChanged,
+                         &AppModel::hostKeyImportNoticeChanged})
+        connect(&model_, changed, this, &ContentView::refreshStatus);
+
+    refreshTree();
+    refreshTitleAndButtons();
+    refreshStatus();
+    refreshPanel();
+}
+
+QWidget *ContentView::buildCategoryColumn()
+{
+    auto *column = new QWidget(this);
+    column->setFixedWidth(categoryColumnWidth);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(categoryColumnSpacing);
+    auto *label = new QLabel(QStringLiteral("Category:"), column);
+    label->setFixedHeight(categoryLabelHeight);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    layout->addWidget(label);
+    categoryList_ = new CategoryList(column);
+    layout->addWidget(categoryList_, 1);
+    connect(categoryList_, &CategoryList::categoryChosen, this,
+            [this](const std::string &path) { model_.setCategory(path); });
+    connect(categoryList_, &CategoryList::disclosureToggled, this, [this](const std::string &path) {
+        if (!expanded_.erase(path))
+            expanded_.insert(path);
+        refreshTree();
+    });
+    gridProbe(column, "categories", "configuration");
+    return column;
+}
+
+QWidget *ContentView::buildOptionsColumn()
+{
+    optionsColumn_ = new QWidget(this);
+    auto *layout = new QVBoxLayout(optionsColumn_);
+    // The title bar starts level with the top of the category list.
+    layout->setContentsMargins(0, categoryLabelHeight + categoryColumnSpacing, 0, 0);
+    layout->setSpacing(12);
+    titleBar_ = new TitleBar(optionsColumn_);
+    layout->addWidget(titleBar_);
+    gridProbe(optionsColumn_, "options", "configuration");
+    return optionsColumn_;
+}
+
+QWidget *ContentView::buildActionBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(actionBarHeight);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(contentPadding, 0, 0, 0); // the About button's leading padding
+    layout->setSpacing(8);
+    layout->setAlignment(Qt::AlignBottom);
+
+    auto *about = actionButton(QStringLiteral("About"), bar);
+    connect(about, &QPushButton::clicked, this, [this] { model_.showAbout(); });
+    auto *help = actionButton(QStringLiteral("Help"), bar);
+    connect(help, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(productHelpPage()); });
+    statusLine_ = new StatusLine(bar);
+    defaultButton_ = actionButton(QStringLiteral("Open"), bar);
+    defaultButton_->setDefault(true); // drawn as the prominent button; Return is ours below
+    connect(defaultButton_, &QPushButton::clicked, this, &ContentView::pressDefaultButton);
+    cancelButton_ = actionButton(QStringLiteral("Cancel"), bar);
+    connect(cancelButton_, &QPushButton::clicked, this, &ContentView::cancelRequested);
+    const int buttonWidth = buttonTextWidth + 2 * style()->pixelMetric(QStyle::PM_ButtonMargin);
+    defaultButton_->setMinimumWidth(buttonWidth);
+    cancelButton_->setMinimumWidth(buttonWidth);
+
+    for (QWidget *item : {static_cast<QWidget *>(about), static_cast<QWidget *>(help)})
+        layout->addWidget(item);
+    layout->addWidget(statusLine_, 1);
+    layout->addWidget(defaultButton_);
+    layout->addWidget(cancelButton_);
+    gridProbe(bar, "actions", "configuration");
+    return bar;
+}
+
+QString ContentView::panelTitle() const
+{
+    return QString::fromStdString(ConfigurationNode::title(model_.category()));
+}
+
+QString ContentView::titleBarText() const
+{
+    return model_.isReconfiguring() ? QStringLiteral("Change Settings: ") + panelTitle()
+                                    : panelTitle();
+}
+
+void ContentView::pressDefaultButton()
+{
+    if (model_.isReconfiguring())
+        emit applyRequested();
+    else
+        emit openRequested();
+}
+
+void ContentView::returnPressed()
+{
+    // Only while this window has the keyboard: not for a sheet or a chooser in front of it.
+    QWidget *window = this->window();
+    if (model_.configurationWindow() == window && window->isActiveWindow())
+        pressDefaultButton();
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // The window that hosts the content is the model's configuration window.
+    model_.setConfigurationWindow(window());
+    verification::runIfRequested(model_);
+    startFocusTask();
+}
+
+void ContentView::categoryChanged()
+{
+    const std::string category = model_.category();
+    setHostFocused(category == "Session");
+    for (const auto &ancestor : ancestorPaths(category))
+        expanded_.insert(ancestor);
+    refreshTree();
+    categoryList_->scheduleScrollToCategory();
+    refreshTitleAndButtons();
+    refreshPanel();
+}
+
+void ContentView::refreshTree()
+{
+    categoryList_->present(expanded_, model_.category(), model_.isReconfiguring());
+}
+
+void ContentView::refreshTitleAndButtons()
+{
+    titleBar_->setText(titleBarText());
+    defaultButton_->setText(model_.isReconfiguring() ? QStringLiteral("Apply")
+                                                     : QStringLiteral("Open"));
+}
+
+void ContentView::refreshStatus()
+{
+    statusLine_->present(statusMessageFor(model_.storageError(), model_.connectionError(),
+                                          model_.hostKeyImportNotice()));
+}
+
+void ContentView::refreshPanel()
+{
+    const auto key = std::make_tuple(model_.category(), model_.isReconfiguring(),
+                                     static_cast<int>(model_.draft().kind));
+    if (panelKey_ == key)
+        return;
+    const bool sameCategory = panelKey_ && std::get<0>(*panelKey_) == model_.category();
+    panelKey_ = key;
+
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(buildPanel(PanelContext::of(model_)));
+    contentLayout->addStretch(1);
+
+    if (sameCategory) {
+        // The same scroll area shows the page built anew for the new kind or mode.
+        const int scrolled = panelArea_->verticalScrollBar()->value();
+        if (QWidget *old = panelArea_->takeWidget())
+            old->deleteLater();
+        panelArea_->setWidget(content);
+        panelArea_->verticalScrollBar()->setValue(scrolled);
+        return;
+    }
+    // Another category starts a fresh scroll area, scrolled to the top.
+    auto *area = new QScrollArea(optionsColumn_);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    if (panelArea_) {
+        optionsColumn_->layout()->replaceWidget(panelArea_, area);
+        panelArea_->hide();
+        panelArea_->deleteLater();
+    } else {
+        static_cast<QVBoxLayout *>(optionsColumn_->layout())->addWidget(area, 1);
+    }
+    panelArea_ = area;
+}
+
+void ContentView::startFocusTask()
+{
+    // Clearing first makes the later assignment a real change; a new request restarts the wait.
+    setHostFocused(false);
+    focusTask_.start();
+}
+
+void ContentView::setHostFocused(bool focused)
+{
+    if (hostFocused_ == focused)
+        return;
+    hostFocused_ = focused;
+    emit hostFocusedChanged(focused);
+}
+
+} // namespace app

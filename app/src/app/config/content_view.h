@@ -1,0 +1,95 @@
+/*
+ * ContentView: the configuration window's content, 556 by 568 points. The category column
+ * (category_list.h) on the left, the options column with its title bar and the current
+ * category's panel (panel_dispatch.h) on the right, and the action bar below with About, Help,
+ * the status line (status_line.h), Open or Apply on Return and Cancel on Escape. Every value it
+ * shows lives in the AppModel; the view keeps only the expanded tree paths and the host-field
+ * focus flag. It is a window of its own, or the central widget of the application's window.
+ */
+#pragma once
+
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWidget>
+
+#include <set>
+#include <string>
+#include <tuple>
+
+namespace app {
+
+class AppModel;
+class CategoryList;
+class StatusLine;
+class TitleBar;
+
+class ContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int contentWidth = 556;
+    static constexpr int contentHeight = 568;
+
+    explicit ContentView(AppModel &model, QWidget *parent = nullptr);
+
+    // The title of the current category, and the title bar's text built from it.
+    QString panelTitle() const;
+    QString titleBarText() const;
+    // True while the Session panel's host field should hold the keyboard focus.
+    bool hostFocused() const { return hostFocused_; }
+    const std::set<std::string> &expanded() const { return expanded_; }
+
+    // The default button's action, chosen now: Apply while reconfiguring, Open otherwise.
+    void pressDefaultButton();
+
+    CategoryList *categoryList() const { return categoryList_; }
+    TitleBar *titleBar() const { return titleBar_; }
+    StatusLine *statusLine() const { return statusLine_; }
+    QScrollArea *panelArea() const { return panelArea_; }
+    QPushButton *defaultButton() const { return defaultButton_; }
+    QPushButton *cancelButton() const { return cancelButton_; }
+
+signals:
+    // The three buttons that act on the model's draft; the application connects them to the
+    // model's open, apply and cancel operations.
+    void openRequested();
+    void applyRequested();
+    void cancelRequested();
+    void hostFocusedChanged(bool focused);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildCategoryColumn();
+    QWidget *buildOptionsColumn();
+    QWidget *buildActionBar();
+
+    void categoryChanged();
+    void refreshTree();
+    void refreshTitleAndButtons();
+    void refreshStatus();
+    void refreshPanel();
+    void startFocusTask();
+    void setHostFocused(bool focused);
+    void returnPressed();
+
+    AppModel &model_;
+    std::set<std::string> expanded_;
+    bool hostFocused_ = false;
+    QTimer focusTask_;
+
+    CategoryList *categoryList_ = nullptr;
+    QWidget *optionsColumn_ = nullptr;
+    TitleBar *titleBar_ = nullptr;
+    QScrollArea *panelArea_ = nullptr;
+    StatusLine *statusLine_ = nullptr;
+    QPushButton *defaultButton_ = nullptr;
+    QPushButton *cancelButton_ = nullptr;
+    // What the panel was built for; a change of any part builds it again.
+    std::optional<std::tuple<std::string, bool, int>> panelKey_;
+};
+
+} // namespace app

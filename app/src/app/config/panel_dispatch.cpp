@@ -1,0 +1,118 @@
+/*
+ * Building the current category's panel: the draft bindings, the frames around the appearance,
+ * credentials and serial panels (with their layout probes), and the unavailable notice.
+ */
+#include "app/config/panel_dispatch.h"
+
+#include "app/config/layout/grid_probe_tracker.h"
+#include "app/config/window_style.h"
+#include "app/model/app_model.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+// A binding over one optional option record of the draft: reading gives the stored record or
+// its defaults, and a write that changes nothing stores nothing.
+template <typename T>
+Binding<T> draftRecord(AppModel &model, T (kit::ConnectionProfile::*read)() const,
+                       void (kit::ConnectionProfile::*write)(T))
+{
+    return {
+        [&model, read] { return (model.draft().*read)(); },
+        [&model, read, write](const T &value) {
+            if ((model.draft().*read)() == value)
+                return;
+            model.updateDraft([&](kit::ConnectionProfile &draft) { (draft.*write)(value); });
+        },
+    };
+}
+
+QWidget *column(QWidget *content, int spacing)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addWidget(content);
+    return holder;
+}
+
+QGroupBox *groupBox(const QString &title, QWidget *content)
+{
+    auto *box = new QGroupBox(title);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return box;
+}
+
+// The frames some categories put around their panel.
+QWidget *framed(ConfigurationPage page, QWidget *panel)
+{
+    switch (page) {
+    case ConfigurationPage::appearance:
+        return gridArea(column(panel, 16), "appearance");
+    case ConfigurationPage::credentials:
+        return groupBox(QStringLiteral("Public-key authentication"), panel);
+    case ConfigurationPage::serial: {
+        QGroupBox *box = groupBox(QStringLiteral("Configure the serial line"), panel);
+        gridProbe(box, "serial-controls", "serial");
+        return gridArea(column(box, 0), "serial");
+    }
+    default:
+        return panel;
+    }
+}
+
+QWidget *noticeLabel()
+{
+    auto *label = new QLabel(QString::fromUtf8(unavailableNotice));
+    label->setObjectName(QStringLiteral("unavailable-notice"));
+    label->setWordWrap(true);
+    setTextColor(label, secondaryTextColor(label->palette()));
+    return label;
+}
+
+} // namespace
+
+PanelContext PanelContext::of(AppModel &model)
+{
+    PanelContext context;
+    context.model = &model;
+    context.category = model.category();
+    context.kind = model.draft().kind;
+    context.reconfiguring = model.isReconfiguring();
+    context.terminalOptions = draftRecord(model, &kit::ConnectionProfile::terminalOptions,
+                                          &kit::ConnectionProfile::setTerminalOptions);
+    context.connectionOptions = draftRecord(model, &kit::ConnectionProfile::connectionOptions,
+                                            &kit::ConnectionProfile::setConnectionOptions);
+    context.loggingOptions = draftRecord(model, &kit::ConnectionProfile::loggingOptions,
+                                         &kit::ConnectionProfile::setLoggingOptions);
+    context.optionAsMeta = {[&model] { return model.optionAsMeta(); },
+                            [&model](const bool &on) { model.setOptionAsMeta(on); }};
+    return context;
+}
+
+const PageBuilders &standardPages()
+{
+    static const PageBuilders pages;
+    return pages;
+}
+
+QWidget *buildPanel(const PanelContext &context, const PageBuilders &pages)
+{
+    const ConfigurationPage page = configurationPageFor(context.category);
+    if (page == ConfigurationPage::session && context.reconfiguring)
+        return new QWidget; // a live session's connection is not edited here
+    const auto builder = pages.find(page);
+    if (builder == pages.end() || !builder->second)
+        return noticeLabel();
+    return framed(page, builder->second(context));
+}
+
+} // namespace app

@@ -1,0 +1,14 @@
+/*
+ * The product's web pages that the application opens: the help page of the
+ * configuration window's Help button (and of the Help menu).
+ */
+#pragma once
+
+#include <QUrl>
+
+namespace app {
+
+// The "/help/" page of the product web site.
+QUrl productHelpPage();
+
+} // namespace app
