@@ -12,8 +12,6 @@
 #include <tidewell/kx.h>
 
 #include <QApplication>
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <cerrno>
 #include <chrono>
@@ -61,11 +59,6 @@ std::string withoutControls(std::string_view utf8)
 }
 
 } // namespace
-
-void TerminalSession::writeSystemClipboard(const std::string &text)
-{
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-}
 
 TerminalSession::ChildOutput TerminalSession::readChild()
 {

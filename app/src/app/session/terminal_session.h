@@ -13,6 +13,7 @@
 #include "app/session/native_helper_requests.h"
 #include "app/session/pty_child.h"
 #include "app/session/pty_write_queue.h"
+#include "app/session/system_clipboard.h"
 
 #include "kit/logging_options.h"
 #include "kit/session_event_log.h"
@@ -91,8 +92,8 @@ public:
     std::function<void(TerminalSession &, int x, int y)> onMoveRequest;
     std::function<std::optional<std::pair<int, int>>(TerminalSession &, ApplicationGeometryQuery)>
         windowGeometry;
-    // Text the engine copied on select; the system clipboard unless replaced.
-    static void writeSystemClipboard(const std::string &text);
+    // The system clipboard unless replaced; verification runs catch what the session copies.
+    std::function<std::optional<std::string>()> clipboardReader = readSystemClipboard;
     std::function<void(const std::string &)> clipboardWriter = writeSystemClipboard;
     // At the end of every tick: bytes read, seconds taken, bytes pending for the child.
     std::function<void(std::size_t, double, std::size_t)> tickProbe;
