@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "ssh/wire/writer.h"
 
@@ -173,16 +175,29 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
   const std::string shadow = d + "/shadow";
   if (!root_password.empty() && !write_shadow_with_root_password(shadow, root_password)) return;
 
+  // The login user's own shell start-up files would run in every session (and print into its
+  // output when they race each other); the sessions see empty ones instead.
+  std::vector<std::pair<std::string, std::string>> binds;
+  if (!root_password.empty()) binds.emplace_back(shadow, "/etc/shadow");
+  write_file(d + "/empty", "");
+  if (const passwd *user = getpwuid(getuid()); user && user->pw_dir)
+    for (const char *name : {".bashrc", ".profile", ".bash_profile", ".bash_login"}) {
+      const std::string path = std::string(user->pw_dir) + "/" + name;
+      if (access(path.c_str(), F_OK) == 0) binds.emplace_back(d + "/empty", path);
+    }
+
   pid_ = fork();
   if (pid_ == 0) {
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
     dup2(open((d + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    if (!root_password.empty() &&
-        (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-         mount(shadow.c_str(), "/etc/shadow", nullptr, MS_BIND, nullptr) != 0))
-      _exit(126);
+    const bool private_mounts =
+        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    for (const auto &[source, target] : binds) {
+      const bool bound = private_mounts && mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+      if (!bound && target == "/etc/shadow") _exit(126);
+    }
     execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", (d + "/sshd_config").c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
