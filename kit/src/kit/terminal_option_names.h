@@ -132,6 +132,7 @@ struct IntegerRange {
     std::int64_t high;
 
     constexpr bool contains(std::int64_t v) const { return v >= low && v <= high; }
+    constexpr std::int64_t clamp(std::int64_t v) const { return v < low ? low : v > high ? high : v; }
 };
 
 struct TerminalValueRow {

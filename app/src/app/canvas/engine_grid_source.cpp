@@ -3,6 +3,8 @@
  */
 #include "app/canvas/engine_grid_source.h"
 
+#include "kit/terminal_dimensions.h"
+
 #include <tidewell/kx.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@ namespace app {
 
 EngineGridSource::EngineGridSource(int columns, int rows, kit::TerminalOptions options)
     : engine_(kx_terminal_new(columns, rows)), options_(std::move(options)),
-      columns_(std::clamp(columns, 2, 1000)), rows_(std::clamp(rows, 2, 500))
+      columns_(int(kit::TerminalDimensions::columnRange.clamp(columns))), rows_(int(kit::TerminalDimensions::rowRange.clamp(rows)))
 {
     applyColours();
 }
@@ -23,8 +25,8 @@ EngineGridSource::~EngineGridSource()
 
 void EngineGridSource::resize(int columns, int rows)
 {
-    columns = std::clamp(columns, 2, 1000);
-    rows = std::clamp(rows, 2, 500);
+    columns = int(kit::TerminalDimensions::columnRange.clamp(columns));
+    rows = int(kit::TerminalDimensions::rowRange.clamp(rows));
     if (columns == columns_ && rows == rows_)
         return;
     columns_ = columns;

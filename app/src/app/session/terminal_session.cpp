@@ -8,6 +8,8 @@
 
 #include "app/session/input_limits.h"
 
+#include "kit/terminal_dimensions.h"
+
 #include <tidewell/kx.h>
 
 #include <QTimer>
@@ -72,8 +74,8 @@ void TerminalSession::stageOptions(const kit::TerminalOptions &options, bool res
 
 void TerminalSession::resize(int columns, int rows)
 {
-    columns = std::clamp(columns, 2, 1000);
-    rows = std::clamp(rows, 2, 500);
+    columns = int(kit::TerminalDimensions::columnRange.clamp(columns));
+    rows = int(kit::TerminalDimensions::rowRange.clamp(rows));
     if (columns == columns_ && rows == rows_)
         return;
     columns_ = columns;
