@@ -15,6 +15,7 @@
 #include "app/config/title_bar.h"
 #include "app/config/window_style.h"
 #include "app/model/app_model.h"
+#include "app/settings/commit_editing.h"
 #include "app/verification/run_if_requested.h"
 
 #include <QDesktopServices>
@@ -191,8 +192,10 @@ void ContentView::returnPressed()
 {
     // Only while this window has the keyboard: not for a sheet or a chooser in front of it.
     QWidget *window = this->window();
-    if (model_.configurationWindow() == window && window->isActiveWindow())
-        pressDefaultButton();
+    if (model_.configurationWindow() != window || !window->isActiveWindow())
+        return;
+    commitFocusedEditor(this);
+    pressDefaultButton();
 }
 
 void ContentView::showEvent(QShowEvent *event)

@@ -7,6 +7,7 @@
 #include "app/config/layout/grid_probe_tracker.h"
 #include "app/config/window_style.h"
 #include "app/model/app_model.h"
+#include "app/settings/connection_pages.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -93,6 +94,11 @@ PanelContext PanelContext::of(AppModel &model)
                                             &kit::ConnectionProfile::setConnectionOptions);
     context.loggingOptions = draftRecord(model, &kit::ConnectionProfile::loggingOptions,
                                          &kit::ConnectionProfile::setLoggingOptions);
+    context.username = {[&model] { return model.draft().username; },
+                        [&model](const std::string &name) {
+                            if (model.draft().username != name)
+                                model.updateDraft([&](kit::ConnectionProfile &d) { d.username = name; });
+                        }};
     context.optionAsMeta = {[&model] { return model.optionAsMeta(); },
                             [&model](const bool &on) { model.setOptionAsMeta(on); }};
     return context;
@@ -100,7 +106,11 @@ PanelContext PanelContext::of(AppModel &model)
 
 const PageBuilders &standardPages()
 {
-    static const PageBuilders pages;
+    static const PageBuilders pages = [] {
+        PageBuilders all;
+        addConnectionPages(all);
+        return all;
+    }();
     return pages;
 }
 

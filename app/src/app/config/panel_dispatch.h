@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/config/configuration_page.h"
+#include "app/settings/binding.h"
 
 #include "kit/connection_options.h"
 #include "kit/logging_options.h"
@@ -24,12 +25,6 @@ namespace app {
 
 class AppModel;
 
-template <typename T>
-struct Binding {
-    std::function<T()> get;
-    std::function<void(const T &)> set;
-};
-
 // What a page is built with, read from the model when the panel is built.
 struct PanelContext {
     AppModel *model = nullptr;
@@ -39,6 +34,7 @@ struct PanelContext {
     Binding<kit::TerminalOptions> terminalOptions;
     Binding<kit::ConnectionOptions> connectionOptions;
     Binding<kit::LoggingOptions> loggingOptions;
+    Binding<std::string> username; // the draft's auto-login user name
     Binding<bool> optionAsMeta; // the application-wide setting, not the draft
 
     static PanelContext of(AppModel &model);

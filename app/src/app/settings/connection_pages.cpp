@@ -1,0 +1,40 @@
+/*
+ * The dispatch rows of the Connection, Data, Telnet and Rlogin pages.
+ */
+#include "app/settings/connection_pages.h"
+
+#include "app/settings/connection_data_settings.h"
+#include "app/settings/connection_settings.h"
+#include "app/settings/rlogin_settings.h"
+#include "app/settings/telnet_settings.h"
+
+namespace app {
+
+namespace {
+
+QWidget *following(SettingsPage *page, const PanelContext &context)
+{
+    page->followDraft(context.model);
+    return page;
+}
+
+} // namespace
+
+void addConnectionPages(PageBuilders &pages)
+{
+    using P = ConfigurationPage;
+    pages[P::connection] = [](const PanelContext &c) {
+        return following(new ConnectionSettings(c.connectionOptions, c.kind, c.category), c);
+    };
+    pages[P::data] = [](const PanelContext &c) {
+        return following(new ConnectionDataSettings(c.username, c.connectionOptions, c.kind), c);
+    };
+    pages[P::telnet] = [](const PanelContext &c) {
+        return following(new TelnetSettings(c.connectionOptions, c.kind), c);
+    };
+    pages[P::rlogin] = [](const PanelContext &c) {
+        return following(new RloginSettings(c.connectionOptions, c.kind), c);
+    };
+}
+
+} // namespace app

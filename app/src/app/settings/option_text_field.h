@@ -1,0 +1,40 @@
+/*
+ * Text fields that store on every edit, so the draft never lags behind what the field shows
+ * (Return runs the window's default action at once): OptionTextField over a bound text, and
+ * OptionalTextField over an optional text, where an empty field stores absence and shows the
+ * "Backend default" prompt.
+ */
+#pragma once
+
+#include "app/settings/binding.h"
+#include "app/settings/settings_page.h"
+
+#include <QLineEdit>
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+class OptionTextField : public QLineEdit, public SettingControl {
+    Q_OBJECT
+
+public:
+    explicit OptionTextField(Binding<std::string> value, QWidget *parent = nullptr);
+
+    // Leaves a field that already shows the stored text alone, so its cursor stays put.
+    void refresh() override;
+
+private:
+    Binding<std::string> value_;
+};
+
+class OptionalTextField : public OptionTextField {
+    Q_OBJECT
+
+public:
+    explicit OptionalTextField(const Binding<std::optional<std::string>> &value,
+                               QWidget *parent = nullptr);
+};
+
+} // namespace app

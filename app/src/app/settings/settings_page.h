@@ -1,0 +1,60 @@
+/*
+ * SettingsPage: the frame every settings page is built in. Its controls implement
+ * SettingControl and fill themselves from their bindings with signals blocked, so building or
+ * refreshing a page never writes; a page that follows the model refreshes them in place when the
+ * draft changes (model/app_model.h). Also the group and row helpers the pages lay out with.
+ */
+#pragma once
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QString>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <string>
+
+namespace app {
+
+class AppModel;
+
+// A control that shows a bound value.
+class SettingControl {
+public:
+    virtual ~SettingControl() = default;
+    // Shows the bound value without writing it back.
+    virtual void refresh() = 0;
+};
+
+class SettingsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsPage(QWidget *parent = nullptr);
+
+    // Refreshes every control of the page whenever the model's draft changes.
+    void followDraft(AppModel *model);
+    // Refreshes every control, then announces refreshed() for state that depends on several.
+    void refresh();
+
+signals:
+    void refreshed();
+
+public:
+    // A titled group below the previous ones, laid out as label and control rows. A group
+    // whose settings the protocol does not use is shown disabled, never hidden.
+    QFormLayout *addGroup(const QString &title, bool applicable = true);
+    QVBoxLayout *column() const { return column_; }
+
+private:
+    QVBoxLayout *column_;
+};
+
+// Adds a row of `label` and `control` to a group; the label is also the control's accessible
+// name, which is how assistive tools and tests find it.
+void addLabelledRow(QFormLayout *group, const QString &label, QWidget *control);
+
+// Registers `widget` as a layout area and as a probe of the same name in it; returns it.
+QWidget *selfProbed(QWidget *widget, const std::string &name);
+
+} // namespace app
