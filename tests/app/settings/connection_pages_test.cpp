@@ -6,6 +6,7 @@
  */
 #include "app/config/configuration_node.h"
 #include "app/config/content_view.h"
+#include "app/config/layout/grid_probes.h"
 #include "app/config/panel_dispatch.h"
 #include "app/settings/connection_data_settings.h"
 #include "app/settings/connection_settings.h"
@@ -263,6 +264,34 @@ TEST_F(ConnectionPagesTest, PickersStoreTheirChoices)
     ASSERT_TRUE(app_test::choose(named<QComboBox>(network.get(), "Address family"), "IPv6"));
     EXPECT_EQ(options().addressFamily, kit::AddressFamily::ipv6);
     EXPECT_EQ(options().sshSessionMode, kit::SSHSessionMode::forwardingOnly); // the rest kept
+}
+
+TEST_F(ConnectionPagesTest, PagesRegisterTheirLayoutProbes)
+{
+    app::GridProbes::forceEnabled(true);
+    const std::pair<const char *, const char *> pages[] = {
+        {"Connection", "connection-options"},   {"Connection/SSH/TTY", "connection-options"},
+        {"Connection/Data", "connection-data"}, {"Connection/Telnet", "telnet-options"},
+        {"Connection/Rlogin", "rlogin-options"},
+    };
+    for (const auto &[category, name] : pages) {
+        const std::string probe = std::string("probe:") + name, area = std::string("area:") + name;
+        {
+            std::unique_ptr<QWidget> shown = page(category);
+            shown->resize(400, 300);
+            shown->show();
+            ASSERT_TRUE(app_test::waitUntil(
+                [&] {
+                    const auto &p = app::GridProbes::shared().probes();
+                    return p.count(probe) && p.count(area);
+                },
+                2s))
+                << category;
+            EXPECT_EQ(app::GridProbes::shared().probes().at(probe).area, name);
+        }
+        EXPECT_EQ(app::GridProbes::shared().probes().count(probe), 0u) << category;
+    }
+    app::GridProbes::forceEnabled(std::nullopt);
 }
 
 } // namespace

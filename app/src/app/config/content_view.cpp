@@ -182,6 +182,7 @@ QString ContentView::titleBarText() const
 
 void ContentView::pressDefaultButton()
 {
+    commitFocusedEditor(this); // the action reads the draft with the field's text in it
     if (model_.isReconfiguring())
         emit applyRequested();
     else
@@ -192,10 +193,8 @@ void ContentView::returnPressed()
 {
     // Only while this window has the keyboard: not for a sheet or a chooser in front of it.
     QWidget *window = this->window();
-    if (model_.configurationWindow() != window || !window->isActiveWindow())
-        return;
-    commitFocusedEditor(this);
-    pressDefaultButton();
+    if (model_.configurationWindow() == window && window->isActiveWindow())
+        pressDefaultButton();
 }
 
 void ContentView::showEvent(QShowEvent *event)

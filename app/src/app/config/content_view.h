@@ -41,7 +41,8 @@ public:
     bool hostFocused() const { return hostFocused_; }
     const std::set<std::string> &expanded() const { return expanded_; }
 
-    // The default button's action, chosen now: Apply while reconfiguring, Open otherwise.
+    // The default button's action, chosen now: Apply while reconfiguring, Open otherwise. The
+    // focused field's edit is finished first.
     void pressDefaultButton();
 
     CategoryList *categoryList() const { return categoryList_; }
