@@ -1,9 +1,10 @@
 /*
- * The test executable's QApplication, made on first use.
+ * The test executable's QApplication, made on first use, an event-loop wait and a user's double click.
  */
 #include "qt_application.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QThread>
 
 namespace app_test {
@@ -31,6 +32,12 @@ bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds time
         QThread::msleep(2);
     }
     return true;
+}
+
+void doubleClick(QWidget *widget, const QPoint &point)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, point);
 }
 
 } // namespace app_test

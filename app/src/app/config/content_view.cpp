@@ -21,6 +21,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
@@ -250,7 +251,10 @@ void ContentView::refreshPanel()
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->addWidget(buildPanel(PanelContext::of(model_)));
+    PanelContext context = PanelContext::of(model_);
+    context.undo = &undo_;
+    context.openDraft = [this] { emit openRequested(); };
+    contentLayout->addWidget(buildPanel(context));
     contentLayout->addStretch(1);
 
     if (sameCategory) {
@@ -260,6 +264,7 @@ void ContentView::refreshPanel()
             old->deleteLater();
         panelArea_->setWidget(content);
         panelArea_->verticalScrollBar()->setValue(scrolled);
+        focusHostField();
         return;
     }
     // Another category starts a fresh scroll area, scrolled to the top.
@@ -276,6 +281,7 @@ void ContentView::refreshPanel()
         static_cast<QVBoxLayout *>(optionsColumn_->layout())->addWidget(area, 1);
     }
     panelArea_ = area;
+    focusHostField();
 }
 
 void ContentView::startFocusTask()
@@ -290,7 +296,16 @@ void ContentView::setHostFocused(bool focused)
     if (hostFocused_ == focused)
         return;
     hostFocused_ = focused;
+    focusHostField();
     emit hostFocusedChanged(focused);
+}
+
+void ContentView::focusHostField()
+{
+    if (!hostFocused_ || !panelArea_)
+        return;
+    if (auto *field = panelArea_->findChild<QLineEdit *>(QStringLiteral("host-field")))
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace app

@@ -8,6 +8,8 @@
  */
 #pragma once
 
+#include "app/model/undo_registry.h"
+
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,6 +53,8 @@ public:
     QScrollArea *panelArea() const { return panelArea_; }
     QPushButton *defaultButton() const { return defaultButton_; }
     QPushButton *cancelButton() const { return cancelButton_; }
+    // The window's undo actions (a deleted saved session).
+    UndoRegistry &undoRegistry() { return undo_; }
 
 signals:
     // The three buttons that act on the model's draft; the application connects them to the
@@ -75,9 +79,11 @@ private:
     void refreshPanel();
     void startFocusTask();
     void setHostFocused(bool focused);
+    void focusHostField();
     void returnPressed();
 
     AppModel &model_;
+    UndoRegistry undo_;
     std::set<std::string> expanded_;
     bool hostFocused_ = false;
     QTimer focusTask_;

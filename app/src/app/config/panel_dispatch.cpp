@@ -5,6 +5,7 @@
 #include "app/config/panel_dispatch.h"
 
 #include "app/config/layout/grid_probe_tracker.h"
+#include "app/config/panels/own_panels.h"
 #include "app/config/window_style.h"
 #include "app/model/app_model.h"
 #include "app/settings/connection_pages.h"
@@ -43,15 +44,6 @@ QWidget *column(QWidget *content, int spacing)
     return holder;
 }
 
-QGroupBox *groupBox(const QString &title, QWidget *content)
-{
-    auto *box = new QGroupBox(title);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    return box;
-}
-
 // The frames some categories put around their panel.
 QWidget *framed(ConfigurationPage page, QWidget *panel)
 {
@@ -59,9 +51,9 @@ QWidget *framed(ConfigurationPage page, QWidget *panel)
     case ConfigurationPage::appearance:
         return gridArea(column(panel, 16), "appearance");
     case ConfigurationPage::credentials:
-        return groupBox(QStringLiteral("Public-key authentication"), panel);
+        return configurationGroupBox(QStringLiteral("Public-key authentication"), panel);
     case ConfigurationPage::serial: {
-        QGroupBox *box = groupBox(QStringLiteral("Configure the serial line"), panel);
+        QGroupBox *box = configurationGroupBox(QStringLiteral("Configure the serial line"), panel);
         gridProbe(box, "serial-controls", "serial");
         return gridArea(column(box, 0), "serial");
     }
@@ -81,6 +73,22 @@ QWidget *noticeLabel()
 
 } // namespace
 
+template <typename T>
+Binding<T> draftField(AppModel &model, T kit::ConnectionProfile::*member)
+{
+    return {
+        [&model, member] { return model.draft().*member; },
+        [&model, member](const T &value) {
+            if (model.draft().*member == value)
+                return;
+            model.updateDraft([&](kit::ConnectionProfile &draft) { draft.*member = value; });
+        },
+    };
+}
+
+template Binding<std::string> draftField(AppModel &, std::string kit::ConnectionProfile::*);
+template Binding<std::int64_t> draftField(AppModel &, std::int64_t kit::ConnectionProfile::*);
+
 PanelContext PanelContext::of(AppModel &model)
 {
     PanelContext context;
@@ -94,11 +102,9 @@ PanelContext PanelContext::of(AppModel &model)
                                             &kit::ConnectionProfile::setConnectionOptions);
     context.loggingOptions = draftRecord(model, &kit::ConnectionProfile::loggingOptions,
                                          &kit::ConnectionProfile::setLoggingOptions);
-    context.username = {[&model] { return model.draft().username; },
-                        [&model](const std::string &name) {
-                            if (model.draft().username != name)
-                                model.updateDraft([&](kit::ConnectionProfile &d) { d.username = name; });
-                        }};
+    context.serialOptions = draftRecord(model, &kit::ConnectionProfile::serialOptions,
+                                        &kit::ConnectionProfile::setSerialOptions);
+    context.username = draftField(model, &kit::ConnectionProfile::username);
     context.optionAsMeta = {[&model] { return model.optionAsMeta(); },
                             [&model](const bool &on) { model.setOptionAsMeta(on); }};
     return context;
@@ -109,6 +115,7 @@ const PageBuilders &standardPages()
     static const PageBuilders pages = [] {
         PageBuilders all;
         addConnectionPages(all);
+        addOwnPanels(all);
         return all;
     }();
     return pages;

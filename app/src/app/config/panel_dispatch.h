@@ -11,7 +11,9 @@
 #include "app/settings/binding.h"
 
 #include "kit/connection_options.h"
+#include "kit/connection_profile.h"
 #include "kit/logging_options.h"
+#include "kit/serial_options.h"
 #include "kit/shared_enums.h"
 #include "kit/terminal_options.h"
 
@@ -24,6 +26,7 @@
 namespace app {
 
 class AppModel;
+class UndoRegistry;
 
 // What a page is built with, read from the model when the panel is built.
 struct PanelContext {
@@ -34,11 +37,20 @@ struct PanelContext {
     Binding<kit::TerminalOptions> terminalOptions;
     Binding<kit::ConnectionOptions> connectionOptions;
     Binding<kit::LoggingOptions> loggingOptions;
+    Binding<kit::SerialOptions> serialOptions;
     Binding<std::string> username; // the draft's auto-login user name
     Binding<bool> optionAsMeta; // the application-wide setting, not the draft
+    // What the configuration window lends its panels; absent outside a window.
+    UndoRegistry *undo = nullptr;
+    std::function<void()> openDraft;
 
     static PanelContext of(AppModel &model);
 };
+
+// A binding over one member of the draft profile; a write that changes nothing stores nothing.
+// Made for the text and whole-number members.
+template <typename T>
+Binding<T> draftField(AppModel &model, T kit::ConnectionProfile::*member);
 
 using PageBuilder = std::function<QWidget *(const PanelContext &)>;
 using PageBuilders = std::map<ConfigurationPage, PageBuilder>;

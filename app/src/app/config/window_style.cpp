@@ -3,6 +3,8 @@
  */
 #include "app/config/window_style.h"
 
+#include <QGroupBox>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace app {
@@ -43,6 +45,15 @@ QString configurationGroupBoxStyle(const QPalette &palette)
                           "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: "
                           "top left; left: 8px; padding: 0 4px; background-color: %2; }")
         .arg(separatorColor(palette).name(), palette.color(QPalette::Window).name());
+}
+
+QGroupBox *configurationGroupBox(const QString &title, QWidget *content)
+{
+    auto *box = new QGroupBox(title);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return box;
 }
 
 } // namespace app

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QString>
 
+class QGroupBox;
 class QWidget;
 
 namespace app {
@@ -24,5 +25,7 @@ void setTextColor(QWidget *widget, const QColor &colour);
 // Group boxes: a 1-point separator frame 8 below the box's top, content padded by 8, and the
 // title 8 in from the left edge on the window background, covering the frame where they cross.
 QString configurationGroupBoxStyle(const QPalette &palette);
+// A group box with this title around the content, with no margin of its own beyond the style's.
+QGroupBox *configurationGroupBox(const QString &title, QWidget *content);
 
 } // namespace app

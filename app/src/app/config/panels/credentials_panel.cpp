@@ -1,0 +1,82 @@
+/*
+ * The credentials panel's four rows, registered as probes of the area "credentials-fields",
+ * and the certificate field's tool tip, which follows the stored path.
+ */
+#include "app/config/panels/credentials_panel.h"
+
+#include "app/config/layout/grid_probe_tracker.h"
+#include "app/model/app_model.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace app {
+
+namespace {
+
+constexpr char area[] = "credentials-fields";
+
+QWidget *fieldRow(QWidget *field, QPushButton *button)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field, 1, Qt::AlignVCenter);
+    layout->addWidget(button, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QPushButton *browseButton()
+{
+    auto *button = new QPushButton(QStringLiteral("Browse\u2026"));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+CredentialsPanel::CredentialsPanel(const PanelContext &context, QWidget *parent)
+    : SettingsPage(parent), context_(context)
+{
+    AppModel &model = *context.model;
+    QVBoxLayout *layout = column();
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(8);
+    gridArea(this, area, 0);
+
+    const QString keyTitle = QStringLiteral("Private key file for authentication");
+    keyField_ = new OptionTextField(draftField(model, &kit::ConnectionProfile::privateKeyPath));
+    keyField_->setAccessibleName(keyTitle);
+    keyBrowse_ = browseButton();
+    connect(keyBrowse_, &QPushButton::clicked, this, [&model] { model.chooseKey(false); });
+
+    certificateField_ = new OptionalTextField(
+        context.connectionOptions.field(&kit::ConnectionOptions::userCertificatePath));
+    certificateField_->setPlaceholderText({}); // a path, not a backend choice
+    certificateField_->setAccessibleName(QStringLiteral("OpenSSH user certificate file"));
+    certificateBrowse_ = browseButton();
+    connect(certificateBrowse_, &QPushButton::clicked, this,
+            [&model] { model.chooseUserCertificate(); });
+
+    const std::pair<QWidget *, const char *> rows[] = {
+        {new QLabel(keyTitle), "qkf-label"},
+        {fieldRow(keyField_, keyBrowse_), "qkf-row"},
+        {new QLabel(QStringLiteral("Certificate to use with the private key")), "certificate-label"},
+        {fieldRow(certificateField_, certificateBrowse_), "certificate-row"},
+    };
+    for (const auto &[row, probe] : rows)
+        layout->addWidget(gridProbe(row, probe, area, "lead"));
+
+    followDraft(&model);
+    connect(this, &SettingsPage::refreshed, this, &CredentialsPanel::showCertificateTip);
+    showCertificateTip();
+}
+
+void CredentialsPanel::showCertificateTip()
+{
+    const std::optional<std::string> path = context_.connectionOptions.get().userCertificatePath;
+    certificateField_->setToolTip(path ? QString::fromStdString(*path)
+                                       : QString::fromUtf8(noCertificateTip));
+}
+
+} // namespace app
