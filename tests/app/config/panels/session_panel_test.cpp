@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -116,6 +117,17 @@ TEST_F(SessionPanelTest, ConnectionTypesCarryOnlyAnUntouchedPort)
                   QString::number(step.choose == ConnectionKind::serial ? model->draft().baud
                                                                         : step.portAfter));
     }
+}
+
+TEST_F(SessionPanelTest, TheHostFieldTakesTheFocusTheWindowGivesIt)
+{
+    showActive();
+    ASSERT_TRUE(app_test::waitUntil([&] { return view->hostFocused(); }, 2s));
+    EXPECT_EQ(QApplication::focusWidget(), panel()->hostField());
+
+    // A panel built anew for another kind gets the focus too.
+    model->updateDraft([](kit::ConnectionProfile &d) { d.selectProtocol(ConnectionKind::telnet); });
+    EXPECT_EQ(QApplication::focusWidget(), panel()->hostField());
 }
 
 TEST_F(SessionPanelTest, TheSerialVariantEditsTheLineAndItsSpeed)

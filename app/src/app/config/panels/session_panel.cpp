@@ -8,6 +8,7 @@
 #include "app/config/window_style.h"
 #include "app/model/app_model.h"
 #include "app/settings/serial_device_picker.h"
+#include "app/settings/setting_texts.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -33,7 +34,6 @@ constexpr std::array kindOrder{ConnectionKind::raw, ConnectionKind::telnet, Conn
 
 constexpr int numberColumnWidth = 88;
 constexpr int buttonColumnWidth = 68;
-constexpr int buttonTextWidth = 48;
 constexpr int listHeight = 112;
 constexpr int serialHeaderHeight = 20;
 
@@ -43,11 +43,6 @@ QVBoxLayout *paddedColumn(QWidget *holder, int spacing, int margin)
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(spacing);
     return layout;
-}
-
-QString text(std::string_view raw)
-{
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
 }
 
 // Horizontal radio buttons, one per choice, each labelled with the choice's raw value.
@@ -61,7 +56,7 @@ QWidget *radioRow(const std::array<E, N> &choices, const QString &accessibleName
     layout->setContentsMargins(0, 0, 0, 0);
     auto *group = new QButtonGroup(row);
     for (E choice : choices) {
-        auto *button = new QRadioButton(text(kit::rawValue(choice)), row);
+        auto *button = new QRadioButton(modelText(kit::rawValue(choice)), row);
         group->addButton(button);
         layout->addWidget(button);
         buttons[choice] = button;
@@ -78,8 +73,7 @@ QPushButton *sideButton(const QString &title)
     button->setFixedWidth(buttonColumnWidth);
     QFont small = button->font();
     small.setPixelSize(11);
-    button->setFont(small);
-    button->setMinimumWidth(buttonTextWidth);
+    button->setFont(small); // the small control size
     return button;
 }
 
