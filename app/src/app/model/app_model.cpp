@@ -6,6 +6,7 @@
 #include "app/model/app_model.h"
 
 #include "app/model/user_preferences.h"
+#include "app/window/terminal_window_controller.h"
 
 #include "kit/profile_error.h"
 #include "kit/serial_devices.h"

@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@
 namespace app {
 
 struct FileChooser;
+class SessionWorkspace;
+class TerminalWindowController;
 class UndoRegistry;
 
 // What the model calls out to; each has a working default, tests replace them.
@@ -58,6 +61,12 @@ public:
     const std::vector<kit::ConnectionProfile> &connections() const { return connections_; }
     const std::optional<kit::Uuid> &selection() const { return selection_; }
     void setSelection(std::optional<kit::Uuid> selection);
+    // The open terminal windows in the order they were added, and the current one.
+    const std::vector<std::unique_ptr<TerminalWindowController>> &terminalWindows() const
+    {
+        return terminalWindows_;
+    }
+    TerminalWindowController *terminalController() const;
     // The session of the current terminal window, held weakly: its window's workspace owns it.
     TerminalSession *session() const { return session_; }
     void setSession(TerminalSession *session);
@@ -93,15 +102,35 @@ public:
     bool isReconfiguring() const { return isReconfiguring_; }
     const std::vector<std::string> &serialDevices() const { return serialDevices_; }
 
-    // The configuration window, held weakly; the parent of the choosers' dialogs.
+    // The configuration window, held weakly; the parent of the choosers' dialogs. Registering
+    // it gives it the level the terminal windows call for.
     QWidget *configurationWindow() const { return configurationWindow_; }
-    void setConfigurationWindow(QWidget *window) { configurationWindow_ = window; }
+    void setConfigurationWindow(QWidget *window);
 
     // Fixed at start-up.
     const std::filesystem::path &connectionsFile() const { return locations_.connectionsFile; }
     const std::filesystem::path &storageDirectory() const { return locations_.storageDirectory; }
     std::filesystem::path dataFolder() const { return locations_.dataFolder(); }
     bool isTest() const { return locations_.isTest; }
+
+    // Terminal windows (app_model_windows.cpp).
+    // Keeps the controller in terminalWindows(); its window is not shown here.
+    TerminalWindowController &addTerminalWindow(std::unique_ptr<TerminalWindowController> controller);
+    // A listed controller becomes the current window, its session the current session.
+    void activate(TerminalWindowController &controller);
+    // The listed controller whose workspace it is becomes current.
+    void activateWindow(const SessionWorkspace &workspace);
+    // True at once unless the session runs, warns on close and this is no verification run.
+    // Otherwise asks "Disconnect the current session?" in a sheet on `window`, answers false,
+    // and calls `confirmed` later if the user chooses to disconnect.
+    bool confirmReplacement(TerminalSession *session, QWidget *window,
+                            std::function<void()> confirmed);
+    // Called as the window closes: stops its session, forgets the controller (destroyed once
+    // control returns to the event loop), refreshes the window levels and, for the current
+    // window, makes the last one left current or shows the configuration window.
+    void removeWindow(TerminalWindowController &controller);
+    // Floating while any terminal window's session keeps its window on top, else normal.
+    void refreshConfigurationWindowLevel();
 
     // The saved Default Settings entry, or a fresh SSH profile, with a new id and no name; a new
     // value on every call.
@@ -187,6 +216,8 @@ private:
     void writeConnections(std::vector<kit::ConnectionProfile> profiles);
 
     std::vector<kit::ConnectionProfile> connections_;
+    std::vector<std::unique_ptr<TerminalWindowController>> terminalWindows_;
+    QPointer<TerminalWindowController> terminalController_;
     std::optional<kit::Uuid> selection_;
     QPointer<TerminalSession> session_;
     kit::ConnectionProfile draft_;

@@ -1,0 +1,69 @@
+/*
+ * SessionWorkspace: the session swap, the restart test, and the forwarding of every published
+ * change signal of the current session (and of its helper requests) as the workspace's own.
+ */
+#include "app/model/session_workspace.h"
+
+namespace app {
+
+SessionWorkspace::SessionWorkspace(std::unique_ptr<TerminalSession> session, QObject *parent)
+    : QObject(parent), session_(std::move(session))
+{
+    observeSession();
+}
+
+SessionWorkspace::~SessionWorkspace()
+{
+    for (const QMetaObject::Connection &connection : observation_)
+        disconnect(connection);
+}
+
+std::unique_ptr<TerminalSession>
+SessionWorkspace::replaceSession(std::unique_ptr<TerminalSession> session)
+{
+    emit objectWillChange();
+    std::swap(session_, session);
+    observeSession();
+    emit sessionChanged();
+    emit changed();
+    return session;
+}
+
+void SessionWorkspace::setRestarting(bool restarting)
+{
+    if (isRestarting_ == restarting)
+        return;
+    emit objectWillChange();
+    isRestarting_ = restarting;
+    emit isRestartingChanged();
+    emit changed();
+}
+
+bool SessionWorkspace::canReconnect() const
+{
+    return !isRestarting_ && !session_->isRunning() && !session_->hasChildProcess() &&
+           (wasLocal || profile.has_value());
+}
+
+void SessionWorkspace::observeSession()
+{
+    for (const QMetaObject::Connection &connection : observation_)
+        disconnect(connection);
+    observation_.clear();
+    TerminalSession *session = session_.get();
+    const auto forward = [this] { emit changed(); };
+    for (void (TerminalSession::*signal)() :
+         {&TerminalSession::optionsChanged, &TerminalSession::eventLogChanged,
+          &TerminalSession::stateChanged, &TerminalSession::isRunningChanged,
+          &TerminalSession::titleChanged, &TerminalSession::bellAttentionGenerationChanged,
+          &TerminalSession::inputErrorChanged, &TerminalSession::loggingOptionsChanged,
+          &TerminalSession::loggingErrorChanged})
+        observation_.push_back(connect(session, signal, this, forward));
+    NativeHelperRequests *requests = &session->nativeRequests();
+    for (void (NativeHelperRequests::*signal)() :
+         {&NativeHelperRequests::promptChanged, &NativeHelperRequests::rekeyChanged,
+          &NativeHelperRequests::serialBreakChanged})
+        observation_.push_back(connect(requests, signal, this, forward));
+}
+
+} // namespace app

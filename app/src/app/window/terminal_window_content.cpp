@@ -1,0 +1,61 @@
+/*
+ * TerminalWindowContent: the canvas made for the workspace's current session with its layout
+ * probes and the application's default font size, swapped whole on a new session, above the
+ * footer.
+ */
+#include "app/window/terminal_window_content.h"
+
+#include "app/canvas/session_grid_source.h"
+#include "app/canvas/terminal_canvas.h"
+#include "app/config/layout/grid_probe_tracker.h"
+#include "app/model/app_model.h"
+#include "app/model/session_workspace.h"
+
+#include <QVBoxLayout>
+
+namespace app {
+
+TerminalWindowContent::TerminalWindowContent(AppModel &model, SessionWorkspace &workspace,
+                                             FooterActions actions, QWidget *parent)
+    : QWidget(parent), model_(model), workspace_(workspace)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    stack_ = new QVBoxLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setSpacing(0);
+    footer_ = new TerminalWindowFooter(model, workspace, std::move(actions), this);
+    // The footer keeps the window's own palette, not the black behind the canvas.
+    footer_->setPalette(QPalette());
+    stack_->addWidget(footer_);
+    showSession();
+
+    connect(&workspace, &SessionWorkspace::sessionChanged, this, &TerminalWindowContent::showSession);
+    connect(&model, &AppModel::fontSizeChanged, this, [this] {
+        if (canvas_)
+            canvas_->applyDefaultFontSize(model_.fontSize());
+    });
+}
+
+TerminalWindowContent::~TerminalWindowContent()
+{
+    // The canvas reads its source until it is gone.
+    delete canvas_;
+}
+
+void TerminalWindowContent::showSession()
+{
+    delete canvas_;
+    source_ = std::make_unique<SessionGridSource>(workspace_.session());
+    canvas_ = new TerminalCanvas(*source_, this);
+    canvas_->applyDefaultFontSize(model_.fontSize());
+    gridProbe(canvas_, "terminal", "terminal-area");
+    gridArea(canvas_, "terminal-area", 0);
+    stack_->insertWidget(0, canvas_, 1);
+    emit canvasChanged(canvas_);
+}
+
+} // namespace app

@@ -1,0 +1,50 @@
+/*
+ * TerminalWindowContent: everything under a terminal window's title bar: the session's
+ * TerminalCanvas (over a SessionGridSource) filling the room above the TerminalWindowFooter, on
+ * black. A new session in the workspace always gets a new canvas. The window controller makes
+ * it the content of its TerminalHostWindow.
+ */
+#pragma once
+
+#include "app/window/terminal_window_footer.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QVBoxLayout;
+
+namespace app {
+
+class AppModel;
+class SessionGridSource;
+class SessionWorkspace;
+class TerminalCanvas;
+
+class TerminalWindowContent : public QWidget {
+    Q_OBJECT
+
+public:
+    TerminalWindowContent(AppModel &model, SessionWorkspace &workspace, FooterActions actions,
+                          QWidget *parent = nullptr);
+    ~TerminalWindowContent() override;
+
+    TerminalCanvas *canvas() const { return canvas_; }
+    TerminalWindowFooter *footer() const { return footer_; }
+
+signals:
+    // A new canvas for a new session.
+    void canvasChanged(TerminalCanvas *canvas);
+
+private:
+    void showSession();
+
+    AppModel &model_;
+    SessionWorkspace &workspace_;
+    QVBoxLayout *stack_;
+    std::unique_ptr<SessionGridSource> source_;
+    TerminalCanvas *canvas_ = nullptr;
+    TerminalWindowFooter *footer_;
+};
+
+} // namespace app

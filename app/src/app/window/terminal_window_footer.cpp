@@ -1,0 +1,170 @@
+/*
+ * TerminalWindowFooter: one table row per message (its source, colour and whether its text can
+ * be selected), the padded rows on the window background, and the state row with its buttons.
+ */
+#include "app/window/terminal_window_footer.h"
+
+#include "app/canvas/terminal_fonts.h"
+#include "app/model/app_model.h"
+#include "app/model/session_workspace.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+constexpr int padding = 12;
+constexpr int symbolSize = 16;
+
+using Source = std::function<const std::optional<std::string> &(const TerminalSession &)>;
+
+struct MessageRow {
+    TerminalWindowFooter::Row row;
+    Source text; // absent for the font warning, which the footer resolves itself
+    bool red;
+    bool selectable;
+};
+
+const std::vector<MessageRow> &messageRows()
+{
+    using Row = TerminalWindowFooter::Row;
+    static const std::vector<MessageRow> rows = {
+        {Row::fontWarning, nullptr, false, false},
+        {Row::rekeyError, [](const TerminalSession &s) -> const std::optional<std::string> & {
+             return s.nativeRequests().rekeyError();
+         }, true, true},
+        {Row::serialBreakError, [](const TerminalSession &s) -> const std::optional<std::string> & {
+             return s.nativeRequests().serialBreakError();
+         }, true, true},
+        {Row::inputError, [](const TerminalSession &s) -> const std::optional<std::string> & {
+             return s.inputError();
+         }, true, false},
+        {Row::loggingError, [](const TerminalSession &s) -> const std::optional<std::string> & {
+             return s.loggingError();
+         }, true, false},
+    };
+    return rows;
+}
+
+QWidget *paddedRow(QWidget *parent, QHBoxLayout *&layout)
+{
+    auto *row = new QWidget(parent);
+    row->setAutoFillBackground(true);
+    row->setBackgroundRole(QPalette::Window);
+    layout = new QHBoxLayout(row);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(padding / 2);
+    return row;
+}
+
+QLabel *plainLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+TerminalWindowFooter::TerminalWindowFooter(AppModel &model, SessionWorkspace &workspace,
+                                           FooterActions actions, QWidget *parent)
+    : QWidget(parent), model_(model), workspace_(workspace)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    const QPixmap symbol = QApplication::style()
+                               ->standardIcon(QStyle::SP_MessageBoxWarning)
+                               .pixmap(symbolSize, symbolSize);
+    for (const MessageRow &message : messageRows()) {
+        QHBoxLayout *layout = nullptr;
+        QWidget *row = paddedRow(this, layout);
+        auto *icon = new QLabel(row);
+        icon->setPixmap(symbol);
+        QLabel *text = plainLabel(row);
+        if (message.red) {
+            QPalette palette = text->palette();
+            palette.setColor(QPalette::WindowText, Qt::red);
+            text->setPalette(palette);
+        }
+        if (message.selectable)
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        layout->addWidget(icon, 0, Qt::AlignTop);
+        layout->addWidget(text, 1);
+        stack->addWidget(row);
+        rows_.emplace_back(row, text);
+    }
+
+    QHBoxLayout *layout = nullptr;
+    QWidget *stateRow = paddedRow(this, layout);
+    layout->setSpacing(padding);
+    QLabel *state = plainLabel(stateRow);
+    state->setForegroundRole(QPalette::PlaceholderText);
+    newSession_ = new QPushButton(QStringLiteral("New Session…"), stateRow);
+    restart_ = new QPushButton(QStringLiteral("Restart Session"), stateRow);
+    layout->addWidget(state, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(newSession_);
+    layout->addWidget(restart_);
+    stack->addWidget(stateRow);
+    rows_.emplace_back(stateRow, state);
+
+    connect(newSession_, &QPushButton::clicked, this, [run = std::move(actions.newSession)] {
+        if (run)
+            run();
+    });
+    connect(restart_, &QPushButton::clicked, this, [run = std::move(actions.restartSession)] {
+        if (run)
+            run();
+    });
+    connect(&workspace, &SessionWorkspace::changed, this, &TerminalWindowFooter::refresh);
+    connect(&model, &AppModel::fontSizeChanged, this, &TerminalWindowFooter::refresh);
+    refresh();
+}
+
+QWidget *TerminalWindowFooter::row(Row row) const
+{
+    return rows_[static_cast<std::size_t>(row)].first;
+}
+
+QLabel *TerminalWindowFooter::text(Row row) const
+{
+    return rows_[static_cast<std::size_t>(row)].second;
+}
+
+const std::optional<std::string> &TerminalWindowFooter::fontWarning()
+{
+    const auto inputs = std::make_pair(workspace_.session().options().font, model_.fontSize());
+    if (resolvedFor_ != inputs) {
+        fontWarning_ = TerminalFonts::resolve(inputs.first, inputs.second).warning;
+        resolvedFor_ = inputs;
+    }
+    return fontWarning_;
+}
+
+void TerminalWindowFooter::refresh()
+{
+    const TerminalSession &session = workspace_.session();
+    for (const MessageRow &message : messageRows()) {
+        const std::optional<std::string> &value =
+            message.text ? message.text(session) : fontWarning();
+        text(message.row)->setText(QString::fromStdString(value.value_or(std::string())));
+        row(message.row)->setVisible(value.has_value());
+    }
+    const bool ended = !session.isRunning() && session.state() != "Ready";
+    text(Row::state)->setText(QString::fromStdString(session.state()));
+    row(Row::state)->setVisible(ended);
+    restart_->setEnabled(workspace_.canReconnect());
+    updateGeometry();
+}
+
+} // namespace app

@@ -1,0 +1,64 @@
+/*
+ * TerminalWindowFooter: the status rows under a terminal window's canvas, each shown only when
+ * it has something to say: the font warning, the session's rekey, serial Break, input and
+ * logging errors, and once the session is over its state with "New Session…" and "Restart
+ * Session". Empty, it has no height. It follows the SessionWorkspace and the AppModel.
+ */
+#pragma once
+
+#include "kit/terminal_font.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace app {
+
+class AppModel;
+class SessionWorkspace;
+
+// What the two buttons of the state row do; the window controller supplies them.
+struct FooterActions {
+    std::function<void()> newSession;
+    std::function<void()> restartSession;
+};
+
+class TerminalWindowFooter : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Row { fontWarning, rekeyError, serialBreakError, inputError, loggingError, state };
+
+    TerminalWindowFooter(AppModel &model, SessionWorkspace &workspace, FooterActions actions,
+                         QWidget *parent = nullptr);
+
+    // Reads the model, the workspace and its session again.
+    void refresh();
+
+    QWidget *row(Row row) const;
+    // The row's text: the message, or the session state.
+    QLabel *text(Row row) const;
+    QPushButton *newSessionButton() const { return newSession_; }
+    QPushButton *restartButton() const { return restart_; }
+
+private:
+    const std::optional<std::string> &fontWarning();
+
+    AppModel &model_;
+    SessionWorkspace &workspace_;
+    std::vector<std::pair<QWidget *, QLabel *>> rows_;
+    QPushButton *newSession_;
+    QPushButton *restart_;
+    // The last font resolution, redone only when its inputs change.
+    std::optional<std::pair<std::optional<kit::TerminalFont>, double>> resolvedFor_;
+    std::optional<std::string> fontWarning_;
+};
+
+} // namespace app
