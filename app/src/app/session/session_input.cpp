@@ -1,7 +1,7 @@
 /*
- * What a TerminalSession sends its child: typed text with the Control-C rule, keys, pastes (one
- * at a time, at most 4 MiB), admission to the 8 MiB input queue, moving the engine's queued
- * output into the pending queue and flushing that to the master.
+ * What a TerminalSession sends its child: typed text with the Control-C rule, keys, mouse
+ * events, pastes (one at a time, at most 4 MiB), admission to the 8 MiB input queue, moving the
+ * engine's queued output into the pending queue and flushing that to the master.
  */
 #include "app/session/input_limits.h"
 #include "app/session/terminal_session.h"
@@ -121,6 +121,32 @@ void TerminalSession::paste(std::string_view utf8)
     kx_terminal_paste_utf8(engine_, utf8.data(), utf8.size());
     drainEngine();
     notifyChange();
+}
+
+void TerminalSession::mouse(int action, int button, int column, int row,
+                            Qt::KeyboardModifiers modifiers)
+{
+    // No admission test: an overflow the reports cause is caught by drainEngine.
+    const KeyFlags flags(modifiers);
+    kx_terminal_mouse_button(engine_, action, button, column, row, flags.shift, flags.option,
+                             flags.control);
+    takeAutocopy();
+    drainEngine();
+    notifyChange();
+}
+
+bool TerminalSession::reportsMouse(Qt::KeyboardModifiers modifiers) const
+{
+    if (kx_terminal_mouse_mode(engine_) < 1)
+        return false;
+    return !(modifiers.testFlag(Qt::ShiftModifier) &&
+             options_.flag(kit::TerminalFlag::mouse_override));
+}
+
+void TerminalSession::takeAutocopy()
+{
+    if (const char *copied = kx_terminal_take_autocopy(engine_); copied && clipboardWriter)
+        clipboardWriter(copied);
 }
 
 void TerminalSession::feed(std::string_view bytes)

@@ -168,8 +168,7 @@ void TerminalSession::tick()
         reaped = true;
     }
     const bool ended = finishIfEnded(activity, reaped);
-    if (const char *copied = kx_terminal_take_autocopy(engine_); copied && clipboardWriter)
-        clipboardWriter(copied);
+    takeAutocopy();
     refreshLoggingError();
     if (activity || ended)
         notifyChange(output.bytes > 0 && isRunning_);

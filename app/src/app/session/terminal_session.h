@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include "app/model/named_clipboards.h"
 #include "app/session/application_window_requests.h"
 #include "app/session/held_output.h"
 #include "app/session/launch_environment.h"
@@ -95,6 +96,9 @@ public:
     // The system clipboard unless replaced; verification runs catch what the session copies.
     std::function<std::optional<std::string>()> clipboardReader = readSystemClipboard;
     std::function<void(const std::string &)> clipboardWriter = writeSystemClipboard;
+    // The named clipboards that pastes read and copies fill; the process-wide bank unless
+    // replaced.
+    NamedClipboards *namedClipboards = &NamedClipboards::shared();
     // At the end of every tick: bytes read, seconds taken, bytes pending for the child.
     std::function<void(std::size_t, double, std::size_t)> tickProbe;
 
@@ -137,6 +141,20 @@ public:
     // False when the keypad mode has no sequence for the character: the caller types it.
     bool numericKeypad(int character, Qt::KeyboardModifiers modifiers);
     void paste(std::string_view utf8);
+    // A mouse event at a cell, with the engine's action and button numbers; a selection it
+    // finishes goes to clipboardWriter when the options copy automatically.
+    void mouse(int action, int button, int column, int row, Qt::KeyboardModifiers modifiers);
+    // Whether mouse events now go to the remote program; Shift keeps them local when the
+    // options let it override the program.
+    bool reportsMouse(Qt::KeyboardModifiers modifiers) const;
+
+    // Pastes while running, through paste(): from the clipboard the options give the mouse's
+    // paste button, from the terminal's own last selection, or from a named clipboard.
+    void pasteFromMouseClipboard();
+    void pasteFromSelectionClipboard();
+    void pasteFromNamedClipboard(const std::string &name);
+    // Stores the terminal's own last selection under the name.
+    void copyToNamedClipboard(const std::string &name);
 
     // The tick's work; the timer calls it. Exposed so tests can run it without waiting.
     void tick();
@@ -177,6 +195,10 @@ private:
     void closeDescriptor();
     void discardQueuedInput();
     void drainEngine();
+    void takeAutocopy();
+    // The terminal's own last selection, repaired UTF-8; nothing (with the refusal published)
+    // when it is larger than a paste may be.
+    std::optional<std::string> localSelection();
     void flush();
     struct ChildOutput {
         std::size_t bytes = 0;
