@@ -2,7 +2,8 @@
  * The drawn grid, checked in the pixels of a canvas grabbed into an image at the screen's ratio:
  * backgrounds and runs, a wide character over two cells, a combining mark, dim and underlined cells, the three
  * cursor shapes and the outline of a canvas that is not its window's focus, the accessibility
- * text, the scroller paging back; and the painter's rules for the scroller knob and for cells that can join a run.
+ * text, the scroller paging back and its knob drawn light or dark against the background; and the
+ * painter's rules for the scroller knob and for cells that can join a run.
  */
 #include "../qt_application.h"
 
@@ -229,6 +230,35 @@ TEST_F(TerminalGridPainterTest, ScrollerPagesBackIntoTheScrollback)
     image = canvas->grab().toImage();
     EXPECT_EQ(canvas->visibleText().substr(0, 7), "line 1\n");
     EXPECT_EQ(scroller->value(), 0);
+}
+
+TEST_F(TerminalGridPainterTest, TheDrawnKnobIsLightOnDarkBackgroundsAndDarkOnLightOnes)
+{
+    for (const std::uint32_t backdrop : {0x000000u, 0xFFFFFFu}) {
+        kit::TerminalOptions options;
+        options.colours[2] = backdrop; // Default Background
+        std::string lines;
+        for (int n = 1; n <= 30; ++n)
+            lines += "line " + std::to_string(n) + "\r\n";
+        show(lines, options);
+        // The palette and the scroll bar reach the handle at the engine's update pass.
+        ASSERT_TRUE(app_test::waitUntil([&] {
+            kx_terminal_tick();
+            return kx_terminal_scrollback_total(source.engine()) > 4 &&
+                   kx_terminal_palette_colour(source.engine(), 258) == backdrop;
+        }, 2s));
+        canvas->grab();
+        QScrollBar *scroller = canvas->scroller();
+        ASSERT_TRUE(scroller->isVisible());
+        const QImage drawn = scroller->grab().toImage();
+        // The knob sits at the bottom (the view shows the newest lines), above the down arrow.
+        const QPoint knob(drawn.width() / 2, drawn.height() - int(24 * drawn.devicePixelRatio()));
+        const int value = drawn.pixelColor(knob).value();
+        if (backdrop == 0)
+            EXPECT_GT(value, 160) << "light knob on black";
+        else
+            EXPECT_LT(value, 110) << "dark knob on white";
+    }
 }
 
 TEST(TerminalGridPainterRules, KnobStyleFromTheBackgroundsBrightness)

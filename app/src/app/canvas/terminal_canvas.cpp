@@ -4,6 +4,8 @@
  */
 #include "app/canvas/terminal_canvas.h"
 
+#include "app/canvas/terminal_accessible_text.h"
+#include "app/canvas/terminal_canvas_accessible.h"
 #include "app/canvas/terminal_font_fitting.h"
 #include "app/canvas/terminal_fonts.h"
 #include "app/canvas/terminal_grid_painter.h"
@@ -13,6 +15,7 @@
 
 #include <tidewell/kx.h>
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -33,6 +36,7 @@ TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent,
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    TerminalCanvasAccessible::installFactory();
     setAccessibleName(QStringLiteral("Terminal"));
     setAccessibleDescription(
         QStringLiteral("Type commands. Super-C copies selected text; Super-V pastes."));
@@ -190,6 +194,34 @@ void TerminalCanvas::scrollerAction(int action)
         break;
     }
     source_.notifyChange();
+}
+
+void TerminalCanvas::publishAccessibleText(std::string text)
+{
+    const bool changed = text != visibleText_;
+    const QString before = changed ? QString::fromStdString(visibleText_) : QString();
+    if (changed)
+        visibleText_ = std::move(text);
+    // Without an assistive tool Qt drops the events; spare the caret's row walk too.
+    if (!QAccessible::isActive())
+        return;
+    if (changed) {
+        QAccessibleTextUpdateEvent update(this, 0, before, QString::fromStdString(visibleText_));
+        QAccessible::updateAccessibility(&update);
+    }
+    kx_terminal *engine = source_.engine();
+    const QPoint cursor(kx_terminal_cursor_x(engine), kx_terminal_cursor_y(engine));
+    if (!changed && cursor == accessibleCursor_)
+        return;
+    accessibleCursor_ = cursor;
+    const int caret = AccessibleScreen::caretOffset(engine, source_.columns(),
+                                                    QString::fromStdString(visibleText_),
+                                                    cursor.x(), cursor.y());
+    if (caret != accessibleCaret_) {
+        accessibleCaret_ = caret;
+        QAccessibleTextCursorEvent moved(this, caret);
+        QAccessible::updateAccessibility(&moved);
+    }
 }
 
 void TerminalCanvas::resizeEvent(QResizeEvent *event)

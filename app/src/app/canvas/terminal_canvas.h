@@ -66,6 +66,8 @@ public:
     std::uint64_t paintCount() const { return paintCount_; }
     std::uint64_t lastDrawnRevision() const { return lastDrawnRevision_; }
     const DrawTimeAverage &drawTime() const { return drawTime_; }
+    // The screen text of the last draw, also the canvas's accessibility value and text
+    // (TerminalCanvasAccessible).
     const std::string &visibleText() const { return visibleText_; }
     TerminalTextLayout &textLayout() { return textLayout_; }
     QScrollBar *scroller() const { return scroller_; }
@@ -102,6 +104,8 @@ private:
     void layoutGrid();
     void sourceChanged(bool outputArrived);
     void scrollerAction(int action);
+    // After each draw: keeps the drawn text and tells assistive tools when it or the caret moved.
+    void publishAccessibleText(std::string text);
 
     TerminalGridSource &source_;
     TerminalOutputRepaints &repaints_;
@@ -120,6 +124,8 @@ private:
     TerminalTextLayout textLayout_;
     std::unordered_map<std::uint32_t, QColor> colors_;
     std::string visibleText_;
+    QPoint accessibleCursor_{-1, -1};
+    int accessibleCaret_ = -1;
     std::uint64_t paintCount_ = 0;
     std::uint64_t lastDrawnRevision_ = 0;
     DrawTimeAverage drawTime_;

@@ -21,6 +21,18 @@ QRectF TerminalGridGeometry::cellRect(int column, int row, int widthInColumns, C
             cell.width * widthInColumns, cell.height};
 }
 
+std::optional<TerminalGridGeometry::Cell> TerminalGridGeometry::cellAt(QPointF point, CellSize cell,
+                                                                      GridSize grid) const
+{
+    if (!(cell.width > 0) || !(cell.height > 0))
+        return std::nullopt;
+    const double column = std::floor((point.x() - textOriginX()) / cell.width);
+    const double row = std::floor((point.y() - topEdge()) / cell.height);
+    if (!(column >= 0 && column < grid.columns && row >= 0 && row < grid.rows))
+        return std::nullopt;
+    return Cell{int(column), int(row)};
+}
+
 std::optional<QSizeF> TerminalGridGeometry::textRoom(QSizeF canvas) const
 {
     const double w = scrollbarWidth();

@@ -43,6 +43,12 @@ struct TerminalGridGeometry {
     double textOriginX() const { return (scrollbarOnLeft ? scrollbarWidth() : 0) + inset(); }
     double topEdge() const { return inset(); }
     QRectF cellRect(int column, int row, int widthInColumns, CellSize cell) const;
+    // The cell of the grid under a point of the canvas, absent outside the grid.
+    struct Cell {
+        int column = 0;
+        int row = 0;
+    };
+    std::optional<Cell> cellAt(QPointF point, CellSize cell, GridSize grid) const;
 
     // The room for text in a canvas of this size; absent when the canvas cannot hold the inset
     // and the scroll bar (the layout then keeps its grid and scroller as they are).

@@ -3,6 +3,7 @@
  */
 #include "app/canvas/terminal_grid_painter.h"
 
+#include "app/canvas/terminal_accessible_text.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/canvas/terminal_grid_source.h"
 
@@ -43,18 +44,6 @@ QFont textFont(const QFont &font, std::optional<double> tracking)
         result.setLetterSpacing(QFont::AbsoluteSpacing, *tracking);
     }
     return result;
-}
-
-std::string rowTextOf(const kx_cell &cell)
-{
-    if (cell.text[0] == '\0')
-        return " ";
-    return cell.text; // NUL-terminated within its 64 bytes
-}
-
-QString trimmedRow(const std::string &bytes)
-{
-    return decoded(bytes).trimmed();
 }
 
 } // namespace
@@ -140,8 +129,7 @@ void TerminalGridPainter::paint(const QRect &dirty)
             text += '\n';
         text += lines[i];
     }
-    if (text != canvas_.visibleText_)
-        canvas_.visibleText_ = std::move(text);
+    canvas_.publishAccessibleText(std::move(text));
     updateScroller();
 }
 
@@ -156,7 +144,7 @@ void TerminalGridPainter::paintRow(int row, std::vector<std::string> &lines)
             continue; // the covered half of a wide character draws nothing of its own
         if (cell->bg != background_)
             painter_.fillRect(cellRect(column, row, cell->width), colour(cell->bg));
-        rowText += rowTextOf(*cell);
+        rowText += accessibleCellText(*cell);
         if (!isSimpleCell(*cell)) {
             flush(run, row);
             drawAlone(*cell, column, row);
@@ -175,7 +163,7 @@ void TerminalGridPainter::paintRow(int row, std::vector<std::string> &lines)
         run.bytes += cell->text[0];
     }
     flush(run, row);
-    lines.push_back(trimmedRow(rowText).toStdString());
+    lines.push_back(accessibleLine(rowText).toStdString());
 }
 
 void TerminalGridPainter::flush(Run &run, int row)
