@@ -275,18 +275,6 @@ protected:
 
 SshdServer *TrelkSshForwarding::server_ = nullptr;
 
-// A SOCKS5 CONNECT to 127.0.0.1:port with no authentication.
-std::function<bool(int)> socks5To(int port)
-{
-    return [port](int fd) {
-        std::string request = std::string("\x05\x01\x00\x05\x01\x00\x01\x7f\x00\x00\x01", 11);
-        request += static_cast<char>(port >> 8);
-        request += static_cast<char>(port & 0xFF);
-        return write_all(fd, request) && read_exact(fd, 2) == std::string("\x05\x00", 2) &&
-               read_exact(fd, 10).substr(0, 2) == std::string("\x05\x00", 2);
-    };
-}
-
 TEST_F(TrelkSshForwarding, BothFamilyLoopbackRulesLogEachListenerAndCarryData)
 {
     using K = kit::ForwardingKind;
@@ -312,7 +300,7 @@ TEST_F(TrelkSshForwarding, BothFamilyLoopbackRulesLogEachListenerAndCarryData)
     for (bool v6 : {false, true}) {
         SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
         EXPECT_TRUE(throughForward(local, data, v6) == data);
-        EXPECT_TRUE(throughForward(socks, data, v6, socks5To(echo.port())) == data);
+        EXPECT_TRUE(throughForward(socks, data, v6, sshtest::socks5_connect(echo.port())) == data);
     }
     // This machine's "localhost" is 127.0.0.1 alone, so the server listens there.
     EXPECT_TRUE(throughForward(remote, data, false) == data);

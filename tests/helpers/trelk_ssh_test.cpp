@@ -5,108 +5,22 @@
  * commands with their output, exit status and pseudo-terminal choice, the weak-algorithm
  * warning, and repeat key exchanges on request and by data limit.
  */
-#include "support/sshd_server.h"
-#include "support/trelk_harness.h"
+#include "support/ssh_agent_process.h"
+#include "support/trelk_application.h"
 
 #include "kit/transport_overrides.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <variant>
 
 namespace {
 
-using trelktest::TrelkProcess;
+using namespace trelktest;
+using Application = TrelkApplication;
 
-const TrelkProcess::Environment kNative{{"TIDEWELL_NATIVE_HOSTKEYS", "1"},
-                                        {"TIDEWELL_NATIVE_AUTH", "1"},
-                                        {"TIDEWELL_NATIVE_WARNINGS", "1"},
-                                        {"TIDEWELL_NATIVE_REKEY", "1"}};
-
-TrelkProcess::Environment nativeWith(const kit::TransportOverrides &t)
-{
-    TrelkProcess::Environment env = kNative;
-    env["TIDEWELL_TRANSPORT_OPTIONS"] = *t.encodedValue();
-    return env;
-}
-
-// A storage folder made before the helper starts, so what it holds is there when it reads.
-TrelkProcess::Environment inStorage(TrelkProcess::Environment env, const sshtest::TempDir &storage)
-{
-    env["ZIVADURO"] = storage.path();
-    return env;
-}
-
-std::string fileText(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The application's side: answers each request as told and keeps what it saw.
-struct Application {
-    kit::SSHHostKeyDecision hostKey = kit::SSHHostKeyDecision::connectOnce;
-    bool continueWarnings = true;
-    std::vector<std::string> answers; // for every authentication prompt
-    bool cancelAuthentication = false;
-
-    std::vector<kit::SSHHostKeyRequest> hostKeyRequests;
-    std::vector<kit::SSHAlgorithmWarning> warnings;
-    std::vector<kit::SSHAuthenticationRequest> prompts;
-
-    void operator()(const kit::HelperMessage &message, kit::HelperEventChannel &channel)
-    {
-        if (auto *r = std::get_if<kit::SSHHostKeyRequest>(&message.value)) {
-            hostKeyRequests.push_back(*r);
-            channel.respond(r->response(hostKey));
-        } else if (auto *w = std::get_if<kit::SSHAlgorithmWarning>(&message.value)) {
-            warnings.push_back(*w);
-            channel.respond(w->response(continueWarnings));
-        } else if (auto *a = std::get_if<kit::SSHAuthenticationRequest>(&message.value)) {
-            prompts.push_back(*a);
-            if (cancelAuthentication) {
-                channel.respond(a->response(std::nullopt));
-                return;
-            }
-            std::vector<std::string> given(a->prompts.size(), answers.empty() ? "" : answers[0]);
-            if (!a->toServer && !a->fromServer && a->prompts.size() == 1 && !a->prompts[0].echo &&
-                a->name == "Access granted")
-                given[0] = ""; // the closing local prompt takes an empty Continue
-            channel.respond(a->response(std::span<const std::string>(given)));
-        }
-    }
-};
-
-bool hasEvent(const TrelkProcess &trelk, const std::string &needle)
-{
-    for (const auto &m : trelk.messages())
-        if (auto *e = std::get_if<kit::HelperMessage::Event>(&m.value); e && e->text.find(needle) != std::string::npos)
-            return true;
-    return false;
-}
-
-std::string events(const TrelkProcess &trelk)
-{
-    std::string text;
-    for (const auto &m : trelk.messages())
-        if (auto *e = std::get_if<kit::HelperMessage::Event>(&m.value))
-            text += e->text + "\n";
-    return text;
-}
-
-std::string itemsText(const std::vector<kit::SSHDialogItem> &items)
-{
-    std::string text;
-    for (const auto &item : items)
-        text += item.text + "\n";
-    return text;
-}
+const TrelkProcess::Environment &kNative = nativeRequests;
 
 class TrelkSsh : public ::testing::Test {
 protected:
@@ -127,23 +41,7 @@ protected:
         args.push_back(" " + command);
         return args;
     }
-    static std::string fingerprint()
-    {
-        std::string out;
-        sshtest::run("ssh-keygen -l -E sha256 -f " + server_->dir().file("host_ed25519.pub") +
-                         " | cut -d' ' -f2",
-                     &out);
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
-    // Ed25519 first, so the fingerprint is known.
-    static kit::TransportOverrides ed25519Only()
-    {
-        kit::TransportOverrides t;
-        t.sshHostKeyOrder = std::vector<std::string>{"ed25519", "WARN", "rsa", "ed448", "ecdsa", "dsa"};
-        return t;
-    }
+    static std::string fingerprint() { return ed25519Fingerprint(*server_); }
 
     static sshtest::SshdServer *server_;
 };
@@ -178,7 +76,7 @@ TEST_F(TrelkSsh, HostKeyDecisionsAndTheTrustFile)
         EXPECT_NE(items.find(fingerprint()), std::string::npos) << items;
         EXPECT_NE(items.find("fingerprint"), std::string::npos);
 
-        std::string trust = fileText(trelk.storage() + trustFile);
+        std::string trust = sshtest::read_file(trelk.storage() + trustFile);
         EXPECT_EQ(trust.find("ssh-ed25519@" + std::to_string(server_->port()) + ":127.0.0.1 ") == 0, c.stored)
             << trust;
         EXPECT_EQ(hasEvent(trelk, "Access granted"), c.status != 1);
@@ -196,7 +94,7 @@ TEST_F(TrelkSsh, HostKeyDecisionsAndTheTrustFile)
         second.onMessage = std::ref(again);
         EXPECT_EQ(second.waitExit(30000), 0) << second.output() << events(second);
         EXPECT_TRUE(again.hostKeyRequests.empty());
-        EXPECT_EQ(fileText(storage.path() + trustFile), trust);
+        EXPECT_EQ(sshtest::read_file(storage.path() + trustFile), trust);
     }
 }
 
@@ -230,7 +128,7 @@ TEST_F(TrelkSsh, AChangedKeyCarriesAWarning)
     ASSERT_EQ(app.hostKeyRequests.size(), 1u);
     EXPECT_TRUE(app.hostKeyRequests[0].isChangedKey());
     EXPECT_FALSE(hasEvent(trelk, "Access granted"));
-    EXPECT_EQ(fileText(storage.path() + "/sshhostkeys"), other);
+    EXPECT_EQ(sshtest::read_file(storage.path() + "/sshhostkeys"), other);
 }
 
 TEST_F(TrelkSsh, PinsDecideWithoutARequest)
@@ -248,28 +146,19 @@ TEST_F(TrelkSsh, PinsDecideWithoutARequest)
         EXPECT_EQ(hasEvent(trelk, "Access granted"), match);
         EXPECT_EQ(trelk.output().find("Host key not in manually configured list") != std::string::npos, !match)
             << trelk.output();
-        EXPECT_EQ(fileText(trelk.storage() + "/sshhostkeys"), "");
+        EXPECT_EQ(sshtest::read_file(trelk.storage() + "/sshhostkeys"), "");
     }
 }
 
 TEST_F(TrelkSsh, PasswordLoginEndsWithTheLocalPrompt)
 {
     Application app;
-    app.answers = {"test-password"};
+    // No user name given: asked first, echoed, for the server; then the password.
+    app.answers = {"root", "test-password"};
     TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-t", "-noagent", "127.0.0.1",
                         " whoami; test -t 0 && echo has-a-tty"},
                        kNative, true);
     trelk.onMessage = std::ref(app);
-    // No user name given: asked first, echoed, for the server.
-    app.answers = {"root"};
-    bool switched = false;
-    trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &channel) {
-        app(m, channel);
-        if (!switched && !app.prompts.empty()) {
-            switched = true;
-            app.answers = {"test-password"};
-        }
-    };
     EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
     ASSERT_GE(app.prompts.size(), 3u) << events(trelk);
     const auto &user = app.prompts[0];
@@ -383,7 +272,7 @@ TEST_F(TrelkSsh, PreferKnownHostKeysAndTheWeakCachedKeyWarning)
     TrelkProcess trust(keyLogin("exit 0"), nativeWith(rsaFirst), true);
     trust.onMessage = std::ref(first);
     ASSERT_EQ(trust.waitExit(30000), 0) << events(trust);
-    std::string record = fileText(trust.storage() + "/sshhostkeys");
+    std::string record = sshtest::read_file(trust.storage() + "/sshhostkeys");
     ASSERT_EQ(record.rfind("rsa2@", 0), 0u) << record;
 
     kit::TransportOverrides t;
@@ -413,7 +302,7 @@ TEST_F(TrelkSsh, PreferKnownHostKeysAndTheWeakCachedKeyWarning)
             ASSERT_EQ(app.hostKeyRequests.size(), 1u);
             EXPECT_NE(app.hostKeyRequests[0].algorithm.find("ed25519"), std::string::npos);
         }
-        EXPECT_EQ(fileText(storage.path() + "/sshhostkeys"), record);
+        EXPECT_EQ(sshtest::read_file(storage.path() + "/sshhostkeys"), record);
     }
 }
 
@@ -441,6 +330,28 @@ TEST_F(TrelkSsh, EncryptedKeyAsksItsPassphraseLocally)
     EXPECT_EQ(events(trelk).find("open sesame"), std::string::npos);
 }
 
+TEST_F(TrelkSsh, AnAgentKeyLogsInUnlessTheAgentIsTurnedOff)
+{
+    sshtest::AgentProcess agent;
+    server_->authorize(sshtest::read_file(agent.public_key_path()));
+    TrelkProcess::Environment env = kNative;
+    env["SSH_AUTH_SOCK"] = agent.socket();
+    for (bool useAgent : {true, false}) {
+        SCOPED_TRACE(useAgent ? "-agent" : "-noagent");
+        Application app;
+        app.cancelAuthentication = true; // a password prompt means the agent was not used
+        TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T", useAgent ? "-agent" : "-noagent",
+                            "-l", "root", "127.0.0.1", " echo signed-by-the-agent"},
+                           env, true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), useAgent ? 0 : 1) << trelk.output() << events(trelk);
+        EXPECT_EQ(trelk.output().find("signed-by-the-agent") != std::string::npos, useAgent) << trelk.output();
+        EXPECT_EQ(app.prompts.empty(), useAgent);
+        EXPECT_EQ(hasEvent(trelk, "Access granted"), useAgent);
+        EXPECT_EQ(hasEvent(trelk, "Server accepts agent key \"forwarded-key\""), useAgent) << events(trelk);
+    }
+}
+
 TEST(TrelkSshCertificates, AHostCertificateFromATrustedAuthorityConnectsWithoutAQuestion)
 {
     sshtest::SshdServer server({{"host_ed25519", "127.0.0.1", "-1d:+1d"}});
@@ -464,7 +375,7 @@ TEST(TrelkSshCertificates, AHostCertificateFromATrustedAuthorityConnectsWithoutA
         EXPECT_EQ(trelk.waitExit(30000), trusted ? 0 : 1) << events(trelk);
         EXPECT_EQ(app.hostKeyRequests.empty(), trusted);
         EXPECT_EQ(trelk.output().find("certified") != std::string::npos, trusted);
-        EXPECT_EQ(fileText(storage.path() + "/sshhostkeys"), "");
+        EXPECT_EQ(sshtest::read_file(storage.path() + "/sshhostkeys"), "");
     }
 }
 

@@ -61,6 +61,16 @@ bool write_all(int fd, const std::string &data) {
   return true;
 }
 
+std::function<bool(int fd)> socks5_connect(int port) {
+  return [port](int fd) {
+    std::string request = std::string("\x05\x01\x00\x05\x01\x00\x01\x7f\x00\x00\x01", 11);
+    request += static_cast<char>(port >> 8);
+    request += static_cast<char>(port & 0xFF);
+    return write_all(fd, request) && read_exact(fd, 2) == std::string("\x05\x00", 2) &&
+           read_exact(fd, 10).substr(0, 2) == std::string("\x05\x00", 2);
+  };
+}
+
 std::string read_exact(int fd, size_t n) {
   std::string out(n, '\0');
   size_t at = 0;

@@ -38,6 +38,9 @@ std::string send_and_receive(int port, const std::string &data,
 std::string send_and_receive_at(const std::string &address, int port, const std::string &data,
                                 const std::function<bool(int fd)> &handshake = nullptr);
 
+// The handshake of a SOCKS5 CONNECT to 127.0.0.1:port with no authentication.
+std::function<bool(int fd)> socks5_connect(int port);
+
 // A listening socket on an IPv4 loopback port the system chose (written to port), which nobody
 // else can then bind; -1 on failure. The caller closes it.
 int hold_loopback_port(uint16_t &port);

@@ -237,15 +237,20 @@ void TrelkProcess::resize(int columns, int rows)
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
-bool TrelkProcess::waitForOutput(const std::string &needle, int timeoutMs)
+bool TrelkProcess::waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (output_.find(needle) == std::string::npos) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         pump(20);
     }
     return true;
+}
+
+bool TrelkProcess::waitForOutput(const std::string &needle, int timeoutMs)
+{
+    return waitUntil([&] { return output_.find(needle) != std::string::npos; }, timeoutMs);
 }
 
 std::optional<int> TrelkProcess::waitExit(int timeoutMs)

@@ -46,7 +46,9 @@ public:
     // Types filler until the terminal takes nothing for a second or `limit` bytes went in;
     // returns how many bytes went in.
     std::size_t typeUntilRefused(std::size_t limit);
-    // Pumps output and frames until `needle` shows in the output; false on timeout.
+    // Pumps output and frames until `done` holds; false on timeout.
+    bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+    // Pumps until `needle` shows in the output; false on timeout.
     bool waitForOutput(const std::string &needle, int timeoutMs = 10000);
     // Pumps until the helper exits; its exit status, or nothing on timeout (it is then killed).
     std::optional<int> waitExit(int timeoutMs = 15000);

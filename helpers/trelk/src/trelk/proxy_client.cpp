@@ -310,7 +310,7 @@ OpenedConnection openConnection(helper::EventLoop &loop, helper::EventClient &ev
         return {connectTcp(loop, target), {}};
     }
     if (proxy.kind == ProxyKind::sshJump)
-        throw helper::FatalError("Connections through an SSH jump host are not available yet.");
+        throw helper::FatalError("Only SSH sessions can go through an SSH jump host.");
     if (proxy.kind == ProxyKind::unsupported)
         throw helper::FatalError("The stored proxy type is not supported.");
 

@@ -85,6 +85,8 @@ void applyLineProxy(ProxySettings &p, const kit::ProxyOptions &line)
     p.includeLocalhost = line.includeLocalhost;
     if (line.excludeHosts)
         p.exclusions = splitPatterns(*line.excludeHosts);
+    p.jumpUsername = line.jumpUsername.value_or("");
+    p.jumpKeyFile = line.jumpPrivateKeyPath.value_or("");
 }
 
 LineMode lineMode(int value)

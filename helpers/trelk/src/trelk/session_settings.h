@@ -29,6 +29,10 @@ struct ProxySettings {
     std::vector<std::string> exclusions; // patterns with "*" at most at one end
     std::string username;                // stored credentials, if any
     std::string password;
+    // An SSH jump host's login name and key file, from the transport line only. An empty name
+    // is asked for; an empty path offers no key file.
+    std::string jumpUsername;
+    std::string jumpKeyFile;
 };
 
 // 0 force on, 1 force off, 2 the protocol decides.

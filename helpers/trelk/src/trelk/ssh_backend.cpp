@@ -104,7 +104,7 @@ void SshBackend::start()
                                                       std::chrono::seconds(settings_.keepaliveSeconds),
                                                       ssh::KeepaliveKind::Ignore);
     bool agentForwarding = false;
-    forwarding_ = startForwarding(loop_, events_, settings_, *link_, agentForwarding);
+    forwarding_ = startLinkForwarding(settings_.ssh, *link_, agentForwarding);
     events_.onRekeyRequest([this] { onRekeyRequest(); });
     events_.sendRekeyCapability(1);
     link_->onEvent([this](ssh::Event &event) { onEvent(event); });

@@ -32,11 +32,9 @@ struct SshStream {
 // The stream to the destination through the session's SSH jump host. Throws FatalError.
 SshStream openThroughJumpHost(helper::EventLoop &loop, helper::EventClient &events, const SessionSettings &settings);
 
-// Starts the command line's forwarding rules and, when asked for, agent forwarding on the
-// destination's connection; owns what it starts until the returned object goes. `agentForwarding`
-// is set when the session channel should ask the server for agent forwarding.
-std::unique_ptr<SshCarrier> startForwarding(helper::EventLoop &loop, helper::EventClient &events,
-                                            const SessionSettings &settings, SshLink &link,
-                                            bool &agentForwarding);
+// Starts the forwarding rules and, when asked for, agent forwarding on the destination's
+// connection, served in its loop until the returned object goes (nothing when there is neither).
+// `agentForwarding` is set when the session channel should ask the server to forward the agent.
+std::unique_ptr<SshCarrier> startLinkForwarding(const SshSettings &settings, SshLink &link, bool &agentForwarding);
 
 } // namespace trelk

@@ -6,8 +6,6 @@
 #include "kit/profile_error.h"
 #include "kit/ssh_rekey_limits.h"
 
-#include <cstdlib>
-
 namespace trelk {
 
 namespace {
@@ -46,7 +44,6 @@ SshSettings SshSettings::resolve(const helper::CommandLine &line,
     s.rekeyBytes = storedRekeyBytes(d.text(CONF_RekeyBytes));
     s.compression = d.flag(CONF_Compression);
     s.useAgent = d.flag(CONF_TryAgent);
-    s.agentForwarding = d.flag(CONF_AgentFwd);
     s.allocatePty = !d.flag(CONF_NoPTY);
     s.noShell = d.flag(CONF_SshNoShell);
     if (std::string command = d.text(CONF_RemoteCommand); !command.empty())
@@ -60,7 +57,6 @@ SshSettings SshSettings::resolve(const helper::CommandLine &line,
         override(s.singleDes, t.ssh2DES);
         override(s.preferKnownHostKeys, t.sshPreferKnownHostKeys);
         override(s.compression, t.compression);
-        override(s.localPortAcceptAll, t.localPortAcceptAll);
         // The decoder validated both texts, so reading them again cannot fail.
         if (auto minutes = kit::SSHRekeyLimits::minutes(t.sshRekeyMinutes))
             s.rekeyTime = std::chrono::minutes(*minutes);
@@ -70,18 +66,17 @@ SshSettings SshSettings::resolve(const helper::CommandLine &line,
 
     s.hostKeyPins = line.hostKeyPins;
     override(s.useAgent, line.useAgent);
-    override(s.agentForwarding, line.agentForwarding);
     override(s.allocatePty, line.allocatePty);
     s.noShell = s.noShell || line.noShell;
     if (line.remoteCommand)
         s.remoteCommand = line.remoteCommand;
-    s.forwardings = line.forwardings;
+    s.forwarding = ForwardingSettings::resolve(line, transport, d);
+    s.agentForwarding = AgentForwardingSettings::resolve(line, d);
     if (line.keyFile)
         s.keyFile = *line.keyFile;
     if (line.certificateFile)
         s.certificateFile = *line.certificateFile;
-    if (const char *socket = std::getenv("SSH_AUTH_SOCK"))
-        s.agentSocket = socket;
+    s.agentSocket = s.agentForwarding.socketPath;
     return s;
 }
 

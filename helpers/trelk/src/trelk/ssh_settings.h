@@ -7,6 +7,8 @@
 
 #include "helper/command_line.h"
 #include "helper/stored_defaults.h"
+#include "trelk/ssh_agent_forwarding.h"
+#include "trelk/ssh_forwarding_rules.h"
 
 #include "kit/transport_overrides.h"
 
@@ -14,7 +16,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace trelk {
@@ -33,16 +34,16 @@ struct SshSettings {
     std::vector<std::string> hostKeyPins; // "SHA256:..." texts
     bool useAgent = true;
     std::string agentSocket; // SSH_AUTH_SOCK, empty when unset
-    bool agentForwarding = false;
+    AgentForwardingSettings agentForwarding;
     std::string keyFile;
     std::string certificateFile;
 
     bool allocatePty = true;
     bool noShell = false; // forwarding only
     std::optional<std::string> remoteCommand;
-    std::vector<std::pair<std::string, std::string>> forwardings; // ("-L", spec) and so on
-    bool localPortAcceptAll = false;
+    ForwardingSettings forwarding;
 
+    // Throws FatalError for a forwarding rule that cannot be read.
     static SshSettings resolve(const helper::CommandLine &line,
                                const std::optional<kit::TransportOverrides> &transport,
                                const helper::StoredDefaults &defaults);

@@ -1,0 +1,95 @@
+/*
+ * The application's side of trelk's SSH requests (trelk_application.h).
+ */
+#include "trelk_application.h"
+
+#include <span>
+#include <variant>
+
+namespace trelktest {
+
+const TrelkProcess::Environment nativeRequests{{"TIDEWELL_NATIVE_HOSTKEYS", "1"},
+                                               {"TIDEWELL_NATIVE_AUTH", "1"},
+                                               {"TIDEWELL_NATIVE_WARNINGS", "1"},
+                                               {"TIDEWELL_NATIVE_REKEY", "1"}};
+
+TrelkProcess::Environment nativeWith(const kit::TransportOverrides &transport)
+{
+    TrelkProcess::Environment env = nativeRequests;
+    env["TIDEWELL_TRANSPORT_OPTIONS"] = *transport.encodedValue();
+    return env;
+}
+
+TrelkProcess::Environment inStorage(TrelkProcess::Environment environment, const sshtest::TempDir &storage)
+{
+    environment["ZIVADURO"] = storage.path();
+    return environment;
+}
+
+std::string TrelkApplication::nextAnswer()
+{
+    if (answers.empty())
+        return "";
+    return answers[std::min(answered_++, answers.size() - 1)];
+}
+
+void TrelkApplication::operator()(const kit::HelperMessage &message, kit::HelperEventChannel &channel)
+{
+    if (auto *r = std::get_if<kit::SSHHostKeyRequest>(&message.value)) {
+        hostKeyRequests.push_back(*r);
+        channel.respond(r->response(r->isJumpHost ? jumpHostKey.value_or(hostKey) : hostKey));
+    } else if (auto *w = std::get_if<kit::SSHAlgorithmWarning>(&message.value)) {
+        warnings.push_back(*w);
+        channel.respond(w->response(continueWarnings));
+    } else if (auto *a = std::get_if<kit::SSHAuthenticationRequest>(&message.value)) {
+        prompts.push_back(*a);
+        if (cancelAuthentication) {
+            channel.respond(a->response(std::nullopt));
+            return;
+        }
+        bool closing = !a->toServer && !a->fromServer && a->prompts.size() == 1 && !a->prompts[0].echo &&
+                       a->name == "Access granted";
+        std::vector<std::string> given(a->prompts.size(), closing ? "" : nextAnswer());
+        channel.respond(a->response(std::span<const std::string>(given)));
+    }
+}
+
+bool hasEvent(const TrelkProcess &trelk, const std::string &needle)
+{
+    return events(trelk).find(needle) != std::string::npos;
+}
+
+std::string events(const TrelkProcess &trelk)
+{
+    std::string text;
+    for (const auto &m : trelk.messages())
+        if (auto *e = std::get_if<kit::HelperMessage::Event>(&m.value))
+            text += e->text + "\n";
+    return text;
+}
+
+std::string itemsText(const std::vector<kit::SSHDialogItem> &items)
+{
+    std::string text;
+    for (const auto &item : items)
+        text += item.text + "\n";
+    return text;
+}
+
+std::string ed25519Fingerprint(const sshtest::SshdServer &server)
+{
+    std::string out;
+    sshtest::run("ssh-keygen -l -E sha256 -f " + server.dir().file("host_ed25519.pub") + " | cut -d' ' -f2", &out);
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+kit::TransportOverrides ed25519Only()
+{
+    kit::TransportOverrides t;
+    t.sshHostKeyOrder = std::vector<std::string>{"ed25519", "WARN", "rsa", "ed448", "ecdsa", "dsa"};
+    return t;
+}
+
+} // namespace trelktest

@@ -1,0 +1,56 @@
+/*
+ * Test support for trelk's SSH sessions: the application's side of the event channel
+ * (TrelkApplication answers host-key requests, algorithm warnings and authentication prompts as
+ * a test tells it and keeps what it saw), the environments that turn the native requests on,
+ * and readers of the helper's event lines. Used with TrelkProcess (trelk_harness.h).
+ */
+#pragma once
+
+#include "sshd_server.h"
+#include "trelk_harness.h"
+
+#include "kit/transport_overrides.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trelktest {
+
+// Every native request on, as the application launches an SSH session.
+extern const TrelkProcess::Environment nativeRequests;
+// The native requests with this transport line.
+TrelkProcess::Environment nativeWith(const kit::TransportOverrides &transport);
+// The environment with ZIVADURO at a storage folder made before the helper starts.
+TrelkProcess::Environment inStorage(TrelkProcess::Environment environment, const sshtest::TempDir &storage);
+
+struct TrelkApplication {
+    kit::SSHHostKeyDecision hostKey = kit::SSHHostKeyDecision::connectOnce;
+    std::optional<kit::SSHHostKeyDecision> jumpHostKey; // absent: as `hostKey`
+    bool continueWarnings = true;
+    // One answer per authentication request in turn, the last one for every later request; the
+    // closing local prompt takes an empty Continue whatever this holds.
+    std::vector<std::string> answers;
+    bool cancelAuthentication = false;
+
+    std::vector<kit::SSHHostKeyRequest> hostKeyRequests;
+    std::vector<kit::SSHAlgorithmWarning> warnings;
+    std::vector<kit::SSHAuthenticationRequest> prompts;
+
+    void operator()(const kit::HelperMessage &message, kit::HelperEventChannel &channel);
+
+private:
+    std::string nextAnswer();
+    std::size_t answered_ = 0;
+};
+
+bool hasEvent(const TrelkProcess &trelk, const std::string &needle);
+// Every event line, one a line.
+std::string events(const TrelkProcess &trelk);
+std::string itemsText(const std::vector<kit::SSHDialogItem> &items);
+
+// The SHA256 fingerprint of the server's Ed25519 host key, and an order that makes it the key used.
+std::string ed25519Fingerprint(const sshtest::SshdServer &server);
+kit::TransportOverrides ed25519Only();
+
+} // namespace trelktest
