@@ -14,7 +14,7 @@ class SessionGridSource : public TerminalGridSource {
 public:
     explicit SessionGridSource(TerminalSession &session) : session_(session) {}
 
-    TerminalSession &session() const { return session_; }
+    TerminalSession *session() const override { return &session_; }
 
     kx_terminal *engine() const override;
     const kit::TerminalOptions &options() const override;

@@ -19,9 +19,11 @@
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleHints>
 
 namespace app {
 
@@ -31,8 +33,11 @@ TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent,
       repaints_(repaints ? *repaints : TerminalOutputRepaints::shared()),
       font_(TerminalFonts::systemMonospaced(initialFontSize, false)),
       boldFont_(TerminalFonts::systemMonospaced(initialFontSize, true)),
-      scroller_(new QScrollBar(Qt::Vertical, this))
+      scroller_(new QScrollBar(Qt::Vertical, this)),
+      clicks_(QGuiApplication::styleHints()->mouseDoubleClickInterval(),
+              QGuiApplication::styleHints()->startDragDistance())
 {
+    setMouseTracking(true); // motion reports, and the typing-hidden pointer coming back
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -46,6 +51,7 @@ TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent,
         if (canvas)
             canvas->sourceChanged(outputArrived);
     });
+    observePointerPolicy();
     updateFont();
 }
 
@@ -171,6 +177,7 @@ void TerminalCanvas::layoutGrid()
 
 void TerminalCanvas::sourceChanged(bool outputArrived)
 {
+    refreshPointerPolicy();
     if (pacesRepaint(outputArrived, window()->isActiveWindow(), drawTime_))
         repaints_.request(*this);
     else
@@ -249,6 +256,7 @@ void TerminalCanvas::focusInEvent(QFocusEvent *event)
 void TerminalCanvas::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
+    releasePointer();
     // A window that merely stops being active keeps the canvas as its focus widget.
     if (event->reason() != Qt::ActiveWindowFocusReason)
         kx_terminal_focus(source_.engine(), 0);

@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include "app/canvas/mouse_routing.h"
 #include "app/canvas/terminal_composition.h"
 #include "app/canvas/terminal_grid_geometry.h"
 #include "app/canvas/terminal_grid_metrics.h"
@@ -15,19 +16,25 @@
 #include "app/canvas/terminal_text_layout.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+class QMenu;
 class QScrollBar;
 
 namespace app {
 
 class TerminalGridSource;
+
+// The canvas's menu actions, also sent by its context menu.
+enum class CanvasAction { copy, paste, copyAll, clearHistory, openConfiguration, restart };
 
 class TerminalCanvas : public QWidget, public PacedCanvas {
     Q_OBJECT
@@ -81,6 +88,32 @@ public:
     // The character of the marked text under a point of the canvas, else notFound.
     qsizetype characterIndexAt(QPointF point) const;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // Text typed or committed by an input method: ends the composition and goes to the source.
+    void commitText(const QString &text);
+
+    // Keyboard (terminal_canvas_keyboard.cpp). The application's Alt-as-Meta choice.
+    bool optionAsMeta = false;
+    // The host window's Alt-Return: true when it takes the key (toggling full screen unless the
+    // press repeats or a transition runs); unset or false types the key.
+    std::function<bool(bool isAutoRepeat)> fullScreenKey;
+    std::function<void()> newSession;
+    std::function<void()> restartSession;
+    bool canRestart = false;
+    // Hides (true) or shows the pointer; by default a blank cursor until the mouse moves.
+    std::function<void(bool hidden)> pointerVisibilityWriter;
+    void hideMousePointerForTyping();
+    void refreshPointerPolicy();
+    // The one canvas of the application that last hid the pointer for typing.
+    static TerminalCanvas *pointerHidingOwner() { return pointerHidingOwner_; }
+    bool isEnabled(CanvasAction action) const;
+    void perform(CanvasAction action);
+
+    // Mouse (terminal_canvas_mouse.cpp). The centre of a cell, in the window's coordinates.
+    QPointF cellCenterInWindow(int column, int row) const;
+    // The one path of a pointer event to the session: at the cell under the canvas position.
+    void mouse(QPointF position, Qt::KeyboardModifiers modifiers, int action, int button);
+    // The six items and a separator, each enabled by isEnabled().
+    std::unique_ptr<QMenu> makeContextMenu();
 
     // PacedCanvas.
     QObject *lifetime() override { return this; }
@@ -96,6 +129,16 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // Tab and Shift-Tab are the terminal's, never focus moves.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void updateFont();
@@ -106,6 +149,16 @@ private:
     void scrollerAction(int action);
     // After each draw: keeps the drawn text and tells assistive tools when it or the caret moved.
     void publishAccessibleText(std::string text);
+    void observePointerPolicy();
+    void releasePointer();
+    void writePointerVisibility(bool hidden);
+    bool reportsMouse(Qt::KeyboardModifiers modifiers) const;
+    kit::MouseButtonPreset mousePreset() const;
+    void leftPress(QMouseEvent &event);
+    void middlePress(QMouseEvent &event);
+    void rightPress(QMouseEvent &event);
+    void pasteFromMouseClipboard();
+    void popUpContextMenu(QPoint globalPosition);
 
     TerminalGridSource &source_;
     TerminalOutputRepaints &repaints_;
@@ -130,6 +183,13 @@ private:
     std::uint64_t lastDrawnRevision_ = 0;
     DrawTimeAverage drawTime_;
     mutable TerminalComposition composition_; // laid out on demand, also by queries
+    bool pointerBlanked_ = false;
+    bool forwardedRightDown_ = false;
+    bool forwardedMiddleDown_ = false;
+    WheelRemainder scrollRemainder_;
+    WheelRemainder horizontalScrollRemainder_;
+    ClickCounter clicks_;
+    static QPointer<TerminalCanvas> pointerHidingOwner_;
 
     friend class TerminalGridPainter;
 };

@@ -74,16 +74,23 @@ qsizetype TerminalCanvas::characterIndexAt(QPointF point) const
 
 void TerminalCanvas::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!event->commitString().isEmpty()) {
-        composition_.clear();
-        source_.input(event->commitString().toStdString());
-    }
+    if (!event->commitString().isEmpty())
+        commitText(event->commitString());
     // A refused update keeps the marked text as it was.
     composition_.set(event->preeditString(), formatsOf(*event), selectionOf(*event),
                      Range{TerminalComposition::notFound, 0});
     prepareComposition();
     update();
     event->accept();
+}
+
+void TerminalCanvas::commitText(const QString &text)
+{
+    if (!text.isEmpty())
+        hideMousePointerForTyping();
+    composition_.clear();
+    source_.input(text.toStdString());
+    update();
 }
 
 QVariant TerminalCanvas::inputMethodQuery(Qt::InputMethodQuery query) const

@@ -17,6 +17,8 @@ struct TerminalOptions;
 
 namespace app {
 
+class TerminalSession;
+
 class TerminalGridSource {
 public:
     virtual ~TerminalGridSource() = default;
@@ -37,6 +39,9 @@ public:
     virtual void notifyChange() = 0;
     // Typed or committed text, as UTF-8, for the child.
     virtual void input(std::string_view utf8) = 0;
+    // The session behind the grid, whose keys, clipboards and menu actions the canvas drives;
+    // none for a bare engine terminal.
+    virtual TerminalSession *session() const { return nullptr; }
 };
 
 } // namespace app

@@ -1,0 +1,254 @@
+/*
+ * The canvas's pointer side: clicks, drags, releases, motion and wheel turns go to the remote
+ * program when it asked for mouse reports, else to the engine's own selection and scrollback;
+ * the right and middle buttons follow the session's button preset; the context menu.
+ */
+#include "app/canvas/terminal_canvas.h"
+
+#include "app/canvas/terminal_grid_source.h"
+#include "app/session/terminal_session.h"
+#include "kit/terminal_options.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <tidewell/kx.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace app {
+
+namespace M = EngineMouse;
+
+QPointF TerminalCanvas::cellCenterInWindow(int column, int row) const
+{
+    const TerminalGridGeometry grid = geometry();
+    const QPointF inCanvas(grid.textOriginX() + cell_.width * (column + 0.5),
+                           grid.topEdge() + cell_.height * (row + 0.5));
+    return mapTo(window(), inCanvas);
+}
+
+void TerminalCanvas::mouse(QPointF position, Qt::KeyboardModifiers modifiers, int action,
+                           int button)
+{
+    if (action != M::motion)
+        setFocus(Qt::MouseFocusReason);
+    TerminalSession *session = source_.session();
+    if (!session)
+        return;
+    const TerminalGridGeometry grid = geometry();
+    // Outside the grid the numbers run negative or past the end; the engine clamps them.
+    const int column = static_cast<int>(std::floor((position.x() - grid.textOriginX()) / cell_.width));
+    const int row = static_cast<int>(std::floor((position.y() - grid.topEdge()) / cell_.height));
+    session->mouse(action, button, column, row, modifiers);
+}
+
+bool TerminalCanvas::reportsMouse(Qt::KeyboardModifiers modifiers) const
+{
+    const TerminalSession *session = source_.session();
+    return session && session->reportsMouse(modifiers);
+}
+
+kit::MouseButtonPreset TerminalCanvas::mousePreset() const
+{
+    return source_.options().mouseButtonPreset();
+}
+
+void TerminalCanvas::pasteFromMouseClipboard()
+{
+    TerminalSession *session = source_.session();
+    if (!session || !session->isRunning())
+        return;
+    setFocus(Qt::MouseFocusReason);
+    session->pasteFromMouseClipboard();
+}
+
+void TerminalCanvas::mousePressEvent(QMouseEvent *event)
+{
+    switch (event->button()) {
+    case Qt::LeftButton:
+        leftPress(*event);
+        break;
+    case Qt::MiddleButton:
+        middlePress(*event);
+        break;
+    case Qt::RightButton:
+        rightPress(*event);
+        break;
+    default:
+        event->ignore();
+        break;
+    }
+}
+
+// Qt gives the second press of a double click as its own event.
+void TerminalCanvas::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event); }
+
+void TerminalCanvas::leftPress(QMouseEvent &event)
+{
+    const int clicks = clicks_.press(Qt::LeftButton, event.position(), event.timestamp());
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers.testFlag(Qt::ControlModifier) && !reportsMouse(modifiers)) {
+        popUpContextMenu(event.globalPosition().toPoint());
+        return;
+    }
+    mouse(event.position(), modifiers, pressAction(clicks), M::left);
+}
+
+void TerminalCanvas::middlePress(QMouseEvent &event)
+{
+    if (!reportsMouse(event.modifiers()) && mousePreset() == kit::MouseButtonPreset::xterm) {
+        forwardedMiddleDown_ = false;
+        pasteFromMouseClipboard();
+        return;
+    }
+    forwardedMiddleDown_ = true;
+    mouse(event.position(), event.modifiers(), M::press, M::middle);
+}
+
+void TerminalCanvas::rightPress(QMouseEvent &event)
+{
+    forwardedRightDown_ = false;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    // Left to Qt, which sends the context menu event.
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        event.ignore();
+        return;
+    }
+    if (!reportsMouse(modifiers)) {
+        switch (mousePreset()) {
+        case kit::MouseButtonPreset::compromise:
+            pasteFromMouseClipboard();
+            return;
+        case kit::MouseButtonPreset::windows:
+            event.ignore();
+            return;
+        case kit::MouseButtonPreset::xterm:
+            break;
+        }
+    }
+    forwardedRightDown_ = true;
+    mouse(event.position(), modifiers, M::press, M::right);
+}
+
+void TerminalCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    // The typing-hidden pointer comes back, but the ownership stays until a release.
+    if (pointerBlanked_) {
+        pointerBlanked_ = false;
+        unsetCursor();
+    }
+    const Qt::MouseButtons buttons = event->buttons();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (buttons.testFlag(Qt::LeftButton))
+        mouse(event->position(), modifiers, M::drag, M::left);
+    if (buttons.testFlag(Qt::MiddleButton) && forwardedMiddleDown_)
+        mouse(event->position(), modifiers, M::drag, M::middle);
+    if (buttons.testFlag(Qt::RightButton) && forwardedRightDown_)
+        mouse(event->position(), modifiers, M::drag, M::right);
+    // Motion without a button is never a local selection.
+    if (buttons == Qt::NoButton && window()->isActiveWindow() &&
+        kx_terminal_mouse_mode(source_.engine()) == M::allMotionMode && reportsMouse(modifiers))
+        mouse(event->position(), modifiers, M::motion, M::none);
+}
+
+void TerminalCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    switch (event->button()) {
+    case Qt::LeftButton:
+        mouse(event->position(), event->modifiers(), M::release, M::left);
+        break;
+    case Qt::MiddleButton:
+        if (std::exchange(forwardedMiddleDown_, false))
+            mouse(event->position(), event->modifiers(), M::release, M::middle);
+        break;
+    case Qt::RightButton:
+        if (std::exchange(forwardedRightDown_, false))
+            mouse(event->position(), event->modifiers(), M::release, M::right);
+        break;
+    default:
+        event->ignore();
+        break;
+    }
+}
+
+void TerminalCanvas::wheelEvent(QWheelEvent *event)
+{
+    const bool precise = !event->pixelDelta().isNull();
+    const double linesPerNotch = QApplication::wheelScrollLines();
+    const auto amount = [&](double pixels, double angle, double cellLength) {
+        return -(precise ? pixels / cellLength : angle / 120.0 * linesPerNotch);
+    };
+    const int lines = scrollRemainder_.take(
+        amount(event->pixelDelta().y(), event->angleDelta().y(), cell_.height));
+    const int steps = WheelRemainder::clamped(lines);
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (!reportsMouse(modifiers)) {
+        if (steps != 0) {
+            kx_terminal_scroll(source_.engine(), steps);
+            source_.notifyChange();
+        }
+        return;
+    }
+    const QPointF at = event->position();
+    for (int i = 0; i < std::abs(steps); ++i)
+        mouse(at, modifiers, M::press, lines >= 0 ? M::wheelDown : M::wheelUp);
+    const int columns = WheelRemainder::clamped(horizontalScrollRemainder_.take(
+        amount(event->pixelDelta().x(), event->angleDelta().x(), cell_.width)));
+    for (int i = 0; i < std::abs(columns); ++i)
+        mouse(at, modifiers, M::press, columns < 0 ? M::wheelLeft : M::wheelRight);
+}
+
+void TerminalCanvas::contextMenuEvent(QContextMenuEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (!wantsContextMenu(reportsMouse(modifiers), modifiers.testFlag(Qt::ControlModifier),
+                          event->reason() == QContextMenuEvent::Mouse, mousePreset())) {
+        event->ignore();
+        return;
+    }
+    popUpContextMenu(event->globalPos());
+}
+
+void TerminalCanvas::popUpContextMenu(QPoint globalPosition)
+{
+    QMenu *menu = makeContextMenu().release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+}
+
+std::unique_ptr<QMenu> TerminalCanvas::makeContextMenu()
+{
+    struct Item {
+        const char *title;
+        CanvasAction action;
+    };
+    static constexpr Item edits[] = {
+        {"Copy", CanvasAction::copy},
+        {"Paste", CanvasAction::paste},
+        {"Copy All to Clipboard", CanvasAction::copyAll},
+        {"Clear Scrollback", CanvasAction::clearHistory},
+    };
+    static constexpr Item sessions[] = {
+        {"New Session\u2026", CanvasAction::openConfiguration},
+        {"Restart Session", CanvasAction::restart},
+    };
+    auto menu = std::make_unique<QMenu>(this);
+    const auto add = [&](const Item &item) {
+        QAction *entry = menu->addAction(QString::fromUtf8(item.title));
+        entry->setEnabled(isEnabled(item.action));
+        connect(entry, &QAction::triggered, this, [this, action = item.action] { perform(action); });
+    };
+    for (const Item &item : edits)
+        add(item);
+    menu->addSeparator();
+    for (const Item &item : sessions)
+        add(item);
+    return menu;
+}
+
+} // namespace app
