@@ -275,22 +275,29 @@ TEST(KeyRouting, TheCanvasClaimsControlAndInsertChordsButNotMenuLetters)
     struct Claim {
         const char *name;
         KeyPress press;
+        ClipboardShortcutMode insertMode;
+        bool composing;
         bool claimed;
     };
+    const ClipboardShortcutMode terminal = ClipboardShortcutMode::terminal;
+    const ClipboardShortcutMode system = ClipboardShortcutMode::system;
     const Claim cases[] = {
-        {"Control-A", key(Qt::Key_A, ctrl), true},
-        {"Control-Shift-C", key(Qt::Key_C, ctrl | shift), true},
-        {"Control-Shift-V", key(Qt::Key_V, ctrl | shift), true},
-        {"Control-Shift-N stays the menu's", key(Qt::Key_N, ctrl | shift), false},
-        {"Control-Shift-Alt-N stays the menu's", key(Qt::Key_N, ctrl | shift | alt), false},
-        {"Shift-Insert", key(Qt::Key_Insert, shift), true},
-        {"Control-Insert", key(Qt::Key_Insert, ctrl), true},
-        {"Super-C", key(Qt::Key_C, Qt::MetaModifier), false},
-        {"Control-Super-A", key(Qt::Key_A, ctrl | Qt::MetaModifier), false},
-        {"plain letter", key(Qt::Key_A), false},
+        {"Control-A", key(Qt::Key_A, ctrl), terminal, false, true},
+        {"Control-Shift-C", key(Qt::Key_C, ctrl | shift), terminal, false, true},
+        {"Control-Shift-V", key(Qt::Key_V, ctrl | shift), terminal, false, true},
+        {"Control-Shift-N stays the menu's", key(Qt::Key_N, ctrl | shift), terminal, false, false},
+        {"Control-Shift-Alt-N stays the menu's", key(Qt::Key_N, ctrl | shift | alt), terminal,
+         false, false},
+        {"Shift-Insert pasting", key(Qt::Key_Insert, shift), system, false, true},
+        {"Shift-Insert while composing", key(Qt::Key_Insert, shift), system, true, false},
+        {"Shift-Insert for the terminal", key(Qt::Key_Insert, shift), terminal, false, false},
+        {"Control-Insert", key(Qt::Key_Insert, ctrl), system, false, true},
+        {"Super-C", key(Qt::Key_C, Qt::MetaModifier), terminal, false, false},
+        {"Control-Super-A", key(Qt::Key_A, ctrl | Qt::MetaModifier), terminal, false, false},
+        {"plain letter", key(Qt::Key_A), terminal, false, false},
     };
     for (const Claim &c : cases)
-        EXPECT_EQ(app::claimsShortcut(c.press), c.claimed) << c.name;
+        EXPECT_EQ(app::claimsShortcut(c.press, c.insertMode, c.composing), c.claimed) << c.name;
 }
 
 } // namespace

@@ -136,8 +136,7 @@ TEST_F(WindowControllerTest, TheEventLogIsReusedAndGoesWithItsSession)
     ASSERT_NE(controller.eventLogController(), nullptr);
     EXPECT_EQ(&controller.eventLogController()->session(), &controller.workspace().session());
     EXPECT_NE(controller.content().canvas(), nullptr);
-    EXPECT_EQ(&static_cast<app::SessionGridSource &>(controller.content().canvas()->source()).session(),
-              &controller.workspace().session());
+    EXPECT_EQ(controller.content().canvas()->source().session(), &controller.workspace().session());
 }
 
 TEST_F(WindowControllerTest, BellsAskForAttentionOnceWhileTheApplicationIsInactive)

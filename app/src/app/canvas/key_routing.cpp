@@ -225,13 +225,13 @@ bool routeKeyPress(const KeyPress &press, const KeyRouteOptions &options, KeyTar
     return routeTyping(press, options, target);
 }
 
-bool claimsShortcut(const KeyPress &press)
+bool claimsShortcut(const KeyPress &press, ClipboardShortcutMode insertMode, bool composing)
 {
     if (press.modifiers.testFlag(Qt::MetaModifier))
         return false;
     const Qt::KeyboardModifiers set = modifierSet(press.modifiers);
-    if (press.key == Qt::Key_Insert)
-        return set == Qt::ShiftModifier || set == Qt::ControlModifier;
+    if (press.key == Qt::Key_Insert && set == Qt::ShiftModifier)
+        return insertMode != ClipboardShortcutMode::terminal && !composing;
     if (!set.testFlag(Qt::ControlModifier))
         return false;
     const bool menuLetter = set.testFlag(Qt::ShiftModifier) && press.key >= Qt::Key_A &&

@@ -73,9 +73,10 @@ public:
 // the widget passes it on.
 bool routeKeyPress(const KeyPress &press, const KeyRouteOptions &options, KeyTarget &target);
 
-// Whether the canvas takes the press before the application's shortcuts: Control chords (bar the
-// Ctrl+Shift letters that stand in for menu shortcuts, except C and V) and the Insert chords.
-bool claimsShortcut(const KeyPress &press);
+// Whether the canvas takes the press before the application's shortcuts: Control chords without
+// Super (bar the Ctrl+Shift letters that stand in for menu shortcuts, except C and V), and
+// Shift-Insert while an Insert clipboard mode is set and nothing is being composed.
+bool claimsShortcut(const KeyPress &press, kit::ClipboardShortcutMode insertMode, bool composing);
 
 // The engine's keypad character of a physical keypad key, or of a Qt keypad key when the
 // physical key is unknown.

@@ -23,7 +23,9 @@ bool TerminalCanvas::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::ShortcutOverride:
-        if (source_.session() && claimsShortcut(KeyPress::from(*static_cast<QKeyEvent *>(event)))) {
+        if (source_.session() &&
+            claimsShortcut(KeyPress::from(*static_cast<QKeyEvent *>(event)),
+                           source_.options().insertClipboardMode, !composition_.isEmpty())) {
             event->accept();
             return true;
         }

@@ -1,7 +1,7 @@
 /*
  * TerminalHostWindow: zoom with the content laid out on both sides of it, the font-fitting
- * answer, Control chords routed to a focused canvas ahead of shortcuts, and the close,
- * activation and sheet-removal notices passed to the controller's hooks.
+ * answer, and the close, activation and sheet-removal notices passed to the controller's
+ * hooks. (A focused canvas takes its own chords ahead of shortcuts.)
  */
 #include "app/window/terminal_host_window.h"
 
@@ -26,24 +26,6 @@ void layOut(QWidget &window)
 }
 
 } // namespace
-
-bool TerminalHostWindow::canvasTakesChord(const QKeyEvent &key) const
-{
-    if (!terminalCanvas || QApplication::focusWidget() != terminalCanvas)
-        return false;
-    const Qt::KeyboardModifiers modifiers = key.modifiers();
-    // A Control chord without Super is the terminal's, not a shortcut's.
-    if (modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::MetaModifier))
-        return true;
-    // Shift-Insert goes to the canvas when its clipboard setting claims it and no text is
-    // being composed.
-    const Qt::KeyboardModifiers held =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    return key.key() == Qt::Key_Insert && held == Qt::ShiftModifier &&
-           terminalCanvas->source().options().insertClipboardMode !=
-               kit::ClipboardShortcutMode::terminal &&
-           terminalCanvas->composition().isEmpty();
-}
 
 TerminalHostWindow::TerminalHostWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -78,12 +60,6 @@ bool TerminalHostWindow::shouldFitFontOnResize() const
 bool TerminalHostWindow::event(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        if (canvasTakesChord(*static_cast<QKeyEvent *>(event))) {
-            event->accept();
-            return true;
-        }
-        break;
     case QEvent::WindowActivate:
         if (didBecomeKey)
             didBecomeKey();

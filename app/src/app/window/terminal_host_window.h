@@ -1,7 +1,7 @@
 /*
  * TerminalHostWindow: the top-level widget of a terminal window. It knows the canvas it shows
  * and whether a zoom or a full-screen change is under way (the canvas asks it whether a resize
- * may fit the font), hands Control chords to the canvas before any shortcut, and reports
+ * may fit the font), and reports
  * closing, activation and the end of its sheets to its TerminalWindowController.
  */
 #pragma once
@@ -46,9 +46,6 @@ public:
     std::function<void()> didEndSheet;
 
 protected:
-    // Control chords, and Shift-Insert when the canvas's clipboard settings claim it, reach a
-    // focused canvas before any shortcut.
-    bool canvasTakesChord(const QKeyEvent &key) const;
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 };

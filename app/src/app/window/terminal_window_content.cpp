@@ -38,6 +38,10 @@ TerminalWindowContent::TerminalWindowContent(AppModel &model, SessionWorkspace &
         if (canvas_)
             canvas_->applyDefaultFontSize(model_.fontSize());
     });
+    connect(&model, &AppModel::optionAsMetaChanged, this, [this] {
+        if (canvas_)
+            canvas_->optionAsMeta = model_.optionAsMeta();
+    });
 }
 
 TerminalWindowContent::~TerminalWindowContent()
@@ -52,6 +56,7 @@ void TerminalWindowContent::showSession()
     source_ = std::make_unique<SessionGridSource>(workspace_.session());
     canvas_ = new TerminalCanvas(*source_, this);
     canvas_->applyDefaultFontSize(model_.fontSize());
+    canvas_->optionAsMeta = model_.optionAsMeta();
     gridProbe(canvas_, "terminal", "terminal-area");
     gridArea(canvas_, "terminal-area", 0);
     stack_->insertWidget(0, canvas_, 1);
