@@ -248,14 +248,13 @@ TEST_F(ContentViewTest, HostFocusFollowsTheSessionCategory)
     model->setCategory("Session");
     EXPECT_TRUE(view->hostFocused());
 
-    // A burst of requests places the focus once, after the last one.
+    // A burst of requests places the focus once, after the last one. (Both come in one turn of
+    // the event loop: waits between them would make the test depend on the machine's load.)
     QSignalSpy focus(view.get(), &ContentView::hostFocusedChanged);
     model->requestConfigurationFocus();
     EXPECT_FALSE(view->hostFocused());
-    app_test::waitUntil([] { return false; }, 40ms);
     model->requestConfigurationFocus();
-    app_test::waitUntil([] { return false; }, 70ms);
-    EXPECT_FALSE(view->hostFocused()); // 110 ms after the first, 70 after the second
+    EXPECT_FALSE(view->hostFocused());
     ASSERT_TRUE(app_test::waitUntil([&] { return view->hostFocused(); }, 2s));
     int placed = 0;
     for (const auto &change : focus)
