@@ -1,7 +1,7 @@
 /*
  * Settings test helpers: a held binding that counts its writes, and finding controls the way a
- * person or an assistive tool does, by accessible name or as the first editable text field of a
- * view in layout order.
+ * person or an assistive tool does, by accessible name, by shown text or as the first editable
+ * text field of a view in layout order.
  */
 #pragma once
 
@@ -31,6 +31,16 @@ W *named(const QWidget *root, const QString &name)
 {
     for (W *widget : root->findChildren<W *>())
         if (widget->accessibleName() == name)
+            return widget;
+    return nullptr;
+}
+
+// The descendant of `root` of type W showing `text` (a check box, button or label), or null.
+template <typename W>
+W *withText(const QWidget *root, const QString &text)
+{
+    for (W *widget : root->findChildren<W *>())
+        if (widget->text() == text)
             return widget;
     return nullptr;
 }

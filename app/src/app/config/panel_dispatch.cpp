@@ -9,6 +9,7 @@
 #include "app/config/window_style.h"
 #include "app/model/app_model.h"
 #include "app/settings/connection_pages.h"
+#include "app/settings/terminal_pages.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -107,6 +108,10 @@ PanelContext PanelContext::of(AppModel &model)
     context.username = draftField(model, &kit::ConnectionProfile::username);
     context.optionAsMeta = {[&model] { return model.optionAsMeta(); },
                             [&model](const bool &on) { model.setOptionAsMeta(on); }};
+    context.liveDimensions = {[&model] { return model.liveDimensions(); },
+                              [&model](const std::optional<kit::TerminalDimensions> &size) {
+                                  model.setLiveDimensions(size);
+                              }};
     return context;
 }
 
@@ -116,6 +121,7 @@ const PageBuilders &standardPages()
         PageBuilders all;
         addConnectionPages(all);
         addOwnPanels(all);
+        addTerminalPages(all);
         return all;
     }();
     return pages;

@@ -43,6 +43,8 @@ struct PanelContext {
     // What the configuration window lends its panels; absent outside a window.
     UndoRegistry *undo = nullptr;
     std::function<void()> openDraft;
+    // The size a reconfiguration asks of the running terminal, not the draft's opening size.
+    Binding<std::optional<kit::TerminalDimensions>> liveDimensions;
 
     static PanelContext of(AppModel &model);
 };

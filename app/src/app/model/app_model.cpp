@@ -172,6 +172,11 @@ void AppModel::setFontSize(double size)
         preferences::store(preferences::fontSizeKey, fontSize_);
 }
 
+void AppModel::setLiveDimensions(std::optional<kit::TerminalDimensions> dimensions)
+{
+    publish(liveDimensions_, std::move(dimensions), &AppModel::liveDimensionsChanged);
+}
+
 void AppModel::setOptionAsMeta(bool on)
 {
     publish(optionAsMeta_, on, &AppModel::optionAsMetaChanged);

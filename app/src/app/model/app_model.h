@@ -100,6 +100,9 @@ public:
     void setOptionAsMeta(bool on);
     // True while the configuration window edits a running session.
     bool isReconfiguring() const { return isReconfiguring_; }
+    // The size a reconfiguration asks of the running terminal; absent leaves it as it is.
+    const std::optional<kit::TerminalDimensions> &liveDimensions() const { return liveDimensions_; }
+    void setLiveDimensions(std::optional<kit::TerminalDimensions> dimensions);
     const std::vector<std::string> &serialDevices() const { return serialDevices_; }
 
     // The configuration window, held weakly; the parent of the choosers' dialogs. Registering
@@ -200,6 +203,7 @@ signals:
     void fontSizeChanged();
     void optionAsMetaChanged();
     void isReconfiguringChanged();
+    void liveDimensionsChanged();
     void serialDevicesChanged();
 
 private:
@@ -234,6 +238,7 @@ private:
     double fontSize_;
     bool optionAsMeta_;
     bool isReconfiguring_ = false;
+    std::optional<kit::TerminalDimensions> liveDimensions_;
     StorageLocations locations_;
     kit::ProfileStore store_;
     std::vector<std::string> serialDevices_;

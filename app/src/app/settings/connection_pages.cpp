@@ -10,15 +10,11 @@
 
 namespace app {
 
-namespace {
-
 QWidget *following(SettingsPage *page, const PanelContext &context)
 {
     page->followDraft(context.model);
     return page;
 }
-
-} // namespace
 
 void addConnectionPages(PageBuilders &pages)
 {

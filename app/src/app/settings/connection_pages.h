@@ -9,6 +9,11 @@
 
 namespace app {
 
+class SettingsPage;
+
+// `page`, made to refresh whenever the context's draft changes.
+QWidget *following(SettingsPage *page, const PanelContext &context);
+
 void addConnectionPages(PageBuilders &pages);
 
 } // namespace app
