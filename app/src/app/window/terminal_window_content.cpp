@@ -17,7 +17,7 @@ namespace app {
 
 TerminalWindowContent::TerminalWindowContent(AppModel &model, SessionWorkspace &workspace,
                                              FooterActions actions, QWidget *parent)
-    : QWidget(parent), model_(model), workspace_(workspace)
+    : QWidget(parent), model_(model), workspace_(workspace), actions_(actions)
 {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);
@@ -34,14 +34,9 @@ TerminalWindowContent::TerminalWindowContent(AppModel &model, SessionWorkspace &
     showSession();
 
     connect(&workspace, &SessionWorkspace::sessionChanged, this, &TerminalWindowContent::showSession);
-    connect(&model, &AppModel::fontSizeChanged, this, [this] {
-        if (canvas_)
-            canvas_->applyDefaultFontSize(model_.fontSize());
-    });
-    connect(&model, &AppModel::optionAsMetaChanged, this, [this] {
-        if (canvas_)
-            canvas_->optionAsMeta = model_.optionAsMeta();
-    });
+    connect(&workspace, &SessionWorkspace::changed, this, &TerminalWindowContent::updateCanvas);
+    connect(&model, &AppModel::fontSizeChanged, this, &TerminalWindowContent::updateCanvas);
+    connect(&model, &AppModel::optionAsMetaChanged, this, &TerminalWindowContent::updateCanvas);
 }
 
 TerminalWindowContent::~TerminalWindowContent()
@@ -55,12 +50,22 @@ void TerminalWindowContent::showSession()
     delete canvas_;
     source_ = std::make_unique<SessionGridSource>(workspace_.session());
     canvas_ = new TerminalCanvas(*source_, this);
-    canvas_->applyDefaultFontSize(model_.fontSize());
-    canvas_->optionAsMeta = model_.optionAsMeta();
+    updateCanvas();
     gridProbe(canvas_, "terminal", "terminal-area");
     gridArea(canvas_, "terminal-area", 0);
     stack_->insertWidget(0, canvas_, 1);
     emit canvasChanged(canvas_);
+}
+
+void TerminalWindowContent::updateCanvas()
+{
+    if (!canvas_)
+        return;
+    canvas_->applyDefaultFontSize(model_.fontSize());
+    canvas_->optionAsMeta = model_.optionAsMeta();
+    canvas_->newSession = actions_.newSession;
+    canvas_->restartSession = actions_.restartSession;
+    canvas_->canRestart = workspace_.canReconnect();
 }
 
 } // namespace app

@@ -38,9 +38,13 @@ signals:
 
 private:
     void showSession();
+    // The view's fields copied into the canvas: default font size, Alt as Meta, the footer's two
+    // actions and whether the session can restart.
+    void updateCanvas();
 
     AppModel &model_;
     SessionWorkspace &workspace_;
+    FooterActions actions_;
     QVBoxLayout *stack_;
     std::unique_ptr<SessionGridSource> source_;
     TerminalCanvas *canvas_ = nullptr;
