@@ -61,7 +61,12 @@ Qt::KeyboardModifiers modifierSet(Qt::KeyboardModifiers modifiers)
     return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
 }
 
-bool isPrintable(QChar c) { return c.unicode() >= 0x20 && c.unicode() != 0x7f; }
+bool isPrintable(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() != 0x7f;
+    });
+}
 
 // Insert chords: true when taken.
 bool routeInsertShortcut(Qt::KeyboardModifiers set, const KeyRouteOptions &options,
@@ -152,7 +157,7 @@ bool routeTyping(const KeyPress &press, const KeyRouteOptions &options, KeyTarge
         target.type(*bytes);
         return true;
     }
-    if (press.text.isEmpty() || !std::all_of(press.text.begin(), press.text.end(), isPrintable))
+    if (!isPrintable(press.text))
         return false;
     target.insertText(press.text);
     return true;
@@ -182,7 +187,7 @@ QString KeyPress::charactersIgnoringModifiers() const
     default:
         break;
     }
-    if (!text.isEmpty() && std::all_of(text.begin(), text.end(), isPrintable))
+    if (isPrintable(text))
         return text;
     // Control (and some layouts with Alt) leave no usable text: take the key's own character.
     if (key <= 0 || key >= Qt::Key_Escape || !QChar::isPrint(char32_t(key)))

@@ -29,8 +29,7 @@ void SessionKeyboard::pasteBy(ClipboardShortcutMode mode, const std::string &nam
         break;
     case ClipboardShortcutMode::system:
         if (session_.isRunning())
-            if (std::optional<std::string> text = session_.clipboardReader())
-                session_.paste(*text);
+            canvas_.perform(CanvasAction::paste);
         break;
     case ClipboardShortcutMode::none:
     case ClipboardShortcutMode::terminal:
