@@ -1,10 +1,13 @@
 /*
- * The dispatch rows of the Connection, Data, Telnet and Rlogin pages.
+ * The dispatch rows of the Connection, Data, Telnet, Rlogin and SSH algorithm pages.
  */
 #include "app/settings/connection_pages.h"
 
+#include "app/settings/cipher_order_settings.h"
 #include "app/settings/connection_data_settings.h"
 #include "app/settings/connection_settings.h"
+#include "app/settings/host_key_settings.h"
+#include "app/settings/rekey_settings.h"
 #include "app/settings/rlogin_settings.h"
 #include "app/settings/telnet_settings.h"
 
@@ -30,6 +33,15 @@ void addConnectionPages(PageBuilders &pages)
     };
     pages[P::rlogin] = [](const PanelContext &c) {
         return following(new RloginSettings(c.connectionOptions, c.kind), c);
+    };
+    pages[P::rekey] = [](const PanelContext &c) {
+        return following(new RekeySettings(c.connectionOptions, c.kind), c);
+    };
+    pages[P::cipherOrder] = [](const PanelContext &c) {
+        return following(new CipherOrderSettings(c.connectionOptions, c.kind), c);
+    };
+    pages[P::hostKeys] = [](const PanelContext &c) {
+        return following(new HostKeySettings(c.connectionOptions, c.kind), c);
     };
 }
 

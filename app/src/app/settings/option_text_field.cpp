@@ -5,7 +5,18 @@
 
 #include "app/settings/setting_texts.h"
 
+#include <QSignalBlocker>
+
 namespace app {
+
+Binding<std::string> emptyAsAbsent(const Binding<std::optional<std::string>> &value)
+{
+    return value.lens<std::string>(
+        [](const std::optional<std::string> &text) { return text.value_or(""); },
+        [](std::optional<std::string> &stored, const std::string &text) {
+            stored = text.empty() ? std::nullopt : std::optional(text);
+        });
+}
 
 OptionTextField::OptionTextField(Binding<std::string> value, QWidget *parent)
     : QLineEdit(parent), value_(std::move(value))
@@ -24,14 +35,29 @@ void OptionTextField::refresh()
 
 OptionalTextField::OptionalTextField(const Binding<std::optional<std::string>> &value,
                                      QWidget *parent)
-    : OptionTextField(value.lens<std::string>(
-                          [](const std::optional<std::string> &text) { return text.value_or(""); },
-                          [](std::optional<std::string> &stored, const std::string &text) {
-                              stored = text.empty() ? std::nullopt : std::optional(text);
-                          }),
-                      parent)
+    : OptionTextField(emptyAsAbsent(value), parent)
 {
     setPlaceholderText(backendDefaultText());
+}
+
+OptionalTextArea::OptionalTextArea(const Binding<std::optional<std::string>> &value,
+                                   QWidget *parent)
+    : QPlainTextEdit(parent), value_(emptyAsAbsent(value))
+{
+    setPlaceholderText(backendDefaultText());
+    refresh();
+    // Fills happen with signals blocked, so every change left is the user's.
+    connect(this, &QPlainTextEdit::textChanged, this,
+            [this] { value_.set(toPlainText().toStdString()); });
+}
+
+void OptionalTextArea::refresh()
+{
+    const QString stored = QString::fromStdString(value_.get());
+    if (toPlainText() == stored)
+        return;
+    const QSignalBlocker filling(this);
+    setPlainText(stored);
 }
 
 } // namespace app
