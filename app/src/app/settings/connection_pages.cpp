@@ -1,12 +1,14 @@
 /*
- * The dispatch rows of the Connection, Data, Telnet, Rlogin and SSH algorithm pages.
+ * The dispatch rows of the Connection, Data, Telnet, Rlogin, Proxy and SSH algorithm pages.
  */
 #include "app/settings/connection_pages.h"
 
+#include "app/model/app_model.h"
 #include "app/settings/cipher_order_settings.h"
 #include "app/settings/connection_data_settings.h"
 #include "app/settings/connection_settings.h"
 #include "app/settings/host_key_settings.h"
+#include "app/settings/proxy_settings.h"
 #include "app/settings/rekey_settings.h"
 #include "app/settings/rlogin_settings.h"
 #include "app/settings/telnet_settings.h"
@@ -42,6 +44,15 @@ void addConnectionPages(PageBuilders &pages)
     };
     pages[P::hostKeys] = [](const PanelContext &c) {
         return following(new HostKeySettings(c.connectionOptions, c.kind), c);
+    };
+    pages[P::proxy] = [](const PanelContext &c) {
+        AppModel *model = c.model;
+        return following(new ProxySettings(c.connectionOptions, c.kind,
+                                           [model] {
+                                               if (model)
+                                                   model->chooseKey(true);
+                                           }),
+                         c);
     };
 }
 
