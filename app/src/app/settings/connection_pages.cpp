@@ -1,5 +1,6 @@
 /*
- * The dispatch rows of the Connection, Data, Telnet, Rlogin, Proxy and SSH algorithm pages.
+ * The dispatch rows of the Connection, Data, Telnet, Rlogin, Proxy, SSH algorithm and Tunnels
+ * pages.
  */
 #include "app/settings/connection_pages.h"
 
@@ -7,6 +8,7 @@
 #include "app/settings/cipher_order_settings.h"
 #include "app/settings/connection_data_settings.h"
 #include "app/settings/connection_settings.h"
+#include "app/settings/forwarding_settings.h"
 #include "app/settings/host_key_settings.h"
 #include "app/settings/proxy_settings.h"
 #include "app/settings/rekey_settings.h"
@@ -53,6 +55,9 @@ void addConnectionPages(PageBuilders &pages)
                                                    model->chooseKey(true);
                                            }),
                          c);
+    };
+    pages[P::forwarding] = [](const PanelContext &c) {
+        return following(new ForwardingSettings(c.connectionOptions, c.kind), c);
     };
 }
 
