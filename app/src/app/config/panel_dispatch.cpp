@@ -10,6 +10,7 @@
 #include "app/model/app_model.h"
 #include "app/settings/connection_pages.h"
 #include "app/settings/terminal_pages.h"
+#include "app/settings/window_option_pages.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -120,6 +121,7 @@ const PageBuilders &standardPages()
     static const PageBuilders pages = [] {
         PageBuilders all;
         addConnectionPages(all);
+        addWindowOptionPages(all);
         addOwnPanels(all);
         addTerminalPages(all);
         return all;
