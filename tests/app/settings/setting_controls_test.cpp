@@ -1,7 +1,8 @@
 /*
  * The page kit's controls over held bindings: pickers store the chosen value and show stored
  * ones without writing, flag and value controls read their labels and values from the model's
- * tables, text fields store per edit, and which settings each protocol uses.
+ * tables, text fields store per edit, long check-box labels wrap, and which settings each
+ * protocol uses.
  */
 #include "app/settings/applicable_settings.h"
 #include "app/settings/choice_picker.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <set>
 
@@ -118,6 +120,32 @@ TEST(SettingControls, TextFieldsStoreEachEditAndEmptyMeansAbsent)
     command.value = "other";
     field.refresh();
     EXPECT_EQ(field.text(), "other");
+}
+
+TEST(SettingControls, ALongCheckBoxLabelWrapsToItsRowAndTogglesFromAnyLine)
+{
+    app_test::ensureApplication();
+    Counted<bool> on{false};
+    QWidget row;
+    auto *layout = new QVBoxLayout(&row);
+    auto *box = new app::OptionCheckBox(
+        QStringLiteral("Enable VT100 line drawing even in UTF-8 mode, and a few more words"),
+        on.binding());
+    layout->addWidget(box);
+    const int oneLine = box->sizeHint().height();
+    ASSERT_GT(box->sizeHint().width(), 200);
+    EXPECT_LE(row.minimumSizeHint().width(), 200);
+
+    row.resize(200, row.heightForWidth(200));
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    EXPECT_LE(box->width(), 200);
+    EXPECT_GE(box->height(), 2 * oneLine - 4); // the text takes more lines, not more width
+
+    // The last line, well below where a one-line label would end.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() - 3));
+    EXPECT_TRUE(on.value);
+    EXPECT_TRUE(box->isChecked());
 }
 
 TEST(ApplicableSettings, FollowTheTransportTable)

@@ -2,7 +2,8 @@
  * Pickers over a fixed list of choices: ChoicePicker<V> (a combo box bound to a value of type V),
  * TriStatePicker (an optional switch as "Backend default", "Enabled" or "Disabled") and
  * EnumPicker<E> (the cases of a model enumeration with their titles from its table,
- * kit/tabled_enum.h). A stored value that no choice holds shows no choice.
+ * kit/tabled_enum.h). A stored value that no choice holds shows no choice. A picker shrinks
+ * with its row, so a long entry never widens the page.
  */
 #pragma once
 
@@ -30,9 +31,14 @@ struct Choice {
 template <typename V>
 class ChoicePicker : public QComboBox, public SettingControl {
 public:
+    static constexpr int minimumCharacters = 8;
+
     ChoicePicker(std::vector<Choice<V>> choices, Binding<V> value, QWidget *parent = nullptr)
         : QComboBox(parent), choices_(std::move(choices)), value_(std::move(value))
     {
+        // Narrower than its longest entry when the row is; the open list still shows it whole.
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(minimumCharacters);
         for (const auto &choice : choices_)
             addItem(choice.text);
         refresh();

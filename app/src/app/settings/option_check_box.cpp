@@ -10,7 +10,7 @@
 namespace app {
 
 OptionCheckBox::OptionCheckBox(const QString &text, Binding<bool> value, QWidget *parent)
-    : QCheckBox(text, parent), value_(std::move(value))
+    : WrappingCheckBox(text, parent), value_(std::move(value))
 {
     refresh();
     connect(this, &QCheckBox::toggled, this, [this](bool on) { value_.set(on); });

@@ -1,21 +1,20 @@
 /*
  * Check boxes bound to a switch: OptionCheckBox over any bound bool, and FlagCheckBox over one
  * of the terminal record's engine flags (kit/terminal_option_names.h), labelled with the flag's
- * own label.
+ * own label. Both wrap a label longer than their row (wrapping_check_box.h).
  */
 #pragma once
 
 #include "app/settings/binding.h"
 #include "app/settings/settings_page.h"
+#include "app/settings/wrapping_check_box.h"
 
 #include "kit/terminal_option_names.h"
 #include "kit/terminal_options.h"
 
-#include <QCheckBox>
-
 namespace app {
 
-class OptionCheckBox : public QCheckBox, public SettingControl {
+class OptionCheckBox : public WrappingCheckBox, public SettingControl {
     Q_OBJECT
 
 public:

@@ -42,6 +42,8 @@ WordClassEditor::WordClassEditor(Binding<kit::TerminalOptions> options, QWidget 
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table instead of walking its 384 cells; the arrows move the selection.
+    table_->setTabKeyNavigation(false);
     table_->setFixedHeight(180);
     table_->setAccessibleName(QStringLiteral("Character classes"));
     for (int code = 0; code < codeCount; ++code) {
