@@ -1,0 +1,171 @@
+/*
+ * Starting and stopping the test's Xvfb, its authority cookie, and running the X client tools
+ * (xauth, xdotool) as child processes with the display in their environment.
+ */
+#include "x_display.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <random>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace app_test {
+
+namespace {
+
+std::string randomCookie()
+{
+    std::random_device random;
+    std::string hex;
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i) {
+        const unsigned byte = random() & 0xff;
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+// The process's environment with `extra` ("NAME=value") replacing entries of the same name.
+std::vector<std::string> environmentWith(const std::vector<std::string> &extra)
+{
+    std::vector<std::string> all;
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string key = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const std::string &e : extra)
+            replaced = replaced || e.starts_with(key);
+        if (!replaced)
+            all.push_back(text);
+    }
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &texts)
+{
+    std::vector<char *> out;
+    for (std::string &t : texts)
+        out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Starts `arguments` with its output going to `log` (or nowhere); -1 when it cannot start.
+pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
+            const std::string &log = "/dev/null")
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char *> argv = pointers(arguments);
+    std::vector<char *> envp = pointers(environment);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+bool succeeded(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string contents(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The display number the server writes to its -displayfd pipe once it listens.
+std::string readDisplayNumber(int fd)
+{
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(20);
+    std::string number;
+    while (number.empty() || number.back() != '\n') {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        pollfd ready{fd, POLLIN, 0};
+        if (left <= 0 || poll(&ready, 1, int(left)) <= 0)
+            return {};
+        char c;
+        if (read(fd, &c, 1) != 1)
+            return {}; // the server ended before it listened
+        number += c;
+    }
+    number.pop_back();
+    return number;
+}
+
+} // namespace
+
+XDisplay::XDisplay() : authority_((folder_ / "Xauthority").string())
+{
+    const std::string cookie = randomCookie();
+    const std::string log = (folder_ / "Xvfb.log").string();
+    // The server loads every cookie of the file whatever display it names; the client's entry
+    // for the real number is added once the server has picked it.
+    if (!succeeded(spawn({"/usr/bin/xauth", "-q", "-f", authority_, "add", ":0", ".", cookie},
+                         environmentWith({}), log)))
+        throw std::runtime_error("xauth could not write the server's cookie: " + contents(log));
+
+    int fds[2];
+    if (pipe2(fds, 0) != 0)
+        throw std::runtime_error("no pipe for the display number");
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    server_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-auth", authority_,
+                     "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x800x24"},
+                    environmentWith({}), log);
+    close(fds[1]);
+    const std::string number = server_ > 0 ? readDisplayNumber(fds[0]) : std::string();
+    close(fds[0]);
+    if (number.empty()) {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+        throw std::runtime_error("Xvfb did not start: " + contents(log));
+    }
+    name_ = ":" + number;
+    if (!succeeded(spawn({"/usr/bin/xauth", "-q", "-f", authority_, "add", name_, ".", cookie},
+                         environmentWith({}), log)))
+        throw std::runtime_error("xauth could not write the client's cookie: " + contents(log));
+}
+
+XDisplay::~XDisplay()
+{
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+}
+
+bool XDisplay::xdotool(const std::vector<std::string> &arguments) const
+{
+    std::vector<std::string> command{"/usr/bin/xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t pid =
+        spawn(command, environmentWith({"DISPLAY=" + name_, "XAUTHORITY=" + authority_}));
+    return pid > 0 && succeeded(pid);
+}
+
+} // namespace app_test
