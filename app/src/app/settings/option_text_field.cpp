@@ -45,6 +45,8 @@ OptionalTextArea::OptionalTextArea(const Binding<std::optional<std::string>> &va
     : QPlainTextEdit(parent), value_(emptyAsAbsent(value))
 {
     setPlaceholderText(backendDefaultText());
+    // The stored text never holds tabs; Tab moves on to the next field like the one-line fields.
+    setTabChangesFocus(true);
     refresh();
     // Fills happen with signals blocked, so every change left is the user's.
     connect(this, &QPlainTextEdit::textChanged, this,
