@@ -5,6 +5,7 @@
  * destination reached through a second sshd as the SSH jump host, with its own host-key request,
  * trust entry and credentials.
  */
+#include "support/qkf_keys.h"
 #include "support/ssh_agent_process.h"
 #include "support/tcp_peers.h"
 #include "support/trelk_application.h"
@@ -180,6 +181,9 @@ SshdServer *TrelkSshJumpHost::destination_ = nullptr;
 TEST_F(TrelkSshJumpHost, TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredentials)
 {
     using Scope = kit::SSHAuthenticationRequest::Scope;
+    sshtest::TempDir keys;
+    sshtest::QkfKey qkf = sshtest::write_qkf_key(keys.file("jump.qkf"), ssh::QkfVersion::Current, "jump phrase");
+    jump_->authorize(qkf.public_line);
     struct Case {
         const char *name;
         std::optional<std::string> user, key;
@@ -189,6 +193,8 @@ TEST_F(TrelkSshJumpHost, TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredenti
         {"saved user name and key", "root", jump_->user_key_path(), {}, {}},
         {"asked user name and password", std::nullopt, std::nullopt, {"root", "jump-password"},
          {Scope::jumpHost, Scope::jumpHost, Scope::destination}},
+        {"saved user name and a protected QKF key", "root", qkf.path, {"jump phrase"},
+         {Scope::jumpHost, Scope::destination}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,8 +230,10 @@ TEST_F(TrelkSshJumpHost, TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredenti
             EXPECT_TRUE(app.prompts[1].toServer);
             EXPECT_FALSE(app.prompts[1].prompts[0].echo);
         }
-        EXPECT_EQ(events(trelk).find("jump-password"), std::string::npos);
-        EXPECT_EQ(trelk.output().find("jump-password"), std::string::npos);
+        for (const char *secret : {"jump-password", "jump phrase"}) {
+            EXPECT_EQ(events(trelk).find(secret), std::string::npos);
+            EXPECT_EQ(trelk.output().find(secret), std::string::npos);
+        }
     }
 }
 

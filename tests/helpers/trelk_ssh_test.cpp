@@ -3,8 +3,9 @@
  * side of a real event channel: the three host-key decisions with the trust file checked after
  * each, pins, a changed key, key and password logins with the closing local prompt, remote
  * commands with their output, exit status and pseudo-terminal choice, the weak-algorithm
- * warning, and repeat key exchanges on request and by data limit.
+ * warning, repeat key exchanges on request and by data limit, and QKF key files.
  */
+#include "support/qkf_keys.h"
 #include "support/ssh_agent_process.h"
 #include "support/trelk_application.h"
 
@@ -328,6 +329,52 @@ TEST_F(TrelkSsh, EncryptedKeyAsksItsPassphraseLocally)
     }
     EXPECT_NE(trelk.output().find("unlocked"), std::string::npos);
     EXPECT_EQ(events(trelk).find("open sesame"), std::string::npos);
+}
+
+TEST_F(TrelkSsh, QkfKeysLogInPlainOrWithTheirPassphraseAskedLocally)
+{
+    struct Case {
+        const char *name;
+        ssh::QkfVersion version;
+        std::string passphrase;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"version 3, plain", ssh::QkfVersion::Current, "", {}},
+        {"version 3, protected, a wrong answer first", ssh::QkfVersion::Current, "qkf sesame",
+         {"not it", "qkf sesame"}},
+        {"version 2, protected", ssh::QkfVersion::Legacy, "old sesame", {"old sesame"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sshtest::TempDir dir;
+        sshtest::QkfKey key = sshtest::write_qkf_key(dir.file("id.qkf"), c.version, c.passphrase);
+        server_->authorize(key.public_line);
+        Application app;
+        app.answers = c.answers;
+        TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l", "root", "-i",
+                            key.path, "127.0.0.1", " echo qkf-$((2+3))"},
+                           kNative, true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
+        EXPECT_NE(trelk.output().find("qkf-5"), std::string::npos) << trelk.output();
+        EXPECT_TRUE(hasEvent(trelk, "Server accepts key file " + key.path)) << events(trelk);
+        // Each passphrase request, then the closing prompt; all of them local and hidden.
+        std::size_t asked = c.answers.size();
+        ASSERT_EQ(app.prompts.size(), asked == 0 ? 0u : asked + 1) << events(trelk);
+        for (const auto &p : app.prompts) {
+            EXPECT_FALSE(p.toServer);
+            EXPECT_FALSE(p.fromServer);
+            ASSERT_EQ(p.prompts.size(), 1u);
+            EXPECT_FALSE(p.prompts[0].echo);
+        }
+        if (asked > 1) {
+            EXPECT_EQ(app.prompts[1].instruction, "Wrong passphrase.");
+        }
+        if (!c.passphrase.empty()) {
+            EXPECT_EQ(events(trelk).find(c.passphrase), std::string::npos);
+            EXPECT_EQ(trelk.output().find(c.passphrase), std::string::npos);
+        }
+    }
 }
 
 TEST_F(TrelkSsh, AnAgentKeyLogsInUnlessTheAgentIsTurnedOff)

@@ -1,6 +1,6 @@
 /*
- * Key-file front door (see key_file.h): reading the file into wiped memory, and the PEM and
- * PKCS#8 forms through libcrypto's PEM reader with the passphrase handed over by callback.
+ * Key-file front door (see key_file.h): reading the file into wiped memory, the choice of
+ * reader (OpenSSH, QKF, else PEM), and the PEM and PKCS#8 forms through libcrypto's PEM reader with the passphrase handed over by callback.
  */
 #include "ssh/keys/key_file.h"
 
@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "ssh/keys/openssh_key_file.h"
+#include "ssh/keys/qkf_key_file.h"
 
 namespace ssh {
 namespace {
@@ -68,15 +69,32 @@ KeyFileStatus read_key_file(const std::string &path, SecretBytes &out) {
   return status;
 }
 
+namespace {
+
+// The formats that show their public key without the passphrase: File has parse(), encrypted(),
+// public_blob() and decrypt().
+template <class File>
+KeyFileStatus inspect_as(ByteView text, KeyFileInfo &info) {
+  File file;
+  KeyFileStatus s = File::parse(text, file);
+  if (s != KeyFileStatus::Ok) return s;
+  info.encrypted = file.encrypted();
+  info.public_blob = file.public_blob();
+  return KeyFileStatus::Ok;
+}
+
+template <class File>
+KeyFileStatus load_as(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out) {
+  File file;
+  KeyFileStatus s = File::parse(text, file);
+  return s == KeyFileStatus::Ok ? file.decrypt(passphrase, out) : s;
+}
+
+}  // namespace
+
 KeyFileStatus inspect_key_file(ByteView text, KeyFileInfo &info) {
-  if (OpenSshKeyFile::recognises(text)) {
-    OpenSshKeyFile file;
-    KeyFileStatus s = OpenSshKeyFile::parse(text, file);
-    if (s != KeyFileStatus::Ok) return s;
-    info.encrypted = file.encrypted();
-    info.public_blob = file.public_blob();
-    return KeyFileStatus::Ok;
-  }
+  if (OpenSshKeyFile::recognises(text)) return inspect_as<OpenSshKeyFile>(text, info);
+  if (QkfKeyFile::recognises(text)) return inspect_as<QkfKeyFile>(text, info);
   info.encrypted = is_pem_encrypted(as_text(text));
   if (info.encrypted) return KeyFileStatus::Ok;
   std::optional<PrivateKey> key;
@@ -86,10 +104,9 @@ KeyFileStatus inspect_key_file(ByteView text, KeyFileInfo &info) {
 }
 
 KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out) {
-  if (!OpenSshKeyFile::recognises(text)) return load_pem(text, passphrase, out);
-  OpenSshKeyFile file;
-  KeyFileStatus s = OpenSshKeyFile::parse(text, file);
-  return s == KeyFileStatus::Ok ? file.decrypt(passphrase, out) : s;
+  if (OpenSshKeyFile::recognises(text)) return load_as<OpenSshKeyFile>(text, passphrase, out);
+  if (QkfKeyFile::recognises(text)) return load_as<QkfKeyFile>(text, passphrase, out);
+  return load_pem(text, passphrase, out);
 }
 
 std::string_view key_file_status_text(KeyFileStatus s) {
@@ -99,6 +116,8 @@ std::string_view key_file_status_text(KeyFileStatus s) {
     case KeyFileStatus::WrongPassphrase: return "wrong passphrase";
     case KeyFileStatus::Malformed: return "not a readable private-key file";
     case KeyFileStatus::Unsupported: return "a key type or protection this program does not support";
+    case KeyFileStatus::OverLimits:
+      return "its passphrase protection asks for more memory or time than this program allows";
     case KeyFileStatus::Unreadable: return "the key file cannot be read";
   }
   return "";

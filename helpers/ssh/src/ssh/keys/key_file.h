@@ -1,6 +1,6 @@
 /*
- * Private-key files: the OpenSSH format (openssh_key_file.cpp) and PEM or PKCS#8 through
- * libcrypto, told apart by their armour. inspect() needs no passphrase and says whether one is
+ * Private-key files: the OpenSSH format (openssh_key_file.cpp), QKF (qkf_key_file.cpp) and PEM
+ * or PKCS#8 through libcrypto, told apart by their armour or header line. inspect() needs no passphrase and says whether one is
  * needed and, where the file shows it, the public key; load() decrypts. Used by auth/identity.cpp.
  */
 #pragma once
@@ -19,6 +19,7 @@ enum class KeyFileStatus : uint8_t {
   WrongPassphrase,  // the passphrase did not decrypt it
   Malformed,        // not a key file we can read, or damaged
   Unsupported,      // a well-formed file with a cipher, KDF or key type we do not handle
+  OverLimits,       // the passphrase protection asks for more memory or time than we allow
   Unreadable,       // the file could not be read
 };
 

@@ -5,16 +5,12 @@
  */
 #include "ssh/keys/openssh_key_file.h"
 
-#include <openssl/core_names.h>
-#include <openssl/param_build.h>
-#include <openssl/params.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
 
 #include "ssh/keys/bcrypt_pbkdf.h"
+#include "ssh/keys/key_pairs.h"
 #include "ssh/wire/reader.h"
 
 namespace ssh {
@@ -46,39 +42,6 @@ const FileCipher *find_cipher(std::string_view name) {
   return nullptr;
 }
 
-struct BldFree { void operator()(OSSL_PARAM_BLD *b) const { OSSL_PARAM_BLD_free(b); } };
-using BldPtr = std::unique_ptr<OSSL_PARAM_BLD, BldFree>;
-
-// A key pair from parameters pushed by fill.
-PkeyPtr keypair(const char *kind, const std::function<bool(OSSL_PARAM_BLD *, std::vector<BignumPtr> &)> &fill) {
-  BldPtr bld(OSSL_PARAM_BLD_new());
-  std::vector<BignumPtr> keep;
-  if (!bld || !fill(bld.get(), keep)) return nullptr;
-  OSSL_PARAM *params = OSSL_PARAM_BLD_to_param(bld.get());
-  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, kind, nullptr));
-  EVP_PKEY *pkey = nullptr;
-  if (params && ctx && EVP_PKEY_fromdata_init(ctx.get()) == 1)
-    EVP_PKEY_fromdata(ctx.get(), &pkey, EVP_PKEY_KEYPAIR, params);
-  // The parameters hold private values: wipe them before they are freed.
-  for (OSSL_PARAM *p = params; p && p->key; p++) OPENSSL_cleanse(p->data, p->data_size);
-  OSSL_PARAM_free(params);
-  return PkeyPtr(pkey);
-}
-
-bool push(OSSL_PARAM_BLD *bld, std::vector<BignumPtr> &keep, const char *param, ByteView value) {
-  keep.push_back(bignum_from(value));
-  return keep.back() && OSSL_PARAM_BLD_push_BN(bld, param, keep.back().get()) == 1;
-}
-
-// d mod (f - 1), a CRT exponent.
-BignumPtr crt_exponent(const BIGNUM *d, const BIGNUM *f) {
-  BN_CTX *ctx = BN_CTX_new();
-  BignumPtr f1(BN_dup(f)), out(BN_new());
-  bool ok = ctx && f1 && out && BN_sub_word(f1.get(), 1) && BN_mod(out.get(), d, f1.get(), ctx);
-  BN_CTX_free(ctx);
-  return ok ? std::move(out) : nullptr;
-}
-
 // Reads one key's private fields; the type has been read.
 PkeyPtr read_private_fields(std::string_view type, Reader &r) {
   if (type == "ssh-ed25519") {
@@ -87,48 +50,23 @@ PkeyPtr read_private_fields(std::string_view type, Reader &r) {
     if (!r.string(pub) || !r.string(pair) || pub.size() != 32 || pair.size() != 64 ||
         !std::equal(pub.begin(), pub.end(), pair.begin() + 32))
       return nullptr;
-    return PkeyPtr(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, pair.data(), 32));
+    return eddsa_key_pair(type, pair.first(32));
   }
   if (type == "ssh-rsa") {
-    ByteView n, e, d, iqmp, p, q;
-    if (!r.mpint(n) || !r.mpint(e) || !r.mpint(d) || !r.mpint(iqmp) || !r.mpint(p) || !r.mpint(q)) return nullptr;
-    return keypair("RSA", [&](OSSL_PARAM_BLD *b, std::vector<BignumPtr> &keep) {
-      if (!push(b, keep, OSSL_PKEY_PARAM_RSA_N, n) || !push(b, keep, OSSL_PKEY_PARAM_RSA_E, e) ||
-          !push(b, keep, OSSL_PKEY_PARAM_RSA_D, d) || !push(b, keep, OSSL_PKEY_PARAM_RSA_FACTOR1, p) ||
-          !push(b, keep, OSSL_PKEY_PARAM_RSA_FACTOR2, q))
-        return false;
-      const BIGNUM *bd = keep[2].get();
-      keep.push_back(crt_exponent(bd, keep[3].get()));
-      keep.push_back(crt_exponent(bd, keep[4].get()));
-      if (!keep[5] || !keep[6] || OSSL_PARAM_BLD_push_BN(b, OSSL_PKEY_PARAM_RSA_EXPONENT1, keep[5].get()) != 1 ||
-          OSSL_PARAM_BLD_push_BN(b, OSSL_PKEY_PARAM_RSA_EXPONENT2, keep[6].get()) != 1)
-        return false;
-      return push(b, keep, OSSL_PKEY_PARAM_RSA_COEFFICIENT1, iqmp);
-    });
+    RsaNumbers v;
+    if (!r.mpint(v.n) || !r.mpint(v.e) || !r.mpint(v.d) || !r.mpint(v.iqmp) || !r.mpint(v.p) || !r.mpint(v.q))
+      return nullptr;
+    return rsa_key_pair(v);
   }
   if (type == "ssh-dss") {
-    ByteView p, q, g, y, x;
-    if (!r.mpint(p) || !r.mpint(q) || !r.mpint(g) || !r.mpint(y) || !r.mpint(x)) return nullptr;
-    return keypair("DSA", [&](OSSL_PARAM_BLD *b, std::vector<BignumPtr> &keep) {
-      return push(b, keep, OSSL_PKEY_PARAM_FFC_P, p) && push(b, keep, OSSL_PKEY_PARAM_FFC_Q, q) &&
-             push(b, keep, OSSL_PKEY_PARAM_FFC_G, g) && push(b, keep, OSSL_PKEY_PARAM_PUB_KEY, y) &&
-             push(b, keep, OSSL_PKEY_PARAM_PRIV_KEY, x);
-    });
+    DsaNumbers v;
+    if (!r.mpint(v.p) || !r.mpint(v.q) || !r.mpint(v.g) || !r.mpint(v.y) || !r.mpint(v.x)) return nullptr;
+    return dsa_key_pair(v);
   }
-  static constexpr std::array<std::pair<std::string_view, const char *>, 3> kCurveGroups{
-      {{"ecdsa-sha2-nistp256", "P-256"}, {"ecdsa-sha2-nistp384", "P-384"}, {"ecdsa-sha2-nistp521", "P-521"}}};
-  for (const auto &[name, group] : kCurveGroups) {
-    if (type != name) continue;
-    std::string_view curve;
-    ByteView point, scalar;
-    if (!r.text(curve, kMaxNameLength) || !r.string(point) || !r.mpint(scalar)) return nullptr;
-    return keypair("EC", [&, group = group](OSSL_PARAM_BLD *b, std::vector<BignumPtr> &keep) {
-      return OSSL_PARAM_BLD_push_utf8_string(b, OSSL_PKEY_PARAM_GROUP_NAME, group, 0) == 1 &&
-             OSSL_PARAM_BLD_push_octet_string(b, OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size()) == 1 &&
-             push(b, keep, OSSL_PKEY_PARAM_PRIV_KEY, scalar);
-    });
-  }
-  return nullptr;
+  std::string_view curve;
+  ByteView point, scalar;
+  if (!r.text(curve, kMaxNameLength) || !r.string(point) || !r.mpint(scalar)) return nullptr;
+  return ecdsa_key_pair(type, point, scalar);
 }
 
 bool is_known_type(std::string_view type) {

@@ -79,13 +79,15 @@ Bytes public_blob_of(EVP_PKEY *pkey, KeyFamily *family) {
   Writer w(blob);
   KeyFamily f{};
   switch (EVP_PKEY_get_base_id(pkey)) {
-    case EVP_PKEY_ED25519: {
-      uint8_t pub[32];
+    case EVP_PKEY_ED25519:
+    case EVP_PKEY_ED448: {
+      bool ed448 = EVP_PKEY_get_base_id(pkey) == EVP_PKEY_ED448;
+      uint8_t pub[57];
       size_t len = sizeof pub;
-      if (EVP_PKEY_get_raw_public_key(pkey, pub, &len) != 1 || len != sizeof pub) return {};
-      w.string("ssh-ed25519");
+      if (EVP_PKEY_get_raw_public_key(pkey, pub, &len) != 1 || len != (ed448 ? 57u : 32u)) return {};
+      w.string(ed448 ? "ssh-ed448" : "ssh-ed25519");
       w.string(ByteView(pub, len));
-      f = KeyFamily::Ed25519;
+      f = ed448 ? KeyFamily::Ed448 : KeyFamily::Ed25519;
       break;
     }
     case EVP_PKEY_EC: {

@@ -1,6 +1,6 @@
 /*
  * A user's private key held as a libcrypto key: its family, its SSH public-key blob, and
- * signatures in SSH form (Ed25519, NIST ECDSA, RSA with SHA-1/SHA-256/SHA-512, DSA). Built by
+ * signatures in SSH form (Ed25519, Ed448, NIST ECDSA, RSA with SHA-1/SHA-256/SHA-512, DSA). Built by
  * the key-file readers (key_file.cpp, openssh_key_file.cpp); used by auth/identity.cpp.
  */
 #pragma once
@@ -27,6 +27,8 @@ class PrivateKey {
   // A signature blob (signature name, then the signature) over data; nullopt when sig_name does
   // not suit this key or libcrypto fails.
   std::optional<Bytes> sign(std::string_view sig_name, ByteView data) const;
+  // The libcrypto key, for writers that store its private values.
+  const EVP_PKEY *pkey() const { return pkey_.get(); }
 
  private:
   KeyFamily family_{};

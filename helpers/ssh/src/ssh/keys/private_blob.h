@@ -1,0 +1,26 @@
+/*
+ * The private blob of a key-file key, stored beside its public blob: RSA holds mpints d, p, q,
+ * iqmp; NIST ECDSA the private scalar as an mpint; EdDSA a string with the raw private key.
+ * Written from a PrivateKey and read back into one; used by qkf_key_file.cpp.
+ */
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "ssh/base/secret.h"
+#include "ssh/keys/private_key.h"
+
+namespace ssh {
+
+// Whether keys of this type ("ssh-ed25519", "ssh-rsa", ...) have a private blob form.
+bool has_private_blob_form(std::string_view key_type);
+
+// nullopt for a key type without a private blob form.
+std::optional<SecretBytes> private_blob_of(const PrivateKey &key);
+
+// The key the two blobs describe; nullopt when either does not parse or the private half does
+// not belong to the public one.
+std::optional<PrivateKey> key_from_blobs(ByteView public_blob, ByteView private_blob);
+
+}  // namespace ssh

@@ -1,0 +1,286 @@
+/*
+ * QKF private-key files in memory: every key type through both versions, plain and protected,
+ * written and read back through the key-file front door (inspect, load, sign); a wrong or
+ * missing passphrase, edits the MAC catches, truncation, Argon2 costs over the limits, and a
+ * file built here by hand from the format note, which the reader must take as the writer's.
+ */
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <map>
+
+#include "ssh/crypto/openssl.h"
+#include "ssh/hostkey/public_key.h"
+#include "ssh/keys/key_file.h"
+#include "ssh/keys/private_blob.h"
+#include "ssh/keys/qkf_key_file.h"
+#include "ssh/wire/writer.h"
+
+namespace {
+
+using namespace ssh;
+
+SecretBytes secret(std::string_view s) { return SecretBytes(as_bytes(s)); }
+
+// A cost light enough for many round trips.
+constexpr Argon2Cost kLight{256, 1, 1};
+
+struct KeyKind {
+  const char *name, *sig;
+};
+
+constexpr KeyKind kKinds[] = {
+    {"ED25519", "ssh-ed25519"},        {"ED448", "ssh-ed448"},
+    {"P-256", "ecdsa-sha2-nistp256"},  {"P-384", "ecdsa-sha2-nistp384"},
+    {"P-521", "ecdsa-sha2-nistp521"},  {"RSA", "rsa-sha2-512"},
+};
+
+const PrivateKey &key_of(const std::string &kind) {
+  static std::map<std::string, PrivateKey> keys;
+  auto it = keys.find(kind);
+  if (it != keys.end()) return it->second;
+  EVP_PKEY *pkey = kind == "RSA"                ? EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048})
+                   : kind.rfind("P-", 0) == 0 ? EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", kind.c_str())
+                                                : EVP_PKEY_Q_keygen(nullptr, nullptr, kind.c_str());
+  auto key = PrivateKey::from_pkey(PkeyPtr(pkey));
+  EXPECT_TRUE(key) << kind;
+  return keys.emplace(kind, std::move(*key)).first->second;
+}
+
+std::string write(const PrivateKey &key, QkfVersion version, const char *passphrase, const std::string &comment,
+                  const Argon2Cost &cost = kLight) {
+  SecretBytes pass = secret(passphrase);
+  auto text = write_qkf_key_file(key, &pass, version, comment, cost);
+  EXPECT_TRUE(text);
+  return text ? std::string(as_text(text->view())) : std::string();
+}
+
+KeyFileStatus load(const std::string &text, const char *passphrase, std::optional<PrivateKey> *out = nullptr) {
+  std::optional<PrivateKey> key;
+  SecretBytes pass = secret(passphrase ? passphrase : "");
+  KeyFileStatus s = load_key_file(as_bytes(text), passphrase ? &pass : nullptr, key);
+  if (out) *out = std::move(key);
+  return s;
+}
+
+KeyFileStatus inspect(const std::string &text) {
+  KeyFileInfo info;
+  return inspect_key_file(as_bytes(text), info);
+}
+
+std::string replace_line(std::string text, const std::string &prefix, const std::string &line) {
+  size_t at = text.find("\n" + prefix) + 1;
+  return text.replace(at, text.find('\n', at) - at, line);
+}
+
+TEST(QkfKeyFile, EveryTypeAndVersionRoundTripsPlainAndProtected) {
+  for (const auto &kind : kKinds) {
+    const PrivateKey &original = key_of(kind.name);
+    for (QkfVersion version : {QkfVersion::Current, QkfVersion::Legacy}) {
+      for (const char *passphrase : {"", "a long passphrase"}) {
+        bool locked = *passphrase != 0;
+        std::string what = std::string(kind.name) + " v" + std::to_string(static_cast<int>(version)) +
+                           (locked ? " protected" : " plain");
+        std::string text = write(original, version, passphrase, "key for " + what);
+        ASSERT_FALSE(text.empty()) << what;
+        EXPECT_EQ(text.rfind("QKF private key, version " + std::to_string(static_cast<int>(version)) + "\n", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("\nAlgorithm: " + original.type() + "\n"), std::string::npos) << text;
+        // Only a protected version 3 file carries the Argon2 lines.
+        EXPECT_EQ(text.find("Argon2-Salt: ") != std::string::npos, locked && version == QkfVersion::Current)
+            << text;
+
+        QkfKeyFile file;
+        ASSERT_EQ(QkfKeyFile::parse(as_bytes(text), file), KeyFileStatus::Ok) << what;
+        EXPECT_EQ(file.version(), version);
+        EXPECT_EQ(file.comment(), "key for " + what);
+        KeyFileInfo info;
+        ASSERT_EQ(inspect_key_file(as_bytes(text), info), KeyFileStatus::Ok) << what;
+        EXPECT_EQ(info.encrypted, locked) << what;
+        EXPECT_EQ(info.public_blob, original.public_blob()) << what;
+
+        if (locked) {
+          EXPECT_EQ(load(text, nullptr), KeyFileStatus::NeedPassphrase) << what;
+          EXPECT_EQ(load(text, "a long passphrasE"), KeyFileStatus::WrongPassphrase) << what;
+          EXPECT_EQ(load(text, ""), KeyFileStatus::WrongPassphrase) << what;
+        }
+        std::optional<PrivateKey> key;
+        ASSERT_EQ(load(text, locked ? passphrase : nullptr, &key), KeyFileStatus::Ok) << what;
+        EXPECT_EQ(key->public_blob(), original.public_blob()) << what;
+        auto signature = key->sign(kind.sig, as_bytes("data to sign"));
+        ASSERT_TRUE(signature) << what;
+        auto pub = PublicKey::parse(original.public_blob());
+        EXPECT_TRUE(pub->verify(*find_host_key_alg(kind.sig), *signature, as_bytes("data to sign"))) << what;
+      }
+    }
+  }
+}
+
+TEST(QkfKeyFile, TheStoredCostAndSaltAreThoseOfTheFile) {
+  const PrivateKey &key = key_of("ED25519");
+  std::string a = write(key, QkfVersion::Current, "pw", "c", {2048, 2, 2});
+  std::string b = write(key, QkfVersion::Current, "pw", "c", {2048, 2, 2});
+  QkfKeyFile file;
+  ASSERT_EQ(QkfKeyFile::parse(as_bytes(a), file), KeyFileStatus::Ok);
+  EXPECT_EQ(file.cost().memory_kib, 2048u);
+  EXPECT_EQ(file.cost().passes, 2u);
+  EXPECT_EQ(file.cost().parallelism, 2u);
+  // A fresh salt each time, so the same key and passphrase never give the same file.
+  EXPECT_NE(a, b);
+  EXPECT_EQ(load(a, "pw"), KeyFileStatus::Ok);
+  EXPECT_EQ(load(b, "pw"), KeyFileStatus::Ok);
+}
+
+TEST(QkfKeyFile, EditsAndDamageAreRefused) {
+  const PrivateKey &key = key_of("P-256");
+  std::string plain = write(key, QkfVersion::Current, "", "original comment");
+  std::string locked = write(key, QkfVersion::Current, "pw", "original comment");
+  std::string legacy = write(key, QkfVersion::Legacy, "pw", "original comment");
+  auto flip_in_private = [](std::string text) {
+    size_t at = text.find("\n", text.find("Private-Lines: ")) + 5;
+    text[at] = text[at] == 'A' ? 'B' : 'A';
+    return text;
+  };
+  struct Case {
+    const char *name;
+    std::string text;
+    const char *passphrase;
+    KeyFileStatus inspected, loaded;
+  } cases[] = {
+      // The MAC covers the comment: unprotected, the file is damaged; protected, an edit looks
+      // like a wrong passphrase.
+      {"plain, comment changed", replace_line(plain, "Comment: ", "Comment: edited"), nullptr, KeyFileStatus::Ok,
+       KeyFileStatus::Malformed},
+      {"protected, comment changed", replace_line(locked, "Comment: ", "Comment: edited"), "pw", KeyFileStatus::Ok,
+       KeyFileStatus::WrongPassphrase},
+      {"legacy, comment changed", replace_line(legacy, "Comment: ", "Comment: edited"), "pw", KeyFileStatus::Ok,
+       KeyFileStatus::WrongPassphrase},
+      {"protected, passes changed", replace_line(locked, "Argon2-Passes: ", "Argon2-Passes: 2"), "pw",
+       KeyFileStatus::Ok, KeyFileStatus::WrongPassphrase},
+      {"plain, private part changed", flip_in_private(plain), nullptr, KeyFileStatus::Ok, KeyFileStatus::Malformed},
+      {"protected, private part changed", flip_in_private(locked), "pw", KeyFileStatus::Ok,
+       KeyFileStatus::WrongPassphrase},
+      {"plain, MAC changed", replace_line(plain, "Private-MAC: ", "Private-MAC: " + std::string(64, '0')), nullptr,
+       KeyFileStatus::Ok, KeyFileStatus::Malformed},
+      {"algorithm unlike the public key", replace_line(plain, "Algorithm: ", "Algorithm: ssh-ed25519"), nullptr,
+       KeyFileStatus::Malformed, KeyFileStatus::Malformed},
+      {"truncated before the MAC", plain.substr(0, plain.find("Private-MAC: ")), nullptr, KeyFileStatus::Malformed,
+       KeyFileStatus::Malformed},
+      {"truncated in the public lines", plain.substr(0, plain.find("Public-Lines: ") + 20), nullptr,
+       KeyFileStatus::Malformed, KeyFileStatus::Malformed},
+      {"only the header", "QKF private key, version 3\n", nullptr, KeyFileStatus::Malformed,
+       KeyFileStatus::Malformed},
+      {"text after the MAC", plain + "more\n", nullptr, KeyFileStatus::Malformed, KeyFileStatus::Malformed},
+      {"another version", "QKF private key, version 4" + plain.substr(plain.find('\n')), nullptr,
+       KeyFileStatus::Unsupported, KeyFileStatus::Unsupported},
+      {"another cipher", replace_line(locked, "Encryption: ", "Encryption: aes128-ctr"), "pw",
+       KeyFileStatus::Unsupported, KeyFileStatus::Unsupported},
+      {"another derivation", replace_line(locked, "Key-Derivation: ", "Key-Derivation: argon2i"), "pw",
+       KeyFileStatus::Unsupported, KeyFileStatus::Unsupported},
+      {"a short salt", replace_line(locked, "Argon2-Salt: ", "Argon2-Salt: 00112233"), "pw",
+       KeyFileStatus::Malformed, KeyFileStatus::Malformed},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(inspect(c.text), c.inspected);
+    EXPECT_EQ(load(c.text, c.passphrase), c.loaded);
+  }
+  // Carriage returns before the line ends are allowed.
+  std::string crlf;
+  for (char ch : plain) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  EXPECT_EQ(load(crlf, nullptr), KeyFileStatus::Ok);
+}
+
+TEST(QkfKeyFile, Argon2CostsOverTheLimitsAreRefusedBeforeAnyWork) {
+  const PrivateKey &key = key_of("ED25519");
+  std::string locked = write(key, QkfVersion::Current, "pw", "c");
+  struct Case {
+    const char *field;
+    uint32_t value;
+    KeyFileStatus status;
+  } cases[] = {
+      {"Argon2-Memory-KiB", kMaxArgon2MemoryKib + 1, KeyFileStatus::OverLimits},
+      {"Argon2-Memory-KiB", 4000000000u, KeyFileStatus::OverLimits},
+      {"Argon2-Passes", kMaxArgon2Passes + 1, KeyFileStatus::OverLimits},
+      {"Argon2-Passes", 0, KeyFileStatus::OverLimits},
+      {"Argon2-Parallelism", kMaxArgon2Parallelism + 1, KeyFileStatus::OverLimits},
+      {"Argon2-Parallelism", 0, KeyFileStatus::OverLimits},
+      // Memory below eight blocks a lane cannot be run at all.
+      {"Argon2-Memory-KiB", 7, KeyFileStatus::OverLimits},
+      // At the limits the file is taken (inspecting runs no derivation).
+      {"Argon2-Memory-KiB", kMaxArgon2MemoryKib, KeyFileStatus::Ok},
+      {"Argon2-Passes", kMaxArgon2Passes, KeyFileStatus::Ok},
+      {"Argon2-Parallelism", kMaxArgon2Parallelism, KeyFileStatus::Ok},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+    std::string text = replace_line(locked, c.field, std::string(c.field) + ": " + std::to_string(c.value));
+    EXPECT_EQ(inspect(text), c.status);
+    if (c.status != KeyFileStatus::Ok) {
+      EXPECT_EQ(load(text, "pw"), c.status);
+    }
+  }
+  EXPECT_EQ(inspect(replace_line(locked, "Argon2-Passes", "Argon2-Passes: 99999999999")), KeyFileStatus::Malformed);
+  EXPECT_EQ(inspect(replace_line(locked, "Argon2-Passes", "Argon2-Passes: +3")), KeyFileStatus::Malformed);
+
+  // The writer keeps to the same limits.
+  SecretBytes pw = secret("pw");
+  for (Argon2Cost over : {Argon2Cost{kMaxArgon2MemoryKib + 1, 1, 1}, Argon2Cost{1024, kMaxArgon2Passes + 1, 1},
+                          Argon2Cost{1024, 1, kMaxArgon2Parallelism + 1}, Argon2Cost{8, 1, 2}})
+    EXPECT_FALSE(write_qkf_key_file(key, &pw, QkfVersion::Current, "c", over));
+  EXPECT_FALSE(write_qkf_key_file(key, &pw, QkfVersion::Current, "two\nlines", kLight));
+}
+
+// An unprotected version 3 file put together from the format note alone.
+std::string hand_built(const std::string &algorithm, ByteView public_blob, ByteView private_blob) {
+  Bytes input;
+  Writer w(input);
+  w.string("QKF private key, version 3");
+  w.string(algorithm);
+  w.string("none");
+  w.string("by hand");
+  w.string(public_blob);
+  w.string(private_blob);
+  uint8_t zeros[32] = {}, mac[32];
+  size_t len = 0;
+  EXPECT_TRUE(EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, zeros, sizeof zeros, input.data(), input.size(),
+                        mac, sizeof mac, &len));
+  std::string hex;
+  for (uint8_t b : mac) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return "QKF private key, version 3\nAlgorithm: " + algorithm + "\nEncryption: none\nComment: by hand\n" +
+         "Public-Lines: 1\n" + base64_padded(public_blob) + "\nPrivate-Lines: 1\n" + base64_padded(private_blob) +
+         "\nPrivate-MAC: " + hex + "\n\n";
+}
+
+TEST(QkfKeyFile, AFileBuiltFromTheFormatNoteLoadsAndAMismatchedPrivateHalfDoesNot) {
+  uint8_t seed[32];
+  for (size_t i = 0; i < sizeof seed; i++) seed[i] = static_cast<uint8_t>(i * 7 + 1);
+  auto ed = PrivateKey::from_pkey(PkeyPtr(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed, 32)));
+  ASSERT_TRUE(ed);
+  Bytes raw;
+  Writer(raw).string(ByteView(seed, sizeof seed));
+  std::optional<PrivateKey> loaded;
+  ASSERT_EQ(load(hand_built("ssh-ed25519", ed->public_blob(), raw), nullptr, &loaded), KeyFileStatus::Ok);
+  EXPECT_EQ(loaded->public_blob(), ed->public_blob());
+
+  // Another RSA key's private numbers under this one's public key, with a MAC that matches.
+  const PrivateKey &rsa = key_of("RSA");
+  auto other = PrivateKey::from_pkey(PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048})));
+  auto foreign = private_blob_of(*other), own = private_blob_of(rsa);
+  ASSERT_TRUE(foreign && own);
+  EXPECT_EQ(load(hand_built("ssh-rsa", rsa.public_blob(), own->view()), nullptr), KeyFileStatus::Ok);
+  EXPECT_EQ(load(hand_built("ssh-rsa", rsa.public_blob(), foreign->view()), nullptr), KeyFileStatus::Malformed);
+  // The Ed25519 seed cut short, and trailing bytes after the private fields.
+  EXPECT_EQ(load(hand_built("ssh-ed25519", ed->public_blob(), Bytes(raw.begin(), raw.end() - 1)), nullptr),
+            KeyFileStatus::Malformed);
+  Bytes longer = raw;
+  longer.push_back(0);
+  EXPECT_EQ(load(hand_built("ssh-ed25519", ed->public_blob(), longer), nullptr), KeyFileStatus::Malformed);
+}
+
+}  // namespace
