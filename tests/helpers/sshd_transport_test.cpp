@@ -174,6 +174,35 @@ TEST_F(SshdTransport, RekeyByTimeOnAnIdleConnection) {
   EXPECT_EQ(*out, "after\n");
 }
 
+TEST_F(SshdTransport, RekeyByTimeWaitsOnTheConfiguredClock) {
+  // A clock far from the steady clock's reading, moved by the test alone.
+  ssh::Millis now{0};
+  TransportConfig config;
+  config.monotonic = [&] { return now; };
+  config.rekey_interval = std::chrono::minutes(1);
+  config.rekey_bytes = 0;
+  TestClient c(server_->port(), config);
+  ASSERT_TRUE(c.connect_ready());
+  ASSERT_TRUE(c.service_request("ssh-userauth"));
+  ASSERT_TRUE(c.auth_publickey("root", server_->user_key_path())) << c.logs();
+  // The poll wait is what is left of the minute on that clock, so the loop neither spins nor
+  // oversleeps the deadline.
+  EXPECT_EQ(c.driver().timeout_ms(), 60000);
+  now = std::chrono::seconds(59);
+  EXPECT_EQ(c.driver().timeout_ms(), 1000);
+  EXPECT_EQ(c.exec("echo before"), "before\n");
+  EXPECT_TRUE(c.rekeys_started.empty());
+
+  now = std::chrono::seconds(60);
+  EXPECT_EQ(c.driver().timeout_ms(), 0);
+  ASSERT_TRUE(c.run_until([&] { return c.rekeys_done >= 1; }, 10000)) << c.logs();
+  EXPECT_EQ(c.rekeys_started, std::vector<ssh::RekeyReason>{ssh::RekeyReason::Timeout});
+  EXPECT_TRUE(c.has_log("Initiating key re-exchange (timeout)"));
+  // The next minute counts from this exchange.
+  EXPECT_EQ(c.driver().timeout_ms(), 60000);
+  EXPECT_EQ(c.exec("echo after"), "after\n");
+}
+
 TEST_F(SshdTransport, RekeyOnRequestDuringTraffic) {
   TestClient c(server_->port(), TransportConfig{});
   ASSERT_TRUE(c.connect_ready());

@@ -39,6 +39,7 @@ class TestClient {
   // The connection layer over this transport, made on first use (after authentication).
   ssh::Connection &connection();
   ssh::EventLoop &loop() { return *loop_; }
+  ssh::PollDriver &driver() { return *driver_; }
   // Runs the loop until pred holds, the connection ends, or timeout_ms passes; returns pred().
   bool run_until(const std::function<bool()> &pred, int timeout_ms = 10000);
   // Another client whose loop runs_until() steps as well (the jump host under a tunnel).

@@ -35,8 +35,7 @@ short PollDriver::events() const {
 int PollDriver::timeout_ms() const {
   auto deadline = transport_.next_deadline();
   if (!deadline) return -1;
-  auto now = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
-  auto left = (*deadline - now).count();
+  auto left = (*deadline - transport_.now()).count();
   return left <= 0 ? 0 : left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
 }
 

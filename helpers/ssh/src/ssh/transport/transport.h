@@ -66,6 +66,8 @@ class Transport {
   ByteView output() const { return out_; }
   void consume_output(size_t n);
   std::optional<Millis> next_deadline() const;
+  // The monotonic clock next_deadline() is on (the configured one).
+  Millis now() const;
   void tick();
 
   // Caller side.
@@ -117,7 +119,6 @@ class Transport {
   void check_rekey_triggers();
   void begin_rekey(RekeyReason why);
   void flush_held();
-  Millis now() const;
 
   TransportConfig config_;
   Phase phase_ = Phase::Version;
