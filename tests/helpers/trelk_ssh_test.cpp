@@ -3,7 +3,8 @@
  * side of a real event channel: the three host-key decisions with the trust file checked after
  * each, pins, a changed key, key and password logins with the closing local prompt, remote
  * commands with their output, exit status and pseudo-terminal choice, the weak-algorithm
- * warning, repeat key exchanges on request and by data limit, and QKF key files.
+ * warning, repeat key exchanges on request and by data limit, QKF key files, a command ended by
+ * a signal, and keyboard-interactive rounds from python3-asyncssh.
  */
 #include "support/qkf_keys.h"
 #include "support/ssh_agent_process.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <variant>
 
 namespace {
@@ -208,6 +210,20 @@ TEST_F(TrelkSsh, WithoutAPseudoTerminalTheCommandSeesNoneAndCompressionIsOn)
     EXPECT_TRUE(app.prompts.empty());
 }
 
+TEST_F(TrelkSsh, ACommandEndedByASignalEndsTheHelperWithThatSignalsStatus)
+{
+    for (auto [signal, status] : {std::pair{"TERM", 143}, std::pair{"KILL", 137}}) {
+        SCOPED_TRACE(signal);
+        Application app;
+        TrelkProcess trelk(keyLogin(std::string("echo before-the-signal; kill -") + signal + " $$"), kNative, true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), status) << trelk.output() << events(trelk);
+        EXPECT_NE(trelk.output().find("before-the-signal"), std::string::npos);
+        EXPECT_TRUE(hasEvent(trelk, std::string("Remote process ended with signal ") + signal)) << events(trelk);
+        EXPECT_TRUE(hasEvent(trelk, "Session ended (" + std::to_string(status) + ")")) << events(trelk);
+    }
+}
+
 TEST_F(TrelkSsh, AWeakCipherIsWarnedAndCancelEndsTheConnection)
 {
     const std::vector<std::string> order{"WARN", "aes", "chacha20", "aesgcm", "3des", "des", "blowfish", "arcfour"};
@@ -397,6 +413,50 @@ TEST_F(TrelkSsh, AnAgentKeyLogsInUnlessTheAgentIsTurnedOff)
         EXPECT_EQ(hasEvent(trelk, "Access granted"), useAgent);
         EXPECT_EQ(hasEvent(trelk, "Server accepts agent key \"forwarded-key\""), useAgent) << events(trelk);
     }
+}
+
+TEST(TrelkSshKeyboardInteractive, EveryRoundWithSomethingToShowGoesOverTheEventChannel)
+{
+    sshtest::AsyncsshServer server(0, "auth");
+    ASSERT_TRUE(server.running());
+    Application app;
+    std::map<std::string, std::string> replies{{"Name: ", "kestrune"}, {"Secret: ", "s3cret"}};
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "kbd", "127.0.0.1",
+                        " anything"},
+                       kNative, true);
+    trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &channel) {
+        auto *request = std::get_if<kit::SSHAuthenticationRequest>(&m.value);
+        if (!request)
+            return app(m, channel);
+        app.prompts.push_back(*request);
+        std::vector<std::string> given;
+        for (const auto &prompt : request->prompts)
+            given.push_back(replies[prompt.text]);
+        channel.respond(request->response(std::span<const std::string>(given)));
+    };
+    EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
+    EXPECT_TRUE(hasEvent(trelk, "Access granted"));
+    // The two questions, the round that only greets, then the closing local prompt; the server's
+    // last round shows nothing and is answered without asking.
+    ASSERT_EQ(app.prompts.size(), 3u) << events(trelk);
+    const auto &questions = app.prompts[0];
+    EXPECT_TRUE(questions.toServer);
+    EXPECT_TRUE(questions.fromServer);
+    EXPECT_EQ(questions.name, "Round one");
+    EXPECT_EQ(questions.instruction, "Answer the questions\nbelow.");
+    ASSERT_EQ(questions.prompts.size(), 2u);
+    EXPECT_TRUE(questions.prompts[0].echo);
+    EXPECT_FALSE(questions.prompts[1].echo);
+    const auto &greeting = app.prompts[1];
+    EXPECT_TRUE(greeting.fromServer);
+    EXPECT_TRUE(greeting.prompts.empty());
+    EXPECT_EQ(greeting.instruction, "Welcome, kestrune.");
+    const auto &closing = app.prompts[2];
+    EXPECT_FALSE(closing.toServer);
+    EXPECT_FALSE(closing.fromServer);
+    EXPECT_EQ(closing.name, "Access granted");
+    EXPECT_EQ(events(trelk).find("s3cret"), std::string::npos);
+    EXPECT_EQ(trelk.output().find("s3cret"), std::string::npos);
 }
 
 TEST(TrelkSshCertificates, AHostCertificateFromATrustedAuthorityConnectsWithoutAQuestion)
