@@ -393,6 +393,30 @@ TEST_F(TrelkSsh, QkfKeysLogInPlainOrWithTheirPassphraseAskedLocally)
     }
 }
 
+TEST_F(TrelkSsh, AQkfKeyAskingTooMuchOfArgon2IsSkippedWithoutAskingItsPassphrase)
+{
+    sshtest::TempDir dir;
+    sshtest::QkfKey key = sshtest::write_qkf_key(dir.file("id.qkf"), ssh::QkfVersion::Current, "costly");
+    std::string text = sshtest::read_file(key.path);
+    std::size_t at = text.find("Argon2-Memory-KiB: ");
+    text.replace(at, text.find('\n', at) - at, "Argon2-Memory-KiB: 4194304");
+    sshtest::write_file(key.path, text);
+    server_->authorize(key.public_line);
+    Application app;
+    app.cancelAuthentication = true; // the password asked next is cancelled
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l", "root", "-i",
+                        key.path, "127.0.0.1", " echo never"},
+                       kNative, true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
+    EXPECT_TRUE(hasEvent(trelk, "Unable to use key file " + key.path + ": its passphrase protection asks for more"))
+        << events(trelk);
+    ASSERT_FALSE(app.prompts.empty());
+    for (const auto &p : app.prompts)
+        EXPECT_TRUE(p.toServer) << p.name; // no local passphrase prompt
+    EXPECT_FALSE(hasEvent(trelk, "Access granted"));
+}
+
 TEST_F(TrelkSsh, AnAgentKeyLogsInUnlessTheAgentIsTurnedOff)
 {
     sshtest::AgentProcess agent;
