@@ -100,6 +100,15 @@ void TerminalCanvas::refreshFont()
         updateFont();
 }
 
+void TerminalCanvas::setNeedsLayout()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (laidOut_)
+            layoutGrid();
+    }, Qt::QueuedConnection);
+    update();
+}
+
 void TerminalCanvas::updateFont()
 {
     // The warning is the window content's to show.

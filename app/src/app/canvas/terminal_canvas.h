@@ -55,6 +55,9 @@ public:
     void applyDefaultFontSize(double applicationFontSize);
     // Re-resolves the options' font and applies it only when it differs from the base font.
     void refreshFont();
+    // Lays the grid out again on the next event-loop turn and redraws, as after a full-screen
+    // change that decides anew whether the font is fitted.
+    void setNeedsLayout();
     // The host window's answer to whether a resize now scales the font (a zoom, or a live
     // resize with Alt held) under scaleFontOnZoom; false when unset.
     std::function<bool()> fitsFontOnResize;

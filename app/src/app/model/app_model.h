@@ -4,7 +4,8 @@
  * the two preferences (user_preferences.h), the storage locations (storage_locations.h) and the
  * configuration window the choosers attach to. Views and menus read it and follow its signals.
  * Start-up and state are app_model.cpp, saved sessions app_model_sessions.cpp, choosers, serial
- * devices, the About panel and the data folder app_model_choosers.cpp.
+ * devices, the About panel and the data folder app_model_choosers.cpp, printing
+ * app_model_printing.cpp.
  */
 #pragma once
 
@@ -31,6 +32,7 @@ namespace app {
 
 struct FileChooser;
 class SessionWorkspace;
+class TerminalPrintOperation;
 class TerminalWindowController;
 class UndoRegistry;
 
@@ -184,6 +186,14 @@ public:
 
     // The sentence of an error caught from a model operation.
     static std::string errorDescription(const std::exception &error);
+
+    // Printing (app_model_printing.cpp).
+    // The current terminal window's whole text, scrollback included, behind a print dialog on
+    // that window; the "Unable to print terminal" alert there when it cannot be printed. Nothing
+    // without a current terminal window or while a sheet is on it.
+    void printTerminal();
+    // Shows a ready job on its window; unset, the print dialog. Tests replace it.
+    std::function<void(std::unique_ptr<TerminalPrintOperation>, QWidget *window)> presentPrintJob;
 
 signals:
     void objectWillChange();

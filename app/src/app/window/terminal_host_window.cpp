@@ -1,7 +1,8 @@
 /*
  * TerminalHostWindow: zoom with the content laid out on both sides of it, the font-fitting
- * answer, and the close, activation and sheet-removal notices passed to the controller's
- * hooks. (A focused canvas takes its own chords ahead of shortcuts.)
+ * answer, full-screen changes with their notices, the size constraints, and the close,
+ * activation and sheet-removal notices passed to the controller's hooks. (A focused canvas
+ * takes its own chords ahead of shortcuts.)
  */
 #include "app/window/terminal_host_window.h"
 
@@ -14,6 +15,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include <utility>
 
 namespace app {
 
@@ -27,23 +33,33 @@ void layOut(QWidget &window)
 
 } // namespace
 
-TerminalHostWindow::TerminalHostWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+TerminalHostWindow::TerminalHostWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window), liveResize_(new QTimer(this)), zoomSettle_(new QTimer(this))
 {
-    liveResizeModifiers = [](const TerminalHostWindow &) -> std::optional<Qt::KeyboardModifiers> {
-        return std::nullopt;
+    zoomSettle_->setSingleShot(true);
+    zoomSettle_->setInterval(zoomSettleMilliseconds);
+    connect(zoomSettle_, &QTimer::timeout, this, [this] { performingZoom = false; });
+    liveResizeModifiers = [](const TerminalHostWindow &window) -> std::optional<Qt::KeyboardModifiers> {
+        if (!window.isInLiveResize())
+            return std::nullopt;
+        return QGuiApplication::queryKeyboardModifiers();
     };
+    liveResize_->setSingleShot(true);
+    liveResize_->setInterval(liveResizeQuietMilliseconds);
+    connect(liveResize_, &QTimer::timeout, this, [this] {
+        if (didEndLiveResize)
+            didEndLiveResize();
+    });
 }
+
+bool TerminalHostWindow::isInLiveResize() const { return liveResize_->isActive(); }
 
 void TerminalHostWindow::zoom()
 {
     layOut(*this);
-    performingZoom = true;
-    if (isMaximized())
-        showNormal();
-    else
-        showMaximized();
+    // The state change marks the zoom; its resize usually comes later from the platform.
+    setWindowState(windowState() ^ Qt::WindowMaximized);
     layOut(*this);
-    performingZoom = false;
 }
 
 bool TerminalHostWindow::shouldFitFontOnResize() const
@@ -55,6 +71,110 @@ bool TerminalHostWindow::shouldFitFontOnResize() const
     const std::optional<Qt::KeyboardModifiers> held =
         liveResizeModifiers ? liveResizeModifiers(*this) : std::nullopt;
     return held && held->testFlag(Qt::AltModifier);
+}
+
+void TerminalHostWindow::toggleFullScreen()
+{
+    const bool enter = fullScreen_.state() == FullScreenTransition::State::normal;
+    const FullScreenTransition::Notices will = fullScreen_.request(enter);
+    if (will.empty())
+        return;
+    announce(will);
+    // Qt reports the new state from inside this call; a request it did not take fails.
+    setWindowState(enter ? windowState() | Qt::WindowFullScreen
+                         : windowState() & ~Qt::WindowFullScreen);
+    announce(fullScreen_.settle());
+}
+
+bool TerminalHostWindow::takeFullScreenKey(bool isAutoRepeat)
+{
+    if (!resizable_ && !isFullScreen())
+        return false;
+    if (!isAutoRepeat && !changingFullScreen)
+        toggleFullScreen();
+    return true;
+}
+
+void TerminalHostWindow::announce(const FullScreenTransition::Notices &notices)
+{
+    for (const FullScreenTransition::Notice notice : notices) {
+        // Full screen needs the window free of a fixed size; leaving it brings that back.
+        applySizeConstraints();
+        if (fullScreenNotice)
+            fullScreenNotice(notice);
+    }
+}
+
+void TerminalHostWindow::setResizable(bool resizable)
+{
+    if (resizable_ && !resizable)
+        contentSize_ = size();
+    resizable_ = resizable;
+    applySizeConstraints();
+}
+
+void TerminalHostWindow::setContentSize(QSize size, QSize minimum)
+{
+    const QScopedValueRollback applying(applyingSize_, true);
+    contentSize_ = size;
+    minimumContent_ = minimum;
+    // A size the application sets may be below what the user could drag to.
+    if (draggingMinimum_)
+        draggingMinimum_ = draggingMinimum_->boundedTo(size);
+    applySizeConstraints();
+    resize(size);
+}
+
+void TerminalHostWindow::setDraggingMinimum(std::optional<QSize> size)
+{
+    // Never more than the window has now, which would grow it at once.
+    draggingMinimum_ = size ? std::optional(size->boundedTo(this->size())) : std::nullopt;
+    applySizeConstraints();
+}
+
+void TerminalHostWindow::applySizeConstraints()
+{
+    const QScopedValueRollback applying(applyingSize_, true);
+    const bool free = isFullScreen() || fullScreen_.state() != FullScreenTransition::State::normal;
+    if (!resizable_ && !free && contentSize_.isValid()) {
+        setFixedSize(contentSize_);
+        return;
+    }
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(draggingMinimum_ ? minimumContent_.expandedTo(*draggingMinimum_) : minimumContent_);
+}
+
+void TerminalHostWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    stateResizePending_ = true;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+    const bool zoomed = (before ^ windowState()).testFlag(Qt::WindowMaximized) &&
+                        !(before | windowState()).testFlag(Qt::WindowFullScreen);
+    if (zoomed) {
+        performingZoom = true;
+        zoomSettle_->start();
+    }
+    announce(fullScreen_.reached(isFullScreen()));
+}
+
+void TerminalHostWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The first resize after a window-state change is that change's.
+    const bool followsStateChange = std::exchange(stateResizePending_, false);
+    const bool byUser = !applyingSize_ && event->size() != contentSize_ && !followsStateChange &&
+                        windowState() == Qt::WindowNoState && !performingZoom &&
+                        fullScreen_.state() == FullScreenTransition::State::normal && isVisible();
+    if (byUser)
+        liveResize_->start();
+    // The content has been laid out for the new size by now.
+    if (followsStateChange && zoomSettle_->isActive()) {
+        zoomSettle_->stop();
+        performingZoom = false;
+    }
 }
 
 bool TerminalHostWindow::event(QEvent *event)

@@ -1,18 +1,23 @@
 /*
  * TerminalHostWindow: the top-level widget of a terminal window. It knows the canvas it shows
  * and whether a zoom or a full-screen change is under way (the canvas asks it whether a resize
- * may fit the font), and reports
- * closing, activation and the end of its sheets to its TerminalWindowController.
+ * may fit the font), keeps its size constraints (resizable or fixed, the minimum), and reports
+ * full-screen notices (FullScreenTransition), closing, activation and the end of its sheets to
+ * its TerminalWindowController.
  */
 #pragma once
 
+#include "app/window/full_screen_transition.h"
+
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class QKeyEvent;
+class QTimer;
 
 namespace app {
 
@@ -25,8 +30,10 @@ public:
     explicit TerminalHostWindow(QWidget *parent = nullptr);
 
     QPointer<TerminalCanvas> terminalCanvas;
-    // Set only while zoom() runs.
+    // Set from a zoom (ours or the window manager's maximise) until the resize it brings has
+    // been laid out, or zoomSettleMilliseconds have passed without one.
     bool performingZoom = false;
+    static constexpr int zoomSettleMilliseconds = 500;
     // Set from the start of a full-screen change until it has finished or failed.
     bool changingFullScreen = false;
     // The keys held during a live resize, absent outside one; replaceable by scenarios.
@@ -38,16 +45,60 @@ public:
     // Whether a resize now may scale the font under the scale-on-zoom policy.
     bool shouldFitFontOnResize() const;
 
+    // Enters or leaves full screen, announcing the change through fullScreenNotice; nothing
+    // while a change runs.
+    void toggleFullScreen();
+    // The canvas's Alt-Return: taken (true) while the window is resizable or in full screen,
+    // toggling unless the press repeats or a change runs.
+    bool takeFullScreenKey(bool isAutoRepeat);
+    FullScreenTransition::State fullScreenState() const { return fullScreen_.state(); }
+
+    // Size constraints. A window that is not resizable keeps its content size outside full
+    // screen; setContentSize() is how the application changes it either way.
+    bool isResizable() const { return resizable_; }
+    void setResizable(bool resizable);
+    // The new content size and the minimum that goes with it.
+    void setContentSize(QSize size, QSize minimum);
+    // The smallest content the user may drag to beyond the minimum, when the options call for
+    // one; never more than the window has now.
+    void setDraggingMinimum(std::optional<QSize> size);
+
+    // A resize the application did not make, while the window is in its normal state, starts a
+    // live resize by the user; it ends once no such resize has come for liveResizeQuiet.
+    static constexpr int liveResizeQuietMilliseconds = 300;
+    bool isInLiveResize() const;
+
     // The controller's hooks: whether the window may close, that it will, that it became the
     // active window, and that a sheet on it went away.
     std::function<bool()> shouldClose;
     std::function<void()> willClose;
     std::function<void()> didBecomeKey;
     std::function<void()> didEndSheet;
+    std::function<void(FullScreenTransition::Notice)> fullScreenNotice;
+    std::function<void()> didEndLiveResize;
 
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void announce(const FullScreenTransition::Notices &notices);
+    void applySizeConstraints();
+
+    FullScreenTransition fullScreen_;
+    bool resizable_ = true;
+    // The content size the application set last; kept while the window is not resizable.
+    QSize contentSize_;
+    // A window-state change whose resize has not come yet.
+    bool stateResizePending_ = false;
+    // True while this window changes its own size or constraints.
+    bool applyingSize_ = false;
+    QTimer *liveResize_;
+    QTimer *zoomSettle_;
+    QSize minimumContent_;
+    std::optional<QSize> draggingMinimum_;
 };
 
 } // namespace app

@@ -80,12 +80,18 @@ TerminalWindowController::TerminalWindowController(AppModel &model,
 
     window_ = std::make_unique<TerminalHostWindow>();
     window_->setObjectName(QStringLiteral("terminal"));
-    window_->setMinimumSize(minimumWidth, minimumHeight);
-    window_->resize(contentWidth, contentHeight);
+    // The platform window now, so that the frame margins it knows before mapping size the
+    // opening size.
+    window_->winId();
+    window_->setContentSize({contentWidth, contentHeight}, {minimumWidth, minimumHeight});
     window_->shouldClose = [this] { return windowShouldClose(); };
     window_->willClose = [this] { windowWillClose(); };
     window_->didBecomeKey = [this] { windowDidBecomeKey(); };
     window_->didEndSheet = [this] { windowDidEndSheet(); };
+    window_->fullScreenNotice = [this](FullScreenTransition::Notice notice) {
+        fullScreenNotice(notice);
+    };
+    window_->didEndLiveResize = [this] { windowDidEndLiveResize(); };
 
     connect(workspace_.get(), &SessionWorkspace::sessionChanged, this,
             &TerminalWindowController::sessionReplaced);
@@ -101,15 +107,23 @@ TerminalWindowController::TerminalWindowController(AppModel &model,
         canvas->fitsFontOnResize = [window = window_.get()] {
             return window->shouldFitFontOnResize();
         };
+        canvas->fullScreenKey = [window = window_.get()](bool isAutoRepeat) {
+            return window->takeFullScreenKey(isAutoRepeat);
+        };
         canvas->setFocus();
+        refreshDraggingMinimum();
     };
     attach(content_->canvas());
     connect(content_, &TerminalWindowContent::canvasChanged, this, attach);
 
+    // Centred, then 24 points right and down per open window, starting again after eight; kept
+    // on the screen only when the session asks for an opening size.
     if (QScreen *screen = window_->screen()) {
         QRect frame = window_->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
-        window_->move(frame.topLeft() + cascadeOffset(model.terminalWindows().size()));
+        const bool keepInside = workspace_->session().options().initialDimensions.has_value();
+        positionWindow(frame.topLeft() + cascadeOffset(model.terminalWindows().size()),
+                       keepInside ? std::optional(screen->availableGeometry()) : std::nullopt);
     }
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -127,6 +141,9 @@ TerminalWindowController::~TerminalWindowController()
 
 void TerminalWindowController::observeSession()
 {
+    installWindowRequests();
+    refreshResizePolicy();
+    applyInitialDimensions(visibleScreenFrame());
     clearBellAttention();
     seenBellGeneration_ = workspace_->session().bellAttentionGeneration();
     verificationPrompts_.cancel();
@@ -136,6 +153,7 @@ void TerminalWindowController::observeSession()
     disconnect(sessionObservation_);
     sessionObservation_ = connect(workspace_.get(), &SessionWorkspace::changed, this,
                                   &TerminalWindowController::sessionPublished);
+    refreshDraggingMinimum();
 }
 
 void TerminalWindowController::sessionPublished()
@@ -151,6 +169,7 @@ void TerminalWindowController::sessionPublished()
             model_->refreshConfigurationWindowLevel();
         refreshBellAttention();
         refreshPrompts();
+        refreshDraggingMinimum();
     });
 }
 

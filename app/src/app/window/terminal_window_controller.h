@@ -2,30 +2,44 @@
  * TerminalWindowController: one terminal window. It owns the TerminalHostWindow with its
  * TerminalWindowContent, the window's SessionWorkspace (and so its session), the two SSH prompt
  * presenters and at most one event-log window. It binds the window to the workspace's current
- * session (title, window level, prompts, taskbar attention on a bell) and reports activation and
- * closing to the AppModel that keeps it in terminalWindows().
+ * session (title, window level, prompts, taskbar attention on a bell, the remote side's size,
+ * move and geometry requests) and reports activation and closing to the AppModel that keeps it
+ * in terminalWindows(). Its sizing operations are terminal_window_sizing.cpp's, over the
+ * arithmetic of window_sizing.h.
  */
 #pragma once
 
+#include "app/session/application_window_requests.h"
+#include "app/window/full_screen_transition.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
 #include "app/window/terminal_window_footer.h"
 
+#include <QMarginsF>
 #include <QObject>
 #include <QPointer>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+
+namespace kit {
+class TerminalDimensions;
+struct TerminalOptions;
+}
 
 namespace app {
 
 class AppModel;
 class EventLogWindowController;
 class SessionWorkspace;
+class TerminalCanvas;
 class TerminalHostWindow;
 class TerminalSession;
 class TerminalWindowContent;
@@ -65,7 +79,25 @@ public:
     void clearBellAttention();
     std::optional<int> bellAttentionRequest() const { return bellAttentionRequest_; }
 
+    // Sizing (terminal_window_sizing.cpp). The available area of the window's screen, else of
+    // the primary screen.
+    std::optional<QRect> visibleScreenFrame() const;
+    // Moves the frame to the point, kept inside the area when there is one.
+    void positionWindow(QPoint point, const std::optional<QRect> &area);
+    // The session's opening size, cut to the area and then placed inside it.
+    void applyInitialDimensions(const std::optional<QRect> &visible);
+    // The content size for a new grid of the running session; throws kit::ProfileError with
+    // the sentence to show when the window is gone, in full screen or too small for it.
+    QSize liveContentSize(const kit::TerminalDimensions &dimensions,
+                          const kit::TerminalOptions &options, const std::optional<QRect> &visible);
+    // Throws kit::ProfileError when the canvas is now too small for the options' minimum.
+    void validateLiveCanvasInset(const kit::TerminalOptions &options);
+    // Resizable unless the session forbids it; left alone in full screen.
+    void refreshResizePolicy();
+
     // The window's notices.
+    void fullScreenNotice(FullScreenTransition::Notice notice);
+    void windowDidEndLiveResize();
     void windowDidBecomeKey();
     void windowDidEndSheet();
     bool windowShouldClose();
@@ -86,6 +118,23 @@ public:
     std::function<void()> restartSession;
 
 private:
+    // Sizing (terminal_window_sizing.cpp).
+    QMarginsF decorations() const;
+    double footerHeight(double width, const std::optional<std::string> &fontWarning) const;
+    QSizeF gridContentSize(const kit::TerminalDimensions &dimensions,
+                           const kit::TerminalOptions &options, std::optional<double> maximumWidth);
+    std::optional<QSizeF> pixelContentSize(int width, int height);
+    std::optional<QSizeF> minimumCanvasSize(const kit::TerminalOptions &options,
+                                            const TerminalCanvas &canvas) const;
+    void refreshDraggingMinimum();
+    void setContentSize(QSizeF size, const std::optional<QRect> &visible);
+    void applyRequestedSize(const ApplicationResizeRequest &request, TerminalSession &session);
+    void applyRequestedPosition(QPoint point, TerminalSession &session);
+    std::optional<std::pair<int, int>> applicationGeometry(ApplicationGeometryQuery query,
+                                                           TerminalSession &session);
+    void finishFullScreenTransition();
+    void installWindowRequests();
+
     void refreshPrompts();
     void refreshTitle();
     void sessionPublished();

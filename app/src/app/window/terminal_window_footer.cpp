@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace app {
 
 namespace {
@@ -144,7 +146,7 @@ QLabel *TerminalWindowFooter::text(Row row) const
 const std::optional<std::string> &TerminalWindowFooter::fontWarning()
 {
     const auto inputs = std::make_pair(workspace_.session().options().font, model_.fontSize());
-    if (resolvedFor_ != inputs) {
+    if (!warningGiven_ && resolvedFor_ != inputs) {
         fontWarning_ = TerminalFonts::resolve(inputs.first, inputs.second).warning;
         resolvedFor_ = inputs;
     }
@@ -165,6 +167,19 @@ void TerminalWindowFooter::refresh()
     row(Row::state)->setVisible(ended);
     restart_->setEnabled(workspace_.canReconnect());
     updateGeometry();
+}
+
+int TerminalWindowFooter::heightFor(AppModel &model, SessionWorkspace &workspace,
+                                    const std::optional<std::string> &fontWarning, double width)
+{
+    TerminalWindowFooter footer(model, workspace, FooterActions{});
+    footer.warningGiven_ = true;
+    footer.fontWarning_ = fontWarning;
+    footer.refresh();
+    QLayout &stack = *footer.layout();
+    stack.activate();
+    const int w = int(std::ceil(width));
+    return stack.hasHeightForWidth() ? stack.totalHeightForWidth(w) : stack.totalSizeHint().height();
 }
 
 } // namespace app

@@ -42,6 +42,11 @@ public:
     // Reads the model, the workspace and its session again.
     void refresh();
 
+    // The height a footer for the workspace takes at this width when it shows the given font
+    // warning: rounded up, zero when it shows no row. The window sizing measures with it.
+    static int heightFor(AppModel &model, SessionWorkspace &workspace,
+                         const std::optional<std::string> &fontWarning, double width);
+
     QWidget *row(Row row) const;
     // The row's text: the message, or the session state.
     QLabel *text(Row row) const;
@@ -59,6 +64,8 @@ private:
     // The last font resolution, redone only when its inputs change.
     std::optional<std::pair<std::optional<kit::TerminalFont>, double>> resolvedFor_;
     std::optional<std::string> fontWarning_;
+    // Set for a measuring footer: fontWarning_ is given, not resolved.
+    bool warningGiven_ = false;
 };
 
 } // namespace app
