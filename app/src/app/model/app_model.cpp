@@ -5,12 +5,15 @@
  */
 #include "app/model/app_model.h"
 
+#include "app/model/helper_programs.h"
 #include "app/model/user_preferences.h"
+#include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/profile_error.h"
 #include "kit/serial_devices.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -38,6 +41,17 @@ AppModelServices withDefaults(AppModelServices services)
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
         };
     }
+    if (!services.helperDirectory)
+        services.helperDirectory = &installedHelperDirectory;
+    if (!services.presentTerminalWindow) {
+        services.presentTerminalWindow = [](TerminalWindowController &controller) {
+            controller.window()->show();
+            controller.window()->raise();
+            controller.window()->activateWindow();
+        };
+    }
+    if (!services.terminateApplication)
+        services.terminateApplication = [] { QCoreApplication::quit(); };
     return services;
 }
 

@@ -5,7 +5,8 @@
  * configuration window the choosers attach to. Views and menus read it and follow its signals.
  * Start-up and state are app_model.cpp, saved sessions app_model_sessions.cpp, choosers, serial
  * devices, the About panel and the data folder app_model_choosers.cpp, printing
- * app_model_printing.cpp.
+ * app_model_printing.cpp, terminal windows app_model_windows.cpp, connecting
+ * app_model_connect.cpp, restart and duplication app_model_workspaces.cpp.
  */
 #pragma once
 
@@ -42,6 +43,12 @@ struct AppModelServices {
     std::function<std::vector<std::string>()> discoverSerialDevices;
     // Shows the data folder in the file manager.
     std::function<void(const std::filesystem::path &folder)> revealInFileManager;
+    // The folder of the connection helper; by default the one beside the running executable.
+    std::function<std::filesystem::path()> helperDirectory = {};
+    // Shows a terminal window that received a session and makes it key and front.
+    std::function<void(TerminalWindowController &)> presentTerminalWindow = {};
+    // The application's ordinary termination request (with its quit confirmation).
+    std::function<void()> terminateApplication = {};
 };
 
 class AppModel : public QObject {
@@ -136,6 +143,52 @@ public:
     void removeWindow(TerminalWindowController &controller);
     // Floating while any terminal window's session keeps its window on top, else normal.
     void refreshConfigurationWindowLevel();
+    // Shows the session in `window` in place of the one it held (which is stopped), or in a
+    // new window when none is given; the window becomes current and comes to the front, and
+    // the configuration window is hidden. `window` must be listed.
+    void replace(std::unique_ptr<TerminalSession> session, TerminalWindowController *window);
+    // A new window, or the current one (a new one when there is none).
+    void replace(std::unique_ptr<TerminalSession> session, bool inNewWindow);
+    // Stops the session of every terminal window; the windows stay open.
+    void disconnectAll();
+    // The sessions of all terminal windows, in window order, that are running.
+    std::vector<TerminalSession *> runningSessions() const;
+    // Brings the configuration window forward and asks for its first field's focus; `reset`
+    // first starts a fresh draft from Default Settings.
+    void showConfiguration(bool reset);
+    // The configuration window's Cancel: back to the current terminal window, or, with no
+    // terminal session open, the application's termination request.
+    void cancelConfiguration();
+
+    // Connecting and local terminals (app_model_connect.cpp). Failures before the child starts
+    // go, as one sentence, to connectionError() with the configuration window shown, or for a
+    // restart (`restarting` given) to that window's ended session.
+    // The configuration window's Open: the draft under its saved name ("Default Settings" as
+    // no name).
+    void openDraft();
+    // Opens the profile in a new window, or in `restarting` in place of its ended session.
+    // True when the helper was started; false after a reported failure, and false without a
+    // report when `restarting` is no longer a listed window.
+    bool connect(const kit::ConnectionProfile &profile,
+                 TerminalWindowController *restarting = nullptr);
+    // A local login shell with the given options (absent: the draft's).
+    void localTerminal(std::optional<kit::TerminalOptions> options = std::nullopt,
+                       std::optional<kit::LoggingOptions> logging = std::nullopt,
+                       TerminalWindowController *restarting = nullptr);
+    void reportLaunchFailure(const std::exception &error, TerminalWindowController *restarting);
+    // The agent socket an SSH helper is pointed at, or none (the environment's agent). Throws
+    // the private agent's sentence when the profile chooses that agent and it is not running.
+    std::optional<std::filesystem::path> agentSocket(const kit::ConnectionProfile &profile,
+                                                     bool allowForwarding) const;
+
+    // Session workspaces: restart and duplication (app_model_workspaces.cpp).
+    // The current window's workspace can start its ended session again.
+    bool canReconnect() const;
+    // "Restart Session": replays the current window's record into that window.
+    void reconnect();
+    bool canDuplicateSession() const;
+    // "Duplicate Session": the current window's record in a new window; true when one opened.
+    bool duplicateSession();
 
     // The saved Default Settings entry, or a fresh SSH profile, with a new id and no name; a new
     // value on every call.
@@ -228,10 +281,15 @@ private:
     static kit::ConnectionProfile validatedForSaving(const kit::ConnectionProfile &profile);
     // Writes the list, then publishes it.
     void writeConnections(std::vector<kit::ConnectionProfile> profiles);
+    bool isListed(const TerminalWindowController *controller) const;
+    void hideConfigurationWindow();
+    // The current window's workspace, when there is a current window.
+    SessionWorkspace *currentWorkspace() const;
 
     std::vector<kit::ConnectionProfile> connections_;
     std::vector<std::unique_ptr<TerminalWindowController>> terminalWindows_;
     QPointer<TerminalWindowController> terminalController_;
+    QMetaObject::Connection currentWorkspaceObservation_;
     std::optional<kit::Uuid> selection_;
     QPointer<TerminalSession> session_;
     kit::ConnectionProfile draft_;

@@ -1,7 +1,8 @@
 /*
- * AppModel's terminal windows: the list of TerminalWindowControllers, the current window and
- * session, the close question for a running session, removing a closed window, and the
- * configuration window's level following the terminal windows'.
+ * AppModel's terminal windows: the list of TerminalWindowControllers, putting a session into a
+ * new or reused window, the current window and session (its workspace's changes re-announced),
+ * the close question for a running session, removing a closed window, stopping every session,
+ * and the configuration window shown, hidden and kept above floating terminal windows.
  */
 #include "app/model/app_model.h"
 
@@ -32,14 +33,52 @@ AppModel::addTerminalWindow(std::unique_ptr<TerminalWindowController> controller
     return *terminalWindows_.back();
 }
 
+bool AppModel::isListed(const TerminalWindowController *controller) const
+{
+    return std::any_of(terminalWindows_.begin(), terminalWindows_.end(),
+                       [&](const auto &each) { return each.get() == controller; });
+}
+
+SessionWorkspace *AppModel::currentWorkspace() const
+{
+    return terminalController_ ? &terminalController_->workspace() : nullptr;
+}
+
+void AppModel::replace(std::unique_ptr<TerminalSession> session, TerminalWindowController *window)
+{
+    if (window) {
+        SessionWorkspace &workspace = window->workspace();
+        workspace.session().stop();
+        // The old session may be the sender of what led here; it goes once control returns.
+        workspace.replaceSession(std::move(session)).release()->deleteLater();
+        window->observeSession();
+    } else {
+        window = &addTerminalWindow(
+            std::make_unique<TerminalWindowController>(*this, std::move(session)));
+    }
+    for (const auto &each : terminalWindows_)
+        each->refreshWindowLevel();
+    refreshConfigurationWindowLevel();
+    activate(*window);
+    services_.presentTerminalWindow(*window);
+    hideConfigurationWindow();
+}
+
+void AppModel::replace(std::unique_ptr<TerminalSession> session, bool inNewWindow)
+{
+    replace(std::move(session), inNewWindow ? nullptr : terminalController());
+}
+
 void AppModel::activate(TerminalWindowController &controller)
 {
-    const bool listed = std::any_of(terminalWindows_.begin(), terminalWindows_.end(),
-                                    [&](const auto &each) { return each.get() == &controller; });
-    if (!listed)
+    if (!isListed(&controller))
         return;
     terminalController_ = &controller;
     setSession(&controller.workspace().session());
+    QObject::disconnect(currentWorkspaceObservation_);
+    currentWorkspaceObservation_ = QObject::connect(&controller.workspace(),
+                                                    &SessionWorkspace::changed, this,
+                                                    &AppModel::objectWillChange);
 }
 
 void AppModel::activateWindow(const SessionWorkspace &workspace)
@@ -61,7 +100,7 @@ bool AppModel::confirmReplacement(TerminalSession *session, QWidget *window,
     QPushButton *disconnect = sheet->addButton("Disconnect and Continue", disconnectResponse);
     sheet->addButton("Cancel", disconnectResponse + 1);
     sheet->setDefaultButton(disconnect);
-    connect(sheet, &QDialog::finished, sheet, [run = std::move(confirmed)](int response) {
+    QObject::connect(sheet, &QDialog::finished, sheet, [run = std::move(confirmed)](int response) {
         if (response == disconnectResponse && run)
             run();
     });
@@ -88,17 +127,67 @@ void AppModel::removeWindow(TerminalWindowController &controller)
         return;
     terminalController_ = nullptr;
     setSession(nullptr);
+    QObject::disconnect(currentWorkspaceObservation_);
     if (!terminalWindows_.empty()) {
         TerminalWindowController &last = *terminalWindows_.back();
         activate(last);
         last.window()->show();
         last.window()->raise();
         last.window()->activateWindow();
-    } else if (configurationWindow_) {
+    } else {
+        showConfiguration(false);
+    }
+}
+
+void AppModel::disconnectAll()
+{
+    for (const auto &controller : terminalWindows_)
+        controller->workspace().session().stop();
+}
+
+std::vector<TerminalSession *> AppModel::runningSessions() const
+{
+    std::vector<TerminalSession *> running;
+    for (const auto &controller : terminalWindows_)
+        if (controller->workspace().session().isRunning())
+            running.push_back(&controller->workspace().session());
+    return running;
+}
+
+void AppModel::showConfiguration(bool reset)
+{
+    if (reset) {
+        setHostKeyImportNotice(std::nullopt);
+        setDraft(defaultSettings());
+        setSavedName("");
+        setSelection(std::nullopt);
+        setCategory("Session");
+        setConnectionError(std::nullopt);
+    }
+    if (draft_.kind == kit::ConnectionKind::serial && category_ == "Session")
+        refreshSerialDevices();
+    if (configurationWindow_) {
         configurationWindow_->show();
         configurationWindow_->raise();
         configurationWindow_->activateWindow();
     }
+    requestConfigurationFocus();
+}
+
+void AppModel::cancelConfiguration()
+{
+    if (TerminalWindowController *current = terminalController(); current && session_) {
+        hideConfigurationWindow();
+        services_.presentTerminalWindow(*current);
+    } else {
+        services_.terminateApplication();
+    }
+}
+
+void AppModel::hideConfigurationWindow()
+{
+    if (configurationWindow_)
+        configurationWindow_->hide();
 }
 
 void AppModel::setConfigurationWindow(QWidget *window)

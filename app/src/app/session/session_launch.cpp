@@ -41,13 +41,18 @@ std::optional<winsize> windowSizeOf(int master)
 
 } // namespace
 
+void TerminalSession::checkLaunchable(const LaunchRequest &request)
+{
+    if (!isExecutableFile(request.path))
+        throw kit::ProfileError("The terminal helper is missing. Rebuild or reinstall Kestrune.");
+    prepareHelperStorageFolder(request.storageDirectory);
+}
+
 void TerminalSession::launch(const LaunchRequest &request, Environment environment)
 {
     if (isRunning_ || child_.pid() >= 0)
         throw kit::ProfileError("Disconnect the current session first.");
-    if (!isExecutableFile(request.path))
-        throw kit::ProfileError("The terminal helper is missing. Rebuild or reinstall Kestrune.");
-    prepareHelperStorageFolder(request.storageDirectory);
+    checkLaunchable(request);
     const HelperInterface helper = HelperInterface::plan(request, options_);
     std::optional<kit::HelperEventChannel> channel;
     if (helper.wantsChannel)

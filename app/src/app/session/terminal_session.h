@@ -113,6 +113,10 @@ public:
     // wants one. Throws kit::ProfileError with the sentence for the user, or the platform's
     // error when the storage folder cannot be made; the session is then unchanged.
     void launch(const LaunchRequest &request, Environment environment = processEnvironment());
+    // The launch's own checks of its request, for callers that must know before they do
+    // anything lasting (such as opening the session log): the program is an executable file
+    // and the helper storage folder is ready. Throws as launch() does.
+    static void checkLaunchable(const LaunchRequest &request);
 
     void resize(int columns, int rows);
     // The selection's text, or with all the whole scrollback and screen.

@@ -66,16 +66,14 @@ TerminalWindowController::TerminalWindowController(AppModel &model,
     // no call that withdraws it earlier.
     cancelBellAttention = [](int) {};
     newSession = [this] {
-        if (model_ && model_->configurationWindow()) {
-            QWidget *configuration = model_->configurationWindow();
-            configuration->show();
-            configuration->raise();
-            configuration->activateWindow();
-        }
+        if (model_)
+            model_->showConfiguration(true);
     };
     restartSession = [this] {
-        if (model_)
-            model_->activateWindow(*workspace_);
+        if (!model_)
+            return;
+        model_->activateWindow(*workspace_);
+        model_->reconnect();
     };
 
     window_ = std::make_unique<TerminalHostWindow>();

@@ -1,0 +1,346 @@
+/*
+ * AppModel's launchers against a fake connection helper that records its arguments and
+ * environment: the per-kind launch, Open's name, the failure sentences and where they go, the
+ * existing-log question asked only once nothing else can refuse, close on exit, the local
+ * terminal's shell, and where the helper is looked for.
+ */
+#include "fake_helper.h"
+
+#include "../qt_application.h"
+
+#include "app/model/helper_programs.h"
+#include "app/model/session_workspace.h"
+#include "app/settings/existing_log_question.h"
+#include "app/window/terminal_host_window.h"
+#include "app/window/terminal_window_controller.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+#include <fstream>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using app_test::LaunchTest;
+using app_test::ScopedVariable;
+using kit::ConnectionKind;
+
+kit::ConnectionProfile profileOf(ConnectionKind kind, const std::string &host = "host.example")
+{
+    return kit::ConnectionProfile("", kind, host, std::nullopt, "me", "", 9600);
+}
+
+// Answers the existing-log question with the button of that text, counting the questions.
+class LogAnswer {
+public:
+    explicit LogAnswer(QString button)
+        : previous_(app::setExistingLogPrompter([this, button](QMessageBox &alert) {
+              ++asked;
+              for (QAbstractButton *each : alert.buttons())
+                  if (each->text() == button)
+                      return each;
+              return static_cast<QAbstractButton *>(nullptr);
+          }))
+    {
+    }
+    ~LogAnswer() { app::setExistingLogPrompter(std::move(previous_)); }
+    int asked = 0;
+
+private:
+    app::ExistingLogPrompter previous_;
+};
+
+TEST_F(LaunchTest, EachKindStartsTheHelperWithItsArgumentsAndNativeFlags)
+{
+    struct Case {
+        ConnectionKind kind;
+        std::string host;
+        bool serial, ssh;
+    };
+    const std::vector<Case> cases = {
+        {ConnectionKind::ssh, "host.example", false, true},
+        {ConnectionKind::serial, "/dev/ttyS0", true, false},
+        {ConnectionKind::raw, "host.example", false, false},
+        {ConnectionKind::telnet, "host.example", false, false},
+        {ConnectionKind::rlogin, "host.example", false, false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        kit::ConnectionProfile profile = profileOf(c.kind, c.host);
+        profile.name = "  named  ";
+        profile.closeOnExit = kit::CloseOnExit::never;
+        model->setConnectionError("earlier");
+        ASSERT_TRUE(model->connect(profile)) << i << " " << model->connectionError().value_or("");
+        EXPECT_EQ(model->connectionError(), std::nullopt);
+
+        app::TerminalWindowController &window = *model->terminalWindows().back();
+        EXPECT_EQ(model->terminalController(), &window);
+        app::TerminalSession &session = window.workspace().session();
+        EXPECT_EQ(model->session(), &session);
+        ASSERT_TRUE(ended(session));
+        EXPECT_EQ(session.title(), "named");
+        const kit::ConnectionProfile validated = profile.validated(false);
+        EXPECT_EQ(window.workspace().profile, validated);
+        EXPECT_FALSE(window.workspace().wasLocal);
+        EXPECT_EQ(session.sshServerIdentity(),
+                  c.ssh ? std::optional<std::string>("host.example:22") : std::nullopt);
+
+        const std::vector<app_test::HelperLaunch> launches = helper.launches();
+        ASSERT_EQ(launches.size(), i + 1);
+        const app_test::HelperLaunch &launch = launches.back();
+        EXPECT_EQ(launch.arguments, validated.trelkArguments()) << i;
+        EXPECT_TRUE(launch.has("TIDEWELL_EVENT_FD")) << i;
+        EXPECT_EQ(launch.has("TIDEWELL_NATIVE_SERIAL"), c.serial) << i;
+        for (const char *key : {"TIDEWELL_NATIVE_REKEY", "TIDEWELL_NATIVE_HOSTKEYS",
+                                "TIDEWELL_NATIVE_AUTH", "TIDEWELL_NATIVE_WARNINGS"})
+            EXPECT_EQ(launch.has(key), c.ssh) << i << " " << key;
+        EXPECT_EQ(launch.environment.at("ZIVADURO"), model->storageDirectory().string());
+    }
+    EXPECT_EQ(model->terminalWindows().size(), cases.size());
+}
+
+TEST_F(LaunchTest, OpenTakesTheSavedNameExceptDefaultSettings)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Default Settings", "draft.example"}, {"Work box", "Work box"}, {"", "draft.example"}};
+    for (const auto &[savedName, title] : cases) {
+        model->updateDraft([](kit::ConnectionProfile &draft) {
+            draft = profileOf(ConnectionKind::telnet, "draft.example");
+            draft.name = "ignored";
+        });
+        model->setSavedName(savedName);
+        model->openDraft();
+        ASSERT_NE(model->session(), nullptr) << savedName;
+        EXPECT_EQ(model->session()->title(), title);
+    }
+}
+
+TEST_F(LaunchTest, FailuresGoToTheConfigurationWindowAndOpenNothing)
+{
+    kit_test::TemporaryFolder files;
+    const std::filesystem::path readable = files / "key.qkf";
+    kit_test::writeFile(readable, "key");
+    const std::string missing = (files / "missing.qkf").string();
+
+    const auto withJumpKey = [&](kit::ConnectionProfile profile, const std::string &path) {
+        kit::ConnectionOptions options = profile.connectionOptions();
+        kit::ProxyOptions proxy;
+        proxy.method = kit::ProxyMethod::sshJump;
+        proxy.host = "jump.example";
+        proxy.jumpPrivateKeyPath = path;
+        options.proxy = proxy;
+        profile.setConnectionOptions(options);
+        return profile;
+    };
+    kit::ConnectionProfile sshWithMissingKey = profileOf(ConnectionKind::ssh);
+    sshWithMissingKey.privateKeyPath = missing;
+    kit::ConnectionProfile privateAgent = profileOf(ConnectionKind::ssh);
+    kit::ConnectionOptions agentOptions;
+    agentOptions.agentSource = kit::AgentSource::tidewell;
+    privateAgent.setConnectionOptions(agentOptions);
+
+    const std::string jumpSentence = "The jump host private-key file cannot be read. Choose an "
+                                     "existing QKF file under Connection \u2192 Proxy.";
+    const std::string keySentence =
+        "The private-key file cannot be read. Choose an existing QKF file.";
+    const std::vector<std::pair<kit::ConnectionProfile, std::string>> cases = {
+        {profileOf(ConnectionKind::ssh, ""), "Enter a host name or device path."},
+        {sshWithMissingKey, keySentence},
+        {withJumpKey(sshWithMissingKey, missing), jumpSentence}, // the jump key is checked first
+        {privateAgent,
+         "The Kestrune agent is not running. Start it under Tools \u2192 SSH Agent, or choose "
+         "Environment agent in SSH \u2192 Auth."},
+    };
+    QWidget configuration;
+    model->setConfigurationWindow(&configuration);
+    for (const auto &[profile, sentence] : cases) {
+        const int focusRequests = model->configurationFocusRequest();
+        EXPECT_FALSE(model->connect(profile)) << sentence;
+        EXPECT_EQ(model->connectionError(), sentence);
+        EXPECT_TRUE(configuration.isVisible());
+        EXPECT_EQ(model->configurationFocusRequest(), focusRequests + 1);
+    }
+    EXPECT_TRUE(model->terminalWindows().empty());
+    EXPECT_TRUE(helper.launches().empty());
+
+    // Other kinds never look at the private-key path; an SSH profile with a readable key or
+    // with none at all passes.
+    kit::ConnectionProfile telnet = profileOf(ConnectionKind::telnet);
+    telnet.privateKeyPath = missing;
+    kit::ConnectionProfile sshWithKey = withJumpKey(profileOf(ConnectionKind::ssh), readable);
+    sshWithKey.privateKeyPath = readable.string();
+    for (const kit::ConnectionProfile &profile : {telnet, sshWithKey, profileOf(ConnectionKind::ssh)})
+        EXPECT_TRUE(model->connect(profile)) << model->connectionError().value_or("");
+    EXPECT_FALSE(configuration.isVisible()) << "a session in a window hides it";
+    model->setConfigurationWindow(nullptr);
+}
+
+TEST_F(LaunchTest, AMissingHelperIsReportedAndNeverLookedForOnPath)
+{
+    helper.remove();
+    const ScopedVariable path("PATH", helper.directory().string() + ":/usr/bin:/bin");
+    EXPECT_FALSE(model->connect(profileOf(ConnectionKind::raw)));
+    EXPECT_EQ(model->connectionError(),
+              "The terminal helper is missing. Rebuild or reinstall Kestrune.");
+    EXPECT_TRUE(model->terminalWindows().empty());
+}
+
+// Every refusal comes before the log is opened: the question is never asked and an old log is
+// never emptied for a session that does not start.
+TEST_F(LaunchTest, AnOldLogSurvivesEveryRefusal)
+{
+    kit_test::TemporaryFolder files;
+    const std::filesystem::path log = files / "session.log";
+    kit_test::writeFile(log, "old log\n");
+    kit::ConnectionProfile profile = profileOf(ConnectionKind::telnet);
+    kit::LoggingOptions logging;
+    logging.mode = kit::SessionLogMode::printable;
+    logging.path = log.string();
+    profile.setLoggingOptions(logging);
+    const LogAnswer overwrite(QStringLiteral("Overwrite"));
+
+    // Restarting into a window that has closed in the meantime.
+    helper.exitWith(1);
+    profile.closeOnExit = kit::CloseOnExit::never;
+    kit::ConnectionProfile first = profile;
+    first.logging.reset();
+    ASSERT_TRUE(model->connect(first));
+    app::TerminalWindowController *closed = &onlyWindow();
+    ASSERT_TRUE(ended(closed->workspace().session()));
+    closed->window()->close();
+    ASSERT_TRUE(model->terminalWindows().empty());
+    EXPECT_FALSE(model->connect(profile, closed));
+    EXPECT_EQ(model->connectionError(), std::nullopt) << "dropped without a report";
+
+    // A profile that chooses the private agent, and a helper that has gone.
+    kit::ConnectionProfile privateAgent = profile;
+    privateAgent.kind = kit::ConnectionKind::ssh;
+    privateAgent.port = 22;
+    kit::ConnectionOptions options;
+    options.agentSource = kit::AgentSource::tidewell;
+    privateAgent.setConnectionOptions(options);
+    EXPECT_FALSE(model->connect(privateAgent));
+    helper.remove();
+    EXPECT_FALSE(model->connect(profile));
+    {
+        const ScopedVariable shell("SHELL", (files / "no-such-shell").string());
+        model->localTerminal(kit::TerminalOptions{}, logging);
+    }
+    EXPECT_EQ(overwrite.asked, 0);
+    EXPECT_EQ(kit_test::readFile(log), "old log\n");
+}
+
+TEST_F(LaunchTest, CancellingTheLogQuestionKeepsTheLogAndSaysWhere)
+{
+    kit_test::TemporaryFolder files;
+    const std::filesystem::path log = files / "session.log";
+    kit_test::writeFile(log, "old log\n");
+    kit::ConnectionProfile profile = profileOf(ConnectionKind::raw);
+    profile.closeOnExit = kit::CloseOnExit::never;
+    ASSERT_TRUE(model->connect(profile));
+    app::TerminalWindowController &window = onlyWindow();
+    ASSERT_TRUE(ended(window.workspace().session()));
+
+    kit::LoggingOptions logging;
+    logging.mode = kit::SessionLogMode::printable;
+    logging.path = log.string();
+    profile.setLoggingOptions(logging);
+    const LogAnswer cancel(QStringLiteral("Cancel"));
+    const std::string sentence =
+        "Session opening was cancelled; the existing log file was preserved.";
+
+    EXPECT_FALSE(model->connect(profile));
+    EXPECT_EQ(model->connectionError(), sentence);
+    model->setConnectionError(std::nullopt);
+    app::TerminalSession *ended = &window.workspace().session();
+    EXPECT_FALSE(model->connect(profile, &window));
+    EXPECT_EQ(&window.workspace().session(), ended);
+    EXPECT_EQ(ended->state(), "Restart failed: " + sentence);
+    EXPECT_EQ(model->connectionError(), std::nullopt);
+    EXPECT_EQ(cancel.asked, 2);
+    EXPECT_EQ(kit_test::readFile(log), "old log\n");
+    EXPECT_EQ(helper.launches().size(), 1u);
+}
+
+TEST_F(LaunchTest, CloseOnExitFollowsThePolicyAndTheStatus)
+{
+    struct Case {
+        std::optional<kit::CloseOnExit> policy;
+        int status;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {kit::CloseOnExit::always, 0, true}, {kit::CloseOnExit::always, 1, true},
+        {kit::CloseOnExit::clean, 0, true},  {kit::CloseOnExit::clean, 1, false},
+        {kit::CloseOnExit::never, 0, false}, {std::nullopt, 0, false},
+    };
+    for (const Case &c : cases) {
+        helper.exitWith(c.status);
+        kit::ConnectionProfile profile = profileOf(ConnectionKind::telnet);
+        profile.closeOnExit = c.policy;
+        ASSERT_TRUE(model->connect(profile));
+        QPointer<app::TerminalSession> session = &model->terminalWindows().back()->workspace().session();
+        const std::size_t windows = model->terminalWindows().size();
+        EXPECT_TRUE(app_test::waitUntil(
+            [&] { return !session || (!session->isRunning() && !session->hasChildProcess()); }, 10s));
+        app_test::waitUntil([] { return false; }, 30ms);
+        EXPECT_EQ(model->terminalWindows().size(), c.closes ? windows - 1 : windows)
+            << int(c.policy.value_or(kit::CloseOnExit::never)) << " " << c.status;
+    }
+}
+
+TEST_F(LaunchTest, ALocalTerminalRunsTheLoginShellWithoutTheHelperChannel)
+{
+    kit_test::TemporaryFolder files;
+    const std::filesystem::path shell = files / "shell";
+    helper.install(shell);
+    const ScopedVariable variable("SHELL", shell.string());
+    kit::TerminalOptions options;
+    options.keepWindowOnTop = true;
+    model->setConnectionError("earlier");
+    model->localTerminal(options);
+    ASSERT_EQ(model->connectionError(), std::nullopt);
+
+    app::SessionWorkspace &workspace = onlyWindow().workspace();
+    EXPECT_EQ(workspace.session().title(), "Local Terminal");
+    EXPECT_TRUE(workspace.wasLocal);
+    EXPECT_EQ(workspace.localOptions, options);
+    EXPECT_EQ(workspace.profile, std::nullopt);
+    ASSERT_TRUE(ended(workspace.session()));
+    app_test::waitUntil([] { return false; }, 30ms);
+    EXPECT_EQ(model->terminalWindows().size(), 1u) << "a local terminal never closes itself";
+
+    std::ifstream in(files / "record");
+    std::string record((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(record.find("\narg:-l\nenv:"), std::string::npos) << record;
+    EXPECT_EQ(record.find("TIDEWELL_"), std::string::npos) << record;
+}
+
+TEST(LocalShell, VerificationRunsUseShThenSHELLThenTheAccountsShell)
+{
+    struct Case {
+        bool verification;
+        std::optional<std::string> variable, account;
+        app::LocalShell expected;
+    };
+    const std::vector<Case> cases = {
+        {true, "/bin/bash", "/bin/zsh", {"/bin/sh", {"-i"}}},
+        {false, "/bin/bash", "/bin/zsh", {"/bin/bash", {"-l"}}},
+        {false, "", "/bin/zsh", {"/bin/zsh", {"-l"}}},
+        {false, std::nullopt, std::nullopt, {"/bin/sh", {"-l"}}},
+    };
+    for (const Case &c : cases) {
+        const app::LocalShell shell = app::localShellFor(c.verification, c.variable, c.account);
+        EXPECT_EQ(shell.path, c.expected.path);
+        EXPECT_EQ(shell.arguments, c.expected.arguments);
+    }
+}
+
+TEST(HelperPrograms, TheHelperSitsInLibexecBesideBin)
+{
+    EXPECT_EQ(app::helperDirectoryBeside("/opt/kestrune/bin"), "/opt/kestrune/libexec/kestrune");
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+/*
+ * FakeHelper and LaunchTest (fake_helper.h).
+ */
+#include "fake_helper.h"
+
+#include "../qt_application.h"
+
+#include "app/window/terminal_window_controller.h"
+
+#include <fstream>
+
+namespace app_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char script[] = R"sh(#!/bin/sh
+dir=$(dirname "$0")
+{
+  echo launch
+  for a in "$@"; do printf 'arg:%s\n' "$a"; done
+  env | sort | sed 's/^/env:/'
+  echo end
+} >> "$dir/record"
+[ -e "$dir/hold" ] && exec sleep 60
+exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
+)sh";
+
+} // namespace
+
+FakeHelper::FakeHelper(const std::filesystem::path &root)
+    : directory_(root / "prefix" / "libexec" / "kestrune")
+{
+    std::filesystem::create_directories(directory_);
+    install(path());
+}
+
+void FakeHelper::install(const std::filesystem::path &path) const
+{
+    kit_test::writeFile(path, script);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+std::vector<HelperLaunch> FakeHelper::launches() const
+{
+    std::vector<HelperLaunch> launches;
+    std::ifstream in(directory_ / "record");
+    for (std::string line; std::getline(in, line);) {
+        if (line == "launch")
+            launches.emplace_back();
+        else if (line.starts_with("arg:"))
+            launches.back().arguments.push_back(line.substr(4));
+        else if (line.starts_with("env:")) {
+            const std::size_t equals = line.find('=');
+            launches.back().environment[line.substr(4, equals - 4)] = line.substr(equals + 1);
+        }
+    }
+    return launches;
+}
+
+void FakeHelper::exitWith(int status) const
+{
+    kit_test::writeFile(directory_ / "status", std::to_string(status) + "\n");
+}
+
+void FakeHelper::hold(bool held) const
+{
+    if (held)
+        kit_test::writeFile(directory_ / "hold", "");
+    else
+        std::filesystem::remove(directory_ / "hold");
+}
+
+void FakeHelper::remove() const { std::filesystem::remove(path()); }
+
+void LaunchTest::SetUpTestSuite() { ensureApplication(); }
+
+LaunchTest::LaunchTest()
+{
+    app::AppModelServices services;
+    services.helperDirectory = [folder = helper.directory()] { return folder; };
+    model = environment.makeModel(std::move(services));
+}
+
+bool LaunchTest::ended(app::TerminalSession &session)
+{
+    return waitUntil([&] { return !session.isRunning() && !session.hasChildProcess(); }, 10s);
+}
+
+app::TerminalWindowController &LaunchTest::onlyWindow() const
+{
+    EXPECT_EQ(model->terminalWindows().size(), 1u);
+    return *model->terminalWindows().front();
+}
+
+} // namespace app_test

@@ -1,0 +1,90 @@
+/*
+ * A fake connection helper for the model's launch tests: a shell script installed as
+ * <folder>/libexec/kestrune/trelk that appends its arguments and environment to a record file,
+ * then exits with the status last set (or keeps running while held). Also a model fixture whose
+ * AppModel looks for its helper there and shows windows without a display.
+ */
+#pragma once
+
+#include "model_environment.h"
+
+#include "app/model/app_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app_test {
+
+// One start of the fake helper as it recorded itself.
+struct HelperLaunch {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    bool has(const std::string &key) const { return environment.contains(key); }
+};
+
+class FakeHelper {
+public:
+    explicit FakeHelper(const std::filesystem::path &root);
+
+    const std::filesystem::path &directory() const { return directory_; }
+    std::filesystem::path path() const { return directory_ / "trelk"; }
+    // Every start so far, oldest first.
+    std::vector<HelperLaunch> launches() const;
+    void exitWith(int status) const;
+    // While held, each start keeps running until it is stopped.
+    void hold(bool held) const;
+    void remove() const;
+    // The fake as a user's shell script, for the local terminal.
+    void install(const std::filesystem::path &path) const;
+
+private:
+    std::filesystem::path directory_;
+};
+
+// An environment variable set for one test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const std::string &value) : name_(name)
+    {
+        if (const char *old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+    ~ScopedVariable()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    std::optional<std::string> old_;
+};
+
+// A model over a user store (no verification run) whose helper is the fake.
+class LaunchTest : public testing::Test {
+protected:
+    static void SetUpTestSuite();
+    LaunchTest();
+
+    // Runs the event loop until the session has ended and handled its child's exit.
+    static bool ended(app::TerminalSession &session);
+    app::TerminalWindowController &onlyWindow() const;
+
+    ModelEnvironment environment{ModelEnvironment::Store::user};
+    FakeHelper helper{environment.root()};
+    std::unique_ptr<app::AppModel> model;
+};
+
+} // namespace app_test
