@@ -16,4 +16,9 @@ QUrl productHelpPage()
     return QUrl(QString::fromLatin1(productSite) + QStringLiteral("/help/"));
 }
 
+QUrl productSupportPage()
+{
+    return QUrl(QString::fromLatin1(productSite) + QStringLiteral("/?support=1"));
+}
+
 } // namespace app

@@ -6,7 +6,8 @@
  * Start-up and state are app_model.cpp, saved sessions app_model_sessions.cpp, choosers, serial
  * devices, the About panel and the data folder app_model_choosers.cpp, printing
  * app_model_printing.cpp, terminal windows app_model_windows.cpp, connecting
- * app_model_connect.cpp, restart and duplication app_model_workspaces.cpp.
+ * app_model_connect.cpp, restart and duplication app_model_workspaces.cpp, live
+ * reconfiguration of a running session app_model_reconfiguration.cpp.
  */
 #pragma once
 
@@ -110,7 +111,13 @@ public:
     // True while the configuration window edits a running session.
     bool isReconfiguring() const { return isReconfiguring_; }
     // The size a reconfiguration asks of the running terminal; absent leaves it as it is.
-    const std::optional<kit::TerminalDimensions> &liveDimensions() const { return liveDimensions_; }
+    const std::optional<kit::TerminalDimensions> &pendingLiveDimensions() const
+    {
+        return liveDimensions_;
+    }
+    // The size editor's value while reconfiguring: the pending size, else the reconfigured
+    // session's grid; setting it sets the pending size.
+    std::optional<kit::TerminalDimensions> liveDimensions() const;
     void setLiveDimensions(std::optional<kit::TerminalDimensions> dimensions);
     const std::vector<std::string> &serialDevices() const { return serialDevices_; }
 
@@ -248,6 +255,19 @@ public:
     // Shows a ready job on its window; unset, the print dialog. Tests replace it.
     std::function<void(std::unique_ptr<TerminalPrintOperation>, QWidget *window)> presentPrintJob;
 
+    // Live reconfiguration (app_model_reconfiguration.cpp).
+    // "Change Settings…": lends the current running session's options to the configuration
+    // window as the draft, keeping the user's own draft to give back.
+    void changeSettings();
+    // "Apply": the draft's terminal and logging options go to the reconfigured session and its
+    // window; problems go to connectionError and keep the reconfiguration open.
+    void applySettings();
+    // Ends a live reconfiguration and restores the configuration window's state.
+    void finishReconfiguration();
+    // Whether the category tree offers the path now.
+    bool categoryAvailable(const std::string &path) const;
+    TerminalSession *reconfigurationSession() const { return reconfigurationSession_; }
+
 signals:
     void objectWillChange();
     void connectionsChanged();
@@ -312,6 +332,18 @@ private:
     std::vector<std::string> serialDevices_;
     AppModelServices services_;
     QPointer<QWidget> aboutPanel_;
+
+    // Live reconfiguration.
+    struct ConfigurationBackup {
+        kit::ConnectionProfile draft;
+        std::string savedName;
+        std::optional<kit::Uuid> selection;
+        std::string category;
+    };
+    void setReconfiguring(bool reconfiguring);
+    TerminalWindowController *windowShowing(const TerminalSession &session) const;
+    QPointer<TerminalSession> reconfigurationSession_;
+    std::optional<ConfigurationBackup> configurationBackup_;
 };
 
 template <typename T>

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,6 +89,16 @@ std::optional<int> PtyChild::poll()
         return std::nullopt;
     pid_ = -1;
     return status;
+}
+
+void PtyChild::killAndReap()
+{
+    if (pid_ < 1)
+        return;
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
 }
 
 void PtyChild::discardUnreadInput()

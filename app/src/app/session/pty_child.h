@@ -55,6 +55,8 @@ public:
     // The child's status once it has ended (exit code, or 128 + signal), after which pid()
     // is -1; nothing while it runs or when there is no child.
     std::optional<int> poll();
+    // SIGKILL to a child not yet reaped and a blocking wait for it by its pid.
+    void killAndReap();
     // Drops what the child has not read yet from the terminal's input queue.
     void discardUnreadInput();
     void resize(int columns, int rows);

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 
 namespace app {
 
@@ -122,6 +123,21 @@ void TerminalSession::stop()
     kx_terminal_discard_input(engine_);
     setState("Disconnecting\u2026");
     setRunning(false);
+}
+
+bool TerminalSession::reapEndedChild()
+{
+    if (const std::optional<int> status = child_.poll())
+        exitStatus_ = status;
+    return child_.pid() < 1;
+}
+
+void TerminalSession::killChild()
+{
+    if (child_.pid() < 1)
+        return;
+    child_.killAndReap();
+    exitStatus_ = 128 + SIGKILL;
 }
 
 void TerminalSession::reportRestartFailure(const std::string &message)

@@ -126,6 +126,10 @@ public:
     // still there; without a child only the input and the log are finished.
     void stop();
     void reportRestartFailure(const std::string &message);
+    // For quitting, after stop(): true once no child is left, reaping one that has ended.
+    bool reapEndedChild();
+    // For quitting: kills a child that is still there and waits for it.
+    void killChild();
 
     // Live changes; each throws kit::ProfileError with the sentence to show (or the
     // validation's own error) and then changes nothing. Only a running session takes them,

@@ -1,0 +1,138 @@
+/*
+ * AppModel's live reconfiguration: "Change Settings…" lends a running session's terminal and
+ * logging options to the configuration window as the draft and keeps the user's own state
+ * aside; "Apply" validates the edited options and hands them to the session and its window
+ * (terminal_window_controller.h); ending it gives the configuration window its state back.
+ */
+#include "app/model/app_model.h"
+
+#include "app/config/configuration_node.h"
+#include "app/model/session_workspace.h"
+#include "app/settings/existing_log_question.h"
+#include "app/window/terminal_host_window.h"
+#include "app/window/bring_to_front.h"
+#include "app/window/terminal_window_controller.h"
+
+#include "kit/profile_error.h"
+
+namespace app {
+
+namespace {
+
+constexpr char closedSessionSentence[] =
+    "This session has closed. Cancel these changes and open another session.";
+
+} // namespace
+
+std::optional<kit::TerminalDimensions> AppModel::liveDimensions() const
+{
+    if (liveDimensions_)
+        return liveDimensions_;
+    if (!isReconfiguring_ || !reconfigurationSession_)
+        return std::nullopt;
+    try {
+        return kit::TerminalDimensions(reconfigurationSession_->columns(),
+                                       reconfigurationSession_->rows());
+    } catch (const kit::ProfileError &) {
+        return std::nullopt;
+    }
+}
+
+void AppModel::setReconfiguring(bool reconfiguring)
+{
+    publish(isReconfiguring_, reconfiguring, &AppModel::isReconfiguringChanged);
+}
+
+TerminalWindowController *AppModel::windowShowing(const TerminalSession &session) const
+{
+    for (const auto &controller : terminalWindows_)
+        if (&controller->workspace().session() == &session)
+            return controller.get();
+    return nullptr;
+}
+
+bool AppModel::categoryAvailable(const std::string &path) const
+{
+    return app::categoryAvailable(path, isReconfiguring_);
+}
+
+void AppModel::changeSettings()
+{
+    TerminalSession *target = session_;
+    if (!target || !target->isRunning())
+        return;
+    if (isReconfiguring_ && reconfigurationSession_ != target)
+        finishReconfiguration();
+    if (!isReconfiguring_) {
+        configurationBackup_ = ConfigurationBackup{draft_, savedName_, selection_, category_};
+        reconfigurationSession_ = target;
+        updateDraft([target](kit::ConnectionProfile &draft) {
+            draft.terminal = target->options();
+            draft.logging = target->loggingOptions();
+        });
+        setReconfiguring(true);
+    }
+    setCategory("Terminal");
+    setConnectionError(std::nullopt);
+    if (configurationWindow_) {
+        bringToFront(*configurationWindow_);
+    }
+}
+
+void AppModel::applySettings()
+{
+    TerminalSession *target = reconfigurationSession_;
+    TerminalWindowController *controller = target ? windowShowing(*target) : nullptr;
+    if (!isReconfiguring_ || !controller) {
+        setConnectionError(std::string(closedSessionSentence));
+        return;
+    }
+    try {
+        const kit::TerminalOptions options = draft_.terminal.value_or(kit::TerminalOptions());
+        options.validate();
+        const kit::LoggingOptions logging = draft_.logging.value_or(kit::LoggingOptions());
+        logging.validate();
+        if (logging != target->loggingOptions())
+            target->reconfigureLogging(logging, &askAboutExistingLogFile);
+        // A logging change made above stays in force if this refuses.
+        target->reconfigure(options);
+    } catch (const std::exception &error) {
+        setConnectionError(errorDescription(error));
+        return;
+    }
+
+    activate(*controller);
+    // A restart or a duplicate of this window uses the new options.
+    SessionWorkspace &workspace = controller->workspace();
+    if (workspace.wasLocal) {
+        workspace.localOptions = target->options();
+        workspace.localLogging = target->loggingOptions();
+    } else if (workspace.profile) {
+        workspace.profile->terminal = target->options();
+        workspace.profile->logging = target->loggingOptions();
+    }
+    finishReconfiguration();
+    if (configurationWindow_)
+        configurationWindow_->hide();
+    if (QWidget *window = controller->window()) {
+        bringToFront(*window);
+    }
+}
+
+void AppModel::finishReconfiguration()
+{
+    if (configurationBackup_) {
+        ConfigurationBackup backup = std::move(*configurationBackup_);
+        setDraft(std::move(backup.draft));
+        setSavedName(std::move(backup.savedName));
+        setSelection(std::move(backup.selection));
+        setCategory(std::move(backup.category));
+    }
+    setLiveDimensions(std::nullopt);
+    configurationBackup_.reset();
+    reconfigurationSession_ = nullptr;
+    setReconfiguring(false);
+    setConnectionError(std::nullopt);
+}
+
+} // namespace app

@@ -1,0 +1,340 @@
+/*
+ * KestruneApp: start-up of the application's objects and windows, the menu commands carried out
+ * on the model, the current session, the update controller and the focused widget, and the
+ * program entry with its single-instance check.
+ */
+#include "app/shell/kestrune_app.h"
+
+#include "app/canvas/terminal_canvas.h"
+#include "app/config/content_view.h"
+#include "app/config/product_links.h"
+#include "app/model/app_model.h"
+#include "app/model/session_workspace.h"
+#include "app/preferences/settings_view.h"
+#include "app/session/standard_descriptors.h"
+#include "app/shell/app_delegate.h"
+#include "app/shell/application_menus.h"
+#include "app/shell/quit_signals.h"
+#include "app/shell/single_instance.h"
+#include "app/updates/app_updates.h"
+#include "app/window/terminal_host_window.h"
+#include "app/window/bring_to_front.h"
+#include "app/window/terminal_window_controller.h"
+
+#include <tidewell/kx.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QProcessEnvironment>
+#include <QVBoxLayout>
+
+#include <csignal>
+
+namespace app {
+
+namespace {
+
+// A window of its own around one content widget, sized by it.
+std::unique_ptr<QWidget> windowAround(QWidget *content, const char *title, const char *name)
+{
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    window->setObjectName(QString::fromLatin1(name));
+    window->setWindowTitle(QString::fromUtf8(title));
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    content->setParent(window.get());
+    layout->addWidget(content);
+    return window;
+}
+
+// The widget that answers copy and paste: the focused one or the nearest of its parents that
+// has the operation, as a responder chain would.
+bool sendToResponder(const char *operation, CanvasAction canvasAction)
+{
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (auto *canvas = qobject_cast<TerminalCanvas *>(widget)) {
+            if (canvas->isEnabled(canvasAction))
+                canvas->perform(canvasAction);
+            return true;
+        }
+        if (widget->metaObject()->indexOfMethod(QByteArray(operation) + "()") >= 0)
+            return QMetaObject::invokeMethod(widget, operation);
+        if (widget->isWindow())
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
+KestruneApp::KestruneApp(QObject *parent)
+    : QObject(parent),
+      settings_(QSettings::NativeFormat, QSettings::UserScope, "kestrune", "kestrune"),
+      model_(std::make_unique<AppModel>()),
+      updates_(std::make_unique<AppUpdates>(AppUpdates::buildFeedValue(),
+                                            QProcessEnvironment::systemEnvironment(), settings_)),
+      delegate_(std::make_unique<AppDelegate>())
+{
+    contentView_ = new ContentView(*model_);
+    configurationWindow_ = windowAround(contentView_, configurationTitle, "configuration");
+    menus_ = std::make_unique<ApplicationMenus>([this] { return menuState(); },
+                                                [this](MenuCommand command) { perform(command); },
+                                                &KestruneApp::hasOperation);
+    connect(contentView_, &ContentView::applyRequested, model_.get(), &AppModel::applySettings);
+
+    // The menus follow the model, the current window's session, the update controller, the
+    // configuration window's undo actions and the focus.
+    connect(model_.get(), &AppModel::objectWillChange, menus_.get(),
+            &ApplicationMenus::scheduleRefresh);
+    connect(model_.get(), &AppModel::sessionChanged, this, &KestruneApp::observeCurrentWorkspace);
+    connect(updates_.get(), &AppUpdates::canCheckChanged, menus_.get(),
+            &ApplicationMenus::scheduleRefresh);
+    connect(&contentView_->undoRegistry(), &UndoRegistry::changed, menus_.get(),
+            &ApplicationMenus::scheduleRefresh);
+    connect(qApp, &QApplication::focusChanged, menus_.get(), &ApplicationMenus::scheduleRefresh);
+
+    // Closing the last window keeps the application running with its menus.
+    QApplication::setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(this);
+}
+
+KestruneApp::~KestruneApp()
+{
+    qApp->removeEventFilter(this);
+    disconnect(workspaceObservation_);
+}
+
+bool KestruneApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && widget->windowType() == Qt::Window) {
+            menus_->install(*widget);
+            if (widget == configurationWindow_.get())
+                configurationAppeared();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KestruneApp::configurationAppeared()
+{
+    // The appearance action: the delegate learns the model, the application comes forward.
+    delegate_->model = model_.get();
+    configurationWindow_->raise();
+    configurationWindow_->activateWindow();
+}
+
+void KestruneApp::observeCurrentWorkspace()
+{
+    disconnect(workspaceObservation_);
+    if (TerminalWindowController *controller = model_->terminalController())
+        workspaceObservation_ = connect(&controller->workspace(), &SessionWorkspace::changed,
+                                        menus_.get(), &ApplicationMenus::scheduleRefresh);
+}
+
+bool KestruneApp::configurationIsActive() const
+{
+    QWidget *active = QApplication::activeWindow();
+    return active && active == configurationWindow_.get();
+}
+
+void KestruneApp::showConfigurationWindow()
+{
+    bringToFront(*configurationWindow_);
+}
+
+void KestruneApp::showSettings()
+{
+    if (!settingsWindow_)
+        settingsWindow_ = windowAround(new SettingsView(*model_, *updates_), settingsTitle, "settings");
+    bringToFront(*settingsWindow_);
+}
+
+MenuState KestruneApp::menuState() const
+{
+    MenuState state = app::menuState(*model_, *updates_);
+    state.hasActiveWindow = QApplication::activeWindow() != nullptr;
+    if (configurationIsActive()) {
+        const UndoRegistry &undo = contentView_->undoRegistry();
+        state.canUndo = undo.canUndo();
+        state.canRedo = undo.canRedo();
+        state.undoName = undo.undoActionName();
+        state.redoName = undo.redoActionName();
+    }
+    return state;
+}
+
+bool KestruneApp::hasOperation(MenuCommand command)
+{
+    switch (command) {
+    // Their subsystems are not part of this build yet.
+    case MenuCommand::localTerminal:
+    case MenuCommand::importHostKeys:
+    case MenuCommand::importHostCAs:
+    case MenuCommand::importSessions:
+    case MenuCommand::exportSessions:
+    case MenuCommand::printTerminal:
+    case MenuCommand::sshAgent:
+    case MenuCommand::sshKeys:
+    case MenuCommand::fileTransfer:
+    case MenuCommand::sftpConsole:
+    case MenuCommand::duplicateSession:
+    case MenuCommand::restartSession:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void KestruneApp::perform(MenuCommand command)
+{
+    TerminalSession *session = model_->session();
+    switch (command) {
+    case MenuCommand::about:
+        model_->showAbout();
+        break;
+    case MenuCommand::checkForUpdates:
+        updates_->requestCheck();
+        break;
+    case MenuCommand::preferences:
+        showSettings();
+        break;
+    case MenuCommand::quit:
+        delegate_->requestQuit();
+        break;
+    case MenuCommand::newSession:
+    case MenuCommand::configuration:
+        showConfigurationWindow();
+        model_->requestConfigurationFocus();
+        break;
+    case MenuCommand::showAppData:
+        model_->showAppDataInFinder();
+        break;
+    case MenuCommand::undo:
+        if (configurationIsActive())
+            contentView_->undoRegistry().undo();
+        break;
+    case MenuCommand::redo:
+        if (configurationIsActive())
+            contentView_->undoRegistry().redo();
+        break;
+    case MenuCommand::copy:
+    case MenuCommand::paste:
+        copyOrPaste(command);
+        break;
+    case MenuCommand::eventLog:
+        if (TerminalWindowController *controller = model_->terminalController())
+            controller->showEventLog();
+        break;
+    case MenuCommand::changeSettings:
+        model_->changeSettings();
+        break;
+    case MenuCommand::repeatKeyExchange:
+        if (session)
+            session->nativeRequests().repeatKeyExchange();
+        break;
+    case MenuCommand::sendBreak:
+        if (session)
+            session->nativeRequests().sendBreak();
+        break;
+    case MenuCommand::disconnect:
+        if (session)
+            session->stop();
+        break;
+    case MenuCommand::resetTerminal:
+        if (session)
+            session->resetTerminal();
+        break;
+    case MenuCommand::clearScrollback:
+        clearScrollback();
+        break;
+    case MenuCommand::copyAll:
+        copyAllToClipboard();
+        break;
+    case MenuCommand::minimize:
+        if (QWidget *active = QApplication::activeWindow())
+            active->showMinimized();
+        break;
+    case MenuCommand::zoom:
+        zoomActiveWindow();
+        break;
+    case MenuCommand::bringAllToFront:
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() == Qt::Window)
+                window->raise();
+        break;
+    case MenuCommand::help:
+        QDesktopServices::openUrl(productHelpPage());
+        break;
+    case MenuCommand::support:
+        QDesktopServices::openUrl(productSupportPage());
+        break;
+    default:
+        break;
+    }
+}
+
+void KestruneApp::copyOrPaste(MenuCommand command)
+{
+    if (command == MenuCommand::copy)
+        sendToResponder("copy", CanvasAction::copy);
+    else
+        sendToResponder("paste", CanvasAction::paste);
+}
+
+void KestruneApp::clearScrollback()
+{
+    if (TerminalSession *session = model_->session()) {
+        kx_terminal_clear_scrollback(session->engine());
+        session->notifyViewChange();
+    }
+}
+
+void KestruneApp::copyAllToClipboard()
+{
+    if (TerminalSession *session = model_->session())
+        if (const std::string text = session->copy(true); !text.empty())
+            session->clipboardWriter(text);
+}
+
+void KestruneApp::zoomActiveWindow()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (auto *terminal = qobject_cast<TerminalHostWindow *>(active))
+        terminal->zoom();
+    else if (active)
+        active->isMaximized() ? active->showNormal() : active->showMaximized();
+}
+
+int KestruneApp::run(int argc, char **argv)
+{
+    ensureStandardDescriptors();
+    // Writes to a closed pipe or socket fail with EPIPE instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kestrune"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestrune"));
+
+    // A verification run is a process of its own, never forwarded to a running instance.
+    const bool verificationRun =
+        QProcessEnvironment::systemEnvironment().contains(QStringLiteral("APP_STORE"));
+    SingleInstance instance(SingleInstance::defaultSocketPath());
+    if (!verificationRun && instance.claim() == SingleInstance::Claim::forwarded)
+        return 0;
+
+    KestruneApp kestrune;
+    // Starting the program again asks for the configuration window, whatever is on screen.
+    connect(&instance, &SingleInstance::reopenRequested, &kestrune,
+            [&kestrune] { kestrune.delegate().reopen(false); });
+    // A quit asked from outside is answered like the Quit item.
+    QuitSignals termination;
+    connect(&termination, &QuitSignals::quitRequested, &kestrune,
+            [&kestrune] { kestrune.delegate().requestQuit(); });
+    kestrune.showConfigurationWindow();
+    return application.exec();
+}
+
+} // namespace app
