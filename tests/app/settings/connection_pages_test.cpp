@@ -269,13 +269,29 @@ TEST_F(ConnectionPagesTest, PickersStoreTheirChoices)
 TEST_F(ConnectionPagesTest, PagesRegisterTheirLayoutProbes)
 {
     app::GridProbes::forceEnabled(true);
-    const std::pair<const char *, const char *> pages[] = {
-        {"Connection", "connection-options"},   {"Connection/SSH/TTY", "connection-options"},
-        {"Connection/Data", "connection-data"}, {"Connection/Telnet", "telnet-options"},
-        {"Connection/Rlogin", "rlogin-options"},
+    struct Page {
+        const char *category, *name;
+        const char *area = nullptr; // when it differs from the probe's name
     };
-    for (const auto &[category, name] : pages) {
-        const std::string probe = std::string("probe:") + name, area = std::string("area:") + name;
+    const Page pages[] = {
+        {"Connection", "connection-options"},
+        {"Connection/SSH/TTY", "connection-options"},
+        {"Connection/Data", "connection-data"},
+        {"Connection/Telnet", "telnet-options"},
+        {"Connection/Rlogin", "rlogin-options"},
+        {"Connection/Proxy", "proxy-settings"},
+        {"Connection/SSH/Tunnels", "forwarding"},
+        {"Connection/SSH/Kex", "kex-options"},
+        {"Connection/SSH/Kex", "rekey-options"},
+        {"Connection/SSH/Cipher", "cipher-order"},
+        {"Connection/SSH/Cipher", "ssh2-des-policy"},
+        {"Connection/SSH/Host keys", "prefer-known-host-keys", "host-key-policy"},
+        {"Connection/SSH/Host keys", "host-key-pins"},
+        {"Connection/SSH/Host keys", "host-key-order"},
+    };
+    for (const auto &[category, probeName, areaName] : pages) {
+        const std::string name = areaName ? areaName : probeName;
+        const std::string probe = std::string("probe:") + probeName, area = std::string("area:") + name;
         {
             std::unique_ptr<QWidget> shown = page(category);
             shown->resize(400, 300);
