@@ -1,10 +1,11 @@
 /*
  * DraftPages: a real model over a private environment, its draft, and the page of a category as
- * the configuration window builds it; for the tests of the connection pages that store into the
- * draft's connection record.
+ * the configuration window builds it, or the window's content on screen; for the tests of the
+ * connection pages that store into the draft's connection record.
  */
 #pragma once
 
+#include "app/config/content_view.h"
 #include "app/config/panel_dispatch.h"
 
 #include "../model/model_environment.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +44,18 @@ protected:
     {
         model->setCategory(category);
         return std::unique_ptr<QWidget>(app::buildPanel(app::PanelContext::of(*model)));
+    }
+    // The configuration window's content on `category`, shown and active, so that focus and the
+    // window's Return work as for a user.
+    std::unique_ptr<app::ContentView> activeWindow(const std::string &category)
+    {
+        using namespace std::chrono_literals;
+        model->setCategory(category);
+        auto view = std::make_unique<app::ContentView>(*model);
+        view->show();
+        view->activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return view->isActiveWindow(); }, 2s));
+        return view;
     }
     kit::ConnectionOptions options() const { return model->draft().connectionOptions(); }
 

@@ -6,8 +6,6 @@
  */
 #include "app/settings/forwarding_settings.h"
 
-#include "app/config/content_view.h"
-
 #include "draft_pages.h"
 #include "settings_test_support.h"
 
@@ -22,7 +20,6 @@ using app::ForwardingSettings;
 using app_test::named;
 using app_test::withText;
 using kit::PortForwarding;
-using namespace std::chrono_literals;
 
 QStringList lines(const ForwardingSettings &page)
 {
@@ -195,17 +192,13 @@ TEST_F(ForwardingSettingsTest, UpdateReplacesTheSelectedRuleAndRemoveDropsIt)
 
 TEST_F(ForwardingSettingsTest, AddTakesThePortStillBeingTyped)
 {
-    model->setCategory("Connection/SSH/Tunnels");
-    app::ContentView view(*model);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(app_test::waitUntil([&] { return view.isActiveWindow(); }, 2s));
-    QLineEdit *port = named<QLineEdit>(view.panelArea(), "Source port");
+    std::unique_ptr<app::ContentView> view = activeWindow("Connection/SSH/Tunnels");
+    QLineEdit *port = named<QLineEdit>(view->panelArea(), "Source port");
     ASSERT_NE(port, nullptr);
     port->setFocus();
     port->selectAll();
     QTest::keyClicks(port, "2222");
-    withText<QPushButton>(view.panelArea(), "Add")->click(); // a click that takes no focus
+    withText<QPushButton>(view->panelArea(), "Add")->click(); // a click that takes no focus
     ASSERT_EQ(options().forwardings.size(), 1u);
     EXPECT_EQ(options().forwardings[0].sourcePort, 2222);
 }

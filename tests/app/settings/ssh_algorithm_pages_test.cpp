@@ -2,8 +2,8 @@
  * The SSH algorithm pages: the order editor over each of the three preference orders (the
  * stock order while none is stored, a move storing a complete order, "Backend default" dropping
  * it, no typed text), and the cipher, host-key and key-exchange pages over a real draft: the
- * rekey limits first among the window's text fields and stored as typed, the pins, and every
- * control disabled outside SSH.
+ * rekey limits first among the window's text fields and stored as typed, the pins (Return in
+ * them a new line, not the window's Open), and every control disabled outside SSH.
  */
 #include "app/settings/order_list_editor.h"
 
@@ -218,6 +218,43 @@ TEST_F(SSHAlgorithmPagesTest, HostKeyPinsAndPolicyAreStoredWithEmptyPinsAsAbsent
     updateOptions([](kit::ConnectionOptions &o) { o.hostKeyPinsText = "SHA256:xyz"; });
     EXPECT_EQ(pins->toPlainText(), "SHA256:xyz");
 
+}
+
+TEST_F(SSHAlgorithmPagesTest, ReturnInThePinsStartsANewLineInsteadOfOpening)
+{
+    std::unique_ptr<app::ContentView> view = activeWindow("Connection/SSH/Host keys");
+    int opened = 0;
+    QObject::connect(view.get(), &app::ContentView::openRequested, view.get(), [&] { ++opened; });
+    auto *pins = named<QPlainTextEdit>(view->panelArea(), "Expected host-key fingerprints");
+    ASSERT_NE(pins, nullptr);
+    pins->setFocus();
+    QTest::keyClicks(pins, QStringLiteral("SHA256:abc"));
+    QTest::keyClick(pins, Qt::Key_Return);
+    QTest::keyClicks(pins, QStringLiteral("SHA256:def"));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(options().hostKeyPinsText, "SHA256:abc\nSHA256:def");
+
+    // Elsewhere on the page Return still opens.
+    auto *prefer = named<QComboBox>(view->panelArea(), "Prefer known host keys");
+    prefer->setFocus();
+    QTest::keyClick(prefer, Qt::Key_Return);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(SSHAlgorithmPagesTest, InTheWindowTheSelectionSurvivesEachMove)
+{
+    std::unique_ptr<app::ContentView> view = activeWindow("Connection/SSH/Kex");
+    auto *editor = view->panelArea()->findChild<OrderListEditor *>();
+    ASSERT_NE(editor, nullptr);
+    editor->list()->item(0)->setSelected(true);
+    editor->moveDownButton()->click();
+    QCoreApplication::processEvents();
+    editor = view->panelArea()->findChild<OrderListEditor *>();
+    ASSERT_NE(editor, nullptr);
+    editor->moveDownButton()->click();
+    std::vector<std::string> expected = kit::SSHKexOrder.identifiers();
+    std::rotate(expected.begin(), expected.begin() + 1, expected.begin() + 3);
+    EXPECT_EQ(options().sshKexOrder, Order(expected));
 }
 
 TEST_F(SSHAlgorithmPagesTest, TheSwitchesStoreTheChosenState)
