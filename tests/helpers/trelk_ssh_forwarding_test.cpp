@@ -33,6 +33,7 @@
 namespace {
 
 using namespace sshtest;
+using trelktest::ScopedEnv;
 using ssh::ForwardKind;
 using trelk::ForwardingRule;
 using trelk::ForwardingSettings;
@@ -122,22 +123,6 @@ TEST(TrelkForwardingRules, ReadsShortFormsAndRefusesMalformedOnes)
         }
     }
 }
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::optional<std::string> &value) : name_(name)
-    {
-        if (const char *old = std::getenv(name))
-            old_ = old;
-        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
 
 TEST(TrelkForwardingRules, SettingsComeFromTheCommandLineTransportLineAndStoredDefaults)
 {

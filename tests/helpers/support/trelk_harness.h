@@ -3,6 +3,7 @@
  * reads its JSON report; TrelkProcess runs the built trelk on a pseudo-terminal, as the
  * application does, with a chosen environment, an optional real event channel (kit's
  * application end) and a private storage folder, and collects its terminal output and frames.
+ * Also the stored defaults a storage folder starts with, and a scoped environment variable.
  */
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/types.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,6 +78,22 @@ private:
 
 // The path of the built helper.
 std::string trelkPath();
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::optional<std::string> &value) : name_(name)
+    {
+        if (const char *old = std::getenv(name))
+            old_ = old;
+        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char *name_;
+    std::optional<std::string> old_;
+};
 // A storage folder's "Default Settings" file with these key=value lines.
 void writeDefaultSettings(const std::string &storage, const std::vector<std::string> &lines);
 
