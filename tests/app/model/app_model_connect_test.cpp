@@ -289,6 +289,23 @@ TEST_F(LaunchTest, CloseOnExitFollowsThePolicyAndTheStatus)
         EXPECT_EQ(model->terminalWindows().size(), c.closes ? windows - 1 : windows)
             << int(c.policy.value_or(kit::CloseOnExit::never)) << " " << c.status;
     }
+
+    // A session whose log failed keeps its window, so the log error stays in view.
+    helper.exitWith(0);
+    kit::ConnectionProfile profile = profileOf(ConnectionKind::telnet);
+    profile.closeOnExit = kit::CloseOnExit::always;
+    kit::LoggingOptions logging;
+    logging.mode = kit::SessionLogMode::raw;
+    logging.path = "/dev/full";
+    logging.existingFile = kit::ExistingLogFile::append;
+    logging.includeHeader = false;
+    profile.setLoggingOptions(logging);
+    ASSERT_TRUE(model->connect(profile)) << model->connectionError().value_or("");
+    app::TerminalWindowController &window = *model->terminalWindows().back();
+    ASSERT_TRUE(ended(window.workspace().session()));
+    app_test::waitUntil([] { return false; }, 30ms);
+    EXPECT_TRUE(window.workspace().session().loggingError().has_value());
+    EXPECT_EQ(model->terminalWindows().back().get(), &window);
 }
 
 TEST_F(LaunchTest, ALocalTerminalRunsTheLoginShellWithoutTheHelperChannel)

@@ -23,6 +23,7 @@ dir=$(dirname "$0")
   env | sort | sed 's/^/env:/'
   echo end
 } >> "$dir/record"
+echo "fake helper"
 [ -e "$dir/hold" ] && exec sleep 60
 exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
 )sh";

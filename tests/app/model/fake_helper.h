@@ -1,8 +1,8 @@
 /*
  * A fake connection helper for the model's launch tests: a shell script installed as
  * <folder>/libexec/kestrune/trelk that appends its arguments and environment to a record file,
- * then exits with the status last set (or keeps running while held). Also a model fixture whose
- * AppModel looks for its helper there and shows windows without a display.
+ * prints one line, then exits with the status last set (or keeps running while held). Also a
+ * model fixture whose AppModel looks for its helper there and shows windows without a display.
  */
 #pragma once
 
