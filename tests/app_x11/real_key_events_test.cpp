@@ -3,7 +3,7 @@
  * canvas of a session whose python3 child writes, in hex, every byte it reads. So the X
  * keymap, Qt's platform plugin and the canvas's key routing are checked together.
  */
-#include "x_display.h"
+#include "x_application.h"
 
 #include "../app/qt_application.h"
 #include "../app/session/session_test_support.h"
@@ -14,10 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTest>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -26,31 +24,9 @@ using namespace std::chrono_literals;
 
 class RealKeyEventsTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        try {
-            display = new app_test::XDisplay;
-        } catch (const std::exception &e) {
-            startFailure = e.what();
-            return;
-        }
-        setenv("DISPLAY", display->name().c_str(), 1);
-        setenv("XAUTHORITY", display->authorityFile().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        app_test::ensureApplication();
-    }
-
-    // The application goes before its server.
-    static void TearDownTestSuite()
-    {
-        delete qApp;
-        delete display;
-        display = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_NE(display, nullptr) << startFailure;
+        ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
         session = std::make_unique<app::TerminalSession>(kit::TerminalOptions{});
         source = std::make_unique<app::SessionGridSource>(*session);
         canvas = std::make_unique<app::TerminalCanvas>(*source);
@@ -95,8 +71,6 @@ protected:
         return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
 
-    static inline app_test::XDisplay *display = nullptr;
-    static inline std::string startFailure;
     std::unique_ptr<app::TerminalSession> session;
     std::unique_ptr<app::SessionGridSource> source;
     std::unique_ptr<app::TerminalCanvas> canvas;
@@ -126,7 +100,7 @@ TEST_F(RealKeyEventsTest, TypedKeysReachTheChildAsTheirBytes)
     for (const auto &row : rows) {
         std::vector<std::string> command{"key"};
         command.insert(command.end(), row.keys.begin(), row.keys.end());
-        ASSERT_TRUE(display->xdotool(command)) << row.what;
+        ASSERT_TRUE(app_test::xDisplay()->xdotool(command)) << row.what;
         expected += row.hex;
         const bool arrived = app_test::waitUntil([&] { return readSoFar() == expected; }, 5s);
         EXPECT_TRUE(arrived) << row.what << ": the child read " << readSoFar().value_or("?")

@@ -26,11 +26,11 @@ namespace {
 
 std::string randomCookie()
 {
-    std::random_device random;
+    std::random_device device;
     std::string hex;
     static const char digits[] = "0123456789abcdef";
     for (int i = 0; i < 16; ++i) {
-        const unsigned byte = random() & 0xff;
+        const unsigned byte = device() & 0xff;
         hex += digits[byte >> 4];
         hex += digits[byte & 15];
     }

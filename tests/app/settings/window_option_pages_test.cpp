@@ -1,11 +1,8 @@
 /*
  * The Window pages over the terminal options of a real model's draft: the selection page's
  * mouse preset and switches, the translation pickers, the clipboard sections and word classes of
- * the copy page, the colour page's palette channels and options, and every page of the
- * configuration window fitting its pane without moving the window.
+ * the copy page, and the colour page's palette channels and options.
  */
-#include "app/config/configuration_node.h"
-#include "app/config/content_view.h"
 #include "app/config/panel_dispatch.h"
 #include "app/settings/colour_settings.h"
 #include "app/settings/setting_texts.h"
@@ -17,17 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
-#include <set>
-#include <utility>
 
 namespace {
 
@@ -263,107 +255,6 @@ TEST_F(WindowOptionPagesTest, ColourOptionsStoreTheirValues)
         EXPECT_TRUE(b->isChecked());
         b->click();
         EXPECT_FALSE(options().flag(flag)) << kit::rawValue(flag);
-    }
-}
-
-// Whether all of `widget` lies in the pane's visible part.
-bool wholeInView(const QScrollArea *pane, const QWidget *widget)
-{
-    const QRect shown(widget->mapTo(pane->viewport(), QPoint(0, 0)), widget->size());
-    return pane->viewport()->rect().contains(shown);
-}
-
-std::string placeOf(const QScrollArea *pane, const QWidget *widget)
-{
-    const QPoint at = widget->mapTo(pane->viewport(), QPoint(0, 0));
-    return widget->accessibleName().toStdString() + " at " + std::to_string(at.x()) + "," +
-           std::to_string(at.y()) + " " + std::to_string(widget->width()) + "x" +
-           std::to_string(widget->height()) + " in " + std::to_string(pane->viewport()->width()) +
-           "x" + std::to_string(pane->viewport()->height());
-}
-
-// A new page's scroll area takes a few event-loop turns to size itself and decide on its scroll
-// bar; runs them until nothing moves.
-void settle(const QScrollArea *pane)
-{
-    const auto geometry = [pane] {
-        return std::make_pair(pane->viewport()->size(), pane->widget()->size());
-    };
-    for (int turn = 0; turn < 20; ++turn) {
-        const auto before = geometry();
-        QCoreApplication::processEvents();
-        if (geometry() == before)
-            return;
-    }
-    ADD_FAILURE() << "the pane never settles";
-}
-
-bool takesTabFocus(const QWidget *widget)
-{
-    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible();
-}
-
-// The fields Tab reaches, from the page's first control on, each checked wholly in view as the
-// pane scrolls to follow the focus; stops when the focus leaves the page or comes round again.
-std::set<const QLineEdit *> tabThroughPage(const std::string &category, QScrollArea *pane)
-{
-    QWidget *content = pane->widget();
-    QWidget *first = content->nextInFocusChain();
-    while (first != content && !(content->isAncestorOf(first) && takesTabFocus(first)))
-        first = first->nextInFocusChain();
-    std::set<const QLineEdit *> reached;
-    if (first == content)
-        return reached;
-    first->setFocus(Qt::TabFocusReason);
-    for (int presses = 0; presses < 200; ++presses) {
-        QWidget *focused = QApplication::focusWidget();
-        if (!focused || !content->isAncestorOf(focused) || (presses > 0 && focused == first))
-            return reached;
-        if (auto *field = qobject_cast<QLineEdit *>(focused)) {
-            reached.insert(field);
-            EXPECT_TRUE(wholeInView(pane, field)) << category << " " << placeOf(pane, field);
-        }
-        QTest::keyClick(focused, Qt::Key_Tab);
-    }
-    ADD_FAILURE() << category << ": Tab never leaves the page";
-    return reached;
-}
-
-TEST_F(WindowOptionPagesTest, EveryPageFitsThePaneWidthAndScrollsToEachFieldInAFixedWindow)
-{
-    app::ContentView view(*model);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    const QRect frame = view.frameGeometry();
-    for (const std::string &category : app::ConfigurationNode::paths()) {
-        model->setCategory(category);
-        QCoreApplication::processEvents();
-        QScrollArea *pane = view.panelArea();
-        QWidget *content = pane->widget();
-        ASSERT_NE(content, nullptr) << category;
-        settle(pane);
-        EXPECT_EQ(view.frameGeometry(), frame) << category;
-        EXPECT_LE(content->minimumSizeHint().width(), pane->viewport()->width()) << category;
-        EXPECT_LE(content->width(), pane->viewport()->width()) << category;
-
-        // A user tabs to a field and the pane follows; a field that cannot take the focus is
-        // shown by dragging the scroller.
-        const std::set<const QLineEdit *> reached = tabThroughPage(category, pane);
-        for (QLineEdit *field : content->findChildren<QLineEdit *>()) {
-            if (!field->isVisibleTo(content))
-                continue;
-            if (takesTabFocus(field)) {
-                EXPECT_TRUE(reached.contains(field))
-                    << category << ": Tab skips " << field->accessibleName().toStdString();
-                continue;
-            }
-            QScrollBar *scroller = pane->verticalScrollBar();
-            const int top = field->mapTo(content, QPoint(0, 0)).y();
-            scroller->setValue(top + field->height() - pane->viewport()->height());
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(wholeInView(pane, field)) << category << " " << placeOf(pane, field);
-        }
     }
 }
 

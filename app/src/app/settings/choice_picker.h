@@ -36,8 +36,8 @@ public:
     ChoicePicker(std::vector<Choice<V>> choices, Binding<V> value, QWidget *parent = nullptr)
         : QComboBox(parent), choices_(std::move(choices)), value_(std::move(value))
     {
-        // Narrower than its longest entry when the row is; the open list still shows it whole.
-        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // Its least width is a few characters, not its longest entry, so it narrows with its
+        // row; the open list still shows every entry whole.
         setMinimumContentsLength(minimumCharacters);
         for (const auto &choice : choices_)
             addItem(choice.text);

@@ -34,8 +34,6 @@ QFormLayout *SettingsPage::addGroup(const QString &title, bool applicable)
     box->setEnabled(applicable);
     auto *rows = new QFormLayout(box);
     rows->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    // A row too narrow for its label and control puts the control below the label.
-    rows->setRowWrapPolicy(QFormLayout::WrapLongRows);
     column_->addWidget(box);
     return rows;
 }

@@ -1,0 +1,132 @@
+/*
+ * Every category of the configuration window on a real X server: its page lays out to the
+ * options pane's width, Tab reaches each field with the pane scrolling it wholly into view (a
+ * field that cannot take the focus is shown with the scroller), and the window keeps its frame.
+ */
+#include "x_application.h"
+
+#include "../app/model/model_environment.h"
+
+#include "app/config/configuration_node.h"
+#include "app/config/content_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Whether all of `widget` lies in the pane's visible part.
+bool wholeInView(const QScrollArea *pane, const QWidget *widget)
+{
+    const QRect shown(widget->mapTo(pane->viewport(), QPoint(0, 0)), widget->size());
+    return pane->viewport()->rect().contains(shown);
+}
+
+std::string placeOf(const QScrollArea *pane, const QWidget *widget)
+{
+    const QPoint at = widget->mapTo(pane->viewport(), QPoint(0, 0));
+    return widget->accessibleName().toStdString() + " at " + std::to_string(at.x()) + "," +
+           std::to_string(at.y()) + " " + std::to_string(widget->width()) + "x" +
+           std::to_string(widget->height()) + " in " + std::to_string(pane->viewport()->width()) +
+           "x" + std::to_string(pane->viewport()->height());
+}
+
+// A new page's scroll area takes a few event-loop turns to size itself and decide on its scroll
+// bar; runs them until nothing moves.
+void settle(const QScrollArea *pane)
+{
+    const auto geometry = [pane] {
+        return std::make_pair(pane->viewport()->size(), pane->widget()->size());
+    };
+    for (int turn = 0; turn < 20; ++turn) {
+        const auto before = geometry();
+        QCoreApplication::processEvents();
+        if (geometry() == before)
+            return;
+    }
+    ADD_FAILURE() << "the pane never settles";
+}
+
+bool takesTabFocus(const QWidget *widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible();
+}
+
+// The fields Tab reaches, from the page's first control on, each checked wholly in view as the
+// pane scrolls to follow the focus; stops when the focus leaves the page or comes round again.
+std::set<const QLineEdit *> tabThroughPage(const std::string &category, QScrollArea *pane)
+{
+    QWidget *content = pane->widget();
+    QWidget *first = content->nextInFocusChain();
+    while (first != content && !(content->isAncestorOf(first) && takesTabFocus(first)))
+        first = first->nextInFocusChain();
+    std::set<const QLineEdit *> reached;
+    if (first == content)
+        return reached;
+    first->setFocus(Qt::TabFocusReason);
+    for (int presses = 0; presses < 200; ++presses) {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !content->isAncestorOf(focused) || (presses > 0 && focused == first))
+            return reached;
+        if (auto *field = qobject_cast<QLineEdit *>(focused)) {
+            reached.insert(field);
+            EXPECT_TRUE(wholeInView(pane, field)) << category << " " << placeOf(pane, field);
+        }
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    ADD_FAILURE() << category << ": Tab never leaves the page";
+    return reached;
+}
+
+TEST(SettingsPagesFit, EveryPageFitsThePaneWidthAndScrollsToEachFieldInAFixedWindow)
+{
+    ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
+    app_test::ModelEnvironment environment;
+    std::unique_ptr<app::AppModel> model = environment.makeModel();
+    app::ContentView view(*model);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const QRect frame = view.frameGeometry();
+    for (const std::string &category : app::ConfigurationNode::paths()) {
+        model->setCategory(category);
+        QCoreApplication::processEvents();
+        QScrollArea *pane = view.panelArea();
+        QWidget *content = pane->widget();
+        ASSERT_NE(content, nullptr) << category;
+        settle(pane);
+        EXPECT_EQ(view.frameGeometry(), frame) << category;
+        EXPECT_LE(content->minimumSizeHint().width(), pane->viewport()->width()) << category;
+        EXPECT_LE(content->width(), pane->viewport()->width()) << category;
+
+        // A user tabs to a field and the pane follows; a field that cannot take the focus is
+        // shown by dragging the scroller.
+        const std::set<const QLineEdit *> reached = tabThroughPage(category, pane);
+        for (QLineEdit *field : content->findChildren<QLineEdit *>()) {
+            if (!field->isVisibleTo(content))
+                continue;
+            if (takesTabFocus(field)) {
+                EXPECT_TRUE(reached.contains(field))
+                    << category << ": Tab skips " << field->accessibleName().toStdString();
+                continue;
+            }
+            QScrollBar *scroller = pane->verticalScrollBar();
+            const int top = field->mapTo(content, QPoint(0, 0)).y();
+            scroller->setValue(top + field->height() - pane->viewport()->height());
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(wholeInView(pane, field)) << category << " " << placeOf(pane, field);
+        }
+    }
+}
+
+} // namespace
