@@ -131,8 +131,11 @@ KX_API void kx_terminal_finish_input(kx_terminal *t);
 /* ---- Selection, copy, title, cursor and scrolling ---- */
 
 /* The last selection (all = 0) or everything from the oldest scroll-back line (all != 0), as
- * UTF-8 owned by the handle, valid until the next copy. */
+ * UTF-8 owned by the handle, valid until the next copy. Everything past 4 MiB gives the empty
+ * text. */
 KX_API const char *kx_terminal_copy(kx_terminal *t, int all);
+/* 1 when the last kx_terminal_copy of everything gave up past 4 MiB, else 0. */
+KX_API int kx_terminal_copy_gave_up(kx_terminal *t);
 /* The last selection as UTF-8 when it fits in min(maximum, 4 MiB) bytes: 1 with the text and
  * its length, else 0 with null and 0. */
 KX_API int kx_terminal_local_selection(kx_terminal *t, uint64_t maximum, const char **text,

@@ -47,13 +47,16 @@ const char *kx_terminal_copy(kx_terminal *t, int all)
     /* the emulator writes to the autocopy clipboard; the flag keeps that from being autocopy */
     const int clipboard = KX_CLIPBOARD_AUTOCOPY;
     t->copy_in_progress = true;
+    t->copy_gave_up = false;
     if (all)
-        term_copyall(t->term, &clipboard, 1);
+        t->copy_gave_up = !term_copyall(t->term, &clipboard, 1);
     else
         term_request_copy(t->term, &clipboard, 1);
     t->copy_in_progress = false;
     return t->copy_text;
 }
+
+int kx_terminal_copy_gave_up(kx_terminal *t) { return t->copy_gave_up ? 1 : 0; }
 
 int kx_terminal_local_selection(kx_terminal *t, uint64_t maximum, const char **text,
                                 size_t *length)

@@ -44,6 +44,7 @@ struct kx_terminal {
     char *autocopy_text;  /* null until a mouse selection reaches the autocopy clipboard */
     bool output_overflow; /* sticky until kx_terminal_discard_input */
     bool copy_in_progress;
+    bool copy_gave_up; /* the last copy of everything was past the cap */
     bool autocopy_pending;
     bool input_finished; /* mouse reporting is off for good */
     int32_t scrollbar_total, scrollbar_start, scrollbar_page;

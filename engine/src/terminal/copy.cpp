@@ -157,16 +157,18 @@ void clipme(Terminal *term, term_pos top, term_pos bottom, bool rect, bool desel
     clip_free(b);
 }
 
-void term_copyall(Terminal *term, const int *clipboards, int n)
+bool term_copyall(Terminal *term, const int *clipboards, int n)
 {
     const term_pos top = {-sblines(term), 0};
     const term_pos bottom = {find_last_nonempty_line(term, term->screen), term->cols};
     clip_workbuf b;
     b.utf8_limit = COPY_ALL_LIMIT;
     copy_region(term, b, top, bottom, false);
-    if (!b.full())
+    const bool fits = !b.full();
+    if (fits)
         write_clipboards(term, b, true, clipboards, n);
     clip_free(b);
+    return fits;
 }
 
 void term_request_copy(Terminal *term, const int *clipboards, int n)

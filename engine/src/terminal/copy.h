@@ -24,8 +24,9 @@ constexpr size_t COPY_ALL_LIMIT = 4194304;
  * deselect asks the window to drop its own selection. */
 void clipme(Terminal *term, term_pos top, term_pos bottom, bool rect, bool deselect,
             const int *clipboards, int n);
-/* Copies from the oldest scrollback line to the end of the last non-blank screen line. */
-void term_copyall(Terminal *term, const int *clipboards, int n);
+/* Copies from the oldest scrollback line to the end of the last non-blank screen line; false,
+ * with nothing written, when that is more than COPY_ALL_LIMIT. */
+bool term_copyall(Terminal *term, const int *clipboards, int n);
 /* Writes the local store to each listed window clipboard (never the local store itself). */
 void term_request_copy(Terminal *term, const int *clipboards, int n);
 /* Pastes from a clipboard: the local store from a queued callback, a window clipboard through

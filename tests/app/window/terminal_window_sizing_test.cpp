@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -371,6 +372,36 @@ TEST_F(WindowSizingTest, PrintTerminalPrintsTheCurrentWindowsText)
     (new app::PromptSheet(controller.window(), app::SheetStyle::warning, "Busy", ""))->begin();
     model->printTerminal();
     EXPECT_EQ(jobs.size(), 1u);
+}
+
+TEST_F(WindowSizingTest, TooMuchTextShowsTheAlertOnTheWindow)
+{
+    bool presented = false;
+    model->presentPrintJob = [&](std::unique_ptr<app::TerminalPrintOperation>, QWidget *) {
+        presented = true;
+    };
+    kit::TerminalOptions options;
+    options.setValue(kit::TerminalValue::savelines, 60000);
+    TerminalWindowController &controller = open(options);
+    model->activate(controller);
+    const std::string line(79, 'x');
+    std::string lines;
+    for (int n = 0; n < 1000; ++n)
+        lines += line + "\r\n";
+    for (int chunk = 0; chunk < 55; ++chunk)
+        sessionOf(controller).feed(lines);
+    // The engine gives up copying this much and answers empty text.
+    ASSERT_EQ(sessionOf(controller).copy(true), "");
+
+    model->printTerminal();
+    EXPECT_FALSE(presented);
+    auto *alert = qobject_cast<app::PromptSheet *>(app::attachedSheet(controller.window()));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "Unable to print terminal");
+    EXPECT_EQ(alert->informativeText(), "This terminal contains too much text to print at once. "
+                                        "Reduce its scrollback before printing (4 MiB maximum).");
+    ASSERT_EQ(alert->buttons().size(), 1u);
+    alert->buttons()[0]->click();
 }
 
 } // namespace

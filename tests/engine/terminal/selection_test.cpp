@@ -232,11 +232,11 @@ TEST_F(SelectionTest, CopyAllGivesUpBeyondTheCap)
     };
     const int all[] = {CLIP_LOCAL};
     fill_and_scroll(100);
-    term_copyall(term, all, 1);
+    EXPECT_TRUE(term_copyall(term, all, 1));
     EXPECT_EQ(term->kept_selection_length, 100 * (100 * 33 + 1));
 
     fill_and_scroll(600); /* 700 lines: about 4.5 MB */
-    term_copyall(term, all, 1);
+    EXPECT_FALSE(term_copyall(term, all, 1)); /* so the caller can tell it from no text */
     EXPECT_EQ(term->kept_selection_length, 100 * (100 * 33 + 1)); /* unchanged */
 }
 

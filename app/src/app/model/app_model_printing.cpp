@@ -12,6 +12,8 @@
 
 #include "kit/profile_error.h"
 
+#include <tidewell/kx.h>
+
 namespace app {
 
 void AppModel::printTerminal()
@@ -22,9 +24,13 @@ void AppModel::printTerminal()
     if (!window || attachedSheet(window))
         return;
     const TerminalSession &session = controller->workspace().session();
+    const std::string text = session.copy(true);
     std::unique_ptr<TerminalPrintOperation> job;
     try {
-        job = TerminalPrinting::operation(session.copy(true), session.title());
+        // The engine answers empty text past 4 MiB, which must not print as a blank page.
+        if (kx_terminal_copy_gave_up(session.engine()))
+            TerminalPrinting::checkTextSize(TerminalPrinting::maximumTextBytes + 1);
+        job = TerminalPrinting::operation(text, session.title());
     } catch (const kit::ProfileError &error) {
         auto *alert = new PromptSheet(window, SheetStyle::warning, "Unable to print terminal",
                                       error.errorDescription());

@@ -148,12 +148,17 @@ QPageLayout &sharedPageSetup()
     return setup;
 }
 
+void checkTextSize(std::size_t utf8Bytes)
+{
+    if (utf8Bytes > maximumTextBytes)
+        throw kit::ProfileError("This terminal contains too much text to print at once. Reduce "
+                                "its scrollback before printing (4 MiB maximum).");
+}
+
 std::unique_ptr<TerminalPrintOperation> operation(const std::string &text,
                                                   const std::string &title)
 {
-    if (text.size() > maximumTextBytes)
-        throw kit::ProfileError("This terminal contains too much text to print at once. Reduce "
-                                "its scrollback before printing (4 MiB maximum).");
+    checkTextSize(text.size());
     return std::make_unique<TerminalPrintOperation>(sharedPageSetup(), text, title);
 }
 

@@ -75,7 +75,9 @@ inline constexpr double fontPoints = 10;
 // The application's shared page set-up that every operation copies.
 QPageLayout &sharedPageSetup();
 
-// Throws kit::ProfileError for text over maximumTextBytes of UTF-8.
+// Throws kit::ProfileError for more than maximumTextBytes of UTF-8.
+void checkTextSize(std::size_t utf8Bytes);
+// Throws as checkTextSize() does for the text.
 std::unique_ptr<TerminalPrintOperation> operation(const std::string &text,
                                                   const std::string &title);
 
