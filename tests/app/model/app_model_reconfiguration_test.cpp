@@ -9,9 +9,12 @@
 #include "model_environment.h"
 
 #include "app/model/session_workspace.h"
+#include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -51,7 +54,16 @@ protected:
     }
 
     app_test::ModelEnvironment environment;
-    std::unique_ptr<app::AppModel> model = environment.makeModel();
+    int terminated = 0;
+    std::unique_ptr<app::AppModel> model = environment.makeModel(services());
+
+    app::AppModelServices services()
+    {
+        app::AppModelServices quiet;
+        quiet.presentTerminalWindow = [](TerminalWindowController &) {};
+        quiet.terminateApplication = [this] { ++terminated; };
+        return quiet;
+    }
     kit::ConnectionProfile userDraft = app_test::sshProfile("mine", "user.example");
 };
 
@@ -100,6 +112,7 @@ TEST_F(ReconfigurationTest, OnlyARunningSessionCanBeReconfigured)
 TEST_F(ReconfigurationTest, ApplyReachesTheSessionAndTheWindowsRecord)
 {
     TerminalWindowController &window = open();
+    window.window()->show();
     window.workspace().profile = app_test::sshProfile("saved");
     model->changeSettings();
     kit::TerminalOptions edited;
@@ -158,7 +171,9 @@ TEST_F(ReconfigurationTest, RefusalsKeepTheReconfigurationOpen)
     EXPECT_EQ(window.workspace().session().options().textPadding,
               kit::TerminalOptions::defaultTextPadding);
 
-    // The window goes away: Apply says so; Cancel's ending still gives the draft back.
+    // The window goes away while another stays: Apply says so; ending it still gives the draft
+    // back. (Closing the last window would show the configuration window, which ends it.)
+    open();
     model->removeWindow(window);
     model->applySettings();
     EXPECT_EQ(model->connectionError(),
@@ -185,6 +200,68 @@ TEST_F(ReconfigurationTest, TheSizeEditorAndTheTreeFollowTheReconfiguration)
     model->finishReconfiguration();
     EXPECT_EQ(model->pendingLiveDimensions(), std::nullopt);
     EXPECT_EQ(model->liveDimensions(), std::nullopt);
+}
+
+TEST_F(ReconfigurationTest, CancelConfigurationOrANewSessionEndsIt)
+{
+    TerminalWindowController &reconfigured = open();
+    model->changeSettings();
+    TerminalWindowController &other = open();
+    EXPECT_EQ(model->terminalController(), &other);
+    model->cancelConfiguration();
+    expectUserStateBack();
+    EXPECT_EQ(model->terminalController(), &reconfigured) << "the reconfigured window is current";
+    EXPECT_EQ(terminated, 0);
+
+    model->activate(reconfigured);
+    model->changeSettings();
+    model->showConfiguration(false);
+    expectUserStateBack();
+
+    model->changeSettings();
+    auto session = std::make_unique<app::TerminalSession>(kit::TerminalOptions());
+    model->replace(std::move(session), nullptr);
+    expectUserStateBack();
+}
+
+TEST_F(ReconfigurationTest, ANewSizeResizesTheWindowUnderEitherPolicy)
+{
+    for (const auto policy : {kit::TerminalResizePolicy::resizeGrid, kit::TerminalResizePolicy::scaleFont}) {
+        kit::TerminalOptions options;
+        options.resizePolicy = policy;
+        TerminalWindowController &window = open(options);
+        window.window()->show();
+        model->changeSettings();
+        const kit::TerminalDimensions size(60, 20);
+        model->setLiveDimensions(size);
+        const QSize expected = window.liveContentSize(size, options, window.visibleScreenFrame());
+
+        model->applySettings();
+        EXPECT_EQ(model->connectionError(), std::nullopt);
+        EXPECT_EQ(window.window()->size(), expected) << int(policy);
+        app_test::waitUntil([&] { return window.workspace().session().columns() == 60; }, 2s);
+        EXPECT_EQ(window.workspace().session().columns(), 60) << int(policy);
+        EXPECT_EQ(window.workspace().session().rows(), 20) << int(policy);
+        EXPECT_FALSE(model->isReconfiguring());
+        window.window()->close();
+    }
+}
+
+TEST_F(ReconfigurationTest, ASizeTheScreenCannotHoldIsRefusedBeforeAnythingChanges)
+{
+    TerminalWindowController &window = open();
+    window.window()->show();
+    const QSize before = window.window()->size();
+    model->changeSettings();
+    model->updateDraft([](kit::ConnectionProfile &draft) { draft.terminal->textPadding = 7; });
+    model->setLiveDimensions(kit::TerminalDimensions(1000, 500));
+    model->applySettings();
+    EXPECT_EQ(model->connectionError(), "This terminal size does not fit on the current display. "
+                                        "Choose fewer columns or rows, or a smaller font.");
+    EXPECT_TRUE(model->isReconfiguring());
+    EXPECT_EQ(window.workspace().session().options().textPadding,
+              kit::TerminalOptions::defaultTextPadding);
+    EXPECT_EQ(window.window()->size(), before);
 }
 
 } // namespace

@@ -90,6 +90,22 @@ TEST_F(KestruneAppTest, OneConfigurationWindowGivesTheDelegateItsModel)
     EXPECT_EQ(windowsTitled("Kestrune Configuration"), 1);
 }
 
+TEST_F(KestruneAppTest, CancelWithoutATerminalWindowQuitsAndAReopenShowsTheWindow)
+{
+    kestrune.showConfigurationWindow();
+    kestrune.contentView().cancelButton()->click();
+    EXPECT_EQ(terminated, 1);
+
+    QWidget &window = kestrune.configurationWindow();
+    window.close();
+    kestrune.delegate().reopen(true);
+    EXPECT_FALSE(window.isVisible());
+    const int focusRequests = kestrune.model().configurationFocusRequest();
+    kestrune.delegate().reopen(false);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_GT(kestrune.model().configurationFocusRequest(), focusRequests);
+}
+
 TEST_F(KestruneAppTest, SettingsOpenOnceOverTheSameModel)
 {
     kestrune.perform(MenuCommand::preferences);

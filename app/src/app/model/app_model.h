@@ -342,6 +342,14 @@ private:
     };
     void setReconfiguring(bool reconfiguring);
     TerminalWindowController *windowShowing(const TerminalSession &session) const;
+    // Whether the options move the grid's border, padding or scroll bar in that window.
+    bool canvasChanges(const TerminalWindowController &controller,
+                       const kit::TerminalOptions &options) const;
+    // The window content for the pending size under the options; absent without one. Throws
+    // the window's sentence when it cannot be had.
+    std::optional<QSize> requestedContentSize(TerminalWindowController &controller,
+                                              const kit::TerminalOptions &options) const;
+    void applyLiveSize(TerminalWindowController &controller, QSize content);
     QPointer<TerminalSession> reconfigurationSession_;
     std::optional<ConfigurationBackup> configurationBackup_;
 };

@@ -2,7 +2,8 @@
  * AppModel's live reconfiguration: "Change Settings…" lends a running session's terminal and
  * logging options to the configuration window as the draft and keeps the user's own state
  * aside; "Apply" validates the edited options and hands them to the session and its window
- * (terminal_window_controller.h); ending it gives the configuration window its state back.
+ * (terminal_window_controller.h, which also sizes the window for a new grid); ending it gives the
+ * configuration window its state back.
  */
 #include "app/model/app_model.h"
 
@@ -13,7 +14,11 @@
 #include "app/window/bring_to_front.h"
 #include "app/window/terminal_window_controller.h"
 
+#include "app/canvas/terminal_grid_geometry.h"
+
 #include "kit/profile_error.h"
+
+#include <QLayout>
 
 namespace app {
 
@@ -49,6 +54,39 @@ TerminalWindowController *AppModel::windowShowing(const TerminalSession &session
         if (&controller->workspace().session() == &session)
             return controller.get();
     return nullptr;
+}
+
+bool AppModel::canvasChanges(const TerminalWindowController &controller,
+                             const kit::TerminalOptions &options) const
+{
+    const TerminalHostWindow *window = controller.window();
+    const bool fullScreen = window && window->isFullScreen();
+    const TerminalGridGeometry now =
+        TerminalGridGeometry::of(controller.workspace().session().options(), fullScreen);
+    const TerminalGridGeometry next = TerminalGridGeometry::of(options, fullScreen);
+    return now.inset() != next.inset() || now.scrollbarShown != next.scrollbarShown;
+}
+
+std::optional<QSize> AppModel::requestedContentSize(TerminalWindowController &controller,
+                                                    const kit::TerminalOptions &options) const
+{
+    if (!liveDimensions_)
+        return std::nullopt;
+    return controller.liveContentSize(*liveDimensions_, options, controller.visibleScreenFrame());
+}
+
+void AppModel::applyLiveSize(TerminalWindowController &controller, QSize content)
+{
+    TerminalSession &session = controller.workspace().session();
+    // Under the scaling policies the grid keeps its size through the resize only if it is set
+    // first; the font then fits the new content.
+    const auto policy = session.options().resizePolicy;
+    if (policy == kit::TerminalResizePolicy::scaleFont ||
+        policy == kit::TerminalResizePolicy::scaleFontOnZoom)
+        session.resize(int(liveDimensions_->columns()), int(liveDimensions_->rows()));
+    controller.setContentSize(QSizeF(content), controller.visibleScreenFrame());
+    if (QWidget *window = controller.window(); window && window->layout())
+        window->layout()->activate();
 }
 
 bool AppModel::categoryAvailable(const std::string &path) const
@@ -87,19 +125,31 @@ void AppModel::applySettings()
         setConnectionError(std::string(closedSessionSentence));
         return;
     }
+    std::optional<QSize> requested;
     try {
         const kit::TerminalOptions options = draft_.terminal.value_or(kit::TerminalOptions());
         options.validate();
         const kit::LoggingOptions logging = draft_.logging.value_or(kit::LoggingOptions());
         logging.validate();
-        if (logging != target->loggingOptions())
+        // Room for the grid under a new border, padding or scroll bar is checked before anything
+        // changes; a new size is checked by its own computation.
+        if (canvasChanges(*controller, options) && !liveDimensions_)
+            controller->validateLiveCanvasInset(options);
+        if (logging != target->loggingOptions()) {
+            requestedContentSize(*controller, options);
             target->reconfigureLogging(logging, &askAboutExistingLogFile);
+        }
+        requested = requestedContentSize(*controller, options);
         // A logging change made above stays in force if this refuses.
         target->reconfigure(options);
     } catch (const std::exception &error) {
         setConnectionError(errorDescription(error));
         return;
     }
+
+    controller->refreshResizePolicy();
+    if (requested)
+        applyLiveSize(*controller, *requested);
 
     activate(*controller);
     // A restart or a duplicate of this window uses the new options.
@@ -112,11 +162,8 @@ void AppModel::applySettings()
         workspace.profile->logging = target->loggingOptions();
     }
     finishReconfiguration();
-    if (configurationWindow_)
-        configurationWindow_->hide();
-    if (QWidget *window = controller->window()) {
-        bringToFront(*window);
-    }
+    hideConfigurationWindow();
+    services_.presentTerminalWindow(*controller);
 }
 
 void AppModel::finishReconfiguration()

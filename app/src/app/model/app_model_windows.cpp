@@ -46,6 +46,8 @@ SessionWorkspace *AppModel::currentWorkspace() const
 
 void AppModel::replace(std::unique_ptr<TerminalSession> session, TerminalWindowController *window)
 {
+    if (isReconfiguring_)
+        finishReconfiguration();
     if (window) {
         SessionWorkspace &workspace = window->workspace();
         workspace.session().stop();
@@ -156,6 +158,9 @@ std::vector<TerminalSession *> AppModel::runningSessions() const
 
 void AppModel::showConfiguration(bool reset)
 {
+    // The draft from before a live reconfiguration comes back.
+    if (isReconfiguring_)
+        finishReconfiguration();
     if (reset) {
         setHostKeyImportNotice(std::nullopt);
         setDraft(defaultSettings());
@@ -176,6 +181,13 @@ void AppModel::showConfiguration(bool reset)
 
 void AppModel::cancelConfiguration()
 {
+    if (isReconfiguring_) {
+        TerminalWindowController *reconfigured =
+            reconfigurationSession_ ? windowShowing(*reconfigurationSession_) : nullptr;
+        finishReconfiguration();
+        if (reconfigured)
+            activate(*reconfigured);
+    }
     if (TerminalWindowController *current = terminalController(); current && session_) {
         hideConfigurationWindow();
         services_.presentTerminalWindow(*current);

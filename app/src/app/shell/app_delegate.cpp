@@ -8,7 +8,6 @@
 #include "app/model/session_workspace.h"
 #include "app/session/session_shutdown.h"
 #include "app/window/sheets/prompt_sheet.h"
-#include "app/window/bring_to_front.h"
 #include "app/window/terminal_window_controller.h"
 
 #include <QApplication>
@@ -38,15 +37,6 @@ void askWithAlert(int running, std::function<void(bool)> answer)
     sheet->show();
 }
 
-std::vector<TerminalSession *> runningSessions(const AppModel &model)
-{
-    std::vector<TerminalSession *> running;
-    for (const auto &controller : model.terminalWindows())
-        if (controller->workspace().session().isRunning())
-            running.push_back(&controller->workspace().session());
-    return running;
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
@@ -64,7 +54,7 @@ void AppDelegate::requestQuit()
     if (asking_)
         return;
     const std::vector<TerminalSession *> running =
-        model ? runningSessions(*model) : std::vector<TerminalSession *>();
+        model ? model->runningSessions() : std::vector<TerminalSession *>();
     const bool warns = std::ranges::any_of(
         running, [](const TerminalSession *session) { return session->options().warnOnClose; });
     if (!warns || model->isTest()) {
@@ -81,12 +71,8 @@ void AppDelegate::requestQuit()
 
 void AppDelegate::reopen(bool hasVisibleWindows)
 {
-    if (hasVisibleWindows || !model)
-        return;
-    if (QWidget *window = model->configurationWindow()) {
-        bringToFront(*window);
-        model->requestConfigurationFocus();
-    }
+    if (!hasVisibleWindows && model)
+        model->showConfiguration(false);
 }
 
 void AppDelegate::quitNow()

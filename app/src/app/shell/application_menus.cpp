@@ -5,6 +5,8 @@
  */
 #include "app/shell/application_menus.h"
 
+#include "app/window/terminal_host_window.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QLayout>
@@ -62,6 +64,11 @@ bool ApplicationMenus::install(QWidget &window)
         window.layout()->menuBar())
         return false;
     QMenuBar *bar = makeMenuBar(&window);
+    // A terminal window keeps its content size itself.
+    if (auto *terminal = qobject_cast<TerminalHostWindow *>(&window)) {
+        terminal->setMenuBar(bar);
+        return true;
+    }
     const int height = bar->sizeHint().height();
     window.layout()->setMenuBar(bar);
     // A window that is being shown has shown its children already.

@@ -9,7 +9,6 @@
 #include "app/config/content_view.h"
 #include "app/config/product_links.h"
 #include "app/model/app_model.h"
-#include "app/model/session_workspace.h"
 #include "app/preferences/settings_view.h"
 #include "app/session/standard_descriptors.h"
 #include "app/shell/app_delegate.h"
@@ -67,12 +66,20 @@ bool sendToResponder(const char *operation, CanvasAction canvasAction)
     return false;
 }
 
+// The model's termination request is the delegate's quit, with its question.
+AppModelServices servicesQuittingThrough(KestruneApp &kestrune)
+{
+    AppModelServices services;
+    services.terminateApplication = [&kestrune] { kestrune.delegate().requestQuit(); };
+    return services;
+}
+
 } // namespace
 
 KestruneApp::KestruneApp(QObject *parent)
     : QObject(parent),
       settings_(QSettings::NativeFormat, QSettings::UserScope, "kestrune", "kestrune"),
-      model_(std::make_unique<AppModel>()),
+      model_(std::make_unique<AppModel>(servicesQuittingThrough(*this))),
       updates_(std::make_unique<AppUpdates>(AppUpdates::buildFeedValue(),
                                             QProcessEnvironment::systemEnvironment(), settings_)),
       delegate_(std::make_unique<AppDelegate>())
@@ -82,13 +89,15 @@ KestruneApp::KestruneApp(QObject *parent)
     menus_ = std::make_unique<ApplicationMenus>([this] { return menuState(); },
                                                 [this](MenuCommand command) { perform(command); },
                                                 &KestruneApp::hasOperation);
+    connect(contentView_, &ContentView::openRequested, model_.get(), &AppModel::openDraft);
     connect(contentView_, &ContentView::applyRequested, model_.get(), &AppModel::applySettings);
+    connect(contentView_, &ContentView::cancelRequested, model_.get(),
+            &AppModel::cancelConfiguration);
 
-    // The menus follow the model, the current window's session, the update controller, the
-    // configuration window's undo actions and the focus.
+    // The menus follow the model (which also announces the current window's session), the
+    // update controller, the configuration window's undo actions and the focus.
     connect(model_.get(), &AppModel::objectWillChange, menus_.get(),
             &ApplicationMenus::scheduleRefresh);
-    connect(model_.get(), &AppModel::sessionChanged, this, &KestruneApp::observeCurrentWorkspace);
     connect(updates_.get(), &AppUpdates::canCheckChanged, menus_.get(),
             &ApplicationMenus::scheduleRefresh);
     connect(&contentView_->undoRegistry(), &UndoRegistry::changed, menus_.get(),
@@ -103,7 +112,6 @@ KestruneApp::KestruneApp(QObject *parent)
 KestruneApp::~KestruneApp()
 {
     qApp->removeEventFilter(this);
-    disconnect(workspaceObservation_);
 }
 
 bool KestruneApp::eventFilter(QObject *watched, QEvent *event)
@@ -125,14 +133,6 @@ void KestruneApp::configurationAppeared()
     delegate_->model = model_.get();
     configurationWindow_->raise();
     configurationWindow_->activateWindow();
-}
-
-void KestruneApp::observeCurrentWorkspace()
-{
-    disconnect(workspaceObservation_);
-    if (TerminalWindowController *controller = model_->terminalController())
-        workspaceObservation_ = connect(&controller->workspace(), &SessionWorkspace::changed,
-                                        menus_.get(), &ApplicationMenus::scheduleRefresh);
 }
 
 bool KestruneApp::configurationIsActive() const
@@ -171,18 +171,14 @@ bool KestruneApp::hasOperation(MenuCommand command)
 {
     switch (command) {
     // Their subsystems are not part of this build yet.
-    case MenuCommand::localTerminal:
     case MenuCommand::importHostKeys:
     case MenuCommand::importHostCAs:
     case MenuCommand::importSessions:
     case MenuCommand::exportSessions:
-    case MenuCommand::printTerminal:
     case MenuCommand::sshAgent:
     case MenuCommand::sshKeys:
     case MenuCommand::fileTransfer:
     case MenuCommand::sftpConsole:
-    case MenuCommand::duplicateSession:
-    case MenuCommand::restartSession:
         return false;
     default:
         return true;
@@ -206,9 +202,22 @@ void KestruneApp::perform(MenuCommand command)
         delegate_->requestQuit();
         break;
     case MenuCommand::newSession:
+        model_->showConfiguration(true);
+        break;
+    case MenuCommand::localTerminal:
+        model_->localTerminal();
+        break;
+    case MenuCommand::printTerminal:
+        model_->printTerminal();
+        break;
     case MenuCommand::configuration:
-        showConfigurationWindow();
-        model_->requestConfigurationFocus();
+        model_->showConfiguration(false);
+        break;
+    case MenuCommand::duplicateSession:
+        model_->duplicateSession();
+        break;
+    case MenuCommand::restartSession:
+        model_->reconnect();
         break;
     case MenuCommand::showAppData:
         model_->showAppDataInFinder();

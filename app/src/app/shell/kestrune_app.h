@@ -64,7 +64,6 @@ private:
     void configurationAppeared();
     // The configuration window is the active window (its undo actions are the Edit menu's).
     bool configurationIsActive() const;
-    void observeCurrentWorkspace();
     void copyOrPaste(MenuCommand command);
     void clearScrollback();
     void copyAllToClipboard();
@@ -78,7 +77,6 @@ private:
     std::unique_ptr<QWidget> configurationWindow_;
     ContentView *contentView_ = nullptr;
     std::unique_ptr<QWidget> settingsWindow_;
-    QMetaObject::Connection workspaceObservation_;
 };
 
 } // namespace app

@@ -167,6 +167,7 @@ MenuState menuState(const AppModel &model, const AppUpdates &updates)
         state.hasTerminalController = true;
         state.canReconnect = controller->workspace().canReconnect();
     }
+    state.canDuplicateSession = model.canDuplicateSession();
     state.isReconfiguring = model.isReconfiguring();
     state.hasStorageError = model.storageError().has_value();
     state.hasConnections = !model.connections().empty();

@@ -108,7 +108,7 @@ void TerminalHostWindow::announce(const FullScreenTransition::Notices &notices)
 void TerminalHostWindow::setResizable(bool resizable)
 {
     if (resizable_ && !resizable)
-        contentSize_ = size();
+        contentSize_ = size() - menuBarExtent();
     resizable_ = resizable;
     applySizeConstraints();
 }
@@ -122,7 +122,7 @@ void TerminalHostWindow::setContentSize(QSize size, QSize minimum)
     if (draggingMinimum_)
         draggingMinimum_ = draggingMinimum_->boundedTo(size);
     applySizeConstraints();
-    resize(size);
+    resize(size + menuBarExtent());
 }
 
 void TerminalHostWindow::setDraggingMinimum(std::optional<QSize> size)
@@ -136,12 +136,30 @@ void TerminalHostWindow::applySizeConstraints()
 {
     const QScopedValueRollback applying(applyingSize_, true);
     const bool free = isFullScreen() || fullScreen_.state() != FullScreenTransition::State::normal;
+    const QSize extent = menuBarExtent();
     if (!resizable_ && !free && contentSize_.isValid()) {
-        setFixedSize(contentSize_);
+        setFixedSize(contentSize_ + extent);
         return;
     }
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setMinimumSize(draggingMinimum_ ? minimumContent_.expandedTo(*draggingMinimum_) : minimumContent_);
+    // The dragging minimum is a whole window's already.
+    const QSize minimum = minimumContent_ + extent;
+    setMinimumSize(draggingMinimum_ ? minimum.expandedTo(*draggingMinimum_) : minimum);
+}
+
+void TerminalHostWindow::setMenuBar(QWidget *bar)
+{
+    const QSize content = resizable_ ? size() : contentSize_;
+    layout()->setMenuBar(bar);
+    // A window that is being shown has shown its children already.
+    bar->show();
+    setContentSize(content, minimumContent_);
+}
+
+QSize TerminalHostWindow::menuBarExtent() const
+{
+    const QWidget *bar = layout() ? layout()->menuBar() : nullptr;
+    return {0, bar ? bar->sizeHint().height() : 0};
 }
 
 void TerminalHostWindow::changeEvent(QEvent *event)
@@ -165,7 +183,7 @@ void TerminalHostWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // The first resize after a window-state change is that change's.
     const bool followsStateChange = std::exchange(stateResizePending_, false);
-    const bool byUser = !applyingSize_ && event->size() != contentSize_ && !followsStateChange &&
+    const bool byUser = !applyingSize_ && event->size() != contentSize_ + menuBarExtent() && !followsStateChange &&
                         windowState() == Qt::WindowNoState && !performingZoom &&
                         fullScreen_.state() == FullScreenTransition::State::normal && isVisible();
     if (byUser)

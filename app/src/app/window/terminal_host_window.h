@@ -62,6 +62,9 @@ public:
     // The smallest content the user may drag to beyond the minimum, when the options call for
     // one; never more than the window has now.
     void setDraggingMinimum(std::optional<QSize> size);
+    // The window's own menu bar, placed above the content; the sizes set here stay the
+    // content's, so the window grows by the bar.
+    void setMenuBar(QWidget *bar);
 
     // A resize the application did not make, while the window is in its normal state, starts a
     // live resize by the user; it ends once no such resize has come for liveResizeQuiet.
@@ -86,6 +89,8 @@ protected:
 private:
     void announce(const FullScreenTransition::Notices &notices);
     void applySizeConstraints();
+    // What the menu bar adds to the content's height.
+    QSize menuBarExtent() const;
 
     FullScreenTransition fullScreen_;
     bool resizable_ = true;

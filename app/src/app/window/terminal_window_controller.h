@@ -94,6 +94,9 @@ public:
     void validateLiveCanvasInset(const kit::TerminalOptions &options);
     // Resizable unless the session forbids it; left alone in full screen.
     void refreshResizePolicy();
+    // Gives the content this size (the window's minimum lowered to it when smaller), then keeps
+    // the frame inside the area.
+    void setContentSize(QSizeF size, const std::optional<QRect> &visible);
 
     // The window's notices.
     void fullScreenNotice(FullScreenTransition::Notice notice);
@@ -127,7 +130,6 @@ private:
     std::optional<QSizeF> minimumCanvasSize(const kit::TerminalOptions &options,
                                             const TerminalCanvas &canvas) const;
     void refreshDraggingMinimum();
-    void setContentSize(QSizeF size, const std::optional<QRect> &visible);
     void applyRequestedSize(const ApplicationResizeRequest &request, TerminalSession &session);
     void applyRequestedPosition(QPoint point, TerminalSession &session);
     std::optional<std::pair<int, int>> applicationGeometry(ApplicationGeometryQuery query,
