@@ -324,8 +324,10 @@ int KestruneApp::run(int argc, char **argv)
     // Writes to a closed pipe or socket fail with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kestrune"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrune"));
+    // No display name: Qt would append it to every window title on X11, and windows carry
+    // their own titles ("Kestrune Configuration", "<session> — Kestrune"). Untitled alerts
+    // fall back to this name.
+    QApplication::setApplicationName(QStringLiteral("Kestrune"));
 
     // A verification run is a process of its own, never forwarded to a running instance.
     const bool verificationRun =
