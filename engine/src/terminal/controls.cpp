@@ -165,8 +165,11 @@ void term_reverse_index(Terminal *term)
 
 void term_insert_lines(Terminal *term, int n)
 {
-    if (term->curs.y <= term->region_bottom)
-        scroll(term, term->curs.y, term->region_bottom, -n, true);
+    if (term->curs.y > term->region_bottom)
+        return;
+    scroll(term, term->curs.y, term->region_bottom, -n, true);
+    /* the cursor goes to the start of its line, as on the DEC terminals */
+    move(term, 0, term->curs.y, CLIP_NONE);
 }
 
 void term_backspace_erase(Terminal *term)

@@ -22,26 +22,25 @@ void set_colour(Terminal *term, bool background, uint32_t colour)
 
 uint8_t channel(uint32_t v) { return v >= 256 ? 0 : uint8_t(v); }
 
-/* 38 or 48 at parameter i: returns how many parameters after it were used. A 5 or 2 form
- * without all its values takes the rest of the sequence with it, so that the colour values
- * are never read as renditions of their own. */
+/* 38 or 48 at parameter i: returns how many parameters after it were used. One colour form
+ * per 38 or 48: the parameters after a 5;n are renditions again, never a 2;r;g;b. A 5 or 2
+ * form without all its values takes the rest of the sequence with it, so that the colour
+ * values are never read as renditions of their own. */
 int extended_colour(Terminal *term, int i, bool background)
 {
     const uint32_t *p = term->params;
-    int used = 0;
     if (i + 2 < term->param_count && p[i + 1] == 5) {
         set_colour(term, background, p[i + 2] & 0xFF);
-        used += 2;
+        return 2;
     }
-    int j = i + used;
-    if (j + 4 < term->param_count && p[j + 1] == 2) {
-        optionalrgb c = {1, channel(p[j + 2]), channel(p[j + 3]), channel(p[j + 4])};
+    if (i + 4 < term->param_count && p[i + 1] == 2) {
+        optionalrgb c = {1, channel(p[i + 2]), channel(p[i + 3]), channel(p[i + 4])};
         (background ? term->pen_truecolour.bg : term->pen_truecolour.fg) = c;
-        used += 4;
+        return 4;
     }
-    if (used == 0 && i + 1 < term->param_count && (p[i + 1] == 5 || p[i + 1] == 2))
-        used = term->param_count - i - 1;
-    return used;
+    if (i + 1 < term->param_count && (p[i + 1] == 5 || p[i + 1] == 2))
+        return term->param_count - i - 1;
+    return 0;
 }
 
 void set_sco_charset(Terminal *term, int mode)

@@ -113,7 +113,8 @@ void term_bell(Terminal *term);
 void term_linefeed(Terminal *term, bool lf_implies_cr);
 /* Reverse index: the region scrolls down at its top margin. */
 void term_reverse_index(Terminal *term);
-/* n lines inserted at the cursor row (deleted when negative), within the scrolling region. */
+/* n lines inserted at the cursor row (deleted when negative), within the scrolling region;
+ * the cursor goes to column 0. */
 void term_insert_lines(Terminal *term, int n);
 
 /* esc_sequences.cpp: the byte after ESC. */

@@ -17,17 +17,19 @@
 #include "terminal/term_window.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 /* One byte-stream case: input, then the screen (trailing blank rows dropped), cursor and
- * replies it must leave. */
+ * replies it must leave, and, when given, the attribute word of the top left cell. */
 struct StreamCase {
     const char *name;
     std::string input;
     std::vector<std::string> screen;
     int row, col;
     std::string reply;
+    std::optional<uint64_t> attr = std::nullopt;
 };
 
 class ParserTest : public ScreenTest {
@@ -168,6 +170,9 @@ protected:
                 EXPECT_EQ(term->curs.y, c.row);
                 EXPECT_EQ(term->curs.x, c.col);
                 EXPECT_EQ(replies, c.reply);
+                if (c.attr) {
+                    EXPECT_EQ(cell(0, 0).attr, *c.attr);
+                }
             }
     }
 };
