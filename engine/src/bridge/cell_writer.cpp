@@ -44,10 +44,13 @@ CellLook look_of(const kx_terminal *t, unsigned long attrs, int lattr, truecolou
     int style = conf_get_int(t->conf, CONF_BoldAsColour);
     bool bold = attrs & ATTR_BOLD;
     if (bold && (style & BOLD_STYLE_COLOUR)) {
+        /* the default background, the foreground in reverse video, has a bold entry too */
         if (fg < 16)
             fg |= 8;
         else if (fg == unsigned(OSC4_COLOUR_FG))
             fg = OSC4_COLOUR_FG_BOLD;
+        else if (fg == unsigned(OSC4_COLOUR_BG))
+            fg = OSC4_COLOUR_BG_BOLD;
     }
     CellLook look;
     look.fg = tc.fg.enabled ? packed(tc.fg) : palette_or(t, fg, OSC4_COLOUR_FG);

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint32_t FG = 0x101010, FG_BOLD = 0x202020, BG = 0x303030, RED = 0x400000,
-                   BRIGHT_RED = 0x500000;
+constexpr uint32_t FG = 0x101010, FG_BOLD = 0x202020, BG = 0x303030, BG_BOLD = 0x353535,
+                   RED = 0x400000, BRIGHT_RED = 0x500000;
 
 class CellWriter : public BridgeHandle {
 protected:
@@ -59,10 +59,19 @@ TEST_F(CellWriter, ReverseVideoSwapsColoursAndTrueColoursFirst)
     EXPECT_EQ(cell(1, 0).fg, BG);
     EXPECT_EQ(cell(1, 0).bg, 0xAABBCCu);
 
-    /* reverse happens before bold colouring: the swapped-in default background stays */
+    /* reverse happens before bold colouring: the swapped-in default background becomes the
+     * bold background, so bold still shows on default colours */
+    set_palette(OSC4_COLOUR_BG_BOLD, BG_BOLD);
     draw(2, 0, U"r", attrs_of(1, 258, ATTR_REVERSE | ATTR_BOLD));
-    EXPECT_EQ(cell(2, 0).fg, BG);
+    EXPECT_EQ(cell(2, 0).fg, BG_BOLD);
     EXPECT_EQ(cell(2, 0).bg, RED);
+    draw(3, 0, U"r", attrs_of(256, 258, ATTR_REVERSE | ATTR_BOLD));
+    EXPECT_EQ(cell(3, 0).fg, BG_BOLD);
+    EXPECT_EQ(cell(3, 0).bg, FG);
+    conf_set_int(t->conf, CONF_BoldAsColour, 1);
+    draw(4, 0, U"r", attrs_of(256, 258, ATTR_REVERSE | ATTR_BOLD));
+    EXPECT_EQ(cell(4, 0).fg, BG);
+    EXPECT_EQ(cell(4, 0).bold, 1);
 }
 
 TEST_F(CellWriter, IndexesBeyondThePaletteFallBackToTheDefaults)
