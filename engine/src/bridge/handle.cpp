@@ -31,6 +31,9 @@ void apply_engine_overrides(Conf *conf)
     conf_set_int(conf, CONF_RemoteQTitleAction, 1);
     conf_set_int(conf, CONF_LinuxFunctionKeys, 6);
     conf_set_int(conf, CONF_ShiftedArrowKeys, 1);
+    /* the terminal type sessions announce, xterm-256color, draws borders through the
+     * line-drawing set in UTF-8 as well */
+    conf_set_bool(conf, CONF_UTF8linedraw, true);
 }
 
 /* The clamped size; a new zeroed grid when it differs from the current one. True when the grid

@@ -18,6 +18,11 @@ int modifier_parameter(bool shift, bool ctrl, bool alt)
     return 1 + (shift ? 1 : 0) + (alt ? 2 : 0) + (ctrl ? 4 : 0);
 }
 
+bool application_cursor(const Terminal *term)
+{
+    return term->cursor_keys_app && !term->no_applic_c;
+}
+
 template <typename... Args> int put(char *buf, const char *format, Args... args)
 {
     int n = snprintf(buf, KEY_SEQUENCE_MAX, format, args...);
@@ -30,7 +35,7 @@ template <typename... Args> int put(char *buf, const char *format, Args... args)
 int format_arrow_key(char *buf, Terminal *term, char key, bool shift, bool ctrl, bool alt,
                      bool *consumed_alt)
 {
-    bool app = term->cursor_keys_app && !term->no_applic_c;
+    bool app = application_cursor(term);
     if (term->vt52_active)
         return put(buf, "\x1b%c", key);
     if (term->sharrow_type == SHARROW_BITMAP) {
@@ -116,6 +121,16 @@ int format_small_keypad_key(char *buf, Terminal *term, small_keypad_key key, boo
     if (term->rxvt_homeend && code == SKK_END)
         return put(buf, "\x1bOw");
     const int m = modifier_parameter(shift, ctrl, alt);
+    if (funky == FUNKY_XTERM_216 && (code == SKK_HOME || code == SKK_END)) {
+        /* Home and End as the xterm-256color terminal description has them: cursor-key
+         * forms that follow application cursor mode */
+        const char letter = code == SKK_HOME ? 'H' : 'F';
+        if (m > 1) {
+            *consumed_alt = true;
+            return put(buf, "\x1b[1;%d%c", m, letter);
+        }
+        return put(buf, application_cursor(term) ? "\x1bO%c" : "\x1b[%c", letter);
+    }
     if (funky == FUNKY_XTERM_216 && m > 1) {
         *consumed_alt = true;
         return put(buf, "\x1b[%d;%d~", code, m);

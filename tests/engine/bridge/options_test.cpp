@@ -51,7 +51,7 @@ const OptionCase option_cases[] = {
     {"xterm_256_colour", CONF_Xterm256Colour, 0, 1, 1},
     {"true_colour", CONF_TrueColour, 0, 1, 1},
     {"cjk_ambig_wide", CONF_CJKAmbigWide, 0, 1, 0},
-    {"utf8linedraw", CONF_UTF8linedraw, 0, 1, 0},
+    {"utf8linedraw", CONF_UTF8linedraw, 0, 1, 1},
     {"rawcnp", CONF_RawCNP, 0, 1, 0},
     {"rect_select", CONF_RectSelect, 0, 1, 0},
     {"mouse_override", CONF_MouseOverride, 0, 1, 1},

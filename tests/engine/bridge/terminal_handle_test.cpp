@@ -55,6 +55,24 @@ TEST_F(TerminalHandle, FedTextIsPaintedIntoTheGrid)
     EXPECT_EQ(kx_terminal_cursor_visible(t), 0);
 }
 
+TEST_F(TerminalHandle, ANewTerminalDrawsBordersAndSendsHomeAndEndAsItsTerminalTypeSays)
+{
+    /* xterm-256color, the type sessions announce, draws boxes through the line-drawing set in
+     * UTF-8 too */
+    feed("\x1b(0lqqk\x1b(B\r\nx\x1b(0x\x1b(Bx");
+    EXPECT_EQ(row_text(0), "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90");
+    EXPECT_EQ(row_text(1), "x\xe2\x94\x82x");
+
+    /* and reads Home and End as cursor keys, in both cursor-key modes */
+    kx_terminal_key(t, 5, 0, 0, 0);
+    kx_terminal_key(t, 6, 0, 0, 0);
+    EXPECT_EQ(take_output(), "\x1b[H\x1b[F");
+    feed("\x1b[?1h");
+    kx_terminal_key(t, 5, 0, 0, 0);
+    kx_terminal_key(t, 6, 1, 0, 0);
+    EXPECT_EQ(take_output(), "\x1bOH\x1b[1;2F");
+}
+
 TEST_F(TerminalHandle, RenderRepaintsEveryCellAndRaisesTheRevision)
 {
     feed("abc");

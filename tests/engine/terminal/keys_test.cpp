@@ -1,7 +1,7 @@
 /*
  * Special-key sequences: the xterm-with-modifiers mode checked against the xterm-256color
- * terminal description (infocmp), the keys where this terminal sends something else on
- * purpose, and a table of the other function-key, cursor-key and keypad modes.
+ * terminal description (infocmp), Home and End in each cursor-key mode and beside the rxvt
+ * option, and a table of the other function-key, cursor-key and keypad modes.
  */
 #include "input_fixture.h"
 
@@ -109,6 +109,10 @@ TEST_F(KeysTest, XtermModeAgreesWithTheXtermTerminalDescription)
         {"kind", [](KeysTest *t) { return t->arrow('B', true); }},
         {"kRIT", [](KeysTest *t) { return t->arrow('C', true); }},
         {"kLFT", [](KeysTest *t) { return t->arrow('D', true); }},
+        {"khome", [](KeysTest *t) { return t->small(SKK_HOME); }, true},
+        {"kend", [](KeysTest *t) { return t->small(SKK_END); }, true},
+        {"kHOM", [](KeysTest *t) { return t->small(SKK_HOME, true); }},
+        {"kEND", [](KeysTest *t) { return t->small(SKK_END, true); }},
         {"kich1", [](KeysTest *t) { return t->small(SKK_INSERT); }},
         {"kdch1", [](KeysTest *t) { return t->small(SKK_DELETE); }},
         {"kpp", [](KeysTest *t) { return t->small(SKK_PGUP); }},
@@ -151,26 +155,23 @@ TEST_F(KeysTest, XtermModeAgreesWithTheXtermTerminalDescription)
     }
 }
 
-TEST_F(KeysTest, HomeAndEndSendTildeCodesWhereTheDescriptionHasSs3Forms)
+TEST_F(KeysTest, HomeAndEndAreCursorKeysInXtermModeAndTildeCodesElsewhere)
 {
-    const auto caps = terminfo_keys("xterm-256color");
-    ASSERT_FALSE(caps.empty());
-    const struct {
-        const char *cap;
-        small_keypad_key key;
-        bool shift;
-        const char *ours;
-    } cases[] = {
-        {"khome", SKK_HOME, false, "\x1b[1~"},
-        {"kend", SKK_END, false, "\x1b[4~"},
-        {"kHOM", SKK_HOME, true, "\x1b[1;2~"},
-        {"kEND", SKK_END, true, "\x1b[4;2~"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.cap);
-        EXPECT_EQ(small(c.key, c.shift).bytes, c.ours);
-        EXPECT_NE(caps.at(c.cap), c.ours);
-    }
+    /* normal cursor mode: the CSI forms the description lists beside its SS3 ones */
+    EXPECT_EQ(small(SKK_HOME).bytes, "\x1b[H");
+    EXPECT_EQ(small(SKK_END).bytes, "\x1b[F");
+    term->cursor_keys_app = true;
+    EXPECT_EQ(small(SKK_HOME).bytes, "\x1bOH");
+    term->no_applic_c = true;
+    EXPECT_EQ(small(SKK_END).bytes, "\x1b[F");
+    Result ctrl_alt = small(SKK_END, false, true, true);
+    EXPECT_EQ(ctrl_alt.bytes, "\x1b[1;7F");
+    EXPECT_TRUE(ctrl_alt.consumed_alt);
+
+    term->funky_type = FUNKY_TILDE;
+    EXPECT_EQ(small(SKK_HOME).bytes, "\x1b[1~");
+    EXPECT_EQ(small(SKK_END).bytes, "\x1b[4~");
+    term->funky_type = FUNKY_XTERM_216;
     term->rxvt_homeend = true;
     EXPECT_EQ(small(SKK_HOME).bytes, "\x1b[H");
     EXPECT_EQ(small(SKK_END).bytes, "\x1bOw");
