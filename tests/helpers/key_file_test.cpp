@@ -2,7 +2,8 @@
  * Private-key files made by ssh-keygen in a temporary folder, every key type in the OpenSSH
  * format (plain, and protected with bcrypt-pbkdf and AES-CTR or AES-CBC) and in PEM and PKCS#8:
  * each loads, shows the public key of its ".pub" file, and signs what that public key verifies;
- * a wrong or missing passphrase and damaged files are reported as such. Also user certificates.
+ * a wrong or missing passphrase and damaged files are reported as such, and the comment comes
+ * out where the format holds one. Also user certificates.
  */
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST(KeyFile, EveryTypeAndFormatLoadsAndSigns) {
       std::string path = dir.file(std::string(kind.name) + "_" + format.name);
       std::string pass = format.encrypted ? "correct horse" : "";
       ASSERT_EQ(sshtest::run("ssh-keygen -q " + std::string(kind.keygen) + " " + format.options + " -N '" + pass +
-                             "' -C test -f " + path),
+                             "' -C ' a test key  ' -f " + path),
                 0)
           << what;
       SecretBytes text = file_text(path);
@@ -80,8 +81,13 @@ TEST(KeyFile, EveryTypeAndFormatLoadsAndSigns) {
       ASSERT_EQ(inspect_key_file(text.view(), info), KeyFileStatus::Ok) << what;
       EXPECT_EQ(info.encrypted, format.encrypted) << what;
       // The OpenSSH format shows the public key in the clear; encrypted PEM does not.
-      bool shows_public = !format.encrypted || std::string(format.name).rfind("openssh", 0) == 0;
+      bool openssh = std::string(format.name).rfind("openssh", 0) == 0;
+      bool shows_public = !format.encrypted || openssh;
       EXPECT_EQ(info.public_blob, shows_public ? expected : Bytes{}) << what;
+      // The OpenSSH format keeps the comment in the private section: readable only when that is
+      // not encrypted. PEM and PKCS#8 hold none.
+      EXPECT_EQ(info.comment, openssh && !format.encrypted ? std::optional<std::string>(" a test key  ") : std::nullopt)
+          << what;
 
       std::optional<PrivateKey> key;
       if (format.encrypted) {
@@ -90,8 +96,11 @@ TEST(KeyFile, EveryTypeAndFormatLoadsAndSigns) {
         EXPECT_EQ(load_key_file(text.view(), &wrong, key), KeyFileStatus::WrongPassphrase) << what;
       }
       SecretBytes right = secret(pass);
-      ASSERT_EQ(load_key_file(text.view(), format.encrypted ? &right : nullptr, key), KeyFileStatus::Ok) << what;
+      std::string comment = "left over";
+      ASSERT_EQ(load_key_file(text.view(), format.encrypted ? &right : nullptr, key, &comment), KeyFileStatus::Ok)
+          << what;
       EXPECT_EQ(key->public_blob(), expected) << what;
+      EXPECT_EQ(comment, openssh ? " a test key  " : "") << what;
 
       auto signature = key->sign(kind.sig, as_bytes("data to sign"));
       ASSERT_TRUE(signature) << what;

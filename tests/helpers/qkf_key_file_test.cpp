@@ -84,9 +84,11 @@ TEST(QkfKeyFile, EveryTypeAndVersionRoundTripsPlainAndProtected) {
                            (locked ? " protected" : " plain");
         std::string text = write(original, version, passphrase, "key for " + what);
         ASSERT_FALSE(text.empty()) << what;
-        EXPECT_EQ(text.rfind("QKF private key, version " + std::to_string(static_cast<int>(version)) + "\n", 0), 0u)
+        EXPECT_EQ(text.rfind("Morva-User-Key-File-" + std::to_string(static_cast<int>(version)) + ": " +
+                                 original.type() + "\nEncryption: " + (locked ? "aes256-cbc" : "none") + "\n",
+                             0),
+                  0u)
             << text;
-        EXPECT_NE(text.find("\nAlgorithm: " + original.type() + "\n"), std::string::npos) << text;
         // Only a protected version 3 file carries the Argon2 lines.
         EXPECT_EQ(text.find("Argon2-Salt: ") != std::string::npos, locked && version == QkfVersion::Current)
             << text;
@@ -163,17 +165,23 @@ TEST(QkfKeyFile, EditsAndDamageAreRefused) {
        KeyFileStatus::WrongPassphrase},
       {"plain, MAC changed", replace_line(plain, "Private-MAC: ", "Private-MAC: " + std::string(64, '0')), nullptr,
        KeyFileStatus::Ok, KeyFileStatus::Malformed},
-      {"algorithm unlike the public key", replace_line(plain, "Algorithm: ", "Algorithm: ssh-ed25519"), nullptr,
+      {"key type unlike the public key",
+       "Morva-User-Key-File-3: ssh-ed25519" + plain.substr(plain.find('\n')), nullptr, KeyFileStatus::Malformed,
+       KeyFileStatus::Malformed},
+      {"a header without a key type", "Morva-User-Key-File-3" + plain.substr(plain.find('\n')), nullptr,
        KeyFileStatus::Malformed, KeyFileStatus::Malformed},
       {"truncated before the MAC", plain.substr(0, plain.find("Private-MAC: ")), nullptr, KeyFileStatus::Malformed,
        KeyFileStatus::Malformed},
       {"truncated in the public lines", plain.substr(0, plain.find("Public-Lines: ") + 20), nullptr,
        KeyFileStatus::Malformed, KeyFileStatus::Malformed},
-      {"only the header", "QKF private key, version 3\n", nullptr, KeyFileStatus::Malformed,
+      {"only the header", "Morva-User-Key-File-3: ecdsa-sha2-nistp256\n", nullptr, KeyFileStatus::Malformed,
        KeyFileStatus::Malformed},
       {"text after the MAC", plain + "more\n", nullptr, KeyFileStatus::Malformed, KeyFileStatus::Malformed},
-      {"another version", "QKF private key, version 4" + plain.substr(plain.find('\n')), nullptr,
+      {"another version", "Morva-User-Key-File-4: ecdsa-sha2-nistp256" + plain.substr(plain.find('\n')), nullptr,
        KeyFileStatus::Unsupported, KeyFileStatus::Unsupported},
+      // The MAC covers the first line: a file that claims the other version is refused.
+      {"the version changed", "Morva-User-Key-File-2: ecdsa-sha2-nistp256" + plain.substr(plain.find('\n')),
+       nullptr, KeyFileStatus::Ok, KeyFileStatus::Malformed},
       {"another cipher", replace_line(locked, "Encryption: ", "Encryption: aes128-ctr"), "pw",
        KeyFileStatus::Unsupported, KeyFileStatus::Unsupported},
       {"another derivation", replace_line(locked, "Key-Derivation: ", "Key-Derivation: argon2i"), "pw",
@@ -236,8 +244,7 @@ TEST(QkfKeyFile, Argon2CostsOverTheLimitsAreRefusedBeforeAnyWork) {
 std::string hand_built(const std::string &algorithm, ByteView public_blob, ByteView private_blob) {
   Bytes input;
   Writer w(input);
-  w.string("QKF private key, version 3");
-  w.string(algorithm);
+  w.string("Morva-User-Key-File-3: " + algorithm);
   w.string("none");
   w.string("by hand");
   w.string(public_blob);
@@ -252,7 +259,7 @@ std::string hand_built(const std::string &algorithm, ByteView public_blob, ByteV
     hex += kDigits[b >> 4];
     hex += kDigits[b & 15];
   }
-  return "QKF private key, version 3\nAlgorithm: " + algorithm + "\nEncryption: none\nComment: by hand\n" +
+  return "Morva-User-Key-File-3: " + algorithm + "\nEncryption: none\nComment: by hand\n" +
          "Public-Lines: 1\n" + base64_padded(public_blob) + "\nPrivate-Lines: 1\n" + base64_padded(private_blob) +
          "\nPrivate-MAC: " + hex + "\n\n";
 }

@@ -2,8 +2,8 @@
  * libFuzzer target for the library's parsers: the first byte picks one — the transport fed a
  * server byte stream after its identification, host-key and certificate blobs, KEXINIT with
  * negotiation, a key-exchange reply to a curve25519 exchange, private-key files, certificate
- * lines and agent replies, or a stream of authentication messages. Built with clang only
- * (KESTRUNE_FUZZ); scripts/fuzz-ssh runs it.
+ * lines, public-key lines and RFC 4716 files, and agent replies, or a stream of authentication
+ * messages. Built with clang only (KESTRUNE_FUZZ); scripts/fuzz-ssh runs it.
  */
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include "ssh/auth/authenticator.h"
 #include "ssh/hostkey/host_certificate.h"
 #include "ssh/keys/key_file.h"
+#include "ssh/keys/public_key_line.h"
+#include "ssh/keys/rfc4716_file.h"
 #include "ssh/keys/user_certificate.h"
 #include "ssh/kex/kex_driver.h"
 #include "ssh/transport/kexinit.h"
@@ -62,6 +64,8 @@ void fuzz_key_files(ByteView data) {
   std::optional<PrivateKey> key;
   load_key_file(data, nullptr, key);
   UserCertificate::from_line(as_text(data));
+  parse_public_line(as_text(data));
+  parse_rfc4716_file(as_text(data));
   agent_message::parse_identities(data);
   agent_message::parse_signature(data);
 }

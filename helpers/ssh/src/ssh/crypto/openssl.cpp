@@ -7,6 +7,7 @@
 #include <openssl/provider.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -67,6 +68,18 @@ std::string base64_padded(ByteView data) {
   int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()), data.data(),
                           static_cast<int>(data.size()));
   out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+SecretBytes base64_lines(ByteView data, size_t width) {
+  SecretBytes encoded(4 * ((data.size() + 2) / 3) + 1);
+  int n = EVP_EncodeBlock(encoded.data(), data.data(), static_cast<int>(data.size()));
+  encoded.resize(static_cast<size_t>(n));
+  SecretBytes out;
+  for (size_t at = 0; at < encoded.size(); at += width) {
+    out.append(encoded.view().subspan(at, std::min(width, encoded.size() - at)));
+    out.push_back('\n');
+  }
   return out;
 }
 

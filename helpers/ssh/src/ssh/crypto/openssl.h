@@ -49,6 +49,9 @@ Bytes digest(const EVP_MD *md, ByteView data);
 std::string base64_unpadded(ByteView data);
 // Standard base64 with padding, as public-key lines carry it.
 std::string base64_padded(ByteView data);
+// Padded base64 of secret data in wiped memory, cut into lines of width characters, each ending
+// in a line feed (key files).
+SecretBytes base64_lines(ByteView data, size_t width);
 // Decodes standard base64 (padding required, no white space); nullopt when malformed.
 std::optional<SecretBytes> base64_decode(std::string_view text);
 

@@ -72,7 +72,7 @@ KeyFileStatus read_key_file(const std::string &path, SecretBytes &out) {
 namespace {
 
 // The formats that show their public key without the passphrase: File has parse(), encrypted(),
-// public_blob() and decrypt().
+// public_blob(), clear_comment() and decrypt().
 template <class File>
 KeyFileStatus inspect_as(ByteView text, KeyFileInfo &info) {
   File file;
@@ -80,14 +80,16 @@ KeyFileStatus inspect_as(ByteView text, KeyFileInfo &info) {
   if (s != KeyFileStatus::Ok) return s;
   info.encrypted = file.encrypted();
   info.public_blob = file.public_blob();
+  info.comment = file.clear_comment();
   return KeyFileStatus::Ok;
 }
 
 template <class File>
-KeyFileStatus load_as(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out) {
+KeyFileStatus load_as(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
+                      std::string *comment) {
   File file;
   KeyFileStatus s = File::parse(text, file);
-  return s == KeyFileStatus::Ok ? file.decrypt(passphrase, out) : s;
+  return s == KeyFileStatus::Ok ? file.decrypt(passphrase, out, comment) : s;
 }
 
 }  // namespace
@@ -103,9 +105,11 @@ KeyFileStatus inspect_key_file(ByteView text, KeyFileInfo &info) {
   return s;
 }
 
-KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out) {
-  if (OpenSshKeyFile::recognises(text)) return load_as<OpenSshKeyFile>(text, passphrase, out);
-  if (QkfKeyFile::recognises(text)) return load_as<QkfKeyFile>(text, passphrase, out);
+KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
+                            std::string *comment) {
+  if (OpenSshKeyFile::recognises(text)) return load_as<OpenSshKeyFile>(text, passphrase, out, comment);
+  if (QkfKeyFile::recognises(text)) return load_as<QkfKeyFile>(text, passphrase, out, comment);
+  if (comment) comment->clear();
   return load_pem(text, passphrase, out);
 }
 

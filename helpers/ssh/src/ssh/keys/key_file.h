@@ -1,7 +1,9 @@
 /*
  * Private-key files: the OpenSSH format (openssh_key_file.cpp), QKF (qkf_key_file.cpp) and PEM
- * or PKCS#8 through libcrypto, told apart by their armour or header line. inspect() needs no passphrase and says whether one is
- * needed and, where the file shows it, the public key; load() decrypts. Used by auth/identity.cpp.
+ * or PKCS#8 through libcrypto, told apart by their armour or header line. inspect() needs no
+ * passphrase and never decrypts: it says whether one is needed and, where the file shows them,
+ * the public key and the comment; load() decrypts and hands out the comment with the key. Used by
+ * auth/identity.cpp and the key generator.
  */
 #pragma once
 
@@ -26,6 +28,9 @@ enum class KeyFileStatus : uint8_t {
 struct KeyFileInfo {
   bool encrypted = false;
   Bytes public_blob;  // empty when the file does not show it without decryption
+  // Absent when the file does not show it without decryption (a protected OpenSSH file; PEM
+  // and PKCS#8, which hold none).
+  std::optional<std::string> comment;
 };
 
 inline constexpr size_t kMaxKeyFileBytes = 1u << 20;
@@ -35,8 +40,10 @@ inline constexpr size_t kMaxKeyFileBytes = 1u << 20;
 KeyFileStatus read_key_file(const std::string &path, SecretBytes &out);
 
 KeyFileStatus inspect_key_file(ByteView text, KeyFileInfo &info);
-// passphrase may be null for an unencrypted file.
-KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out);
+// passphrase may be null for an unencrypted file. The comment, when asked for, is the file's (empty
+// for PEM and PKCS#8).
+KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
+                            std::string *comment = nullptr);
 
 std::string_view key_file_status_text(KeyFileStatus s);
 

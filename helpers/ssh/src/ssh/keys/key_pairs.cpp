@@ -95,4 +95,12 @@ PkeyPtr eddsa_key_pair(std::string_view key_type, ByteView private_key) {
   return PkeyPtr(EVP_PKEY_new_raw_private_key(id, nullptr, private_key.data(), private_key.size()));
 }
 
+bool write_key_number(SecretWriter &w, const EVP_PKEY *pkey, const char *param) {
+  BIGNUM *bn = nullptr;
+  if (EVP_PKEY_get_bn_param(pkey, param, &bn) != 1) return false;
+  BignumPtr owned(bn);
+  w.mpint(bignum_bytes(bn).view());
+  return true;
+}
+
 }  // namespace ssh

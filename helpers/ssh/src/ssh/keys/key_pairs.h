@@ -1,7 +1,8 @@
 /*
  * libcrypto key pairs rebuilt from the numbers and strings private-key files store: RSA from
  * n, e, d, p, q, iqmp (the CRT exponents are derived), DSA, NIST ECDSA from a point and a
- * scalar, EdDSA from its raw private key. Shared by openssh_key_file.cpp and qkf_key_file.cpp.
+ * scalar, EdDSA from its raw private key; and the other way, one of a key's numbers written as
+ * an mpint. Shared by the key-file readers and writers.
  */
 #pragma once
 
@@ -9,6 +10,7 @@
 
 #include "ssh/base/secret.h"
 #include "ssh/crypto/openssl.h"
+#include "ssh/wire/writer.h"
 
 namespace ssh {
 
@@ -26,5 +28,9 @@ PkeyPtr dsa_key_pair(const DsaNumbers &v);
 PkeyPtr ecdsa_key_pair(std::string_view key_type, ByteView point, ByteView scalar);
 // key_type "ssh-ed25519" (32-byte private key) or "ssh-ed448" (57 bytes).
 PkeyPtr eddsa_key_pair(std::string_view key_type, ByteView private_key);
+
+// Appends the key's number `param` (an OSSL_PKEY_PARAM_* name) as an mpint; false when the key
+// has no such number.
+bool write_key_number(SecretWriter &w, const EVP_PKEY *pkey, const char *param);
 
 }  // namespace ssh

@@ -1,17 +1,22 @@
 /*
  * openssh-key-v1 files (see openssh_key_file.h): armour and base64, the clear header, bcrypt-pbkdf
- * keying of the cipher, the check integers that tell a wrong passphrase, and the per-type private
- * fields rebuilt into libcrypto keys whose public half must match the file's public key.
+ * keying of the cipher, the check integers that tell a wrong passphrase, the per-type private
+ * fields rebuilt into libcrypto keys whose public half must match the file's public key, and the
+ * comment; the writer builds the same layout with the private section only in wiped memory.
  */
 #include "ssh/keys/openssh_key_file.h"
+
+#include <openssl/core_names.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "ssh/keys/bcrypt_pbkdf.h"
+#include "ssh/keys/key_comment.h"
 #include "ssh/keys/key_pairs.h"
 #include "ssh/wire/reader.h"
+#include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {
@@ -19,6 +24,12 @@ namespace {
 constexpr std::string_view kBegin = "-----BEGIN OPENSSH PRIVATE KEY-----";
 constexpr std::string_view kEnd = "-----END OPENSSH PRIVATE KEY-----";
 constexpr std::string_view kMagic{"openssh-key-v1\0", 15};
+constexpr size_t kCheckBytes = 8;
+constexpr size_t kMaxCommentBytes = 4096;
+constexpr size_t kLineWidth = 70;
+// What the writer uses: a 16-byte salt and 16 bcrypt rounds, as the format's own tools do.
+constexpr size_t kSaltBytes = 16;
+constexpr uint32_t kWriteRounds = 16;
 
 struct FileCipher {
   std::string_view name;
@@ -67,6 +78,61 @@ PkeyPtr read_private_fields(std::string_view type, Reader &r) {
   ByteView point, scalar;
   if (!r.text(curve, kMaxNameLength) || !r.string(point) || !r.mpint(scalar)) return nullptr;
   return ecdsa_key_pair(type, point, scalar);
+}
+
+// One pass of the file cipher over a whole section (no padding: sections are whole blocks).
+bool run_cipher(bool encrypt, const FileCipher &cipher, const SecretBytes &keyiv, ByteView in, SecretBytes &out) {
+  const EVP_CIPHER *evp = fetch_cipher(cipher.libcrypto);
+  CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+  out = SecretBytes(in.size());
+  int len = 0;
+  return evp && ctx &&
+         EVP_CipherInit_ex2(ctx.get(), evp, keyiv.data(), keyiv.data() + cipher.key_len, encrypt ? 1 : 0,
+                            nullptr) == 1 &&
+         EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
+         EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) == 1 &&
+         static_cast<size_t>(len) == in.size();
+}
+
+// The private fields of one key, after its type; the public values come from the public blob.
+bool write_private_fields(const PrivateKey &key, SecretWriter &w) {
+  Reader pub(key.public_blob());
+  std::string type;
+  if (!pub.name(type)) return false;
+  const EVP_PKEY *pkey = key.pkey();
+  if (type == "ssh-ed25519") {
+    ByteView point;
+    SecretBytes pair(64);
+    size_t len = 32;
+    if (!pub.string(point) || point.size() != 32 || EVP_PKEY_get_raw_private_key(pkey, pair.data(), &len) != 1 ||
+        len != 32)
+      return false;
+    std::copy(point.begin(), point.end(), pair.data() + 32);
+    w.string(point);
+    w.string(pair.view());
+    return true;
+  }
+  if (type == "ssh-rsa") {
+    for (const char *param : {OSSL_PKEY_PARAM_RSA_N, OSSL_PKEY_PARAM_RSA_E, OSSL_PKEY_PARAM_RSA_D,
+                              OSSL_PKEY_PARAM_RSA_COEFFICIENT1, OSSL_PKEY_PARAM_RSA_FACTOR1,
+                              OSSL_PKEY_PARAM_RSA_FACTOR2})
+      if (!write_key_number(w, pkey, param)) return false;
+    return true;
+  }
+  if (type == "ssh-dss") {
+    for (const char *param : {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_Q, OSSL_PKEY_PARAM_FFC_G,
+                              OSSL_PKEY_PARAM_PUB_KEY, OSSL_PKEY_PARAM_PRIV_KEY})
+      if (!write_key_number(w, pkey, param)) return false;
+    return true;
+  }
+  if (type.starts_with("ecdsa-sha2-")) {
+    ByteView curve, point;
+    if (!pub.string(curve) || !pub.string(point)) return false;
+    w.string(curve);
+    w.string(point);
+    return write_key_number(w, pkey, OSSL_PKEY_PARAM_PRIV_KEY);
+  }
+  return false;
 }
 
 bool is_known_type(std::string_view type) {
@@ -118,35 +184,36 @@ KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out) {
   return KeyFileStatus::Ok;
 }
 
-KeyFileStatus OpenSshKeyFile::decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key) const {
+// Decrypts the private section and checks its check integers (which tell a wrong passphrase).
+KeyFileStatus OpenSshKeyFile::open_section(const SecretBytes *passphrase, SecretBytes &plain) const {
   const FileCipher *cipher = find_cipher(cipher_);
-  SecretBytes plain;
   if (!encrypted()) {
     plain = SecretBytes(sealed_);
   } else {
     if (!passphrase) return KeyFileStatus::NeedPassphrase;
     SecretBytes keyiv(cipher->key_len + cipher->iv_len);
     if (!bcrypt_pbkdf(passphrase->view(), salt_, rounds_, keyiv.span())) return KeyFileStatus::Malformed;
-    const EVP_CIPHER *evp = fetch_cipher(cipher->libcrypto);
-    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-    plain = SecretBytes(sealed_.size());
-    int len = 0;
-    if (!evp || !ctx ||
-        EVP_DecryptInit_ex2(ctx.get(), evp, keyiv.data(), keyiv.data() + cipher->key_len, nullptr) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), plain.data(), &len, sealed_.data(), static_cast<int>(sealed_.size())) != 1)
-      return KeyFileStatus::Malformed;
+    if (!run_cipher(false, *cipher, keyiv, sealed_, plain)) return KeyFileStatus::Malformed;
   }
   Reader r(plain.view());
   uint32_t check1 = 0, check2 = 0;
   if (!r.u32(check1) || !r.u32(check2)) return KeyFileStatus::Malformed;
   if (check1 != check2) return encrypted() ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
+  return KeyFileStatus::Ok;
+}
+
+KeyFileStatus OpenSshKeyFile::decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
+                                      std::string *comment) const {
+  SecretBytes plain;
+  KeyFileStatus s = open_section(passphrase, plain);
+  if (s != KeyFileStatus::Ok) return s;
+  Reader r(plain.view().subspan(kCheckBytes));
   std::string type;
   if (!r.name(type)) return KeyFileStatus::Malformed;
   if (!is_known_type(type)) return KeyFileStatus::Unsupported;
   PkeyPtr pkey = read_private_fields(type, r);
   std::string_view note;
-  if (!pkey || !r.text(note, 4096)) return KeyFileStatus::Malformed;
+  if (!pkey || !r.text(note, kMaxCommentBytes)) return KeyFileStatus::Malformed;
   // Padding is 1, 2, 3, ... up to the cipher's block.
   for (uint8_t expect = 1; r.remaining() > 0; expect++) {
     uint8_t b = 0;
@@ -155,7 +222,65 @@ KeyFileStatus OpenSshKeyFile::decrypt(const SecretBytes *passphrase, std::option
   auto made = PrivateKey::from_pkey(std::move(pkey));
   if (!made || made->public_blob() != public_blob_) return KeyFileStatus::Malformed;
   key = std::move(made);
+  if (comment) *comment = note;
   return KeyFileStatus::Ok;
+}
+
+std::optional<std::string> OpenSshKeyFile::clear_comment() const {
+  std::optional<PrivateKey> key;
+  std::string comment;
+  if (encrypted() || decrypt(nullptr, key, &comment) != KeyFileStatus::Ok) return std::nullopt;
+  return comment;
+}
+
+std::optional<SecretBytes> write_openssh_key_file(const PrivateKey &key, const SecretBytes *passphrase,
+                                                  const std::string &comment) {
+  if (!is_one_line_comment(comment) || comment.size() > kMaxCommentBytes) return std::nullopt;
+  bool protect = passphrase && !passphrase->empty();
+  const FileCipher &cipher = *find_cipher(protect ? "aes256-ctr" : "none");
+
+  SecretBytes section;
+  SecretWriter w(section);
+  uint32_t check = 0;
+  random_bytes({reinterpret_cast<uint8_t *>(&check), sizeof check});
+  w.u32(check);
+  w.u32(check);
+  w.string(key.type());
+  if (!write_private_fields(key, w)) return std::nullopt;
+  w.string(comment);
+  for (uint8_t pad = 1; section.size() % cipher.block != 0; pad++) w.u8(pad);
+
+  Bytes kdf_options, sealed;
+  if (protect) {
+    Bytes salt(kSaltBytes);
+    random_bytes(salt);
+    Writer k(kdf_options);
+    k.string(salt);
+    k.u32(kWriteRounds);
+    SecretBytes keyiv(cipher.key_len + cipher.iv_len), encrypted;
+    if (!bcrypt_pbkdf(passphrase->view(), salt, kWriteRounds, keyiv.span()) ||
+        !run_cipher(true, cipher, keyiv, section.view(), encrypted))
+      return std::nullopt;
+    sealed.assign(encrypted.view().begin(), encrypted.view().end());
+  }
+
+  SecretBytes binary;
+  SecretWriter b(binary);
+  b.raw(as_bytes(kMagic));
+  b.string(cipher.name);
+  b.string(protect ? "bcrypt" : "none");
+  b.string(kdf_options);
+  b.u32(1);
+  b.string(key.public_blob());
+  b.string(protect ? ByteView(sealed) : section.view());
+
+  SecretBytes out;
+  out.append(as_bytes(kBegin));
+  out.push_back('\n');
+  out.append(base64_lines(binary.view(), kLineWidth).view());
+  out.append(as_bytes(kEnd));
+  out.push_back('\n');
+  return out;
 }
 
 }  // namespace ssh

@@ -1,7 +1,8 @@
 /*
  * The OpenSSH private-key format ("openssh-key-v1"): its armour, the public key it shows in the
  * clear, and the private section, unencrypted or protected with bcrypt-pbkdf and AES in CTR or
- * CBC mode. Called by key_file.cpp; keys come out as PrivateKey.
+ * CBC mode, and the comment stored beside the key. Called by key_file.cpp; keys come out as
+ * PrivateKey. The writer makes unprotected files or aes256-ctr with bcrypt-pbkdf.
  */
 #pragma once
 
@@ -20,14 +21,25 @@ class OpenSshKeyFile {
 
   bool encrypted() const { return cipher_ != "none"; }
   const Bytes &public_blob() const { return public_blob_; }
-  KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key) const;
+  // The comment, when it is readable without a passphrase (an unprotected file).
+  std::optional<std::string> clear_comment() const;
+  KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
+                        std::string *comment = nullptr) const;
 
  private:
+  KeyFileStatus open_section(const SecretBytes *passphrase, SecretBytes &plain) const;
+
   std::string cipher_, kdf_;
   Bytes salt_;
   uint32_t rounds_ = 0;
   Bytes public_blob_;
   Bytes sealed_;  // the private section as stored
 };
+
+// The key as an openssh-key-v1 file: unprotected when passphrase is null or empty, else
+// aes256-ctr keyed by bcrypt-pbkdf (fresh salt). nullopt for a key type the format lacks here
+// (Ed448) or a comment that is not one line.
+std::optional<SecretBytes> write_openssh_key_file(const PrivateKey &key, const SecretBytes *passphrase,
+                                                  const std::string &comment);
 
 }  // namespace ssh

@@ -33,14 +33,6 @@ Form form_of(std::string_view key_type) {
   return Form::None;
 }
 
-bool write_number(SecretWriter &w, const EVP_PKEY *pkey, const char *param) {
-  BIGNUM *bn = nullptr;
-  if (EVP_PKEY_get_bn_param(pkey, param, &bn) != 1) return false;
-  BignumPtr owned(bn);
-  w.mpint(bignum_bytes(bn).view());
-  return true;
-}
-
 PkeyPtr pair_from(Form form, std::string_view type, Reader &pub, Reader &priv) {
   switch (form) {
     case Form::Rsa: {
@@ -83,10 +75,10 @@ std::optional<SecretBytes> private_blob_of(const PrivateKey &key) {
     case Form::Rsa:
       for (const char *param : {OSSL_PKEY_PARAM_RSA_D, OSSL_PKEY_PARAM_RSA_FACTOR1, OSSL_PKEY_PARAM_RSA_FACTOR2,
                                 OSSL_PKEY_PARAM_RSA_COEFFICIENT1})
-        if (!write_number(w, pkey, param)) return std::nullopt;
+        if (!write_key_number(w, pkey, param)) return std::nullopt;
       return blob;
     case Form::Ecdsa:
-      if (!write_number(w, pkey, OSSL_PKEY_PARAM_PRIV_KEY)) return std::nullopt;
+      if (!write_key_number(w, pkey, OSSL_PKEY_PARAM_PRIV_KEY)) return std::nullopt;
       return blob;
     case Form::Eddsa: {
       SecretBytes raw(57);

@@ -8,17 +8,21 @@
 #include <argon2.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
 #include "ssh/hostkey/public_key.h"
+#include "ssh/keys/key_comment.h"
 #include "ssh/keys/private_blob.h"
+#include "ssh/keys/text_lines.h"
 #include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {
 
-constexpr std::string_view kHeader = "QKF private key, version ";
+// The first line: "Morva-User-Key-File-<version>: <key type>".
+constexpr std::string_view kHeader = "Morva-User-Key-File-";
 constexpr std::string_view kCipher = "aes256-cbc";
 constexpr std::string_view kKdf = "argon2id";
 constexpr size_t kKeyLen = 32, kIvLen = 16, kMacKeyLen = 32, kMacLen = 32;
@@ -28,19 +32,15 @@ constexpr size_t kLineWidth = 64;
 // The cipher key, IV and MAC key, in that order.
 constexpr size_t kMaterialLen = kKeyLen + kIvLen + kMacKeyLen;
 
-std::string header_line(QkfVersion v) { return std::string(kHeader) + std::to_string(static_cast<int>(v)); }
+std::string header_line(QkfVersion v, std::string_view algorithm) {
+  return std::string(kHeader) + std::to_string(static_cast<int>(v)) + ": " + std::string(algorithm);
+}
 
 bool uses_argon2(QkfVersion v, bool encrypted) { return encrypted && v == QkfVersion::Current; }
 
 bool within_limits(const Argon2Cost &c) {
   return c.parallelism >= 1 && c.parallelism <= kMaxArgon2Parallelism && c.passes >= 1 &&
          c.passes <= kMaxArgon2Passes && c.memory_kib >= 8 * c.parallelism && c.memory_kib <= kMaxArgon2MemoryKib;
-}
-
-bool printable(std::string_view text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7f) return false;
-  return true;
 }
 
 // Unprotected files are keyed with zeros: their MAC only shows damage and edits.
@@ -118,32 +118,11 @@ bool from_hex(std::string_view text, Bytes &out) {
   return true;
 }
 
-// Base64 into wiped memory, kLineWidth characters a line.
-SecretBytes base64_lines(ByteView data, size_t &count) {
-  SecretBytes encoded(4 * ((data.size() + 2) / 3) + 1);
-  int n = EVP_EncodeBlock(encoded.data(), data.data(), static_cast<int>(data.size()));
-  encoded.resize(static_cast<size_t>(n));
-  SecretBytes out;
-  count = 0;
-  for (size_t at = 0; at < encoded.size(); at += kLineWidth, count++) {
-    out.append(encoded.view().subspan(at, std::min(kLineWidth, encoded.size() - at)));
-    out.push_back('\n');
-  }
-  return out;
-}
-
-class Lines {
+// The QKF fields over the shared line reader.
+class Lines : public TextLines {
  public:
-  explicit Lines(std::string_view text) : rest_(text) {}
+  using TextLines::TextLines;
 
-  bool next(std::string_view &line) {
-    if (rest_.empty()) return false;
-    size_t end = rest_.find('\n');
-    line = rest_.substr(0, end);
-    rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-  }
   // "Name: value"
   bool field(std::string_view name, std::string_view &value) {
     std::string_view line;
@@ -180,13 +159,8 @@ class Lines {
   }
   bool only_blank_left() {
     std::string_view line;
-    while (next(line))
-      if (!line.empty()) return false;
-    return true;
+    return !next_filled(line);
   }
-
- private:
-  std::string_view rest_;
 };
 
 }  // namespace
@@ -197,7 +171,11 @@ KeyFileStatus QkfKeyFile::parse(ByteView text, QkfKeyFile &out) {
   Lines lines(as_text(text));
   std::string_view line, algorithm, encryption, comment, kdf;
   if (!lines.next(line) || !line.starts_with(kHeader)) return KeyFileStatus::Malformed;
-  std::string_view number = line.substr(kHeader.size());
+  std::string_view rest = line.substr(kHeader.size());
+  size_t colon = rest.find(": ");
+  if (colon == std::string_view::npos) return KeyFileStatus::Malformed;
+  std::string_view number = rest.substr(0, colon);
+  algorithm = rest.substr(colon + 2);
   if (number == "3")
     out.version_ = QkfVersion::Current;
   else if (number == "2")
@@ -205,8 +183,7 @@ KeyFileStatus QkfKeyFile::parse(ByteView text, QkfKeyFile &out) {
   else
     return KeyFileStatus::Unsupported;
 
-  if (!lines.field("Algorithm", algorithm) || !lines.field("Encryption", encryption) ||
-      !lines.field("Comment", comment) || !printable(comment))
+  if (!lines.field("Encryption", encryption) || !lines.field("Comment", comment) || !is_one_line_comment(comment))
     return KeyFileStatus::Malformed;
   if (!has_private_blob_form(algorithm) || (encryption != "none" && encryption != kCipher))
     return KeyFileStatus::Unsupported;
@@ -238,8 +215,7 @@ KeyFileStatus QkfKeyFile::parse(ByteView text, QkfKeyFile &out) {
 SecretBytes QkfKeyFile::mac_input() const {
   SecretBytes input;
   SecretWriter w(input);
-  w.string(header_line(version_));
-  w.string(algorithm_);
+  w.string(header_line(version_, algorithm_));
   w.string(encrypted_ ? kCipher : "none");
   w.string(comment_);
   w.string(public_blob_);
@@ -254,7 +230,8 @@ SecretBytes QkfKeyFile::mac_input() const {
   return input;
 }
 
-KeyFileStatus QkfKeyFile::decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key) const {
+KeyFileStatus QkfKeyFile::decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
+                                  std::string *comment) const {
   if (encrypted_ && !passphrase) return KeyFileStatus::NeedPassphrase;
   SecretBytes material;
   if (!derive(version_, encrypted_ ? passphrase : nullptr, salt_, cost_, material)) return KeyFileStatus::Malformed;
@@ -270,6 +247,7 @@ KeyFileStatus QkfKeyFile::decrypt(const SecretBytes *passphrase, std::optional<P
   auto made = key_from_blobs(public_blob_, plain.view());
   if (!made) return KeyFileStatus::Malformed;
   key = std::move(made);
+  if (comment) *comment = comment_;
   return KeyFileStatus::Ok;
 }
 
@@ -280,13 +258,12 @@ SecretBytes QkfKeyFile::render() const {
     out.push_back('\n');
   };
   auto block = [&](std::string_view name, ByteView data) {
-    size_t count = 0;
-    SecretBytes lines = base64_lines(data, count);
+    SecretBytes lines = base64_lines(data, kLineWidth);
+    size_t count = static_cast<size_t>(std::count(lines.view().begin(), lines.view().end(), '\n'));
     line(std::string(name) + "-Lines: " + std::to_string(count));
     out.append(lines.view());
   };
-  line(header_line(version_));
-  line("Algorithm: " + algorithm_);
+  line(header_line(version_, algorithm_));
   line("Encryption: " + std::string(encrypted_ ? kCipher : "none"));
   line("Comment: " + comment_);
   block("Public", public_blob_);
@@ -306,7 +283,7 @@ std::optional<SecretBytes> write_qkf_key_file(const PrivateKey &key, const Secre
                                               QkfVersion version, const std::string &comment,
                                               const Argon2Cost &cost) {
   auto blob = private_blob_of(key);
-  if (!blob || !printable(comment)) return std::nullopt;
+  if (!blob || !is_one_line_comment(comment)) return std::nullopt;
   QkfKeyFile file;
   file.version_ = version;
   file.encrypted_ = passphrase && !passphrase->empty();

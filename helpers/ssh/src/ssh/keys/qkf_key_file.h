@@ -38,7 +38,10 @@ class QkfKeyFile {
   const std::string &comment() const { return comment_; }
   const Bytes &public_blob() const { return public_blob_; }
   const Argon2Cost &cost() const { return cost_; }
-  KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key) const;
+  // QKF shows its comment in the clear.
+  std::optional<std::string> clear_comment() const { return comment_; }
+  KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
+                        std::string *comment = nullptr) const;
 
  private:
   friend std::optional<SecretBytes> write_qkf_key_file(const PrivateKey &, const SecretBytes *, QkfVersion,

@@ -1,0 +1,26 @@
+/*
+ * New user keys from libcrypto's generator: Ed25519, RSA (2048 to 8192 bits in steps of 256,
+ * public exponent 65537) and ECDSA on NIST P-256, P-384 and P-521. Used by the key generator
+ * program, which writes them with the key-file writers.
+ */
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "ssh/keys/private_key.h"
+
+namespace ssh {
+
+enum class KeyKind : uint8_t { Ed25519, Rsa, Ecdsa };
+
+inline constexpr int kMinRsaBits = 2048, kMaxRsaBits = 8192, kRsaBitsStep = 256;
+
+// Whether bits suits the kind: the RSA range and step, or 256, 384 or 521 for ECDSA; Ed25519
+// takes any value (it has one size).
+bool key_bits_allowed(KeyKind kind, int bits);
+
+// nullopt when the size is not allowed or libcrypto fails.
+std::optional<PrivateKey> generate_key(KeyKind kind, int bits);
+
+}  // namespace ssh

@@ -1,0 +1,277 @@
+/*
+ * Keys we generate and the files we write for them, with ssh-keygen and ssh-add as the
+ * independent readers: openssh-key-v1 output gives our public line under ssh-keygen -y and our
+ * digest under -l, opens under -P when protected, and loads into a real ssh-agent with its
+ * comment; one table of awkward comments goes through every writer and back; the sizes the
+ * generator takes; every writer refuses a comment that is not one line.
+ */
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ssh/crypto/openssl.h"
+#include "ssh/keys/key_file.h"
+#include "ssh/keys/key_generation.h"
+#include "ssh/keys/openssh_key_file.h"
+#include "ssh/keys/public_key_line.h"
+#include "ssh/keys/qkf_key_file.h"
+#include "ssh/keys/rfc4716_file.h"
+#include "support/ssh_agent_process.h"
+#include "support/sshd_server.h"
+
+namespace {
+
+using namespace ssh;
+using sshtest::TempDir;
+
+struct Kind {
+  const char *name;
+  KeyKind kind;
+  int bits;
+  const char *type;
+};
+
+constexpr Kind kKinds[] = {
+    {"ed25519", KeyKind::Ed25519, 0, "ssh-ed25519"},
+    {"rsa2048", KeyKind::Rsa, 2048, "ssh-rsa"},
+    {"p256", KeyKind::Ecdsa, 256, "ecdsa-sha2-nistp256"},
+    {"p384", KeyKind::Ecdsa, 384, "ecdsa-sha2-nistp384"},
+    {"p521", KeyKind::Ecdsa, 521, "ecdsa-sha2-nistp521"},
+};
+
+constexpr const char *kPassphrase = "throwaway test passphrase";
+
+SecretBytes secret(std::string_view s) { return SecretBytes(as_bytes(s)); }
+
+std::string shell_quoted(const std::string &s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The command's status, with its standard output in out.
+int run(const std::string &command, std::string &out) {
+  out.clear();
+  return sshtest::run(command, &out);
+}
+
+std::string trimmed_line(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+void write_private(const std::string &path, const SecretBytes &text) {
+  sshtest::write_file(path, std::string(as_text(text.view())));
+  chmod(path.c_str(), 0600);
+}
+
+std::string our_line(const PrivateKey &key, const std::string &comment) {
+  return *public_line({key.type(), key.public_blob(), comment});
+}
+
+TEST(KeyWriters, GeneratedKeysInOpenSshFormAgreeWithSshKeygen) {
+  TempDir dir;
+  for (const Kind &k : kKinds) {
+    SCOPED_TRACE(k.name);
+    auto key = generate_key(k.kind, k.bits);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->type(), k.type);
+    const std::string comment = std::string("made here ") + k.name;
+    std::string plain = dir.file(std::string(k.name) + ".plain"), locked = dir.file(std::string(k.name) + ".locked");
+    SecretBytes pass = secret(kPassphrase);
+    auto plain_text = write_openssh_key_file(*key, nullptr, comment);
+    auto locked_text = write_openssh_key_file(*key, &pass, comment);
+    ASSERT_TRUE(plain_text && locked_text);
+    write_private(plain, *plain_text);
+    write_private(locked, *locked_text);
+
+    std::string out;
+    ASSERT_EQ(run("ssh-keygen -y -f " + plain, out), 0);
+    EXPECT_EQ(trimmed_line(out), our_line(*key, comment));
+    ASSERT_EQ(run("ssh-keygen -y -P " + shell_quoted(kPassphrase) + " -f " + locked, out), 0);
+    EXPECT_EQ(trimmed_line(out), our_line(*key, comment));
+    EXPECT_NE(run("ssh-keygen -y -P 'not it' -f " + locked + " 2>/dev/null", out), 0);
+
+    // ssh-keygen -l: "<bits> SHA256:<digest> <comment> (<TYPE>)"; ours: "<type> <bits> SHA256:<digest> <comment>".
+    ASSERT_EQ(run("ssh-keygen -l -E sha256 -f " + plain, out), 0);
+    // Ed25519 shows the curve's 255 bits where ssh-keygen rounds to 256.
+    std::string bits = out.substr(0, out.find(' '));
+    std::string digest = out.substr(bits.size() + 1, out.find(' ', bits.size() + 1) - bits.size() - 1);
+    if (k.kind == KeyKind::Ed25519) bits = "255";
+    auto fingerprint = fingerprint_line({key->type(), key->public_blob(), comment});
+    ASSERT_TRUE(fingerprint);
+    EXPECT_EQ(*fingerprint, key->type() + " " + bits + " " + digest + " " + comment);
+
+    // Our own reader opens both, with the comment, and tells a wrong passphrase.
+    for (const auto *text : {&*plain_text, &*locked_text}) {
+      std::optional<PrivateKey> loaded;
+      std::string read_comment;
+      SecretBytes wrong = secret("not it");
+      bool protect = text == &*locked_text;
+      if (protect) {
+        EXPECT_EQ(load_key_file(text->view(), &wrong, loaded), KeyFileStatus::WrongPassphrase);
+      }
+      ASSERT_EQ(load_key_file(text->view(), protect ? &pass : nullptr, loaded, &read_comment), KeyFileStatus::Ok);
+      EXPECT_EQ(loaded->public_blob(), key->public_blob());
+      EXPECT_EQ(read_comment, comment);
+    }
+  }
+  // Each protected file has a fresh salt and fresh check integers.
+  auto key = generate_key(KeyKind::Ed25519, 0);
+  SecretBytes pass = secret(kPassphrase);
+  EXPECT_FALSE(std::ranges::equal(write_openssh_key_file(*key, &pass, "c")->view(),
+                                  write_openssh_key_file(*key, &pass, "c")->view()));
+}
+
+TEST(KeyWriters, TheGeneratorTakesTheSizesEachKindHas) {
+  struct Case {
+    KeyKind kind;
+    int bits;
+    bool allowed;
+  } cases[] = {
+      {KeyKind::Rsa, 2048, true},    {KeyKind::Rsa, 2304, true},    {KeyKind::Rsa, 4096, true},
+      {KeyKind::Rsa, 8192, true},    {KeyKind::Rsa, 1024, false},   {KeyKind::Rsa, 2047, false},
+      {KeyKind::Rsa, 2049, false},   {KeyKind::Rsa, 3000, false},   {KeyKind::Rsa, 8448, false},
+      {KeyKind::Rsa, 0, false},      {KeyKind::Ecdsa, 256, true},   {KeyKind::Ecdsa, 384, true},
+      {KeyKind::Ecdsa, 521, true},   {KeyKind::Ecdsa, 512, false},  {KeyKind::Ecdsa, 0, false},
+      {KeyKind::Ed25519, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bits);
+    EXPECT_EQ(key_bits_allowed(c.kind, c.bits), c.allowed);
+  }
+  EXPECT_FALSE(generate_key(KeyKind::Rsa, 2049));
+  auto rsa = generate_key(KeyKind::Rsa, 2304);
+  ASSERT_TRUE(rsa);
+  EXPECT_EQ(PublicKey::parse(rsa->public_blob())->bits(), 2304);
+  // e = 65537: the blob's first mpint after the type.
+  const Bytes &blob = rsa->public_blob();
+  ASSERT_GT(blob.size(), 18u);
+  EXPECT_EQ(Bytes(blob.begin() + 11, blob.begin() + 18), (Bytes{0, 0, 0, 3, 1, 0, 1}));
+  auto p521 = generate_key(KeyKind::Ecdsa, 521);
+  ASSERT_TRUE(p521);
+  EXPECT_EQ(PublicKey::parse(p521->public_blob())->bits(), 521);
+}
+
+// Comments every format must carry byte for byte.
+const std::vector<std::string> &comment_table() {
+  static const std::vector<std::string> table = {
+      "",
+      std::string(1024, 'c'),
+      "  leading and trailing  ",
+      "a \"quoted\" word",
+      "back\\slash\\",
+      "it's",
+      "$HOME ; $(printf unused) `x`",
+      "κλειδί Ελληνικά",
+      "-literal ;$(printf unused) κλειδί \\\"quoted  ",
+      "key: value: more:  spaced",
+      "the END of it",
+      "----- END SSH2 PUBLIC KEY -----",
+      std::string(200, '-') + "\\" + std::string(100, '"'),
+      std::string(341, '\\') + "κ",
+  };
+  return table;
+}
+
+TEST(KeyWriters, EveryCommentOfTheTableComesBackFromEveryFormat) {
+  TempDir dir;
+  auto key = generate_key(KeyKind::Ed25519, 0);
+  ASSERT_TRUE(key);
+  SecretBytes pass = secret(kPassphrase);
+  std::string file = dir.file("k"), rfc = dir.file("k.rfc");
+  for (const std::string &comment : comment_table()) {
+    SCOPED_TRACE(comment);
+    PublicKeyText pub{key->type(), key->public_blob(), comment};
+
+    auto line = public_line(pub);
+    ASSERT_TRUE(line);
+    auto parsed = parse_public_line(*line + "\n");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->comment, comment);
+    EXPECT_EQ(parsed->blob, key->public_blob());
+
+    auto block = rfc4716_file(pub);
+    ASSERT_TRUE(block);
+    std::string_view rest = *block;
+    while (!rest.empty()) {
+      size_t end = rest.find('\n');
+      EXPECT_LE(end, 72u) << rest.substr(0, end);
+      rest.remove_prefix(end + 1);
+    }
+    auto read_back = parse_rfc4716_file(*block);
+    ASSERT_TRUE(read_back);
+    EXPECT_EQ(read_back->comment, comment);
+    EXPECT_EQ(read_back->blob, key->public_blob());
+    // ssh-keygen reads our file, whatever the comment holds.
+    sshtest::write_file(rfc, *block);
+    std::string out;
+    ASSERT_EQ(run("ssh-keygen -i -m RFC4716 -f " + rfc, out), 0);
+    EXPECT_EQ(trimmed_line(out), our_line(*key, ""));
+
+    const SecretBytes *none = nullptr;
+    for (const SecretBytes *p : {none, static_cast<const SecretBytes *>(&pass)}) {
+      auto openssh = write_openssh_key_file(*key, p, comment);
+      ASSERT_TRUE(openssh);
+      std::string c;
+      std::optional<PrivateKey> loaded;
+      ASSERT_EQ(load_key_file(openssh->view(), p, loaded, &c), KeyFileStatus::Ok);
+      EXPECT_EQ(c, comment);
+      if (!p) {
+        write_private(file, *openssh);
+        ASSERT_EQ(run("ssh-keygen -y -f " + file, out), 0);
+        EXPECT_EQ(trimmed_line(out), *line);
+      }
+      auto qkf = write_qkf_key_file(*key, p, QkfVersion::Current, comment, {256, 1, 1});
+      ASSERT_TRUE(qkf);
+      KeyFileInfo info;
+      ASSERT_EQ(inspect_key_file(qkf->view(), info), KeyFileStatus::Ok);
+      EXPECT_EQ(info.comment, comment);
+      ASSERT_EQ(load_key_file(qkf->view(), p, loaded, &c), KeyFileStatus::Ok);
+      EXPECT_EQ(c, comment);
+    }
+  }
+}
+
+TEST(KeyWriters, EveryWriterRefusesACommentThatIsNotOneLine) {
+  auto key = generate_key(KeyKind::Ed25519, 0);
+  ASSERT_TRUE(key);
+  SecretBytes pass = secret(kPassphrase);
+  for (std::string comment : {std::string("a\nPRIVATE"), std::string("a\r"), std::string("a\0b", 3),
+                              std::string("a\tb"), std::string("a\x7f")}) {
+    SCOPED_TRACE(comment);
+    PublicKeyText pub{key->type(), key->public_blob(), comment};
+    EXPECT_FALSE(public_line(pub));
+    EXPECT_FALSE(rfc4716_file(pub));
+    EXPECT_FALSE(fingerprint_line(pub));
+    EXPECT_FALSE(write_openssh_key_file(*key, nullptr, comment));
+    EXPECT_FALSE(write_openssh_key_file(*key, &pass, comment));
+    EXPECT_FALSE(write_qkf_key_file(*key, nullptr, QkfVersion::Current, comment));
+    EXPECT_FALSE(write_qkf_key_file(*key, nullptr, QkfVersion::Legacy, comment));
+  }
+}
+
+TEST(KeyWriters, SshAddLoadsOurOpenSshOutputWithItsComment) {
+  sshtest::AgentProcess agent;
+  TempDir dir;
+  for (const Kind &k : {kKinds[0], kKinds[2]}) {
+    SCOPED_TRACE(k.name);
+    auto key = generate_key(k.kind, k.bits);
+    ASSERT_TRUE(key);
+    std::string path = dir.file(k.name);
+    write_private(path, *write_openssh_key_file(*key, nullptr, "Kestrune confirmation key"));
+    std::string out;
+    ASSERT_EQ(run("SSH_AUTH_SOCK=" + agent.socket() + " ssh-add " + path + " 2>&1", out), 0) << out;
+    ASSERT_EQ(run("SSH_AUTH_SOCK=" + agent.socket() + " ssh-add -l", out), 0);
+    std::string fingerprint = *fingerprint_line({key->type(), key->public_blob(), ""});
+    std::string digest = fingerprint.substr(fingerprint.find("SHA256:"));
+    EXPECT_NE(out.find(digest + " Kestrune confirmation key ("), std::string::npos) << out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+/*
+ * Public keys as text: authorized_keys lines read with their comment byte for byte, certificate
+ * and unknown types carried whole, hostile lines refused; fingerprint lines against ssh-keygen -l
+ * for keys and a certificate it made; RFC 4716 files that ssh-keygen -e writes, and damaged ones.
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ssh/crypto/openssl.h"
+#include "ssh/keys/public_key_line.h"
+#include "ssh/keys/rfc4716_file.h"
+#include "ssh/wire/writer.h"
+#include "support/sshd_server.h"
+
+namespace {
+
+using namespace ssh;
+using sshtest::TempDir;
+
+std::string output_of(const std::string &command) {
+  std::string out;
+  EXPECT_EQ(sshtest::run(command, &out), 0) << command;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// A key made by ssh-keygen in dir: its .pub line.
+std::string keygen_public_line(const TempDir &dir, const std::string &name, const std::string &options) {
+  sshtest::run("ssh-keygen -q -N '' -C 'made by ssh-keygen' " + options + " -f " + dir.file(name));
+  return output_of("cat " + dir.file(name + ".pub"));
+}
+
+// A text, whether it is read, and the comment read from it.
+struct TextCase {
+  const char *name;
+  std::string text;
+  bool ok;
+  std::string comment;
+};
+
+std::string blob_of(const std::string &type, const std::string &payload) {
+  Bytes blob;
+  Writer w(blob);
+  w.string(type);
+  w.string(payload);
+  return base64_padded(blob);
+}
+
+TEST(PublicKeyLine, LinesAreReadWithTheirCommentExactly) {
+  TempDir dir;
+  std::string line = keygen_public_line(dir, "k", "-t ed25519");
+  std::string type = line.substr(0, line.find(' '));
+  std::string b64 = line.substr(type.size() + 1, line.find(' ', type.size() + 1) - type.size() - 1);
+  sshtest::run("ssh-keygen -q -N '' -t ed25519 -f " + dir.file("ca"));
+  sshtest::run("ssh-keygen -q -s " + dir.file("ca") + " -I id -n user " + dir.file("k.pub"));
+  std::string cert = output_of("cat " + dir.file("k-cert.pub"));
+
+  const TextCase cases[] = {
+      {"as ssh-keygen writes it", line + "\n", true, "made by ssh-keygen"},
+      {"no comment, no line end", type + " " + b64, true, ""},
+      {"spaces kept around the comment", type + " " + b64 + "   two in front, two behind  ", true,
+       "  two in front, two behind  "},
+      {"CR LF line end", type + " " + b64 + " c\r\n", true, "c"},
+      {"blanks before the type and a tab after it", "  " + type + "\t " + b64 + " c", true, "c"},
+      {"a certificate", cert, true, "made by ssh-keygen"},
+      {"a type we do not know", "sk-x@example.com " + blob_of("sk-x@example.com", "opaque") + " c", true, "c"},
+      {"the line's type unlike the blob's", "ssh-rsa " + b64 + " c", false, ""},
+      {"a known type that does not parse", type + " " + blob_of(type, "short") + " c", false, ""},
+      {"broken base64", type + " " + b64.substr(1) + " c", false, ""},
+      {"no key", type, false, ""},
+      {"empty", "", false, ""},
+      {"two lines", line + "\n" + line, false, ""},
+      {"a NUL in the comment", type + " " + b64 + std::string(" a\0b", 4), false, ""},
+      {"a CR inside", type + " " + b64 + " a\rb", false, ""},
+  };
+  for (const TextCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto key = parse_public_line(c.text);
+    ASSERT_EQ(key.has_value(), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(key->comment, c.comment);
+    // Written back, the line is the normal form of what was read.
+    std::string normal = key->type + " " + base64_padded(key->blob) + (c.comment.empty() ? "" : " " + c.comment);
+    EXPECT_EQ(public_line(*key), normal);
+  }
+}
+
+TEST(PublicKeyLine, FingerprintLinesAgreeWithSshKeygen) {
+  TempDir dir;
+  struct Kind {
+    const char *name, *options;
+  } kinds[] = {{"ed25519", "-t ed25519"},     {"rsa", "-t rsa -b 3072"},      {"p256", "-t ecdsa -b 256"},
+               {"p384", "-t ecdsa -b 384"},   {"p521", "-t ecdsa -b 521"}};
+  sshtest::run("ssh-keygen -q -N '' -t ed25519 -f " + dir.file("ca"));
+  for (const Kind &k : kinds) {
+    SCOPED_TRACE(k.name);
+    std::string line = keygen_public_line(dir, k.name, k.options);
+    sshtest::run("ssh-keygen -q -s " + dir.file("ca") + " -I id -n user " + dir.file(std::string(k.name) + ".pub"));
+    for (const std::string &file : {std::string(k.name) + ".pub", std::string(k.name) + "-cert.pub"}) {
+      SCOPED_TRACE(file);
+      // "<bits> SHA256:<digest> <comment> (<TYPE>)"
+      std::string theirs = output_of("ssh-keygen -l -E sha256 -f " + dir.file(file));
+      std::string bits = theirs.substr(0, theirs.find(' '));
+      std::string digest = theirs.substr(bits.size() + 1, 50);
+      if (std::string(k.name) == "ed25519") bits = "255";  // the curve's size, where ssh-keygen rounds up
+      auto key = parse_public_line(output_of("cat " + dir.file(file)));
+      ASSERT_TRUE(key);
+      EXPECT_EQ(fingerprint_line(*key), key->type + " " + bits + " " + digest + " made by ssh-keygen");
+    }
+  }
+  // An opaque type has no size to show.
+  EXPECT_FALSE(fingerprint_line(*parse_public_line("sk-x@example.com " + blob_of("sk-x@example.com", "o"))));
+}
+
+TEST(Rfc4716File, FilesFromSshKeygenAreReadAndDamagedOnesRefused) {
+  TempDir dir;
+  std::string line = keygen_public_line(dir, "k", "-t rsa -b 2048");
+  std::string exported = output_of("ssh-keygen -e -m RFC4716 -f " + dir.file("k.pub")) + "\n";
+  auto expected = parse_public_line(line);
+  ASSERT_TRUE(expected);
+  ASSERT_TRUE(is_rfc4716_file(exported));
+  auto key = parse_rfc4716_file(exported);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->blob, expected->blob);
+  // The quotes around its Comment header are gone.
+  EXPECT_TRUE(key->comment.starts_with("2048-bit RSA, converted by ")) << key->comment;
+  EXPECT_TRUE(key->comment.ends_with(" from OpenSSH")) << key->comment;
+
+  std::string ours = *rfc4716_file(*expected);
+  std::string begin = "---- BEGIN SSH2 PUBLIC KEY ----\n", end = "---- END SSH2 PUBLIC KEY ----\n";
+  std::string body = ours.substr(ours.find('\n', ours.find("Comment:")) + 1);
+  body = body.substr(0, body.find("----"));
+  const TextCase cases[] = {
+      {"other headers skipped, one continued", begin + "x-Tag: a\\\nb: c\nComment: plain text\n" + body + end, true,
+       "plain text"},
+      {"a header tag in another case", begin + "COMMENT: \"q\\\"\"\n" + body + end, true, "q\""},
+      {"CR LF lines and blank lines around", "\n" + begin + body + end + "\r\n\n", true, ""},
+      {"no END line", begin + body, false, ""},
+      {"a continuation at the end", begin + "Comment: a\\", false, ""},
+      {"text after END", begin + body + end + "more\n", false, ""},
+      {"a header after the body", begin + body + "Comment: late\n" + end, false, ""},
+      {"a header without its space", begin + "Comment:x\n" + body + end, false, ""},
+      {"a quote inside the quotes", begin + "Comment: \"a\"b\"\n" + body + end, false, ""},
+      {"a dangling escape", begin + "Comment: \"a\\\"\n" + body + end, false, ""},
+      {"broken base64", begin + body.substr(1) + end, false, ""},
+      {"an empty body", begin + end, false, ""},
+  };
+  for (const TextCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = parse_rfc4716_file(c.text);
+    ASSERT_EQ(read.has_value(), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(read->comment, c.comment);
+    EXPECT_EQ(read->blob, expected->blob);
+  }
+  EXPECT_FALSE(is_rfc4716_file(line));
+}
+
+}  // namespace
