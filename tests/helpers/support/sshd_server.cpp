@@ -30,33 +30,6 @@
 
 namespace sshtest {
 
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/kestrune-ssh-XXXXXX";
-  path_ = mkdtemp(tmpl);
-}
-
-TempDir::~TempDir() { run("rm -rf '" + path_ + "'"); }
-
-int run(const std::string &command, std::string *output) {
-  FILE *p = popen((command + (output ? " 2>&1" : " >/dev/null 2>&1")).c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-    if (output) output->append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_file(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
-
 int free_port() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};

@@ -1,7 +1,7 @@
 /*
  * Test support: an OpenSSH sshd started on 127.0.0.1 with a free port, its own host keys of every
  * type, optional host certificates, and a configuration that enables every algorithm it has, in a
- * temporary folder; stopped by its pid. Also the temporary folder and small process helpers.
+ * temporary folder; stopped by its pid. Also the free-port helpers.
  */
 #pragma once
 
@@ -10,23 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "../../shared/temp_dir.h"
+
 namespace sshtest {
 
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string &path() const { return path_; }
-  std::string file(const std::string &name) const { return path_ + "/" + name; }
+// The temporary folder and process helpers are shared with the other suites.
+using test_support::read_file;
+using test_support::run;
+using test_support::TempDir;
+using test_support::write_file;
 
- private:
-  std::string path_;
-};
-
-// Runs a command through /bin/sh and returns its exit status (output discarded unless asked).
-int run(const std::string &command, std::string *output = nullptr);
-std::string read_file(const std::string &path);
-void write_file(const std::string &path, const std::string &text);
 int free_port();
 bool wait_for_port(int port, int timeout_ms);
 

@@ -1,0 +1,42 @@
+/*
+ * A temporary folder under /tmp that goes away with everything in it, and whole-file reads and
+ * writes. Shared by the helper and guardian tests.
+ */
+#pragma once
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "run_command.h"
+
+namespace test_support {
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/kestrune-test-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { run("rm -rf '" + path_ + "'"); }
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &path() const { return path_; }
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline std::string read_file(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void write_file(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
+
+}  // namespace test_support
