@@ -57,6 +57,12 @@ const RefusedQuestion kRefusedQuestions[] = {
                              .environment = {"PATH=/usr/bin:/bin", "TIDEWELL_AGENT_CONFIRM_ROOT=" + f.path(),
                                              "SSH_ASKPASS_PROMPT=passphrase"}};
      }},
+    {"an empty folder variable before a guardian command line",
+     [](AgentFolder &f, auto &) {
+       return GuardianLaunch{.arguments = {f.path()},
+                             .environment = {"PATH=/usr/bin:/bin", "TIDEWELL_AGENT_CONFIRM_ROOT=",
+                                             "SSH_ASKPASS_PROMPT=confirm"}};
+     }},
     {"no question", [](AgentFolder &f, auto &) { return GuardianLaunch{.environment = confirm_environment(f.path())}; }},
     {"two arguments",
      [](AgentFolder &f, auto &) {
