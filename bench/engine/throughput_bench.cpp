@@ -1,99 +1,119 @@
 /*
- * Throughput of a whole terminal through the kx_ interface: about 20 MiB of child output fed
- * in 64 KiB reads, each followed by a tick as the application's loop does, for dense ASCII
- * scrolling, cursor-addressed colour writes on the alternate screen, and mixed wide and
- * combining Unicode. Reported as bytes per second and as an MB counter per second (MB/s).
+ * Throughput of a whole terminal through the kx_ interface beside libvterm, in the same run:
+ * each of the five workloads (workloads.h) at 80x24 and 200x60, fed in 64 KiB reads with a tick
+ * after each as the application's loop does, then one render. libvterm gets the same reads with
+ * its damage flushed after each and every cell read at the end. Counters: each engine's MB/s
+ * and the ratio (ours over libvterm's). KESTRUNE_BENCH_MIB sets the payload (default 8 MiB),
+ * e.g. smaller under callgrind, where --toggle-collect='*feed_kx*' counts only our engine.
  */
+#include "workloads.h"
+
 #include <tidewell/kx.h>
+#include <vterm.h>
 
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
 
-constexpr size_t PAYLOAD_BYTES = 20 * 1024 * 1024;
 constexpr size_t READ_BYTES = 64 * 1024;
 
-std::string dense_ascii()
+size_t payload_bytes()
 {
-    std::string out, line;
-    for (int i = 0; i < 79; i++)
-        line += char('!' + i % 94);
-    while (out.size() < PAYLOAD_BYTES)
-        out += line + "\r\n";
-    return out;
+    const char *mib = getenv("KESTRUNE_BENCH_MIB");
+    const long n = mib ? strtol(mib, nullptr, 10) : 0;
+    return size_t(n > 0 ? n : 8) * 1024 * 1024;
 }
 
-std::string addressed_colour_writes()
-{
-    std::mt19937 rng(1);
-    std::string out = "\x1b[?1049h";
-    char buf[64];
-    while (out.size() < PAYLOAD_BYTES) {
-        snprintf(buf, sizeof(buf), "\x1b[%u;%uH\x1b[38;5;%u;48;5;%um", unsigned(rng() % 24 + 1),
-                 unsigned(rng() % 72 + 1), unsigned(rng() % 256), unsigned(rng() % 256));
-        out += buf;
-        out += "word";
-    }
-    return out + "\x1b[m\x1b[?1049l";
-}
+using seconds = std::chrono::duration<double>;
 
-std::string mixed_unicode()
+__attribute__((noinline)) double feed_kx(const std::string &payload, int cols, int rows)
 {
-    /* wide CJK, a base with two combining marks, an emoji, Greek and plain ASCII */
-    const std::string pieces[] = {"\xe4\xb8\x80\xe4\xba\x8c", "e\xcc\x81\xcc\xa3",
-                                  "\xf0\x9f\x98\x80", "\xce\xb1\xce\xb2", "abc "};
-    std::mt19937 rng(2);
-    std::string out;
-    size_t col = 0;
-    while (out.size() < PAYLOAD_BYTES) {
-        out += pieces[rng() % std::size(pieces)];
-        if (++col % 20 == 0)
-            out += "\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    kx_terminal *t = kx_terminal_new(cols, rows);
+    for (size_t off = 0; off < payload.size(); off += READ_BYTES) {
+        kx_terminal_feed(t, payload.data() + off, std::min(READ_BYTES, payload.size() - off));
+        kx_terminal_tick();
     }
-    return out;
-}
-
-void feed_payload(benchmark::State &state, const std::string &payload)
-{
-    kx_terminal *t = kx_terminal_new(80, 24);
-    for (auto _ : state) {
-        for (size_t off = 0; off < payload.size(); off += READ_BYTES) {
-            size_t n = std::min(READ_BYTES, payload.size() - off);
-            kx_terminal_feed(t, payload.data() + off, n);
-            kx_terminal_tick();
-        }
-        kx_terminal_render(t);
-        benchmark::DoNotOptimize(kx_terminal_cell(t, 0, 0));
-    }
-    int64_t bytes = int64_t(state.iterations()) * int64_t(payload.size());
-    state.SetBytesProcessed(bytes);
-    state.counters["MB"] =
-        benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsRate);
+    kx_terminal_render(t);
+    benchmark::DoNotOptimize(kx_terminal_cell(t, 0, 0)->text[0]);
     kx_terminal_free(t);
+    return seconds(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_ThroughputDenseAscii(benchmark::State &state)
+__attribute__((noinline)) double feed_vterm(const std::string &payload, int cols, int rows)
 {
-    static const std::string payload = dense_ascii();
-    feed_payload(state, payload);
+    const auto start = std::chrono::steady_clock::now();
+    VTerm *vt = vterm_new(rows, cols);
+    vterm_set_utf8(vt, 1);
+    VTermScreen *screen = vterm_obtain_screen(vt);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_set_damage_merge(screen, VTERM_DAMAGE_SCROLL);
+    vterm_screen_reset(screen, 1);
+    for (size_t off = 0; off < payload.size(); off += READ_BYTES) {
+        vterm_input_write(vt, payload.data() + off, std::min(READ_BYTES, payload.size() - off));
+        vterm_screen_flush_damage(screen);
+    }
+    VTermScreenCell cell;
+    uint32_t sum = 0;
+    for (int row = 0; row < rows; row++)
+        for (int col = 0; col < cols; col++) {
+            vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+            sum += cell.chars[0];
+        }
+    benchmark::DoNotOptimize(sum);
+    vterm_free(vt);
+    return seconds(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_ThroughputDenseAscii)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ThroughputAlternateScreenColours(benchmark::State &state)
+using workload = std::function<std::string(size_t bytes, int cols, int rows)>;
+
+void side_by_side(benchmark::State &state, const workload &make)
 {
-    static const std::string payload = addressed_colour_writes();
-    feed_payload(state, payload);
+    const int cols = int(state.range(0)), rows = int(state.range(1));
+    const std::string payload = make(payload_bytes(), cols, rows);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        ours += feed_kx(payload, cols, rows);
+        theirs += feed_vterm(payload, cols, rows);
+    }
+    const double mb = double(state.iterations()) * double(payload.size()) / 1e6;
+    state.counters["kx_MB/s"] = mb / ours;
+    state.counters["vterm_MB/s"] = mb / theirs;
+    state.counters["ratio"] = theirs / ours;
 }
-BENCHMARK(BM_ThroughputAlternateScreenColours)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ThroughputMixedUnicode(benchmark::State &state)
+void BM_DenseScrolling(benchmark::State &state)
 {
-    static const std::string payload = mixed_unicode();
-    feed_payload(state, payload);
+    side_by_side(state, [](size_t n, int cols, int) { return workloads::dense_scrolling(n, cols); });
 }
-BENCHMARK(BM_ThroughputMixedUnicode)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_AddressedColour(benchmark::State &state)
+{
+    side_by_side(state, workloads::addressed_colour_writes);
+}
+void BM_MixedUnicode(benchmark::State &state)
+{
+    side_by_side(state, [](size_t n, int, int) { return workloads::mixed_unicode(n); });
+}
+void BM_WrappedLog(benchmark::State &state)
+{
+    side_by_side(state, [](size_t n, int, int) { return workloads::wrapped_log(n); });
+}
+void BM_LsColour(benchmark::State &state)
+{
+    side_by_side(state, [](size_t n, int cols, int) { return workloads::ls_colour(n, cols); });
+}
 
-} // namespace
+#define SIDE_BY_SIDE(fn)                                                                       \
+    BENCHMARK(fn)->Args({80, 24})->Args({200, 60})->Unit(benchmark::kMillisecond)->Iterations(2)
+SIDE_BY_SIDE(BM_DenseScrolling);
+SIDE_BY_SIDE(BM_AddressedColour);
+SIDE_BY_SIDE(BM_MixedUnicode);
+SIDE_BY_SIDE(BM_WrappedLog);
+SIDE_BY_SIDE(BM_LsColour);
+
+}  // namespace

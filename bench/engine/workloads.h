@@ -1,0 +1,110 @@
+/*
+ * Child output the engine benchmarks feed: five workloads shaped like what a terminal meets,
+ * each built for a screen width so that "dense" and "wrapped" mean the same at every size.
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace workloads {
+
+/* Lines one column short of the width, so the screen scrolls on every line feed. */
+inline std::string dense_scrolling(size_t bytes, int cols)
+{
+    std::string out, line;
+    for (int i = 0; i < cols - 1; i++)
+        line += char('!' + i % 94);
+    line += "\r\n";
+    while (out.size() < bytes)
+        out += line;
+    return out;
+}
+
+/* A full-screen program: cursor addressing and 256-colour pens on the alternate screen. */
+inline std::string addressed_colour_writes(size_t bytes, int cols, int rows)
+{
+    std::mt19937 rng(1);
+    std::string out = "\x1b[?1049h";
+    char buf[64];
+    while (out.size() < bytes) {
+        snprintf(buf, sizeof(buf), "\x1b[%u;%uH\x1b[38;5;%u;48;5;%um", unsigned(rng() % rows + 1),
+                 unsigned(rng() % (cols - 8) + 1), unsigned(rng() % 256), unsigned(rng() % 256));
+        out += buf;
+        out += "word";
+    }
+    return out + "\x1b[m\x1b[?1049l";
+}
+
+/* Wide CJK, a base with two combining marks, an emoji, Greek and plain ASCII. */
+inline std::string mixed_unicode(size_t bytes)
+{
+    const std::string pieces[] = {"\xe4\xb8\x80\xe4\xba\x8c", "e\xcc\x81\xcc\xa3",
+                                  "\xf0\x9f\x98\x80", "\xce\xb1\xce\xb2", "abc "};
+    std::mt19937 rng(2);
+    std::string out;
+    size_t n = 0;
+    while (out.size() < bytes) {
+        out += pieces[rng() % std::size(pieces)];
+        if (++n % 20 == 0)
+            out += "\r\n";
+    }
+    return out;
+}
+
+/* A plain log: timestamped lines of 30 to 330 characters, the long ones wrapping. */
+inline std::string wrapped_log(size_t bytes)
+{
+    static const char *const words[] = {"connection", "from", "127.0.0.1", "accepted", "user",
+                                        "session", "opened", "for", "request", "GET",
+                                        "/index.html", "200", "in", "3ms", "worker", "started"};
+    std::mt19937 rng(3);
+    std::string out;
+    char stamp[48];
+    for (unsigned seq = 0; out.size() < bytes; seq++) {
+        snprintf(stamp, sizeof(stamp), "2026-12-17T02:%02u:%02u.%03u INFO [%u] ", seq / 60 % 60,
+                 seq % 60, seq % 1000, seq % 97);
+        std::string line = stamp;
+        const size_t length = 30 + rng() % 300;
+        while (line.size() < length) {
+            line += words[rng() % std::size(words)];
+            line += ' ';
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+/* `ls --color` in columns: names in the usual colours, each reset after it. */
+inline std::string ls_colour(size_t bytes, int cols)
+{
+    static const char *const colours[] = {"01;34", "01;32", "01;36", "00", "00", "00", "01;31",
+                                          "40;33;01"};
+    static const char *const stems[] = {"src", "build", "README", "main", "config", "test",
+                                        "archive", "lib", "notes", "run", "data", "image"};
+    static const char *const suffixes[] = {"", ".c", ".h", ".md", ".tar.gz", ".sh", ".png",
+                                           ".txt"};
+    std::mt19937 rng(4);
+    const int width = 16, per_line = cols / width;
+    std::string out;
+    char name[48];
+    while (out.size() < bytes) {
+        for (int i = 0; i < per_line; i++) {
+            const int len = snprintf(name, sizeof(name), "%s%u%s", stems[rng() % std::size(stems)],
+                                     unsigned(rng() % 100), suffixes[rng() % std::size(suffixes)]);
+            out += "\x1b[0m\x1b[";
+            out += colours[rng() % std::size(colours)];
+            out += 'm';
+            out += name;
+            out += "\x1b[0m";
+            if (i + 1 < per_line)
+                out.append(size_t(width - len > 1 ? width - len : 1), ' ');
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace workloads
