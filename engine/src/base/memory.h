@@ -35,14 +35,25 @@ extern void *(*volatile wipe_barrier)(void *);
 #define sresize(p, n, type) (static_cast<type *>(saferealloc((p), (n), sizeof(type))))
 #define sfree(p) safefree(p)
 
+/* Whether an array of capacity elements holding len needs to grow for extra more: the test
+ * every append makes, kept inline so that an append with room costs no call. */
+inline bool grow_needed(size_t capacity, size_t len, size_t extra)
+{
+    return !(capacity > len && capacity - len > extra);
+}
+
 /* Grow array p of capacity `size` to hold at least len+extra elements. */
 #define sgrowarrayn(p, size, len, extra)                                                       \
-    ((p) = static_cast<decltype(p)>(                                                          \
-         safegrowarray((p), &(size), sizeof(*(p)), (len), (extra), false)))
+    ((p) = grow_needed((size), (len), (extra))                                                \
+               ? static_cast<decltype(p)>(                                                    \
+                     safegrowarray((p), &(size), sizeof(*(p)), (len), (extra), false))        \
+               : (p))
 #define sgrowarray(p, size, len) sgrowarrayn(p, size, len, 1)
 #define sgrowarrayn_nm(p, size, len, extra)                                                    \
-    ((p) = static_cast<decltype(p)>(                                                          \
-         safegrowarray((p), &(size), sizeof(*(p)), (len), (extra), true)))
+    ((p) = grow_needed((size), (len), (extra))                                                \
+               ? static_cast<decltype(p)>(                                                    \
+                     safegrowarray((p), &(size), sizeof(*(p)), (len), (extra), true))         \
+               : (p))
 #define sgrowarray_nm(p, size, len) sgrowarrayn_nm(p, size, len, 1)
 
 /* A violated internal precondition: fatal, naming the condition. Never compiled out. */
