@@ -1,19 +1,16 @@
 /*
  * The scrollback line codec. Each stream is a run-length sequence of per-cell literals: a
  * header byte 0x00-0x7F introduces that many plus one literals, 0x80-0xFF one literal that
- * stands for 2 to 129 cells. Each literal is built on its own and compared before it joins the
- * strbuf; decoding reads a BinarySource and treats the bytes as the trusted internal data they
- * are, asserting on anything malformed.
+ * stands for 2 to 129 cells. Encoding compares cells by a per-stream key and writes each kept
+ * literal once into a buffer reserved for the whole line; decoding reads a BinarySource and
+ * treats the bytes as the trusted internal data they are, asserting on anything malformed.
  */
 #include "terminal/compressed_line.h"
 
 #include <cstring>
-#include <initializer_list>
-#include <utility>
 
 #include "base/marshal.h"
 #include "base/memory.h"
-#include "base/strbuf.h"
 #include "terminal/term_line.h"
 
 namespace {
@@ -21,15 +18,6 @@ namespace {
 constexpr uint32_t LINE_TRUSTED_FLAG = 0x10000; /* beside line_attrs in the second varint */
 constexpr int MAX_BLOCK = 128;                  /* literals after one literal header */
 constexpr int MIN_RUN = 2, MAX_RUN = 129;       /* cells stood for by one run header */
-
-void put_varint(strbuf *b, uint32_t value)
-{
-    while (value >= 0x80) {
-        put_byte(b, 0x80 | (value & 0x7F));
-        value >>= 7;
-    }
-    put_byte(b, value);
-}
 
 uint32_t get_varint(BinarySource *src)
 {
@@ -43,13 +31,17 @@ uint32_t get_varint(BinarySource *src)
     }
 }
 
-/* One cell's literal, built apart so that it can be compared before it is kept. */
-struct literal {
-    static constexpr size_t MAX_LEN = 1 + 5 * MAX_COMBINING; /* the combining form's longest */
-    size_t len = 0;
-    unsigned char bytes[MAX_LEN];
+/*
+ * The encoder writes into one scratch buffer sized for the line's worst case before the first
+ * byte, so no write checks for room. A literal is never built to be compared: each stream has
+ * a key that is equal exactly when two literals' bytes would be, and writes the bytes only once
+ * they are kept.
+ */
+struct out_bytes {
+    unsigned char *p;
+    size_t len;
 
-    void byte(unsigned v) { bytes[len++] = uint8_t(v); }
+    void byte(unsigned v) { p[len++] = uint8_t(v); }
     void u16(uint32_t v)
     {
         byte(v >> 8);
@@ -60,40 +52,58 @@ struct literal {
         u16(v >> 16);
         u16(v & 0xFFFF);
     }
-    bool operator==(const literal &o) const
-    {
-        if (len != o.len)
-            return false;
-        for (size_t i = 0; i < len; i++)
-            if (bytes[i] != o.bytes[i])
-                return false;
-        return true;
+};
+
+void put_varint(out_bytes &b, uint32_t value)
+{
+    while (value >= 0x80) {
+        b.byte(0x80 | (value & 0x7F));
+        value >>= 7;
     }
+    b.byte(value);
+}
+
+/* The longest literal of one cell in each stream, without its combining characters. */
+constexpr size_t MAX_CHR_LITERAL = 5, MAX_ATTR_LITERAL = 4, MAX_TC_LITERAL = 7;
+
+/* A character literal's bytes packed most significant first, and their count. */
+struct chr_literal {
+    uint64_t bytes;
+    unsigned len;
+
+    bool operator==(const chr_literal &) const = default;
 };
 
 /*
  * A character, in one to five bytes. state is the previous character with its low byte
  * cleared, so a character in the lower half of the same 256-character block takes one byte.
  */
-void put_chr(literal *out, uint32_t chr, uint32_t *state)
+chr_literal chr_literal_of(uint32_t chr, uint32_t *state)
 {
-    if ((chr & ~uint32_t(0x7F)) == *state) {
-        out->byte(chr & 0x7F);
-    } else if (chr < 0x4000) {
-        out->byte(0x80 | (chr >> 8));
-        out->byte(chr & 0xFF);
-    } else if (chr < 0x200000) {
-        out->byte(0xC0 | (chr >> 16));
-        out->u16(chr & 0xFFFF);
-    } else if (chr < 0x10000000) {
-        out->byte(0xE0 | (chr >> 24));
-        out->byte((chr >> 16) & 0xFF);
-        out->u16(chr & 0xFFFF);
-    } else {
-        out->byte(0xF0);
-        out->u32(chr);
-    }
+    chr_literal lit;
+    if ((chr & ~uint32_t(0x7F)) == *state)
+        lit = {chr & 0x7F, 1};
+    else if (chr < 0x4000)
+        lit = {0x8000u | chr, 2};
+    else if (chr < 0x200000)
+        lit = {0xC00000u | chr, 3};
+    else if (chr < 0x10000000)
+        lit = {0xE0000000u | chr, 4};
+    else
+        lit = {uint64_t(0xF0) << 32 | chr, 5};
     *state = chr & ~uint32_t(0xFF);
+    return lit;
+}
+
+void put_chr_literal(out_bytes &out, chr_literal lit)
+{
+    for (unsigned i = lit.len; i-- > 0;)
+        out.byte(unsigned(lit.bytes >> (8 * i)));
+}
+
+void put_chr(out_bytes &out, uint32_t chr, uint32_t *state)
+{
+    put_chr_literal(out, chr_literal_of(chr, state));
 }
 
 uint32_t get_chr(BinarySource *src, uint32_t *state)
@@ -134,28 +144,47 @@ uint32_t unpermute_attr(uint32_t p)
            ((p >> 14) & 0x1E000);
 }
 
-/* The four literal writers and their readers. State is only used by the character stream. */
-using literal_writer = void (*)(literal *out, const term_cell *c, uint32_t *state);
 using literal_reader = void (*)(BinarySource *src, term_line *line, int col, uint32_t *state);
 
-void makeliteral_chr(literal *out, const term_cell *c, uint32_t *state)
-{
-    put_chr(out, uint32_t(c->chr), state);
-}
+/*
+ * The four streams. Each has a key per cell, equal exactly when the cells' literals are equal
+ * byte for byte, with the literal's length and its writer; only the character stream keeps a
+ * state. Each also has its reader.
+ */
+struct chr_stream {
+    using key = chr_literal;
+    uint32_t state = 0;
+
+    key of(const term_cell &c) { return chr_literal_of(uint32_t(c.chr), &state); }
+    static unsigned length(key k) { return k.len; }
+    static void write(out_bytes &out, key k) { put_chr_literal(out, k); }
+};
 
 void readliteral_chr(BinarySource *src, term_line *line, int col, uint32_t *state)
 {
     line->chars[col].chr = get_chr(src, state);
 }
 
-void makeliteral_attr(literal *out, const term_cell *c, uint32_t *)
-{
-    const uint32_t p = permute_attr(uint32_t(c->attr));
-    if (p < 0x8000)
-        out->u16(p);
-    else
-        out->u32(p | 0x80000000);
-}
+/* The permuted attribute word, in two bytes when it fits 15 bits, else four with the top bit
+ * set; the key is what is written. */
+struct attr_stream {
+    using key = uint32_t;
+    uint32_t state = 0; /* unused */
+
+    static key of(const term_cell &c)
+    {
+        const uint32_t p = permute_attr(uint32_t(c.attr));
+        return p < 0x8000 ? p : p | 0x80000000;
+    }
+    static unsigned length(key k) { return k < 0x8000 ? 2 : 4; }
+    static void write(out_bytes &out, key k)
+    {
+        if (k < 0x8000)
+            out.u16(k);
+        else
+            out.u32(k);
+    }
+};
 
 void readliteral_attr(BinarySource *src, term_line *line, int col, uint32_t *)
 {
@@ -165,18 +194,37 @@ void readliteral_attr(BinarySource *src, term_line *line, int col, uint32_t *)
     line->chars[col].attr = unpermute_attr(p);
 }
 
-void makeliteral_truecolour(literal *out, const term_cell *c, uint32_t *)
-{
-    const optionalrgb fg = c->tc.fg, bg = c->tc.bg;
-    out->byte((fg.enabled ? 1 : 0) | (bg.enabled ? 2 : 0));
-    for (const optionalrgb &rgb : {fg, bg}) {
+/* A flags byte (1 foreground, 2 background), then the red, green and blue of each present
+ * colour. The key packs the same bytes, flags first. */
+struct truecolour_stream {
+    struct key {
+        uint64_t bytes;
+        unsigned len;
+        bool operator==(const key &) const = default;
+    };
+    uint32_t state = 0; /* unused */
+
+    static void add_rgb(key &k, optionalrgb rgb)
+    {
         if (rgb.enabled) {
-            out->byte(rgb.r);
-            out->byte(rgb.g);
-            out->byte(rgb.b);
+            k.bytes = k.bytes << 24 | uint64_t(rgb.r) << 16 | uint64_t(rgb.g) << 8 | rgb.b;
+            k.len += 3;
         }
     }
-}
+    static key of(const term_cell &c)
+    {
+        key k{uint64_t((c.tc.fg.enabled ? 1 : 0) | (c.tc.bg.enabled ? 2 : 0)), 1};
+        add_rgb(k, c.tc.fg);
+        add_rgb(k, c.tc.bg);
+        return k;
+    }
+    static unsigned length(key k) { return k.len; }
+    static void write(out_bytes &out, key k)
+    {
+        for (unsigned i = k.len; i-- > 0;)
+            out.byte(unsigned(k.bytes >> (8 * i)));
+    }
+};
 
 optionalrgb get_rgb(BinarySource *src, bool present)
 {
@@ -198,17 +246,39 @@ void readliteral_truecolour(BinarySource *src, term_line *line, int col, uint32_
     tc.bg = get_rgb(src, flags & 2);
 }
 
-/* The cell's combining characters, each coded from a zero state, then a zero character. */
-void makeliteral_cc(literal *out, const term_cell *c, uint32_t *)
-{
-    for (c = next_cc(c); c; c = next_cc(c)) {
-        kx_assert(c->chr != 0);
-        uint32_t zstate = 0;
-        put_chr(out, uint32_t(c->chr), &zstate);
+/* The cell's combining characters, each coded from a zero state, then a zero character. Two
+ * literals are equal when their chains hold the same characters; the key is the cell. */
+struct combining_stream {
+    using key = const term_cell *;
+    uint32_t state = 0; /* unused */
+
+    static key of(const term_cell &c) { return &c; }
+    static unsigned length(key k)
+    {
+        unsigned len = 1;
+        for (const term_cell *c = next_cc(k); c; c = next_cc(c)) {
+            uint32_t zstate = 0;
+            len += chr_literal_of(uint32_t(c->chr), &zstate).len;
+        }
+        return len;
     }
-    uint32_t zstate = 0;
-    put_chr(out, 0, &zstate);
-}
+    static bool same(key a, key b)
+    {
+        for (a = next_cc(a), b = next_cc(b); a && b; a = next_cc(a), b = next_cc(b))
+            if (a->chr != b->chr)
+                return false;
+        return !a && !b;
+    }
+    static void write(out_bytes &out, key k)
+    {
+        for (const term_cell *c = next_cc(k); c; c = next_cc(c)) {
+            kx_assert(c->chr != 0);
+            uint32_t zstate = 0;
+            put_chr(out, uint32_t(c->chr), &zstate);
+        }
+        out.byte(0);
+    }
+};
 
 void readliteral_cc(BinarySource *src, term_line *line, int col, uint32_t *)
 {
@@ -221,43 +291,51 @@ void readliteral_cc(BinarySource *src, term_line *line, int col, uint32_t *)
     }
 }
 
-/* Opens a literal block: a placeholder header byte, filled in when the block closes. */
-size_t open_block(strbuf *b)
+template <class Stream> bool same_literal(typename Stream::key a, typename Stream::key b)
 {
-    const size_t hdrpos = b->len;
-    put_byte(b, 0);
+    if constexpr (requires { Stream::same(a, b); })
+        return Stream::same(a, b);
+    else
+        return a == b;
+}
+
+/* Opens a literal block: a placeholder header byte, filled in when the block closes. */
+size_t open_block(out_bytes &b)
+{
+    const size_t hdrpos = b.len;
+    b.byte(0);
     return hdrpos;
 }
 
-void close_block(strbuf *b, size_t hdrpos, int hdrsize)
+void close_block(out_bytes &b, size_t hdrpos, int hdrsize)
 {
     kx_assert(hdrsize >= 1 && hdrsize <= MAX_BLOCK);
-    b->bytes[hdrpos] = uint8_t(hdrsize - 1);
+    b.p[hdrpos] = uint8_t(hdrsize - 1);
 }
 
 /*
  * One stream of ldata's cells. Identical literals become a run from two on, except one-byte
  * literals, which only pay for a run from three on.
  */
-void makerle(strbuf *b, const term_line *ldata, literal_writer makeliteral)
+template <class Stream> void makerle(out_bytes &b, const term_line *ldata)
 {
+    using key = typename Stream::key;
+    Stream stream;
     const term_cell *c = ldata->chars;
     size_t hdrpos = open_block(b);
-    int hdrsize = 0;     /* literals in the open block */
-    literal buffers[2];
-    literal *prev = &buffers[0], *cur = &buffers[1]; /* the block's last literal; this cell's */
+    int hdrsize = 0; /* literals in the open block */
+    key prev{};      /* the block's last literal */
     bool prev2 = false; /* prev is a single byte that the literal before it repeated */
-    uint32_t state = 0;
 
     for (int n = 0; n < ldata->cols;) {
-        cur->len = 0;
-        makeliteral(cur, &c[n++], &state);
-        const bool repeat = hdrsize > 0 && *cur == *prev;
+        const key cur = stream.of(c[n++]);
+        const unsigned len = Stream::length(cur);
+        const bool repeat = hdrsize > 0 && same_literal<Stream>(cur, prev);
 
-        if (!repeat || (cur->len == 1 && !prev2)) {
-            put_data(b, cur->bytes, cur->len);
+        if (!repeat || (len == 1 && !prev2)) {
+            Stream::write(b, cur);
             prev2 = repeat;
-            std::swap(prev, cur);
+            prev = cur;
             if (++hdrsize == MAX_BLOCK) {
                 close_block(b, hdrpos, hdrsize);
                 hdrpos = open_block(b);
@@ -271,28 +349,26 @@ void makerle(strbuf *b, const term_line *ldata, literal_writer makeliteral)
         // block (or takes the place of the block when nothing else was in it).
         int runlen = prev2 ? 3 : 2;
         const int before = hdrsize - (runlen - 1);
-        strbuf_shrink_by(b, size_t(runlen - 1) * cur->len);
+        b.len -= size_t(runlen - 1) * len;
         if (before > 0)
             close_block(b, hdrpos, before);
         else
-            strbuf_shrink_to(b, hdrpos);
-        const size_t runpos = b->len;
-        put_byte(b, 0);
-        put_data(b, cur->bytes, cur->len);
+            b.len = hdrpos;
+        const size_t runpos = b.len;
+        b.byte(0);
+        Stream::write(b, cur);
 
         while (n < ldata->cols && runlen < MAX_RUN) {
-            const uint32_t oldstate = state;
-            literal next;
-            makeliteral(&next, &c[n], &state);
-            if (!(next == *cur)) {
-                state = oldstate; // the cell is coded again, for the next block
+            const uint32_t oldstate = stream.state;
+            if (!same_literal<Stream>(stream.of(c[n]), cur)) {
+                stream.state = oldstate; // the cell is coded again, for the next block
                 break;
             }
             runlen++;
             n++;
         }
         kx_assert(runlen >= MIN_RUN && runlen <= MAX_RUN);
-        b->bytes[runpos] = uint8_t(0x80 | (runlen - MIN_RUN));
+        b.p[runpos] = uint8_t(0x80 | (runlen - MIN_RUN));
 
         hdrpos = open_block(b);
         hdrsize = 0;
@@ -302,7 +378,16 @@ void makerle(strbuf *b, const term_line *ldata, literal_writer makeliteral)
     if (hdrsize > 0)
         close_block(b, hdrpos, hdrsize);
     else
-        strbuf_shrink_to(b, hdrpos);
+        b.len = hdrpos;
+}
+
+/* The most bytes ldata can encode to: each cell a literal and a header in every stream, and
+ * every combining character in the overflow area in its longest form. */
+size_t encoded_bound(const term_line *ldata)
+{
+    const size_t per_cell = 4 + MAX_CHR_LITERAL + MAX_ATTR_LITERAL + MAX_TC_LITERAL + 1;
+    return 2 * 5 + size_t(ldata->cols) * per_cell +
+           size_t(ldata->size - ldata->cols) * MAX_CHR_LITERAL + 4;
 }
 
 /* One stream into ldata's cells; a run's literal is read again for every cell it stands for. */
@@ -333,8 +418,6 @@ void readrle(BinarySource *bs, term_line *ldata, literal_reader readliteral)
     kx_assert(n == ldata->cols);
 }
 
-constexpr literal_writer writers[] = {makeliteral_chr, makeliteral_attr, makeliteral_truecolour,
-                                      makeliteral_cc};
 constexpr literal_reader readers[] = {readliteral_chr, readliteral_attr, readliteral_truecolour,
                                       readliteral_cc};
 
@@ -344,16 +427,20 @@ compressed_line *compressline_no_free(const term_line *line)
 {
     // One scratch buffer serves every line (the engine is single-threaded), so a line costs a
     // single allocation: its own.
-    static strbuf *const b = strbuf_new();
-    strbuf_shrink_to(b, 0);
+    static unsigned char *scratch = nullptr;
+    static size_t scratch_size = 0;
+    sgrowarrayn(scratch, scratch_size, 0, encoded_bound(line));
+    out_bytes b{scratch, 0};
     put_varint(b, uint32_t(line->cols));
     put_varint(b, line->line_attrs | (line->trusted ? LINE_TRUSTED_FLAG : 0));
-    for (literal_writer writer : writers)
-        makerle(b, line, writer);
+    makerle<chr_stream>(b, line);
+    makerle<attr_stream>(b, line);
+    makerle<truecolour_stream>(b, line);
+    makerle<combining_stream>(b, line);
 
-    compressed_line *cline = snew_plus(compressed_line, b->len);
-    cline->len = b->len;
-    memcpy(cline + 1, b->bytes, b->len);
+    compressed_line *cline = snew_plus(compressed_line, b.len);
+    cline->len = b.len;
+    memcpy(cline + 1, b.p, b.len);
     return cline;
 }
 

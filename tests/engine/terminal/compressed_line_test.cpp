@@ -7,6 +7,8 @@
 #include "terminal/term_line.h"
 #include "base/memory.h"
 
+#include "reference_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -158,6 +160,19 @@ TEST(CompressedLine, RandomLinesRoundTripExactly)
             freeline(line);
             if (HasFatalFailure())
                 return;
+        }
+    }
+}
+
+TEST(CompressedLine, RandomLinesEncodeByteForByteAsTheReferenceCodec)
+{
+    for (unsigned seed = 11; seed <= 14; seed++) {
+        RandomLines lines(seed);
+        for (int i = 0; i < 500; i++) {
+            term_line *line = lines.next();
+            ASSERT_EQ(encode(line), reference_codec::encode(line))
+                << "seed " << seed << ", line " << i;
+            freeline(line);
         }
     }
 }
