@@ -88,8 +88,8 @@ void term_display_graphic_char(Terminal *term, uint32_t c)
     }
 
     if (width == 2) {
-        check_boundary(term, term->curs.x, term->curs.y);
-        check_boundary(term, term->curs.x + 2, term->curs.y);
+        check_line_boundary(term, ldata, term->curs.x);
+        check_line_boundary(term, ldata, term->curs.x + 2);
         if (term->curs.x >= usable_cols - 1) {
             // Pad the last column and wrap, so the character stays in one piece.
             copy_termchar(ldata, term->curs.x, &term->erase_cell);
@@ -97,15 +97,15 @@ void term_display_graphic_char(Terminal *term, uint32_t c)
             kx_assert(term->wrap);
             wrap_to_next_row(term);
             ldata = scrlineptr(term, term->curs.y);
-            check_boundary(term, term->curs.x, term->curs.y);
-            check_boundary(term, term->curs.x + 2, term->curs.y);
+            check_line_boundary(term, ldata, term->curs.x);
+            check_line_boundary(term, ldata, term->curs.x + 2);
         }
         put_cell(term, ldata, term->curs.x, c);
         term->curs.x++;
         put_cell(term, ldata, term->curs.x, UCSWIDE);
     } else if (width == 1) {
-        check_boundary(term, term->curs.x, term->curs.y);
-        check_boundary(term, term->curs.x + 1, term->curs.y);
+        check_line_boundary(term, ldata, term->curs.x);
+        check_line_boundary(term, ldata, term->curs.x + 1);
         put_cell(term, ldata, term->curs.x, c);
     } else {
         if (width == 0)

@@ -117,7 +117,13 @@ void check_boundary(Terminal *term, int x, int y)
 {
     if (x <= 0 || x > term->cols)
         return;
-    term_line *ldata = scrlineptr(term, y);
+    check_line_boundary(term, scrlineptr(term, y), x);
+}
+
+void check_line_boundary(Terminal *term, term_line *ldata, int x)
+{
+    if (x <= 0 || x > term->cols)
+        return;
     line_sync_trust(term, ldata);
     line_fit_width(term, ldata);
     if (x == term->cols) {

@@ -45,6 +45,8 @@ void clear_line(Terminal *term, term_line *line);
 /* Before row y is modified at column boundary x (1..cols): at cols, the row no longer ends in
  * padding; a double-width character split by x becomes two spaces. */
 void check_boundary(Terminal *term, int x, int y);
+/* The same on a screen row already fetched. */
+void check_line_boundary(Terminal *term, term_line *ldata, int x);
 
 /* Index of the last line of a screen store with a cell other than the erase cell; -1 if none. */
 int find_last_nonempty_line(Terminal *term, tree234 *tree);
