@@ -4,7 +4,7 @@
  * (every cell written, so the chunk scrolls it); and a render with nothing changed. Reported as
  * p50 and p95 in microseconds, at 80x24 and 200x60.
  */
-#include "workloads.h"
+#include "support/terminal_workloads.h"
 
 #include <tidewell/kx.h>
 

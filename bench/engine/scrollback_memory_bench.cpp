@@ -3,7 +3,7 @@
  * and the store's share), with 10,000 and 100,000 lines kept: the heap in use after the
  * scrollback has filled, less what the same terminal used with its scrollback empty.
  */
-#include "workloads.h"
+#include "support/terminal_workloads.h"
 
 #include <tidewell/kx.h>
 

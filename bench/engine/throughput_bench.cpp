@@ -1,12 +1,13 @@
 /*
  * Throughput of a whole terminal through the kx_ interface beside libvterm, in the same run:
- * each of the five workloads (workloads.h) at 80x24 and 200x60, fed in 64 KiB reads with a tick
- * after each as the application's loop does, then one render. libvterm gets the same reads with
- * its damage flushed after each and every cell read at the end. Counters: each engine's MB/s
- * and the ratio (ours over libvterm's). KESTRUNE_BENCH_MIB sets the payload (default 8 MiB),
- * e.g. smaller under callgrind, where --toggle-collect='*feed_kx*' counts only our engine.
+ * each of the five workloads (tests/engine/support/terminal_workloads.h) at 80x24 and 200x60,
+ * fed in 64 KiB reads with a tick after each as the application's loop does, then one render.
+ * libvterm gets the same reads with its damage flushed after each and every cell read at the
+ * end. Counters: each engine's MB/s and the ratio (ours over libvterm's). KESTRUNE_BENCH_MIB
+ * sets the payload (default 8 MiB), e.g. smaller under callgrind, where
+ * --toggle-collect='*feed_kx*' counts only our engine.
  */
-#include "workloads.h"
+#include "support/terminal_workloads.h"
 
 #include <tidewell/kx.h>
 #include <vterm.h>

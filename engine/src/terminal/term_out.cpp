@@ -1,8 +1,9 @@
 /*
  * The parser loop: received bytes wait in pending_input and are taken a chunk at a time, logged
  * as raw traffic, copied to the printer, decoded (term_translate.cpp) and handed to the handler
- * of the current state (parser.h). Parsing stops while a window request is outstanding or a
- * selection is being dragged; the held bytes stay queued until term_out runs again.
+ * of the current state (parser.h); runs of printable ASCII take the run path (print_run.cpp).
+ * Parsing stops while a window request is outstanding or a selection is being dragged; the
+ * held bytes stay queued until term_out runs again.
  */
 #include "terminal/parser.h"
 
@@ -138,8 +139,12 @@ void term_out(Terminal *term, bool from_data)
         ptrlen chunk = bufchain_prefix(&term->pending_input);
         const auto *bytes = static_cast<const uint8_t *>(chunk.ptr);
         size_t used = 0;
-        while (used < chunk.len && !output_held(term))
-            parse_byte(term, bytes[used++]);
+        while (used < chunk.len && !output_held(term)) {
+            if (const size_t run = term_print_run(term, bytes + used, chunk.len - used))
+                used += run;
+            else
+                parse_byte(term, bytes[used++]);
+        }
         bufchain_consume(&term->pending_input, used);
     }
     term->parsing_now = false;

@@ -1,6 +1,7 @@
 /*
- * Child output the engine benchmarks feed: five workloads shaped like what a terminal meets,
- * each built for a screen width so that "dense" and "wrapped" mean the same at every size.
+ * Child output that the engine benchmarks and the split-feed tests feed: five workloads shaped
+ * like what a terminal meets, each built for a screen width so that "dense" and "wrapped" mean
+ * the same at every size.
  */
 #pragma once
 

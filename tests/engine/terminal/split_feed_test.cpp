@@ -1,9 +1,16 @@
 /*
  * The parser keeps all its state between feeds: random streams built from pieces of every
  * sequence family give the same cells, attributes, cursor, titles and replies whether they
- * are fed whole, a byte at a time or in random chunks.
+ * are fed whole, a byte at a time or in random chunks. The run path that writes printable runs
+ * whole leaves what the byte-at-a-time path leaves, screens and stored scrollback alike, on
+ * those streams and on the benchmark payloads; and every payload line the scrollback stores is
+ * encoded byte for byte as the reference codec encodes it.
  */
 #include "parser_fixture.h"
+
+#include "reference_codec.h"
+#include "../support/terminal_workloads.h"
+#include "terminal/compressed_line.h"
 
 #include <random>
 
@@ -80,6 +87,127 @@ TEST_F(SplitFeed, EveryWayOfFeedingGivesTheSameTerminal)
             at += n;
         }
         EXPECT_TRUE(snapshot(term, replies) == whole) << "in random chunks";
+    }
+}
+
+/* Everything a run could change: each row's cells with their combining characters and line
+ * attributes, the stored scrollback's bytes, the cursor and its wrap state, what was printed
+ * last, and whether an update is due. */
+struct RunSnapshot {
+    Snapshot base;
+    std::vector<std::string> rows, scrollback;
+    uint32_t last_printed;
+    bool update_wanted;
+
+    bool operator==(const RunSnapshot &) const = default;
+};
+
+RunSnapshot run_snapshot(Terminal *term, const std::string &replies)
+{
+    RunSnapshot s{snapshot(term, replies), {}, {}, term->last_printed, term->update_wanted};
+    for (int y = 0; y < term->rows; y++) {
+        const term_line *line = scrlineptr(term, y);
+        std::string row = std::to_string(line->line_attrs) + (line->trusted ? "T|" : "|");
+        for (int x = 0; x < line->cols; x++) {
+            const term_cell &c = line->chars[x];
+            row += std::to_string(c.chr) + ":" + std::to_string(c.attr);
+            for (const term_cell *cc = next_cc(&c); cc; cc = next_cc(cc))
+                row += "+" + std::to_string(cc->chr);
+            row += ",";
+        }
+        s.rows.push_back(row);
+    }
+    for (int i = 0; i < count234(term->scrollback); i++) {
+        const auto *cline = static_cast<compressed_line *>(index234(term->scrollback, i));
+        s.scrollback.emplace_back(reinterpret_cast<const char *>(compressed_line_data(cline)),
+                                  cline->len);
+    }
+    return s;
+}
+
+/* Pieces for the run path: long and short printable runs (some wider than the screen), with
+ * the sequences that open and close its gate: wrap off and on, insert mode, line drawing, the
+ * alternate screen, a pending wrap, wide and combining characters and broken UTF-8. */
+std::vector<std::string> run_pieces()
+{
+    std::vector<std::string> out(std::begin(pieces), std::end(pieces));
+    for (const char *extra : {"The quick brown fox jumps over the lazy dog", "0123456789ab",
+                              "x", "hello, world ", "\x1b[1;12H", "\x1b[6;10H", "\x1b[3G",
+                              "\x1b(B", "\x1b)0", "\x1b[31m", "\x1b[44m", "\r\n"})
+        out.push_back(extra);
+    return out;
+}
+
+TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
+{
+    const std::vector<std::string> parts = run_pieces();
+    std::mt19937 rng(20261217);
+    for (int round = 0; round < 300; round++) {
+        std::string stream;
+        for (int i = 0; i < 60; i++)
+            stream += parts[rng() % parts.size()];
+        SCOPED_TRACE(::testing::PrintToString(stream));
+
+        start(6, 12);
+        term->print_runs = false;
+        feed_bytewise(stream);
+        const RunSnapshot expected = run_snapshot(term, replies);
+
+        for (size_t max_chunk : {size_t(0), size_t(1), size_t(5), size_t(40)}) {
+            start(6, 12);
+            for (size_t at = 0; at < stream.size();) {
+                const size_t n = max_chunk ? std::min<size_t>(1 + rng() % max_chunk,
+                                                              stream.size() - at)
+                                           : stream.size();
+                feed(stream.substr(at, n));
+                at += n;
+            }
+            EXPECT_TRUE(run_snapshot(term, replies) == expected) << "chunks of " << max_chunk;
+        }
+    }
+}
+
+/* The five benchmark workloads, small, at a narrow and the usual size. */
+std::vector<std::string> payloads(int cols, int rows)
+{
+    constexpr size_t bytes = 48 * 1024;
+    return {workloads::dense_scrolling(bytes, cols),
+            workloads::addressed_colour_writes(bytes, cols, rows),
+            workloads::mixed_unicode(bytes), workloads::wrapped_log(bytes),
+            workloads::ls_colour(bytes, cols)};
+}
+
+TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodings)
+{
+    std::mt19937 rng(17);
+    for (auto [cols, rows] : {std::pair{80, 24}, std::pair{23, 7}}) {
+        const std::vector<std::string> all = payloads(cols, rows);
+        for (size_t p = 0; p < all.size(); p++) {
+            SCOPED_TRACE("payload " + std::to_string(p) + " at " + std::to_string(cols));
+            const std::string &payload = all[p];
+            start(rows, cols);
+            term->print_runs = false;
+            feed(payload);
+            const RunSnapshot expected = run_snapshot(term, replies);
+
+            start(rows, cols);
+            for (size_t at = 0; at < payload.size();) {
+                const size_t n = std::min<size_t>(1 + rng() % 4096, payload.size() - at);
+                feed(payload.substr(at, n));
+                at += n;
+                // Every stored line as the reference codec encodes what it holds.
+                for (int i = 0; i < count234(term->scrollback); i++) {
+                    const auto *cline =
+                        static_cast<compressed_line *>(index234(term->scrollback, i));
+                    term_line *line = decompressline_no_free(cline);
+                    const std::vector<unsigned char> stored(
+                        compressed_line_data(cline), compressed_line_data(cline) + cline->len);
+                    ASSERT_EQ(reference_codec::encode(line), stored) << "scrollback line " << i;
+                    freeline(line);
+                }
+            }
+            EXPECT_TRUE(run_snapshot(term, replies) == expected);
+        }
     }
 }
 
