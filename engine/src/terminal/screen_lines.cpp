@@ -108,8 +108,14 @@ void line_sync_trust(Terminal *term, term_line *line)
 void clear_line(Terminal *term, term_line *line)
 {
     resizeline(line, term->cols);
-    for (int i = 0; i < line->cols; i++)
-        copy_termchar(line, i, &term->erase_cell);
+    // The erase cell has no combining characters, so clearing is a fill that frees any chains.
+    const term_cell fill = term->erase_cell;
+    kx_assert(fill.combining_next == 0);
+    for (int i = 0; i < line->cols; i++) {
+        if (line->chars[i].combining_next)
+            clear_cc(line, i);
+        line->chars[i] = fill;
+    }
     line->line_attrs = LINE_NORMAL;
 }
 
