@@ -8,6 +8,7 @@
 #include "terminal/compressed_line.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "base/marshal.h"
 #include "base/memory.h"
@@ -341,6 +342,28 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata)
                 hdrpos = open_block(b);
                 hdrsize = 0;
                 prev2 = false;
+            } else if constexpr (std::is_same_v<Stream, chr_stream>) {
+                // Text: while each next character is another one of the same half-block, it is
+                // a one-byte literal that repeats nothing, taken without the general steps.
+                if (len == 1 && !prev2) {
+                    const uint32_t block = stream.state;
+                    uint64_t last = cur.bytes;
+                    while (n < ldata->cols) {
+                        const uint32_t chr = uint32_t(c[n].chr);
+                        if ((chr & ~uint32_t(0x7F)) != block || (chr & 0x7F) == last)
+                            break;
+                        last = chr & 0x7F;
+                        b.byte(unsigned(last));
+                        n++;
+                        if (++hdrsize == MAX_BLOCK) {
+                            close_block(b, hdrpos, hdrsize);
+                            hdrpos = open_block(b);
+                            hdrsize = 0;
+                            break;
+                        }
+                    }
+                    prev = chr_literal{last, 1};
+                }
             }
             continue;
         }
@@ -379,6 +402,61 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata)
         close_block(b, hdrpos, hdrsize);
     else
         b.len = hdrpos;
+}
+
+/*
+ * A stream whose cells all have one literal, as makerle writes it: runs of up to 129 cells,
+ * then what is left over, where a single cell is a one-literal block and, for a one-byte
+ * literal, a pair is a two-literal block.
+ */
+template <class Stream> void make_uniform(out_bytes &b, typename Stream::key k, int cols)
+{
+    const unsigned len = Stream::length(k);
+    for (int left = cols; left > 0;) {
+        if (left == 1 || (left == 2 && len == 1)) {
+            b.byte(uint8_t(left - 1));
+            for (; left > 0; left--)
+                Stream::write(b, k);
+        } else {
+            const int run = left < MAX_RUN ? left : MAX_RUN;
+            b.byte(uint8_t(0x80 | (run - MIN_RUN)));
+            Stream::write(b, k);
+            left -= run;
+        }
+    }
+}
+
+/* Which of the three streams whose literal depends on its cell alone hold one field in every
+ * cell (the usual case), so that they are written without comparing literals. Cells with
+ * combining characters never count as alike. */
+struct uniform_streams {
+    bool attr, truecolour, combining;
+};
+
+uniform_streams uniformity(const term_line *ldata)
+{
+    const term_cell *c = ldata->chars;
+    if (ldata->cols == 0)
+        return {false, false, false};
+    uint64_t tc0;
+    memcpy(&tc0, &c[0].tc, sizeof tc0);
+    bool attr = true, truecolour = true, combining = c[0].combining_next == 0;
+    for (int n = 1; n < ldata->cols; n++) {
+        uint64_t tc;
+        memcpy(&tc, &c[n].tc, sizeof tc);
+        attr &= c[n].attr == c[0].attr;
+        truecolour &= tc == tc0;
+        combining &= c[n].combining_next == 0;
+    }
+    return {attr, truecolour, combining};
+}
+
+template <class Stream> void make_stream(out_bytes &b, const term_line *ldata, bool uniform)
+{
+    if (uniform)
+        make_uniform<Stream>(b, Stream::of(ldata->chars[0]), ldata->cols);
+    else
+        makerle<Stream>(b, ldata);
 }
 
 /* The most bytes ldata can encode to: each cell a literal and a header in every stream, and
@@ -434,9 +512,10 @@ compressed_line *compressline_no_free(const term_line *line)
     put_varint(b, uint32_t(line->cols));
     put_varint(b, line->line_attrs | (line->trusted ? LINE_TRUSTED_FLAG : 0));
     makerle<chr_stream>(b, line);
-    makerle<attr_stream>(b, line);
-    makerle<truecolour_stream>(b, line);
-    makerle<combining_stream>(b, line);
+    const uniform_streams uniform = uniformity(line);
+    make_stream<attr_stream>(b, line, uniform.attr);
+    make_stream<truecolour_stream>(b, line, uniform.truecolour);
+    make_stream<combining_stream>(b, line, uniform.combining);
 
     compressed_line *cline = snew_plus(compressed_line, b.len);
     cline->len = b.len;
