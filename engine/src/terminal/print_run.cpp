@@ -18,10 +18,10 @@
 
 namespace {
 
-/* Printable ASCII that the line character set does not take as a control. */
-bool is_run_byte(const Terminal *term, uint8_t b)
+/* Printable ASCII that the line character set (its control table) does not take as a control. */
+bool is_run_byte(const uint8_t *control, uint8_t b)
 {
-    return b >= 0x20 && b < 0x7F && term->ucsdata->control[b] == 0xFF;
+    return b >= 0x20 && b < 0x7F && control[b] == 0xFF;
 }
 
 /* Whether the translator gives ASCII bytes back as CHARSET_ASCII tags. */
@@ -68,13 +68,15 @@ size_t print_segment(Terminal *term, const uint8_t *s, size_t n)
     check_selection(term, term_pos{y, x}, end);
     check_line_boundary(term, ldata, x);
     check_line_boundary(term, ldata, x + k);
+    const term_cell pen{CHARSET_ASCII, term->pen_attrs, term->pen_truecolour, 0};
+    term_cell *cells = ldata->chars + x;
     for (int i = 0; i < k; i++) {
-        term_cell &cell = ldata->chars[x + i];
-        if (cell.combining_next)
+        if (cells[i].combining_next)
             clear_cc(ldata, x + i);
-        const uint8_t b = i == k - 1 ? s[taken - 1] : s[i];
-        cell = term_cell{CHARSET_ASCII | b, term->pen_attrs, term->pen_truecolour, 0};
+        cells[i] = pen;
+        cells[i].chr |= s[i];
     }
+    cells[k - 1].chr = CHARSET_ASCII | s[taken - 1];
 
     term->curs.x = x + k;
     if (term->curs.x >= usable_cols) {
@@ -90,10 +92,11 @@ size_t print_segment(Terminal *term, const uint8_t *s, size_t n)
 
 size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
 {
-    if (!is_run_byte(term, bytes[0]) || !run_path_open(term))
+    const uint8_t *control = term->ucsdata->control;
+    if (!is_run_byte(control, bytes[0]) || !run_path_open(term))
         return 0;
     size_t n = 1;
-    while (n < len && is_run_byte(term, bytes[n]))
+    while (n < len && is_run_byte(control, bytes[n]))
         n++;
     size_t done = 0;
     while (done < n) {
