@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <regex>
 
 #include "../shared/temp_dir.h"
 #include "support/guardian_process.h"
@@ -114,6 +114,15 @@ TEST(ConfirmationTest, RefusedQuestionsExitOneAndCreateNothing) {
   }
 }
 
+// "confirm-", 32 lower-case hexadecimal digits, ".request".
+bool request_name_shaped(const std::string &name) {
+  const std::string head = "confirm-", tail = ".request";
+  if (name.size() != head.size() + 32 + tail.size()) return false;
+  if (name.compare(0, head.size(), head) != 0 || name.compare(head.size() + 32, tail.size(), tail) != 0) return false;
+  return std::all_of(name.begin() + head.size(), name.begin() + head.size() + 32,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 TEST(ConfirmationTest, TheRequestHoldsTheQuestionExactlyUnderARandomName) {
   const std::string questions[] = {
       "Allow use of key /home/user/.ssh/id_ed25519?\nKey fingerprint SHA256:abc.",
@@ -125,7 +134,7 @@ TEST(ConfirmationTest, TheRequestHoldsTheQuestionExactlyUnderARandomName) {
     AgentFolder folder;
     GuardianProcess asker(asking(folder, question));
     std::string request = wait_for_request(folder);
-    EXPECT_TRUE(std::regex_match(request, std::regex("confirm-[0-9a-f]{32}\\.request"))) << request;
+    EXPECT_TRUE(request_name_shaped(request)) << request;
     EXPECT_NE(request, previous_name);
     previous_name = request;
     EXPECT_EQ(test_support::read_file(folder.file(request)), question);
