@@ -1,11 +1,12 @@
 /*
  * SSHUserCertificate (ssh_user_certificate.h): the public-line reader shared by the certificate
- * and the plain key, and a bounded reader of the certificate's SSH wire values, where every
- * announced length is checked against its maximum and the bytes left before it is read.
+ * and the plain key, and the certificate's SSH wire values read through checked_wire_reader.h,
+ * whose every shortfall or overlong length is the general sentence.
  */
 #include "kit/ssh_user_certificate.h"
 
 #include "kit/base64.h"
+#include "kit/checked_wire_reader.h"
 #include "kit/display_text.h"
 #include "kit/profile_error.h"
 #include "kit/unicode_text.h"
@@ -68,61 +69,14 @@ PublicLine readPublicLine(std::string_view data)
     return {std::string(words[0]), std::move(*blob)};
 }
 
-// The certificate's wire values; any shortfall or overlong length refuses the certificate.
-class Reader {
-public:
-    explicit Reader(ByteView bytes) : bytes_(bytes) {}
-
-    std::uint32_t word32()
-    {
-        ByteView b = take(4);
-        return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
-    }
-    std::uint64_t word64()
-    {
-        std::uint64_t high = word32();
-        return high << 32 | word32();
-    }
-    ByteView string(std::size_t maximum)
-    {
-        std::uint32_t length = word32();
-        if (length > maximum || length > remaining())
-            refuse();
-        return take(length);
-    }
-    std::size_t remaining() const { return bytes_.size() - position_; }
-    bool atEnd() const { return remaining() == 0; }
-
-private:
-    ByteView take(std::size_t n)
-    {
-        if (n > remaining())
-            refuse();
-        ByteView part = bytes_.subspan(position_, n);
-        position_ += n;
-        return part;
-    }
-
-    ByteView bytes_;
-    std::size_t position_ = 0;
-};
-
 std::string_view asText(ByteView bytes)
 {
     return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
 }
 
-void appendString(Bytes &out, ByteView value)
-{
-    auto length = static_cast<std::uint32_t>(value.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(length >> shift));
-    out.insert(out.end(), value.begin(), value.end());
-}
-
 void appendString(Bytes &out, std::string_view value)
 {
-    appendString(out, ByteView(reinterpret_cast<const std::uint8_t *>(value.data()), value.size()));
+    appendWireString(out, ByteView(reinterpret_cast<const std::uint8_t *>(value.data()), value.size()));
 }
 
 struct CurveKey {
@@ -138,13 +92,13 @@ constexpr std::array curveKeys{
 };
 
 // The certified key's fields after the key type, appended to `blob` in its SSH blob form.
-void readPublicKey(Reader &reader, std::string_view keyType, Bytes &blob)
+void readPublicKey(CheckedWireReader &reader, std::string_view keyType, Bytes &blob)
 {
     if (keyType == "ssh-ed25519") {
         ByteView key = reader.string(32);
         if (key.size() != 32)
             refuse();
-        appendString(blob, key);
+        appendWireString(blob, key);
         return;
     }
     if (keyType == "ssh-rsa") {
@@ -152,7 +106,7 @@ void readPublicKey(Reader &reader, std::string_view keyType, Bytes &blob)
             ByteView value = reader.string(16384);
             if (value.empty() || value[0] >= 0x80)
                 refuse();
-            appendString(blob, value);
+            appendWireString(blob, value);
         }
         return;
     }
@@ -163,17 +117,17 @@ void readPublicKey(Reader &reader, std::string_view keyType, Bytes &blob)
         ByteView point = reader.string(133);
         if (asText(name) != curve.curve || point.size() != curve.pointBytes || point[0] != 0x04)
             refuse();
-        appendString(blob, name);
-        appendString(blob, point);
+        appendWireString(blob, name);
+        appendWireString(blob, point);
         return;
     }
     refuse("Choose an Ed25519, RSA or NIST P-256/P-384/P-521 OpenSSH user certificate.");
 }
 
 // A string holding at most 256 entries, each made of counted fields of at most these sizes.
-void skipEntries(Reader &reader, std::initializer_list<std::size_t> fieldMaxima)
+void skipEntries(CheckedWireReader &reader, std::initializer_list<std::size_t> fieldMaxima)
 {
-    Reader entries(reader.string(65536));
+    CheckedWireReader entries = reader.inner(reader.string(65536));
     for (std::size_t count = 0; !entries.atEnd(); ++count) {
         if (count == maximumEntries)
             refuse();
@@ -190,11 +144,11 @@ std::string cleanKeyID(ByteView bytes)
     return cleaned;
 }
 
-void readSignature(Reader &reader)
+void readSignature(CheckedWireReader &reader)
 {
     if (reader.string(16384).empty())
         refuse(); // the signing key
-    Reader signature(reader.string(16384));
+    CheckedWireReader signature = reader.inner(reader.string(16384));
     if (signature.string(128).empty() || signature.string(16384).empty() || !signature.atEnd())
         refuse();
 }
@@ -204,7 +158,7 @@ void readSignature(Reader &reader)
 SSHUserCertificate::SSHUserCertificate(std::string_view data)
 {
     PublicLine line = readPublicLine(data);
-    Reader reader(line.blob);
+    CheckedWireReader reader(line.blob, generalSentence);
     const std::string_view type = line.type;
     if (asText(reader.string(128)) != type || type.size() <= certificateSuffix.size() ||
         !type.ends_with(certificateSuffix))
