@@ -18,7 +18,7 @@
 #include "ssh/connection/agent_relay.h"
 #include "ssh/connection/forwarding.h"
 #include "ssh/connection/session_channel.h"
-#include "support/ssh_agent_process.h"
+#include "../shared/ssh_agent_process.h"
 #include "support/sshd_server.h"
 #include "support/tcp_peers.h"
 #include "support/test_client.h"
@@ -250,7 +250,7 @@ TEST_F(SshdConnection, DynamicForwardSpeaksSocks5AndSocks4) {
 }
 
 TEST_F(SshdConnection, AgentForwardingListsTheLocalAgentsKeys) {
-  AgentProcess agent;
+  test_support::AgentProcess agent;
   ASSERT_EQ(agent.fingerprint().substr(0, 7), "SHA256:");
   SessionSpec spec = exec("ssh-add -l");
   spec.forward_agent = true;

@@ -20,7 +20,7 @@
 
 #include "kit/port_forwarding.h"
 #include "ssh/connection/session_channel.h"
-#include "support/ssh_agent_process.h"
+#include "../shared/ssh_agent_process.h"
 #include "support/sshd_server.h"
 #include "support/tcp_peers.h"
 #include "support/test_client.h"
@@ -376,7 +376,7 @@ TEST_F(TrelkSshForwarding, NoAgentRelayWithoutForwardingOrWithoutAnAgentSocket)
 // a stopped agent is not replaced by anything: the server finds no agent at all.
 TEST_F(TrelkSshForwarding, TheServerSeesTheForwardedAgentAsItIsNow)
 {
-    AgentProcess agent;
+    test_support::AgentProcess agent;
     TempDir dir;
     const std::string removed = dir.file("removed"), stopped = dir.file("stopped");
     const std::string pub = agent.public_key_path();

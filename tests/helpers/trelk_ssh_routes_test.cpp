@@ -6,7 +6,7 @@
  * trust entry and credentials.
  */
 #include "support/qkf_keys.h"
-#include "support/ssh_agent_process.h"
+#include "../shared/ssh_agent_process.h"
 #include "support/tcp_peers.h"
 #include "support/trelk_application.h"
 
@@ -117,7 +117,7 @@ TEST_F(TrelkSshRoutes, ForwardingOnlySessionsServeTheirRulesWithoutAShell)
 
 TEST_F(TrelkSshRoutes, TheServerSeesTheForwardedAgentOnlyWithForwardingOn)
 {
-    sshtest::AgentProcess agent;
+    test_support::AgentProcess agent;
     for (bool forward : {true, false}) {
         SCOPED_TRACE(forward ? "-A" : "-a");
         TrelkApplication app;

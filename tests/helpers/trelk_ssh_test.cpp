@@ -7,7 +7,7 @@
  * a signal, and keyboard-interactive rounds from python3-asyncssh.
  */
 #include "support/qkf_keys.h"
-#include "support/ssh_agent_process.h"
+#include "../shared/ssh_agent_process.h"
 #include "support/trelk_application.h"
 
 #include "kit/transport_overrides.h"
@@ -419,7 +419,7 @@ TEST_F(TrelkSsh, AQkfKeyAskingTooMuchOfArgon2IsSkippedWithoutAskingItsPassphrase
 
 TEST_F(TrelkSsh, AnAgentKeyLogsInUnlessTheAgentIsTurnedOff)
 {
-    sshtest::AgentProcess agent;
+    test_support::AgentProcess agent;
     server_->authorize(sshtest::read_file(agent.public_key_path()));
     TrelkProcess::Environment env = kNative;
     env["SSH_AUTH_SOCK"] = agent.socket();
