@@ -1,0 +1,77 @@
+/*
+ * Key sources (see key_source.h): private-key text is told by its armour or header line and read
+ * through the SSH library's key files; anything else must be public text.
+ */
+#include "quorlet/key_source.h"
+
+#include "ssh/keys/key_file.h"
+#include "ssh/keys/openssh_key_file.h"
+#include "ssh/keys/qkf_key_file.h"
+#include "ssh/keys/rfc4716_file.h"
+
+namespace quorlet {
+
+namespace {
+
+bool isPrivateKeyText(ssh::ByteView text)
+{
+    std::string_view all = ssh::as_text(text);
+    return ssh::OpenSshKeyFile::recognises(text) || ssh::QkfKeyFile::recognises(text) ||
+           (all.find("-----BEGIN ") != std::string_view::npos &&
+            all.find("PRIVATE KEY-----") != std::string_view::npos);
+}
+
+Failure keyFailure(ssh::KeyFileStatus status)
+{
+    return Failure(std::string(ssh::key_file_status_text(status)));
+}
+
+} // namespace
+
+ssh::SecretBytes readSource(const Request &request, const StandardInput *standardInput)
+{
+    if (request.inputIsStandardInput())
+        return standardInput->bytes();
+    ssh::SecretBytes text;
+    ssh::KeyFileStatus status = ssh::read_key_file(*request.input, text);
+    if (status != ssh::KeyFileStatus::Ok)
+        throw Failure("cannot read " + *request.input + ": not a regular file of at most 1 MiB");
+    return text;
+}
+
+ssh::PublicKeyText publicOfSource(ssh::ByteView source)
+{
+    std::optional<ssh::PublicKeyText> key;
+    if (isPrivateKeyText(source)) {
+        ssh::KeyFileInfo info;
+        ssh::KeyFileStatus status = ssh::inspect_key_file(source, info);
+        if (status != ssh::KeyFileStatus::Ok)
+            throw keyFailure(status);
+        if (info.public_blob.empty())
+            throw Failure("the key file shows its public key only with the passphrase");
+        key = ssh::public_key_text(info.public_blob, info.comment.value_or(""));
+    } else if (ssh::is_rfc4716_file(ssh::as_text(source))) {
+        key = ssh::parse_rfc4716_file(ssh::as_text(source));
+    } else {
+        key = ssh::parse_public_line(ssh::as_text(source));
+    }
+    if (!key)
+        throw Failure("not a key file, public-key line or RFC 4716 public-key file");
+    return *key;
+}
+
+LoadedKey loadPrivate(ssh::ByteView source, const ssh::SecretBytes *passphrase)
+{
+    if (!isPrivateKeyText(source))
+        throw Failure("a private key is needed, and the source holds only a public key");
+    if (passphrase && passphrase->empty())
+        passphrase = nullptr;
+    std::optional<ssh::PrivateKey> key;
+    std::string comment;
+    ssh::KeyFileStatus status = ssh::load_key_file(source, passphrase, key, &comment);
+    if (status != ssh::KeyFileStatus::Ok)
+        throw keyFailure(status);
+    return {std::move(*key), std::move(comment)};
+}
+
+} // namespace quorlet
