@@ -309,15 +309,19 @@ TEST(Quorlet, FailuresExitNonZeroAndLeaveTheDestinationAsItWas) {
   EXPECT_TRUE(sshtest::read_file(link).starts_with("Morva-User-Key-File-3: ssh-ed25519\nEncryption: none\n"));
 }
 
-TEST(Quorlet, ListingAFileNeverReadsStandardInput) {
+TEST(Quorlet, ListingAFileNeverReadsStandardInputNorWaitsOnAPipe) {
   TempDir dir;
-  std::string key = dir.file("key.qkf");
+  std::string key = dir.file("key.qkf"), fifo = dir.file("fifo");
   ASSERT_EQ(quorlet({"-t", "ecdsa", "-b", "256", "-o", key, "--new-passphrase", "/dev/stdin"}, "pw\n").status, 0);
   for (const Args &args : {Args{key, "-L"}, Args{key, "-l", "-E", "sha256"}}) {
     ProgramRun run = sshtest::run_program_with_idle_input(kQuorlet, args, 20000);
     EXPECT_EQ(run.status, 0) << args[1];
     EXPECT_TRUE(run.output.starts_with("ecdsa-sha2-nistp256 ")) << run.output;
   }
+  // A named pipe where the key file should be is refused at once, with no writer ever coming.
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ProgramRun run = sshtest::run_program_with_idle_input(kQuorlet, {fifo, "-L"}, 20000);
+  EXPECT_GT(run.status, 0);
 }
 
 TEST(Quorlet, APublicLineOfOneMebibyteCrossesThePipes) {

@@ -48,7 +48,9 @@ KeyFileStatus load_pem(ByteView text, const SecretBytes *passphrase, std::option
 }  // namespace
 
 KeyFileStatus read_key_file(const std::string &path, SecretBytes &out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a named pipe or device at the path is refused below instead of waiting for a
+  // writer; a regular file reads the same either way.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return KeyFileStatus::Unreadable;
   struct stat st {};
   KeyFileStatus status = KeyFileStatus::Ok;
