@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ssh/crypto/openssl.h"
+#include "ssh/keys/public_key_line.h"
 #include "sshd_server.h"
 
 namespace sshtest {
@@ -20,7 +21,7 @@ QkfKey write_qkf_key(const std::string &path, ssh::QkfVersion version, const std
   if (!text) throw std::runtime_error("cannot write a QKF key");
   write_file(path, std::string(ssh::as_text(text->view())));
   chmod(path.c_str(), 0600);
-  return {path, key->type() + " " + ssh::base64_padded(key->public_blob()) + " " + comment + "\n"};
+  return {path, *ssh::public_line({key->type(), key->public_blob(), comment}) + "\n"};
 }
 
 }  // namespace sshtest
