@@ -21,7 +21,7 @@
 #include "ssh/keys/public_key_line.h"
 #include "ssh/keys/qkf_key_file.h"
 #include "ssh/keys/rfc4716_file.h"
-#include "support/ssh_agent_process.h"
+#include "../shared/ssh_agent_process.h"
 #include "support/sshd_server.h"
 
 namespace {
@@ -257,7 +257,7 @@ TEST(KeyWriters, EveryWriterRefusesACommentThatIsNotOneLine) {
 }
 
 TEST(KeyWriters, SshAddLoadsOurOpenSshOutputWithItsComment) {
-  sshtest::AgentProcess agent;
+  test_support::AgentProcess agent;
   TempDir dir;
   for (const Kind &k : {kKinds[0], kKinds[2]}) {
     SCOPED_TRACE(k.name);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "support/program_run.h"
-#include "support/ssh_agent_process.h"
+#include "../shared/ssh_agent_process.h"
 #include "support/sshd_server.h"
 
 namespace {
@@ -173,7 +173,7 @@ TEST(Quorlet, EveryCommandLineOfTheKeyToolWorksForEveryKeyType) {
 
 TEST(Quorlet, SshKeygenKeysConvertAndOurOpenSshOutputLoadsIntoTheAgent) {
   TempDir dir;
-  sshtest::AgentProcess agent;
+  test_support::AgentProcess agent;
   for (const char *options : {"-t ed25519", "-t ecdsa -b 384", "-t rsa -b 2048"}) {
     SCOPED_TRACE(options);
     std::string key = dir.file("theirs"), qkf = dir.file("ours.qkf"), back = dir.file("back");
