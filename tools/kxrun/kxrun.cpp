@@ -2,7 +2,8 @@
  * kxrun: runs a command on a pseudo-terminal through the engine's public kx_ interface alone,
  * the way the application's session loop does (read, feed, tick, serve window requests, write
  * queued output), follows a small script of typed input and waits, and prints the visible grid
- * as text, optionally with each row's colour and style runs. The engine's end-to-end driver.
+ * as text, optionally with each row's colour and style runs. Options may be staged first, as a
+ * session stages its terminal options. The engine's end-to-end driver.
  */
 #include <tidewell/kx.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -34,7 +36,8 @@ struct Options {
     int quiet_ms = 300;     /* output has settled after this long without any */
     int timeout_ms = 10000; /* longest wait for one script step */
     std::string term = "xterm";
-    std::vector<std::string> script; /* script lines */
+    std::vector<std::pair<std::string, int>> options; /* engine options staged at the start */
+    std::vector<std::string> script;                  /* script lines */
     std::vector<std::string> command;
 };
 
@@ -49,10 +52,11 @@ struct Session {
 void usage()
 {
     fprintf(stderr, "usage: kxrun [--cols N] [--rows N] [--attrs] [--term NAME] [--quiet MS]\n"
-                    "             [--timeout MS] [--script FILE] [--step LINE]... -- command "
-                    "[args...]\n"
-                    "script lines: type TEXT (escapes \\r \\n \\t \\e \\\\ \\xHH), wait MS,\n"
-                    "              quiet, resize COLS ROWS, screen, run SHELL-COMMAND\n");
+                    "             [--timeout MS] [--option NAME=VALUE]... [--script FILE]\n"
+                    "             [--step LINE]... -- command [args...]\n"
+                    "script lines: type TEXT (escapes \\r \\n \\t \\e \\\\ \\xHH), key CODE,\n"
+                    "              wait MS, quiet, until TEXT, resize COLS ROWS, screen,\n"
+                    "              run SHELL-COMMAND\n");
     exit(2);
 }
 
@@ -230,16 +234,17 @@ std::string style_of(const kx_cell *c)
     return s;
 }
 
-void print_screen(Session &s, const Options &o)
+/* The visible grid as text, one line per row without trailing spaces, painted afresh. */
+std::vector<std::string> grid_lines(Session &s, int &cols)
 {
-    /* let the last update's cooldown pass, then paint every cell */
-    run_for(s, 50);
     kx_terminal_render(s.t);
-    int cols = 0, rows = 0;
+    int rows = 0;
+    cols = 0;
     while (kx_terminal_cell(s.t, cols, 0))
         cols++;
     while (kx_terminal_cell(s.t, 0, rows))
         rows++;
+    std::vector<std::string> lines;
     for (int y = 0; y < rows; y++) {
         std::string line;
         for (int x = 0; x < cols; x++) {
@@ -249,8 +254,33 @@ void print_screen(Session &s, const Options &o)
             line += c->text[0] ? c->text : " ";
         }
         line.erase(line.find_last_not_of(' ') + 1);
-        printf("%s\n", line.c_str());
+        lines.push_back(line);
     }
+    return lines;
+}
+
+/* Until the screen shows text (or the child has gone), at most timeout_ms; then until quiet. */
+void run_until_shown(Session &s, const Options &o, const std::string &text)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
+    for (bool shown = false; !shown && !s.exited && Clock::now() < end;) {
+        step(s);
+        int cols = 0;
+        for (const std::string &line : grid_lines(s, cols))
+            shown = shown || line.find(text) != std::string::npos;
+    }
+    run_until_quiet(s, o);
+}
+
+void print_screen(Session &s, const Options &o)
+{
+    /* let the last update's cooldown pass, then paint every cell */
+    run_for(s, 50);
+    int cols = 0;
+    std::vector<std::string> lines = grid_lines(s, cols);
+    const int rows = int(lines.size());
+    for (const std::string &line : lines)
+        printf("%s\n", line.c_str());
     if (!o.attrs)
         return;
     printf("-- attributes\n");
@@ -295,6 +325,12 @@ Options parse_args(int argc, char **argv)
             o.quiet_ms = atoi(value("--quiet").c_str());
         } else if (a == "--timeout") {
             o.timeout_ms = atoi(value("--timeout").c_str());
+        } else if (a == "--option") {
+            std::string v = value("--option");
+            size_t eq = v.find('=');
+            if (eq == std::string::npos)
+                usage();
+            o.options.emplace_back(v.substr(0, eq), atoi(v.c_str() + eq + 1));
         } else if (a == "--step") {
             o.script.push_back(value("--step"));
         } else if (a == "--script") {
@@ -327,10 +363,16 @@ bool run_script_line(Session &s, const Options &o, const std::string &line)
         std::string bytes = unescape(rest);
         kx_terminal_input(s.t, bytes.data(), bytes.size());
         write_output(s);
+    } else if (word == "key") {
+        /* a special key by its kx_terminal_key code, for example 5 Home and 6 End */
+        kx_terminal_key(s.t, atoi(rest.c_str()), 0, 0, 0);
+        write_output(s);
     } else if (word == "wait") {
         run_for(s, atoi(rest.c_str()));
     } else if (word == "quiet") {
         run_until_quiet(s, o);
+    } else if (word == "until") {
+        run_until_shown(s, o, unescape(rest));
     } else if (word == "resize") {
         int cols = 0, rows = 0;
         if (sscanf(rest.c_str(), "%d %d", &cols, &rows) != 2)
@@ -372,6 +414,13 @@ int main(int argc, char **argv)
 
     Session s;
     s.t = kx_terminal_new(o.cols, o.rows);
+    for (const auto &[name, value] : o.options) {
+        if (!kx_terminal_set_option(s.t, name.c_str(), value)) {
+            fprintf(stderr, "kxrun: the engine refuses %s=%d\n", name.c_str(), value);
+            return 2;
+        }
+    }
+    kx_terminal_apply_options(s.t, 0);
     std::string path = find_program(o.command[0]);
     s.master = kx_pty_spawn_retained_modes(path.c_str(), args.data(), envp.data(), o.cols,
                                            o.rows, &s.pid, -1, -1, &s.slave, 2, 2);
