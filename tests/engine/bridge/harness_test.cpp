@@ -4,9 +4,10 @@
  * the same program at the same size. Any difference is an emulation fault, except those listed
  * with each test.
  */
+#include "../support/command_output.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,25 +25,12 @@ std::string read_file(const std::string &path)
     return ss.str();
 }
 
-std::string run_capture(const std::string &command)
-{
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof(buf), p)) > 0;)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 class Harness : public ::testing::Test {
 protected:
     void SetUp() override
     {
         for (const char *tool : {"tmux", "vim", "less"}) {
-            if (system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
+            if (!program_installed(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }
         char tmpl[] = "/tmp/kxharnessXXXXXX";
@@ -71,7 +59,7 @@ protected:
     }
     std::string kxrun(const std::string &args)
     {
-        return run_capture(std::string(KESTRUNE_BINARY_DIR) + "/bin/kxrun " + args);
+        return command_output(std::string(KESTRUNE_BINARY_DIR) + "/bin/kxrun " + args);
     }
     /* The same program under tmux at 80 x 24, with keys sent after it settles. */
     std::string tmux_view(const std::string &program, const std::string &keys = "")
@@ -83,7 +71,7 @@ protected:
             system((t + "send-keys " + keys).c_str());
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
-        std::string view = run_capture(t + "capture-pane -p");
+        std::string view = command_output(t + "capture-pane -p");
         system((t + "kill-server").c_str());
         return view;
     }

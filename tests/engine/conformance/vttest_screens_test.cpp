@@ -1,0 +1,182 @@
+/*
+ * vttest through the headless harness (tools/kxrun) at 80 x 24: each test screen the program
+ * draws must be the correct screen its own text describes. The expected screens are in
+ * screens/, one file per run, a block per screen; a block holding "=" is a screen this
+ * terminal draws otherwise on purpose, named with its reason in the run's table.
+ */
+#include "../support/command_output.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Screen = std::vector<std::string>;
+
+const char *const RETURN = "\\r";
+
+/* Blocks of lines separated by "--" lines, as kxrun prints its screens. */
+std::vector<Screen> split_screens(const std::string &text)
+{
+    std::vector<Screen> screens(1);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "--")
+            screens.emplace_back();
+        else
+            screens.back().push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    screens.pop_back(); /* what follows the last separator */
+    return screens;
+}
+
+std::string joined(Screen s)
+{
+    while (!s.empty() && s.back().empty())
+        s.pop_back();
+    std::string out;
+    for (const std::string &line : s)
+        out += line + "\n";
+    return out;
+}
+
+/* The line kxrun waits for before it takes a screen: the prompt line, else the last line. */
+std::string marker(const Screen &s)
+{
+    for (const std::string &line : s)
+        if (line.find("Push <RETURN>") != std::string::npos)
+            return line;
+    for (auto it = s.rbegin(); it != s.rend(); ++it)
+        if (!it->empty())
+            return *it;
+    return "";
+}
+
+/* A script line's text with kxrun's escape character doubled. */
+std::string escaped(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+}
+
+struct VttestRun {
+    const char *name; /* the screens file */
+    std::vector<std::string> options;
+    std::vector<std::string> keys; /* typed before each screen */
+    std::map<int, const char *> kept;
+};
+
+std::vector<std::string> returns(const char *first, int more)
+{
+    std::vector<std::string> keys{first};
+    keys.insert(keys.end(), size_t(more), RETURN);
+    return keys;
+}
+
+const char *const NO_RESIZE = "132 columns: remote resizing is blocked by default "
+                              "(no_remote_resize), so DECCOLM only clears the screen";
+const char *const AT_80 = "compared in the 80-column run";
+const char *const BACKSPACE = "a backspace right after the last column only cancels the "
+                              "pending wrap, so the space after it wraps";
+
+const VttestRun runs[] = {
+    {"cursor_movements", {}, returns("1\\r", 5),
+     {{1, NO_RESIZE}, {2, BACKSPACE}, {3, NO_RESIZE}}},
+    {"cursor_movements_132", {"no_remote_resize=0"}, returns("1\\r", 5),
+     {{0, AT_80}, {2, BACKSPACE}, {3, BACKSPACE}, {4, AT_80}, {5, AT_80}}},
+    {"screen_features", {}, returns("2\\r", 14), {{2, NO_RESIZE}, {4, NO_RESIZE}}},
+    {"screen_features_132", {"no_remote_resize=0"}, returns("2\\r", 14),
+     {{0, AT_80},  {1, AT_80},  {3, AT_80},  {5, AT_80},  {6, AT_80},
+      {7, AT_80},  {8, AT_80},  {9, AT_80},  {10, AT_80}, {11, AT_80},
+      {12, AT_80}, {13, AT_80}, {14, AT_80}}},
+    {"character_sets", {}, {"3\\r"},
+     {{0, "DEL from the host erases the character before it (no_dbackspace), so every "
+          "row ending in 0x7F loses its '~'; and in UTF-8 the UK set leaves '#' as it is"}}},
+    {"terminal_reports", {}, {"6\\r", "1\\r", RETURN, "3\\r", RETURN, "4\\r", RETURN, "5\\r",
+                              RETURN, "7\\r", RETURN},
+     {{3, "the cursor position report counts from the top of the screen in origin mode too"}}},
+    {"vt102_features", {}, returns("8\\r", 13),
+     {{7, NO_RESIZE},
+      {8, NO_RESIZE},
+      {9, NO_RESIZE},
+      {10, NO_RESIZE},
+      {11, NO_RESIZE},
+      {12, NO_RESIZE},
+      {13, NO_RESIZE}}},
+};
+
+class Vttest : public ::testing::TestWithParam<VttestRun> {
+protected:
+    void SetUp() override
+    {
+        if (!program_installed("vttest"))
+            GTEST_SKIP() << "vttest is not installed (scripts/setup installs it)";
+        script = std::filesystem::temp_directory_path() /
+                 ("kxvttest-" + std::to_string(getpid()) + ".script");
+    }
+    void TearDown() override { std::filesystem::remove(script); }
+
+    static std::vector<Screen> expected(const VttestRun &run)
+    {
+        std::ifstream f(std::string(KESTRUNE_SOURCE_DIR) + "/tests/engine/conformance/screens/" +
+                        run.name + ".txt");
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return split_screens(ss.str());
+    }
+
+    /* vttest under kxrun: each key, then the screen once it shows and has settled. */
+    std::vector<Screen> shown(const VttestRun &run, const std::vector<Screen> &want)
+    {
+        std::ofstream out(script);
+        for (size_t i = 0; i < run.keys.size(); i++) {
+            out << "type " << run.keys[i] << "\n";
+            if (!run.kept.count(int(i)))
+                out << "until " << escaped(marker(want[i])) << "\n";
+            out << "quiet\nscreen\n";
+        }
+        out.close();
+        std::string command = std::string(KESTRUNE_BINARY_DIR) +
+                              "/bin/kxrun --term xterm-256color --quiet 400 --timeout 20000";
+        for (const std::string &o : run.options)
+            command += " --option " + o;
+        command += " --script " + script.string() + " -- vttest";
+        return split_screens(command_output(command));
+    }
+
+    std::filesystem::path script;
+};
+
+TEST_P(Vttest, ScreensAreTheOnesTheTestDescribes)
+{
+    const VttestRun &run = GetParam();
+    const std::vector<Screen> want = expected(run);
+    ASSERT_EQ(want.size(), run.keys.size()) << "one expected block per screen";
+    for (size_t i = 0; i < want.size(); i++)
+        EXPECT_EQ(run.kept.count(int(i)) == 1, want[i] == Screen{"="})
+            << "screen " << i << ": kept screens, and only they, are left out of the file";
+
+    const std::vector<Screen> got = shown(run, want);
+    ASSERT_GE(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        if (run.kept.count(int(i)))
+            continue;
+        EXPECT_EQ(joined(got[i]), joined(want[i])) << run.name << " screen " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, Vttest, ::testing::ValuesIn(runs),
+                         [](const ::testing::TestParamInfo<VttestRun> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
