@@ -1,6 +1,7 @@
 /*
  * Special-key sequences: the xterm-with-modifiers mode checked against the xterm-256color
- * terminal description (infocmp), Home and End in each cursor-key mode and beside the rxvt
+ * terminal description (infocmp -x, its extended capabilities too), the keys where that mode
+ * sends something else on purpose, Home and End in each cursor-key mode and beside the rxvt
  * option, and a table of the other function-key, cursor-key and keypad modes.
  */
 #include "input_fixture.h"
@@ -61,7 +62,7 @@ public: /* the table's lambdas call these */
 std::map<std::string, std::string> terminfo_keys(const char *name)
 {
     std::map<std::string, std::string> caps;
-    std::string command = std::string("infocmp -1 ") + name + " 2>/dev/null";
+    std::string command = std::string("infocmp -1 -x ") + name + " 2>/dev/null";
     FILE *p = popen(command.c_str(), "r");
     if (!p)
         return caps;
@@ -135,8 +136,28 @@ TEST_F(KeysTest, XtermModeAgreesWithTheXtermTerminalDescription)
                              [=](KeysTest *t) { return t->function(f, shift, ctrl, alt); },
                              false, false, alt});
         }
+    /* the extended capabilities: arrows and editing keys with Alt (3), Shift+Alt (4), Ctrl (5),
+     * Shift+Ctrl (6) and Ctrl+Alt (7) */
+    const std::pair<const char *, char> arrow_caps[] = {
+        {"kUP", 'A'}, {"kDN", 'B'}, {"kRIT", 'C'}, {"kLFT", 'D'}};
+    const std::pair<const char *, small_keypad_key> editing_caps[] = {
+        {"kHOM", SKK_HOME}, {"kEND", SKK_END}, {"kIC", SKK_INSERT},
+        {"kDC", SKK_DELETE}, {"kPRV", SKK_PGUP}, {"kNXT", SKK_PGDN}};
+    for (int m = 3; m <= 7; m++) {
+        const bool shift = (m - 1) & 1, alt = (m - 1) & 2, ctrl = (m - 1) & 4;
+        for (auto [cap, key] : arrow_caps)
+            cases.push_back({cap + std::to_string(m),
+                             [=](KeysTest *t) { return t->arrow(key, shift, ctrl, alt); },
+                             false, false, alt});
+        for (auto [cap, key] : editing_caps)
+            cases.push_back({cap + std::to_string(m),
+                             [=](KeysTest *t) { return t->small(key, shift, ctrl, alt); },
+                             false, false, alt});
+    }
     const std::pair<const char *, char> keypad_caps[] = {
-        {"ka1", '7'}, {"ka3", '9'}, {"kb2", '5'}, {"kc1", '1'}, {"kc3", '3'}, {"kent", '\r'}};
+        {"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'},   {"kb1", '4'},   {"kb2", '5'},
+        {"kb3", '6'}, {"kc1", '1'}, {"kc2", '2'},   {"kc3", '3'},   {"kpZRO", '0'},
+        {"kpDOT", '.'}, {"kent", '\r'}};
     for (auto [cap, key] : keypad_caps)
         cases.push_back({cap, [key](KeysTest *t) { return Result{t->keypad(key), false}; },
                          false, true});
@@ -152,6 +173,36 @@ TEST_F(KeysTest, XtermModeAgreesWithTheXtermTerminalDescription)
         if (c.alt) {
             EXPECT_TRUE(r.consumed_alt); /* no ESC prefix on top of the parameter */
         }
+    }
+}
+
+TEST_F(KeysTest, WhereTheDefaultModeDiffersFromTheDescriptionOnPurpose)
+{
+    const auto caps = terminfo_keys("xterm-256color");
+    ASSERT_FALSE(caps.empty());
+    term->keypad_app = true;
+    const struct {
+        const char *cap;
+        std::string ours;
+        const char *why;
+    } cases[] = {
+        /* the keypad's operator keys have SS3 forms only in the plain xterm mode (2) */
+        {"kpADD", keypad('+'), "'+' is ESC O l outside mode 2"},
+        {"kpSUB", keypad('-'), "'-' is the character outside mode 2"},
+        {"kpMUL", keypad('*'), "'*' is the character outside mode 2"},
+        {"kpDIV", keypad('/'), "'/' is the character outside mode 2"},
+        {"kpCMA", keypad(','), "',' has no sequence"},
+        /* F13-F20 of their own are the VT220 keys; the description's are Shift+F1-F8 */
+        {"kf13", function(13).bytes, "F13 is ESC [ 25 ~"},
+        {"kf20", function(20).bytes, "F20 is ESC [ 34 ~"},
+    };
+    EXPECT_EQ(keypad('+'), "\x1bOl");
+    EXPECT_EQ(keypad('-'), "");
+    EXPECT_EQ(function(13).bytes, "\x1b[25~");
+    EXPECT_EQ(function(20).bytes, "\x1b[34~");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.cap) + ": " + c.why);
+        EXPECT_NE(caps.at(c.cap), c.ours);
     }
 }
 
