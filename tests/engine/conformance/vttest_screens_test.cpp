@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,14 +48,13 @@ std::string joined(Screen s)
     return out;
 }
 
-/* The line kxrun waits for before it takes a screen: the prompt line, else the last line. */
-std::string marker(const Screen &s)
+/* The line kxrun waits for before it takes a screen: its last line that the screen before it
+ * (when known) lacks, so that the screen still showing never passes for the next one. */
+std::string marker(const Screen &s, const Screen *previous)
 {
-    for (const std::string &line : s)
-        if (line.find("Push <RETURN>") != std::string::npos)
-            return line;
     for (auto it = s.rbegin(); it != s.rend(); ++it)
-        if (!it->empty())
+        if (!it->empty() &&
+            (!previous || std::find(previous->begin(), previous->end(), *it) == previous->end()))
             return *it;
     return "";
 }
@@ -88,6 +88,16 @@ const char *const AT_80 = "compared in the 80-column run";
 const char *const BACKSPACE = "a backspace right after the last column only cancels the "
                               "pending wrap, so the space after it wraps";
 
+/* A submenu's items in turn, each followed by the Return that ends it. */
+std::vector<std::string> items(std::vector<std::string> keys, int count)
+{
+    for (int i = 1; i <= count; i++) {
+        keys.push_back(std::to_string(i) + RETURN);
+        keys.push_back(RETURN);
+    }
+    return keys;
+}
+
 const VttestRun runs[] = {
     {"cursor_movements", {}, returns("1\\r", 5),
      {{1, NO_RESIZE}, {2, BACKSPACE}, {3, NO_RESIZE}}},
@@ -104,6 +114,13 @@ const VttestRun runs[] = {
     {"terminal_reports", {}, {"6\\r", "1\\r", RETURN, "3\\r", RETURN, "4\\r", RETURN, "5\\r",
                               RETURN, "7\\r", RETURN},
      {{3, "the cursor position report counts from the top of the screen in origin mode too"}}},
+    {"iso6429_cursor_movement", {}, items({"11\\r", "5\\r"}, 9), {}},
+    {"iso6429_other", {}, {"11\\r", "7\\r", "2\\r", RETURN, "3\\r", RETURN, "4\\r", RETURN,
+                           "5\\r", RETURN, "6\\r", RETURN},
+     {{2, "REP repeats the last printed character, which a REP leaves as it was, so the "
+          "second REP of each row repeats too"},
+      {6, "scroll left (SL) is not among the sequences this terminal acts on"},
+      {8, "scroll right (SR) is not among the sequences this terminal acts on"}}},
     {"vt102_features", {}, returns("8\\r", 13),
      {{7, NO_RESIZE},
       {8, NO_RESIZE},
@@ -140,8 +157,9 @@ protected:
         std::ofstream out(script);
         for (size_t i = 0; i < run.keys.size(); i++) {
             out << "type " << run.keys[i] << "\n";
+            const Screen *previous = i > 0 && !run.kept.count(int(i) - 1) ? &want[i - 1] : nullptr;
             if (!run.kept.count(int(i)))
-                out << "until " << escaped(marker(want[i])) << "\n";
+                out << "until " << escaped(marker(want[i], previous)) << "\n";
             out << "quiet\nscreen\n";
         }
         out.close();
