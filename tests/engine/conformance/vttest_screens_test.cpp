@@ -1,8 +1,9 @@
 /*
- * vttest through the headless harness (tools/kxrun) at 80 x 24: each test screen the program
- * draws must be the correct screen its own text describes. The expected screens are in
- * screens/, one file per run, a block per screen; a block holding "=" is a screen this
- * terminal draws otherwise on purpose, named with its reason in the run's table.
+ * vttest through the headless harness (tools/kxrun) at 80 x 24, and with remote resizing
+ * allowed for its 132-column screens: each test screen the program draws must be the correct
+ * screen its own text describes. The expected screens are in screens/, one file per run, a
+ * block per screen; a block holding "=" is a screen not compared in that run, named with its
+ * reason in the run's table (drawn otherwise on purpose, or compared in another run).
  */
 #include "../support/command_output.h"
 
@@ -114,6 +115,8 @@ const VttestRun runs[] = {
     {"terminal_reports", {}, {"6\\r", "1\\r", RETURN, "3\\r", RETURN, "4\\r", RETURN, "5\\r",
                               RETURN, "7\\r", RETURN},
      {{3, "the cursor position report counts from the top of the screen in origin mode too"}}},
+    {"vt220_screen_display", {}, {"11\\r", "1\\r", "2\\r", "2\\r", RETURN, RETURN, "3\\r", RETURN},
+     {}},
     {"iso6429_cursor_movement", {}, items({"11\\r", "5\\r"}, 9), {}},
     {"iso6429_other", {}, {"11\\r", "7\\r", "2\\r", RETURN, "3\\r", RETURN, "4\\r", RETURN,
                            "5\\r", RETURN, "6\\r", RETURN},
@@ -129,6 +132,8 @@ const VttestRun runs[] = {
       {11, NO_RESIZE},
       {12, NO_RESIZE},
       {13, NO_RESIZE}}},
+    {"vt102_features_132", {"no_remote_resize=0"}, returns("8\\r", 13),
+     {{0, AT_80}, {1, AT_80}, {2, AT_80}, {3, AT_80}, {4, AT_80}, {5, AT_80}, {6, AT_80}}},
 };
 
 class Vttest : public ::testing::TestWithParam<VttestRun> {
