@@ -34,7 +34,7 @@ TEST(TerminalOptions, OptionTablesMatchTheEngineNames)
     int on = 0;
     for (auto f : flags)
         on += defaultValue(f);
-    EXPECT_EQ(on, 12); // the flags that start on
+    EXPECT_EQ(on, 13); // the flags that start on
 
     auto values = allCases<TerminalValue>();
     ASSERT_EQ(values.size(), 14u);

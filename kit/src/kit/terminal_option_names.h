@@ -98,7 +98,7 @@ struct EnumTable<TerminalFlag> {
         {F::xterm_256_colour, "xterm_256_colour", "Allow terminal to use xterm 256-colour mode", true},
         {F::true_colour, "true_colour", "Allow terminal to use 24-bit colours", true},
         {F::cjk_ambig_wide, "cjk_ambig_wide", "Treat CJK ambiguous characters as wide", false},
-        {F::utf8linedraw, "utf8linedraw", "Enable VT100 line drawing even in UTF-8 mode", false},
+        {F::utf8linedraw, "utf8linedraw", "Enable VT100 line drawing even in UTF-8 mode", true},
         {F::rawcnp, "rawcnp", "Copy VT100 line drawing characters as lqqqk", false},
         {F::rect_select, "rect_select", "Use rectangular selection by default", false},
         {F::mouse_override, "mouse_override", "Shift overrides application's use of mouse", true},

@@ -116,7 +116,7 @@ TEST_F(WindowOptionPagesTest, TranslationOffersEveryEncodingAndStoresTheChosenOn
     const kit::TerminalOptions o = options();
     EXPECT_EQ(o.remoteEncoding, "CP1252");
     EXPECT_EQ(o.value(kit::TerminalValue::vtmode), 3);
-    EXPECT_TRUE(o.flag(TerminalFlag::utf8linedraw));
+    EXPECT_FALSE(o.flag(TerminalFlag::utf8linedraw)); // on by default, as the terminal type has it
     EXPECT_TRUE(o.flag(TerminalFlag::cjk_ambig_wide));
     EXPECT_TRUE(o.flag(TerminalFlag::rawcnp));
 
