@@ -1,6 +1,6 @@
 /*
  * Runs a shell command line for a test and returns its exit status, its output discarded unless
- * asked for. Shared by the helper and guardian tests.
+ * asked for, or its standard output alone. Shared by the helper, guardian and engine tests.
  */
 #pragma once
 
@@ -22,5 +22,15 @@ inline int run(const std::string &command, std::string *output = nullptr) {
   int status = pclose(p);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The standard output of a command run through /bin/sh, its standard error discarded.
+inline std::string output_of(const std::string &command) {
+  std::string output;
+  run("(" + command + " 2>/dev/null)", &output);
+  return output;
+}
+
+// Whether a program of that name is on the PATH.
+inline bool installed(const std::string &program) { return run("command -v " + program) == 0; }
 
 }  // namespace test_support

@@ -4,7 +4,7 @@
  * the same program at the same size. Any difference is an emulation fault, except those listed
  * with each test.
  */
-#include "../support/command_output.h"
+#include "../../shared/run_command.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         for (const char *tool : {"tmux", "vim", "less"}) {
-            if (!program_installed(tool))
+            if (!test_support::installed(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }
         char tmpl[] = "/tmp/kxharnessXXXXXX";
@@ -59,7 +59,7 @@ protected:
     }
     std::string kxrun(const std::string &args)
     {
-        return command_output(std::string(KESTRUNE_BINARY_DIR) + "/bin/kxrun " + args);
+        return test_support::output_of(std::string(KESTRUNE_BINARY_DIR) + "/bin/kxrun " + args);
     }
     /* The same program under tmux at 80 x 24, with keys sent after it settles. */
     std::string tmux_view(const std::string &program, const std::string &keys = "")
@@ -71,7 +71,7 @@ protected:
             system((t + "send-keys " + keys).c_str());
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
-        std::string view = command_output(t + "capture-pane -p");
+        std::string view = test_support::output_of(t + "capture-pane -p");
         system((t + "kill-server").c_str());
         return view;
     }

@@ -4,7 +4,7 @@
  * as the keys the terminal description names, and an SGR run of an indexed colour followed by
  * renditions keeps them all.
  */
-#include "../support/command_output.h"
+#include "../../shared/run_command.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@ namespace {
 
 std::string kxrun(const std::string &args)
 {
-    return command_output(std::string(KESTRUNE_BINARY_DIR) +
-                          "/bin/kxrun --term xterm-256color --timeout 30000 " + args);
+    return test_support::output_of(std::string(KESTRUNE_BINARY_DIR) +
+                                   "/bin/kxrun --term xterm-256color --timeout 30000 " + args);
 }
 
 TEST(CursesPrograms, DialogDrawsItsBoxWithBoxCharacters)
 {
-    if (!program_installed("dialog"))
+    if (!test_support::installed("dialog"))
         GTEST_SKIP() << "dialog is not installed (scripts/setup installs it)";
     EXPECT_EQ(kxrun("--rows 8 --cols 36 --step 'until OK' -- dialog --msgbox Borders 6 30"),
               "  ┌────────────────────────────┐\n"
@@ -34,7 +34,7 @@ TEST(CursesPrograms, DialogDrawsItsBoxWithBoxCharacters)
 
 TEST(CursesPrograms, PythonCursesBox)
 {
-    if (!program_installed("python3"))
+    if (!test_support::installed("python3"))
         GTEST_SKIP() << "python3 is not installed";
     const std::string program =
         "python3 -c \"import curses; curses.wrapper(lambda s: (s.box(), s.addstr(1, 1, 'in'), "
@@ -48,7 +48,7 @@ TEST(CursesPrograms, PythonCursesBox)
 
 TEST(CursesPrograms, HomeAndEndArriveAsTheirKeys)
 {
-    if (!program_installed("python3"))
+    if (!test_support::installed("python3"))
         GTEST_SKIP() << "python3 is not installed";
     /* curses switches the keypad to application mode, then reads Home, End, Home */
     const std::string program =

@@ -5,7 +5,7 @@
  * block per screen; a block holding "=" is a screen not compared in that run, named with its
  * reason in the run's table (drawn otherwise on purpose, or compared in another run).
  */
-#include "../support/command_output.h"
+#include "../../shared/run_command.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ class Vttest : public ::testing::TestWithParam<VttestRun> {
 protected:
     void SetUp() override
     {
-        if (!program_installed("vttest"))
+        if (!test_support::installed("vttest"))
             GTEST_SKIP() << "vttest is not installed (scripts/setup installs it)";
         script = std::filesystem::temp_directory_path() /
                  ("kxvttest-" + std::to_string(getpid()) + ".script");
@@ -173,7 +173,7 @@ protected:
         for (const std::string &o : run.options)
             command += " --option " + o;
         command += " --script " + script.string() + " -- vttest";
-        return split_screens(command_output(command));
+        return split_screens(test_support::output_of(command));
     }
 
     std::filesystem::path script;
