@@ -138,6 +138,10 @@ void do_osc(Terminal *term);
 /* csi.cpp: the bytes of a CSI sequence (state SEEN_CSI). */
 void term_start_csi(Terminal *term);
 void term_csi_byte(Terminal *term, uint32_t c);
+/* Parameter digits and separators at the start of bytes[0..len) in state SEEN_CSI, collected
+ * as term_csi_byte collects them; returns how many, 0 when the session log, the printer or a
+ * selection must see each byte. */
+size_t term_csi_params(Terminal *term, const uint8_t *bytes, size_t len);
 /* csi_actions.cpp: the final byte c of a complete CSI sequence. */
 void do_csi(Terminal *term, uint32_t c);
 

@@ -35,7 +35,7 @@ bool ascii_as_itself(const Terminal *term)
 
 bool run_path_open(const Terminal *term)
 {
-    return term->print_runs && term->parser_state == TOPLEVEL &&
+    return term->fast_runs && term->parser_state == TOPLEVEL &&
            term->utf8_decoder.chars_left == 0 && !term->printing && !term->logctx &&
            term->selection_state == SELECTION_NONE && !term->insert_mode && !term->vt52_active &&
            ascii_as_itself(term);

@@ -1,9 +1,10 @@
 /*
  * The parser loop: received bytes wait in pending_input and are taken a chunk at a time, logged
  * as raw traffic, copied to the printer, decoded (term_translate.cpp) and handed to the handler
- * of the current state (parser.h); runs of printable ASCII take the run path (print_run.cpp).
- * Parsing stops while a window request is outstanding or a selection is being dragged; the
- * held bytes stay queued until term_out runs again.
+ * of the current state (parser.h); runs of printable ASCII take the run path (print_run.cpp)
+ * and runs of CSI parameters go to the CSI collector whole. Parsing stops while a window
+ * request is outstanding or a selection is being dragged; the held bytes stay queued until
+ * term_out runs again.
  */
 #include "terminal/parser.h"
 
@@ -140,7 +141,12 @@ void term_out(Terminal *term, bool from_data)
         const auto *bytes = static_cast<const uint8_t *>(chunk.ptr);
         size_t used = 0;
         while (used < chunk.len && !output_held(term)) {
-            if (const size_t run = term_print_run(term, bytes + used, chunk.len - used))
+            size_t run = 0;
+            if (term->parser_state == TOPLEVEL)
+                run = term_print_run(term, bytes + used, chunk.len - used);
+            else if (term->parser_state == SEEN_CSI)
+                run = term_csi_params(term, bytes + used, chunk.len - used);
+            if (run)
                 used += run;
             else
                 parse_byte(term, bytes[used++]);

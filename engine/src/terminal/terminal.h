@@ -137,7 +137,7 @@ struct Terminal {
     /* The byte parser (parser.h: term_out.cpp and the units it dispatches to). */
     bufchain pending_input; /* received, not yet parsed */
     bool parsing_now;       /* guards term_out against re-entry */
-    bool print_runs;        /* printable runs take the run path; tests turn it off to compare */
+    bool fast_runs; /* runs of printable bytes and CSI parameters are taken whole (tests compare) */
     int parser_state;       /* a term_parser_state */
     uint32_t params[TERM_MAX_PARAMS]; /* CSI and OSC parameters; a missing one reads 0 */
     int param_count;

@@ -1,9 +1,9 @@
 /*
  * The parser keeps all its state between feeds: random streams built from pieces of every
  * sequence family give the same cells, attributes, cursor, titles and replies whether they
- * are fed whole, a byte at a time or in random chunks. The run path that writes printable runs
- * whole leaves what the byte-at-a-time path leaves, screens and stored scrollback alike, on
- * those streams and on the benchmark payloads; and every payload line the scrollback stores is
+ * are fed whole, a byte at a time or in random chunks. The run paths that take printable runs
+ * and CSI parameters whole leave what the byte-at-a-time path leaves, screens and stored
+ * scrollback alike, on those streams and on the benchmark payloads; and every payload line the scrollback stores is
  * encoded byte for byte as the reference codec encodes it.
  */
 #include "parser_fixture.h"
@@ -149,7 +149,7 @@ TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
         SCOPED_TRACE(::testing::PrintToString(stream));
 
         start(6, 12);
-        term->print_runs = false;
+        term->fast_runs = false;
         feed_bytewise(stream);
         const RunSnapshot expected = run_snapshot(term, replies);
 
@@ -186,7 +186,7 @@ TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodi
             SCOPED_TRACE("payload " + std::to_string(p) + " at " + std::to_string(cols));
             const std::string &payload = all[p];
             start(rows, cols);
-            term->print_runs = false;
+            term->fast_runs = false;
             feed(payload);
             const RunSnapshot expected = run_snapshot(term, replies);
 
