@@ -41,7 +41,7 @@ CellLook look_of(const kx_terminal *t, unsigned long attrs, int lattr, truecolou
         std::swap(fg, bg);
         std::swap(tc.fg, tc.bg);
     }
-    int style = conf_get_int(t->conf, CONF_BoldAsColour);
+    const int style = conf_get_int(t->conf, CONF_BoldAsColour);
     bool bold = attrs & ATTR_BOLD;
     if (bold && (style & BOLD_STYLE_COLOUR)) {
         /* the default background, the foreground in reverse video, has a bold entry too */
@@ -108,11 +108,13 @@ void kx_draw_text(TermWin *win, int x, int y, const uint32_t *text, int len, uns
         x *= 2;
     kx_cell *row = t->cells + size_t(y) * size_t(t->cols);
     bool combining = attrs & ATTR_PAINT_COMBINING;
+    kx_cell shared; /* what every cell of the run has before its text */
+    set_cell(&shared, look);
     for (int i = 0; i < len && x < t->cols; i++, x += look.width) {
         if (x < 0)
             continue;
         kx_cell *cell = row + x;
-        set_cell(cell, look);
+        *cell = shared;
         size_t textlen = 0;
         append_char(cell, &textlen, text[i]);
         for (int k = 1; k < look.width && x + k < t->cols; k++)

@@ -113,7 +113,8 @@ void kx_terminal_render(kx_terminal *t)
 {
     if (!t->win.vt->draw_start(&t->win))
         return;
-    term_paint(t->term, 0, 0, t->cols - 1, t->rows - 1, true);
+    // The grid keeps every cell it was given, so only what changed since is drawn again.
+    do_paint(t->term);
     t->win.vt->draw_end(&t->win);
 }
 

@@ -5,11 +5,16 @@
  */
 #include "bridge/kx_terminal.h"
 
+#include "terminal/display_events.h"
+
 void kx_palette_set(TermWin *win, unsigned start, unsigned ncolours, const rgb *colours)
 {
     kx_terminal *t = handle_of(win);
     for (unsigned i = 0; i < ncolours && start < OSC4_NCOLOURS - i; i++)
         t->palette[start + i] = colours[i];
+    // Cells in the grid keep the colours they were drawn in: all are drawn again.
+    if (t->term)
+        term_invalidate(t->term);
 }
 
 uint32_t kx_terminal_palette_colour(kx_terminal *t, int index)

@@ -2,6 +2,7 @@
  * The per-row bidi cache (bidi_line.h): a line's cells are translated to Unicode through the
  * line character-set tables (charset/line_charset.h), reordered and shaped (bidi/bidi.h) and
  * rebuilt as cells (term_line.h) that keep their source's attributes and combining characters.
+ * A line with nothing the algorithm could move or shape skips it.
  */
 #include "terminal/bidi_line.h"
 
@@ -24,6 +25,17 @@ void free_entry(bidi_cache_entry &e)
     e = bidi_cache_entry{};
 }
 
+/* Whether any character of the line, as the records would hold it, could be moved or shaped. */
+bool may_change(const Terminal *term, const term_line *line, int cols)
+{
+    for (int j = 0; j < cols; j++) {
+        const uint64_t chr = line->chars[j].chr;
+        if (chr != UCSWIDE && bidi_may_change(display_char(term, chr, term->rawcnp)))
+            return true;
+    }
+    return false;
+}
+
 /* A copy of the first cols cells of line, with their combining characters. */
 term_line *copy_cells(const term_line *line, int cols)
 {
@@ -38,9 +50,15 @@ bool cache_matches(const bidi_cache_entry &e, const term_line *line, int cols)
 {
     if (!e.input || e.input->cols != cols || e.input->trusted != line->trusted)
         return false;
-    for (int j = 0; j < cols; j++)
-        if (!term_cells_equal(&e.input->chars[j], &line->chars[j]))
+    for (int j = 0; j < cols; j++) {
+        const term_cell &a = e.input->chars[j], &b = line->chars[j];
+        if (a.combining_next || b.combining_next) {
+            if (!term_cells_equal(&a, &b))
+                return false;
+        } else if (a.chr != b.chr || a.attr != b.attr || !truecolour_equal(a.tc, b.tc)) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -95,6 +113,19 @@ void rebuild_cells(const term_line *line, int cols, const bidi_char *records, si
 
 }  // namespace
 
+bool bidi_may_change(uint32_t cp)
+{
+    if (cp < 0x0590)
+        return false;
+    return cp <= 0x08FF                                        /* Hebrew to Arabic Extended */
+           || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) /* RLM, embeddings, overrides */
+           || (cp >= 0x2066 && cp <= 0x2069)                 /* isolates */
+           || (cp >= 0xFB1D && cp <= 0xFDFF)                 /* Hebrew and Arabic forms A */
+           || (cp >= 0xFE70 && cp <= 0xFEFF)                 /* Arabic forms B */
+           || (cp >= 0x10800 && cp <= 0x10FFF)               /* historic right-to-left */
+           || (cp >= 0x1E800 && cp <= 0x1EFFF);              /* Adlam, Arabic symbols, ... */
+}
+
 term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
 {
     if (term->no_bidi && term->no_arabic_shaping)
@@ -114,6 +145,8 @@ term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
     free_entry(e);
     e.input = copy_cells(line, cols);
     const size_t n = fill_records(term, line, cols);
+    if (!may_change(term, line, cols))
+        return nullptr;
     if (!term->no_bidi)
         do_bidi(term->bidi_ctx, term->bidi_in, n);
     const bidi_char *result = term->bidi_in;

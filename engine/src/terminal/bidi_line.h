@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct Terminal;
 struct term_line;
@@ -17,6 +18,11 @@ struct bidi_cache_entry {
     int *forward;      /* logical column -> display column */
     int *backward;     /* display column -> logical column */
 };
+
+/* Whether a character can make the algorithm or shaping change a line: the strong
+ * right-to-left and Arabic-number characters, the explicit direction marks and the Arabic
+ * letters all lie in the ranges this admits. A line with none is shown as it is stored. */
+bool bidi_may_change(uint32_t cp);
 
 /* The line's first cols cells in display order, or null when no transformation applies. The
  * result and its maps stay in term->bidi_cache[screen_row] until that row is transformed
