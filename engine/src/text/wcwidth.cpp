@@ -1,10 +1,15 @@
 /*
  * Character widths by range checks and binary search over the generated interval tables of
- * text/width_tables.h. The range checks answer nearly all Latin text without a search.
+ * text/width_tables.h, and below TABLE_LIMIT (the planes text is nearly always in) through two
+ * levels built from those searches at first use: a block number for each 256 code points, then
+ * the block's widths, identical blocks kept once.
  */
 #include "text/wcwidth.h"
 
+#include <map>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "text/width_tables.h"
 
@@ -44,9 +49,37 @@ int sum_widths(const uint32_t *ws, size_t n)
     return total;
 }
 
+constexpr uint32_t TABLE_LIMIT = 0x20000, BLOCK = 256;
+
+struct two_level_table {
+    uint16_t block_of[TABLE_LIMIT / BLOCK];
+    std::vector<int8_t> widths; /* BLOCK entries per distinct block */
+
+    int width(uint32_t cp) const
+    {
+        return widths[size_t(block_of[cp / BLOCK]) * BLOCK + cp % BLOCK];
+    }
+};
+
+two_level_table build_table(int (*width_of)(uint32_t))
+{
+    two_level_table t;
+    std::map<std::string, uint16_t> seen;
+    for (uint32_t b = 0; b < TABLE_LIMIT / BLOCK; b++) {
+        std::string block(BLOCK, '\0');
+        for (uint32_t i = 0; i < BLOCK; i++)
+            block[i] = char(width_of(b * BLOCK + i));
+        const auto [at, added] = seen.emplace(block, uint16_t(seen.size()));
+        if (added)
+            t.widths.insert(t.widths.end(), block.begin(), block.end());
+        t.block_of[b] = at->second;
+    }
+    return t;
+}
+
 }  // namespace
 
-int wcwidth(uint32_t cp)
+int wcwidth_by_intervals(uint32_t cp)
 {
     if (cp == 0)
         return 0;
@@ -59,11 +92,23 @@ int wcwidth(uint32_t cp)
     return 1;
 }
 
-int wcwidth_cjk(uint32_t cp)
+int wcwidth_cjk_by_intervals(uint32_t cp)
 {
     if (in_bounds(cp, ambiguous_table) && in_table(cp, ambiguous_table))
         return 2;
-    return wcwidth(cp);
+    return wcwidth_by_intervals(cp);
+}
+
+int wcwidth(uint32_t cp)
+{
+    static const two_level_table table = build_table(wcwidth_by_intervals);
+    return cp < TABLE_LIMIT ? table.width(cp) : wcwidth_by_intervals(cp);
+}
+
+int wcwidth_cjk(uint32_t cp)
+{
+    static const two_level_table table = build_table(wcwidth_cjk_by_intervals);
+    return cp < TABLE_LIMIT ? table.width(cp) : wcwidth_cjk_by_intervals(cp);
 }
 
 int wcswidth(const uint32_t *ws, size_t n) { return sum_widths<wcwidth>(ws, n); }

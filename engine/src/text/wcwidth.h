@@ -21,3 +21,8 @@ int wcwidth(uint32_t cp);
 int wcwidth_cjk(uint32_t cp);
 int wcswidth(const uint32_t *ws, size_t n);
 int wcswidth_cjk(const uint32_t *ws, size_t n);
+
+/* The same answers by searching the interval tables, which the faster tables behind wcwidth
+ * and wcwidth_cjk are built from. */
+int wcwidth_by_intervals(uint32_t cp);
+int wcwidth_cjk_by_intervals(uint32_t cp);

@@ -1,6 +1,7 @@
 /*
- * Character widths: spot values in both variants, string widths, the shape of the generated
- * tables, and a rerun of the generator that must reproduce the committed tables exactly.
+ * Character widths: spot values in both variants, the lookup tables against the interval
+ * search for every code point, string widths, the shape of the generated tables, and a rerun
+ * of the generator that must reproduce the committed tables exactly.
  */
 #include "text/wcwidth.h"
 #include "text/width_tables.h"
@@ -38,6 +39,16 @@ TEST(Wcwidth, SpotValues)
         EXPECT_EQ(wcwidth(c.cp), c.width) << std::hex << "U+" << c.cp;
         EXPECT_EQ(wcwidth_cjk(c.cp), c.cjk_width) << std::hex << "U+" << c.cp << " (cjk)";
     }
+}
+
+TEST(Wcwidth, TheTablesAnswerAsTheIntervalSearchForEveryCodePoint)
+{
+    uint32_t first_wrong = 0, wrong = 0;
+    for (uint32_t cp = 0; cp <= 0x110000; cp++)
+        if (wcwidth(cp) != wcwidth_by_intervals(cp) ||
+            wcwidth_cjk(cp) != wcwidth_cjk_by_intervals(cp))
+            first_wrong = wrong++ ? first_wrong : cp;
+    EXPECT_EQ(wrong, 0u) << "the first at U+" << std::hex << first_wrong;
 }
 
 TEST(Wcwidth, StringWidths)
