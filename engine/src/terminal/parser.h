@@ -100,9 +100,9 @@ void term_out(Terminal *term, bool from_data);
 /* term_out as a top-level callback (ctx is the terminal), after a hold ends. */
 void term_out_cb(void *ctx);
 
-/* print_run.cpp: a run of printable ASCII at the start of bytes[0..len), written as the
- * byte-at-a-time path would write it. Returns the bytes taken; 0 when that path must take the
- * next byte. */
+/* print_run.cpp: a run of printable ASCII and plain UTF-8 characters at the start of
+ * bytes[0..len), written as the byte-at-a-time path would write it. Returns the bytes taken;
+ * 0 when that path must take the next byte. */
 size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len);
 
 /* term_translate.cpp: one received byte to a character, a tagged byte or a UCS* marker. */

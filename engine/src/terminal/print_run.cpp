@@ -1,9 +1,11 @@
 /*
  * The ground-state run path: at top level with nothing pending that watches single bytes (a
  * partial UTF-8 sequence, the printer, the session log, a selection, insert mode, VT52) and
- * ASCII shown as itself, a run of printable bytes is written a row segment at a time: one row
- * fetch, the boundary repairs at the segment's two ends and one display event, leaving the
- * cells, cursor and wrap state that term_display_graphic_char leaves one byte at a time.
+ * ASCII shown as itself, a run of printable ASCII and of complete one- and two-column UTF-8
+ * characters is written a row segment at a time: one row fetch, one width lookup a character,
+ * the boundary repairs at the segment's two ends and one display event, leaving the cells,
+ * cursor and wrap state that term_display_graphic_char leaves one character at a time.
+ * Combining characters, margins a wide character does not fit and anything else go that way.
  */
 #include "terminal/parser.h"
 
@@ -15,6 +17,7 @@
 #include "terminal/screen_lines.h"
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
+#include "text/wcwidth.h"
 
 namespace {
 
@@ -41,13 +44,79 @@ bool run_path_open(const Terminal *term)
            ascii_as_itself(term);
 }
 
-/*
- * Writes the first bytes of s[0..n) that fit in the cursor row; returns how many it took, 0 when
- * the cursor is where only the byte-at-a-time path knows what to do. Without auto-wrap, the
- * bytes past the last column each replace the one before, so only the last of them is written.
- */
-size_t print_segment(Terminal *term, const uint8_t *s, size_t n)
+/* Pieces one segment takes at most; a row with more takes more than one segment. */
+constexpr size_t MAX_SEGMENT = 256;
+
+/* A character the run may take: its cell value, columns and bytes; len 0 when it may not. */
+struct run_char {
+    uint32_t chr;
+    int width;
+    size_t len;
+};
+
+/* A complete UTF-8 sequence of two to four bytes at p that the decoder would hand on as the
+ * character it encodes (not overlong, a surrogate, a non-character, the swallowed byte-order
+ * mark, a line or paragraph separator, or below U+00A0); 0 otherwise. */
+uint32_t plain_utf8(const uint8_t *p, size_t left, size_t *len)
 {
+    const uint8_t lead = p[0];
+    size_t size;
+    uint32_t cp, minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2, cp = lead & 0x1F, minimum = 0xA0;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3, cp = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4, cp = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (left < size)
+        return 0;
+    for (size_t i = 1; i < size; i++) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = cp << 6 | (p[i] & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF ||
+        cp == 0xFFFE || cp == 0xFFFF || cp == 0x2028 || cp == 0x2029)
+        return 0;
+    *len = size;
+    return cp;
+}
+
+/* What the run path needs of the terminal for each character, read once per segment. */
+struct run_setting {
+    const uint8_t *control;
+    bool utf8, cjk_ambig_wide;
+};
+
+run_char next_run_char(const run_setting &rs, const uint8_t *p, size_t left)
+{
+    if (is_run_byte(rs.control, p[0]))
+        return {CHARSET_ASCII | p[0], 1, 1};
+    size_t len = 0;
+    if (p[0] < 0x80 || !rs.utf8)
+        return {0, 0, 0};
+    const uint32_t cp = plain_utf8(p, left, &len);
+    if (!cp)
+        return {0, 0, 0};
+    const int width = rs.cjk_ambig_wide ? wcwidth_cjk(cp) : wcwidth(cp);
+    if (width != 1 && width != 2)
+        return {0, 0, 0};
+    return {cp, width, len};
+}
+
+/*
+ * Writes the characters at the start of s[0..n) that the run may take and that fit whole in the
+ * cursor row, first wrapping a pending wrap; returns the bytes taken, 0 when the next character
+ * is not the run's or (a wide one at the margin) only the byte-at-a-time path places it.
+ */
+size_t print_segment(Terminal *term, const uint8_t *s, size_t n, uint32_t *last)
+{
+    const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide};
+    if (!next_run_char(rs, s, n).len)
+        return 0;
     if (term->wrap_due && term->wrap) {
         scrlineptr(term, term->curs.y)->line_attrs |= LINE_WRAPPED;
         wrap_to_next_row(term);
@@ -59,53 +128,88 @@ size_t print_segment(Terminal *term, const uint8_t *s, size_t n)
     if (x >= usable_cols)
         return 0;
 
+    // The pieces that fit: spans of ASCII bytes (chr 0, one column a byte) and single
+    // characters decoded from UTF-8.
     const int room = usable_cols - x;
-    const int k = n < size_t(room) ? int(n) : room;
-    const size_t taken = k == room && !term->wrap ? n : size_t(k);
+    run_char pieces[MAX_SEGMENT];
+    size_t used = 0, count = 0;
+    int width = 0;
+    while (count < MAX_SEGMENT && used < n && width < room) {
+        if (is_run_byte(rs.control, s[used])) {
+            const size_t limit = std::min(n, used + size_t(room - width));
+            size_t end = used + 1;
+            while (end < limit && is_run_byte(rs.control, s[end]))
+                end++;
+            pieces[count++] = run_char{0, int(end - used), end - used};
+            width += int(end - used);
+            used = end;
+            continue;
+        }
+        const run_char rc = next_run_char(rs, s + used, n - used);
+        if (!rc.len || width + rc.width > room)
+            break;
+        pieces[count++] = rc;
+        width += rc.width;
+        used += rc.len;
+    }
+    if (!width)
+        return 0;
 
-    term_pos end{y, x + k - 1};
+    term_pos end{y, x + width - 1};
     incpos(end, term->cols);
     check_selection(term, term_pos{y, x}, end);
     check_line_boundary(term, ldata, x);
-    check_line_boundary(term, ldata, x + k);
-    const term_cell pen{CHARSET_ASCII, term->pen_attrs, term->pen_truecolour, 0};
+    check_line_boundary(term, ldata, x + width);
+    const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
     term_cell *cells = ldata->chars + x;
-    for (int i = 0; i < k; i++) {
-        if (cells[i].combining_next)
-            clear_cc(ldata, x + i);
-        cells[i] = pen;
-        cells[i].chr |= s[i];
+    auto put = [&](int col, uint32_t chr) {
+        if (cells[col].combining_next)
+            clear_cc(ldata, x + col);
+        cells[col] = pen;
+        cells[col].chr = chr;
+    };
+    const uint8_t *at = s;
+    int col = 0;
+    for (size_t i = 0; i < count; i++) {
+        const run_char &piece = pieces[i];
+        if (!piece.chr) {
+            for (size_t j = 0; j < piece.len; j++)
+                put(col++, CHARSET_ASCII | at[j]);
+            *last = CHARSET_ASCII | at[piece.len - 1];
+        } else {
+            put(col++, piece.chr);
+            if (piece.width == 2)
+                put(col++, UCSWIDE);
+            *last = piece.chr;
+        }
+        at += piece.len;
     }
-    cells[k - 1].chr = CHARSET_ASCII | s[taken - 1];
 
-    term->curs.x = x + k;
+    term->curs.x = x + width;
     if (term->curs.x >= usable_cols) {
         term->curs.x = std::max(usable_cols - 1, 0);
         if (term->wrap)
             term->wrap_due = true;
     }
     seen_disp_event(term);
-    return taken;
+    return used;
 }
 
 }  // namespace
 
 size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
 {
-    const uint8_t *control = term->ucsdata->control;
-    if (!is_run_byte(control, bytes[0]) || !run_path_open(term))
+    if (bytes[0] < 0x20 || bytes[0] == 0x7F || !run_path_open(term))
         return 0;
-    size_t n = 1;
-    while (n < len && is_run_byte(control, bytes[n]))
-        n++;
     size_t done = 0;
-    while (done < n) {
-        const size_t taken = print_segment(term, bytes + done, n - done);
+    uint32_t last = 0;
+    while (done < len) {
+        const size_t taken = print_segment(term, bytes + done, len - done, &last);
         if (!taken)
             break;
         done += taken;
     }
     if (done)
-        term->last_printed = CHARSET_ASCII | bytes[done - 1];
+        term->last_printed = last;
     return done;
 }

@@ -125,15 +125,21 @@ RunSnapshot run_snapshot(Terminal *term, const std::string &replies)
     return s;
 }
 
-/* Pieces for the run path: long and short printable runs (some wider than the screen), with
- * the sequences that open and close its gate: wrap off and on, insert mode, line drawing, the
- * alternate screen, a pending wrap, wide and combining characters and broken UTF-8. */
+/* Pieces for the run paths: long and short printable runs (some wider than the screen), with
+ * the sequences that open and close their gate: wrap off and on, insert mode, line drawing, the
+ * alternate screen, a pending wrap, wide and combining characters and UTF-8 of every form. */
 std::vector<std::string> run_pieces()
 {
     std::vector<std::string> out(std::begin(pieces), std::end(pieces));
     for (const char *extra : {"The quick brown fox jumps over the lazy dog", "0123456789ab",
                               "x", "hello, world ", "\x1b[1;12H", "\x1b[6;10H", "\x1b[3G",
-                              "\x1b(B", "\x1b)0", "\x1b[31m", "\x1b[44m", "\r\n"})
+                              "\x1b(B", "\x1b)0", "\x1b[31m", "\x1b[44m", "\r\n",
+                              /* UTF-8 the decoder does not hand on as it stands */
+                              "\xef\xbb\xbf", "\xe2\x80\xa8", "\xc2\x9f", "\xe0\x80\xaf",
+                              "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xef\xbf\xbe",
+                              /* and plain characters at the edges of the forms */
+                              "\xc2\xa0", "\xdf\xbf", "\xef\xbf\xbd", "\xf0\x90\x80\x80",
+                              "\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89", "\xce\xb1\xce\xb2"})
         out.push_back(extra);
     return out;
 }
