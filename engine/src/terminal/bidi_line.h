@@ -17,6 +17,7 @@ struct bidi_cache_entry {
     term_line *output; /* null: the line was unchanged by the transformation */
     int *forward;      /* logical column -> display column */
     int *backward;     /* display column -> logical column */
+    bool painted;      /* the paint pass drew the row from input, unchanged since */
 };
 
 /* Whether a character can make the algorithm or shaping change a line: the strong

@@ -292,6 +292,40 @@ void draw_row_runs(Terminal *term, int y, term_line *disp, int line_attrs)
     run.flush();
 }
 
+term_paint_inputs paint_inputs(const Terminal *term, uint32_t reverse)
+{
+    return term_paint_inputs{term->rows,
+                             term->cols,
+                             term->view_offset,
+                             reverse,
+                             term->selection_state,
+                             term->selection_shape,
+                             {term->selstart.y, term->selstart.x, term->selend.y, term->selend.x},
+                             term->text_blinks,
+                             term->window_focused,
+                             term->text_blink_phase,
+                             term->ansi_colour,
+                             term->xterm_256_colour,
+                             term->true_colour,
+                             term->ucsdata};
+}
+
+/* Whether row i may be left as the window has it: the same line as at the last pass (its bidi
+ * slot drawn from and not refreshed since), no cell marked for redrawing, the cursor on
+ * neither this pass's nor the last one's row, and nothing else the pass reads changed. */
+bool row_unchanged(const Terminal *term, int i, const term_line *line, const term_line *disp,
+                   bool same_inputs, int cursor_row)
+{
+    if (!same_inputs || i == cursor_row || i == term->painted_cursor_row ||
+        size_t(i) >= term->bidi_cache_size || !term->bidi_cache[i].painted ||
+        disp->line_attrs != line->line_attrs)
+        return false;
+    for (int j = 0; j < term->cols; j++)
+        if ((disp->chars[j].attr & ATTR_FORCE_REDRAW) == ATTR_FORCE_REDRAW)
+            return false;
+    return true;
+}
+
 void grow_paint_buffers(Terminal *term)
 {
     sgrowarrayn(term->paint_cells, term->paint_cells_size, 0, size_t(term->cols));
@@ -323,6 +357,8 @@ void do_paint(Terminal *term)
     grow_paint_buffers(term);
     const cursor_paint cursor = locate_cursor(term);
     const uint32_t reverse = term->reverse_screen != term->visual_bell_on ? ATTR_REVERSE : 0;
+    const term_paint_inputs inputs = paint_inputs(term, reverse);
+    const bool same_inputs = term->painted_rows && inputs == term->painted_with;
 
     for (int i = 0; i < term->rows; i++) {
         term_line *line = lineptr(term, term->view_offset + i);
@@ -333,11 +369,18 @@ void do_paint(Terminal *term)
             backward = term->bidi_cache[i].backward;
         }
         term_line *disp = term->shown_lines[i];
-        build_row(term, i, cells, backward, disp, cursor, reverse);
-        invalidate_broken_runs(term, disp);
-        draw_row_runs(term, i, disp, line->line_attrs);
+        if (!row_unchanged(term, i, line, disp, same_inputs, cursor.y)) {
+            build_row(term, i, cells, backward, disp, cursor, reverse);
+            invalidate_broken_runs(term, disp);
+            draw_row_runs(term, i, disp, line->line_attrs);
+            if (size_t(i) < term->bidi_cache_size && term->bidi_cache[i].input)
+                term->bidi_cache[i].painted = true;
+        }
         unlineptr(line);
     }
+    term->painted_with = inputs;
+    term->painted_rows = true;
+    term->painted_cursor_row = cursor.y;
 }
 
 void term_paint(Terminal *term, int left, int top, int right, int bottom, bool immediately)
@@ -377,6 +420,7 @@ void free_shown_lines(Terminal *term)
 void term_remake_shown_lines(Terminal *term)
 {
     kx_assert(!term->shown_lines);
+    term->painted_rows = false;
     term_cell invalid = blank_cell;
     invalid.attr |= ATTR_FORCE_REDRAW;
     term->shown_lines = snewn(size_t(term->rows), term_line *);

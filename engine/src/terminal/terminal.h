@@ -50,6 +50,21 @@ struct term_screen_slots {
     term_saved_state saved;
 };
 
+/* What a paint pass reads besides the rows, the cursor and the window: a row that shows the
+ * same line as at the last pass, away from the cursor, is skipped while these stay the same. */
+struct term_paint_inputs {
+    int rows, cols, view_offset;
+    uint32_t reverse;
+    int selection_state, selection_shape;
+    int selection_bounds[4]; /* start row and column, end row and column */
+    bool text_blinks, window_focused;
+    int text_blink_phase;
+    bool ansi_colour, xterm_256_colour, true_colour;
+    const line_charset_tables *ucsdata;
+
+    bool operator==(const term_paint_inputs &) const = default;
+};
+
 /* Sizes of the parser's fixed buffers. */
 constexpr int TERM_MAX_PARAMS = 32;
 constexpr int TERM_MAX_STRING = 2048;
@@ -270,6 +285,9 @@ struct Terminal {
     size_t paint_cells_size, paint_sources_size;
     uint32_t *paint_chars; /* the characters of one run */
     size_t paint_chars_size;
+    term_paint_inputs painted_with; /* as at the last pass, valid while painted_rows */
+    bool painted_rows;
+    int painted_cursor_row;
 
     /* The palette (palette.h). */
     palette_layer subpalettes[PALETTE_NLAYERS];
