@@ -209,14 +209,18 @@ TEST_F(SshdTransport, RekeyOnRequestDuringTraffic) {
   ASSERT_TRUE(c.service_request("ssh-userauth"));
   ASSERT_TRUE(c.auth_publickey("root", server_->user_key_path()));
   bool asked = false;
-  // The pause keeps the command running until the exchange is done: the channel's window
+  // The command holds its second half back until the exchange is done: the channel's window
   // would otherwise take the whole output before it ends.
-  auto out = c.exec("head -c 1000000 /dev/zero; sleep 1; head -c 1000000 /dev/zero", [&](size_t n) {
-    if (!asked && n > 500000) {
-      c.transport().request_rekey();
-      asked = true;
-    }
-  });
+  const std::string done = server_->dir().file("rekeyed");
+  c.on_rekey_done = [&] { write_file(done, ""); };
+  auto out = c.exec("head -c 1000000 /dev/zero; while ! test -f '" + done +
+                        "'; do sleep 0.05; done; head -c 1000000 /dev/zero",
+                    [&](size_t n) {
+                      if (!asked && n > 500000) {
+                        c.transport().request_rekey();
+                        asked = true;
+                      }
+                    });
   ASSERT_TRUE(out) << c.logs();
   EXPECT_EQ(out->size(), 2000000u);
   ASSERT_EQ(c.rekeys_started.size(), 1u);

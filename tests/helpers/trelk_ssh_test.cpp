@@ -105,7 +105,10 @@ TEST_F(TrelkSsh, TheTerminalSizeFollowsWindowChanges)
 {
     Application app;
     TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-t", "-noagent", "-l", "root", "-i",
-                        server_->user_key_path(), "127.0.0.1", " stty size; echo resized?; sleep 2; stty size"},
+                        server_->user_key_path(), "127.0.0.1",
+                        // The second size once it changes (at most 10 s).
+                        " stty size; echo resized?; i=0; while [ \"$(stty size)\" = '30 100' ] && [ $i -lt 200 ];"
+                        " do sleep 0.05; i=$((i+1)); done; stty size"},
                        kNative, true);
     trelk.onMessage = std::ref(app);
     ASSERT_TRUE(trelk.waitForOutput("resized?", 30000)) << trelk.output() << events(trelk);
@@ -257,7 +260,10 @@ TEST_F(TrelkSsh, RepeatKeyExchangeOnRequestAndByData)
     kit::TransportOverrides t;
     t.sshRekeyData = "64K";
     Application app;
-    TrelkProcess trelk(keyLogin("sleep 2; head -c 300000 /dev/zero | tr '\\0' x; echo; echo done-$((1+1))"),
+    // The output waits until the requested exchange has finished, so the data's exchange comes second.
+    const std::string requestDone = server_->dir().file("rekeyed");
+    TrelkProcess trelk(keyLogin("while ! test -f '" + requestDone + "'; do sleep 0.05; done; "
+                                "head -c 300000 /dev/zero | tr '\\0' x; echo; echo done-$((1+1))"),
                        nativeWith(t), true);
     bool asked = false;
     std::vector<std::uint8_t> results;
@@ -267,8 +273,10 @@ TEST_F(TrelkSsh, RepeatKeyExchangeOnRequestAndByData)
             asked = true;
             channel.respond(kit::ByteView(kit::RepeatKeyExchange::frame.data(), kit::RepeatKeyExchange::frame.size()));
         }
-        if (auto *r = std::get_if<kit::HelperMessage::RekeyResult>(&m.value))
+        if (auto *r = std::get_if<kit::HelperMessage::RekeyResult>(&m.value)) {
             results.push_back(r->status);
+            sshtest::write_file(requestDone, "");
+        }
     };
     EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
     EXPECT_TRUE(asked);

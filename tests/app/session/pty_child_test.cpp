@@ -15,6 +15,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +43,14 @@ std::unique_ptr<app::PtyChild> startPython(const std::string &script,
               0);
     EXPECT_NE(app_test::readUntil(child->master(), "ready", 5s).find("ready"), std::string::npos);
     return child;
+}
+
+// Bytes written to the terminal that its reader has not read yet.
+int unreadInput(int terminal)
+{
+    int queued = -1;
+    ioctl(terminal, FIONREAD, &queued);
+    return queued;
 }
 
 bool closeOnExec(int fd)
@@ -149,11 +159,18 @@ TEST(PtyChild, DiscardingUnreadInputDropsWhatTheChildHasNotReadYet)
                              "print('got' + data.hex() + 'end', flush=True)\n"
                              "time.sleep(30)\n",
                              go);
+    // The terminal's side, to see the bytes arrive in its input queue.
+    const int terminal = open(ptsname(child->master()), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
     ASSERT_EQ(write(child->master(), "abc", 3), 3);
-    usleep(50'000);
+    EXPECT_TRUE(app_test::waitUntil([&] { return unreadInput(terminal) == 3; }, 5s))
+        << unreadInput(terminal) << " bytes queued";
     child->discardUnreadInput();
+    EXPECT_EQ(unreadInput(terminal), 0);
     ASSERT_EQ(write(child->master(), "xyz", 3), 3);
-    usleep(50'000);
+    EXPECT_TRUE(app_test::waitUntil([&] { return unreadInput(terminal) == 3; }, 5s))
+        << unreadInput(terminal) << " bytes queued";
+    close(terminal);
     ASSERT_EQ(close(open(go.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0);
     const std::string text = app_test::readUntil(child->master(), "end", 5s);
     EXPECT_NE(text.find("got78797aend"), std::string::npos) << text;

@@ -5,18 +5,25 @@
 #pragma once
 
 #include "bridge/kx_terminal.h"
+#include "platform/clock.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 class BridgeHandle : public ::testing::Test {
 protected:
-    void SetUp() override { t = kx_terminal_new(80, 24); }
-    void TearDown() override { kx_terminal_free(t); }
+    void SetUp() override
+    {
+        set_tick_source(fake_ticks);
+        t = kx_terminal_new(80, 24);
+    }
+    void TearDown() override
+    {
+        kx_terminal_free(t);
+        set_tick_source(nullptr);
+    }
 
     /* Feeds text and runs the engine until its queued work is done. */
     void feed(const std::string &bytes)
@@ -32,7 +39,10 @@ protected:
         for (int i = 0; i < 4; i++)
             kx_terminal_tick();
     }
-    static void wait_out_cooldown() { std::this_thread::sleep_for(std::chrono::milliseconds(25)); }
+    /* The engine's timers run on a fake clock that only this moves. */
+    static void wait_out_cooldown() { now += 25; }
+    static inline uint64_t now = 1000000;
+    static uint64_t fake_ticks() { return now; }
     std::string row_text(int y)
     {
         std::string s;

@@ -5,9 +5,11 @@
  * with each test.
  */
 #include "../../shared/run_command.h"
+#include "../support/required_input.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,8 +32,7 @@ protected:
     void SetUp() override
     {
         for (const char *tool : {"tmux", "vim", "less"}) {
-            if (!test_support::installed(tool))
-                GTEST_SKIP() << tool << " is not installed";
+            KESTRUNE_REQUIRE_INPUT(test_support::installed(tool), std::string(tool) + " is not installed");
         }
         char tmpl[] = "/tmp/kxharnessXXXXXX";
         dir = mkdtemp(tmpl);
@@ -66,14 +67,31 @@ protected:
     {
         std::string t = "tmux -S " + socket + " -f /dev/null ";
         system((t + "new-session -d -x 80 -y 24 \"" + program + "\"").c_str());
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        std::string view = settled_pane(t, "");
         if (!keys.empty()) {
             system((t + "send-keys " + keys).c_str());
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            view = settled_pane(t, view);
         }
-        std::string view = test_support::output_of(t + "capture-pane -p");
         system((t + "kill-server").c_str());
         return view;
+    }
+    /* The pane once it shows something other than `before` and two captures in a row agree (the
+     * program has drawn and stopped), at most 10 s; a pane that never settles fails with its
+     * last capture. */
+    static std::string settled_pane(const std::string &t, const std::string &before)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string last = before;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::string now = test_support::output_of(t + "capture-pane -p");
+            const bool drawn = now.find_first_not_of(" \n") != std::string::npos;
+            if (now == last && now != before && drawn)
+                return now;
+            last = now;
+        }
+        ADD_FAILURE() << "the tmux pane did not settle; last capture:\n" << last;
+        return last;
     }
 
     std::string dir, socket;

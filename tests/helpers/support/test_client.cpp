@@ -98,6 +98,7 @@ void TestClient::drain_events() {
             rekeys_started.push_back(ev.reason);
           } else if constexpr (std::is_same_v<T, ssh::event::RekeyDone>) {
             rekeys_done++;
+            if (on_rekey_done) on_rekey_done();
           } else if constexpr (std::is_same_v<T, ssh::event::Packet>) {
             if (connection_ && ssh::Connection::owns(ev.payload[0])) connection_->handle(ev.payload.view());
             else packets_.push_back(std::move(ev.payload));

@@ -67,6 +67,7 @@ class TestClient {
   std::optional<ssh::HostKeyOffer> offer;
   std::vector<ssh::RekeyReason> rekeys_started;
   int rekeys_done = 0;
+  std::function<void()> on_rekey_done;  // called after each finished key exchange
   bool ready = false;
   std::optional<ssh::event::Closed> closed;
 
