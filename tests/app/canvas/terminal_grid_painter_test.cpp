@@ -9,6 +9,7 @@
 
 #include "app/canvas/engine_grid_source.h"
 #include "app/canvas/terminal_canvas.h"
+#include "app/canvas/terminal_fonts.h"
 #include "app/canvas/terminal_grid_painter.h"
 
 #include <tidewell/kx.h>
@@ -38,6 +39,11 @@ protected:
     // A 20 x 4 canvas in a window with a line edit; the canvas has the focus unless told not to.
     void show(const std::string &bytes, kit::TerminalOptions options = {}, bool focused = true)
     {
+        // One face on every machine, resolved as a saved session's font is; a character it lacks
+        // still comes from whatever fallback the machine has.
+        options.font = kit::TerminalFont{"DejaVuSansMono", 14};
+        ASSERT_FALSE(app::TerminalFonts::resolve(options.font, 14).warning)
+            << "DejaVu Sans Mono is not installed (scripts/setup installs it)";
         source.setOptions(std::move(options));
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
@@ -88,6 +94,12 @@ protected:
             }
         return result;
     }
+    int matching(QRectF r, QColor colour) const
+    {
+        const int area = (int(r.bottom() * ratio) - int(r.top() * ratio)) *
+                         (int(r.right() * ratio) - int(r.left() * ratio));
+        return area - ink(r, colour).count;
+    }
     QColor palette(int index) const
     {
         const std::uint32_t rgb = kx_terminal_palette_colour(source.engine(), index);
@@ -120,10 +132,19 @@ TEST_F(TerminalGridPainterTest, BackgroundsAndRunsStayInTheirCells)
 
 TEST_F(TerminalGridPainterTest, WideCharacterCoversTwoCells)
 {
+    // The glyph comes from whichever fallback face the machine has (or is a missing-glyph box), so
+    // only what the drawing guarantees is checked: the background fills both cells wherever the
+    // ink is not, something is drawn, and nothing spills into the neighbouring cells.
+    const QColor blue(0, 0, 0xBB);
     show("a\x1b[44m\xE4\xB8\xAD\x1b[0mb");
-    EXPECT_EQ(centre(1, 0), QColor(0, 0, 0xBB));
-    EXPECT_EQ(centre(2, 0), QColor(0, 0, 0xBB));
-    EXPECT_GT(ink(cell(1, 0, 2), QColor(0, 0, 0xBB)).count, 20);
+    const QRectF wide = cell(1, 0, 2);
+    EXPECT_EQ(matching(wide, background), 0);
+    for (const QRectF half : {cell(1, 0), cell(2, 0)})
+        EXPECT_GT(matching(half, blue), int(half.width() * half.height() * ratio * ratio / 3));
+    EXPECT_GT(ink(wide, blue).count, 20);
+    EXPECT_EQ(matching(cell(0, 0), blue), 0);
+    EXPECT_EQ(matching(cell(3, 0), blue), 0);
+    EXPECT_GT(ink(cell(0, 0)).count, 5);
     EXPECT_GT(ink(cell(3, 0)).count, 5);
     EXPECT_EQ(canvas->visibleText().substr(0, canvas->visibleText().find('\n')), "a\xE4\xB8\xAD" "b");
 }
