@@ -27,15 +27,39 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
 using app::ContentView;
 using app::GridProbes;
 using namespace std::chrono_literals;
+
+// A one-shot timer on fake time that a new start replaces, as the event loop's does.
+class FakeFocusTimer : public app::RepaintTimer {
+public:
+    double uptime() const override { return now_; }
+    void start(double delaySeconds, std::function<void()> fire) override
+    {
+        due_ = now_ + delaySeconds;
+        fire_ = std::move(fire);
+    }
+    void advance(double seconds)
+    {
+        now_ += seconds;
+        if (fire_ && now_ >= due_ - 1e-9)
+            std::exchange(fire_, nullptr)();
+    }
+
+private:
+    double now_ = 0;
+    double due_ = 0;
+    std::function<void()> fire_;
+};
 
 class ContentViewTest : public ::testing::Test {
 protected:
@@ -248,14 +272,19 @@ TEST_F(ContentViewTest, HostFocusFollowsTheSessionCategory)
     model->setCategory("Session");
     EXPECT_TRUE(view->hostFocused());
 
-    // A burst of requests places the focus once, after the last one. (Both come in one turn of
-    // the event loop: waits between them would make the test depend on the machine's load.)
+    // On fake time: a request 40 ms after the first restarts the wait, so the focus is placed
+    // once, 100 ms after the last request and not 100 ms after the first.
+    FakeFocusTimer timer;
+    view->setFocusTimer(timer);
     QSignalSpy focus(view.get(), &ContentView::hostFocusedChanged);
     model->requestConfigurationFocus();
     EXPECT_FALSE(view->hostFocused());
+    timer.advance(0.04);
     model->requestConfigurationFocus();
+    timer.advance(0.07);
     EXPECT_FALSE(view->hostFocused());
-    ASSERT_TRUE(app_test::waitUntil([&] { return view->hostFocused(); }, 2s));
+    timer.advance(0.03);
+    EXPECT_TRUE(view->hostFocused());
     int placed = 0;
     for (const auto &change : focus)
         placed += change.front().toBool();
@@ -263,7 +292,7 @@ TEST_F(ContentViewTest, HostFocusFollowsTheSessionCategory)
 
     model->setCategory("Window");
     model->requestConfigurationFocus();
-    app_test::waitUntil([] { return false; }, 150ms);
+    timer.advance(0.15);
     EXPECT_FALSE(view->hostFocused());
 }
 

@@ -38,7 +38,7 @@ constexpr int categoryColumnSpacing = 4;
 constexpr int actionBarHeight = 28;
 constexpr int buttonTextWidth = 48;
 constexpr int defaultFontPixelSize = 13;
-constexpr auto focusDelay = std::chrono::milliseconds(100);
+constexpr double focusDelaySeconds = 0.1;
 
 QPushButton *actionButton(const QString &text, QWidget *parent)
 {
@@ -70,11 +70,6 @@ ContentView::ContentView(AppModel &model, QWidget *parent)
     layout->addLayout(mainRow, 1);
     layout->addWidget(buildActionBar());
     gridArea(this, "configuration", contentPadding);
-
-    focusTask_.setSingleShot(true);
-    focusTask_.setInterval(focusDelay);
-    connect(&focusTask_, &QTimer::timeout, this,
-            [this] { setHostFocused(model_.category() == "Session"); });
 
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
@@ -288,7 +283,7 @@ void ContentView::startFocusTask()
 {
     // Clearing first makes the later assignment a real change; a new request restarts the wait.
     setHostFocused(false);
-    focusTask_.start();
+    focusTimer_->start(focusDelaySeconds, [this] { setHostFocused(model_.category() == "Session"); });
 }
 
 void ContentView::setHostFocused(bool focused)

@@ -8,14 +8,15 @@
  */
 #pragma once
 
+#include "app/canvas/terminal_output_repaints.h"
 #include "app/model/undo_registry.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -55,6 +56,9 @@ public:
     QPushButton *cancelButton() const { return cancelButton_; }
     // The window's undo actions (a deleted saved session).
     UndoRegistry &undoRegistry() { return undo_; }
+    // The timer the host-field focus waits on (a later request restarts it); tests give one
+    // on fake time.
+    void setFocusTimer(RepaintTimer &timer) { focusTimer_ = &timer; }
 
 signals:
     // The three buttons that act on the model's draft; the application connects them to the
@@ -86,7 +90,8 @@ private:
     UndoRegistry undo_;
     std::set<std::string> expanded_;
     bool hostFocused_ = false;
-    QTimer focusTask_;
+    std::unique_ptr<RepaintTimer> eventLoopTimer_ = std::make_unique<QtRepaintTimer>();
+    RepaintTimer *focusTimer_ = eventLoopTimer_.get();
 
     CategoryList *categoryList_ = nullptr;
     QWidget *optionsColumn_ = nullptr;
