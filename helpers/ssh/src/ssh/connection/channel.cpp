@@ -29,6 +29,22 @@ SecretBytes channel_message(uint8_t type, uint32_t peer_id) {
 
 }  // namespace
 
+ChannelHandler::~ChannelHandler() {
+  while (!channels_.empty()) channels_.back()->detach();
+}
+
+void Channel::set_handler(ChannelHandler *handler) {
+  if (handler_) std::erase(handler_->channels_, this);
+  handler_ = handler;
+  if (handler_) handler_->channels_.push_back(this);
+}
+
+ChannelHandler *Channel::release_handler() {
+  ChannelHandler *handler = handler_;
+  set_handler(nullptr);
+  return handler;
+}
+
 void Channel::write(ByteView data) {
   if (data.empty() || state_ == State::Closed || eof_wanted_ || close_wanted_) return;
   if (!queue_.empty() && queue_.back().size() + data.size() <= kCoalesce)
@@ -53,7 +69,7 @@ void Channel::close() {
 }
 
 void Channel::detach() {
-  handler_ = nullptr;
+  set_handler(nullptr);
   close();
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ssh/base/error.h"
 #include "ssh/base/secret.h"
@@ -29,7 +30,13 @@ enum class OpenFailure : uint32_t { Prohibited = 1, ConnectFailed = 2, UnknownTy
 
 class ChannelHandler {
  public:
-  virtual ~ChannelHandler() = default;
+  ChannelHandler() = default;
+  // A copy serves no channel of its own.
+  ChannelHandler(const ChannelHandler &) {}
+  ChannelHandler &operator=(const ChannelHandler &) { return *this; }
+  // A handler that goes before its channels detaches from them (Channel::detach), so neither
+  // the channels nor their connection call it afterwards.
+  virtual ~ChannelHandler();
   // Our open was confirmed (ok) or refused with the peer's reason and (sanitised) text.
   virtual void on_open_result(Channel &, bool /*ok*/, const std::string & /*why*/) {}
   // Data from the peer: ext 0 is the normal stream, 1 standard error. The handler gives the
@@ -46,13 +53,18 @@ class ChannelHandler {
   // Both sides have closed, or the connection is going away; the channel is destroyed when
   // this returns.
   virtual void on_closed(Channel &) {}
+
+ private:
+  friend class Channel;
+  std::vector<Channel *> channels_;  // the channels that call this handler
 };
 
 class Channel {
  public:
   enum class State { Opening, Accepting, Open, Closed };
 
-  Channel(Connection &conn, uint32_t id, ChannelHandler *handler) : conn_(conn), id_(id), handler_(handler) {}
+  Channel(Connection &conn, uint32_t id, ChannelHandler *handler) : conn_(conn), id_(id) { set_handler(handler); }
+  ~Channel() { set_handler(nullptr); }
   Channel(const Channel &) = delete;
   Channel &operator=(const Channel &) = delete;
 
@@ -91,6 +103,10 @@ class Channel {
   Error on_request(Reader &r);
   Error on_reply(bool ok);
 
+  void set_handler(ChannelHandler *handler);
+  // The handler, no longer called by this channel: the connection's last call (on_closed).
+  ChannelHandler *release_handler();
+
   // Sends what the window allows, then a pending EOF and close; true when something moved.
   bool flush();
   void send_close();
@@ -99,7 +115,7 @@ class Channel {
   Connection &conn_;
   uint32_t id_;
   uint32_t peer_id_ = 0;
-  ChannelHandler *handler_;
+  ChannelHandler *handler_ = nullptr;
   State state_ = State::Opening;
 
   uint32_t recv_window_ = kChannelWindow;  // what the peer may still send

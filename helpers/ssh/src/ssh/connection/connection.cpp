@@ -21,7 +21,7 @@ Connection::~Connection() {
   // Owners that outlive the connection must not keep pointers to its channels.
   auto channels = std::move(channels_);
   for (auto &[id, ch] : channels)
-    if (ch->handler_) ch->handler_->on_closed(*ch);
+    if (ChannelHandler *handler = ch->release_handler()) handler->on_closed(*ch);
 }
 
 void Connection::send(SecretBytes payload) {
@@ -93,7 +93,7 @@ void Connection::reap(uint32_t id) {
   if (it == channels_.end()) return;
   std::unique_ptr<Channel> ch = std::move(it->second);
   channels_.erase(it);
-  if (ch->handler_) ch->handler_->on_closed(*ch);
+  if (ChannelHandler *handler = ch->release_handler()) handler->on_closed(*ch);
 }
 
 void Connection::pump() {
@@ -166,7 +166,7 @@ Error Connection::on_channel_open(Reader &r) {
     reap(id);
     return Error::None;
   }
-  ch.handler_ = handler;
+  ch.set_handler(handler);
   if (ch.finished()) reap(id);
   return Error::None;
 }
