@@ -136,11 +136,11 @@ std::string HandshakeStream::read(std::size_t count)
 std::string HandshakeStream::readUntil(std::string_view terminator, std::size_t limit)
 {
     std::size_t at;
-    while ((at = buffer_.find(terminator)) == std::string::npos) {
-        if (buffer_.size() > limit)
-            throw helper::FatalError("The proxy sent an overlong reply.");
+    while ((at = buffer_.find(terminator)) == std::string::npos && buffer_.size() < limit)
         fill();
-    }
+    // The whole head, terminator included, fits in the limit, however the reads fell.
+    if (at == std::string::npos || at + terminator.size() > limit)
+        throw helper::FatalError("The proxy sent an overlong reply.");
     return read(at + terminator.size());
 }
 

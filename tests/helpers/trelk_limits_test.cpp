@@ -1,0 +1,165 @@
+/*
+ * trelk's bounds on what a peer or the user can make it hold: the locally edited line (4096
+ * bytes), a proxy's reply head (16 KiB), a Telnet subnegotiation (4096 bytes, the rest dropped
+ * and never shown as data) and the SOCKS5 fields of one length byte (255).
+ */
+#include "support/trelk_harness.h"
+
+#include "helper/helper_exit.h"
+#include "helper/event_loop.h"
+#include "kit/transport_overrides.h"
+#include "trelk/line_discipline.h"
+#include "trelk/tcp_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <variant>
+
+namespace {
+
+using trelktest::PeerServer;
+using trelktest::TrelkProcess;
+
+TEST(TrelkLimits, AnEditedLineKeepsItsFirst4096Bytes)
+{
+    for (const std::size_t typed : {std::size_t(1), std::size_t(4095), std::size_t(4096), std::size_t(4097),
+                                    std::size_t(20000)}) {
+        SCOPED_TRACE(typed);
+        std::string sent, echoed;
+        trelk::LineDiscipline line([&](std::string_view b) { sent += b; }, [&](std::string_view b) { echoed += b; });
+        line.setModes(true, true, "\r");
+        line.input(std::string(typed, 'a'));
+        EXPECT_TRUE(sent.empty());
+        line.input("\r");
+        const std::size_t kept = std::min<std::size_t>(typed, 4096);
+        EXPECT_EQ(sent, std::string(kept, 'a') + "\r");
+        EXPECT_EQ(echoed, std::string(kept, 'a') + "\r\n"); // what was not kept was not shown
+    }
+}
+
+// A proxy's reply head, read through a socket pair as trelk reads a proxy's.
+std::string readHead(const std::string &reply, std::string &error)
+{
+    int pair[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    fcntl(pair[0], F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(write(pair[1], reply.data(), reply.size()), ssize_t(reply.size()));
+    helper::EventLoop loop;
+    trelk::HandshakeStream stream(loop, pair[0]);
+    std::string head;
+    try {
+        head = stream.readUntil("\r\n\r\n", 16384);
+    } catch (const helper::FatalError &e) {
+        error = e.what();
+    }
+    close(pair[0]);
+    close(pair[1]);
+    return head;
+}
+
+TEST(TrelkLimits, AProxyReplyHeadIsRefusedPast16KiB)
+{
+    struct Case {
+        std::size_t headBytes; // with its terminator
+        bool terminated;
+        bool accepted;
+    };
+    for (const Case c : {Case{64, true, true}, Case{16384, true, true}, Case{16385, true, false},
+                         Case{16484, true, false}, Case{65536, false, false}}) {
+        SCOPED_TRACE(c.headBytes);
+        std::string head = "HTTP/1.1 200 OK\r\nX: ";
+        head += std::string(c.headBytes - head.size() - 4, 'x') + (c.terminated ? "\r\n\r\n" : "xxxx");
+        std::string error;
+        const std::string read = readHead(head + "after", error);
+        if (c.accepted) {
+            EXPECT_EQ(read, head);
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_EQ(read, "");
+            EXPECT_EQ(error, "The proxy sent an overlong reply.");
+        }
+    }
+}
+
+bool hasFatalError(const TrelkProcess &trelk, const std::string &sentence)
+{
+    return trelk.output().find("FATAL ERROR: " + sentence) != std::string::npos;
+}
+
+TEST(TrelkLimits, ALongTelnetSubnegotiationIsCutAndNeverShownAsData)
+{
+    // The server's terminal-type request runs on with 10000 filler bytes before its end.
+    PeerServer server("telnet", {"--negotiate", "--long-subnegotiation", "10000"});
+    TrelkProcess trelk({"-telnet", "-P", std::to_string(server.port()), "127.0.0.1"});
+    EXPECT_EQ(trelk.waitExit(), 0) << trelk.output();
+    EXPECT_NE(trelk.output().find("data\rend"), std::string::npos) << trelk.output();
+    EXPECT_EQ(trelk.output().find('Z'), std::string::npos);
+    auto report = server.report();
+    // The request was still answered, from its first 4096 bytes.
+    std::vector<std::string> subs = report["subnegotiations"];
+    bool answeredType = false;
+    for (const auto &sub : subs)
+        answeredType = answeredType || sub.rfind("1800", 0) == 0;
+    EXPECT_TRUE(answeredType) << report.dump();
+}
+
+// Answers the proxy's credential prompt with a user name and a password.
+struct Answer {
+    std::vector<std::string> answers;
+    void operator()(const kit::HelperMessage &message, kit::HelperEventChannel &channel)
+    {
+        if (auto *request = std::get_if<kit::SSHAuthenticationRequest>(&message.value))
+            channel.respond(request->response(std::span<const std::string>(answers)));
+    }
+};
+
+TrelkProcess::Environment throughSocks5(int port)
+{
+    kit::ProxyOptions proxy;
+    proxy.method = kit::ProxyMethod::socks5;
+    proxy.host = "127.0.0.1";
+    proxy.port = port;
+    proxy.includeLocalhost = true;
+    kit::TransportOverrides t;
+    t.proxy = proxy;
+    return {{"TIDEWELL_TRANSPORT_OPTIONS", *t.encodedValue()}, {"TIDEWELL_NATIVE_AUTH", "1"}};
+}
+
+TEST(TrelkLimits, Socks5FieldsOver255BytesAreRefusedBeforeTheyAreSent)
+{
+    struct Case {
+        std::string host, user, password, sentence;
+    };
+    const std::string ok(255, 'u'), over(256, 'u');
+    const Case cases[] = {
+        {"localhost", ok, ok, ""},
+        {"localhost", over, "pw", "SOCKS5 user names and passwords are limited to 255 bytes."},
+        {"localhost", "bob", over, "SOCKS5 user names and passwords are limited to 255 bytes."},
+        {std::string(256, 'h'), "bob", "pw", "The host name is too long for a SOCKS5 proxy."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sentence.empty() ? "255 bytes each" : c.sentence);
+        PeerServer proxy("socks5", {"--user", c.user, "--password", c.password});
+        TrelkProcess trelk({"-raw", "-P", "2222", c.host}, throughSocks5(proxy.port()), true);
+        trelk.onMessage = Answer{{c.user, c.password}};
+        const std::optional<int> status = trelk.waitExit();
+        auto report = proxy.report();
+        if (c.sentence.empty()) {
+            EXPECT_EQ(status, 0) << trelk.output();
+            EXPECT_EQ(report["user"], c.user);
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(hasFatalError(trelk, c.sentence)) << trelk.output();
+        EXPECT_EQ(report.value("request", std::string()), ""); // no connection request left
+        if (c.host.size() <= 255) {
+            EXPECT_FALSE(report.contains("user"));
+        }
+    }
+}
+
+} // namespace
