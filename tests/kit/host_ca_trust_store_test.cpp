@@ -9,6 +9,7 @@
 
 #include "kit/base64.h"
 #include "kit_test_support.h"
+#include "support/syscall_faults.h"
 #include "storage/host_ca_store.h"
 #include "tidewell/kx.h"
 
@@ -201,6 +202,39 @@ TEST_F(HostCATrustStoreTest, UnsafeFoldersAreRefusedByReviewAndApply)
     add(authority("present"));
     run("setfacl -m u:nobody:rx '" + cas().string() + "'");
     EXPECT_EQ(profileErrorOf([&] { add(authority("new")); }), "(no error)");
+}
+
+TEST_F(HostCATrustStoreTest, WithoutAnExclusiveRenameTheRecordIsLinkedInAndTheStagedNameRemoved)
+{
+    struct Case {
+        int renameError;
+        std::string outcome; // the apply's error, "(no error)" when the record went in
+    };
+    const Case cases[] = {
+        {EINVAL, "(no error)"}, // a file system without RENAME_NOREPLACE
+        {ENOSYS, "(no error)"}, // a kernel without renameat2
+        {EEXIST, taken},        // the name was taken after the check
+        {EACCES, unsafe},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.renameError);
+        fs::remove_all(folder_.path());
+        fs::create_directories(folder_.path());
+        add(authority("present"));
+        kit_test::failNextRenameat2(c.renameError);
+        const ImportedHostCA ca = authority("new");
+        EXPECT_EQ(profileErrorOf([&] { add(ca); }), c.outcome);
+        if (c.outcome == "(no error)") {
+            EXPECT_EQ(namesIn(cas()), (std::vector<std::string>{"new", "present"}));
+            EXPECT_EQ(readFile(cas() / "new"), ca.fileContents());
+            struct stat st;
+            ASSERT_EQ(::stat((cas() / "new").c_str(), &st), 0);
+            EXPECT_EQ(st.st_nlink, 1u); // the staged name is gone
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        } else {
+            EXPECT_EQ(namesIn(cas()), std::vector<std::string>{"present"});
+        }
+    }
 }
 
 TEST_F(HostCATrustStoreTest, AFailedRecordWriteLeavesNoRecordAndNoStagingFolder)

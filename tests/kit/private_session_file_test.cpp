@@ -6,11 +6,13 @@
 #include "kit/private_session_file.h"
 
 #include "kit_test_support.h"
+#include "support/syscall_faults.h"
 
 #include <array>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -154,6 +156,34 @@ TEST(PrivateSessionFile, FailuresLeaveTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(readFile(target), "old");
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"busy", "data"}));
+}
+
+TEST(PrivateSessionFile, AWriteThatMakesNoProgressFailsWithEIOAndKeepsTheOldFile)
+{
+    TemporaryFolder folder;
+    const auto target = folder / "data";
+    const std::vector<std::pair<std::string, std::function<void()>>> writers = {
+        {"by path", [&] { PrivateSessionFile::write("new contents", target); }},
+        {"in an open folder",
+         [&] {
+             int fd = ::open(folder.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             try {
+                 PrivateSessionFile::write("new contents", fd, "data");
+             } catch (...) {
+                 ::close(fd);
+                 throw;
+             }
+             ::close(fd);
+         }},
+    };
+    for (const auto &[how, write] : writers) {
+        writeFile(target, "old");
+        kit_test::stallNextWriteIn(folder.path());
+        EXPECT_EQ(errorOf(write), EIO) << how;
+        EXPECT_EQ(readFile(target), "old") << how;
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data"}) << how;
+    }
 }
 
 TEST(PrivateSessionFile, LocationsWithoutAFileNameAreUnsupported)

@@ -1,0 +1,68 @@
+/*
+ * The armed faults of syscall_faults.h and the two system-call stand-ins that take them.
+ */
+#include "syscall_faults.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// Plain storage: write() runs before and after every static object's lifetime.
+char stalledFolder[PATH_MAX]; // empty: no write armed
+int renameError = 0;          // 0: no rename armed
+
+bool isInside(int fd, const char *folder)
+{
+    char link[64], path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path);
+    const std::size_t length = std::strlen(folder);
+    return n > ssize_t(length) && std::memcmp(path, folder, length) == 0 && path[length] == '/';
+}
+
+template <typename Function>
+Function *next(const char *name)
+{
+    return reinterpret_cast<Function *>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+namespace kit_test {
+
+void stallNextWriteIn(const std::filesystem::path &folder)
+{
+    const std::string path = std::filesystem::canonical(folder).string();
+    std::snprintf(stalledFolder, sizeof stalledFolder, "%s", path.c_str());
+}
+
+void failNextRenameat2(int error) { renameError = error; }
+
+} // namespace kit_test
+
+extern "C" ssize_t write(int fd, const void *bytes, size_t count)
+{
+    static auto *const real = next<ssize_t(int, const void *, size_t)>("write");
+    if (stalledFolder[0] && isInside(fd, stalledFolder)) {
+        stalledFolder[0] = 0;
+        return 0;
+    }
+    return real(fd, bytes, count);
+}
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    static auto *const real = next<int(int, const char *, int, const char *, unsigned int)>("renameat2");
+    if (renameError != 0) {
+        errno = std::exchange(renameError, 0);
+        return -1;
+    }
+    return real(fromFolder, from, toFolder, to, flags);
+}
