@@ -8,6 +8,8 @@
 
 #include "app/session/terminal_session.h"
 
+#include <tidewell/kx.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +28,12 @@ std::unique_ptr<app::TerminalSession> newSession(kit::TerminalOptions options = 
 {
     app_test::ensureApplication();
     return std::make_unique<app::TerminalSession>(std::move(options));
+}
+
+// Whether the terminal's text (scroll-back included) holds `text`.
+bool shows(app::TerminalSession &session, const std::string &text)
+{
+    return std::string(kx_terminal_copy(session.engine(), 1)).find(text) != std::string::npos;
 }
 
 bool endsWithState(app::TerminalSession &session, const std::string &state)
@@ -234,8 +242,8 @@ TEST(SessionTick, RemoteTitleIsCutTo200CharactersAndAnEmptyOneKeepsIt)
                         "/usr/bin/python3",
                         {"-c", "import sys, time\n"
                                "sys.stdout.write('\\033]0;' + '\\u00e9' * 300 + '\\007')\n"
-                               "sys.stdout.flush(); time.sleep(0.3)\n"
-                               "sys.stdout.write('\\033]0;\\007'); sys.stdout.flush()\n"
+                               "sys.stdout.flush(); sys.stdin.readline()\n"
+                               "sys.stdout.write('\\033]0;\\007'); print('done', flush=True)\n"
                                "time.sleep(30)\n"}),
                     plainEnvironment);
     std::string expected;
@@ -243,7 +251,9 @@ TEST(SessionTick, RemoteTitleIsCutTo200CharactersAndAnEmptyOneKeepsIt)
         expected += "\u00e9";
     ASSERT_TRUE(app_test::waitUntil([&] { return session->title() == expected; }, 5s))
         << session->title();
-    app_test::waitUntil([] { return false; }, 600ms);
+    // The empty title comes once the first has been taken, then "done" after it.
+    session->input("\r");
+    ASSERT_TRUE(app_test::waitUntil([&] { return shows(*session, "done"); }, 5s));
     EXPECT_EQ(session->title(), expected);
 }
 
@@ -256,9 +266,10 @@ TEST(SessionTick, BellRaisesTheAttentionGenerationOnlyWhenAsked)
         // No sound from the test.
         options.setValue(kit::TerminalValue::beep, 0);
         auto session = newSession(options);
-        session->launch(app_test::launchRequest("/bin/sh", {"-c", "printf '\\a'; sleep 0.3; printf '\\a'; sleep 30"}),
+        // Two bells 0.3 s apart are two bursts; "done" shows once both have been taken.
+        session->launch(app_test::launchRequest("/bin/sh", {"-c", "printf '\\a'; sleep 0.3; printf '\\a'; echo done; sleep 30"}),
                         plainEnvironment);
-        app_test::waitUntil([] { return false; }, 1s);
+        ASSERT_TRUE(app_test::waitUntil([&] { return shows(*session, "done"); }, 5s));
         EXPECT_EQ(session->bellAttentionGeneration(), bounce ? 2u : 0u);
     }
 }

@@ -56,23 +56,21 @@ const std::string ignoresHangUpWithoutReading = "import signal, time, tty\n"
                                                 "print('ready', flush=True)\n"
                                                 "time.sleep(30)\n";
 
-// A child that reads nothing until the file sys.argv[1] exists, then reads what is there at
-// once and writes it in hex to sys.argv[1] + ".out".
-const std::string readsOnceAfterGo = "import os, sys, tty, time\n"
+// A child that reads nothing until the file sys.argv[1] exists, then reads until a Control-C
+// (at most 5 s) and writes everything it read in hex to sys.argv[1] + ".out".
+const std::string readsUpToControlCAfterGo = "import os, select, sys, tty, time\n"
                                      "tty.setraw(0)\n"
                                      "print('ready', flush=True)\n"
                                      "while not os.path.exists(sys.argv[1]): time.sleep(0.01)\n"
-                                     "time.sleep(0.1)\n"
-                                     "os.set_blocking(0, False)\n"
                                      "data = b''\n"
-                                     "try:\n"
-                                     "    data = os.read(0, 65536)\n"
-                                     "except BlockingIOError:\n"
-                                     "    pass\n"
+                                     "deadline = time.monotonic() + 5\n"
+                                     "while not data.endswith(b'\\x03') and time.monotonic() < deadline:\n"
+                                     "    if select.select([0], [], [], 0.05)[0]:\n"
+                                     "        data += os.read(0, 65536)\n"
                                      "open(sys.argv[1] + '.out', 'w').write(data.hex())\n"
                                      "time.sleep(30)\n";
 
-// The go file of readsOnceAfterGo in a temporary folder, and what the child reported.
+// The go file of readsUpToControlCAfterGo in a temporary folder, and what the child reported.
 class HeldReader {
 public:
     HeldReader()
@@ -88,7 +86,7 @@ public:
     }
     const std::string &goPath() const { return go_; }
 
-    // Lets the child read and answers the hex of the bytes it found waiting.
+    // Lets the child read and answers the hex of the bytes it read up to the Control-C.
     std::string release() const
     {
         EXPECT_EQ(close(open(go_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0);
@@ -272,7 +270,7 @@ TEST(TerminalSession, WithoutAChildEngineOutputIsTakenAndDropped)
 TEST(TerminalSession, ControlCDropsQueuedInputAndIsTheFirstThingWrittenAfterIt)
 {
     HeldReader reader;
-    auto session = startSession(readsOnceAfterGo, reader.goPath());
+    auto session = startSession(readsUpToControlCAfterGo, reader.goPath());
     session->input(std::string(3'000'000, 'k'));
     EXPECT_GT(session->queuedInputBytes(), app::InputLimits::pendingLimit);
     session->input("a\x03z"); // not a lone Control-C: ordinary input
@@ -286,7 +284,7 @@ TEST(TerminalSession, ControlCDropsQueuedInputAndIsTheFirstThingWrittenAfterIt)
 TEST(TerminalSession, ControlCDuringABracketedPasteEndsThePasteBeforeTheInterrupt)
 {
     HeldReader reader;
-    auto session = startSession(readsOnceAfterGo, reader.goPath());
+    auto session = startSession(readsUpToControlCAfterGo, reader.goPath());
     session->feed("\x1b[?2004h");
     session->paste(std::string(2'000'000, 'p'));
     // The engine feeds the paste out from its callbacks, which the tick runs.

@@ -14,6 +14,8 @@
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/terminal_window_controller.h"
 
+#include <tidewell/kx.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -32,9 +34,15 @@ std::unique_ptr<app::TerminalSession> runningSession(bool warnOnClose, bool igno
     kit::TerminalOptions options;
     options.warnOnClose = warnOnClose;
     auto session = std::make_unique<app::TerminalSession>(std::move(options));
-    session->launch(ignoresHangUp ? app_test::launchRequest("/bin/sh", {"-c", "trap '' HUP; exec sleep 60"})
+    session->launch(ignoresHangUp ? app_test::launchRequest("/bin/sh", {"-c", "trap '' HUP; echo trapped; exec sleep 60"})
                                   : app_test::launchRequest("/bin/sleep", {"60"}),
                     {});
+    // The hang-up must find the trap set.
+    if (ignoresHangUp) {
+        EXPECT_TRUE(app_test::waitUntil(
+            [&] { return std::string(kx_terminal_copy(session->engine(), 1)).find("trapped") != std::string::npos; },
+            10s));
+    }
     return session;
 }
 
@@ -162,8 +170,6 @@ TEST(SessionShutdown, ChildrenThatIgnoreTheHangUpAreKilledAfterTheGracePeriod)
     auto polite = runningSession(false);
     auto stubborn = runningSession(false, true);
     const pid_t children[] = {polite->processID(), stubborn->processID()};
-    // Let the shell set its trap before it is hung up.
-    app_test::waitUntil([] { return false; }, 100ms);
 
     std::vector<app::TerminalSession *> sessions = {polite.get(), stubborn.get()};
     const auto start = std::chrono::steady_clock::now();
