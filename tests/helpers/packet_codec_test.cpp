@@ -143,6 +143,9 @@ TEST(PacketCodec, CbcLengthFailureWaitsForAFullPacket) {
   EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::NeedMore);
   receiver.feed(Bytes(1, 0));
   EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::Failed);
+  // Reported as the MAC failure, as a bad MAC is: the disconnect's text must not tell them apart.
+  EXPECT_EQ(err, Error::MacFailure);
+  EXPECT_EQ(receiver.concealed_error(), Error::MacFailure);
 }
 
 TEST(PacketCodec, CompressionRoundTripsAndIsBounded) {

@@ -74,13 +74,14 @@ void writeDefaultSettings(const std::string &storage, const std::vector<std::str
         file << line << "\n";
 }
 
-PeerServer::PeerServer(const std::string &mode, const std::vector<std::string> &arguments)
+PeerServer::PeerServer(const std::string &mode, const std::vector<std::string> &arguments,
+                       const std::string &script)
 {
     char pattern[] = "/tmp/trelk-peer-XXXXXX";
     int fd = mkstemp(pattern);
     ::close(fd);
     reportPath_ = pattern;
-    std::vector<std::string> argv{"/usr/bin/python3", std::string(KESTRUNE_TEST_DATA) + "/trelk_peer.py",
+    std::vector<std::string> argv{"/usr/bin/python3", std::string(KESTRUNE_TEST_DATA) + "/" + script,
                                   mode, "--report", reportPath_};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     int out[2];

@@ -24,7 +24,9 @@ namespace trelktest {
 
 class PeerServer {
 public:
-    PeerServer(const std::string &mode, const std::vector<std::string> &arguments = {});
+    // `script`: a fixture of tests/helpers/fixtures with the same command line and report.
+    PeerServer(const std::string &mode, const std::vector<std::string> &arguments = {},
+               const std::string &script = "trelk_peer.py");
     ~PeerServer();
     int port() const { return port_; }
     // Waits for the server to finish and returns what it observed.
@@ -62,6 +64,7 @@ public:
     const std::vector<kit::HelperMessage> &messages() const { return messages_; }
     kit::HelperEventChannel &channel() { return *channel_; }
     const std::string &storage() const { return storage_; }
+    pid_t pid() const { return pid_; }
     std::function<void(const kit::HelperMessage &, kit::HelperEventChannel &)> onMessage;
 
 private:

@@ -9,6 +9,21 @@
 
 namespace trelk {
 
+namespace {
+
+// Events the login has not taken yet (a prompt may be open for minutes) stop the reading of
+// the socket at this many bytes, so a server cannot fill memory with messages meanwhile.
+constexpr std::size_t kPendingHigh = 1u << 20;
+constexpr std::size_t kEventOverhead = 64;
+
+std::size_t eventCost(const ssh::Event &event)
+{
+    auto *packet = std::get_if<ssh::event::Packet>(&event);
+    return kEventOverhead + (packet ? packet->payload.size() : 0);
+}
+
+} // namespace
+
 SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd,
                  const std::string &firstBytes, ssh::TransportConfig config)
     : loop_(loop), events_(events), transport_(std::make_unique<ssh::Transport>(std::move(config)))
@@ -52,8 +67,7 @@ std::string closedSentence(const ssh::event::Closed &closed)
 ssh::Event SshLink::nextEvent()
 {
     loop_.runUntil([this] { return !pending_.empty(); });
-    ssh::Event event = std::move(pending_.front());
-    pending_.pop_front();
+    ssh::Event event = unqueue();
     if (auto *closed = std::get_if<ssh::event::Closed>(&event))
         throw helper::FatalError(closedSentence(*closed));
     return event;
@@ -71,7 +85,7 @@ void SshLink::takeEvents()
         if (auto *log = std::get_if<ssh::event::Log>(&*event))
             events_.log(log->text);
         else
-            pending_.push_back(std::move(*event));
+            queue(std::move(*event));
     }
     // The handler may wait in the loop itself (a rekey answer goes out at once, but nothing
     // stops a handler from asking the user): events arriving meanwhile queue up behind it.
@@ -79,8 +93,7 @@ void SshLink::takeEvents()
         return;
     handling_ = true;
     while (!pending_.empty() && handler_) {
-        ssh::Event event = std::move(pending_.front());
-        pending_.pop_front();
+        ssh::Event event = unqueue();
         auto *packet = std::get_if<ssh::event::Packet>(&event);
         if (packet && connection_ && !packet->payload.empty() &&
             ssh::Connection::owns(packet->payload[0]))
@@ -91,9 +104,25 @@ void SshLink::takeEvents()
     handling_ = false;
 }
 
+void SshLink::queue(ssh::Event event)
+{
+    pendingBytes_ += eventCost(event);
+    pending_.push_back(std::move(event));
+    driver_->hold_input(pendingBytes_ >= kPendingHigh);
+}
+
+ssh::Event SshLink::unqueue()
+{
+    ssh::Event event = std::move(pending_.front());
+    pending_.pop_front();
+    pendingBytes_ -= eventCost(event);
+    driver_->hold_input(pendingBytes_ >= kPendingHigh);
+    return event;
+}
+
 void SshLink::collect(std::vector<pollfd> &fds)
 {
-    fds.push_back(pollfd{driver_->fd(), driver_->events(), 0});
+    fds.push_back(driver_->poll_entry());
     counts_.clear();
     for (ssh::PollSource *source : sources_) {
         std::size_t before = fds.size();

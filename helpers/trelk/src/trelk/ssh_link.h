@@ -55,6 +55,8 @@ public:
 
 private:
     void takeEvents();
+    void queue(ssh::Event event);
+    ssh::Event unqueue();
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;
@@ -65,6 +67,7 @@ private:
     std::vector<ssh::PollSource *> sources_;
     std::vector<std::size_t> counts_;
     std::deque<ssh::Event> pending_;
+    std::size_t pendingBytes_ = 0;
     std::function<void(ssh::Event &)> handler_;
     bool handling_ = false;
 };

@@ -28,7 +28,7 @@ int EventLoop::wait_ms(int max_wait_ms) const {
 void EventLoop::step(int max_wait_ms) {
   fds_.clear();
   counts_.clear();
-  fds_.push_back({driver_.fd(), driver_.events(), 0});
+  fds_.push_back(driver_.poll_entry());
   for (PollSource *s : sources_) {
     size_t before = fds_.size();
     s->collect(fds_);

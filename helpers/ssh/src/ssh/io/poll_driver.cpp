@@ -27,9 +27,14 @@ PollDriver::~PollDriver() {
 
 short PollDriver::events() const {
   if (finished()) return 0;
-  short ev = transport_.closed() ? 0 : POLLIN;
+  short ev = reading() ? POLLIN : 0;
   if (!transport_.output().empty() && !write_failed_) ev |= POLLOUT;
   return ev;
+}
+
+pollfd PollDriver::poll_entry() const {
+  short ev = events();
+  return pollfd{ev ? fd_ : -1, ev, 0};
 }
 
 int PollDriver::timeout_ms() const {
@@ -43,15 +48,17 @@ bool PollDriver::finished() const {
   return transport_.closed() && (transport_.output().empty() || write_failed_);
 }
 
+bool PollDriver::reading() const { return !input_held_ && transport_.wants_input(); }
+
 void PollDriver::step(short revents) {
-  if (revents & (POLLIN | POLLHUP | POLLERR)) read_available();
+  if ((revents & (POLLIN | POLLHUP | POLLERR)) && reading()) read_available();
   transport_.tick();
   write_pending();
 }
 
 void PollDriver::read_available() {
   uint8_t buf[kReadChunk];
-  for (int i = 0; i < kReadsPerStep && !transport_.closed(); i++) {
+  for (int i = 0; i < kReadsPerStep && reading(); i++) {
     ssize_t n = recv(fd_, buf, sizeof buf, 0);
     if (n > 0) {
       transport_.receive(ByteView(buf, static_cast<size_t>(n)));

@@ -1,7 +1,9 @@
 /*
  * Packet framing and unframing (see packet_codec.h). A CBC cipher without encrypt-then-MAC hides
- * a bad length or MAC by swallowing up to a full packet of further bytes before failing, so the
- * peer learns nothing from how soon the connection ends.
+ * a bad length or MAC by swallowing up to a full packet of further bytes before failing, and
+ * reports either as the MAC failure, so the peer learns nothing from how soon the connection
+ * ends or from the disconnect that ends it. A sequence number that comes round to 0 again ends
+ * the connection: the AEAD nonces are built from it.
  */
 #include "ssh/transport/packet_codec.h"
 
@@ -15,14 +17,14 @@ PacketCodec::PacketCodec() : out_(make_plain_protection()), inp_(make_plain_prot
 
 void PacketCodec::set_outbound(std::unique_ptr<PacketProtection> p, bool reset_seq) {
   out_ = std::move(p);
-  bytes_out_ = 0;
-  if (reset_seq) out_seq_ = 0;
+  bytes_out_ = packets_out_ = 0;
+  if (reset_seq) out_seq_ = 0, out_wrapped_ = false;
 }
 
 void PacketCodec::set_inbound(std::unique_ptr<PacketProtection> p, bool reset_seq) {
   inp_ = std::move(p);
-  bytes_in_ = 0;
-  if (reset_seq) in_seq_ = 0;
+  bytes_in_ = packets_in_ = 0;
+  if (reset_seq) in_seq_ = 0, in_wrapped_ = false;
 }
 
 bool PacketCodec::set_outbound_compression(bool on) {
@@ -36,6 +38,7 @@ bool PacketCodec::set_inbound_compression(bool on) {
 }
 
 Error PacketCodec::send(ByteView payload, Bytes &out) {
+  if (out_wrapped_) return Error::Protocol;
   SecretBytes compressed;
   if (compress_) {
     if (!compress_->compress(payload, compressed)) return Error::Crypto;
@@ -59,7 +62,8 @@ Error PacketCodec::send(ByteView payload, Bytes &out) {
   random_bytes(packet.span().subspan(pad_at, pad));
   auto whole = packet.span();
   if (!out_->seal(out_seq_, whole.first(4 + length), whole.subspan(4 + length))) return Error::Crypto;
-  out_seq_++;
+  if (++out_seq_ == 0) out_wrapped_ = true;
+  packets_out_++;
   bytes_out_ += packet.size();
   out.insert(out.end(), packet.data(), packet.data() + packet.size());
   return Error::None;
@@ -73,7 +77,7 @@ PacketCodec::Status PacketCodec::fail(Error e, Error &err) {
 
 PacketCodec::Status PacketCodec::conceal(Error e, Error &err) {
   if (!inp_->conceal_failures()) return fail(e, err);
-  discard_error_ = e;
+  discard_error_ = Error::MacFailure;
   discard_left_ = kMaxPacket;
   return swallow(err);
 }
@@ -89,6 +93,7 @@ PacketCodec::Status PacketCodec::swallow(Error &err) {
 PacketCodec::Status PacketCodec::next(SecretBytes &payload, Error &err) {
   if (failed_) return fail(discard_error_ == Error::None ? Error::Protocol : discard_error_, err);
   if (discard_error_ != Error::None) return swallow(err);
+  if (in_wrapped_) return fail(Error::Protocol, err);
   const size_t chunk = inp_->length_chunk();
   if (!have_length_) {
     if (in_.size() - in_pos_ < chunk) return Status::NeedMore;
@@ -125,7 +130,8 @@ PacketCodec::Status PacketCodec::next(SecretBytes &payload, Error &err) {
     in_pos_ = 0;
   }
   have_length_ = false;
-  in_seq_++;
+  if (++in_seq_ == 0) in_wrapped_ = true;
+  packets_in_++;
   bytes_in_ += total;
   return Status::Packet;
 }

@@ -26,6 +26,8 @@ class PacketCodec {
   // Frames one payload and appends the wire bytes to out.
   Error send(ByteView payload, Bytes &out);
   void feed(ByteView bytes) { in_.append(bytes); }
+  // Received bytes not yet taken as packets.
+  size_t buffered() const { return in_.size() - in_pos_; }
 
   enum class Status { NeedMore, Packet, Failed };
   // Decodes the next complete packet into payload; on Failed, err says why.
@@ -43,9 +45,11 @@ class PacketCodec {
   bool set_inbound_compression(bool on);
   bool outbound_compressed() const { return compress_ != nullptr; }
 
-  // Bytes sent and received under the current keys, for the re-exchange data limit.
+  // Bytes and packets sent and received under the current keys, for the re-exchange limits.
   uint64_t bytes_out() const { return bytes_out_; }
   uint64_t bytes_in() const { return bytes_in_; }
+  uint64_t packets_out() const { return packets_out_; }
+  uint64_t packets_in() const { return packets_in_; }
 
  private:
   Status fail(Error e, Error &err);
@@ -56,7 +60,9 @@ class PacketCodec {
   std::unique_ptr<Compressor> compress_;
   std::unique_ptr<Decompressor> decompress_;
   uint32_t out_seq_ = 0, in_seq_ = 0;
+  bool out_wrapped_ = false, in_wrapped_ = false;  // a sequence number came round to 0 again
   uint64_t bytes_out_ = 0, bytes_in_ = 0;
+  uint64_t packets_out_ = 0, packets_in_ = 0;
 
   SecretBytes in_;             // received bytes; the current packet is decrypted in place
   size_t in_pos_ = 0;          // start of the first unread packet in in_

@@ -25,6 +25,13 @@ constexpr size_t kMaxBannerLine = 8192;
 constexpr std::string_view kStrictClient = "kex-strict-c-v00@openssh.com";
 constexpr std::string_view kStrictServer = "kex-strict-s-v00@openssh.com";
 constexpr std::string_view kExtInfoClient = "ext-info-c";
+// Before the first NEWKEYS nothing is authenticated: a host-key question left open may not
+// let the server fill memory with what it sends meanwhile.
+constexpr size_t kMaxUnkeyedInput = 2 * kMaxPacket;
+// What a held packet costs beyond its payload (its buffer and queue entry).
+constexpr size_t kHeldPacketOverhead = 64;
+constexpr uint64_t kMaxPacketsPerKey = uint64_t{1} << 31;
+constexpr uint64_t kMaxSmallBlockBytes = uint64_t{1} << 30;
 
 constexpr std::array<std::string_view, 16> kDisconnectReasons{
     "unknown reason", "host not allowed to connect", "protocol error", "key exchange failed", "reserved",
@@ -46,8 +53,16 @@ std::string_view rekey_line(RekeyReason r) {
 
 }  // namespace
 
+bool rekey_forced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher) {
+  if (packets >= kMaxPacketsPerKey) return true;
+  if (cipher.iv_len == 0) return false;  // stream ciphers: only the packet count counts
+  const uint64_t limit = cipher.block_size >= 16 ? (uint64_t{1} << 32) * cipher.block_size : kMaxSmallBlockBytes;
+  return bytes >= limit;
+}
+
 struct Transport::KexState {
   bool first = false;
+  Millis started{0};
   RekeyReason reason{};
   bool sent_kexinit = false, got_kexinit = false;
   bool exchanged = false, sent_newkeys = false, got_newkeys = false;
@@ -116,6 +131,7 @@ void Transport::fail(Error e, std::string detail) {
   phase_ = Phase::Closed;
   kex_.reset();
   held_.clear();
+  held_bytes_ = 0;
   emit(event::Closed{e, std::move(message)});
 }
 
@@ -132,6 +148,8 @@ void Transport::receive(ByteView bytes) {
     codec_.feed(bytes);
   }
   process();
+  if (phase_ == Phase::FirstKex && codec_.buffered() > kMaxUnkeyedInput)
+    fail(Error::Protocol, "Too much data from the server before the key exchange completed");
 }
 
 void Transport::receive_eof() {
@@ -187,6 +205,7 @@ Error Transport::dispatch(SecretBytes &payload) {
   const uint8_t type = payload[0];
   const bool opening = phase_ == Phase::FirstKex;
   const bool locked = kex_ && kex_->got_kexinit && !kex_->got_newkeys;
+  const bool ext_info_slot = std::exchange(ext_info_next_, false);
   auto refuse = [&](std::string why) {
     detail_ = why + " (message type " + std::to_string(type) + ")";
     return Error::Protocol;
@@ -198,7 +217,9 @@ Error Transport::dispatch(SecretBytes &payload) {
     return Error::None;
   }
   if (type == msg::kExtInfo) {
-    if (opening || locked) return refuse("Unexpected extension information");
+    const bool before_auth = !authenticated_ && !ext_info_before_auth_;
+    if (opening || locked || !(ext_info_slot || before_auth)) return refuse("Unexpected extension information");
+    if (!ext_info_slot) ext_info_before_auth_ = true;
     return on_ext_info(payload.view());
   }
   if (type == msg::kKexinit) {
@@ -218,9 +239,14 @@ Error Transport::dispatch(SecretBytes &payload) {
     return on_kex_message(type, payload);
   }
   if (type == msg::kServiceAccept || type >= msg::kUserauthRequest) {
-    // During a re-exchange some servers keep sending service traffic after their KEXINIT;
-    // it is still authenticated under the current keys, so it passes.
     if (opening) return refuse("Unexpected message during key exchange");
+    // After its KEXINIT a server sends nothing but the exchange until its NEWKEYS (RFC 4253
+    // section 7.1).
+    if (locked) return refuse("Unexpected message during key re-exchange");
+    // Channels exist only once the user is logged in: a server that sends them earlier would
+    // have them queue while a prompt is open.
+    if (type >= msg::kGlobalRequest && type <= msg::kChannelFailure && !authenticated_)
+      return refuse("Connection-protocol message before authentication");
     bool auth_done = type == msg::kUserauthSuccess && !authenticated_;
     emit(event::Packet{std::move(payload)});
     if (auth_done) {
@@ -258,6 +284,7 @@ Error Transport::on_disconnect(ByteView payload) {
   phase_ = Phase::Closed;
   kex_.reset();
   held_.clear();
+  held_bytes_ = 0;
   emit(event::Closed{Error::PeerDisconnected, std::move(message)});
   return Error::None;
 }
@@ -402,6 +429,7 @@ Error Transport::send_newkeys() {
 Error Transport::on_newkeys(ByteView payload) {
   if (payload.size() != 1) return Error::Protocol;
   kex_->got_newkeys = true;
+  if (kex_->first) ext_info_next_ = true;
   if (Error e = install(false); e != Error::None) return e;
   if (kex_->sent_newkeys) finish_kex();
   return Error::None;
@@ -454,7 +482,7 @@ void Transport::flush_held() {
   while (!held_.empty() && !(kex_ && !kex_->sent_newkeys) && phase_ != Phase::Closed) {
     SecretBytes p = std::move(held_.front());
     held_.pop_front();
-    held_bytes_ -= p.size();
+    held_bytes_ -= p.size() + kHeldPacketOverhead;
     if (Error e = send_now(p.view()); e != Error::None) return fail(e);
   }
 }
@@ -464,8 +492,9 @@ Error Transport::send(SecretBytes payload) {
   if (payload.empty() || (payload[0] != msg::kServiceRequest && payload[0] < msg::kUserauthRequest))
     return Error::Protocol;
   if (phase_ != Phase::Open || (kex_ && !kex_->sent_newkeys) || !held_.empty()) {
-    if (held_bytes_ + payload.size() > config_.max_held_bytes) return Error::Busy;
-    held_bytes_ += payload.size();
+    const size_t cost = payload.size() + kHeldPacketOverhead;
+    if (held_bytes_ + cost > config_.max_held_bytes) return Error::Busy;
+    held_bytes_ += cost;
     held_.push_back(std::move(payload));
     return Error::None;
   }
@@ -500,23 +529,36 @@ void Transport::begin_rekey(RekeyReason why) {
   emit(event::RekeyStarted{why});
   kex_ = std::make_unique<KexState>();
   kex_->reason = why;
+  kex_->started = now();
   if (Error e = send_kexinit(); e != Error::None) fail(e);
 }
 
 void Transport::check_rekey_triggers() {
-  if (phase_ != Phase::Open || kex_ || config_.rekey_bytes == 0) return;
-  if (codec_.bytes_out() >= config_.rekey_bytes) begin_rekey(RekeyReason::DataSent);
-  else if (codec_.bytes_in() >= config_.rekey_bytes) begin_rekey(RekeyReason::DataReceived);
+  if (phase_ != Phase::Open || kex_) return;
+  const uint64_t limit = config_.rekey_bytes;
+  auto due = [&](uint64_t packets, uint64_t bytes, const CipherAlg *cipher) {
+    return (limit != 0 && bytes >= limit) || rekey_forced(packets, bytes, *cipher);
+  };
+  if (due(codec_.packets_out(), codec_.bytes_out(), negotiated_.cipher_out_alg)) begin_rekey(RekeyReason::DataSent);
+  else if (due(codec_.packets_in(), codec_.bytes_in(), negotiated_.cipher_in_alg))
+    begin_rekey(RekeyReason::DataReceived);
 }
 
 std::optional<Millis> Transport::next_deadline() const {
-  if (phase_ != Phase::Open || kex_ || config_.rekey_interval.count() <= 0) return std::nullopt;
+  if (phase_ != Phase::Open) return std::nullopt;
+  if (kex_) {
+    if (config_.rekey_timeout.count() <= 0) return std::nullopt;
+    return kex_->started + config_.rekey_timeout;
+  }
+  if (config_.rekey_interval.count() <= 0) return std::nullopt;
   return last_kex_ + config_.rekey_interval;
 }
 
 void Transport::tick() {
   auto deadline = next_deadline();
-  if (deadline && now() >= *deadline) begin_rekey(RekeyReason::Timeout);
+  if (!deadline || now() < *deadline) return;
+  if (kex_) return fail(Error::KexFailed, "The server did not complete the key re-exchange in time");
+  begin_rekey(RekeyReason::Timeout);
 }
 
 }  // namespace ssh

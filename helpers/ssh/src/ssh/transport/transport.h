@@ -43,12 +43,18 @@ struct TransportConfig {
 
   uint32_t gex_min = 2048, gex_n = 3072, gex_max = 8192;
   size_t max_held_bytes = 4u << 20;  // service payloads waiting for a re-exchange to end
+  Millis rekey_timeout = std::chrono::seconds(60);  // a started re-exchange ends the connection after it
 
   std::function<Millis()> monotonic;      // default: steady clock
   std::function<uint64_t()> wall_clock;   // seconds since the epoch; default: system clock
 };
 
 class KexDriver;
+
+// True when a direction must be re-keyed whatever the configured limits: at 2^31 packets (the
+// ChaCha20-Poly1305 and GCM nonces come from the sequence number), and at the block limit of
+// RFC 4344 for the cipher's block size (2^32 blocks of 16 bytes, 1 GiB for 8-byte blocks).
+bool rekey_forced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher);
 
 class Transport {
  public:
@@ -60,11 +66,14 @@ class Transport {
   // Queues our identification line and first KEXINIT; call once after connecting.
   void start();
 
-  // Socket side.
+  // Socket side. While wants_input() is false (the host key waits for the caller's decision)
+  // nothing received would be taken, so the caller stops reading.
+  bool wants_input() const { return phase_ != Phase::Closed && !awaiting_host_key_; }
   void receive(ByteView bytes);
   void receive_eof();
   ByteView output() const { return out_; }
   void consume_output(size_t n);
+  // The re-exchange timer, or while a re-exchange runs, its deadline.
   std::optional<Millis> next_deadline() const;
   // The monotonic clock next_deadline() is on (the configured one).
   Millis now() const;
@@ -138,6 +147,10 @@ class Transport {
   bool kexinit_first_checked_ = false;
   bool awaiting_host_key_ = false;
   bool authenticated_ = false;
+  // EXT_INFO may come as the first packet after the first NEWKEYS and once more before
+  // USERAUTH_SUCCESS (RFC 8308 section 2.4).
+  bool ext_info_next_ = false;
+  bool ext_info_before_auth_ = false;
   std::vector<std::string> server_sig_algs_;
   std::vector<std::string> server_host_keys_;
   std::deque<SecretBytes> held_;
