@@ -20,6 +20,7 @@ using namespace ssh;
 class FakeLink final : public PacketLink {
  public:
   Error send(SecretBytes p) override {
+    if (refuse != Error::None) return refuse;
     sent.push_back(Bytes(p.data(), p.data() + p.size()));
     return Error::None;
   }
@@ -41,6 +42,7 @@ class FakeLink final : public PacketLink {
 
   std::vector<Bytes> sent;
   bool has_room = true;
+  Error refuse = Error::None;  // what send() answers instead of taking the packet
   int ignores = 0;
   std::string failure;
 };
@@ -160,6 +162,18 @@ TEST(ConnectionMemory, WindowIsGivenBackOnlyAsDataIsConsumed) {
   EXPECT_EQ(to, kPeer);
   EXPECT_EQ(add, kChannelWindow / 2);
   EXPECT_TRUE(f.link.failure.empty());
+}
+
+TEST(ConnectionMemory, AWindowAdjustTheLinkRefusesEndsTheConnection) {
+  // Lost, the adjustment would leave the server waiting for window space for good.
+  Fixture f;
+  f.open(100, 100);
+  f.rec.auto_consume = false;
+  for (int i = 0; i < 32; i++) f.data(kChannelMaxPacket);
+  f.link.refuse = Error::Busy;
+  f.ch->consumed(kChannelWindow / 2);
+  EXPECT_TRUE(f.conn.failed());
+  EXPECT_NE(f.link.failure.find("Cannot send a connection-protocol message"), std::string::npos) << f.link.failure;
 }
 
 TEST(ConnectionMemory, PeerFaultsEndTheConnection) {

@@ -154,6 +154,42 @@ TEST(KeyFile, UnsupportedCipherIsNamedAsSuch) {
   EXPECT_EQ(inspect_key_file(file_text(dir.file("k")).view(), info), KeyFileStatus::Unsupported);
 }
 
+// The openssh-key-v1 file with its bcrypt round count replaced.
+std::string with_rounds(const std::string &text, uint32_t rounds) {
+  const std::string begin = "-----BEGIN OPENSSH PRIVATE KEY-----\n", end = "-----END OPENSSH PRIVATE KEY-----";
+  std::string body = text.substr(begin.size(), text.find(end) - begin.size());
+  std::erase(body, '\n');
+  auto binary = base64_decode(body);
+  Bytes bytes(binary->data(), binary->data() + binary->size());
+  // magic, cipher name, "bcrypt", then the options: the salt and the rounds at their end.
+  std::string_view view(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+  size_t options = view.find("bcrypt") + 6;
+  size_t salt_len = size_t{bytes[options + 4]} << 24 | size_t{bytes[options + 5]} << 16 |
+                    size_t{bytes[options + 6]} << 8 | bytes[options + 7];
+  size_t at = options + 8 + salt_len;
+  for (int i = 0; i < 4; i++) bytes[at + i] = static_cast<uint8_t>(rounds >> (24 - 8 * i));
+  std::string out = base64_padded(bytes), wrapped;
+  for (size_t i = 0; i < out.size(); i += 70) wrapped += out.substr(i, 70) + "\n";
+  return begin + wrapped + end + "\n";
+}
+
+TEST(KeyFile, BcryptRoundsFarBeyondUseAreRefusedBeforeAnyPassphrase) {
+  TempDir dir;
+  // A few hundred rounds, as careful users ask of the key generator, still open.
+  ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -a 300 -N pw -f " + dir.file("k")), 0);
+  std::string text = sshtest::read_file(dir.file("k"));
+  SecretBytes pass(as_bytes("pw"));
+  std::optional<PrivateKey> key;
+  EXPECT_EQ(load_key_file(as_bytes(text), &pass, key), KeyFileStatus::Ok);
+  KeyFileInfo info;
+  EXPECT_EQ(inspect_key_file(as_bytes(with_rounds(text, 8192)), info), KeyFileStatus::Ok);
+  for (uint32_t rounds : {8193u, 1u << 20, 0xFFFFFFFFu}) {
+    std::string hostile = with_rounds(text, rounds);
+    EXPECT_EQ(inspect_key_file(as_bytes(hostile), info), KeyFileStatus::OverLimits) << rounds;
+    EXPECT_EQ(load_key_file(as_bytes(hostile), &pass, key), KeyFileStatus::OverLimits) << rounds;
+  }
+}
+
 TEST(BcryptPbkdf, OutputsDependOnEveryInputAndSpreadAcrossTheKey) {
   std::array<uint8_t, 48> a{}, b{}, c{}, d{};
   ASSERT_TRUE(bcrypt_pbkdf(as_bytes("pw"), as_bytes("salt"), 2, a));

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace helper {
@@ -32,6 +34,23 @@ void writeToTerminal(const std::string &text)
 void printFatalError(const std::string &sentence)
 {
     writeToTerminal("\r\nFATAL ERROR: " + sentence + "\r\n");
+}
+
+int runHelperMain(const std::function<int()> &body)
+{
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    try {
+        return body();
+    } catch (const FatalError &error) {
+        printFatalError(error.what());
+    } catch (const HelperExit &exit) {
+        return exit.status;
+    } catch (const std::exception &error) {
+        printFatalError(error.what());
+    }
+    return 1;
 }
 
 } // namespace helper

@@ -1,8 +1,9 @@
 /*
  * trelk, the connection helper: reads its command line, environment and stored defaults,
  * resolves the session's settings, picks the protocol backend and runs it in the event loop.
- * Fatal errors print "FATAL ERROR: ..." on the terminal and end with status 1; the peer's normal
- * close ends with 0; SIGHUP ends the helper at once.
+ * Fatal errors (and any other exception) print "FATAL ERROR: ..." on the terminal and end with
+ * status 1; the peer's normal close ends with 0; SIGHUP ends the helper at once. The process
+ * dumps no core.
  */
 #include "helper/command_line.h"
 #include "helper/event_client.h"
@@ -65,12 +66,5 @@ int runHelper(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    try {
-        return runHelper(argc, argv);
-    } catch (const helper::FatalError &error) {
-        helper::printFatalError(error.what());
-        return 1;
-    } catch (const helper::HelperExit &exit) {
-        return exit.status;
-    }
+    return helper::runHelperMain([&] { return runHelper(argc, argv); });
 }

@@ -84,20 +84,31 @@ ssh::PromptAnswers SshPrompter::askOnTerminal(const ssh::PromptRequest &request)
         helper::writeToTerminal(heading);
     std::vector<ssh::SecretBytes> out;
     for (const ssh::Prompt &prompt : request.prompts) {
-        std::optional<std::string> line = readTerminalLine(kit::safeSSHDisplayText(prompt.text), prompt.echo);
+        std::optional<ssh::SecretBytes> line =
+            readTerminalSecret(kit::safeSSHDisplayText(prompt.text), prompt.echo);
         if (!line)
             return std::nullopt;
-        out.emplace_back(ssh::as_bytes(*line));
-        kit::secureZero(line->data(), line->size());
+        out.push_back(std::move(*line));
     }
     return out;
 }
 
 std::optional<std::string> SshPrompter::readTerminalLine(const std::string &text, bool echo)
 {
+    std::optional<ssh::SecretBytes> line = readTerminalSecret(text, echo);
+    if (!line)
+        return std::nullopt;
+    return std::string(ssh::as_text(line->view()));
+}
+
+// The answer goes into one wiped buffer sized for the longest answer up front: a growing
+// string would leave unwiped copies of what was typed behind in freed memory.
+std::optional<ssh::SecretBytes> SshPrompter::readTerminalSecret(const std::string &text, bool echo)
+{
     constexpr std::size_t limit = kit::SSHAuthenticationRequest::maximumAnswerBytes;
     helper::writeToTerminal(text);
-    std::string line;
+    ssh::SecretBytes buffer(limit);
+    std::size_t length = 0;
     enum class State { reading, done, cancelled } state = State::reading;
     loop_.watch(STDIN_FILENO, POLLIN, [&](short) {
         char c;
@@ -109,31 +120,29 @@ std::optional<std::string> SshPrompter::readTerminalLine(const std::string &text
         } else if (c == '\r' || c == '\n') {
             state = State::done;
         } else if (c == 0x7F || c == 0x08) {
-            if (!line.empty()) {
-                line.pop_back();
+            if (length > 0) {
+                buffer[--length] = 0;
                 if (echo)
                     helper::writeToTerminal("\b \b");
             }
-        } else if (line.size() < limit) {
-            line += c;
+        } else if (length < limit) {
+            buffer[length++] = static_cast<std::uint8_t>(c);
             if (echo)
                 helper::writeToTerminal(std::string(1, c));
         }
+        c = 0;
     });
     try {
         loop_.runUntil([&] { return state != State::reading; });
     } catch (...) {
         loop_.unwatch(STDIN_FILENO);
-        kit::secureZero(line.data(), line.size());
         throw;
     }
     loop_.unwatch(STDIN_FILENO);
     helper::writeToTerminal("\r\n");
-    if (state == State::cancelled) {
-        kit::secureZero(line.data(), line.size());
+    if (state == State::cancelled)
         return std::nullopt;
-    }
-    return line;
+    return ssh::SecretBytes(buffer.view().first(length));
 }
 
 } // namespace trelk

@@ -37,6 +37,8 @@ public:
     // One line typed on the terminal after showing `text`; nothing when the user cancels
     // (Control-C, Control-D, or the terminal ends).
     std::optional<std::string> readTerminalLine(const std::string &text, bool echo);
+    // The same into wiped memory, for answers that may be secrets.
+    std::optional<ssh::SecretBytes> readTerminalSecret(const std::string &text, bool echo);
 
 private:
     ssh::PromptAnswers askNatively(const ssh::PromptRequest &request);

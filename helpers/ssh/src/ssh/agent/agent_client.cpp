@@ -136,8 +136,11 @@ std::optional<Bytes> AgentClient::transact(ByteView frame) {
   uint8_t head[4];
   if (move_bytes(true, request.data(), request.size(), deadline) && move_bytes(false, head, 4, deadline)) {
     uint32_t len = uint32_t{head[0]} << 24 | uint32_t{head[1]} << 16 | uint32_t{head[2]} << 8 | head[3];
-    Bytes reply(len);
-    if (len > 0 && len <= agent_message::kMaxReply && move_bytes(false, reply.data(), len, deadline)) return reply;
+    // The length is the agent's word: checked before anything is allocated for it.
+    if (len > 0 && len <= agent_message::kMaxReply) {
+      Bytes reply(len);
+      if (move_bytes(false, reply.data(), len, deadline)) return reply;
+    }
   }
   problem_ = "the agent did not answer";
   drop();

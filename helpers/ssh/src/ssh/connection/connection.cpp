@@ -26,7 +26,10 @@ Connection::~Connection() {
 
 void Connection::send(SecretBytes payload) {
   if (failed_) return;
-  link_.send(std::move(payload));
+  // A refused packet would be lost, and a lost window adjustment or close stalls its channel
+  // for good: the connection ends instead.
+  if (Error e = link_.send(std::move(payload)); e != Error::None)
+    fail("Cannot send a connection-protocol message: " + std::string(error_name(e)));
 }
 
 void Connection::fail(std::string text) {

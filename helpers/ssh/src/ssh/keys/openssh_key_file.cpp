@@ -30,6 +30,9 @@ constexpr size_t kLineWidth = 70;
 // What the writer uses: a 16-byte salt and 16 bcrypt rounds, as the format's own tools do.
 constexpr size_t kSaltBytes = 16;
 constexpr uint32_t kWriteRounds = 16;
+// bcrypt rounds a file may ask for before it is refused unread (OverLimits): key generators
+// use 16 by default and users a few hundred at most; this is about a minute of derivation.
+constexpr uint32_t kMaxBcryptRounds = 8192;
 
 struct FileCipher {
   std::string_view name;
@@ -175,6 +178,7 @@ KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out) {
     Reader k(kdf_options);
     ByteView salt;
     if (!k.string(salt) || !k.u32(out.rounds_) || !k.done() || salt.empty()) return KeyFileStatus::Malformed;
+    if (out.rounds_ > kMaxBcryptRounds) return KeyFileStatus::OverLimits;
     out.salt_.assign(salt.begin(), salt.end());
   } else if (out.kdf_ != "none" || !kdf_options.empty()) {
     return KeyFileStatus::Unsupported;
