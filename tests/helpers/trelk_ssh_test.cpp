@@ -518,4 +518,36 @@ TEST(TrelkSshCertificates, AHostCertificateFromATrustedAuthorityConnectsWithoutA
     }
 }
 
+TEST(TrelkSshCertificates, AnRsaAuthorityIsTrustedOnlyForTheSignatureKindsItsRecordPermits)
+{
+    sshtest::SshdServer server({{"host_ed25519", "127.0.0.1", "-1d:+1d", "rsa-sha2-256"}}, "", "", "-t rsa -b 2048");
+    ASSERT_TRUE(server.running());
+    struct Case {
+        const char *permissions;
+        bool trusted;
+    };
+    for (Case c : {Case{"PermitRSASHA1=0\nPermitRSASHA256=0\nPermitRSASHA512=0\n", false},
+                   Case{"PermitRSASHA1=0\nPermitRSASHA256=0\nPermitRSASHA512=1\n", false},
+                   Case{"PermitRSASHA1=0\nPermitRSASHA256=1\nPermitRSASHA512=0\n", true}}) {
+        SCOPED_TRACE(c.permissions);
+        Application app;
+        app.hostKey = kit::SSHHostKeyDecision::cancel;
+        sshtest::TempDir storage;
+        std::string folder = storage.path() + "/sshhostcas";
+        ASSERT_EQ(sshtest::run("mkdir -p " + folder), 0);
+        std::ofstream(folder + "/rsa%20ca") << "PublicKey=" << server.ca_public_base64()
+                                             << "\nValidity=127.0.0.1\n" << c.permissions;
+        TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "root", "-i",
+                            server.user_key_path(), "127.0.0.1", " echo certified"},
+                           inStorage(kNative, storage), true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), c.trusted ? 0 : 1) << events(trelk);
+        ASSERT_EQ(app.hostKeyRequests.size(), c.trusted ? 0u : 1u);
+        if (!c.trusted) {
+            std::string items = itemsText(app.hostKeyRequests[0].items);
+            EXPECT_NE(items.find("rsa-sha2-256 is not permitted"), std::string::npos) << items;
+        }
+    }
+}
+
 } // namespace

@@ -113,17 +113,18 @@ static bool write_shadow_with_root_password(const std::string &path, const std::
 }
 
 SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &extra_config,
-                       const std::string &root_password) {
+                       const std::string &root_password, const std::string &ca_key) {
   const std::string d = dir_.path();
   std::string config;
   for (auto &k : kHostKeys) {
     run("ssh-keygen -q -N '' " + std::string(k[1]) + " -f " + d + "/" + k[0]);
     config += "HostKey " + d + "/" + k[0] + "\n";
   }
-  run("ssh-keygen -q -N '' -t ed25519 -f " + d + "/ca");
+  run("ssh-keygen -q -N '' " + ca_key + " -f " + d + "/ca");
   for (const auto &c : certs) {
-    run("ssh-keygen -q -s " + d + "/ca -I test-host -h -n " + c.principals + " -V " + c.validity + " " + d + "/" +
-        c.key + ".pub");
+    std::string kind = c.signature.empty() ? "" : " -t " + c.signature;
+    run("ssh-keygen -q -s " + d + "/ca" + kind + " -I test-host -h -n " + c.principals + " -V " + c.validity + " " +
+        d + "/" + c.key + ".pub");
     config += "HostCertificate " + d + "/" + c.key + "-cert.pub\n";
   }
   write_user_key(d + "/user_ed25519.pem", d + "/authorized_keys");

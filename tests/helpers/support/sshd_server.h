@@ -27,6 +27,7 @@ struct HostCert {
   std::string key;         // host key file name in the server's folder, e.g. "host_ed25519"
   std::string principals;  // -n argument
   std::string validity;    // -V argument
+  std::string signature = "";  // -t argument: the authority's signature kind (an RSA one's SHA-2 forms)
 };
 
 class SshdServer {
@@ -35,8 +36,9 @@ class SshdServer {
   // logins for root with that password: sshd then runs in a private mount namespace where a
   // copy of the shadow file carrying it is mounted over /etc/shadow, so the machine's own
   // accounts never change.
+  // ca_key: ssh-keygen's options for the certification authority's key.
   explicit SshdServer(const std::vector<HostCert> &certs = {}, const std::string &extra_config = "",
-                      const std::string &root_password = "");
+                      const std::string &root_password = "", const std::string &ca_key = "-t ed25519");
   ~SshdServer();
   bool running() const { return pid_ > 0; }
   int port() const { return port_; }

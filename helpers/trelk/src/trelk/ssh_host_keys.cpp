@@ -83,6 +83,15 @@ bool hasTrustedKey(const std::string &host, int port, std::string_view algorithm
     return type && have_ssh_host_key(host.c_str(), port, type->c_str());
 }
 
+std::vector<std::string> keyTypesOnRecord(const std::string &host, int port)
+{
+    std::vector<std::string> types;
+    for (const ssh_key_algorithm *alg : engineKeyTypes)
+        if (have_ssh_host_key(host.c_str(), port, alg->cache_type_id))
+            types.push_back(alg->ssh_id);
+    return types;
+}
+
 TrustState trustState(const std::string &host, int port, const CachedHostKey &key)
 {
     switch (check_stored_host_key(host.c_str(), port, key.type.c_str(), key.text.c_str())) {
@@ -119,6 +128,9 @@ std::vector<ssh::TrustedAuthority> storedAuthorities()
             authority.admits = [expression](std::string_view host, std::uint16_t port) {
                 return cert_expr_match_str(expression.c_str(), std::string(host).c_str(), port);
             };
+            authority.rsa_sha1 = record->opts.permit_rsa_sha1;
+            authority.rsa_sha256 = record->opts.permit_rsa_sha256;
+            authority.rsa_sha512 = record->opts.permit_rsa_sha512;
             authorities.push_back(std::move(authority));
         }
         host_ca_free(record);

@@ -30,6 +30,9 @@ std::optional<std::string> cacheTypeOf(std::string_view algorithm);
 // True when the trust file holds a key of this algorithm's type for host:port.
 bool hasTrustedKey(const std::string &host, int port, std::string_view algorithm);
 
+// The key types (SSH names, "ssh-rsa") the trust file holds for host:port, in a fixed order.
+std::vector<std::string> keyTypesOnRecord(const std::string &host, int port);
+
 // Where an offered key stands against the trust file.
 enum class TrustState { trusted, unknown, changed };
 TrustState trustState(const std::string &host, int port, const CachedHostKey &key);

@@ -76,10 +76,13 @@ void SshVerification::checkAlgorithms(const ssh::Transport &transport)
         bool below;
     };
     bool sameCipher = n.cipher_out.name == n.cipher_in.name;
+    bool sameMac = n.mac_out.name == n.mac_in.name;
     const Weak checks[] = {
         {"key-exchange algorithm", n.kex, n.kex.below_warn},
         {sameCipher ? "cipher" : "client-to-server cipher", n.cipher_out, n.cipher_out.below_warn},
         {"server-to-client cipher", n.cipher_in, !sameCipher && n.cipher_in.below_warn},
+        {sameMac ? "MAC algorithm" : "client-to-server MAC algorithm", n.mac_out, n.mac_out.below_warn},
+        {"server-to-client MAC algorithm", n.mac_in, !sameMac && n.mac_in.below_warn},
     };
     for (const Weak &weak : checks) {
         if (!weak.below)
@@ -149,18 +152,32 @@ void SshVerification::checkHostKey(const ssh::HostKeyOffer &offer)
     TrustState state = trustState(target_.host, target_.port, *cached);
     if (state == TrustState::trusted)
         return;
-    askAboutHostKey(offer, state == TrustState::changed);
+    // A key of a type not on record while others are is as suspect as a changed one: a man in
+    // the middle only has to offer a type other than the stored one.
+    std::vector<std::string> onRecord;
+    if (state == TrustState::unknown)
+        onRecord = keyTypesOnRecord(target_.host, target_.port);
+    askAboutHostKey(offer, state == TrustState::changed || !onRecord.empty(), onRecord);
 }
 
-void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool changed)
+void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool changed,
+                                      const std::vector<std::string> &typesOnRecord)
 {
     std::string where = kit::formatServerEndpoint(target_.host, target_.port);
     std::string keyLine = offer.key_type + " " + std::to_string(offer.bits) + " " + offer.fingerprint;
     std::vector<Item> items;
     if (changed) {
         items.push_back({Kind::warning, "WARNING - POTENTIAL SECURITY BREACH!"});
-        items.push_back({Kind::paragraph, "The host key does not match the one on record for this server:"});
-        items.push_back({Kind::display, where});
+        if (typesOnRecord.empty()) {
+            items.push_back({Kind::paragraph, "The host key does not match the one on record for this server:"});
+            items.push_back({Kind::display, where});
+        } else {
+            items.push_back({Kind::paragraph, "The server offered a " + offer.key_type +
+                                                  " host key, a type not on record for this server:"});
+            items.push_back({Kind::display, where});
+            items.push_back({Kind::paragraph, "The host key types on record for this server are:"});
+            items.push_back({Kind::display, joined(typesOnRecord)});
+        }
         items.push_back({Kind::paragraph,
                          "Either the server's administrator has changed the host key, or you have "
                          "connected to another computer pretending to be the server."});

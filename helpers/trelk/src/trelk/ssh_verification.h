@@ -45,7 +45,9 @@ private:
     bool hostKeyBelowWarn(const std::string &algorithm) const;
     void warn(kit::SSHAlgorithmWarning::Kind kind, std::vector<kit::SSHDialogItem> items,
               const std::string &terminalText);
-    void askAboutHostKey(const ssh::HostKeyOffer &offer, bool changed);
+    // typesOnRecord: for a key of a type not on record while others are, those types.
+    void askAboutHostKey(const ssh::HostKeyOffer &offer, bool changed,
+                         const std::vector<std::string> &typesOnRecord = {});
     [[noreturn]] void abandon(const std::string &why);
 
     helper::EventClient &events_;

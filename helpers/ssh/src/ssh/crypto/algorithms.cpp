@@ -13,22 +13,22 @@ namespace {
 
 using K = CipherKind;
 
-// name, label, libcrypto name, kind, block, key, iv, discard, cbc, weak
+// name, label, libcrypto name, kind, block, key, iv, discard, cbc
 constexpr std::array<CipherAlg, 14> kCiphers{{
-    {"chacha20-poly1305@openssh.com", "ChaCha20-Poly1305", "ChaCha20", K::ChachaPoly, 8, 64, 0, 0, false, false},
-    {"aes256-gcm@openssh.com", "AES-256 GCM", "AES-256-GCM", K::Gcm, 16, 32, 12, 0, false, false},
-    {"aes128-gcm@openssh.com", "AES-128 GCM", "AES-128-GCM", K::Gcm, 16, 16, 12, 0, false, false},
-    {"aes256-ctr", "AES-256 SDCTR", "AES-256-CTR", K::Classic, 16, 32, 16, 0, false, false},
-    {"aes192-ctr", "AES-192 SDCTR", "AES-192-CTR", K::Classic, 16, 24, 16, 0, false, false},
-    {"aes128-ctr", "AES-128 SDCTR", "AES-128-CTR", K::Classic, 16, 16, 16, 0, false, false},
-    {"aes256-cbc", "AES-256 CBC", "AES-256-CBC", K::Classic, 16, 32, 16, 0, true, false},
-    {"aes192-cbc", "AES-192 CBC", "AES-192-CBC", K::Classic, 16, 24, 16, 0, true, false},
-    {"aes128-cbc", "AES-128 CBC", "AES-128-CBC", K::Classic, 16, 16, 16, 0, true, false},
-    {"3des-cbc", "triple-DES CBC", "DES-EDE3-CBC", K::Classic, 8, 24, 8, 0, true, false},
-    {"des-cbc", "single-DES CBC", "DES-CBC", K::Classic, 8, 8, 8, 0, true, true},
-    {"blowfish-cbc", "Blowfish-128 CBC", "BF-CBC", K::Classic, 8, 16, 8, 0, true, true},
-    {"arcfour256", "Arcfour-256", "RC4", K::Classic, 8, 32, 0, 1536, false, true},
-    {"arcfour128", "Arcfour-128", "RC4", K::Classic, 8, 16, 0, 1536, false, true},
+    {"chacha20-poly1305@openssh.com", "ChaCha20-Poly1305", "ChaCha20", K::ChachaPoly, 8, 64, 0, 0, false},
+    {"aes256-gcm@openssh.com", "AES-256 GCM", "AES-256-GCM", K::Gcm, 16, 32, 12, 0, false},
+    {"aes128-gcm@openssh.com", "AES-128 GCM", "AES-128-GCM", K::Gcm, 16, 16, 12, 0, false},
+    {"aes256-ctr", "AES-256 SDCTR", "AES-256-CTR", K::Classic, 16, 32, 16, 0, false},
+    {"aes192-ctr", "AES-192 SDCTR", "AES-192-CTR", K::Classic, 16, 24, 16, 0, false},
+    {"aes128-ctr", "AES-128 SDCTR", "AES-128-CTR", K::Classic, 16, 16, 16, 0, false},
+    {"aes256-cbc", "AES-256 CBC", "AES-256-CBC", K::Classic, 16, 32, 16, 0, true},
+    {"aes192-cbc", "AES-192 CBC", "AES-192-CBC", K::Classic, 16, 24, 16, 0, true},
+    {"aes128-cbc", "AES-128 CBC", "AES-128-CBC", K::Classic, 16, 16, 16, 0, true},
+    {"3des-cbc", "triple-DES CBC", "DES-EDE3-CBC", K::Classic, 8, 24, 8, 0, true},
+    {"des-cbc", "single-DES CBC", "DES-CBC", K::Classic, 8, 8, 8, 0, true},
+    {"blowfish-cbc", "Blowfish-128 CBC", "BF-CBC", K::Classic, 8, 16, 8, 0, true},
+    {"arcfour256", "Arcfour-256", "RC4", K::Classic, 8, 32, 0, 1536, false},
+    {"arcfour128", "Arcfour-128", "RC4", K::Classic, 8, 16, 0, 1536, false},
 }};
 
 // name, label, digest, key, out, etm, weak

@@ -23,7 +23,6 @@ struct CipherAlg {
   uint32_t iv_len;
   uint32_t discard;        // initial keystream bytes thrown away (RFC 4345)
   bool cbc;                // a bad length or MAC waits for a full packet before failing
-  bool weak;
 };
 
 struct MacAlg {
@@ -33,7 +32,7 @@ struct MacAlg {
   uint32_t key_len;
   uint32_t out_len;        // truncated tag length (the -96 forms)
   bool etm;                // MAC over the ciphertext, length sent in clear
-  bool weak;
+  bool weak;               // below the warning threshold (MACs have no configured order)
 };
 
 std::span<const CipherAlg> cipher_table();

@@ -1,10 +1,13 @@
 /*
  * Host-certificate parsing (the OpenSSH certificate format) and the trust check, in the order:
- * kind, authority signature, trusted authority and its host match, principals, validity, options.
+ * kind, the signature kinds an RSA authority permits, authority signature, trusted authority and
+ * its host match, principals, validity, options.
  */
 #include "ssh/hostkey/host_certificate.h"
 
 #include <array>
+
+#include "ssh/base/sanitise.h"
 
 #include "ssh/wire/reader.h"
 #include "ssh/wire/writer.h"
@@ -76,6 +79,17 @@ std::optional<HostCertificate> HostCertificate::parse(ByteView blob) {
   return c;
 }
 
+namespace {
+
+bool rsa_permitted(const TrustedAuthority &a, std::string_view sig_name) {
+  if (sig_name == "ssh-rsa") return a.rsa_sha1;
+  if (sig_name == "rsa-sha2-256") return a.rsa_sha256;
+  if (sig_name == "rsa-sha2-512") return a.rsa_sha512;
+  return false;
+}
+
+}  // namespace
+
 std::string check_host_certificate(const HostCertificate &cert, const std::vector<TrustedAuthority> &authorities,
                                    std::string_view host, uint16_t port, uint64_t now) {
   if (cert.cert_type != kHostCert) return "certificate is not a host certificate";
@@ -83,10 +97,18 @@ std::string check_host_certificate(const HostCertificate &cert, const std::vecto
   // Authorities are RSA, Ed25519 or ECDSA keys only.
   if (!ca || ca->family() == KeyFamily::Dsa || ca->family() == KeyFamily::Ed448)
     return "certificate authority key is not acceptable";
-  if (!ca->verify_any(cert.signature, cert.signed_part)) return "certificate signature does not verify";
   const TrustedAuthority *trusted = nullptr;
   for (const auto &a : authorities)
     if (a.key_blob == cert.ca_blob) trusted = &a;
+  std::string_view sig_name;
+  Reader(cert.signature).text(sig_name, 64);
+  if (trusted && ca->family() == KeyFamily::Rsa && !rsa_permitted(*trusted, sig_name))
+    return "certificate signature type " + sanitise_peer_text(sig_name, 64) + " is not permitted for this authority";
+  // SHA-1 signatures only where the authority's record permits them (checked above).
+  const bool verified = trusted && sig_name == "ssh-rsa"
+                            ? ca->verify(*find_host_key_alg("ssh-rsa"), cert.signature, cert.signed_part)
+                            : ca->verify_any(cert.signature, cert.signed_part);
+  if (!verified) return "certificate signature does not verify";
   if (!trusted) return "certificate was not signed by a trusted authority";
   if (!trusted->admits || !trusted->admits(host, port)) return "certificate authority is not trusted for this host";
   if (!cert.principals.empty()) {

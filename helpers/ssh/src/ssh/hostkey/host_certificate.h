@@ -38,6 +38,8 @@ struct HostCertificate {
 struct TrustedAuthority {
   Bytes key_blob;
   std::function<bool(std::string_view host, uint16_t port)> admits;
+  // For an RSA authority, the signature kinds its record permits.
+  bool rsa_sha1 = false, rsa_sha256 = true, rsa_sha512 = true;
 };
 
 // Empty when the certificate is trusted for host:port at time now (seconds since the epoch),

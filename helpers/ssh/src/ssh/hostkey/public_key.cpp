@@ -18,24 +18,24 @@ namespace {
 
 using F = KeyFamily;
 
-// name, key type, signature name, digest, family, certificate, weak
+// name, key type, signature name, digest, family, certificate
 constexpr std::array<HostKeyAlg, 16> kHostKeyAlgs{{
-    {"ssh-ed448", "ssh-ed448", "ssh-ed448", nullptr, F::Ed448, false, false},
-    {"ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519", nullptr, F::Ed25519, true, false},
-    {"ssh-ed25519", "ssh-ed25519", "ssh-ed25519", nullptr, F::Ed25519, false, false},
-    {"ecdsa-sha2-nistp256-cert-v01@openssh.com", "ecdsa-sha2-nistp256-cert-v01@openssh.com", "ecdsa-sha2-nistp256", "SHA256", F::EcdsaP256, true, false},
-    {"ecdsa-sha2-nistp384-cert-v01@openssh.com", "ecdsa-sha2-nistp384-cert-v01@openssh.com", "ecdsa-sha2-nistp384", "SHA384", F::EcdsaP384, true, false},
-    {"ecdsa-sha2-nistp521-cert-v01@openssh.com", "ecdsa-sha2-nistp521-cert-v01@openssh.com", "ecdsa-sha2-nistp521", "SHA512", F::EcdsaP521, true, false},
-    {"ecdsa-sha2-nistp256", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp256", "SHA256", F::EcdsaP256, false, false},
-    {"ecdsa-sha2-nistp384", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp384", "SHA384", F::EcdsaP384, false, false},
-    {"ecdsa-sha2-nistp521", "ecdsa-sha2-nistp521", "ecdsa-sha2-nistp521", "SHA512", F::EcdsaP521, false, false},
-    {"rsa-sha2-512-cert-v01@openssh.com", "ssh-rsa-cert-v01@openssh.com", "rsa-sha2-512", "SHA512", F::Rsa, true, false},
-    {"rsa-sha2-256-cert-v01@openssh.com", "ssh-rsa-cert-v01@openssh.com", "rsa-sha2-256", "SHA256", F::Rsa, true, false},
-    {"rsa-sha2-512", "ssh-rsa", "rsa-sha2-512", "SHA512", F::Rsa, false, false},
-    {"rsa-sha2-256", "ssh-rsa", "rsa-sha2-256", "SHA256", F::Rsa, false, false},
-    {"ssh-rsa", "ssh-rsa", "ssh-rsa", "SHA1", F::Rsa, false, true},
-    {"ssh-dss-cert-v01@openssh.com", "ssh-dss-cert-v01@openssh.com", "ssh-dss", "SHA1", F::Dsa, true, true},
-    {"ssh-dss", "ssh-dss", "ssh-dss", "SHA1", F::Dsa, false, true},
+    {"ssh-ed448", "ssh-ed448", "ssh-ed448", nullptr, F::Ed448, false},
+    {"ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519", nullptr, F::Ed25519, true},
+    {"ssh-ed25519", "ssh-ed25519", "ssh-ed25519", nullptr, F::Ed25519, false},
+    {"ecdsa-sha2-nistp256-cert-v01@openssh.com", "ecdsa-sha2-nistp256-cert-v01@openssh.com", "ecdsa-sha2-nistp256", "SHA256", F::EcdsaP256, true},
+    {"ecdsa-sha2-nistp384-cert-v01@openssh.com", "ecdsa-sha2-nistp384-cert-v01@openssh.com", "ecdsa-sha2-nistp384", "SHA384", F::EcdsaP384, true},
+    {"ecdsa-sha2-nistp521-cert-v01@openssh.com", "ecdsa-sha2-nistp521-cert-v01@openssh.com", "ecdsa-sha2-nistp521", "SHA512", F::EcdsaP521, true},
+    {"ecdsa-sha2-nistp256", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp256", "SHA256", F::EcdsaP256, false},
+    {"ecdsa-sha2-nistp384", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp384", "SHA384", F::EcdsaP384, false},
+    {"ecdsa-sha2-nistp521", "ecdsa-sha2-nistp521", "ecdsa-sha2-nistp521", "SHA512", F::EcdsaP521, false},
+    {"rsa-sha2-512-cert-v01@openssh.com", "ssh-rsa-cert-v01@openssh.com", "rsa-sha2-512", "SHA512", F::Rsa, true},
+    {"rsa-sha2-256-cert-v01@openssh.com", "ssh-rsa-cert-v01@openssh.com", "rsa-sha2-256", "SHA256", F::Rsa, true},
+    {"rsa-sha2-512", "ssh-rsa", "rsa-sha2-512", "SHA512", F::Rsa, false},
+    {"rsa-sha2-256", "ssh-rsa", "rsa-sha2-256", "SHA256", F::Rsa, false},
+    {"ssh-rsa", "ssh-rsa", "ssh-rsa", "SHA1", F::Rsa, false},
+    {"ssh-dss-cert-v01@openssh.com", "ssh-dss-cert-v01@openssh.com", "ssh-dss", "SHA1", F::Dsa, true},
+    {"ssh-dss", "ssh-dss", "ssh-dss", "SHA1", F::Dsa, false},
 }};
 
 struct CurveRow {

@@ -25,7 +25,6 @@ struct HostKeyAlg {
   const char *digest;         // null for EdDSA
   KeyFamily family;
   bool certificate;
-  bool weak;
 };
 
 std::span<const HostKeyAlg> host_key_table();

@@ -21,7 +21,6 @@ struct KexMethod {
   std::string_view hash_label;
   std::string_view description;  // "Diffie-Hellman key exchange with standard group 14 (2048-bit)"
   int rsa_min_bits;          // transient RSA key size for the RSA flow
-  bool weak;
 };
 
 std::span<const KexMethod> kex_table();

@@ -103,7 +103,8 @@ Error negotiate(const ClientOrders &ours, const KexinitLists &theirs, Negotiated
       size_t m = choose(ours.macs, d.macs);
       if (m == std::string::npos) return no_common(std::string(d.name) + " MAC", ours.macs, d.macs, detail);
       d.mac_alg = find_mac(ours.macs[m]);
-      d.mac = {ours.macs[m], std::string(d.mac_alg->label), false};
+      // MACs have no configured order with a marker: the table's weak ones lie below it.
+      d.mac = {ours.macs[m], std::string(d.mac_alg->label), d.mac_alg->weak};
     } else {
       d.mac_alg = nullptr;
       d.mac = {"", "implicit in the cipher", false};

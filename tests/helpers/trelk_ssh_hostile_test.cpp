@@ -1,0 +1,202 @@
+/*
+ * trelk against the hostile python3 server (fixtures/hostile_ssh_server.py) on a real event
+ * channel: a flood while the host-key question is open and another while a password prompt is
+ * open leave trelk's resident memory small, channel messages before authentication end the
+ * connection, the two failures a CBC cipher conceals end it with DISCONNECTs of one size, a
+ * host key of a type not on record gets the changed-key warning, a weak MAC is warned about,
+ * and an agent that claims a 4 GiB reply ends with trelk's error status.
+ */
+#include "support/trelk_application.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <variant>
+
+namespace {
+
+using namespace trelktest;
+
+constexpr long kResidentLimitKiB = 64 * 1024;
+const char *const kHostile = "hostile_ssh_server.py";
+
+std::vector<std::string> login(int port, const std::vector<std::string> &extra = {"-noagent"})
+{
+    std::vector<std::string> args{"-ssh", "-P", std::to_string(port), "-l", "tester"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("127.0.0.1");
+    return args;
+}
+
+// VmRSS of a process from /proc, in KiB (0 when it cannot be read).
+long residentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// The application's side, holding host-key requests and prompts until the test answers.
+struct HoldingApplication {
+    std::optional<kit::SSHHostKeyRequest> hostKey;
+    std::optional<kit::SSHAuthenticationRequest> prompt;
+    void operator()(const kit::HelperMessage &message, kit::HelperEventChannel &)
+    {
+        if (auto *r = std::get_if<kit::SSHHostKeyRequest>(&message.value))
+            hostKey = *r;
+        else if (auto *a = std::get_if<kit::SSHAuthenticationRequest>(&message.value))
+            prompt = *a;
+    }
+};
+
+TEST(TrelkHostileServer, AFloodWhileTheHostKeyQuestionIsOpenIsNotRead)
+{
+    PeerServer server("pretrust-flood", {}, kHostile);
+    HoldingApplication app;
+    TrelkProcess trelk(login(server.port()), nativeRequests, true);
+    trelk.onMessage = std::ref(app);
+    ASSERT_TRUE(trelk.waitUntil([&] { return app.hostKey.has_value(); }, 30000)) << events(trelk);
+    // The server stops once trelk has taken nothing for two seconds, or after 256 MiB.
+    nlohmann::json report = server.report(60000);
+    EXPECT_TRUE(report.value("stalled", false)) << report.dump();
+    EXPECT_LT(report.value("sent", 0L), 64L << 20) << report.dump();
+    long resident = residentKiB(trelk.pid());
+    EXPECT_GT(resident, 0);
+    EXPECT_LT(resident, kResidentLimitKiB);
+    trelk.channel().respond(app.hostKey->response(kit::SSHHostKeyDecision::cancel));
+    EXPECT_EQ(trelk.waitExit(30000), 1);
+}
+
+TEST(TrelkHostileServer, AFloodWhileAPasswordPromptIsOpenStopsTheReading)
+{
+    PeerServer server("login-flood", {"--flood", "banner"}, kHostile);
+    HoldingApplication app;
+    TrelkProcess trelk(login(server.port()), nativeRequests, true);
+    trelk.onMessage = [&](const kit::HelperMessage &message, kit::HelperEventChannel &channel) {
+        if (auto *r = std::get_if<kit::SSHHostKeyRequest>(&message.value))
+            channel.respond(r->response(kit::SSHHostKeyDecision::connectOnce));
+        app(message, channel);
+    };
+    ASSERT_TRUE(trelk.waitUntil([&] { return app.prompt.has_value(); }, 30000)) << events(trelk);
+    nlohmann::json report = server.report(60000);
+    EXPECT_TRUE(report.value("stalled", false)) << report.dump();
+    long resident = residentKiB(trelk.pid());
+    EXPECT_GT(resident, 0);
+    EXPECT_LT(resident, kResidentLimitKiB);
+    trelk.channel().respond(app.prompt->response(std::nullopt));
+    EXPECT_NE(trelk.waitExit(30000), 0);
+    EXPECT_FALSE(hasEvent(trelk, "Access granted"));
+}
+
+TEST(TrelkHostileServer, ChannelMessagesBeforeAuthenticationEndTheConnection)
+{
+    PeerServer server("login-flood", {"--flood", "channel-data"}, kHostile);
+    TrelkApplication app;
+    app.answers = {"never-sent"};
+    TrelkProcess trelk(login(server.port()), nativeRequests, true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
+    EXPECT_NE(trelk.output().find("Connection-protocol message before authentication"), std::string::npos)
+        << trelk.output();
+    EXPECT_LT(server.report(30000).value("sent", 0L), 64L << 20);
+}
+
+TEST(TrelkHostileServer, ConcealedFailuresEndWithDisconnectsOfOneSize)
+{
+    std::vector<nlohmann::json> disconnects;
+    for (const char *mode : {"bad-length", "bad-mac"}) {
+        SCOPED_TRACE(mode);
+        PeerServer server(mode, {"--cipher", "aes128-cbc"}, kHostile);
+        TrelkApplication app;
+        TrelkProcess trelk(login(server.port()), nativeRequests, true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
+        EXPECT_TRUE(hasEvent(trelk, "AES-128 CBC")) << events(trelk);
+        nlohmann::json report = server.report(30000);
+        ASSERT_TRUE(report.contains("disconnect")) << report.dump();
+        disconnects.push_back(report["disconnect"]);
+    }
+    EXPECT_EQ(disconnects[0]["wire"], disconnects[1]["wire"]);
+    EXPECT_EQ(disconnects[0]["text"], disconnects[1]["text"]);
+    EXPECT_EQ(disconnects[0]["reason"], 5); // MAC error
+}
+
+TEST(TrelkHostileServer, AKeyOfATypeNotOnRecordGetsTheChangedKeyWarning)
+{
+    PeerServer server("kex-only", {}, kHostile);
+    sshtest::TempDir storage;
+    std::ofstream(storage.path() + "/sshhostkeys")
+        << "rsa2@" << server.port() << ":127.0.0.1 0x10001,0xc5a3e1f7\n"
+        << "ecdsa-sha2-nistp256@" << server.port() << ":127.0.0.1 0x1,0x2\n";
+    TrelkApplication app;
+    app.hostKey = kit::SSHHostKeyDecision::cancel;
+    TrelkProcess trelk(login(server.port()), inStorage(nativeRequests, storage), true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_EQ(trelk.waitExit(30000), 1);
+    ASSERT_EQ(app.hostKeyRequests.size(), 1u) << events(trelk);
+    const auto &request = app.hostKeyRequests[0];
+    EXPECT_TRUE(request.isChangedKey());
+    std::string items = itemsText(request.items);
+    EXPECT_NE(items.find("a type not on record for this server"), std::string::npos) << items;
+    EXPECT_NE(items.find("ssh-rsa,ecdsa-sha2-nistp256"), std::string::npos) << items;
+
+    // With no key of any type on record for this port it is the first-contact question.
+    PeerServer fresh("kex-only", {}, kHostile);
+    TrelkApplication first;
+    first.hostKey = kit::SSHHostKeyDecision::cancel;
+    TrelkProcess again(login(fresh.port()), inStorage(nativeRequests, storage), true);
+    again.onMessage = std::ref(first);
+    EXPECT_EQ(again.waitExit(30000), 1);
+    ASSERT_EQ(first.hostKeyRequests.size(), 1u);
+    EXPECT_FALSE(first.hostKeyRequests[0].isChangedKey());
+}
+
+TEST(TrelkHostileServer, AnAgentClaimingAHugeReplyEndsWithTheErrorStatus)
+{
+    sshtest::TempDir dir;
+    std::string socketPath = dir.file("agent.sock");
+    PeerServer agent("agent-huge", {"--socket", socketPath}, kHostile);
+    PeerServer server("refuse-auth", {}, kHostile);
+    TrelkApplication app;
+    TrelkProcess::Environment env = nativeRequests;
+    env["SSH_AUTH_SOCK"] = socketPath;
+    TrelkProcess trelk(login(server.port(), {}), env, true);
+    trelk.onMessage = std::ref(app);
+    // A signal (an abort) would give 128 and more.
+    EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
+    EXPECT_NE(trelk.output().find("FATAL ERROR: "), std::string::npos) << trelk.output();
+    EXPECT_TRUE(hasEvent(trelk, "the agent did not answer")) << events(trelk);
+    EXPECT_GE(agent.report(5000).value("requests", 0), 1);
+}
+
+TEST(TrelkHostileServer, AWeakMacIsWarnedAbout)
+{
+    struct Case {
+        const char *mac;
+        bool warned;
+    };
+    for (Case c : {Case{"hmac-md5", true}, Case{"hmac-sha1-96", true}, Case{"hmac-sha2-256", false}}) {
+        SCOPED_TRACE(c.mac);
+        PeerServer server("kex-only", {"--mac", c.mac}, kHostile);
+        TrelkApplication app;
+        app.continueWarnings = false;
+        app.hostKey = kit::SSHHostKeyDecision::cancel;
+        TrelkProcess trelk(login(server.port()), nativeRequests, true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), 1);
+        ASSERT_EQ(app.warnings.size(), c.warned ? 1u : 0u) << events(trelk);
+        EXPECT_EQ(app.hostKeyRequests.size(), c.warned ? 0u : 1u);
+        if (c.warned) {
+            std::string items = itemsText(app.warnings[0].items);
+            EXPECT_NE(items.find(std::string("The first MAC algorithm supported by the server is ") + c.mac),
+                      std::string::npos)
+                << items;
+        }
+    }
+}
+
+} // namespace
