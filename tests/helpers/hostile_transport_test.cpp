@@ -2,8 +2,7 @@
  * The library's transport in process against the hostile python3 server
  * (fixtures/hostile_ssh_server.py): nothing is read while the host key waits for a decision and
  * little may be buffered before NEWKEYS, a re-exchange the server never completes ends at its
- * deadline, service messages after the server's KEXINIT and extension information after
- * authentication end the connection; and the re-exchange forced whatever the configured limits.
+ * deadline, extension information after authentication ends the connection; and the re-exchange forced whatever the configured limits.
  */
 #include <gtest/gtest.h>
 
@@ -74,8 +73,7 @@ TEST(HostileTransport, MessagesWhereTheProtocolForbidsThemEndTheConnection) {
     const char *after;
     const char *sentence;  // empty: the connection goes on
   };
-  for (Case k : {Case{"kexinit-then-request", "Unexpected message during key re-exchange"},
-                 Case{"late-ext-info", "Unexpected extension information"},
+  for (Case k : {Case{"late-ext-info", "Unexpected extension information"},
                  Case{"early-ext-info", ""}}) {
     SCOPED_TRACE(k.after);
     PeerServer server("logged-in", {"--after", k.after}, kHostile);

@@ -27,8 +27,9 @@ Connection::~Connection() {
 void Connection::send(SecretBytes payload) {
   if (failed_) return;
   // A refused packet would be lost, and a lost window adjustment or close stalls its channel
-  // for good: the connection ends instead.
-  if (Error e = link_.send(std::move(payload)); e != Error::None)
+  // for good: the connection ends instead (unless it has already ended below).
+  Error e = link_.send(std::move(payload));
+  if (e != Error::None && e != Error::ConnectionLost)
     fail("Cannot send a connection-protocol message: " + std::string(error_name(e)));
 }
 

@@ -239,10 +239,10 @@ Error Transport::dispatch(SecretBytes &payload) {
     return on_kex_message(type, payload);
   }
   if (type == msg::kServiceAccept || type >= msg::kUserauthRequest) {
+    // RFC 4253 section 7.1 has a server send nothing but the exchange between its KEXINIT and
+    // its NEWKEYS, yet some (python3-asyncssh) keep sending channel data during a re-exchange
+    // they start; it is still authenticated under the current keys, so it passes.
     if (opening) return refuse("Unexpected message during key exchange");
-    // After its KEXINIT a server sends nothing but the exchange until its NEWKEYS (RFC 4253
-    // section 7.1).
-    if (locked) return refuse("Unexpected message during key re-exchange");
     // Channels exist only once the user is logged in: a server that sends them earlier would
     // have them queue while a prompt is open.
     if (type >= msg::kGlobalRequest && type <= msg::kChannelFailure && !authenticated_)

@@ -144,7 +144,6 @@ class Transport {
   Bytes session_id_;
   Bytes first_host_key_;
   bool strict_ = false;
-  bool kexinit_first_checked_ = false;
   bool awaiting_host_key_ = false;
   bool authenticated_ = false;
   // EXT_INFO may come as the first packet after the first NEWKEYS and once more before
