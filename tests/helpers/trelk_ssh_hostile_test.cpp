@@ -4,7 +4,8 @@
  * open leave trelk's resident memory small, channel messages before authentication end the
  * connection, the two failures a CBC cipher conceals end it with DISCONNECTs of one size, a
  * host key of a type not on record gets the changed-key warning, a weak MAC is warned about,
- * and an agent that claims a 4 GiB reply ends with trelk's error status.
+ * an agent that claims a 4 GiB reply ends with trelk's error status, and the loop goes on while
+ * the agent is waited for.
  */
 #include "support/trelk_application.h"
 
@@ -171,6 +172,23 @@ TEST(TrelkHostileServer, AnAgentClaimingAHugeReplyEndsWithTheErrorStatus)
     EXPECT_NE(trelk.output().find("FATAL ERROR: "), std::string::npos) << trelk.output();
     EXPECT_TRUE(hasEvent(trelk, "the agent did not answer")) << events(trelk);
     EXPECT_GE(agent.report(5000).value("requests", 0), 1);
+}
+
+TEST(TrelkHostileServer, TheLoopRunsWhileTheAgentIsWaitedFor)
+{
+    sshtest::TempDir dir;
+    std::string socketPath = dir.file("agent.sock");
+    PeerServer agent("agent-silent", {"--socket", socketPath}, kHostile);
+    PeerServer server("refuse-auth", {}, kHostile);
+    TrelkApplication app;
+    TrelkProcess::Environment env = nativeRequests;
+    env["SSH_AUTH_SOCK"] = socketPath;
+    TrelkProcess trelk(login(server.port(), {}), env, true);
+    trelk.onMessage = std::ref(app);
+    ASSERT_TRUE(trelk.waitUntil([&] { return agent.peek().value("requests", 0) == 1; }, 30000)) << events(trelk);
+    // The agent may take minutes; a hang-up reaches the loop meanwhile and ends trelk at once.
+    trelk.hangUp();
+    EXPECT_EQ(trelk.waitExit(5000), 1) << events(trelk);
 }
 
 TEST(TrelkHostileServer, AWeakMacIsWarnedAbout)

@@ -121,6 +121,11 @@ nlohmann::json PeerServer::report(int timeoutMs)
             kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
+    return peek();
+}
+
+nlohmann::json PeerServer::peek() const
+{
     std::ifstream file(reportPath_);
     std::stringstream text;
     text << file.rdbuf();

@@ -31,6 +31,8 @@ public:
     int port() const { return port_; }
     // Waits for the server to finish and returns what it observed.
     nlohmann::json report(int timeoutMs = 15000);
+    // What the server has reported so far, without waiting (empty before its first report).
+    nlohmann::json peek() const;
 
 private:
     std::string reportPath_;

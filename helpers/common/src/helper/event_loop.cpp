@@ -188,6 +188,25 @@ void EventLoop::runUntil(const std::function<bool()> &done)
         throw HelperExit{status_};
 }
 
+bool EventLoop::waitFor(int fd, short events, std::chrono::milliseconds timeout)
+{
+    bool ready = false, expired = false;
+    watch(fd, events, [&](short) { ready = true; });
+    TimerId timer = after(timeout, [&] { expired = true; });
+    auto finish = [&] {
+        unwatch(fd);
+        cancel(timer);
+    };
+    try {
+        runUntil([&] { return ready || expired; });
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return ready;
+}
+
 int EventLoop::run()
 {
     while (!stopped_)

@@ -56,6 +56,9 @@ public:
 
     // Runs until stop() or `done` answers true; throws HelperExit when stopped.
     void runUntil(const std::function<bool()> &done);
+    // Runs until fd is ready for events (true) or the timeout passes (false), serving everything
+    // else meanwhile; throws HelperExit when stopped. fd must not be watched already.
+    bool waitFor(int fd, short events, std::chrono::milliseconds timeout);
     // Runs until stop(); returns the status given to it.
     int run();
     void stop(int status);

@@ -131,6 +131,11 @@ private:
             config.key_files.push_back({endpoint_.keyFile, endpoint_.certificateFile});
         if (settings_.useAgent)
             config.agent_socket = settings_.agentSocket;
+        // The agent is one more source of the loop: keepalives, other connections' channels
+        // and the event channel go on while it waits for the user to confirm a signature.
+        config.agent_wait = [this](int fd, short events, std::chrono::milliseconds timeout) {
+            return loop_.waitFor(fd, events, timeout);
+        };
         config.log = [this](std::string line) { events_.log(line); };
         config.banner = [](std::string banner) {
             std::string text;

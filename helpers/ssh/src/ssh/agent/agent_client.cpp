@@ -84,8 +84,23 @@ std::optional<Bytes> parse_signature(ByteView payload) {
 
 }  // namespace agent_message
 
-AgentClient::AgentClient(std::string socket_path, std::chrono::milliseconds timeout)
-    : path_(std::move(socket_path)), timeout_(timeout) {}
+namespace {
+
+bool poll_alone(int fd, short events, std::chrono::milliseconds timeout) {
+  pollfd p{fd, events, 0};
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int ready = poll(&p, 1, static_cast<int>(timeout.count()));
+    if (ready >= 0 || errno != EINTR) return ready > 0;
+    timeout = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (timeout.count() <= 0) return false;
+  }
+}
+
+}  // namespace
+
+AgentClient::AgentClient(std::string socket_path, std::chrono::milliseconds timeout, Wait wait)
+    : path_(std::move(socket_path)), timeout_(timeout), wait_(wait ? std::move(wait) : Wait(poll_alone)) {}
 
 AgentClient::~AgentClient() { drop(); }
 
@@ -116,11 +131,7 @@ bool AgentClient::connect_socket() {
 bool AgentClient::move_bytes(bool out, uint8_t *data, size_t n, Deadline deadline) {
   for (size_t done = 0; done < n;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{fd_, static_cast<short>(out ? POLLOUT : POLLIN), 0};
-    if (left.count() <= 0) return false;
-    int ready = poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
+    if (left.count() <= 0 || !wait_(fd_, static_cast<short>(out ? POLLOUT : POLLIN), left)) return false;
     ssize_t k = out ? send(fd_, data + done, n - done, MSG_NOSIGNAL) : recv(fd_, data + done, n - done, 0);
     if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (k <= 0) return false;

@@ -1,11 +1,13 @@
 /*
  * The SSH agent client: the agent protocol's identity list and sign request (with the rsa-sha2
  * flags), coded without a socket in agent_message functions, and an AgentClient that speaks them
- * over the agent's Unix socket (SSH_AUTH_SOCK) with a bounded wait. Used by auth/identity.cpp.
+ * over the agent's Unix socket (SSH_AUTH_SOCK) with a bounded wait, through the caller's poll
+ * loop when it gives one. Used by auth/identity.cpp.
  */
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +40,13 @@ std::optional<Bytes> parse_signature(ByteView payload);
 
 class AgentClient {
  public:
-  explicit AgentClient(std::string socket_path, std::chrono::milliseconds timeout = std::chrono::seconds(120));
+  // Waits until fd is ready for events (true) or the timeout passes (false). The default polls
+  // the descriptor alone; a caller with a poll loop passes one that keeps the loop serving its
+  // other sources meanwhile (an agent may wait minutes for the user to confirm a signature).
+  using Wait = std::function<bool(int fd, short events, std::chrono::milliseconds timeout)>;
+
+  explicit AgentClient(std::string socket_path, std::chrono::milliseconds timeout = std::chrono::seconds(120),
+                       Wait wait = nullptr);
   ~AgentClient();
   AgentClient(const AgentClient &) = delete;
   AgentClient &operator=(const AgentClient &) = delete;
@@ -58,6 +66,7 @@ class AgentClient {
 
   std::string path_;
   std::chrono::milliseconds timeout_;
+  Wait wait_;
   int fd_ = -1;
   std::string problem_;
 };

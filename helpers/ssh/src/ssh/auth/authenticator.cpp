@@ -186,7 +186,7 @@ bool Authenticator::try_public_key() {
       for (auto &id : more) files.push_back(std::move(id));
     }
     if (!config_.agent_socket.empty()) {
-      agent_ = std::make_unique<AgentClient>(config_.agent_socket);
+      agent_ = std::make_unique<AgentClient>(config_.agent_socket, std::chrono::seconds(120), config_.agent_wait);
       std::vector<Bytes> chosen;
       for (const auto &f : files) chosen.push_back(f.key_blob);
       identities_ = agent_identities(*agent_, chosen, config_.agent_only_chosen,

@@ -30,6 +30,7 @@ struct AuthConfig {
   std::vector<AuthMethod> methods = {AuthMethod::PublicKey, AuthMethod::KeyboardInteractive, AuthMethod::Password};
   std::vector<KeyFileRef> key_files;
   std::string agent_socket;        // empty: no agent
+  AgentClient::Wait agent_wait;     // how the agent's answers are waited for (default: alone)
   bool agent_only_chosen = false;  // offer only agent keys that match the key files
   int attempts = 3;                // password and keyboard-interactive tries, and passphrase tries per key
 
