@@ -1,0 +1,29 @@
+/*
+ * Private-key files in every format we read (openssh-key-v1, PEM and PKCS#8, QKF), user
+ * certificate lines, public-key lines and RFC 4716 files. Without a passphrase, so no key derivation runs on a fuzzed cost; what a
+ * file asks for beyond the caps must be refused before anything is derived.
+ */
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "ssh/keys/key_file.h"
+#include "ssh/keys/public_key_line.h"
+#include "ssh/keys/rfc4716_file.h"
+#include "ssh/keys/user_certificate.h"
+
+using namespace ssh;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
+  ByteView data(bytes, size);
+  KeyFileInfo info;
+  KeyFileStatus inspected = inspect_key_file(data, info);
+  std::optional<PrivateKey> key;
+  KeyFileStatus loaded = load_key_file(data, nullptr, key);
+  fuzz::require((loaded == KeyFileStatus::Ok) == key.has_value());
+  if (loaded == KeyFileStatus::Ok) fuzz::require(inspected == KeyFileStatus::Ok && !info.encrypted);
+  UserCertificate::from_line(as_text(data));
+  parse_public_line(as_text(data));
+  parse_rfc4716_file(as_text(data));
+  return 0;
+}
