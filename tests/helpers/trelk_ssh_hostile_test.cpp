@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <variant>
@@ -156,36 +157,39 @@ TEST(TrelkHostileServer, AKeyOfATypeNotOnRecordGetsTheChangedKeyWarning)
     EXPECT_FALSE(first.hostKeyRequests[0].isChangedKey());
 }
 
+// trelk logging in to a server that wants a key, with an agent of the fixture's mode.
+struct AgentLogin {
+    explicit AgentLogin(const std::string &agentMode)
+        : agent(agentMode, {"--socket", dir.file("agent.sock")}, kHostile), server("refuse-auth", {}, kHostile)
+    {
+        TrelkProcess::Environment env = nativeRequests;
+        env["SSH_AUTH_SOCK"] = dir.file("agent.sock");
+        trelk = std::make_unique<TrelkProcess>(login(server.port(), {}), env, true);
+        trelk->onMessage = std::ref(app);
+    }
+    sshtest::TempDir dir;
+    PeerServer agent, server;
+    TrelkApplication app;
+    std::unique_ptr<TrelkProcess> trelk;
+};
+
 TEST(TrelkHostileServer, AnAgentClaimingAHugeReplyEndsWithTheErrorStatus)
 {
-    sshtest::TempDir dir;
-    std::string socketPath = dir.file("agent.sock");
-    PeerServer agent("agent-huge", {"--socket", socketPath}, kHostile);
-    PeerServer server("refuse-auth", {}, kHostile);
-    TrelkApplication app;
-    TrelkProcess::Environment env = nativeRequests;
-    env["SSH_AUTH_SOCK"] = socketPath;
-    TrelkProcess trelk(login(server.port(), {}), env, true);
-    trelk.onMessage = std::ref(app);
+    AgentLogin run("agent-huge");
+    TrelkProcess &trelk = *run.trelk;
     // A signal (an abort) would give 128 and more.
     EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
     EXPECT_NE(trelk.output().find("FATAL ERROR: "), std::string::npos) << trelk.output();
     EXPECT_TRUE(hasEvent(trelk, "the agent did not answer")) << events(trelk);
-    EXPECT_GE(agent.report(5000).value("requests", 0), 1);
+    EXPECT_GE(run.agent.report(5000).value("requests", 0), 1);
 }
 
 TEST(TrelkHostileServer, TheLoopRunsWhileTheAgentIsWaitedFor)
 {
-    sshtest::TempDir dir;
-    std::string socketPath = dir.file("agent.sock");
-    PeerServer agent("agent-silent", {"--socket", socketPath}, kHostile);
-    PeerServer server("refuse-auth", {}, kHostile);
-    TrelkApplication app;
-    TrelkProcess::Environment env = nativeRequests;
-    env["SSH_AUTH_SOCK"] = socketPath;
-    TrelkProcess trelk(login(server.port(), {}), env, true);
-    trelk.onMessage = std::ref(app);
-    ASSERT_TRUE(trelk.waitUntil([&] { return agent.peek().value("requests", 0) == 1; }, 30000)) << events(trelk);
+    AgentLogin run("agent-silent");
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(trelk.waitUntil([&] { return run.agent.peek().value("requests", 0) == 1; }, 30000))
+        << events(trelk);
     // The agent may take minutes; a hang-up reaches the loop meanwhile and ends trelk at once.
     trelk.hangUp();
     EXPECT_EQ(trelk.waitExit(5000), 1) << events(trelk);
