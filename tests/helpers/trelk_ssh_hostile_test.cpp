@@ -32,14 +32,21 @@ std::vector<std::string> login(int port, const std::vector<std::string> &extra =
     return args;
 }
 
-// VmRSS of a process from /proc, in KiB (0 when it cannot be read).
+// The line of /proc/<pid>/<file> that starts with `start` (empty when there is none).
+std::string procLine(pid_t pid, const std::string &file, const std::string &start)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(start, 0) == 0)
+            return line;
+    return {};
+}
+
+// VmRSS of a process, in KiB (0 when it cannot be read).
 long residentKiB(pid_t pid)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
+    std::string line = procLine(pid, "status", "VmRSS:");
+    return line.empty() ? 0 : std::stol(line.substr(6));
 }
 
 // The application's side, holding host-key requests and prompts until the test answers.
@@ -69,6 +76,9 @@ TEST(TrelkHostileServer, AFloodWhileTheHostKeyQuestionIsOpenIsNotRead)
     long resident = residentKiB(trelk.pid());
     EXPECT_GT(resident, 0);
     EXPECT_LT(resident, kResidentLimitKiB);
+    // And a crash meanwhile would dump no core.
+    EXPECT_EQ(procLine(trelk.pid(), "limits", "Max core file size"),
+              "Max core file size        0                    0                    bytes     ");
     trelk.channel().respond(app.hostKey->response(kit::SSHHostKeyDecision::cancel));
     EXPECT_EQ(trelk.waitExit(30000), 1);
 }
