@@ -1,7 +1,7 @@
 /*
  * Writes the fuzz targets' seed corpora (corpus/<target>/) with the library's own encoders:
  * the wire writer, KEXINIT, the packet codec, the QKF writer, libcrypto's PEM and PKCS#8
- * writers, and an openssh-key-v1 file and host certificates put together here. Run by hand
+ * writers, and an openssh-key-v1 file, public-key lines and host certificates put together here. Run by hand
  * when a target's input form changes: ssh_fuzz_seeds helpers/ssh/fuzz/corpus
  */
 #include <openssl/evp.h>
@@ -227,6 +227,11 @@ void key_files() {
   PkeyPtr ec(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
   seed("key_file", "pem-ecdsa", as_bytes(pem(ec.get(), false)));
   seed("key_file", "pkcs8-ecdsa", as_bytes(pem(ec.get(), true)));
+  std::string blob = base64_padded(ed25519_blob(ed.get()));
+  seed("key_file", "public-line", as_bytes("ssh-ed25519 " + blob + " seed key\n"));
+  std::string rfc4716 = "---- BEGIN SSH2 PUBLIC KEY ----\nComment: \"seed key\"\n";
+  for (size_t i = 0; i < blob.size(); i += 70) rfc4716 += blob.substr(i, 70) + "\n";
+  seed("key_file", "rfc4716", as_bytes(rfc4716 + "---- END SSH2 PUBLIC KEY ----\n"));
   auto key = PrivateKey::from_pkey(std::move(ed));
   SecretBytes pass(as_bytes("seed"));
   for (auto [version, name] : {std::pair{QkfVersion::Current, "qkf-3"}, std::pair{QkfVersion::Legacy, "qkf-2"}}) {
