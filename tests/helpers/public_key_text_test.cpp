@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "ssh/crypto/openssl.h"
@@ -155,6 +156,42 @@ TEST(Rfc4716File, FilesFromSshKeygenAreReadAndDamagedOnesRefused) {
     EXPECT_EQ(read->blob, expected->blob);
   }
   EXPECT_FALSE(is_rfc4716_file(line));
+}
+
+// Comments strung together from the pieces the writer must escape or must not cut, folded at
+// every position the 72-byte lines give: each reads back exactly, and ssh-keygen reads the key.
+TEST(Rfc4716File, CommentsOfTrickyPiecesReadBackAtEveryFold) {
+  TempDir dir;
+  auto key = parse_public_line(keygen_public_line(dir, "k", "-t ed25519"));
+  ASSERT_TRUE(key);
+  const std::string pieces[] = {"-", "--", " ", ":", ": ", " END ", "\"", "\\", "E", "κ", "a", "----", "\\\\"};
+  std::mt19937 random(4716);
+  std::string file = dir.file("k.rfc");
+  for (int round = 0; round < 300; round++) {
+    std::string comment;
+    size_t length = random() % 400;
+    while (comment.size() < length) {
+      const std::string &piece = pieces[random() % std::size(pieces)];
+      if (comment.size() + piece.size() > 1024) break;
+      comment += piece;
+    }
+    SCOPED_TRACE(comment);
+    key->comment = comment;
+    auto text = rfc4716_file(*key);
+    ASSERT_TRUE(text);
+    for (size_t at = 0, end; at < text->size(); at = end + 1) {
+      end = text->find('\n', at);
+      ASSERT_LE(end - at, 72u);
+    }
+    auto read = parse_rfc4716_file(*text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->comment, comment);
+    EXPECT_EQ(read->blob, key->blob);
+    if (round % 10 == 0) {
+      sshtest::write_file(file, *text);
+      EXPECT_EQ(output_of("ssh-keygen -i -m RFC4716 -f " + file), key->type + " " + base64_padded(key->blob));
+    }
+  }
 }
 
 }  // namespace
