@@ -25,14 +25,12 @@ void free_entry(bidi_cache_entry &e)
     e = bidi_cache_entry{};
 }
 
-/* Whether any character of the line, as the records would hold it, could be moved or shaped. */
-bool may_change(const Terminal *term, const term_line *line, int cols)
+/* Whether any of the records' characters could be moved or shaped. */
+bool may_change(const bidi_char *records, size_t n)
 {
-    for (int j = 0; j < cols; j++) {
-        const uint64_t chr = line->chars[j].chr;
-        if (chr != UCSWIDE && bidi_may_change(display_char(term, chr, term->rawcnp)))
+    for (size_t k = 0; k < n; k++)
+        if (bidi_may_change(records[k].stored_cp))
             return true;
-    }
     return false;
 }
 
@@ -40,8 +38,12 @@ bool may_change(const Terminal *term, const term_line *line, int cols)
 term_line *copy_cells(const term_line *line, int cols)
 {
     term_line *copy = newline(cols, blank_cell);
-    for (int j = 0; j < cols; j++)
-        copy_termchar(copy, j, &line->chars[j]);
+    for (int j = 0; j < cols; j++) {
+        if (line->chars[j].combining_next)
+            copy_termchar(copy, j, &line->chars[j]);
+        else
+            copy->chars[j] = line->chars[j];
+    }
     copy->trusted = line->trusted;
     return copy;
 }
@@ -145,7 +147,7 @@ term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
     free_entry(e);
     e.input = copy_cells(line, cols);
     const size_t n = fill_records(term, line, cols);
-    if (!may_change(term, line, cols))
+    if (!may_change(term->bidi_in, n))
         return nullptr;
     if (!term->no_bidi)
         do_bidi(term->bidi_ctx, term->bidi_in, n);

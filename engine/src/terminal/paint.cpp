@@ -208,7 +208,9 @@ public:
         if (same_as_shown(disp_->chars[x], want, source))
             return;
         dirty_ = true;
-        copy_termchar(disp_, x, source);
+        // The chain comes along; adding it may move the cells, so the cell is found after.
+        if (source->combining_next || disp_->chars[x].combining_next)
+            copy_termchar(disp_, x, source);
         term_cell &shown = disp_->chars[x];
         shown.chr = want.chr;
         shown.attr = want.attr | (x == start_ ? ATTR_SHOWN_RUN_START : 0);

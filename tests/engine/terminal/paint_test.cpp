@@ -151,6 +151,15 @@ TEST_F(Paint, CombiningCellIsARunOfItsOwn)
     EXPECT_EQ(d[2].text, U"z       "); /* e and its accent share a cell */
 }
 
+TEST_F(Paint, CombiningCellsStayShownUntilTheyChange)
+{
+    // Each accent grows the display copy's chain area, which may move its cells.
+    put(0, 0, U"a\u0301\u0323b\u0301\u0323c\u0301\u0323d\u0301\u0323e\u0301\u0323");
+    put(1, 0, U"f\u0301g\u0301h\u0301i\u0301j\u0301");
+    EXPECT_EQ(paint().size(), 12u);
+    EXPECT_TRUE(paint().empty());
+}
+
 TEST_F(Paint, WideCharacterIsSentOnceWithItsFlag)
 {
     put(0, 0, U"a\u4e00b");
