@@ -1,5 +1,5 @@
 /*
- * The Unicode rules of unicode_text.h: control class, the two trims, grapheme counts and display
+ * The Unicode rules of unicode_text.h: control class, the two trims, grapheme counts, NFC and display
  * order.
  */
 #include "kit/unicode_text.h"
@@ -75,4 +75,15 @@ TEST(UnicodeText, WhiteSpacePropertyAnywhere)
         EXPECT_TRUE(containsWhiteSpace(s)) << s;
     for (const char *s : {"", "ab", "a\u200bb", "a\u180eb", "caf\u00e9"}) // ZWSP is Cf, not space
         EXPECT_FALSE(containsWhiteSpace(s)) << s;
+}
+
+TEST(UnicodeText, NfcComposesAndComparesCanonically)
+{
+    EXPECT_EQ(nfc("cafe\u0301"), "caf\u00e9");
+    EXPECT_EQ(nfc("\u212b"), "\u00c5"); // the angstrom sign is a letter A with ring
+    EXPECT_EQ(nfc("plain"), "plain");
+    EXPECT_EQ(nfc("a\xff"), "a\ufffd");
+    EXPECT_TRUE(canonicallyEqual("cafe\u0301", "caf\u00e9"));
+    EXPECT_FALSE(canonicallyEqual("Caf\u00e9", "caf\u00e9"));
+    EXPECT_FALSE(canonicallyEqual("\ufb01", "fi")); // compatibility forms stay apart
 }

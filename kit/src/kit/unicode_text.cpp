@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
 #include <unicode/ucol.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
@@ -137,6 +139,28 @@ std::string_view trimWhitespaceAndNewlines(std::string_view utf8)
 bool containsWhiteSpace(std::string_view utf8)
 {
     return containsAny(utf8, [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; });
+}
+
+std::string nfc(std::string_view utf8)
+{
+    // Well-formed first: the normalizer's handling of ill-formed input is its own.
+    std::string wellFormed = isWellFormedUtf8(utf8) ? std::string(utf8) : text::utf8(scalars(utf8));
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *normalizer = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return wellFormed; // ICU data missing: compare as stored
+    if (normalizer->isNormalizedUTF8(wellFormed, status) && U_SUCCESS(status))
+        return wellFormed;
+    status = U_ZERO_ERROR;
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out, static_cast<std::int32_t>(wellFormed.size()));
+    normalizer->normalizeUTF8(0, wellFormed, sink, nullptr, status);
+    return U_SUCCESS(status) ? out : wellFormed;
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b)
+{
+    return a == b || nfc(a) == nfc(b);
 }
 
 namespace {

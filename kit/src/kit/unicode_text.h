@@ -1,7 +1,7 @@
 /*
  * The Unicode rules that the model's checks share: scalar decoding of UTF-8, the control class
  * (general categories Cc and Cf), the two kinds of trimming the records use, and grapheme
- * counting, and the display order of names. Implemented with ICU (unicode_text.cpp); text limits elsewhere count UTF-8 bytes.
+ * counting, the NFC form and canonical equivalence, and the display order of names. Implemented with ICU (unicode_text.cpp); text limits elsewhere count UTF-8 bytes.
  */
 #pragma once
 
@@ -32,6 +32,12 @@ std::string_view trimWhitespaceAndNewlines(std::string_view utf8);
 
 // A character with the Unicode White_Space property, anywhere in the text.
 bool containsWhiteSpace(std::string_view utf8);
+
+// Normalization Form C. Texts are keys and names, so compare them in this form: two texts that
+// differ only in how accents are composed are the same text. An ill-formed sequence becomes U+FFFD.
+std::string nfc(std::string_view utf8);
+// Canonical equivalence: equal NFC forms. Letter case still counts.
+bool canonicallyEqual(std::string_view a, std::string_view b);
 
 // Extended grapheme clusters, as a reader counts characters.
 std::size_t graphemeCount(std::string_view utf8);

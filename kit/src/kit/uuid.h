@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,3 +37,14 @@ private:
 };
 
 } // namespace kit
+
+// Hashed sets of identities. Identities read from files need not be random, so all 16 bytes count.
+template <>
+struct std::hash<kit::Uuid> {
+    std::size_t operator()(const kit::Uuid &id) const noexcept
+    {
+        std::uint64_t words[2];
+        std::memcpy(words, id.bytes().data(), sizeof words);
+        return std::hash<std::uint64_t>{}(words[0] ^ (words[1] * 0x9E3779B97F4A7C15ull));
+    }
+};
