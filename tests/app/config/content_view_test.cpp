@@ -8,8 +8,8 @@
 
 #include "app/config/category_list.h"
 #include "app/config/configuration_node.h"
-#include "app/config/layout/grid_probes.h"
-#include "app/config/layout/window_capture.h"
+#include "app/layout/grid_probes.h"
+#include "app/layout/window_capture.h"
 #include "app/config/status_line.h"
 #include "app/config/title_bar.h"
 

@@ -5,7 +5,7 @@
  */
 #include "app/config/panel_dispatch.h"
 
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 
 #include "../model/model_environment.h"
 #include "../qt_application.h"

@@ -6,7 +6,7 @@
  */
 #include "app/config/configuration_node.h"
 #include "app/config/content_view.h"
-#include "app/config/layout/grid_probes.h"
+#include "app/layout/grid_probes.h"
 #include "app/config/panel_dispatch.h"
 #include "app/settings/connection_data_settings.h"
 #include "app/settings/connection_settings.h"

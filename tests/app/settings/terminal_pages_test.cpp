@@ -5,7 +5,7 @@
  * editor works on the draft's opening size or the live size, the logging controls, and the
  * pages' layout probes.
  */
-#include "app/config/layout/grid_probes.h"
+#include "app/layout/grid_probes.h"
 #include "app/config/panel_dispatch.h"
 #include "app/settings/logging_settings.h"
 #include "app/settings/opening_size_editor.h"

@@ -8,7 +8,7 @@
 
 #include "app/config/category_list.h"
 #include "app/config/configuration_node.h"
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 #include "app/config/panel_dispatch.h"
 #include "app/config/product_links.h"
 #include "app/config/status_line.h"

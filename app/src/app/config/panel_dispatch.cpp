@@ -1,13 +1,12 @@
 /*
- * Building the current category's panel: the draft bindings, the frames around the appearance,
- * credentials and serial panels (with their layout probes), and the unavailable notice.
+ * Building the current category's panel: the frames around the appearance, credentials and
+ * serial panels (with their layout probes), and the unavailable notice.
  */
 #include "app/config/panel_dispatch.h"
 
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 #include "app/config/panels/own_panels.h"
 #include "app/config/window_style.h"
-#include "app/model/app_model.h"
 #include "app/settings/connection_pages.h"
 #include "app/settings/terminal_pages.h"
 #include "app/settings/window_option_pages.h"
@@ -19,22 +18,6 @@
 namespace app {
 
 namespace {
-
-// A binding over one optional option record of the draft: reading gives the stored record or
-// its defaults, and a write that changes nothing stores nothing.
-template <typename T>
-Binding<T> draftRecord(AppModel &model, T (kit::ConnectionProfile::*read)() const,
-                       void (kit::ConnectionProfile::*write)(T))
-{
-    return {
-        [&model, read] { return (model.draft().*read)(); },
-        [&model, read, write](const T &value) {
-            if ((model.draft().*read)() == value)
-                return;
-            model.updateDraft([&](kit::ConnectionProfile &draft) { (draft.*write)(value); });
-        },
-    };
-}
 
 QWidget *column(QWidget *content, int spacing)
 {
@@ -74,47 +57,6 @@ QWidget *noticeLabel()
 }
 
 } // namespace
-
-template <typename T>
-Binding<T> draftField(AppModel &model, T kit::ConnectionProfile::*member)
-{
-    return {
-        [&model, member] { return model.draft().*member; },
-        [&model, member](const T &value) {
-            if (model.draft().*member == value)
-                return;
-            model.updateDraft([&](kit::ConnectionProfile &draft) { draft.*member = value; });
-        },
-    };
-}
-
-template Binding<std::string> draftField(AppModel &, std::string kit::ConnectionProfile::*);
-template Binding<std::int64_t> draftField(AppModel &, std::int64_t kit::ConnectionProfile::*);
-
-PanelContext PanelContext::of(AppModel &model)
-{
-    PanelContext context;
-    context.model = &model;
-    context.category = model.category();
-    context.kind = model.draft().kind;
-    context.reconfiguring = model.isReconfiguring();
-    context.terminalOptions = draftRecord(model, &kit::ConnectionProfile::terminalOptions,
-                                          &kit::ConnectionProfile::setTerminalOptions);
-    context.connectionOptions = draftRecord(model, &kit::ConnectionProfile::connectionOptions,
-                                            &kit::ConnectionProfile::setConnectionOptions);
-    context.loggingOptions = draftRecord(model, &kit::ConnectionProfile::loggingOptions,
-                                         &kit::ConnectionProfile::setLoggingOptions);
-    context.serialOptions = draftRecord(model, &kit::ConnectionProfile::serialOptions,
-                                        &kit::ConnectionProfile::setSerialOptions);
-    context.username = draftField(model, &kit::ConnectionProfile::username);
-    context.optionAsMeta = {[&model] { return model.optionAsMeta(); },
-                            [&model](const bool &on) { model.setOptionAsMeta(on); }};
-    context.liveDimensions = {[&model] { return model.liveDimensions(); },
-                              [&model](const std::optional<kit::TerminalDimensions> &size) {
-                                  model.setLiveDimensions(size);
-                              }};
-    return context;
-}
 
 const PageBuilders &standardPages()
 {

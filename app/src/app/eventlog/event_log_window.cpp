@@ -4,7 +4,7 @@
  */
 #include "app/eventlog/event_log_window.h"
 
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 #include "app/eventlog/event_log_table_model.h"
 #include "app/session/terminal_session.h"
 

@@ -1,6 +1,6 @@
 /*
  * Binding<T>: a two-way link from a settings control to one value, as a pair of closures. Pages
- * get bindings to whole draft records (config/panel_dispatch.h) and narrow them with lenses, so a
+ * get bindings to whole draft records (settings/page_registry.h) and narrow them with lenses, so a
  * control reads the record, changes one part and writes the complete record back.
  */
 #pragma once

@@ -3,7 +3,7 @@
  */
 #include "app/settings/host_key_settings.h"
 
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 #include "app/settings/applicable_settings.h"
 #include "app/settings/choice_picker.h"
 #include "app/settings/option_text_field.h"

@@ -4,7 +4,7 @@
  */
 #include "app/settings/opening_size_editor.h"
 
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 #include "app/settings/option_number.h"
 
 #include <QFormLayout>

@@ -3,7 +3,7 @@
  */
 #include "app/settings/selection_settings.h"
 
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 #include "app/settings/choice_picker.h"
 #include "app/settings/option_check_box.h"
 

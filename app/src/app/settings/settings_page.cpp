@@ -3,7 +3,7 @@
  */
 #include "app/settings/settings_page.h"
 
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 #include "app/model/app_model.h"
 
 namespace app {

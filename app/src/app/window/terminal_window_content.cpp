@@ -7,7 +7,7 @@
 
 #include "app/canvas/session_grid_source.h"
 #include "app/canvas/terminal_canvas.h"
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 #include "app/model/app_model.h"
 #include "app/model/session_workspace.h"
 

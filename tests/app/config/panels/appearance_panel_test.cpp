@@ -5,7 +5,7 @@
  */
 #include "app/config/panels/appearance_panel.h"
 
-#include "app/config/layout/grid_probes.h"
+#include "app/layout/grid_probes.h"
 #include "app/model/app_model.h"
 
 #include "../../model/model_environment.h"

@@ -4,7 +4,7 @@
  */
 #include "app/config/panels/credentials_panel.h"
 
-#include "app/config/layout/grid_probes.h"
+#include "app/layout/grid_probes.h"
 #include "app/model/app_model.h"
 
 #include "../../model/model_environment.h"

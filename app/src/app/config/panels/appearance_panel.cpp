@@ -3,7 +3,7 @@
  */
 #include "app/config/panels/appearance_panel.h"
 
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 #include "app/model/app_model.h"
 
 namespace app {

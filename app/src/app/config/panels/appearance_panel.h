@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "app/config/panel_dispatch.h"
+#include "app/settings/page_registry.h"
 #include "app/settings/cursor_settings.h"
 #include "app/settings/option_check_box.h"
 #include "app/settings/option_number.h"

@@ -4,7 +4,7 @@
  */
 #include "app/config/panels/credentials_panel.h"
 
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 #include "app/model/app_model.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "app/config/panel_dispatch.h"
+#include "app/settings/page_registry.h"
 #include "app/settings/option_text_field.h"
 #include "app/settings/settings_page.h"
 

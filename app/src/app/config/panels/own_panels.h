@@ -4,7 +4,7 @@
  */
 #pragma once
 
-#include "app/config/panel_dispatch.h"
+#include "app/settings/page_registry.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
  */
 #pragma once
 
-#include "app/config/panel_dispatch.h"
+#include "app/settings/page_registry.h"
 #include "app/config/panels/saved_sessions_list.h"
 #include "app/settings/option_number.h"
 #include "app/settings/option_text_field.h"

@@ -1,7 +1,7 @@
 /*
  * ConfigurationPage: which panel or settings page serves a category of the configuration window.
  * The table is an exact, case-sensitive match on the category path; every other text, the three
- * categories this build lacks included, gets the unavailable notice. panel_dispatch.h builds
+ * categories this build lacks included, gets the unavailable notice. config/panel_dispatch.h builds
  * the chosen page.
  */
 #pragma once

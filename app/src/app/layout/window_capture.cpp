@@ -2,9 +2,9 @@
  * Window captures for the self-verification mode: the layout report first, as the registry holds
  * it at that moment, then the window's image with each window-modal sheet painted where it sits.
  */
-#include "app/config/layout/window_capture.h"
+#include "app/layout/window_capture.h"
 
-#include "app/config/layout/grid_probes.h"
+#include "app/layout/grid_probes.h"
 
 #include <QDialog>
 #include <QMainWindow>

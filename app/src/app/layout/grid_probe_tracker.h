@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "app/config/layout/grid_probes.h"
+#include "app/layout/grid_probes.h"
 
 #include <QObject>
 #include <QPointer>

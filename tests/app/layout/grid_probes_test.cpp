@@ -2,7 +2,7 @@
  * The probe registry and its report without widgets: the two switches, owner tokens, the sort
  * order and the exact shape of the JSON, and writes that fail quietly.
  */
-#include "app/config/layout/grid_probes.h"
+#include "app/layout/grid_probes.h"
 
 #include <gtest/gtest.h>
 

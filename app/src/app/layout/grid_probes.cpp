@@ -2,7 +2,7 @@
  * The probe registry with its owner tokens, the two switches read from the environment, and the
  * layout report: elements sorted by area, y and x, beside the window size, with sorted keys.
  */
-#include "app/config/layout/grid_probes.h"
+#include "app/layout/grid_probes.h"
 
 #include <QFile>
 

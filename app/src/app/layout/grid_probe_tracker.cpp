@@ -2,9 +2,9 @@
  * The tracker behind gridArea and gridProbe: an event filter on the widget and on every ancestor
  * below its window, since a move of any of them moves the widget within the window's content.
  */
-#include "app/config/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probe_tracker.h"
 
-#include "app/config/layout/window_capture.h"
+#include "app/layout/window_capture.h"
 
 #include <QEvent>
 

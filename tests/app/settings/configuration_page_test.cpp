@@ -2,7 +2,7 @@
  * The category-to-page table: every category of the tree, the shared pages, and the texts that
  * get the unavailable notice.
  */
-#include "app/config/configuration_page.h"
+#include "app/settings/configuration_page.h"
 
 #include "app/config/configuration_node.h"
 

@@ -1,7 +1,7 @@
 /*
  * The category-to-page table of the configuration window.
  */
-#include "app/config/configuration_page.h"
+#include "app/settings/configuration_page.h"
 
 #include <array>
 #include <utility>

@@ -3,8 +3,8 @@
  * window's content below its menu bar, kept current through moves of ancestors, withdrawn on
  * hiding and destruction under the owner rule, and the capture that writes image and report.
  */
-#include "app/config/layout/grid_probe_tracker.h"
-#include "app/config/layout/window_capture.h"
+#include "app/layout/grid_probe_tracker.h"
+#include "app/layout/window_capture.h"
 
 #include "../../qt_application.h"
 
