@@ -131,7 +131,7 @@ TEST(TerminalSession, ASizeFromTheOptionsOrEightyByTwentyFourAndClampedResizes)
     EXPECT_EQ(session->title(), "Terminal");
 
     int changes = 0;
-    session->onChange = [&](bool) { ++changes; };
+    QObject::connect(&session->screen(), &app::TerminalScreenView::changed, [&](bool) { ++changes; });
     session->resize(132, 43);
     EXPECT_EQ(changes, 0);
     session->resize(1, 1000);

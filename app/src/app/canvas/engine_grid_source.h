@@ -1,11 +1,12 @@
 /*
- * EngineGridSource: a TerminalGridSource over an engine terminal of its own with no child: bytes
- * fed to it are shown as if a program had written them. For canvases that show text without a
- * session (previews, tests of the canvas).
+ * EngineGridSource: a TerminalGridSource over a bare engine terminal with no child
+ * (session/bare_terminal.h): bytes fed to it are shown as if a program had written them. For
+ * canvases that show text without a session (previews, tests of the canvas).
  */
 #pragma once
 
 #include "app/canvas/terminal_grid_source.h"
+#include "app/session/bare_terminal.h"
 
 #include "kit/terminal_options.h"
 
@@ -16,41 +17,24 @@ namespace app {
 class EngineGridSource : public TerminalGridSource {
 public:
     EngineGridSource(int columns, int rows, kit::TerminalOptions options = {});
-    ~EngineGridSource() override;
-    EngineGridSource(const EngineGridSource &) = delete;
-    EngineGridSource &operator=(const EngineGridSource &) = delete;
 
-    kx_terminal *engine() const override { return engine_; }
+    TerminalScreenView &screen() const override { return terminal_.screen(); }
     const kit::TerminalOptions &options() const override { return options_; }
-    int columns() const override { return columns_; }
-    int rows() const override { return rows_; }
-    std::uint64_t revision() const override { return revision_; }
-    void notePaintRevision(std::uint64_t paintRevision) override { lastPaintRevision_ = paintRevision; }
-    void resize(int columns, int rows) override;
-    void setChangeHook(std::function<void(bool)> hook) override { hook_ = std::move(hook); }
-    void notifyChange() override { changed(false); }
+    void resize(int columns, int rows) override { terminal_.resize(columns, rows); }
     // Into the engine's output queue; nothing reads it unless the caller does.
-    void input(std::string_view utf8) override;
+    void input(std::string_view utf8) override { terminal_.input(utf8); }
 
     // Parsed at once; the change counts as output.
-    void feed(std::string_view bytes);
+    void feed(std::string_view bytes) { terminal_.feed(bytes); }
     // The canvas's layout and drawing choices and the palette; the engine keeps its own
     // defaults for everything else.
     void setOptions(kit::TerminalOptions options);
-    std::uint64_t lastPaintRevision() const { return lastPaintRevision_; }
+    std::uint64_t lastPaintRevision() const { return screen().notedPaintRevision(); }
+    kx_terminal *engine() const { return terminal_.engine(); }
 
 private:
-    void changed(bool outputArrived);
-    void applyColours();
-    void settle();
-
-    kx_terminal *engine_;
+    BareTerminal terminal_;
     kit::TerminalOptions options_;
-    int columns_;
-    int rows_;
-    std::uint64_t revision_ = 0;
-    std::uint64_t lastPaintRevision_ = 0;
-    std::function<void(bool)> hook_;
 };
 
 } // namespace app

@@ -1,6 +1,6 @@
 /*
- * SessionGridSource: a TerminalSession as the grid source of its canvas: the session's engine,
- * options, size and revision, its change hook, and its input operation for committed text.
+ * SessionGridSource: a TerminalSession as the grid source of its canvas: the session's screen
+ * view and options, its resize, and its input operation for committed text.
  */
 #pragma once
 
@@ -16,15 +16,9 @@ public:
 
     TerminalSession *session() const override { return &session_; }
 
-    kx_terminal *engine() const override;
+    TerminalScreenView &screen() const override;
     const kit::TerminalOptions &options() const override;
-    int columns() const override;
-    int rows() const override;
-    std::uint64_t revision() const override;
-    void notePaintRevision(std::uint64_t paintRevision) override;
     void resize(int columns, int rows) override;
-    void setChangeHook(std::function<void(bool)> hook) override;
-    void notifyChange() override;
     void input(std::string_view utf8) override;
 
 private:

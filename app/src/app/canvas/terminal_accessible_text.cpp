@@ -3,7 +3,7 @@
  */
 #include "app/canvas/terminal_accessible_text.h"
 
-#include <tidewell/kx.h>
+#include "app/session/terminal_screen_view.h"
 
 #include <algorithm>
 
@@ -21,14 +21,14 @@ QString accessibleLine(std::string_view rowBytes)
     return QString::fromUtf8(rowBytes.data(), qsizetype(rowBytes.size())).trimmed();
 }
 
-AccessibleScreen::Row AccessibleScreen::readRow(kx_terminal *engine, int row, int columns,
+AccessibleScreen::Row AccessibleScreen::readRow(const TerminalScreenView &screen, int row,
                                                 QString &line)
 {
     std::string bytes;
     Row result;
     int units = 0; // of the untrimmed row
-    for (int column = 0; column < columns; ++column) {
-        const kx_cell *cell = kx_terminal_cell(engine, column, row);
+    for (int column = 0; column < screen.columns(); ++column) {
+        const kx_cell *cell = screen.cell(column, row);
         if (!cell || cell->width <= 0)
             continue;
         const std::string_view text = accessibleCellText(*cell);
@@ -47,11 +47,11 @@ AccessibleScreen::Row AccessibleScreen::readRow(kx_terminal *engine, int row, in
     return result;
 }
 
-AccessibleScreen::AccessibleScreen(kx_terminal *engine, int columns, int rows)
+AccessibleScreen::AccessibleScreen(const TerminalScreenView &screen)
 {
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < screen.rows(); ++row) {
         QString line;
-        Row r = readRow(engine, row, columns, line);
+        Row r = readRow(screen, row, line);
         if (row > 0)
             text_ += QLatin1Char('\n');
         r.start = int(text_.size());
@@ -75,7 +75,7 @@ int AccessibleScreen::offsetOf(int column, int row) const
     return offsetIn(rows_[std::size_t(std::clamp(row, 0, int(rows_.size()) - 1))], column);
 }
 
-int AccessibleScreen::caretOffset(kx_terminal *engine, int columns, const QString &text,
+int AccessibleScreen::caretOffset(const TerminalScreenView &screen, const QString &text,
                                   int column, int row)
 {
     if (row < 0)
@@ -88,7 +88,7 @@ int AccessibleScreen::caretOffset(kx_terminal *engine, int columns, const QStrin
         lineStart = feed + 1;
     }
     QString line;
-    Row r = readRow(engine, row, columns, line);
+    Row r = readRow(screen, row, line);
     r.start = int(lineStart);
     return offsetIn(r, column);
 }

@@ -2,8 +2,8 @@
  * The screen as accessibility reads it: one line per row, made of the row's cell texts (a space
  * for an empty cell; the covered half of a wide character adds nothing), decoded as UTF-8 and
  * trimmed at both ends, the lines joined with line feeds. TerminalGridPainter keeps the canvas's
- * text by these rules as it draws; TerminalCanvasAccessible reads the engine's last rendered grid
- * back into an AccessibleScreen to place carets and characters on cells.
+ * text by these rules as it draws; TerminalCanvasAccessible reads the last rendered grid back
+ * from the screen view into an AccessibleScreen to place carets and characters on cells.
  */
 #pragma once
 
@@ -15,20 +15,21 @@
 #include <vector>
 
 struct kx_cell;
-struct kx_terminal;
 
 namespace app {
+
+class TerminalScreenView;
 
 // A cell's contribution to its row's text, as UTF-8.
 std::string_view accessibleCellText(const kx_cell &cell);
 // A row's line from the concatenated cell texts; ill-formed bytes read as U+FFFD.
 QString accessibleLine(std::string_view rowBytes);
 
-// The rows of the engine's last rendered grid with where each cell's text lies in the joined
+// The rows of the screen's last rendered grid with where each cell's text lies in the joined
 // text, in UTF-16 units as accessibility counts them.
 class AccessibleScreen {
 public:
-    AccessibleScreen(kx_terminal *engine, int columns, int rows);
+    explicit AccessibleScreen(const TerminalScreenView &screen);
 
     struct Place {
         int row = 0;
@@ -40,9 +41,9 @@ public:
     // The offset of the character at or after a cell, clamped to its row's line; the offset of
     // the line's end for cells after it.
     int offsetOf(int column, int row) const;
-    // offsetOf for a text the painter drew from the engine's grid, reading only that row: the
+    // offsetOf for a text the painter drew from the screen's grid, reading only that row: the
     // caret after every draw costs one row, not the screen.
-    static int caretOffset(kx_terminal *engine, int columns, const QString &text, int column,
+    static int caretOffset(const TerminalScreenView &screen, const QString &text, int column,
                            int row);
     // The cell that holds the character at an offset; a line's end (its line feed) lies on the
     // cell after the line's last character. Absent outside the text.
@@ -59,7 +60,7 @@ private:
     };
 
     // A row's line and its cells' places in it; start is left 0.
-    static Row readRow(kx_terminal *engine, int row, int columns, QString &line);
+    static Row readRow(const TerminalScreenView &screen, int row, QString &line);
     static int offsetIn(const Row &row, int column);
 
     QString text_;

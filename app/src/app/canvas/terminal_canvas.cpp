@@ -13,8 +13,6 @@
 
 #include "kit/terminal_options.h"
 
-#include <tidewell/kx.h>
-
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QFocusEvent>
@@ -47,10 +45,7 @@ TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent,
         QStringLiteral("Type commands. Super-C copies selected text; Super-V pastes."));
     scroller_->hide();
     connect(scroller_, &QScrollBar::actionTriggered, this, &TerminalCanvas::scrollerAction);
-    source_.setChangeHook([canvas = QPointer<TerminalCanvas>(this)](bool outputArrived) {
-        if (canvas)
-            canvas->sourceChanged(outputArrived);
-    });
+    connect(&source_.screen(), &TerminalScreenView::changed, this, &TerminalCanvas::sourceChanged);
     observePointerPolicy();
     updateFont();
 }
@@ -195,21 +190,20 @@ void TerminalCanvas::sourceChanged(bool outputArrived)
 
 void TerminalCanvas::scrollerAction(int action)
 {
-    kx_terminal *engine = source_.engine();
-    const int page = kx_terminal_scrollback_page(engine);
+    TerminalScreenView &screen = source_.screen();
+    const int page = screen.scrollPosition().page;
     switch (action) {
     case QAbstractSlider::SliderPageStepAdd:
-        kx_terminal_scroll(engine, page);
+        screen.scroll(page);
         break;
     case QAbstractSlider::SliderPageStepSub:
-        kx_terminal_scroll(engine, -page);
+        screen.scroll(-page);
         break;
     default:
         // The slider's position is a line number of the view's top, as the painter set it up.
-        kx_terminal_scroll_to(engine, scroller_->sliderPosition());
+        screen.scrollTo(scroller_->sliderPosition());
         break;
     }
-    source_.notifyChange();
 }
 
 void TerminalCanvas::publishAccessibleText(std::string text)
@@ -225,13 +219,13 @@ void TerminalCanvas::publishAccessibleText(std::string text)
         QAccessibleTextUpdateEvent update(this, 0, before, QString::fromStdString(visibleText_));
         QAccessible::updateAccessibility(&update);
     }
-    kx_terminal *engine = source_.engine();
-    const QPoint cursor(kx_terminal_cursor_x(engine), kx_terminal_cursor_y(engine));
+    const TerminalScreenView &screen = source_.screen();
+    const TerminalScreenView::Cursor at = screen.cursor();
+    const QPoint cursor(at.column, at.row);
     if (!changed && cursor == accessibleCursor_)
         return;
     accessibleCursor_ = cursor;
-    const int caret = AccessibleScreen::caretOffset(engine, source_.columns(),
-                                                    QString::fromStdString(visibleText_),
+    const int caret = AccessibleScreen::caretOffset(screen, QString::fromStdString(visibleText_),
                                                     cursor.x(), cursor.y());
     if (caret != accessibleCaret_) {
         accessibleCaret_ = caret;
@@ -258,7 +252,7 @@ void TerminalCanvas::showEvent(QShowEvent *event)
 void TerminalCanvas::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    kx_terminal_focus(source_.engine(), 1);
+    source_.screen().setFocused(true);
     update();
 }
 
@@ -268,7 +262,7 @@ void TerminalCanvas::focusOutEvent(QFocusEvent *event)
     releasePointer();
     // A window that merely stops being active keeps the canvas as its focus widget.
     if (event->reason() != Qt::ActiveWindowFocusReason)
-        kx_terminal_focus(source_.engine(), 0);
+        source_.screen().setFocused(false);
     update();
 }
 

@@ -7,8 +7,6 @@
 #include "app/canvas/terminal_canvas.h"
 #include "app/canvas/terminal_grid_source.h"
 
-#include <tidewell/kx.h>
-
 #include <algorithm>
 
 namespace app {
@@ -25,8 +23,7 @@ QAccessibleInterface *canvasFactory(const QString &key, QObject *object)
 
 AccessibleScreen screenOf(const TerminalCanvas &canvas)
 {
-    const TerminalGridSource &source = canvas.source();
-    return AccessibleScreen(source.engine(), source.columns(), source.rows());
+    return AccessibleScreen(canvas.source().screen());
 }
 
 } // namespace
@@ -77,10 +74,9 @@ void TerminalCanvasAccessible::selection(int, int *startOffset, int *endOffset) 
 
 int TerminalCanvasAccessible::cursorPosition() const
 {
-    const TerminalGridSource &source = canvas()->source();
-    kx_terminal *engine = source.engine();
-    return AccessibleScreen::caretOffset(engine, source.columns(), visibleText(),
-                                         kx_terminal_cursor_x(engine), kx_terminal_cursor_y(engine));
+    const TerminalScreenView &screen = canvas()->source().screen();
+    const TerminalScreenView::Cursor cursor = screen.cursor();
+    return AccessibleScreen::caretOffset(screen, visibleText(), cursor.column, cursor.row);
 }
 
 QString TerminalCanvasAccessible::text(int startOffset, int endOffset) const

@@ -7,8 +7,6 @@
 
 #include "app/canvas/terminal_grid_source.h"
 
-#include <tidewell/kx.h>
-
 #include <QInputMethodEvent>
 
 #include <algorithm>
@@ -50,10 +48,10 @@ QList<QTextLayout::FormatRange> formatsOf(const QInputMethodEvent &event)
 
 QPointF TerminalCanvas::compositionOrigin() const
 {
-    kx_terminal *engine = source_.engine();
+    const TerminalScreenView::Cursor cursor = source_.screen().cursor();
     const TerminalGridGeometry g = geometry();
-    return {g.textOriginX() + cell_.width * kx_terminal_cursor_x(engine),
-            g.topEdge() + cell_.height * kx_terminal_cursor_y(engine) + 2};
+    return {g.textOriginX() + cell_.width * cursor.column,
+            g.topEdge() + cell_.height * cursor.row + 2};
 }
 
 void TerminalCanvas::prepareComposition() const

@@ -13,8 +13,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-#include <tidewell/kx.h>
-
 namespace app {
 
 QPointer<TerminalCanvas> TerminalCanvas::pointerHidingOwner_;
@@ -131,8 +129,7 @@ void TerminalCanvas::perform(CanvasAction action)
                 session->paste(*text);
         break;
     case CanvasAction::clearHistory:
-        kx_terminal_clear_scrollback(source_.engine());
-        source_.notifyChange();
+        source_.screen().clearScrollback();
         break;
     case CanvasAction::openConfiguration:
         if (newSession)

@@ -15,8 +15,6 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include <tidewell/kx.h>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -152,7 +150,7 @@ void TerminalCanvas::mouseMoveEvent(QMouseEvent *event)
         mouse(event->position(), modifiers, M::drag, M::right);
     // Motion without a button is never a local selection.
     if (buttons == Qt::NoButton && window()->isActiveWindow() &&
-        kx_terminal_mouse_mode(source_.engine()) == M::allMotionMode && reportsMouse(modifiers))
+        source_.screen().mouseMode() == M::allMotionMode && reportsMouse(modifiers))
         mouse(event->position(), modifiers, M::motion, M::none);
 }
 
@@ -188,10 +186,8 @@ void TerminalCanvas::wheelEvent(QWheelEvent *event)
     const int steps = WheelRemainder::clamped(lines);
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (!reportsMouse(modifiers)) {
-        if (steps != 0) {
-            kx_terminal_scroll(source_.engine(), steps);
-            source_.notifyChange();
-        }
+        if (steps != 0)
+            source_.screen().scroll(steps);
         return;
     }
     const QPointF at = event->position();

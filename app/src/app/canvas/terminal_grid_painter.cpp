@@ -9,8 +9,6 @@
 
 #include "kit/terminal_options.h"
 
-#include <tidewell/kx.h>
-
 #include <QScrollBar>
 #include <QStaticText>
 #include <qdrawutil.h>
@@ -49,7 +47,7 @@ QFont textFont(const QFont &font, std::optional<double> tracking)
 } // namespace
 
 TerminalGridPainter::TerminalGridPainter(TerminalCanvas &canvas)
-    : canvas_(canvas), engine_(canvas.source().engine()), painter_(&canvas),
+    : canvas_(canvas), screen_(canvas.source().screen()), painter_(&canvas),
       geometry_(canvas.geometry()), cell_(canvas.cellSize())
 {
 }
@@ -97,10 +95,8 @@ QRectF TerminalGridPainter::cellRect(int column, int row, int widthInColumns) co
 
 void TerminalGridPainter::paint(const QRect &dirty)
 {
-    TerminalGridSource &source = canvas_.source();
-    kx_terminal_render(engine_);
-    source.notePaintRevision(kx_terminal_paint_revision(engine_));
-    background_ = kx_terminal_palette_colour(engine_, defaultBackground);
+    screen_.render();
+    background_ = screen_.paletteColour(defaultBackground);
     setKnobStyle(background_);
 
     const QRectF bounds = canvas_.rect();
@@ -115,7 +111,7 @@ void TerminalGridPainter::paint(const QRect &dirty)
     painter_.fillRect(bounds.adjusted(edge, edge, -edge, -edge), colour(background_));
 
     std::vector<std::string> lines;
-    for (int row = 0; row < source.rows(); ++row)
+    for (int row = 0; row < screen_.rows(); ++row)
         paintRow(row, lines);
     drawCursor();
     if (!canvas_.composition_.isEmpty()) {
@@ -137,9 +133,9 @@ void TerminalGridPainter::paintRow(int row, std::vector<std::string> &lines)
 {
     Run run;
     std::string rowText;
-    const int columns = canvas_.source().columns();
+    const int columns = screen_.columns();
     for (int column = 0; column < columns; ++column) {
-        const kx_cell *cell = kx_terminal_cell(engine_, column, row);
+        const kx_cell *cell = screen_.cell(column, row);
         if (!cell || cell->width <= 0)
             continue; // the covered half of a wide character draws nothing of its own
         if (cell->bg != background_)
@@ -242,12 +238,13 @@ void TerminalGridPainter::drawDecorated(const QString &text, const kx_cell &styl
 
 void TerminalGridPainter::drawCursor()
 {
-    const int x = kx_terminal_cursor_x(engine_);
-    const int y = kx_terminal_cursor_y(engine_);
-    if (!kx_terminal_cursor_visible(engine_) || y < 0 || y >= canvas_.source().rows())
+    const TerminalScreenView::Cursor at = screen_.cursor();
+    const int x = at.column;
+    const int y = at.row;
+    if (!at.visible || y < 0 || y >= screen_.rows())
         return;
     const QRectF rect = cellRect(x, y, 1);
-    const QColor cursor = colour(kx_terminal_palette_colour(engine_, cursorColour));
+    const QColor cursor = colour(screen_.paletteColour(cursorColour));
     if (!canvas_.isWindowFocus()) {
         painter_.setPen(QPen(cursor, 1));
         painter_.setBrush(Qt::NoBrush);
@@ -263,9 +260,9 @@ void TerminalGridPainter::drawCursor()
         return;
     default: // block, with the character under it in the cursor-text colour
         painter_.fillRect(rect, cursor);
-        if (const kx_cell *cell = kx_terminal_cell(engine_, x, y); cell && cell->text[0] != '\0') {
+        if (const kx_cell *cell = screen_.cell(x, y); cell && cell->text[0] != '\0') {
             painter_.setFont(textFont(canvas_.font_, std::nullopt));
-            painter_.setPen(colour(kx_terminal_palette_colour(engine_, cursorText)));
+            painter_.setPen(colour(screen_.paletteColour(cursorText)));
             painter_.drawText(QPointF(rect.left(), rect.top() + textTop + QFontMetricsF(canvas_.font_).ascent()),
                               QString::fromUtf8(cell->text));
         }
@@ -276,9 +273,7 @@ void TerminalGridPainter::drawCursor()
 void TerminalGridPainter::updateScroller()
 {
     QScrollBar *scroller = canvas_.scroller_;
-    const int total = kx_terminal_scrollback_total(engine_);
-    const int page = kx_terminal_scrollback_page(engine_);
-    const int start = kx_terminal_scrollback_start(engine_);
+    const auto [total, start, page] = screen_.scrollPosition();
     const bool shown = geometry_.scrollbarWidth() > 0 && page < total;
     if (scroller->isVisible() != shown)
         scroller->setVisible(shown);

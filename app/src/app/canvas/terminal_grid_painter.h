@@ -2,7 +2,8 @@
  * TerminalGridPainter: one drawing pass of a terminal canvas's grid: the default and per-cell
  * backgrounds, text in runs of simple cells through the canvas's line cache and other cells
  * alone, underline, strikethrough, dim and bold, the cursor, the accessibility text and the
- * scroller. Reads the engine's cell grid (kx_terminal_render, kx_terminal_cell) and nothing else.
+ * scroller. Reads the grid through the source's screen view (session/terminal_screen_view.h),
+ * cell by cell in place, and nothing else.
  */
 #pragma once
 
@@ -16,11 +17,11 @@
 #include <vector>
 
 struct kx_cell;
-struct kx_terminal;
 
 namespace app {
 
 class TerminalCanvas;
+class TerminalScreenView;
 
 class TerminalGridPainter {
 public:
@@ -60,7 +61,7 @@ private:
     void setKnobStyle(std::uint32_t background);
 
     TerminalCanvas &canvas_;
-    kx_terminal *engine_;
+    TerminalScreenView &screen_;
     QPainter painter_;
     TerminalGridGeometry geometry_;
     CellSize cell_;

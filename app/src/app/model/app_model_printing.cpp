@@ -12,8 +12,6 @@
 
 #include "kit/profile_error.h"
 
-#include <tidewell/kx.h>
-
 namespace app {
 
 void AppModel::printTerminal()
@@ -28,7 +26,7 @@ void AppModel::printTerminal()
     std::unique_ptr<TerminalPrintOperation> job;
     try {
         // The engine answers empty text past 4 MiB, which must not print as a blank page.
-        if (kx_terminal_copy_gave_up(session.engine()))
+        if (session.screen().copyGaveUp())
             TerminalPrinting::checkTextSize(TerminalPrinting::maximumTextBytes + 1);
         job = TerminalPrinting::operation(text, session.title());
     } catch (const kit::ProfileError &error) {

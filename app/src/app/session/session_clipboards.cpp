@@ -82,7 +82,7 @@ void TerminalSession::copyToNamedClipboard(const std::string &name)
         return;
     }
     setInputError(std::nullopt);
-    notifyChange();
+    screen_->announce();
 }
 
 } // namespace app

@@ -78,7 +78,7 @@ void TerminalSession::input(std::string_view utf8)
         return;
     kx_terminal_input(engine_, utf8.data(), utf8.size());
     drainEngine();
-    notifyChange();
+    screen_->announce();
 }
 
 void TerminalSession::specialKey(int key, Qt::KeyboardModifiers modifiers)
@@ -88,7 +88,7 @@ void TerminalSession::specialKey(int key, Qt::KeyboardModifiers modifiers)
     const KeyFlags flags(modifiers);
     kx_terminal_key(engine_, key, flags.shift, flags.control, flags.option);
     drainEngine();
-    notifyChange();
+    screen_->announce();
 }
 
 bool TerminalSession::numericKeypad(int character, Qt::KeyboardModifiers modifiers)
@@ -99,7 +99,7 @@ bool TerminalSession::numericKeypad(int character, Qt::KeyboardModifiers modifie
     if (kx_terminal_keypad_key(engine_, character, flags.shift, flags.control, flags.option) != 1)
         return false;
     drainEngine();
-    notifyChange();
+    screen_->announce();
     return true;
 }
 
@@ -120,7 +120,7 @@ void TerminalSession::paste(std::string_view utf8)
     pasteHasWrittenBytes_ = false;
     kx_terminal_paste_utf8(engine_, utf8.data(), utf8.size());
     drainEngine();
-    notifyChange();
+    screen_->announce();
 }
 
 void TerminalSession::mouse(int action, int button, int column, int row,
@@ -132,7 +132,7 @@ void TerminalSession::mouse(int action, int button, int column, int row,
                              flags.control);
     takeAutocopy();
     drainEngine();
-    notifyChange();
+    screen_->announce();
 }
 
 bool TerminalSession::reportsMouse(Qt::KeyboardModifiers modifiers) const
@@ -152,7 +152,7 @@ void TerminalSession::takeAutocopy()
 void TerminalSession::feed(std::string_view bytes)
 {
     kx_terminal_feed(engine_, bytes.data(), bytes.size());
-    notifyChange();
+    screen_->announce();
 }
 
 void TerminalSession::drainEngine()

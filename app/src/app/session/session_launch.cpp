@@ -67,8 +67,8 @@ void TerminalSession::launch(const LaunchRequest &request, Environment environme
     const ChildEventDescriptors events =
         channel ? ChildEventDescriptors{channel->parent(), channel->child()}
                 : ChildEventDescriptors{};
-    const int error = child_.start(request.path, arguments, childEnvironmentEntries, columns_,
-                                   rows_, lineModes(channel.has_value(), options_), events);
+    const int error = child_.start(request.path, arguments, childEnvironmentEntries, columns(),
+                                   rows(), lineModes(channel.has_value(), options_), events);
     if (error != 0)
         throw kit::ProfileError(std::string("Unable to open a terminal: ") + std::strerror(error) +
                                 ".");

@@ -53,7 +53,7 @@ void TerminalSession::reconfigure(const kit::TerminalOptions &options)
     appendEvent("Terminal settings changed");
     if (!options.windowTitle.empty())
         setTitle(options.windowTitle);
-    notifyChange();
+    screen_->announce();
 }
 
 void TerminalSession::configureLogging(const kit::LoggingOptions &logging,

@@ -153,11 +153,8 @@ void TerminalSession::tick()
     kx_terminal_tick();
     serveWindowRequests();
     drainEngine();
-    const std::uint64_t paintRevision = kx_terminal_paint_revision(engine_);
-    if (paintRevision != lastPaintRevision_) {
-        lastPaintRevision_ = paintRevision;
+    if (screen_->takeEnginePaint())
         activity = true;
-    }
     takeBell();
     takeRemoteTitle();
     if (eof_ && child_.master() >= 0)
@@ -171,7 +168,7 @@ void TerminalSession::tick()
     takeAutocopy();
     refreshLoggingError();
     if (activity || ended)
-        notifyChange(output.bytes > 0 && isRunning_);
+        screen_->announce(output.bytes > 0 && isRunning_);
     if (tickProbe)
         tickProbe(output.bytes,
                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),

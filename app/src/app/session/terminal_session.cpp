@@ -8,7 +8,6 @@
 
 #include "app/session/input_limits.h"
 
-#include "kit/terminal_dimensions.h"
 
 #include <tidewell/kx.h>
 
@@ -33,11 +32,14 @@ void mustStage(int accepted)
 TerminalSession::TerminalSession(kit::TerminalOptions options, QObject *parent)
     : QObject(parent), options_(std::move(options))
 {
+    int columns = 80;
+    int rows = 24;
     if (options_.initialDimensions) {
-        columns_ = int(options_.initialDimensions->columns());
-        rows_ = int(options_.initialDimensions->rows());
+        columns = int(options_.initialDimensions->columns());
+        rows = int(options_.initialDimensions->rows());
     }
-    engine_ = kx_terminal_new(columns_, rows_);
+    engine_ = kx_terminal_new(columns, rows);
+    screen_ = std::make_unique<TerminalScreenView>(engine_, columns, rows);
     stageOptions(options_, true);
     connect(&pending_, &PtyWriteQueue::writable, this, &TerminalSession::flush);
     timer_ = new QTimer(this);
@@ -75,20 +77,15 @@ void TerminalSession::stageOptions(const kit::TerminalOptions &options, bool res
 
 void TerminalSession::resize(int columns, int rows)
 {
-    columns = int(kit::TerminalDimensions::columnRange.clamp(columns));
-    rows = int(kit::TerminalDimensions::rowRange.clamp(rows));
-    if (columns == columns_ && rows == rows_)
+    if (!screen_->resize(columns, rows))
         return;
-    columns_ = columns;
-    rows_ = rows;
-    kx_terminal_resize(engine_, columns, rows);
-    child_.resize(columns, rows);
-    notifyChange();
+    child_.resize(screen_->columns(), screen_->rows());
+    screen_->announce();
 }
 
 std::string TerminalSession::copy(bool all) const
 {
-    return kx_terminal_copy(engine_, all ? 1 : 0);
+    return screen_->copy(all);
 }
 
 bool TerminalSession::resetTerminal()
@@ -101,7 +98,7 @@ bool TerminalSession::resetTerminal()
     setInputError(std::nullopt);
     kx_terminal_reset(engine_);
     appendEvent("Terminal emulation reset");
-    notifyChange();
+    screen_->announce();
     return true;
 }
 
@@ -163,13 +160,6 @@ void TerminalSession::closeDescriptor()
     pasteNeedsClosing_ = false;
     pasteHasWrittenBytes_ = false;
     child_.closeDescriptors();
-}
-
-void TerminalSession::notifyChange(bool outputArrived)
-{
-    ++revision_;
-    if (onChange)
-        onChange(outputArrived);
 }
 
 void TerminalSession::appendEvent(std::string_view message)

@@ -14,6 +14,7 @@
 #include "app/session/native_helper_requests.h"
 #include "app/session/pty_child.h"
 #include "app/session/pty_write_queue.h"
+#include "app/session/terminal_screen_view.h"
 #include "app/session/system_clipboard.h"
 
 #include "kit/logging_options.h"
@@ -26,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,9 +64,11 @@ public:
     const kit::LoggingOptions &loggingOptions() const { return loggingOptions_; }
     const std::optional<std::string> &loggingError() const { return loggingError_; }
 
-    std::uint64_t revision() const { return revision_; }
-    int columns() const { return columns_; }
-    int rows() const { return rows_; }
+    // The screen its views read and move; its signal announces every change to show.
+    TerminalScreenView &screen() const { return *screen_; }
+    std::uint64_t revision() const { return screen_->revision(); }
+    int columns() const { return screen_->columns(); }
+    int rows() const { return screen_->rows(); }
     bool hasChildProcess() const { return child_.pid() > 0 || exitStatus_.has_value(); }
     pid_t processID() const { return child_.pid(); }
     std::size_t pendingByteCount() const { return pending_.size(); }
@@ -85,7 +89,6 @@ public:
     }
 
     std::function<void(int)> onExit;
-    std::function<void(bool)> onChange;
     // The exit status, and whether the session was stopped or the user cancelled an SSH prompt.
     std::function<void(int, bool)> onCompletion;
     // Installed by the window controller; called only while remote resizing is allowed.
@@ -102,11 +105,8 @@ public:
     // At the end of every tick: bytes read, seconds taken, bytes pending for the child.
     std::function<void(std::size_t, double, std::size_t)> tickProbe;
 
-    // For the canvas: the engine whose grid it reads, the paint revision of its own render
-    // (so the tick does not take it for output), and a change it made itself (scrolling).
+    // The engine terminal itself, for tests that look below the screen view.
     kx_terminal *engine() const { return engine_; }
-    void setLastPaintRevision(std::uint64_t paintRevision) { lastPaintRevision_ = paintRevision; }
-    void notifyViewChange() { notifyChange(false); }
 
     // Starts the request's program on a new pseudo-terminal with the environment built from
     // `environment` (launch_environment.h), and an event channel when the helper interface
@@ -187,7 +187,6 @@ private:
     void publish(Value &field, Value value, void (TerminalSession::*changed)());
 
     void stageOptions(const kit::TerminalOptions &options, bool reset);
-    void notifyChange(bool outputArrived = false);
     void appendEvent(std::string_view message);
     void setState(std::string text) { publish(state_, std::move(text), &TerminalSession::stateChanged); }
     void setRunning(bool running) { publish(isRunning_, running, &TerminalSession::isRunningChanged); }
@@ -231,9 +230,7 @@ private:
     std::string loggingHost_ = "localhost";
     int loggingPort_ = 0;
     std::optional<std::string> loggingError_;
-    std::uint64_t revision_ = 0;
-    int columns_ = 80;
-    int rows_ = 24;
+    std::unique_ptr<TerminalScreenView> screen_;
     PtyChild child_{this};
     PtyWriteQueue pending_{this};
     QTimer *timer_ = nullptr;
@@ -242,7 +239,6 @@ private:
     bool eof_ = false;
     std::optional<int> exitStatus_;
     bool requestedDisconnect_ = false;
-    std::uint64_t lastPaintRevision_ = 0;
     std::uint64_t bellAttentionGeneration_ = 0;
     std::string lastRemoteTitle_;
     HeldOutput heldOutput_;

@@ -20,8 +20,6 @@
 #include "app/window/bring_to_front.h"
 #include "app/window/terminal_window_controller.h"
 
-#include <tidewell/kx.h>
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
@@ -297,8 +295,7 @@ void KestruneApp::copyOrPaste(MenuCommand command)
 void KestruneApp::clearScrollback()
 {
     if (TerminalSession *session = model_->session()) {
-        kx_terminal_clear_scrollback(session->engine());
-        session->notifyViewChange();
+        session->screen().clearScrollback();
     }
 }
 

@@ -1,0 +1,110 @@
+/*
+ * A terminal's screen as its views see it (terminal_screen_view.h).
+ */
+#include "app/session/terminal_screen_view.h"
+
+#include "kit/terminal_dimensions.h"
+
+namespace app {
+
+TerminalScreenView::TerminalScreenView(kx_terminal *engine, int columns, int rows, QObject *parent)
+    : QObject(parent), engine_(engine),
+      columns_(int(kit::TerminalDimensions::columnRange.clamp(columns))),
+      rows_(int(kit::TerminalDimensions::rowRange.clamp(rows)))
+{
+}
+
+void TerminalScreenView::render()
+{
+    kx_terminal_render(engine_);
+    notedPaintRevision_ = kx_terminal_paint_revision(engine_);
+}
+
+std::uint32_t TerminalScreenView::paletteColour(int index) const
+{
+    return kx_terminal_palette_colour(engine_, index);
+}
+
+TerminalScreenView::Cursor TerminalScreenView::cursor() const
+{
+    return {kx_terminal_cursor_x(engine_), kx_terminal_cursor_y(engine_),
+            kx_terminal_cursor_visible(engine_) != 0};
+}
+
+TerminalScreenView::ScrollPosition TerminalScreenView::scrollPosition() const
+{
+    return {kx_terminal_scrollback_total(engine_), kx_terminal_scrollback_start(engine_),
+            kx_terminal_scrollback_page(engine_)};
+}
+
+int TerminalScreenView::mouseMode() const
+{
+    return kx_terminal_mouse_mode(engine_);
+}
+
+std::string TerminalScreenView::title() const
+{
+    return kx_terminal_title(engine_);
+}
+
+std::string TerminalScreenView::copy(bool all) const
+{
+    return kx_terminal_copy(engine_, all ? 1 : 0);
+}
+
+bool TerminalScreenView::copyGaveUp() const
+{
+    return kx_terminal_copy_gave_up(engine_) != 0;
+}
+
+void TerminalScreenView::scroll(int lines)
+{
+    kx_terminal_scroll(engine_, lines);
+    announce();
+}
+
+void TerminalScreenView::scrollTo(int line)
+{
+    kx_terminal_scroll_to(engine_, line);
+    announce();
+}
+
+void TerminalScreenView::clearScrollback()
+{
+    kx_terminal_clear_scrollback(engine_);
+    announce();
+}
+
+void TerminalScreenView::setFocused(bool focused)
+{
+    kx_terminal_focus(engine_, focused ? 1 : 0);
+}
+
+bool TerminalScreenView::resize(int columns, int rows)
+{
+    columns = int(kit::TerminalDimensions::columnRange.clamp(columns));
+    rows = int(kit::TerminalDimensions::rowRange.clamp(rows));
+    if (columns == columns_ && rows == rows_)
+        return false;
+    columns_ = columns;
+    rows_ = rows;
+    kx_terminal_resize(engine_, columns, rows);
+    return true;
+}
+
+void TerminalScreenView::announce(bool outputArrived)
+{
+    ++revision_;
+    emit changed(outputArrived);
+}
+
+bool TerminalScreenView::takeEnginePaint()
+{
+    const std::uint64_t paintRevision = kx_terminal_paint_revision(engine_);
+    if (paintRevision == notedPaintRevision_)
+        return false;
+    notedPaintRevision_ = paintRevision;
+    return true;
+}
+
+} // namespace app
