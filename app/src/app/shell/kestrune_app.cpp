@@ -1,7 +1,7 @@
 /*
  * KestruneApp: start-up of the application's objects and windows, the menu commands carried out
- * on the model, the current session, the update controller and the focused widget, and the
- * program entry with its single-instance check.
+ * on the model, the update controller and the focused widget (session commands go to the current
+ * terminal window's controller), and the program entry with its single-instance check.
  */
 #include "app/shell/kestrune_app.h"
 
@@ -185,7 +185,11 @@ bool KestruneApp::hasOperation(MenuCommand command)
 
 void KestruneApp::perform(MenuCommand command)
 {
-    TerminalSession *session = model_->session();
+    if (const auto slot = menuItem(command).windowCommand) {
+        if (TerminalWindowController *controller = model_->terminalController())
+            (controller->*slot)();
+        return;
+    }
     switch (command) {
     case MenuCommand::about:
         model_->showAbout();
@@ -232,34 +236,8 @@ void KestruneApp::perform(MenuCommand command)
     case MenuCommand::paste:
         copyOrPaste(command);
         break;
-    case MenuCommand::eventLog:
-        if (TerminalWindowController *controller = model_->terminalController())
-            controller->showEventLog();
-        break;
     case MenuCommand::changeSettings:
         model_->changeSettings();
-        break;
-    case MenuCommand::repeatKeyExchange:
-        if (session)
-            session->nativeRequests().repeatKeyExchange();
-        break;
-    case MenuCommand::sendBreak:
-        if (session)
-            session->nativeRequests().sendBreak();
-        break;
-    case MenuCommand::disconnect:
-        if (session)
-            session->stop();
-        break;
-    case MenuCommand::resetTerminal:
-        if (session)
-            session->resetTerminal();
-        break;
-    case MenuCommand::clearScrollback:
-        clearScrollback();
-        break;
-    case MenuCommand::copyAll:
-        copyAllToClipboard();
         break;
     case MenuCommand::minimize:
         if (QWidget *active = QApplication::activeWindow())
@@ -290,20 +268,6 @@ void KestruneApp::copyOrPaste(MenuCommand command)
         sendToResponder("copy", CanvasAction::copy);
     else
         sendToResponder("paste", CanvasAction::paste);
-}
-
-void KestruneApp::clearScrollback()
-{
-    if (TerminalSession *session = model_->session()) {
-        session->screen().clearScrollback();
-    }
-}
-
-void KestruneApp::copyAllToClipboard()
-{
-    if (TerminalSession *session = model_->session())
-        if (const std::string text = session->copy(true); !text.empty())
-            session->clipboardWriter(text);
 }
 
 void KestruneApp::zoomActiveWindow()

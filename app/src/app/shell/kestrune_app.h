@@ -65,8 +65,6 @@ private:
     // The configuration window is the active window (its undo actions are the Edit menu's).
     bool configurationIsActive() const;
     void copyOrPaste(MenuCommand command);
-    void clearScrollback();
-    void copyAllToClipboard();
     void zoomActiveWindow();
 
     QSettings settings_;

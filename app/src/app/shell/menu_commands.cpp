@@ -19,6 +19,7 @@ namespace {
 
 using enum MenuCommand;
 using M = MenuName;
+using W = TerminalWindowController;
 
 std::vector<QKeySequence> super(Qt::Key key)
 {
@@ -59,16 +60,16 @@ const std::vector<MenuItem> &table()
         {sftpConsole, M::tools, "SFTP Console", {}},
 
         {configuration, M::session, "Configuration\u2026", {}},
-        {eventLog, M::session, "Event Log\u2026", {}},
+        {eventLog, M::session, "Event Log\u2026", {}, false, &W::showEventLog},
         {changeSettings, M::session, "Change Settings\u2026", {}},
         {duplicateSession, M::session, "Duplicate Session", {}},
-        {repeatKeyExchange, M::session, "Repeat Key Exchange", {}},
-        {sendBreak, M::session, "Send Break", {}},
-        {disconnect, M::session, "Disconnect", {}},
+        {repeatKeyExchange, M::session, "Repeat Key Exchange", {}, false, &W::repeatKeyExchange},
+        {sendBreak, M::session, "Send Break", {}, false, &W::sendBreak},
+        {disconnect, M::session, "Disconnect", {}, false, &W::disconnectSession},
         {restartSession, M::session, "Restart Session", {}},
-        {resetTerminal, M::session, "Reset Terminal", {}, true},
-        {clearScrollback, M::session, "Clear Scrollback", super(Qt::Key_K)},
-        {copyAll, M::session, "Copy All to Clipboard", {}},
+        {resetTerminal, M::session, "Reset Terminal", {}, true, &W::resetTerminal},
+        {clearScrollback, M::session, "Clear Scrollback", super(Qt::Key_K), false, &W::clearScrollback},
+        {copyAll, M::session, "Copy All to Clipboard", {}, false, &W::copyAll},
 
         {minimize, M::window, "Minimize", super(Qt::Key_M)},
         {zoom, M::window, "Zoom", {}},

@@ -2,7 +2,8 @@
  * The application's menu commands as data: every item with its menu, title, shortcuts and place,
  * and the one pure rule that says whether an item can be chosen for a MenuState. MenuState is
  * read from AppModel and AppUpdates by menuState(); application_menus.h turns the table into
- * the shared actions of every top-level window.
+ * the shared actions of every top-level window. A session command's row names the terminal
+ * window controller's slot that carries it out.
  */
 #pragma once
 
@@ -17,6 +18,7 @@ namespace app {
 
 class AppModel;
 class AppUpdates;
+class TerminalWindowController;
 
 enum class MenuName { application, file, edit, tools, session, window, help };
 
@@ -97,6 +99,8 @@ struct MenuItem {
     // The first is the one the menu shows.
     std::vector<QKeySequence> shortcuts;
     bool separatorBefore = false;
+    // A session command: the current terminal window's slot that carries it out.
+    void (TerminalWindowController::*windowCommand)() = nullptr;
 };
 
 // Every item in menu order; the menus stand in MenuName's order.

@@ -193,18 +193,6 @@ bool TerminalWindowController::refreshWindowLevel()
     return changed;
 }
 
-void TerminalWindowController::showEventLog()
-{
-    if (!eventLogController_ || &eventLogController_->session() != &workspace_->session()) {
-        closeEventLog();
-        eventLogController_ = std::make_unique<EventLogWindowController>(workspace_->session());
-    }
-    refreshWindowLevel();
-    eventLogController_->showWindow();
-    eventLogController_->window().raise();
-    eventLogController_->window().activateWindow();
-}
-
 void TerminalWindowController::closeEventLog()
 {
     if (!eventLogController_)

@@ -5,7 +5,8 @@
  * session (title, window level, prompts, taskbar attention on a bell, the remote side's size,
  * move and geometry requests) and reports activation and closing to the AppModel that keeps it
  * in terminalWindows(). Its sizing operations are terminal_window_sizing.cpp's, over the
- * arithmetic of window_sizing.h.
+ * arithmetic of window_sizing.h; the session commands of the menus are
+ * terminal_window_commands.cpp's.
  */
 #pragma once
 
@@ -74,11 +75,23 @@ public:
     void observeSession();
     // True when the window's level changed (or there is no window).
     bool refreshWindowLevel();
-    void showEventLog();
     void refreshBellAttention();
     void clearBellAttention();
     std::optional<int> bellAttentionRequest() const { return bellAttentionRequest_; }
 
+public slots:
+    // The Session menu's commands on this window's current session
+    // (terminal_window_commands.cpp); the menu table names them in its rows.
+    void showEventLog();
+    void repeatKeyExchange();
+    void sendBreak();
+    void disconnectSession();
+    void resetTerminal();
+    void clearScrollback();
+    // The whole scrollback and screen to the session's clipboard; nothing when it is empty.
+    void copyAll();
+
+public:
     // Sizing (terminal_window_sizing.cpp). The available area of the window's screen, else of
     // the primary screen.
     std::optional<QRect> visibleScreenFrame() const;
