@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QImage>
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -21,9 +20,10 @@ QApplication &application()
     static int argc = 1;
     static char name[] = "app_bench";
     static char *argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> made = [] {
+    // Kept to the end of the process: Qt's thread storage outlives static destructors.
+    static QApplication *made = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *made;
 }
