@@ -5,7 +5,7 @@
  */
 #include "canvas_session_fixture.h"
 
-#include "app/model/named_clipboards.h"
+#include "app/session/named_clipboards.h"
 
 using namespace std::chrono_literals;
 

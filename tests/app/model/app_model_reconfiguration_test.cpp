@@ -8,7 +8,7 @@
 #include "../session/session_test_support.h"
 #include "model_environment.h"
 
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 

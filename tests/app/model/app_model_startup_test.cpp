@@ -5,7 +5,7 @@
  */
 #include "model_environment.h"
 
-#include "app/model/named_clipboards.h"
+#include "app/session/named_clipboards.h"
 #include "app/model/user_preferences.h"
 
 #include <QSettings>

@@ -9,7 +9,7 @@
 
 #include "../qt_application.h"
 
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 

@@ -8,7 +8,7 @@
 #include "../qt_application.h"
 #include "../session/session_test_support.h"
 
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/session/session_shutdown.h"
 #include "app/shell/app_delegate.h"
 #include "app/window/sheets/prompt_sheet.h"

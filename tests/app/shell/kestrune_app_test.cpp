@@ -9,7 +9,7 @@
 #include "../session/session_test_support.h"
 
 #include "app/config/content_view.h"
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/preferences/settings_view.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/application_menus.h"

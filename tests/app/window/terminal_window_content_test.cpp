@@ -6,7 +6,7 @@
 #include "../qt_application.h"
 
 #include "app/canvas/terminal_canvas.h"
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/window/terminal_window_content.h"
 

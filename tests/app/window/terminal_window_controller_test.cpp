@@ -10,7 +10,7 @@
 #include "app/canvas/session_grid_source.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/eventlog/event_log_window.h"
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_content.h"
 #include "app/window/terminal_window_controller.h"

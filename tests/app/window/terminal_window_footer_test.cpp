@@ -7,7 +7,7 @@
 #include "../qt_application.h"
 #include "../session/session_test_support.h"
 
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/window/terminal_window_footer.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "prompt_test_support.h"
 
 #include "app/canvas/terminal_canvas.h"
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/printing/terminal_printing.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/terminal_host_window.h"

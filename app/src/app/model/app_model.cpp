@@ -61,7 +61,7 @@ constexpr char unreadableStorePrefix[] =
 } // namespace
 
 AppModel::AppModel(AppModelServices services, QObject *parent)
-    : QObject(parent),
+    : TerminalWindowHost(parent),
       draft_(freshProfile()),
       fontSize_(preferences::startingFontSize(preferences::storedValue(preferences::fontSizeKey))),
       optionAsMeta_(preferences::startingOptionAsMeta(

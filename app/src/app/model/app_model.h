@@ -2,7 +2,8 @@
  * AppModel: the one application model on the main thread. It holds the saved sessions (read and
  * written through kit's ProfileStore), the configuration draft with its saved name and category,
  * the two preferences (user_preferences.h), the storage locations (storage_locations.h) and the
- * configuration window the choosers attach to. Views and menus read it and follow its signals.
+ * configuration window the choosers attach to. Views and menus read it and follow its signals;
+ * terminal windows see it only as their TerminalWindowHost.
  * Start-up and state are app_model.cpp, saved sessions app_model_sessions.cpp, choosers, serial
  * devices, the About panel and the data folder app_model_choosers.cpp, printing
  * app_model_printing.cpp, terminal windows app_model_windows.cpp, connecting
@@ -13,6 +14,7 @@
 
 #include "app/model/storage_locations.h"
 #include "app/session/terminal_session.h"
+#include "app/window/terminal_window_host.h"
 
 #include "kit/connection_profile.h"
 #include "kit/profile_store.h"
@@ -52,7 +54,7 @@ struct AppModelServices {
     std::function<void()> terminateApplication = {};
 };
 
-class AppModel : public QObject {
+class AppModel : public TerminalWindowHost {
     Q_OBJECT
 
 public:
@@ -104,9 +106,9 @@ public:
     void setHostKeyImportError(std::optional<std::string> error);
     // Default terminal font size in points; outside verification runs also stored in the user
     // defaults. Not clamped here.
-    double fontSize() const { return fontSize_; }
+    double fontSize() const override { return fontSize_; }
     void setFontSize(double size);
-    bool optionAsMeta() const { return optionAsMeta_; }
+    bool optionAsMeta() const override { return optionAsMeta_; }
     void setOptionAsMeta(bool on);
     // True while the configuration window edits a running session.
     bool isReconfiguring() const { return isReconfiguring_; }
@@ -135,21 +137,23 @@ public:
     // Terminal windows (app_model_windows.cpp).
     // Keeps the controller in terminalWindows(); its window is not shown here.
     TerminalWindowController &addTerminalWindow(std::unique_ptr<TerminalWindowController> controller);
+    std::size_t openWindowCount() const override { return terminalWindows_.size(); }
+    bool isListed(const TerminalWindowController *controller) const override;
     // A listed controller becomes the current window, its session the current session.
-    void activate(TerminalWindowController &controller);
+    void activate(TerminalWindowController &controller) override;
     // The listed controller whose workspace it is becomes current.
-    void activateWindow(const SessionWorkspace &workspace);
+    void activateWindow(const SessionWorkspace &workspace) override;
     // True at once unless the session runs, warns on close and this is no verification run.
     // Otherwise asks "Disconnect the current session?" in a sheet on `window`, answers false,
     // and calls `confirmed` later if the user chooses to disconnect.
     bool confirmReplacement(TerminalSession *session, QWidget *window,
-                            std::function<void()> confirmed);
+                            std::function<void()> confirmed) override;
     // Called as the window closes: stops its session, forgets the controller (destroyed once
     // control returns to the event loop), refreshes the window levels and, for the current
     // window, makes the last one left current or shows the configuration window.
-    void removeWindow(TerminalWindowController &controller);
+    void removeWindow(TerminalWindowController &controller) override;
     // Floating while any terminal window's session keeps its window on top, else normal.
-    void refreshConfigurationWindowLevel();
+    void refreshConfigurationWindowLevel() override;
     // Shows the session in `window` in place of the one it held (which is stopped), or in a
     // new window when none is given; the window becomes current and comes to the front, and
     // the configuration window is hidden. `window` must be listed.
@@ -162,7 +166,7 @@ public:
     std::vector<TerminalSession *> runningSessions() const;
     // Brings the configuration window forward and asks for its first field's focus; `reset`
     // first starts a fresh draft from Default Settings.
-    void showConfiguration(bool reset);
+    void showConfiguration(bool reset) override;
     // The configuration window's Cancel: back to the current terminal window, or, with no
     // terminal session open, the application's termination request.
     void cancelConfiguration();
@@ -192,7 +196,7 @@ public:
     // The current window's workspace can start its ended session again.
     bool canReconnect() const;
     // "Restart Session": replays the current window's record into that window.
-    void reconnect();
+    void reconnect() override;
     bool canDuplicateSession() const;
     // "Duplicate Session": the current window's record in a new window; true when one opened.
     bool duplicateSession();
@@ -264,6 +268,9 @@ public:
     void applySettings();
     // Ends a live reconfiguration and restores the configuration window's state.
     void finishReconfiguration();
+    // While reconfiguring, the size editor's value may have moved with the window: announced
+    // as a change of liveDimensions().
+    void terminalResized() override;
     // Whether the category tree offers the path now.
     bool categoryAvailable(const std::string &path) const;
     TerminalSession *reconfigurationSession() const { return reconfigurationSession_; }
@@ -283,8 +290,6 @@ signals:
     void hostKeyImportApprovedChanged();
     void hostKeyImportLegacyDSAApprovedChanged();
     void hostKeyImportErrorChanged();
-    void fontSizeChanged();
-    void optionAsMetaChanged();
     void isReconfiguringChanged();
     void liveDimensionsChanged();
     void serialDevicesChanged();
@@ -301,7 +306,6 @@ private:
     static kit::ConnectionProfile validatedForSaving(const kit::ConnectionProfile &profile);
     // Writes the list, then publishes it.
     void writeConnections(std::vector<kit::ConnectionProfile> profiles);
-    bool isListed(const TerminalWindowController *controller) const;
     void hideConfigurationWindow();
     // The current window's workspace, when there is a current window.
     SessionWorkspace *currentWorkspace() const;

@@ -7,7 +7,7 @@
 #include "app/model/app_model.h"
 
 #include "app/model/helper_programs.h"
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/settings/existing_log_question.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"

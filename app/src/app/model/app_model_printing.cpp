@@ -4,7 +4,7 @@
  */
 #include "app/model/app_model.h"
 
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/printing/terminal_printing.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/terminal_host_window.h"

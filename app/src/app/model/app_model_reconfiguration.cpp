@@ -8,7 +8,7 @@
 #include "app/model/app_model.h"
 
 #include "app/config/configuration_node.h"
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/settings/existing_log_question.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/bring_to_front.h"
@@ -180,6 +180,14 @@ void AppModel::finishReconfiguration()
     reconfigurationSession_ = nullptr;
     setReconfiguring(false);
     setConnectionError(std::nullopt);
+}
+
+void AppModel::terminalResized()
+{
+    if (!isReconfiguring_)
+        return;
+    emit objectWillChange();
+    emit liveDimensionsChanged();
 }
 
 } // namespace app

@@ -6,7 +6,7 @@
  */
 #include "app/model/app_model.h"
 
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"

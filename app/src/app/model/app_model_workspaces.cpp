@@ -5,7 +5,7 @@
  */
 #include "app/model/app_model.h"
 
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/window/terminal_window_controller.h"
 
 #include <QPointer>

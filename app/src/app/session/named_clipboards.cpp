@@ -1,7 +1,7 @@
 /*
  * NamedClipboards::shared (named_clipboards.h).
  */
-#include "app/model/named_clipboards.h"
+#include "app/session/named_clipboards.h"
 
 namespace app {
 

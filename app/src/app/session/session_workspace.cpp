@@ -2,7 +2,7 @@
  * SessionWorkspace: the session swap, the restart test, and the forwarding of every published
  * change signal of the current session (and of its helper requests) as the workspace's own.
  */
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
  */
 #pragma once
 
-#include "app/model/named_clipboards.h"
+#include "app/session/named_clipboards.h"
 #include "app/session/application_window_requests.h"
 #include "app/session/held_output.h"
 #include "app/session/launch_environment.h"

@@ -6,7 +6,7 @@
 #include "app/window/terminal_window_controller.h"
 
 #include "app/eventlog/event_log_window.h"
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 
 namespace app {
 

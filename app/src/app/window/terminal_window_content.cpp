@@ -8,16 +8,17 @@
 #include "app/canvas/session_grid_source.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/layout/grid_probe_tracker.h"
-#include "app/model/app_model.h"
-#include "app/model/session_workspace.h"
+#include "app/window/terminal_window_host.h"
+#include "app/session/session_workspace.h"
 
 #include <QVBoxLayout>
 
 namespace app {
 
-TerminalWindowContent::TerminalWindowContent(AppModel &model, SessionWorkspace &workspace,
+TerminalWindowContent::TerminalWindowContent(TerminalWindowHost &host,
+                                             SessionWorkspace &workspace,
                                              FooterActions actions, QWidget *parent)
-    : QWidget(parent), model_(model), workspace_(workspace), actions_(actions)
+    : QWidget(parent), host_(host), workspace_(workspace), actions_(actions)
 {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);
@@ -27,7 +28,7 @@ TerminalWindowContent::TerminalWindowContent(AppModel &model, SessionWorkspace &
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
-    footer_ = new TerminalWindowFooter(model, workspace, std::move(actions), this);
+    footer_ = new TerminalWindowFooter(host, workspace, std::move(actions), this);
     // The footer keeps the window's own palette, not the black behind the canvas.
     footer_->setPalette(QPalette());
     stack_->addWidget(footer_);
@@ -35,8 +36,9 @@ TerminalWindowContent::TerminalWindowContent(AppModel &model, SessionWorkspace &
 
     connect(&workspace, &SessionWorkspace::sessionChanged, this, &TerminalWindowContent::showSession);
     connect(&workspace, &SessionWorkspace::changed, this, &TerminalWindowContent::updateCanvas);
-    connect(&model, &AppModel::fontSizeChanged, this, &TerminalWindowContent::updateCanvas);
-    connect(&model, &AppModel::optionAsMetaChanged, this, &TerminalWindowContent::updateCanvas);
+    connect(&host, &TerminalWindowHost::fontSizeChanged, this, &TerminalWindowContent::updateCanvas);
+    connect(&host, &TerminalWindowHost::optionAsMetaChanged, this,
+            &TerminalWindowContent::updateCanvas);
 }
 
 TerminalWindowContent::~TerminalWindowContent()
@@ -61,8 +63,8 @@ void TerminalWindowContent::updateCanvas()
 {
     if (!canvas_)
         return;
-    canvas_->applyDefaultFontSize(model_.fontSize());
-    canvas_->optionAsMeta = model_.optionAsMeta();
+    canvas_->applyDefaultFontSize(host_.fontSize());
+    canvas_->optionAsMeta = host_.optionAsMeta();
     canvas_->newSession = actions_.newSession;
     canvas_->restartSession = actions_.restartSession;
     canvas_->canRestart = workspace_.canReconnect();

@@ -16,17 +16,17 @@ class QVBoxLayout;
 
 namespace app {
 
-class AppModel;
 class SessionGridSource;
 class SessionWorkspace;
 class TerminalCanvas;
+class TerminalWindowHost;
 
 class TerminalWindowContent : public QWidget {
     Q_OBJECT
 
 public:
-    TerminalWindowContent(AppModel &model, SessionWorkspace &workspace, FooterActions actions,
-                          QWidget *parent = nullptr);
+    TerminalWindowContent(TerminalWindowHost &host, SessionWorkspace &workspace,
+                          FooterActions actions, QWidget *parent = nullptr);
     ~TerminalWindowContent() override;
 
     TerminalCanvas *canvas() const { return canvas_; }
@@ -42,7 +42,7 @@ private:
     // actions and whether the session can restart.
     void updateCanvas();
 
-    AppModel &model_;
+    TerminalWindowHost &host_;
     SessionWorkspace &workspace_;
     FooterActions actions_;
     QVBoxLayout *stack_;

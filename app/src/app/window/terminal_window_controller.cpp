@@ -8,8 +8,7 @@
 
 #include "app/canvas/terminal_canvas.h"
 #include "app/eventlog/event_log_window.h"
-#include "app/model/app_model.h"
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_content.h"
 #include "app/window/window_level.h"
@@ -49,10 +48,10 @@ QPoint TerminalWindowController::cascadeOffset(std::size_t openWindows)
     return {step, step};
 }
 
-TerminalWindowController::TerminalWindowController(AppModel &model,
+TerminalWindowController::TerminalWindowController(TerminalWindowHost &host,
                                                    std::unique_ptr<TerminalSession> session,
                                                    QObject *parent)
-    : QObject(parent), model_(&model),
+    : QObject(parent), host_(&host),
       workspace_(std::make_unique<SessionWorkspace>(std::move(session)))
 {
     applicationIsActive = [] {
@@ -66,14 +65,14 @@ TerminalWindowController::TerminalWindowController(AppModel &model,
     // no call that withdraws it earlier.
     cancelBellAttention = [](int) {};
     newSession = [this] {
-        if (model_)
-            model_->showConfiguration(true);
+        if (host_)
+            host_->showConfiguration(true);
     };
     restartSession = [this] {
-        if (!model_)
+        if (!host_)
             return;
-        model_->activateWindow(*workspace_);
-        model_->reconnect();
+        host_->activateWindow(*workspace_);
+        host_->reconnect();
     };
 
     window_ = std::make_unique<TerminalHostWindow>();
@@ -96,7 +95,7 @@ TerminalWindowController::TerminalWindowController(AppModel &model,
     observeSession();
 
     FooterActions actions{[this] { newSession(); }, [this] { restartSession(); }};
-    content_ = new TerminalWindowContent(model, *workspace_, std::move(actions), window_.get());
+    content_ = new TerminalWindowContent(host, *workspace_, std::move(actions), window_.get());
     auto *layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
@@ -120,7 +119,7 @@ TerminalWindowController::TerminalWindowController(AppModel &model,
         QRect frame = window_->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         const bool keepInside = workspace_->session().options().initialDimensions.has_value();
-        positionWindow(frame.topLeft() + cascadeOffset(model.terminalWindows().size()),
+        positionWindow(frame.topLeft() + cascadeOffset(host.openWindowCount()),
                        keepInside ? std::optional(screen->availableGeometry()) : std::nullopt);
     }
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -163,8 +162,8 @@ void TerminalWindowController::sessionPublished()
     QTimer::singleShot(0, this, [this] {
         refreshScheduled_ = false;
         refreshTitle();
-        if (refreshWindowLevel() && model_)
-            model_->refreshConfigurationWindowLevel();
+        if (refreshWindowLevel() && host_)
+            host_->refreshConfigurationWindowLevel();
         refreshBellAttention();
         refreshPrompts();
         refreshDraggingMinimum();
@@ -214,9 +213,7 @@ void TerminalWindowController::refreshBellAttention()
     const TerminalSession &session = workspace_->session();
     const std::uint64_t current = session.bellAttentionGeneration();
     const std::uint64_t previous = std::exchange(seenBellGeneration_, current);
-    const bool listed = model_ && std::any_of(model_->terminalWindows().begin(),
-                                              model_->terminalWindows().end(),
-                                              [this](const auto &each) { return each.get() == this; });
+    const bool listed = host_ && host_->isListed(this);
     if (session.options().dockBounceOnBell && session.isRunning() && !applicationIsActive() &&
         listed) {
         if (current != previous && !bellAttentionRequest_)
@@ -238,8 +235,8 @@ void TerminalWindowController::bellAppActivated() { clearBellAttention(); }
 void TerminalWindowController::windowDidBecomeKey()
 {
     clearBellAttention();
-    if (model_)
-        model_->activate(*this);
+    if (host_)
+        host_->activate(*this);
     refreshPrompts();
 }
 
@@ -251,10 +248,10 @@ void TerminalWindowController::windowDidEndSheet()
 
 bool TerminalWindowController::windowShouldClose()
 {
-    if (!model_ || std::exchange(closeConfirmed_, false))
+    if (!host_ || std::exchange(closeConfirmed_, false))
         return true;
     QPointer<TerminalWindowController> self = this;
-    return model_->confirmReplacement(&workspace_->session(), window_.get(), [self] {
+    return host_->confirmReplacement(&workspace_->session(), window_.get(), [self] {
         if (!self)
             return;
         self->closeConfirmed_ = true;
@@ -268,8 +265,8 @@ void TerminalWindowController::windowWillClose()
     verificationPrompts_.cancel();
     authenticationPrompts_.cancel();
     closeEventLog();
-    if (model_)
-        model_->removeWindow(*this);
+    if (host_)
+        host_->removeWindow(*this);
 }
 
 } // namespace app

@@ -3,8 +3,8 @@
  * TerminalWindowContent, the window's SessionWorkspace (and so its session), the two SSH prompt
  * presenters and at most one event-log window. It binds the window to the workspace's current
  * session (title, window level, prompts, taskbar attention on a bell, the remote side's size,
- * move and geometry requests) and reports activation and closing to the AppModel that keeps it
- * in terminalWindows(). Its sizing operations are terminal_window_sizing.cpp's, over the
+ * move and geometry requests) and reports activation and closing to its TerminalWindowHost, the
+ * registry that keeps it. Its sizing operations are terminal_window_sizing.cpp's, over the
  * arithmetic of window_sizing.h; the session commands of the menus are
  * terminal_window_commands.cpp's.
  */
@@ -15,6 +15,7 @@
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
 #include "app/window/terminal_window_footer.h"
+#include "app/window/terminal_window_host.h"
 
 #include <QMarginsF>
 #include <QObject>
@@ -37,7 +38,6 @@ struct TerminalOptions;
 
 namespace app {
 
-class AppModel;
 class EventLogWindowController;
 class SessionWorkspace;
 class TerminalCanvas;
@@ -56,13 +56,13 @@ public:
     static constexpr int cascadeStep = 24;
     static constexpr int cascadeCycle = 8;
 
-    // Builds the window around the session and binds it; the window is not shown yet. The model
-    // is held weakly.
-    TerminalWindowController(AppModel &model, std::unique_ptr<TerminalSession> session,
+    // Builds the window around the session and binds it; the window is not shown yet. The host
+    // (the registry that keeps the window) is held weakly.
+    TerminalWindowController(TerminalWindowHost &host, std::unique_ptr<TerminalSession> session,
                              QObject *parent = nullptr);
     ~TerminalWindowController() override;
 
-    AppModel *model() const { return model_; }
+    TerminalWindowHost *host() const { return host_; }
     SessionWorkspace &workspace() const { return *workspace_; }
     TerminalHostWindow *window() const { return window_.get(); }
     TerminalWindowContent &content() const { return *content_; }
@@ -157,7 +157,7 @@ private:
     void bellAppActivated();
     void closeEventLog();
 
-    QPointer<AppModel> model_;
+    QPointer<TerminalWindowHost> host_;
     std::unique_ptr<SessionWorkspace> workspace_;
     std::uint64_t seenBellGeneration_ = 0;
     std::optional<int> bellAttentionRequest_;

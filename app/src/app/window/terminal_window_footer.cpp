@@ -5,8 +5,8 @@
 #include "app/window/terminal_window_footer.h"
 
 #include "app/canvas/terminal_fonts.h"
-#include "app/model/app_model.h"
-#include "app/model/session_workspace.h"
+#include "app/window/terminal_window_host.h"
+#include "app/session/session_workspace.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -75,9 +75,9 @@ QLabel *plainLabel(QWidget *parent)
 
 } // namespace
 
-TerminalWindowFooter::TerminalWindowFooter(AppModel &model, SessionWorkspace &workspace,
+TerminalWindowFooter::TerminalWindowFooter(TerminalWindowHost &host, SessionWorkspace &workspace,
                                            FooterActions actions, QWidget *parent)
-    : QWidget(parent), model_(model), workspace_(workspace)
+    : QWidget(parent), host_(host), workspace_(workspace)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *stack = new QVBoxLayout(this);
@@ -129,7 +129,7 @@ TerminalWindowFooter::TerminalWindowFooter(AppModel &model, SessionWorkspace &wo
             run();
     });
     connect(&workspace, &SessionWorkspace::changed, this, &TerminalWindowFooter::refresh);
-    connect(&model, &AppModel::fontSizeChanged, this, &TerminalWindowFooter::refresh);
+    connect(&host, &TerminalWindowHost::fontSizeChanged, this, &TerminalWindowFooter::refresh);
     refresh();
 }
 
@@ -145,7 +145,7 @@ QLabel *TerminalWindowFooter::text(Row row) const
 
 const std::optional<std::string> &TerminalWindowFooter::fontWarning()
 {
-    const auto inputs = std::make_pair(workspace_.session().options().font, model_.fontSize());
+    const auto inputs = std::make_pair(workspace_.session().options().font, host_.fontSize());
     if (!warningGiven_ && resolvedFor_ != inputs) {
         fontWarning_ = TerminalFonts::resolve(inputs.first, inputs.second).warning;
         resolvedFor_ = inputs;
@@ -169,10 +169,10 @@ void TerminalWindowFooter::refresh()
     updateGeometry();
 }
 
-int TerminalWindowFooter::heightFor(AppModel &model, SessionWorkspace &workspace,
+int TerminalWindowFooter::heightFor(TerminalWindowHost &host, SessionWorkspace &workspace,
                                     const std::optional<std::string> &fontWarning, double width)
 {
-    TerminalWindowFooter footer(model, workspace, FooterActions{});
+    TerminalWindowFooter footer(host, workspace, FooterActions{});
     footer.warningGiven_ = true;
     footer.fontWarning_ = fontWarning;
     footer.refresh();

@@ -2,7 +2,7 @@
  * TerminalWindowFooter: the status rows under a terminal window's canvas, each shown only when
  * it has something to say: the font warning, the session's rekey, serial Break, input and
  * logging errors, and once the session is over its state with "New Session…" and "Restart
- * Session". Empty, it has no height. It follows the SessionWorkspace and the AppModel.
+ * Session". Empty, it has no height. It follows the SessionWorkspace and its TerminalWindowHost.
  */
 #pragma once
 
@@ -21,8 +21,8 @@ class QPushButton;
 
 namespace app {
 
-class AppModel;
 class SessionWorkspace;
+class TerminalWindowHost;
 
 // What the two buttons of the state row do; the window controller supplies them.
 struct FooterActions {
@@ -36,15 +36,15 @@ class TerminalWindowFooter : public QWidget {
 public:
     enum class Row { fontWarning, rekeyError, serialBreakError, inputError, loggingError, state };
 
-    TerminalWindowFooter(AppModel &model, SessionWorkspace &workspace, FooterActions actions,
+    TerminalWindowFooter(TerminalWindowHost &host, SessionWorkspace &workspace, FooterActions actions,
                          QWidget *parent = nullptr);
 
-    // Reads the model, the workspace and its session again.
+    // Reads the host, the workspace and its session again.
     void refresh();
 
     // The height a footer for the workspace takes at this width when it shows the given font
     // warning: rounded up, zero when it shows no row. The window sizing measures with it.
-    static int heightFor(AppModel &model, SessionWorkspace &workspace,
+    static int heightFor(TerminalWindowHost &host, SessionWorkspace &workspace,
                          const std::optional<std::string> &fontWarning, double width);
 
     QWidget *row(Row row) const;
@@ -56,7 +56,7 @@ public:
 private:
     const std::optional<std::string> &fontWarning();
 
-    AppModel &model_;
+    TerminalWindowHost &host_;
     SessionWorkspace &workspace_;
     std::vector<std::pair<QWidget *, QLabel *>> rows_;
     QPushButton *newSession_;

@@ -10,8 +10,7 @@
 #include "app/canvas/terminal_font_fitting.h"
 #include "app/canvas/terminal_fonts.h"
 #include "app/canvas/terminal_grid_source.h"
-#include "app/model/app_model.h"
-#include "app/model/session_workspace.h"
+#include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/window_sizing.h"
@@ -63,7 +62,7 @@ QMarginsF TerminalWindowController::decorations() const
 double TerminalWindowController::footerHeight(double width,
                                               const std::optional<std::string> &fontWarning) const
 {
-    return model_ ? TerminalWindowFooter::heightFor(*model_, *workspace_, fontWarning, width) : 0;
+    return host_ ? TerminalWindowFooter::heightFor(*host_, *workspace_, fontWarning, width) : 0;
 }
 
 std::optional<QRect> TerminalWindowController::visibleScreenFrame() const
@@ -88,7 +87,7 @@ QSizeF TerminalWindowController::gridContentSize(const kit::TerminalDimensions &
                                                  const kit::TerminalOptions &options,
                                                  std::optional<double> maximumWidth)
 {
-    const ResolvedTerminalFonts fonts = TerminalFonts::resolve(options.font, model_->fontSize());
+    const ResolvedTerminalFonts fonts = TerminalFonts::resolve(options.font, host_->fontSize());
     // A font fitted by a zoom is what the grid is drawn in, as long as the font choice stands.
     const TerminalCanvas *canvas = window_->terminalCanvas;
     const bool zoomedFont = options.resizePolicy == TerminalResizePolicy::scaleFontOnZoom && canvas &&
@@ -111,7 +110,7 @@ void TerminalWindowController::setContentSize(QSizeF size, const std::optional<Q
 void TerminalWindowController::applyInitialDimensions(const std::optional<QRect> &visible)
 {
     const kit::TerminalOptions &options = workspace_->session().options();
-    if (!window_ || !model_ || !options.initialDimensions)
+    if (!window_ || !host_ || !options.initialDimensions)
         return;
     const std::optional<QRectF> limit =
         visible ? std::optional(Sizing::contentRect(QRectF(*visible), decorations())) : std::nullopt;
@@ -125,7 +124,7 @@ QSize TerminalWindowController::liveContentSize(const kit::TerminalDimensions &d
                                                 const kit::TerminalOptions &options,
                                                 const std::optional<QRect> &visible)
 {
-    if (!window_ || !model_)
+    if (!window_ || !host_)
         throw kit::ProfileError("The terminal window has closed.");
     if (window_->isFullScreen())
         throw kit::ProfileError("Exit full screen to set an exact terminal size.");
@@ -140,7 +139,7 @@ QSize TerminalWindowController::liveContentSize(const kit::TerminalDimensions &d
 std::optional<QSizeF> TerminalWindowController::minimumCanvasSize(const kit::TerminalOptions &options,
                                                                   const TerminalCanvas &canvas) const
 {
-    if (!model_)
+    if (!host_)
         return std::nullopt;
     const TerminalSession &session = workspace_->session();
     const kit::TerminalOptions &current = session.options();
@@ -148,7 +147,7 @@ std::optional<QSizeF> TerminalWindowController::minimumCanvasSize(const kit::Ter
         options.font == current.font && (options.resizePolicy == TerminalResizePolicy::scaleFontOnZoom ||
                                          options.resizePolicy == current.resizePolicy);
     QFont font = keepsFont ? canvas.regularFont()
-                           : TerminalFonts::resolve(options.font, model_->fontSize()).regular;
+                           : TerminalFonts::resolve(options.font, host_->fontSize()).regular;
     const bool scalesFont = options.resizePolicy == TerminalResizePolicy::scaleFont;
     if (scalesFont)
         font = TerminalFonts::atSize(font, smallestFittedFontSize);
@@ -222,8 +221,8 @@ void TerminalWindowController::finishFullScreenTransition()
 void TerminalWindowController::windowDidEndLiveResize()
 {
     // The configuration window editing this session shows the size the user dragged to.
-    if (model_ && model_->isReconfiguring())
-        emit model_->objectWillChange();
+    if (host_)
+        host_->terminalResized();
 }
 
 void TerminalWindowController::installWindowRequests()
@@ -248,11 +247,11 @@ std::optional<QSizeF> TerminalWindowController::pixelContentSize(int width, int 
 {
     TerminalCanvas *canvas = window_->terminalCanvas;
     if (!window_->isVisible() || window_->isMinimized() || !window_->windowHandle() || !canvas ||
-        !model_)
+        !host_)
         return std::nullopt;
     const kit::TerminalOptions &options = workspace_->session().options();
     const std::optional<std::string> warning =
-        TerminalFonts::resolve(options.font, model_->fontSize()).warning;
+        TerminalFonts::resolve(options.font, host_->fontSize()).warning;
     Sizing::PixelRequestRoom room;
     room.limit = Sizing::contentRect(QRectF(window_->screen()->availableGeometry()), decorations()).size();
     room.scale = window_->devicePixelRatioF();
@@ -291,8 +290,8 @@ void TerminalWindowController::applyRequestedSize(const ApplicationResizeRequest
         return;
     setContentSize(*size, visible);
     layOutNow(*window_);
-    if (model_ && model_->isReconfiguring())
-        emit model_->objectWillChange();
+    if (host_)
+        host_->terminalResized();
 }
 
 void TerminalWindowController::applyRequestedPosition(QPoint point, TerminalSession &session)
