@@ -8,7 +8,7 @@
 
 #include "model_environment.h"
 
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
 #include <gtest/gtest.h>
 

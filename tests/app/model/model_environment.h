@@ -7,7 +7,7 @@
 
 #include "../../kit/kit_test_support.h"
 
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
 #include <filesystem>
 #include <memory>

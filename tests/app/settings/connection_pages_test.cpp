@@ -174,7 +174,7 @@ TEST_F(ConnectionPagesTest, TerminalTypeIsStoredOnEveryKeystroke)
     EXPECT_EQ(app_test::firstEditableField(shown.get())->accessibleName(), "Auto-login username");
 
     std::vector<std::optional<std::string>> stored;
-    QObject::connect(model.get(), &app::AppModel::draftChanged, model.get(),
+    QObject::connect(&model->configuration(), &app::ConfigurationState::draftChanged, model.get(),
                      [&] { stored.push_back(options().terminalType); });
     QTest::keyClicks(type, QStringLiteral("vt1"));
     EXPECT_EQ(stored, (std::vector<std::optional<std::string>>{"v", "vt", "vt1"}));

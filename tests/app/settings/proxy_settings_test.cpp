@@ -77,7 +77,7 @@ TEST_F(ProxySettingsTest, TheJumpHostControlsFollowTheMethod)
     int browsed = 0;
     app::ProxySettings settings(app::PanelContext::of(*model).connectionOptions,
                                 kit::ConnectionKind::ssh, [&] { ++browsed; });
-    settings.followDraft(model.get());
+    settings.followDraft(&model->configuration());
     auto *method = named<QComboBox>(&settings, "Proxy type");
     auto *user = named<QLineEdit>(&settings, "Jump host user name");
     auto *key = named<QLineEdit>(&settings, "Jump host private key");

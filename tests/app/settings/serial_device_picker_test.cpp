@@ -5,7 +5,7 @@
  */
 #include "app/settings/serial_device_picker.h"
 
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
 #include "../model/model_environment.h"
 #include "../qt_application.h"

@@ -8,15 +8,15 @@
 
 #include "app/config/category_list.h"
 #include "app/config/configuration_node.h"
-#include "app/layout/grid_probe_tracker.h"
+#include "app/config/configuration_window_host.h"
 #include "app/config/panel_dispatch.h"
 #include "app/config/product_links.h"
 #include "app/config/status_line.h"
 #include "app/config/title_bar.h"
 #include "app/config/window_style.h"
-#include "app/model/app_model.h"
+#include "app/layout/grid_probe_tracker.h"
+#include "app/model/configuration_state.h"
 #include "app/settings/commit_editing.h"
-#include "app/verification/run_if_requested.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -49,8 +49,8 @@ QPushButton *actionButton(const QString &text, QWidget *parent)
 
 } // namespace
 
-ContentView::ContentView(AppModel &model, QWidget *parent)
-    : QWidget(parent), model_(model), expanded_(ConfigurationNode::initiallyExpanded())
+ContentView::ContentView(ConfigurationWindowHost &host, QWidget *parent)
+    : QWidget(parent), host_(host), model_(host.configuration()), expanded_(ConfigurationNode::initiallyExpanded())
 {
     setWindowTitle(QStringLiteral("Kestrune Configuration"));
     setFixedSize(contentWidth, contentHeight);
@@ -77,17 +77,18 @@ ContentView::ContentView(AppModel &model, QWidget *parent)
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated,
             cancelButton_, &QPushButton::click);
 
-    connect(&model_, &AppModel::categoryChanged, this, &ContentView::categoryChanged);
-    connect(&model_, &AppModel::isReconfiguringChanged, this, [this] {
+    connect(&model_, &ConfigurationState::categoryChanged, this, &ContentView::categoryChanged);
+    connect(&model_, &ConfigurationState::isReconfiguringChanged, this, [this] {
         refreshTree();
         refreshTitleAndButtons();
         refreshPanel();
     });
-    connect(&model_, &AppModel::draftChanged, this, &ContentView::refreshPanel);
-    connect(&model_, &AppModel::configurationFocusRequestChanged, this,
+    connect(&model_, &ConfigurationState::draftChanged, this, &ContentView::refreshPanel);
+    connect(&model_, &ConfigurationState::configurationFocusRequestChanged, this,
             &ContentView::startFocusTask);
-    for (auto changed : {&AppModel::storageErrorChanged, &AppModel::connectionErrorChanged,
-                         &AppModel::hostKeyImportNoticeChanged})
+    for (auto changed :
+         {&ConfigurationState::storageErrorChanged, &ConfigurationState::connectionErrorChanged,
+          &ConfigurationState::hostKeyImportNoticeChanged})
         connect(&model_, changed, this, &ContentView::refreshStatus);
 
     refreshTree();
@@ -143,7 +144,7 @@ QWidget *ContentView::buildActionBar()
     layout->setAlignment(Qt::AlignBottom);
 
     auto *about = actionButton(QStringLiteral("About"), bar);
-    connect(about, &QPushButton::clicked, this, [this] { model_.showAbout(); });
+    connect(about, &QPushButton::clicked, this, [this] { host_.showAbout(); });
     auto *help = actionButton(QStringLiteral("Help"), bar);
     connect(help, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(productHelpPage()); });
     statusLine_ = new StatusLine(bar);
@@ -189,7 +190,7 @@ void ContentView::returnPressed()
 {
     // Only while this window has the keyboard: not for a sheet or a chooser in front of it.
     QWidget *window = this->window();
-    if (model_.configurationWindow() == window && window->isActiveWindow())
+    if (host_.configurationWindow() == window && window->isActiveWindow())
         pressDefaultButton();
 }
 
@@ -199,8 +200,7 @@ void ContentView::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     // The window that hosts the content is the model's configuration window.
-    model_.setConfigurationWindow(window());
-    verification::runIfRequested(model_);
+    host_.configurationWindowShown(window());
     startFocusTask();
 }
 
@@ -246,7 +246,7 @@ void ContentView::refreshPanel()
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    PanelContext context = PanelContext::of(model_);
+    PanelContext context = PanelContext::of(host_);
     context.undo = &undo_;
     context.openDraft = [this] { emit openRequested(); };
     contentLayout->addWidget(buildPanel(context));

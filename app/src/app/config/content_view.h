@@ -3,7 +3,7 @@
  * (category_list.h) on the left, the options column with its title bar and the current
  * category's panel (panel_dispatch.h) on the right, and the action bar below with About, Help,
  * the status line (status_line.h), Open or Apply on Return and Cancel on Escape. Every value it
- * shows lives in the AppModel; the view keeps only the expanded tree paths and the host-field
+ * shows lives in the configuration state (reached through its ConfigurationWindowHost); the view keeps only the expanded tree paths and the host-field
  * focus flag. It is a window of its own, or the central widget of the application's window.
  */
 #pragma once
@@ -23,7 +23,8 @@
 
 namespace app {
 
-class AppModel;
+class ConfigurationState;
+class ConfigurationWindowHost;
 class CategoryList;
 class StatusLine;
 class TitleBar;
@@ -35,7 +36,7 @@ public:
     static constexpr int contentWidth = 556;
     static constexpr int contentHeight = 568;
 
-    explicit ContentView(AppModel &model, QWidget *parent = nullptr);
+    explicit ContentView(ConfigurationWindowHost &host, QWidget *parent = nullptr);
 
     // The title of the current category, and the title bar's text built from it.
     QString panelTitle() const;
@@ -86,7 +87,8 @@ private:
     void focusHostField();
     void returnPressed();
 
-    AppModel &model_;
+    ConfigurationWindowHost &host_;
+    ConfigurationState &model_;
     UndoRegistry undo_;
     std::set<std::string> expanded_;
     bool hostFocused_ = false;

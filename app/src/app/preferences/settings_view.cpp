@@ -3,7 +3,7 @@
  */
 #include "app/preferences/settings_view.h"
 
-#include "app/model/app_model.h"
+#include "app/model/configuration_state.h"
 #include "app/updates/app_updates.h"
 
 #include <QCheckBox>
@@ -50,7 +50,7 @@ QFormLayout *section(QVBoxLayout *form, const QString &title)
 
 } // namespace
 
-SettingsView::SettingsView(AppModel &model, AppUpdates &updates, QWidget *parent)
+SettingsView::SettingsView(ConfigurationState &model, AppUpdates &updates, QWidget *parent)
     : QWidget(parent), model_(model), updates_(updates)
 {
     auto *form = new QVBoxLayout(this);
@@ -97,8 +97,8 @@ SettingsView::SettingsView(AppModel &model, AppUpdates &updates, QWidget *parent
     connect(fontSize_, &QComboBox::activated, this,
             [this](int index) { model_.setFontSize(fontSizes.at(std::size_t(index))); });
     connect(optionAsMeta_, &QCheckBox::clicked, this, [this](bool on) { model_.setOptionAsMeta(on); });
-    connect(&model_, &AppModel::fontSizeChanged, this, &SettingsView::showFontSize);
-    connect(&model_, &AppModel::optionAsMetaChanged, this, &SettingsView::showOptionAsMeta);
+    connect(&model_, &ConfigurationState::fontSizeChanged, this, &SettingsView::showFontSize);
+    connect(&model_, &ConfigurationState::optionAsMetaChanged, this, &SettingsView::showOptionAsMeta);
     showFontSize();
     showOptionAsMeta();
 

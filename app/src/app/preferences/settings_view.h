@@ -1,6 +1,6 @@
 /*
  * SettingsView: the settings window's content, the preferences that belong to no saved session.
- * Its controls write straight into AppModel (default font size, Alt as Meta) and AppUpdates (the
+ * Its controls write straight into the configuration state (default font size, Alt as Meta) and AppUpdates (the
  * automatic check, in a section shown only when this build has an update feed), and follow
  * their change signals; the view keeps no state of its own and has no OK or Cancel.
  */
@@ -15,7 +15,7 @@ class QComboBox;
 
 namespace app {
 
-class AppModel;
+class ConfigurationState;
 class AppUpdates;
 
 class SettingsView : public QWidget {
@@ -25,7 +25,7 @@ public:
     static constexpr int formWidth = 480;
     static constexpr std::array<int, 7> fontSizes{12, 14, 16, 18, 20, 24, 28};
 
-    SettingsView(AppModel &model, AppUpdates &updates, QWidget *parent = nullptr);
+    SettingsView(ConfigurationState &model, AppUpdates &updates, QWidget *parent = nullptr);
 
     // The controls, for the window's own tests.
     QComboBox *fontSizePicker() const { return fontSize_; }
@@ -38,7 +38,7 @@ private:
     void showOptionAsMeta();
     void showAutomaticChecks();
 
-    AppModel &model_;
+    ConfigurationState &model_;
     AppUpdates &updates_;
     QComboBox *fontSize_ = nullptr;
     QCheckBox *optionAsMeta_ = nullptr;

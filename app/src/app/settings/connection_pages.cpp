@@ -4,7 +4,7 @@
  */
 #include "app/settings/connection_pages.h"
 
-#include "app/model/app_model.h"
+#include "app/settings/page_host.h"
 #include "app/settings/cipher_order_settings.h"
 #include "app/settings/connection_data_settings.h"
 #include "app/settings/connection_settings.h"
@@ -19,7 +19,7 @@ namespace app {
 
 QWidget *following(SettingsPage *page, const PanelContext &context)
 {
-    page->followDraft(context.model);
+    page->followDraft(context.configuration);
     return page;
 }
 
@@ -48,11 +48,11 @@ void addConnectionPages(PageBuilders &pages)
         return following(new HostKeySettings(c.connectionOptions, c.kind), c);
     };
     pages[P::proxy] = [](const PanelContext &c) {
-        AppModel *model = c.model;
+        PageHost *host = c.host;
         return following(new ProxySettings(c.connectionOptions, c.kind,
-                                           [model] {
-                                               if (model)
-                                                   model->chooseKey(true);
+                                           [host] {
+                                               if (host)
+                                                   host->chooseKey(true);
                                            }),
                          c);
     };

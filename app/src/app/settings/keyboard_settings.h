@@ -1,7 +1,7 @@
 /*
  * KeyboardSettings: the "Terminal/Keyboard" page. Key sequences and the numeric keypad mode edit
  * the terminal record through its binding; "Use Alt as Meta" edits the application-wide
- * setting (model/app_model.h) at once, apart from the draft and from Cancel.
+ * setting (model/configuration_state.h) at once, apart from the draft and from Cancel.
  */
 #pragma once
 

@@ -1,9 +1,11 @@
 /*
- * The page context's bindings into the model's draft and its application-wide settings.
+ * The page context's bindings into the configuration state's draft and its application-wide
+ * settings, and the host's size editor value.
  */
 #include "app/settings/page_registry.h"
 
-#include "app/model/app_model.h"
+#include "app/model/configuration_state.h"
+#include "app/settings/page_host.h"
 
 namespace app {
 
@@ -12,15 +14,15 @@ namespace {
 // A binding over one optional option record of the draft: reading gives the stored record or
 // its defaults, and a write that changes nothing stores nothing.
 template <typename T>
-Binding<T> draftRecord(AppModel &model, T (kit::ConnectionProfile::*read)() const,
+Binding<T> draftRecord(ConfigurationState &state, T (kit::ConnectionProfile::*read)() const,
                        void (kit::ConnectionProfile::*write)(T))
 {
     return {
-        [&model, read] { return (model.draft().*read)(); },
-        [&model, read, write](const T &value) {
-            if ((model.draft().*read)() == value)
+        [&state, read] { return (state.draft().*read)(); },
+        [&state, read, write](const T &value) {
+            if ((state.draft().*read)() == value)
                 return;
-            model.updateDraft([&](kit::ConnectionProfile &draft) { (draft.*write)(value); });
+            state.updateDraft([&](kit::ConnectionProfile &draft) { (draft.*write)(value); });
         },
     };
 }
@@ -28,42 +30,46 @@ Binding<T> draftRecord(AppModel &model, T (kit::ConnectionProfile::*read)() cons
 } // namespace
 
 template <typename T>
-Binding<T> draftField(AppModel &model, T kit::ConnectionProfile::*member)
+Binding<T> draftField(ConfigurationState &state, T kit::ConnectionProfile::*member)
 {
     return {
-        [&model, member] { return model.draft().*member; },
-        [&model, member](const T &value) {
-            if (model.draft().*member == value)
+        [&state, member] { return state.draft().*member; },
+        [&state, member](const T &value) {
+            if (state.draft().*member == value)
                 return;
-            model.updateDraft([&](kit::ConnectionProfile &draft) { draft.*member = value; });
+            state.updateDraft([&](kit::ConnectionProfile &draft) { draft.*member = value; });
         },
     };
 }
 
-template Binding<std::string> draftField(AppModel &, std::string kit::ConnectionProfile::*);
-template Binding<std::int64_t> draftField(AppModel &, std::int64_t kit::ConnectionProfile::*);
+template Binding<std::string> draftField(ConfigurationState &,
+                                         std::string kit::ConnectionProfile::*);
+template Binding<std::int64_t> draftField(ConfigurationState &,
+                                          std::int64_t kit::ConnectionProfile::*);
 
-PanelContext PanelContext::of(AppModel &model)
+PanelContext PanelContext::of(PageHost &host)
 {
+    ConfigurationState &state = host.configuration();
     PanelContext context;
-    context.model = &model;
-    context.category = model.category();
-    context.kind = model.draft().kind;
-    context.reconfiguring = model.isReconfiguring();
-    context.terminalOptions = draftRecord(model, &kit::ConnectionProfile::terminalOptions,
+    context.configuration = &state;
+    context.host = &host;
+    context.category = state.category();
+    context.kind = state.draft().kind;
+    context.reconfiguring = state.isReconfiguring();
+    context.terminalOptions = draftRecord(state, &kit::ConnectionProfile::terminalOptions,
                                           &kit::ConnectionProfile::setTerminalOptions);
-    context.connectionOptions = draftRecord(model, &kit::ConnectionProfile::connectionOptions,
+    context.connectionOptions = draftRecord(state, &kit::ConnectionProfile::connectionOptions,
                                             &kit::ConnectionProfile::setConnectionOptions);
-    context.loggingOptions = draftRecord(model, &kit::ConnectionProfile::loggingOptions,
+    context.loggingOptions = draftRecord(state, &kit::ConnectionProfile::loggingOptions,
                                          &kit::ConnectionProfile::setLoggingOptions);
-    context.serialOptions = draftRecord(model, &kit::ConnectionProfile::serialOptions,
+    context.serialOptions = draftRecord(state, &kit::ConnectionProfile::serialOptions,
                                         &kit::ConnectionProfile::setSerialOptions);
-    context.username = draftField(model, &kit::ConnectionProfile::username);
-    context.optionAsMeta = {[&model] { return model.optionAsMeta(); },
-                            [&model](const bool &on) { model.setOptionAsMeta(on); }};
-    context.liveDimensions = {[&model] { return model.liveDimensions(); },
-                              [&model](const std::optional<kit::TerminalDimensions> &size) {
-                                  model.setLiveDimensions(size);
+    context.username = draftField(state, &kit::ConnectionProfile::username);
+    context.optionAsMeta = {[&state] { return state.optionAsMeta(); },
+                            [&state](const bool &on) { state.setOptionAsMeta(on); }};
+    context.liveDimensions = {[&host] { return host.liveDimensions(); },
+                              [&host](const std::optional<kit::TerminalDimensions> &size) {
+                                  host.setLiveDimensions(size);
                               }};
     return context;
 }

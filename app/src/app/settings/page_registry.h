@@ -1,6 +1,6 @@
 /*
  * The page registry's types: what a settings page or own panel is built with (PanelContext, with
- * bindings into the model's draft) and the table of builders by ConfigurationPage. Bindings read
+ * bindings into the configuration state's draft) and the table of builders by ConfigurationPage. Bindings read
  * the stored record or its defaults and store a complete record only on a real change, so showing
  * a page never adds a record. Each page file adds its rows; the configuration window
  * (config/panel_dispatch.h) builds the current category's page from the table.
@@ -25,12 +25,15 @@
 
 namespace app {
 
-class AppModel;
+class ConfigurationState;
+class PageHost;
 class UndoRegistry;
 
-// What a page is built with, read from the model when the panel is built.
+// What a page is built with, read from the host when the panel is built.
 struct PanelContext {
-    AppModel *model = nullptr;
+    ConfigurationState *configuration = nullptr;
+    PageHost *host = nullptr; // the choosers
+
     std::string category;
     kit::ConnectionKind kind = kit::ConnectionKind::ssh;
     bool reconfiguring = false;
@@ -46,13 +49,13 @@ struct PanelContext {
     // The size a reconfiguration asks of the running terminal, not the draft's opening size.
     Binding<std::optional<kit::TerminalDimensions>> liveDimensions;
 
-    static PanelContext of(AppModel &model);
+    static PanelContext of(PageHost &host);
 };
 
 // A binding over one member of the draft profile; a write that changes nothing stores nothing.
 // Made for the text and whole-number members.
 template <typename T>
-Binding<T> draftField(AppModel &model, T kit::ConnectionProfile::*member);
+Binding<T> draftField(ConfigurationState &state, T kit::ConnectionProfile::*member);
 
 using PageBuilder = std::function<QWidget *(const PanelContext &)>;
 using PageBuilders = std::map<ConfigurationPage, PageBuilder>;

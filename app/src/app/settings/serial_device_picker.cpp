@@ -3,7 +3,7 @@
  */
 #include "app/settings/serial_device_picker.h"
 
-#include "app/model/app_model.h"
+#include "app/model/configuration_state.h"
 
 #include <QMenu>
 
@@ -49,10 +49,10 @@ void SerialDevicePicker::selectDevice(const QAction *item)
     choose_(item->data().toString().toStdString());
 }
 
-SessionSerialDevicePicker::SessionSerialDevicePicker(AppModel &model, QWidget *parent)
-    : SerialDevicePicker([&model] { return model.refreshSerialDevices(); },
-                         [&model] { return model.draft().host; },
-                         [&model](const std::string &path) { model.chooseSerialDevice(path); },
+SessionSerialDevicePicker::SessionSerialDevicePicker(ConfigurationState &state, QWidget *parent)
+    : SerialDevicePicker([&state] { return state.refreshSerialDevices(); },
+                         [&state] { return state.draft().host; },
+                         [&state](const std::string &path) { state.chooseSerialDevice(path); },
                          parent)
 {
     setAccessibleName(QStringLiteral("Choose serial device"));

@@ -1,8 +1,8 @@
 /*
  * The serial device pull-down: SerialDevicePicker, a "Devices" button whose menu is rebuilt from
  * its discovery each time it opens, and SessionSerialDevicePicker, the configuration window's
- * picker over the model's device scan and the draft's line (model/app_model.h). Neither keeps a
- * copy of the devices.
+ * picker over the configuration state's device scan and the draft's line
+ * (model/configuration_state.h). Neither keeps a copy of the devices.
  */
 #pragma once
 
@@ -15,7 +15,7 @@
 
 namespace app {
 
-class AppModel;
+class ConfigurationState;
 
 class SerialDevicePicker : public QToolButton {
     Q_OBJECT
@@ -46,7 +46,7 @@ class SessionSerialDevicePicker : public SerialDevicePicker {
     Q_OBJECT
 
 public:
-    explicit SessionSerialDevicePicker(AppModel &model, QWidget *parent = nullptr);
+    explicit SessionSerialDevicePicker(ConfigurationState &state, QWidget *parent = nullptr);
 };
 
 } // namespace app

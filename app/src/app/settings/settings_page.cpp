@@ -4,7 +4,7 @@
 #include "app/settings/settings_page.h"
 
 #include "app/layout/grid_probe_tracker.h"
-#include "app/model/app_model.h"
+#include "app/model/configuration_state.h"
 
 namespace app {
 
@@ -14,10 +14,10 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent), column_(new QVBox
     column_->setSpacing(12);
 }
 
-void SettingsPage::followDraft(AppModel *model)
+void SettingsPage::followDraft(ConfigurationState *state)
 {
-    if (model)
-        connect(model, &AppModel::draftChanged, this, &SettingsPage::refresh);
+    if (state)
+        connect(state, &ConfigurationState::draftChanged, this, &SettingsPage::refresh);
 }
 
 void SettingsPage::refresh()

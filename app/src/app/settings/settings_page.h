@@ -1,8 +1,9 @@
 /*
  * SettingsPage: the frame every settings page is built in. Its controls implement
  * SettingControl and fill themselves from their bindings with signals blocked, so building or
- * refreshing a page never writes; a page that follows the model refreshes them in place when the
- * draft changes (model/app_model.h). Also the group and row helpers the pages lay out with.
+ * refreshing a page never writes; a page that follows the configuration state refreshes them in
+ * place when the draft changes (model/configuration_state.h). Also the group and row helpers the
+ * pages lay out with.
  */
 #pragma once
 
@@ -16,7 +17,7 @@
 
 namespace app {
 
-class AppModel;
+class ConfigurationState;
 
 // A control that shows a bound value.
 class SettingControl {
@@ -32,8 +33,8 @@ class SettingsPage : public QWidget {
 public:
     explicit SettingsPage(QWidget *parent = nullptr);
 
-    // Refreshes every control of the page whenever the model's draft changes.
-    void followDraft(AppModel *model);
+    // Refreshes every control of the page whenever the configuration state's draft changes.
+    void followDraft(ConfigurationState *state);
     // Refreshes every control, then announces refreshed() for state that depends on several.
     void refresh();
 

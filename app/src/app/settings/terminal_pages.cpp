@@ -3,7 +3,7 @@
  */
 #include "app/settings/terminal_pages.h"
 
-#include "app/model/app_model.h"
+#include "app/settings/page_host.h"
 #include "app/settings/connection_pages.h"
 #include "app/settings/keyboard_settings.h"
 #include "app/settings/logging_settings.h"
@@ -15,11 +15,11 @@ void addTerminalPages(PageBuilders &pages)
 {
     using P = ConfigurationPage;
     pages[P::logging] = [](const PanelContext &c) {
-        AppModel *model = c.model;
+        PageHost *host = c.host;
         return following(new LoggingSettings(c.loggingOptions,
-                                             [model] {
-                                                 if (model)
-                                                     model->chooseLogFile();
+                                             [host] {
+                                                 if (host)
+                                                     host->chooseLogFile();
                                              }),
                          c);
     };

@@ -18,7 +18,7 @@ PageBuilder terminalPage()
 {
     return [](const PanelContext &c) {
         auto *page = new Page(c.terminalOptions);
-        page->followDraft(c.model);
+        page->followDraft(c.configuration);
         return static_cast<QWidget *>(page);
     };
 }

@@ -4,7 +4,7 @@
  */
 #include "app/shell/app_delegate.h"
 
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
 #include "app/session/session_shutdown.h"
 #include "app/window/sheets/prompt_sheet.h"

@@ -8,7 +8,7 @@
 #include "app/canvas/terminal_canvas.h"
 #include "app/config/content_view.h"
 #include "app/config/product_links.h"
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 #include "app/preferences/settings_view.h"
 #include "app/session/standard_descriptors.h"
 #include "app/shell/app_delegate.h"
@@ -147,7 +147,8 @@ void KestruneApp::showConfigurationWindow()
 void KestruneApp::showSettings()
 {
     if (!settingsWindow_)
-        settingsWindow_ = windowAround(new SettingsView(*model_, *updates_), settingsTitle, "settings");
+        settingsWindow_ = windowAround(new SettingsView(model_->configuration(), *updates_),
+                                       settingsTitle, "settings");
     bringToFront(*settingsWindow_);
 }
 

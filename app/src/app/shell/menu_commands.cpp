@@ -5,7 +5,7 @@
  */
 #include "app/shell/menu_commands.h"
 
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
 #include "app/updates/app_updates.h"
 #include "app/window/terminal_window_controller.h"

@@ -5,7 +5,7 @@
 #include "app/config/panels/credentials_panel.h"
 
 #include "app/layout/grid_probes.h"
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
 #include "../../model/model_environment.h"
 #include "../../qt_application.h"

@@ -7,7 +7,7 @@
 #include "app/config/panels/session_panel.h"
 
 #include "app/config/content_view.h"
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 #include "app/settings/serial_device_picker.h"
 
 #include "../../model/model_environment.h"

@@ -4,7 +4,6 @@
 #include "app/config/panels/appearance_panel.h"
 
 #include "app/layout/grid_probe_tracker.h"
-#include "app/model/app_model.h"
 
 namespace app {
 
@@ -37,7 +36,7 @@ AppearancePanel::AppearancePanel(const PanelContext &context, QWidget *parent)
     };
     for (const auto &[row, probe] : rows)
         layout->addWidget(gridProbe(row, probe, "appearance", "lead"));
-    followDraft(context.model);
+    followDraft(context.configuration);
 }
 
 } // namespace app

@@ -5,7 +5,8 @@
 #include "app/config/panels/credentials_panel.h"
 
 #include "app/layout/grid_probe_tracker.h"
-#include "app/model/app_model.h"
+#include "app/model/configuration_state.h"
+#include "app/settings/page_host.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,8 @@ QPushButton *browseButton()
 CredentialsPanel::CredentialsPanel(const PanelContext &context, QWidget *parent)
     : SettingsPage(parent), context_(context)
 {
-    AppModel &model = *context.model;
+    ConfigurationState &model = *context.configuration;
+    PageHost *host = context.host;
     QVBoxLayout *layout = column();
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(8);
@@ -48,7 +50,10 @@ CredentialsPanel::CredentialsPanel(const PanelContext &context, QWidget *parent)
     keyField_ = new OptionTextField(draftField(model, &kit::ConnectionProfile::privateKeyPath));
     keyField_->setAccessibleName(keyTitle);
     keyBrowse_ = browseButton();
-    connect(keyBrowse_, &QPushButton::clicked, this, [&model] { model.chooseKey(false); });
+    connect(keyBrowse_, &QPushButton::clicked, this, [host] {
+        if (host)
+            host->chooseKey(false);
+    });
 
     certificateField_ = new OptionalTextField(
         context.connectionOptions.field(&kit::ConnectionOptions::userCertificatePath));
@@ -56,7 +61,10 @@ CredentialsPanel::CredentialsPanel(const PanelContext &context, QWidget *parent)
     certificateField_->setAccessibleName(QStringLiteral("OpenSSH user certificate file"));
     certificateBrowse_ = browseButton();
     connect(certificateBrowse_, &QPushButton::clicked, this,
-            [&model] { model.chooseUserCertificate(); });
+            [host] {
+                if (host)
+                    host->chooseUserCertificate();
+            });
 
     const std::pair<QWidget *, const char *> rows[] = {
         {new QLabel(keyTitle), "qkf-label"},

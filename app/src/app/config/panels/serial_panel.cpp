@@ -3,7 +3,6 @@
  */
 #include "app/config/panels/serial_panel.h"
 
-#include "app/model/app_model.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -36,9 +35,9 @@ QWidget *titled(const QString &title, QWidget *field)
 
 SerialPanel::SerialPanel(const PanelContext &context, QWidget *parent)
     : SettingsPage(parent),
-      line_(new OptionTextField(draftField(*context.model, &kit::ConnectionProfile::host))),
+      line_(new OptionTextField(draftField(*context.configuration, &kit::ConnectionProfile::host))),
       speed_(new OptionNumber(QStringLiteral("Speed (baud)"),
-                              draftField(*context.model, &kit::ConnectionProfile::baud))),
+                              draftField(*context.configuration, &kit::ConnectionProfile::baud))),
       dataBits_(new ChoicePicker<std::int64_t>(
           numbered({5, 6, 7, 8}), context.serialOptions.field(&kit::SerialOptions::dataBits))),
       stopBits_(new ChoicePicker<std::int64_t>(
@@ -68,7 +67,7 @@ SerialPanel::SerialPanel(const PanelContext &context, QWidget *parent)
     for (const auto &[title, picker] : rows)
         addLabelledRow(pickers, QString::fromUtf8(title), picker);
     layout->addLayout(pickers);
-    followDraft(context.model);
+    followDraft(context.configuration);
 }
 
 } // namespace app

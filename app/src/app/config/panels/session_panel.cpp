@@ -6,7 +6,8 @@
 #include "app/config/panels/session_panel.h"
 
 #include "app/config/window_style.h"
-#include "app/model/app_model.h"
+#include "app/model/configuration_state.h"
+#include "app/settings/page_host.h"
 #include "app/settings/serial_device_picker.h"
 #include "app/settings/setting_texts.h"
 
@@ -80,9 +81,9 @@ QPushButton *sideButton(const QString &title)
 } // namespace
 
 SessionPanel::SessionPanel(const PanelContext &context, QWidget *parent)
-    : SettingsPage(parent), model_(*context.model), context_(context),
-      serial_(context.model->draft().kind == ConnectionKind::serial),
-      shownSelection_(context.model->selection())
+    : SettingsPage(parent), model_(*context.configuration), context_(context),
+      serial_(context.configuration->draft().kind == ConnectionKind::serial),
+      shownSelection_(context.configuration->selection())
 {
     QVBoxLayout *layout = column();
     layout->addWidget(configurationGroupBox(
@@ -98,9 +99,9 @@ SessionPanel::SessionPanel(const PanelContext &context, QWidget *parent)
 
     followDraft(&model_);
     connect(this, &SettingsPage::refreshed, this, &SessionPanel::refreshKindAndCloseOnExit);
-    connect(&model_, &AppModel::savedNameChanged, nameField_, &OptionTextField::refresh);
-    connect(&model_, &AppModel::connectionsChanged, this, &SessionPanel::refreshList);
-    connect(&model_, &AppModel::selectionChanged, this, &SessionPanel::selectionChanged);
+    connect(&model_, &ConfigurationState::savedNameChanged, nameField_, &OptionTextField::refresh);
+    connect(&model_, &ConfigurationState::connectionsChanged, this, &SessionPanel::refreshList);
+    connect(&model_, &ConfigurationState::selectionChanged, this, &SessionPanel::selectionChanged);
     refreshKindAndCloseOnExit();
     refreshList();
 }
@@ -234,8 +235,8 @@ QWidget *SessionPanel::buildCloseOnExit()
 
 std::vector<SavedSessionsList::Row> SessionPanel::savedSessionRows() const
 {
-    std::vector<SavedSessionsList::Row> rows{{AppModel::defaultSettingsID,
-                                              AppModel::defaultSettingsName}};
+    std::vector<SavedSessionsList::Row> rows{{ConfigurationState::defaultSettingsID,
+                                              ConfigurationState::defaultSettingsName}};
     for (const kit::ConnectionProfile &profile : model_.namedConnections())
         rows.push_back({profile.id, profile.displayName()});
     return rows;
@@ -261,7 +262,8 @@ void SessionPanel::refreshList()
     list_->update(savedSessionRows());
     const std::optional<kit::Uuid> &selection = model_.selection();
     load_->setEnabled(selection.has_value());
-    delete_->setEnabled(selection.has_value() && *selection != AppModel::defaultSettingsID);
+    delete_->setEnabled(selection.has_value() &&
+                        *selection != ConfigurationState::defaultSettingsID);
 }
 
 void SessionPanel::selectionChanged()
@@ -292,7 +294,7 @@ void SessionPanel::hideEvent(QHideEvent *event)
 
 void SessionPanel::pollSerialDevices()
 {
-    const QWidget *window = model_.configurationWindow();
+    const QWidget *window = context_.host ? context_.host->configurationWindow() : nullptr;
     if (window && window->isVisible() && !window->isMinimized())
         model_.refreshSerialDevices();
 }

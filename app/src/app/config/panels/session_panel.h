@@ -1,7 +1,7 @@
 /*
  * SessionPanel: the configuration window's "Session" category. Where to connect (host and port,
  * or serial line and speed), the connection type, the saved sessions (name field, list, Load,
- * Save, Delete) and the close-on-exit choice, all bound straight into AppModel; a serial draft
+ * Save, Delete) and the close-on-exit choice, all bound straight into the configuration state; a serial draft
  * rescans the serial devices once a second while the window is on screen and not minimised.
  * The panel dispatch (panel_dispatch.h) builds it anew when the draft's kind changes.
  */
@@ -24,6 +24,8 @@
 #include <vector>
 
 namespace app {
+
+class ConfigurationState;
 
 class SessionPanel : public SettingsPage {
     Q_OBJECT
@@ -65,7 +67,7 @@ private:
     void selectionChanged();
     void pollSerialDevices();
 
-    AppModel &model_;
+    ConfigurationState &model_;
     PanelContext context_;
     const bool serial_;
     // The selection last seen, so only a real change fills the name field.

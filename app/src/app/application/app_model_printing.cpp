@@ -2,7 +2,7 @@
  * AppModel.printTerminal: the current terminal window's text as a TerminalPrinting job, shown
  * behind the print dialog on that window, or the refusal in a PromptSheet on it.
  */
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
 #include "app/session/session_workspace.h"
 #include "app/printing/terminal_printing.h"

@@ -6,7 +6,7 @@
  */
 #include "../qt_application.h"
 #include "../session/session_test_support.h"
-#include "model_environment.h"
+#include "../model/model_environment.h"
 
 #include "app/session/session_workspace.h"
 #include "app/window/terminal_host_window.h"

@@ -4,7 +4,7 @@
  * existing-log question asked only once nothing else can refuse, close on exit, the local
  * terminal's shell, and where the helper is looked for.
  */
-#include "fake_helper.h"
+#include "../model/fake_helper.h"
 
 #include "../qt_application.h"
 

@@ -1,14 +1,16 @@
 /*
- * AppModel's saved sessions (app_model.h): selection, the sorted list, Load, Save, Delete with
+ * The configuration state's saved sessions (configuration_state.h): selection, the sorted list, Load, Save, Delete with
  * its undo (undo_registry.h) and the replacement of the whole list. The file is written first
  * through the ProfileStore; the published list changes only after a successful write.
  */
-#include "app/model/app_model.h"
+#include "app/model/configuration_state.h"
 
 #include "app/model/undo_registry.h"
 
 #include "kit/profile_error.h"
 #include "kit/unicode_text.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -20,12 +22,12 @@ constexpr char deleteActionName[] = "Delete Connection";
 
 bool isDefaultSettings(const kit::ConnectionProfile &profile)
 {
-    return profile.id == AppModel::defaultSettingsID;
+    return profile.id == ConfigurationState::defaultSettingsID;
 }
 
 } // namespace
 
-std::optional<kit::ConnectionProfile> AppModel::selected() const
+std::optional<kit::ConnectionProfile> ConfigurationState::selected() const
 {
     if (!selection_)
         return std::nullopt;
@@ -35,7 +37,7 @@ std::optional<kit::ConnectionProfile> AppModel::selected() const
     return *found;
 }
 
-std::vector<kit::ConnectionProfile> AppModel::namedConnections() const
+std::vector<kit::ConnectionProfile> ConfigurationState::namedConnections() const
 {
     std::vector<kit::ConnectionProfile> named;
     std::ranges::copy_if(connections_, std::back_inserter(named),
@@ -46,7 +48,7 @@ std::vector<kit::ConnectionProfile> AppModel::namedConnections() const
     return named;
 }
 
-void AppModel::loadSelected()
+void ConfigurationState::loadSelected()
 {
     if (selection_ == defaultSettingsID) {
         setDraft(defaultSettings());
@@ -59,7 +61,7 @@ void AppModel::loadSelected()
     setConnectionError(std::nullopt);
 }
 
-void AppModel::selectSavedName(const std::optional<kit::Uuid> &selection)
+void ConfigurationState::selectSavedName(const std::optional<kit::Uuid> &selection)
 {
     if (selection == defaultSettingsID)
         setSavedName(defaultSettingsName);
@@ -67,7 +69,7 @@ void AppModel::selectSavedName(const std::optional<kit::Uuid> &selection)
         setSavedName(profile->displayName());
 }
 
-void AppModel::saveDraft()
+void ConfigurationState::saveDraft()
 {
     const std::string name(kit::text::trimWhitespaceAndNewlines(savedName_));
     if (name.empty()) {
@@ -93,18 +95,19 @@ void AppModel::saveDraft()
     setConnectionError(std::nullopt);
 }
 
-kit::ConnectionProfile AppModel::validatedForSaving(const kit::ConnectionProfile &profile)
+kit::ConnectionProfile
+ConfigurationState::validatedForSaving(const kit::ConnectionProfile &profile)
 {
     return profile.validated(isDefaultSettings(profile));
 }
 
-void AppModel::writeConnections(std::vector<kit::ConnectionProfile> profiles)
+void ConfigurationState::writeConnections(std::vector<kit::ConnectionProfile> profiles)
 {
     store_.save(profiles);
-    publish(connections_, std::move(profiles), &AppModel::connectionsChanged);
+    publish(connections_, std::move(profiles), &ConfigurationState::connectionsChanged);
 }
 
-void AppModel::save(const kit::ConnectionProfile &profile)
+void ConfigurationState::save(const kit::ConnectionProfile &profile)
 {
     if (storageError_) {
         throw kit::ProfileError("Resolve the connection-file error before saving. Your existing "
@@ -121,7 +124,7 @@ void AppModel::save(const kit::ConnectionProfile &profile)
     setSelection(valid.id);
 }
 
-void AppModel::deleteSelected(UndoRegistry *undo)
+void ConfigurationState::deleteSelected(UndoRegistry *undo)
 {
     auto profile = selected();
     if (!profile || isDefaultSettings(*profile))
@@ -130,7 +133,7 @@ void AppModel::deleteSelected(UndoRegistry *undo)
     setSavedName("");
 }
 
-void AppModel::remove(const kit::ConnectionProfile &profile, UndoRegistry *undo)
+void ConfigurationState::remove(const kit::ConnectionProfile &profile, UndoRegistry *undo)
 {
     if (storageError_)
         return;
@@ -149,18 +152,18 @@ void AppModel::remove(const kit::ConnectionProfile &profile, UndoRegistry *undo)
         return;
     // Undo saves the profile again: validated, appended at the end, selected. It registers no
     // redo.
-    undo->registerUndo(deleteActionName, [model = QPointer<AppModel>(this), profile] {
-        if (!model)
+    undo->registerUndo(deleteActionName, [state = QPointer<ConfigurationState>(this), profile] {
+        if (!state)
             return;
         try {
-            model->save(profile);
+            state->save(profile);
         } catch (const std::exception &error) {
-            model->setConnectionError(errorDescription(error));
+            state->setConnectionError(errorDescription(error));
         }
     });
 }
 
-void AppModel::persistConnections(const std::vector<kit::ConnectionProfile> &profiles)
+void ConfigurationState::persistConnections(const std::vector<kit::ConnectionProfile> &profiles)
 {
     if (storageError_) {
         throw kit::ProfileError("Resolve the saved-session file error before importing. Your "

@@ -1,24 +1,24 @@
 /*
- * AppModel: the one application model on the main thread. It holds the saved sessions (read and
- * written through kit's ProfileStore), the configuration draft with its saved name and category,
- * the two preferences (user_preferences.h), the storage locations (storage_locations.h) and the
- * configuration window the choosers attach to. Views and menus read it and follow its signals;
- * terminal windows see it only as their TerminalWindowHost.
- * Start-up and state are app_model.cpp, saved sessions app_model_sessions.cpp, choosers, serial
- * devices, the About panel and the data folder app_model_choosers.cpp, printing
- * app_model_printing.cpp, terminal windows app_model_windows.cpp, connecting
- * app_model_connect.cpp, restart and duplication app_model_workspaces.cpp, live
- * reconfiguration of a running session app_model_reconfiguration.cpp.
+ * AppModel: the one application model on the main thread, the type the menus, the application
+ * delegate and the self-verification mode call. It composes the configuration state
+ * (model/configuration_state.h: saved sessions, draft, errors, preferences), whose members it
+ * forwards, and holds the terminal windows, the current session, the configuration window the
+ * choosers attach to, launching and live reconfiguration. Terminal windows see it only as their
+ * TerminalWindowHost, the configuration window and its pages as their ConfigurationWindowHost.
+ * Start-up is app_model.cpp, choosers, the About panel and the data folder
+ * app_model_choosers.cpp, printing app_model_printing.cpp, terminal windows
+ * app_model_windows.cpp, connecting app_model_connect.cpp, restart and duplication
+ * app_model_workspaces.cpp, live reconfiguration of a running session
+ * app_model_reconfiguration.cpp.
  */
 #pragma once
 
-#include "app/model/storage_locations.h"
+#include "app/config/configuration_window_host.h"
+#include "app/model/configuration_state.h"
 #include "app/session/terminal_session.h"
 #include "app/window/terminal_window_host.h"
 
 #include "kit/connection_profile.h"
-#include "kit/profile_store.h"
-#include "kit/session_archive.h"
 #include "kit/uuid.h"
 
 #include <QObject>
@@ -54,25 +54,126 @@ struct AppModelServices {
     std::function<void()> terminateApplication = {};
 };
 
-class AppModel : public TerminalWindowHost {
+class AppModel : public TerminalWindowHost, public ConfigurationWindowHost {
     Q_OBJECT
 
 public:
-    // The id of the Default Settings entry, 00000000-0000-0000-0000-000000000001.
-    static constexpr kit::Uuid defaultSettingsID = kit::SessionArchive::defaultSettingsID;
-    static constexpr char defaultSettingsName[] = "Default Settings";
+    static constexpr kit::Uuid defaultSettingsID = ConfigurationState::defaultSettingsID;
+    static constexpr const char *defaultSettingsName = ConfigurationState::defaultSettingsName;
 
-    // Start-up: reads the two preferences and the environment, fixes the storage locations and
-    // loads the saved sessions; an unreadable file is reported in storageError() and kept as it
-    // is. Empty services take their defaults.
+    // Start-up: the configuration state reads the preferences and the environment, fixes the
+    // storage locations and loads the saved sessions. Empty services take their defaults.
     explicit AppModel(AppModelServices services = {}, QObject *parent = nullptr);
     ~AppModel() override;
 
-    // Published state. Every assignment, equal or not, emits objectWillChange() before the value
-    // changes and the property's own signal after.
-    const std::vector<kit::ConnectionProfile> &connections() const { return connections_; }
-    const std::optional<kit::Uuid> &selection() const { return selection_; }
-    void setSelection(std::optional<kit::Uuid> selection);
+    // What the configuration window and the settings pages edit; its changes are announced as
+    // the model's objectWillChange() too.
+    ConfigurationState &configuration() override { return configuration_; }
+    const ConfigurationState &configuration() const { return configuration_; }
+
+    // The configuration state's members, forwarded.
+    const std::vector<kit::ConnectionProfile> &connections() const
+    {
+        return configuration_.connections();
+    }
+    const std::optional<kit::Uuid> &selection() const { return configuration_.selection(); }
+    void setSelection(std::optional<kit::Uuid> selection)
+    {
+        configuration_.setSelection(std::move(selection));
+    }
+    const kit::ConnectionProfile &draft() const { return configuration_.draft(); }
+    void setDraft(kit::ConnectionProfile draft) { configuration_.setDraft(std::move(draft)); }
+    void updateDraft(const std::function<void(kit::ConnectionProfile &)> &change)
+    {
+        configuration_.updateDraft(change);
+    }
+    const std::string &savedName() const { return configuration_.savedName(); }
+    void setSavedName(std::string name) { configuration_.setSavedName(std::move(name)); }
+    const std::string &category() const { return configuration_.category(); }
+    void setCategory(std::string category) { configuration_.setCategory(std::move(category)); }
+    int configurationFocusRequest() const { return configuration_.configurationFocusRequest(); }
+    void requestConfigurationFocus() { configuration_.requestConfigurationFocus(); }
+    const std::optional<std::string> &storageError() const { return configuration_.storageError(); }
+    const std::optional<std::string> &connectionError() const
+    {
+        return configuration_.connectionError();
+    }
+    void setConnectionError(std::optional<std::string> error)
+    {
+        configuration_.setConnectionError(std::move(error));
+    }
+    const std::optional<std::string> &hostKeyImportNotice() const
+    {
+        return configuration_.hostKeyImportNotice();
+    }
+    void setHostKeyImportNotice(std::optional<std::string> notice)
+    {
+        configuration_.setHostKeyImportNotice(std::move(notice));
+    }
+    bool hostKeyImportApproved() const { return configuration_.hostKeyImportApproved(); }
+    void setHostKeyImportApproved(bool approved) { configuration_.setHostKeyImportApproved(approved); }
+    bool hostKeyImportLegacyDSAApproved() const
+    {
+        return configuration_.hostKeyImportLegacyDSAApproved();
+    }
+    void setHostKeyImportLegacyDSAApproved(bool approved)
+    {
+        configuration_.setHostKeyImportLegacyDSAApproved(approved);
+    }
+    const std::optional<std::string> &hostKeyImportError() const
+    {
+        return configuration_.hostKeyImportError();
+    }
+    void setHostKeyImportError(std::optional<std::string> error)
+    {
+        configuration_.setHostKeyImportError(std::move(error));
+    }
+    double fontSize() const override { return configuration_.fontSize(); }
+    void setFontSize(double size) { configuration_.setFontSize(size); }
+    bool optionAsMeta() const override { return configuration_.optionAsMeta(); }
+    void setOptionAsMeta(bool on) { configuration_.setOptionAsMeta(on); }
+    bool isReconfiguring() const { return configuration_.isReconfiguring(); }
+    const std::optional<kit::TerminalDimensions> &pendingLiveDimensions() const
+    {
+        return configuration_.pendingLiveDimensions();
+    }
+    const std::vector<std::string> &serialDevices() const { return configuration_.serialDevices(); }
+    const std::filesystem::path &connectionsFile() const { return configuration_.connectionsFile(); }
+    const std::filesystem::path &storageDirectory() const
+    {
+        return configuration_.storageDirectory();
+    }
+    std::filesystem::path dataFolder() const { return configuration_.dataFolder(); }
+    bool isTest() const { return configuration_.isTest(); }
+    kit::ConnectionProfile defaultSettings() const { return configuration_.defaultSettings(); }
+    std::optional<kit::ConnectionProfile> selected() const { return configuration_.selected(); }
+    std::vector<kit::ConnectionProfile> namedConnections() const
+    {
+        return configuration_.namedConnections();
+    }
+    void loadSelected() { configuration_.loadSelected(); }
+    void selectSavedName(const std::optional<kit::Uuid> &selection)
+    {
+        configuration_.selectSavedName(selection);
+    }
+    void saveDraft() { configuration_.saveDraft(); }
+    void save(const kit::ConnectionProfile &profile) { configuration_.save(profile); }
+    void deleteSelected(UndoRegistry *undo) { configuration_.deleteSelected(undo); }
+    void remove(const kit::ConnectionProfile &profile, UndoRegistry *undo)
+    {
+        configuration_.remove(profile, undo);
+    }
+    void persistConnections(const std::vector<kit::ConnectionProfile> &profiles)
+    {
+        configuration_.persistConnections(profiles);
+    }
+    std::vector<std::string> refreshSerialDevices() { return configuration_.refreshSerialDevices(); }
+    void chooseSerialDevice(const std::string &path) { configuration_.chooseSerialDevice(path); }
+    static std::string errorDescription(const std::exception &error)
+    {
+        return ConfigurationState::errorDescription(error);
+    }
+
     // The open terminal windows in the order they were added, and the current one.
     const std::vector<std::unique_ptr<TerminalWindowController>> &terminalWindows() const
     {
@@ -82,57 +183,18 @@ public:
     // The session of the current terminal window, held weakly: its window's workspace owns it.
     TerminalSession *session() const { return session_; }
     void setSession(TerminalSession *session);
-    const kit::ConnectionProfile &draft() const { return draft_; }
-    void setDraft(kit::ConnectionProfile draft);
-    // Changes the draft in place, announced as one assignment.
-    void updateDraft(const std::function<void(kit::ConnectionProfile &)> &change);
-    const std::string &savedName() const { return savedName_; }
-    void setSavedName(std::string name);
-    const std::string &category() const { return category_; }
-    void setCategory(std::string category);
-    // Each request asks the configuration window to focus its first field.
-    int configurationFocusRequest() const { return configurationFocusRequest_; }
-    void requestConfigurationFocus();
-    const std::optional<std::string> &storageError() const { return storageError_; }
-    const std::optional<std::string> &connectionError() const { return connectionError_; }
-    void setConnectionError(std::optional<std::string> error);
-    const std::optional<std::string> &hostKeyImportNotice() const { return hostKeyImportNotice_; }
-    void setHostKeyImportNotice(std::optional<std::string> notice);
-    bool hostKeyImportApproved() const { return hostKeyImportApproved_; }
-    void setHostKeyImportApproved(bool approved);
-    bool hostKeyImportLegacyDSAApproved() const { return hostKeyImportLegacyDSAApproved_; }
-    void setHostKeyImportLegacyDSAApproved(bool approved);
-    const std::optional<std::string> &hostKeyImportError() const { return hostKeyImportError_; }
-    void setHostKeyImportError(std::optional<std::string> error);
-    // Default terminal font size in points; outside verification runs also stored in the user
-    // defaults. Not clamped here.
-    double fontSize() const override { return fontSize_; }
-    void setFontSize(double size);
-    bool optionAsMeta() const override { return optionAsMeta_; }
-    void setOptionAsMeta(bool on);
-    // True while the configuration window edits a running session.
-    bool isReconfiguring() const { return isReconfiguring_; }
-    // The size a reconfiguration asks of the running terminal; absent leaves it as it is.
-    const std::optional<kit::TerminalDimensions> &pendingLiveDimensions() const
-    {
-        return liveDimensions_;
-    }
+
     // The size editor's value while reconfiguring: the pending size, else the reconfigured
     // session's grid; setting it sets the pending size.
-    std::optional<kit::TerminalDimensions> liveDimensions() const;
-    void setLiveDimensions(std::optional<kit::TerminalDimensions> dimensions);
-    const std::vector<std::string> &serialDevices() const { return serialDevices_; }
+    std::optional<kit::TerminalDimensions> liveDimensions() const override;
+    void setLiveDimensions(std::optional<kit::TerminalDimensions> dimensions) override;
 
     // The configuration window, held weakly; the parent of the choosers' dialogs. Registering
     // it gives it the level the terminal windows call for.
-    QWidget *configurationWindow() const { return configurationWindow_; }
+    QWidget *configurationWindow() const override { return configurationWindow_; }
     void setConfigurationWindow(QWidget *window);
-
-    // Fixed at start-up.
-    const std::filesystem::path &connectionsFile() const { return locations_.connectionsFile; }
-    const std::filesystem::path &storageDirectory() const { return locations_.storageDirectory; }
-    std::filesystem::path dataFolder() const { return locations_.dataFolder(); }
-    bool isTest() const { return locations_.isTest; }
+    // Registers the window and starts a requested self-verification run.
+    void configurationWindowShown(QWidget *window) override;
 
     // Terminal windows (app_model_windows.cpp).
     // Keeps the controller in terminalWindows(); its window is not shown here.
@@ -201,55 +263,19 @@ public:
     // "Duplicate Session": the current window's record in a new window; true when one opened.
     bool duplicateSession();
 
-    // The saved Default Settings entry, or a fresh SSH profile, with a new id and no name; a new
-    // value on every call.
-    kit::ConnectionProfile defaultSettings() const;
-
-    // Saved sessions.
-    // The first saved profile with the selected id.
-    std::optional<kit::ConnectionProfile> selected() const;
-    // Every saved profile but Default Settings, by display name in natural order (case ignored,
-    // digit runs by value), equal names in file order.
-    std::vector<kit::ConnectionProfile> namedConnections() const;
-    // Load: the selected session (or Default Settings) becomes the draft; clears connectionError.
-    void loadSelected();
-    // Follows a change of selection: shows the selected session's name in savedName.
-    void selectSavedName(const std::optional<kit::Uuid> &selection);
-    // Save: the draft under the trimmed savedName; problems go to connectionError.
-    void saveDraft();
-    // Validates, then replaces the profile with the same id in place or appends it, writes the
-    // file and selects it. Throws ProfileError or the store's error; on failure nothing changes.
-    void save(const kit::ConnectionProfile &profile);
-    // Delete: removes the selected session unless it is Default Settings, then empties savedName.
-    void deleteSelected(UndoRegistry *undo);
-    // Removes every profile with that id; registers "Delete Connection" on `undo` when given.
-    // A write failure goes to connectionError; nothing at all while storageError is set.
-    void remove(const kit::ConnectionProfile &profile, UndoRegistry *undo);
-    // Replaces all saved sessions (session import). Throws as save() does; writes nothing when a
-    // profile is invalid.
-    void persistConnections(const std::vector<kit::ConnectionProfile> &profiles);
-
-    // Choosers: a window-modal file dialog on the configuration window that writes the chosen
-    // path into the draft later, when the user accepts; nothing without a configuration window.
-    // The session's private key (false) or the SSH jump host's (true, kept only when the draft
-    // has proxy settings).
-    void chooseKey(bool jumpHost);
-    void chooseUserCertificate();
+    // Choosers (app_model_choosers.cpp): a window-modal file dialog on the configuration window
+    // that writes the chosen path into the draft later, when the user accepts; nothing without
+    // a configuration window. The session's private key (false) or the SSH jump host's (true,
+    // kept only when the draft has proxy settings).
+    void chooseKey(bool jumpHost) override;
+    void chooseUserCertificate() override;
     // The session log file; the logging mode and the other logging fields stay as they are.
-    void chooseLogFile();
-
-    // Lists the serial devices again; serialDevices() is assigned only when the list differs.
-    std::vector<std::string> refreshSerialDevices();
-    // Makes a listed device the serial draft's line; nothing for other kinds or paths.
-    void chooseSerialDevice(const std::string &path);
+    void chooseLogFile() override;
 
     // Shows the data folder in the file manager, or an alert when it does not exist yet.
     void showAppDataInFinder();
     // The About panel, raised when it is already open.
-    void showAbout();
-
-    // The sentence of an error caught from a model operation.
-    static std::string errorDescription(const std::exception &error);
+    void showAbout() override;
 
     // Printing (app_model_printing.cpp).
     // The current terminal window's whole text, scrollback included, behind a print dialog on
@@ -276,64 +302,27 @@ public:
     TerminalSession *reconfigurationSession() const { return reconfigurationSession_; }
 
 signals:
+    // Before every change of the published state, the configuration state's included.
     void objectWillChange();
-    void connectionsChanged();
-    void selectionChanged();
     void sessionChanged();
-    void draftChanged();
-    void savedNameChanged();
-    void categoryChanged();
-    void configurationFocusRequestChanged();
-    void storageErrorChanged();
-    void connectionErrorChanged();
-    void hostKeyImportNoticeChanged();
-    void hostKeyImportApprovedChanged();
-    void hostKeyImportLegacyDSAApprovedChanged();
-    void hostKeyImportErrorChanged();
-    void isReconfiguringChanged();
-    void liveDimensionsChanged();
-    void serialDevicesChanged();
 
 private:
     template <typename T>
     void publish(T &member, T value, void (AppModel::*changed)());
-    void loadSavedSessions();
     using DraftPathWriter =
         std::function<void(kit::ConnectionProfile &draft, const std::string &path)>;
     // Opens the chooser on the configuration window; an accepted path goes into the draft.
     void chooseIntoDraft(const FileChooser &chooser, DraftPathWriter write);
-    // Validation with the Default Settings entry allowed an empty host.
-    static kit::ConnectionProfile validatedForSaving(const kit::ConnectionProfile &profile);
-    // Writes the list, then publishes it.
-    void writeConnections(std::vector<kit::ConnectionProfile> profiles);
     void hideConfigurationWindow();
     // The current window's workspace, when there is a current window.
     SessionWorkspace *currentWorkspace() const;
 
-    std::vector<kit::ConnectionProfile> connections_;
+    ConfigurationState configuration_;
     std::vector<std::unique_ptr<TerminalWindowController>> terminalWindows_;
     QPointer<TerminalWindowController> terminalController_;
     QMetaObject::Connection currentWorkspaceObservation_;
-    std::optional<kit::Uuid> selection_;
     QPointer<TerminalSession> session_;
-    kit::ConnectionProfile draft_;
-    std::string savedName_;
-    std::string category_ = "Session";
-    int configurationFocusRequest_ = 0;
     QPointer<QWidget> configurationWindow_;
-    std::optional<std::string> storageError_;
-    std::optional<std::string> connectionError_;
-    std::optional<std::string> hostKeyImportNotice_;
-    bool hostKeyImportApproved_ = false;
-    bool hostKeyImportLegacyDSAApproved_ = false;
-    std::optional<std::string> hostKeyImportError_;
-    double fontSize_;
-    bool optionAsMeta_;
-    bool isReconfiguring_ = false;
-    std::optional<kit::TerminalDimensions> liveDimensions_;
-    StorageLocations locations_;
-    kit::ProfileStore store_;
-    std::vector<std::string> serialDevices_;
     AppModelServices services_;
     QPointer<QWidget> aboutPanel_;
 
@@ -344,7 +333,6 @@ private:
         std::optional<kit::Uuid> selection;
         std::string category;
     };
-    void setReconfiguring(bool reconfiguring);
     TerminalWindowController *windowShowing(const TerminalSession &session) const;
     // Whether the options move the grid's border, padding or scroll bar in that window.
     bool canvasChanges(const TerminalWindowController &controller,

@@ -4,7 +4,7 @@
  * the close question for a running session, removing a closed window, stopping every session,
  * and the configuration window shown, hidden and kept above floating terminal windows.
  */
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
 #include "app/session/session_workspace.h"
 #include "app/window/sheets/prompt_sheet.h"
@@ -46,7 +46,7 @@ SessionWorkspace *AppModel::currentWorkspace() const
 
 void AppModel::replace(std::unique_ptr<TerminalSession> session, TerminalWindowController *window)
 {
-    if (isReconfiguring_)
+    if (isReconfiguring())
         finishReconfiguration();
     if (window) {
         SessionWorkspace &workspace = window->workspace();
@@ -159,7 +159,7 @@ std::vector<TerminalSession *> AppModel::runningSessions() const
 void AppModel::showConfiguration(bool reset)
 {
     // The draft from before a live reconfiguration comes back.
-    if (isReconfiguring_)
+    if (isReconfiguring())
         finishReconfiguration();
     if (reset) {
         setHostKeyImportNotice(std::nullopt);
@@ -169,7 +169,7 @@ void AppModel::showConfiguration(bool reset)
         setCategory("Session");
         setConnectionError(std::nullopt);
     }
-    if (draft_.kind == kit::ConnectionKind::serial && category_ == "Session")
+    if (draft().kind == kit::ConnectionKind::serial && category() == "Session")
         refreshSerialDevices();
     if (configurationWindow_) {
         configurationWindow_->show();
@@ -181,7 +181,7 @@ void AppModel::showConfiguration(bool reset)
 
 void AppModel::cancelConfiguration()
 {
-    if (isReconfiguring_) {
+    if (isReconfiguring()) {
         TerminalWindowController *reconfigured =
             reconfigurationSession_ ? windowShowing(*reconfigurationSession_) : nullptr;
         finishReconfiguration();

@@ -3,7 +3,7 @@
  * Session" replays the window's SessionWorkspace record into the same window, "Duplicate
  * Session" into a new one, through the launchers of app_model_connect.cpp.
  */
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
 #include "app/session/session_workspace.h"
 #include "app/window/terminal_window_controller.h"
@@ -36,7 +36,7 @@ void AppModel::reconnect()
 bool AppModel::canDuplicateSession() const
 {
     const SessionWorkspace *workspace = currentWorkspace();
-    return !isReconfiguring_ && workspace && (workspace->wasLocal || workspace->profile);
+    return !isReconfiguring() && workspace && (workspace->wasLocal || workspace->profile);
 }
 
 bool AppModel::duplicateSession()

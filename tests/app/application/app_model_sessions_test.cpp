@@ -3,7 +3,7 @@
  * reserved Default Settings entry, trimming), the natural order of the list, Delete with undo,
  * the whole-list replacement of an import, and write failures that leave state and file alone.
  */
-#include "model_environment.h"
+#include "../model/model_environment.h"
 
 #include "app/model/undo_registry.h"
 

@@ -5,7 +5,7 @@
  * sessions, disconnect all, reuse of the current window, and the configuration window's
  * Configuration…, Cancel and return when the last window closes.
  */
-#include "fake_helper.h"
+#include "../model/fake_helper.h"
 
 #include "../qt_application.h"
 

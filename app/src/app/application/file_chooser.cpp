@@ -2,7 +2,7 @@
  * FileChooser (file_chooser.h). Qt's own dialog rather than the desktop's, so the message line
  * shows everywhere: it goes in a last row of the dialog's grid.
  */
-#include "app/model/file_chooser.h"
+#include "app/application/file_chooser.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

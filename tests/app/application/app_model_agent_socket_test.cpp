@@ -3,7 +3,7 @@
  * authentication, or with authentication off only to forward it where forwarding is allowed)
  * ask for it, and while it is not running they are refused with its sentence.
  */
-#include "model_environment.h"
+#include "../model/model_environment.h"
 
 #include "kit/profile_error.h"
 

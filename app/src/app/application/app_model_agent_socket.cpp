@@ -3,7 +3,7 @@
  * or keeps the agent its environment names. The private agent is not part of this build yet,
  * so choosing it always fails with the sentence for an agent that is not running.
  */
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
 #include "kit/profile_error.h"
 

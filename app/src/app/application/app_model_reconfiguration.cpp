@@ -5,7 +5,7 @@
  * (terminal_window_controller.h, which also sizes the window for a new grid); ending it gives the
  * configuration window its state back.
  */
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
 #include "app/config/configuration_node.h"
 #include "app/session/session_workspace.h"
@@ -29,11 +29,16 @@ constexpr char closedSessionSentence[] =
 
 } // namespace
 
+void AppModel::setLiveDimensions(std::optional<kit::TerminalDimensions> dimensions)
+{
+    configuration_.setPendingLiveDimensions(std::move(dimensions));
+}
+
 std::optional<kit::TerminalDimensions> AppModel::liveDimensions() const
 {
-    if (liveDimensions_)
-        return liveDimensions_;
-    if (!isReconfiguring_ || !reconfigurationSession_)
+    if (pendingLiveDimensions())
+        return pendingLiveDimensions();
+    if (!isReconfiguring() || !reconfigurationSession_)
         return std::nullopt;
     try {
         return kit::TerminalDimensions(reconfigurationSession_->columns(),
@@ -41,11 +46,6 @@ std::optional<kit::TerminalDimensions> AppModel::liveDimensions() const
     } catch (const kit::ProfileError &) {
         return std::nullopt;
     }
-}
-
-void AppModel::setReconfiguring(bool reconfiguring)
-{
-    publish(isReconfiguring_, reconfiguring, &AppModel::isReconfiguringChanged);
 }
 
 TerminalWindowController *AppModel::windowShowing(const TerminalSession &session) const
@@ -70,9 +70,9 @@ bool AppModel::canvasChanges(const TerminalWindowController &controller,
 std::optional<QSize> AppModel::requestedContentSize(TerminalWindowController &controller,
                                                     const kit::TerminalOptions &options) const
 {
-    if (!liveDimensions_)
+    if (!pendingLiveDimensions())
         return std::nullopt;
-    return controller.liveContentSize(*liveDimensions_, options, controller.visibleScreenFrame());
+    return controller.liveContentSize(*pendingLiveDimensions(), options, controller.visibleScreenFrame());
 }
 
 void AppModel::applyLiveSize(TerminalWindowController &controller, QSize content)
@@ -83,7 +83,7 @@ void AppModel::applyLiveSize(TerminalWindowController &controller, QSize content
     const auto policy = session.options().resizePolicy;
     if (policy == kit::TerminalResizePolicy::scaleFont ||
         policy == kit::TerminalResizePolicy::scaleFontOnZoom)
-        session.resize(int(liveDimensions_->columns()), int(liveDimensions_->rows()));
+        session.resize(int(pendingLiveDimensions()->columns()), int(pendingLiveDimensions()->rows()));
     controller.setContentSize(QSizeF(content), controller.visibleScreenFrame());
     if (QWidget *window = controller.window(); window && window->layout())
         window->layout()->activate();
@@ -91,7 +91,7 @@ void AppModel::applyLiveSize(TerminalWindowController &controller, QSize content
 
 bool AppModel::categoryAvailable(const std::string &path) const
 {
-    return app::categoryAvailable(path, isReconfiguring_);
+    return app::categoryAvailable(path, isReconfiguring());
 }
 
 void AppModel::changeSettings()
@@ -99,16 +99,16 @@ void AppModel::changeSettings()
     TerminalSession *target = session_;
     if (!target || !target->isRunning())
         return;
-    if (isReconfiguring_ && reconfigurationSession_ != target)
+    if (isReconfiguring() && reconfigurationSession_ != target)
         finishReconfiguration();
-    if (!isReconfiguring_) {
-        configurationBackup_ = ConfigurationBackup{draft_, savedName_, selection_, category_};
+    if (!isReconfiguring()) {
+        configurationBackup_ = ConfigurationBackup{draft(), savedName(), selection(), category()};
         reconfigurationSession_ = target;
         updateDraft([target](kit::ConnectionProfile &draft) {
             draft.terminal = target->options();
             draft.logging = target->loggingOptions();
         });
-        setReconfiguring(true);
+        configuration_.setReconfiguring(true);
     }
     setCategory("Terminal");
     setConnectionError(std::nullopt);
@@ -121,19 +121,19 @@ void AppModel::applySettings()
 {
     TerminalSession *target = reconfigurationSession_;
     TerminalWindowController *controller = target ? windowShowing(*target) : nullptr;
-    if (!isReconfiguring_ || !controller) {
+    if (!isReconfiguring() || !controller) {
         setConnectionError(std::string(closedSessionSentence));
         return;
     }
     std::optional<QSize> requested;
     try {
-        const kit::TerminalOptions options = draft_.terminal.value_or(kit::TerminalOptions());
+        const kit::TerminalOptions options = draft().terminal.value_or(kit::TerminalOptions());
         options.validate();
-        const kit::LoggingOptions logging = draft_.logging.value_or(kit::LoggingOptions());
+        const kit::LoggingOptions logging = draft().logging.value_or(kit::LoggingOptions());
         logging.validate();
         // Room for the grid under a new border, padding or scroll bar is checked before anything
         // changes; a new size is checked by its own computation.
-        if (canvasChanges(*controller, options) && !liveDimensions_)
+        if (canvasChanges(*controller, options) && !pendingLiveDimensions())
             controller->validateLiveCanvasInset(options);
         if (logging != target->loggingOptions()) {
             requestedContentSize(*controller, options);
@@ -178,16 +178,14 @@ void AppModel::finishReconfiguration()
     setLiveDimensions(std::nullopt);
     configurationBackup_.reset();
     reconfigurationSession_ = nullptr;
-    setReconfiguring(false);
+    configuration_.setReconfiguring(false);
     setConnectionError(std::nullopt);
 }
 
 void AppModel::terminalResized()
 {
-    if (!isReconfiguring_)
-        return;
-    emit objectWillChange();
-    emit liveDimensionsChanged();
+    if (isReconfiguring())
+        configuration_.announceLiveGridChange();
 }
 
 } // namespace app

@@ -3,7 +3,7 @@
  * and what an accepted or cancelled dialog writes into the draft; the serial device list and
  * choice; the data folder shown or explained by an alert; the one About panel.
  */
-#include "model_environment.h"
+#include "../model/model_environment.h"
 
 #include "../qt_application.h"
 
@@ -182,7 +182,8 @@ TEST_F(Choosers, CancelNoWindowAndAGoneModelChangeNothing)
 TEST_F(Choosers, SerialDevicesAreAssignedOnlyWhenTheListChanges)
 {
     int changes = 0;
-    QObject::connect(model.get(), &AppModel::serialDevicesChanged, [&] { ++changes; });
+    QObject::connect(&model->configuration(), &app::ConfigurationState::serialDevicesChanged,
+                     [&] { ++changes; });
     devices = {"/dev/ttyS0", "/dev/ttyUSB0"};
     EXPECT_EQ(model->refreshSerialDevices(), devices);
     EXPECT_EQ(model->refreshSerialDevices(), devices);

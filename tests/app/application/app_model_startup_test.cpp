@@ -3,7 +3,7 @@
  * and without APP_STORE, loading the saved sessions and the storage error that leaves the file
  * alone, the Default Settings profile, and the change signals of the published state.
  */
-#include "model_environment.h"
+#include "../model/model_environment.h"
 
 #include "app/session/named_clipboards.h"
 #include "app/model/user_preferences.h"
@@ -230,7 +230,7 @@ TEST(AppModelState, EveryAssignmentAnnouncesItselfBeforeAndAfter)
     std::vector<std::string> seen;
     QObject::connect(model.get(), &AppModel::objectWillChange,
                      [&] { seen.push_back("will change, savedName=" + model->savedName()); });
-    QObject::connect(model.get(), &AppModel::savedNameChanged,
+    QObject::connect(&model->configuration(), &app::ConfigurationState::savedNameChanged,
                      [&] { seen.push_back("changed, savedName=" + model->savedName()); });
     model->setSavedName("a");
     model->setSavedName("a"); // equal values announce too
@@ -238,7 +238,8 @@ TEST(AppModelState, EveryAssignmentAnnouncesItselfBeforeAndAfter)
                                               "will change, savedName=a", "changed, savedName=a"}));
 
     int focusSignals = 0;
-    QObject::connect(model.get(), &AppModel::configurationFocusRequestChanged,
+    QObject::connect(&model->configuration(),
+                     &app::ConfigurationState::configurationFocusRequestChanged,
                      [&] { ++focusSignals; });
     model->requestConfigurationFocus();
     model->requestConfigurationFocus();
@@ -263,7 +264,8 @@ TEST(AppModelState, UpdateDraftIsOneAssignment)
     ModelEnvironment env;
     auto model = env.makeModel();
     int draftSignals = 0;
-    QObject::connect(model.get(), &AppModel::draftChanged, [&] { ++draftSignals; });
+    QObject::connect(&model->configuration(), &app::ConfigurationState::draftChanged,
+                     [&] { ++draftSignals; });
     model->updateDraft([](kit::ConnectionProfile &d) {
         d.host = "h.example";
         d.username = "me";

@@ -1,11 +1,10 @@
 /*
  * AppModel's choosers (app_model.h): the key, user certificate and log file dialogs through
- * FileChooser (file_chooser.h), the serial device list, the data folder in the file manager and
- * the About panel. The choosers hold the model weakly until the dialog answers.
+ * FileChooser (file_chooser.h), the data folder in the file manager and the About panel. The choosers hold the model weakly until the dialog answers.
  */
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
-#include "app/model/file_chooser.h"
+#include "app/application/file_chooser.h"
 
 #include <QMessageBox>
 
@@ -105,22 +104,6 @@ void AppModel::chooseLogFile()
         logging.path = path;
         draft.setLoggingOptions(std::move(logging));
     });
-}
-
-std::vector<std::string> AppModel::refreshSerialDevices()
-{
-    std::vector<std::string> devices = services_.discoverSerialDevices();
-    if (devices != serialDevices_)
-        publish(serialDevices_, devices, &AppModel::serialDevicesChanged);
-    return devices;
-}
-
-void AppModel::chooseSerialDevice(const std::string &path)
-{
-    if (draft_.kind != kit::ConnectionKind::serial ||
-        std::ranges::find(serialDevices_, path) == serialDevices_.end())
-        return;
-    updateDraft([&](kit::ConnectionProfile &draft) { draft.host = path; });
 }
 
 void AppModel::showAppDataInFinder()

@@ -4,7 +4,7 @@
  * launched TerminalSession, puts it into a window (app_model_windows.cpp) and records in that
  * window's SessionWorkspace how it was made, so restart and duplication can replay it.
  */
-#include "app/model/app_model.h"
+#include "app/application/app_model.h"
 
 #include "app/model/helper_programs.h"
 #include "app/session/session_workspace.h"
@@ -68,8 +68,8 @@ void closeOnExit(AppModel &model, const TerminalSession &session,
 
 void AppModel::openDraft()
 {
-    kit::ConnectionProfile profile = draft_;
-    profile.name = savedName_ == defaultSettingsName ? std::string() : savedName_;
+    kit::ConnectionProfile profile = draft();
+    profile.name = savedName() == defaultSettingsName ? std::string() : savedName();
     connect(profile, nullptr);
 }
 
@@ -127,9 +127,9 @@ void AppModel::localTerminal(std::optional<kit::TerminalOptions> options,
                              TerminalWindowController *restarting)
 {
     try {
-        const kit::TerminalOptions terminal = options ? *options : draft_.terminalOptions();
+        const kit::TerminalOptions terminal = options ? *options : draft().terminalOptions();
         terminal.validate();
-        const kit::LoggingOptions log = logging ? *logging : draft_.loggingOptions();
+        const kit::LoggingOptions log = logging ? *logging : draft().loggingOptions();
         log.validate();
         // As for connect(): every refusal comes before the log is opened.
         if (restarting && !isListed(restarting))

@@ -1,0 +1,20 @@
+/*
+ * ConfigurationWindowHost: what the configuration window's content (content_view.h) asks of the
+ * application beyond the pages' host: the About panel, and the window it runs in, registered
+ * each time it comes on screen (the choosers' parent, raised and levelled with the terminal
+ * windows). The application's model is the host.
+ */
+#pragma once
+
+#include "app/settings/page_host.h"
+
+namespace app {
+
+class ConfigurationWindowHost : public PageHost {
+public:
+    virtual void showAbout() = 0;
+    // The window that shows the content came on screen.
+    virtual void configurationWindowShown(QWidget *window) = 0;
+};
+
+} // namespace app
