@@ -6,7 +6,7 @@
 #include "app/layout/grid_probe_tracker.h"
 #include "app/layout/window_capture.h"
 
-#include "../../qt_application.h"
+#include "../qt_application.h"
 
 #include <gtest/gtest.h>
 
