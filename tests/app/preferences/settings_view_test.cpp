@@ -69,7 +69,7 @@ TEST_F(SettingsViewTest, TheFontSizePickerWritesThroughTheModelAndMarksNoEntryFo
     env.writeDefaults("terminalFontSize=13");
     auto model = env.makeModel();
     auto none = updates(QVariant());
-    app::SettingsView view(*model, *none);
+    app::SettingsView view(model->configuration(), *none);
     QComboBox *picker = view.fontSizePicker();
 
     QStringList entries;
@@ -99,7 +99,7 @@ TEST_F(SettingsViewTest, TheAltAsMetaToggleWritesThroughTheModel)
 {
     auto model = env.makeModel();
     auto none = updates(QVariant());
-    app::SettingsView view(*model, *none);
+    app::SettingsView view(model->configuration(), *none);
     QCheckBox *toggle = view.optionAsMetaToggle();
     EXPECT_EQ(toggle->text(), "Use Alt as Meta");
     EXPECT_TRUE(toggle->isChecked());
@@ -117,20 +117,20 @@ TEST_F(SettingsViewTest, TheUpdatesSectionNeedsAFeedAndItsToggleAnUpdater)
     auto model = env.makeModel();
     {
         auto none = updates(QVariant());
-        app::SettingsView view(*model, *none);
+        app::SettingsView view(model->configuration(), *none);
         EXPECT_EQ(sections(view), QStringList({"Terminal", "Prototype"}));
         EXPECT_EQ(view.automaticChecksToggle(), nullptr);
     }
     {
         auto withoutUpdater = updates(feed, true);
-        app::SettingsView view(*model, *withoutUpdater);
+        app::SettingsView view(model->configuration(), *withoutUpdater);
         EXPECT_EQ(sections(view), QStringList({"Terminal", "Updates", "Prototype"}));
         ASSERT_NE(view.automaticChecksToggle(), nullptr);
         EXPECT_FALSE(view.automaticChecksToggle()->isEnabled());
     }
     auto running = updates(feed);
     ASSERT_NE(running->controller(), nullptr);
-    app::SettingsView view(*model, *running);
+    app::SettingsView view(model->configuration(), *running);
     QCheckBox *toggle = view.automaticChecksToggle();
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->isEnabled());
@@ -147,7 +147,7 @@ TEST_F(SettingsViewTest, TheFormIsFourHundredEightyWideAndItsCaptionsWrapWhole)
 {
     auto model = env.makeModel();
     auto none = updates(QVariant());
-    app::SettingsView view(*model, *none);
+    app::SettingsView view(model->configuration(), *none);
     view.show();
     ASSERT_TRUE(app_test::waitUntil([&] { return view.isVisible(); }, std::chrono::seconds(2)));
     EXPECT_EQ(view.width(), app::SettingsView::formWidth);

@@ -131,7 +131,8 @@ TEST_F(SessionReconfiguration, NewOptionsKeepTheScreenAndRefuseWhatOnlyALaunchCa
     runShell(session, "echo kept$((1 + 1))\r");
     ASSERT_TRUE(eventually([&] { return shows(session, "kept2"); }));
     int changes = 0;
-    session.onChange = [&](bool) { ++changes; };
+    QObject::connect(&session.screen(), &app::TerminalScreenView::changed,
+                     [&](bool) { ++changes; });
 
     kit::TerminalOptions colours = session.options();
     colours.colours[0] = 0x123456;
