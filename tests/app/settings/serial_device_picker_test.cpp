@@ -120,7 +120,7 @@ TEST(SessionSerialDevicePicker, UsesTheModelsScanAndTheDraftsLine)
         d.host = "/dev/ttyUSB0";
     });
 
-    app::SessionSerialDevicePicker picker(*model);
+    app::SessionSerialDevicePicker picker(model->configuration());
     EXPECT_EQ(picker.accessibleName(), "Choose serial device");
     const int before = scans;
     emit picker.menu()->aboutToShow();
