@@ -26,6 +26,7 @@ class TerminalWindowHost : public QObject {
 
 public:
     using QObject::QObject;
+    ~TerminalWindowHost() override;
 
     // Default terminal font size in points; not clamped here.
     virtual double fontSize() const = 0;
