@@ -1,14 +1,19 @@
 /*
  * ProfileStore on real files: a missing file, the versions read and written, the sorted
  * pretty-printed document, folder and file permissions, whole-load failures that leave the file
- * as it was, and text that is not valid UTF-8 refused before anything is written.
+ * as it was, text that is not valid UTF-8 refused before anything is written, and files and
+ * folders that are not safe to use refused before anything is read or written.
  */
 #include "kit/profile_store.h"
 
 #include "kit_test_support.h"
 
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kit;
 using kit_test::json;
@@ -19,6 +24,10 @@ using kit_test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
+
+const std::string unsafeFile = "The connection file must be a regular file of at most 10 MB, not a symbolic link.";
+const std::string unsafeFolder =
+    "The folder that holds the connection file must belong to you and be writable by you alone.";
 
 const std::string newerVersionError = "This connection file was created by a newer version of Kestrune.";
 
@@ -177,4 +186,96 @@ TEST(ProfileStore, TextThatIsNotUtf8IsRefusedBeforeWriting)
               "The sessions cannot be saved because one of them holds text that is not valid UTF-8.");
     EXPECT_EQ(readFile(store.url()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ProfileStore, LinksOversizedFilesAndOtherKindsAreRefusedAndKept)
+{
+    TemporaryFolder folder;
+    auto path = folder / "data" / "connections.json";
+    ProfileStore store(path);
+    store.save({profile("real")});
+    const std::string saved = readFile(path);
+    auto elsewhere = folder / "elsewhere.json";
+    const std::vector<std::pair<std::string, std::function<void()>>> setups = {
+        {"symbolic link to a good file",
+         [&] {
+             fs::rename(path, elsewhere);
+             fs::create_symlink(elsewhere, path);
+         }},
+        {"one byte over the cap", [&] { fs::resize_file(path, ProfileStore::maximumFileBytes + 1); }},
+        {"far over the cap", [&] { fs::resize_file(path, std::uintmax_t{1} << 40); }}, // sparse
+        {"named pipe",
+         [&] {
+             fs::remove(path);
+             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         }},
+    };
+    for (const auto &[what, setup] : setups) {
+        fs::remove(elsewhere);
+        fs::remove_all(path);
+        store.save({profile("real")});
+        setup();
+        auto before = fs::symlink_status(path).type();
+        auto size = fs::is_regular_file(fs::symlink_status(path)) ? fs::file_size(path) : 0;
+        EXPECT_EQ(profileErrorOf([&] { store.load(); }), unsafeFile) << what;
+        EXPECT_EQ(fs::symlink_status(path).type(), before) << what;
+        if (before == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size(path), size) << what;
+        }
+    }
+
+    // Saving over a link would leave the file it points to behind.
+    fs::remove_all(path);
+    writeFile(elsewhere, saved);
+    fs::create_symlink(elsewhere, path);
+    EXPECT_EQ(profileErrorOf([&] { store.save({profile("new")}); }), unsafeFile);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(readFile(elsewhere), saved);
+
+    // A file of exactly the cap is still read.
+    fs::remove(path);
+    writeFile(path, document(40) + std::string(ProfileStore::maximumFileBytes - document(40).size(), ' '));
+    EXPECT_TRUE(store.load().empty());
+}
+
+TEST(ProfileStore, FoldersOthersCanWriteOrOwnAreRefusedBeforeUse)
+{
+    const uid_t nobody = ::getpwnam("nobody")->pw_uid;
+    TemporaryFolder folder;
+    auto data = folder / "data";
+    auto path = data / "connections.json";
+    ProfileStore store(path);
+    auto run = [](const std::string &command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; };
+    const std::vector<std::pair<std::string, std::function<void()>>> setups = {
+        {"group-writable", [&] { ::chmod(data.c_str(), 0770); }},
+        {"writable by others", [&] { ::chmod(data.c_str(), 0703); }},
+        {"another user's", [&] { ASSERT_EQ(::chown(data.c_str(), nobody, -1), 0); }},
+        {"grants a user write", [&] { run("setfacl -m u:nobody:rwx,m::rx '" + data.string() + "'"); }},
+        {"a symbolic link",
+         [&] {
+             fs::rename(data, folder / "real");
+             fs::create_directory_symlink(folder / "real", data);
+         }},
+    };
+    for (const auto &[what, setup] : setups) {
+        fs::remove_all(folder / "real");
+        fs::remove_all(data);
+        store.save({profile("kept")});
+        const std::string before = readFile(path);
+        setup();
+        EXPECT_EQ(profileErrorOf([&] { store.load(); }), unsafeFolder) << what;
+        EXPECT_EQ(profileErrorOf([&] { store.save({profile("new")}); }), unsafeFolder) << what;
+        EXPECT_EQ(readFile(path), before) << what;
+    }
+
+    // Readable by others is no risk: such a folder is used as it stands.
+    fs::remove_all(folder / "real");
+    fs::remove_all(data);
+    store.save({profile("kept")});
+    ::chmod(data.c_str(), 0755);
+    run("setfacl -m u:nobody:rx '" + data.string() + "'");
+    store.save({profile("new")});
+    auto loaded = store.load();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].name, "new");
 }

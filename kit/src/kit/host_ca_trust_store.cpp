@@ -1,7 +1,6 @@
 /*
  * HostCATrustStore (host_ca_trust_store.h) on Linux: folders are opened without following links
- * and checked for owner, group and other write bits and write grants in their POSIX access ACL
- * (system.posix_acl_access); the record is written by private_session_file.h and moved in with
+ * and checked by posix::isPrivateFolder (posix_file.h); the record is written by private_session_file.h and moved in with
  * renameat2(RENAME_NOREPLACE), or link and unlink where the file system lacks that.
  */
 #include "kit/host_ca_trust_store.h"
@@ -18,7 +17,6 @@
 #include <optional>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace kit {
@@ -35,50 +33,11 @@ const char *const nameTaken = "An authority with that name already exists. The e
     throw ProfileError(unsafe);
 }
 
-// The on-disk form of a POSIX ACL xattr: a version word, then tag, permission and holder.
-constexpr std::uint32_t aclVersion = 2;
-constexpr std::uint16_t aclUserObject = 0x01;
-constexpr std::uint16_t aclWrite = 0x02;
-constexpr std::size_t aclHeaderBytes = 4;
-constexpr std::size_t aclEntryBytes = 8;
-
-std::uint32_t littleEndian(const unsigned char *p, std::size_t bytes)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = bytes; i-- > 0;)
-        value = value << 8 | p[i];
-    return value;
-}
-
-// True when an entry of the folder's access ACL beyond its owner's lets someone write. An ACL
-// that cannot be read or makes no sense counts as a grant.
-bool hasWriteGrant(int folder)
-{
-    unsigned char acl[aclHeaderBytes + 64 * aclEntryBytes];
-    ssize_t size = ::fgetxattr(folder, "system.posix_acl_access", acl, sizeof acl);
-    if (size < 0)
-        return !(errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
-    auto bytes = static_cast<std::size_t>(size);
-    if (bytes < aclHeaderBytes || (bytes - aclHeaderBytes) % aclEntryBytes != 0 ||
-        littleEndian(acl, 4) != aclVersion)
-        return true;
-    for (std::size_t at = aclHeaderBytes; at < bytes; at += aclEntryBytes) {
-        auto tag = static_cast<std::uint16_t>(littleEndian(acl + at, 2));
-        auto permissions = static_cast<std::uint16_t>(littleEndian(acl + at + 2, 2));
-        if (tag != aclUserObject && (permissions & aclWrite) != 0)
-            return true;
-    }
-    return false;
-}
-
 // Checks an opened folder (closing it when it fails): a directory of ours that nobody else
 // may write to.
 Descriptor checkedDirectory(Descriptor folder)
 {
-    struct stat st;
-    if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-        hasWriteGrant(folder.get()))
+    if (!folder.valid() || !posix::isPrivateFolder(folder.get()))
         refuseUnsafe();
     return folder;
 }

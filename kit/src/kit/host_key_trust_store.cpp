@@ -42,9 +42,7 @@ bool ownedByUser(const struct stat &st)
 Descriptor openStorageFolder(const std::filesystem::path &directory)
 {
     Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st;
-    if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        !ownedByUser(st) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (!folder.valid() || !posix::isPrivateFolder(folder.get()))
         refuseUnsafe();
     return folder;
 }
@@ -89,20 +87,15 @@ TrustFileContents readTrustFile(int folder)
     if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ownedByUser(st) ||
         st.st_nlink != 1 || static_cast<std::uintmax_t>(st.st_size) > HostKeyTrustStore::maximumFileBytes)
         refuseUnsafe();
-    std::string bytes;
-    std::string piece(HostKeyTrustStore::readPieceBytes, '\0');
-    for (;;) {
-        ssize_t n = ::read(file.get(), piece.data(), piece.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            refuseUnsafe();
-        if (n == 0)
-            return bytes;
-        bytes.append(piece.data(), static_cast<std::size_t>(n));
-        if (bytes.size() > HostKeyTrustStore::maximumFileBytes) // the file grew after fstat
-            refuseUnsafe();
+    std::optional<std::string> bytes;
+    try {
+        bytes = posix::readAtMost(file.get(), HostKeyTrustStore::maximumFileBytes, "read"); // it may grow after fstat
+    } catch (const std::system_error &) {
+        refuseUnsafe();
     }
+    if (!bytes)
+        refuseUnsafe();
+    return bytes;
 }
 
 void replaceTrustFile(int folder, const TrustFileContents &contents)

@@ -61,7 +61,6 @@ struct HostKeyTrustChange {
 class HostKeyTrustStore {
 public:
     static constexpr std::size_t maximumFileBytes = 10'485'760;
-    static constexpr std::size_t readPieceBytes = 65'536;
     static constexpr std::string_view trustFileName = "sshhostkeys";
     static constexpr std::string_view lockFileName = "sshhostkeys.lock";
     static constexpr std::string_view stagingPrefix = ".sshhostkeys-import-";

@@ -4,7 +4,9 @@
 #include "kit/posix_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -49,6 +51,71 @@ void writeAll(int fd, std::string_view bytes, const std::string &what)
         if (n == 0) // no progress and no error: going on would never end
             throwErrno(EIO, what);
         bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+namespace {
+
+// The on-disk form of a POSIX ACL xattr: a version word, then tag, permission and holder.
+constexpr std::uint32_t aclVersion = 2;
+constexpr std::uint16_t aclUserObject = 0x01;
+constexpr std::uint16_t aclWrite = 0x02;
+constexpr std::size_t aclHeaderBytes = 4;
+constexpr std::size_t aclEntryBytes = 8;
+
+std::uint32_t littleEndian(const unsigned char *p, std::size_t bytes)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = bytes; i-- > 0;)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// True when an entry of the folder's access ACL beyond its owner's lets someone write. An ACL
+// that cannot be read or makes no sense counts as a grant.
+bool hasWriteGrant(int folder)
+{
+    unsigned char acl[aclHeaderBytes + 64 * aclEntryBytes];
+    ssize_t size = ::fgetxattr(folder, "system.posix_acl_access", acl, sizeof acl);
+    if (size < 0)
+        return !(errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
+    auto bytes = static_cast<std::size_t>(size);
+    if (bytes < aclHeaderBytes || (bytes - aclHeaderBytes) % aclEntryBytes != 0 ||
+        littleEndian(acl, 4) != aclVersion)
+        return true;
+    for (std::size_t at = aclHeaderBytes; at < bytes; at += aclEntryBytes) {
+        auto tag = static_cast<std::uint16_t>(littleEndian(acl + at, 2));
+        auto permissions = static_cast<std::uint16_t>(littleEndian(acl + at + 2, 2));
+        if (tag != aclUserObject && (permissions & aclWrite) != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isPrivateFolder(int folder)
+{
+    struct stat st;
+    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && !hasWriteGrant(folder);
+}
+
+std::optional<std::string> readAtMost(int fd, std::size_t limit, const std::string &what)
+{
+    std::string bytes;
+    std::string piece(65'536, '\0');
+    for (;;) {
+        ssize_t n = ::read(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throwErrno(errno, what);
+        if (n == 0)
+            return bytes;
+        bytes.append(piece.data(), static_cast<std::size_t>(n));
+        if (bytes.size() > limit)
+            return std::nullopt;
     }
 }
 

@@ -1,11 +1,13 @@
 /*
  * The POSIX pieces that kit's file writers share: errors carried as std::system_error with the
  * failing call's error number, a descriptor that closes once, whole writes and private folder
- * creation. Used by the private file writer, the saved-sessions store and the two trust stores.
+ * creation, the private-folder check and bounded reads. Used by the private file writer, the
+ * saved-sessions store and the two trust stores.
  */
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,5 +43,14 @@ void writeAll(int fd, std::string_view bytes, const std::string &what);
 
 // Makes each missing folder of `folder` with mode 0700; existing ones stay as they are.
 void createFolders(const std::filesystem::path &folder);
+
+// True when the open folder is a directory of this user that nobody else may write to: no group
+// or other write bit and no write grant beyond the owner's in its access ACL (an ACL that cannot
+// be read or makes no sense counts as a grant).
+bool isPrivateFolder(int folder);
+
+// The rest of the file, read in pieces; nothing once it holds more than `limit` bytes, so a huge
+// file is never read whole. A read error throws `what`.
+std::optional<std::string> readAtMost(int fd, std::size_t limit, const std::string &what);
 
 } // namespace kit::posix
