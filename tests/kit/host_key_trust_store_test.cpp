@@ -11,6 +11,7 @@
 #include "storage/host_keys.h"
 #include "kit_test_support.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -282,6 +283,12 @@ TEST_F(HostKeyTrustStoreTest, UnsafeFilesAndFoldersAreRefused)
         {"folder is group-writable", [&] { ::chmod(root().c_str(), 0770); }},
         {"folder is writable by others", [&] { ::chmod(root().c_str(), 0703); }},
         {"folder belongs to another user", [&] { ASSERT_EQ(::chown(root().c_str(), nobody(), -1), 0); }},
+        // The mask keeps the group bits clear, so only the ACL entry shows the grant.
+        {"folder grants a user write behind a mask",
+         [&] {
+             const std::string command = "setfacl -m u:nobody:rwx,m::rx '" + root().string() + "'";
+             ASSERT_EQ(std::system(command.c_str()), 0);
+         }},
         {"folder is a symbolic link",
          [&] {
              fs::rename(root(), folder_ / "real");
