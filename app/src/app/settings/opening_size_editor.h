@@ -2,7 +2,7 @@
  * OpeningSizeEditor: the dialog that edits an optional terminal size through its binding, the
  * draft's opening size or, during a reconfiguration, the running terminal's size. "Set Size"
  * (the default button, so Return) reads what both fields show at that moment, "Cancel"
- * (Escape) only closes, "Automatic Size" empties the binding. Opened by TerminalSettings.
+ * (Escape) only closes, "Automatic Size" empties the binding. Opened by WindowSettings.
  */
 #pragma once
 
