@@ -1,7 +1,8 @@
 /*
  * HostCATrustStore (host_ca_trust_store.h) on Linux: folders are opened without following links
- * and checked by posix::isPrivateFolder (posix_file.h); the record is written by private_session_file.h and moved in with
- * renameat2(RENAME_NOREPLACE), or link and unlink where the file system lacks that.
+ * and checked by posix::isPrivateFolder (posix_file.h); the record is written by
+ * private_session_file.h and moved in with posix::renameExclusive, or link and unlink where the
+ * file system lacks that.
  */
 #include "kit/host_ca_trust_store.h"
 
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,26 +42,20 @@ Descriptor checkedDirectory(Descriptor folder)
     return folder;
 }
 
-// Linux has no search-only open that fgetxattr accepts, so folders are opened for reading.
-int openFolderAt(int parent, const char *name)
-{
-    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
 // The checked trust folder, or nothing when it (or, without `create`, the storage folder) is
 // missing and `create` is off.
 std::optional<Descriptor> openTrustDirectory(const std::filesystem::path &directory, bool create)
 {
     if (create)
         posix::createFolders(directory);
-    Descriptor storage(openFolderAt(AT_FDCWD, directory.c_str()));
+    Descriptor storage = posix::openFolderAt(AT_FDCWD, directory.c_str());
     if (!storage.valid() && errno == ENOENT && !create)
         return std::nullopt;
     storage = checkedDirectory(std::move(storage));
     const std::string name(HostCATrustStore::trustFolderName);
     if (create && ::mkdirat(storage.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
         refuseUnsafe();
-    Descriptor trust(openFolderAt(storage.get(), name.c_str()));
+    Descriptor trust = posix::openFolderAt(storage.get(), name.c_str());
     if (!trust.valid() && errno == ENOENT && !create)
         return std::nullopt;
     return checkedDirectory(std::move(trust));
@@ -83,11 +77,12 @@ bool occupied(const std::string &name, int folder)
 bool moveInExclusively(int staging, int trust, const std::string &name)
 {
     const char *record = HostCATrustStore::stagedRecordName.data();
-    if (::renameat2(staging, record, trust, name.c_str(), RENAME_NOREPLACE) == 0)
+    const int error = posix::renameExclusive(staging, record, trust, name.c_str());
+    if (error == 0)
         return true;
-    if (errno == EEXIST)
+    if (error == EEXIST)
         return false;
-    if (errno != EINVAL && errno != ENOSYS) // anything but a file system without the flag
+    if (error != EINVAL && error != ENOSYS) // anything but a file system without the flag
         refuseUnsafe();
     if (::linkat(staging, record, trust, name.c_str(), 0) != 0) {
         if (errno == EEXIST)
@@ -101,7 +96,7 @@ bool moveInExclusively(int staging, int trust, const std::string &name)
 // Steps 5 to 7 of an apply, inside the made staging folder.
 void stageAndMove(const ImportedHostCA &authority, int trust, const std::string &stagingName)
 {
-    Descriptor staging = checkedDirectory(Descriptor(openFolderAt(trust, stagingName.c_str())));
+    Descriptor staging = checkedDirectory(posix::openFolderAt(trust, stagingName.c_str()));
     const std::string record(HostCATrustStore::stagedRecordName);
     try {
         PrivateSessionFile::write(authority.fileContents(), staging.get(), record);

@@ -4,7 +4,11 @@
 #include "kit/posix_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <system_error>
@@ -127,6 +131,106 @@ void createFolders(const std::filesystem::path &folder)
         if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
             throwErrno(errno, "Cannot create the folder " + prefix.string());
     }
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+Descriptor openFolderAt(int parent, const char *name)
+{
+    // Read access: Linux has no search-only open that fgetxattr and fdopendir accept.
+    return Descriptor(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+Descriptor openSameFolderAt(int parent, const char *name, const struct stat &seen)
+{
+    Descriptor folder = openFolderAt(parent, name);
+    struct stat st;
+    if (folder.valid() && (::fstat(folder.get(), &st) != 0 || !sameFile(st, seen))) {
+        folder.discard();
+        errno = ESTALE;
+    }
+    return folder;
+}
+
+std::vector<std::string> folderNames(int folder, const std::string &what)
+{
+    // fdopendir takes its descriptor, so it gets a copy; the copy shares the offset, hence the rewind.
+    int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        throwErrno(errno, what);
+    DIR *listing = ::fdopendir(copy);
+    if (!listing) {
+        int error = errno;
+        ::close(copy);
+        throwErrno(error, what);
+    }
+    ::rewinddir(listing);
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(listing);
+        if (!entry)
+            break;
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    int error = errno;
+    ::closedir(listing);
+    if (error != 0)
+        throwErrno(error, what);
+    return names;
+}
+
+int renameExclusive(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+bool removeTreeAt(int parent, const char *name)
+{
+    // unlinkat refuses a folder with EISDIR, so a link is never taken for the folder it names.
+    if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT)
+        return true;
+    if (errno != EISDIR)
+        return false;
+    Descriptor folder = openFolderAt(parent, name);
+    if (!folder.valid())
+        return false;
+    ::fchmod(folder.get(), S_IRWXU); // a folder left read-only could not be emptied
+    bool emptied = removeContents(folder.get());
+    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 && emptied;
+}
+
+bool removeContents(int folder)
+{
+    std::vector<std::string> names;
+    try {
+        names = folderNames(folder, "Cannot list a folder to remove");
+    } catch (const std::system_error &) {
+        return false;
+    }
+    bool all = true;
+    for (const std::string &name : names)
+        all = removeTreeAt(folder, name.c_str()) && all;
+    return all;
+}
+
+std::optional<std::string> pathOf(int fd)
+{
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[PATH_MAX];
+    ssize_t n = ::readlink(link, path, sizeof path);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path || path[0] != '/')
+        return std::nullopt;
+    std::string text(path, static_cast<std::size_t>(n));
+    if (text.ends_with(" (deleted)"))
+        return std::nullopt;
+    return text;
 }
 
 } // namespace kit::posix

@@ -1,8 +1,10 @@
 /*
  * The POSIX pieces that kit's file writers share: errors carried as std::system_error with the
  * failing call's error number, a descriptor that closes once, whole writes and private folder
- * creation, the private-folder check and bounded reads. Used by the private file writer, the
- * saved-sessions store and the two trust stores.
+ * creation, the private-folder check and bounded reads, and the descriptor-relative pieces that
+ * never follow a link: folder opens checked by identity, listings, the exclusive rename, tree
+ * removal and the path of an open descriptor. Used by the private file writer, the saved-sessions
+ * store, the two trust stores, the upload source walk and the application's download staging.
  */
 #pragma once
 
@@ -10,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <vector>
 
 namespace kit::posix {
 
@@ -52,5 +56,34 @@ bool isPrivateFolder(int folder);
 // The rest of the file, read in pieces; nothing once it holds more than `limit` bytes, so a huge
 // file is never read whole. A read error throws `what`.
 std::optional<std::string> readAtMost(int fd, std::size_t limit, const std::string &what);
+
+// The same file: equal device and inode numbers.
+bool sameFile(const struct stat &a, const struct stat &b);
+
+// `name` in `parent` (or a path, with AT_FDCWD) opened as a folder for reading, never through a
+// final link; invalid on failure, with errno set.
+Descriptor openFolderAt(int parent, const char *name);
+// The same, and only while it is still the file `seen`: a folder swapped in its place, or a link,
+// gives an invalid descriptor.
+Descriptor openSameFolderAt(int parent, const char *name, const struct stat &seen);
+
+// The names in an open folder, hidden ones included and "." and ".." left out, in the order the
+// file system lists them. A listing error throws `what` with its error number.
+std::vector<std::string> folderNames(int folder, const std::string &what);
+
+// Moves `from` in `fromFolder` to `to` in `toFolder` unless `to` exists (renameat2 with
+// RENAME_NOREPLACE); neither end's link is followed. 0, or the error number: EEXIST for a taken
+// name, EINVAL or ENOSYS where the file system or kernel has no such rename.
+int renameExclusive(int fromFolder, const char *from, int toFolder, const char *to);
+
+// Removes `name` in `parent` and, when it is a folder, everything inside it, through descriptors
+// and never through a link; a link is removed itself. False when something stayed.
+bool removeTreeAt(int parent, const char *name);
+// Removes everything inside an open folder, the same way, and leaves the folder itself.
+bool removeContents(int folder);
+
+// The path the kernel keeps for an open descriptor (/proc/self/fd/N); nothing when it cannot be
+// read, is not absolute, or belongs to a file that was deleted.
+std::optional<std::string> pathOf(int fd);
 
 } // namespace kit::posix

@@ -1,0 +1,124 @@
+/*
+ * The descriptor-relative file pieces on the real file system: tree removal that never leaves
+ * through a link, folder opens checked by identity, listings from one descriptor, the exclusive
+ * rename, and the path the kernel keeps for an open folder after it moved or went away.
+ */
+#include "kit/posix_file.h"
+
+#include "kit_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kit;
+using kit_test::namesIn;
+using kit_test::readFile;
+using kit_test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct stat lstatOf(const fs::path &path)
+{
+    struct stat st{};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+} // namespace
+
+TEST(PosixFile, TreeRemovalNeverFollowsALink)
+{
+    kit_test::TemporaryFolder root;
+    fs::create_directories(root / "outside");
+    writeFile(root / "outside" / "keep", "kept");
+    fs::create_directories(root / "tree" / "a" / "b");
+    writeFile(root / "tree" / "a" / "b" / "f", "x");
+    writeFile(root / "tree" / ".hidden", "x");
+    fs::create_directory_symlink(root / "outside", root / "tree" / "a" / "to-outside");
+    fs::permissions(root / "tree" / "a" / "b", fs::perms::owner_read | fs::perms::owner_exec);
+
+    posix::Descriptor top = posix::openFolderAt(AT_FDCWD, root.path().c_str());
+    EXPECT_TRUE(posix::removeTreeAt(top.get(), "tree"));
+    EXPECT_EQ(namesIn(root.path()), std::vector<std::string>{"outside"});
+    EXPECT_EQ(readFile(root / "outside" / "keep"), "kept");
+
+    // A link given as the tree itself is removed, not what it names.
+    fs::create_directory_symlink(root / "outside", root / "link");
+    EXPECT_TRUE(posix::removeTreeAt(top.get(), "link"));
+    EXPECT_EQ(namesIn(root / "outside"), std::vector<std::string>{"keep"});
+    EXPECT_TRUE(posix::removeTreeAt(top.get(), "never-there"));
+
+    fs::create_directories(root / "emptied" / "sub");
+    writeFile(root / "emptied" / "f", "");
+    posix::Descriptor emptied = posix::openFolderAt(top.get(), "emptied");
+    EXPECT_TRUE(posix::removeContents(emptied.get()));
+    EXPECT_TRUE(namesIn(root / "emptied").empty());
+}
+
+TEST(PosixFile, FolderOpensCheckTheIdentitySeen)
+{
+    kit_test::TemporaryFolder root;
+    fs::create_directories(root / "dir");
+    const struct stat seen = lstatOf(root / "dir");
+    posix::Descriptor top = posix::openFolderAt(AT_FDCWD, root.path().c_str());
+    EXPECT_TRUE(posix::openSameFolderAt(top.get(), "dir", seen).valid());
+
+    fs::rename(root / "dir", root / "moved");
+    fs::create_directories(root / "dir"); // another folder under the old name
+    EXPECT_FALSE(posix::openSameFolderAt(top.get(), "dir", seen).valid());
+    fs::remove(root / "dir");
+    fs::create_directory_symlink(root / "moved", root / "dir"); // a link to the very folder
+    EXPECT_FALSE(posix::openSameFolderAt(top.get(), "dir", seen).valid());
+    EXPECT_FALSE(posix::openFolderAt(top.get(), "dir").valid());
+}
+
+TEST(PosixFile, ListingsFromOneDescriptorRepeat)
+{
+    kit_test::TemporaryFolder root;
+    writeFile(root / ".hidden", "");
+    writeFile(root / "shown", "");
+    posix::Descriptor folder = posix::openFolderAt(AT_FDCWD, root.path().c_str());
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> names = posix::folderNames(folder.get(), "list");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{".hidden", "shown"})) << round;
+    }
+    posix::Descriptor file(::open((root / "shown").c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_THROW(posix::folderNames(file.get(), "list"), std::system_error);
+}
+
+TEST(PosixFile, ExclusiveRenameNeverReplaces)
+{
+    kit_test::TemporaryFolder root;
+    fs::create_directories(root / "from" / "tree" / "sub");
+    writeFile(root / "from" / "file", "new");
+    fs::create_directories(root / "to" / "tree");
+    writeFile(root / "to" / "file", "old");
+    posix::Descriptor from = posix::openFolderAt(AT_FDCWD, (root / "from").c_str());
+    posix::Descriptor to = posix::openFolderAt(AT_FDCWD, (root / "to").c_str());
+
+    EXPECT_EQ(posix::renameExclusive(from.get(), "file", to.get(), "file"), EEXIST);
+    EXPECT_EQ(posix::renameExclusive(from.get(), "tree", to.get(), "tree"), EEXIST);
+    EXPECT_EQ(readFile(root / "to" / "file"), "old");
+    EXPECT_EQ(posix::renameExclusive(from.get(), "tree", to.get(), "moved"), 0);
+    EXPECT_TRUE(fs::is_directory(root / "to" / "moved" / "sub"));
+    EXPECT_EQ(posix::renameExclusive(from.get(), "gone", to.get(), "x"), ENOENT);
+}
+
+TEST(PosixFile, PathOfAnOpenFolderFollowsItUntilItIsDeleted)
+{
+    kit_test::TemporaryFolder root;
+    fs::create_directories(root / "dir");
+    posix::Descriptor folder = posix::openFolderAt(AT_FDCWD, (root / "dir").c_str());
+    const fs::path real = fs::canonical(root.path());
+    EXPECT_EQ(posix::pathOf(folder.get()), (real / "dir").string());
+    fs::rename(root / "dir", root / "renamed");
+    EXPECT_EQ(posix::pathOf(folder.get()), (real / "renamed").string());
+    fs::remove(root / "renamed");
+    EXPECT_EQ(posix::pathOf(folder.get()), std::nullopt);
+    EXPECT_EQ(posix::pathOf(-1), std::nullopt);
+}
