@@ -3,15 +3,17 @@
  * protocols in their order, the command argument after the host, failures that give no list,
  * and the identity part that the copy and SFTP helpers share.
  */
-#include "kit/base64.h"
 #include "kit/connection_profile.h"
 
 #include "kit_test_support.h"
+#include "profile_options_support.h"
 
 #include <gtest/gtest.h>
 
 using namespace kit;
+using kit_test::pin;
 using kit_test::profileErrorOf;
+using kit_test::withOptions;
 using Args = std::vector<std::string>;
 
 namespace {
@@ -22,20 +24,6 @@ ConnectionProfile profile(K kind, std::string username = "", std::string key = "
 {
     return ConnectionProfile("work", kind, "host.example", std::nullopt, std::move(username),
                              std::move(key), 9600);
-}
-
-template <typename Change>
-ConnectionProfile withOptions(ConnectionProfile p, Change change)
-{
-    ConnectionOptions c;
-    change(c);
-    p.connection = c;
-    return p;
-}
-
-std::string pin(std::uint8_t fill)
-{
-    return "SHA256:" + base64Encode(std::vector<std::uint8_t>(32, fill)).substr(0, 43);
 }
 
 PortForwarding localRule()
