@@ -36,11 +36,16 @@ void printFatalError(const std::string &sentence)
     writeToTerminal("\r\nFATAL ERROR: " + sentence + "\r\n");
 }
 
-int runHelperMain(const std::function<int()> &body)
+void keepMemoryPrivate()
 {
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+int runHelperMain(const std::function<int()> &body)
+{
+    keepMemoryPrivate();
     try {
         return body();
     } catch (const FatalError &error) {

@@ -23,9 +23,11 @@ struct HelperExit {
 // Writes "FATAL ERROR: " and the sentence as one line on the terminal (standard output).
 void printFatalError(const std::string &sentence);
 
-// A helper program's main: makes the process non-dumpable with no core size first (a crash
-// then leaves no key on disk and other processes of the user cannot read its memory), runs
-// the body, and turns what ends it into an exit status: FatalError prints its line and gives
+// Makes the process non-dumpable with no core size: a crash then leaves no key on disk and
+// other processes of the user cannot read its memory. Every helper calls it first.
+void keepMemoryPrivate();
+
+// A helper program's main: keeps its memory private first, runs the body, and turns what ends it into an exit status: FatalError prints its line and gives
 // 1, HelperExit its status, any other exception a fatal line with its text and 1.
 int runHelperMain(const std::function<int()> &body);
 

@@ -4,8 +4,6 @@
  * success; 1 when the action fails, 2 for a command line it does not take. Standard error gets
  * one line saying why, which nobody relies on.
  */
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "helper/helper_exit.h"
 #include "quorlet/command_line.h"
 #include "quorlet/key_source.h"
 #include "quorlet/operations.h"
@@ -44,11 +43,9 @@ int fail(int status, const std::string &why)
 
 int main(int argc, char **argv)
 {
-    // It holds passphrases and decrypted keys: no core file, and other processes of the user
-    // cannot read its memory.
-    rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // It holds passphrases and decrypted keys. Its failures go to standard error with a status,
+    // not to a terminal, so it does not run inside runHelperMain.
+    helper::keepMemoryPrivate();
     // A closed standard output is a failed run, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     quorlet::Request request;
