@@ -61,6 +61,26 @@ TEST(UnicodeText, GraphemePrefixCutsBetweenWholeCharacters)
     EXPECT_EQ(graphemePrefix(std::string(300, 'a'), 200), std::string(200, 'a'));
 }
 
+TEST(UnicodeText, GraphemesSplitIntoWholeCharacters)
+{
+    using Clusters = std::vector<std::string_view>;
+    const std::string family = "\U0001F468\u200d\U0001F469\u200d\U0001F467";
+    EXPECT_EQ(graphemes(""), Clusters{});
+    EXPECT_EQ(graphemes("a\r\nb\r"), (Clusters{"a", "\r\n", "b", "\r"}));
+    EXPECT_EQ(graphemes("\\\u0301\"x"), (Clusters{"\\\u0301", "\"", "x"}));
+    EXPECT_EQ(graphemes(family + "\r\n;"), (Clusters{family, "\r\n", ";"}));
+    // A mark after a line break or a control starts a cluster of its own.
+    EXPECT_EQ(graphemes("\n\u0301\t"), (Clusters{"\n", "\u0301", "\t"}));
+}
+
+TEST(UnicodeText, LowerCaseIsFullAndLocaleFree)
+{
+    EXPECT_EQ(lowercased("HKEY_Current_USER\\Sessions"), "hkey_current_user\\sessions");
+    EXPECT_EQ(lowercased("\u00c9T\u00c9 \u0394"), "\u00e9t\u00e9 \u03b4");
+    EXPECT_EQ(lowercased("I\u0130"), "ii\u0307"); // no Turkish dotless rule
+    EXPECT_EQ(lowercased(""), "");
+}
+
 TEST(UnicodeText, DisplayOrderIgnoresCaseAndComparesNumbers)
 {
     EXPECT_LT(compareForDisplay("usb-2", "usb-10"), 0);

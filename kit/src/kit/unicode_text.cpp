@@ -9,6 +9,7 @@
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
+#include <unicode/ucasemap.h>
 #include <unicode/normalizer2.h>
 #include <unicode/ucol.h>
 #include <unicode/uchar.h>
@@ -170,15 +171,22 @@ namespace {
 template <typename End>
 bool forEachGraphemeEnd(std::string_view utf8, End end)
 {
+    // One iterator per thread: making one costs more than splitting a line of text.
+    thread_local std::unique_ptr<icu::BreakIterator> breaks = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> ut(
         utext_openUTF8(nullptr, utf8.data(), static_cast<std::int64_t>(utf8.size()), &status),
         &utext_close);
-    std::unique_ptr<icu::BreakIterator> breaks(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
+    if (!breaks || U_FAILURE(status))
         return false;
     breaks->setText(ut.get(), status);
+    if (U_FAILURE(status))
+        return false;
     breaks->first();
     // Native indexes of a UTF-8 UText are byte offsets.
     for (std::int32_t at = breaks->next(); at != icu::BreakIterator::DONE; at = breaks->next())
@@ -224,6 +232,50 @@ std::string_view graphemePrefix(std::string_view utf8, std::size_t count)
         });
     }
     return utf8.substr(0, cut);
+}
+
+std::vector<std::string_view> graphemes(std::string_view utf8)
+{
+    std::vector<std::string_view> clusters;
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii) {
+        // Every ASCII character is a cluster of its own, except CR LF.
+        for (std::size_t at = 0; at < utf8.size();) {
+            const std::size_t length = utf8.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+            clusters.push_back(utf8.substr(at, length));
+            at += length;
+        }
+        return clusters;
+    }
+    std::size_t start = 0;
+    const auto cut = [&](std::size_t end) {
+        clusters.push_back(utf8.substr(start, end - start));
+        start = end;
+        return true;
+    };
+    if (!forEachGraphemeEnd(utf8, cut)) {
+        clusters.clear(); // ICU data missing: scalars instead
+        start = 0;
+        forEachScalar(utf8, [&](char32_t, std::size_t offset, std::size_t length) { return cut(offset + length); });
+    }
+    return clusters;
+}
+
+std::string lowercased(std::string_view utf8)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status),
+                                                            &ucasemap_close);
+    if (U_FAILURE(status))
+        return std::string(utf8);
+    const auto length = static_cast<std::int32_t>(utf8.size());
+    std::int32_t needed = ucasemap_utf8ToLower(map.get(), nullptr, 0, utf8.data(), length, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return std::string(utf8);
+    std::string out(static_cast<std::size_t>(needed), '\0');
+    status = U_ZERO_ERROR;
+    ucasemap_utf8ToLower(map.get(), out.data(), needed, utf8.data(), length, &status);
+    return U_SUCCESS(status) ? out : std::string(utf8);
 }
 
 int compareForDisplay(std::string_view a, std::string_view b)

@@ -1,13 +1,14 @@
 /*
  * The Unicode rules that the model's checks share: scalar decoding of UTF-8, the control class
  * (general categories Cc and Cf), the two kinds of trimming the records use, and grapheme
- * counting, the NFC form and canonical equivalence, and the display order of names. Implemented with ICU (unicode_text.cpp); text limits elsewhere count UTF-8 bytes.
+ * counting and splitting, lower case, the NFC form and canonical equivalence, and the display order of names. Implemented with ICU (unicode_text.cpp); text limits elsewhere count UTF-8 bytes.
  */
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit::text {
 
@@ -43,6 +44,12 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 std::size_t graphemeCount(std::string_view utf8);
 // The text up to the end of its `count`-th grapheme cluster (all of it when it holds fewer).
 std::string_view graphemePrefix(std::string_view utf8, std::size_t count);
+// The grapheme clusters themselves, in order: a backslash followed by a combining mark is one
+// character, and not a backslash.
+std::vector<std::string_view> graphemes(std::string_view utf8);
+
+// Full Unicode lower case, the same in every locale.
+std::string lowercased(std::string_view utf8);
 
 // The order a file manager shows names in: letter case ignored, digit runs compared as numbers
 // ("usb-2" before "usb-10"). Negative, zero or positive, like strcmp.
