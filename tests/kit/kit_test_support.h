@@ -1,8 +1,8 @@
 /*
  * Shared helpers of the kit tests: catching the ProfileError sentence a call throws, parsing
- * JSON literals written in the tests, a temporary folder removed with everything in it, the
- * names in a folder, a file-size limit that makes the next large write fail, and the helper
- * storage root that the engine's storage code reads.
+ * JSON literals written in the tests, a temporary folder removed with everything in it, text
+ * encoded by python3's codecs, the names in a folder, a file-size limit that makes the next large
+ * write fail, and the helper storage root that the engine's storage code reads.
  */
 #pragma once
 
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -72,6 +73,20 @@ inline std::string readFile(const std::filesystem::path &path)
 inline void writeFile(const std::filesystem::path &path, const std::string &bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// `text` (UTF-8) in python3's codec `codec`, led by its byte-order mark when `bom`: bytes that do
+// not come from the code under test (fixtures/encode_text.py).
+inline std::string pythonEncoded(const std::string &text, const std::string &codec, bool bom = false)
+{
+    TemporaryFolder folder;
+    writeFile(folder / "in", text);
+    const std::string command = "/usr/bin/python3 '" KESTRUNE_TEST_DATA "/encode_text.py' " + codec +
+                                (bom ? " bom" : "") + " < '" + (folder / "in").string() + "' > '" +
+                                (folder / "out").string() + "'";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("failed: " + command);
+    return readFile(folder / "out");
 }
 
 // The names in a folder, sorted, so a left-over temporary file shows.
