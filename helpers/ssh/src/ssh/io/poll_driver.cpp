@@ -3,23 +3,16 @@
  */
 #include "ssh/io/poll_driver.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "ssh/io/descriptor_io.h"
 
 namespace ssh {
 namespace {
-constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kReadsPerStep = 16;  // so one busy peer cannot starve the loop
 }  // namespace
 
-PollDriver::PollDriver(int fd, Transport &transport) : fd_(fd), transport_(transport) {
-  int flags = fcntl(fd_, F_GETFL);
-  if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
-  fcntl(fd_, F_SETFD, FD_CLOEXEC);
-}
+PollDriver::PollDriver(int fd, Transport &transport) : fd_(fd), transport_(transport) { prepare_descriptor(fd_); }
 
 PollDriver::~PollDriver() {
   if (fd_ >= 0) close(fd_);
@@ -57,31 +50,14 @@ void PollDriver::step(short revents) {
 }
 
 void PollDriver::read_available() {
-  uint8_t buf[kReadChunk];
-  for (int i = 0; i < kReadsPerStep && reading(); i++) {
-    ssize_t n = recv(fd_, buf, sizeof buf, 0);
-    if (n > 0) {
-      transport_.receive(ByteView(buf, static_cast<size_t>(n)));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    transport_.receive_eof();
-    break;
-  }
-  OPENSSL_cleanse(buf, sizeof buf);
+  bool open = read_ready(fd_, kReadsPerStep, [this] { return reading(); },
+                         [this](ByteView data) { transport_.receive(data); });
+  if (!open) transport_.receive_eof();
 }
 
 void PollDriver::write_pending() {
-  while (!transport_.output().empty() && !write_failed_) {
-    ByteView out = transport_.output();
-    ssize_t n = send(fd_, out.data(), out.size(), MSG_NOSIGNAL);
-    if (n > 0) {
-      transport_.consume_output(static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+  if (write_failed_) return;
+  if (!write_ready(fd_, [this] { return transport_.output(); }, [this](size_t n) { transport_.consume_output(n); })) {
     write_failed_ = true;
     transport_.receive_eof();
   }
