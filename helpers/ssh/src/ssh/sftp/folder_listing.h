@@ -1,0 +1,27 @@
+/*
+ * A remote folder listed completely: OPENDIR, READDIR until the server says end of file, then
+ * CLOSE, on an SftpClient, with the running count of entries as progress. The names come back as
+ * the server sent them ("." and ".." included): data, not paths, until the caller has checked
+ * each one.
+ */
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "ssh/sftp/sftp_client.h"
+
+namespace ssh::sftp {
+
+// A listing longer than this is cut short with a failure, so a server cannot grow it without end.
+inline constexpr size_t kMaxListing = 1u << 20;
+
+using ListingProgress = std::function<void(size_t entries)>;
+using ListingDone = std::function<void(const Status &, std::vector<NameEntry> &entries)>;
+
+// Returns false, calling nothing, when the OPENDIR cannot be sent.
+bool list_folder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
+                 size_t max_entries = kMaxListing);
+
+}  // namespace ssh::sftp
