@@ -1,0 +1,127 @@
+/*
+ * The SFTP client against the hostile python3 server (fixtures/hostile_sftp_server.py) on a
+ * socket pair: each spoilt reply ends the one SFTP session with its own error and event line,
+ * answers what was outstanding, and leaves the local file as written so far; short reads still
+ * give a byte-identical copy, and the server's text is sanitised.
+ */
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include "support/local_files.h"
+#include "support/sftp_peer.h"
+#include "support/sshd_server.h"
+
+namespace {
+
+using namespace sshtest;
+using namespace ssh::sftp;
+
+std::vector<std::string> hostile(const std::string &mode, uint64_t size = 600000) {
+  return {"/usr/bin/python3", std::string(KESTRUNE_TEST_DATA) + "/hostile_sftp_server.py", mode, std::to_string(size)};
+}
+
+// The fixture's pattern, as its pattern() makes it.
+std::string fixture_pattern(size_t size) {
+  std::string out(size, '\0');
+  for (size_t i = 0; i < size; i++) out[i] = static_cast<char>((i * 131 + (i >> 12)) & 0xFF);
+  return out;
+}
+
+enum class Ask { Stat, Open, Read, List };
+
+struct HostileCase {
+  const char *mode;
+  Ask ask;
+  SftpError error;
+  const char *line;  // part of the event line
+};
+
+const HostileCase kCases[] = {
+    {"oversized", Ask::Stat, SftpError::MessageTooLarge, "message too large (length 2147483647)"},
+    {"mismatched-id", Ask::Stat, SftpError::UnknownId, "reply to no outstanding request"},
+    {"truncated", Ask::Stat, SftpError::Malformed, "malformed message (message type 101)"},
+    {"cut-stream", Ask::Stat, SftpError::ConnectionLost, "connection lost"},
+    {"trailing", Ask::Stat, SftpError::Malformed, "malformed message (message type 105)"},
+    {"wrong-type", Ask::Open, SftpError::WrongReply, "reply of the wrong type"},
+    {"big-handle", Ask::Open, SftpError::Malformed, "malformed message (message type 102)"},
+    {"long-data", Ask::Read, SftpError::DataTooLong, "more data than asked for"},
+    {"huge-count", Ask::List, SftpError::Malformed, "malformed message (message type 104)"},
+    {"nul-name", Ask::List, SftpError::Malformed, "malformed message (message type 104)"},
+};
+
+TEST(SftpHostile, EachSpoiltReplyEndsTheSessionCleanlyWithItsError) {
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    SftpPeer peer(hostile(c.mode));
+    ASSERT_TRUE(peer.client().ready()) << peer.end_line;
+    SftpCalls &calls = peer.calls();
+    Status answer;
+    uint64_t written = 0;
+    switch (c.ask) {
+      case Ask::Stat: answer = calls.attrs([&](auto cb) { return peer.client().stat("/x", cb); }).first; break;
+      case Ask::Open: answer = calls.open("/x", open_flag::kRead).first; break;
+      case Ask::List: answer = calls.list("/x").first; break;
+      case Ask::Read: {
+        LocalFile out(dir.file("copy"), O_RDWR | O_CREAT | O_TRUNC);
+        TransferResult r = calls.download("/x", out.fd, 0);
+        answer = r.status;
+        written = r.bytes;
+        break;
+      }
+    }
+    EXPECT_EQ(answer.code, StatusCode::ConnectionLost);
+    EXPECT_EQ(peer.ended, c.error);
+    EXPECT_NE(peer.end_line.find(c.line), std::string::npos) << peer.end_line;
+    EXPECT_EQ(peer.end_line.rfind("SFTP session ended: ", 0), 0u);
+    EXPECT_EQ(peer.client().outstanding(), 0u);
+    EXPECT_FALSE(peer.client().stat("/x", [](const Status &, const Attrs &) {}));
+    if (c.ask == Ask::Read) {
+      // The file holds what arrived before the bad reply, untouched past it.
+      EXPECT_EQ(read_file(dir.file("copy")).size(), written);
+    }
+  }
+}
+
+TEST(SftpHostile, AnotherVersionIsRefusedBeforeAnyRequest) {
+  SftpPeer peer(hostile("bad-version"));
+  EXPECT_FALSE(peer.client().ready());
+  EXPECT_EQ(peer.ended, SftpError::UnsupportedVersion);
+}
+
+TEST(SftpHostile, ShortReadsAreAskedAgainAndTheCopyIsByteIdentical) {
+  constexpr size_t kSize = 600000;
+  TempDir dir;
+  SftpPeer peer(hostile("short-reads", kSize));
+  ASSERT_TRUE(peer.client().ready());
+  LocalFile out(dir.file("copy"), O_RDWR | O_CREAT | O_TRUNC);
+  TransferResult r = peer.calls().download("/x", out.fd, 0);
+  ASSERT_TRUE(r.ok()) << r.status.message;
+  EXPECT_EQ(r.bytes, kSize);
+  EXPECT_EQ(r.end, kSize);
+  EXPECT_EQ(read_file(dir.file("copy")), fixture_pattern(kSize));
+
+  // From an offset, with the rest of the file already in place.
+  LocalFile tail(dir.file("tail"), O_RDWR | O_CREAT | O_TRUNC);
+  TransferResult from = peer.calls().download("/x", tail.fd, 250001);
+  ASSERT_TRUE(from.ok());
+  EXPECT_EQ(from.bytes, kSize - 250001);
+  EXPECT_EQ(read_file(dir.file("tail")).substr(250001), fixture_pattern(kSize).substr(250001));
+}
+
+TEST(SftpHostile, TheServersTextIsSanitisedAndNamesKeepTheirBytes) {
+  SftpPeer peer(hostile("escape-text"));
+  ASSERT_TRUE(peer.client().ready());
+  Status s = peer.calls().attrs([&](auto cb) { return peer.client().stat("/x", cb); }).first;
+  EXPECT_EQ(s.code, StatusCode::NoSuchFile);
+  EXPECT_EQ(s.message, "?]0;owned?no ?[31msuch? file");
+  auto [listed, names] = peer.calls().list("/x");
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].name, "entry");
+  EXPECT_EQ(names[0].long_name, "-rw entry");
+  EXPECT_TRUE(peer.client().ready());
+}
+
+}  // namespace
