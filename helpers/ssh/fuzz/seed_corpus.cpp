@@ -288,6 +288,36 @@ void transport(EVP_PKEY *host) {
   }
 }
 
+// The SFTP target's stream: VERSION with the limits extension, its reply, then an answer to
+// each request the target sends (ids in the order it asks), whole and in 7-byte pieces.
+void sftp() {
+  auto framed = [](uint8_t type, const std::function<void(Writer &)> &body) {
+    Bytes out;
+    Writer(out).string(message(type, body));
+    return out;
+  };
+  Bytes stream;
+  auto add = [&](const Bytes &m) { stream.insert(stream.end(), m.begin(), m.end()); };
+  add(framed(2, [](Writer &w) { w.u32(3), w.string("limits@openssh.com"), w.string("1"); }));
+  add(framed(201, [](Writer &w) { w.u32(1), w.u64(262144), w.u64(261120), w.u64(261120), w.u64(100); }));
+  add(framed(102, [](Writer &w) { w.u32(2), w.string("h"); }));
+  add(framed(105, [](Writer &w) { w.u32(3), w.u32(0x0F), w.u64(5), w.u32(0), w.u32(0), w.u32(0100644), w.u32(1), w.u32(2); }));
+  add(framed(104, [](Writer &w) { w.u32(4), w.u32(1), w.string("/home"), w.string("/home"), w.u32(0); }));
+  add(framed(103, [](Writer &w) { w.u32(5), w.string("hello"); }));
+  add(framed(104, [](Writer &w) { w.u32(6), w.u32(2), w.string("a"), w.string("-rw a"), w.u32(0), w.string("b"), w.string("-rw b"), w.u32(0); }));
+  add(framed(101, [](Writer &w) { w.u32(7), w.u32(0), w.string("OK"), w.string(""); }));
+  add(framed(101, [](Writer &w) { w.u32(8), w.u32(2), w.string("No such file"), w.string(""); }));
+  add(framed(103, [](Writer &w) { w.u32(9), w.string("data"); }));
+  add(framed(101, [](Writer &w) { w.u32(10), w.u32(1), w.string("EOF"), w.string(""); }));
+  Bytes whole;
+  Writer(whole).string(stream);
+  seed("sftp", "replies", whole);
+  Bytes pieces;
+  Writer w(pieces);
+  for (size_t at = 0; at < stream.size(); at += 7) w.string(ByteView(stream).subspan(at, std::min<size_t>(7, stream.size() - at)));
+  seed("sftp", "pieces", pieces);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -305,5 +335,6 @@ int main(int argc, char **argv) {
   key_files();
   host_certificates(host.get());
   transport(host.get());
+  sftp();
   return 0;
 }
