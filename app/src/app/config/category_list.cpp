@@ -39,8 +39,10 @@ CategoryList::CategoryList(QWidget *parent) : QWidget(parent)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setStyleSheet(
-        QStringLiteral("QListWidget { border: 1px solid %1; }").arg(separatorColor(palette()).name()));
+    followPalette(list_, [this] {
+        list_->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid %1; }")
+                                 .arg(separatorColor(palette()).name()));
+    });
     layout->addWidget(list_);
     connect(list_, &QListWidget::itemSelectionChanged, this, &CategoryList::selectionChanged);
 }
@@ -126,8 +128,10 @@ QWidget *CategoryList::rowWidget(const RowState &row)
 
     auto *label = new QLabel(text(node.label()), widget);
     label->setObjectName(QStringLiteral("label"));
-    setTextColor(label, row.available ? palette().color(QPalette::WindowText)
+    followPalette(label, [this, label, available = row.available] {
+        setTextColor(label, available ? palette().color(QPalette::WindowText)
                                       : tertiaryTextColor(palette()));
+    });
     layout->addWidget(label);
     layout->addStretch(1);
     return widget;

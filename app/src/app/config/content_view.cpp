@@ -58,7 +58,7 @@ ContentView::ContentView(ConfigurationWindowHost &host, QWidget *parent)
     font.setPixelSize(defaultFontPixelSize);
     setFont(font);
     setAutoFillBackground(true);
-    setStyleSheet(configurationGroupBoxStyle(palette()));
+    followPalette(this, [this] { setStyleSheet(configurationGroupBoxStyle(palette())); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);

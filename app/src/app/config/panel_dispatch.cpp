@@ -52,7 +52,7 @@ QWidget *noticeLabel()
     auto *label = new QLabel(QString::fromUtf8(unavailableNotice));
     label->setObjectName(QStringLiteral("unavailable-notice"));
     label->setWordWrap(true);
-    setTextColor(label, secondaryTextColor(label->palette()));
+    followPalette(label, [label] { setTextColor(label, secondaryTextColor(label->palette())); });
     return label;
 }
 

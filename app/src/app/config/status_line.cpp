@@ -48,7 +48,8 @@ StatusLine::StatusLine(QWidget *parent) : QWidget(parent)
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(icon_, 0, Qt::AlignVCenter);
     layout->addWidget(text_, 1, Qt::AlignVCenter);
-    present(std::nullopt);
+    // The message's colour and icon are taken from the palette and style again on a change.
+    followPalette(this, [this] { present(message_); });
 }
 
 void StatusLine::present(const std::optional<StatusMessage> &message)

@@ -6,6 +6,7 @@
 
 #include "app/config/window_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 
@@ -26,9 +27,12 @@ TitleBar::TitleBar(QWidget *parent) : QFrame(parent)
 {
     setFixedHeight(barHeight);
     setObjectName(QStringLiteral("title-bar"));
-    setStyleSheet(QStringLiteral("#title-bar { background-color: %1; border: 1px solid %2; }")
-                      .arg(controlBackgroundColor(palette()).name(),
-                           separatorColor(palette()).name()));
+    followPalette(this, [this] {
+        // The application's colours: the bar's own sheet paints its background into palette().
+        const QPalette colours = QApplication::palette(this);
+        setStyleSheet(QStringLiteral("#title-bar { background-color: %1; border: 1px solid %2; }")
+                          .arg(controlBackgroundColor(colours).name(), separatorColor(colours).name()));
+    });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(textMargin, 0, textMargin, 0);
     label_ = new QLabel(this);

@@ -3,11 +3,50 @@
  */
 #include "app/config/window_style.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace app {
+
+namespace {
+
+// Reapplies one widget's palette-derived look when its palette changes. Qt delivers the
+// application's change (QEvent::ApplicationPaletteChange) before the widget has resolved its new
+// palette, so the follower answers the PaletteChange that comes of it, with the new colours in
+// place. Restyling may change the palette itself, which must not restyle again.
+class PaletteFollower : public QObject {
+public:
+    PaletteFollower(QWidget *widget, std::function<void()> restyle)
+        : QObject(widget), restyle_(std::move(restyle))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::PaletteChange && !restyling_) {
+            restyling_ = true;
+            restyle_();
+            restyling_ = false;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> restyle_;
+    bool restyling_ = false;
+};
+
+} // namespace
+
+void followPalette(QWidget *widget, std::function<void()> restyle)
+{
+    restyle();
+    new PaletteFollower(widget, std::move(restyle));
+}
 
 QColor separatorColor(const QPalette &palette)
 {

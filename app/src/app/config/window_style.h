@@ -1,13 +1,16 @@
 /*
  * The configuration window's colours and its group-box look. The system colours the window
  * names map onto the palette here, so the window, its tree and the settings pages agree; the
- * group-box look is a style sheet the window installs once for everything inside it.
+ * group-box look is a style sheet the window installs once for everything inside it. Whatever
+ * is taken from a palette is taken again when the application's palette changes (followPalette).
  */
 #pragma once
 
 #include <QColor>
 #include <QPalette>
 #include <QString>
+
+#include <functional>
 
 class QGroupBox;
 class QWidget;
@@ -18,6 +21,11 @@ QColor separatorColor(const QPalette &palette);
 QColor controlBackgroundColor(const QPalette &palette);
 QColor secondaryTextColor(const QPalette &palette); // dimmed
 QColor tertiaryTextColor(const QPalette &palette);  // faintest
+
+// Runs `restyle` now and again each time the widget's palette changes (as it does when the
+// application palette changes), for colours and style sheets that `widget` takes from its
+// palette; the widget owns the follower.
+void followPalette(QWidget *widget, std::function<void()> restyle);
 
 // Sets the widget's text colour (WindowText and Text roles).
 void setTextColor(QWidget *widget, const QColor &colour);

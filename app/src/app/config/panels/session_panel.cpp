@@ -199,8 +199,11 @@ QWidget *SessionPanel::buildSavedSessions()
     auto *border = new QFrame;
     border->setObjectName(QStringLiteral("saved-sessions-border"));
     border->setFixedHeight(listHeight);
-    border->setStyleSheet(QStringLiteral("QFrame#saved-sessions-border { border: 1px solid %1; }")
-                              .arg(separatorColor(palette()).name()));
+    followPalette(border, [border] {
+        border->setStyleSheet(
+            QStringLiteral("QFrame#saved-sessions-border { border: 1px solid %1; }")
+                .arg(separatorColor(border->palette()).name()));
+    });
     auto *borderLayout = new QVBoxLayout(border);
     borderLayout->setContentsMargins(1, 1, 1, 1);
     borderLayout->addWidget(list_);
