@@ -1,0 +1,184 @@
+/*
+ * Verification runs of the built kestrune, as a child on the offscreen platform in a private
+ * world of its own: refused starts, the "updates" suite, the waits, and the entries this build
+ * lacks. Each run ends by itself; the deadline only guards against a hang.
+ */
+#include "app/updates/app_updates.h"
+#include "app/updates/update_feed.h"
+
+#include "../qt_application.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string lastLine(const std::string &text)
+{
+    std::string trimmed = text;
+    while (!trimmed.empty() && trimmed.back() == '\n')
+        trimmed.pop_back();
+    const auto newline = trimmed.rfind('\n');
+    return newline == std::string::npos ? trimmed : trimmed.substr(newline + 1);
+}
+
+class VerificationRunTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { app_test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/kestrune-run-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        root = pattern;
+        for (const char *folder : {"home", "config", "data", "runtime"})
+            std::filesystem::create_directory(root / folder);
+        ::chmod((root / "runtime").c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::string store() const { return (root / "store" / "connections.json").string(); }
+
+    // Runs kestrune with the given arguments and APP_ variables (an empty value in `unset`
+    // removes it), nothing of this process's APP_ variables, and HOME and XDG inside the run.
+    RunResult run(const QStringList &arguments, const std::map<QString, QString> &variables)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : environment.keys())
+            if (name.startsWith(QStringLiteral("APP_")))
+                environment.remove(name);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", QString::fromStdString((root / "home").string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((root / "data").string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((root / "runtime").string()));
+        for (const auto &[name, value] : variables)
+            environment.insert(name, value);
+
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProgram(QStringLiteral(KESTRUNE_BINARY_DIR "/bin/kestrune"));
+        process.setArguments(arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start();
+        RunResult result;
+        if (!process.waitForStarted(30'000) || !process.waitForFinished(120'000)) {
+            process.kill();
+            process.waitForFinished(5'000);
+            ADD_FAILURE() << "kestrune did not end: " << process.readAllStandardOutput().toStdString();
+            return result;
+        }
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = process.readAllStandardOutput().toStdString();
+        result.err = process.readAllStandardError().toStdString();
+        return result;
+    }
+
+    std::filesystem::path root;
+};
+
+TEST_F(VerificationRunTest, RefusedStartsSayWhyOnStandardErrorOnlyAndEndWithOne)
+{
+    std::filesystem::create_directory(root / "shared");
+    ::chmod((root / "shared").c_str(), 0770);
+    const struct {
+        const char *name;
+        std::map<QString, QString> variables;
+        QStringList arguments;
+    } cases[] = {
+        {"a store under /var/tmp", {{"APP_STORE", "/var/tmp/x"}}, {"--selftest"}},
+        {"a store climbing out of /tmp", {{"APP_STORE", "/tmp/../var/tmp/x/connections.json"}}, {"--selftest"}},
+        {"a group-writable data folder",
+         {{"APP_STORE", QString::fromStdString((root / "shared" / "connections.json").string())}},
+         {"--selftest"}},
+        {"a snapshot with a relative store", {{"APP_STORE", "x/connections.json"}, {"APP_SNAPSHOT", ""}}, {}},
+    };
+    for (const auto &c : cases) {
+        const RunResult result = run(c.arguments, c.variables);
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(lastLine(result.err), "Refusing verification without an APP_STORE in /tmp.") << c.name;
+    }
+}
+
+TEST_F(VerificationRunTest, UpdatesSuitePassesInABuildWithAFeed)
+{
+    const RunResult result = run({"--selftest"}, {{"APP_STORE", QString::fromStdString(store())},
+                                                  {"APP_SELFTEST_SUITE", "updates"}});
+    // The suite can pass only where the build names a feed; the test build does (scripts/test).
+    if (app::configuredFeed(app::AppUpdates::buildFeedValue())) {
+        EXPECT_EQ(result.out, "PASS isolated public update feed and native menu disabled\nSELFTEST PASS\n");
+        EXPECT_EQ(result.status, 0) << result.err;
+    } else {
+        EXPECT_EQ(result.out, "FAIL update isolation or native menu\nSELFTEST FAIL\n");
+        EXPECT_EQ(result.status, 1) << result.err;
+    }
+}
+
+TEST_F(VerificationRunTest, EntriesThisBuildLacksEndAsNotImplemented)
+{
+    const QString snapshots = QString::fromStdString((root / "snapshots").string());
+    const struct {
+        const char *name;
+        std::map<QString, QString> variables;
+        QStringList arguments;
+        const char *line;
+    } cases[] = {
+        {"a self-test key", {{"APP_SELFTEST_SUITE", "printing"}}, {"--selftest"},
+         "FAIL not implemented: printing"},
+        {"a managed-agent self-test key", {{"APP_SELFTEST_SUITE", "agent-quit"}}, {"--selftest"},
+         "FAIL not implemented: agent-quit"},
+        {"no suite named", {}, {"--selftest"}, "FAIL not implemented: default self-test"},
+        {"a snapshot key", {{"APP_SNAPSHOT", snapshots}, {"APP_SNAPSHOT_SUITE", "ssh-session"}}, {},
+         "FAIL not implemented: ssh-session"},
+        {"a snapshot run ignores the self-test suite",
+         {{"APP_SNAPSHOT", snapshots}, {"APP_SNAPSHOT_SUITE", "Branding"}, {"APP_SELFTEST_SUITE", "updates"}},
+         {"--selftest"}, "FAIL not implemented: settings gallery"},
+    };
+    for (const auto &c : cases) {
+        std::map<QString, QString> variables = c.variables;
+        variables.emplace("APP_STORE", QString::fromStdString(store()));
+        const RunResult result = run(c.arguments, variables);
+        EXPECT_EQ(result.out, std::string(c.line) + "\n") << c.name << "\n" << result.err;
+        EXPECT_EQ(result.status, 1) << c.name;
+        // The dispatch creates nothing.
+        EXPECT_FALSE(std::filesystem::exists(root / "snapshots")) << c.name;
+    }
+}
+
+TEST_F(VerificationRunTest, WaitsAnnounceThemselvesAndPassAtOnceWhenTheirConditionHolds)
+{
+    std::filesystem::create_directory(root / "ready");
+    const RunResult result = run({"--selftest"}, {{"APP_STORE", QString::fromStdString(store())},
+                                                  {"APP_SELFTEST_SUITE", "printing"},
+                                                  {"APP_VERIFY_WAIT_FOR_ACTIVE", "1"},
+                                                  {"APP_VERIFY_READY_FILE",
+                                                   QString::fromStdString((root / "ready").string())}});
+    EXPECT_EQ(result.out, "VERIFY waiting for the test app to become active\n"
+                          "VERIFY waiting for UI setup to finish\n"
+                          "FAIL not implemented: printing\n")
+        << result.err;
+    EXPECT_EQ(result.status, 1);
+}
+
+} // namespace
