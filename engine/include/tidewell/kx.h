@@ -214,8 +214,9 @@ KX_API int kx_event_channel(int descriptors[2]);
 /* Echo and canonical modes: 0 forced on, 1 forced off (canonical off reads one byte at a time),
  * 2 left as the pseudo-terminal creates it. Each returns the master descriptor (non-blocking,
  * close-on-exec), or -1 with errno. The retained forms also return the slave, which the caller
- * keeps open and closes when the session ends. The child inherits child_event_fd at its number;
- * parent_event_fd is closed in the child. A program that cannot be run is not a spawn failure:
+ * keeps open and closes when the session ends. The child inherits child_event_fd at its number
+ * and the terminal as 0-2, nothing else: every other descriptor, parent_event_fd among them,
+ * is closed in the child whatever its close-on-exec flag. A program that cannot be run is not a spawn failure:
  * the child reports it on the terminal and exits with 127. */
 KX_API int kx_pty_spawn_retained_modes(const char *path, char *const argv[], char *const envp[],
                                        int cols, int rows, int *pid, int parent_event_fd,

@@ -35,6 +35,16 @@ bool move_descriptor_up(int *fd, int lowest)
     return true;
 }
 
+bool close_all_but_standard(int keep)
+{
+    constexpr unsigned first = 3, last = ~0U;
+    if (keep < int(first))
+        return close_range(first, last, 0) == 0;
+    const unsigned kept = unsigned(keep);
+    return (kept == first || close_range(first, kept - 1, 0) == 0) &&
+           close_range(kept + 1, last, 0) == 0;
+}
+
 void close_keeping_errno(int fd_a, int fd_b)
 {
     const int saved = errno;

@@ -62,7 +62,7 @@ struct ChildPlan {
     char *const *argv;
     char *const *envp;
     int master, slave;
-    int parent_event_fd, child_event_fd;
+    int child_event_fd;
     struct sigaction default_action;
     sigset_t no_signals;
 };
@@ -89,8 +89,9 @@ bool make_controlling_terminal(const ChildPlan &plan)
     for (int sig : reset_signals)
         sigaction(sig, &plan.default_action, nullptr);
     sigprocmask(SIG_SETMASK, &plan.no_signals, nullptr);
-    if (plan.parent_event_fd >= 0)
-        close(plan.parent_event_fd);
+    // Descriptors a library opened without close-on-exec would reach the child otherwise.
+    if (!close_all_but_standard(plan.child_event_fd))
+        _exit(launch_failed_status);
     if (plan.child_event_fd >= 0)
         fcntl(plan.child_event_fd, F_SETFD, 0);
     execve(plan.path, plan.argv, plan.envp);
@@ -100,8 +101,8 @@ bool make_controlling_terminal(const ChildPlan &plan)
 }
 
 int spawn_pty(const char *path, char *const argv[], char *const envp[], int cols, int rows,
-              int *pid, int parent_event_fd, int child_event_fd, int *slave_out,
-              unsigned echo_mode, unsigned canonical_mode)
+              int *pid, int child_event_fd, int *slave_out, unsigned echo_mode,
+              unsigned canonical_mode)
 {
     if (echo_mode > unsigned(TermMode::as_created) ||
         canonical_mode > unsigned(TermMode::as_created)) {
@@ -112,7 +113,7 @@ int spawn_pty(const char *path, char *const argv[], char *const envp[], int cols
     if (slave_out)
         *slave_out = -1;
 
-    ChildPlan plan = {path, argv, envp, -1, -1, parent_event_fd, child_event_fd, {}, {}};
+    ChildPlan plan = {path, argv, envp, -1, -1, child_event_fd, {}, {}};
     plan.default_action.sa_handler = SIG_DFL;
     sigemptyset(&plan.default_action.sa_mask);
     sigemptyset(&plan.no_signals);
@@ -147,7 +148,7 @@ int spawn_pty(const char *path, char *const argv[], char *const envp[], int cols
 }  // namespace
 
 int kx_pty_spawn_retained_modes(const char *path, char *const argv[], char *const envp[],
-                                int cols, int rows, int *pid, int parent_event_fd,
+                                int cols, int rows, int *pid, int /* parent_event_fd */,
                                 int child_event_fd, int *slave_fd, int echo_mode,
                                 int canonical_mode)
 {
@@ -155,8 +156,8 @@ int kx_pty_spawn_retained_modes(const char *path, char *const argv[], char *cons
         errno = EINVAL;
         return -1;
     }
-    return spawn_pty(path, argv, envp, cols, rows, pid, parent_event_fd, child_event_fd,
-                     slave_fd, unsigned(echo_mode), unsigned(canonical_mode));
+    return spawn_pty(path, argv, envp, cols, rows, pid, child_event_fd, slave_fd,
+                     unsigned(echo_mode), unsigned(canonical_mode));
 }
 
 int kx_pty_spawn_retained_with_events(const char *path, char *const argv[], char *const envp[],
@@ -169,9 +170,9 @@ int kx_pty_spawn_retained_with_events(const char *path, char *const argv[], char
 }
 
 int kx_pty_spawn_with_events(const char *path, char *const argv[], char *const envp[], int cols,
-                             int rows, int *pid, int parent_event_fd, int child_event_fd)
+                             int rows, int *pid, int /* parent_event_fd */, int child_event_fd)
 {
-    return spawn_pty(path, argv, envp, cols, rows, pid, parent_event_fd, child_event_fd, nullptr,
+    return spawn_pty(path, argv, envp, cols, rows, pid, child_event_fd, nullptr,
                      unsigned(TermMode::as_created), unsigned(TermMode::as_created));
 }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <map>
 #include <sstream>
 #include <sys/ioctl.h>
@@ -122,6 +123,12 @@ TEST_F(PtySpawnTest, ChildGetsTheTerminalAndTheEventEndOnly)
 {
     int channel[2];
     ASSERT_EQ(kx_event_channel(channel), 0);
+    // As a library might: descriptors opened without close-on-exec, one below the channel's
+    // number and one above it, must not reach the child either.
+    int leaked[2];
+    ASSERT_EQ(pipe(leaked), 0);
+    const int above = fcntl(leaked[0], F_DUPFD, channel[1] + 1);
+    ASSERT_GE(above, 0);
     Spawned s;
     spawn_retained(s, {"/bin/sh", "-c", "ls -l /proc/$$/fd"}, 2, 2, channel[0], channel[1]);
     const std::string terminal = ptsname(s.master);
@@ -131,16 +138,16 @@ TEST_F(PtySpawnTest, ChildGetsTheTerminalAndTheEventEndOnly)
 
     ASSERT_TRUE(fds.count(channel[1])) << r.output;
     EXPECT_EQ(fds.at(channel[1]).rfind("socket:", 0), 0u) << r.output;
-    EXPECT_FALSE(fds.count(channel[0])) << "parent end leaked: " << r.output;
-    std::set<int> on_terminal;
+    std::set<int> on_terminal, numbers;
     for (const auto &[fd, target] : fds) {
-        EXPECT_EQ(target.find("ptmx"), std::string::npos) << "master leaked: " << r.output;
+        numbers.insert(fd);
         if (target == terminal)
             on_terminal.insert(fd);
     }
     EXPECT_EQ(on_terminal, (std::set<int>{0, 1, 2})) << r.output;
-    close(channel[0]);
-    close(channel[1]);
+    EXPECT_EQ(numbers, (std::set<int>{0, 1, 2, channel[1]})) << r.output;
+    for (int fd : {channel[0], channel[1], leaked[0], leaked[1], above})
+        close(fd);
 }
 
 TEST_F(PtySpawnTest, EventEndCarriesBytesToTheParent)
