@@ -162,6 +162,60 @@ TEST(TrelkForwardingRules, SettingsComeFromTheCommandLineTransportLineAndStoredD
     EXPECT_THROW(ForwardingSettings::resolve(line, std::nullopt, stored), helper::FatalError);
 }
 
+TEST(TrelkForwardingRules, RulesStoredInDefaultSettingsJoinTheCommandLinesOnes)
+{
+    using CommandRules = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char *name;
+        std::vector<std::string> stored; // Default Settings lines
+        CommandRules command;
+        std::optional<std::vector<ForwardingRule>> rules; // absent: refused
+    } cases[] = {
+        {"every kind, in key order",
+         {"PortForwardings=L8080=db:5432,D1080=,R2222=h:22"},
+         {},
+         std::vector<ForwardingRule>{{ForwardKind::Dynamic, std::nullopt, 1080, "", 0},
+                                     {ForwardKind::Local, std::nullopt, 8080, "db", 5432},
+                                     {ForwardKind::Remote, std::nullopt, 2222, "h", 22}}},
+        {"family digits pick a loopback",
+         {"PortForwardings=4L9000=h:1,6R9001=h:2,6L[::1]:9002=h:3"},
+         {},
+         std::vector<ForwardingRule>{{ForwardKind::Local, "127.0.0.1", 9000, "h", 1},
+                                     {ForwardKind::Local, "::1", 9002, "h", 3},
+                                     {ForwardKind::Remote, "::1", 9001, "h", 2}}},
+        {"family digits with accept-all pick a wildcard",
+         {"PortForwardings=4L9000=h:1,6D9001=,4R9002=h:2", "LocalPortAcceptAll=1",
+          "RemotePortAcceptAll=1"},
+         {},
+         std::vector<ForwardingRule>{{ForwardKind::Local, "0.0.0.0", 9000, "h", 1},
+                                     {ForwardKind::Remote, "0.0.0.0", 9002, "h", 2},
+                                     {ForwardKind::Dynamic, "::", 9001, "", 0}}},
+        {"the session's rule for the same listener wins; another address is another listener",
+         {"PortForwardings=L8080=stored:1,L127.0.0.1:8080=stored:2,D1080=,R1080=stored:3"},
+         {{"-D", "8080"}, {"-R", "1080:session:4"}},
+         std::vector<ForwardingRule>{{ForwardKind::Dynamic, std::nullopt, 1080, "", 0},
+                                     {ForwardKind::Local, "127.0.0.1", 8080, "stored", 2},
+                                     {ForwardKind::Dynamic, std::nullopt, 8080, "", 0},
+                                     {ForwardKind::Remote, std::nullopt, 1080, "session", 4}}},
+        {"a stored rule that cannot be read", {"PortForwardings=L8080=nowhere"}, {}, std::nullopt},
+        {"a stored key of no kind", {"PortForwardings=X8080=h:1"}, {}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir storage;
+        ScopedEnv folder("ZIVADURO", storage.path());
+        trelktest::writeDefaultSettings(storage.path(), c.stored);
+        helper::StoredDefaults stored;
+        helper::CommandLine line;
+        line.forwardings = c.command;
+        if (c.rules) {
+            EXPECT_EQ(ForwardingSettings::resolve(line, std::nullopt, stored).rules, *c.rules);
+        } else {
+            EXPECT_THROW(ForwardingSettings::resolve(line, std::nullopt, stored), helper::FatalError);
+        }
+    }
+}
+
 // A non-loopback address of this machine, to reach a listener as another host would.
 std::optional<std::string> interfaceAddress(int family)
 {

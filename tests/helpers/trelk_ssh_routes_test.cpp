@@ -1,7 +1,7 @@
 /*
  * trelk's SSH sessions beyond the shell, run as the application runs them (a pseudo-terminal and
  * a real event channel) against OpenSSH sshd on 127.0.0.1: forwarding rules from the command
- * line carrying data once logged in, agent forwarding seen by ssh-add on the server, and the
+ * line and from the stored Default Settings carrying data once logged in, agent forwarding seen by ssh-add on the server, and the
  * destination reached through a second sshd as the SSH jump host, with its own host-key request,
  * trust entry and credentials.
  */
@@ -111,6 +111,27 @@ TEST_F(TrelkSshRoutes, ForwardingOnlySessionsServeTheirRulesWithoutAShell)
     EXPECT_EQ(whileServing(trelk, [&] { return sshtest::send_and_receive(local, "only forwarding"); }),
               "only forwarding");
     EXPECT_FALSE(hasEvent(trelk, "Started a shell/command"));
+    trelk.hangUp();
+    EXPECT_TRUE(trelk.waitExit(10000).has_value());
+}
+
+TEST_F(TrelkSshRoutes, RulesStoredInDefaultSettingsAreServedBesideTheCommandLinesOnes)
+{
+    sshtest::EchoServer echo;
+    const std::string to = "127.0.0.1:" + std::to_string(echo.port());
+    const int stored = sshtest::free_port(), given = sshtest::free_port();
+    TempDir storage;
+    writeDefaultSettings(storage.path(), {"PortForwardings=4L" + std::to_string(stored) + "=" + to});
+    TrelkApplication app;
+    TrelkProcess::Environment environment = nativeRequests;
+    environment["ZIVADURO"] = storage.path();
+    TrelkProcess trelk(keyLogin({"-N", "-L", std::to_string(given) + ":" + to}, ""), environment, true);
+    trelk.onMessage = std::ref(app);
+    const std::string storedLine =
+        "Local port 127.0.0.1:" + std::to_string(stored) + " forwarding to " + to + " enabled";
+    ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, storedLine); }, 30000)) << events(trelk);
+    for (int port : {stored, given})
+        EXPECT_EQ(whileServing(trelk, [&] { return sshtest::send_and_receive(port, "through"); }), "through");
     trelk.hangUp();
     EXPECT_TRUE(trelk.waitExit(10000).has_value());
 }

@@ -5,6 +5,7 @@
 
 #include "helper/helper_exit.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace trelk {
@@ -85,6 +86,46 @@ const OptionForm &formOf(std::string_view option)
     throw helper::FatalError("Unknown port-forwarding option " + std::string(option) + ".");
 }
 
+// Local and dynamic rules listen here, remote ones on the server: a rule of either group
+// replaces one of the same group that listens at the same place.
+bool sameListener(const ForwardingRule &a, const ForwardingRule &b)
+{
+    const auto remote = [](const ForwardingRule &r) { return r.kind == ssh::ForwardKind::Remote; };
+    return remote(a) == remote(b) && a.bind == b.bind && a.port == b.port;
+}
+
+// One entry of the stored PortForwardings map as the engine's loader gives it: the key is
+// [4|6](L|R)[address:]port and the value host:port, or "D" for a dynamic rule. A family digit
+// on a rule without an address picks that family's loopback or, accepting all, its wildcard.
+ForwardingRule storedRule(const std::string &key, const std::string &value, bool localAcceptAll,
+                          bool remoteAcceptAll)
+{
+    std::string_view listener = key;
+    char family = 0;
+    if (!listener.empty() && (listener[0] == '4' || listener[0] == '6')) {
+        family = listener[0];
+        listener.remove_prefix(1);
+    }
+    const char side = listener.empty() ? 0 : listener[0];
+    const bool dynamic = side == 'L' && value == "D";
+    const std::string option = dynamic ? "-D" : side == 'L' ? "-L" : "-R";
+    std::optional<ForwardingRule> rule;
+    try {
+        if (side == 'L' || side == 'R')
+            rule = parseForwardingRule(option, std::string(listener.substr(1)) +
+                                                   (dynamic ? "" : ":" + value));
+    } catch (const helper::FatalError &) {
+    }
+    if (!rule)
+        throw helper::FatalError("Cannot read the stored port forwarding " + key + "=" + value +
+                                 " of Default Settings.");
+    if (family && !rule->bind) {
+        const bool all = rule->kind == ssh::ForwardKind::Remote ? remoteAcceptAll : localAcceptAll;
+        rule->bind = family == '4' ? (all ? "0.0.0.0" : "127.0.0.1") : (all ? "::" : "::1");
+    }
+    return *rule;
+}
+
 } // namespace
 
 ForwardingRule parseForwardingRule(std::string_view option, std::string_view text)
@@ -125,12 +166,20 @@ ForwardingSettings ForwardingSettings::resolve(const helper::CommandLine &line,
                                                const helper::StoredDefaults &defaults)
 {
     ForwardingSettings s;
-    for (const auto &[option, text] : line.forwardings)
-        s.rules.push_back(parseForwardingRule(option, text));
     s.localAcceptAll = defaults.flag(CONF_LocalPortAcceptAll);
     s.remoteAcceptAll = defaults.flag(CONF_RemotePortAcceptAll);
     if (transport && transport->localPortAcceptAll)
         s.localAcceptAll = *transport->localPortAcceptAll;
+    std::vector<ForwardingRule> session;
+    for (const auto &[option, text] : line.forwardings)
+        session.push_back(parseForwardingRule(option, text));
+    for (const auto &[key, value] : defaults.map(CONF_PortForwardings)) {
+        ForwardingRule stored = storedRule(key, value, s.localAcceptAll, s.remoteAcceptAll);
+        if (std::none_of(session.begin(), session.end(),
+                         [&](const ForwardingRule &r) { return sameListener(r, stored); }))
+            s.rules.push_back(std::move(stored));
+    }
+    s.rules.insert(s.rules.end(), session.begin(), session.end());
     return s;
 }
 

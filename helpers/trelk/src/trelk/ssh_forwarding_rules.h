@@ -1,7 +1,7 @@
 /*
  * Port-forwarding rules of an SSH session: the -L, -R and -D options of trelk's command line
- * (helper/command_line.h) read into rules, the accept-other-hosts choices from the transport line
- * and the stored defaults, and the rules started on an authenticated ssh::Connection through the
+ * (helper/command_line.h) and the rules stored in Default Settings read into rules, the
+ * accept-other-hosts choices from the transport line and the stored defaults, and the rules started on an authenticated ssh::Connection through the
  * library's Forwarding (ssh/connection/forwarding.h), which logs one line per listener.
  */
 #pragma once
@@ -37,13 +37,14 @@ struct ForwardingRule {
 ForwardingRule parseForwardingRule(std::string_view option, std::string_view text);
 
 struct ForwardingSettings {
-    std::vector<ForwardingRule> rules; // in command-line order
+    std::vector<ForwardingRule> rules; // the stored ones in key order, then the command line's
     // Rules without a listening address listen on every interface instead of the loopback ones.
     bool localAcceptAll = false;
     bool remoteAcceptAll = false;
 
-    // The command line's rules; the transport line's choice for local listeners over the
-    // stored one. Throws FatalError for a rule that cannot be read.
+    // The stored rules, less those whose listener a command-line rule also opens, then the
+    // command line's; the transport line's choice for local listeners over the stored one.
+    // Throws FatalError for a rule that cannot be read.
     static ForwardingSettings resolve(const helper::CommandLine &line,
                                       const std::optional<kit::TransportOverrides> &transport,
                                       const helper::StoredDefaults &defaults);
