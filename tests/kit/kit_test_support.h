@@ -75,20 +75,6 @@ inline void writeFile(const std::filesystem::path &path, const std::string &byte
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// `text` (UTF-8) in python3's codec `codec`, led by its byte-order mark when `bom`: bytes that do
-// not come from the code under test (fixtures/encode_text.py).
-inline std::string pythonEncoded(const std::string &text, const std::string &codec, bool bom = false)
-{
-    TemporaryFolder folder;
-    writeFile(folder / "in", text);
-    const std::string command = "/usr/bin/python3 '" KESTRUNE_TEST_DATA "/encode_text.py' " + codec +
-                                (bom ? " bom" : "") + " < '" + (folder / "in").string() + "' > '" +
-                                (folder / "out").string() + "'";
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("failed: " + command);
-    return readFile(folder / "out");
-}
-
 // The names in a folder, sorted, so a left-over temporary file shows.
 inline std::vector<std::string> namesIn(const std::filesystem::path &folder)
 {

@@ -7,6 +7,7 @@
 #include "kit/windows_registry.h"
 
 #include "kit_test_support.h"
+#include "python_encoded.h"
 
 #include <gtest/gtest.h>
 

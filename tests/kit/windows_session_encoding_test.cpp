@@ -7,6 +7,7 @@
 
 #include "kit/unicode_text.h"
 #include "kit_test_support.h"
+#include "python_encoded.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
