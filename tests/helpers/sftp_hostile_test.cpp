@@ -110,6 +110,32 @@ TEST(SftpHostile, ShortReadsAreAskedAgainAndTheCopyIsByteIdentical) {
   EXPECT_EQ(read_file(dir.file("tail")).substr(250001), fixture_pattern(kSize).substr(250001));
 }
 
+TEST(SftpHostile, AFileThatChangesWhileItIsReadFailsTheCopyAndLeavesNoHole) {
+  TempDir dir;
+  SftpPeer peer(hostile("changed"));
+  ASSERT_TRUE(peer.client().ready());
+  LocalFile out(dir.file("copy"), O_RDWR | O_CREAT | O_TRUNC);
+  TransferResult r = peer.calls().download("/x", out.fd, 0);
+  EXPECT_EQ(r.status.code, StatusCode::Failure);
+  EXPECT_EQ(r.status.message, "the remote file changed while it was read");
+  EXPECT_EQ(read_file(dir.file("copy")), "");
+  EXPECT_TRUE(peer.client().ready());  // the server's file changed; the session is sound
+}
+
+TEST(SftpHostile, RepliesInAnyOrderReachTheirOwnRequests) {
+  SftpPeer peer(hostile("reversed"));
+  ASSERT_TRUE(peer.client().ready());
+  std::vector<std::optional<uint64_t>> sizes(5);
+  for (size_t i = 0; i < sizes.size(); i++) {
+    ASSERT_TRUE(peer.client().stat(std::string(i + 1, 'p'), [&sizes, i](const Status &s, const Attrs &a) {
+      sizes[i] = s.ok() ? a.size.value_or(0) : 0;
+    }));
+  }
+  ASSERT_TRUE(peer.run_until([&] { return peer.client().outstanding() == 0; }));
+  for (size_t i = 0; i < sizes.size(); i++) EXPECT_EQ(sizes[i], i + 1);
+  EXPECT_TRUE(peer.client().ready());
+}
+
 TEST(SftpHostile, TheServersTextIsSanitisedAndNamesKeepTheirBytes) {
   SftpPeer peer(hostile("escape-text"));
   ASSERT_TRUE(peer.client().ready());
