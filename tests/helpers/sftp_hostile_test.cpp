@@ -122,6 +122,19 @@ TEST(SftpHostile, AFileThatChangesWhileItIsReadFailsTheCopyAndLeavesNoHole) {
   EXPECT_TRUE(peer.client().ready());  // the server's file changed; the session is sound
 }
 
+TEST(SftpHostile, StatedLimitsAreHeldUnderOurCapAndAMissingOneIsTheDefault) {
+  constexpr size_t kSize = 700000;
+  TempDir dir;
+  SftpPeer peer(hostile("limits", kSize));
+  ASSERT_TRUE(peer.client().ready()) << peer.end_line;
+  EXPECT_EQ(peer.client().read_size(), kMaxChunk);
+  EXPECT_EQ(peer.client().write_size(), kDefaultChunk);
+  LocalFile out(dir.file("copy"), O_RDWR | O_CREAT | O_TRUNC);
+  TransferResult r = peer.calls().download("/x", out.fd, 0);
+  ASSERT_TRUE(r.ok()) << r.status.message;
+  EXPECT_EQ(read_file(dir.file("copy")), fixture_pattern(kSize));
+}
+
 TEST(SftpHostile, RepliesInAnyOrderReachTheirOwnRequests) {
   SftpPeer peer(hostile("reversed"));
   ASSERT_TRUE(peer.client().ready());

@@ -116,10 +116,10 @@ void SftpClient::on_message(ByteView message) {
 void SftpClient::on_reply(ByteView message) {
   Reply reply;
   SftpError e = parse_reply(message, reply);
-  std::string what = "message type " + std::to_string(reply.type);
-  if (e != SftpError::None) return end(e, what);
+  auto what = [&] { return "message type " + std::to_string(reply.type); };
+  if (e != SftpError::None) return end(e, what());
   auto it = pending_.find(reply.id);
-  if (it == pending_.end()) return end(SftpError::UnknownId, what + ", id " + std::to_string(reply.id));
+  if (it == pending_.end()) return end(SftpError::UnknownId, what() + ", id " + std::to_string(reply.id));
   const Pending &p = it->second;
   bool is_status = reply.type == msg::kStatus;
   bool fits = false;
@@ -133,8 +133,7 @@ void SftpClient::on_reply(ByteView message) {
     case Expect::Limits: fits = reply.type == msg::kExtendedReply; break;
   }
   // A request that expects something else hears STATUS only as a failure.
-  if (!fits && !(is_status && p.expect != Expect::Status && !reply.status.ok()))
-    return end(SftpError::WrongReply, what);
+  if (!fits && !(is_status && !reply.status.ok())) return end(SftpError::WrongReply, what());
   if (reply.type == msg::kData && reply.data.size() > p.max_data)
     return end(SftpError::DataTooLong, std::to_string(reply.data.size()) + " bytes for " + std::to_string(p.max_data));
   auto done = std::move(it->second.done);
