@@ -225,6 +225,14 @@ TEST_F(SftpServer, AFolderOfFiveThousandEntriesIsListedCompletely) {
   EXPECT_EQ(progressed, expected.size());
   EXPECT_EQ(client().outstanding(), 0u);
 
+  // A listing past its cap fails, and its handle is closed.
+  auto capped = calls().await<Status, std::vector<NameEntry>>(
+      [&](auto cb) { return list_folder(client(), many, nullptr, cb, 1000); });
+  ASSERT_TRUE(capped);
+  EXPECT_EQ(std::get<0>(*capped).code, StatusCode::Failure);
+  EXPECT_TRUE(std::get<1>(*capped).empty());
+  EXPECT_EQ(client().outstanding(), 0u);
+
   auto missing = calls().list(path("no-such-folder"));
   EXPECT_EQ(missing.first.code, StatusCode::NoSuchFile);
 }

@@ -96,6 +96,7 @@ class Download final : public Transfer {
  private:
   void on_data(uint64_t at, uint32_t asked, const Status &s, ByteView data) {
     in_flight_--;
+    // An empty DATA would be asked for again without end: it counts as the end of the file.
     if (s.code == StatusCode::Eof || (s.ok() && data.empty())) {
       reached_end(at);
     } else if (!s.ok()) {
