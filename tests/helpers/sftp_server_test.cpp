@@ -204,6 +204,34 @@ TEST_F(SftpServer, SixtyFourMebibytesBothWaysWithThePipelineFullAndFromAnOffset)
   EXPECT_TRUE(same_contents(source, remote));
 }
 
+TEST_F(SftpServer, ACancelledTransferStopsAndTheSessionGoesOn) {
+  constexpr uint64_t kSize = 16u << 20;
+  write_pattern_file(path("big"), kSize, 5);
+  for (bool up : {false, true}) {
+    SCOPED_TRACE(up ? "upload" : "download");
+    uint64_t seen = 0;
+    TransferOptions options;
+    options.cancelled = [&] { return seen >= (1u << 20); };
+    LocalFile local(path(up ? "big" : "copy"), up ? O_RDONLY : O_RDWR | O_CREAT | O_TRUNC);
+    auto [opened, h] = calls().open(path(up ? "remote" : "big"), up ? open_flag::kWrite | open_flag::kCreate
+                                                                    : open_flag::kRead);
+    ASSERT_TRUE(opened.ok());
+    auto progress = [&](uint64_t bytes) { seen = bytes; };
+    auto got = calls().await<TransferResult>([&](auto cb) {
+      return up ? upload(client(), h, local.fd, 0, progress, cb, options)
+                : download(client(), h, local.fd, 0, progress, cb, options);
+    });
+    ASSERT_TRUE(got);
+    const TransferResult &r = std::get<0>(*got);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.ok());
+    EXPECT_GE(r.bytes, 1u << 20);
+    EXPECT_LT(r.bytes, kSize);
+    EXPECT_EQ(client().outstanding(), 0u);
+    EXPECT_TRUE(calls().status([&](auto cb) { return client().close_handle(h, cb); }).ok());
+  }
+}
+
 TEST_F(SftpServer, AFolderOfFiveThousandEntriesIsListedCompletely) {
   const std::string many = path("many");
   ASSERT_EQ(mkdir(many.c_str(), 0700), 0);

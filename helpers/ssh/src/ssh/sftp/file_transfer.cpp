@@ -32,7 +32,13 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
 
  protected:
   bool stopping() const { return !result_.ok(); }
-  bool can_send() const { return !stopping() && in_flight_ < window_ && client_.room() > 0; }
+  bool can_send() {
+    if (!stopping() && options_.cancelled && options_.cancelled()) {
+      result_.cancelled = true;
+      result_.status = {StatusCode::Failure, "cancelled"};
+    }
+    return !stopping() && in_flight_ < window_ && client_.room() > 0;
+  }
   void fail(const Status &s) {
     if (!stopping()) result_.status = s;
   }

@@ -2,8 +2,8 @@
  * The file primitives the copy helper and the console share: a remote file read into a local
  * descriptor, and a local descriptor written to a remote handle, each from an offset (what a
  * resumed copy needs) with a bounded window of pipelined requests on an SftpClient and a progress
- * callback. The caller opens and closes the remote handle; a transfer keeps itself alive until
- * its last reply, so nothing dangles when the caller lets go or the session ends.
+ * callback, and a way to stop it. The caller opens and closes the remote handle; a transfer keeps
+ * itself alive until its last reply, so nothing dangles when the caller lets go or the session ends.
  */
 #pragma once
 
@@ -19,6 +19,9 @@ struct TransferOptions {
   size_t bytes_in_flight = 4u << 20;
   // Upload only: fsync@openssh.com after the last write, when the server offers it.
   bool fsync = false;
+  // Asked before each new request: true stops the transfer, which ends once the replies on
+  // their way are in (a console's interrupt, without ending the session).
+  std::function<bool()> cancelled{};
 };
 
 struct TransferResult {
@@ -26,6 +29,7 @@ struct TransferResult {
   // session's end line.
   Status status;
   int local_errno = 0;  // a local read or write failed (status is then Failure)
+  bool cancelled = false;  // TransferOptions::cancelled stopped it (status is then Failure)
   uint64_t bytes = 0;   // bytes moved by this transfer
   uint64_t end = 0;     // the offset reached: where the remote file ended, or the local one
   bool ok() const { return status.ok() && local_errno == 0; }
