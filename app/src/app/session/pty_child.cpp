@@ -5,6 +5,7 @@
  */
 #include "app/session/pty_child.h"
 
+#include "app/process/child_process.h"
 #include "app/session/child_reaper.h"
 
 #include <tidewell/kx.h>
@@ -18,21 +19,6 @@
 #include <unistd.h>
 
 namespace app {
-
-namespace {
-
-// argv and envp views of the strings; they live as long as the strings do.
-std::vector<char *> nullTerminated(const std::vector<std::string> &texts)
-{
-    std::vector<char *> pointers;
-    pointers.reserve(texts.size() + 1);
-    for (const std::string &text : texts)
-        pointers.push_back(const_cast<char *>(text.c_str()));
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-} // namespace
 
 PtyChild::PtyChild(QObject *parent) : QObject(parent) {}
 
