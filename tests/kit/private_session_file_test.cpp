@@ -1,7 +1,8 @@
 /*
- * PrivateSessionFile on real files: mode 0600 whatever the umask and the old mode, no access ACL
- * inherited from a folder's default ACL (checked with getfacl), replacement of a symbolic link
- * without touching its target, and failures that leave the old file and no temporary file.
+ * PrivateSessionFile on real files: mode 0600 whatever the umask and the old mode (another mode
+ * through the umask), no access ACL inherited from a folder's default ACL (checked with getfacl),
+ * replacement of a symbolic link without touching its target, and failures that leave the old
+ * file and no temporary file.
  */
 #include "kit/private_session_file.h"
 
@@ -78,6 +79,23 @@ TEST(PrivateSessionFile, WritesAPrivateFileWhateverTheUmaskAndOldMode)
     PrivateSessionFile::write("", target); // zero bytes give an empty file
     EXPECT_EQ(readFile(target), "");
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"connections.json"});
+}
+
+// Another mode is a creation mode: the umask reduces it, and an old file's mode is not kept.
+TEST(PrivateSessionFile, ANewFileModeFollowsTheUmask)
+{
+    TemporaryFolder folder;
+    auto target = folder / "key.pub";
+    writeFile(target, "old");
+    ::chmod(target.c_str(), 0600);
+    for (const auto &[umask, expected] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}, {0, 0666}}) {
+        mode_t old = ::umask(umask);
+        PrivateSessionFile::write("public", target, PrivateSessionFile::newFileMode);
+        ::umask(old);
+        EXPECT_EQ(modeOf(target) & 07777, expected) << umask;
+        EXPECT_EQ(readFile(target), "public");
+    }
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"key.pub"});
 }
 
 TEST(PrivateSessionFile, ReplacesAtomicallyByRename)

@@ -1,7 +1,8 @@
 /*
  * PrivateSessionFile (private_session_file.h) on Linux: every step is relative to a folder
  * descriptor opened with O_PATH; the temporary file is opened exclusively without following
- * links, its access ACL (system.posix_acl_access, inherited from a folder's default ACL) removed.
+ * links; a private one's access ACL (system.posix_acl_access, inherited from a folder's default
+ * ACL) is removed.
  */
 #include "kit/private_session_file.h"
 
@@ -36,11 +37,13 @@ void removeInheritedACL(int fd)
 
 // The steps after the temporary file exists; any failure leaves it for the caller to remove.
 void fillAndRename(std::string_view bytes, int folder, const std::string &temporary,
-                   const std::string &name, Descriptor &file)
+                   const std::string &name, Descriptor &file, mode_t mode)
 {
-    if (::fchmod(file.get(), 0600) != 0)
-        throwErrno(errno, "Cannot set the permissions of a private file");
-    removeInheritedACL(file.get());
+    if (mode == PrivateSessionFile::privateMode) {
+        if (::fchmod(file.get(), mode) != 0)
+            throwErrno(errno, "Cannot set the permissions of a private file");
+        removeInheritedACL(file.get());
+    }
     writeAll(file.get(), bytes, "Cannot write a private file");
     if (::fsync(file.get()) != 0)
         throwErrno(errno, "Cannot flush a private file to disk");
@@ -57,18 +60,18 @@ bool isSingleComponent(std::string_view name)
 } // namespace
 
 void PrivateSessionFile::write(std::string_view bytes, int folder, std::string_view name,
-                               std::string_view stagingPrefix)
+                               std::string_view stagingPrefix, mode_t mode)
 {
     if (!isSingleComponent(name))
         throwErrno(EINVAL, "A private file name must be one path component");
     std::string target(name);
     std::string temporary = std::string(stagingPrefix) + Uuid::random().text();
-    int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         throwErrno(errno, "Cannot create a private file beside " + target);
     Descriptor file(fd);
     try {
-        fillAndRename(bytes, folder, temporary, target, file);
+        fillAndRename(bytes, folder, temporary, target, file, mode);
     } catch (...) {
         file.discard();
         ::unlinkat(folder, temporary.c_str(), 0);
@@ -76,7 +79,8 @@ void PrivateSessionFile::write(std::string_view bytes, int folder, std::string_v
     }
 }
 
-void PrivateSessionFile::write(std::string_view bytes, const std::filesystem::path &path)
+void PrivateSessionFile::write(std::string_view bytes, const std::filesystem::path &path,
+                               mode_t mode)
 {
     std::string name = path.filename().string();
     if (!isSingleComponent(name))
@@ -89,7 +93,7 @@ void PrivateSessionFile::write(std::string_view bytes, const std::filesystem::pa
     if (folder < 0)
         throwErrno(errno, "Cannot open the folder " + parent.string());
     Descriptor folderDescriptor(folder);
-    write(bytes, folder, name);
+    write(bytes, folder, name, temporaryPrefix, mode);
 }
 
 } // namespace kit

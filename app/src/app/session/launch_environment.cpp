@@ -102,7 +102,11 @@ std::vector<std::string> childEnvironment(Environment environment, const LaunchR
             environment.erase(key);
     environment["ZIVADURO"] = request.storageDirectory.string();
     environment.try_emplace("LC_CTYPE", "C.UTF-8");
+    return environmentEntries(environment);
+}
 
+std::vector<std::string> environmentEntries(const Environment &environment)
+{
     std::vector<std::string> entries;
     entries.reserve(environment.size());
     for (const auto &[key, value] : environment)

@@ -63,6 +63,9 @@ using Environment = std::map<std::string, std::string>;
 // The process's own environment; a repeated key keeps its first value, as getenv reads it.
 Environment processEnvironment();
 
+// The environment as "KEY=VALUE" entries in key order, as a child receives it.
+std::vector<std::string> environmentEntries(const Environment &environment);
+
 // The child's environment as "KEY=VALUE" entries sorted by key. `childEventDescriptor` is the
 // number of the channel's helper end when there is a channel.
 std::vector<std::string> childEnvironment(Environment environment, const LaunchRequest &request,

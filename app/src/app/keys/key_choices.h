@@ -1,0 +1,97 @@
+/*
+ * The choices of the SSH Keys window as tabled enumerations: the key type to generate, the file
+ * version of a generated key, the output format of a conversion and the format of an exported
+ * public key. Each row holds the label (the raw value) and the key generator's arguments for it,
+ * which KeyTool (key_tool.h) puts on its command lines.
+ */
+#pragma once
+
+#include "kit/tabled_enum.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace app {
+
+using GeneratorArguments = std::span<const std::string_view>;
+
+enum class KeyAlgorithm { ed25519, rsa, ecdsa, ecdsa384, ecdsa521 };
+enum class QKFVersion { current, legacy };
+enum class PrivateKeyFormat { qkf, qkfV2, openssh };
+enum class PublicKeyFormat { authorizedKeys, rfc4716 };
+
+namespace key_arguments {
+inline constexpr std::string_view ed25519[] = {"-t", "ed25519"};
+inline constexpr std::string_view ecdsa256[] = {"-t", "ecdsa", "-b", "256"};
+inline constexpr std::string_view ecdsa384[] = {"-t", "ecdsa", "-b", "384"};
+inline constexpr std::string_view ecdsa521[] = {"-t", "ecdsa", "-b", "521"};
+inline constexpr std::string_view version2[] = {"--qkf-param", "version=2"};
+} // namespace key_arguments
+
+// `arguments`: the fixed type arguments; RSA's depend on the size and are built by generate.
+struct KeyAlgorithmRow {
+    KeyAlgorithm value;
+    std::string_view raw;
+    GeneratorArguments arguments;
+};
+
+struct QKFVersionRow {
+    QKFVersion value;
+    std::string_view raw;
+    GeneratorArguments arguments;
+};
+
+// `outputType` follows "-O" in the second pass; `trailing` ends that pass's command line.
+struct PrivateKeyFormatRow {
+    PrivateKeyFormat value;
+    std::string_view raw;
+    std::string_view outputType;
+    GeneratorArguments trailing;
+};
+
+struct PublicKeyFormatRow {
+    PublicKeyFormat value;
+    std::string_view raw;
+    std::string_view outputType;
+};
+
+} // namespace app
+
+template <>
+struct kit::EnumTable<app::KeyAlgorithm> {
+    using A = app::KeyAlgorithm;
+    static constexpr std::array<app::KeyAlgorithmRow, 5> rows{{
+        {A::ed25519, "Ed25519", app::key_arguments::ed25519},
+        {A::rsa, "RSA", {}},
+        {A::ecdsa, "ECDSA (NIST P-256)", app::key_arguments::ecdsa256},
+        {A::ecdsa384, "ECDSA (NIST P-384)", app::key_arguments::ecdsa384},
+        {A::ecdsa521, "ECDSA (NIST P-521)", app::key_arguments::ecdsa521},
+    }};
+};
+
+template <>
+struct kit::EnumTable<app::QKFVersion> {
+    static constexpr std::array<app::QKFVersionRow, 2> rows{{
+        {app::QKFVersion::current, "QKF 3 (default)", {}},
+        {app::QKFVersion::legacy, "QKF 2 (legacy)", app::key_arguments::version2},
+    }};
+};
+
+template <>
+struct kit::EnumTable<app::PrivateKeyFormat> {
+    using F = app::PrivateKeyFormat;
+    static constexpr std::array<app::PrivateKeyFormatRow, 3> rows{{
+        {F::qkf, "Morva QKF 3 (default)", "private", {}},
+        {F::qkfV2, "Morva QKF 2 (legacy)", "private", app::key_arguments::version2},
+        {F::openssh, "OpenSSH (modern)", "private-openssh-new", {}},
+    }};
+};
+
+template <>
+struct kit::EnumTable<app::PublicKeyFormat> {
+    static constexpr std::array<app::PublicKeyFormatRow, 2> rows{{
+        {app::PublicKeyFormat::authorizedKeys, "OpenSSH", "public-openssh"},
+        {app::PublicKeyFormat::rfc4716, "RFC 4716", "public"},
+    }};
+};

@@ -1,0 +1,205 @@
+/*
+ * KeyTool's operations (key_tool.h): the key-file and comment checks, the generator's command
+ * lines for reading, generating, converting and exporting keys, and the writes of public-key
+ * files. Every input is checked before a child or a work folder exists; a private key reaches its
+ * destination only by the final rename out of a KeyWorkFolder.
+ */
+#include "app/keys/key_tool.h"
+
+#include "app/keys/key_work_folder.h"
+
+#include "kit/posix_file.h"
+#include "kit/private_session_file.h"
+#include "kit/profile_error.h"
+#include "kit/unicode_text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace app {
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+void append(Arguments &arguments, GeneratorArguments more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+}
+
+void append(Arguments &arguments, const Arguments &more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+}
+
+bool isLineBreak(char32_t c)
+{
+    return (c >= U'\n' && c <= U'\r') || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
+}
+
+// The generator's output (well-formed UTF-8) without line breaks at either end.
+std::string withoutLineBreaks(std::string_view output)
+{
+    const std::u32string text = kit::text::scalars(output);
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isLineBreak(text[begin]))
+        ++begin;
+    while (end > begin && isLineBreak(text[end - 1]))
+        --end;
+    return kit::text::utf8(std::u32string_view(text).substr(begin, end - begin));
+}
+
+// One generator pass that writes the file `written`, made private once the pass has succeeded.
+void writingPass(const std::filesystem::path &executable, const Arguments &arguments,
+                 std::string_view passphrase, const std::string &written)
+{
+    KeyTool::run(executable, arguments, passphrase);
+    if (::chmod(written.c_str(), 0600) != 0)
+        kit::posix::throwErrno(errno, "Cannot set the permissions of " + written);
+}
+
+// The finished key onto the destination in one rename, or the sentence saying it stayed.
+void moveIntoPlace(const std::string &finished, const std::string &destination,
+                   const char *sentence)
+{
+    if (std::rename(finished.c_str(), destination.c_str()) != 0)
+        throw kit::ProfileError(sentence);
+}
+
+Arguments typeArguments(KeyAlgorithm algorithm, int rsaBits)
+{
+    if (algorithm != KeyAlgorithm::rsa) {
+        Arguments arguments;
+        append(arguments, kit::rowOf(algorithm).arguments);
+        return arguments;
+    }
+    if (rsaBits < KeyTool::rsaMinimumBits || rsaBits > KeyTool::rsaMaximumBits ||
+        rsaBits % KeyTool::rsaBitsStep != 0)
+        throw kit::ProfileError(KeyTool::rsaBitsSentence);
+    return {"-t", "rsa", "-b", std::to_string(rsaBits)};
+}
+
+void writePublicFile(std::string text, const std::filesystem::path &destination)
+{
+    text.push_back('\n');
+    kit::PrivateSessionFile::write(text, destination, kit::PrivateSessionFile::newFileMode);
+}
+
+} // namespace
+
+void KeyTool::validateSource(const std::filesystem::path &source)
+{
+    struct stat attributes {};
+    if (::lstat(source.c_str(), &attributes) != 0)
+        kit::posix::throwErrno(errno, "Cannot read the attributes of " + source.string());
+    if (!S_ISREG(attributes.st_mode) || attributes.st_size < 0 ||
+        static_cast<std::uintmax_t>(attributes.st_size) > sourceFileLimit)
+        throw kit::ProfileError(sourceSentence);
+}
+
+void KeyTool::validateComment(const std::optional<std::string> &comment)
+{
+    if (comment && (comment->size() > commentLimit || !kit::text::isWellFormedUtf8(*comment) ||
+                    kit::text::containsControl(*comment)))
+        throw kit::ProfileError(commentSentence);
+}
+
+std::vector<std::string> KeyTool::commentArguments(const std::optional<std::string> &comment)
+{
+    validateComment(comment);
+    if (!comment)
+        return {};
+    return {"-C", *comment};
+}
+
+std::string KeyTool::publicKey(const std::filesystem::path &executable,
+                               const std::filesystem::path &source)
+{
+    validateSource(source);
+    return withoutLineBreaks(run(executable, {generatorPath(source), "-L"}, ""));
+}
+
+std::string KeyTool::fingerprint(const std::filesystem::path &executable,
+                                 const std::filesystem::path &source)
+{
+    validateSource(source);
+    const std::string output = run(executable, {generatorPath(source), "-l", "-E", "sha256"}, "");
+    return std::string(kit::text::trimWhitespaceAndNewlines(output));
+}
+
+std::string KeyTool::publicFingerprint(const std::filesystem::path &executable,
+                                       std::string_view publicKey)
+{
+    const std::string output =
+        runPublic(executable, {"/dev/stdin", "-l", "-E", "sha256"}, publicKey);
+    return std::string(kit::text::trimWhitespaceAndNewlines(output));
+}
+
+std::string KeyTool::generate(const std::filesystem::path &executable, KeyAlgorithm algorithm,
+                              std::string_view passphrase,
+                              const std::filesystem::path &destination,
+                              const std::optional<std::string> &comment, QKFVersion version,
+                              int rsaBits)
+{
+    const Arguments commentPart = commentArguments(comment);
+    Arguments arguments = typeArguments(algorithm, rsaBits);
+    checkSecretLine(passphrase); // refused before the work folder exists
+    const std::string target = generatorPath(destination);
+    const KeyWorkFolder folder(target);
+    const std::string generated = folder.file("generated.qkf");
+    append(arguments, commentPart);
+    append(arguments, kit::rowOf(version).arguments);
+    append(arguments, Arguments{"-o", generated, "--new-passphrase", "/dev/stdin"});
+    writingPass(executable, arguments, passphrase, generated);
+    std::string line = publicKey(executable, generated);
+    moveIntoPlace(generated, target, generatedRenameSentence);
+    return line;
+}
+
+std::string KeyTool::convert(const std::filesystem::path &executable,
+                             const std::filesystem::path &source, std::string_view oldPassphrase,
+                             std::string_view newPassphrase, PrivateKeyFormat format,
+                             const std::filesystem::path &destination,
+                             const std::optional<std::string> &comment)
+{
+    validateSource(source);
+    const Arguments commentPart = commentArguments(comment);
+    checkSecretLine(oldPassphrase);
+    checkSecretLine(newPassphrase);
+    const std::string target = generatorPath(destination);
+    const KeyWorkFolder folder(target);
+    const std::string decrypted = folder.file("decrypted.qkf");
+    const std::string converted = folder.file("converted.key");
+
+    Arguments first = {generatorPath(source), "-P", "--old-passphrase", "/dev/stdin",
+                       "--new-passphrase", "/dev/null", "-O", "private", "-o", decrypted};
+    append(first, commentPart);
+    writingPass(executable, first, oldPassphrase, decrypted);
+
+    const auto &output = kit::rowOf(format);
+    Arguments second = {decrypted, "-P", "--old-passphrase", "/dev/null", "--new-passphrase",
+                        "/dev/stdin", "-O", std::string(output.outputType), "-o", converted};
+    append(second, output.trailing);
+    writingPass(executable, second, newPassphrase, converted);
+
+    std::string line = publicKey(executable, decrypted);
+    moveIntoPlace(converted, target, convertedRenameSentence);
+    return line;
+}
+
+void KeyTool::exportPublicKey(const std::filesystem::path &executable, std::string_view publicKey,
+                              PublicKeyFormat format, const std::filesystem::path &destination)
+{
+    const std::string output = runPublic(
+        executable, {"/dev/stdin", "-O", std::string(kit::rowOf(format).outputType)}, publicKey);
+    writePublicFile(withoutLineBreaks(output), destination);
+}
+
+void KeyTool::savePublicKey(std::string_view text, const std::filesystem::path &destination)
+{
+    writePublicFile(std::string(text), destination);
+}
+
+} // namespace app
