@@ -1,9 +1,11 @@
 /*
  * AppModel's launchers against a fake connection helper that records its arguments and
  * environment: the per-kind launch, Open's name, the failure sentences and where they go, the
- * existing-log question asked only once nothing else can refuse, close on exit, the local
- * terminal's shell, and where the helper is looked for.
+ * existing-log question asked only once nothing else can refuse (a user certificate that does
+ * not fit the key among them), close on exit, the local terminal's shell, and where the helper is
+ * looked for.
  */
+#include "../keys/key_test_support.h"
 #include "../model/fake_helper.h"
 
 #include "../qt_application.h"
@@ -230,6 +232,55 @@ TEST_F(LaunchTest, AnOldLogSurvivesEveryRefusal)
     }
     EXPECT_EQ(overwrite.asked, 0);
     EXPECT_EQ(kit_test::readFile(log), "old log\n");
+}
+
+// The built generator sits beside the fake connection helper, where the model looks for it.
+TEST_F(LaunchTest, AUserCertificateForAnotherKeyStartsNothing)
+{
+    std::filesystem::create_symlink(key_test::quorlet, helper.directory() / app::quorletName);
+    kit_test::TemporaryFolder files;
+    const std::filesystem::path key = files / "mine.qkf";
+    const std::filesystem::path other = files / "other.qkf";
+    for (const auto &path : {key, other})
+        app::KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, "", path,
+                               std::nullopt, app::QKFVersion::current, 0);
+    const std::filesystem::path authority = key_test::certificateAuthority(files.path());
+    const std::filesystem::path log = files / "session.log";
+    kit_test::writeFile(log, "old log\n");
+
+    kit::ConnectionProfile profile = profileOf(ConnectionKind::ssh);
+    profile.privateKeyPath = key.string();
+    profile.closeOnExit = kit::CloseOnExit::never;
+    kit::ConnectionOptions options;
+    options.userCertificatePath =
+        key_test::signedCertificate(authority, other, "other", "-1h:+1h").string();
+    profile.setConnectionOptions(options);
+    kit::LoggingOptions logging;
+    logging.mode = kit::SessionLogMode::printable;
+    logging.path = log.string();
+    profile.setLoggingOptions(logging);
+    const LogAnswer overwrite(QStringLiteral("Overwrite"));
+    QWidget configuration;
+    model->setConfigurationWindow(&configuration);
+
+    EXPECT_FALSE(model->connect(profile));
+    EXPECT_EQ(model->connectionError(),
+              "The certificate does not match the selected private key. Choose the certificate "
+              "issued for that key.");
+    EXPECT_TRUE(configuration.isVisible());
+    EXPECT_TRUE(helper.launches().empty());
+    EXPECT_TRUE(model->terminalWindows().empty());
+    EXPECT_EQ(overwrite.asked, 0);
+    EXPECT_EQ(kit_test::readFile(log), "old log\n");
+
+    // The certificate issued for the key lets the same profile start.
+    options.userCertificatePath =
+        key_test::signedCertificate(authority, key, "mine", "-1h:+1h").string();
+    profile.setConnectionOptions(options);
+    ASSERT_TRUE(model->connect(profile)) << model->connectionError().value_or("");
+    ASSERT_TRUE(ended(onlyWindow().workspace().session()));
+    EXPECT_EQ(helper.launches().size(), 1u);
+    model->setConfigurationWindow(nullptr);
 }
 
 TEST_F(LaunchTest, CancellingTheLogQuestionKeepsTheLogAndSaysWhere)

@@ -6,6 +6,7 @@
  */
 #include "app/application/app_model.h"
 
+#include "app/keys/ssh_certificate_pair.h"
 #include "app/model/helper_programs.h"
 #include "app/session/session_workspace.h"
 #include "app/settings/existing_log_question.h"
@@ -81,6 +82,7 @@ bool AppModel::connect(const kit::ConnectionProfile &requested,
         LaunchRequest request;
         request.arguments = profile.trelkArguments();
         checkKeyFiles(profile);
+        SSHCertificatePair::validate(profile, services_.helperDirectory() / quorletName);
         // Everything that can still refuse is asked before the session log is opened, so an
         // answer of "Overwrite" never empties an old log for a session that does not start.
         if (restarting && !isListed(restarting))

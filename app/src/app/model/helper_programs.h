@@ -1,7 +1,7 @@
 /*
- * Where the programs a terminal session runs come from: the connection helper in
- * <prefix>/libexec/kestrune beside <prefix>/bin (never looked up on PATH), and the user's shell
- * for a local terminal. AppModel's launchers (app_model_connect.cpp) use them.
+ * Where the programs a terminal session runs come from: the connection helper and the key
+ * generator in <prefix>/libexec/kestrune beside <prefix>/bin (never looked up on PATH), and the
+ * user's shell for a local terminal. AppModel's launchers (app_model_connect.cpp) use them.
  */
 #pragma once
 
@@ -19,6 +19,8 @@ std::filesystem::path helperDirectoryBeside(const std::filesystem::path &executa
 std::filesystem::path installedHelperDirectory();
 
 inline constexpr char connectionHelperName[] = "trelk";
+// The key generator, beside the connection helper.
+inline constexpr char quorletName[] = "quorlet";
 
 // A local terminal's program and its one argument.
 struct LocalShell {

@@ -1,0 +1,68 @@
+/*
+ * SSHCertificatePair::validate (ssh_certificate_pair.h): the certificate file checked and read
+ * whole (at most 1 MiB and one byte more, so an oversized file still reaches the parser's
+ * refusal), parsed, then the key's public line and the system clock in whole seconds.
+ */
+#include "app/keys/ssh_certificate_pair.h"
+
+#include "app/keys/key_tool.h"
+
+#include "kit/posix_file.h"
+#include "kit/ssh_user_certificate.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+// Up to `limit` bytes from the start of the file; fewer at end of file.
+std::string readPrefix(const std::filesystem::path &path, std::size_t limit)
+{
+    const kit::posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.valid())
+        kit::posix::throwErrno(errno, "Cannot open the user certificate " + path.string());
+    std::string bytes(limit, '\0');
+    std::size_t filled = 0;
+    while (filled < limit) {
+        const ssize_t count = ::read(file.get(), bytes.data() + filled, limit - filled);
+        if (count == 0)
+            break;
+        if (count > 0)
+            filled += static_cast<std::size_t>(count);
+        else if (errno != EINTR)
+            kit::posix::throwErrno(errno, "Cannot read the user certificate " + path.string());
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+std::uint64_t secondsSince1970()
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+} // namespace
+
+void SSHCertificatePair::validate(const kit::ConnectionProfile &profile,
+                                  const std::filesystem::path &generator)
+{
+    if (profile.kind != kit::ConnectionKind::ssh)
+        return;
+    const std::optional<std::string> path = profile.connectionOptions().userCertificatePath;
+    if (!path || path->empty())
+        return;
+    KeyTool::validateSource(*path);
+    const kit::SSHUserCertificate certificate(
+        readPrefix(*path, kit::SSHUserCertificate::maximumBytes + 1));
+    const std::string publicKey = KeyTool::publicKey(generator, profile.privateKeyPath);
+    certificate.validatePair(publicKey, secondsSince1970());
+}
+
+} // namespace app
