@@ -22,6 +22,7 @@ set_tests_properties([=[helpers.TrelkJumpTunnel.TheDestinationsConnectionRunsOve
 set_tests_properties([=[helpers.TrelkRaw.APeerThatDoesNotReadHoldsTheUserInputBack]=] PROPERTIES LABELS "helpers;slow" COST 16)
 set_tests_properties([=[engine.HostKeyValidation.LimitsAreMeasuredWithoutReadingPastThem]=] PROPERTIES LABELS "engine;slow" COST 16)
 set_tests_properties([=[helpers.TrelkSshJumpHost.ACancelledJumpHostKeyOrAnUnreachableDestinationEndsBeforeTheDestinationIsAsked]=] PROPERTIES LABELS "helpers;slow" COST 15)
+set_tests_properties([=[app.VerificationRunTest.EntriesThisBuildLacksEndAsNotImplemented]=] PROPERTIES LABELS "app;slow" COST 14)
 set_tests_properties([=[engine.CharsetUtf8.AgreesWithPythonOnEveryScalarValue]=] PROPERTIES LABELS "engine;slow" COST 14)
 set_tests_properties([=[helpers.SshdConnection.LocalForwardCarriesFourMebibytesBothWays]=] PROPERTIES LABELS "helpers;slow" COST 14)
 set_tests_properties([=[helpers.SshdAuth.EveryKeyTypeFromAFileWithItsPassphraseAskedOnceAccepted]=] PROPERTIES LABELS "helpers;slow" COST 14)

@@ -32,7 +32,8 @@ FixtureFile FixtureFile::read(const std::filesystem::path &path, std::size_t siz
     try {
         text = kit::posix::readAtMost(file.get(), sizeLimit, "read " + name);
     } catch (const std::system_error &error) {
-        throw FixtureFileError("The fixture file " + name + " cannot be read: " + error.what() + ".");
+        throw FixtureFileError("The fixture file " + name + " cannot be read: " + error.what() +
+                               ".");
     }
     if (!text)
         throw FixtureFileError("The fixture file " + name + " is larger than " +

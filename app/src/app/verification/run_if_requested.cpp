@@ -58,7 +58,8 @@ Task<> runTask(Activation activation, AppModel &model)
     if (activation.waitForActive) {
         printLine("VERIFY waiting for the test app to become active");
         if (!co_await waitBounded(activeWait, isActive)) {
-            printLine("VERIFY failed: activate the test app window before running native input checks");
+            printLine("VERIFY failed: activate the test app window before running native input "
+                      "checks");
             endRun(1);
         }
     }
@@ -92,7 +93,8 @@ Environment processEnvironment()
     return environment;
 }
 
-Activation decideActivation(const Environment &environment, const std::vector<std::string> &arguments)
+Activation decideActivation(const Environment &environment,
+                             const std::vector<std::string> &arguments)
 {
     Activation activation;
     // The store's reading of APP_STORE: present or not, and the sessions file it names.
@@ -101,8 +103,9 @@ Activation decideActivation(const Environment &environment, const std::vector<st
         activation.appearance = appearanceNamed(*appearance);
 
     activation.snapshotDirectory = lookup(environment, "APP_SNAPSHOT");
-    activation.requested = activation.snapshotDirectory.has_value() ||
-                           std::find(arguments.begin(), arguments.end(), "--selftest") != arguments.end();
+    const bool selftest =
+        std::find(arguments.begin(), arguments.end(), "--selftest") != arguments.end();
+    activation.requested = activation.snapshotDirectory.has_value() || selftest;
     if (!activation.requested)
         return activation;
 
@@ -110,7 +113,8 @@ Activation decideActivation(const Environment &environment, const std::vector<st
     activation.dataFolder = store.dataFolder();
     activation.selftestSuite = lookup(environment, "APP_SELFTEST_SUITE");
     activation.waitForActive = lookup(environment, "APP_VERIFY_WAIT_FOR_ACTIVE") == "1";
-    if (const auto ready = lookup(environment, "APP_VERIFY_READY_FILE"); ready && isPrivatePath(*ready))
+    const auto ready = lookup(environment, "APP_VERIFY_READY_FILE");
+    if (ready && isPrivatePath(*ready))
         activation.readyFile = *ready;
     return activation;
 }
