@@ -23,14 +23,14 @@ int hidden_screen_rows(Terminal *term)
 
 int count_or_zero(tree234 *tree) { return tree ? count234(tree) : 0; }
 
-[[noreturn]] void missing_line(Terminal *term, int y, line_location loc, std::source_location where)
+[[noreturn]] void missing_line(Terminal *term, int y, line_location loc, int caller_line)
 {
     modalfatalbox("%s==NULL in terminal\nlineno=%d y=%d w=%d h=%d\n"
                   "count(scrollback=%p)=%d\ncount(screen=%p)=%d\ncount(alt=%p)=%d alt_sblines=%d\n"
                   "whichtree=%p treeindex=%d\ncommitid=%s\n\n"
                   "This is a fault in the terminal emulator. Please pass the lines above on to "
                   "its maintainers.\n",
-                  loc.compressed ? "cline" : "line", int(where.line()), y, term->cols, term->rows,
+                  loc.compressed ? "cline" : "line", caller_line, y, term->cols, term->rows,
                   static_cast<void *>(term->scrollback), count_or_zero(term->scrollback),
                   static_cast<void *>(term->screen), count_or_zero(term->screen),
                   static_cast<void *>(term->alternate_screen),
@@ -63,12 +63,12 @@ line_location locate_row(Terminal *term, int y)
     return {term->scrollback, count_or_zero(term->scrollback) + hidden + y, true};
 }
 
-term_line *lineptr(Terminal *term, int y, std::source_location where)
+term_line *lineptr(Terminal *term, int y, int caller_line)
 {
     const line_location loc = locate_row(term, y);
     void *item = loc.tree ? index234(loc.tree, loc.index) : nullptr;
     if (!item)
-        missing_line(term, y, loc, where);
+        missing_line(term, y, loc, caller_line);
     term_line *line = loc.compressed
                           ? decompressline_no_free(static_cast<compressed_line *>(item))
                           : static_cast<term_line *>(item);
@@ -84,11 +84,11 @@ void unlineptr(term_line *line)
         freeline(line);
 }
 
-term_line *scrlineptr(Terminal *term, int y, std::source_location where)
+term_line *scrlineptr(Terminal *term, int y, int caller_line)
 {
     if (y < 0)
-        modalfatalbox("screen line %d < 0 in terminal:%d", y, int(where.line()));
-    return lineptr(term, y, where);
+        modalfatalbox("screen line %d < 0 in terminal:%d", y, caller_line);
+    return lineptr(term, y, caller_line);
 }
 
 void line_fit_width(Terminal *term, term_line *line)

@@ -5,8 +5,6 @@
  */
 #pragma once
 
-#include <source_location>
-
 struct Terminal;
 struct term_line;
 struct tree234;
@@ -26,14 +24,14 @@ line_location locate_row(Terminal *term, int y);
 /*
  * Row y (negative into the scrollback), widened to the screen width if narrower but never
  * narrowed. A scrollback row is a temporary copy: hand every line back with unlineptr. A row no
- * store holds is an internal inconsistency and fatal.
+ * store holds is an internal inconsistency and fatal; the report names the caller's line, which
+ * __builtin_LINE() gives in both compilers we build with (clang 14's library lacks
+ * std::source_location).
  */
-term_line *lineptr(Terminal *term, int y,
-                   std::source_location where = std::source_location::current());
+term_line *lineptr(Terminal *term, int y, int caller_line = __builtin_LINE());
 void unlineptr(term_line *line);
 /* A screen row for modification; a negative row is fatal. */
-term_line *scrlineptr(Terminal *term, int y,
-                      std::source_location where = std::source_location::current());
+term_line *scrlineptr(Terminal *term, int y, int caller_line = __builtin_LINE());
 
 /* Exactly the screen width: called before a line is modified. */
 void line_fit_width(Terminal *term, term_line *line);
