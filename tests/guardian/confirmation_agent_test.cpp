@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../shared/temp_dir.h"
+#include "../shared/unix_socket.h"
 #include "support/guardian_process.h"
 #include "support/request_files.h"
 
@@ -39,7 +40,8 @@ TEST(ConfirmationAgentTest, ASignatureNeedsTheReplyOne) {
 
   AgentFolder folder;
   GuardianProcess guardian({.arguments = {folder.path(), "--native-confirmation"}});
-  ASSERT_TRUE(wait_until([&] { return access(folder.socket().c_str(), F_OK) == 0; }));
+  std::string last_seen;
+  ASSERT_TRUE(wait_until([&] { return test_support::accepts_connections(folder.socket(), &last_seen); })) << last_seen;
   const std::string with_agent = "SSH_AUTH_SOCK=" + folder.socket() + " ";
   ASSERT_EQ(test_support::run(with_agent + "ssh-add -c " + keys.file("key")), 0);
 

@@ -266,7 +266,7 @@ TEST(KeyWriters, SshAddLoadsOurOpenSshOutputWithItsComment) {
     std::string path = dir.file(k.name);
     write_private(path, *write_openssh_key_file(*key, nullptr, "Kestrune confirmation key"));
     std::string out;
-    ASSERT_EQ(run("SSH_AUTH_SOCK=" + agent.socket() + " ssh-add " + path + " 2>&1", out), 0) << out;
+    ASSERT_EQ(agent.add(path, &out), 0) << out;
     ASSERT_EQ(run("SSH_AUTH_SOCK=" + agent.socket() + " ssh-add -l", out), 0);
     std::string fingerprint = *fingerprint_line({key->type(), key->public_blob(), ""});
     std::string digest = fingerprint.substr(fingerprint.find("SHA256:"));

@@ -195,7 +195,7 @@ TEST(Quorlet, SshKeygenKeysConvertAndOurOpenSshOutputLoadsIntoTheAgent) {
     std::string their_key = their_line.substr(0, their_line.find(' ', their_line.find(' ') + 1));
     EXPECT_EQ(ours, their_key + " Kestrune confirmation key");
     std::string out;
-    ASSERT_EQ(sshtest::run("SSH_AUTH_SOCK=" + agent.socket() + " ssh-add " + back + " 2>&1", &out), 0) << out;
+    ASSERT_EQ(agent.add(back, &out), 0) << out;
     out.clear();
     ASSERT_EQ(sshtest::run("SSH_AUTH_SOCK=" + agent.socket() + " ssh-add -L", &out), 0);
     EXPECT_TRUE(contains(out, ours + "\n")) << out;

@@ -6,11 +6,9 @@
  */
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "../shared/ssh_agent_process.h"
 #include "support/auth_run.h"
 #include "support/sshd_server.h"
 
@@ -162,30 +160,10 @@ TEST_F(SshdAuth, CertificateFromTrustedAuthorityAcceptedExpiredRefused) {
   EXPECT_TRUE(mismatch.logged("does not certify")) << mismatch.all();
 }
 
-// /usr/bin/ssh-agent on a socket in a temporary folder, stopped by its pid.
-class Agent {
+// An agent holding only the keys a test adds.
+class Agent : public test_support::AgentProcess {
  public:
-  Agent() : socket_(dir_.file("agent.sock")) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      execl("/usr/bin/ssh-agent", "ssh-agent", "-D", "-a", socket_.c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 200 && access(socket_.c_str(), F_OK) != 0; i++) usleep(10000);
-  }
-  ~Agent() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string &socket() const { return socket_; }
-  bool add(const std::string &key) { return run("SSH_AUTH_SOCK=" + socket_ + " ssh-add " + key) == 0; }
-
- private:
-  TempDir dir_;
-  std::string socket_;
-  pid_t pid_ = -1;
+  Agent() { EXPECT_EQ(remove_all_keys(), 0); }
 };
 
 TEST_F(SshdAuth, AgentKeysSignIncludingACertificateOnlyTheAgentHolds) {
@@ -193,8 +171,8 @@ TEST_F(SshdAuth, AgentKeysSignIncludingACertificateOnlyTheAgentHolds) {
   std::string rsa = make_key("agent-rsa", "-t rsa -b 2048", "", "", true);
   std::string certified = make_key("agent-cert", "-t ecdsa -b 521", "", "", false);
   certify(certified, "-5m:+1h");
-  ASSERT_TRUE(agent.add(rsa));
-  ASSERT_TRUE(agent.add(certified));  // ssh-add loads the -cert.pub beside the key too
+  ASSERT_EQ(agent.add(rsa), 0);
+  ASSERT_EQ(agent.add(certified), 0);  // ssh-add loads the -cert.pub beside the key too
   // The files go: the certificate and its key now live only in the agent.
   for (const char *suffix : {"", ".pub", "-cert.pub"}) unlink((certified + suffix).c_str());
 
@@ -216,11 +194,11 @@ TEST_F(SshdAuth, AgentKeysSignIncludingACertificateOnlyTheAgentHolds) {
 
 TEST_F(SshdAuth, OnlyChosenAgentKeysAreOfferedAndTheirFilesNeedNoPassphrase) {
   Agent agent;
-  for (int i = 0; i < 4; i++) ASSERT_TRUE(agent.add(make_key("noise" + std::to_string(i), "-t ed25519", "", "", false)));
+  for (int i = 0; i < 4; i++) ASSERT_EQ(agent.add(make_key("noise" + std::to_string(i), "-t ed25519", "", "", false)), 0);
   std::string chosen = make_key("chosen", "-t ed25519", "-a 4", "secret", true);
   // The agent gets a decrypted copy; the file itself stays protected.
   ASSERT_EQ(run("cp " + chosen + " " + chosen + "-plain && ssh-keygen -q -p -P secret -N '' -f " + chosen + "-plain"), 0);
-  ASSERT_TRUE(agent.add(chosen + "-plain"));
+  ASSERT_EQ(agent.add(chosen + "-plain"), 0);
 
   AuthConfig c = keys_only({{chosen, ""}});
   c.agent_socket = agent.socket();

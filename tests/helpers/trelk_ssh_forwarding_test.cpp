@@ -459,7 +459,7 @@ TEST_F(TrelkSshForwarding, TheServerSeesTheForwardedAgentAsItIsNow)
     };
 
     ASSERT_TRUE(shows("FIRST_SIGN_OK")) << out << client_->logs();
-    agent.remove_all_keys();
+    ASSERT_EQ(agent.remove_all_keys(), 0);
     write_file(removed, "");
     ASSERT_TRUE(shows("SECOND_SIGN_DENIED")) << out << client_->logs();
     agent.stop();
