@@ -81,7 +81,7 @@ void TerminalSession::copyToNamedClipboard(const std::string &name)
         rejectInput(error.errorDescription());
         return;
     }
-    setInputError(std::nullopt);
+    clearInputError();
     screen_->announce();
 }
 

@@ -34,8 +34,18 @@ void TerminalSession::rejectInput(std::string_view message)
 {
     if (inputError_ && *inputError_ == message)
         return;
-    setInputError(std::string(message));
+    inputError_ = std::string(message);
+    emit inputErrorChanged();
     appendEvent(message);
+}
+
+// Set and cleared in place: a disengaged optional is never copied or compared.
+void TerminalSession::clearInputError()
+{
+    if (!inputError_)
+        return;
+    inputError_.reset();
+    emit inputErrorChanged();
 }
 
 std::size_t TerminalSession::queuedInputBytes() const
@@ -50,7 +60,7 @@ bool TerminalSession::canQueue(std::size_t count)
         rejectInput(refusalSentence(InputRefusal::queueFull));
         return false;
     }
-    setInputError(std::nullopt);
+    clearInputError();
     return true;
 }
 

@@ -95,7 +95,7 @@ bool TerminalSession::resetTerminal()
         rejectInput(refusalSentence(InputRefusal::resetWhileQueued));
         return false;
     }
-    setInputError(std::nullopt);
+    clearInputError();
     kx_terminal_reset(engine_);
     appendEvent("Terminal emulation reset");
     screen_->announce();

@@ -191,10 +191,7 @@ private:
     void setState(std::string text) { publish(state_, std::move(text), &TerminalSession::stateChanged); }
     void setRunning(bool running) { publish(isRunning_, running, &TerminalSession::isRunningChanged); }
     void setTitle(std::string text) { publish(title_, std::move(text), &TerminalSession::titleChanged); }
-    void setInputError(std::optional<std::string> error)
-    {
-        publish(inputError_, std::move(error), &TerminalSession::inputErrorChanged);
-    }
+    void clearInputError();
     // Publishes and logs a new engine log error; never clears the published one.
     void refreshLoggingError();
     void rejectInput(std::string_view message);
