@@ -33,14 +33,12 @@ protected:
 
     void make_input(int rows, int cols, int savelines = 100, const char *codepage = "UTF-8")
     {
-        free_input_state();
         start(rows, cols,
               [codepage](Conf *conf) { conf_set_str(conf, CONF_LineCodePage, codepage); });
         term->savelines = savelines;
         recorder.test = this;
         term->win = &recorder.win;
         term_copy_stuff_from_conf(term);
-        term->bidi_ctx = bidi_new_context();
         power_on_mouse_state(term);
         for (int i = 0; i < 256; i++)
             term->word_class_table[i] = conf_get_int_int(term->conf, CONF_Wordness, i);
@@ -53,11 +51,6 @@ protected:
     }
 
     void SetUp() override { make_input(4, 10); }
-    void TearDown() override
-    {
-        free_input_state();
-        ParserTest::TearDown();
-    }
 
     /* What was sent to the child since the last call. */
     std::string take()
@@ -97,17 +90,6 @@ private:
         InputTest *test;
     };
     RecordingWin recorder{{&recording_vtable}, nullptr};
-
-    void free_input_state()
-    {
-        if (!term)
-            return;
-        term_paste_free(term);
-        term_free_local_clipboard(term);
-        bidi_cache_free(term);
-        bidi_free_context(term->bidi_ctx);
-        term->bidi_ctx = nullptr;
-    }
 
     static InputTest *of(TermWin *win) { return reinterpret_cast<RecordingWin *>(win)->test; }
     static void clip_write(TermWin *win, int clipboard, const uint32_t *text, const int *attrs,
