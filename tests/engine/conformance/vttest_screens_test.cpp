@@ -23,6 +23,7 @@ namespace {
 using Screen = std::vector<std::string>;
 
 const char *const RETURN = "\\r";
+const char *const MAIN_MENU = "Enter choice number (0 - 12):";
 
 /* Blocks of lines separated by "--" lines, as kxrun prints its screens. */
 std::vector<Screen> split_screens(const std::string &text)
@@ -160,6 +161,9 @@ protected:
     std::vector<Screen> shown(const VttestRun &run, const std::vector<Screen> &want)
     {
         std::ofstream out(script);
+        /* Keys typed before vttest has set up its terminal are lost: a quiet start on a loaded
+         * machine is not yet the menu. */
+        out << "until " << MAIN_MENU << "\n";
         for (size_t i = 0; i < run.keys.size(); i++) {
             out << "type " << run.keys[i] << "\n";
             const Screen *previous = i > 0 && !run.kept.count(int(i) - 1) ? &want[i - 1] : nullptr;
