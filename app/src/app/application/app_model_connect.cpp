@@ -1,8 +1,9 @@
 /*
- * AppModel's launchers: Open, connecting a profile through the connection helper, the local
- * shell terminal, and where their failures are reported. Each turns a description into a
- * launched TerminalSession, puts it into a window (app_model_windows.cpp) and records in that
- * window's SessionWorkspace how it was made, so restart and duplication can replay it.
+ * AppModel's launchers: Open, connecting a profile through the connection helper (its key files
+ * and user certificate checked first), the local shell terminal, and where their failures are
+ * reported. Each turns a description into a launched TerminalSession, puts it into a window
+ * (app_model_windows.cpp) and records in that window's SessionWorkspace how it was made, so
+ * restart and duplication can replay it.
  */
 #include "app/application/app_model.h"
 

@@ -23,10 +23,17 @@ namespace {
 // Agents of the user's session and the variables that hand a connection helper its event
 // channel and launch flags: the generator gets none of them.
 constexpr const char *withheldVariables[] = {
-    "SSH_AUTH_SOCK",          "SSH_AGENT_PID",           "ENV",
-    "BASH_ENV",               "TIDEWELL_EVENT_FD",       "TIDEWELL_NATIVE_SERIAL",
-    "TIDEWELL_NATIVE_REKEY",  "TIDEWELL_NATIVE_HOSTKEYS", "TIDEWELL_NATIVE_AUTH",
-    "TIDEWELL_NATIVE_WARNINGS", "TIDEWELL_TRANSPORT_OPTIONS",
+    "SSH_AUTH_SOCK",
+    "SSH_AGENT_PID",
+    "ENV",
+    "BASH_ENV",
+    "TIDEWELL_EVENT_FD",
+    "TIDEWELL_NATIVE_SERIAL",
+    "TIDEWELL_NATIVE_REKEY",
+    "TIDEWELL_NATIVE_HOSTKEYS",
+    "TIDEWELL_NATIVE_AUTH",
+    "TIDEWELL_NATIVE_WARNINGS",
+    "TIDEWELL_TRANSPORT_OPTIONS",
 };
 
 std::vector<std::string> generatorEnvironment()
