@@ -255,6 +255,11 @@ TEST(WindowsRegistry, BinaryValuesContinueAndAreReportedAtTheirLastLine)
     EXPECT_EQ(errorOf(header + "[S]\r\n\"Path\"=\"C:\\\r\n\\Logs\"\r\n"), lineError(3));
     EXPECT_EQ(errorOf(header + "[S]\r\n\"a\"=dword:1\\\r\n"), lineError(3));
     EXPECT_EQ(valueOf("\"Blob\"=HeX:01,\\\r\n02"), WindowsRegistry::Value(Unsupported{}));
+    // A mark at the start of the next line joins the held text's last character: "=hex" ending
+    // there is broken, an earlier one stays.
+    EXPECT_EQ(errorOf(header + "[S]\r\n\"a\"=hex\\\r\n\u0301\\\r\n00\r\n"), lineError(4));
+    EXPECT_EQ(errorOf(header + "[S]\r\n\"a\"=hex:01,\\\r\n\u0301\\\r\n00\r\n"), lineError(5));
+    EXPECT_EQ(errorOf(header + "[S]\r\n\"a\"=hex:\\\r\n\\\r\n\\\r\n01\r\n"), "(no error)");
     // A quoted value whose name holds "=hex" continues too.
     EXPECT_EQ(valueOf("\"a=hex\"=\"x\\\r\ny\""), WindowsRegistry::Value(std::string("xy")));
 }

@@ -72,14 +72,6 @@ bool startsWithIgnoringCase(const Clusters &clusters, std::size_t at, std::strin
     return true;
 }
 
-bool containsIgnoringCase(const Clusters &clusters, std::string_view lowerAscii)
-{
-    for (std::size_t at = 0; at + lowerAscii.size() <= clusters.size(); ++at)
-        if (startsWithIgnoringCase(clusters, at, lowerAscii))
-            return true;
-    return false;
-}
-
 bool isHexDigit(std::string_view cluster)
 {
     if (cluster.size() != 1)
@@ -169,6 +161,76 @@ bool isBinaryValue(const Clusters &value)
     return true;
 }
 
+// A binary value continued over several lines: its text and the starts of its grapheme clusters.
+// Appending text can change only the last cluster, so each joined line is split from there on and
+// costs its own length, not the whole value's.
+class Continuation {
+public:
+    bool active() const { return !text_.empty(); }
+    std::size_t size() const { return text_.size(); }
+
+    // The first line of the value, which ends in its last cluster.
+    void begin(std::string_view line, const Clusters &clusters)
+    {
+        text_ = line;
+        starts_.clear();
+        for (auto cluster : clusters)
+            starts_.push_back(static_cast<std::size_t>(cluster.data() - line.data()));
+        hexEnd_ = findHex(0);
+    }
+
+    void append(std::string_view line)
+    {
+        const std::size_t last = starts_.size() - 1;
+        const std::size_t from = starts_.back();
+        starts_.pop_back();
+        text_ += line;
+        for (auto cluster : text::graphemes(std::string_view(text_).substr(from)))
+            starts_.push_back(static_cast<std::size_t>(cluster.data() - text_.data()));
+        // An "=hex" that ended before the last cluster stays; one that ended on it may be gone.
+        if (!hexEnd_ || *hexEnd_ >= last)
+            hexEnd_ = findHex(last < 3 ? 0 : last - 3);
+    }
+
+    bool endsWithBackslash() const { return cluster(starts_.size() - 1) == "\\"; }
+    bool holdsHex() const { return hexEnd_.has_value(); }
+
+    // Held again for the next line, without its final backslash (a cluster of its own).
+    void dropBackslash()
+    {
+        text_.pop_back();
+        starts_.pop_back();
+    }
+
+    std::string take()
+    {
+        starts_.clear();
+        hexEnd_.reset();
+        return std::move(text_);
+    }
+
+private:
+    std::string_view cluster(std::size_t i) const
+    {
+        const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+        return std::string_view(text_).substr(starts_[i], end - starts_[i]);
+    }
+
+    // The cluster index of the "x" of the first "=hex" (any case) from cluster `from` on.
+    std::optional<std::size_t> findHex(std::size_t from) const
+    {
+        for (std::size_t i = from; i + 4 <= starts_.size(); ++i)
+            if (isIgnoringCase(cluster(i), '=') && isIgnoringCase(cluster(i + 1), 'h') &&
+                isIgnoringCase(cluster(i + 2), 'e') && isIgnoringCase(cluster(i + 3), 'x'))
+                return i + 3;
+        return std::nullopt;
+    }
+
+    std::string text_;
+    std::vector<std::size_t> starts_;
+    std::optional<std::size_t> hexEnd_;
+};
+
 // One pass over the lines: the header, then sections and their values; a line that ends in a
 // backslash is held and joined to the next.
 class ExportWalk {
@@ -177,13 +239,10 @@ public:
 
     void line(std::size_t index, std::string_view raw)
     {
-        std::string joined;
-        std::string_view line = text::trimWhitespaceAndNewlines(raw);
-        if (!pending_.empty()) {
-            joined = std::move(pending_);
-            joined += line;
-            pending_.clear();
-            line = joined;
+        const std::string_view line = text::trimWhitespaceAndNewlines(raw);
+        if (pending_.active()) {
+            joined(index, line);
+            return;
         }
         if (line.size() > WindowsRegistry::maximumLineBytes)
             throw invalid(index);
@@ -197,26 +256,52 @@ public:
             return;
         }
         if (clusters.back() == "\\") {
-            // Only binary values continue over several lines.
-            if (!containsIgnoringCase(clusters, "=hex"))
-                throw invalid(index);
-            pending_ = line.substr(0, line.size() - 1);
+            pending_.begin(line, clusters);
+            held(index);
             return;
         }
+        entry(index, line, clusters);
+    }
+
+    std::vector<Section> finish() &&
+    {
+        if (!headerSeen_ || pending_.active())
+            throw ProfileError("The Registry export is incomplete.");
+        return std::move(sections_);
+    }
+
+private:
+    // The next line of a continued value. The held text is a value line (never empty, a comment
+    // or the header), so only its end decides.
+    void joined(std::size_t index, std::string_view line)
+    {
+        if (pending_.size() + line.size() > WindowsRegistry::maximumLineBytes)
+            throw invalid(index);
+        pending_.append(line);
+        if (pending_.endsWithBackslash()) {
+            held(index);
+            return;
+        }
+        const std::string text = pending_.take();
+        entry(index, text, text::graphemes(text));
+    }
+
+    // Only binary values continue over several lines.
+    void held(std::size_t index)
+    {
+        if (!pending_.holdsHex())
+            throw invalid(index);
+        pending_.dropBackslash();
+    }
+
+    void entry(std::size_t index, std::string_view line, const Clusters &clusters)
+    {
         if (clusters.front() == "[")
             section(index, clusters);
         else
             value(index, line, clusters);
     }
 
-    std::vector<Section> finish() &&
-    {
-        if (!headerSeen_ || !pending_.empty())
-            throw ProfileError("The Registry export is incomplete.");
-        return std::move(sections_);
-    }
-
-private:
     // A key deletion ("[-...") is refused like any other malformed section line.
     void section(std::size_t index, const Clusters &line)
     {
@@ -284,7 +369,7 @@ private:
     }
 
     const WindowsRegistry::MalformedDWORDRecovery &recover_;
-    std::string pending_;
+    Continuation pending_;
     bool headerSeen_ = false;
     std::size_t settings_ = 0;
     std::vector<Section> sections_;
