@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -334,31 +336,12 @@ TEST(KeyToolOperations, FailuresKeepTheDestinationAndLeaveNoWorkFolder)
 }
 
 // The rename as a user who may write the folder but not replace someone else's file in it: a
-// sticky folder and a destination that root owns. Run through setpriv by the test below.
-TEST(KeyToolAsAnotherUser, DISABLED_ARefusedRenameKeepsTheDestination)
-{
-    const char *shared = std::getenv("KESTRUNE_KEY_TEST_FOLDER");
-    const char *source = std::getenv("KESTRUNE_KEY_TEST_SOURCE");
-    ASSERT_TRUE(shared && source) << "started by RenameRefusedToAnotherUser";
-    ASSERT_NE(::geteuid(), 0u);
-    const fs::path destination = fs::path(shared) / "id";
-    EXPECT_EQ(profileErrorOf([&] {
-                  KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", destination,
-                                    std::nullopt, QKFVersion::current, 0);
-              }),
-              KeyTool::generatedRenameSentence);
-    EXPECT_EQ(profileErrorOf([&] {
-                  KeyTool::convert(quorlet, source, "", "", PrivateKeyFormat::qkf, destination,
-                                   std::nullopt);
-              }),
-              KeyTool::convertedRenameSentence);
-    EXPECT_EQ(readFile(destination), "root's key\n");
-    EXPECT_TRUE(workFolders(shared).empty());
-}
-
+// sticky folder and a destination that root owns. The operations run in a child that has become
+// nobody; it reports through its exit status (1: a rename was not refused with its sentence, or a
+// work folder was left; 2: it could not become nobody).
 TEST(KeyToolOperations, RenameRefusedToAnotherUser)
 {
-    ASSERT_EQ(::geteuid(), 0u) << "setpriv needs root to become another user";
+    ASSERT_EQ(::geteuid(), 0u) << "becoming another user needs root";
     const TemporaryFolder folder;
     fs::permissions(folder.path(), fs::perms(0755));
     const fs::path shared = folder / "shared";
@@ -370,17 +353,27 @@ TEST(KeyToolOperations, RenameRefusedToAnotherUser)
                       QKFVersion::current, 0);
     fs::permissions(source, fs::perms(0644));
 
-    std::string output;
-    const int status = test_support::run(
-        "KESTRUNE_KEY_TEST_FOLDER=" + quoted(shared) + " KESTRUNE_KEY_TEST_SOURCE=" +
-            quoted(source) +
-            " setpriv --reuid=65534 --regid=65534 --clear-groups " +
-            quoted(fs::read_symlink("/proc/self/exe")) +
-            " --gtest_also_run_disabled_tests "
-            "--gtest_filter=KeyToolAsAnotherUser.DISABLED_ARefusedRenameKeepsTheDestination",
-        &output);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(2);
+        const fs::path destination = shared / "id";
+        const bool generateRefused = profileErrorOf([&] {
+            KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", destination, std::nullopt,
+                              QKFVersion::current, 0);
+        }) == KeyTool::generatedRenameSentence;
+        const bool convertRefused = profileErrorOf([&] {
+            KeyTool::convert(quorlet, source, "", "", PrivateKeyFormat::qkf, destination,
+                             std::nullopt);
+        }) == KeyTool::convertedRenameSentence;
+        ::_exit(generateRefused && convertRefused && workFolders(shared).empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readFile(shared / "id"), "root's key\n");
     EXPECT_EQ(kit_test::namesIn(shared), std::vector<std::string>{"id"});
 }
