@@ -1,8 +1,9 @@
 /*
  * trelk through TCP proxies: HTTP CONNECT and SOCKS5 with credentials asked over a real event
  * channel (kit's application end) and answered or cancelled, SOCKS4A, refusals, which hosts
- * bypass the proxy, and SIGHUP or the channel's end while a prompt is open.
+ * bypass the proxy, the stored local proxy command, and SIGHUP or the channel's end while a prompt is open.
  */
+#include "support/sshd_server.h"
 #include "support/trelk_harness.h"
 
 #include "kit/base64.h"
@@ -183,6 +184,32 @@ TEST(TrelkProxy, ExactExclusionAndLocalhostBypassTheProxyAPrefixDoesNot)
             EXPECT_NE(trelk.output().find("XXXXXXX"), std::string::npos);
         }
     }
+}
+
+TEST(TrelkProxy, ALocalProxyCommandFromDefaultSettingsCarriesTheConnection)
+{
+    sshtest::TempDir storage;
+    // Each value arrives as one word however it reads as shell text, and the command holds only
+    // the connection (0 and 1) and the terminal (2).
+    trelktest::writeDefaultSettings(
+        storage.path(),
+        {"ProxyMethod=5", "ProxyUsername=it's me", "ProxyPort=3128",
+         "ProxyTelnetCommand=for a in %host %port %user %proxyport 100%%; do echo \"[$a]\"; done; "
+         "ls -l /proc/$$/fd | sed -n 's/.* \\([0-9]*\\) -> \\(.*\\)/fd \\1 \\2/p'; "
+         "read line; echo \"got:$line\""});
+    TrelkProcess trelk(rawTo("a b;echo INJECTED", 23), {{"ZIVADURO", storage.path()}});
+    ASSERT_TRUE(trelk.waitForOutput("fd 2")) << trelk.output();
+    trelk.type("hello\r");
+    EXPECT_EQ(trelk.waitExit(), 0) << trelk.output();
+    const std::string &out = trelk.output();
+    for (const char *word : {"[a b;echo INJECTED]", "[23]", "[it's me]", "[3128]", "[100%]"})
+        EXPECT_NE(out.find(word), std::string::npos) << word << " in " << out;
+    EXPECT_EQ(out.find("\nINJECTED"), std::string::npos) << out;
+    EXPECT_NE(out.find("fd 0 socket:"), std::string::npos) << out;
+    EXPECT_NE(out.find("fd 1 socket:"), std::string::npos) << out;
+    EXPECT_NE(out.find("fd 2 /dev/pts/"), std::string::npos) << out;
+    EXPECT_EQ(out.find("fd 3"), std::string::npos) << out;
+    EXPECT_NE(out.find("got:hello"), std::string::npos) << out;
 }
 
 TEST(TrelkProxy, HangUpOrChannelEndWhileThePromptIsOpen)

@@ -1,10 +1,11 @@
 /*
  * Direct and proxied connections (proxy_client.h): the three proxy handshakes and where their
- * credentials come from.
+ * credentials come from, and the local proxy command.
  */
 #include "trelk/proxy_client.h"
 
 #include "helper/helper_exit.h"
+#include "trelk/proxy_command.h"
 #include "trelk/proxy_exclusion.h"
 #include "trelk/tcp_connection.h"
 
@@ -313,6 +314,13 @@ OpenedConnection openConnection(helper::EventLoop &loop, helper::EventClient &ev
         throw helper::FatalError("Only SSH sessions can go through an SSH jump host.");
     if (proxy.kind == ProxyKind::unsupported)
         throw helper::FatalError("The stored proxy type is not supported.");
+    if (proxy.kind == ProxyKind::localCommand) {
+        const ProxyCommand command = expandProxyCommand(
+            proxy.command, {s.host, std::to_string(s.port), proxy.username, proxy.password,
+                            proxy.host, std::to_string(proxy.port)});
+        events.log("Starting local proxy command: " + command.shellText);
+        return {startProxyCommand(command), {}};
+    }
 
     events.log(std::string("Connecting to ") + proxyName(proxy.kind) + " proxy at " + proxy.host +
                " port " + std::to_string(proxy.port));

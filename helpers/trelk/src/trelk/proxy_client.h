@@ -1,6 +1,6 @@
 /*
  * Opening the session's TCP connection, directly or through an HTTP CONNECT, SOCKS4 or SOCKS5
- * proxy (proxy_exclusion.h decides which). Proxy credentials come from the stored settings or,
+ * proxy or a stored local proxy command (proxy_command.h); proxy_exclusion.h decides which. Proxy credentials come from the stored settings or,
  * when the application answers authentication natively, from a proxy-scope authentication
  * request on the event channel. Refusals are FatalErrors. Used by the TCP backends.
  */

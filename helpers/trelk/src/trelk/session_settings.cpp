@@ -15,8 +15,8 @@ namespace {
 
 using helper::Protocol;
 
-// The stored proxy method numbers: 0 none, 1 SOCKS4, 2 SOCKS5, 3 HTTP, 4 and up are kinds
-// (Telnet, local command, through SSH) that this helper does not offer.
+// The stored proxy method numbers: 0 none, 1 SOCKS4, 2 SOCKS5, 3 HTTP, 5 a local command; 4
+// and 6 up are kinds (Telnet, through SSH) that this helper does not offer.
 ProxyKind storedProxyKind(int method)
 {
     switch (method) {
@@ -24,6 +24,7 @@ ProxyKind storedProxyKind(int method)
     case 1: return ProxyKind::socks4;
     case 2: return ProxyKind::socks5;
     case 3: return ProxyKind::http;
+    case 5: return ProxyKind::localCommand;
     default: return ProxyKind::unsupported;
     }
 }
@@ -71,6 +72,7 @@ ProxySettings storedProxy(const helper::StoredDefaults &d)
     p.exclusions = splitPatterns(d.text(CONF_ProxyExcludeList));
     p.username = d.text(CONF_ProxyUsername);
     p.password = d.text(CONF_ProxyPassword);
+    p.command = d.text(CONF_ProxyTelnetCommand);
     return p;
 }
 

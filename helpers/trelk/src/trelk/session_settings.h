@@ -18,7 +18,7 @@
 
 namespace trelk {
 
-enum class ProxyKind { none, socks4, socks5, http, sshJump, unsupported };
+enum class ProxyKind { none, socks4, socks5, http, sshJump, localCommand, unsupported };
 
 struct ProxySettings {
     ProxyKind kind = ProxyKind::none;
@@ -29,6 +29,7 @@ struct ProxySettings {
     std::vector<std::string> exclusions; // patterns with "*" at most at one end
     std::string username;                // stored credentials, if any
     std::string password;
+    std::string command; // the stored local command, for localCommand
     // An SSH jump host's login name and key file, from the transport line only. An empty name
     // is asked for; an empty path offers no key file.
     std::string jumpUsername;
