@@ -1,18 +1,26 @@
 /*
  * Live reconfiguration in a model with real terminal windows: lending a running session's
  * options with the user's draft kept aside (once per session), Apply reaching the session and
- * the window's record, refusals that keep the reconfiguration open, and the categories and the
+ * the window's record (a font chosen in the appearance panel changing the canvas's cells),
+ * refusals that keep the reconfiguration open, and the categories and the
  * size editor's value while it runs.
  */
 #include "../qt_application.h"
 #include "../session/session_test_support.h"
 #include "../model/model_environment.h"
 
+#include "app/canvas/terminal_canvas.h"
+#include "app/config/panels/appearance_panel.h"
 #include "app/session/session_workspace.h"
 #include "app/window/terminal_host_window.h"
+#include "app/window/terminal_window_content.h"
 #include "app/window/terminal_window_controller.h"
 
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -128,6 +136,28 @@ TEST_F(ReconfigurationTest, ApplyReachesTheSessionAndTheWindowsRecord)
     EXPECT_EQ(window.workspace().profile->logging, kit::LoggingOptions());
     EXPECT_EQ(model->terminalController(), &window);
     expectUserStateBack();
+}
+
+TEST_F(ReconfigurationTest, AFontChosenInTheAppearancePanelReachesTheRunningCanvasOnApply)
+{
+    TerminalWindowController &window = open();
+    window.window()->show();
+    const app::CellSize before = window.content().canvas()->cellSize();
+    model->changeSettings();
+    app::AppearancePanel panel(app::PanelContext::of(*model));
+    panel.fontSettings()->toggle()->click();
+    QLineEdit *size = panel.fontSettings()->sizeField();
+    size->selectAll();
+    QTest::keyClicks(size, "28");
+    emit size->editingFinished();
+    EXPECT_EQ(window.workspace().session().options().font, std::nullopt) << "not before Apply";
+
+    model->applySettings();
+    EXPECT_EQ(model->connectionError(), std::nullopt);
+    EXPECT_EQ(window.workspace().session().options().font, (kit::TerminalFont{"", 28}));
+    EXPECT_TRUE(app_test::waitUntil(
+        [&] { return window.content().canvas()->cellSize().height > before.height * 1.5; }, 5s))
+        << before.height << " -> " << window.content().canvas()->cellSize().height;
 }
 
 TEST_F(ReconfigurationTest, ApplyOnALocalTerminalKeepsTheOptionsForItsRestart)

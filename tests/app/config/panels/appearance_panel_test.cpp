@@ -62,6 +62,16 @@ TEST_F(AppearancePanelTest, ShowsTheDefaultsAndStoresOneCompleteRecordOnTheFirst
     EXPECT_EQ(panel->cursorSettings()->title(), "Cursor appearance");
 }
 
+TEST_F(AppearancePanelTest, TheFontGroupWritesOnlyTheDraftsFontAtTheModelsDefaultSize)
+{
+    model->setFontSize(17);
+    AppearancePanel atSeventeen(app::PanelContext::of(*model));
+    atSeventeen.fontSettings()->toggle()->click();
+    kit::TerminalOptions expected;
+    expected.font = kit::TerminalFont{"", 17};
+    EXPECT_EQ(model->draft().terminal, expected);
+}
+
 TEST_F(AppearancePanelTest, PaddingIsStoredUnclampedAndRefusedOnlyWhenSaving)
 {
     QLineEdit *padding = panel->textPadding()->field();
@@ -87,6 +97,7 @@ TEST_F(AppearancePanelTest, RowsCarryTheirHelpTextsAndProbes)
     EXPECT_EQ(panel->hideMousePointer()->toolTip(),
               "Hide the pointer while typing in this terminal. Move the mouse to show it again.");
     EXPECT_TRUE(panel->cursorSettings()->toolTip().isEmpty());
+    EXPECT_TRUE(panel->fontSettings()->toolTip().isEmpty());
 
     app::GridProbes::forceEnabled(true);
     {
@@ -96,7 +107,7 @@ TEST_F(AppearancePanelTest, RowsCarryTheirHelpTextsAndProbes)
         const auto &probes = app::GridProbes::shared().probes();
         ASSERT_TRUE(app_test::waitUntil([&] { return probes.count("probe:mouse-pointer") > 0; }, 2s));
         std::vector<std::pair<double, std::string>> rows;
-        for (const char *name : {"cursor", "text-padding", "sunken-edge", "mouse-pointer"}) {
+        for (const char *name : {"cursor", "font", "text-padding", "sunken-edge", "mouse-pointer"}) {
             const auto &probe = probes.at(std::string("probe:") + name);
             EXPECT_EQ(probe.area, "appearance");
             EXPECT_EQ(probe.edge, "lead");

@@ -3,12 +3,17 @@
  */
 #include "app/config/panels/appearance_panel.h"
 
+#include "app/canvas/terminal_fonts.h"
 #include "app/layout/grid_probe_tracker.h"
+#include "app/model/configuration_state.h"
 
 namespace app {
 
 AppearancePanel::AppearancePanel(const PanelContext &context, QWidget *parent)
     : SettingsPage(parent), cursor_(new CursorSettings(context.terminalOptions)),
+      font_(new FontSettings(context.terminalOptions, context.configuration
+                                                          ? context.configuration->fontSize()
+                                                          : TerminalFonts::fallbackSize)),
       padding_(new OptionNumber(QStringLiteral("Text padding (pt)"),
                                 context.terminalOptions.field(&kit::TerminalOptions::textPadding))),
       sunkenEdge_(new OptionCheckBox(
@@ -27,9 +32,9 @@ AppearancePanel::AppearancePanel(const PanelContext &context, QWidget *parent)
 
     QVBoxLayout *layout = column();
     layout->setSpacing(16);
-    // The font row belongs to the terminal window's font settings, which this build lacks.
     const std::pair<QWidget *, const char *> rows[] = {
         {cursor_, "cursor"},
+        {font_, "font"},
         {padding_, "text-padding"},
         {sunkenEdge_, "sunken-edge"},
         {hidePointer_, "mouse-pointer"},
