@@ -1,7 +1,8 @@
 /*
- * TerminalSession's launch and tick with real children: the environment and line modes the
- * child sees (env, stty -a), refused launches, exec failure and exit statuses, a 1 MiB burst
- * spread over ticks, the remote title, the bell and remote window requests.
+ * TerminalSession's launch and tick with real children: the environment, line modes and
+ * descriptors the child sees (env, stty -a, /proc), refused launches, exec failure and exit
+ * statuses, a 1 MiB burst spread over ticks, the remote title, the bell and remote window
+ * requests.
  */
 #include "../qt_application.h"
 #include "session_test_support.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -121,6 +125,63 @@ TEST(SessionLaunch, WithAChannelTheHelperGetsItsDescriptorAndSetsItsOwnModes)
     EXPECT_TRUE(hasMode(report, "echo"));
     EXPECT_TRUE(hasMode(report, "icanon"));
     EXPECT_TRUE(session->nativeRequests().hasChannel());
+}
+
+// Descriptor numbers of `ls -l /proc/PID/fd` lines in the report, per "== name" section, each
+// with what it refers to.
+std::map<std::string, std::map<int, std::string>> descriptorSections(const std::string &report)
+{
+    std::map<std::string, std::map<int, std::string>> sections;
+    std::string current;
+    for (const std::string &line : lines(report)) {
+        if (line.rfind("== ", 0) == 0) {
+            current = line.substr(3);
+            sections[current];
+            continue;
+        }
+        const std::size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos)
+            continue;
+        const std::size_t start = line.rfind(' ', arrow - 1) + 1;
+        sections[current][std::stoi(line.substr(start, arrow - start))] = line.substr(arrow + 4);
+    }
+    return sections;
+}
+
+// The numbers, less those the program opened on its own terminal (the shell keeps one).
+std::set<int> inherited(const std::map<int, std::string> &descriptors)
+{
+    std::set<int> numbers;
+    for (const auto &[fd, target] : descriptors)
+        if (fd <= 2 || target != descriptors.at(0))
+            numbers.insert(fd);
+    return numbers;
+}
+
+TEST(SessionLaunch, ALocalShellAndItsChildHoldOnlyTheirStandardDescriptors)
+{
+    // A helper session with an event channel runs beside it, and the test process holds a
+    // descriptor without close-on-exec, as a library of the application might.
+    auto helper = newSession();
+    app::LaunchRequest withChannel = app_test::launchRequest("/bin/sh", {"-c", "sleep 30"});
+    withChannel.flags.nativeSerial = true;
+    helper->launch(withChannel, plainEnvironment);
+    const int stray = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(stray, 0);
+
+    auto shell = newSession();
+    const std::string report = reportOf(
+        *shell, app_test::launchRequest("/bin/sh", {}),
+        "{ echo '== shell'; ls -l /proc/$$/fd; } > \"$1\"; "
+        "sh -c 'echo \"== child\"; ls -l /proc/$$/fd' >> \"$1\"");
+    ::close(stray);
+    helper->stop();
+
+    const auto sections = descriptorSections(report);
+    const std::set<int> standard{0, 1, 2};
+    ASSERT_EQ(sections.size(), 2u) << report;
+    EXPECT_EQ(inherited(sections.at("shell")), standard) << report;
+    EXPECT_EQ(inherited(sections.at("child")), standard) << report;
 }
 
 TEST(SessionLaunch, RefusedLaunchesLeaveTheSessionAsItWas)
