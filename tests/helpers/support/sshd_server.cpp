@@ -175,11 +175,23 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
     execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", (d + "/sshd_config").c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
-  if (!wait_for_port(port_, 5000)) {
-    fprintf(stderr, "sshd did not start: %s\n", read_file(d + "/sshd.log").c_str());
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+  // Loading six host keys takes seconds on a loaded machine; a server that ended is not waited for.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  bool ended = false;
+  while (!wait_for_port(port_, 200)) {
+    ended = waitpid(pid_, &status, WNOHANG) == pid_;
+    if (ended || std::chrono::steady_clock::now() >= until) {
+      fprintf(stderr, "sshd did not start (%s): %s\n",
+              ended ? ("it ended with wait status " + std::to_string(status)).c_str() : "not listening after 60 s",
+              read_file(d + "/sshd.log").c_str());
+      if (!ended) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+      }
+      pid_ = -1;
+      return;
+    }
   }
 }
 
