@@ -83,7 +83,7 @@ TEST(ChildProcess, TheChildHoldsOnlyItsThreeDescriptorsWithDefaultSignals)
     const int leakedFile = ::open("/dev/null", O_RDONLY);
     int leakedPipe[2];
     ASSERT_EQ(::pipe(leakedPipe), 0);
-    const SignalState signals;
+    const SignalState savedSignals;
 
     const Finished finished = runToEnd(shell("ls /proc/$$/fd; readlink /proc/$$/fd/0 /proc/$$/fd/2;"
                                              "grep -E '^Sig(Blk|Ign)' /proc/$$/status; exit 0"));
