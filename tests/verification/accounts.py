@@ -1,0 +1,66 @@
+"""The account "test" that connected scenarios log in as. A driver started as root creates it when
+it is missing and runs the application, its fixtures and servers as that account, so the files
+they share have one owner and no check passes only because root may read anything. A driver
+started as another user runs as itself and only the suites that need no account.
+"""
+
+import os
+import pwd
+import subprocess
+import time
+from dataclasses import dataclass
+from typing import Optional
+
+NAME = "test"
+
+
+@dataclass(frozen=True)
+class Account:
+    name: str
+    uid: int
+    gid: int
+
+
+class AccountError(Exception):
+    pass
+
+
+def driver_is_root() -> bool:
+    return os.geteuid() == 0
+
+
+def ensure_account() -> Account:
+    """The "test" account, created first when it is missing; root only. Drivers started together
+    may race to create it, so a failed useradd counts when the account exists afterwards."""
+    failure = ""
+    for _ in range(20):
+        try:
+            entry = pwd.getpwnam(NAME)
+            return Account(NAME, entry.pw_uid, entry.pw_gid)
+        except KeyError:
+            pass
+        made = subprocess.run(["useradd", "-m", "-s", "/bin/sh", NAME], stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, check=False)
+        failure = made.stderr.strip()
+        if made.returncode != 0:
+            time.sleep(0.5)  # another driver holds the account files' lock
+    raise AccountError(f'could not create the account "{NAME}": {failure}')
+
+
+def unreachable(program: str, account: Account) -> Optional[str]:
+    """The first folder on the way to `program`, or `program` itself, that `account` may not enter
+    or run, or None. The build tree is the root user's; the application runs as the account and
+    loads its libraries and helpers from there."""
+    probe = subprocess.run(
+        ["/usr/bin/python3", "-c",
+         "import os, sys\n"
+         "parts = sys.argv[1].split('/')\n"
+         "for end in range(2, len(parts) + 1):\n"
+         "    if not os.access('/'.join(parts[:end]), os.X_OK):\n"
+         "        sys.exit('/'.join(parts[:end]))\n",
+         os.path.abspath(program)],
+        user=account.uid, group=account.gid, extra_groups=[], stdin=subprocess.DEVNULL,
+        capture_output=True, text=True, check=False)
+    if probe.returncode == 0:
+        return None
+    return probe.stderr.strip() or program

@@ -1,0 +1,350 @@
+"""The driver's own behaviour, with a fake kestrune (fixtures/fake_kestrune.py) in a throw-away
+build folder: the run's environment, judging by status and last line, the time limit, reaping of
+what a run leaves, the hooks, and the refusals of bad input. Run by CTest with /usr/bin/python3.
+"""
+
+import contextlib
+import io
+import json
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import accounts  # noqa: E402
+import driver  # noqa: E402
+import fixture_kinds  # noqa: E402
+import judging  # noqa: E402
+import process_reaping  # noqa: E402
+import run_environment  # noqa: E402
+import suite_run  # noqa: E402
+from suite_table import (DEFAULT_SELFTEST, SELFTEST, SELFTEST_PASS, SNAPSHOT,  # noqa: E402
+                         SNAPSHOT_DONE, Launch, LastLine, Suite)
+
+FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "fake_kestrune.py")
+
+
+def setUpModule():
+    process_reaping.become_subreaper()
+
+
+def fake_suite(mode: str, **fields) -> Suite:
+    fields.setdefault("key", mode.replace(" ", "-"))
+    fields.setdefault("form", SELFTEST)
+    fields.setdefault("last_line", SELFTEST_PASS)
+    fields.setdefault("limit", 60)
+    fields["environment"] = (("FAKE_MODE", mode),) + tuple(fields.get("environment", ()))
+    return Suite(**fields)
+
+
+def alive(pid: int) -> bool:
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
+class FakeBuild:
+    """A build folder whose bin/kestrune is the fake, open to the run's account."""
+
+    def __init__(self) -> None:
+        self.root = tempfile.mkdtemp(prefix="kv-build-")
+        os.chmod(self.root, 0o755)
+        os.mkdir(os.path.join(self.root, "bin"), 0o755)
+        self.program = os.path.join(self.root, "bin", "kestrune")
+        shutil.copy(FAKE, self.program)
+        os.chmod(self.program, 0o755)
+
+    def collected(self, key: str, *names: str) -> str:
+        return os.path.join(self.root, "verification", key, *names)
+
+    def read(self, key: str, *names: str) -> str:
+        with open(self.collected(key, *names), encoding="utf-8") as text:
+            return text.read()
+
+    def remove(self) -> None:
+        shutil.rmtree(self.root)
+
+
+class DriverCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.fonts = run_environment.SharedFonts()
+        cls.account = accounts.ensure_account() if accounts.driver_is_root() else None
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.fonts.remove()
+
+    def setUp(self):
+        self.build = FakeBuild()
+        self.addCleanup(self.build.remove)
+
+    def run_suite(self, suite: Suite) -> suite_run.Outcome:
+        outcome = suite_run.run_suite(suite, self.build.root, self.account, self.fonts.config)
+        self.assertEqual(process_reaping.descendants(os.getpid()), [], "a process outlived the run")
+        return outcome
+
+    def main(self, *argv: str, suites=None, kinds=None):
+        out, err = io.StringIO(), io.StringIO()
+        with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+            status = driver.main(["--build-dir", self.build.root, *argv],
+                                 **({"suites": suites} if suites else {}), kinds=kinds)
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(number, signal.SIG_DFL)
+        return status, out.getvalue(), err.getvalue()
+
+
+class EnvironmentTest(DriverCase):
+    def test_the_environment_keeps_nothing_that_joins_a_run_to_another_session(self):
+        inherited = {"PATH": "/usr/bin:/bin", "SSH_AUTH_SOCK": "/tmp/agent", "SSH_AGENT_PID": "1",
+                     "DISPLAY": ":0", "TMUX": "/tmp/tmux-0/default,1,0", "TMUX_PANE": "%1",
+                     "LESS": "-R", "LESSOPEN": "| lesspipe %s", "VIMINIT": "set nocp",
+                     "EXINIT": "set ai", "MORVA_CONFIG": "x", "APP_SELFTEST_SUITE": "printing",
+                     "LC_ALL": "C", "QT_SCALE_FACTOR": "3"}
+        folder = run_environment.RunFolder.create()
+        self.addCleanup(folder.remove)
+        for display, screen in ((1, (1920, 1200)), (2, (3840, 2400))):
+            environment = run_environment.run_environment(inherited, folder, display, "/f.conf")
+            kept = {name for name in inherited if environment.get(name) == inherited[name]}
+            self.assertEqual(kept, {"PATH"}, display)
+            self.assertEqual(environment["APP_STORE"], folder.path("data", "connections.json"))
+            for name in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                         "XDG_RUNTIME_DIR"):
+                self.assertTrue(os.path.isdir(environment[name]), name)
+                self.assertEqual(os.path.dirname(environment[name]), folder.root, name)
+            self.assertEqual(os.stat(environment["XDG_RUNTIME_DIR"]).st_mode & 0o777, 0o700)
+            self.assertEqual(environment["LC_CTYPE"], "C.UTF-8")
+            self.assertEqual(environment["FONTCONFIG_FILE"], "/f.conf")
+            platform, _, config = environment["QT_QPA_PLATFORM"].partition(":configfile=")
+            self.assertEqual(platform, "offscreen")
+            with open(config, encoding="utf-8") as file:
+                (only,) = json.load(file)["screens"]
+            self.assertEqual((only["name"], only["width"], only["height"]),
+                             ("Built-in Offscreen Display", *screen))
+            self.assertEqual(environment.get("QT_SCALE_FACTOR"), None if display == 1 else "2")
+
+    def test_every_run_folder_is_fresh_private_and_short(self):
+        first, second = run_environment.RunFolder.create(), run_environment.RunFolder.create()
+        for folder in (first, second):
+            self.addCleanup(folder.remove)
+            self.assertEqual(os.stat(folder.root).st_mode & 0o777, 0o700)
+            # A tmux socket path inside stays well under 108 bytes.
+            self.assertLess(len(folder.path("runtime", "tmux-1001", "default")), 60)
+        self.assertNotEqual(first.root, second.root)
+
+    def test_the_application_starts_in_its_group_in_the_run_as_the_run_account(self):
+        os.environ["SSH_AUTH_SOCK"] = "/tmp/inherited-agent"
+        self.addCleanup(os.environ.pop, "SSH_AUTH_SOCK")
+        status, out, _ = self.main("describe", suites=(fake_suite("describe"),))
+        self.assertEqual(status, 0, out)
+        facts = json.loads(self.build.read("describe", "stdout.txt").splitlines()[0])
+        self.assertNotIn("SSH_AUTH_SOCK", facts["environment"])
+        self.assertEqual(facts["environment"]["APP_SELFTEST_SUITE"], "describe")
+        self.assertEqual(facts["arguments"], ["--selftest"])
+        self.assertTrue(facts["group leader"])
+        self.assertEqual(facts["stdin"], "/dev/null")
+        self.assertEqual(facts["runtime mode"], 0o700)
+        if accounts.driver_is_root():
+            test = pwd.getpwnam(accounts.NAME).pw_uid
+            self.assertEqual(facts["uid"], test)
+            self.assertEqual(set(facts["owners"].values()), {test}, facts["owners"])
+        else:
+            self.assertEqual(facts["uid"], os.getuid())
+        run = os.path.dirname(facts["environment"]["HOME"])
+        self.assertFalse(os.path.exists(run), "the run folder outlived the run")
+
+
+class JudgingTest(unittest.TestCase):
+    def test_a_run_passes_on_status_zero_and_its_exact_last_line_only(self):
+        cases = [
+            ("the pass", 0, b"PASS a\nSELFTEST PASS\n", SELFTEST_PASS, True),
+            ("no final line feed", 0, b"SELFTEST PASS", SELFTEST_PASS, True),
+            ("status 1 with a PASS inside a FAIL", 1, b"FAIL peer said SELFTEST PASS\n",
+             SELFTEST_PASS, False),
+            ("status 1 after the pass line", 1, b"SELFTEST PASS\n", SELFTEST_PASS, False),
+            ("status 0 with a PASS inside the last line", 0,
+             b"SELFTEST PASS\nFAIL peer said SELFTEST PASS\n", SELFTEST_PASS, False),
+            ("a signal", None, b"SELFTEST PASS\n", SELFTEST_PASS, False),
+            ("another suite's pass", 0, b"SELFTEST PASS literal-transfer-names\n",
+             SELFTEST_PASS, False),
+            ("a named pass", 0, b"SELFTEST PASS literal-transfer-names\n",
+             LastLine("SELFTEST PASS literal-transfer-names"), True),
+            ("no output", 0, b"", SELFTEST_PASS, False),
+            ("snapshot done", 0, b"SNAPSHOT done /s\n", SNAPSHOT_DONE, True),
+            ("snapshot done after a semicolon", 0, b"3 captures; SNAPSHOT done /s\n",
+             SNAPSHOT_DONE, True),
+            ("snapshot done glued to text", 0, b"xSNAPSHOT done /s\n", SNAPSHOT_DONE, False),
+            ("snapshot done in another folder", 0, b"SNAPSHOT done /t\n", SNAPSHOT_DONE, False),
+        ]
+        for name, status, output, expected, passes in cases:
+            reasons = judging.verdict(status, output, expected, "/s", check_snapshots=False)
+            self.assertEqual(reasons == [], passes, f"{name}: {reasons}")
+
+    def test_every_capture_needs_its_sidecar_and_a_png_signature(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        os.mkdir(os.path.join(folder, "sub"))
+        files = {"good.png": judging.PNG_SIGNATURE, "good-layout.json": b"{}",
+                 "sub/bare.png": judging.PNG_SIGNATURE, "fake.png": b"GIF89a..",
+                 "fake-layout.json": b"{}", "notes.txt": b""}
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as out:
+                out.write(data)
+        self.assertEqual(judging.snapshot_faults(folder),
+                         ["fake.png is not a PNG", "sub/bare.png has no bare-layout.json"])
+        reasons = judging.verdict(0, f"SNAPSHOT done {folder}\n".encode(), SNAPSHOT_DONE, folder,
+                                  check_snapshots=True)
+        self.assertEqual(len(reasons), 2, reasons)
+
+
+class RunTest(DriverCase):
+    def test_a_passing_run_is_collected_and_leaves_nothing(self):
+        outcome = self.run_suite(fake_suite("pass"))
+        self.assertTrue(outcome.passed, outcome.reasons)
+        self.assertEqual(self.build.read("pass", "stdout.txt"), "PASS it works\nSELFTEST PASS\n")
+        self.assertTrue(os.path.isfile(self.build.collected("pass", "stderr.txt")))
+
+    def test_a_pass_quoted_in_a_failure_fails(self):
+        outcome = self.run_suite(fake_suite("fail quoting a pass"))
+        self.assertEqual(outcome.reasons[0], "exit status 1")
+        self.assertEqual(len(outcome.reasons), 2, outcome.reasons)
+
+    def test_a_group_that_ignores_hang_ups_is_killed_at_the_limit(self):
+        outcome = self.run_suite(fake_suite("hang", limit=8))
+        self.assertEqual(outcome.reasons, ["killed at the time limit of 8 s"])
+        self.assertLess(outcome.seconds, 8 + 30)  # reported within the limit and the clean-up
+        # What it printed before the limit is kept.
+        self.assertEqual(self.build.read("hang", "stdout.txt"), "SELFTEST PASS\n")
+
+    def test_a_grandchild_in_a_session_of_its_own_is_reaped(self):
+        outcome = self.run_suite(fake_suite("orphan"))
+        self.assertTrue(outcome.passed, outcome.reasons)
+        first = self.build.read("orphan", "stdout.txt").splitlines()[0]
+        grandchild = int(first.removeprefix("GRANDCHILD "))
+        self.assertFalse(alive(grandchild))
+
+    def test_snapshot_runs_are_judged_by_their_captures_and_collected(self):
+        good = self.run_suite(fake_suite("snapshot", form=SNAPSHOT, last_line=SNAPSHOT_DONE))
+        self.assertTrue(good.passed, good.reasons)
+        self.assertTrue(os.path.isfile(self.build.collected("snapshot", "snapshots", "window.png")))
+        bare = self.run_suite(fake_suite("snapshot without sidecar", form=SNAPSHOT,
+                                         last_line=SNAPSHOT_DONE))
+        self.assertEqual(bare.reasons, ["window.png has no window-layout.json"])
+
+    def test_a_companion_answers_a_line_with_a_marker(self):
+        def companion(run):
+            if run.wait_for_line("READY private agent crash fixture"):
+                run.write_marker("go")
+
+        answered = self.run_suite(fake_suite("exchange", companion=companion))
+        self.assertTrue(answered.passed, answered.reasons)
+        unanswered = self.run_suite(fake_suite("exchange", limit=5))
+        self.assertEqual(unanswered.reasons, ["killed at the time limit of 5 s"])
+
+    def test_two_launches_share_the_run_and_each_is_judged(self):
+        seeded = self.run_suite(fake_suite("seed", form=DEFAULT_SELFTEST, launches=(
+            Launch("seed"), Launch("check", environment=(("FAKE_MODE", "check seed"),)))))
+        self.assertTrue(seeded.passed, seeded.reasons)
+        self.assertEqual(self.build.read("seed", "check", "stdout.txt"), "SELFTEST PASS\n")
+        unseeded = self.run_suite(fake_suite("check seed", launches=(Launch("check"),) * 2))
+        self.assertEqual(unseeded.reasons[0], "check: exit status 1")
+
+
+class SleepingServer(fixture_kinds.Fixture):
+    """A fixture process of the driver's own, which must live through every launch of its run."""
+
+    started = []
+
+    def start(self):
+        self.process = subprocess.Popen(["sleep", "600"])
+        SleepingServer.started.append(self)
+
+    def pids(self):
+        return [self.process.pid]
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+
+
+class BrokenServer(fixture_kinds.Fixture):
+    stopped = False
+
+    def start(self):
+        raise OSError("no free port")
+
+    def stop(self):
+        BrokenServer.stopped = True
+
+
+class FixtureTest(DriverCase):
+    def run_with(self, suite, kinds):
+        outcome = suite_run.run_suite(suite, self.build.root, self.account, self.fonts.config,
+                                      kinds)
+        self.assertEqual(process_reaping.descendants(os.getpid()), [], "a process outlived the run")
+        return outcome
+
+    def test_fixtures_serve_every_launch_and_are_stopped_by_the_run(self):
+        seen_alive = []
+
+        def companion(run):
+            seen_alive.append(SleepingServer.started[-1].process.poll() is None)
+
+        suite = fake_suite("pass", fixtures=("server",), companion=companion,
+                           launches=(Launch("first"), Launch("second")))
+        outcome = self.run_with(suite, {"server": SleepingServer})
+        self.assertTrue(outcome.passed, outcome.reasons)
+        self.assertEqual(seen_alive, [True, True])
+        self.assertIsNotNone(SleepingServer.started[-1].process.returncode)
+
+    def test_a_fixture_that_cannot_start_fails_the_run_before_any_launch(self):
+        outcome = self.run_with(fake_suite("pass", fixtures=("broken",)), {"broken": BrokenServer})
+        self.assertEqual(outcome.reasons, ['the fixture "broken" did not start: no free port'])
+        self.assertTrue(BrokenServer.stopped)
+        self.assertFalse(os.path.exists(self.build.collected("pass", "stdout.txt")))
+
+
+class BadInputTest(DriverCase):
+    def test_bad_input_is_refused_with_status_two_before_anything_starts(self):
+        class Server(fixture_kinds.Fixture):
+            def start(self):
+                raise AssertionError("started")
+
+            def stop(self):
+                pass
+
+        rows = (fake_suite("pass"), fake_suite("pass", key="served", fixtures=("sftp", "ssh")))
+        cases = [
+            ("an unknown key", ["nope"], {}, 'unknown suite "nope"'),
+            ("a key in another case", ["PASS"], {}, 'unknown suite "PASS"'),
+            ("a fixture kind not built yet", ["served"], {"sftp": Server},
+             'needs the fixture kind "ssh"'),
+        ]
+        for name, argv, kinds, message in cases:
+            status, out, err = self.main(*argv, suites=rows, kinds=kinds)
+            self.assertEqual(status, driver.BAD_INPUT, name)
+            self.assertIn(message, err, name)
+            self.assertEqual(out, "", name)
+        os.remove(self.build.program)
+        status, _, err = self.main("pass", suites=rows)
+        self.assertEqual(status, driver.BAD_INPUT)
+        self.assertIn(f"no kestrune program at {self.build.program}", err)
+        self.assertFalse(os.path.exists(os.path.join(self.build.root, "verification")))
+
+    def test_the_table_lists_each_key_with_its_limit(self):
+        status, out, _ = self.main("--list")
+        self.assertEqual(status, 0)
+        self.assertEqual(out.splitlines()[0], "updates 60")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,51 @@
+"""Judging one launch: it passes on exit status 0 with the suite's expected last line, and for a
+snapshot suite every PNG it wrote has its layout sidecar and a PNG signature. Lines are never
+counted or searched: a result line may carry child text that imitates "PASS" or "SELFTEST PASS".
+"""
+
+import os
+from typing import Optional
+
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+SIDECAR_SUFFIX = "-layout.json"
+
+
+def last_line(output: bytes) -> str:
+    text = output.decode("utf-8", errors="replace")
+    lines = text.rstrip("\n").split("\n")
+    return lines[-1]
+
+
+def snapshot_faults(folder: str) -> list:
+    """What is wrong with the captures in `folder`: a PNG without its sidecar or signature."""
+    faults = []
+    if not os.path.isdir(folder):
+        return faults
+    for top, _, files in os.walk(folder):
+        for name in sorted(files):
+            if not name.endswith(".png"):
+                continue
+            path = os.path.join(top, name)
+            relative = os.path.relpath(path, folder)
+            if not os.path.isfile(path[:-len(".png")] + SIDECAR_SUFFIX):
+                faults.append(f"{relative} has no {name[:-len('.png')]}{SIDECAR_SUFFIX}")
+            with open(path, "rb") as image:
+                if image.read(len(PNG_SIGNATURE)) != PNG_SIGNATURE:
+                    faults.append(f"{relative} is not a PNG")
+    return faults
+
+
+def verdict(status: Optional[int], output: bytes, expected, snapshot: str,
+            check_snapshots: bool, timed_out: bool = False, limit: float = 0) -> list:
+    """Why the launch failed; empty when it passed. `status` is None when a signal ended it."""
+    if timed_out:
+        return [f"killed at the time limit of {limit:g} s"]
+    reasons = []
+    if status != 0:
+        reasons.append("ended by a signal" if status is None else f"exit status {status}")
+    line = last_line(output)
+    if not expected.matches(line, snapshot):
+        reasons.append(f'the last line is "{line}", not {expected.describe(snapshot)}')
+    if check_snapshots:
+        reasons.extend(snapshot_faults(snapshot))
+    return reasons

@@ -1,0 +1,90 @@
+"""One start of kestrune: its own process group, standard input on /dev/null, standard error into
+its file, and standard output copied into its file while the driver watches it line by line (a
+companion may wait for a line such as "READY ..."). At the time limit the whole group is killed.
+suite_run.py starts launches and sweeps what they leave (process_reaping.py).
+"""
+
+import os
+import subprocess
+import threading
+import time
+from typing import Optional
+
+import process_reaping
+
+
+class OutputWatch:
+    """Standard output as it arrives: copied to `copy`, and kept for judging and for waits."""
+
+    def __init__(self, stream, copy: str) -> None:
+        self._stream = stream
+        self._copy = open(copy, "wb")
+        self._data = bytearray()
+        self._ended = False
+        self._changed = threading.Condition()
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._thread.start()
+
+    def _read(self) -> None:
+        try:
+            while chunk := os.read(self._stream.fileno(), 65536):
+                self._copy.write(chunk)
+                self._copy.flush()
+                with self._changed:
+                    self._data.extend(chunk)
+                    self._changed.notify_all()
+        finally:
+            with self._changed:
+                self._ended = True
+                self._changed.notify_all()
+
+    def _lines(self) -> list:
+        return bytes(self._data).decode("utf-8", errors="replace").split("\n")[:-1]
+
+    def wait_for_line(self, line: str, deadline: float) -> bool:
+        """True once a whole line equal to `line` has arrived; False when the output ended or the
+        monotonic `deadline` passed first."""
+        with self._changed:
+            while line not in self._lines():
+                left = deadline - time.monotonic()
+                if self._ended or left <= 0:
+                    return False
+                self._changed.wait(left)
+            return True
+
+    def finish(self, timeout: float) -> bytes:
+        """Everything once the stream has ended (every writer is gone)."""
+        self._thread.join(timeout)
+        self._copy.close()
+        self._stream.close()
+        with self._changed:
+            return bytes(self._data)
+
+
+class Launched:
+    """A running kestrune (or a fake in its place)."""
+
+    def __init__(self, program: str, arguments, environment: dict, cwd: str, stdout_copy: str,
+                 stderr_copy: str, account=None) -> None:
+        identity = {}
+        if account is not None:
+            identity = {"user": account.uid, "group": account.gid, "extra_groups": []}
+        with open(stderr_copy, "wb") as errors:
+            self.process = subprocess.Popen([program, *arguments], env=environment, cwd=cwd,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                            stderr=errors, process_group=0, **identity)
+        self.output = OutputWatch(self.process.stdout, stdout_copy)
+        self.timed_out = False
+
+    def wait(self, deadline: float) -> Optional[int]:
+        """The exit status (None when a signal ended it); at the monotonic `deadline` the group is
+        killed and the launch counts as timed out. Anything left in the group is killed too."""
+        try:
+            self.process.wait(timeout=max(0.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            self.timed_out = True
+            process_reaping.kill_group(self.process.pid)
+            self.process.wait()
+        process_reaping.kill_group(self.process.pid)
+        status = self.process.returncode
+        return None if status < 0 else status

@@ -1,0 +1,191 @@
+"""One run of one suite: a fresh run folder handed to the run's account, the row's fixtures, each
+launch with its companion, the collection of standard output, standard error and the snapshot
+folder into build/verification/<key>/, the judgement, and the end: fixtures stopped by pid, every
+leftover descendant killed and reaped, the run folder removed. driver.py calls run_suite.
+"""
+
+import os
+import shutil
+import threading
+import time
+from dataclasses import dataclass, field
+
+import fixture_kinds
+import judging
+import process_reaping
+import run_environment
+import suite_table
+from suite_launch import Launched
+
+OUTPUT_GRACE = 10.0  # seconds for the output to end once the run's processes are gone
+
+
+class Run:
+    """What a run's fixtures and companions see: its folders, its account, its deadline and the
+    launch in progress."""
+
+    def __init__(self, suite, folder, account, deadline: float) -> None:
+        self.suite = suite
+        self.folder = folder
+        self.account = account
+        self.deadline = deadline
+        self.launched = None
+
+    def marker(self, name: str) -> str:
+        """A marker file of an exchange with the application, inside the run folder."""
+        return self.folder.path(name)
+
+    def write_marker(self, name: str, text: str = "") -> None:
+        path = self.marker(name)
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(text)
+        if self.account is not None:
+            os.chown(path, self.account.uid, self.account.gid)
+
+    def wait_for_marker(self, name: str) -> bool:
+        """True once the application has made the marker; False at the run's deadline."""
+        while not os.path.lexists(self.marker(name)):
+            if time.monotonic() >= self.deadline:
+                return False
+            time.sleep(0.05)
+        return True
+
+    def wait_for_line(self, line: str) -> bool:
+        return self.launched is not None and self.launched.output.wait_for_line(line, self.deadline)
+
+
+@dataclass
+class Outcome:
+    key: str
+    reasons: list = field(default_factory=list)
+    seconds: float = 0.0
+    collected: str = ""
+
+    @property
+    def passed(self) -> bool:
+        return not self.reasons
+
+
+def launch_environment(suite, launch, run: Run, fonts_config: str) -> dict:
+    environment = run_environment.run_environment(
+        dict(os.environ), run.folder, suite.display, fonts_config,
+        run.account.name if run.account else "")
+    if suite.form == suite_table.SNAPSHOT:
+        environment["APP_SNAPSHOT"] = run.folder.snapshots
+    if suite.suite_key() is not None:
+        name = "APP_SNAPSHOT_SUITE" if suite.form == suite_table.SNAPSHOT else "APP_SELFTEST_SUITE"
+        environment[name] = suite.suite_key()
+    environment.update(suite.environment)
+    environment.update(launch.environment)
+    return environment
+
+
+def launch_arguments(suite, launch) -> list:
+    form = [] if suite.form == suite_table.SNAPSHOT else ["--selftest"]
+    return form + list(suite.arguments) + list(launch.arguments)
+
+
+def collection_folder(build_dir: str, key: str, launch, several: bool) -> str:
+    top = os.path.join(build_dir, "verification", key)
+    return os.path.join(top, launch.name) if several else top
+
+
+def run_companion(suite, run: Run, faults: list) -> threading.Thread:
+    def body() -> None:
+        try:
+            suite.companion(run)
+        except Exception as error:  # the companion's failure is the run's
+            faults.append(f"the driver's side failed: {error}")
+
+    thread = threading.Thread(target=body, daemon=True)
+    thread.start()
+    return thread
+
+
+def run_launch(suite, launch, run: Run, program: str, fonts_config: str, collected: str):
+    os.makedirs(collected)
+    environment = launch_environment(suite, launch, run, fonts_config)
+    if run.account is not None:
+        run.folder.hand_to(run.account.uid, run.account.gid)
+    run.launched = Launched(program, launch_arguments(suite, launch), environment, run.folder.root,
+                            os.path.join(collected, "stdout.txt"),
+                            os.path.join(collected, "stderr.txt"), run.account)
+    faults = []
+    companion = run_companion(suite, run, faults) if suite.companion else None
+    status = run.launched.wait(run.deadline)
+    if companion:
+        companion.join(max(0.0, run.deadline - time.monotonic()))
+        if companion.is_alive():
+            faults.append("the driver's side did not finish within the time limit")
+    return status, faults
+
+
+def judge_launch(suite, launch, run: Run, status, output: bytes, collected: str) -> list:
+    snapshot = suite.form == suite_table.SNAPSHOT
+    if snapshot and os.path.isdir(run.folder.snapshots):
+        shutil.copytree(run.folder.snapshots, os.path.join(collected, "snapshots"), symlinks=True)
+    reasons = judging.verdict(status, output, launch.last_line or suite.last_line,
+                              run.folder.snapshots, snapshot, run.launched.timed_out, suite.limit)
+    prefix = f"{launch.name}: " if len(suite.launches) > 1 else ""
+    return [prefix + reason for reason in reasons]
+
+
+def stop_fixtures(fixtures: list, reasons: list) -> None:
+    for fixture in reversed(fixtures):
+        try:
+            fixture.stop()
+        except Exception as error:
+            reasons.append(f"a fixture did not stop: {error}")
+
+
+def start_fixtures(run: Run, kinds, fixtures: list) -> None:
+    for kind in run.suite.fixtures:
+        fixtures.append(kinds[kind](run))
+        try:
+            fixtures[-1].start()
+        except Exception as error:
+            raise RunFault(f'the fixture "{kind}" did not start: {error}') from error
+
+
+def run_launches(run: Run, build_dir: str, fonts_config: str, fixtures: list, reasons: list):
+    suite = run.suite
+    program = os.path.join(build_dir, "bin", "kestrune")
+    for launch in suite.launches:
+        collected = collection_folder(build_dir, suite.key, launch, len(suite.launches) > 1)
+        try:
+            status, faults = run_launch(suite, launch, run, program, fonts_config, collected)
+        except OSError as error:
+            raise RunFault(f"{launch.name} did not start: {error}") from error
+        reasons.extend(faults)
+        # What the launch left (orphans holding its output open) goes before its output ends;
+        # the fixtures serve the next launch.
+        process_reaping.sweep(spare=[pid for fixture in fixtures for pid in fixture.pids()])
+        output = run.launched.output.finish(OUTPUT_GRACE)
+        reasons.extend(judge_launch(suite, launch, run, status, output, collected))
+        if reasons:
+            return
+
+
+class RunFault(Exception):
+    """Something the run needs failed before a verdict was possible."""
+
+
+def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None) -> Outcome:
+    """Runs `suite` once with the kestrune of `build_dir`; `account` (or None: this user) runs it."""
+    started = time.monotonic()
+    outcome = Outcome(suite.key, collected=os.path.join(build_dir, "verification", suite.key))
+    shutil.rmtree(outcome.collected, ignore_errors=True)
+    folder = run_environment.RunFolder.create()
+    run = Run(suite, folder, account, started + suite.limit)
+    fixtures = []
+    try:
+        start_fixtures(run, fixture_kinds.KINDS if kinds is None else kinds, fixtures)
+        run_launches(run, build_dir, fonts_config, fixtures, outcome.reasons)
+    except RunFault as fault:
+        outcome.reasons.append(str(fault))
+    finally:
+        stop_fixtures(fixtures, outcome.reasons)
+        process_reaping.sweep()
+        folder.remove()
+    outcome.seconds = time.monotonic() - started
+    return outcome

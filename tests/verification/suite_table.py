@@ -1,0 +1,81 @@
+"""The suite table: one row per verification suite this build can run, with how it is launched
+(its form, arguments and environment), what it needs (fixture kinds, the "test" account, a 1x or 2x
+display), its time limit and the last line a passing run prints. run_suite.py reads it; CTest
+registers one test per row from `--list`.
+"""
+
+from dataclasses import dataclass, field
+from typing import Callable, Optional
+
+# How a row's key reaches the application.
+SELFTEST = "self-test"  # --selftest with APP_SELFTEST_SUITE=<key>
+SNAPSHOT = "snapshot"  # APP_SNAPSHOT=<run>/snapshots with APP_SNAPSHOT_SUITE=<key>
+DEFAULT_SELFTEST = "default self-test"  # --selftest with no suite named
+CONTROL_EVENT = "control-event"  # --selftest with APP_SELFTEST_SUITE=control-event
+FORMS = (SELFTEST, SNAPSHOT, DEFAULT_SELFTEST, CONTROL_EVENT)
+
+
+@dataclass(frozen=True)
+class LastLine:
+    """The line a passing run ends with. `{snapshot}` stands for the run's snapshot folder; with
+    `after_semicolon` the line may also carry text before "; " and this one."""
+
+    text: str
+    after_semicolon: bool = False
+
+    def matches(self, line: str, snapshot: str) -> bool:
+        wanted = self.text.replace("{snapshot}", snapshot)
+        return line == wanted or (self.after_semicolon and line.endswith("; " + wanted))
+
+    def describe(self, snapshot: str) -> str:
+        wanted = self.text.replace("{snapshot}", snapshot)
+        return f'"{wanted}"' + (' or a line ending "; ' + wanted + '"' if self.after_semicolon else "")
+
+
+SELFTEST_PASS = LastLine("SELFTEST PASS")
+SNAPSHOT_DONE = LastLine("SNAPSHOT done {snapshot}", after_semicolon=True)
+
+
+@dataclass(frozen=True)
+class Launch:
+    """One start of kestrune within a run. A two-process suite has several, in order, sharing the
+    run's folders; each has its own arguments, environment and expected last line."""
+
+    name: str = "kestrune"
+    arguments: tuple = ()
+    environment: tuple = ()  # (name, value) pairs beside the form's own
+    last_line: Optional[LastLine] = None  # None: the row's
+
+
+@dataclass(frozen=True)
+class Suite:
+    key: str
+    form: str
+    last_line: LastLine
+    limit: int = 120  # seconds for the whole run
+    arguments: tuple = ()
+    environment: tuple = ()
+    fixtures: tuple = ()  # fixture kinds (fixture_kinds.py), set up in this order
+    display: int = 1  # 1 or 2 (device pixels per logical pixel)
+    account: bool = False  # needs the "test" account (connected scenarios)
+    launches: tuple = (Launch(),)
+    # The driver's side of a suite, run beside each launch: waits for lines, writes markers.
+    companion: Optional[Callable] = field(default=None, compare=False)
+
+    def suite_key(self) -> Optional[str]:
+        """The value of APP_SELFTEST_SUITE or APP_SNAPSHOT_SUITE, none for the default self-test."""
+        if self.form == DEFAULT_SELFTEST:
+            return None
+        if self.form == CONTROL_EVENT:
+            return "control-event"
+        return self.key
+
+
+SUITES = (
+    # Needs a build that names an update feed (scripts/test configures one).
+    Suite(key="updates", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+)
+
+
+def find(key: str, suites=SUITES) -> Optional[Suite]:
+    return next((suite for suite in suites if suite.key == key), None)
