@@ -13,8 +13,8 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -338,6 +338,14 @@ class BadInputTest(DriverCase):
         status, _, err = self.main("pass", suites=rows)
         self.assertEqual(status, driver.BAD_INPUT)
         self.assertIn(f"no kestrune program at {self.build.program}", err)
+        self.assertFalse(os.path.exists(os.path.join(self.build.root, "verification")))
+
+    def test_a_suite_that_needs_the_account_is_named_and_not_run_by_another_user(self):
+        rows = (fake_suite("pass", key="connected", account=True),)
+        with unittest.mock.patch.object(accounts, "driver_is_root", return_value=False):
+            status, out, _ = self.main("connected", suites=rows)
+        self.assertEqual(status, driver.NOT_RUN)
+        self.assertIn('verification connected: not run: it needs the account "test"', out)
         self.assertFalse(os.path.exists(os.path.join(self.build.root, "verification")))
 
     def test_the_table_lists_each_key_with_its_limit(self):

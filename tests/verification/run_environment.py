@@ -89,9 +89,11 @@ class SharedFonts:
         self.config = os.path.join(self.root, "fonts.conf")
         # Our cache folder first: fontconfig writes into the first writable one.
         with open(self.config, "w", encoding="utf-8") as out:
-            out.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+            out.write('<?xml version="1.0"?>\n'
+                      '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
                       f"<fontconfig>\n  <cachedir>{self.cache}</cachedir>\n"
-                      '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n</fontconfig>\n')
+                      '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n'
+                      "</fontconfig>\n")
         warmer = shutil.which("fc-cache")
         if warmer:
             subprocess.run([warmer], env={**os.environ, "FONTCONFIG_FILE": self.config},

@@ -171,7 +171,7 @@ class RunFault(Exception):
 
 
 def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None) -> Outcome:
-    """Runs `suite` once with the kestrune of `build_dir`; `account` (or None: this user) runs it."""
+    """Runs `suite` once with the kestrune of `build_dir` as `account` (None: as this user)."""
     started = time.monotonic()
     outcome = Outcome(suite.key, collected=os.path.join(build_dir, "verification", suite.key))
     shutil.rmtree(outcome.collected, ignore_errors=True)

@@ -29,7 +29,8 @@ class LastLine:
 
     def describe(self, snapshot: str) -> str:
         wanted = self.text.replace("{snapshot}", snapshot)
-        return f'"{wanted}"' + (' or a line ending "; ' + wanted + '"' if self.after_semicolon else "")
+        ending = f' or a line ending "; {wanted}"' if self.after_semicolon else ""
+        return f'"{wanted}"{ending}'
 
 
 SELFTEST_PASS = LastLine("SELFTEST PASS")
