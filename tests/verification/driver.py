@@ -70,10 +70,16 @@ def run_account(suite, program: str):
     except accounts.AccountError as error:
         raise BadInput(str(error)) from error
     blocked = accounts.unreachable(program, account)
-    if blocked:
-        raise BadInput(f'the account "{account.name}" cannot reach {program}: {blocked} is '
-                       "closed to it; use a checkout that other users may enter")
-    return account
+    if not blocked:
+        return account
+    if not suite.account:
+        # A checkout under a closed folder (root's home, say) still runs the suites that log in
+        # nowhere, as root itself.
+        print(f'verification {suite.key}: running as root: the account "{account.name}" cannot '
+              f"reach {program} ({blocked} is closed to it)")
+        return None
+    raise BadInput(f'the account "{account.name}" cannot reach {program}: {blocked} is '
+                   "closed to it; use a checkout that other users may enter")
 
 
 def report(outcome) -> None:

@@ -348,6 +348,21 @@ class BadInputTest(DriverCase):
         self.assertIn('verification connected: not run: it needs the account "test"', out)
         self.assertFalse(os.path.exists(os.path.join(self.build.root, "verification")))
 
+    def test_a_checkout_closed_to_the_account_runs_only_what_logs_in_nowhere_as_root(self):
+        rows = (fake_suite("describe"), fake_suite("pass", key="connected", account=True))
+        account = accounts.Account(accounts.NAME, 1001, 1001)
+        with unittest.mock.patch.object(accounts, "driver_is_root", return_value=True), \
+                unittest.mock.patch.object(accounts, "ensure_account", return_value=account), \
+                unittest.mock.patch.object(accounts, "unreachable", return_value="/root"):
+            status, out, _ = self.main("describe", suites=rows)
+            self.assertEqual(status, 0, out)
+            self.assertIn('running as root: the account "test" cannot reach', out)
+            facts = json.loads(self.build.read("describe", "stdout.txt").splitlines()[0])
+            self.assertEqual(facts["uid"], os.getuid())
+            status, _, err = self.main("connected", suites=rows)
+            self.assertEqual(status, driver.BAD_INPUT)
+            self.assertIn("/root is closed to it", err)
+
     def test_the_table_lists_each_key_with_its_limit(self):
         status, out, _ = self.main("--list")
         self.assertEqual(status, 0)
