@@ -20,6 +20,27 @@ std::optional<std::uint64_t> decimalValue(std::string_view digits)
     return value;
 }
 
+std::optional<std::string> percentDecoded(std::string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '%') {
+            bytes += text[at];
+            continue;
+        }
+        if (text.size() - at < 3)
+            return std::nullopt;
+        const int high = hexDigitValue(text[at + 1]);
+        const int low = hexDigitValue(text[at + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high << 4 | low);
+        at += 2;
+    }
+    return bytes;
+}
+
 bool isAbsolutePathText(std::string_view path, std::size_t maximumBytes)
 {
     return path.starts_with('/') && path.size() <= maximumBytes && !containsControl(path);

@@ -4,6 +4,8 @@
  */
 #include "kit/uuid.h"
 
+#include "kit/text_checks.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <sys/random.h>
@@ -17,17 +19,6 @@ constexpr std::size_t textLength = 36;
 constexpr bool isHyphenPosition(std::size_t i)
 {
     return i == 8 || i == 13 || i == 18 || i == 23;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -62,7 +53,7 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
                 return std::nullopt;
             continue;
         }
-        int value = hexDigit(text[i]);
+        int value = text::hexDigitValue(text[i]);
         if (value < 0)
             return std::nullopt;
         bytes[nibble / 2] = static_cast<std::uint8_t>(bytes[nibble / 2] << 4 | value);
