@@ -35,6 +35,8 @@ set_tests_properties([=[helpers.AsyncsshTransport.KeyExchangesOpenSshNoLongerOff
 set_tests_properties([=[engine.SelectionTest.CopyAllGivesUpBeyondTheCap]=] PROPERTIES LABELS "engine;slow" COST 12)
 set_tests_properties([=[helpers.SshdAuth.CertificateFromTrustedAuthorityAcceptedExpiredRefused]=] PROPERTIES LABELS "helpers;slow" COST 12)
 set_tests_properties([=[kit.HostKeyTrustStoreTest.TenMegabyteLimitOnReadingAndWriting]=] PROPERTIES LABELS "kit;slow" COST 12)
+set_tests_properties([=[kit.WindowsTrustImportOracle.HostKeysAreTheOraclesBlobsAndCacheTexts]=] PROPERTIES LABELS "kit;slow" COST 30)
+set_tests_properties([=[kit.WindowsTrustImportOracle.AuthoritiesTheEngineAcceptsAreReadBackByTheHelpersLoader]=] PROPERTIES LABELS "kit;slow" COST 30)
 set_tests_properties([=[helpers.TrelkSsh.ACommandEndedByASignalEndsTheHelperWithThatSignalsStatus]=] PROPERTIES LABELS "helpers;slow" COST 11)
 set_tests_properties([=[helpers.TrelkSshForwarding.ListenersThatCannotStartAreReportedAsFailedOrRefused]=] PROPERTIES LABELS "helpers;slow" COST 11)
 set_tests_properties([=[helpers.SshdConnection.DynamicForwardSpeaksSocks5AndSocks4]=] PROPERTIES LABELS "helpers;slow" COST 11)
