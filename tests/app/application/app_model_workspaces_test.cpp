@@ -1,19 +1,31 @@
 /*
  * Restart and duplication through the model with the fake connection helper: a restart goes
  * into the same window and workspace, a failed one is told in that window, duplicates open new
- * windows from the record (a local terminal with its live options); and the registry's running
+ * windows from the record (a local terminal with its live options); every way a session ends
+ * leaving a restart in the footer, the canvas and the menu; and the registry's running
  * sessions, disconnect all, reuse of the current window, and the configuration window's
  * Configuration…, Cancel and return when the last window closes.
  */
 #include "../model/fake_helper.h"
+#include "../session/session_test_support.h"
 
 #include "../qt_application.h"
 
 #include "app/session/session_workspace.h"
 #include "app/window/terminal_host_window.h"
+#include "app/canvas/terminal_canvas.h"
+#include "app/window/terminal_window_content.h"
 #include "app/window/terminal_window_controller.h"
+#include "app/window/terminal_window_footer.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -53,6 +65,109 @@ TEST_F(LaunchTest, RestartReplaysTheProfileIntoTheSameWindow)
     ASSERT_TRUE(app_test::waitUntil([&] { return helper.launches().size() == 2; }, 10s));
     EXPECT_EQ(helper.launches()[0].arguments, helper.launches()[1].arguments);
     window.workspace().session().stop();
+}
+
+// A TCP port on the loopback that nothing listens on.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The window footer's state row, its "Restart Session", the canvas's context-menu item and the
+// Session menu's item (which reads the model's current window) all follow the workspace.
+void expectEndedAndRestartable(const app::TerminalWindowController &window, app::AppModel &model,
+                               const std::string &state)
+{
+    const app::TerminalWindowFooter &footer = *window.content().footer();
+    using Row = app::TerminalWindowFooter::Row;
+    EXPECT_FALSE(footer.row(Row::state)->isHidden());
+    EXPECT_EQ(footer.text(Row::state)->text().toStdString(), state);
+    EXPECT_TRUE(footer.restartButton()->isEnabled());
+    EXPECT_TRUE(window.content().canvas()->canRestart);
+    EXPECT_TRUE(model.canReconnect());
+}
+
+TEST_F(LaunchTest, EveryWayASessionEndsLeavesItsStateAndARestartThatWorksInAllThreePlaces)
+{
+    using Window = app::TerminalWindowController;
+    kit::ConnectionProfile ssh("box", kit::ConnectionKind::ssh, "host.example", std::nullopt, "me",
+                               "", 9600);
+    ssh.closeOnExit = kit::CloseOnExit::never;
+    kit::ConnectionProfile raw("raw", kit::ConnectionKind::raw, "127.0.0.1", closedPort(), "", "",
+                               9600);
+    raw.closeOnExit = kit::CloseOnExit::never;
+    const std::string report = (environment.root() / "fake-report").string();
+    // The helper answers the prompt's reply, then ends as a refused login or question does.
+    const auto askingHelper = [&](kit::HelperMessage::Value request) {
+        return std::vector<std::string>{"/usr/bin/python3", app_test::fakeHelper, report,
+                                        app_test::sendStep(std::move(request)), "reply", "exit:1"};
+    };
+    const auto whenAsked = [](auto answer) {
+        return [answer](Window &window) {
+            app::NativeHelperRequests &requests = window.workspace().session().nativeRequests();
+            ASSERT_TRUE(app_test::waitUntil([&] { return answer(requests); }, 10s));
+        };
+    };
+    struct Way {
+        const char *name;
+        kit::ConnectionProfile profile;
+        std::vector<std::string> helper; // empty: the plain fake, held until the end step
+        std::function<void(Window &)> end;
+        std::string state;
+        std::function<void(Window &)> restart;
+    } ways[] = {
+        {"disconnect", telnetProfile(), {}, [](Window &w) { w.disconnectSession(); },
+         "Disconnected", [](Window &w) { w.content().footer()->restartButton()->click(); }},
+        {"the child exits", telnetProfile(), {"/bin/sh", "-c", "exit 0"}, nullptr, "Session ended",
+         [](Window &w) { w.content().canvas()->restartSession(); }},
+        {"refused connection", raw,
+         {std::string(KESTRUNE_BINARY_DIR) + "/libexec/kestrune/trelk"}, nullptr,
+         "Session ended (1)", [this](Window &) { model->reconnect(); }},
+        {"failed authentication", ssh, askingHelper(app_test::authenticationRequest(1)),
+         whenAsked([](app::NativeHelperRequests &r) {
+             const std::vector<std::string> password{"wrong"};
+             return r.authenticationRequest() &&
+                    r.respondToAuthentication(r.authenticationRequest()->id, password);
+         }),
+         "Session ended (1)", [](Window &w) { w.content().footer()->restartButton()->click(); }},
+        {"cancelled host-key question", ssh, askingHelper(app_test::hostKeyRequest(1)),
+         whenAsked([](app::NativeHelperRequests &r) {
+             return r.hostKeyRequest() &&
+                    r.respondToHostKey(r.hostKeyRequest()->id, kit::SSHHostKeyDecision::cancel);
+         }),
+         "Session ended (1)", [](Window &w) { w.content().canvas()->restartSession(); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        helper.hold(way.helper.empty());
+        if (!way.helper.empty())
+            helper.continueWith(way.helper);
+        const std::size_t launches = helper.launches().size();
+        ASSERT_TRUE(model->connect(way.profile));
+        Window &window = *model->terminalWindows().back();
+        // Ended before the fake has recorded its start, the session would count one start short.
+        ASSERT_TRUE(app_test::waitUntil([&] { return helper.launches().size() == launches + 1; }, 10s));
+        if (way.end)
+            way.end(window);
+        ASSERT_TRUE(ended(window.workspace().session()));
+        expectEndedAndRestartable(window, *model, way.state);
+
+        app::TerminalSession *first = &window.workspace().session();
+        way.restart(window);
+        EXPECT_NE(&window.workspace().session(), first);
+        EXPECT_TRUE(app_test::waitUntil([&] { return helper.launches().size() == launches + 2; }, 10s));
+        window.workspace().session().stop();
+        ASSERT_TRUE(ended(window.workspace().session()));
+        window.window()->close();
+    }
 }
 
 TEST_F(LaunchTest, AFailedRestartIsToldInItsWindow)

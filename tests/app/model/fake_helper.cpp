@@ -23,6 +23,7 @@ dir=$(dirname "$0")
   env | sort | sed 's/^/env:/'
   echo end
 } >> "$dir/record"
+[ -e "$dir/then" ] && exec "$dir/then" "$@"
 echo "fake helper"
 [ -e "$dir/hold" ] && exec sleep 60
 exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
@@ -71,6 +72,15 @@ void FakeHelper::hold(bool held) const
         kit_test::writeFile(directory_ / "hold", "");
     else
         std::filesystem::remove(directory_ / "hold");
+}
+
+void FakeHelper::continueWith(const std::vector<std::string> &command) const
+{
+    std::string text = "#!/bin/sh\nexec";
+    for (const std::string &word : command)
+        text += " '" + word + "'";
+    kit_test::writeFile(directory_ / "then", text + "\n");
+    std::filesystem::permissions(directory_ / "then", std::filesystem::perms::owner_all);
 }
 
 void FakeHelper::remove() const { std::filesystem::remove(path()); }

@@ -1,7 +1,8 @@
 /*
  * A fake connection helper for the model's launch tests: a shell script installed as
  * <folder>/libexec/kestrune/trelk that appends its arguments and environment to a record file,
- * prints one line, then exits with the status last set (or keeps running while held). Also a
+ * prints one line, then exits with the status last set (or keeps running while held), unless
+ * told to become another program after recording itself. Also a
  * model fixture whose AppModel looks for its helper there and shows windows without a display.
  */
 #pragma once
@@ -40,6 +41,9 @@ public:
     void exitWith(int status) const;
     // While held, each start keeps running until it is stopped.
     void hold(bool held) const;
+    // After recording itself each start execs this command (no quotes in its words), which
+    // gets the start's arguments after its own.
+    void continueWith(const std::vector<std::string> &command) const;
     void remove() const;
     // The fake as a user's shell script, for the local terminal.
     void install(const std::filesystem::path &path) const;

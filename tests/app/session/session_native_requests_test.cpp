@@ -20,21 +20,8 @@ using kit::HelperMessage;
 using Scope = kit::SSHAuthenticationRequest::Scope;
 using app_test::authenticationRequest;
 using app_test::hostKeyRequest;
-
-const std::string fakeHelper = std::string(KESTRUNE_TEST_DATA) + "/fake_helper.py";
-
-// "send:HEX" with the message's payload (the helper frames it itself).
-std::string sendStep(HelperMessage::Value value)
-{
-    const kit::WipedBytes frame = HelperMessage{std::move(value)}.frame();
-    static const char digits[] = "0123456789abcdef";
-    std::string step = "send:";
-    for (std::size_t i = 4; i < frame.size(); ++i) {
-        step += digits[frame[i] >> 4];
-        step += digits[frame[i] & 15];
-    }
-    return step;
-}
+using app_test::fakeHelper;
+using app_test::sendStep;
 
 app::LaunchFlags sshFlags()
 {

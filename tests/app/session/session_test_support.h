@@ -1,7 +1,7 @@
 /*
  * Shared pieces of the session tests: a launch request whose helper storage folder lives in a
  * temporary folder removed when the test program ends, a look into a session's event log, and
- * the helper's requests the tests send.
+ * the helper's requests the tests send through the python3 stand-in helper.
  */
 #pragma once
 
@@ -35,6 +35,22 @@ inline app::LaunchRequest launchRequest(std::string path, std::vector<std::strin
     request.title = std::move(title);
     request.storageDirectory = helperStorage();
     return request;
+}
+
+// The python3 stand-in helper that follows its steps on the event channel.
+inline const std::string fakeHelper = std::string(KESTRUNE_TEST_DATA) + "/fake_helper.py";
+
+// Its step "send:HEX" with the message's payload (the helper frames it itself).
+inline std::string sendStep(kit::HelperMessage::Value value)
+{
+    const kit::WipedBytes frame = kit::HelperMessage{std::move(value)}.frame();
+    static const char digits[] = "0123456789abcdef";
+    std::string step = "send:";
+    for (std::size_t i = 4; i < frame.size(); ++i) {
+        step += digits[frame[i] >> 4];
+        step += digits[frame[i] & 15];
+    }
+    return step;
 }
 
 inline bool logged(const app::TerminalSession &session, std::string_view line)

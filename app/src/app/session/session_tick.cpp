@@ -182,6 +182,9 @@ bool TerminalSession::finishIfEnded(bool activity, bool reaped)
     if (!ends)
         return false;
     const int status = *exitStatus_;
+    // Handled: the session has no child from here on, before anyone hears of the change, so
+    // whoever rereads it on the signals below (the footer's and menus' Restart) sees it ended.
+    exitStatus_.reset();
     closeDescriptor();
     pending_.clear();
     nativeRequests_.dropPrompts();
@@ -194,7 +197,6 @@ bool TerminalSession::finishIfEnded(bool activity, bool reaped)
     kx_terminal_finish_input(engine_);
     kx_terminal_close_log(engine_);
     refreshLoggingError();
-    exitStatus_.reset();
     if (onCompletion)
         onCompletion(status, requestedDisconnect_ || nativeRequests_.cancelledSSHDialog());
     if (!requestedDisconnect_ && onExit)
