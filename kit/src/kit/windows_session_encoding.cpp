@@ -16,21 +16,31 @@ namespace kit {
 
 namespace {
 
-// UTF-8 of UTF-16 code units; nothing for a lone surrogate.
-std::optional<std::string> utf8FromUnits(std::u16string_view units)
+// The output of an ICU call that is asked first for the length it needs, then for the output:
+// `convert(destination, capacity, status)` returns the full length.
+template <typename Out, typename Convert>
+std::optional<Out> measuredThenConverted(Convert convert)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::int32_t length = 0;
-    const auto count = static_cast<std::int32_t>(units.size());
-    u_strToUTF8(nullptr, 0, &length, units.data(), count, &status);
+    const std::int32_t length = convert(nullptr, 0, status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
         return std::nullopt;
-    std::string out(static_cast<std::size_t>(length), '\0');
+    Out out(static_cast<std::size_t>(length), typename Out::value_type{});
     status = U_ZERO_ERROR;
-    u_strToUTF8(out.data(), length, nullptr, units.data(), count, &status);
+    convert(out.data(), length, status);
     if (U_FAILURE(status))
         return std::nullopt;
     return out;
+}
+
+// UTF-8 of UTF-16 code units; nothing for a lone surrogate.
+std::optional<std::string> utf8FromUnits(std::u16string_view units)
+{
+    return measuredThenConverted<std::string>([&](char *out, std::int32_t capacity, UErrorCode &status) {
+        std::int32_t length = 0;
+        u_strToUTF8(out, capacity, &length, units.data(), static_cast<std::int32_t>(units.size()), &status);
+        return length;
+    });
 }
 
 std::optional<std::string> decodeUtf16(std::string_view bytes, bool bigEndian)
@@ -58,6 +68,7 @@ Converter strictConverter(WindowsSessionEncoding encoding)
     if (U_FAILURE(status))
         return Converter(nullptr, &ucnv_close);
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     if (U_FAILURE(status))
         return Converter(nullptr, &ucnv_close);
     return converter;
@@ -83,7 +94,42 @@ std::optional<std::u16string> unitsInCodePage(UConverter *converter, std::string
     return std::nullopt;
 }
 
+std::optional<std::u16string> unitsOfUtf8(std::string_view utf8)
+{
+    return measuredThenConverted<std::u16string>([&](char16_t *out, std::int32_t capacity, UErrorCode &status) {
+        std::int32_t length = 0;
+        u_strFromUTF8(out, capacity, &length, utf8.data(), static_cast<std::int32_t>(utf8.size()), &status);
+        return length;
+    });
+}
+
+// The code page's bytes of UTF-16 units, stopping at the first one it cannot map.
+std::optional<std::string> bytesInCodePage(UConverter *converter, std::u16string_view units)
+{
+    return measuredThenConverted<std::string>([&](char *out, std::int32_t capacity, UErrorCode &status) {
+        return ucnv_fromUChars(converter, out, capacity, units.data(), static_cast<std::int32_t>(units.size()),
+                               &status);
+    });
+}
+
 } // namespace
+
+std::optional<std::string> encodeCodePage(std::string_view utf8, WindowsSessionEncoding encoding)
+{
+    if (!text::isWellFormedUtf8(utf8))
+        return std::nullopt;
+    if (encoding == WindowsSessionEncoding::utf8 || utf8.empty())
+        return std::string(utf8);
+    auto converter = strictConverter(encoding);
+    auto units = unitsOfUtf8(utf8);
+    if (!converter || !units)
+        return std::nullopt;
+    auto bytes = bytesInCodePage(converter.get(), *units);
+    // A page may map a character to a look-alike; such a byte does not read back as the text.
+    if (!bytes || decodeCodePage(*bytes, encoding) != utf8)
+        return std::nullopt;
+    return bytes;
+}
 
 std::optional<std::string> decodeCodePage(std::string_view bytes, WindowsSessionEncoding encoding)
 {

@@ -2,7 +2,8 @@
  * WindowsSessionEncoding: the Windows code pages a user can choose for a registry export (and its
  * session names) that carries no byte-order mark, and the strict decoding of such bytes. Decoding
  * goes through ICU's converters set to stop at the first byte a code page leaves undefined, so a
- * wrong choice is refused instead of read as substitute characters (windows_session_encoding.cpp).
+ * wrong choice is refused instead of read as substitute characters; encoding is as strict, and
+ * checked by a round trip (windows_session_encoding.cpp).
  */
 #pragma once
 
@@ -59,6 +60,10 @@ struct EnumTable<WindowsSessionEncoding> {
 // The bytes read in the code page, as UTF-8; nothing when any byte sequence is not defined there
 // or ends early. UTF-8 must be well-formed.
 std::optional<std::string> decodeCodePage(std::string_view bytes, WindowsSessionEncoding encoding);
+
+// The bytes of a UTF-8 text in the code page, only when they decode back to the same text: nothing
+// for a character the page lacks or maps to another one.
+std::optional<std::string> encodeCodePage(std::string_view utf8, WindowsSessionEncoding encoding);
 
 // The text of an export file: by its byte-order mark (FF FE UTF-16 little-endian, FE FF big-endian,
 // EF BB BF UTF-8, the mark dropped), else all of it in the code page. UTF-16 of odd length or with a
