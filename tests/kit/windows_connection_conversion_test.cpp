@@ -15,11 +15,6 @@ using testing::HasSubstr;
 
 namespace {
 
-std::string unsupportedValue(const std::string &name)
-{
-    return name + " has an unsupported type or value.";
-}
-
 ConnectionOptions connectionOf(const std::vector<std::string> &lines, const std::string &host = "db7")
 {
     auto result = importSession(sshTo(host, lines));

@@ -117,6 +117,12 @@ inline SessionResult importSession(const std::vector<std::string> &lines,
     return result;
 }
 
+// The sentence of a value that cannot be carried over.
+inline std::string unsupportedValue(const std::string &name)
+{
+    return name + " has an unsupported type or value.";
+}
+
 // An SSH session to a host, with `more` after its endpoint.
 inline std::vector<std::string> sshTo(const std::string &host, std::vector<std::string> more = {})
 {

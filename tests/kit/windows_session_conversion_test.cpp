@@ -19,11 +19,6 @@ using testing::ElementsAre;
 
 namespace {
 
-std::string unsupportedValue(const std::string &name)
-{
-    return name + " has an unsupported type or value.";
-}
-
 TerminalOptions terminalOf(const std::vector<std::string> &lines)
 {
     auto result = importSession(sshTo("h", lines));
