@@ -1,11 +1,14 @@
 /*
- * AppModel's start-up (app_model.h): the services' defaults, the configuration state's changes
- * announced as the model's, and the current session.
+ * AppModel's start-up and what joins its units (app_model.h): the services' defaults, the
+ * configuration state's and the window registry's changes announced as the model's, the launcher
+ * placing sessions through the registry, and the configuration window shown, cancelled and
+ * brought back when the last terminal window closes.
  */
 #include "app/application/app_model.h"
 
+#include "app/config/configuration_node.h"
 #include "app/model/helper_programs.h"
-#include "app/verification/run_if_requested.h"
+#include "app/window/bring_to_front.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
@@ -28,13 +31,13 @@ AppModelServices withDefaults(AppModelServices services)
         services.helperDirectory = &installedHelperDirectory;
     if (!services.presentTerminalWindow) {
         services.presentTerminalWindow = [](TerminalWindowController &controller) {
-            controller.window()->show();
-            controller.window()->raise();
-            controller.window()->activateWindow();
+            bringToFront(*controller.window());
         };
     }
     if (!services.terminateApplication)
         services.terminateApplication = [] { QCoreApplication::quit(); };
+    if (!services.configurationWindowShown)
+        services.configurationWindowShown = [](AppModel &) {};
     return services;
 }
 
@@ -42,7 +45,23 @@ AppModelServices withDefaults(AppModelServices services)
 
 AppModel::AppModel(AppModelServices services, QObject *parent)
     : TerminalWindowHost(parent), configuration_(services.discoverSerialDevices),
-      services_(withDefaults(std::move(services)))
+      services_(withDefaults(std::move(services))),
+      launcher_(configuration_, windows_,
+                SessionLauncher::Services{
+                    .helperDirectory = services_.helperDirectory,
+                    .agentSocket =
+                        [this](const kit::ConnectionProfile &profile, bool allowForwarding) {
+                            return agentSocket(profile, allowForwarding);
+                        },
+                    .place =
+                        [this](std::unique_ptr<TerminalSession> session,
+                               TerminalWindowController *window) {
+                            replace(std::move(session), window);
+                        },
+                    .showConfiguration = [this] { showConfiguration(false); },
+                }),
+      reconfiguration_(configuration_, windows_),
+      windows_(*this, services_.presentTerminalWindow, configuration_.isTest())
 {
     QObject::connect(&configuration_, &ConfigurationState::objectWillChange, this,
                      &AppModel::objectWillChange);
@@ -50,19 +69,82 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
                      &TerminalWindowHost::fontSizeChanged);
     QObject::connect(&configuration_, &ConfigurationState::optionAsMetaChanged, this,
                      &TerminalWindowHost::optionAsMetaChanged);
+    QObject::connect(&windows_, &WindowRegistry::objectWillChange, this,
+                     &AppModel::objectWillChange);
+    QObject::connect(&windows_, &WindowRegistry::sessionChanged, this, &AppModel::sessionChanged);
 }
 
 AppModel::~AppModel() = default;
 
-void AppModel::setSession(TerminalSession *session)
-{
-    publish(session_, QPointer<TerminalSession>(session), &AppModel::sessionChanged);
-}
-
 void AppModel::configurationWindowShown(QWidget *window)
 {
     setConfigurationWindow(window);
-    verification::runIfRequested(*this);
+    services_.configurationWindowShown(*this);
+}
+
+bool AppModel::categoryAvailable(const std::string &path) const
+{
+    return app::categoryAvailable(path, isReconfiguring());
+}
+
+TerminalWindowController &
+AppModel::addTerminalWindow(std::unique_ptr<TerminalWindowController> controller)
+{
+    return windows_.add(std::move(controller));
+}
+
+void AppModel::replace(std::unique_ptr<TerminalSession> session, TerminalWindowController *window)
+{
+    if (isReconfiguring())
+        finishReconfiguration();
+    windows_.replace(std::move(session), window);
+    windows_.hideConfigurationWindow();
+}
+
+void AppModel::replace(std::unique_ptr<TerminalSession> session, bool inNewWindow)
+{
+    replace(std::move(session), inNewWindow ? nullptr : terminalController());
+}
+
+void AppModel::removeWindow(TerminalWindowController &controller)
+{
+    if (windows_.remove(controller))
+        showConfiguration(false);
+}
+
+void AppModel::showConfiguration(bool reset)
+{
+    // The draft from before a live reconfiguration comes back.
+    if (isReconfiguring())
+        finishReconfiguration();
+    if (reset) {
+        setHostKeyImportNotice(std::nullopt);
+        setDraft(defaultSettings());
+        setSavedName("");
+        setSelection(std::nullopt);
+        setCategory("Session");
+        setConnectionError(std::nullopt);
+    }
+    if (draft().kind == kit::ConnectionKind::serial && category() == "Session")
+        refreshSerialDevices();
+    windows_.showConfigurationWindow();
+    requestConfigurationFocus();
+}
+
+void AppModel::cancelConfiguration()
+{
+    if (isReconfiguring()) {
+        TerminalWindowController *reconfigured = reconfiguration_.window();
+        finishReconfiguration();
+        if (reconfigured)
+            activate(*reconfigured);
+    }
+    if (TerminalWindowController *current = terminalController(); current && session()) {
+        windows_.hideConfigurationWindow();
+        services_.presentTerminalWindow(*current);
+    } else {
+        services_.terminateApplication();
+    }
 }
 
 } // namespace app

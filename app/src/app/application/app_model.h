@@ -1,18 +1,18 @@
 /*
  * AppModel: the one application model on the main thread, the type the menus, the application
  * delegate and the self-verification mode call. It composes the configuration state
- * (model/configuration_state.h: saved sessions, draft, errors, preferences), whose members it
- * forwards, and holds the terminal windows, the current session, the configuration window the
- * choosers attach to, launching and live reconfiguration. Terminal windows see it only as their
- * TerminalWindowHost, the configuration window and its pages as their ConfigurationWindowHost.
- * Start-up is app_model.cpp, choosers, the About panel and the data folder
- * app_model_choosers.cpp, printing app_model_printing.cpp, terminal windows
- * app_model_windows.cpp, connecting app_model_connect.cpp, restart and duplication
- * app_model_workspaces.cpp, live reconfiguration of a running session
- * app_model_reconfiguration.cpp.
+ * (model/configuration_state.h), the window registry (window_registry.h: terminal windows, the
+ * current one, levels, the close question), the session launcher (session_launcher.h) and live
+ * reconfiguration (live_reconfiguration.h), and forwards their members. Terminal windows see it
+ * only as their TerminalWindowHost, the configuration window and its pages as their
+ * ConfigurationWindowHost. Start-up and what joins the units is app_model.cpp, choosers, the
+ * About panel and the data folder app_model_choosers.cpp, printing app_model_printing.cpp.
  */
 #pragma once
 
+#include "app/application/live_reconfiguration.h"
+#include "app/application/session_launcher.h"
+#include "app/application/window_registry.h"
 #include "app/config/configuration_window_host.h"
 #include "app/model/configuration_state.h"
 #include "app/session/terminal_session.h"
@@ -34,6 +34,7 @@
 
 namespace app {
 
+class AppModel;
 struct FileChooser;
 class SessionWorkspace;
 class TerminalPrintOperation;
@@ -52,6 +53,9 @@ struct AppModelServices {
     std::function<void(TerminalWindowController &)> presentTerminalWindow = {};
     // The application's ordinary termination request (with its quit confirmation).
     std::function<void()> terminateApplication = {};
+    // Runs each time the configuration window comes on screen: the program starts a requested
+    // self-verification run there. By default nothing.
+    std::function<void(AppModel &)> configurationWindowShown = {};
 };
 
 class AppModel : public TerminalWindowHost, public ConfigurationWindowHost {
@@ -177,45 +181,60 @@ public:
     // The open terminal windows in the order they were added, and the current one.
     const std::vector<std::unique_ptr<TerminalWindowController>> &terminalWindows() const
     {
-        return terminalWindows_;
+        return windows_.windows();
     }
-    TerminalWindowController *terminalController() const;
+    TerminalWindowController *terminalController() const { return windows_.current(); }
     // The session of the current terminal window, held weakly: its window's workspace owns it.
-    TerminalSession *session() const { return session_; }
-    void setSession(TerminalSession *session);
+    TerminalSession *session() const { return windows_.session(); }
+    void setSession(TerminalSession *session) { windows_.setSession(session); }
 
     // The size editor's value while reconfiguring: the pending size, else the reconfigured
     // session's grid; setting it sets the pending size.
-    std::optional<kit::TerminalDimensions> liveDimensions() const override;
-    void setLiveDimensions(std::optional<kit::TerminalDimensions> dimensions) override;
+    std::optional<kit::TerminalDimensions> liveDimensions() const override
+    {
+        return reconfiguration_.liveDimensions();
+    }
+    void setLiveDimensions(std::optional<kit::TerminalDimensions> dimensions) override
+    {
+        reconfiguration_.setLiveDimensions(std::move(dimensions));
+    }
 
     // The configuration window, held weakly; the parent of the choosers' dialogs. Registering
     // it gives it the level the terminal windows call for.
-    QWidget *configurationWindow() const override { return configurationWindow_; }
-    void setConfigurationWindow(QWidget *window);
-    // Registers the window and starts a requested self-verification run.
+    QWidget *configurationWindow() const override { return windows_.configurationWindow(); }
+    void setConfigurationWindow(QWidget *window) { windows_.setConfigurationWindow(window); }
+    // Registers the window and runs the configurationWindowShown service.
     void configurationWindowShown(QWidget *window) override;
 
-    // Terminal windows (app_model_windows.cpp).
+    // Terminal windows (window_registry.h).
     // Keeps the controller in terminalWindows(); its window is not shown here.
     TerminalWindowController &addTerminalWindow(std::unique_ptr<TerminalWindowController> controller);
-    std::size_t openWindowCount() const override { return terminalWindows_.size(); }
-    bool isListed(const TerminalWindowController *controller) const override;
+    std::size_t openWindowCount() const override { return windows_.count(); }
+    bool isListed(const TerminalWindowController *controller) const override
+    {
+        return windows_.isListed(controller);
+    }
     // A listed controller becomes the current window, its session the current session.
-    void activate(TerminalWindowController &controller) override;
+    void activate(TerminalWindowController &controller) override { windows_.activate(controller); }
     // The listed controller whose workspace it is becomes current.
-    void activateWindow(const SessionWorkspace &workspace) override;
+    void activateWindow(const SessionWorkspace &workspace) override
+    {
+        windows_.activateWindow(workspace);
+    }
     // True at once unless the session runs, warns on close and this is no verification run.
     // Otherwise asks "Disconnect the current session?" in a sheet on `window`, answers false,
     // and calls `confirmed` later if the user chooses to disconnect.
     bool confirmReplacement(TerminalSession *session, QWidget *window,
-                            std::function<void()> confirmed) override;
+                            std::function<void()> confirmed) override
+    {
+        return windows_.confirmReplacement(session, window, std::move(confirmed));
+    }
     // Called as the window closes: stops its session, forgets the controller (destroyed once
     // control returns to the event loop), refreshes the window levels and, for the current
     // window, makes the last one left current or shows the configuration window.
     void removeWindow(TerminalWindowController &controller) override;
     // Floating while any terminal window's session keeps its window on top, else normal.
-    void refreshConfigurationWindowLevel() override;
+    void refreshConfigurationWindowLevel() override { windows_.refreshConfigurationWindowLevel(); }
     // Shows the session in `window` in place of the one it held (which is stopped), or in a
     // new window when none is given; the window becomes current and comes to the front, and
     // the configuration window is hidden. `window` must be listed.
@@ -223,9 +242,9 @@ public:
     // A new window, or the current one (a new one when there is none).
     void replace(std::unique_ptr<TerminalSession> session, bool inNewWindow);
     // Stops the session of every terminal window; the windows stay open.
-    void disconnectAll();
+    void disconnectAll() { windows_.disconnectAll(); }
     // The sessions of all terminal windows, in window order, that are running.
-    std::vector<TerminalSession *> runningSessions() const;
+    std::vector<TerminalSession *> runningSessions() const { return windows_.runningSessions(); }
     // Brings the configuration window forward and asks for its first field's focus; `reset`
     // first starts a fresh draft from Default Settings.
     void showConfiguration(bool reset) override;
@@ -233,35 +252,44 @@ public:
     // terminal session open, the application's termination request.
     void cancelConfiguration();
 
-    // Connecting and local terminals (app_model_connect.cpp). Failures before the child starts
+    // Connecting and local terminals (session_launcher.h). Failures before the child starts
     // go, as one sentence, to connectionError() with the configuration window shown, or for a
     // restart (`restarting` given) to that window's ended session.
     // The configuration window's Open: the draft under its saved name ("Default Settings" as
     // no name).
-    void openDraft();
+    void openDraft() { launcher_.openDraft(); }
     // Opens the profile in a new window, or in `restarting` in place of its ended session.
     // True when the helper was started; false after a reported failure, and false without a
     // report when `restarting` is no longer a listed window.
     bool connect(const kit::ConnectionProfile &profile,
-                 TerminalWindowController *restarting = nullptr);
+                 TerminalWindowController *restarting = nullptr)
+    {
+        return launcher_.connect(profile, restarting);
+    }
     // A local login shell with the given options (absent: the draft's).
     void localTerminal(std::optional<kit::TerminalOptions> options = std::nullopt,
                        std::optional<kit::LoggingOptions> logging = std::nullopt,
-                       TerminalWindowController *restarting = nullptr);
-    void reportLaunchFailure(const std::exception &error, TerminalWindowController *restarting);
+                       TerminalWindowController *restarting = nullptr)
+    {
+        launcher_.localTerminal(std::move(options), std::move(logging), restarting);
+    }
+    void reportLaunchFailure(const std::exception &error, TerminalWindowController *restarting)
+    {
+        launcher_.reportLaunchFailure(error, restarting);
+    }
     // The agent socket an SSH helper is pointed at, or none (the environment's agent). Throws
     // the private agent's sentence when the profile chooses that agent and it is not running.
     std::optional<std::filesystem::path> agentSocket(const kit::ConnectionProfile &profile,
                                                      bool allowForwarding) const;
 
-    // Session workspaces: restart and duplication (app_model_workspaces.cpp).
+    // Session workspaces: restart and duplication (session_launcher.h).
     // The current window's workspace can start its ended session again.
-    bool canReconnect() const;
+    bool canReconnect() const { return launcher_.canReconnect(); }
     // "Restart Session": replays the current window's record into that window.
-    void reconnect() override;
-    bool canDuplicateSession() const;
+    void reconnect() override { launcher_.reconnect(); }
+    bool canDuplicateSession() const { return launcher_.canDuplicateSession(); }
     // "Duplicate Session": the current window's record in a new window; true when one opened.
-    bool duplicateSession();
+    bool duplicateSession() { return launcher_.duplicateSession(); }
 
     // Choosers (app_model_choosers.cpp): a window-modal file dialog on the configuration window
     // that writes the chosen path into the draft later, when the user accepts; nothing without
@@ -285,21 +313,21 @@ public:
     // Shows a ready job on its window; unset, the print dialog. Tests replace it.
     std::function<void(std::unique_ptr<TerminalPrintOperation>, QWidget *window)> presentPrintJob;
 
-    // Live reconfiguration (app_model_reconfiguration.cpp).
+    // Live reconfiguration (live_reconfiguration.h).
     // "Change Settings…": lends the current running session's options to the configuration
     // window as the draft, keeping the user's own draft to give back.
-    void changeSettings();
+    void changeSettings() { reconfiguration_.changeSettings(); }
     // "Apply": the draft's terminal and logging options go to the reconfigured session and its
     // window; problems go to connectionError and keep the reconfiguration open.
-    void applySettings();
+    void applySettings() { reconfiguration_.applySettings(); }
     // Ends a live reconfiguration and restores the configuration window's state.
-    void finishReconfiguration();
+    void finishReconfiguration() { reconfiguration_.finish(); }
     // While reconfiguring, the size editor's value may have moved with the window: announced
     // as a change of liveDimensions().
-    void terminalResized() override;
+    void terminalResized() override { reconfiguration_.terminalResized(); }
     // Whether the category tree offers the path now.
     bool categoryAvailable(const std::string &path) const;
-    TerminalSession *reconfigurationSession() const { return reconfigurationSession_; }
+    TerminalSession *reconfigurationSession() const { return reconfiguration_.session(); }
 
 signals:
     // Before every change of the published state, the configuration state's included.
@@ -307,51 +335,19 @@ signals:
     void sessionChanged();
 
 private:
-    template <typename T>
-    void publish(T &member, T value, void (AppModel::*changed)());
     using DraftPathWriter =
         std::function<void(kit::ConnectionProfile &draft, const std::string &path)>;
     // Opens the chooser on the configuration window; an accepted path goes into the draft.
     void chooseIntoDraft(const FileChooser &chooser, DraftPathWriter write);
-    void hideConfigurationWindow();
-    // The current window's workspace, when there is a current window.
-    SessionWorkspace *currentWorkspace() const;
 
     ConfigurationState configuration_;
-    std::vector<std::unique_ptr<TerminalWindowController>> terminalWindows_;
-    QPointer<TerminalWindowController> terminalController_;
-    QMetaObject::Connection currentWorkspaceObservation_;
-    QPointer<TerminalSession> session_;
-    QPointer<QWidget> configurationWindow_;
     AppModelServices services_;
+    // Declared before the registry they hold, so the windows go first: a window going away
+    // may still call its host, which forwards to them.
+    SessionLauncher launcher_;
+    LiveReconfiguration reconfiguration_;
+    WindowRegistry windows_;
     QPointer<QWidget> aboutPanel_;
-
-    // Live reconfiguration.
-    struct ConfigurationBackup {
-        kit::ConnectionProfile draft;
-        std::string savedName;
-        std::optional<kit::Uuid> selection;
-        std::string category;
-    };
-    TerminalWindowController *windowShowing(const TerminalSession &session) const;
-    // Whether the options move the grid's border, padding or scroll bar in that window.
-    bool canvasChanges(const TerminalWindowController &controller,
-                       const kit::TerminalOptions &options) const;
-    // The window content for the pending size under the options; absent without one. Throws
-    // the window's sentence when it cannot be had.
-    std::optional<QSize> requestedContentSize(TerminalWindowController &controller,
-                                              const kit::TerminalOptions &options) const;
-    void applyLiveSize(TerminalWindowController &controller, QSize content);
-    QPointer<TerminalSession> reconfigurationSession_;
-    std::optional<ConfigurationBackup> configurationBackup_;
 };
-
-template <typename T>
-void AppModel::publish(T &member, T value, void (AppModel::*changed)())
-{
-    emit objectWillChange();
-    member = std::move(value);
-    emit(this->*changed)();
-}
 
 } // namespace app

@@ -61,10 +61,11 @@ QMessageBox *messageBox(const QString &title, const QString &text, const QString
 
 void AppModel::chooseIntoDraft(const FileChooser &chooser, DraftPathWriter write)
 {
-    if (!configurationWindow_)
+    QWidget *window = configurationWindow();
+    if (!window)
         return;
-    chooser.open(configurationWindow_, [model = QPointer<AppModel>(this),
-                                        write = std::move(write)](const std::string &path) {
+    chooser.open(window, [model = QPointer<AppModel>(this),
+                          write = std::move(write)](const std::string &path) {
         if (model)
             model->updateDraft([&](kit::ConnectionProfile &draft) { write(draft, path); });
     });

@@ -1,7 +1,7 @@
 /*
  * Where the programs a terminal session runs come from: the connection helper and the key
  * generator in <prefix>/libexec/kestrune beside <prefix>/bin (never looked up on PATH), and the
- * user's shell for a local terminal. AppModel's launchers (app_model_connect.cpp) use them.
+ * user's shell for a local terminal, as the session launcher asks for them.
  */
 #pragma once
 

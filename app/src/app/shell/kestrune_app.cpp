@@ -16,6 +16,7 @@
 #include "app/shell/quit_signals.h"
 #include "app/shell/single_instance.h"
 #include "app/updates/app_updates.h"
+#include "app/verification/run_if_requested.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/bring_to_front.h"
 #include "app/window/terminal_window_controller.h"
@@ -64,11 +65,13 @@ bool sendToResponder(const char *operation, CanvasAction canvasAction)
     return false;
 }
 
-// The model's termination request is the delegate's quit, with its question.
+// The model's termination request is the delegate's quit, with its question; a requested
+// self-verification run starts once the configuration window is on screen.
 AppModelServices servicesQuittingThrough(KestruneApp &kestrune)
 {
     AppModelServices services;
     services.terminateApplication = [&kestrune] { kestrune.delegate().requestQuit(); };
+    services.configurationWindowShown = &verification::runIfRequested;
     return services;
 }
 
