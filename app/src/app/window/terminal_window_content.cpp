@@ -41,15 +41,16 @@ TerminalWindowContent::TerminalWindowContent(TerminalWindowHost &host,
             &TerminalWindowContent::updateCanvas);
 }
 
-TerminalWindowContent::~TerminalWindowContent()
-{
-    // The canvas reads its source until it is gone.
-    delete canvas_;
-}
+TerminalWindowContent::~TerminalWindowContent() { detachCanvas(); }
 
 void TerminalWindowContent::showSession()
 {
-    delete canvas_;
+    detachCanvas();
+    attachCanvas();
+}
+
+void TerminalWindowContent::attachCanvas()
+{
     source_ = std::make_unique<SessionGridSource>(workspace_.session());
     canvas_ = new TerminalCanvas(*source_, this);
     updateCanvas();
@@ -57,6 +58,14 @@ void TerminalWindowContent::showSession()
     gridArea(canvas_, "terminal-area", 0);
     stack_->insertWidget(0, canvas_, 1);
     emit canvasChanged(canvas_);
+}
+
+void TerminalWindowContent::detachCanvas()
+{
+    // The canvas reads its source until it is gone.
+    delete canvas_;
+    canvas_ = nullptr;
+    source_.reset();
 }
 
 void TerminalWindowContent::updateCanvas()

@@ -37,7 +37,12 @@ signals:
     void canvasChanged(TerminalCanvas *canvas);
 
 private:
+    // A new session: the old canvas goes, one for the new session comes.
     void showSession();
+    // The pair every canvas goes through: a source over the workspace's current session and a
+    // canvas over it in the stack, announced; then the canvas removed before its source.
+    void attachCanvas();
+    void detachCanvas();
     // The view's fields copied into the canvas: default font size, Alt as Meta, the footer's two
     // actions and whether the session can restart.
     void updateCanvas();
