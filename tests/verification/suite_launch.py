@@ -20,6 +20,8 @@ class OutputWatch:
         self._stream = stream
         self._copy = open(copy, "wb")
         self._data = bytearray()
+        self._lines = set()  # the whole lines so far
+        self._partial = b""
         self._ended = False
         self._changed = threading.Condition()
         self._thread = threading.Thread(target=self._read, daemon=True)
@@ -32,20 +34,19 @@ class OutputWatch:
                 self._copy.flush()
                 with self._changed:
                     self._data.extend(chunk)
+                    *whole, self._partial = (self._partial + chunk).split(b"\n")
+                    self._lines.update(line.decode("utf-8", errors="replace") for line in whole)
                     self._changed.notify_all()
         finally:
             with self._changed:
                 self._ended = True
                 self._changed.notify_all()
 
-    def _lines(self) -> list:
-        return bytes(self._data).decode("utf-8", errors="replace").split("\n")[:-1]
-
     def wait_for_line(self, line: str, deadline: float) -> bool:
         """True once a whole line equal to `line` has arrived; False when the output ended or the
         monotonic `deadline` passed first."""
         with self._changed:
-            while line not in self._lines():
+            while line not in self._lines:
                 left = deadline - time.monotonic()
                 if self._ended or left <= 0:
                     return False
