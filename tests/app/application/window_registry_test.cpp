@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -145,6 +146,19 @@ TEST_F(WindowRegistryTest, ClosingAWindowLeavesTheRightOneCurrent)
         EXPECT_EQ(host.registry.session(), expected ? &expected->workspace().session() : nullptr);
         app_test::waitUntil([] { return false; }, std::chrono::milliseconds(0)); // deferred deletes
     }
+}
+
+TEST_F(WindowRegistryTest, AClosedWindowGoesWithTheRegistryWhenItIsNotDeletedBefore)
+{
+    QPointer<TerminalWindowController> closed;
+    {
+        RegistryHost host;
+        const auto windows = host.open(2);
+        closed = windows[0];
+        host.removeWindow(*windows[0]);
+        EXPECT_FALSE(closed.isNull()); // still inside its close notice
+    }
+    EXPECT_TRUE(closed.isNull());
 }
 
 TEST_F(WindowRegistryTest, ClosingAnUnlistedWindowStopsItsSessionAndChangesNothing)

@@ -134,8 +134,11 @@ bool WindowRegistry::remove(TerminalWindowController &controller)
     controller.workspace().session().stop();
     if (found == windows_.end())
         return false;
-    // The controller is inside its own close notice: it goes once that has returned.
-    found->release()->deleteLater();
+    // The controller is inside its own close notice: it goes once that has returned, or with the
+    // registry if that goes first, since its session would tick on with a host that is gone.
+    TerminalWindowController *closing = found->release();
+    closing->setParent(this);
+    closing->deleteLater();
     windows_.erase(found);
     refreshWindowLevels();
 
