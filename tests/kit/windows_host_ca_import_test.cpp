@@ -1,12 +1,15 @@
 /*
  * WindowsHostCAImport on small exports: the name and expression decoding, the name alphabet,
  * names that collide, the value set and the flags table, canonical Base64 and the key type, the
- * 64-authority limit, the notices and the whole-import errors. The keys were made by ssh-keygen.
+ * 64-authority limit, the notices and the whole-import errors; accepted records are read back by
+ * the helpers' loader. The keys were made by ssh-keygen.
  */
 #include "kit/windows_host_ca_import.h"
 
 #include "kit/base64.h"
+#include "kit/host_ca_trust_store.h"
 #include "kit_test_support.h"
+#include "storage/host_ca_store.h"
 #include "wire_test_support.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +72,27 @@ std::optional<ImportedHostCA> only(const std::string &sectionValues)
         EXPECT_EQ(e.message(), nothingFound);
         return std::nullopt;
     }
+}
+
+// The authority as the helpers' loader reads it back from the record the trust store writes.
+ImportedHostCA loadedBack(const ImportedHostCA &ca)
+{
+    kit_test::TemporaryFolder storage;
+    kit_test::StorageRoot helperRoot(storage.path());
+    const HostCATrustStore store(storage.path());
+    store.apply(store.review({ca})[0], true, [](const ImportedHostCA &) { return true; });
+    host_ca *loaded = host_ca_load(ca.name.c_str());
+    if (!loaded)
+        throw std::runtime_error("no record for " + ca.name);
+    EXPECT_FALSE(loaded->opts.permit_rsa_sha1);
+    ImportedHostCA back{ca.name,
+                        Bytes(loaded->ca_public_key->bytes, loaded->ca_public_key->bytes + loaded->ca_public_key->len),
+                        ca.keyType,
+                        loaded->validity_expression,
+                        loaded->opts.permit_rsa_sha256,
+                        loaded->opts.permit_rsa_sha512};
+    host_ca_free(loaded);
+    return back;
 }
 
 std::vector<std::string> namesOf(const WindowsHostCAImport &result)
@@ -187,6 +211,7 @@ TEST(WindowsHostCAImport, ValuesAndFlags)
         EXPECT_EQ(ca->fileContents(), "PublicKey=" + base64Encode(ca->blob) + "\nValidity=*\nPermitRSASHA1=0\n" +
                                           "PermitRSASHA256=" + (c.sha256 ? "1" : "0") + "\nPermitRSASHA512=" +
                                           (c.sha512 ? "1" : "0") + "\n");
+        EXPECT_EQ(loadedBack(*ca), *ca);
     }
     EXPECT_EQ(only(values(rsa, "*"))->keyType, "ssh-rsa");
 }
@@ -229,6 +254,7 @@ TEST(WindowsHostCAImport, TheExpressionIsDecodedAndWrittenBackEscaped)
     EXPECT_EQ(ca->validity, "port:22 % 100 && *.example.com");
     EXPECT_EQ(ca->fileContents(), "PublicKey=" + ed + "\nValidity=port:22 %25 100 && *.example.com\n"
                                   "PermitRSASHA1=0\nPermitRSASHA256=1\nPermitRSASHA512=1\n");
+    EXPECT_EQ(loadedBack(*ca), *ca);
     EXPECT_EQ(only(values(ed, std::string(1024, 'a')))->validity, std::string(1024, 'a'));
     for (const std::string bad : {"%", "a%4", "a%0A", "*%0APermitRSASHA1=1", "%0D", "caf\xC3\xA9", "", "%00"})
         EXPECT_FALSE(only(values(ed, bad))) << bad;
