@@ -25,11 +25,6 @@ constexpr std::int64_t maximumPingSeconds = 86400;
 constexpr std::size_t maximumPinsTextBytes = 4096;
 constexpr std::size_t pinBytes = 50;
 
-[[noreturn]] void unsupported(std::string_view name)
-{
-    throw ProfileError(unsupportedValueSentence(name));
-}
-
 void note(WindowsSettingsReader &reader, std::string message)
 {
     reader.sessionNotices.push_back(std::move(message));
@@ -42,7 +37,7 @@ T orUnsupported(std::string_view name, const std::function<T()> &read)
     try {
         return read();
     } catch (const ProfileError &) {
-        unsupported(name);
+        throwUnsupportedValue(name);
     }
 }
 
@@ -53,7 +48,7 @@ void readAddressFamily(WindowsSettingsReader &reader, ConnectionOptions &options
         return;
     static constexpr std::array families{AddressFamily::backendDefault, AddressFamily::ipv4, AddressFamily::ipv6};
     if (*family < 0 || *family > 2)
-        unsupported("AddressFamily");
+        throwUnsupportedValue("AddressFamily");
     options.addressFamily = families[static_cast<std::size_t>(*family)];
     if (*family == 0)
         note(reader, "AddressFamily Automatic uses the backend default on this computer, which can inherit a saved "
@@ -115,7 +110,7 @@ void readRekey(WindowsSettingsReader &reader, ConnectionOptions &options)
     auto minutes = reader.integer("RekeyTime");
     if (minutes) {
         if (*minutes < 0 || *minutes > SSHRekeyLimits::maximumMinutes)
-            unsupported("RekeyTime");
+            throwUnsupportedValue("RekeyTime");
         options.sshRekeyMinutes = std::to_string(*minutes);
     }
     auto data = reader.string("RekeyBytes");
@@ -234,7 +229,7 @@ void readTransport(WindowsSettingsReader &reader, ConnectionOptions &options)
         auto m = minutes.value_or(0);
         auto s = seconds.value_or(0);
         if (m < 0 || m > maximumPingMinutes || s < 0 || s > maximumPingSeconds || m * 60 + s > maximumPingSeconds)
-            unsupported(pingName);
+            throwUnsupportedValue(pingName);
         options.keepaliveSeconds = m * 60 + s;
     }
     options.terminalType = reader.string("TerminalType");
@@ -247,7 +242,7 @@ void readHostKeyPins(WindowsSettingsReader &reader, ConnectionOptions &options)
         return;
     const std::string_view name = "SSHManualHostKeys";
     if (text->size() > maximumPinsTextBytes)
-        unsupported(name);
+        throwUnsupportedValue(name);
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {
         auto end = text->find(',', start);
@@ -257,11 +252,11 @@ void readHostKeyPins(WindowsSettingsReader &reader, ConnectionOptions &options)
         start = end + 1;
     }
     if (parts.size() > SSHHostKeyPins::maximumPins)
-        unsupported(name);
+        throwUnsupportedValue(name);
     std::string joined;
     for (auto part : parts) {
         if (part.size() != pinBytes)
-            unsupported(name);
+            throwUnsupportedValue(name);
         joined.append(joined.empty() ? "" : "\n").append(part);
     }
     orUnsupported<std::vector<std::string>>(name, [&] { return SSHHostKeyPins::parse(joined); });

@@ -12,11 +12,6 @@ namespace kit::windows_conversion {
 
 namespace {
 
-[[noreturn]] void unsupported(std::string_view name)
-{
-    throw ProfileError(unsupportedValueSentence(name));
-}
-
 std::optional<ProxyMethod> socksVersion(WindowsSettingsReader &reader)
 {
     auto version = reader.integer("ProxySOCKSVersion");
@@ -24,7 +19,7 @@ std::optional<ProxyMethod> socksVersion(WindowsSettingsReader &reader)
         return ProxyMethod::socks5;
     if (*version == 4)
         return ProxyMethod::socks4;
-    unsupported("ProxySOCKSVersion");
+    throwUnsupportedValue("ProxySOCKSVersion");
 }
 
 // The method of ProxyMethod, else of the older ProxyType; nothing when the export names neither.
@@ -41,7 +36,7 @@ std::optional<ProxyMethod> methodOf(WindowsSettingsReader &reader)
         for (const auto &[number, m] : methods)
             if (number == *method)
                 return m;
-        unsupported("ProxyMethod");
+        throwUnsupportedValue("ProxyMethod");
     }
     auto type = reader.integer("ProxyType");
     if (!type)
@@ -54,7 +49,7 @@ std::optional<ProxyMethod> methodOf(WindowsSettingsReader &reader)
     case 2:
         return socksVersion(reader);
     default:
-        unsupported("ProxyType");
+        throwUnsupportedValue("ProxyType");
     }
 }
 
@@ -64,7 +59,7 @@ void readExclusions(WindowsSettingsReader &reader, ProxyOptions &proxy)
     if (!list)
         return;
     if (list->find(':') != std::string::npos)
-        unsupported("ProxyExcludeList");
+        throwUnsupportedValue("ProxyExcludeList");
     proxy.excludeHosts = *list;
     std::string patterns;
     try {
@@ -148,7 +143,7 @@ std::optional<ProxyOptions> proxyOptions(WindowsSettingsReader &reader, std::str
     proxy.includeLocalhost = reader.boolean("ProxyLocalhost").value_or(false);
     const auto dns = reader.integer("ProxyDNS").value_or(1);
     if (dns < 0 || dns > 2)
-        unsupported("ProxyDNS");
+        throwUnsupportedValue("ProxyDNS");
 
     const std::string label(rawValue(*method));
     if (*method == ProxyMethod::sshJump)

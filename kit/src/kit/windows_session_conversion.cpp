@@ -22,11 +22,6 @@ namespace {
 constexpr std::size_t maximumSerialLineBytes = 1024;
 constexpr std::uint64_t maximumTerminalSpeed = 4000000;
 
-[[noreturn]] void unsupported(std::string_view name)
-{
-    throw ProfileError(unsupportedValueSentence(name));
-}
-
 ConnectionKind kindOf(WindowsSettingsReader &reader)
 {
     auto protocol = text::lowercased(reader.string("Protocol").value_or("ssh"));
@@ -53,7 +48,7 @@ void bindSerialDevice(WindowsSettingsReader &reader, ConnectionProfile &profile,
     WindowsSessionImport::validateSerialDevice(*serialDevice);
     if (auto line = reader.string("SerialLine");
         line && (line->size() > maximumSerialLineBytes || text::containsControl(*line)))
-        unsupported("SerialLine");
+        throwUnsupportedValue("SerialLine");
     profile.host = *serialDevice;
     reader.sessionNotices.push_back(
         "Windows serial device reference replaced with your explicit Linux /dev/ binding. Import opens no device. "
@@ -68,7 +63,7 @@ std::int64_t serialMember(WindowsSettingsReader &reader, std::string_view name, 
 {
     auto value = reader.integer(name).value_or(windowsDefault);
     if (!accepted(value))
-        unsupported(name);
+        throwUnsupportedValue(name);
     return value;
 }
 
@@ -111,7 +106,7 @@ void readCloseOnExit(WindowsSettingsReader &reader, ConnectionProfile &profile)
     if (!close)
         return;
     if (*close < 0 || *close > 2)
-        unsupported("CloseOnExit");
+        throwUnsupportedValue("CloseOnExit");
     profile.closeOnExit = choices[static_cast<std::size_t>(*close)];
 }
 
@@ -130,7 +125,7 @@ void readTerminalSpeed(WindowsSettingsReader &reader, ConnectionOptions &options
     std::string_view text(*speed);
     if (comma == std::string::npos || !isTerminalSpeed(text.substr(0, comma)) ||
         !isTerminalSpeed(text.substr(comma + 1)))
-        unsupported("TerminalSpeed");
+        throwUnsupportedValue("TerminalSpeed");
     options.rloginTerminalSpeed = speed->substr(0, comma);
     reader.sessionNotices.push_back(
         "TerminalSpeed imports only the first (server-output) component, which is the only component Rlogin sends. "
@@ -161,7 +156,7 @@ LoggingOptions loggingOptions(WindowsSettingsReader &reader, const std::optional
     logging.path = reader.string("LogFileName").value_or("");
     auto clash = reader.integer("LogFileClash").value_or(-1);
     if (clash < -1 || clash > 1)
-        unsupported("LogFileClash");
+        throwUnsupportedValue("LogFileClash");
     logging.existingFile = clashes[static_cast<std::size_t>(clash + 1)];
     logging.flushFrequently = reader.boolean("LogFlush").value_or(true);
     logging.includeHeader = reader.boolean("LogHeader").value_or(true);

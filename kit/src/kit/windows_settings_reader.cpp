@@ -32,14 +32,14 @@ std::optional<T> typed(WindowsSettingsReader &reader, std::string_view name)
         return std::nullopt;
     if (const auto *v = std::get_if<T>(value))
         return *v;
-    throw ProfileError(unsupportedValueSentence(name));
+    throwUnsupportedValue(name);
 }
 
 } // namespace
 
-std::string unsupportedValueSentence(std::string_view name)
+void throwUnsupportedValue(std::string_view name)
 {
-    return std::string(name) + " has an unsupported type or value.";
+    throw ProfileError(std::string(name) + " has an unsupported type or value.");
 }
 
 std::optional<std::int64_t> WindowsSettingsReader::integer(std::string_view name)
@@ -53,7 +53,7 @@ std::optional<bool> WindowsSettingsReader::boolean(std::string_view name)
     if (!number)
         return std::nullopt;
     if (*number != 0 && *number != 1)
-        throw ProfileError(unsupportedValueSentence(name));
+        throwUnsupportedValue(name);
     return *number == 1;
 }
 

@@ -44,7 +44,8 @@ struct WindowsSettingsReader {
     std::vector<std::string> unusedNames() const;
 };
 
-// The sentence every conversion step throws for a value it cannot carry over.
-std::string unsupportedValueSentence(std::string_view name);
+// Throws the ProfileError every conversion step gives for a value it cannot carry over:
+// "<name> has an unsupported type or value.".
+[[noreturn]] void throwUnsupportedValue(std::string_view name);
 
 } // namespace kit

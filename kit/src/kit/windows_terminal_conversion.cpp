@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::size_t maximumClipboardTextBytes = 1024;
 
-[[noreturn]] void unsupported(std::string_view name)
-{
-    throw ProfileError(unsupportedValueSentence(name));
-}
-
 void insertFront(WindowsSettingsReader &reader, std::string message)
 {
     reader.sessionNotices.insert(reader.sessionNotices.begin(), std::move(message));
@@ -77,7 +72,7 @@ void readResizePolicy(WindowsSettingsReader &reader, TerminalOptions &options)
     if (!lock)
         return;
     if (*lock < 0 || *lock >= static_cast<std::int64_t>(policies.size()))
-        unsupported("LockSize");
+        throwUnsupportedValue("LockSize");
     options.resizePolicy = policies[static_cast<std::size_t>(*lock)];
     if (options.resizePolicy == TerminalResizePolicy::scaleFontOnZoom)
         reader.sessionNotices.push_back(
@@ -136,7 +131,7 @@ void readValue(WindowsSettingsReader &reader, TerminalOptions &options, const Wi
         return;
     }
     if (!validRange(entry.option).contains(*number))
-        unsupported(entry.windowsName);
+        throwUnsupportedValue(entry.windowsName);
     options.setValue(entry.option, *number);
     if (entry.option == TerminalValue::mouse_is_xterm)
         insertFront(reader, mouseNotice(omitted, *number));
@@ -190,7 +185,7 @@ void readCharacterSet(WindowsSettingsReader &reader, TerminalOptions &options)
                            "Morva and export this session again.");
     auto name = std::string(WindowsSessionMapping::terminalEncodingAlias(*page).value_or(*page));
     if (!isSupportedEncoding(name))
-        unsupported("LineCodePage");
+        throwUnsupportedValue("LineCodePage");
     options.remoteEncoding = name;
     if (*page == "DEC-MCS")
         reader.sessionNotices.push_back("LineCodePage imports as DEC MCS. Byte 0xA0 displays as a replacement "
@@ -217,12 +212,12 @@ void readColours(WindowsSettingsReader &reader, TerminalOptions &options)
             continue;
         auto parts = splitAtCommas(*text);
         if (parts.size() != 3)
-            unsupported(name);
+            throwUnsupportedValue(name);
         std::uint32_t rgb = 0;
         for (auto part : parts) {
             auto component = byteValue(trimSpacesAndTabs(part));
             if (!component)
-                unsupported(name);
+                throwUnsupportedValue(name);
             rgb = rgb << 8 | static_cast<std::uint32_t>(*component);
         }
         options.colours[n] = rgb;
@@ -239,11 +234,11 @@ void readWordClasses(WindowsSettingsReader &reader, TerminalOptions &options)
             continue;
         auto parts = splitAtCommas(*text);
         if (parts.size() != classesPerValue)
-            unsupported(name);
+            throwUnsupportedValue(name);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             auto wordClass = byteValue(parts[i]);
             if (!wordClass)
-                unsupported(name);
+                throwUnsupportedValue(name);
             options.wordClasses[first + static_cast<std::int64_t>(i)] = *wordClass;
         }
     }
@@ -262,7 +257,7 @@ void readBorders(WindowsSettingsReader &reader, TerminalOptions &options)
     }
     if (auto border = reader.integer("WindowBorder")) {
         if (!TerminalOptions::textPaddingRange.contains(*border))
-            unsupported("WindowBorder");
+            throwUnsupportedValue("WindowBorder");
         options.textPadding = *border;
         insertFront(reader, "WindowBorder sets Text padding to " + std::to_string(*border) +
                                 " pt under Window \u2192 Appearance. Each Windows pixel maps to one point on this "
@@ -306,7 +301,7 @@ std::pair<ClipboardShortcutMode, std::string> clipboardTarget(std::string_view n
     auto value = reader.string(name);
     const std::string text = value.value_or(std::string(windowsDefault));
     if (text.size() > maximumClipboardTextBytes || text::containsControl(text))
-        unsupported(name);
+        throwUnsupportedValue(name);
 
     constexpr std::string_view customPrefix = "custom:";
     ClipboardShortcutMode mode;
@@ -322,11 +317,11 @@ std::pair<ClipboardShortcutMode, std::string> clipboardTarget(std::string_view n
         try {
             NamedClipboardBank::validateName(clipboard, true);
         } catch (const ProfileError &) {
-            unsupported(name);
+            throwUnsupportedValue(name);
         }
         mode = ClipboardShortcutMode::named;
     } else {
-        unsupported(name);
+        throwUnsupportedValue(name);
     }
 
     std::string message = value ? std::string(name) + ": " : std::string(name) + " omitted: Windows default. ";
