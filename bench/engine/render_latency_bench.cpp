@@ -2,9 +2,10 @@
  * What the application waits for between a read and a frame: one 100-byte chunk fed, then a
  * finished kx_terminal_render, on an idle screen (a prompt and little else) and on a full one
  * (every cell written, so the chunk scrolls it); and a render with nothing changed. Reported as
- * p50 and p95 in microseconds, at 80x24 and 200x60.
+ * p50 and p95 in microseconds of the thread's processor time, at 80x24 and 200x60.
  */
 #include "support/terminal_workloads.h"
+#include "thread_cpu_clock.h"
 
 #include <tidewell/kx.h>
 
@@ -43,14 +44,14 @@ void render_latency(benchmark::State &state, screen kind)
     std::vector<double> samples;
     unsigned seq = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = thread_cpu_clock::now();
         if (kind != screen::unchanged) {
             const std::string chunk = hundred_bytes(seq++);
             kx_terminal_feed(t, chunk.data(), chunk.size());
         }
         kx_terminal_render(t);
         samples.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            std::chrono::duration<double, std::micro>(thread_cpu_clock::now() - start)
                 .count());
         if (kind == screen::idle && seq % unsigned(rows - 2) == 0)
             kx_terminal_feed(t, "\x1b[H\x1b[2J", 7); /* stays idle: never scrolls */

@@ -3,17 +3,21 @@
  * each of the five workloads (tests/engine/support/terminal_workloads.h) at 80x24 and 200x60,
  * fed in 64 KiB reads with a tick after each as the application's loop does, then one render.
  * libvterm gets the same reads with its damage flushed after each and every cell read at the
- * end. Counters: each engine's MB/s and the ratio (ours over libvterm's). KESTRUNE_BENCH_MIB
+ * end. Each side is timed in the thread's processor time and the best of the iterations is
+ * kept, so a loaded machine moves both alike. Counters: each engine's MB/s and the ratio (ours
+ * over libvterm's). KESTRUNE_BENCH_MIB
  * sets the payload (default 8 MiB), e.g. smaller under callgrind, where
  * --toggle-collect='*feed_kx*' counts only our engine.
  */
 #include "support/terminal_workloads.h"
+#include "thread_cpu_clock.h"
 
 #include <tidewell/kx.h>
 #include <vterm.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -34,7 +38,7 @@ using seconds = std::chrono::duration<double>;
 
 __attribute__((noinline)) double feed_kx(const std::string &payload, int cols, int rows)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = thread_cpu_clock::now();
     kx_terminal *t = kx_terminal_new(cols, rows);
     for (size_t off = 0; off < payload.size(); off += READ_BYTES) {
         kx_terminal_feed(t, payload.data() + off, std::min(READ_BYTES, payload.size() - off));
@@ -43,12 +47,12 @@ __attribute__((noinline)) double feed_kx(const std::string &payload, int cols, i
     kx_terminal_render(t);
     benchmark::DoNotOptimize(kx_terminal_cell(t, 0, 0)->text[0]);
     kx_terminal_free(t);
-    return seconds(std::chrono::steady_clock::now() - start).count();
+    return seconds(thread_cpu_clock::now() - start).count();
 }
 
 __attribute__((noinline)) double feed_vterm(const std::string &payload, int cols, int rows)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = thread_cpu_clock::now();
     VTerm *vt = vterm_new(rows, cols);
     vterm_set_utf8(vt, 1);
     VTermScreen *screen = vterm_obtain_screen(vt);
@@ -68,7 +72,7 @@ __attribute__((noinline)) double feed_vterm(const std::string &payload, int cols
         }
     benchmark::DoNotOptimize(sum);
     vterm_free(vt);
-    return seconds(std::chrono::steady_clock::now() - start).count();
+    return seconds(thread_cpu_clock::now() - start).count();
 }
 
 using workload = std::function<std::string(size_t bytes, int cols, int rows)>;
@@ -77,12 +81,12 @@ void side_by_side(benchmark::State &state, const workload &make)
 {
     const int cols = int(state.range(0)), rows = int(state.range(1));
     const std::string payload = make(payload_bytes(), cols, rows);
-    double ours = 0, theirs = 0;
+    double ours = 1e9, theirs = 1e9;
     for (auto _ : state) {
-        ours += feed_kx(payload, cols, rows);
-        theirs += feed_vterm(payload, cols, rows);
+        ours = std::min(ours, feed_kx(payload, cols, rows));
+        theirs = std::min(theirs, feed_vterm(payload, cols, rows));
     }
-    const double mb = double(state.iterations()) * double(payload.size()) / 1e6;
+    const double mb = double(payload.size()) / 1e6;
     state.counters["kx_MB/s"] = mb / ours;
     state.counters["vterm_MB/s"] = mb / theirs;
     state.counters["ratio"] = theirs / ours;
@@ -110,7 +114,7 @@ void BM_LsColour(benchmark::State &state)
 }
 
 #define SIDE_BY_SIDE(fn)                                                                       \
-    BENCHMARK(fn)->Args({80, 24})->Args({200, 60})->Unit(benchmark::kMillisecond)->Iterations(2)
+    BENCHMARK(fn)->Args({80, 24})->Args({200, 60})->Unit(benchmark::kMillisecond)->Iterations(3)
 SIDE_BY_SIDE(BM_DenseScrolling);
 SIDE_BY_SIDE(BM_AddressedColour);
 SIDE_BY_SIDE(BM_MixedUnicode);
