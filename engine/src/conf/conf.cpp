@@ -1,11 +1,14 @@
 /*
  * The configuration store: a tree234 of entries ordered by key index, then subkey, with every
- * access checked against the key table. Texts are wiped when freed, since the store holds
+ * access checked against the key table; keys without subkeys are also found by index, since
+ * the paint pass reads some on every run. Texts are wiped when freed, since the store holds
  * passwords. Also the store's byte-stream form, written and read through marshal/.
  */
 #include "conf/conf.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/filename.h"
 #include "base/marshal.h"
@@ -127,12 +130,15 @@ ConfEntry search_key(ConfKey key, int int_subkey, const char *str_subkey)
 
 struct Conf {
     tree234 *tree;
+    ConfEntry *unkeyed[CONF_N_KEYS]; /* each key without subkeys: its entry, found unsearched */
 };
 
 namespace {
 
 ConfEntry *find_entry(Conf *conf, ConfKey key, int int_subkey, const char *str_subkey)
 {
+    if (info(key).subkey_type == CONF_TYPE_NONE)
+        return conf->unkeyed[key];
     ConfEntry k = search_key(key, int_subkey, str_subkey);
     return static_cast<ConfEntry *>(find234(conf->tree, &k, nullptr));
 }
@@ -149,12 +155,15 @@ void insert_entry(Conf *conf, ConfEntry *entry)
     if (ConfEntry *old = static_cast<ConfEntry *>(del234(conf->tree, entry)))
         free_entry(old);
     add234(conf->tree, entry);
+    if (info(entry->key).subkey_type == CONF_TYPE_NONE)
+        conf->unkeyed[entry->key] = entry;
 }
 
 void clear(Conf *conf)
 {
     while (ConfEntry *entry = static_cast<ConfEntry *>(delpos234(conf->tree, 0)))
         free_entry(entry);
+    std::fill(std::begin(conf->unkeyed), std::end(conf->unkeyed), nullptr);
 }
 
 void set_text(Conf *conf, ConfKey key, const char *value, bool utf8)
@@ -181,6 +190,7 @@ Conf *conf_new()
 {
     Conf *conf = snew(Conf);
     conf->tree = newtree234(entry_cmp);
+    std::fill(std::begin(conf->unkeyed), std::end(conf->unkeyed), nullptr);
     return conf;
 }
 
@@ -195,7 +205,7 @@ void conf_copy_into(Conf *dest, Conf *src)
 {
     clear(dest);
     for (int i = 0; ConfEntry *entry = static_cast<ConfEntry *>(index234(src->tree, i)); i++)
-        add234(dest->tree, copy_entry(entry));
+        insert_entry(dest, copy_entry(entry));
 }
 
 Conf *conf_copy(Conf *conf)
