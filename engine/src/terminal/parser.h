@@ -72,6 +72,14 @@ inline void add_param_digit(uint32_t &param, uint32_t digit)
     param = v > UINT32_MAX ? UINT32_MAX : uint32_t(v);
 }
 
+/* Starts the next parameter at 0. */
+inline void open_param(Terminal *term)
+{
+    term->params[term->param_count++] = 0;
+    if (term->params_opened < term->param_count)
+        term->params_opened = term->param_count;
+}
+
 /* Collected parameter i (a missing one reads 0), and the same saturated to an int. */
 inline uint32_t arg(const Terminal *term, int i) { return term->params[i]; }
 inline int arg_int(const Terminal *term, int i)
@@ -138,10 +146,11 @@ void do_osc(Terminal *term);
 /* csi.cpp: the bytes of a CSI sequence (state SEEN_CSI). */
 void term_start_csi(Terminal *term);
 void term_csi_byte(Terminal *term, uint32_t c);
-/* Parameter digits and separators at the start of bytes[0..len) in state SEEN_CSI, collected
- * as term_csi_byte collects them; returns how many, 0 when the session log, the printer or a
- * selection must see each byte. */
-size_t term_csi_params(Terminal *term, const uint8_t *bytes, size_t len);
+/* A CSI sequence at the start of bytes[0..len), taken as the byte path takes it: at top level
+ * only from its ESC [, then (or in state SEEN_CSI) parameters, markers and the final byte,
+ * stopping after the final byte or before any other byte. Returns how many bytes it took, 0
+ * when the session log, the printer or a selection must see each byte. */
+size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len);
 /* csi_actions.cpp: the final byte c of a complete CSI sequence. */
 void do_csi(Terminal *term, uint32_t c);
 

@@ -40,6 +40,7 @@ void term_parser_init(Terminal *term)
     bufchain_init(&term->pending_input);
     bufchain_init(&term->printer_buf);
     term->parser_state = TOPLEVEL;
+    term->params_opened = TERM_MAX_PARAMS; /* the first CSI clears them all */
     term->fast_runs = true;
     term->compat_classes = COMPAT_LEVEL_ALL;
     memcpy(term->da_reply, DA_REPLY_VT102, sizeof DA_REPLY_VT102);

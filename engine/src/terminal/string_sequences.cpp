@@ -89,7 +89,7 @@ void osc_param_byte(Terminal *term, uint32_t c)
     } else if (term->parser_state == SEEN_OSC_W) {
         begin_text(term);
     } else if (c == ';' && term->param_count == 1 && term->params[0] == 4) {
-        term->params[term->param_count++] = 0;
+        open_param(term);
     } else if (c == ';') {
         begin_text(term);
     } else if (c == 'L' && param == 2) {

@@ -2,7 +2,7 @@
  * The parser loop: received bytes wait in pending_input and are taken a chunk at a time, logged
  * as raw traffic, copied to the printer, decoded (term_translate.cpp) and handed to the handler
  * of the current state (parser.h); runs of printable ASCII take the run path (print_run.cpp)
- * and runs of CSI parameters go to the CSI collector whole. Parsing stops while a window
+ * and CSI sequences go to the CSI collector whole. Parsing stops while a window
  * request is outstanding or a selection is being dragged; the held bytes stay queued until
  * term_out runs again.
  */
@@ -144,8 +144,8 @@ void term_out(Terminal *term, bool from_data)
             size_t run = 0;
             if (term->parser_state == TOPLEVEL)
                 run = term_print_run(term, bytes + used, chunk.len - used);
-            else if (term->parser_state == SEEN_CSI)
-                run = term_csi_params(term, bytes + used, chunk.len - used);
+            if (!run && (term->parser_state == TOPLEVEL || term->parser_state == SEEN_CSI))
+                run = term_csi_run(term, bytes + used, chunk.len - used);
             if (run)
                 used += run;
             else

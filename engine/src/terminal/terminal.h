@@ -156,6 +156,7 @@ struct Terminal {
     int parser_state;       /* a term_parser_state */
     uint32_t params[TERM_MAX_PARAMS]; /* CSI and OSC parameters; a missing one reads 0 */
     int param_count;
+    int params_opened; /* the most parameters opened since the last clear: the rest read 0 */
     unsigned params_given; /* bit i: a digit was seen for parameter i+1 (i < 3) */
     int param_marker;      /* 0 none, 1 '?', else the byte; -1 when there were several */
     int string_kind;       /* a term_string_kind */
