@@ -1,7 +1,7 @@
 /*
  * NativeHelperRequests (native_helper_requests.h): the acceptance rule of each message, the
- * fail-closed path, the rekey and Break deadlines and the three answers. Every sentence the user
- * or the event log sees is in the table at the top.
+ * fail-closed path, the rekey and Break rows with their results, and the three answers. Every
+ * sentence the user or the event log sees is in the table at the top.
  */
 #include "app/session/native_helper_requests.h"
 
@@ -65,6 +65,47 @@ constexpr std::string_view warningCancelled = "SSH algorithm warning cancelled";
 constexpr std::string_view warningUnanswered = "Unable to answer SSH algorithm warning";
 } // namespace text
 
+const DeadlineCommand::Row rekeyRow{
+    .frame = kit::RepeatKeyExchange::frame,
+    .timeout = std::chrono::seconds(30),
+    .failureClosesChannel = false,
+    .requested = text::rekeyRequested,
+    .timedOut = text::rekeyTimedOut,
+    .unsent = text::rekeyUnsent,
+    .late = text::rekeyLate,
+};
+
+// A Break whose result is unknown leaves the line in doubt: the control channel goes with it.
+const DeadlineCommand::Row serialBreakRow{
+    .frame = kit::SerialBreakCommand::frame,
+    .timeout = std::chrono::seconds(5),
+    .failureClosesChannel = true,
+    .requested = text::breakRequested,
+    .timedOut = text::breakTimedOut,
+    .unsent = text::breakUnsent,
+    .late = {},
+};
+
+DeadlineCommand::Outcome rekeyOutcome(std::uint8_t status)
+{
+    switch (status) {
+    case 0:
+        return {std::string(text::rekeyCompleted), false, true};
+    case 1:
+        return {std::string(text::rekeyUnsupported), true, false};
+    default:
+        return {std::string(text::rekeyBusy), true, true};
+    }
+}
+
+DeadlineCommand::Outcome serialBreakOutcome(std::uint32_t errorNumber)
+{
+    if (errorNumber == 0)
+        return {std::string(text::breakAccepted), false, true};
+    const int number = int(std::min<std::uint32_t>(errorNumber, INT_MAX));
+    return {std::string(text::breakFailed) + std::strerror(number) + ".", true, true};
+}
+
 std::string_view decisionText(kit::SSHHostKeyDecision decision)
 {
     switch (decision) {
@@ -94,28 +135,29 @@ struct NativeHelperRequests::Visitor {
     {
         if (!self.permissions_.rekey)
             return std::string(text::unexpectedRekeyCapability);
-        self.setRekey(capability.status == 1, self.rekeyPending_, self.rekeyError_);
+        self.apply(self.rekey_, self.rekey_.setReady(capability.status == 1));
         return {};
     }
     Result operator()(const kit::HelperMessage::RekeyResult &result) const
     {
-        if (!self.permissions_.rekey || !(self.rekeyTimedOut_ || self.rekeyPending_))
+        if (!self.permissions_.rekey || !self.rekey_.acceptsResult())
             return std::string(text::unexpectedRekeyResult);
-        self.onRekeyResult(result.status);
+        self.apply(self.rekey_, self.rekey_.finish(rekeyOutcome(result.status)));
         return {};
     }
     Result operator()(const kit::HelperMessage::SerialReady &) const
     {
-        if (!self.permissions_.serial || self.serialBreakReady_)
+        if (!self.permissions_.serial || self.serialBreak_.ready())
             return std::string(text::unexpectedSerialReady);
-        self.setSerialBreak(true, self.serialBreakPending_, self.serialBreakError_);
+        self.apply(self.serialBreak_, self.serialBreak_.setReady(true));
         return {};
     }
     Result operator()(const kit::HelperMessage::SerialBreakResult &result) const
     {
-        if (!self.permissions_.serial || !self.serialBreakPending_)
+        if (!self.permissions_.serial || !self.serialBreak_.acceptsResult())
             return std::string(text::unexpectedBreakResult);
-        self.onSerialBreakResult(result.errorNumber);
+        self.apply(self.serialBreak_,
+                   self.serialBreak_.finish(serialBreakOutcome(result.errorNumber)));
         return {};
     }
     Result operator()(const kit::SSHHostKeyRequest &request) const
@@ -160,7 +202,8 @@ struct NativeHelperRequests::Visitor {
 NativeHelperRequests::NativeHelperRequests(SessionHooks hooks,
                                            std::function<Clock::time_point()> uptime,
                                            QObject *parent)
-    : QObject(parent), hooks_(std::move(hooks)), uptime_(std::move(uptime))
+    : QObject(parent), hooks_(std::move(hooks)), uptime_(std::move(uptime)), rekey_(rekeyRow),
+      serialBreak_(serialBreakRow)
 {
 }
 
@@ -172,11 +215,8 @@ void NativeHelperRequests::begin(std::optional<kit::HelperEventChannel> channel,
     lastSSHRequestID_ = 0;
     setPrompt({});
     cancelledSSHDialog_ = false;
-    setRekey(false, false, std::nullopt);
-    rekeyTimedOut_ = false;
-    rekeyDeadline_.reset();
-    setSerialBreak(false, false, std::nullopt);
-    serialBreakDeadline_.reset();
+    apply(rekey_, rekey_.reset());
+    apply(serialBreak_, serialBreak_.reset());
 }
 
 void NativeHelperRequests::tick()
@@ -223,43 +263,6 @@ std::optional<std::string> NativeHelperRequests::acceptPrompt(Prompt prompt, std
     return std::nullopt;
 }
 
-void NativeHelperRequests::onRekeyResult(std::uint8_t status)
-{
-    if (rekeyTimedOut_) {
-        hooks_.appendEvent(text::rekeyLate);
-        return;
-    }
-    rekeyDeadline_.reset();
-    switch (status) {
-    case 0:
-        setRekey(rekeyReady_, false, std::nullopt);
-        hooks_.appendEvent(text::rekeyCompleted);
-        break;
-    case 1:
-        setRekey(false, false, std::string(text::rekeyUnsupported));
-        hooks_.appendEvent(text::rekeyUnsupported);
-        break;
-    default:
-        setRekey(rekeyReady_, false, std::string(text::rekeyBusy));
-        hooks_.appendEvent(text::rekeyBusy);
-        break;
-    }
-}
-
-void NativeHelperRequests::onSerialBreakResult(std::uint32_t errorNumber)
-{
-    serialBreakDeadline_.reset();
-    if (errorNumber == 0) {
-        setSerialBreak(serialBreakReady_, false, std::nullopt);
-        hooks_.appendEvent(text::breakAccepted);
-        return;
-    }
-    const int number = int(std::min<std::uint32_t>(errorNumber, INT_MAX));
-    const std::string error = std::string(text::breakFailed) + std::strerror(number) + ".";
-    setSerialBreak(serialBreakReady_, false, error);
-    hooks_.appendEvent(error);
-}
-
 void NativeHelperRequests::failChannel(std::string_view reason)
 {
     closeChannel();
@@ -272,37 +275,30 @@ void NativeHelperRequests::failChannel(std::string_view reason)
         hooks_.stopSession();
 }
 
-bool NativeHelperRequests::expired(const std::optional<Clock::time_point> &deadline) const
-{
-    return deadline && uptime_() > *deadline;
-}
-
 void NativeHelperRequests::checkDeadlines()
 {
-    if (rekeyPending_ && (!channelOpen() || expired(rekeyDeadline_))) {
-        rekeyTimedOut_ = true;
-        rekeyDeadline_.reset();
-        setRekey(rekeyReady_, false, std::string(text::rekeyTimedOut));
-        hooks_.appendEvent(text::rekeyTimedOut);
+    apply(rekey_, rekey_.check(uptime_(), channelOpen()));
+    apply(serialBreak_, serialBreak_.check(uptime_(), channelOpen()));
+}
+
+void NativeHelperRequests::apply(const DeadlineCommand &command, DeadlineCommand::Effect effect)
+{
+    if (effect.closeChannel)
+        closeChannel();
+    if (effect.changed) {
+        if (&command == &rekey_)
+            emit rekeyChanged();
+        else
+            emit serialBreakChanged();
     }
-    if ((channel_ && !channelOpen()) || expired(serialBreakDeadline_)) {
-        std::optional<std::string> error = serialBreakError_;
-        if (serialBreakPending_) {
-            error = std::string(text::breakTimedOut);
-            hooks_.appendEvent(text::breakTimedOut);
-            closeChannel();
-        }
-        setSerialBreak(false, false, std::move(error));
-        serialBreakDeadline_.reset();
-    }
+    if (!effect.event.empty())
+        hooks_.appendEvent(effect.event);
 }
 
 void NativeHelperRequests::resetForStop()
 {
-    setRekey(false, false, rekeyError_);
-    rekeyDeadline_.reset();
-    setSerialBreak(false, false, serialBreakError_);
-    serialBreakDeadline_.reset();
+    apply(rekey_, rekey_.stop());
+    apply(serialBreak_, serialBreak_.stop());
     setPrompt({});
 }
 
@@ -324,14 +320,13 @@ bool NativeHelperRequests::proxyIs(kit::ProxyMethod method) const
 
 bool NativeHelperRequests::canRepeatKeyExchange() const
 {
-    return hooks_.isRunning() && permissions_.rekey && rekeyReady_ && !rekeyPending_ &&
-           !rekeyTimedOut_ && !promptPending() && channelOpen();
+    return hooks_.isRunning() && permissions_.rekey && rekey_.canSend() && !promptPending() &&
+           channelOpen();
 }
 
 bool NativeHelperRequests::canSendBreak() const
 {
-    return hooks_.isRunning() && permissions_.serial && serialBreakReady_ &&
-           !serialBreakPending_ && channelOpen();
+    return hooks_.isRunning() && permissions_.serial && serialBreak_.canSend() && channelOpen();
 }
 
 std::optional<std::string> NativeHelperRequests::send(kit::ByteView frame)
@@ -344,36 +339,24 @@ std::optional<std::string> NativeHelperRequests::send(kit::ByteView frame)
     return std::nullopt;
 }
 
-bool NativeHelperRequests::repeatKeyExchange()
+bool NativeHelperRequests::sendCommand(DeadlineCommand &command)
 {
-    if (!canRepeatKeyExchange())
-        return false;
-    if (send(kit::RepeatKeyExchange::frame)) {
-        rekeyTimedOut_ = true;
-        setRekey(false, rekeyPending_, std::string(text::rekeyUnsent));
-        hooks_.appendEvent(text::rekeyUnsent);
+    if (send(command.row().frame)) {
+        apply(command, command.unsent());
         return false;
     }
-    rekeyDeadline_ = uptime_() + rekeyTimeout;
-    setRekey(rekeyReady_, true, std::nullopt);
-    hooks_.appendEvent(text::rekeyRequested);
+    apply(command, command.sent(uptime_()));
     return true;
+}
+
+bool NativeHelperRequests::repeatKeyExchange()
+{
+    return canRepeatKeyExchange() && sendCommand(rekey_);
 }
 
 bool NativeHelperRequests::sendBreak()
 {
-    if (!canSendBreak())
-        return false;
-    if (send(kit::SerialBreakCommand::frame)) {
-        closeChannel();
-        setSerialBreak(false, serialBreakPending_, std::string(text::breakUnsent));
-        hooks_.appendEvent(text::breakUnsent);
-        return false;
-    }
-    serialBreakDeadline_ = uptime_() + serialBreakTimeout;
-    setSerialBreak(serialBreakReady_, true, std::nullopt);
-    hooks_.appendEvent(text::breakRequested);
-    return true;
+    return canSendBreak() && sendCommand(serialBreak_);
 }
 
 bool NativeHelperRequests::answered(std::optional<std::string> failure,
@@ -454,27 +437,6 @@ void NativeHelperRequests::setPrompt(Prompt prompt)
         return;
     prompt_ = std::move(prompt);
     emit promptChanged();
-}
-
-void NativeHelperRequests::setRekey(bool ready, bool pending, std::optional<std::string> error)
-{
-    if (ready == rekeyReady_ && pending == rekeyPending_ && error == rekeyError_)
-        return;
-    rekeyReady_ = ready;
-    rekeyPending_ = pending;
-    rekeyError_ = std::move(error);
-    emit rekeyChanged();
-}
-
-void NativeHelperRequests::setSerialBreak(bool ready, bool pending,
-                                          std::optional<std::string> error)
-{
-    if (ready == serialBreakReady_ && pending == serialBreakPending_ && error == serialBreakError_)
-        return;
-    serialBreakReady_ = ready;
-    serialBreakPending_ = pending;
-    serialBreakError_ = std::move(error);
-    emit serialBreakChanged();
 }
 
 } // namespace app

@@ -3,11 +3,12 @@
  * Each tick it polls the channel and checks every message against what the launch allowed: at
  * most one host-key, authentication or warning prompt pending, identifiers strictly increasing.
  * Any violation closes the channel, drops the prompts and, when the session answers SSH prompts,
- * stops the session. It also runs the rekey and serial Break commands with their deadlines, on an
- * injectable clock, and sends the user's answers. TerminalSession owns one and wires its hooks.
+ * stops the session. It also runs the rekey and serial Break commands (one DeadlineCommand each),
+ * on an injectable clock, and sends the user's answers. TerminalSession owns one and wires its hooks.
  */
 #pragma once
 
+#include "app/session/deadline_command.h"
 #include "kit/helper_event_channel.h"
 #include "kit/proxy_options.h"
 
@@ -39,9 +40,7 @@ class NativeHelperRequests : public QObject {
     Q_OBJECT
 
 public:
-    using Clock = std::chrono::steady_clock;
-    static constexpr Clock::duration rekeyTimeout = std::chrono::seconds(30);
-    static constexpr Clock::duration serialBreakTimeout = std::chrono::seconds(5);
+    using Clock = DeadlineCommand::Clock;
 
     // What the session lends: its event log (each line with the current date), its stop(), and
     // whether its child runs.
@@ -86,12 +85,12 @@ public:
     const kit::SSHHostKeyRequest *hostKeyRequest() const;
     const kit::SSHAuthenticationRequest *authenticationRequest() const;
     const kit::SSHAlgorithmWarning *algorithmWarning() const;
-    bool rekeyReady() const { return rekeyReady_; }
-    bool rekeyPending() const { return rekeyPending_; }
-    const std::optional<std::string> &rekeyError() const { return rekeyError_; }
-    bool serialBreakReady() const { return serialBreakReady_; }
-    bool serialBreakPending() const { return serialBreakPending_; }
-    const std::optional<std::string> &serialBreakError() const { return serialBreakError_; }
+    bool rekeyReady() const { return rekey_.ready(); }
+    bool rekeyPending() const { return rekey_.pending(); }
+    const std::optional<std::string> &rekeyError() const { return rekey_.error(); }
+    bool serialBreakReady() const { return serialBreak_.ready(); }
+    bool serialBreakPending() const { return serialBreak_.pending(); }
+    const std::optional<std::string> &serialBreakError() const { return serialBreak_.error(); }
 
     const NativePermissions &permissions() const { return permissions_; }
     std::uint32_t lastSSHRequestID() const { return lastSSHRequestID_; }
@@ -117,8 +116,9 @@ private:
     std::optional<std::string> acceptPrompt(Prompt prompt, std::uint32_t id, bool allowed,
                                             std::string_view logLine,
                                             std::string_view refusal);
-    void onRekeyResult(std::uint8_t status);
-    void onSerialBreakResult(std::uint32_t errorNumber);
+    // A command's step carried out: the channel closed, the change announced, the line logged.
+    void apply(const DeadlineCommand &command, DeadlineCommand::Effect effect);
+    bool sendCommand(DeadlineCommand &command);
     void failChannel(std::string_view reason);
     void checkDeadlines();
     bool promptPending() const { return !std::holds_alternative<std::monostate>(prompt_); }
@@ -128,11 +128,8 @@ private:
     // The shared tail of the three answers.
     bool answered(std::optional<std::string> failure, std::string_view sentLine,
                   std::string_view failureLine);
-    bool expired(const std::optional<Clock::time_point> &deadline) const;
 
     void setPrompt(Prompt prompt);
-    void setRekey(bool ready, bool pending, std::optional<std::string> error);
-    void setSerialBreak(bool ready, bool pending, std::optional<std::string> error);
 
     SessionHooks hooks_;
     std::function<Clock::time_point()> uptime_;
@@ -141,15 +138,8 @@ private:
     std::uint32_t lastSSHRequestID_ = 0;
     Prompt prompt_;
     bool cancelledSSHDialog_ = false;
-    bool rekeyReady_ = false;
-    bool rekeyPending_ = false;
-    std::optional<std::string> rekeyError_;
-    std::optional<Clock::time_point> rekeyDeadline_;
-    bool rekeyTimedOut_ = false;
-    bool serialBreakReady_ = false;
-    bool serialBreakPending_ = false;
-    std::optional<std::string> serialBreakError_;
-    std::optional<Clock::time_point> serialBreakDeadline_;
+    DeadlineCommand rekey_;
+    DeadlineCommand serialBreak_;
 };
 
 } // namespace app
