@@ -3,7 +3,6 @@
  */
 #include "app/settings/bell_settings.h"
 
-#include "app/layout/grid_probe_tracker.h"
 #include "app/settings/terminal_option_rows.h"
 
 namespace app {
@@ -15,25 +14,21 @@ using kit::TerminalValue;
 BellSettings::BellSettings(const Binding<Options> &options, QWidget *parent)
     : SettingsPage(parent)
 {
-    QFormLayout *style = addGroup(QStringLiteral("Bell style"));
+    reportAs("bell-settings");
+    QFormLayout *style = addProbedGroup("style", QStringLiteral("Bell style"));
     addValuePicker(style, TerminalValue::beep,
                    {{0, QStringLiteral("None (bell disabled)")},
                     {1, QStringLiteral("System beep")},
                     {2, QStringLiteral("Visual bell (flash window)")}},
                    options);
-    QFormLayout *attention = addGroup(QStringLiteral("Attention"));
+    QFormLayout *attention = addProbedGroup("attention", QStringLiteral("Attention"));
     addCheckBox(attention, QStringLiteral("Flash the taskbar entry on a bell"),
                 &Options::dockBounceOnBell, options);
-    QFormLayout *overload = addGroup(QStringLiteral("Bell overload"));
+    QFormLayout *overload = addProbedGroup("overload", QStringLiteral("Bell overload"));
     addFlags(overload, {TerminalFlag::bellovl}, options);
     for (TerminalValue value :
          {TerminalValue::bellovl_n, TerminalValue::bellovl_t, TerminalValue::bellovl_s})
         addValueNumber(overload, value, options);
-
-    gridArea(this, "bell-settings");
-    gridProbe(groupOf(style), "style", "bell-settings");
-    gridProbe(groupOf(attention), "attention", "bell-settings");
-    gridProbe(groupOf(overload), "overload", "bell-settings");
 }
 
 } // namespace app

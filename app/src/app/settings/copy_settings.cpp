@@ -3,7 +3,6 @@
  */
 #include "app/settings/copy_settings.h"
 
-#include "app/layout/grid_probe_tracker.h"
 #include "app/settings/choice_picker.h"
 #include "app/settings/option_text_field.h"
 #include "app/settings/word_class_editor.h"
@@ -28,7 +27,7 @@ void addClipboardSection(SettingsPage *into, const QString &title, const QString
 
 CopySettings::CopySettings(const Binding<Options> &options, QWidget *parent) : SettingsPage(parent)
 {
-    gridArea(this, "copy-settings");
+    reportAs("copy-settings");
 
     // The three sections share one frame, the page's "copy-format" probe.
     auto *clipboards = new SettingsPage;
@@ -44,12 +43,10 @@ CopySettings::CopySettings(const Binding<Options> &options, QWidget *parent) : S
                         QStringLiteral("Insert mode"), options.field(&Options::insertClipboardMode),
                         QStringLiteral("Insert name (app only)"),
                         options.field(&Options::insertClipboardName));
-    column()->addWidget(clipboards);
-    gridProbe(clipboards, "copy-format", "copy-settings");
+    addProbedRow("copy-format", clipboards);
 
-    QFormLayout *words = addGroup(QStringLiteral("Character classes"));
+    QFormLayout *words = addProbedGroup("word-classes", QStringLiteral("Character classes"));
     words->addRow(new WordClassEditor(options));
-    gridProbe(words->parentWidget(), "word-classes", "copy-settings");
 }
 
 } // namespace app

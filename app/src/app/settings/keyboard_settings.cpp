@@ -1,9 +1,8 @@
 /*
- * The keyboard page's three groups and their layout probes.
+ * The keyboard page's three groups, each a layout probe.
  */
 #include "app/settings/keyboard_settings.h"
 
-#include "app/layout/grid_probe_tracker.h"
 #include "app/settings/choice_picker.h"
 #include "app/settings/option_check_box.h"
 #include "app/settings/value_picker.h"
@@ -14,11 +13,12 @@ KeyboardSettings::KeyboardSettings(const Binding<kit::TerminalOptions> &options,
                                    Binding<bool> optionAsMeta, QWidget *parent)
     : SettingsPage(parent)
 {
+    reportAs("keyboard", "lead");
     using Options = kit::TerminalOptions;
     using kit::TerminalFlag;
     using kit::TerminalValue;
 
-    QFormLayout *sequences = addGroup(QStringLiteral("Key sequences"));
+    QFormLayout *sequences = addProbedGroup("sequences", QStringLiteral("Key sequences"));
     for (TerminalFlag flag :
          {TerminalFlag::bksp_is_delete, TerminalFlag::rxvt_homeend, TerminalFlag::app_cursor})
         sequences->addRow(new FlagCheckBox(flag, options));
@@ -38,21 +38,15 @@ KeyboardSettings::KeyboardSettings(const Binding<kit::TerminalOptions> &options,
                                        {1, QStringLiteral("xterm modifier parameter")}},
                                       options));
 
-    QFormLayout *keypad = addGroup(QStringLiteral("Numeric keypad"));
+    QFormLayout *keypad = addProbedGroup("keypad", QStringLiteral("Numeric keypad"));
     // One choice over the two keypad flags.
     addLabelledRow(keypad, QStringLiteral("Numeric keypad mode"),
                    new EnumPicker<kit::NumericKeypadMode>(options.lens<kit::NumericKeypadMode>(
                        [](const Options &o) { return o.numericKeypadMode(); },
                        [](Options &o, kit::NumericKeypadMode mode) { o.setNumericKeypadMode(mode); })));
 
-    QFormLayout *alt = addGroup(QStringLiteral("Alt key"));
+    QFormLayout *alt = addProbedGroup("mac-preference", QStringLiteral("Alt key"));
     alt->addRow(new OptionCheckBox(QStringLiteral("Use Alt as Meta"), std::move(optionAsMeta)));
-
-    gridArea(this, "keyboard");
-    const std::pair<QFormLayout *, const char *> probes[] = {
-        {sequences, "sequences"}, {keypad, "keypad"}, {alt, "mac-preference"}};
-    for (const auto &[group, name] : probes)
-        gridProbe(group->parentWidget(), name, "keyboard", "lead");
 }
 
 } // namespace app

@@ -1,9 +1,8 @@
 /*
- * The logging page's groups and their layout probes.
+ * The logging page's two groups, each a layout probe.
  */
 #include "app/settings/logging_settings.h"
 
-#include "app/layout/grid_probe_tracker.h"
 #include "app/settings/choice_picker.h"
 #include "app/settings/option_check_box.h"
 #include "app/settings/option_text_field.h"
@@ -18,12 +17,13 @@ LoggingSettings::LoggingSettings(const Binding<kit::LoggingOptions> &options,
     : SettingsPage(parent)
 {
     using Options = kit::LoggingOptions;
+    reportAs("logging", "lead");
 
-    QFormLayout *mode = addGroup(QStringLiteral("Session logging"));
+    QFormLayout *mode = addProbedGroup("log-mode", QStringLiteral("Session logging"));
     addLabelledRow(mode, QStringLiteral("Log"),
                    new EnumPicker<kit::SessionLogMode>(options.field(&Options::mode)));
 
-    QFormLayout *file = addGroup(QStringLiteral("Log file"));
+    QFormLayout *file = addProbedGroup("log-file", QStringLiteral("Log file"));
     auto *path = new OptionTextField(options.field(&Options::path));
     path->setAccessibleName(QStringLiteral("Log file name"));
     auto *browse = new QPushButton(QStringLiteral("Browse…"));
@@ -39,10 +39,6 @@ LoggingSettings::LoggingSettings(const Binding<kit::LoggingOptions> &options,
                                     options.field(&Options::flushFrequently)));
     file->addRow(new OptionCheckBox(QStringLiteral("Include a header line in the log file"),
                                     options.field(&Options::includeHeader)));
-
-    gridArea(this, "logging");
-    gridProbe(mode->parentWidget(), "log-mode", "logging", "lead");
-    gridProbe(file->parentWidget(), "log-file", "logging", "lead");
 }
 
 } // namespace app

@@ -3,7 +3,6 @@
  */
 #include "app/settings/selection_settings.h"
 
-#include "app/layout/grid_probe_tracker.h"
 #include "app/settings/choice_picker.h"
 #include "app/settings/option_check_box.h"
 
@@ -29,9 +28,9 @@ std::vector<Choice<MouseButtonPreset>> presetChoices()
 SelectionSettings::SelectionSettings(const Binding<kit::TerminalOptions> &options, QWidget *parent)
     : SettingsPage(parent)
 {
-    gridArea(this, "selection");
+    reportAs("selection");
 
-    QFormLayout *mouse = addGroup(QStringLiteral("Mouse"));
+    QFormLayout *mouse = addProbedGroup("selection-mode", QStringLiteral("Mouse"));
     addLabelledRow(mouse, modelText(kit::label(kit::TerminalValue::mouse_is_xterm)),
                    new ChoicePicker<MouseButtonPreset>(
                        presetChoices(),
@@ -42,12 +41,10 @@ SelectionSettings::SelectionSettings(const Binding<kit::TerminalOptions> &option
                            })));
     for (TerminalFlag flag : {TerminalFlag::rect_select, TerminalFlag::mouse_override})
         mouse->addRow(new FlagCheckBox(flag, options));
-    gridProbe(mouse->parentWidget(), "selection-mode", "selection");
 
-    QFormLayout *clipboard = addGroup(QStringLiteral("Copy and paste"));
+    QFormLayout *clipboard = addProbedGroup("selection-clipboard", QStringLiteral("Copy and paste"));
     for (TerminalFlag flag : {TerminalFlag::mouseautocopy, TerminalFlag::paste_controls})
         clipboard->addRow(new FlagCheckBox(flag, options));
-    gridProbe(clipboard->parentWidget(), "selection-clipboard", "selection");
 }
 
 } // namespace app

@@ -28,6 +28,25 @@ void SettingsPage::refresh()
     emit refreshed();
 }
 
+void SettingsPage::reportAs(const std::string &area, std::optional<std::string> edge)
+{
+    reportInto(area, std::move(edge));
+    gridArea(this, area_);
+}
+
+void SettingsPage::reportInto(const std::string &area, std::optional<std::string> edge)
+{
+    area_ = area;
+    edge_ = std::move(edge);
+}
+
+QWidget *SettingsPage::probed(QWidget *widget, const std::string &probe) const
+{
+    // A probe outside any area would be a report nobody can place.
+    Q_ASSERT(!area_.empty());
+    return gridProbe(widget, probe, area_, edge_);
+}
+
 QFormLayout *SettingsPage::addGroup(const QString &title, bool applicable)
 {
     auto *box = new QGroupBox(title);
@@ -36,6 +55,19 @@ QFormLayout *SettingsPage::addGroup(const QString &title, bool applicable)
     rows->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     column_->addWidget(box);
     return rows;
+}
+
+QFormLayout *SettingsPage::addProbedGroup(const std::string &probe, const QString &title,
+                                          bool applicable)
+{
+    QFormLayout *rows = addGroup(title, applicable);
+    probed(rows->parentWidget(), probe);
+    return rows;
+}
+
+void SettingsPage::addProbedRow(const std::string &probe, QWidget *row)
+{
+    column_->addWidget(probed(row, probe));
 }
 
 void addLabelledRow(QFormLayout *group, const QString &label, QWidget *control)

@@ -3,7 +3,8 @@
  * SettingControl and fill themselves from their bindings with signals blocked, so building or
  * refreshing a page never writes; a page that follows the configuration state refreshes them in
  * place when the draft changes (model/configuration_state.h). Also the group and row helpers the
- * pages lay out with.
+ * pages lay out with; a group or row given a probe name reports under it in the page's layout
+ * area (layout/grid_probe_tracker.h).
  */
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 namespace app {
@@ -42,13 +44,28 @@ signals:
     void refreshed();
 
 public:
+    // The page is the layout area `area`; the groups and rows added with a probe name are its
+    // probes, each marked with `edge`.
+    void reportAs(const std::string &area, std::optional<std::string> edge = std::nullopt);
+    // The same where the area is a frame around the page (config/panel_dispatch.h).
+    void reportInto(const std::string &area, std::optional<std::string> edge = std::nullopt);
+
     // A titled group below the previous ones, laid out as label and control rows. A group
     // whose settings the protocol does not use is shown disabled, never hidden.
     QFormLayout *addGroup(const QString &title, bool applicable = true);
+    // The same, reported as the probe `probe` of the page's area.
+    QFormLayout *addProbedGroup(const std::string &probe, const QString &title,
+                                bool applicable = true);
+    // A row of the column below the previous ones, reported as the probe `probe`.
+    void addProbedRow(const std::string &probe, QWidget *row);
     QVBoxLayout *column() const { return column_; }
 
 private:
+    QWidget *probed(QWidget *widget, const std::string &probe) const;
+
     QVBoxLayout *column_;
+    std::string area_;
+    std::optional<std::string> edge_;
 };
 
 // Adds a row of `label` and `control` to a group; the label is also the control's accessible

@@ -3,7 +3,6 @@
  */
 #include "app/settings/translation_settings.h"
 
-#include "app/layout/grid_probe_tracker.h"
 #include "app/settings/choice_picker.h"
 #include "app/settings/option_check_box.h"
 #include "app/settings/value_picker.h"
@@ -31,16 +30,15 @@ TranslationSettings::TranslationSettings(const Binding<kit::TerminalOptions> &op
                                          QWidget *parent)
     : SettingsPage(parent)
 {
-    gridArea(this, "translation");
+    reportAs("translation");
 
-    QFormLayout *charset = addGroup(QStringLiteral("Character set"));
+    QFormLayout *charset = addProbedGroup("encoding", QStringLiteral("Character set"));
     addLabelledRow(charset, QStringLiteral("Remote character set"),
                    new ChoicePicker<std::string>(
                        encodingChoices(), options.field(&kit::TerminalOptions::remoteEncoding)));
     charset->addRow(new FlagCheckBox(TerminalFlag::cjk_ambig_wide, options));
-    gridProbe(charset->parentWidget(), "encoding", "translation");
 
-    QFormLayout *lines = addGroup(QStringLiteral("Line drawing"));
+    QFormLayout *lines = addProbedGroup("line-drawing", QStringLiteral("Line drawing"));
     addLabelledRow(lines, ValuePicker::labelOf(TerminalValue::vtmode),
                    new ValuePicker(TerminalValue::vtmode,
                                    {{3, QStringLiteral("Plain characters")},
@@ -48,7 +46,6 @@ TranslationSettings::TranslationSettings(const Binding<kit::TerminalOptions> &op
                                    options));
     for (TerminalFlag flag : {TerminalFlag::utf8linedraw, TerminalFlag::rawcnp})
         lines->addRow(new FlagCheckBox(flag, options));
-    gridProbe(lines->parentWidget(), "line-drawing", "translation");
 }
 
 } // namespace app

@@ -34,7 +34,8 @@ WindowSettings::WindowSettings(const Binding<Options> &options, Binding<Size> op
                                bool reconfiguring, QWidget *parent)
     : SettingsPage(parent), size_(std::move(openingSize)), reconfiguring_(reconfiguring)
 {
-    QFormLayout *size = addGroup(QStringLiteral("Window size"));
+    reportAs("window-settings");
+    QFormLayout *size = addProbedGroup("initial-size", QStringLiteral("Window size"));
     sizeSummary_ = new QLabel;
     sizeSummary_->setAccessibleName(QStringLiteral("Terminal size"));
     auto *change = new QPushButton(QStringLiteral("Change Size…"));
@@ -61,7 +62,7 @@ WindowSettings::WindowSettings(const Binding<Options> &options, Binding<Size> op
     showSize();
     connect(this, &SettingsPage::refreshed, this, &WindowSettings::showSize);
 
-    QFormLayout *scrollback = addGroup(QStringLiteral("Scrollback"));
+    QFormLayout *scrollback = addProbedGroup("scrollback", QStringLiteral("Scrollback"));
     addValueNumber(scrollback, TerminalValue::savelines, options);
     addFlags(scrollback, {TerminalFlag::scrollbar}, options);
     addCheckBox(scrollback, QStringLiteral("Scrollbar on the left"), &Options::scrollbarOnLeft,
@@ -72,10 +73,7 @@ WindowSettings::WindowSettings(const Binding<Options> &options, Binding<Size> op
              {TerminalFlag::scroll_on_key, TerminalFlag::scroll_on_disp,
               TerminalFlag::erase_to_scrollback},
              options);
-
-    gridArea(this, "window-settings");
-    gridProbe(groupOf(size), "initial-size", "window-settings");
-    gridProbe(groupOf(scrollback), "scrollback", "window-settings");
+    // The scrollback group is also an area of its own.
     gridArea(groupOf(scrollback), "scrollback-settings");
     gridProbe(groupOf(scrollback), "settings", "scrollback-settings");
 }

@@ -1,10 +1,9 @@
 /*
- * The appearance panel's rows with their help texts (shown as tool tips) and probes.
+ * The appearance panel's rows, each a layout probe, with their help texts (shown as tool tips).
  */
 #include "app/config/panels/appearance_panel.h"
 
 #include "app/canvas/terminal_fonts.h"
-#include "app/layout/grid_probe_tracker.h"
 #include "app/model/configuration_state.h"
 
 namespace app {
@@ -30,17 +29,13 @@ AppearancePanel::AppearancePanel(const PanelContext &context, QWidget *parent)
     hidePointer_->setToolTip(QStringLiteral(
         "Hide the pointer while typing in this terminal. Move the mouse to show it again."));
 
-    QVBoxLayout *layout = column();
-    layout->setSpacing(16);
-    const std::pair<QWidget *, const char *> rows[] = {
-        {cursor_, "cursor"},
-        {font_, "font"},
-        {padding_, "text-padding"},
-        {sunkenEdge_, "sunken-edge"},
-        {hidePointer_, "mouse-pointer"},
-    };
-    for (const auto &[row, probe] : rows)
-        layout->addWidget(gridProbe(row, probe, "appearance", "lead"));
+    column()->setSpacing(16);
+    reportInto("appearance", "lead");
+    addProbedRow("cursor", cursor_);
+    addProbedRow("font", font_);
+    addProbedRow("text-padding", padding_);
+    addProbedRow("sunken-edge", sunkenEdge_);
+    addProbedRow("mouse-pointer", hidePointer_);
     followDraft(context.configuration);
 }
 

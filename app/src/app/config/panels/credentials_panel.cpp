@@ -4,7 +4,6 @@
  */
 #include "app/config/panels/credentials_panel.h"
 
-#include "app/layout/grid_probe_tracker.h"
 #include "app/model/configuration_state.h"
 #include "app/settings/page_host.h"
 
@@ -14,8 +13,6 @@
 namespace app {
 
 namespace {
-
-constexpr char area[] = "credentials-fields";
 
 QWidget *fieldRow(QWidget *field, QPushButton *button)
 {
@@ -44,7 +41,7 @@ CredentialsPanel::CredentialsPanel(const PanelContext &context, QWidget *parent)
     QVBoxLayout *layout = column();
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(8);
-    gridArea(this, area, 0);
+    reportAs("credentials-fields", "lead");
 
     const QString keyTitle = QStringLiteral("Private key file for authentication");
     keyField_ = new OptionTextField(draftField(model, &kit::ConnectionProfile::privateKeyPath));
@@ -66,14 +63,11 @@ CredentialsPanel::CredentialsPanel(const PanelContext &context, QWidget *parent)
                     host->chooseUserCertificate();
             });
 
-    const std::pair<QWidget *, const char *> rows[] = {
-        {new QLabel(keyTitle), "qkf-label"},
-        {fieldRow(keyField_, keyBrowse_), "qkf-row"},
-        {new QLabel(QStringLiteral("Certificate to use with the private key")), "certificate-label"},
-        {fieldRow(certificateField_, certificateBrowse_), "certificate-row"},
-    };
-    for (const auto &[row, probe] : rows)
-        layout->addWidget(gridProbe(row, probe, area, "lead"));
+    addProbedRow("qkf-label", new QLabel(keyTitle));
+    addProbedRow("qkf-row", fieldRow(keyField_, keyBrowse_));
+    addProbedRow("certificate-label",
+                 new QLabel(QStringLiteral("Certificate to use with the private key")));
+    addProbedRow("certificate-row", fieldRow(certificateField_, certificateBrowse_));
 
     followDraft(&model);
     connect(this, &SettingsPage::refreshed, this, &CredentialsPanel::showCertificateTip);
