@@ -9,11 +9,18 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
 
 using app::AppModel;
 using app_test::ModelEnvironment;
@@ -118,6 +125,50 @@ TEST_F(Choosers, SessionKeyAndJumpHostKeyEachChangeOnlyTheirOwnPath)
     answer(jump);
     EXPECT_EQ(model->draft().connection->proxy->jumpPrivateKeyPath, jump.string());
     EXPECT_EQ(model->draft().privateKeyPath, key.string());
+}
+
+// Whether each detail column other than the name is as wide as its header and every cell, and
+// all of them lie in the view; says which does not.
+std::optional<std::string> columnsCutOff(QTreeView *view)
+{
+    QHeaderView *header = view->header();
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    for (int column = 1; column < header->count(); ++column) {
+        int needed = header->sectionSizeHint(column);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex cell = view->model()->index(row, column, view->rootIndex());
+            needed = std::max(needed, view->itemDelegate()->sizeHint(option, cell).width());
+        }
+        if (header->sectionSize(column) < needed)
+            return "column " + std::to_string(column) + " is " +
+                   std::to_string(header->sectionSize(column)) + " wide, needs " +
+                   std::to_string(needed);
+    }
+    if (view->horizontalScrollBar()->maximum() > 0)
+        return "the columns scroll sideways";
+    return std::nullopt;
+}
+
+TEST_F(Choosers, TheKeyChooserListsEveryFileWithColumnsThatFit)
+{
+    const std::filesystem::path folder = env.root() / "keys";
+    std::filesystem::create_directory(folder);
+    kit_test::writeFile(folder / "id.qkf", "x");
+    kit_test::writeFile(folder / "a-private-key-for-the-build-machine-of-the-team.qkf", "x");
+    kit_test::writeFile(folder / "id_ed25519", std::string(123456, 'k')); // no filter hides it
+    model->chooseKey(false);
+    QFileDialog *d = dialog();
+    ASSERT_NE(d, nullptr);
+    d->setDirectory(QString::fromStdString(folder.string()));
+    auto *view = d->findChild<QTreeView *>();
+    ASSERT_NE(view, nullptr);
+    const auto listed = [&] { return view->model()->rowCount(view->rootIndex()) == 3; };
+    EXPECT_TRUE(app_test::waitUntil([&] { return listed() && !columnsCutOff(view); },
+                                    std::chrono::seconds(5)))
+        << (listed() ? columnsCutOff(view).value_or("") : "the folder is not listed whole");
+    answer(std::nullopt);
 }
 
 TEST_F(Choosers, JumpHostKeyWithoutProxySettingsIsDropped)

@@ -1,14 +1,35 @@
 /*
  * FileChooser (file_chooser.h). Qt's own dialog rather than the desktop's, so the message line
- * shows everywhere: it goes in a last row of the dialog's grid.
+ * shows everywhere: it goes in a last row of the dialog's grid. Its detail columns are sized to
+ * what they show.
  */
 #include "app/application/file_chooser.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTreeView>
 
 namespace app {
+
+namespace {
+
+// Qt starts the size, type and date columns at widths made for short US texts, which cut off
+// today's dates and longer sizes and types; each takes its contents' width instead, and the name
+// the rest, so every column shows whole without scrolling sideways.
+void fitColumns(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QTreeView *>();
+    if (!view)
+        return;
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
+} // namespace
 
 QFileDialog *FileChooser::open(QWidget *window,
                                std::function<void(const std::string &path)> chosen) const
@@ -17,6 +38,7 @@ QFileDialog *FileChooser::open(QWidget *window,
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowModality(Qt::WindowModal);
+    fitColumns(dialog);
     if (purpose == Purpose::open) {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
