@@ -21,6 +21,8 @@ std::filesystem::path installedHelperDirectory();
 inline constexpr char connectionHelperName[] = "trelk";
 // The key generator, beside the connection helper.
 inline constexpr char quorletName[] = "quorlet";
+// The private agent's guardian, beside them.
+inline constexpr char guardianName[] = "tidewell-agent";
 
 // A local terminal's program and its one argument.
 struct LocalShell {

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace app {
@@ -211,6 +212,12 @@ int ChildProcess::terminate()
     }
     ::kill(pid_, SIGKILL);
     return wait();
+}
+
+void reapWhenEnded(ChildProcess child)
+{
+    if (child.running())
+        std::thread([child = std::move(child)]() mutable { child.wait(); }).detach();
 }
 
 bool ChildProcess::succeeded(int waitStatus)

@@ -81,6 +81,10 @@ private:
     int status_ = 0;
 };
 
+// Waits for the child on a thread of its own and reaps it by its pid, sending it nothing: for a
+// child that was asked to end and is given the time it needs to clean up after itself.
+void reapWhenEnded(ChildProcess child);
+
 // argv and envp views of the strings for the exec family; valid while the strings live.
 std::vector<char *> nullTerminated(const std::vector<std::string> &texts);
 
