@@ -7,7 +7,9 @@
 #include "../model/model_environment.h"
 #include "../qt_application.h"
 #include "../session/session_test_support.h"
+#include "../agent/agent_test_support.h"
 
+#include "app/agent/managed_agent.h"
 #include "app/session/session_workspace.h"
 #include "app/session/session_shutdown.h"
 #include "app/shell/app_delegate.h"
@@ -190,6 +192,26 @@ TEST(SessionShutdown, ChildrenThatEndDoNotWaitForTheWholeGracePeriod)
     app::stopAndReapSessions(sessions, 20s);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_TRUE(gone(child));
+}
+
+TEST_F(AppDelegateTest, QuittingShutsThePrivateAgentDownWithOrWithoutWindows)
+{
+    delegate.model = model.get();
+    for (const bool withWindow : {false, true}) {
+        app::ManagedAgent &agent = model->managedAgent();
+        app::Task<> start = agent.start();
+        ASSERT_TRUE(agent_test::finish(start));
+        ASSERT_TRUE(agent.running()) << agent.message();
+        const std::filesystem::path folder = *agent.directory();
+        const pid_t guardian = agent.guardianPid();
+        if (withWindow)
+            open(*model, runningSession(false));
+        delegate.requestQuit();
+        EXPECT_EQ(terminated, withWindow ? 2 : 1);
+        EXPECT_FALSE(agent.running());
+        EXPECT_TRUE(app_test::waitUntil([&] { return !agent_test::alive(guardian); }, 10s));
+        EXPECT_TRUE(app_test::waitUntil([&] { return !std::filesystem::exists(folder); }, 10s));
+    }
 }
 
 } // namespace

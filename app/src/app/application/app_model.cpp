@@ -45,7 +45,7 @@ AppModelServices withDefaults(AppModelServices services)
 
 AppModel::AppModel(AppModelServices services, QObject *parent)
     : TerminalWindowHost(parent), configuration_(services.discoverSerialDevices),
-      services_(withDefaults(std::move(services))),
+      services_(withDefaults(std::move(services))), agent_(services_.helperDirectory),
       launcher_(configuration_, windows_,
                 SessionLauncher::Services{
                     .helperDirectory = services_.helperDirectory,
@@ -72,6 +72,11 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
     QObject::connect(&windows_, &WindowRegistry::objectWillChange, this,
                      &AppModel::objectWillChange);
     QObject::connect(&windows_, &WindowRegistry::sessionChanged, this, &AppModel::sessionChanged);
+    // Confirmation sheets attach to the SSH Agent window; while there is none, a request is
+    // denied at once.
+    agent_.confirmationWindow = [model = QPointer<AppModel>(this)]() -> QWidget * {
+        return model ? model->agentWindow_.data() : nullptr;
+    };
 }
 
 AppModel::~AppModel() = default;

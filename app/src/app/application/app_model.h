@@ -10,6 +10,7 @@
  */
 #pragma once
 
+#include "app/agent/managed_agent.h"
 #include "app/application/live_reconfiguration.h"
 #include "app/application/session_launcher.h"
 #include "app/application/window_registry.h"
@@ -277,6 +278,9 @@ public:
     {
         launcher_.reportLaunchFailure(error, restarting);
     }
+    // The application's private SSH agent, made with the model and kept for its life.
+    ManagedAgent &managedAgent() { return agent_; }
+    const ManagedAgent &managedAgent() const { return agent_; }
     // The agent socket an SSH helper is pointed at, or none (the environment's agent). Throws
     // the private agent's sentence when the profile chooses that agent and it is not running.
     std::optional<std::filesystem::path> agentSocket(const kit::ConnectionProfile &profile,
@@ -342,12 +346,15 @@ private:
 
     ConfigurationState configuration_;
     AppModelServices services_;
+    ManagedAgent agent_;
     // Declared before the registry they hold, so the windows go first: a window going away
     // may still call its host, which forwards to them.
     SessionLauncher launcher_;
     LiveReconfiguration reconfiguration_;
     WindowRegistry windows_;
     QPointer<QWidget> aboutPanel_;
+    // The SSH Agent window once it has been made (not in this build yet).
+    QPointer<QWidget> agentWindow_;
 };
 
 } // namespace app

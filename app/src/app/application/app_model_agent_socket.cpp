@@ -1,21 +1,11 @@
 /*
  * AppModel::agentSocket: whether an SSH helper is pointed at the application's private agent
- * or keeps the agent its environment names. The private agent is not part of this build yet,
- * so choosing it always fails with the sentence for an agent that is not running.
+ * or keeps the agent its environment names. Choosing the private agent asks it for its socket,
+ * which fails while it is not running.
  */
 #include "app/application/app_model.h"
 
-#include "kit/profile_error.h"
-
 namespace app {
-
-namespace {
-
-constexpr char privateAgentNotRunning[] =
-    "The Kestrune agent is not running. Start it under Tools \u2192 SSH Agent, or choose "
-    "Environment agent in SSH \u2192 Auth.";
-
-} // namespace
 
 std::optional<std::filesystem::path> AppModel::agentSocket(const kit::ConnectionProfile &profile,
                                                            bool allowForwarding) const
@@ -28,7 +18,7 @@ std::optional<std::filesystem::path> AppModel::agentSocket(const kit::Connection
         return std::nullopt;
     if (options.agentSource != kit::AgentSource::tidewell)
         return std::nullopt;
-    throw kit::ProfileError(privateAgentNotRunning);
+    return agent_.socketForConnection();
 }
 
 } // namespace app

@@ -1,8 +1,9 @@
 /*
  * AppDelegate: the application's answers on quitting and reopening. A quit asks once, in an
  * application-modal alert, when a running session warns on close (never in a verification
- * run); quitting then stops and reaps every session (session_shutdown.h) before the process
- * ends. The model is held weakly and set when the configuration window first shows.
+ * run); quitting then stops and reaps every session (session_shutdown.h) and shuts the
+ * private agent down before the process ends. The model is held weakly and set when the
+ * configuration window first shows.
  */
 #pragma once
 
