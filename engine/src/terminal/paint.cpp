@@ -178,8 +178,8 @@ public:
         dirty_ = dirty_line_;
     }
 
-    /* Whether cell x may join the current run. */
-    bool continues(int x) const
+    /* Whether cell x (already_shown: as the window shows it) may join the current run. */
+    bool continues(int x, bool already_shown) const
     {
         const term_cell &want = term_->paint_cells[x];
         if (want.attr != attrs_ || !truecolour_equal(want.tc, tc_) ||
@@ -187,7 +187,7 @@ public:
             return false;
         if (dirty_line_)
             return true;
-        if (same_as_shown(disp_->chars[x], want, term_->paint_sources[x]))
+        if (already_shown)
             return false;
         return !(count_ == 1 && !dirty_);
     }
@@ -200,13 +200,19 @@ public:
     void add_attrs(uint32_t attrs) { attrs_ |= attrs; }
     void mark_dirty() { dirty_ = true; }
 
-    /* Cell x into the display copy when it changed. */
-    void copy_cell(int x)
+    /* Whether the window shows cell x as it should look. */
+    bool already_shown(int x) const
     {
+        return same_as_shown(disp_->chars[x], term_->paint_cells[x], term_->paint_sources[x]);
+    }
+
+    /* Cell x into the display copy when it changed (already_shown(x) is shown). */
+    void copy_cell(int x, bool shown_as_is)
+    {
+        if (shown_as_is)
+            return;
         const term_cell &want = term_->paint_cells[x];
         const term_cell *source = term_->paint_sources[x];
-        if (same_as_shown(disp_->chars[x], want, source))
-            return;
         dirty_ = true;
         // The chain comes along; adding it may move the cells, so the cell is found after.
         if (source->combining_next || disp_->chars[x].combining_next)
@@ -264,7 +270,8 @@ void draw_row_runs(Terminal *term, int y, term_line *disp, int line_attrs)
     for (int j = 0; j < cols; j++) {
         const bool has_cc = next_cc(term->paint_sources[j]) != nullptr;
         const bool indicator = is_regional_indicator(want[j].chr);
-        if (alone_before || has_cc || indicator || !run.continues(j))
+        const bool shown = run.already_shown(j);
+        if (alone_before || has_cc || indicator || !run.continues(j, shown))
             run.start(j);
         alone_before = has_cc || indicator;
 
@@ -273,11 +280,12 @@ void draw_row_runs(Terminal *term, int y, term_line *disp, int line_attrs)
             if (pair != shown_as_pair(disp, j))
                 run.mark_dirty();
             run.add(want[j].chr);
-            run.copy_cell(j);
+            run.copy_cell(j, shown);
             if (pair) {
                 run.add(want[j + 1].chr);
                 run.add_attrs(ATTR_WIDE | ATTR_PAINT_COMBINING);
-                run.copy_cell(++j);
+                ++j;
+                run.copy_cell(j, run.already_shown(j));
             }
             continue;
         }
@@ -287,9 +295,11 @@ void draw_row_runs(Terminal *term, int y, term_line *disp, int line_attrs)
                 run.add(display_char(term, cc->chr));
             run.add_attrs(ATTR_PAINT_COMBINING);
         }
-        run.copy_cell(j);
-        if ((want[j].attr & ATTR_WIDE) && j + 1 < cols)
-            run.copy_cell(++j); /* the continuation cell is not sent */
+        run.copy_cell(j, shown);
+        if ((want[j].attr & ATTR_WIDE) && j + 1 < cols) {
+            ++j; /* the continuation cell is not sent */
+            run.copy_cell(j, run.already_shown(j));
+        }
     }
     run.flush();
 }
