@@ -167,23 +167,27 @@ void readliteral_chr(BinarySource *src, term_line *line, int col, uint32_t *stat
 }
 
 /* The permuted attribute word, in two bytes when it fits 15 bits, else four with the top bit
- * set; the key is what is written. */
+ * set. The key is the 31 bits the permutation keeps, unpermuted: it moves each of them to a
+ * place of its own, so keys are equal exactly when literals are, and cells in a run are
+ * compared without permuting them. */
 struct attr_stream {
     using key = uint32_t;
     uint32_t state = 0; /* unused */
 
-    static key of(const term_cell &c)
+    static key of(const term_cell &c) { return uint32_t(c.attr) & 0x7FFFFFFF; }
+    static uint32_t literal(key k)
     {
-        const uint32_t p = permute_attr(uint32_t(c.attr));
+        const uint32_t p = permute_attr(k);
         return p < 0x8000 ? p : p | 0x80000000;
     }
-    static unsigned length(key k) { return k < 0x8000 ? 2 : 4; }
+    static unsigned length(key k) { return literal(k) < 0x8000 ? 2 : 4; }
     static void write(out_bytes &out, key k)
     {
-        if (k < 0x8000)
-            out.u16(k);
+        const uint32_t l = literal(k);
+        if (l < 0x8000)
+            out.u16(l);
         else
-            out.u32(k);
+            out.u32(l);
     }
 };
 
@@ -517,8 +521,9 @@ compressed_line *compressline_no_free(const term_line *line)
     make_stream<truecolour_stream>(b, line, uniform.truecolour);
     make_stream<combining_stream>(b, line, uniform.combining);
 
+    kx_assert(b.len <= UINT32_MAX);
     compressed_line *cline = snew_plus(compressed_line, b.len);
-    cline->len = b.len;
+    cline->len = uint32_t(b.len);
     memcpy(cline + 1, b.p, b.len);
     return cline;
 }

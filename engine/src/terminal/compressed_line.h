@@ -11,9 +11,10 @@
 
 struct term_line;
 
-/* One allocation: this header, then `len` encoded bytes. */
+/* One allocation: this header, then `len` encoded bytes. Four bytes of header, since the
+ * scrollback holds one per line. */
 struct compressed_line {
-    size_t len;
+    uint32_t len;
 };
 
 inline const unsigned char *compressed_line_data(const compressed_line *cline)
