@@ -19,8 +19,12 @@ size_t add_digits(Terminal *term, const uint8_t *bytes, size_t len)
     uint32_t &param = term->params[term->param_count - 1];
     uint64_t v = param;
     size_t n = 0;
-    for (; n < len && bytes[n] >= '0' && bytes[n] <= '9'; n++)
-        v = std::min<uint64_t>(v * 10 + (bytes[n] - '0'), UINT32_MAX);
+    for (; n < len; n++) {
+        const unsigned digit = unsigned(bytes[n]) - '0';
+        if (digit > 9)
+            break;
+        v = std::min<uint64_t>(v * 10 + digit, UINT32_MAX);
+    }
     param = uint32_t(v);
     if (n && term->param_count <= 3)
         term->params_given |= 1u << (term->param_count - 1);

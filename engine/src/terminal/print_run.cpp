@@ -115,7 +115,8 @@ run_char next_run_char(const run_setting &rs, const uint8_t *p, size_t left)
 size_t print_segment(Terminal *term, const uint8_t *s, size_t n, uint32_t *last)
 {
     const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide};
-    if (!next_run_char(rs, s, n).len)
+    const run_char first = next_run_char(rs, s, n); /* decoded once: the loop takes it too */
+    if (!first.len)
         return 0;
     if (term->wrap_due && term->wrap) {
         scrlineptr(term, term->curs.y)->line_attrs |= LINE_WRAPPED;
@@ -145,7 +146,7 @@ size_t print_segment(Terminal *term, const uint8_t *s, size_t n, uint32_t *last)
             used = end;
             continue;
         }
-        const run_char rc = next_run_char(rs, s + used, n - used);
+        const run_char rc = used ? next_run_char(rs, s + used, n - used) : first;
         if (!rc.len || width + rc.width > room)
             break;
         pieces[count++] = rc;
@@ -199,11 +200,13 @@ size_t print_segment(Terminal *term, const uint8_t *s, size_t n, uint32_t *last)
 
 size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
 {
-    if (bytes[0] < 0x20 || bytes[0] == 0x7F || !run_path_open(term))
+    // A control or DEL ends a run before any segment is tried.
+    auto is_control = [](uint8_t b) { return b < 0x20 || b == 0x7F; };
+    if (is_control(bytes[0]) || !run_path_open(term))
         return 0;
     size_t done = 0;
     uint32_t last = 0;
-    while (done < len) {
+    while (done < len && !is_control(bytes[done])) {
         const size_t taken = print_segment(term, bytes + done, len - done, &last);
         if (!taken)
             break;
