@@ -45,6 +45,21 @@ TEST_F(Csi, CursorMovement)
         4, 10);
 }
 
+/* A sequence clears only what earlier ones may have left: every parameter an earlier CSI or
+ * OSC opened must read 0 again, or CUP's missing column would take the old value. */
+TEST_F(Csi, ParametersEarlierSequencesLeftReadZero)
+{
+    const std::string osc4 = "\x1b]4;9;x\x07"; /* opens a second parameter, replies nothing */
+    run_cases(
+        {
+            {"after a longer CSI", CSI + "3;5H" + CSI + "2Hx", {"", "x"}, 1, 1, ""},
+            {"after an OSC 4", CSI + "3;5H" + osc4 + CSI + "2Hx", {"", "x"}, 1, 1, ""},
+            {"after 34 parameters", CSI + std::string(33, ';') + "7m" + CSI + "m" + CSI + "2Hx",
+             {"", "x"}, 1, 1, ""},
+        },
+        4, 10);
+}
+
 TEST_F(Csi, EditingTheScreen)
 {
     const std::string three = "ab\r\ncd\r\nef" + CSI + "2;2H";
