@@ -142,9 +142,9 @@ void term_out(Terminal *term, bool from_data)
         size_t used = 0;
         while (used < chunk.len && !output_held(term)) {
             size_t run = 0;
-            if (term->parser_state == TOPLEVEL)
+            if (term->parser_state == TOPLEVEL && bytes[used] != 0x1B)
                 run = term_print_run(term, bytes + used, chunk.len - used);
-            if (!run && (term->parser_state == TOPLEVEL || term->parser_state == SEEN_CSI))
+            else if (term->parser_state == TOPLEVEL || term->parser_state == SEEN_CSI)
                 run = term_csi_run(term, bytes + used, chunk.len - used);
             if (run)
                 used += run;
