@@ -105,6 +105,8 @@ TEST(TrelkRaw, ResetIsReportedAndEndsNonZero)
 {
     PeerServer peer("reset");
     TrelkProcess trelk(args("-raw", peer.port()));
+    ASSERT_TRUE(trelk.waitForOutput("going\r\n"));
+    trelk.type("\r"); // the peer resets the connection once this line arrives
     auto status = trelk.waitExit();
     ASSERT_TRUE(status);
     EXPECT_NE(*status, 0);
@@ -199,7 +201,7 @@ TEST(TrelkTelnet, BurstAfterNegotiationArrivesWholeAndCloseEndsPromptly)
     TrelkProcess trelk(args("-telnet", peer.port()), transport(t));
     EXPECT_EQ(trelk.waitExit(), 0);
     EXPECT_EQ(std::count(trelk.output().begin(), trelk.output().end(), 'X'), 300000);
-    EXPECT_EQ(unhex(peer.report()["opening"]), ""); // this server never negotiates
+    EXPECT_EQ(unhex(peer.report()["opening"]), ""); // this server negotiates nothing trelk has
 }
 
 TEST(TrelkTelnet, DefaultSettingsSupplyWhatTheSessionLeavesUnset)
