@@ -69,6 +69,10 @@ void ByteStream::readSome()
     char buffer[65536];
     // A bounded number of reads per turn, so that the terminal and the channel get their turn.
     for (int i = 0; i < 16 && !closed_ && !host_.terminalFull(); i++) {
+        // A read at the urgent mark steps over the urgent byte and the kernel forgets it, so an
+        // urgent byte that came in since the poll is taken first.
+        if (handlers_.urgent && ::sockatmark(fd_) == 1)
+            readUrgent();
         ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
             handlers_.data(std::string_view(buffer, static_cast<std::size_t>(n)));
