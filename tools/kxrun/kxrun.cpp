@@ -55,8 +55,8 @@ void usage()
                     "             [--timeout MS] [--option NAME=VALUE]... [--script FILE]\n"
                     "             [--step LINE]... -- command [args...]\n"
                     "script lines: type TEXT (escapes \\r \\n \\t \\e \\\\ \\xHH), key CODE,\n"
-                    "              wait MS, quiet, until TEXT, resize COLS ROWS, screen,\n"
-                    "              run SHELL-COMMAND\n");
+                    "              wait MS, quiet, until TEXT, until-screen FILE,\n"
+                    "              resize COLS ROWS, screen, run SHELL-COMMAND\n");
     exit(2);
 }
 
@@ -272,6 +272,38 @@ void run_until_shown(Session &s, const Options &o, const std::string &text)
     run_until_quiet(s, o);
 }
 
+/* Text lines without the empty ones at the end, as a screen is compared. */
+std::vector<std::string> without_trailing_empty_lines(std::vector<std::string> lines)
+{
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+/* Until the screen's text is the lines of `file` (trailing spaces and empty lines aside, as
+ * grid_lines gives them), or the child has gone, at most timeout_ms. */
+void run_until_screen(Session &s, const Options &o, const std::string &file)
+{
+    std::ifstream f(file);
+    if (!f) {
+        fprintf(stderr, "kxrun: cannot read the screen file %s\n", file.c_str());
+        exit(2);
+    }
+    std::vector<std::string> wanted;
+    for (std::string line; std::getline(f, line);) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        wanted.push_back(line);
+    }
+    wanted = without_trailing_empty_lines(wanted);
+    auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
+    while (!s.exited && Clock::now() < end) {
+        step(s);
+        int cols = 0;
+        if (without_trailing_empty_lines(grid_lines(s, cols)) == wanted)
+            break;
+    }
+}
+
 void print_screen(Session &s, const Options &o)
 {
     /* let the last update's cooldown pass, then paint every cell */
@@ -373,6 +405,8 @@ bool run_script_line(Session &s, const Options &o, const std::string &line)
         run_until_quiet(s, o);
     } else if (word == "until") {
         run_until_shown(s, o, unescape(rest));
+    } else if (word == "until-screen") {
+        run_until_screen(s, o, rest);
     } else if (word == "resize") {
         int cols = 0, rows = 0;
         if (sscanf(rest.c_str(), "%d %d", &cols, &rows) != 2)

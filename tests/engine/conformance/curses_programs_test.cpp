@@ -5,6 +5,7 @@
  * renditions keeps them all.
  */
 #include "../../shared/run_command.h"
+#include "../support/required_input.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ std::string kxrun(const std::string &args)
 
 TEST(CursesPrograms, DialogDrawsItsBoxWithBoxCharacters)
 {
-    if (!test_support::installed("dialog"))
-        GTEST_SKIP() << "dialog is not installed (scripts/setup installs it)";
+    KESTRUNE_REQUIRE_INPUT(test_support::installed("dialog"), "dialog is not installed");
     EXPECT_EQ(kxrun("--rows 8 --cols 36 --step 'until OK' -- dialog --msgbox Borders 6 30"),
               "  ┌────────────────────────────┐\n"
               "  │ Borders                    │\n"
@@ -34,8 +34,7 @@ TEST(CursesPrograms, DialogDrawsItsBoxWithBoxCharacters)
 
 TEST(CursesPrograms, PythonCursesBox)
 {
-    if (!test_support::installed("python3"))
-        GTEST_SKIP() << "python3 is not installed";
+    KESTRUNE_REQUIRE_INPUT(test_support::installed("python3"), "python3 is not installed");
     const std::string program =
         "python3 -c \"import curses; curses.wrapper(lambda s: (s.box(), s.addstr(1, 1, 'in'), "
         "s.refresh(), s.getch()))\"";
@@ -48,8 +47,7 @@ TEST(CursesPrograms, PythonCursesBox)
 
 TEST(CursesPrograms, HomeAndEndArriveAsTheirKeys)
 {
-    if (!test_support::installed("python3"))
-        GTEST_SKIP() << "python3 is not installed";
+    KESTRUNE_REQUIRE_INPUT(test_support::installed("python3"), "python3 is not installed");
     /* curses switches the keypad to application mode, then reads Home, End, Home */
     const std::string program =
         "python3 -c \"import curses\n"

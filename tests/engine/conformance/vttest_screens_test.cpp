@@ -6,10 +6,10 @@
  * reason in the run's table (drawn otherwise on purpose, or compared in another run).
  */
 #include "../../shared/run_command.h"
+#include "../support/required_input.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,26 +47,6 @@ std::string joined(Screen s)
     std::string out;
     for (const std::string &line : s)
         out += line + "\n";
-    return out;
-}
-
-/* The line kxrun waits for before it takes a screen: its last line that the screen before it
- * (when known) lacks, so that the screen still showing never passes for the next one. */
-std::string marker(const Screen &s, const Screen *previous)
-{
-    for (auto it = s.rbegin(); it != s.rend(); ++it)
-        if (!it->empty() &&
-            (!previous || std::find(previous->begin(), previous->end(), *it) == previous->end()))
-            return *it;
-    return "";
-}
-
-/* A script line's text with kxrun's escape character doubled. */
-std::string escaped(const std::string &text)
-{
-    std::string out;
-    for (char c : text)
-        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
     return out;
 }
 
@@ -141,12 +121,15 @@ class Vttest : public ::testing::TestWithParam<VttestRun> {
 protected:
     void SetUp() override
     {
-        if (!test_support::installed("vttest"))
-            GTEST_SKIP() << "vttest is not installed (scripts/setup installs it)";
+        KESTRUNE_REQUIRE_INPUT(test_support::installed("vttest"), "vttest is not installed");
         script = std::filesystem::temp_directory_path() /
                  ("kxvttest-" + std::to_string(getpid()) + ".script");
     }
-    void TearDown() override { std::filesystem::remove(script); }
+    void TearDown() override
+    {
+        for (const std::filesystem::path &file : written)
+            std::filesystem::remove(file);
+    }
 
     static std::vector<Screen> expected(const VttestRun &run)
     {
@@ -157,21 +140,32 @@ protected:
         return split_screens(ss.str());
     }
 
-    /* vttest under kxrun: each key, then the screen once it shows and has settled. */
+    /* A file the script names, removed after the test. */
+    std::filesystem::path written_file(const std::string &suffix, const std::string &text)
+    {
+        written.push_back(script.string() + suffix);
+        std::ofstream(written.back()) << text;
+        return written.back();
+    }
+
+    /* vttest under kxrun: each key, then the screen once it is the expected one (or kxrun's
+     * step timeout has passed, and the comparison shows what it is instead). A kept screen is
+     * taken once the output has settled. */
     std::vector<Screen> shown(const VttestRun &run, const std::vector<Screen> &want)
     {
-        std::ofstream out(script);
+        std::string lines;
         /* Keys typed before vttest has set up its terminal are lost: a quiet start on a loaded
          * machine is not yet the menu. */
-        out << "until " << MAIN_MENU << "\n";
+        lines += std::string("until ") + MAIN_MENU + "\n";
         for (size_t i = 0; i < run.keys.size(); i++) {
-            out << "type " << run.keys[i] << "\n";
-            const Screen *previous = i > 0 && !run.kept.count(int(i) - 1) ? &want[i - 1] : nullptr;
+            lines += "type " + run.keys[i] + "\n";
             if (!run.kept.count(int(i)))
-                out << "until " << escaped(marker(want[i], previous)) << "\n";
-            out << "quiet\nscreen\n";
+                lines += "until-screen " +
+                         written_file(".screen" + std::to_string(i), joined(want[i])).string() +
+                         "\n";
+            lines += "quiet\nscreen\n";
         }
-        out.close();
+        written_file("", lines);
         std::string command = std::string(KESTRUNE_BINARY_DIR) +
                               "/bin/kxrun --term xterm-256color --quiet 400 --timeout 20000";
         for (const std::string &o : run.options)
@@ -181,6 +175,7 @@ protected:
     }
 
     std::filesystem::path script;
+    std::vector<std::filesystem::path> written;
 };
 
 TEST_P(Vttest, ScreensAreTheOnesTheTestDescribes)
