@@ -1,6 +1,6 @@
 /*
- * Starting and stopping the test's Xvfb, its authority cookie, and running the X client tools
- * (xauth, xdotool) as child processes with the display in their environment.
+ * Starting and stopping the test's Xvfb, its authority cookie and its window manager, and running
+ * the X client tools (xauth, xdotool) as child processes with the display in their environment.
  */
 #include "x_display.h"
 
@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,24 +99,33 @@ std::string contents(const std::string &path)
     return text.str();
 }
 
-// The display number the server writes to its -displayfd pipe once it listens.
-std::string readDisplayNumber(int fd)
+// The first line written to `fd` (without its line end), or nothing when none comes in time or
+// the writer ends first.
+std::string readLine(int fd)
 {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + seconds(20);
-    std::string number;
-    while (number.empty() || number.back() != '\n') {
+    std::string line;
+    while (line.empty() || line.back() != '\n') {
         const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
         pollfd ready{fd, POLLIN, 0};
         if (left <= 0 || poll(&ready, 1, int(left)) <= 0)
             return {};
         char c;
         if (read(fd, &c, 1) != 1)
-            return {}; // the server ended before it listened
-        number += c;
+            return {};
+        line += c;
     }
-    number.pop_back();
-    return number;
+    line.pop_back();
+    return line;
+}
+
+void stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
 }
 
 } // namespace
@@ -138,25 +148,51 @@ XDisplay::XDisplay() : authority_((folder_ / "Xauthority").string())
                      "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x800x24"},
                     environmentWith({}), log);
     close(fds[1]);
-    const std::string number = server_ > 0 ? readDisplayNumber(fds[0]) : std::string();
+    const std::string number = server_ > 0 ? readLine(fds[0]) : std::string();
     close(fds[0]);
     if (number.empty()) {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
+        stop(server_);
         throw std::runtime_error("Xvfb did not start: " + contents(log));
     }
     name_ = ":" + number;
     if (!succeeded(spawn({"/usr/bin/xauth", "-q", "-f", authority_, "add", name_, ".", cookie},
-                         environmentWith({}), log)))
+                         environmentWith({}), log))) {
+        stop(server_);
         throw std::runtime_error("xauth could not write the client's cookie: " + contents(log));
+    }
+    startWindowManager(log);
 }
 
+// openbox runs its start-up command once it manages the screen; the command's line in a FIFO
+// says so. Its configuration is its default, whatever the user running the tests has.
+void XDisplay::startWindowManager(const std::string &log)
+{
+    const std::string ready = (folder_ / "window-manager-ready").string();
+    const int fifo = mkfifo(ready.c_str(), 0600) == 0
+                         ? open(ready.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                         : -1;
+    if (fifo >= 0)
+        windowManager_ = spawn({"/usr/bin/openbox", "--sm-disable", "--startup",
+                                "/bin/sh -c 'echo managing > " + ready + "'"},
+                               environmentWith({"DISPLAY=" + name_, "XAUTHORITY=" + authority_,
+                                                "XDG_CONFIG_HOME=" + folder_.path().string(),
+                                                "XDG_CACHE_HOME=" + folder_.path().string()}),
+                               log);
+    const bool managing = windowManager_ > 0 && readLine(fifo) == "managing";
+    if (fifo >= 0)
+        close(fifo);
+    if (!managing) {
+        stop(windowManager_);
+        stop(server_);
+        throw std::runtime_error("openbox did not start: " + contents(log));
+    }
+}
+
+// The window manager goes before its server.
 XDisplay::~XDisplay()
 {
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+    stop(windowManager_);
+    stop(server_);
 }
 
 bool XDisplay::xdotool(const std::vector<std::string> &arguments) const

@@ -1,7 +1,8 @@
 /*
  * An X server of the test program's own: Xvfb on the first free display number (it picks and
  * reports the number itself), reachable only through a fresh cookie in a temporary authority
- * file. Also runs xdotool against it. Stopped, by its process id, when the object goes.
+ * file, with openbox managing its windows (frames, placement and focus as on a desktop). Also
+ * runs xdotool against it. Both stopped, by their process ids, when the object goes.
  */
 #pragma once
 
@@ -29,10 +30,13 @@ public:
     bool xdotool(const std::vector<std::string> &arguments) const;
 
 private:
+    void startWindowManager(const std::string &log);
+
     kit_test::TemporaryFolder folder_;
     std::string authority_;
     std::string name_;
     pid_t server_ = -1;
+    pid_t windowManager_ = -1;
 };
 
 } // namespace app_test
