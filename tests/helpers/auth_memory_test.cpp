@@ -6,6 +6,7 @@
  */
 #include <gtest/gtest.h>
 
+#include "bytes/base64.h"
 #include "ssh/agent/agent_client.h"
 #include "ssh/auth/authenticator.h"
 #include "ssh/auth/identity.h"
@@ -109,7 +110,7 @@ TEST(AuthMemory, AcceptanceOfAKeyNotOfferedIsRefused) {
   h.feed(service_accept());
   h.feed(failure({"publickey"}));
   std::string other = sshtest::read_file(dir.file("other.pub"));
-  auto blob = base64_decode(other.substr(12, other.find(' ', 12) - 12));
+  auto blob = common::base64_decode_secret(other.substr(12, other.find(' ', 12) - 12));
   ASSERT_TRUE(blob);
   h.feed(packet(60, [&](SecretWriter &w) {
     w.string("ssh-ed25519");

@@ -6,12 +6,12 @@
  */
 #include <gtest/gtest.h>
 
+#include "ssh/base/bytes.h"
 #include "ssh/connection/connection.h"
 #include "ssh/connection/forwarding.h"
 #include "ssh/connection/keepalive.h"
 #include "ssh/connection/session_channel.h"
 #include "ssh/wire/messages.h"
-#include "ssh/wire/writer.h"
 
 namespace {
 

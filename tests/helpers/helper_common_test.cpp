@@ -68,7 +68,7 @@ kit::SSHAuthenticationRequest onePrompt()
     return r;
 }
 
-std::string text(const kit::WipedBytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text(const common::SecretBytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 TEST(HelperEventClient, RequestsCarryRisingIdsAndWaitForTheirReplies)
 {

@@ -7,6 +7,7 @@
  */
 #include <gtest/gtest.h>
 
+#include "bytes/base64.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/hostkey/public_key.h"
 #include "ssh/keys/bcrypt_pbkdf.h"
@@ -51,7 +52,7 @@ SecretBytes secret(std::string_view s) { return SecretBytes(as_bytes(s)); }
 Bytes pub_blob(const std::string &path) {
   std::string line = sshtest::read_file(path);
   size_t a = line.find(' '), b = line.find(' ', a + 1);
-  auto blob = base64_decode(line.substr(a + 1, b - a - 1));
+  auto blob = common::base64_decode_secret(line.substr(a + 1, b - a - 1));
   return blob ? Bytes(blob->view().begin(), blob->view().end()) : Bytes{};
 }
 
@@ -159,7 +160,7 @@ std::string with_rounds(const std::string &text, uint32_t rounds) {
   const std::string begin = "-----BEGIN OPENSSH PRIVATE KEY-----\n", end = "-----END OPENSSH PRIVATE KEY-----";
   std::string body = text.substr(begin.size(), text.find(end) - begin.size());
   std::erase(body, '\n');
-  auto binary = base64_decode(body);
+  auto binary = common::base64_decode_secret(body);
   Bytes bytes(binary->data(), binary->data() + binary->size());
   // magic, cipher name, "bcrypt", then the options: the salt and the rounds at their end.
   std::string_view view(reinterpret_cast<const char *>(bytes.data()), bytes.size());
@@ -168,7 +169,7 @@ std::string with_rounds(const std::string &text, uint32_t rounds) {
                     size_t{bytes[options + 6]} << 8 | bytes[options + 7];
   size_t at = options + 8 + salt_len;
   for (int i = 0; i < 4; i++) bytes[at + i] = static_cast<uint8_t>(rounds >> (24 - 8 * i));
-  std::string out = base64_padded(bytes), wrapped;
+  std::string out = common::base64_encode(bytes), wrapped;
   for (size_t i = 0; i < out.size(); i += 70) wrapped += out.substr(i, 70) + "\n";
   return begin + wrapped + end + "\n";
 }

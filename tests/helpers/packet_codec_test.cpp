@@ -5,10 +5,10 @@
  */
 #include <gtest/gtest.h>
 
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/algorithms.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/transport/packet_codec.h"
-#include "ssh/wire/writer.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <random>
 #include <string>
 
+#include "bytes/base64.h"
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/keys/public_key_line.h"
 #include "ssh/keys/rfc4716_file.h"
-#include "ssh/wire/writer.h"
 #include "support/sshd_server.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::string blob_of(const std::string &type, const std::string &payload) {
   Writer w(blob);
   w.string(type);
   w.string(payload);
-  return base64_padded(blob);
+  return common::base64_encode(blob);
 }
 
 TEST(PublicKeyLine, LinesAreReadWithTheirCommentExactly) {
@@ -82,7 +83,7 @@ TEST(PublicKeyLine, LinesAreReadWithTheirCommentExactly) {
     if (!c.ok) continue;
     EXPECT_EQ(key->comment, c.comment);
     // Written back, the line is the normal form of what was read.
-    std::string normal = key->type + " " + base64_padded(key->blob) + (c.comment.empty() ? "" : " " + c.comment);
+    std::string normal = key->type + " " + common::base64_encode(key->blob) + (c.comment.empty() ? "" : " " + c.comment);
     EXPECT_EQ(public_line(*key), normal);
   }
 }
@@ -189,7 +190,7 @@ TEST(Rfc4716File, CommentsOfTrickyPiecesReadBackAtEveryFold) {
     EXPECT_EQ(read->blob, key->blob);
     if (round % 10 == 0) {
       sshtest::write_file(file, *text);
-      EXPECT_EQ(output_of("ssh-keygen -i -m RFC4716 -f " + file), key->type + " " + base64_padded(key->blob));
+      EXPECT_EQ(output_of("ssh-keygen -i -m RFC4716 -f " + file), key->type + " " + common::base64_encode(key->blob));
     }
   }
 }

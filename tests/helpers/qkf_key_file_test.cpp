@@ -10,12 +10,13 @@
 
 #include <map>
 
+#include "bytes/base64.h"
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/hostkey/public_key.h"
 #include "ssh/keys/key_file.h"
 #include "ssh/keys/private_blob.h"
 #include "ssh/keys/qkf_key_file.h"
-#include "ssh/wire/writer.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ std::string hand_built(const std::string &algorithm, ByteView public_blob, ByteV
     hex += kDigits[b & 15];
   }
   return "Morva-User-Key-File-3: " + algorithm + "\nEncryption: none\nComment: by hand\n" +
-         "Public-Lines: 1\n" + base64_padded(public_blob) + "\nPrivate-Lines: 1\n" + base64_padded(private_blob) +
+         "Public-Lines: 1\n" + common::base64_encode(public_blob) + "\nPrivate-Lines: 1\n" + common::base64_encode(private_blob) +
          "\nPrivate-MAC: " + hex + "\n\n";
 }
 

@@ -5,10 +5,10 @@
  */
 #include <gtest/gtest.h>
 
+#include "ssh/base/bytes.h"
 #include "ssh/transport/kexinit.h"
 #include "ssh/transport/packet_codec.h"
 #include "ssh/transport/transport.h"
-#include "ssh/wire/writer.h"
 
 namespace {
 

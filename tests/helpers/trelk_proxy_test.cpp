@@ -6,7 +6,7 @@
 #include "support/sshd_server.h"
 #include "support/trelk_harness.h"
 
-#include "kit/base64.h"
+#include "bytes/base64.h"
 #include "kit/transport_overrides.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST(TrelkProxy, HttpConnectAsksForCredentialsAfter407)
     EXPECT_EQ(first.find("Proxy-Authorization"), std::string::npos);
     std::string pair = "alice:s3cret";
     EXPECT_NE(second.find("Proxy-Authorization: Basic " +
-                          kit::base64Encode({reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()})),
+                          common::base64_encode({reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()})),
               std::string::npos);
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 const std::string ok = "(no error)";
 
-Bytes asBytes(const kit::WipedBytes &bytes)
+Bytes asBytes(const common::SecretBytes &bytes)
 {
     return Bytes(bytes.begin(), bytes.end());
 }

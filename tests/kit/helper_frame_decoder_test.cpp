@@ -15,7 +15,7 @@ namespace sentences = kit::helper_channel_sentences;
 
 namespace {
 
-std::vector<Bytes> plain(const std::vector<WipedBytes> &frames)
+std::vector<Bytes> plain(const std::vector<common::SecretBytes> &frames)
 {
     std::vector<Bytes> out;
     for (const auto &f : frames)

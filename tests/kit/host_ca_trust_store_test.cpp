@@ -7,10 +7,10 @@
  */
 #include "kit/host_ca_trust_store.h"
 
-#include "kit/base64.h"
+#include "bytes/base64.h"
 #include "kit_test_support.h"
-#include "support/syscall_faults.h"
 #include "storage/host_ca_store.h"
+#include "support/syscall_faults.h"
 #include "tidewell/kx.h"
 
 #include <functional>
@@ -39,7 +39,7 @@ const char *const caKeyBase64 = "AAAAC3NzaC1lZDI1NTE5AAAAIH/GUZiHWhkECa8zd7LINZV
 
 ImportedHostCA authority(std::string name, std::string validity = "*.example.com")
 {
-    return {std::move(name), *base64Decode(caKeyBase64), "ssh-ed25519", std::move(validity), true, false};
+    return {std::move(name), *common::base64_decode(caKeyBase64), "ssh-ed25519", std::move(validity), true, false};
 }
 
 bool engineAccepts(const ImportedHostCA &ca)

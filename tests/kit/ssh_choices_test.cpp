@@ -1,9 +1,8 @@
 /*
  * The SSH choices a profile may override: the three algorithm orders with their labels and the
- * permutation rule, the two rekey limits, host-key pins with their canonical Base64, and the
- * Base64 coding under them.
+ * permutation rule, the two rekey limits, and host-key pins with their canonical Base64.
  */
-#include "kit/base64.h"
+#include "bytes/base64.h"
 #include "kit/ssh_algorithm_orders.h"
 #include "kit/ssh_host_key_pins.h"
 #include "kit/ssh_rekey_limits.h"
@@ -34,7 +33,7 @@ const std::string pinFormatError = "Enter SHA256: followed by the 43-character u
 std::string pin(std::uint8_t fill)
 {
     std::vector<std::uint8_t> digest(32, fill);
-    std::string text = base64Encode(digest);
+    std::string text = common::base64_encode(digest);
     return "SHA256:" + text.substr(0, 43);
 }
 
@@ -150,7 +149,7 @@ TEST(SSHHostKeyPins, EachPinIsSHA256AndTheCanonicalUnpaddedDigest)
     // The last of 43 characters carries 2 unused low bits; a set one is not the canonical form.
     std::string strayBits = good;
     strayBits.back() = digest.back() == 'A' ? 'B' : static_cast<char>(digest.back() + 1);
-    ASSERT_NE(base64Decode(strayBits.substr(7) + "="), std::nullopt); // decodes, yet not canonical
+    ASSERT_NE(common::base64_decode(strayBits.substr(7) + "="), std::nullopt); // decodes, yet not canonical
 
     const std::string invalid[] = {
         "sha256:" + digest,
@@ -165,19 +164,4 @@ TEST(SSHHostKeyPins, EachPinIsSHA256AndTheCanonicalUnpaddedDigest)
     EXPECT_EQ(profileErrorOf([&] { SSHHostKeyPins::parse(good); }), "(no error)");
     for (const auto &bad : invalid)
         EXPECT_EQ(profileErrorOf([&] { SSHHostKeyPins::parse(good + "\n" + bad); }), pinFormatError) << bad;
-}
-
-TEST(Base64, RoundTripsAndRefusesMalformedText)
-{
-    const std::pair<const char *, const char *> known[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="},
-    };
-    for (auto [plain, coded] : known) {
-        std::string_view p(plain);
-        std::vector<std::uint8_t> bytes(p.begin(), p.end());
-        EXPECT_EQ(base64Encode(bytes), coded);
-        EXPECT_EQ(base64Decode(coded), bytes) << coded;
-    }
-    for (const char *bad : {"Zg", "Zg=", "Z===", "Zg=a", "Zm9v YmFy", "Zm-v", "=Zm9"})
-        EXPECT_EQ(base64Decode(bad), std::nullopt) << bad;
 }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "ssh/wire/reader.h"
+#include "ssh/base/bytes.h"
 
 namespace fuzz {
 

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "bytes/base64.h"
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/keys/private_key.h"
 #include "ssh/keys/qkf_key_file.h"
 #include "ssh/transport/kexinit.h"
 #include "ssh/transport/packet_codec.h"
-#include "ssh/wire/writer.h"
 
 using namespace ssh;
 
@@ -205,7 +206,7 @@ std::string openssh_key_v1(EVP_PKEY *key) {
   w.raw(as_bytes(std::string_view("openssh-key-v1\0", 15)));
   w.string("none"), w.string("none"), w.string(""), w.u32(1);
   w.string(ed25519_blob(key)), w.string(secret);
-  std::string b64 = base64_padded(file), text = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+  std::string b64 = common::base64_encode(file), text = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
   for (size_t i = 0; i < b64.size(); i += 70) text += b64.substr(i, 70) + "\n";
   return text + "-----END OPENSSH PRIVATE KEY-----\n";
 }
@@ -227,7 +228,7 @@ void key_files() {
   PkeyPtr ec(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
   seed("key_file", "pem-ecdsa", as_bytes(pem(ec.get(), false)));
   seed("key_file", "pkcs8-ecdsa", as_bytes(pem(ec.get(), true)));
-  std::string blob = base64_padded(ed25519_blob(ed.get()));
+  std::string blob = common::base64_encode(ed25519_blob(ed.get()));
   seed("key_file", "public-line", as_bytes("ssh-ed25519 " + blob + " seed key\n"));
   std::string rfc4716 = "---- BEGIN SSH2 PUBLIC KEY ----\nComment: \"seed key\"\n";
   for (size_t i = 0; i < blob.size(); i += 70) rfc4716 += blob.substr(i, 70) + "\n";

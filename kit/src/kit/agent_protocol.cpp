@@ -4,6 +4,7 @@
  */
 #include "kit/agent_protocol.h"
 
+#include "bytes/wire_writer.h"
 #include "kit/agent_sentences.h"
 #include "kit/checked_wire_reader.h"
 #include "kit/display_text.h"
@@ -36,20 +37,20 @@ constexpr std::size_t maximumPassword = 4096;
 constexpr std::size_t maximumConfirmation = 2048;
 constexpr std::int64_t maximumLifetime = 86400;
 
-std::string_view asText(AgentProtocol::ByteView bytes)
+using common::as_bytes;
+using common::as_text;
+
+common::SecretBytes bare(MessageNumber number)
 {
-    return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
+    common::SecretBytes body;
+    body.push_back(number);
+    return body;
 }
 
-AgentProtocol::ByteView asBytes(std::string_view text)
+common::SecretBytes message(MessageNumber number, AgentProtocol::ByteView field)
 {
-    return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
-}
-
-WipedBytes message(MessageNumber number, AgentProtocol::ByteView field)
-{
-    WipedBytes body(1, number);
-    appendWireString(body, field);
+    common::SecretBytes body = bare(number);
+    common::SecretWriter(body).string(field);
     return body;
 }
 
@@ -62,7 +63,7 @@ bool isAlgorithmByte(char c)
 std::string algorithmOf(const CheckedWireReader &outer, AgentProtocol::ByteView blob)
 {
     CheckedWireReader reader = outer.inner(blob);
-    std::string_view name = asText(reader.string(maximumAlgorithm));
+    std::string_view name = as_text(reader.string(maximumAlgorithm));
     if (name.empty() || !text::allBytes(name, isAlgorithmByte))
         outer.fail();
     return std::string(name);
@@ -71,9 +72,9 @@ std::string algorithmOf(const CheckedWireReader &outer, AgentProtocol::ByteView 
 // The comment as shown: well-formed UTF-8 through the display filter, each line feed a space.
 std::string commentOf(const CheckedWireReader &reader, AgentProtocol::ByteView bytes)
 {
-    if (!text::isWellFormedUtf8(asText(bytes)))
+    if (!text::isWellFormedUtf8(as_text(bytes)))
         reader.fail();
-    std::string comment = safeSSHDisplayText(asText(bytes));
+    std::string comment = safeSSHDisplayText(as_text(bytes));
     std::replace(comment.begin(), comment.end(), '\n', ' ');
     return comment;
 }
@@ -85,33 +86,33 @@ bool isLowercaseHexDigit(char c)
 
 } // namespace
 
-WipedBytes AgentProtocol::list()
+common::SecretBytes AgentProtocol::list()
 {
-    return {requestIdentities};
+    return bare(requestIdentities);
 }
 
-WipedBytes AgentProtocol::removeAll()
+common::SecretBytes AgentProtocol::removeAll()
 {
-    return {removeAllIdentities};
+    return bare(removeAllIdentities);
 }
 
-WipedBytes AgentProtocol::remove(const AgentIdentity &identity)
+common::SecretBytes AgentProtocol::remove(const AgentIdentity &identity)
 {
     return message(removeIdentity, identity.blob());
 }
 
-WipedBytes AgentProtocol::lock(std::string_view password, bool unlock)
+common::SecretBytes AgentProtocol::lock(std::string_view password, bool unlock)
 {
     if (password.empty() || password.size() > maximumPassword || password.find('\0') != std::string_view::npos ||
         !text::isWellFormedUtf8(password))
         throw ProfileError(agent_sentences::lockPassword);
-    return message(unlock ? unlockAgent : lockAgent, asBytes(password));
+    return message(unlock ? unlockAgent : lockAgent, as_bytes(password));
 }
 
-WipedBytes AgentProtocol::string(ByteView bytes)
+common::SecretBytes AgentProtocol::string(ByteView bytes)
 {
-    WipedBytes out;
-    appendWireString(out, bytes);
+    common::SecretBytes out;
+    common::SecretWriter(out).string(bytes);
     return out;
 }
 

@@ -7,8 +7,8 @@
  */
 #pragma once
 
+#include "bytes/secret_bytes.h"
 #include "kit/agent_identity.h"
-#include "kit/wiped_bytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +29,15 @@ struct AgentProtocol {
 
     // Request bodies: a message number and its fields. Wiped buffers, since a lock body carries
     // the password.
-    static WipedBytes list();
-    static WipedBytes removeAll();
+    static common::SecretBytes list();
+    static common::SecretBytes removeAll();
     // Removes by the blob exactly as listed: a certificate by its certificate blob.
-    static WipedBytes remove(const AgentIdentity &identity);
+    static common::SecretBytes remove(const AgentIdentity &identity);
     // The password's UTF-8 bytes, 1 to 4096 of them without NUL, neither trimmed nor normalised.
-    static WipedBytes lock(std::string_view password, bool unlock);
+    static common::SecretBytes lock(std::string_view password, bool unlock);
 
     // A 32-bit length followed by the bytes.
-    static WipedBytes string(ByteView bytes);
+    static common::SecretBytes string(ByteView bytes);
 
     // The reply must be the success byte alone.
     static void requireSuccess(ByteView reply);

@@ -50,7 +50,7 @@ ApplicationMessage::AuthenticationAnswers readAnswers(SSHWireReader &reader)
         auto answer = reader.stringBytes(SSHAuthenticationRequest::maximumAnswerBytes);
         if (!isOneLine(answer))
             invalid();
-        result.answers->push_back(wipedCopy(answer));
+        result.answers->push_back(common::SecretBytes(answer));
     }
     return result;
 }

@@ -1,7 +1,7 @@
 /*
  * ApplicationMessage: one frame that the application sends to the helper, as the helper side
  * reads it: the host-key and algorithm-warning decisions, the authentication answers and the two
- * fixed requests (repeat key exchange, serial Break). The answers stay in WipedBytes. Built by the
+ * fixed requests (repeat key exchange, serial Break). The answers stay in common::SecretBytes. Built by the
  * request records and helper_message.h on the application's side; read by helper_channel_end.h.
  */
 #pragma once
@@ -29,7 +29,7 @@ struct ApplicationMessage {
     };
     struct AuthenticationAnswers {
         std::uint32_t id = 0;
-        std::optional<std::vector<WipedBytes>> answers; // absent when the user cancelled
+        std::optional<std::vector<common::SecretBytes>> answers; // absent when the user cancelled
         friend bool operator==(const AuthenticationAnswers &, const AuthenticationAnswers &) = default;
     };
     struct RepeatKeyExchangeRequest {

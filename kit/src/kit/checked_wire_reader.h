@@ -1,25 +1,24 @@
 /*
- * CheckedWireReader: a cursor over binary SSH wire values (bytes, 32- and 64-bit big-endian
- * words, length-prefixed strings with a maximum) where every announced length is checked against
- * its maximum and against the bytes left before anything is read. Any shortfall throws the
- * caller's ProfileError sentence; appendWireString writes the string form. Used by the
- * user-certificate parser and the agent protocol.
+ * CheckedWireReader: the shared checked wire reader (bytes/wire_reader.h) for values that kit
+ * reads all or nothing: any shortfall or overlong length throws the caller's ProfileError
+ * sentence instead of returning false. Used by the user-certificate parser and the agent
+ * protocol, whose values are written with the shared writer.
  */
 #pragma once
 
-#include <algorithm>
+#include "bytes/wire_reader.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 namespace kit {
 
 class CheckedWireReader {
 public:
-    using ByteView = std::span<const std::uint8_t>;
+    using ByteView = common::ByteView;
 
     // `failure` is the sentence every failed read throws; it must outlive the reader.
-    CheckedWireReader(ByteView bytes, const char *failure) : bytes_(bytes), failure_(failure) {}
+    CheckedWireReader(ByteView bytes, const char *failure) : reader_(bytes), failure_(failure) {}
 
     std::uint8_t byte();
     std::uint32_t word32();
@@ -29,31 +28,15 @@ public:
     // A reader over `bytes` (usually a string just read) that fails with the same sentence.
     CheckedWireReader inner(ByteView bytes) const { return {bytes, failure_}; }
 
-    std::size_t remaining() const { return bytes_.size() - position_; }
+    std::size_t remaining() const { return reader_.remaining(); }
     bool atEnd() const { return remaining() == 0; }
 
     // Throws the reader's sentence, for a value that reads but is not acceptable.
     [[noreturn]] void fail() const;
 
 private:
-    ByteView take(std::size_t count);
-
-    ByteView bytes_;
-    std::size_t position_ = 0;
+    common::Reader reader_;
     const char *failure_;
 };
-
-// Appends `value` as a wire string (its 32-bit length, then the bytes) to a byte buffer of any
-// allocator; the caller keeps `value` under 4 GiB.
-template <typename Buffer>
-void appendWireString(Buffer &out, std::span<const std::uint8_t> value)
-{
-    auto length = static_cast<std::uint32_t>(value.size());
-    std::size_t at = out.size();
-    out.resize(at + 4 + value.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out[at++] = static_cast<std::uint8_t>(length >> shift);
-    std::copy(value.begin(), value.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-}
 
 } // namespace kit

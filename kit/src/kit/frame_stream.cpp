@@ -52,7 +52,7 @@ void FrameStream::poll(const std::function<void(ByteView payload)> &onFrame)
     if (!isOpen())
         return;
     flush();
-    WipedBytes chunk(readSize);
+    common::SecretBytes chunk(readSize);
     for (int attempt = 0; attempt < readsPerPoll; ++attempt) {
         ssize_t n = ::read(descriptor_, chunk.data(), chunk.size());
         if (n > 0) {
@@ -73,7 +73,7 @@ void FrameStream::poll(const std::function<void(ByteView payload)> &onFrame)
 
 void FrameStream::send(ByteView frame)
 {
-    output_.insert(output_.end(), frame.begin(), frame.end());
+    output_.append(frame);
     flush();
 }
 
@@ -82,7 +82,7 @@ void FrameStream::flush()
     while (isOpen() && !output_.empty()) {
         ssize_t n = ::send(descriptor_, output_.data(), output_.size(), MSG_NOSIGNAL);
         if (n > 0) {
-            eraseFront(output_, static_cast<std::size_t>(n));
+            output_.erase_front(static_cast<std::size_t>(n));
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && wouldBlock(errno)) {
@@ -95,7 +95,7 @@ void FrameStream::flush()
 
 void FrameStream::close()
 {
-    wipe(output_);
+    output_.clear();
     if (descriptor_ >= 0) {
         ::close(descriptor_);
         descriptor_ = -1;

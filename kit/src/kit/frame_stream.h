@@ -7,9 +7,9 @@
  */
 #pragma once
 
+#include "bytes/secret_bytes.h"
 #include "kit/helper_frame_decoder.h"
 #include "kit/ssh_wire.h"
-#include "kit/wiped_bytes.h"
 
 #include <cstddef>
 #include <functional>
@@ -50,7 +50,7 @@ public:
 private:
     int descriptor_ = -1;
     HelperFrameDecoder decoder_;
-    WipedBytes output_;
+    common::SecretBytes output_;
 };
 
 } // namespace kit

@@ -8,28 +8,28 @@
 
 namespace kit {
 
-std::vector<WipedBytes> HelperFrameDecoder::append(ByteView data)
+std::vector<common::SecretBytes> HelperFrameDecoder::append(ByteView data)
 {
     using namespace helper_channel_sentences;
     if (buffer_.size() + data.size() > maximumBuffered)
         throw ProfileError(bufferLimit);
-    buffer_.insert(buffer_.end(), data.begin(), data.end());
+    buffer_.append(data);
 
-    std::vector<WipedBytes> frames;
+    std::vector<common::SecretBytes> frames;
     std::size_t start = 0;
     while (buffer_.size() - start >= helperFrameHeaderSize) {
         ByteView rest = ByteView(buffer_).subspan(start);
         std::size_t length = readBigEndianWord(rest);
         if (length == 0 || length > maximumHelperPayload) {
-            eraseFront(buffer_, start);
+            buffer_.erase_front(start);
             throw ProfileError(invalidFrameSize);
         }
         if (rest.size() < helperFrameHeaderSize + length)
             break;
-        frames.push_back(wipedCopy(rest.subspan(helperFrameHeaderSize, length)));
+        frames.push_back(common::SecretBytes(rest.subspan(helperFrameHeaderSize, length)));
         start += helperFrameHeaderSize + length;
     }
-    eraseFront(buffer_, start);
+    buffer_.erase_front(start);
     return frames;
 }
 

@@ -54,29 +54,29 @@ HelperMessage HelperMessage::decode(ByteView payload)
     return {SSHHostKeyRequest::decode(payload)};
 }
 
-WipedBytes HelperMessage::frame() const
+common::SecretBytes HelperMessage::frame() const
 {
     struct Encode {
-        WipedBytes operator()(const RekeyCapability &m) const { return rekey(rekeyCapability, m.status); }
-        WipedBytes operator()(const RekeyResult &m) const { return rekey(rekeyResult, m.status); }
-        WipedBytes operator()(const SerialBreakResult &m) const
+        common::SecretBytes operator()(const RekeyCapability &m) const { return rekey(rekeyCapability, m.status); }
+        common::SecretBytes operator()(const RekeyResult &m) const { return rekey(rekeyResult, m.status); }
+        common::SecretBytes operator()(const SerialBreakResult &m) const
         {
             return SSHWireWriter().byte(serialClass).byte(serialBreakResult).word(m.errorNumber).frame();
         }
-        WipedBytes operator()(const Event &m) const
+        common::SecretBytes operator()(const Event &m) const
         {
             const auto *bytes = reinterpret_cast<const std::uint8_t *>(m.text.data());
             return SSHWireWriter().byte(eventClass).raw({bytes, m.text.size()}).frame();
         }
-        WipedBytes operator()(const SerialReady &) const
+        common::SecretBytes operator()(const SerialReady &) const
         {
             return SSHWireWriter().byte(serialClass).byte(serialReady).frame();
         }
-        WipedBytes operator()(const SSHHostKeyRequest &m) const { return m.frame(); }
-        WipedBytes operator()(const SSHAuthenticationRequest &m) const { return m.frame(); }
-        WipedBytes operator()(const SSHAlgorithmWarning &m) const { return m.frame(); }
+        common::SecretBytes operator()(const SSHHostKeyRequest &m) const { return m.frame(); }
+        common::SecretBytes operator()(const SSHAuthenticationRequest &m) const { return m.frame(); }
+        common::SecretBytes operator()(const SSHAlgorithmWarning &m) const { return m.frame(); }
 
-        static WipedBytes rekey(std::uint8_t type, std::uint8_t status)
+        static common::SecretBytes rekey(std::uint8_t type, std::uint8_t status)
         {
             return SSHWireWriter().byte(rekeyClass).byte(type).byte(status).frame();
         }

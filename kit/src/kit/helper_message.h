@@ -57,7 +57,7 @@ struct HelperMessage {
 
     // The helper's side: the message as a frame. Throws the message-too-large sentence when it
     // does not fit one frame.
-    WipedBytes frame() const;
+    common::SecretBytes frame() const;
 };
 
 struct RepeatKeyExchange {

@@ -3,7 +3,7 @@
  */
 #include "kit/key_fingerprint.h"
 
-#include "kit/base64.h"
+#include "bytes/base64.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@ std::string sha256Fingerprint(std::span<const std::uint8_t> blob)
 {
     std::array<std::uint8_t, SHA256_DIGEST_LENGTH> digest;
     SHA256(blob.data(), blob.size(), digest.data());
-    std::string text = base64Encode(digest);
+    std::string text = common::base64_encode(digest);
     text.erase(std::remove(text.begin(), text.end(), '='), text.end());
     return "SHA256:" + text;
 }

@@ -39,12 +39,12 @@ SSHAlgorithmWarning SSHAlgorithmWarning::decode(ByteView payload)
     return warning;
 }
 
-WipedBytes SSHAlgorithmWarning::response(bool proceed) const
+common::SecretBytes SSHAlgorithmWarning::response(bool proceed) const
 {
     return SSHWireWriter().byte(sshClass).byte(algorithmWarningDecision).word(id).byte(proceed ? 1 : 0).frame();
 }
 
-WipedBytes SSHAlgorithmWarning::frame() const
+common::SecretBytes SSHAlgorithmWarning::frame() const
 {
     auto flags = static_cast<std::uint8_t>((kind == Kind::weakCachedHostKey ? kindBit : 0) |
                                            (isJumpHost ? jumpHostBit : 0));

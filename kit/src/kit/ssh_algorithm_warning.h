@@ -30,10 +30,10 @@ struct SSHAlgorithmWarning {
     static SSHAlgorithmWarning decode(ByteView payload);
 
     // The decision frame for this warning's id: 1 to continue, 0 to cancel.
-    WipedBytes response(bool proceed) const;
+    common::SecretBytes response(bool proceed) const;
 
     // The helper's side: this warning as a frame.
-    WipedBytes frame() const;
+    common::SecretBytes frame() const;
 };
 
 } // namespace kit

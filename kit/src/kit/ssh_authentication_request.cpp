@@ -74,7 +74,7 @@ SSHAuthenticationRequest SSHAuthenticationRequest::decode(ByteView payload)
     return request;
 }
 
-WipedBytes SSHAuthenticationRequest::response(std::optional<std::span<const std::string>> answers) const
+common::SecretBytes SSHAuthenticationRequest::response(std::optional<std::span<const std::string>> answers) const
 {
     using namespace helper_channel_sentences;
     SSHWireWriter writer;
@@ -96,7 +96,7 @@ WipedBytes SSHAuthenticationRequest::response(std::optional<std::span<const std:
     return writer.frame();
 }
 
-WipedBytes SSHAuthenticationRequest::frame() const
+common::SecretBytes SSHAuthenticationRequest::frame() const
 {
     auto flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(scope) << scopeShift |
                                            (toServer ? toServerBit : 0) |

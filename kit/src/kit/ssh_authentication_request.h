@@ -1,7 +1,7 @@
 /*
  * SSHAuthenticationRequest: the helper's keyboard-interactive or password prompts (02 03), their
  * decoding with every limit, and the answers reply (02 04) that the application sends back. The
- * answers are secrets: the reply is a WipedBytes frame. The helper side writes the request with
+ * answers are secrets: the reply is a common::SecretBytes frame. The helper side writes the request with
  * frame() and reads the answers with ApplicationMessage (application_message.h).
  */
 #pragma once
@@ -51,10 +51,10 @@ struct SSHAuthenticationRequest {
 
     // The answers frame: one answer per prompt, or nothing for a cancelled request. Each answer
     // is one line of well-formed UTF-8 of at most maximumAnswerBytes. Throws ProfileError.
-    WipedBytes response(std::optional<std::span<const std::string>> answers) const;
+    common::SecretBytes response(std::optional<std::span<const std::string>> answers) const;
 
     // The helper's side: this request as a frame.
-    WipedBytes frame() const;
+    common::SecretBytes frame() const;
 };
 
 } // namespace kit

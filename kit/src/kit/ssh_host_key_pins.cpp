@@ -4,7 +4,7 @@
  */
 #include "kit/ssh_host_key_pins.h"
 
-#include "kit/base64.h"
+#include "bytes/base64.h"
 #include "kit/profile_error.h"
 #include "kit/unicode_text.h"
 
@@ -56,8 +56,8 @@ bool isCanonicalDigest(std::string_view digest)
     if (digest.size() != digestTextBytes)
         return false;
     std::string padded = std::string(digest) + "=";
-    auto bytes = base64Decode(padded);
-    return bytes && bytes->size() == digestBytes && base64Encode(*bytes) == padded;
+    auto bytes = common::base64_decode(padded);
+    return bytes && bytes->size() == digestBytes && common::base64_encode(*bytes) == padded;
 }
 
 } // namespace

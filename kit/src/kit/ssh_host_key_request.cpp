@@ -59,7 +59,7 @@ SSHHostKeyRequest SSHHostKeyRequest::decode(ByteView payload)
     return request;
 }
 
-WipedBytes SSHHostKeyRequest::response(SSHHostKeyDecision decision) const
+common::SecretBytes SSHHostKeyRequest::response(SSHHostKeyDecision decision) const
 {
     return SSHWireWriter()
         .byte(sshClass)
@@ -69,7 +69,7 @@ WipedBytes SSHHostKeyRequest::response(SSHHostKeyDecision decision) const
         .frame();
 }
 
-WipedBytes SSHHostKeyRequest::frame() const
+common::SecretBytes SSHHostKeyRequest::frame() const
 {
     SSHWireWriter writer;
     writer.byte(sshClass).byte(isJumpHost ? jumpHostKeyRequest : hostKeyRequest).word(id).word(port);

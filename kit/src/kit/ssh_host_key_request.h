@@ -43,10 +43,10 @@ struct SSHHostKeyRequest {
     static SSHHostKeyRequest decode(ByteView payload);
 
     // The decision frame for this request's id.
-    WipedBytes response(SSHHostKeyDecision decision) const;
+    common::SecretBytes response(SSHHostKeyDecision decision) const;
 
     // The helper's side: this request as a frame.
-    WipedBytes frame() const;
+    common::SecretBytes frame() const;
 };
 
 } // namespace kit

@@ -5,7 +5,8 @@
  */
 #include "kit/ssh_user_certificate.h"
 
-#include "kit/base64.h"
+#include "bytes/base64.h"
+#include "bytes/wire_writer.h"
 #include "kit/checked_wire_reader.h"
 #include "kit/display_text.h"
 #include "kit/profile_error.h"
@@ -21,8 +22,9 @@ namespace kit {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-using ByteView = std::span<const std::uint8_t>;
+using common::as_text;
+using common::Bytes;
+using common::ByteView;
 
 const char *const generalSentence = "Choose a valid OpenSSH user-certificate public file, at most 1 "
                                     "MiB. The certificate must match the selected QKF key.";
@@ -63,20 +65,10 @@ PublicLine readPublicLine(std::string_view data)
     }
     if (words[1].empty())
         refuse();
-    std::optional<Bytes> blob = base64Decode(words[1]);
+    std::optional<Bytes> blob = common::base64_decode(words[1]);
     if (!blob || blob->empty())
         refuse();
     return {std::string(words[0]), std::move(*blob)};
-}
-
-std::string_view asText(ByteView bytes)
-{
-    return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
-}
-
-void appendString(Bytes &out, std::string_view value)
-{
-    appendWireString(out, ByteView(reinterpret_cast<const std::uint8_t *>(value.data()), value.size()));
 }
 
 struct CurveKey {
@@ -98,7 +90,7 @@ void readPublicKey(CheckedWireReader &reader, std::string_view keyType, Bytes &b
         ByteView key = reader.string(32);
         if (key.size() != 32)
             refuse();
-        appendWireString(blob, key);
+        common::Writer(blob).string(key);
         return;
     }
     if (keyType == "ssh-rsa") {
@@ -106,7 +98,7 @@ void readPublicKey(CheckedWireReader &reader, std::string_view keyType, Bytes &b
             ByteView value = reader.string(16384);
             if (value.empty() || value[0] >= 0x80)
                 refuse();
-            appendWireString(blob, value);
+            common::Writer(blob).string(value);
         }
         return;
     }
@@ -115,10 +107,11 @@ void readPublicKey(CheckedWireReader &reader, std::string_view keyType, Bytes &b
             continue;
         ByteView name = reader.string(32);
         ByteView point = reader.string(133);
-        if (asText(name) != curve.curve || point.size() != curve.pointBytes || point[0] != 0x04)
+        if (as_text(name) != curve.curve || point.size() != curve.pointBytes || point[0] != 0x04)
             refuse();
-        appendWireString(blob, name);
-        appendWireString(blob, point);
+        common::Writer writer(blob);
+        writer.string(name);
+        writer.string(point);
         return;
     }
     refuse("Choose an Ed25519, RSA or NIST P-256/P-384/P-521 OpenSSH user certificate.");
@@ -138,7 +131,7 @@ void skipEntries(CheckedWireReader &reader, std::initializer_list<std::size_t> f
 
 std::string cleanKeyID(ByteView bytes)
 {
-    std::string cleaned = safeSSHDisplayText(text::utf8(text::scalars(asText(bytes))));
+    std::string cleaned = safeSSHDisplayText(text::utf8(text::scalars(as_text(bytes))));
     std::replace(cleaned.begin(), cleaned.end(), '\n', ' ');
     std::replace(cleaned.begin(), cleaned.end(), '\t', ' ');
     return cleaned;
@@ -160,12 +153,12 @@ SSHUserCertificate::SSHUserCertificate(std::string_view data)
     PublicLine line = readPublicLine(data);
     CheckedWireReader reader(line.blob, generalSentence);
     const std::string_view type = line.type;
-    if (asText(reader.string(128)) != type || type.size() <= certificateSuffix.size() ||
+    if (as_text(reader.string(128)) != type || type.size() <= certificateSuffix.size() ||
         !type.ends_with(certificateSuffix))
         refuse();
     reader.string(65536); // nonce
     const std::string_view keyType = type.substr(0, type.size() - certificateSuffix.size());
-    appendString(publicKeyBlob_, keyType);
+    common::Writer(publicKeyBlob_).string(keyType);
     readPublicKey(reader, keyType, publicKeyBlob_);
     serial_ = reader.word64();
     if (reader.word32() != userCertificate)
@@ -198,7 +191,7 @@ void SSHUserCertificate::validatePair(std::string_view publicKey, std::uint64_t 
 
 std::string SSHUserCertificate::authorizedKey() const
 {
-    return algorithm_ + " " + base64Encode(blob_);
+    return algorithm_ + " " + common::base64_encode(blob_);
 }
 
 } // namespace kit

@@ -3,6 +3,7 @@
  */
 #include "kit/ssh_wire.h"
 
+#include "bytes/wire_writer.h"
 #include "kit/helper_channel_sentences.h"
 #include "kit/profile_error.h"
 #include "kit/unicode_text.h"
@@ -41,7 +42,7 @@ void checkRequestHead(ByteView payload, std::uint8_t messageClass, std::uint8_t 
         invalid();
 }
 
-SSHWireReader::SSHWireReader(ByteView payload) : payload_(payload)
+SSHWireReader::SSHWireReader(ByteView payload) : reader_(payload)
 {
     if (payload.size() > maximumHelperPayload)
         invalid();
@@ -49,57 +50,50 @@ SSHWireReader::SSHWireReader(ByteView payload) : payload_(payload)
 
 std::uint8_t SSHWireReader::byte()
 {
-    if (remaining() < 1)
+    std::uint8_t value;
+    if (!reader_.u8(value))
         invalid();
-    return payload_[position_++];
+    return value;
 }
 
 std::uint32_t SSHWireReader::word()
 {
-    if (remaining() < 4)
+    std::uint32_t value;
+    if (!reader_.u32(value))
         invalid();
-    auto value = readBigEndianWord(payload_.subspan(position_, 4));
-    position_ += 4;
     return value;
 }
 
 ByteView SSHWireReader::stringBytes(std::size_t maximum)
 {
-    std::size_t count = word();
-    if (count > maximum || count > remaining())
+    ByteView text;
+    if (!reader_.string(text, maximum) || !text::isWellFormedUtf8(common::as_text(text)))
         invalid();
-    auto text = payload_.subspan(position_, count);
-    std::string_view view(reinterpret_cast<const char *>(text.data()), text.size());
-    if (!text::isWellFormedUtf8(view))
-        invalid();
-    position_ += count;
     return text;
 }
 
 std::string SSHWireReader::string(std::size_t maximum)
 {
-    auto text = stringBytes(maximum);
-    return {reinterpret_cast<const char *>(text.data()), text.size()};
+    return std::string(common::as_text(stringBytes(maximum)));
 }
 
-SSHWireWriter::SSHWireWriter() : frame_(helperFrameHeaderSize, 0) {}
+SSHWireWriter::SSHWireWriter() : frame_(helperFrameHeaderSize) {}
 
 SSHWireWriter &SSHWireWriter::byte(std::uint8_t value)
 {
-    frame_.push_back(value);
+    common::SecretWriter(frame_).u8(value);
     return *this;
 }
 
 SSHWireWriter &SSHWireWriter::word(std::uint32_t value)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        frame_.push_back(static_cast<std::uint8_t>(value >> shift));
+    common::SecretWriter(frame_).u32(value);
     return *this;
 }
 
 SSHWireWriter &SSHWireWriter::raw(ByteView bytes)
 {
-    frame_.insert(frame_.end(), bytes.begin(), bytes.end());
+    common::SecretWriter(frame_).raw(bytes);
     return *this;
 }
 
@@ -107,10 +101,10 @@ SSHWireWriter &SSHWireWriter::string(std::string_view utf8)
 {
     // A longer count could not fit a payload; frame() refuses it.
     word(static_cast<std::uint32_t>(std::min<std::size_t>(utf8.size(), UINT32_MAX)));
-    return raw({reinterpret_cast<const std::uint8_t *>(utf8.data()), utf8.size()});
+    return raw(common::as_bytes(utf8));
 }
 
-WipedBytes SSHWireWriter::frame()
+common::SecretBytes SSHWireWriter::frame()
 {
     std::size_t size = payloadSize();
     if (size > maximumHelperPayload)

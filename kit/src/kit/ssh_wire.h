@@ -3,10 +3,13 @@
  * a 32-bit byte count followed by UTF-8. SSHWireReader reads one frame payload with every length
  * checked against what remains; SSHWireWriter builds a payload and returns it as a whole frame
  * (length prefix included). The request, reply and message records are written with these alone.
+ * Both are the shared checked reader and writer (bytes/wire_*.h) with the channel's own rules:
+ * a refusal throws, strings are UTF-8, and a frame is bounded.
  */
 #pragma once
 
-#include "kit/wiped_bytes.h"
+#include "bytes/secret_bytes.h"
+#include "bytes/wire_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +19,7 @@
 
 namespace kit {
 
-using ByteView = std::span<const std::uint8_t>;
+using common::ByteView;
 
 // The largest frame payload; a frame is a 4-byte length and 1 to this many bytes.
 inline constexpr std::size_t maximumHelperPayload = 32768;
@@ -43,13 +46,12 @@ public:
     // The same without copying: the text stays in the payload (for answers, which are secret).
     ByteView stringBytes(std::size_t maximum);
 
-    std::size_t position() const { return position_; }
-    std::size_t remaining() const { return payload_.size() - position_; }
-    bool atEnd() const { return position_ == payload_.size(); }
+    std::size_t position() const { return reader_.position(); }
+    std::size_t remaining() const { return reader_.remaining(); }
+    bool atEnd() const { return reader_.done(); }
 
 private:
-    ByteView payload_;
-    std::size_t position_ = 0;
+    common::Reader reader_;
 };
 
 // Builds one frame: the payload is written after a 4-byte space that frame() fills with its size.
@@ -65,10 +67,10 @@ public:
     std::size_t payloadSize() const { return frame_.size() - helperFrameHeaderSize; }
     // The whole frame, which leaves the writer empty; a payload over maximumHelperPayload throws
     // the message-too-large sentence.
-    WipedBytes frame();
+    common::SecretBytes frame();
 
 private:
-    WipedBytes frame_;
+    common::SecretBytes frame_;
 };
 
 } // namespace kit

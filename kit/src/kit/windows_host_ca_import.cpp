@@ -5,7 +5,7 @@
  */
 #include "kit/windows_host_ca_import.h"
 
-#include "kit/base64.h"
+#include "bytes/base64.h"
 #include "kit/profile_error.h"
 #include "kit/text_checks.h"
 #include "kit/unicode_text.h"
@@ -85,8 +85,8 @@ std::optional<std::vector<std::uint8_t>> canonicalKey(const std::string *text)
 {
     if (!text || text->size() > maximumKeyTextBytes)
         return std::nullopt;
-    auto key = base64Decode(*text);
-    if (!key || key->size() > maximumKeyBytes || base64Encode(*key) != *text)
+    auto key = common::base64_decode(*text);
+    if (!key || key->size() > maximumKeyBytes || common::base64_encode(*key) != *text)
         return std::nullopt;
     return key;
 }

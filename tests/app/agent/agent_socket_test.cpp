@@ -56,7 +56,7 @@ Bytes framed(const Bytes &body)
 struct Outcome {
     std::optional<Bytes> reply;
     std::string error; // empty on success
-    kit::WipedBytes frame;
+    common::SecretBytes frame;
     double seconds = 0;
 };
 
@@ -74,7 +74,7 @@ Outcome exchangeWith(const fs::path &socket, const Bytes &payload)
     return outcome;
 }
 
-bool allZero(const kit::WipedBytes &bytes)
+bool allZero(const common::SecretBytes &bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }

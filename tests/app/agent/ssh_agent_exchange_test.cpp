@@ -46,7 +46,7 @@ protected:
     {
         return AgentProtocol::identities(AgentSocket::request(agent_.socket(), AgentProtocol::list()));
     }
-    void require(const kit::WipedBytes &request) const
+    void require(const common::SecretBytes &request) const
     {
         AgentProtocol::requireSuccess(AgentSocket::request(agent_.socket(), request));
     }

@@ -43,7 +43,7 @@ inline const std::string fakeHelper = std::string(KESTRUNE_TEST_DATA) + "/fake_h
 // Its step "send:HEX" with the message's payload (the helper frames it itself).
 inline std::string sendStep(kit::HelperMessage::Value value)
 {
-    const kit::WipedBytes frame = kit::HelperMessage{std::move(value)}.frame();
+    const common::SecretBytes frame = kit::HelperMessage{std::move(value)}.frame();
     static const char digits[] = "0123456789abcdef";
     std::string step = "send:";
     for (std::size_t i = 4; i < frame.size(); ++i) {

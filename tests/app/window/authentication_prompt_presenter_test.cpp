@@ -33,7 +33,7 @@ std::vector<std::pair<std::uint32_t, Answers>> received(app_test::PromptSession 
         Answers texts;
         if (answers.answers) {
             texts.emplace();
-            for (const kit::WipedBytes &bytes : *answers.answers)
+            for (const common::SecretBytes &bytes : *answers.answers)
                 texts->emplace_back(bytes.begin(), bytes.end());
         }
         result.emplace_back(answers.id, texts);

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "ssh/wire/writer.h"
+#include "ssh/base/bytes.h"
 
 namespace sshtest {
 

@@ -16,9 +16,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "ssh/base/bytes.h"
 #include "ssh/connection/session_channel.h"
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
 
 namespace sshtest {
 

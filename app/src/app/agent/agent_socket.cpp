@@ -42,13 +42,13 @@ double monotonicSeconds()
 // Zeroes the framed request on every way out, keeping its size so a test can see it.
 class ZeroOnExit {
 public:
-    explicit ZeroOnExit(kit::WipedBytes &bytes) : bytes_(bytes) {}
+    explicit ZeroOnExit(common::SecretBytes &bytes) : bytes_(bytes) {}
     ZeroOnExit(const ZeroOnExit &) = delete;
     ZeroOnExit &operator=(const ZeroOnExit &) = delete;
-    ~ZeroOnExit() { kit::secureZero(bytes_.data(), bytes_.size()); }
+    ~ZeroOnExit() { common::secure_zero(bytes_.data(), bytes_.size()); }
 
 private:
-    kit::WipedBytes &bytes_;
+    common::SecretBytes &bytes_;
 };
 
 // Checked before any socket exists: an empty path or one holding a NUL would name another socket.
@@ -126,12 +126,12 @@ private:
 std::vector<std::uint8_t> AgentSocket::request(const std::filesystem::path &socketPath,
                                                std::span<const std::uint8_t> payload)
 {
-    kit::WipedBytes frame;
+    common::SecretBytes frame;
     return request(socketPath, payload, frame);
 }
 
 std::vector<std::uint8_t> AgentSocket::request(const std::filesystem::path &socketPath,
-                                               std::span<const std::uint8_t> payload, kit::WipedBytes &frame)
+                                               std::span<const std::uint8_t> payload, common::SecretBytes &frame)
 {
     socklen_t addressLength = 0;
     const sockaddr_un address = addressOf(socketPath.native(), addressLength);

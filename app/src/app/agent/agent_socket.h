@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "kit/wiped_bytes.h"
+#include "bytes/secret_bytes.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +26,7 @@ struct AgentSocket {
     // The same, framing the request in `frame`, which holds only zeros (at its framed size)
     // when the call returns or throws, so a lock password never outlives the exchange.
     static std::vector<std::uint8_t> request(const std::filesystem::path &socketPath,
-                                             std::span<const std::uint8_t> payload, kit::WipedBytes &frame);
+                                             std::span<const std::uint8_t> payload, common::SecretBytes &frame);
 };
 
 } // namespace app

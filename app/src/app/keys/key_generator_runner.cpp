@@ -9,10 +9,10 @@
 #include "app/process/child_process.h"
 #include "app/session/launch_environment.h"
 
+#include "bytes/secret_bytes.h"
 #include "kit/posix_file.h"
 #include "kit/profile_error.h"
 #include "kit/unicode_text.h"
-#include "kit/wiped_bytes.h"
 
 #include <cerrno>
 
@@ -120,7 +120,7 @@ std::string KeyTool::run(const std::filesystem::path &executable,
                          const std::vector<std::string> &arguments, std::string_view input)
 {
     checkSecretLine(input);
-    kit::WipedBytes line(input.begin(), input.end());
+    common::SecretBytes line(common::as_bytes(input));
     line.push_back('\n');
     return execute(executable, arguments, line);
 }

@@ -24,7 +24,7 @@ namespace helper {
 
 class EventClient {
 public:
-    using Answers = std::optional<std::vector<kit::WipedBytes>>; // absent: cancelled
+    using Answers = std::optional<std::vector<common::SecretBytes>>; // absent: cancelled
 
     EventClient(EventLoop &loop, std::optional<int> descriptor, NativeFlags native);
     ~EventClient();

@@ -4,6 +4,8 @@
  */
 #include "quorlet/standard_input.h"
 
+#include <openssl/crypto.h>
+
 #include <unistd.h>
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 
 namespace quorlet {
 

@@ -9,9 +9,9 @@
 #include "trelk/proxy_exclusion.h"
 #include "trelk/tcp_connection.h"
 
-#include "kit/base64.h"
+#include "bytes/base64.h"
+#include "bytes/secret_bytes.h"
 #include "kit/server_endpoint.h"
-#include "kit/wiped_bytes.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -28,8 +28,8 @@ struct Credentials {
     std::string password;
     ~Credentials()
     {
-        kit::secureZero(user.data(), user.size());
-        kit::secureZero(password.data(), password.size());
+        common::secure_zero(user.data(), user.size());
+        common::secure_zero(password.data(), password.size());
     }
 };
 
@@ -143,15 +143,15 @@ int httpConnect(HandshakeStream &stream, const std::string &target, const Creden
     std::string authorization;
     if (credentials) {
         std::string pair = credentials->user + ":" + credentials->password;
-        authorization = kit::base64Encode(
+        authorization = common::base64_encode(
             {reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()});
-        kit::secureZero(pair.data(), pair.size());
+        common::secure_zero(pair.data(), pair.size());
         request += "Proxy-Authorization: Basic " + authorization + "\r\n";
     }
     request += "\r\n";
     stream.write(request);
-    kit::secureZero(request.data(), request.size());
-    kit::secureZero(authorization.data(), authorization.size());
+    common::secure_zero(request.data(), request.size());
+    common::secure_zero(authorization.data(), authorization.size());
 
     std::string head = stream.readUntil("\r\n\r\n", 16384);
     statusLine = printable(head.substr(0, head.find("\r\n")));
@@ -206,7 +206,7 @@ void socks5Authenticate(HandshakeStream &stream, CredentialSource &credentials)
     std::string message = std::string("\x01", 1) + static_cast<char>(c.user.size()) + c.user +
                           static_cast<char>(c.password.size()) + c.password;
     stream.write(message);
-    kit::secureZero(message.data(), message.size());
+    common::secure_zero(message.data(), message.size());
     std::string status = stream.read(2);
     if (status[1] != 0x00)
         throw helper::FatalError("The SOCKS5 proxy refused the user name and password.");

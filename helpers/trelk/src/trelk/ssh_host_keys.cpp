@@ -11,8 +11,8 @@
 #include "crypto/rsa.h"
 #include "storage/storage.h"
 
+#include "ssh/base/bytes.h"
 #include "ssh/hostkey/public_key.h"
-#include "ssh/wire/reader.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 
 #include "helper/helper_exit.h"
 
+#include "ssh/base/bytes.h"
 #include "ssh/connection/local_sockets.h"
-#include "ssh/wire/writer.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 
 #include "helper/helper_exit.h"
 
+#include "bytes/secret_bytes.h"
 #include "kit/display_text.h"
-#include "kit/wiped_bytes.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -65,13 +65,7 @@ ssh::PromptAnswers SshPrompter::ask(const ssh::PromptRequest &request)
 
 ssh::PromptAnswers SshPrompter::askNatively(const ssh::PromptRequest &request)
 {
-    helper::EventClient::Answers answers = events_.askAuthentication(channelRequest(request, scope_));
-    if (!answers)
-        return std::nullopt;
-    std::vector<ssh::SecretBytes> out;
-    for (const kit::WipedBytes &answer : *answers)
-        out.emplace_back(ssh::ByteView(answer.data(), answer.size()));
-    return out;
+    return events_.askAuthentication(channelRequest(request, scope_));
 }
 
 ssh::PromptAnswers SshPrompter::askOnTerminal(const ssh::PromptRequest &request)

@@ -14,8 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 

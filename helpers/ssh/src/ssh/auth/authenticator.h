@@ -15,9 +15,8 @@
 
 #include "ssh/auth/identity.h"
 #include "ssh/auth/prompt.h"
+#include "ssh/base/bytes.h"
 #include "ssh/transport/transport.h"
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 

@@ -6,9 +6,10 @@
 
 #include <algorithm>
 
+#include "bytes/base64.h"
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/hostkey/public_key.h"
-#include "ssh/wire/reader.h"
 
 namespace ssh {
 namespace {
@@ -23,7 +24,7 @@ Bytes public_line_blob(const std::string &path) {
   size_t a = line.find(' ');
   if (a == std::string_view::npos) return {};
   size_t b = line.find_first_of(" \t\r\n", a + 1);
-  auto blob = base64_decode(line.substr(a + 1, b == std::string_view::npos ? b : b - a - 1));
+  auto blob = common::base64_decode_secret(line.substr(a + 1, b == std::string_view::npos ? b : b - a - 1));
   if (!blob || !PublicKey::parse(blob->view())) return {};
   return Bytes(blob->view().begin(), blob->view().end());
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 

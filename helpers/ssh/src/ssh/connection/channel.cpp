@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/sanitise.h"
 #include "ssh/connection/connection.h"
 #include "ssh/wire/messages.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {

@@ -12,9 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/error.h"
-#include "ssh/base/secret.h"
-#include "ssh/wire/reader.h"
 
 namespace ssh {
 

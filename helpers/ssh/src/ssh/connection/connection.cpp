@@ -6,9 +6,9 @@
 
 #include <utility>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/sanitise.h"
 #include "ssh/wire/messages.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {

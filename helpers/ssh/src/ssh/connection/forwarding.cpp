@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <memory>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/sanitise.h"
 #include "ssh/connection/local_sockets.h"
 #include "ssh/connection/socks_server.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {

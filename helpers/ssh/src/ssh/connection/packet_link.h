@@ -7,8 +7,8 @@
 
 #include <string_view>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/error.h"
-#include "ssh/base/secret.h"
 #include "ssh/transport/transport.h"
 
 namespace ssh {

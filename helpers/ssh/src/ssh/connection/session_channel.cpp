@@ -3,8 +3,8 @@
  */
 #include "ssh/connection/session_channel.h"
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/sanitise.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 

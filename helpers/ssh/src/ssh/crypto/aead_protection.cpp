@@ -6,9 +6,9 @@
  */
 #include <openssl/core_names.h>
 
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/crypto/protection.h"
-#include "ssh/wire/reader.h"
 
 namespace ssh {
 

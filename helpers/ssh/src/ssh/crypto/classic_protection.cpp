@@ -5,9 +5,9 @@
  */
 #include <algorithm>
 
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/hmac.h"
 #include "ssh/crypto/protection.h"
-#include "ssh/wire/reader.h"
 
 namespace ssh {
 namespace {

@@ -3,6 +3,8 @@
  */
 #include "ssh/crypto/compression.h"
 
+#include <openssl/crypto.h>
+
 namespace ssh {
 
 Compressor::Compressor() { ok_ = deflateInit(&z_, Z_DEFAULT_COMPRESSION) == Z_OK; }

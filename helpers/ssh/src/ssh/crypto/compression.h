@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 

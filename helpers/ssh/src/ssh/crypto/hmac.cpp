@@ -4,6 +4,7 @@
 #include "ssh/crypto/hmac.h"
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/params.h>
 
 namespace ssh {

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/algorithms.h"
 #include "ssh/crypto/openssl.h"
 

@@ -8,7 +8,6 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -60,48 +59,6 @@ Bytes digest(const EVP_MD *md, ByteView data) {
   unsigned int len = 0;
   if (!md || EVP_Digest(data.data(), data.size(), out.data(), &len, md, nullptr) != 1) return {};
   out.resize(len);
-  return out;
-}
-
-std::string base64_padded(ByteView data) {
-  std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()), data.data(),
-                          static_cast<int>(data.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
-SecretBytes base64_lines(ByteView data, size_t width) {
-  SecretBytes encoded(4 * ((data.size() + 2) / 3) + 1);
-  int n = EVP_EncodeBlock(encoded.data(), data.data(), static_cast<int>(data.size()));
-  encoded.resize(static_cast<size_t>(n));
-  SecretBytes out;
-  for (size_t at = 0; at < encoded.size(); at += width) {
-    out.append(encoded.view().subspan(at, std::min(width, encoded.size() - at)));
-    out.push_back('\n');
-  }
-  return out;
-}
-
-std::string base64_unpadded(ByteView data) {
-  std::string out = base64_padded(data);
-  while (!out.empty() && out.back() == '=') out.pop_back();
-  return out;
-}
-
-std::optional<SecretBytes> base64_decode(std::string_view text) {
-  if (text.size() % 4 != 0 || text.size() > (1u << 30)) return std::nullopt;
-  for (char c : text)
-    if (!(isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')) return std::nullopt;
-  SecretBytes out(text.size() / 4 * 3);
-  int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char *>(text.data()),
-                          static_cast<int>(text.size()));
-  if (n < 0) return std::nullopt;
-  // EVP_DecodeBlock counts padding as zero bytes; drop them, and refuse '=' anywhere but the end.
-  size_t pad = 0;
-  while (pad < 2 && pad < text.size() && text[text.size() - 1 - pad] == '=') pad++;
-  if (text.substr(0, text.size() - pad).find('=') != std::string_view::npos) return std::nullopt;
-  out.resize(static_cast<size_t>(n) - pad);
   return out;
 }
 

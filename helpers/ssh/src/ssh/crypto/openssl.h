@@ -1,6 +1,6 @@
 /*
  * Small owning wrappers for libcrypto objects, provider loading (the legacy provider brings DES,
- * Blowfish and RC4), random bytes, one-shot digests and base64. Everything cryptographic in the
+ * Blowfish and RC4), random bytes and one-shot digests. Everything cryptographic in the
  * library goes through libcrypto; these are the shared entry points.
  */
 #pragma once
@@ -10,12 +10,11 @@
 
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 
@@ -44,16 +43,6 @@ void random_bytes(std::span<uint8_t> out);
 
 // Digest of data; empty on failure.
 Bytes digest(const EVP_MD *md, ByteView data);
-
-// Standard base64 without padding, as fingerprints show it.
-std::string base64_unpadded(ByteView data);
-// Standard base64 with padding, as public-key lines carry it.
-std::string base64_padded(ByteView data);
-// Padded base64 of secret data in wiped memory, cut into lines of width characters, each ending
-// in a line feed (key files).
-SecretBytes base64_lines(ByteView data, size_t width);
-// Decodes standard base64 (padding required, no white space); nullopt when malformed.
-std::optional<SecretBytes> base64_decode(std::string_view text);
 
 BignumPtr bignum_from(ByteView magnitude);
 // Big-endian magnitude of a non-negative number.

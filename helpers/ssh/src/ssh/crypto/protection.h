@@ -9,7 +9,7 @@
 #include <memory>
 #include <span>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/algorithms.h"
 
 namespace ssh {

@@ -9,8 +9,7 @@
 
 #include "ssh/base/sanitise.h"
 
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 namespace {

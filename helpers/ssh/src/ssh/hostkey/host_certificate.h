@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 #include "ssh/hostkey/public_key.h"
 
 namespace ssh {

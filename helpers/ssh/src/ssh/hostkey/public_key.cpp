@@ -11,7 +11,8 @@
 
 #include <array>
 
-#include "ssh/wire/reader.h"
+#include "bytes/base64.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 namespace {
@@ -232,7 +233,7 @@ bool PublicKey::verify_any(ByteView signature, ByteView data) const {
 }
 
 std::string sha256_fingerprint(ByteView blob) {
-  return "SHA256:" + base64_unpadded(digest(fetch_digest("SHA256"), blob));
+  return "SHA256:" + common::base64_encode_unpadded(digest(fetch_digest("SHA256"), blob));
 }
 
 }  // namespace ssh

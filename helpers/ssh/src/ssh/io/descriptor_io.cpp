@@ -4,6 +4,8 @@
  */
 #include "ssh/io/descriptor_io.h"
 
+#include <openssl/crypto.h>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -5,10 +5,11 @@
  */
 #include "ssh/kex/kex_driver.h"
 
+#include <openssl/crypto.h>
 #include <openssl/rsa.h>
 
+#include "ssh/base/bytes.h"
 #include "ssh/wire/messages.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {

@@ -12,13 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/error.h"
-#include "ssh/base/secret.h"
 #include "ssh/hostkey/host_certificate.h"
 #include "ssh/hostkey/public_key.h"
-#include "ssh/kex/key_agreement.h"
 #include "ssh/kex/kex_methods.h"
-#include "ssh/wire/reader.h"
+#include "ssh/kex/key_agreement.h"
 
 namespace ssh {
 

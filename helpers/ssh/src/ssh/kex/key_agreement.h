@@ -8,11 +8,9 @@
 
 #include <memory>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/error.h"
-#include "ssh/base/secret.h"
 #include "ssh/crypto/openssl.h"
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 

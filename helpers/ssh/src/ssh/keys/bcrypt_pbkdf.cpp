@@ -10,6 +10,7 @@
 
 #include <openssl/blowfish.h>
 #include <openssl/bn.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <array>

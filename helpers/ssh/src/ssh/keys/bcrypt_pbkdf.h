@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 

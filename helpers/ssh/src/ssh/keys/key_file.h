@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 #include "ssh/keys/private_key.h"
 
 namespace ssh {

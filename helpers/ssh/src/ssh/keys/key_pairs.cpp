@@ -5,6 +5,7 @@
 #include "ssh/keys/key_pairs.h"
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/param_build.h>
 #include <openssl/params.h>
 

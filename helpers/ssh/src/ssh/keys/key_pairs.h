@@ -8,9 +8,8 @@
 
 #include <string_view>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 

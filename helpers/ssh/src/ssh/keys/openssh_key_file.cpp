@@ -12,11 +12,12 @@
 #include <array>
 #include <cstring>
 
+#include "bytes/base64.h"
+#include "ssh/base/bytes.h"
 #include "ssh/keys/bcrypt_pbkdf.h"
 #include "ssh/keys/key_comment.h"
 #include "ssh/keys/key_pairs.h"
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
+#include "ssh/keys/text_lines.h"
 
 namespace ssh {
 namespace {
@@ -159,7 +160,7 @@ KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out) {
   SecretBytes b64;
   for (char c : all.substr(begin + kBegin.size(), end - begin - kBegin.size()))
     if (c != '\n' && c != '\r' && c != ' ' && c != '\t') b64.push_back(static_cast<uint8_t>(c));
-  auto binary = base64_decode(as_text(b64.view()));
+  auto binary = common::base64_decode_secret(as_text(b64.view()));
   if (!binary) return KeyFileStatus::Malformed;
 
   Reader r(binary->view());

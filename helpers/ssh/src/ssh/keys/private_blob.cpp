@@ -10,9 +10,8 @@
 
 #include <array>
 
+#include "ssh/base/bytes.h"
 #include "ssh/keys/key_pairs.h"
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 #include "ssh/keys/private_key.h"
 
 namespace ssh {

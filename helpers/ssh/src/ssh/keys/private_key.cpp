@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "ssh/wire/writer.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/hostkey/public_key.h"
 

@@ -4,12 +4,13 @@
  */
 #include "ssh/keys/public_key_line.h"
 
+#include "bytes/base64.h"
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/hostkey/host_certificate.h"
 #include "ssh/hostkey/public_key.h"
 #include "ssh/keys/key_comment.h"
 #include "ssh/keys/user_certificate.h"
-#include "ssh/wire/reader.h"
 
 namespace ssh {
 namespace {
@@ -57,7 +58,7 @@ std::optional<PublicKeyText> parse_public_line(std::string_view text) {
   skip_blanks();
   std::string_view b64 = word();
   std::string_view comment = at < text.size() ? text.substr(at + 1) : std::string_view();
-  auto blob = type.empty() ? std::nullopt : base64_decode(b64);
+  auto blob = type.empty() ? std::nullopt : common::base64_decode_secret(b64);
   if (!blob) return std::nullopt;
   auto key = public_key_text(blob->view(), std::string(comment));
   if (!key || key->type != type) return std::nullopt;
@@ -66,7 +67,7 @@ std::optional<PublicKeyText> parse_public_line(std::string_view text) {
 
 std::optional<std::string> public_line(const PublicKeyText &key) {
   if (!is_one_line_comment(key.comment)) return std::nullopt;
-  std::string line = key.type + " " + base64_padded(key.blob);
+  std::string line = key.type + " " + common::base64_encode(key.blob);
   if (!key.comment.empty()) line += " " + key.comment;
   return line;
 }

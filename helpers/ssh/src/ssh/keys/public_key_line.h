@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 

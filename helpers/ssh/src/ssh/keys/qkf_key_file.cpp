@@ -6,17 +6,19 @@
 #include "ssh/keys/qkf_key_file.h"
 
 #include <argon2.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
+#include "bytes/base64.h"
+#include "ssh/base/bytes.h"
 #include "ssh/hostkey/public_key.h"
 #include "ssh/keys/key_comment.h"
 #include "ssh/keys/private_blob.h"
 #include "ssh/keys/text_lines.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {
@@ -152,7 +154,7 @@ class Lines : public TextLines {
       if (!next(line) || line.empty()) return false;
       joined.append(as_bytes(line));
     }
-    auto decoded = base64_decode(as_text(joined.view()));
+    auto decoded = common::base64_decode_secret(as_text(joined.view()));
     if (!decoded) return false;
     out = std::move(*decoded);
     return true;

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "bytes/base64.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/keys/key_comment.h"
 #include "ssh/keys/text_lines.h"
@@ -125,7 +126,7 @@ std::optional<PublicKeyText> parse_rfc4716_file(std::string_view text) {
   }
   std::string_view after;
   if (lines.next_filled(after)) return std::nullopt;
-  auto blob = base64_decode(body);
+  auto blob = common::base64_decode_secret(body);
   if (!blob) return std::nullopt;
   return public_key_text(blob->view(), std::move(comment));
 }

@@ -1,10 +1,15 @@
 /*
  * The line reader of the text key formats (QKF, RFC 4716): lines end in LF, a CR before it is
- * dropped, and the last line may lack its LF. Views into the caller's text.
+ * dropped, and the last line may lack its LF. Views into the caller's text. base64_lines is what
+ * their writers, and the openssh-key-v1 writer, put in the lines.
  */
 #pragma once
 
+#include <algorithm>
 #include <string_view>
+
+#include "bytes/base64.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh {
 
@@ -30,5 +35,17 @@ class TextLines {
  private:
   std::string_view rest_;
 };
+
+// Padded base64 of secret data in wiped memory, cut into lines of width characters, each ending
+// in a line feed.
+inline SecretBytes base64_lines(ByteView data, size_t width) {
+  SecretBytes encoded = common::base64_encode_secret(data);
+  SecretBytes out;
+  for (size_t at = 0; at < encoded.size(); at += width) {
+    out.append(encoded.view().subspan(at, std::min(width, encoded.size() - at)));
+    out.push_back('\n');
+  }
+  return out;
+}
 
 }  // namespace ssh

@@ -4,6 +4,7 @@
  */
 #include "ssh/keys/user_certificate.h"
 
+#include "bytes/base64.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/hostkey/host_certificate.h"
 
@@ -46,7 +47,7 @@ std::optional<UserCertificate> UserCertificate::from_line(std::string_view text)
   std::string_view type = line.substr(0, gap);
   std::string_view rest = trim(line.substr(gap));
   std::string_view b64 = rest.substr(0, rest.find_first_of(" \t"));
-  auto blob = base64_decode(b64);
+  auto blob = common::base64_decode_secret(b64);
   if (!blob || !is_certificate_type(type)) return std::nullopt;
   auto cert = from_blob(blob->view());
   if (!cert || cert->type != type) return std::nullopt;

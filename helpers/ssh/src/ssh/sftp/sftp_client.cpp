@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "ssh/wire/reader.h"
+#include "ssh/base/bytes.h"
 
 namespace ssh::sftp {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 #include "ssh/sftp/sftp_error.h"
 #include "ssh/sftp/sftp_messages.h"
 #include "ssh/sftp/sftp_protocol.h"

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ssh/base/secret.h"
+#include "ssh/base/bytes.h"
 #include "ssh/sftp/sftp_error.h"
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh::sftp {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/error.h"
-#include "ssh/base/secret.h"
 
 namespace ssh {
 

@@ -5,10 +5,9 @@
 
 #include <algorithm>
 
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/wire/messages.h"
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {

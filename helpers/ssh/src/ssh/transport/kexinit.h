@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/error.h"
-#include "ssh/base/secret.h"
 #include "ssh/crypto/algorithms.h"
 #include "ssh/hostkey/public_key.h"
 #include "ssh/kex/kex_methods.h"

@@ -7,9 +7,8 @@
  */
 #include "ssh/transport/packet_codec.h"
 
+#include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/error.h"
-#include "ssh/base/secret.h"
 #include "ssh/crypto/compression.h"
 #include "ssh/crypto/protection.h"
 

@@ -9,12 +9,11 @@
 #include <array>
 #include <utility>
 
+#include "ssh/base/bytes.h"
 #include "ssh/base/sanitise.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/kex/kex_driver.h"
 #include "ssh/wire/messages.h"
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
 
 namespace ssh {
 namespace {

@@ -1,16 +1,17 @@
 /*
- * Standard Base64 coding (base64.h).
+ * Strict Base64 coding (base64.h), written once over any output buffer: std::string, Bytes or
+ * SecretBytes, each reserved up front so a secret is never left behind by growth.
  */
-#include "kit/base64.h"
+#include "bytes/base64.h"
 
+#include <algorithm>
 #include <array>
 
-namespace kit {
+namespace common {
 
 namespace {
 
-constexpr std::string_view alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<int, 256> decodingTable = [] {
     std::array<int, 256> table{};
@@ -20,11 +21,10 @@ constexpr std::array<int, 256> decodingTable = [] {
     return table;
 }();
 
-} // namespace
-
-std::string base64Encode(std::span<const std::uint8_t> bytes)
+template <class Buffer>
+Buffer encode(ByteView bytes)
 {
-    std::string out;
+    Buffer out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
@@ -34,19 +34,20 @@ std::string base64Encode(std::span<const std::uint8_t> bytes)
         if (n > 2)
             group |= bytes[i + 2];
         for (std::size_t k = 0; k < 4; ++k)
-            out.push_back(k <= n ? alphabet[(group >> (18 - 6 * k)) & 0x3f] : '=');
+            out.push_back(static_cast<typename Buffer::value_type>(k <= n ? alphabet[(group >> (18 - 6 * k)) & 0x3f] : '='));
     }
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text)
+template <class Buffer>
+std::optional<Buffer> decode(std::string_view text)
 {
     if (text.size() % 4 != 0)
         return std::nullopt;
     std::size_t padding = 0;
     while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=')
         ++padding;
-    std::vector<std::uint8_t> out;
+    Buffer out;
     out.reserve(text.size() / 4 * 3);
     std::uint32_t group = 0;
     std::size_t bits = 0;
@@ -65,4 +66,34 @@ std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text)
     return out;
 }
 
-} // namespace kit
+} // namespace
+
+std::string base64_encode(ByteView data)
+{
+    return encode<std::string>(data);
+}
+
+std::string base64_encode_unpadded(ByteView data)
+{
+    std::string out = base64_encode(data);
+    while (!out.empty() && out.back() == '=')
+        out.pop_back();
+    return out;
+}
+
+SecretBytes base64_encode_secret(ByteView data)
+{
+    return encode<SecretBytes>(data);
+}
+
+std::optional<Bytes> base64_decode(std::string_view text)
+{
+    return decode<Bytes>(text);
+}
+
+std::optional<SecretBytes> base64_decode_secret(std::string_view text)
+{
+    return decode<SecretBytes>(text);
+}
+
+} // namespace common

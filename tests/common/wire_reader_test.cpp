@@ -4,14 +4,14 @@
  */
 #include <gtest/gtest.h>
 
-#include "ssh/wire/reader.h"
-#include "ssh/wire/writer.h"
+#include "bytes/wire_reader.h"
+#include "bytes/wire_writer.h"
 
 namespace {
 
-using ssh::Bytes;
-using ssh::ByteView;
-using ssh::Reader;
+using common::Bytes;
+using common::ByteView;
+using common::Reader;
 
 Bytes hex(std::string_view h) {
   Bytes out;
@@ -75,7 +75,7 @@ TEST(Wire, MpintRoundTripsCanonically) {
       {"", "00000000"}, {"0000", "00000000"}, {"7f", "000000017f"}, {"80", "000000020080"}, {"00ff01", "0000000300ff01"}};
   for (const auto &c : cases) {
     Bytes out;
-    ssh::Writer w(out);
+    common::Writer w(out);
     Bytes mag = hex(c.magnitude);
     w.mpint(mag);
     EXPECT_EQ(out, hex(c.wire)) << c.magnitude;
