@@ -65,12 +65,11 @@ void ManagedAgent::publish(T &member, T value, void (ManagedAgent::*changed)())
     emit(this->*changed)();
 }
 
-void ManagedAgent::publishSecret(kit::WipedBytes &member, std::string_view value,
+void ManagedAgent::publishSecret(common::SecretBytes &member, std::string_view value,
                                  void (ManagedAgent::*changed)())
 {
     emit objectWillChange();
-    kit::wipe(member);
-    member.assign(value.begin(), value.end());
+    member = common::SecretBytes(common::as_bytes(value));
     emit(this->*changed)();
 }
 

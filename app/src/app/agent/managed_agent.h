@@ -13,10 +13,10 @@
 #include "app/process/child_process.h"
 #include "app/tasks/task.h"
 
+#include "bytes/secret_bytes.h"
 #include "kit/agent_identity.h"
 #include "kit/agent_key_lifetime.h"
 #include "kit/uuid.h"
-#include "kit/wiped_bytes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -101,11 +101,11 @@ public:
     bool showLoadResults() const { return showLoadResults_; }
     void setShowLoadResults(bool show);
     // Secrets, as UTF-8 in wiped buffers.
-    const kit::WipedBytes &keyPassphrase() const { return keyPassphrase_; }
+    const common::SecretBytes &keyPassphrase() const { return keyPassphrase_; }
     void setKeyPassphrase(std::string_view passphrase);
-    const kit::WipedBytes &lockPassword() const { return lockPassword_; }
+    const common::SecretBytes &lockPassword() const { return lockPassword_; }
     void setLockPassword(std::string_view password);
-    const kit::WipedBytes &lockConfirmation() const { return lockConfirmation_; }
+    const common::SecretBytes &lockConfirmation() const { return lockConfirmation_; }
     void setLockConfirmation(std::string_view confirmation);
     const std::string &lifetimeText() const { return lifetimeText_; }
     void setLifetimeText(std::string text);
@@ -205,7 +205,7 @@ private:
 
     template <typename T>
     void publish(T &member, T value, void (ManagedAgent::*changed)());
-    void publishSecret(kit::WipedBytes &member, std::string_view value,
+    void publishSecret(common::SecretBytes &member, std::string_view value,
                        void (ManagedAgent::*changed)());
 
     // start()'s synchronous part: folder, watcher, lifeline and launch; throws on failure.
@@ -232,9 +232,9 @@ private:
     std::vector<AgentKeyLoadResult> loadResults_;
     bool loadingKeys_ = false;
     bool showLoadResults_ = false;
-    kit::WipedBytes keyPassphrase_;
-    kit::WipedBytes lockPassword_;
-    kit::WipedBytes lockConfirmation_;
+    common::SecretBytes keyPassphrase_;
+    common::SecretBytes lockPassword_;
+    common::SecretBytes lockConfirmation_;
     std::string lifetimeText_ = "3600";
     kit::AgentKeyLifetime lifetimeChoice_ = kit::AgentKeyLifetime::oneHour;
     bool allowKeysWithoutExpiry_ = false;

@@ -22,7 +22,7 @@ namespace {
 Task<std::vector<kit::AgentIdentity>> listIdentities(std::filesystem::path socket)
 {
     return onWorkerThread([socket = std::move(socket)] {
-        const kit::WipedBytes request = kit::AgentProtocol::list();
+        const common::SecretBytes request = kit::AgentProtocol::list();
         return kit::AgentProtocol::identities(AgentSocket::request(socket, request));
     });
 }
