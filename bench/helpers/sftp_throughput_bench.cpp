@@ -56,7 +56,7 @@ bool our_transfer(Direction direction) {
     return false;
   SftpClient client({nullptr, nullptr});
   ChannelStream stream(c.connection(), client);
-  c.loop().add(&stream);
+  c.poll_group().add(&stream);
   sshtest::SftpCalls calls(client, [&](const std::function<bool()> &pred, int ms) { return c.run_until(pred, ms); });
   calls.run_until([&] { return client.ready() || client.ended(); }, 30000);
   TransferResult r;
@@ -68,7 +68,7 @@ bool our_transfer(Direction direction) {
     r = calls.upload(in.fd, s.server.dir().file("uploaded.bin"), 0,
                      open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate);
   }
-  c.loop().remove(&stream);
+  c.poll_group().remove(&stream);
   return r.ok() && r.bytes == kBytes;
 }
 

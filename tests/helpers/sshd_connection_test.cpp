@@ -147,7 +147,7 @@ TEST_F(SshdConnection, StandardInputIsATerminalOnlyWithAPseudoTerminal) {
 TEST_F(SshdConnection, LocalForwardCarriesFourMebibytesBothWays) {
   EchoServer echo;
   ssh::Forwarding fwd(client_->connection());
-  client_->loop().add(&fwd);
+  client_->poll_group().add(&fwd);
   fwd.add_local("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
   ASSERT_EQ(fwd.status().size(), 1u);
   ASSERT_EQ(fwd.status()[0].ok, true) << fwd.status()[0].error;
@@ -158,13 +158,13 @@ TEST_F(SshdConnection, LocalForwardCarriesFourMebibytesBothWays) {
   EXPECT_TRUE(got == data);
   // The channel closes once both sides are done.
   EXPECT_TRUE(client_->run_until([&] { return client_->connection().channel_count() == 0; }));
-  client_->loop().remove(&fwd);
+  client_->poll_group().remove(&fwd);
 }
 
 TEST_F(SshdConnection, RemoteForwardCarriesFourMebibytesBothWaysAndCancels) {
   EchoServer echo;
   ssh::Forwarding fwd(client_->connection());
-  client_->loop().add(&fwd);
+  client_->poll_group().add(&fwd);
   size_t rule = fwd.add_remote("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
   ASSERT_TRUE(client_->run_until([&] { return fwd.status()[rule].ok.has_value(); }));
   ASSERT_EQ(fwd.status()[rule].ok, true) << client_->logs();
@@ -180,7 +180,7 @@ TEST_F(SshdConnection, RemoteForwardCarriesFourMebibytesBothWaysAndCancels) {
   EXPECT_TRUE(client_->run_until([&] { return client_->has_log("cancelled"); })) << client_->logs();
   auto refused = std::async(std::launch::async, [&] { return send_and_receive(port, "x"); });
   EXPECT_EQ(wait_for(refused).substr(0, 9), "<connect:");
-  client_->loop().remove(&fwd);
+  client_->poll_group().remove(&fwd);
 }
 
 // SOCKS requests: SOCKS5 by address and by name, SOCKS4 by address, SOCKS4a by name.
@@ -194,7 +194,7 @@ std::string socks5(const std::string &atyp_and_address, int port) {
 TEST_F(SshdConnection, DynamicForwardSpeaksSocks5AndSocks4) {
   EchoServer echo;
   ssh::Forwarding fwd(client_->connection());
-  client_->loop().add(&fwd);
+  client_->poll_group().add(&fwd);
   fwd.add_dynamic("127.0.0.1", 0);
   ASSERT_EQ(fwd.status()[0].ok, true);
   const int socks_port = fwd.status()[0].port;
@@ -246,7 +246,7 @@ TEST_F(SshdConnection, DynamicForwardSpeaksSocks5AndSocks4) {
   std::string reply = wait_for(refused);
   ASSERT_EQ(reply.size(), 12u);
   EXPECT_EQ(reply[3], '\x01') << testing::PrintToString(reply);  // general failure
-  client_->loop().remove(&fwd);
+  client_->poll_group().remove(&fwd);
 }
 
 TEST_F(SshdConnection, AgentForwardingListsTheLocalAgentsKeys) {
@@ -256,9 +256,9 @@ TEST_F(SshdConnection, AgentForwardingListsTheLocalAgentsKeys) {
   spec.forward_agent = true;
   {
     ssh::AgentRelay relay(client_->connection(), agent.socket());
-    client_->loop().add(&relay);
+    client_->poll_group().add(&relay);
     auto r = run(spec);
-    client_->loop().remove(&relay);
+    client_->poll_group().remove(&relay);
     EXPECT_NE(r.out.find(agent.fingerprint()), std::string::npos) << r.out << r.err << client_->logs();
     EXPECT_NE(r.out.find("forwarded-key"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 0u);
@@ -279,7 +279,7 @@ TEST_F(SshdConnection, ListenerThatCannotBindIsReportedWhileOthersWork) {
   ASSERT_GE(busy, 0);
 
   ssh::Forwarding fwd(client_->connection());
-  client_->loop().add(&fwd);
+  client_->poll_group().add(&fwd);
   fwd.add_local("localhost", port, "127.0.0.1", static_cast<uint16_t>(echo.port()));
   fwd.add_local("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
   const auto &s = fwd.status();
@@ -299,7 +299,7 @@ TEST_F(SshdConnection, ListenerThatCannotBindIsReportedWhileOthersWork) {
     EXPECT_EQ(wait_for(f), "hello");
   }
   close(busy);
-  client_->loop().remove(&fwd);
+  client_->poll_group().remove(&fwd);
 }
 
 }  // namespace

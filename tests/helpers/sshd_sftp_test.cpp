@@ -42,7 +42,7 @@ class SshdSftp : public ::testing::Test {
                                                                    end_line_ = line;
                                                                  }});
     stream_ = std::make_unique<ChannelStream>(ssh_->connection(), *client_);
-    ssh_->loop().add(stream_.get());
+    ssh_->poll_group().add(stream_.get());
     calls_ = std::make_unique<SftpCalls>(*client_, [this](const std::function<bool()> &pred, int timeout_ms) {
       return ssh_->run_until(pred, timeout_ms);
     });
@@ -51,7 +51,7 @@ class SshdSftp : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (ssh_ && stream_) ssh_->loop().remove(stream_.get());
+    if (ssh_ && stream_) ssh_->poll_group().remove(stream_.get());
   }
 
   static SshdServer *server_;

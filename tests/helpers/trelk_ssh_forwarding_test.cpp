@@ -266,7 +266,7 @@ protected:
         std::unique_ptr<ssh::Forwarding> forwarding = trelk::startForwarding(client_->connection(), settings);
         if (!forwarding)
             return nullptr;
-        client_->loop().add(forwarding.get());
+        client_->poll_group().add(forwarding.get());
         client_->run_until([&] {
             return std::all_of(forwarding->status().begin(), forwarding->status().end(),
                                [](const ssh::ForwardStatus &s) { return s.ok.has_value(); });
@@ -276,7 +276,7 @@ protected:
 
     void stop(std::unique_ptr<ssh::Forwarding> &forwarding)
     {
-        client_->loop().remove(forwarding.get());
+        client_->poll_group().remove(forwarding.get());
         forwarding.reset();
     }
 
@@ -444,7 +444,7 @@ TEST_F(TrelkSshForwarding, TheServerSeesTheForwardedAgentAsItIsNow)
     std::unique_ptr<ssh::AgentRelay> relay =
         trelk::startAgentForwarding(client_->connection(), {true, agent.socket()});
     ASSERT_TRUE(relay);
-    client_->loop().add(relay.get());
+    client_->poll_group().add(relay.get());
     spec.forward_agent = true;
 
     std::string out;
@@ -470,7 +470,7 @@ TEST_F(TrelkSshForwarding, TheServerSeesTheForwardedAgentAsItIsNow)
     EXPECT_GE(relay->refused(), 1u);
     EXPECT_TRUE(client_->has_log("Agent forwarding: cannot reach the local agent")) << client_->logs();
     client_->run_until([&] { return closed; });
-    client_->loop().remove(relay.get());
+    client_->poll_group().remove(relay.get());
 }
 
 } // namespace

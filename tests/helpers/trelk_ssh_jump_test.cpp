@@ -40,7 +40,7 @@ TEST(TrelkJumpTunnel, TheDestinationsConnectionRunsOverAChannelOfTheJumpHost)
     ASSERT_TRUE(jump);
 
     trelk::JumpTunnel tunnel(jump->connection(), "127.0.0.1", static_cast<uint16_t>(destination.port()));
-    jump->loop().add(&tunnel);
+    jump->poll_group().add(&tunnel);
     std::unique_ptr<TestClient> inner = through(*jump, tunnel, destination.port());
     ASSERT_TRUE(inner->connect_ready()) << inner->logs() << jump->logs();
     EXPECT_EQ(tunnel.opened(), true);
@@ -56,7 +56,7 @@ TEST(TrelkJumpTunnel, TheDestinationsConnectionRunsOverAChannelOfTheJumpHost)
     ASSERT_TRUE(inner->service_request("ssh-userauth"));
     ASSERT_TRUE(inner->auth_publickey("root", destination.user_key_path())) << inner->logs();
     EXPECT_EQ(inner->exec("echo through the jump host"), "through the jump host\n");
-    jump->loop().remove(&tunnel);
+    jump->poll_group().remove(&tunnel);
 }
 
 TEST(TrelkJumpTunnel, ADestinationTheJumpHostCannotReachEndsTheStreamWithItsReason)
@@ -66,14 +66,14 @@ TEST(TrelkJumpTunnel, ADestinationTheJumpHostCannotReachEndsTheStreamWithItsReas
     ASSERT_TRUE(jump);
     const int nobody = free_port();
     trelk::JumpTunnel tunnel(jump->connection(), "127.0.0.1", static_cast<uint16_t>(nobody));
-    jump->loop().add(&tunnel);
+    jump->poll_group().add(&tunnel);
     std::unique_ptr<TestClient> inner = through(*jump, tunnel, nobody);
     EXPECT_FALSE(inner->connect_ready(10000));
     EXPECT_EQ(tunnel.opened(), false);
     EXPECT_FALSE(tunnel.failure().empty());
     EXPECT_TRUE(jump->has_log("Jump host refused a channel to 127.0.0.1:" + std::to_string(nobody) + ": "))
         << jump->logs();
-    jump->loop().remove(&tunnel);
+    jump->poll_group().remove(&tunnel);
 }
 
 } // namespace

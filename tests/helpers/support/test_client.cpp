@@ -61,21 +61,38 @@ TestClient::TestClient(int port, ssh::TransportConfig config, HostKeyPolicy poli
 
 TestClient::TestClient(Stream stream, ssh::TransportConfig config, HostKeyPolicy policy) : policy_(policy) {
   config.host = config.host.empty() ? "127.0.0.1" : config.host;
+  loop_ = std::make_unique<helper::EventLoop>();
   transport_ = std::make_unique<ssh::Transport>(std::move(config));
   driver_ = std::make_unique<ssh::PollDriver>(stream.fd, *transport_);
-  loop_ = std::make_unique<ssh::EventLoop>(*driver_);
-  loop_->set_event_handler([this] { drain_events(); });
+  group_ = std::make_unique<ssh::PollGroup>(*driver_, [this] { drain_events(); }, [this] {
+    if (connection_) connection_->pump();
+  });
   transport_->start();
+  loop_->join(this);
 }
 
-TestClient::~TestClient() = default;
+TestClient::~TestClient() {
+  loop_->leave(this);
+  if (other_) loop_->leave(other_);
+}
+
+void TestClient::also_run(TestClient *other) {
+  other_ = other;
+  loop_->join(other);
+}
+
+int TestClient::timeoutMs() const {
+  // Conditions outside the loop (a server's log, a child's exit) are looked at again this often.
+  constexpr int kLongestWaitMs = 50;
+  int wait = group_->timeout_ms();
+  return wait < 0 || wait > kLongestWaitMs ? kLongestWaitMs : wait;
+}
 
 ssh::Connection &TestClient::connection() {
   if (!connection_) {
     link_ = std::make_unique<ssh::TransportLink>(*transport_);
     connection_ = std::make_unique<ssh::Connection>(*link_);
     connection_->set_log([this](std::string line) { log_lines.push_back(std::move(line)); });
-    loop_->set_connection(connection_.get());
   }
   return *connection_;
 }
@@ -110,17 +127,16 @@ void TestClient::drain_events() {
 }
 
 bool TestClient::run_until(const std::function<bool()> &pred, int timeout_ms) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (true) {
+  bool expired = false;
+  helper::EventLoop::TimerId timer = loop_->after(std::chrono::milliseconds(timeout_ms), [&] { expired = true; });
+  bool met = false;
+  loop_->runUntil([&] {
     drain_events();
-    if (pred()) return true;
-    if (driver_->finished() || std::chrono::steady_clock::now() >= until) return false;
-    loop_->step(other_ ? 10 : 50);
-    if (other_) {
-      other_->loop_->step(0);
-      other_->drain_events();
-    }
-  }
+    met = pred();
+    return met || driver_->finished() || expired;
+  });
+  loop_->cancel(timer);
+  return met;
 }
 
 bool TestClient::connect_ready(int timeout_ms) {

@@ -1,6 +1,6 @@
 /*
  * Test support: one client connection (over its own TCP connection or a given stream) driven
- * by the library's EventLoop, recording transport events and passing connection-protocol
+ * by the helpers' EventLoop through the library's PollGroup, recording transport events and passing connection-protocol
  * packets to the library's Connection, plus the minimal
  * authentication the tests log in with (service request, "none" and Ed25519 public key) and an
  * exec helper on a SessionChannel, and a loop that runs the real authentication layer
@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "ssh/connection/connection.h"
-#include "ssh/io/event_loop.h"
+#include "helper/event_loop.h"
 #include "ssh/auth/authenticator.h"
+#include "ssh/connection/connection.h"
 #include "ssh/io/poll_driver.h"
+#include "ssh/io/poll_group.h"
 #include "ssh/transport/transport.h"
 
 namespace sshtest {
@@ -29,21 +30,22 @@ struct Stream {
   int fd;
 };
 
-class TestClient {
+class TestClient : public helper::PollParticipant {
  public:
   TestClient(int port, ssh::TransportConfig config, HostKeyPolicy policy = HostKeyPolicy::Accept);
   TestClient(Stream stream, ssh::TransportConfig config, HostKeyPolicy policy = HostKeyPolicy::Accept);
-  ~TestClient();
+  ~TestClient() override;
 
   ssh::Transport &transport() { return *transport_; }
   // The connection layer over this transport, made on first use (after authentication).
   ssh::Connection &connection();
-  ssh::EventLoop &loop() { return *loop_; }
+  // Where the tests add their forwarding, relays and SFTP streams.
+  ssh::PollGroup &poll_group() { return *group_; }
   ssh::PollDriver &driver() { return *driver_; }
   // Runs the loop until pred holds, the connection ends, or timeout_ms passes; returns pred().
   bool run_until(const std::function<bool()> &pred, int timeout_ms = 10000);
-  // Another client whose loop runs_until() steps as well (the jump host under a tunnel).
-  void also_run(TestClient *other) { other_ = other; }
+  // Another client that run_until() serves in the same loop (the jump host under a tunnel).
+  void also_run(TestClient *other);
   bool connect_ready(int timeout_ms = 15000);
 
   bool service_request(const std::string &service);
@@ -72,10 +74,14 @@ class TestClient {
   std::optional<ssh::event::Closed> closed;
 
  private:
+  void collect(std::vector<pollfd> &fds) override { group_->collect(fds); }
+  void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
+  int timeoutMs() const override;
   void drain_events();
+  std::unique_ptr<helper::EventLoop> loop_;
   std::unique_ptr<ssh::Transport> transport_;
   std::unique_ptr<ssh::PollDriver> driver_;
-  std::unique_ptr<ssh::EventLoop> loop_;
+  std::unique_ptr<ssh::PollGroup> group_;
   std::unique_ptr<ssh::TransportLink> link_;
   std::unique_ptr<ssh::Connection> connection_;
   HostKeyPolicy policy_;

@@ -5,8 +5,6 @@
 
 #include "helper/helper_exit.h"
 
-#include <algorithm>
-
 namespace trelk {
 
 namespace {
@@ -29,6 +27,10 @@ SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd,
     : loop_(loop), events_(events), transport_(std::make_unique<ssh::Transport>(std::move(config)))
 {
     driver_ = std::make_unique<ssh::PollDriver>(fd, *transport_);
+    group_ = std::make_unique<ssh::PollGroup>(*driver_, [this] { takeEvents(); }, [this] {
+        if (connection_)
+            connection_->pump();
+    });
     transport_->start();
     if (!firstBytes.empty())
         transport_->receive(ssh::ByteView(reinterpret_cast<const std::uint8_t *>(firstBytes.data()),
@@ -52,8 +54,6 @@ ssh::Connection &SshLink::connection()
     }
     return *connection_;
 }
-
-void SshLink::removeSource(ssh::PollSource *source) { std::erase(sources_, source); }
 
 std::string closedSentence(const ssh::event::Closed &closed)
 {
@@ -120,58 +120,11 @@ ssh::Event SshLink::unqueue()
     return event;
 }
 
-void SshLink::collect(std::vector<pollfd> &fds)
-{
-    fds.push_back(driver_->poll_entry());
-    counts_.clear();
-    for (ssh::PollSource *source : sources_) {
-        std::size_t before = fds.size();
-        source->collect(fds);
-        counts_.push_back(fds.size() - before);
-    }
-}
-
-void SshLink::dispatch(std::span<const pollfd> fds)
-{
-    // Taken before any handler runs: a handler that waits in the loop collects again. Sources
-    // added during this turn are served from the next one.
-    std::vector<std::size_t> counts = counts_;
-    std::vector<ssh::PollSource *> sources(sources_.begin(),
-                                           sources_.begin() + std::min(counts.size(), sources_.size()));
-    driver_->step(fds.empty() ? 0 : fds[0].revents);
-    takeEvents();
-    std::size_t at = 1;
-    for (std::size_t i = 0; i < sources.size(); i++) {
-        std::size_t start = at;
-        at += counts[i];
-        if (std::find(sources_.begin(), sources_.end(), sources[i]) == sources_.end())
-            continue; // removed by an earlier one
-        if (counts[i] && at <= fds.size())
-            sources[i]->dispatch(fds.subspan(start, counts[i]));
-        sources[i]->tick();
-    }
-    if (connection_)
-        connection_->pump();
-    // What the channels sent goes out now rather than after the next wait.
-    driver_->step(0);
-    takeEvents();
-}
-
 int SshLink::timeoutMs() const
 {
     if (!pending_.empty() && handler_ && !handling_)
         return 0;
-    int wait = driver_->timeout_ms();
-    auto now = std::chrono::duration_cast<ssh::Millis>(std::chrono::steady_clock::now().time_since_epoch());
-    for (const ssh::PollSource *source : sources_) {
-        auto deadline = source->next_deadline();
-        if (!deadline)
-            continue;
-        long long left = std::max<long long>((*deadline - now).count(), 0);
-        if (wait < 0 || left < wait)
-            wait = static_cast<int>(left);
-    }
-    return wait;
+    return group_->timeout_ms();
 }
 
 } // namespace trelk

@@ -1,7 +1,7 @@
 /*
  * SshLink: one SSH transport over a connected stream socket, joined to trelk's event loop as a
- * PollParticipant together with the library's poll sources (keepalives, forwarding, agent
- * relay). Event-log lines go to the event channel as they come; everything else waits for the
+ * PollParticipant through the library's PollGroup, with its poll sources (keepalives,
+ * forwarding, agent relay). Event-log lines go to the event channel as they come; everything else waits for the
  * login (ssh_login.h, linear code with nextEvent()) or, once the session runs, for the handler
  * the backend installs. The connection layer is made after authentication.
  */
@@ -13,6 +13,7 @@
 #include "ssh/connection/connection.h"
 #include "ssh/connection/packet_link.h"
 #include "ssh/io/poll_driver.h"
+#include "ssh/io/poll_group.h"
 #include "ssh/io/poll_source.h"
 #include "ssh/transport/transport.h"
 
@@ -46,11 +47,11 @@ public:
     // to the connection layer.
     void onEvent(std::function<void(ssh::Event &)> handler);
 
-    void addSource(ssh::PollSource *source) { sources_.push_back(source); }
-    void removeSource(ssh::PollSource *source);
+    void addSource(ssh::PollSource *source) { group_->add(source); }
+    void removeSource(ssh::PollSource *source) { group_->remove(source); }
 
-    void collect(std::vector<pollfd> &fds) override;
-    void dispatch(std::span<const pollfd> fds) override;
+    void collect(std::vector<pollfd> &fds) override { group_->collect(fds); }
+    void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
     int timeoutMs() const override;
 
 private:
@@ -64,8 +65,7 @@ private:
     std::unique_ptr<ssh::PollDriver> driver_;
     std::unique_ptr<ssh::TransportLink> packetLink_;
     std::unique_ptr<ssh::Connection> connection_;
-    std::vector<ssh::PollSource *> sources_;
-    std::vector<std::size_t> counts_;
+    std::unique_ptr<ssh::PollGroup> group_;
     std::deque<ssh::Event> pending_;
     std::size_t pendingBytes_ = 0;
     std::function<void(ssh::Event &)> handler_;

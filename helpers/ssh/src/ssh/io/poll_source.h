@@ -1,5 +1,5 @@
 /*
- * Something with descriptors or timers on the shared poll loop (io/event_loop.h): forwarding
+ * Something with descriptors or timers in a connection's PollGroup (io/poll_group.h): forwarding
  * listeners and relays, the agent relay, keepalives. collect() appends its pollfd entries and
  * dispatch() gets the same entries back with their revents.
  */
