@@ -2,7 +2,8 @@
  * Signature confirmation end to end: a key added with ssh-add -c to the private agent, signed
  * through it with ssh-keygen -Y sign while the test answers the sheet. "Allow Once" gives a
  * signature that ssh-keygen -Y verify accepts, "Deny" a refusal; while a question waits the
- * agent answers nothing else; a guardian killed meanwhile takes the question with it.
+ * agent answers nothing else; a stop while another operation is busy only denies it; a guardian
+ * killed meanwhile takes the question with it.
  */
 #include "agent_test_support.h"
 
@@ -133,6 +134,23 @@ TEST_F(ConfirmationThroughTheGuardianTest, WhileAQuestionWaitsTheAgentAnswersNot
     EXPECT_TRUE(agent.running());
     answer("Deny");
     ASSERT_TRUE(exitOf(waiting));
+}
+
+TEST_F(ConfirmationThroughTheGuardianTest, StopWhileBusyOnlyDeniesThePendingQuestion)
+{
+    app::ChildProcess waiting = sign();
+    ASSERT_TRUE(asked());
+    QPointer<app::PromptSheet> sheet = agent.confirmation()->sheet();
+    agent.setBusy(true);
+    app::Task<> stop = agent.stop();
+    EXPECT_TRUE(stop.isReady());
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_TRUE(agent.running());
+    EXPECT_FALSE(agent.stopping());
+    const std::optional<int> status = exitOf(waiting);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(app::ChildProcess::succeeded(*status)) << "the question was denied";
+    agent.setBusy(false);
 }
 
 TEST_F(ConfirmationThroughTheGuardianTest, AGuardianKilledDuringAQuestionEndsItsSheet)
