@@ -83,10 +83,11 @@ TEST_F(TerminalFontsTest, InstalledMonospacedFacesResolveByPostscriptName)
     expectFace(liberation.bold, "Liberation Mono", "Bold", 12);
     EXPECT_FALSE(liberation.warning);
 
-    // An oblique face's bold is the bold oblique one.
-    const auto oblique = TerminalFonts::resolve(TerminalFont{"DejaVuSansMono-Oblique", 13}, 16);
-    expectFace(oblique.regular, "DejaVu Sans Mono", "Oblique", 13);
-    expectFace(oblique.bold, "DejaVu Sans Mono", "Bold Oblique", 13);
+    // An italic face's bold is the bold italic one (fonts-liberation has both; DejaVu's slanted
+    // faces come with fonts-dejavu-extra, which scripts/setup does not install).
+    const auto italic = TerminalFonts::resolve(TerminalFont{"LiberationMono-Italic", 13}, 16);
+    expectFace(italic.regular, "Liberation Mono", "Italic", 13);
+    expectFace(italic.bold, "Liberation Mono", "Bold Italic", 13);
 }
 
 TEST_F(TerminalFontsTest, PlatformNamesMapToTheirCounterparts)
