@@ -1,11 +1,14 @@
 /*
- * The test executable's QApplication, made on first use, an event-loop wait and a user's double click.
+ * The test executable's QApplication, made on first use, event-loop waits and a user's double click.
  */
 #include "qt_application.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 namespace app_test {
 
@@ -32,6 +35,19 @@ bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds time
         QThread::msleep(2);
     }
     return true;
+}
+
+void drainEventQueue()
+{
+    ensureApplication();
+    // A posted call that starts a zero-timer comes after both kinds of queued work.
+    QObject marker;
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        &marker, [&] { QTimer::singleShot(0, &marker, [&] { reached = true; }); },
+        Qt::QueuedConnection);
+    if (!waitUntil([&] { return reached; }, std::chrono::seconds(10)))
+        ADD_FAILURE() << "the event queue did not drain within 10 s";
 }
 
 void doubleClick(QWidget *widget, const QPoint &point)

@@ -336,7 +336,7 @@ TEST_F(LaunchTest, CloseOnExitFollowsThePolicyAndTheStatus)
         const std::size_t windows = model->terminalWindows().size();
         EXPECT_TRUE(app_test::waitUntil(
             [&] { return !session || (!session->isRunning() && !session->hasChildProcess()); }, 10s));
-        app_test::waitUntil([] { return false; }, 30ms);
+        app_test::drainEventQueue();
         EXPECT_EQ(model->terminalWindows().size(), c.closes ? windows - 1 : windows)
             << int(c.policy.value_or(kit::CloseOnExit::never)) << " " << c.status;
     }
@@ -354,7 +354,7 @@ TEST_F(LaunchTest, CloseOnExitFollowsThePolicyAndTheStatus)
     ASSERT_TRUE(model->connect(profile)) << model->connectionError().value_or("");
     app::TerminalWindowController &window = *model->terminalWindows().back();
     ASSERT_TRUE(ended(window.workspace().session()));
-    app_test::waitUntil([] { return false; }, 30ms);
+    app_test::drainEventQueue();
     EXPECT_TRUE(window.workspace().session().loggingError().has_value());
     EXPECT_EQ(model->terminalWindows().back().get(), &window);
 }
@@ -377,7 +377,7 @@ TEST_F(LaunchTest, ALocalTerminalRunsTheLoginShellWithoutTheHelperChannel)
     EXPECT_EQ(workspace.localOptions, options);
     EXPECT_EQ(workspace.profile, std::nullopt);
     ASSERT_TRUE(ended(workspace.session()));
-    app_test::waitUntil([] { return false; }, 30ms);
+    app_test::drainEventQueue();
     EXPECT_EQ(model->terminalWindows().size(), 1u) << "a local terminal never closes itself";
 
     std::ifstream in(files / "record");

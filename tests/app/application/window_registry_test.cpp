@@ -144,7 +144,7 @@ TEST_F(WindowRegistryTest, ClosingAWindowLeavesTheRightOneCurrent)
         TerminalWindowController *expected = c.currentAfter < 0 ? nullptr : windows[c.currentAfter];
         EXPECT_EQ(host.registry.current(), expected);
         EXPECT_EQ(host.registry.session(), expected ? &expected->workspace().session() : nullptr);
-        app_test::waitUntil([] { return false; }, std::chrono::milliseconds(0)); // deferred deletes
+        app_test::drainEventQueue(); // deferred deletes
     }
 }
 

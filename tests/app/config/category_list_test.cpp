@@ -172,7 +172,7 @@ TEST_F(CategoryListTest, ScrollsTheCurrentCategoryIntoView)
     // A category whose row is hidden scrolls nothing.
     list->present({}, "Window/Selection/Copy", false);
     list->scheduleScrollToCategory();
-    app_test::waitUntil([] { return false; }, 20ms);
+    app_test::drainEventQueue();
     EXPECT_EQ(list->list()->selectedItems().size(), 0);
 }
 

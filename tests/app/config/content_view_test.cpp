@@ -81,7 +81,7 @@ protected:
         view->activateWindow();
         ASSERT_TRUE(app_test::waitUntil([&] { return view->isActiveWindow(); }, 2s));
     }
-    static void settle() { app_test::waitUntil([] { return false; }, 20ms); }
+    static void settle() { app_test::drainEventQueue(); }
     QString shownNotice() const
     {
         auto *notice = view->panelArea()->findChild<QLabel *>(QStringLiteral("unavailable-notice"));

@@ -42,7 +42,7 @@ struct ToolWindow {
 class WindowHookTest : public ::testing::Test {
 protected:
     void SetUp() override { app_test::ensureApplication(); }
-    static void settle() { app_test::waitUntil([] { return false; }, 30ms); }
+    static void settle() { app_test::drainEventQueue(); }
     static QWidget *focused() { return QApplication::focusWidget(); }
 };
 

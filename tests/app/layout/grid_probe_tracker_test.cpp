@@ -156,7 +156,7 @@ TEST_F(GridProbeTrackerTest, SwitchedOffNothingIsAttached)
     app::gridProbe(w.box, "unprobed", "quiet");
     app::gridArea(w.window.centralWidget(), "quiet", 4);
     w.window.show();
-    app_test::waitUntil([] { return false; }, 50ms);
+    app_test::drainEventQueue();
     EXPECT_EQ(registered("probe:unprobed"), nullptr);
     EXPECT_EQ(registered("area:quiet"), nullptr);
     EXPECT_TRUE(w.box->findChildren<app::GridProbeTracker *>().isEmpty());

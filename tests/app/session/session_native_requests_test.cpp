@@ -5,6 +5,7 @@
  */
 #include "../qt_application.h"
 #include "session_test_support.h"
+#include "session_ticks.h"
 
 #include "app/session/terminal_session.h"
 
@@ -128,7 +129,7 @@ TEST(SessionNativeRequests, ChannelViolationsFailClosed)
                 << session.state();
             EXPECT_TRUE(fake.logged("Disconnect requested"));
         } else {
-            app_test::waitUntil([] { return false; }, 200ms);
+            ASSERT_TRUE(app_test::waitForTicks(session, 5));
             EXPECT_TRUE(session.isRunning());
             EXPECT_EQ(session.state(), "Session open");
         }

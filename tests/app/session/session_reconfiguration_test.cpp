@@ -7,6 +7,7 @@
 
 #include "event_count.h"
 #include "session_test_support.h"
+#include "session_ticks.h"
 
 #include "app/session/terminal_session.h"
 
@@ -246,7 +247,7 @@ TEST_F(SessionReconfiguration, AWriteErrorOfTheLogIsPublishedOnceHoweverManyTick
     EXPECT_EQ(session.loggingOptions(), full);
     session.feed("output the device cannot take\r\n");
     ASSERT_TRUE(eventually([&] { return session.loggingError().has_value(); }));
-    app_test::waitUntil([] { return false; }, 100ms);
+    ASSERT_TRUE(app_test::waitForTicks(session, 5));
     EXPECT_EQ(app_test::eventCount(session, "Logging error: " + *session.loggingError()), 1);
 }
 
@@ -266,8 +267,12 @@ TEST_F(SessionReconfiguration, NoSessionTicksWhileTheExistingLogQuestionIsOpen)
         busyWhileAsked = app::TerminalSession::engineBusyAsking();
         other.input("echo other$((3 * 3))\r");
         // The alert's own event handling: timers fire, but no tick may reach the engine.
-        app_test::waitUntil([] { return false; }, 300ms);
+        bool reachedTheEngine = false;
+        other.tickProbe = [&](std::size_t, double, std::size_t) { reachedTheEngine = true; };
+        EXPECT_TRUE(app_test::waitForTicks(other, 5));
+        EXPECT_FALSE(reachedTheEngine);
         EXPECT_FALSE(shows(other, "other9"));
+        other.tickProbe = nullptr;
     };
     asking.reconfigureLogging(printableLog(existing), FakeQuestion::ask);
     EXPECT_TRUE(busyWhileAsked);

@@ -9,6 +9,7 @@
 #include "session_test_support.h"
 
 #include "event_count.h"
+#include "session_ticks.h"
 
 #include "app/session/input_limits.h"
 #include "app/session/terminal_session.h"
@@ -230,8 +231,8 @@ TEST(TerminalSession, AChildThatStopsReadingMakesOneWriteSourceWaitAndTheQueueRe
     EXPECT_EQ(app_test::eventCount(*session, sentence(app::InputRefusal::queueFull)), 1);
     EXPECT_EQ(session->queuedInputBytes(), app::InputLimits::inputQueue);
 
-    // The notifier keeps waiting without multiplying while the event loop runs.
-    app_test::waitUntil([] { return false; }, 100ms);
+    // The notifier keeps waiting without multiplying while the session ticks on.
+    ASSERT_TRUE(app_test::waitForTicks(*session, 5));
     EXPECT_EQ(writeNotifiers(*session), 1);
 }
 

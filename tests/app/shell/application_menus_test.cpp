@@ -123,8 +123,8 @@ TEST_F(ApplicationMenusTest, RefreshesOnceAfterManyChanges)
     for (int i = 0; i < 5; ++i)
         counted.scheduleRefresh();
     EXPECT_FALSE(counted.action(MenuCommand::checkForUpdates)->isVisible());
-    app_test::waitUntil([&] { return reads > 0; }, 1s);
-    app_test::waitUntil([] { return false; }, 20ms);
+    ASSERT_TRUE(app_test::waitUntil([&] { return reads > 0; }, 1s));
+    app_test::drainEventQueue();
     EXPECT_EQ(reads, 1);
     EXPECT_TRUE(counted.action(MenuCommand::checkForUpdates)->isVisible());
     EXPECT_FALSE(counted.action(MenuCommand::checkForUpdates)->isEnabled());

@@ -37,7 +37,7 @@ std::unique_ptr<app::TerminalSession> runningSession(kit::TerminalOptions option
 }
 
 // Lets the controller's deferred reactions run.
-void settle() { app_test::waitUntil([] { return false; }, 30ms); }
+void settle() { app_test::drainEventQueue(); }
 
 class WindowControllerTest : public testing::Test {
 protected:
@@ -88,8 +88,9 @@ TEST_F(WindowControllerTest, TheTitleFollowsTheSessionAndShowsMarkersLiterally)
     for (const auto &[remote, shown] : cases) {
         session.feed("\x1b]2;" + remote + "\x07");
         session.tick();
-        settle();
-        EXPECT_EQ(controller.window()->windowHandle()->title(), shown);
+        EXPECT_TRUE(app_test::waitUntil(
+            [&] { return controller.window()->windowHandle()->title() == shown; }, 2s))
+            << controller.window()->windowHandle()->title().toStdString();
     }
 }
 

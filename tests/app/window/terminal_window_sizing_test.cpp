@@ -40,7 +40,7 @@ kit::TerminalOptions opening(int columns, int rows, kit::TerminalOptions options
     return options;
 }
 
-void settle() { app_test::waitUntil([] { return false; }, 30ms); }
+void settle() { app_test::drainEventQueue(); }
 
 std::string liveSizeError(TerminalWindowController &controller, int columns, int rows)
 {

@@ -18,8 +18,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -53,7 +55,17 @@ protected:
         settle();
         return view->panelArea()->findChild<SessionPanel *>();
     }
-    static void settle() { app_test::waitUntil([] { return false; }, 10ms); }
+    static void settle() { app_test::drainEventQueue(); }
+    // Runs the event loop until the serial poll timer has fired `count` more times.
+    bool pollTimerFires(int count) const
+    {
+        int fired = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&panel()->pollTimer(), &QTimer::timeout, [&fired] { ++fired; });
+        const bool done = app_test::waitUntil([&] { return fired >= count; }, 5s);
+        QObject::disconnect(counting);
+        return done;
+    }
     void showActive()
     {
         view->show();
@@ -280,7 +292,10 @@ TEST_F(SessionPanelTest, SerialDevicesArePolledOnlyWhileTheWindowIsOnScreen)
     view->setWindowState(Qt::WindowMinimized);
     devices.push_back("/dev/ttyACM0"); // plugged in while minimised
     const int minimised = scans;
-    app_test::waitUntil([] { return false; }, 1300ms);
+    // Minimising hides the panel, which stops the timer; a poll that still comes scans nothing.
+    if (panel()->isPolling()) {
+        ASSERT_TRUE(pollTimerFires(2));
+    }
     EXPECT_EQ(scans, minimised);
     EXPECT_EQ(model->serialDevices().size(), 1u);
 
@@ -288,11 +303,10 @@ TEST_F(SessionPanelTest, SerialDevicesArePolledOnlyWhileTheWindowIsOnScreen)
     view->show();
     ASSERT_TRUE(app_test::waitUntil([&] { return model->serialDevices().size() == 2; }, 1500ms));
 
+    const QPointer<SessionPanel> shown = panel();
     model->setCategory("Connection");
     settle();
-    const int away = scans;
-    app_test::waitUntil([] { return false; }, 1300ms);
-    EXPECT_EQ(scans, away) << "no polling once the panel is gone";
+    EXPECT_TRUE(!shown || !shown->isPolling()) << "no polling once the panel is gone";
 
     model->setCategory("Session");
     ASSERT_TRUE(panel()->isPolling());

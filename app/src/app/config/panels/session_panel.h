@@ -52,6 +52,7 @@ public:
     QPushButton *saveButton() const { return save_; }
     QPushButton *deleteButton() const { return delete_; }
     bool isPolling() const { return poll_.isActive(); }
+    const QTimer &pollTimer() const { return poll_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
