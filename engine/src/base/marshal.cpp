@@ -5,6 +5,7 @@
  */
 #include "base/marshal.h"
 
+#include "base/internal_export.h"
 #include "base/memory.h"
 #include "base/strbuf.h"
 #include "base/strutils.h"
@@ -84,7 +85,7 @@ void BinarySink_init(BinarySink *sink, void (*write)(BinarySink *, const void *,
     sink->binarysink_ = sink;
 }
 
-void BinarySink_put_data(BinarySink *sink, const void *data, size_t len)
+KX_INTERNAL void BinarySink_put_data(BinarySink *sink, const void *data, size_t len)
 {
     sink->write(sink, data, len);
 }

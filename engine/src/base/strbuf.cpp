@@ -5,6 +5,7 @@
  */
 #include "base/strbuf.h"
 
+#include "base/internal_export.h"
 #include "base/memory.h"
 #include "base/strutils.h"
 
@@ -80,12 +81,12 @@ strbuf *dup_strbuf(ptrlen pl, bool nm)
 
 }  // namespace
 
-strbuf *strbuf_new() { return new_strbuf(false); }
+KX_INTERNAL strbuf *strbuf_new() { return new_strbuf(false); }
 strbuf *strbuf_new_nm() { return new_strbuf(true); }
 strbuf *strbuf_dup(ptrlen pl) { return dup_strbuf(pl, false); }
 strbuf *strbuf_dup_nm(ptrlen pl) { return dup_strbuf(pl, true); }
 
-void strbuf_free(strbuf *buf)
+KX_INTERNAL void strbuf_free(strbuf *buf)
 {
     strbuf_impl *impl = impl_of(buf);
     smemclr(buf->text, impl->size);

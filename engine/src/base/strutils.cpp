@@ -5,12 +5,13 @@
  */
 #include "base/strutils.h"
 
+#include "base/internal_export.h"
 #include "base/memory.h"
 
 #include <cstdio>
 #include <cstring>
 
-char *dupstr(const char *s)
+KX_INTERNAL char *dupstr(const char *s)
 {
     if (!s)
         return nullptr;

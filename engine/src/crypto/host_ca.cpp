@@ -4,9 +4,10 @@
  */
 #include "crypto/host_ca.h"
 
+#include "base/internal_export.h"
 #include "base/memory.h"
 
-host_ca *host_ca_new()
+KX_INTERNAL host_ca *host_ca_new()
 {
     host_ca *hca = snew(host_ca);
     hca->name = nullptr;
@@ -17,7 +18,7 @@ host_ca *host_ca_new()
     return hca;
 }
 
-void host_ca_free(host_ca *hca)
+KX_INTERNAL void host_ca_free(host_ca *hca)
 {
     sfree(hca->name);
     sfree(hca->validity_expression);

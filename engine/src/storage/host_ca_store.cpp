@@ -12,6 +12,7 @@
 
 #include "base/base64.h"
 #include "base/fgetline.h"
+#include "base/internal_export.h"
 #include "base/memory.h"
 #include "base/percent.h"
 #include "base/strutils.h"
@@ -126,7 +127,7 @@ bool has_name(const char *name)
 
 }  // namespace
 
-void host_ca_write_record(BinarySink *bs, const host_ca *hca)
+KX_INTERNAL void host_ca_write_record(BinarySink *bs, const host_ca *hca)
 {
     put_datapl(bs, ptrlen_from_asciz("PublicKey="));
     if (hca->ca_public_key)

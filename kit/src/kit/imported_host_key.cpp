@@ -1,15 +1,14 @@
 /*
  * ImportedHostKey (imported_host_key.h): the identity of a registry value name, the numbers of its
- * data in canonical hexadecimal, and the SSH blob of each key type, written with the engine's wire
- * writer (base/marshal.h); then the texts derived from a record.
+ * data in canonical hexadecimal, and the SSH blob of each key type, written with the shared wire
+ * writer (bytes/wire_writer.h); then the texts derived from a record.
  */
 #include "kit/imported_host_key.h"
 
+#include "bytes/wire_writer.h"
 #include "kit/key_fingerprint.h"
 #include "kit/profile_error.h"
 #include "kit/text_checks.h"
-
-#include "base/strbuf.h"
 
 #include <arpa/inet.h>
 #include <array>
@@ -21,7 +20,7 @@ namespace kit {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using common::Bytes;
 
 constexpr const char *identityFailure = "Unsupported host-key identity.";
 constexpr const char *dataFailure = "Unsupported host-key identity or key data.";
@@ -159,17 +158,17 @@ bool isOdd(const Bytes &bytes)
 
 // ---- blobs ----
 
-// An SSH public-key blob built field by field in an engine strbuf.
+// An SSH public-key blob built field by field with the shared wire writer.
 class BlobWriter {
 public:
-    BlobWriter() : buffer_(strbuf_new()) {}
+    BlobWriter() = default;
     BlobWriter(const BlobWriter &) = delete;
     BlobWriter &operator=(const BlobWriter &) = delete;
-    ~BlobWriter() { strbuf_free(buffer_); }
 
-    void string(std::span<const std::uint8_t> bytes) { put_string(buffer_, bytes.data(), bytes.size()); }
-    void string(std::string_view text) { put_string(buffer_, text.data(), text.size()); }
-    // The number's bytes, behind a zero byte when the top bit is set, so it reads as positive.
+    void string(std::span<const std::uint8_t> bytes) { writer_.string(bytes); }
+    void string(std::string_view text) { writer_.string(text); }
+    // The number's bytes as they are (zero stays one zero byte), behind a zero byte when the
+    // top bit is set, so it reads as positive.
     void mpint(const Bytes &bytes)
     {
         if ((bytes.front() & 0x80) == 0)
@@ -179,10 +178,11 @@ public:
         string(positive);
     }
 
-    Bytes bytes() const { return Bytes(buffer_->bytes, buffer_->bytes + buffer_->len); }
+    Bytes bytes() const { return blob_; }
 
 private:
-    strbuf *buffer_;
+    Bytes blob_;
+    common::Writer writer_{blob_};
 };
 
 // Little-endian, zero-padded at the high end to `size` bytes; the caller keeps `bigEndian` within it.
