@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kit/ssh_algorithm_orders.h"
-#include "settings/preference_lists.h"
 #include "ssh/transport/algorithm_order.h"
+#include "tidewell/internal/configuration.h"
 
 namespace {
 

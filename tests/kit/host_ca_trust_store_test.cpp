@@ -9,8 +9,8 @@
 
 #include "bytes/base64.h"
 #include "kit_test_support.h"
-#include "storage/host_ca_store.h"
 #include "support/syscall_faults.h"
+#include "tidewell/internal/storage.h"
 #include "tidewell/kx.h"
 
 #include <functional>

@@ -7,9 +7,9 @@
 #include "kit/host_key_trust_store.h"
 
 #include "../shared/flock_holder.h"
-#include "base/memory.h"
-#include "storage/host_keys.h"
 #include "kit_test_support.h"
+#include "tidewell/internal/memory.h"
+#include "tidewell/internal/storage.h"
 
 #include <cstdlib>
 #include <fcntl.h>

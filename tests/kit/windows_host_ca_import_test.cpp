@@ -9,7 +9,7 @@
 #include "bytes/base64.h"
 #include "kit/host_ca_trust_store.h"
 #include "kit_test_support.h"
-#include "storage/host_ca_store.h"
+#include "tidewell/internal/storage.h"
 #include "wire_test_support.h"
 
 #include <gtest/gtest.h>

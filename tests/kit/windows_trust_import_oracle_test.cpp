@@ -10,7 +10,7 @@
 #include "kit/windows_host_key_import.h"
 
 #include "kit_test_support.h"
-#include "storage/host_ca_store.h"
+#include "tidewell/internal/storage.h"
 #include "tidewell/kx.h"
 
 #include <cstdlib>

@@ -6,9 +6,9 @@
 
 #include "kit/key_fingerprint.h"
 
-#include "base/strutils.h"
-#include "crypto/host_ca.h"
-#include "storage/host_ca_store.h"
+#include "tidewell/internal/memory.h"
+#include "tidewell/internal/public_keys.h"
+#include "tidewell/internal/storage.h"
 
 namespace kit {
 

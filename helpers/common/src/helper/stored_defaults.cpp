@@ -4,10 +4,9 @@
  */
 #include "helper/stored_defaults.h"
 
-#include "base/memory.h"
-#include "conf/conf.h"
-#include "settings/preference_lists.h"
-#include "storage/storage.h"
+#include "tidewell/internal/configuration.h"
+#include "tidewell/internal/memory.h"
+#include "tidewell/internal/storage.h"
 
 namespace helper {
 

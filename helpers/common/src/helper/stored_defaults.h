@@ -5,7 +5,7 @@
  */
 #pragma once
 
-#include "conf/conf_keys.h"
+#include "tidewell/internal/configuration.h"
 
 #include <string>
 #include <utility>

@@ -6,8 +6,8 @@
 
 #include "helper/helper_exit.h"
 
-#include "platform/user.h"
-#include "base/memory.h"
+#include "tidewell/internal/memory.h"
+#include "tidewell/internal/storage.h"
 
 namespace trelk {
 

@@ -3,13 +3,9 @@
  */
 #include "trelk/ssh_host_keys.h"
 
-#include "base/memory.h"
-#include "base/strbuf.h"
-#include "crypto/cert_expr.h"
-#include "crypto/dsa.h"
-#include "crypto/ecc_keys.h"
-#include "crypto/rsa.h"
-#include "storage/storage.h"
+#include "tidewell/internal/memory.h"
+#include "tidewell/internal/public_keys.h"
+#include "tidewell/internal/storage.h"
 
 #include "ssh/base/bytes.h"
 #include "ssh/hostkey/public_key.h"
