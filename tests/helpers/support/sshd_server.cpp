@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -70,6 +71,27 @@ std::string all_algorithms(const char *query) {
   run(std::string("ssh -Q ") + query + " | tr '\\n' ',' | sed 's/,$//'", &out);
   while (!out.empty() && (out.back() == '\n' || out.back() == ',')) out.pop_back();
   return out;
+}
+
+// True when process pid holds the socket listening on 127.0.0.1:port (a connect alone could
+// reach another process that took the port).
+bool listens_on(pid_t pid, int port) {
+  char wanted[16];
+  snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  std::istringstream table(read_file("/proc/net/tcp"));
+  std::string line, inode;
+  std::getline(table, line);  // the heading
+  while (inode.empty() && std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, node;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> node;
+    if (local == wanted && state == "0A") inode = node;
+  }
+  if (inode.empty()) return false;
+  std::error_code error;
+  for (const auto &fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    if (std::filesystem::read_symlink(fd.path(), error).string() == "socket:[" + inode + "]") return true;
+  return false;
 }
 
 // A PEM Ed25519 key the test client signs with, and its authorized_keys line.
@@ -128,9 +150,7 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
     config += "HostCertificate " + d + "/" + c.key + "-cert.pub\n";
   }
   write_user_key(d + "/user_ed25519.pem", d + "/authorized_keys");
-  port_ = free_port();
   std::string keys = all_algorithms("HostKeyAlgorithms");
-  config += "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n";
   config += "PidFile " + d + "/sshd.pid\n";
   config += "AuthorizedKeysFile " + d + "/authorized_keys\n";
   config += "StrictModes no\nUsePAM no\n";
@@ -144,7 +164,6 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
   config += "PubkeyAcceptedAlgorithms " + keys + "\n";
   config += "Compression yes\n";
   config += extra_config;
-  write_file(d + "/sshd_config", config);
   run("mkdir -p /run/sshd");
   const std::string shadow = d + "/shadow";
   if (!root_password.empty() && !write_shadow_with_root_password(shadow, root_password)) return;
@@ -160,6 +179,18 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
       if (access(path.c_str(), F_OK) == 0) binds.emplace_back(d + "/empty", path);
     }
 
+  // The probed port can be taken by another test's server before sshd binds it: sshd then ends
+  // (or a connect would reach that other server), and a fresh port is tried.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port_ = free_port();
+    write_file(d + "/sshd_config", "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n" + config);
+    if (start_sshd(binds)) return;
+  }
+  pid_ = -1;
+}
+
+bool SshdServer::start_sshd(const std::vector<std::pair<std::string, std::string>> &binds) {
+  const std::string d = dir_.path();
   pid_ = fork();
   if (pid_ == 0) {
     int null = open("/dev/null", O_RDWR);
@@ -178,21 +209,21 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
   // Loading six host keys takes seconds on a loaded machine; a server that ended is not waited for.
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
-  bool ended = false;
-  while (!wait_for_port(port_, 200)) {
-    ended = waitpid(pid_, &status, WNOHANG) == pid_;
-    if (ended || std::chrono::steady_clock::now() >= until) {
-      fprintf(stderr, "sshd did not start (%s): %s\n",
-              ended ? ("it ended with wait status " + std::to_string(status)).c_str() : "not listening after 60 s",
-              read_file(d + "/sshd.log").c_str());
-      if (!ended) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-      }
+  while (!(wait_for_port(port_, 200) && listens_on(pid_, port_))) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      fprintf(stderr, "sshd ended with wait status %d: %s\n", status, read_file(d + "/sshd.log").c_str());
       pid_ = -1;
-      return;
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      fprintf(stderr, "sshd did not start (not listening after 60 s): %s\n", read_file(d + "/sshd.log").c_str());
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      return false;
     }
   }
+  return true;
 }
 
 SshdServer::~SshdServer() {

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../shared/temp_dir.h"
@@ -50,6 +51,9 @@ class SshdServer {
   void authorize(const std::string &public_line) const;
 
  private:
+  // Starts sshd on port_ with the written configuration: true once it is the one listening there.
+  bool start_sshd(const std::vector<std::pair<std::string, std::string>> &binds);
+
   TempDir dir_;
   int port_ = 0;
   pid_t pid_ = -1;
