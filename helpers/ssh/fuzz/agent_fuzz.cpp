@@ -9,10 +9,13 @@
 
 using namespace ssh;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
-  ByteView data(bytes, size);
-  if (auto ids = agent_message::parse_identities(data))
-    for (const auto &id : *ids) fuzz::require(id.blob.size() < size);
-  if (auto sig = agent_message::parse_signature(data)) fuzz::require(sig->size() < size);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    ByteView data(bytes, size);
+    if (auto ids = agent_message::parse_identities(data))
+        for (const auto &id : *ids)
+            fuzz::require(id.blob.size() < size);
+    if (auto sig = agent_message::parse_signature(data))
+        fuzz::require(sig->size() < size);
+    return 0;
 }

@@ -11,25 +11,32 @@
 
 using namespace ssh;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
-  if (size < 1) return 0;
-  Transport t(TransportConfig{});
-  AuthConfig c;
-  c.user = "u";
-  c.methods.clear();
-  for (auto [bit, method] : {std::pair{1, AuthMethod::PublicKey}, std::pair{2, AuthMethod::KeyboardInteractive},
-                             std::pair{4, AuthMethod::Password}})
-    if (bytes[0] & bit) c.methods.push_back(method);
-  Authenticator *self = nullptr;
-  c.prompt = [&](const PromptRequest &r) {
-    if (bytes[0] & 8) self->answer(std::nullopt);
-    else self->answer(std::vector<SecretBytes>(r.prompts.size(), SecretBytes(as_bytes("answer"))));
-  };
-  Authenticator auth(t, c);
-  self = &auth;
-  auth.start();
-  fuzz::each_string(ByteView(bytes + 1, size - 1), [&](ByteView payload) {
-    if (!payload.empty() && auth.status() == AuthStatus::InProgress) auth.handle(SecretBytes(payload));
-  });
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    if (size < 1)
+        return 0;
+    Transport t(TransportConfig{});
+    AuthConfig c;
+    c.user = "u";
+    c.methods.clear();
+    for (auto [bit, method] :
+         {std::pair{1, AuthMethod::PublicKey}, std::pair{2, AuthMethod::KeyboardInteractive},
+          std::pair{4, AuthMethod::Password}})
+        if (bytes[0] & bit)
+            c.methods.push_back(method);
+    Authenticator *self = nullptr;
+    c.prompt = [&](const PromptRequest &r) {
+        if (bytes[0] & 8)
+            self->answer(std::nullopt);
+        else
+            self->answer(std::vector<SecretBytes>(r.prompts.size(), SecretBytes(as_bytes("answer"))));
+    };
+    Authenticator auth(t, c);
+    self = &auth;
+    auth.start();
+    fuzz::each_string(ByteView(bytes + 1, size - 1), [&](ByteView payload) {
+        if (!payload.empty() && auth.status() == AuthStatus::InProgress)
+            auth.handle(SecretBytes(payload));
+    });
+    return 0;
 }

@@ -16,34 +16,40 @@ using namespace ssh;
 namespace {
 
 class Link final : public PacketLink {
- public:
-  explicit Link(bool room) : room_(room) {}
-  Error send(SecretBytes) override { return failed_ ? Error::ConnectionLost : Error::None; }
-  bool room() const override { return room_; }
-  Error send_ignore(size_t) override { return Error::None; }
-  void fail(std::string_view) override { failed_ = true; }
+public:
+    explicit Link(bool room) : room_(room) {}
+    Error send(SecretBytes) override { return failed_ ? Error::ConnectionLost : Error::None; }
+    bool room() const override { return room_; }
+    Error send_ignore(size_t) override { return Error::None; }
+    void fail(std::string_view) override { failed_ = true; }
 
- private:
-  bool room_, failed_ = false;
+private:
+    bool room_, failed_ = false;
 };
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
-  if (size < 1) return 0;
-  Link link(bytes[0] & 1);
-  auto conn = std::make_unique<Connection>(link);
-  SessionSpec spec;
-  spec.pty = PtyRequest{};
-  spec.hold_window = bytes[0] & 2;
-  size_t output = 0;
-  SessionChannel session(*conn, spec, {[&](ByteView d, bool) { output += d.size(); }, nullptr, nullptr, nullptr});
-  fuzz::each_string(ByteView(bytes + 1, size - 1), [&](ByteView payload) {
-    if (conn->failed()) return;
-    conn->handle(payload);
-    conn->pump();
-    if (bytes[0] & 4) session.write(as_bytes("typed"));
-    if (spec.hold_window) session.consumed(output), output = 0;
-  });
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    if (size < 1)
+        return 0;
+    Link link(bytes[0] & 1);
+    auto conn = std::make_unique<Connection>(link);
+    SessionSpec spec;
+    spec.pty = PtyRequest{};
+    spec.hold_window = bytes[0] & 2;
+    size_t output = 0;
+    SessionChannel session(*conn, spec,
+                           {[&](ByteView d, bool) { output += d.size(); }, nullptr, nullptr, nullptr});
+    fuzz::each_string(ByteView(bytes + 1, size - 1), [&](ByteView payload) {
+        if (conn->failed())
+            return;
+        conn->handle(payload);
+        conn->pump();
+        if (bytes[0] & 4)
+            session.write(as_bytes("typed"));
+        if (spec.hold_window)
+            session.consumed(output), output = 0;
+    });
+    return 0;
 }

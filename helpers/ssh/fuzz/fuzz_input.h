@@ -14,15 +14,19 @@ namespace fuzz {
 
 // Calls each for every complete string in data, in order, up to limit bytes each.
 inline void each_string(ssh::ByteView data, const std::function<void(ssh::ByteView)> &each,
-                        size_t limit = 1u << 20) {
-  ssh::Reader r(data);
-  ssh::ByteView piece;
-  while (r.string(piece, limit)) each(piece);
+                        size_t limit = 1u << 20)
+{
+    ssh::Reader r(data);
+    ssh::ByteView piece;
+    while (r.string(piece, limit))
+        each(piece);
 }
 
 // A property the library promises failed: abort so the fuzzer keeps the input.
-inline void require(bool holds) {
-  if (!holds) std::abort();
+inline void require(bool holds)
+{
+    if (!holds)
+        std::abort();
 }
 
-}  // namespace fuzz
+} // namespace fuzz

@@ -11,15 +11,19 @@
 
 using namespace ssh;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
-  if (size < 1) return 0;
-  ByteView blob(bytes + 1, size - 1);
-  PublicKey::parse(blob);
-  auto cert = HostCertificate::parse(blob);
-  if (!cert) return 0;
-  TrustedAuthority authority{cert->ca_blob, [](std::string_view host, uint16_t) { return host == "h"; },
-                             bool(bytes[0] & 1), bool(bytes[0] & 2), bool(bytes[0] & 4)};
-  std::string problem = check_host_certificate(*cert, {authority}, "h", 22, uint64_t{1} << 31);
-  if (problem.empty()) fuzz::require(cert->valid_after <= (uint64_t{1} << 31) && cert->critical_options.empty());
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    if (size < 1)
+        return 0;
+    ByteView blob(bytes + 1, size - 1);
+    PublicKey::parse(blob);
+    auto cert = HostCertificate::parse(blob);
+    if (!cert)
+        return 0;
+    TrustedAuthority authority{cert->ca_blob, [](std::string_view host, uint16_t) { return host == "h"; },
+                               bool(bytes[0] & 1), bool(bytes[0] & 2), bool(bytes[0] & 4)};
+    std::string problem = check_host_certificate(*cert, {authority}, "h", 22, uint64_t{1} << 31);
+    if (problem.empty())
+        fuzz::require(cert->valid_after <= (uint64_t{1} << 31) && cert->critical_options.empty());
+    return 0;
 }

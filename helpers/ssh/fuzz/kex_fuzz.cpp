@@ -15,43 +15,61 @@ using namespace ssh;
 
 namespace {
 
-constexpr const char *kMethods[] = {"curve25519-sha256", "ecdh-sha2-nistp256", "ecdh-sha2-nistp521",
-                                    "diffie-hellman-group14-sha256", "diffie-hellman-group-exchange-sha256",
+constexpr const char *kMethods[] = {"curve25519-sha256",
+                                    "ecdh-sha2-nistp256",
+                                    "ecdh-sha2-nistp521",
+                                    "diffie-hellman-group14-sha256",
+                                    "diffie-hellman-group-exchange-sha256",
                                     "rsa2048-sha256"};
-constexpr const char *kHostKeys[] = {"ssh-ed25519", "ecdsa-sha2-nistp256", "rsa-sha2-256",
-                                     "ssh-ed25519-cert-v01@openssh.com", "rsa-sha2-512-cert-v01@openssh.com",
+constexpr const char *kHostKeys[] = {"ssh-ed25519",
+                                     "ecdsa-sha2-nistp256",
+                                     "rsa-sha2-256",
+                                     "ssh-ed25519-cert-v01@openssh.com",
+                                     "rsa-sha2-512-cert-v01@openssh.com",
                                      "ssh-ed448"};
 
-void kexinit(ByteView data) {
-  KexinitLists theirs;
-  if (!parse_kexinit(data, theirs)) return;
-  TransportConfig c;
-  NegotiatedAlgorithms n;
-  std::string detail;
-  if (negotiate({c.kex, c.host_key, c.cipher, c.macs, c.compression}, theirs, n, detail) == Error::None)
-    fuzz::require(n.kex_method && n.host_key_alg && n.cipher_out_alg && n.cipher_in_alg);
+void kexinit(ByteView data)
+{
+    KexinitLists theirs;
+    if (!parse_kexinit(data, theirs))
+        return;
+    TransportConfig c;
+    NegotiatedAlgorithms n;
+    std::string detail;
+    if (negotiate({c.kex, c.host_key, c.cipher, c.macs, c.compression}, theirs, n, detail) == Error::None)
+        fuzz::require(n.kex_method && n.host_key_alg && n.cipher_out_alg && n.cipher_in_alg);
 }
 
-void exchange(uint8_t method, uint8_t host_key, ByteView messages) {
-  const KexMethod *m = find_kex(kMethods[method % std::size(kMethods)]);
-  const HostKeyAlg *h = find_host_key_alg(kHostKeys[host_key % std::size(kHostKeys)]);
-  if (!m || !h) return;
-  KexInputs in{"SSH-2.0-Us", "SSH-2.0-Fuzz", Bytes{20}, Bytes{20}, 2048, 2048, 3072};
-  KexDriver d(*m, *h, in, [](const SecretBytes &) { return Error::None; }, [](std::string) {});
-  if (d.start() != Error::None) return;
-  bool done = false;
-  fuzz::each_string(messages, [&](ByteView message) {
-    if (done || message.empty()) return;
-    Reader r(message.subspan(1));
-    if (d.handle(message[0], r, done) != Error::None) done = true;
-  });
+void exchange(uint8_t method, uint8_t host_key, ByteView messages)
+{
+    const KexMethod *m = find_kex(kMethods[method % std::size(kMethods)]);
+    const HostKeyAlg *h = find_host_key_alg(kHostKeys[host_key % std::size(kHostKeys)]);
+    if (!m || !h)
+        return;
+    KexInputs in{"SSH-2.0-Us", "SSH-2.0-Fuzz", Bytes{20}, Bytes{20}, 2048, 2048, 3072};
+    KexDriver d(
+        *m, *h, in, [](const SecretBytes &) { return Error::None; }, [](std::string) {});
+    if (d.start() != Error::None)
+        return;
+    bool done = false;
+    fuzz::each_string(messages, [&](ByteView message) {
+        if (done || message.empty())
+            return;
+        Reader r(message.subspan(1));
+        if (d.handle(message[0], r, done) != Error::None)
+            done = true;
+    });
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
-  if (size < 3) return 0;
-  if (bytes[0] % 2 == 0) kexinit(ByteView(bytes + 1, size - 1));
-  else exchange(bytes[1], bytes[2], ByteView(bytes + 3, size - 3));
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    if (size < 3)
+        return 0;
+    if (bytes[0] % 2 == 0)
+        kexinit(ByteView(bytes + 1, size - 1));
+    else
+        exchange(bytes[1], bytes[2], ByteView(bytes + 3, size - 3));
+    return 0;
 }

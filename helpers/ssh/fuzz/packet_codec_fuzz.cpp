@@ -16,82 +16,98 @@ using namespace ssh;
 namespace {
 
 struct Kind {
-  const char *cipher, *mac;
+    const char *cipher, *mac;
 };
 constexpr Kind kKinds[] = {
     {nullptr, nullptr},
     {"aes128-ctr", "hmac-sha2-256"},
-    {"aes256-cbc", "hmac-sha1"},  // failures concealed
+    {"aes256-cbc", "hmac-sha1"}, // failures concealed
     {"3des-cbc", "hmac-md5"},
     {"aes128-ctr", "hmac-sha2-256-etm@openssh.com"},
     {"aes256-gcm@openssh.com", nullptr},
     {"chacha20-poly1305@openssh.com", nullptr},
 };
 
-DirectionKeys fixed_keys(const CipherAlg &c, const MacAlg *m) {
-  DirectionKeys k{SecretBytes(c.iv_len), SecretBytes(c.key_len), SecretBytes(m ? m->key_len : 0)};
-  for (size_t i = 0; i < k.key.size(); i++) k.key[i] = static_cast<uint8_t>(i * 7 + 1);
-  for (size_t i = 0; i < k.iv.size(); i++) k.iv[i] = static_cast<uint8_t>(i * 3 + 2);
-  for (size_t i = 0; i < k.mac_key.size(); i++) k.mac_key[i] = static_cast<uint8_t>(i * 5 + 3);
-  return k;
+DirectionKeys fixed_keys(const CipherAlg &c, const MacAlg *m)
+{
+    DirectionKeys k{SecretBytes(c.iv_len), SecretBytes(c.key_len), SecretBytes(m ? m->key_len : 0)};
+    for (size_t i = 0; i < k.key.size(); i++)
+        k.key[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (size_t i = 0; i < k.iv.size(); i++)
+        k.iv[i] = static_cast<uint8_t>(i * 3 + 2);
+    for (size_t i = 0; i < k.mac_key.size(); i++)
+        k.mac_key[i] = static_cast<uint8_t>(i * 5 + 3);
+    return k;
 }
 
-void protect(PacketCodec &sender, PacketCodec &receiver, const Kind &kind) {
-  if (!kind.cipher) return;
-  const CipherAlg *c = find_cipher(kind.cipher);
-  const MacAlg *m = kind.mac ? find_mac(kind.mac) : nullptr;
-  if (!c) return;
-  DirectionKeys keys = fixed_keys(*c, m);
-  sender.set_outbound(make_protection(*c, m, true, keys), true);
-  receiver.set_inbound(make_protection(*c, m, false, keys), true);
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
-  if (size < 2) return 0;
-  const Kind &kind = kKinds[bytes[0] % (sizeof kKinds / sizeof kKinds[0])];
-  const uint8_t flags = bytes[1];
-  ByteView rest(bytes + 2, size - 2);
-  PacketCodec sender, receiver;
-  protect(sender, receiver, kind);
-  if ((flags & 1) && !(sender.set_outbound_compression(true) && receiver.set_inbound_compression(true))) return 0;
-
-  std::vector<SecretBytes> sent;
-  Bytes wire;
-  if (flags & 4) {
-    wire.assign(rest.begin(), rest.end());
-  } else {
-    fuzz::each_string(rest, [&](ByteView payload) {
-      if (!payload.empty() && sender.send(payload, wire) == Error::None) sent.emplace_back(payload);
-    });
-  }
-  const bool flipped = (flags & 2) && !wire.empty();
-  if (flipped) wire[(size_t{flags} * 131 + size) % wire.size()] ^= 0x40;
-  // In two pieces, so a packet is split somewhere.
-  size_t cut = wire.size() / 3;
-  receiver.feed(ByteView(wire).first(cut));
-  size_t got = 0;
-  bool failed = false;
-  auto drain = [&] {
-    for (;;) {
-      SecretBytes payload;
-      Error err = Error::None;
-      auto status = receiver.next(payload, err);
-      if (status == PacketCodec::Status::NeedMore) return;
-      if (status == PacketCodec::Status::Failed) {
-        failed = true;
+void protect(PacketCodec &sender, PacketCodec &receiver, const Kind &kind)
+{
+    if (!kind.cipher)
         return;
-      }
-      if (!flipped && !(flags & 4))
-        fuzz::require(got < sent.size() && payload.view().size() == sent[got].size() &&
-                      std::equal(payload.view().begin(), payload.view().end(), sent[got].view().begin()));
-      got++;
+    const CipherAlg *c = find_cipher(kind.cipher);
+    const MacAlg *m = kind.mac ? find_mac(kind.mac) : nullptr;
+    if (!c)
+        return;
+    DirectionKeys keys = fixed_keys(*c, m);
+    sender.set_outbound(make_protection(*c, m, true, keys), true);
+    receiver.set_inbound(make_protection(*c, m, false, keys), true);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const Kind &kind = kKinds[bytes[0] % (sizeof kKinds / sizeof kKinds[0])];
+    const uint8_t flags = bytes[1];
+    ByteView rest(bytes + 2, size - 2);
+    PacketCodec sender, receiver;
+    protect(sender, receiver, kind);
+    if ((flags & 1) && !(sender.set_outbound_compression(true) && receiver.set_inbound_compression(true)))
+        return 0;
+
+    std::vector<SecretBytes> sent;
+    Bytes wire;
+    if (flags & 4) {
+        wire.assign(rest.begin(), rest.end());
+    } else {
+        fuzz::each_string(rest, [&](ByteView payload) {
+            if (!payload.empty() && sender.send(payload, wire) == Error::None)
+                sent.emplace_back(payload);
+        });
     }
-  };
-  drain();
-  receiver.feed(ByteView(wire).subspan(cut));
-  if (!failed) drain();
-  if (!flipped && !(flags & 4)) fuzz::require(!failed && got == sent.size());
-  return 0;
+    const bool flipped = (flags & 2) && !wire.empty();
+    if (flipped)
+        wire[(size_t{flags} * 131 + size) % wire.size()] ^= 0x40;
+    // In two pieces, so a packet is split somewhere.
+    size_t cut = wire.size() / 3;
+    receiver.feed(ByteView(wire).first(cut));
+    size_t got = 0;
+    bool failed = false;
+    auto drain = [&] {
+        for (;;) {
+            SecretBytes payload;
+            Error err = Error::None;
+            auto status = receiver.next(payload, err);
+            if (status == PacketCodec::Status::NeedMore)
+                return;
+            if (status == PacketCodec::Status::Failed) {
+                failed = true;
+                return;
+            }
+            if (!flipped && !(flags & 4))
+                fuzz::require(
+                    got < sent.size() && payload.view().size() == sent[got].size() &&
+                    std::equal(payload.view().begin(), payload.view().end(), sent[got].view().begin()));
+            got++;
+        }
+    };
+    drain();
+    receiver.feed(ByteView(wire).subspan(cut));
+    if (!failed)
+        drain();
+    if (!flipped && !(flags & 4))
+        fuzz::require(!failed && got == sent.size());
+    return 0;
 }

@@ -20,61 +20,67 @@ using namespace ssh::sftp;
 
 namespace {
 
-void check_reply(ByteView message) {
-  Reply r;
-  if (parse_reply(message, r) != SftpError::None) return;
-  fuzz::require(r.handle.size() <= kMaxHandle && r.data.size() <= kMaxChunk);
-  for (const auto &n : r.names) fuzz::require(n.name.find('\0') == std::string::npos);
+void check_reply(ByteView message)
+{
+    Reply r;
+    if (parse_reply(message, r) != SftpError::None)
+        return;
+    fuzz::require(r.handle.size() <= kMaxHandle && r.data.size() <= kMaxChunk);
+    for (const auto &n : r.names)
+        fuzz::require(n.name.find('\0') == std::string::npos);
 }
 
 struct Requests {
-  size_t sent = 0, answered = 0;
-  void count(bool sent_one) { sent += sent_one; }
-  void answer() { answered++; }
+    size_t sent = 0, answered = 0;
+    void count(bool sent_one) { sent += sent_one; }
+    void answer() { answered++; }
 };
 
-void ask_everything(SftpClient &c, Requests &q, int null_fd) {
-  auto status = [&q](const Status &) { q.answer(); };
-  auto handle = [&q](const Status &, const Handle &) { q.answer(); };
-  auto attrs = [&q](const Status &, const Attrs &) { q.answer(); };
-  auto names = [&q](const Status &, std::vector<NameEntry> &) { q.answer(); };
-  q.count(c.open("/f", open_flag::kRead, {}, handle));
-  q.count(c.stat("/f", attrs));
-  q.count(c.realpath(".", names));
-  q.count(c.read("h", 0, 100, [&q](const Status &, ByteView data) {
-    fuzz::require(data.size() <= 100);
-    q.answer();
-  }));
-  q.count(c.readdir("h", names));
-  q.count(c.close_handle("h", status));
-  q.count(c.rename("/a", "/b", status));
-  q.count(download(c, "h", null_fd, 0, nullptr, [&q](const TransferResult &) { q.answer(); }));
-  q.count(list_folder(c, "/", nullptr, names));
+void ask_everything(SftpClient &c, Requests &q, int null_fd)
+{
+    auto status = [&q](const Status &) { q.answer(); };
+    auto handle = [&q](const Status &, const Handle &) { q.answer(); };
+    auto attrs = [&q](const Status &, const Attrs &) { q.answer(); };
+    auto names = [&q](const Status &, std::vector<NameEntry> &) { q.answer(); };
+    q.count(c.open("/f", open_flag::kRead, {}, handle));
+    q.count(c.stat("/f", attrs));
+    q.count(c.realpath(".", names));
+    q.count(c.read("h", 0, 100, [&q](const Status &, ByteView data) {
+        fuzz::require(data.size() <= 100);
+        q.answer();
+    }));
+    q.count(c.readdir("h", names));
+    q.count(c.close_handle("h", status));
+    q.count(c.rename("/a", "/b", status));
+    q.count(download(c, "h", null_fd, 0, nullptr, [&q](const TransferResult &) { q.answer(); }));
+    q.count(list_folder(c, "/", nullptr, names));
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
-  static const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  ByteView data(bytes, size);
-  {
-    ssh::Reader first(data);
-    ByteView message;
-    if (first.string(message, kMaxMessage)) check_reply(message);
-  }
-  Requests q;
-  bool asked = false;
-  SftpClient client({[&] {}, nullptr});
-  client.start();
-  fuzz::each_string(data, [&](ByteView piece) {
-    client.receive(piece);
-    if (client.ready() && !asked) {
-      asked = true;
-      ask_everything(client, q, null_fd);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    static const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ByteView data(bytes, size);
+    {
+        ssh::Reader first(data);
+        ByteView message;
+        if (first.string(message, kMaxMessage))
+            check_reply(message);
     }
-    client.consume_output(client.output().size());
-  });
-  client.receive_eof();
-  fuzz::require(client.ended() && client.outstanding() == 0 && q.answered == q.sent);
-  return 0;
+    Requests q;
+    bool asked = false;
+    SftpClient client({[&] {}, nullptr});
+    client.start();
+    fuzz::each_string(data, [&](ByteView piece) {
+        client.receive(piece);
+        if (client.ready() && !asked) {
+            asked = true;
+            ask_everything(client, q, null_fd);
+        }
+        client.consume_output(client.output().size());
+    });
+    client.receive_eof();
+    fuzz::require(client.ended() && client.outstanding() == 0 && q.answered == q.sent);
+    return 0;
 }

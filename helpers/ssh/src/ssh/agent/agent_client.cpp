@@ -28,149 +28,186 @@ constexpr uint32_t kRsaSha2_256 = 2;
 constexpr uint32_t kRsaSha2_512 = 4;
 constexpr uint32_t kMaxIdentities = 1024;
 
-Bytes framed(const Bytes &payload) {
-  Bytes out;
-  Writer w(out);
-  w.string(payload);
-  return out;
+Bytes framed(const Bytes &payload)
+{
+    Bytes out;
+    Writer w(out);
+    w.string(payload);
+    return out;
 }
 
-}  // namespace
+} // namespace
 
 namespace agent_message {
 
 Bytes request_identities() { return framed({kRequestIdentities}); }
 
-uint32_t sign_flags(std::string_view sig_name) {
-  if (sig_name.starts_with("rsa-sha2-512")) return kRsaSha2_512;
-  if (sig_name.starts_with("rsa-sha2-256")) return kRsaSha2_256;
-  return 0;
+uint32_t sign_flags(std::string_view sig_name)
+{
+    if (sig_name.starts_with("rsa-sha2-512"))
+        return kRsaSha2_512;
+    if (sig_name.starts_with("rsa-sha2-256"))
+        return kRsaSha2_256;
+    return 0;
 }
 
-Bytes sign_request(ByteView key_blob, ByteView data, std::string_view sig_name) {
-  Bytes payload;
-  Writer w(payload);
-  w.u8(kSignRequest);
-  w.string(key_blob);
-  w.string(data);
-  w.u32(sign_flags(sig_name));
-  return framed(payload);
+Bytes sign_request(ByteView key_blob, ByteView data, std::string_view sig_name)
+{
+    Bytes payload;
+    Writer w(payload);
+    w.u8(kSignRequest);
+    w.string(key_blob);
+    w.string(data);
+    w.u32(sign_flags(sig_name));
+    return framed(payload);
 }
 
-std::optional<std::vector<AgentIdentity>> parse_identities(ByteView payload) {
-  Reader r(payload);
-  uint8_t type = 0;
-  uint32_t count = 0;
-  if (!r.u8(type) || type != kIdentitiesAnswer || !r.u32(count) || count > kMaxIdentities) return std::nullopt;
-  std::vector<AgentIdentity> out;
-  for (uint32_t i = 0; i < count; i++) {
-    ByteView blob;
-    std::string_view comment;
-    if (!r.string(blob) || !r.text(comment)) return std::nullopt;
-    out.push_back({Bytes(blob.begin(), blob.end()), std::string(comment)});
-  }
-  if (!r.done()) return std::nullopt;
-  return out;
+std::optional<std::vector<AgentIdentity>> parse_identities(ByteView payload)
+{
+    Reader r(payload);
+    uint8_t type = 0;
+    uint32_t count = 0;
+    if (!r.u8(type) || type != kIdentitiesAnswer || !r.u32(count) || count > kMaxIdentities)
+        return std::nullopt;
+    std::vector<AgentIdentity> out;
+    for (uint32_t i = 0; i < count; i++) {
+        ByteView blob;
+        std::string_view comment;
+        if (!r.string(blob) || !r.text(comment))
+            return std::nullopt;
+        out.push_back({Bytes(blob.begin(), blob.end()), std::string(comment)});
+    }
+    if (!r.done())
+        return std::nullopt;
+    return out;
 }
 
-std::optional<Bytes> parse_signature(ByteView payload) {
-  Reader r(payload);
-  uint8_t type = 0;
-  ByteView sig;
-  if (!r.u8(type) || type != kSignResponse || !r.string(sig) || !r.done()) return std::nullopt;
-  return Bytes(sig.begin(), sig.end());
+std::optional<Bytes> parse_signature(ByteView payload)
+{
+    Reader r(payload);
+    uint8_t type = 0;
+    ByteView sig;
+    if (!r.u8(type) || type != kSignResponse || !r.string(sig) || !r.done())
+        return std::nullopt;
+    return Bytes(sig.begin(), sig.end());
 }
 
-}  // namespace agent_message
+} // namespace agent_message
 
 namespace {
 
-bool poll_alone(int fd, short events, std::chrono::milliseconds timeout) {
-  pollfd p{fd, events, 0};
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    int ready = poll(&p, 1, static_cast<int>(timeout.count()));
-    if (ready >= 0 || errno != EINTR) return ready > 0;
-    timeout = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (timeout.count() <= 0) return false;
-  }
+bool poll_alone(int fd, short events, std::chrono::milliseconds timeout)
+{
+    pollfd p{fd, events, 0};
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int ready = poll(&p, 1, static_cast<int>(timeout.count()));
+        if (ready >= 0 || errno != EINTR)
+            return ready > 0;
+        timeout = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                        std::chrono::steady_clock::now());
+        if (timeout.count() <= 0)
+            return false;
+    }
 }
 
-}  // namespace
+} // namespace
 
 AgentClient::AgentClient(std::string socket_path, std::chrono::milliseconds timeout, Wait wait)
-    : path_(std::move(socket_path)), timeout_(timeout), wait_(wait ? std::move(wait) : Wait(poll_alone)) {}
+    : path_(std::move(socket_path)), timeout_(timeout), wait_(wait ? std::move(wait) : Wait(poll_alone))
+{
+}
 
 AgentClient::~AgentClient() { drop(); }
 
-void AgentClient::drop() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+void AgentClient::drop()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
 }
 
-bool AgentClient::connect_socket() {
-  if (fd_ >= 0) return true;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path_.empty() || path_.size() >= sizeof addr.sun_path) {
-    problem_ = "agent socket path is empty or too long";
-    return false;
-  }
-  memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
-  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-    problem_ = std::string("cannot connect to the agent: ") + strerror(errno);
-    drop();
-    return false;
-  }
-  return true;
+bool AgentClient::connect_socket()
+{
+    if (fd_ >= 0)
+        return true;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path_.empty() || path_.size() >= sizeof addr.sun_path) {
+        problem_ = "agent socket path is empty or too long";
+        return false;
+    }
+    memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        problem_ = std::string("cannot connect to the agent: ") + strerror(errno);
+        drop();
+        return false;
+    }
+    return true;
 }
 
 // Moves exactly n bytes in one direction before the deadline.
-bool AgentClient::move_bytes(bool out, uint8_t *data, size_t n, Deadline deadline) {
-  for (size_t done = 0; done < n;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !wait_(fd_, static_cast<short>(out ? POLLOUT : POLLIN), left)) return false;
-    ssize_t k = out ? send(fd_, data + done, n - done, MSG_NOSIGNAL) : recv(fd_, data + done, n - done, 0);
-    if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (k <= 0) return false;
-    done += static_cast<size_t>(k);
-  }
-  return true;
-}
-
-std::optional<Bytes> AgentClient::transact(ByteView frame) {
-  if (!connect_socket()) return std::nullopt;
-  Deadline deadline = std::chrono::steady_clock::now() + timeout_;
-  Bytes request(frame.begin(), frame.end());
-  uint8_t head[4];
-  if (move_bytes(true, request.data(), request.size(), deadline) && move_bytes(false, head, 4, deadline)) {
-    uint32_t len = uint32_t{head[0]} << 24 | uint32_t{head[1]} << 16 | uint32_t{head[2]} << 8 | head[3];
-    // The length is the agent's word: checked before anything is allocated for it.
-    if (len > 0 && len <= agent_message::kMaxReply) {
-      Bytes reply(len);
-      if (move_bytes(false, reply.data(), len, deadline)) return reply;
+bool AgentClient::move_bytes(bool out, uint8_t *data, size_t n, Deadline deadline)
+{
+    for (size_t done = 0; done < n;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !wait_(fd_, static_cast<short>(out ? POLLOUT : POLLIN), left))
+            return false;
+        ssize_t k =
+            out ? send(fd_, data + done, n - done, MSG_NOSIGNAL) : recv(fd_, data + done, n - done, 0);
+        if (k < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (k <= 0)
+            return false;
+        done += static_cast<size_t>(k);
     }
-  }
-  problem_ = "the agent did not answer";
-  drop();
-  return std::nullopt;
+    return true;
 }
 
-std::optional<std::vector<AgentIdentity>> AgentClient::list() {
-  auto reply = transact(agent_message::request_identities());
-  if (!reply) return std::nullopt;
-  auto ids = agent_message::parse_identities(*reply);
-  if (!ids) problem_ = "the agent refused to list its keys";
-  return ids;
+std::optional<Bytes> AgentClient::transact(ByteView frame)
+{
+    if (!connect_socket())
+        return std::nullopt;
+    Deadline deadline = std::chrono::steady_clock::now() + timeout_;
+    Bytes request(frame.begin(), frame.end());
+    uint8_t head[4];
+    if (move_bytes(true, request.data(), request.size(), deadline) && move_bytes(false, head, 4, deadline)) {
+        uint32_t len = uint32_t{head[0]} << 24 | uint32_t{head[1]} << 16 | uint32_t{head[2]} << 8 | head[3];
+        // The length is the agent's word: checked before anything is allocated for it.
+        if (len > 0 && len <= agent_message::kMaxReply) {
+            Bytes reply(len);
+            if (move_bytes(false, reply.data(), len, deadline))
+                return reply;
+        }
+    }
+    problem_ = "the agent did not answer";
+    drop();
+    return std::nullopt;
 }
 
-std::optional<Bytes> AgentClient::sign(ByteView key_blob, ByteView data, std::string_view sig_name) {
-  auto reply = transact(agent_message::sign_request(key_blob, data, sig_name));
-  if (!reply) return std::nullopt;
-  auto sig = agent_message::parse_signature(*reply);
-  if (!sig) problem_ = !reply->empty() && (*reply)[0] == kFailure ? "the agent refused to sign" : "malformed agent reply";
-  return sig;
+std::optional<std::vector<AgentIdentity>> AgentClient::list()
+{
+    auto reply = transact(agent_message::request_identities());
+    if (!reply)
+        return std::nullopt;
+    auto ids = agent_message::parse_identities(*reply);
+    if (!ids)
+        problem_ = "the agent refused to list its keys";
+    return ids;
 }
 
-}  // namespace ssh
+std::optional<Bytes> AgentClient::sign(ByteView key_blob, ByteView data, std::string_view sig_name)
+{
+    auto reply = transact(agent_message::sign_request(key_blob, data, sig_name));
+    if (!reply)
+        return std::nullopt;
+    auto sig = agent_message::parse_signature(*reply);
+    if (!sig)
+        problem_ = !reply->empty() && (*reply)[0] == kFailure ? "the agent refused to sign"
+                                                              : "malformed agent reply";
+    return sig;
+}
+
+} // namespace ssh

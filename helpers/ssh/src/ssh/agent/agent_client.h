@@ -18,8 +18,8 @@
 namespace ssh {
 
 struct AgentIdentity {
-  Bytes blob;  // a plain public key or a certificate
-  std::string comment;
+    Bytes blob; // a plain public key or a certificate
+    std::string comment;
 };
 
 namespace agent_message {
@@ -36,39 +36,39 @@ uint32_t sign_flags(std::string_view sig_name);
 // malformed reply.
 std::optional<std::vector<AgentIdentity>> parse_identities(ByteView payload);
 std::optional<Bytes> parse_signature(ByteView payload);
-}  // namespace agent_message
+} // namespace agent_message
 
 class AgentClient {
- public:
-  // Waits until fd is ready for events (true) or the timeout passes (false). The default polls
-  // the descriptor alone; a caller with a poll loop passes one that keeps the loop serving its
-  // other sources meanwhile (an agent may wait minutes for the user to confirm a signature).
-  using Wait = std::function<bool(int fd, short events, std::chrono::milliseconds timeout)>;
+public:
+    // Waits until fd is ready for events (true) or the timeout passes (false). The default polls
+    // the descriptor alone; a caller with a poll loop passes one that keeps the loop serving its
+    // other sources meanwhile (an agent may wait minutes for the user to confirm a signature).
+    using Wait = std::function<bool(int fd, short events, std::chrono::milliseconds timeout)>;
 
-  explicit AgentClient(std::string socket_path, std::chrono::milliseconds timeout = std::chrono::seconds(120),
-                       Wait wait = nullptr);
-  ~AgentClient();
-  AgentClient(const AgentClient &) = delete;
-  AgentClient &operator=(const AgentClient &) = delete;
+    explicit AgentClient(std::string socket_path,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(120), Wait wait = nullptr);
+    ~AgentClient();
+    AgentClient(const AgentClient &) = delete;
+    AgentClient &operator=(const AgentClient &) = delete;
 
-  std::optional<std::vector<AgentIdentity>> list();
-  // A signature blob from the agent; nullopt when it refuses or cannot be reached.
-  std::optional<Bytes> sign(ByteView key_blob, ByteView data, std::string_view sig_name);
-  // Why the last call failed, for the event log.
-  const std::string &problem() const { return problem_; }
+    std::optional<std::vector<AgentIdentity>> list();
+    // A signature blob from the agent; nullopt when it refuses or cannot be reached.
+    std::optional<Bytes> sign(ByteView key_blob, ByteView data, std::string_view sig_name);
+    // Why the last call failed, for the event log.
+    const std::string &problem() const { return problem_; }
 
- private:
-  using Deadline = std::chrono::steady_clock::time_point;
-  bool move_bytes(bool out, uint8_t *data, size_t n, Deadline deadline);
-  std::optional<Bytes> transact(ByteView frame);
-  bool connect_socket();
-  void drop();
+private:
+    using Deadline = std::chrono::steady_clock::time_point;
+    bool move_bytes(bool out, uint8_t *data, size_t n, Deadline deadline);
+    std::optional<Bytes> transact(ByteView frame);
+    bool connect_socket();
+    void drop();
 
-  std::string path_;
-  std::chrono::milliseconds timeout_;
-  Wait wait_;
-  int fd_ = -1;
-  std::string problem_;
+    std::string path_;
+    std::chrono::milliseconds timeout_;
+    Wait wait_;
+    int fd_ = -1;
+    std::string problem_;
 };
 
-}  // namespace ssh
+} // namespace ssh

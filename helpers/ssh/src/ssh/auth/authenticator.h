@@ -23,92 +23,93 @@ namespace ssh {
 enum class AuthMethod : uint8_t { PublicKey, KeyboardInteractive, Password };
 
 struct AuthConfig {
-  std::string user;
-  std::string host;  // shown in the password prompt
-  std::string service = "ssh-connection";
-  std::vector<AuthMethod> methods = {AuthMethod::PublicKey, AuthMethod::KeyboardInteractive, AuthMethod::Password};
-  std::vector<KeyFileRef> key_files;
-  std::string agent_socket;        // empty: no agent
-  AgentClient::Wait agent_wait;     // how the agent's answers are waited for (default: alone)
-  bool agent_only_chosen = false;  // offer only agent keys that match the key files
-  int attempts = 3;                // password and keyboard-interactive tries, and passphrase tries per key
+    std::string user;
+    std::string host; // shown in the password prompt
+    std::string service = "ssh-connection";
+    std::vector<AuthMethod> methods = {AuthMethod::PublicKey, AuthMethod::KeyboardInteractive,
+                                       AuthMethod::Password};
+    std::vector<KeyFileRef> key_files;
+    std::string agent_socket; // empty: no agent
+    AgentClient::Wait agent_wait; // how the agent's answers are waited for (default: alone)
+    bool agent_only_chosen = false; // offer only agent keys that match the key files
+    int attempts = 3; // password and keyboard-interactive tries, and passphrase tries per key
 
-  std::function<void(const PromptRequest &)> prompt;  // answered through Authenticator::answer()
-  std::function<void(std::string)> banner;            // sanitised, line breaks kept
-  std::function<void(std::string)> log;
+    std::function<void(const PromptRequest &)> prompt; // answered through Authenticator::answer()
+    std::function<void(std::string)> banner; // sanitised, line breaks kept
+    std::function<void(std::string)> log;
 };
 
 enum class AuthStatus : uint8_t { InProgress, Succeeded, Failed, Cancelled };
 
 class Authenticator {
- public:
-  Authenticator(Transport &transport, AuthConfig config);
-  ~Authenticator();
-  Authenticator(const Authenticator &) = delete;
-  Authenticator &operator=(const Authenticator &) = delete;
+public:
+    Authenticator(Transport &transport, AuthConfig config);
+    ~Authenticator();
+    Authenticator(const Authenticator &) = delete;
+    Authenticator &operator=(const Authenticator &) = delete;
 
-  // Sends the service request; call once the transport is ready.
-  void start();
-  // True for the message numbers this layer takes (service accept and 50-79).
-  static bool takes(uint8_t type) { return type == 6 || (type >= 50 && type <= 79); }
-  // One service packet. A message out of place ends the connection as a protocol error.
-  void handle(const SecretBytes &payload);
-  // The answers to the pending prompt (nullopt: cancelled). Ignored when none is pending.
-  void answer(PromptAnswers answers);
+    // Sends the service request; call once the transport is ready.
+    void start();
+    // True for the message numbers this layer takes (service accept and 50-79).
+    static bool takes(uint8_t type) { return type == 6 || (type >= 50 && type <= 79); }
+    // One service packet. A message out of place ends the connection as a protocol error.
+    void handle(const SecretBytes &payload);
+    // The answers to the pending prompt (nullopt: cancelled). Ignored when none is pending.
+    void answer(PromptAnswers answers);
 
-  AuthStatus status() const { return status_; }
-  bool awaiting_answer() const { return awaiting_.has_value(); }
-  // Why authentication failed, as one line.
-  const std::string &failure() const { return failure_; }
-  // The method that succeeded ("publickey", ...).
-  const std::string &method_used() const { return method_used_; }
+    AuthStatus status() const { return status_; }
+    bool awaiting_answer() const { return awaiting_.has_value(); }
+    // Why authentication failed, as one line.
+    const std::string &failure() const { return failure_; }
+    // The method that succeeded ("publickey", ...).
+    const std::string &method_used() const { return method_used_; }
 
- private:
-  enum class Stage : uint8_t { Idle, Service, None, KeyQuery, KeySigned, Password, Keyboard, Done };
-  enum class AfterPassphrase : uint8_t { Query, Sign };
+private:
+    enum class Stage : uint8_t { Idle, Service, None, KeyQuery, KeySigned, Password, Keyboard, Done };
+    enum class AfterPassphrase : uint8_t { Query, Sign };
 
-  void try_next();
-  bool try_public_key();
-  void offer_identity();
-  void sign_identity();
-  bool load_identity(const SecretBytes *passphrase, bool &wrong);
-  void ask_passphrase(bool again);
-  void ask_password(bool again);
-  void start_keyboard();
+    void try_next();
+    bool try_public_key();
+    void offer_identity();
+    void sign_identity();
+    bool load_identity(const SecretBytes *passphrase, bool &wrong);
+    void ask_passphrase(bool again);
+    void ask_password(bool again);
+    void start_keyboard();
 
-  void on_failure(Reader &r);
-  void on_method_message(Reader &r);
-  void on_info_request(Reader &r);
-  void answer_passphrase(PromptAnswers answers);
-  void answer_password(PromptAnswers answers);
-  void answer_keyboard(PromptAnswers answers);
+    void on_failure(Reader &r);
+    void on_method_message(Reader &r);
+    void on_info_request(Reader &r);
+    void answer_passphrase(PromptAnswers answers);
+    void answer_password(PromptAnswers answers);
+    void answer_keyboard(PromptAnswers answers);
 
-  void send_request(std::string_view method, const std::function<void(SecretWriter &)> &fields);
-  void ask(PromptRequest request);
-  void protocol_error(const std::string &what);
-  void finish(AuthStatus status, std::string why = {});
-  void log(std::string line) const;
-  bool allowed(std::string_view method) const;
+    void send_request(std::string_view method, const std::function<void(SecretWriter &)> &fields);
+    void ask(PromptRequest request);
+    void protocol_error(const std::string &what);
+    void finish(AuthStatus status, std::string why = {});
+    void log(std::string line) const;
+    bool allowed(std::string_view method) const;
 
-  Transport &transport_;
-  AuthConfig config_;
-  AuthStatus status_ = AuthStatus::InProgress;
-  Stage stage_ = Stage::Idle;
-  std::optional<PromptKind> awaiting_;
-  std::string failure_, method_used_;
-  std::vector<std::string> can_continue_;
-  std::vector<AuthMethod> exhausted_;
+    Transport &transport_;
+    AuthConfig config_;
+    AuthStatus status_ = AuthStatus::InProgress;
+    Stage stage_ = Stage::Idle;
+    std::optional<PromptKind> awaiting_;
+    std::string failure_, method_used_;
+    std::vector<std::string> can_continue_;
+    std::vector<AuthMethod> exhausted_;
 
-  std::unique_ptr<AgentClient> agent_;
-  bool identities_gathered_ = false;
-  std::vector<Identity> identities_;
-  size_t identity_ = 0;
-  std::optional<SignatureChoice> choice_;
-  AfterPassphrase after_passphrase_ = AfterPassphrase::Query;
-  int passphrase_tries_ = 0;
-  int password_tries_ = 0;
-  int keyboard_tries_ = 0;
-  size_t keyboard_prompts_ = 0;
+    std::unique_ptr<AgentClient> agent_;
+    bool identities_gathered_ = false;
+    std::vector<Identity> identities_;
+    size_t identity_ = 0;
+    std::optional<SignatureChoice> choice_;
+    AfterPassphrase after_passphrase_ = AfterPassphrase::Query;
+    int passphrase_tries_ = 0;
+    int password_tries_ = 0;
+    int keyboard_tries_ = 0;
+    size_t keyboard_prompts_ = 0;
 };
 
-}  // namespace ssh
+} // namespace ssh

@@ -17,112 +17,128 @@ namespace {
 constexpr std::string_view kCertSuffix = "-cert-v01@openssh.com";
 
 // The blob of a one-line public key ("<type> <base64> [comment]"); empty when there is none.
-Bytes public_line_blob(const std::string &path) {
-  SecretBytes text;
-  if (read_key_file(path, text) != KeyFileStatus::Ok) return {};
-  std::string_view line = as_text(text.view());
-  size_t a = line.find(' ');
-  if (a == std::string_view::npos) return {};
-  size_t b = line.find_first_of(" \t\r\n", a + 1);
-  auto blob = common::base64_decode_secret(line.substr(a + 1, b == std::string_view::npos ? b : b - a - 1));
-  if (!blob || !PublicKey::parse(blob->view())) return {};
-  return Bytes(blob->view().begin(), blob->view().end());
+Bytes public_line_blob(const std::string &path)
+{
+    SecretBytes text;
+    if (read_key_file(path, text) != KeyFileStatus::Ok)
+        return {};
+    std::string_view line = as_text(text.view());
+    size_t a = line.find(' ');
+    if (a == std::string_view::npos)
+        return {};
+    size_t b = line.find_first_of(" \t\r\n", a + 1);
+    auto blob = common::base64_decode_secret(line.substr(a + 1, b == std::string_view::npos ? b : b - a - 1));
+    if (!blob || !PublicKey::parse(blob->view()))
+        return {};
+    return Bytes(blob->view().begin(), blob->view().end());
 }
 
-std::string blob_type(ByteView blob) {
-  Reader r(blob);
-  std::string type;
-  return r.name(type) ? type : std::string();
+std::string blob_type(ByteView blob)
+{
+    Reader r(blob);
+    std::string type;
+    return r.name(type) ? type : std::string();
 }
 
-bool contains(const std::vector<std::string> &list, std::string_view name) {
-  return std::find(list.begin(), list.end(), name) != list.end();
+bool contains(const std::vector<std::string> &list, std::string_view name)
+{
+    return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-}  // namespace
+} // namespace
 
-std::vector<Identity> key_file_identities(const KeyFileRef &ref, const LogSink &log) {
-  Identity plain;
-  plain.source = Identity::Source::KeyFile;
-  plain.path = ref.path;
-  plain.label = "key file " + ref.path;
-  SecretBytes text;
-  KeyFileInfo info;
-  KeyFileStatus s = read_key_file(ref.path, text);
-  if (s == KeyFileStatus::Ok) s = inspect_key_file(text.view(), info);
-  if (s != KeyFileStatus::Ok) {
-    log("Unable to use " + plain.label + ": " + std::string(key_file_status_text(s)));
-    return {};
-  }
-  plain.encrypted = info.encrypted;
-  plain.key_blob = info.public_blob.empty() ? public_line_blob(ref.path + ".pub") : info.public_blob;
-
-  std::vector<Identity> out;
-  if (!ref.certificate_path.empty()) {
-    SecretBytes line;
-    std::optional<UserCertificate> cert;
-    if (read_key_file(ref.certificate_path, line) == KeyFileStatus::Ok)
-      cert = UserCertificate::from_line(as_text(line.view()));
-    if (!cert) {
-      log("Unable to use certificate file " + ref.certificate_path + ": not an OpenSSH user certificate");
-    } else if (!plain.key_blob.empty() && cert->key_blob != plain.key_blob) {
-      log("Certificate file " + ref.certificate_path + " does not certify " + plain.label);
-    } else {
-      Identity with_cert = plain;
-      with_cert.label = "certificate " + ref.certificate_path + " with " + plain.label;
-      with_cert.key_blob = cert->key_blob;
-      with_cert.certificate = std::move(cert);
-      out.push_back(std::move(with_cert));
+std::vector<Identity> key_file_identities(const KeyFileRef &ref, const LogSink &log)
+{
+    Identity plain;
+    plain.source = Identity::Source::KeyFile;
+    plain.path = ref.path;
+    plain.label = "key file " + ref.path;
+    SecretBytes text;
+    KeyFileInfo info;
+    KeyFileStatus s = read_key_file(ref.path, text);
+    if (s == KeyFileStatus::Ok)
+        s = inspect_key_file(text.view(), info);
+    if (s != KeyFileStatus::Ok) {
+        log("Unable to use " + plain.label + ": " + std::string(key_file_status_text(s)));
+        return {};
     }
-  }
-  out.push_back(std::move(plain));
-  return out;
-}
+    plain.encrypted = info.encrypted;
+    plain.key_blob = info.public_blob.empty() ? public_line_blob(ref.path + ".pub") : info.public_blob;
 
-std::vector<Identity> agent_identities(AgentClient &agent, const std::vector<Bytes> &chosen_blobs, bool only_chosen,
-                                       const LogSink &log) {
-  auto listed = agent.list();
-  if (!listed) {
-    log("Agent: " + agent.problem());
-    return {};
-  }
-  std::vector<Identity> out;
-  for (auto &a : *listed) {
-    Identity id;
-    id.source = Identity::Source::Agent;
-    id.label = "agent key \"" + a.comment + "\"";
-    if (is_certificate_type(blob_type(a.blob))) {
-      id.certificate = UserCertificate::from_blob(a.blob);
-      if (!id.certificate) continue;
-      id.key_blob = id.certificate->key_blob;
-      id.label = "agent certificate \"" + a.comment + "\"";
-    } else {
-      if (!PublicKey::parse(a.blob)) continue;
-      id.key_blob = std::move(a.blob);
+    std::vector<Identity> out;
+    if (!ref.certificate_path.empty()) {
+        SecretBytes line;
+        std::optional<UserCertificate> cert;
+        if (read_key_file(ref.certificate_path, line) == KeyFileStatus::Ok)
+            cert = UserCertificate::from_line(as_text(line.view()));
+        if (!cert) {
+            log("Unable to use certificate file " + ref.certificate_path +
+                ": not an OpenSSH user certificate");
+        } else if (!plain.key_blob.empty() && cert->key_blob != plain.key_blob) {
+            log("Certificate file " + ref.certificate_path + " does not certify " + plain.label);
+        } else {
+            Identity with_cert = plain;
+            with_cert.label = "certificate " + ref.certificate_path + " with " + plain.label;
+            with_cert.key_blob = cert->key_blob;
+            with_cert.certificate = std::move(cert);
+            out.push_back(std::move(with_cert));
+        }
     }
-    bool chosen = std::find(chosen_blobs.begin(), chosen_blobs.end(), id.key_blob) != chosen_blobs.end();
-    if (only_chosen && !chosen) continue;
-    out.push_back(std::move(id));
-  }
-  log("Agent offers " + std::to_string(out.size()) + " key(s)");
-  return out;
+    out.push_back(std::move(plain));
+    return out;
 }
 
-std::optional<SignatureChoice> choose_signature(const Identity &id, const std::vector<std::string> &server_sig_algs) {
-  auto key = PublicKey::parse(id.key_blob);
-  if (!key || key->family() == KeyFamily::Ed448) return std::nullopt;
-  SignatureChoice c;
-  c.sign = key->type();
-  if (key->family() == KeyFamily::Rsa) {
-    // Without the server's list only the SHA-1 form is known to be accepted.
-    c.sign = contains(server_sig_algs, "rsa-sha2-512")   ? "rsa-sha2-512"
-             : contains(server_sig_algs, "rsa-sha2-256") ? "rsa-sha2-256"
-                                                          : "ssh-rsa";
-  }
-  c.announce = !id.certificate                  ? c.sign
-               : key->family() == KeyFamily::Rsa ? c.sign + std::string(kCertSuffix)
-                                                 : id.certificate->type;
-  return c;
+std::vector<Identity> agent_identities(AgentClient &agent, const std::vector<Bytes> &chosen_blobs,
+                                       bool only_chosen, const LogSink &log)
+{
+    auto listed = agent.list();
+    if (!listed) {
+        log("Agent: " + agent.problem());
+        return {};
+    }
+    std::vector<Identity> out;
+    for (auto &a : *listed) {
+        Identity id;
+        id.source = Identity::Source::Agent;
+        id.label = "agent key \"" + a.comment + "\"";
+        if (is_certificate_type(blob_type(a.blob))) {
+            id.certificate = UserCertificate::from_blob(a.blob);
+            if (!id.certificate)
+                continue;
+            id.key_blob = id.certificate->key_blob;
+            id.label = "agent certificate \"" + a.comment + "\"";
+        } else {
+            if (!PublicKey::parse(a.blob))
+                continue;
+            id.key_blob = std::move(a.blob);
+        }
+        bool chosen = std::find(chosen_blobs.begin(), chosen_blobs.end(), id.key_blob) != chosen_blobs.end();
+        if (only_chosen && !chosen)
+            continue;
+        out.push_back(std::move(id));
+    }
+    log("Agent offers " + std::to_string(out.size()) + " key(s)");
+    return out;
 }
 
-}  // namespace ssh
+std::optional<SignatureChoice> choose_signature(const Identity &id,
+                                                const std::vector<std::string> &server_sig_algs)
+{
+    auto key = PublicKey::parse(id.key_blob);
+    if (!key || key->family() == KeyFamily::Ed448)
+        return std::nullopt;
+    SignatureChoice c;
+    c.sign = key->type();
+    if (key->family() == KeyFamily::Rsa) {
+        // Without the server's list only the SHA-1 form is known to be accepted.
+        c.sign = contains(server_sig_algs, "rsa-sha2-512")   ? "rsa-sha2-512"
+                 : contains(server_sig_algs, "rsa-sha2-256") ? "rsa-sha2-256"
+                                                             : "ssh-rsa";
+    }
+    c.announce = !id.certificate                   ? c.sign
+                 : key->family() == KeyFamily::Rsa ? c.sign + std::string(kCertSuffix)
+                                                   : id.certificate->type;
+    return c;
+}
+
+} // namespace ssh

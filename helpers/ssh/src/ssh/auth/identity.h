@@ -18,19 +18,19 @@
 namespace ssh {
 
 struct KeyFileRef {
-  std::string path;
-  std::string certificate_path;  // empty: none
+    std::string path;
+    std::string certificate_path; // empty: none
 };
 
 struct Identity {
-  enum class Source : uint8_t { KeyFile, Agent };
-  Source source{};
-  std::string label;  // for the event log
-  std::string path;   // the key file
-  bool encrypted = false;
-  Bytes key_blob;     // the plain public key; empty until decrypted when the file does not show it
-  std::optional<UserCertificate> certificate;
-  std::optional<PrivateKey> key;  // a decrypted key file
+    enum class Source : uint8_t { KeyFile, Agent };
+    Source source{};
+    std::string label; // for the event log
+    std::string path; // the key file
+    bool encrypted = false;
+    Bytes key_blob; // the plain public key; empty until decrypted when the file does not show it
+    std::optional<UserCertificate> certificate;
+    std::optional<PrivateKey> key; // a decrypted key file
 };
 
 using LogSink = std::function<void(std::string)>;
@@ -39,14 +39,15 @@ using LogSink = std::function<void(std::string)>;
 std::vector<Identity> key_file_identities(const KeyFileRef &ref, const LogSink &log);
 // The agent's identities. With only_chosen, only those whose key (or certified key) is one of
 // chosen_blobs.
-std::vector<Identity> agent_identities(AgentClient &agent, const std::vector<Bytes> &chosen_blobs, bool only_chosen,
-                                       const LogSink &log);
+std::vector<Identity> agent_identities(AgentClient &agent, const std::vector<Bytes> &chosen_blobs,
+                                       bool only_chosen, const LogSink &log);
 
 struct SignatureChoice {
-  std::string announce;  // the public-key algorithm name in the request
-  std::string sign;      // the signature name
+    std::string announce; // the public-key algorithm name in the request
+    std::string sign; // the signature name
 };
 // server_sig_algs is empty when the server sent no extension list.
-std::optional<SignatureChoice> choose_signature(const Identity &id, const std::vector<std::string> &server_sig_algs);
+std::optional<SignatureChoice> choose_signature(const Identity &id,
+                                                const std::vector<std::string> &server_sig_algs);
 
-}  // namespace ssh
+} // namespace ssh

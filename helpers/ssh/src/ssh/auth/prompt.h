@@ -19,19 +19,19 @@ enum class PromptKind : uint8_t { Passphrase, Password, KeyboardInteractive };
 inline constexpr size_t kMaxPrompts = 16;
 
 struct Prompt {
-  std::string text;
-  bool echo = false;  // the typed answer may be shown
+    std::string text;
+    bool echo = false; // the typed answer may be shown
 };
 
 struct PromptRequest {
-  PromptKind kind{};
-  bool from_server = false;  // name, instruction and prompts are the server's (already sanitised)
-  bool to_server = false;    // the answers are sent to the server; a passphrase stays here
-  std::string name, instruction;
-  std::vector<Prompt> prompts;
+    PromptKind kind{};
+    bool from_server = false; // name, instruction and prompts are the server's (already sanitised)
+    bool to_server = false; // the answers are sent to the server; a passphrase stays here
+    std::string name, instruction;
+    std::vector<Prompt> prompts;
 };
 
 // One answer per prompt, or nullopt when the user cancelled.
 using PromptAnswers = std::optional<std::vector<SecretBytes>>;
 
-}  // namespace ssh
+} // namespace ssh

@@ -10,9 +10,9 @@ namespace ssh {
 namespace {
 
 struct ErrorRow {
-  Error code;
-  std::string_view name;
-  uint32_t reason;
+    Error code;
+    std::string_view name;
+    uint32_t reason;
 };
 
 constexpr std::array<ErrorRow, 16> kErrors{{
@@ -34,15 +34,17 @@ constexpr std::array<ErrorRow, 16> kErrors{{
     {Error::Busy, "output queue full during key re-exchange", 0},
 }};
 
-const ErrorRow &row(Error e) {
-  for (const auto &r : kErrors)
-    if (r.code == e) return r;
-  return kErrors[0];
+const ErrorRow &row(Error e)
+{
+    for (const auto &r : kErrors)
+        if (r.code == e)
+            return r;
+    return kErrors[0];
 }
 
-}  // namespace
+} // namespace
 
 std::string_view error_name(Error e) { return row(e).name; }
 uint32_t disconnect_reason(Error e) { return row(e).reason; }
 
-}  // namespace ssh
+} // namespace ssh

@@ -11,26 +11,26 @@
 namespace ssh {
 
 enum class Error : uint8_t {
-  None,
-  ConnectionLost,      // the socket closed or failed
-  VersionMismatch,     // no SSH-2 identification from the peer
-  Protocol,            // a malformed or unexpected message
-  PacketTooLarge,      // a length beyond the packet limit
-  MacFailure,          // a MAC or AEAD tag did not verify
-  Decompression,       // the peer's compressed stream is broken or too large
-  NoCommonAlgorithm,   // negotiation found no algorithm both sides accept
-  KexFailed,           // a key-exchange value was refused or a computation failed
-  HostKeyInvalid,      // the host key did not parse or its signature did not verify
-  HostKeyChanged,      // a re-exchange presented another host key
-  HostKeyRejected,     // the caller refused the host key
-  PeerDisconnected,    // the peer sent SSH_MSG_DISCONNECT
-  Crypto,              // libcrypto failed on its own (not the peer's doing)
-  ByApplication,       // the caller ended the connection
-  Busy,                // a write waits for a re-exchange and its queue is full: try later
+    None,
+    ConnectionLost, // the socket closed or failed
+    VersionMismatch, // no SSH-2 identification from the peer
+    Protocol, // a malformed or unexpected message
+    PacketTooLarge, // a length beyond the packet limit
+    MacFailure, // a MAC or AEAD tag did not verify
+    Decompression, // the peer's compressed stream is broken or too large
+    NoCommonAlgorithm, // negotiation found no algorithm both sides accept
+    KexFailed, // a key-exchange value was refused or a computation failed
+    HostKeyInvalid, // the host key did not parse or its signature did not verify
+    HostKeyChanged, // a re-exchange presented another host key
+    HostKeyRejected, // the caller refused the host key
+    PeerDisconnected, // the peer sent SSH_MSG_DISCONNECT
+    Crypto, // libcrypto failed on its own (not the peer's doing)
+    ByApplication, // the caller ended the connection
+    Busy, // a write waits for a re-exchange and its queue is full: try later
 };
 
 std::string_view error_name(Error e);
 // The SSH_DISCONNECT_* reason code sent for an error (0 when nothing is sent).
 uint32_t disconnect_reason(Error e);
 
-}  // namespace ssh
+} // namespace ssh

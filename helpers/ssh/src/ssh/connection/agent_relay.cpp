@@ -7,26 +7,29 @@
 
 namespace ssh {
 
-AgentRelay::AgentRelay(Connection &conn, std::string socket_path) : conn_(conn), path_(std::move(socket_path)) {
-  conn_.accept("auth-agent@openssh.com",
-               [this](Channel &ch, Reader &args, OpenFailure &why) { return accept_agent(ch, args, why); });
+AgentRelay::AgentRelay(Connection &conn, std::string socket_path) : conn_(conn), path_(std::move(socket_path))
+{
+    conn_.accept("auth-agent@openssh.com",
+                 [this](Channel &ch, Reader &args, OpenFailure &why) { return accept_agent(ch, args, why); });
 }
 
 AgentRelay::~AgentRelay() { conn_.accept("auth-agent@openssh.com", nullptr); }
 
-ChannelHandler *AgentRelay::accept_agent(Channel &ch, Reader &args, OpenFailure &why) {
-  why = OpenFailure::ConnectFailed;
-  if (!args.done()) return nullptr;
-  std::string error;
-  int fd = connect_unix(path_, error);
-  if (fd < 0) {
-    refused_++;
-    conn_.log("Agent forwarding: cannot reach the local agent: " + error);
-    return nullptr;
-  }
-  SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, true));
-  relay.attach(&ch);
-  return &relay;
+ChannelHandler *AgentRelay::accept_agent(Channel &ch, Reader &args, OpenFailure &why)
+{
+    why = OpenFailure::ConnectFailed;
+    if (!args.done())
+        return nullptr;
+    std::string error;
+    int fd = connect_unix(path_, error);
+    if (fd < 0) {
+        refused_++;
+        conn_.log("Agent forwarding: cannot reach the local agent: " + error);
+        return nullptr;
+    }
+    SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, true));
+    relay.attach(&ch);
+    return &relay;
 }
 
-}  // namespace ssh
+} // namespace ssh

@@ -15,23 +15,23 @@
 namespace ssh {
 
 class AgentRelay final : public PollSource {
- public:
-  AgentRelay(Connection &conn, std::string socket_path);
-  ~AgentRelay() override;
+public:
+    AgentRelay(Connection &conn, std::string socket_path);
+    ~AgentRelay() override;
 
-  size_t relay_count() const { return relays_.size(); }
-  size_t refused() const { return refused_; }
+    size_t relay_count() const { return relays_.size(); }
+    size_t refused() const { return refused_; }
 
-  void collect(std::vector<pollfd> &fds) override { relays_.collect(fds); }
-  void dispatch(std::span<const pollfd> fds) override { relays_.dispatch(fds); }
+    void collect(std::vector<pollfd> &fds) override { relays_.collect(fds); }
+    void dispatch(std::span<const pollfd> fds) override { relays_.dispatch(fds); }
 
- private:
-  ChannelHandler *accept_agent(Channel &ch, Reader &args, OpenFailure &why);
+private:
+    ChannelHandler *accept_agent(Channel &ch, Reader &args, OpenFailure &why);
 
-  Connection &conn_;
-  std::string path_;
-  RelaySet relays_;
-  size_t refused_ = 0;
+    Connection &conn_;
+    std::string path_;
+    RelaySet relays_;
+    size_t refused_ = 0;
 };
 
-}  // namespace ssh
+} // namespace ssh

@@ -25,110 +25,118 @@ inline constexpr uint32_t kChannelWindow = 2u << 20;
 inline constexpr uint32_t kChannelMaxPacket = 32768;
 
 // Channel-open failure reasons (RFC 4254 section 5.1).
-enum class OpenFailure : uint32_t { Prohibited = 1, ConnectFailed = 2, UnknownType = 3, ResourceShortage = 4 };
+enum class OpenFailure : uint32_t {
+    Prohibited = 1,
+    ConnectFailed = 2,
+    UnknownType = 3,
+    ResourceShortage = 4
+};
 
 class ChannelHandler {
- public:
-  ChannelHandler() = default;
-  // A copy serves no channel of its own.
-  ChannelHandler(const ChannelHandler &) {}
-  ChannelHandler &operator=(const ChannelHandler &) { return *this; }
-  // A handler that goes before its channels detaches from them (Channel::detach), so neither
-  // the channels nor their connection call it afterwards.
-  virtual ~ChannelHandler();
-  // Our open was confirmed (ok) or refused with the peer's reason and (sanitised) text.
-  virtual void on_open_result(Channel &, bool /*ok*/, const std::string & /*why*/) {}
-  // Data from the peer: ext 0 is the normal stream, 1 standard error. The handler gives the
-  // window back with Channel::consumed() as it passes the bytes on.
-  virtual void on_data(Channel &ch, ByteView data, uint32_t ext) = 0;
-  virtual void on_eof(Channel &) {}
-  // The peer's window grew: queued output moved on and more may be written.
-  virtual void on_writable(Channel &) {}
-  // A request from the peer; answer whether it is accepted. args hold its type-specific data
-  // and must be read to their end.
-  virtual bool on_request(Channel &, std::string_view /*type*/, Reader & /*args*/) { return false; }
-  // The peer's answer to our oldest outstanding want-reply request.
-  virtual void on_reply(Channel &, bool /*ok*/) {}
-  // Both sides have closed, or the connection is going away; the channel is destroyed when
-  // this returns.
-  virtual void on_closed(Channel &) {}
+public:
+    ChannelHandler() = default;
+    // A copy serves no channel of its own.
+    ChannelHandler(const ChannelHandler &) {}
+    ChannelHandler &operator=(const ChannelHandler &) { return *this; }
+    // A handler that goes before its channels detaches from them (Channel::detach), so neither
+    // the channels nor their connection call it afterwards.
+    virtual ~ChannelHandler();
+    // Our open was confirmed (ok) or refused with the peer's reason and (sanitised) text.
+    virtual void on_open_result(Channel &, bool /*ok*/, const std::string & /*why*/) {}
+    // Data from the peer: ext 0 is the normal stream, 1 standard error. The handler gives the
+    // window back with Channel::consumed() as it passes the bytes on.
+    virtual void on_data(Channel &ch, ByteView data, uint32_t ext) = 0;
+    virtual void on_eof(Channel &) {}
+    // The peer's window grew: queued output moved on and more may be written.
+    virtual void on_writable(Channel &) {}
+    // A request from the peer; answer whether it is accepted. args hold its type-specific data
+    // and must be read to their end.
+    virtual bool on_request(Channel &, std::string_view /*type*/, Reader & /*args*/) { return false; }
+    // The peer's answer to our oldest outstanding want-reply request.
+    virtual void on_reply(Channel &, bool /*ok*/) {}
+    // Both sides have closed, or the connection is going away; the channel is destroyed when
+    // this returns.
+    virtual void on_closed(Channel &) {}
 
- private:
-  friend class Channel;
-  std::vector<Channel *> channels_;  // the channels that call this handler
+private:
+    friend class Channel;
+    std::vector<Channel *> channels_; // the channels that call this handler
 };
 
 class Channel {
- public:
-  enum class State { Opening, Accepting, Open, Closed };
+public:
+    enum class State { Opening, Accepting, Open, Closed };
 
-  Channel(Connection &conn, uint32_t id, ChannelHandler *handler) : conn_(conn), id_(id) { set_handler(handler); }
-  ~Channel() { set_handler(nullptr); }
-  Channel(const Channel &) = delete;
-  Channel &operator=(const Channel &) = delete;
+    Channel(Connection &conn, uint32_t id, ChannelHandler *handler) : conn_(conn), id_(id)
+    {
+        set_handler(handler);
+    }
+    ~Channel() { set_handler(nullptr); }
+    Channel(const Channel &) = delete;
+    Channel &operator=(const Channel &) = delete;
 
-  uint32_t id() const { return id_; }
-  State state() const { return state_; }
-  bool is_open() const { return state_ == State::Open && !close_sent_; }
-  bool eof_received() const { return eof_received_; }
+    uint32_t id() const { return id_; }
+    State state() const { return state_; }
+    bool is_open() const { return state_ == State::Open && !close_sent_; }
+    bool eof_received() const { return eof_received_; }
 
-  // Queues data for the peer; it leaves as the peer's window and packet size allow.
-  void write(ByteView data);
-  size_t queued() const { return queued_bytes_; }
-  // EOF and close go after everything queued.
-  void send_eof();
-  void close();
-  // A channel request (RFC 4254 section 6); with want_reply the handler hears on_reply.
-  void request(std::string_view type, bool want_reply, ByteView args = {});
-  // The handler passed n received bytes on: the peer may send that much more.
-  void consumed(size_t n);
-  // The handler goes away: nothing more reaches it and the channel closes.
-  void detach();
+    // Queues data for the peer; it leaves as the peer's window and packet size allow.
+    void write(ByteView data);
+    size_t queued() const { return queued_bytes_; }
+    // EOF and close go after everything queued.
+    void send_eof();
+    void close();
+    // A channel request (RFC 4254 section 6); with want_reply the handler hears on_reply.
+    void request(std::string_view type, bool want_reply, ByteView args = {});
+    // The handler passed n received bytes on: the peer may send that much more.
+    void consumed(size_t n);
+    // The handler goes away: nothing more reaches it and the channel closes.
+    void detach();
 
-  // A channel the peer opened, held in Accepting until its handler confirms or refuses it.
-  void confirm();
-  void refuse(OpenFailure why, std::string_view text);
+    // A channel the peer opened, held in Accepting until its handler confirms or refuses it.
+    void confirm();
+    void refuse(OpenFailure why, std::string_view text);
 
- private:
-  friend class Connection;
+private:
+    friend class Connection;
 
-  // The peer's messages for this channel, routed by Connection; errors end the connection.
-  Error on_confirmation(Reader &r);
-  Error on_open_failure(Reader &r);
-  Error on_window_adjust(Reader &r);
-  Error on_data(Reader &r, bool extended);
-  Error on_eof(Reader &r);
-  Error on_close(Reader &r);
-  Error on_request(Reader &r);
-  Error on_reply(bool ok);
+    // The peer's messages for this channel, routed by Connection; errors end the connection.
+    Error on_confirmation(Reader &r);
+    Error on_open_failure(Reader &r);
+    Error on_window_adjust(Reader &r);
+    Error on_data(Reader &r, bool extended);
+    Error on_eof(Reader &r);
+    Error on_close(Reader &r);
+    Error on_request(Reader &r);
+    Error on_reply(bool ok);
 
-  void set_handler(ChannelHandler *handler);
-  // The handler, no longer called by this channel: the connection's last call (on_closed).
-  ChannelHandler *release_handler();
+    void set_handler(ChannelHandler *handler);
+    // The handler, no longer called by this channel: the connection's last call (on_closed).
+    ChannelHandler *release_handler();
 
-  // Sends what the window allows, then a pending EOF and close; true when something moved.
-  bool flush();
-  void send_close();
-  bool finished() const { return close_sent_ && close_received_; }
+    // Sends what the window allows, then a pending EOF and close; true when something moved.
+    bool flush();
+    void send_close();
+    bool finished() const { return close_sent_ && close_received_; }
 
-  Connection &conn_;
-  uint32_t id_;
-  uint32_t peer_id_ = 0;
-  ChannelHandler *handler_ = nullptr;
-  State state_ = State::Opening;
+    Connection &conn_;
+    uint32_t id_;
+    uint32_t peer_id_ = 0;
+    ChannelHandler *handler_ = nullptr;
+    State state_ = State::Opening;
 
-  uint32_t recv_window_ = kChannelWindow;  // what the peer may still send
-  uint32_t recv_unacked_ = 0;              // consumed but not yet given back
-  uint32_t send_window_ = 0;
-  uint32_t send_max_packet_ = 0;
+    uint32_t recv_window_ = kChannelWindow; // what the peer may still send
+    uint32_t recv_unacked_ = 0; // consumed but not yet given back
+    uint32_t send_window_ = 0;
+    uint32_t send_max_packet_ = 0;
 
-  std::deque<SecretBytes> queue_;  // small writes coalesce into the last block
-  size_t queue_front_ = 0;  // bytes of queue_.front() already sent
-  size_t queued_bytes_ = 0;
-  size_t pending_replies_ = 0;
+    std::deque<SecretBytes> queue_; // small writes coalesce into the last block
+    size_t queue_front_ = 0; // bytes of queue_.front() already sent
+    size_t queued_bytes_ = 0;
+    size_t pending_replies_ = 0;
 
-  bool eof_wanted_ = false, eof_sent_ = false, eof_received_ = false;
-  bool close_wanted_ = false, close_sent_ = false, close_received_ = false;
+    bool eof_wanted_ = false, eof_sent_ = false, eof_received_ = false;
+    bool close_wanted_ = false, close_sent_ = false, close_received_ = false;
 };
 
-}  // namespace ssh
+} // namespace ssh

@@ -13,66 +13,77 @@
 namespace ssh {
 namespace {
 constexpr size_t kMaxRequestName = 256;
-}  // namespace
+} // namespace
 
 Connection::Connection(PacketLink &link) : link_(link) {}
 
-Connection::~Connection() {
-  // Owners that outlive the connection must not keep pointers to its channels.
-  auto channels = std::move(channels_);
-  for (auto &[id, ch] : channels)
-    if (ChannelHandler *handler = ch->release_handler()) handler->on_closed(*ch);
+Connection::~Connection()
+{
+    // Owners that outlive the connection must not keep pointers to its channels.
+    auto channels = std::move(channels_);
+    for (auto &[id, ch] : channels)
+        if (ChannelHandler *handler = ch->release_handler())
+            handler->on_closed(*ch);
 }
 
-void Connection::send(SecretBytes payload) {
-  if (failed_) return;
-  // A refused packet would be lost, and a lost window adjustment or close stalls its channel
-  // for good: the connection ends instead (unless it has already ended below).
-  Error e = link_.send(std::move(payload));
-  if (e != Error::None && e != Error::ConnectionLost)
-    fail("Cannot send a connection-protocol message: " + std::string(error_name(e)));
+void Connection::send(SecretBytes payload)
+{
+    if (failed_)
+        return;
+    // A refused packet would be lost, and a lost window adjustment or close stalls its channel
+    // for good: the connection ends instead (unless it has already ended below).
+    Error e = link_.send(std::move(payload));
+    if (e != Error::None && e != Error::ConnectionLost)
+        fail("Cannot send a connection-protocol message: " + std::string(error_name(e)));
 }
 
-void Connection::fail(std::string text) {
-  if (failed_) return;
-  failed_ = true;
-  log(text);
-  link_.fail(text);
+void Connection::fail(std::string text)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    log(text);
+    link_.fail(text);
 }
 
-void Connection::handle(ByteView payload) {
-  if (failed_ || payload.empty()) return;
-  Reader r(payload);
-  uint8_t type = 0;
-  r.u8(type);
-  if (Error e = dispatch(type, r); e != Error::None) {
-    std::string why = detail_.empty() ? "Malformed connection-protocol message" : std::exchange(detail_, {});
-    return fail(why + " (message type " + std::to_string(type) + ")");
-  }
+void Connection::handle(ByteView payload)
+{
+    if (failed_ || payload.empty())
+        return;
+    Reader r(payload);
+    uint8_t type = 0;
+    r.u8(type);
+    if (Error e = dispatch(type, r); e != Error::None) {
+        std::string why =
+            detail_.empty() ? "Malformed connection-protocol message" : std::exchange(detail_, {});
+        return fail(why + " (message type " + std::to_string(type) + ")");
+    }
 }
 
-Error Connection::dispatch(uint8_t type, Reader &r) {
-  switch (type) {
+Error Connection::dispatch(uint8_t type, Reader &r)
+{
+    switch (type) {
     case msg::kGlobalRequest: return on_global_request(r);
     case msg::kRequestSuccess: return on_global_reply(true, r);
     case msg::kRequestFailure: return on_global_reply(false, r);
     case msg::kChannelOpen: return on_channel_open(r);
     default: break;
-  }
-  if (type < msg::kChannelOpenConfirmation || type > msg::kChannelFailure) {
-    detail_ = "Unexpected connection-protocol message";
-    return Error::Protocol;
-  }
-  uint32_t id = 0;
-  if (!r.u32(id)) return Error::Protocol;
-  auto it = channels_.find(id);
-  if (it == channels_.end()) {
-    detail_ = "Message for an unknown channel";
-    return Error::Protocol;
-  }
-  Channel &ch = *it->second;
-  Error e = Error::Protocol;
-  switch (type) {
+    }
+    if (type < msg::kChannelOpenConfirmation || type > msg::kChannelFailure) {
+        detail_ = "Unexpected connection-protocol message";
+        return Error::Protocol;
+    }
+    uint32_t id = 0;
+    if (!r.u32(id))
+        return Error::Protocol;
+    auto it = channels_.find(id);
+    if (it == channels_.end()) {
+        detail_ = "Message for an unknown channel";
+        return Error::Protocol;
+    }
+    Channel &ch = *it->second;
+    Error e = Error::Protocol;
+    switch (type) {
     case msg::kChannelOpenConfirmation: e = ch.on_confirmation(r); break;
     case msg::kChannelOpenFailure: e = ch.on_open_failure(r); break;
     case msg::kChannelWindowAdjust: e = ch.on_window_adjust(r); break;
@@ -83,140 +94,166 @@ Error Connection::dispatch(uint8_t type, Reader &r) {
     case msg::kChannelRequest: e = ch.on_request(r); break;
     case msg::kChannelSuccess: e = ch.on_reply(true); break;
     case msg::kChannelFailure: e = ch.on_reply(false); break;
-  }
-  if (e != Error::None) {
-    detail_ = "Channel " + std::to_string(id) + ": the server broke the channel protocol";
-    return e;
-  }
-  if (ch.finished()) reap(id);
-  return Error::None;
-}
-
-void Connection::reap(uint32_t id) {
-  auto it = channels_.find(id);
-  if (it == channels_.end()) return;
-  std::unique_ptr<Channel> ch = std::move(it->second);
-  channels_.erase(it);
-  if (ChannelHandler *handler = ch->release_handler()) handler->on_closed(*ch);
-}
-
-void Connection::pump() {
-  if (failed_) return;
-  std::vector<uint32_t> done;
-  for (auto &[id, ch] : channels_) {
-    if (ch->queued() && ch->flush() && ch->handler_) ch->handler_->on_writable(*ch);
-    if (ch->finished()) done.push_back(id);
-  }
-  for (uint32_t id : done) reap(id);
-}
-
-Channel *Connection::open_channel(std::string_view type, ByteView fields, ChannelHandler *handler) {
-  if (failed_ || channels_.size() >= kMaxChannels) return nullptr;
-  while (channels_.count(next_id_)) next_id_++;
-  uint32_t id = next_id_++;
-  auto &ch = channels_[id] = std::make_unique<Channel>(*this, id, handler);
-  SecretBytes m;
-  SecretWriter w(m);
-  w.u8(msg::kChannelOpen);
-  w.string(type);
-  w.u32(id);
-  w.u32(kChannelWindow);
-  w.u32(kChannelMaxPacket);
-  w.raw(fields);
-  send(std::move(m));
-  return ch.get();
-}
-
-Error Connection::refuse_open(uint32_t peer_id, OpenFailure why, std::string_view text) {
-  SecretBytes m;
-  SecretWriter w(m);
-  w.u8(msg::kChannelOpenFailure);
-  w.u32(peer_id);
-  w.u32(static_cast<uint32_t>(why));
-  w.string(text);
-  w.string("");
-  send(std::move(m));
-  return Error::None;
-}
-
-Error Connection::on_channel_open(Reader &r) {
-  std::string_view type;
-  uint32_t peer_id = 0, window = 0, max_packet = 0;
-  ByteView rest;
-  if (!r.text(type, kMaxRequestName) || !r.u32(peer_id) || !r.u32(window) || !r.u32(max_packet) ||
-      !r.raw(r.remaining(), rest))
-    return Error::Protocol;
-  auto acceptor = acceptors_.find(type);
-  if (acceptor == acceptors_.end()) {
-    log("Refused a channel of type \"" + sanitise_peer_text(type, 64) + "\" opened by the server");
-    return refuse_open(peer_id, OpenFailure::UnknownType, "Unsupported channel type");
-  }
-  if (max_packet == 0) return refuse_open(peer_id, OpenFailure::ConnectFailed, "Zero maximum packet size");
-  if (channels_.size() >= kMaxChannels) return refuse_open(peer_id, OpenFailure::ResourceShortage, "Too many channels");
-  while (channels_.count(next_id_)) next_id_++;
-  uint32_t id = next_id_++;
-  auto owned = std::make_unique<Channel>(*this, id, nullptr);
-  Channel &ch = *owned;
-  ch.state_ = Channel::State::Accepting;
-  ch.peer_id_ = peer_id;
-  ch.send_window_ = window;
-  ch.send_max_packet_ = max_packet;
-  channels_[id] = std::move(owned);
-  Reader args(rest);
-  OpenFailure why = OpenFailure::ConnectFailed;
-  ChannelHandler *handler = acceptor->second(ch, args, why);
-  if (!handler) {
-    ch.refuse(why, why == OpenFailure::Prohibited ? "Administratively prohibited" : "Open failed");
-    reap(id);
+    }
+    if (e != Error::None) {
+        detail_ = "Channel " + std::to_string(id) + ": the server broke the channel protocol";
+        return e;
+    }
+    if (ch.finished())
+        reap(id);
     return Error::None;
-  }
-  ch.set_handler(handler);
-  if (ch.finished()) reap(id);
-  return Error::None;
 }
 
-void Connection::global_request(std::string_view name, ByteView args, GlobalReply on_reply) {
-  SecretBytes m;
-  SecretWriter w(m);
-  w.u8(msg::kGlobalRequest);
-  w.string(name);
-  w.boolean(on_reply != nullptr);
-  w.raw(args);
-  send(std::move(m));
-  if (on_reply) global_replies_.push_back(std::move(on_reply));
+void Connection::reap(uint32_t id)
+{
+    auto it = channels_.find(id);
+    if (it == channels_.end())
+        return;
+    std::unique_ptr<Channel> ch = std::move(it->second);
+    channels_.erase(it);
+    if (ChannelHandler *handler = ch->release_handler())
+        handler->on_closed(*ch);
 }
 
-Error Connection::on_global_request(Reader &r) {
-  std::string_view name;
-  bool want_reply = false;
-  if (!r.text(name, kMaxRequestName) || !r.boolean(want_reply)) return Error::Protocol;
-  if (name == "hostkeys-00@openssh.com") {
-    size_t keys = 0;
-    for (ByteView blob; r.remaining() && r.string(blob);) keys++;
-    if (!r.done()) return Error::Protocol;
-    log("Server offered " + std::to_string(keys) + " host keys (not used)");
-  }
-  // Nothing the server may ask of a client is granted; keepalives expect exactly this failure.
-  if (want_reply) {
+void Connection::pump()
+{
+    if (failed_)
+        return;
+    std::vector<uint32_t> done;
+    for (auto &[id, ch] : channels_) {
+        if (ch->queued() && ch->flush() && ch->handler_)
+            ch->handler_->on_writable(*ch);
+        if (ch->finished())
+            done.push_back(id);
+    }
+    for (uint32_t id : done)
+        reap(id);
+}
+
+Channel *Connection::open_channel(std::string_view type, ByteView fields, ChannelHandler *handler)
+{
+    if (failed_ || channels_.size() >= kMaxChannels)
+        return nullptr;
+    while (channels_.count(next_id_))
+        next_id_++;
+    uint32_t id = next_id_++;
+    auto &ch = channels_[id] = std::make_unique<Channel>(*this, id, handler);
     SecretBytes m;
-    SecretWriter(m).u8(msg::kRequestFailure);
+    SecretWriter w(m);
+    w.u8(msg::kChannelOpen);
+    w.string(type);
+    w.u32(id);
+    w.u32(kChannelWindow);
+    w.u32(kChannelMaxPacket);
+    w.raw(fields);
     send(std::move(m));
-  }
-  return Error::None;
+    return ch.get();
 }
 
-Error Connection::on_global_reply(bool ok, Reader &r) {
-  if (global_replies_.empty()) {
-    detail_ = "Unexpected reply to a global request";
-    return Error::Protocol;
-  }
-  GlobalReply reply = std::move(global_replies_.front());
-  global_replies_.pop_front();
-  ByteView rest;
-  r.raw(r.remaining(), rest);
-  Reader data(rest);
-  if (reply) reply(ok, data);
-  return Error::None;
+Error Connection::refuse_open(uint32_t peer_id, OpenFailure why, std::string_view text)
+{
+    SecretBytes m;
+    SecretWriter w(m);
+    w.u8(msg::kChannelOpenFailure);
+    w.u32(peer_id);
+    w.u32(static_cast<uint32_t>(why));
+    w.string(text);
+    w.string("");
+    send(std::move(m));
+    return Error::None;
 }
 
-}  // namespace ssh
+Error Connection::on_channel_open(Reader &r)
+{
+    std::string_view type;
+    uint32_t peer_id = 0, window = 0, max_packet = 0;
+    ByteView rest;
+    if (!r.text(type, kMaxRequestName) || !r.u32(peer_id) || !r.u32(window) || !r.u32(max_packet) ||
+        !r.raw(r.remaining(), rest))
+        return Error::Protocol;
+    auto acceptor = acceptors_.find(type);
+    if (acceptor == acceptors_.end()) {
+        log("Refused a channel of type \"" + sanitise_peer_text(type, 64) + "\" opened by the server");
+        return refuse_open(peer_id, OpenFailure::UnknownType, "Unsupported channel type");
+    }
+    if (max_packet == 0)
+        return refuse_open(peer_id, OpenFailure::ConnectFailed, "Zero maximum packet size");
+    if (channels_.size() >= kMaxChannels)
+        return refuse_open(peer_id, OpenFailure::ResourceShortage, "Too many channels");
+    while (channels_.count(next_id_))
+        next_id_++;
+    uint32_t id = next_id_++;
+    auto owned = std::make_unique<Channel>(*this, id, nullptr);
+    Channel &ch = *owned;
+    ch.state_ = Channel::State::Accepting;
+    ch.peer_id_ = peer_id;
+    ch.send_window_ = window;
+    ch.send_max_packet_ = max_packet;
+    channels_[id] = std::move(owned);
+    Reader args(rest);
+    OpenFailure why = OpenFailure::ConnectFailed;
+    ChannelHandler *handler = acceptor->second(ch, args, why);
+    if (!handler) {
+        ch.refuse(why, why == OpenFailure::Prohibited ? "Administratively prohibited" : "Open failed");
+        reap(id);
+        return Error::None;
+    }
+    ch.set_handler(handler);
+    if (ch.finished())
+        reap(id);
+    return Error::None;
+}
+
+void Connection::global_request(std::string_view name, ByteView args, GlobalReply on_reply)
+{
+    SecretBytes m;
+    SecretWriter w(m);
+    w.u8(msg::kGlobalRequest);
+    w.string(name);
+    w.boolean(on_reply != nullptr);
+    w.raw(args);
+    send(std::move(m));
+    if (on_reply)
+        global_replies_.push_back(std::move(on_reply));
+}
+
+Error Connection::on_global_request(Reader &r)
+{
+    std::string_view name;
+    bool want_reply = false;
+    if (!r.text(name, kMaxRequestName) || !r.boolean(want_reply))
+        return Error::Protocol;
+    if (name == "hostkeys-00@openssh.com") {
+        size_t keys = 0;
+        for (ByteView blob; r.remaining() && r.string(blob);)
+            keys++;
+        if (!r.done())
+            return Error::Protocol;
+        log("Server offered " + std::to_string(keys) + " host keys (not used)");
+    }
+    // Nothing the server may ask of a client is granted; keepalives expect exactly this failure.
+    if (want_reply) {
+        SecretBytes m;
+        SecretWriter(m).u8(msg::kRequestFailure);
+        send(std::move(m));
+    }
+    return Error::None;
+}
+
+Error Connection::on_global_reply(bool ok, Reader &r)
+{
+    if (global_replies_.empty()) {
+        detail_ = "Unexpected reply to a global request";
+        return Error::Protocol;
+    }
+    GlobalReply reply = std::move(global_replies_.front());
+    global_replies_.pop_front();
+    ByteView rest;
+    r.raw(r.remaining(), rest);
+    Reader data(rest);
+    if (reply)
+        reply(ok, data);
+    return Error::None;
+}
+
+} // namespace ssh

@@ -22,63 +22,68 @@ namespace ssh {
 inline constexpr size_t kMaxChannels = 1024;
 
 class Connection {
- public:
-  // Decides on a channel the peer opens: return its handler (the channel stays Accepting until
-  // the handler confirms or refuses) or nullptr with why set.
-  using Acceptor = std::function<ChannelHandler *(Channel &ch, Reader &args, OpenFailure &why)>;
-  // The peer's answer to one of our global requests; reply holds a success's data.
-  using GlobalReply = std::function<void(bool ok, Reader &reply)>;
+public:
+    // Decides on a channel the peer opens: return its handler (the channel stays Accepting until
+    // the handler confirms or refuses) or nullptr with why set.
+    using Acceptor = std::function<ChannelHandler *(Channel &ch, Reader &args, OpenFailure &why)>;
+    // The peer's answer to one of our global requests; reply holds a success's data.
+    using GlobalReply = std::function<void(bool ok, Reader &reply)>;
 
-  explicit Connection(PacketLink &link);
-  ~Connection();
-  Connection(const Connection &) = delete;
-  Connection &operator=(const Connection &) = delete;
+    explicit Connection(PacketLink &link);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
 
-  static bool owns(uint8_t message) { return message >= 80 && message <= 100; }
-  // One packet of the connection protocol; a fault ends the connection through the link.
-  void handle(ByteView payload);
-  // Moves queued channel output along when the link has room again.
-  void pump();
+    static bool owns(uint8_t message) { return message >= 80 && message <= 100; }
+    // One packet of the connection protocol; a fault ends the connection through the link.
+    void handle(ByteView payload);
+    // Moves queued channel output along when the link has room again.
+    void pump();
 
-  // Opens a channel of a type with its type-specific fields; nullptr when the table is full.
-  Channel *open_channel(std::string_view type, ByteView fields, ChannelHandler *handler);
-  // Registers (or, with nullptr, removes) the acceptor for one channel type.
-  void accept(std::string type, Acceptor acceptor) {
-    if (acceptor) acceptors_[std::move(type)] = std::move(acceptor);
-    else acceptors_.erase(type);
-  }
-  // A global request; with a reply handler it asks for a reply.
-  void global_request(std::string_view name, ByteView args, GlobalReply on_reply = nullptr);
+    // Opens a channel of a type with its type-specific fields; nullptr when the table is full.
+    Channel *open_channel(std::string_view type, ByteView fields, ChannelHandler *handler);
+    // Registers (or, with nullptr, removes) the acceptor for one channel type.
+    void accept(std::string type, Acceptor acceptor)
+    {
+        if (acceptor)
+            acceptors_[std::move(type)] = std::move(acceptor);
+        else
+            acceptors_.erase(type);
+    }
+    // A global request; with a reply handler it asks for a reply.
+    void global_request(std::string_view name, ByteView args, GlobalReply on_reply = nullptr);
 
-  void set_log(std::function<void(std::string)> log) { log_ = std::move(log); }
-  void log(std::string text) const {
-    if (log_) log_(std::move(text));
-  }
-  size_t channel_count() const { return channels_.size(); }
-  bool failed() const { return failed_; }
+    void set_log(std::function<void(std::string)> log) { log_ = std::move(log); }
+    void log(std::string text) const
+    {
+        if (log_)
+            log_(std::move(text));
+    }
+    size_t channel_count() const { return channels_.size(); }
+    bool failed() const { return failed_; }
 
-  // Used by Channel.
-  void send(SecretBytes payload);
-  bool room() const { return !failed_ && link_.room(); }
-  PacketLink &link() { return link_; }
+    // Used by Channel.
+    void send(SecretBytes payload);
+    bool room() const { return !failed_ && link_.room(); }
+    PacketLink &link() { return link_; }
 
- private:
-  Error dispatch(uint8_t type, Reader &r);
-  Error on_global_request(Reader &r);
-  Error on_global_reply(bool ok, Reader &r);
-  Error on_channel_open(Reader &r);
-  Error refuse_open(uint32_t peer_id, OpenFailure why, std::string_view text);
-  void reap(uint32_t id);
-  void fail(std::string text);
+private:
+    Error dispatch(uint8_t type, Reader &r);
+    Error on_global_request(Reader &r);
+    Error on_global_reply(bool ok, Reader &r);
+    Error on_channel_open(Reader &r);
+    Error refuse_open(uint32_t peer_id, OpenFailure why, std::string_view text);
+    void reap(uint32_t id);
+    void fail(std::string text);
 
-  PacketLink &link_;
-  std::map<uint32_t, std::unique_ptr<Channel>> channels_;
-  std::map<std::string, Acceptor, std::less<>> acceptors_;
-  std::deque<GlobalReply> global_replies_;  // in the order the requests went out
-  uint32_t next_id_ = 0;
-  std::function<void(std::string)> log_;
-  std::string detail_;
-  bool failed_ = false;
+    PacketLink &link_;
+    std::map<uint32_t, std::unique_ptr<Channel>> channels_;
+    std::map<std::string, Acceptor, std::less<>> acceptors_;
+    std::deque<GlobalReply> global_replies_; // in the order the requests went out
+    uint32_t next_id_ = 0;
+    std::function<void(std::string)> log_;
+    std::string detail_;
+    bool failed_ = false;
 };
 
-}  // namespace ssh
+} // namespace ssh

@@ -17,201 +17,236 @@
 namespace ssh {
 namespace {
 
-constexpr size_t kMaxPrelude = 1024;  // longer than any valid SOCKS request
+constexpr size_t kMaxPrelude = 1024; // longer than any valid SOCKS request
 constexpr int kAcceptsPerStep = 16;
 
 // The event line of one listener, without its outcome: local and dynamic listeners both begin
 // "Local port", remote ones "Remote port forwarding from".
-std::string describe(const ForwardStatus &s) {
-  switch (s.kind) {
+std::string describe(const ForwardStatus &s)
+{
+    switch (s.kind) {
     case ForwardKind::Local: return "Local port " + s.listen + " forwarding to " + s.destination;
     case ForwardKind::Dynamic: return "Local port " + s.listen + " SOCKS dynamic forwarding";
     case ForwardKind::Remote: return "Remote port forwarding from " + s.listen + " to " + s.destination;
-  }
-  return "";
+    }
+    return "";
 }
 
 // What the line says of the outcome; a remote listener can only be refused by the server.
-std::string outcome(const ForwardStatus &s) {
-  if (*s.ok) return " enabled";
-  return s.kind == ForwardKind::Remote ? " refused" : " failed: " + s.error;
+std::string outcome(const ForwardStatus &s)
+{
+    if (*s.ok)
+        return " enabled";
+    return s.kind == ForwardKind::Remote ? " refused" : " failed: " + s.error;
 }
 
-}  // namespace
+} // namespace
 
-Forwarding::Forwarding(Connection &conn, bool accept_all) : conn_(conn), accept_all_(accept_all) {
-  conn_.accept("forwarded-tcpip",
-               [this](Channel &ch, Reader &args, OpenFailure &why) { return accept_forwarded(ch, args, why); });
+Forwarding::Forwarding(Connection &conn, bool accept_all) : conn_(conn), accept_all_(accept_all)
+{
+    conn_.accept("forwarded-tcpip", [this](Channel &ch, Reader &args, OpenFailure &why) {
+        return accept_forwarded(ch, args, why);
+    });
 }
 
-Forwarding::~Forwarding() {
-  conn_.accept("forwarded-tcpip", nullptr);
-  for (const Listener &l : listeners_) close(l.fd);
+Forwarding::~Forwarding()
+{
+    conn_.accept("forwarded-tcpip", nullptr);
+    for (const Listener &l : listeners_)
+        close(l.fd);
 }
 
-void Forwarding::record(size_t index, bool ok, std::string error) {
-  ForwardStatus &s = status_[index];
-  s.ok = ok;
-  s.error = std::move(error);
-  conn_.log(describe(s) + outcome(s));
-}
-
-void Forwarding::add_local(std::string_view bind, uint16_t port, std::string host, uint16_t host_port) {
-  const std::string destination = endpoint_text(host, host_port);
-  listen_on(ForwardKind::Local, bind, port, destination, std::move(host), host_port);
-}
-
-void Forwarding::add_dynamic(std::string_view bind, uint16_t port) { listen_on(ForwardKind::Dynamic, bind, port, "", "", 0); }
-
-void Forwarding::listen_on(ForwardKind kind, std::string_view bind, uint16_t port, const std::string &destination,
-                           std::string host, uint16_t host_port) {
-  auto addresses = listen_addresses(bind, accept_all_);
-  if (addresses.empty()) {
-    status_.push_back({kind, endpoint_text(bind, port), destination, std::nullopt, "", port});
-    targets_.push_back({"", host, host_port});
-    return record(status_.size() - 1, false, "cannot listen on \"" + std::string(bind) + "\"");
-  }
-  for (const std::string &address : addresses) {
-    status_.push_back({kind, endpoint_text(address, port), destination, std::nullopt, "", port});
-    targets_.push_back({"", host, host_port});
-    size_t index = status_.size() - 1;
-    std::string error;
-    int fd = open_listener(address, port, error);
-    if (fd < 0) {
-      record(index, false, error);
-      continue;
-    }
-    // A port chosen by the system is shared by the other family's listener.
-    if (port == 0) port = local_port(fd);
-    status_[index].port = port;
-    status_[index].listen = endpoint_text(address, port);
-    listeners_.push_back({fd, index});
-    record(index, true, "");
-  }
-}
-
-size_t Forwarding::add_remote(std::string bind, uint16_t port, std::string host, uint16_t host_port) {
-  size_t index = status_.size();
-  status_.push_back({ForwardKind::Remote, endpoint_text(bind, port), endpoint_text(host, host_port), std::nullopt, "", port});
-  targets_.push_back({bind, host, host_port});
-  Bytes args;
-  Writer w(args);
-  w.string(bind);
-  w.u32(port);
-  conn_.global_request("tcpip-forward", args, [this, index](bool ok, Reader &reply) {
+void Forwarding::record(size_t index, bool ok, std::string error)
+{
     ForwardStatus &s = status_[index];
-    uint32_t assigned = 0;
-    if (ok && s.port == 0 && reply.u32(assigned) && assigned > 0 && assigned <= 0xFFFF) {
-      s.port = static_cast<uint16_t>(assigned);
-      s.listen = endpoint_text(targets_[index].bind, s.port);
+    s.ok = ok;
+    s.error = std::move(error);
+    conn_.log(describe(s) + outcome(s));
+}
+
+void Forwarding::add_local(std::string_view bind, uint16_t port, std::string host, uint16_t host_port)
+{
+    const std::string destination = endpoint_text(host, host_port);
+    listen_on(ForwardKind::Local, bind, port, destination, std::move(host), host_port);
+}
+
+void Forwarding::add_dynamic(std::string_view bind, uint16_t port)
+{
+    listen_on(ForwardKind::Dynamic, bind, port, "", "", 0);
+}
+
+void Forwarding::listen_on(ForwardKind kind, std::string_view bind, uint16_t port,
+                           const std::string &destination, std::string host, uint16_t host_port)
+{
+    auto addresses = listen_addresses(bind, accept_all_);
+    if (addresses.empty()) {
+        status_.push_back({kind, endpoint_text(bind, port), destination, std::nullopt, "", port});
+        targets_.push_back({"", host, host_port});
+        return record(status_.size() - 1, false, "cannot listen on \"" + std::string(bind) + "\"");
     }
-    record(index, ok, ok ? "" : "refused by the server");
-  });
-  return index;
+    for (const std::string &address : addresses) {
+        status_.push_back({kind, endpoint_text(address, port), destination, std::nullopt, "", port});
+        targets_.push_back({"", host, host_port});
+        size_t index = status_.size() - 1;
+        std::string error;
+        int fd = open_listener(address, port, error);
+        if (fd < 0) {
+            record(index, false, error);
+            continue;
+        }
+        // A port chosen by the system is shared by the other family's listener.
+        if (port == 0)
+            port = local_port(fd);
+        status_[index].port = port;
+        status_[index].listen = endpoint_text(address, port);
+        listeners_.push_back({fd, index});
+        record(index, true, "");
+    }
 }
 
-void Forwarding::cancel_remote(size_t index) {
-  if (index >= status_.size() || status_[index].kind != ForwardKind::Remote || status_[index].cancelled) return;
-  ForwardStatus &s = status_[index];
-  s.cancelled = true;
-  Bytes args;
-  Writer w(args);
-  w.string(targets_[index].bind);
-  w.u32(s.port);
-  conn_.global_request("cancel-tcpip-forward", args, [this, index](bool ok, Reader &) {
-    conn_.log(describe(status_[index]) + (ok ? " cancelled" : ": the server refused to cancel it"));
-  });
+size_t Forwarding::add_remote(std::string bind, uint16_t port, std::string host, uint16_t host_port)
+{
+    size_t index = status_.size();
+    status_.push_back({ForwardKind::Remote, endpoint_text(bind, port), endpoint_text(host, host_port),
+                       std::nullopt, "", port});
+    targets_.push_back({bind, host, host_port});
+    Bytes args;
+    Writer w(args);
+    w.string(bind);
+    w.u32(port);
+    conn_.global_request("tcpip-forward", args, [this, index](bool ok, Reader &reply) {
+        ForwardStatus &s = status_[index];
+        uint32_t assigned = 0;
+        if (ok && s.port == 0 && reply.u32(assigned) && assigned > 0 && assigned <= 0xFFFF) {
+            s.port = static_cast<uint16_t>(assigned);
+            s.listen = endpoint_text(targets_[index].bind, s.port);
+        }
+        record(index, ok, ok ? "" : "refused by the server");
+    });
+    return index;
 }
 
-void Forwarding::collect(std::vector<pollfd> &fds) {
-  for (const Listener &l : listeners_) fds.push_back({l.fd, POLLIN, 0});
-  relays_.collect(fds);
+void Forwarding::cancel_remote(size_t index)
+{
+    if (index >= status_.size() || status_[index].kind != ForwardKind::Remote || status_[index].cancelled)
+        return;
+    ForwardStatus &s = status_[index];
+    s.cancelled = true;
+    Bytes args;
+    Writer w(args);
+    w.string(targets_[index].bind);
+    w.u32(s.port);
+    conn_.global_request("cancel-tcpip-forward", args, [this, index](bool ok, Reader &) {
+        conn_.log(describe(status_[index]) + (ok ? " cancelled" : ": the server refused to cancel it"));
+    });
 }
 
-void Forwarding::dispatch(std::span<const pollfd> fds) {
-  size_t n = std::min(listeners_.size(), fds.size());
-  for (size_t i = 0; i < n; i++)
-    if (fds[i].revents & POLLIN) accept_from(listeners_[i]);
-  relays_.dispatch(fds.subspan(n));
+void Forwarding::collect(std::vector<pollfd> &fds)
+{
+    for (const Listener &l : listeners_)
+        fds.push_back({l.fd, POLLIN, 0});
+    relays_.collect(fds);
 }
 
-void Forwarding::accept_from(const Listener &l) {
-  for (int i = 0; i < kAcceptsPerStep; i++) {
-    int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // EAGAIN, or a failure that the next poll retries
-    SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, false));
-    const Target &t = targets_[l.status];
-    if (status_[l.status].kind == ForwardKind::Dynamic) start_socks(relay);
-    else if (!open_direct(relay, t.host, t.port)) relay.finish_after_flush();
-  }
+void Forwarding::dispatch(std::span<const pollfd> fds)
+{
+    size_t n = std::min(listeners_.size(), fds.size());
+    for (size_t i = 0; i < n; i++)
+        if (fds[i].revents & POLLIN)
+            accept_from(listeners_[i]);
+    relays_.dispatch(fds.subspan(n));
 }
 
-Channel *Forwarding::open_direct(SocketRelay &relay, const std::string &host, uint16_t port) {
-  auto [from, from_port] = peer_address(relay.fd());
-  Bytes fields;
-  Writer w(fields);
-  w.string(host);
-  w.u32(port);
-  w.string(from);
-  w.u32(from_port);
-  Channel *ch = conn_.open_channel("direct-tcpip", fields, &relay);
-  relay.attach(ch);
-  return ch;
+void Forwarding::accept_from(const Listener &l)
+{
+    for (int i = 0; i < kAcceptsPerStep; i++) {
+        int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return; // EAGAIN, or a failure that the next poll retries
+        SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, false));
+        const Target &t = targets_[l.status];
+        if (status_[l.status].kind == ForwardKind::Dynamic)
+            start_socks(relay);
+        else if (!open_direct(relay, t.host, t.port))
+            relay.finish_after_flush();
+    }
 }
 
-void Forwarding::start_socks(SocketRelay &relay) {
-  auto socks = std::make_shared<SocksServer>();
-  relay.on_prelude = [this, socks](SocketRelay &r) {
-    Bytes reply;
-    SocksServer::Step step = socks->feed(r.prelude(), reply);
-    if (!reply.empty()) r.send_local(reply);
-    if (step == SocksServer::Step::NeedMore && r.prelude().size() <= kMaxPrelude) return;
-    r.end_prelude();
-    if (step != SocksServer::Step::Connect) return r.finish_after_flush();
-    r.on_open = [socks](SocketRelay &rr, bool ok, const std::string &) {
-      Bytes answer;
-      socks->reply(ok, answer);
-      rr.send_local(answer);
+Channel *Forwarding::open_direct(SocketRelay &relay, const std::string &host, uint16_t port)
+{
+    auto [from, from_port] = peer_address(relay.fd());
+    Bytes fields;
+    Writer w(fields);
+    w.string(host);
+    w.u32(port);
+    w.string(from);
+    w.u32(from_port);
+    Channel *ch = conn_.open_channel("direct-tcpip", fields, &relay);
+    relay.attach(ch);
+    return ch;
+}
+
+void Forwarding::start_socks(SocketRelay &relay)
+{
+    auto socks = std::make_shared<SocksServer>();
+    relay.on_prelude = [this, socks](SocketRelay &r) {
+        Bytes reply;
+        SocksServer::Step step = socks->feed(r.prelude(), reply);
+        if (!reply.empty())
+            r.send_local(reply);
+        if (step == SocksServer::Step::NeedMore && r.prelude().size() <= kMaxPrelude)
+            return;
+        r.end_prelude();
+        if (step != SocksServer::Step::Connect)
+            return r.finish_after_flush();
+        r.on_open = [socks](SocketRelay &rr, bool ok, const std::string &) {
+            Bytes answer;
+            socks->reply(ok, answer);
+            rr.send_local(answer);
+        };
+        if (!open_direct(r, socks->host(), socks->port())) {
+            Bytes answer;
+            socks->reply(false, answer);
+            r.send_local(answer);
+            r.finish_after_flush();
+        }
     };
-    if (!open_direct(r, socks->host(), socks->port())) {
-      Bytes answer;
-      socks->reply(false, answer);
-      r.send_local(answer);
-      r.finish_after_flush();
+}
+
+ChannelHandler *Forwarding::accept_forwarded(Channel &ch, Reader &args, OpenFailure &why)
+{
+    std::string_view address, origin;
+    uint32_t port = 0, origin_port = 0;
+    why = OpenFailure::ConnectFailed;
+    if (!args.text(address, 1024) || !args.u32(port) || !args.text(origin, 1024) || !args.u32(origin_port) ||
+        !args.done())
+        return nullptr;
+    // The rule the server listened for: same port, and the same bind text when several share it.
+    std::optional<size_t> match;
+    for (size_t i = 0; i < status_.size(); i++) {
+        const ForwardStatus &s = status_[i];
+        if (s.kind != ForwardKind::Remote || s.ok != true || s.cancelled || s.port != port)
+            continue;
+        if (!match || targets_[i].bind == address)
+            match = i;
     }
-  };
+    if (!match) {
+        why = OpenFailure::Prohibited;
+        conn_.log("Refused a forwarded connection for " +
+                  endpoint_text(sanitise_peer_text(address, 256), static_cast<uint16_t>(port)) +
+                  ", which was not asked for");
+        return nullptr;
+    }
+    const Target &t = targets_[*match];
+    std::string error;
+    int fd = connect_tcp(t.host, t.port, error);
+    if (fd < 0) {
+        conn_.log("Forwarded connection to " + endpoint_text(t.host, t.port) + " failed: " + error);
+        return nullptr;
+    }
+    SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, true));
+    relay.attach(&ch);
+    return &relay;
 }
 
-ChannelHandler *Forwarding::accept_forwarded(Channel &ch, Reader &args, OpenFailure &why) {
-  std::string_view address, origin;
-  uint32_t port = 0, origin_port = 0;
-  why = OpenFailure::ConnectFailed;
-  if (!args.text(address, 1024) || !args.u32(port) || !args.text(origin, 1024) || !args.u32(origin_port) ||
-      !args.done())
-    return nullptr;
-  // The rule the server listened for: same port, and the same bind text when several share it.
-  std::optional<size_t> match;
-  for (size_t i = 0; i < status_.size(); i++) {
-    const ForwardStatus &s = status_[i];
-    if (s.kind != ForwardKind::Remote || s.ok != true || s.cancelled || s.port != port) continue;
-    if (!match || targets_[i].bind == address) match = i;
-  }
-  if (!match) {
-    why = OpenFailure::Prohibited;
-    conn_.log("Refused a forwarded connection for " + endpoint_text(sanitise_peer_text(address, 256), static_cast<uint16_t>(port)) +
-              ", which was not asked for");
-    return nullptr;
-  }
-  const Target &t = targets_[*match];
-  std::string error;
-  int fd = connect_tcp(t.host, t.port, error);
-  if (fd < 0) {
-    conn_.log("Forwarded connection to " + endpoint_text(t.host, t.port) + " failed: " + error);
-    return nullptr;
-  }
-  SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, true));
-  relay.attach(&ch);
-  return &relay;
-}
-
-}  // namespace ssh
+} // namespace ssh

@@ -20,60 +20,60 @@ namespace ssh {
 enum class ForwardKind { Local, Remote, Dynamic };
 
 struct ForwardStatus {
-  ForwardKind kind;
-  std::string listen;       // "127.0.0.1:8080", "[::1]:8080", or the server's bind text for remote
-  std::string destination;  // empty for dynamic
-  std::optional<bool> ok;   // absent while the server has not answered a remote request
-  std::string error;
-  uint16_t port = 0;        // the port actually listened on (a port 0 request gets one assigned)
-  bool cancelled = false;
+    ForwardKind kind;
+    std::string listen; // "127.0.0.1:8080", "[::1]:8080", or the server's bind text for remote
+    std::string destination; // empty for dynamic
+    std::optional<bool> ok; // absent while the server has not answered a remote request
+    std::string error;
+    uint16_t port = 0; // the port actually listened on (a port 0 request gets one assigned)
+    bool cancelled = false;
 };
 
 class Forwarding final : public PollSource {
- public:
-  // accept_all: listeners with an empty bind address listen on every interface.
-  explicit Forwarding(Connection &conn, bool accept_all = false);
-  ~Forwarding() override;
+public:
+    // accept_all: listeners with an empty bind address listen on every interface.
+    explicit Forwarding(Connection &conn, bool accept_all = false);
+    ~Forwarding() override;
 
-  // Each listens on every address its bind text stands for, one status entry per address.
-  void add_local(std::string_view bind, uint16_t port, std::string host, uint16_t host_port);
-  void add_dynamic(std::string_view bind, uint16_t port);
-  // Asks the server to listen; the status entry's ok is set when it answers. Returns its index.
-  size_t add_remote(std::string bind, uint16_t port, std::string host, uint16_t host_port);
-  void cancel_remote(size_t index);
+    // Each listens on every address its bind text stands for, one status entry per address.
+    void add_local(std::string_view bind, uint16_t port, std::string host, uint16_t host_port);
+    void add_dynamic(std::string_view bind, uint16_t port);
+    // Asks the server to listen; the status entry's ok is set when it answers. Returns its index.
+    size_t add_remote(std::string bind, uint16_t port, std::string host, uint16_t host_port);
+    void cancel_remote(size_t index);
 
-  const std::vector<ForwardStatus> &status() const { return status_; }
-  size_t relay_count() const { return relays_.size(); }
+    const std::vector<ForwardStatus> &status() const { return status_; }
+    size_t relay_count() const { return relays_.size(); }
 
-  void collect(std::vector<pollfd> &fds) override;
-  void dispatch(std::span<const pollfd> fds) override;
+    void collect(std::vector<pollfd> &fds) override;
+    void dispatch(std::span<const pollfd> fds) override;
 
- private:
-  struct Listener {
-    int fd;
-    size_t status;
-  };
+private:
+    struct Listener {
+        int fd;
+        size_t status;
+    };
 
-  void listen_on(ForwardKind kind, std::string_view bind, uint16_t port, const std::string &destination,
-                 std::string host, uint16_t host_port);
-  void accept_from(const Listener &l);
-  Channel *open_direct(SocketRelay &relay, const std::string &host, uint16_t port);
-  void start_socks(SocketRelay &relay);
-  ChannelHandler *accept_forwarded(Channel &ch, Reader &args, OpenFailure &why);
-  void record(size_t index, bool ok, std::string error);
+    void listen_on(ForwardKind kind, std::string_view bind, uint16_t port, const std::string &destination,
+                   std::string host, uint16_t host_port);
+    void accept_from(const Listener &l);
+    Channel *open_direct(SocketRelay &relay, const std::string &host, uint16_t port);
+    void start_socks(SocketRelay &relay);
+    ChannelHandler *accept_forwarded(Channel &ch, Reader &args, OpenFailure &why);
+    void record(size_t index, bool ok, std::string error);
 
-  struct Target {
-    std::string bind;  // remote rules: the bind text sent to the server
-    std::string host;
-    uint16_t port;
-  };
+    struct Target {
+        std::string bind; // remote rules: the bind text sent to the server
+        std::string host;
+        uint16_t port;
+    };
 
-  Connection &conn_;
-  bool accept_all_;
-  std::vector<ForwardStatus> status_;
-  std::vector<Listener> listeners_;
-  std::vector<Target> targets_;  // per status entry: where connections go
-  RelaySet relays_;
+    Connection &conn_;
+    bool accept_all_;
+    std::vector<ForwardStatus> status_;
+    std::vector<Listener> listeners_;
+    std::vector<Target> targets_; // per status entry: where connections go
+    RelaySet relays_;
 };
 
-}  // namespace ssh
+} // namespace ssh

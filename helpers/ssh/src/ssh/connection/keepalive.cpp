@@ -8,29 +8,37 @@
 namespace ssh {
 
 Keepalive::Keepalive(Connection &conn, Millis interval, KeepaliveKind kind, std::function<Millis()> clock)
-    : conn_(conn), interval_(interval), kind_(kind), clock_(std::move(clock)) {
-  next_ = now() + interval_;
+    : conn_(conn), interval_(interval), kind_(kind), clock_(std::move(clock))
+{
+    next_ = now() + interval_;
 }
 
-Millis Keepalive::now() const {
-  if (clock_) return clock_();
-  return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
+Millis Keepalive::now() const
+{
+    if (clock_)
+        return clock_();
+    return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-std::optional<Millis> Keepalive::next_deadline() const {
-  if (interval_.count() <= 0 || conn_.failed()) return std::nullopt;
-  return next_;
+std::optional<Millis> Keepalive::next_deadline() const
+{
+    if (interval_.count() <= 0 || conn_.failed())
+        return std::nullopt;
+    return next_;
 }
 
-void Keepalive::tick() {
-  if (interval_.count() <= 0 || conn_.failed() || now() < next_) return;
-  next_ = now() + interval_;
-  sent_++;
-  if (kind_ == KeepaliveKind::Ignore) {
-    conn_.link().send_ignore(0);
-    return;
-  }
-  conn_.global_request("keepalive@openssh.com", {}, [answered = answered_](bool, Reader &) { ++*answered; });
+void Keepalive::tick()
+{
+    if (interval_.count() <= 0 || conn_.failed() || now() < next_)
+        return;
+    next_ = now() + interval_;
+    sent_++;
+    if (kind_ == KeepaliveKind::Ignore) {
+        conn_.link().send_ignore(0);
+        return;
+    }
+    conn_.global_request("keepalive@openssh.com", {},
+                         [answered = answered_](bool, Reader &) { ++*answered; });
 }
 
-}  // namespace ssh
+} // namespace ssh

@@ -16,26 +16,26 @@ namespace ssh {
 enum class KeepaliveKind { Ignore, GlobalRequest };
 
 class Keepalive {
- public:
-  // interval 0 turns keepalives off; clock defaults to the steady clock.
-  Keepalive(Connection &conn, Millis interval, KeepaliveKind kind, std::function<Millis()> clock = nullptr);
+public:
+    // interval 0 turns keepalives off; clock defaults to the steady clock.
+    Keepalive(Connection &conn, Millis interval, KeepaliveKind kind, std::function<Millis()> clock = nullptr);
 
-  std::optional<Millis> next_deadline() const;
-  void tick();
-  size_t sent() const { return sent_; }
-  // Global-request keepalives the server has not yet answered.
-  size_t unanswered() const { return kind_ == KeepaliveKind::Ignore ? 0 : sent_ - *answered_; }
+    std::optional<Millis> next_deadline() const;
+    void tick();
+    size_t sent() const { return sent_; }
+    // Global-request keepalives the server has not yet answered.
+    size_t unanswered() const { return kind_ == KeepaliveKind::Ignore ? 0 : sent_ - *answered_; }
 
- private:
-  Millis now() const;
+private:
+    Millis now() const;
 
-  Connection &conn_;
-  Millis interval_;
-  KeepaliveKind kind_;
-  std::function<Millis()> clock_;
-  Millis next_;
-  size_t sent_ = 0;
-  std::shared_ptr<size_t> answered_ = std::make_shared<size_t>(0);  // outlives replies in flight
+    Connection &conn_;
+    Millis interval_;
+    KeepaliveKind kind_;
+    std::function<Millis()> clock_;
+    Millis next_;
+    size_t sent_ = 0;
+    std::shared_ptr<size_t> answered_ = std::make_shared<size_t>(0); // outlives replies in flight
 };
 
-}  // namespace ssh
+} // namespace ssh

@@ -18,128 +18,153 @@ namespace {
 
 constexpr int kBacklog = 64;
 
-std::string strip_brackets(std::string_view s) {
-  if (s.size() >= 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
-  return std::string(s);
+std::string strip_brackets(std::string_view s)
+{
+    if (s.size() >= 2 && s.front() == '[' && s.back() == ']')
+        s = s.substr(1, s.size() - 2);
+    return std::string(s);
 }
 
 // A numeric address into a socket address; false when it is not one.
-bool numeric_address(const std::string &address, uint16_t port, sockaddr_storage &out, socklen_t &len) {
-  out = {};
-  auto *v4 = reinterpret_cast<sockaddr_in *>(&out);
-  if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(port);
-    len = sizeof *v4;
-    return true;
-  }
-  auto *v6 = reinterpret_cast<sockaddr_in6 *>(&out);
-  if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(port);
-    len = sizeof *v6;
-    return true;
-  }
-  return false;
+bool numeric_address(const std::string &address, uint16_t port, sockaddr_storage &out, socklen_t &len)
+{
+    out = {};
+    auto *v4 = reinterpret_cast<sockaddr_in *>(&out);
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        len = sizeof *v4;
+        return true;
+    }
+    auto *v6 = reinterpret_cast<sockaddr_in6 *>(&out);
+    if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        len = sizeof *v6;
+        return true;
+    }
+    return false;
 }
 
-int fail_with(int fd, std::string &error) {
-  error = std::strerror(errno);
-  if (fd >= 0) close(fd);
-  return -1;
-}
-
-}  // namespace
-
-std::vector<std::string> listen_addresses(std::string_view bind, bool accept_all) {
-  if (bind.empty()) return accept_all ? std::vector<std::string>{"0.0.0.0", "::"} : std::vector<std::string>{"127.0.0.1", "::1"};
-  if (bind == "localhost") return {"127.0.0.1", "::1"};
-  if (bind == "*") return {"0.0.0.0", "::"};
-  std::string plain = strip_brackets(bind);
-  sockaddr_storage ss;
-  socklen_t len;
-  if (!numeric_address(plain, 0, ss, len)) return {};
-  return {plain};
-}
-
-int open_listener(const std::string &address, uint16_t port, std::string &error) {
-  sockaddr_storage ss;
-  socklen_t len = 0;
-  if (!numeric_address(address, port, ss, len)) {
-    error = "not a numeric address";
+int fail_with(int fd, std::string &error)
+{
+    error = std::strerror(errno);
+    if (fd >= 0)
+        close(fd);
     return -1;
-  }
-  int fd = socket(ss.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return fail_with(fd, error);
-  int one = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (ss.ss_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-  if (bind(fd, reinterpret_cast<sockaddr *>(&ss), len) != 0 || listen(fd, kBacklog) != 0) return fail_with(fd, error);
-  return fd;
 }
 
-uint16_t local_port(int fd) {
-  sockaddr_storage ss{};
-  socklen_t len = sizeof ss;
-  if (getsockname(fd, reinterpret_cast<sockaddr *>(&ss), &len) != 0) return 0;
-  if (ss.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in *>(&ss)->sin_port);
-  return ntohs(reinterpret_cast<sockaddr_in6 *>(&ss)->sin6_port);
+} // namespace
+
+std::vector<std::string> listen_addresses(std::string_view bind, bool accept_all)
+{
+    if (bind.empty())
+        return accept_all ? std::vector<std::string>{"0.0.0.0", "::"}
+                          : std::vector<std::string>{"127.0.0.1", "::1"};
+    if (bind == "localhost")
+        return {"127.0.0.1", "::1"};
+    if (bind == "*")
+        return {"0.0.0.0", "::"};
+    std::string plain = strip_brackets(bind);
+    sockaddr_storage ss;
+    socklen_t len;
+    if (!numeric_address(plain, 0, ss, len))
+        return {};
+    return {plain};
 }
 
-std::pair<std::string, uint16_t> peer_address(int fd) {
-  sockaddr_storage ss{};
-  socklen_t len = sizeof ss;
-  char text[INET6_ADDRSTRLEN] = "";
-  if (getpeername(fd, reinterpret_cast<sockaddr *>(&ss), &len) != 0) return {"", 0};
-  if (ss.ss_family == AF_INET) {
-    auto *a = reinterpret_cast<sockaddr_in *>(&ss);
-    inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
-    return {text, ntohs(a->sin_port)};
-  }
-  auto *a = reinterpret_cast<sockaddr_in6 *>(&ss);
-  inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
-  return {text, ntohs(a->sin6_port)};
+int open_listener(const std::string &address, uint16_t port, std::string &error)
+{
+    sockaddr_storage ss;
+    socklen_t len = 0;
+    if (!numeric_address(address, port, ss, len)) {
+        error = "not a numeric address";
+        return -1;
+    }
+    int fd = socket(ss.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return fail_with(fd, error);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (ss.ss_family == AF_INET6)
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<sockaddr *>(&ss), len) != 0 || listen(fd, kBacklog) != 0)
+        return fail_with(fd, error);
+    return fd;
 }
 
-int connect_tcp(const std::string &host, uint16_t port, std::string &error) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_ADDRCONFIG;
-  addrinfo *found = nullptr;
-  std::string plain = strip_brackets(host);
-  if (int rc = getaddrinfo(plain.c_str(), std::to_string(port).c_str(), &hints, &found); rc != 0) {
-    error = gai_strerror(rc);
-    return -1;
-  }
-  // The first address only: trying the rest would need one connect after another.
-  int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS) {
+uint16_t local_port(int fd)
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (getsockname(fd, reinterpret_cast<sockaddr *>(&ss), &len) != 0)
+        return 0;
+    if (ss.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<sockaddr_in *>(&ss)->sin_port);
+    return ntohs(reinterpret_cast<sockaddr_in6 *>(&ss)->sin6_port);
+}
+
+std::pair<std::string, uint16_t> peer_address(int fd)
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (getpeername(fd, reinterpret_cast<sockaddr *>(&ss), &len) != 0)
+        return {"", 0};
+    if (ss.ss_family == AF_INET) {
+        auto *a = reinterpret_cast<sockaddr_in *>(&ss);
+        inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+        return {text, ntohs(a->sin_port)};
+    }
+    auto *a = reinterpret_cast<sockaddr_in6 *>(&ss);
+    inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+    return {text, ntohs(a->sin6_port)};
+}
+
+int connect_tcp(const std::string &host, uint16_t port, std::string &error)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo *found = nullptr;
+    std::string plain = strip_brackets(host);
+    if (int rc = getaddrinfo(plain.c_str(), std::to_string(port).c_str(), &hints, &found); rc != 0) {
+        error = gai_strerror(rc);
+        return -1;
+    }
+    // The first address only: trying the rest would need one connect after another.
+    int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS) {
+        freeaddrinfo(found);
+        return fail_with(fd, error);
+    }
     freeaddrinfo(found);
-    return fail_with(fd, error);
-  }
-  freeaddrinfo(found);
-  if (fd < 0) return fail_with(fd, error);
-  return fd;
+    if (fd < 0)
+        return fail_with(fd, error);
+    return fd;
 }
 
-int connect_unix(const std::string &path, std::string &error) {
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof a.sun_path) {
-    error = "socket path too long";
-    return -1;
-  }
-  std::memcpy(a.sun_path, path.data(), path.size());
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0 || (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 && errno != EINPROGRESS))
-    return fail_with(fd, error);
-  return fd;
+int connect_unix(const std::string &path, std::string &error)
+{
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof a.sun_path) {
+        error = "socket path too long";
+        return -1;
+    }
+    std::memcpy(a.sun_path, path.data(), path.size());
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 || (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 && errno != EINPROGRESS))
+        return fail_with(fd, error);
+    return fd;
 }
 
-std::string endpoint_text(std::string_view host, uint16_t port) {
-  std::string h = strip_brackets(host);
-  if (h.find(':') != std::string::npos) return "[" + h + "]:" + std::to_string(port);
-  return h + ":" + std::to_string(port);
+std::string endpoint_text(std::string_view host, uint16_t port)
+{
+    std::string h = strip_brackets(host);
+    if (h.find(':') != std::string::npos)
+        return "[" + h + "]:" + std::to_string(port);
+    return h + ":" + std::to_string(port);
 }
 
-}  // namespace ssh
+} // namespace ssh

@@ -32,4 +32,4 @@ int connect_unix(const std::string &path, std::string &error);
 // "host:port", with an IPv6 address in brackets.
 std::string endpoint_text(std::string_view host, uint16_t port);
 
-}  // namespace ssh
+} // namespace ssh

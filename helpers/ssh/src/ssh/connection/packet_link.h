@@ -14,30 +14,30 @@
 namespace ssh {
 
 class PacketLink {
- public:
-  virtual ~PacketLink() = default;
-  virtual Error send(SecretBytes payload) = 0;
-  // False while written bytes pile up unsent or a re-exchange holds packets back: channel data
-  // then waits in its channel, so reading a busy socket never grows memory without bound.
-  virtual bool room() const = 0;
-  virtual Error send_ignore(size_t n) = 0;
-  virtual void fail(std::string_view text) = 0;
+public:
+    virtual ~PacketLink() = default;
+    virtual Error send(SecretBytes payload) = 0;
+    // False while written bytes pile up unsent or a re-exchange holds packets back: channel data
+    // then waits in its channel, so reading a busy socket never grows memory without bound.
+    virtual bool room() const = 0;
+    virtual Error send_ignore(size_t n) = 0;
+    virtual void fail(std::string_view text) = 0;
 };
 
 // The transport as the connection layer's link.
 class TransportLink final : public PacketLink {
- public:
-  // Output the transport has not yet handed to the socket, beyond which channels stop sending.
-  static constexpr size_t kOutputHigh = 1u << 20;
+public:
+    // Output the transport has not yet handed to the socket, beyond which channels stop sending.
+    static constexpr size_t kOutputHigh = 1u << 20;
 
-  explicit TransportLink(Transport &t) : t_(t) {}
-  Error send(SecretBytes payload) override { return t_.send(std::move(payload)); }
-  bool room() const override { return t_.can_send() && !t_.rekeying() && t_.output().size() < kOutputHigh; }
-  Error send_ignore(size_t n) override { return t_.send_ignore(n); }
-  void fail(std::string_view text) override { t_.disconnect(text, Error::Protocol); }
+    explicit TransportLink(Transport &t) : t_(t) {}
+    Error send(SecretBytes payload) override { return t_.send(std::move(payload)); }
+    bool room() const override { return t_.can_send() && !t_.rekeying() && t_.output().size() < kOutputHigh; }
+    Error send_ignore(size_t n) override { return t_.send_ignore(n); }
+    void fail(std::string_view text) override { t_.disconnect(text, Error::Protocol); }
 
- private:
-  Transport &t_;
+private:
+    Transport &t_;
 };
 
-}  // namespace ssh
+} // namespace ssh

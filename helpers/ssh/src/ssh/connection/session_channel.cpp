@@ -13,162 +13,204 @@ constexpr size_t kMaxSignalName = 64;
 constexpr size_t kMaxPeerText = 1024;
 constexpr uint8_t kTtyOpEnd = 0;
 
-}  // namespace
+} // namespace
 
-Bytes encode_terminal_modes(const std::vector<std::pair<uint8_t, uint32_t>> &modes) {
-  Bytes out;
-  Writer w(out);
-  for (const auto &[op, value] : modes) {
-    if (op == kTtyOpEnd || op >= 160) continue;  // 160-255 are undefined and would end parsing
-    w.u8(op);
-    w.u32(value);
-  }
-  w.u8(kTtyOpEnd);
-  return out;
+Bytes encode_terminal_modes(const std::vector<std::pair<uint8_t, uint32_t>> &modes)
+{
+    Bytes out;
+    Writer w(out);
+    for (const auto &[op, value] : modes) {
+        if (op == kTtyOpEnd || op >= 160)
+            continue; // 160-255 are undefined and would end parsing
+        w.u8(op);
+        w.u32(value);
+    }
+    w.u8(kTtyOpEnd);
+    return out;
 }
 
 SessionChannel::SessionChannel(Connection &conn, SessionSpec spec, Callbacks callbacks)
-    : conn_(conn), spec_(std::move(spec)), cb_(std::move(callbacks)) {
-  channel_ = conn_.open_channel("session", {}, this);
-  if (!channel_) {
-    closed_ = true;
-    refusals_.push_back("Too many channels open");
-  }
+    : conn_(conn), spec_(std::move(spec)), cb_(std::move(callbacks))
+{
+    channel_ = conn_.open_channel("session", {}, this);
+    if (!channel_) {
+        closed_ = true;
+        refusals_.push_back("Too many channels open");
+    }
 }
 
-SessionChannel::~SessionChannel() {
-  if (channel_) channel_->detach();
+SessionChannel::~SessionChannel()
+{
+    if (channel_)
+        channel_->detach();
 }
 
-void SessionChannel::ask(Reply what, std::string_view type, ByteView args) {
-  replies_.push_back(what);
-  channel_->request(type, true, args);
+void SessionChannel::ask(Reply what, std::string_view type, ByteView args)
+{
+    replies_.push_back(what);
+    channel_->request(type, true, args);
 }
 
-void SessionChannel::on_open_result(Channel &ch, bool ok, const std::string &why) {
-  if (!ok) {
-    refusals_.push_back("Session channel refused: " + why);
-    return;
-  }
-  if (spec_.forward_agent) ask(Reply::Agent, "auth-agent-req@openssh.com", {});
-  if (spec_.pty) {
-    const PtyRequest &p = *spec_.pty;
+void SessionChannel::on_open_result(Channel &ch, bool ok, const std::string &why)
+{
+    if (!ok) {
+        refusals_.push_back("Session channel refused: " + why);
+        return;
+    }
+    if (spec_.forward_agent)
+        ask(Reply::Agent, "auth-agent-req@openssh.com", {});
+    if (spec_.pty) {
+        const PtyRequest &p = *spec_.pty;
+        Bytes a;
+        Writer w(a);
+        w.string(p.term);
+        w.u32(p.columns);
+        w.u32(p.rows);
+        w.u32(p.width_px);
+        w.u32(p.height_px);
+        w.string(encode_terminal_modes(p.modes));
+        ask(Reply::Pty, "pty-req", a);
+    }
+    for (const auto &[name, value] : spec_.env) {
+        Bytes a;
+        Writer w(a);
+        w.string(name);
+        w.string(value);
+        ch.request("env", false, a);
+    }
     Bytes a;
     Writer w(a);
-    w.string(p.term);
-    w.u32(p.columns);
-    w.u32(p.rows);
-    w.u32(p.width_px);
-    w.u32(p.height_px);
-    w.string(encode_terminal_modes(p.modes));
-    ask(Reply::Pty, "pty-req", a);
-  }
-  for (const auto &[name, value] : spec_.env) {
-    Bytes a;
-    Writer w(a);
-    w.string(name);
-    w.string(value);
-    ch.request("env", false, a);
-  }
-  Bytes a;
-  Writer w(a);
-  switch (spec_.start) {
+    switch (spec_.start) {
     case SessionSpec::Start::Shell: ask(Reply::Start, "shell", {}); break;
-    case SessionSpec::Start::Exec: w.string(spec_.command); ask(Reply::Start, "exec", a); break;
-    case SessionSpec::Start::Subsystem: w.string(spec_.command); ask(Reply::Start, "subsystem", a); break;
-  }
+    case SessionSpec::Start::Exec:
+        w.string(spec_.command);
+        ask(Reply::Start, "exec", a);
+        break;
+    case SessionSpec::Start::Subsystem:
+        w.string(spec_.command);
+        ask(Reply::Start, "subsystem", a);
+        break;
+    }
 }
 
-void SessionChannel::on_data(Channel &ch, ByteView data, uint32_t ext) {
-  // Extended data other than standard error (none is defined) is still the program's output.
-  if (cb_.output) cb_.output(data, ext == 1);
-  if (!spec_.hold_window) ch.consumed(data.size());
+void SessionChannel::on_data(Channel &ch, ByteView data, uint32_t ext)
+{
+    // Extended data other than standard error (none is defined) is still the program's output.
+    if (cb_.output)
+        cb_.output(data, ext == 1);
+    if (!spec_.hold_window)
+        ch.consumed(data.size());
 }
 
-bool SessionChannel::on_request(Channel &, std::string_view type, Reader &args) {
-  if (type == "exit-status") {
-    uint32_t status = 0;
-    if (!args.u32(status) || !args.done()) return false;
-    exit_status_ = status;
-    return true;
-  }
-  if (type == "exit-signal") {
-    std::string_view name, message, lang;
-    bool core = false;
-    if (!args.text(name, kMaxSignalName) || !args.boolean(core) || !args.text(message) || !args.text(lang) ||
-        !args.done())
-      return false;
-    exit_signal_ = ExitSignal{sanitise_peer_text(name, kMaxSignalName), core, sanitise_peer_text(message, kMaxPeerText)};
-    return true;
-  }
-  return false;  // keepalive@openssh.com and the like want exactly this failure
+bool SessionChannel::on_request(Channel &, std::string_view type, Reader &args)
+{
+    if (type == "exit-status") {
+        uint32_t status = 0;
+        if (!args.u32(status) || !args.done())
+            return false;
+        exit_status_ = status;
+        return true;
+    }
+    if (type == "exit-signal") {
+        std::string_view name, message, lang;
+        bool core = false;
+        if (!args.text(name, kMaxSignalName) || !args.boolean(core) || !args.text(message) ||
+            !args.text(lang) || !args.done())
+            return false;
+        exit_signal_ = ExitSignal{sanitise_peer_text(name, kMaxSignalName), core,
+                                  sanitise_peer_text(message, kMaxPeerText)};
+        return true;
+    }
+    return false; // keepalive@openssh.com and the like want exactly this failure
 }
 
-void SessionChannel::on_reply(Channel &, bool ok) {
-  if (replies_.empty()) return;
-  Reply what = replies_.front();
-  replies_.pop_front();
-  switch (what) {
+void SessionChannel::on_reply(Channel &, bool ok)
+{
+    if (replies_.empty())
+        return;
+    Reply what = replies_.front();
+    replies_.pop_front();
+    switch (what) {
     case Reply::Agent:
-      if (!ok) refusals_.push_back("Agent forwarding refused");
-      break;
+        if (!ok)
+            refusals_.push_back("Agent forwarding refused");
+        break;
     case Reply::Pty:
-      if (!ok) refusals_.push_back("Server refused to allocate a pseudo-terminal");
-      break;
+        if (!ok)
+            refusals_.push_back("Server refused to allocate a pseudo-terminal");
+        break;
     case Reply::Start:
-      started_reported_ = true;
-      if (cb_.started) cb_.started(ok);
-      if (!ok) close();
-      break;
+        started_reported_ = true;
+        if (cb_.started)
+            cb_.started(ok);
+        if (!ok)
+            close();
+        break;
     case Reply::Break:
-      if (cb_.break_result) cb_.break_result(ok);
-      break;
-  }
+        if (cb_.break_result)
+            cb_.break_result(ok);
+        break;
+    }
 }
 
-void SessionChannel::on_closed(Channel &) {
-  channel_ = nullptr;
-  closed_ = true;
-  if (!started_reported_ && cb_.started) cb_.started(false);
-  started_reported_ = true;
-  if (cb_.closed) cb_.closed();
+void SessionChannel::on_closed(Channel &)
+{
+    channel_ = nullptr;
+    closed_ = true;
+    if (!started_reported_ && cb_.started)
+        cb_.started(false);
+    started_reported_ = true;
+    if (cb_.closed)
+        cb_.closed();
 }
 
-void SessionChannel::write(ByteView data) {
-  if (channel_) channel_->write(data);
+void SessionChannel::write(ByteView data)
+{
+    if (channel_)
+        channel_->write(data);
 }
 
-void SessionChannel::send_eof() {
-  if (channel_) channel_->send_eof();
+void SessionChannel::send_eof()
+{
+    if (channel_)
+        channel_->send_eof();
 }
 
-void SessionChannel::close() {
-  if (channel_) channel_->close();
+void SessionChannel::close()
+{
+    if (channel_)
+        channel_->close();
 }
 
-void SessionChannel::window_change(uint32_t columns, uint32_t rows, uint32_t width_px, uint32_t height_px) {
-  if (!is_open()) return;
-  Bytes a;
-  Writer w(a);
-  w.u32(columns);
-  w.u32(rows);
-  w.u32(width_px);
-  w.u32(height_px);
-  channel_->request("window-change", false, a);
+void SessionChannel::window_change(uint32_t columns, uint32_t rows, uint32_t width_px, uint32_t height_px)
+{
+    if (!is_open())
+        return;
+    Bytes a;
+    Writer w(a);
+    w.u32(columns);
+    w.u32(rows);
+    w.u32(width_px);
+    w.u32(height_px);
+    channel_->request("window-change", false, a);
 }
 
-void SessionChannel::signal(std::string_view name) {
-  if (!is_open()) return;
-  Bytes a;
-  Writer(a).string(name);
-  channel_->request("signal", false, a);
+void SessionChannel::signal(std::string_view name)
+{
+    if (!is_open())
+        return;
+    Bytes a;
+    Writer(a).string(name);
+    channel_->request("signal", false, a);
 }
 
-void SessionChannel::send_break(uint32_t milliseconds) {
-  if (!is_open()) return;
-  Bytes a;
-  Writer(a).u32(milliseconds);
-  ask(Reply::Break, "break", a);
+void SessionChannel::send_break(uint32_t milliseconds)
+{
+    if (!is_open())
+        return;
+    Bytes a;
+    Writer(a).u32(milliseconds);
+    ask(Reply::Break, "break", a);
 }
 
-}  // namespace ssh
+} // namespace ssh

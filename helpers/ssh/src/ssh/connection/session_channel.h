@@ -19,86 +19,88 @@
 namespace ssh {
 
 struct PtyRequest {
-  std::string term = "xterm";
-  uint32_t columns = 80, rows = 24, width_px = 0, height_px = 0;
-  // Encoded terminal modes (RFC 4254 section 8): opcode 1-159 and value; TTY_OP_ISPEED is 128,
-  // TTY_OP_OSPEED 129.
-  std::vector<std::pair<uint8_t, uint32_t>> modes;
+    std::string term = "xterm";
+    uint32_t columns = 80, rows = 24, width_px = 0, height_px = 0;
+    // Encoded terminal modes (RFC 4254 section 8): opcode 1-159 and value; TTY_OP_ISPEED is 128,
+    // TTY_OP_OSPEED 129.
+    std::vector<std::pair<uint8_t, uint32_t>> modes;
 };
 
 // The terminal-modes string of a pty-req: each opcode and value, then TTY_OP_END.
 Bytes encode_terminal_modes(const std::vector<std::pair<uint8_t, uint32_t>> &modes);
 
 struct SessionSpec {
-  enum class Start { Shell, Exec, Subsystem };
-  Start start = Start::Shell;
-  std::string command;  // the command for Exec, the subsystem's name for Subsystem
-  std::optional<PtyRequest> pty;
-  std::vector<std::pair<std::string, std::string>> env;
-  bool forward_agent = false;
-  // Output is given back as window only through SessionChannel::consumed(), so a caller that
-  // cannot pass it on at once (a full terminal) holds the server back.
-  bool hold_window = false;
+    enum class Start { Shell, Exec, Subsystem };
+    Start start = Start::Shell;
+    std::string command; // the command for Exec, the subsystem's name for Subsystem
+    std::optional<PtyRequest> pty;
+    std::vector<std::pair<std::string, std::string>> env;
+    bool forward_agent = false;
+    // Output is given back as window only through SessionChannel::consumed(), so a caller that
+    // cannot pass it on at once (a full terminal) holds the server back.
+    bool hold_window = false;
 };
 
 struct ExitSignal {
-  std::string name;  // without "SIG", as the server sends it
-  bool core_dumped = false;
-  std::string message;  // sanitised
+    std::string name; // without "SIG", as the server sends it
+    bool core_dumped = false;
+    std::string message; // sanitised
 };
 
 class SessionChannel final : public ChannelHandler {
- public:
-  struct Callbacks {
-    std::function<void(ByteView data, bool is_stderr)> output;
-    // The shell, command or subsystem started (true) or was refused or never opened (false).
-    std::function<void(bool ok)> started;
-    std::function<void(bool ok)> break_result;
-    std::function<void()> closed;
-  };
+public:
+    struct Callbacks {
+        std::function<void(ByteView data, bool is_stderr)> output;
+        // The shell, command or subsystem started (true) or was refused or never opened (false).
+        std::function<void(bool ok)> started;
+        std::function<void(bool ok)> break_result;
+        std::function<void()> closed;
+    };
 
-  SessionChannel(Connection &conn, SessionSpec spec, Callbacks callbacks);
-  ~SessionChannel() override;
+    SessionChannel(Connection &conn, SessionSpec spec, Callbacks callbacks);
+    ~SessionChannel() override;
 
-  void write(ByteView data);
-  void send_eof();
-  void close();
-  void window_change(uint32_t columns, uint32_t rows, uint32_t width_px = 0, uint32_t height_px = 0);
-  void signal(std::string_view name);  // "INT", "TERM", ...
-  void send_break(uint32_t milliseconds);
-  // With hold_window: n bytes of output were passed on.
-  void consumed(size_t n) {
-    if (channel_) channel_->consumed(n);
-  }
+    void write(ByteView data);
+    void send_eof();
+    void close();
+    void window_change(uint32_t columns, uint32_t rows, uint32_t width_px = 0, uint32_t height_px = 0);
+    void signal(std::string_view name); // "INT", "TERM", ...
+    void send_break(uint32_t milliseconds);
+    // With hold_window: n bytes of output were passed on.
+    void consumed(size_t n)
+    {
+        if (channel_)
+            channel_->consumed(n);
+    }
 
-  bool is_open() const { return channel_ && channel_->is_open(); }
-  bool closed() const { return closed_; }
-  // Set when the server refused a pty or agent forwarding, for the event log.
-  const std::vector<std::string> &refusals() const { return refusals_; }
-  const std::optional<uint32_t> &exit_status() const { return exit_status_; }
-  const std::optional<ExitSignal> &exit_signal() const { return exit_signal_; }
-  size_t queued() const { return channel_ ? channel_->queued() : 0; }
+    bool is_open() const { return channel_ && channel_->is_open(); }
+    bool closed() const { return closed_; }
+    // Set when the server refused a pty or agent forwarding, for the event log.
+    const std::vector<std::string> &refusals() const { return refusals_; }
+    const std::optional<uint32_t> &exit_status() const { return exit_status_; }
+    const std::optional<ExitSignal> &exit_signal() const { return exit_signal_; }
+    size_t queued() const { return channel_ ? channel_->queued() : 0; }
 
- private:
-  enum class Reply { Agent, Pty, Start, Break };
+private:
+    enum class Reply { Agent, Pty, Start, Break };
 
-  void on_open_result(Channel &ch, bool ok, const std::string &why) override;
-  void on_data(Channel &ch, ByteView data, uint32_t ext) override;
-  bool on_request(Channel &ch, std::string_view type, Reader &args) override;
-  void on_reply(Channel &ch, bool ok) override;
-  void on_closed(Channel &ch) override;
-  void ask(Reply what, std::string_view type, ByteView args);
+    void on_open_result(Channel &ch, bool ok, const std::string &why) override;
+    void on_data(Channel &ch, ByteView data, uint32_t ext) override;
+    bool on_request(Channel &ch, std::string_view type, Reader &args) override;
+    void on_reply(Channel &ch, bool ok) override;
+    void on_closed(Channel &ch) override;
+    void ask(Reply what, std::string_view type, ByteView args);
 
-  Connection &conn_;
-  SessionSpec spec_;
-  Callbacks cb_;
-  Channel *channel_ = nullptr;
-  std::deque<Reply> replies_;
-  std::vector<std::string> refusals_;
-  std::optional<uint32_t> exit_status_;
-  std::optional<ExitSignal> exit_signal_;
-  bool started_reported_ = false;
-  bool closed_ = false;
+    Connection &conn_;
+    SessionSpec spec_;
+    Callbacks cb_;
+    Channel *channel_ = nullptr;
+    std::deque<Reply> replies_;
+    std::vector<std::string> refusals_;
+    std::optional<uint32_t> exit_status_;
+    std::optional<ExitSignal> exit_signal_;
+    bool started_reported_ = false;
+    bool closed_ = false;
 };
 
-}  // namespace ssh
+} // namespace ssh

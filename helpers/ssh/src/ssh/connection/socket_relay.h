@@ -19,80 +19,80 @@
 namespace ssh {
 
 class SocketRelay final : public ChannelHandler {
- public:
-  // Channel data queued unsent beyond which the socket is not read.
-  static constexpr size_t kQueueHigh = 256 * 1024;
+public:
+    // Channel data queued unsent beyond which the socket is not read.
+    static constexpr size_t kQueueHigh = 256 * 1024;
 
-  // fd: a non-blocking stream socket, connected or (connecting) with a connect in progress; owned.
-  SocketRelay(int fd, bool connecting);
-  ~SocketRelay() override;
-  SocketRelay(const SocketRelay &) = delete;
-  SocketRelay &operator=(const SocketRelay &) = delete;
+    // fd: a non-blocking stream socket, connected or (connecting) with a connect in progress; owned.
+    SocketRelay(int fd, bool connecting);
+    ~SocketRelay() override;
+    SocketRelay(const SocketRelay &) = delete;
+    SocketRelay &operator=(const SocketRelay &) = delete;
 
-  // The channel to relay: one we are opening, or one the peer opened, which is confirmed once
-  // the connect succeeds and refused when it fails.
-  void attach(Channel *ch) { channel_ = ch; }
-  // Before a channel is open, bytes read from the socket collect in prelude() and this runs
-  // (the SOCKS negotiation); without it the socket is not read until then.
-  std::function<void(SocketRelay &)> on_prelude;
-  // The result of opening our channel; without it a refusal just closes the socket.
-  std::function<void(SocketRelay &, bool ok, const std::string &why)> on_open;
+    // The channel to relay: one we are opening, or one the peer opened, which is confirmed once
+    // the connect succeeds and refused when it fails.
+    void attach(Channel *ch) { channel_ = ch; }
+    // Before a channel is open, bytes read from the socket collect in prelude() and this runs
+    // (the SOCKS negotiation); without it the socket is not read until then.
+    std::function<void(SocketRelay &)> on_prelude;
+    // The result of opening our channel; without it a refusal just closes the socket.
+    std::function<void(SocketRelay &, bool ok, const std::string &why)> on_open;
 
-  Bytes &prelude() { return prelude_; }
-  // The prelude is complete: the socket is not read again until the channel opens.
-  void end_prelude() { prelude_open_ = false; }
-  // Bytes of our own for the socket (SOCKS replies), ahead of any channel data.
-  void send_local(ByteView bytes);
-  // Closes the socket once everything for it is written (a refused SOCKS request).
-  void finish_after_flush();
+    Bytes &prelude() { return prelude_; }
+    // The prelude is complete: the socket is not read again until the channel opens.
+    void end_prelude() { prelude_open_ = false; }
+    // Bytes of our own for the socket (SOCKS replies), ahead of any channel data.
+    void send_local(ByteView bytes);
+    // Closes the socket once everything for it is written (a refused SOCKS request).
+    void finish_after_flush();
 
-  int fd() const { return fd_; }
-  short events() const;
-  void ready(short revents);
-  // The socket is closed and no channel refers to this relay: it can be destroyed.
-  bool done() const { return fd_ < 0 && channel_ == nullptr; }
+    int fd() const { return fd_; }
+    short events() const;
+    void ready(short revents);
+    // The socket is closed and no channel refers to this relay: it can be destroyed.
+    bool done() const { return fd_ < 0 && channel_ == nullptr; }
 
- private:
-  void on_open_result(Channel &ch, bool ok, const std::string &why) override;
-  void on_data(Channel &ch, ByteView data, uint32_t ext) override;
-  void on_eof(Channel &ch) override;
-  void on_closed(Channel &ch) override;
+private:
+    void on_open_result(Channel &ch, bool ok, const std::string &why) override;
+    void on_data(Channel &ch, ByteView data, uint32_t ext) override;
+    void on_eof(Channel &ch) override;
+    void on_closed(Channel &ch) override;
 
-  bool relaying() const { return channel_ && channel_->is_open(); }
-  void finish_connect();
-  void read_socket();
-  void write_socket();
-  void maybe_close();
-  void close_socket();
-  // A socket failure: the channel goes and the relay ends without waiting for the peer.
-  void abort();
+    bool relaying() const { return channel_ && channel_->is_open(); }
+    void finish_connect();
+    void read_socket();
+    void write_socket();
+    void maybe_close();
+    void close_socket();
+    // A socket failure: the channel goes and the relay ends without waiting for the peer.
+    void abort();
 
-  int fd_;
-  bool connecting_;
-  Channel *channel_ = nullptr;
-  Bytes prelude_;
-  Bytes out_;               // for the socket
-  size_t out_pos_ = 0;
-  size_t local_bytes_ = 0;  // bytes at the front of out_ that are ours, not the channel's
-  bool read_eof_ = false, channel_eof_ = false, shut_write_ = false, finishing_ = false;
-  bool prelude_open_ = true;
+    int fd_;
+    bool connecting_;
+    Channel *channel_ = nullptr;
+    Bytes prelude_;
+    Bytes out_; // for the socket
+    size_t out_pos_ = 0;
+    size_t local_bytes_ = 0; // bytes at the front of out_ that are ours, not the channel's
+    bool read_eof_ = false, channel_eof_ = false, shut_write_ = false, finishing_ = false;
+    bool prelude_open_ = true;
 };
 
-}  // namespace ssh
+} // namespace ssh
 
 namespace ssh {
 
 // The relays of one owner on the poll loop; finished ones are destroyed after each dispatch.
 class RelaySet {
- public:
-  SocketRelay &add(std::unique_ptr<SocketRelay> relay);
-  void collect(std::vector<pollfd> &fds);
-  void dispatch(std::span<const pollfd> fds);
-  size_t size() const { return relays_.size(); }
+public:
+    SocketRelay &add(std::unique_ptr<SocketRelay> relay);
+    void collect(std::vector<pollfd> &fds);
+    void dispatch(std::span<const pollfd> fds);
+    size_t size() const { return relays_.size(); }
 
- private:
-  std::vector<std::unique_ptr<SocketRelay>> relays_;
-  size_t polled_ = 0;  // relays_ entries collected in the last collect()
+private:
+    std::vector<std::unique_ptr<SocketRelay>> relays_;
+    size_t polled_ = 0; // relays_ entries collected in the last collect()
 };
 
-}  // namespace ssh
+} // namespace ssh

@@ -13,29 +13,29 @@
 namespace ssh {
 
 class SocksServer {
- public:
-  enum class Step { NeedMore, Connect, Refused };
+public:
+    enum class Step { NeedMore, Connect, Refused };
 
-  // Consumes what it parses from in and appends any reply to out. Connect: host() and port()
-  // name the destination, and whatever follows the request stays in in. Refused: out holds the
-  // refusal, after which the client is closed.
-  Step feed(Bytes &in, Bytes &out);
-  // The reply to a Connect once the destination opened (or did not).
-  void reply(bool ok, Bytes &out) const;
+    // Consumes what it parses from in and appends any reply to out. Connect: host() and port()
+    // name the destination, and whatever follows the request stays in in. Refused: out holds the
+    // refusal, after which the client is closed.
+    Step feed(Bytes &in, Bytes &out);
+    // The reply to a Connect once the destination opened (or did not).
+    void reply(bool ok, Bytes &out) const;
 
-  const std::string &host() const { return host_; }
-  uint16_t port() const { return port_; }
-  int version() const { return version_; }
+    const std::string &host() const { return host_; }
+    uint16_t port() const { return port_; }
+    int version() const { return version_; }
 
- private:
-  Step socks4(Bytes &in, Bytes &out);
-  Step socks5_greeting(Bytes &in, Bytes &out);
-  Step socks5_request(Bytes &in, Bytes &out);
+private:
+    Step socks4(Bytes &in, Bytes &out);
+    Step socks5_greeting(Bytes &in, Bytes &out);
+    Step socks5_request(Bytes &in, Bytes &out);
 
-  int version_ = 0;
-  bool greeted_ = false;
-  std::string host_;
-  uint16_t port_ = 0;
+    int version_ = 0;
+    bool greeted_ = false;
+    std::string host_;
+    uint16_t port_ = 0;
 };
 
-}  // namespace ssh
+} // namespace ssh

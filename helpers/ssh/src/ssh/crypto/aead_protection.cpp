@@ -20,139 +20,171 @@ namespace {
 constexpr size_t kAeadTag = 16;
 
 class GcmProtection final : public PacketProtection {
- public:
-  bool init(const CipherAlg &cipher, bool encrypt, const DirectionKeys &keys) {
-    encrypt_ = encrypt;
-    iv_ = keys.iv;
-    ctx_.reset(EVP_CIPHER_CTX_new());
-    const EVP_CIPHER *evp = fetch_cipher(cipher.evp_name);
-    return ctx_ && evp && iv_.size() == 12 &&
-           EVP_CipherInit_ex(ctx_.get(), evp, nullptr, keys.key.data(), nullptr, encrypt ? 1 : 0) == 1;
-  }
-  size_t block_size() const override { return 16; }
-  bool length_separate() const override { return true; }
-  size_t length_chunk() const override { return 4; }
-  size_t tag_size() const override { return kAeadTag; }
+public:
+    bool init(const CipherAlg &cipher, bool encrypt, const DirectionKeys &keys)
+    {
+        encrypt_ = encrypt;
+        iv_ = keys.iv;
+        ctx_.reset(EVP_CIPHER_CTX_new());
+        const EVP_CIPHER *evp = fetch_cipher(cipher.evp_name);
+        return ctx_ && evp && iv_.size() == 12 &&
+               EVP_CipherInit_ex(ctx_.get(), evp, nullptr, keys.key.data(), nullptr, encrypt ? 1 : 0) == 1;
+    }
+    size_t block_size() const override { return 16; }
+    bool length_separate() const override { return true; }
+    size_t length_chunk() const override { return 4; }
+    size_t tag_size() const override { return kAeadTag; }
 
-  bool seal(uint32_t, std::span<uint8_t> packet, std::span<uint8_t> tag) override {
-    return run(packet) &&
-           EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_GET_TAG, kAeadTag, tag.data()) == 1;
-  }
-  bool peek_length(uint32_t, std::span<uint8_t> head, uint32_t &length) override {
-    Reader r(head);
-    return r.u32(length);
-  }
-  bool open(uint32_t, std::span<uint8_t> packet, ByteView tag) override {
-    if (tag.size() != kAeadTag) return false;
-    uint8_t t[kAeadTag];
-    std::copy(tag.begin(), tag.end(), t);
-    return EVP_CipherInit_ex(ctx_.get(), nullptr, nullptr, nullptr, iv_.data(), -1) == 1 &&
-           EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_SET_TAG, kAeadTag, t) == 1 &&
-           run(packet, /*iv_set=*/true);
-  }
+    bool seal(uint32_t, std::span<uint8_t> packet, std::span<uint8_t> tag) override
+    {
+        return run(packet) &&
+               EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_GET_TAG, kAeadTag, tag.data()) == 1;
+    }
+    bool peek_length(uint32_t, std::span<uint8_t> head, uint32_t &length) override
+    {
+        Reader r(head);
+        return r.u32(length);
+    }
+    bool open(uint32_t, std::span<uint8_t> packet, ByteView tag) override
+    {
+        if (tag.size() != kAeadTag)
+            return false;
+        uint8_t t[kAeadTag];
+        std::copy(tag.begin(), tag.end(), t);
+        return EVP_CipherInit_ex(ctx_.get(), nullptr, nullptr, nullptr, iv_.data(), -1) == 1 &&
+               EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_SET_TAG, kAeadTag, t) == 1 &&
+               run(packet, /*iv_set=*/true);
+    }
 
- private:
-  // Associated data is the length; the rest is encrypted; then the invocation counter advances.
-  bool run(std::span<uint8_t> packet, bool iv_set = false) {
-    int outl = 0;
-    uint8_t final_block[16];
-    bool ok = (iv_set || EVP_CipherInit_ex(ctx_.get(), nullptr, nullptr, nullptr, iv_.data(), -1) == 1) &&
-              EVP_CipherUpdate(ctx_.get(), nullptr, &outl, packet.data(), 4) == 1 &&
-              EVP_CipherUpdate(ctx_.get(), packet.data() + 4, &outl, packet.data() + 4,
-                               static_cast<int>(packet.size() - 4)) == 1 &&
-              EVP_CipherFinal_ex(ctx_.get(), final_block, &outl) == 1;
-    for (size_t i = 11; i >= 4; i--)
-      if (++iv_[i] != 0) break;
-    return ok;
-  }
+private:
+    // Associated data is the length; the rest is encrypted; then the invocation counter advances.
+    bool run(std::span<uint8_t> packet, bool iv_set = false)
+    {
+        int outl = 0;
+        uint8_t final_block[16];
+        bool ok = (iv_set || EVP_CipherInit_ex(ctx_.get(), nullptr, nullptr, nullptr, iv_.data(), -1) == 1) &&
+                  EVP_CipherUpdate(ctx_.get(), nullptr, &outl, packet.data(), 4) == 1 &&
+                  EVP_CipherUpdate(ctx_.get(), packet.data() + 4, &outl, packet.data() + 4,
+                                   static_cast<int>(packet.size() - 4)) == 1 &&
+                  EVP_CipherFinal_ex(ctx_.get(), final_block, &outl) == 1;
+        for (size_t i = 11; i >= 4; i--)
+            if (++iv_[i] != 0)
+                break;
+        return ok;
+    }
 
-  bool encrypt_ = false;
-  SecretBytes iv_;
-  CipherCtxPtr ctx_;
+    bool encrypt_ = false;
+    SecretBytes iv_;
+    CipherCtxPtr ctx_;
 };
 
 class ChachaPolyProtection final : public PacketProtection {
- public:
-  bool init(const DirectionKeys &keys) {
-    if (keys.key.size() != 64) return false;
-    const EVP_CIPHER *evp = fetch_cipher("ChaCha20");
-    main_.reset(EVP_CIPHER_CTX_new());
-    header_.reset(EVP_CIPHER_CTX_new());
-    return evp && main_ && header_ &&
-           EVP_CipherInit_ex(main_.get(), evp, nullptr, keys.key.data(), nullptr, 1) == 1 &&
-           EVP_CipherInit_ex(header_.get(), evp, nullptr, keys.key.data() + 32, nullptr, 1) == 1;
-  }
-  size_t block_size() const override { return 8; }
-  bool length_separate() const override { return true; }
-  size_t length_chunk() const override { return 4; }
-  size_t tag_size() const override { return kAeadTag; }
+public:
+    bool init(const DirectionKeys &keys)
+    {
+        if (keys.key.size() != 64)
+            return false;
+        const EVP_CIPHER *evp = fetch_cipher("ChaCha20");
+        main_.reset(EVP_CIPHER_CTX_new());
+        header_.reset(EVP_CIPHER_CTX_new());
+        return evp && main_ && header_ &&
+               EVP_CipherInit_ex(main_.get(), evp, nullptr, keys.key.data(), nullptr, 1) == 1 &&
+               EVP_CipherInit_ex(header_.get(), evp, nullptr, keys.key.data() + 32, nullptr, 1) == 1;
+    }
+    size_t block_size() const override { return 8; }
+    bool length_separate() const override { return true; }
+    size_t length_chunk() const override { return 4; }
+    size_t tag_size() const override { return kAeadTag; }
 
-  bool seal(uint32_t seq, std::span<uint8_t> packet, std::span<uint8_t> tag) override {
-    SecretBytes poly_key;
-    return stream(header_.get(), seq, 0, packet.first(4)) && make_poly_key(seq, poly_key) &&
-           stream(main_.get(), seq, 1, packet.subspan(4)) && poly(poly_key, packet, tag);
-  }
-  bool peek_length(uint32_t seq, std::span<uint8_t> head, uint32_t &length) override {
-    uint8_t clear[4];
-    std::copy(head.begin(), head.begin() + 4, clear);
-    if (!stream(header_.get(), seq, 0, clear)) return false;
-    Reader r(ByteView(clear, 4));
-    return r.u32(length);
-  }
-  bool open(uint32_t seq, std::span<uint8_t> packet, ByteView tag) override {
-    SecretBytes poly_key;
-    uint8_t expect[kAeadTag];
-    if (!make_poly_key(seq, poly_key) || !poly(poly_key, packet, expect) ||
-        !equal_constant_time(ByteView(expect, kAeadTag), tag))
-      return false;
-    // The length is decrypted too, so the codec sees plaintext in the whole packet.
-    return stream(header_.get(), seq, 0, packet.first(4)) && stream(main_.get(), seq, 1, packet.subspan(4));
-  }
+    bool seal(uint32_t seq, std::span<uint8_t> packet, std::span<uint8_t> tag) override
+    {
+        SecretBytes poly_key;
+        return stream(header_.get(), seq, 0, packet.first(4)) && make_poly_key(seq, poly_key) &&
+               stream(main_.get(), seq, 1, packet.subspan(4)) && poly(poly_key, packet, tag);
+    }
+    bool peek_length(uint32_t seq, std::span<uint8_t> head, uint32_t &length) override
+    {
+        uint8_t clear[4];
+        std::copy(head.begin(), head.begin() + 4, clear);
+        if (!stream(header_.get(), seq, 0, clear))
+            return false;
+        Reader r(ByteView(clear, 4));
+        return r.u32(length);
+    }
+    bool open(uint32_t seq, std::span<uint8_t> packet, ByteView tag) override
+    {
+        SecretBytes poly_key;
+        uint8_t expect[kAeadTag];
+        if (!make_poly_key(seq, poly_key) || !poly(poly_key, packet, expect) ||
+            !equal_constant_time(ByteView(expect, kAeadTag), tag))
+            return false;
+        // The length is decrypted too, so the codec sees plaintext in the whole packet.
+        return stream(header_.get(), seq, 0, packet.first(4)) &&
+               stream(main_.get(), seq, 1, packet.subspan(4));
+    }
 
- private:
-  // OpenSSL's 16-byte ChaCha20 IV: 32-bit little-endian block counter, then a 96-bit nonce whose
-  // first word continues the counter (zero) and whose last 8 bytes are the sequence number.
-  static bool stream(EVP_CIPHER_CTX *ctx, uint32_t seq, uint32_t counter, std::span<uint8_t> data) {
-    uint8_t iv[16] = {uint8_t(counter), uint8_t(counter >> 8), uint8_t(counter >> 16), uint8_t(counter >> 24),
-                      0, 0, 0, 0, 0, 0, 0, 0,
-                      uint8_t(seq >> 24), uint8_t(seq >> 16), uint8_t(seq >> 8), uint8_t(seq)};
-    int outl = 0;
-    return EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) == 1 &&
-           EVP_CipherUpdate(ctx, data.data(), &outl, data.data(), static_cast<int>(data.size())) == 1;
-  }
-  bool make_poly_key(uint32_t seq, SecretBytes &key) {
-    key = SecretBytes(32);
-    return stream(main_.get(), seq, 0, key.span());
-  }
-  static bool poly(const SecretBytes &key, ByteView data, std::span<uint8_t> tag) {
-    size_t outl = 0;
-    return EVP_Q_mac(nullptr, "POLY1305", nullptr, nullptr, nullptr, key.data(), key.size(), data.data(),
-                     data.size(), tag.data(), kAeadTag, &outl) != nullptr &&
-           outl == kAeadTag;
-  }
+private:
+    // OpenSSL's 16-byte ChaCha20 IV: 32-bit little-endian block counter, then a 96-bit nonce whose
+    // first word continues the counter (zero) and whose last 8 bytes are the sequence number.
+    static bool stream(EVP_CIPHER_CTX *ctx, uint32_t seq, uint32_t counter, std::span<uint8_t> data)
+    {
+        uint8_t iv[16] = {uint8_t(counter),
+                          uint8_t(counter >> 8),
+                          uint8_t(counter >> 16),
+                          uint8_t(counter >> 24),
+                          0,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0,
+                          uint8_t(seq >> 24),
+                          uint8_t(seq >> 16),
+                          uint8_t(seq >> 8),
+                          uint8_t(seq)};
+        int outl = 0;
+        return EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) == 1 &&
+               EVP_CipherUpdate(ctx, data.data(), &outl, data.data(), static_cast<int>(data.size())) == 1;
+    }
+    bool make_poly_key(uint32_t seq, SecretBytes &key)
+    {
+        key = SecretBytes(32);
+        return stream(main_.get(), seq, 0, key.span());
+    }
+    static bool poly(const SecretBytes &key, ByteView data, std::span<uint8_t> tag)
+    {
+        size_t outl = 0;
+        return EVP_Q_mac(nullptr, "POLY1305", nullptr, nullptr, nullptr, key.data(), key.size(), data.data(),
+                         data.size(), tag.data(), kAeadTag, &outl) != nullptr &&
+               outl == kAeadTag;
+    }
 
-  CipherCtxPtr main_, header_;
+    CipherCtxPtr main_, header_;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<PacketProtection> make_protection(const CipherAlg &cipher, const MacAlg *mac,
-                                                  bool encrypt, const DirectionKeys &keys) {
-  switch (cipher.kind) {
+std::unique_ptr<PacketProtection> make_protection(const CipherAlg &cipher, const MacAlg *mac, bool encrypt,
+                                                  const DirectionKeys &keys)
+{
+    switch (cipher.kind) {
     case CipherKind::Gcm: {
-      auto p = std::make_unique<GcmProtection>();
-      if (!p->init(cipher, encrypt, keys)) return nullptr;
-      return p;
+        auto p = std::make_unique<GcmProtection>();
+        if (!p->init(cipher, encrypt, keys))
+            return nullptr;
+        return p;
     }
     case CipherKind::ChachaPoly: {
-      auto p = std::make_unique<ChachaPolyProtection>();
-      if (!p->init(keys)) return nullptr;
-      return p;
+        auto p = std::make_unique<ChachaPolyProtection>();
+        if (!p->init(keys))
+            return nullptr;
+        return p;
     }
-    case CipherKind::Classic:
-      break;
-  }
-  return make_classic_protection(cipher, mac, encrypt, keys);
+    case CipherKind::Classic: break;
+    }
+    return make_classic_protection(cipher, mac, encrypt, keys);
 }
 
-}  // namespace ssh
+} // namespace ssh

@@ -43,23 +43,27 @@ constexpr std::array<MacAlg, 8> kMacs{{
     {"hmac-md5", "HMAC-MD5", "MD5", 16, 16, false, true},
 }};
 
-}  // namespace
+} // namespace
 
 std::span<const CipherAlg> cipher_table() { return kCiphers; }
 std::span<const MacAlg> mac_table() { return kMacs; }
 
-const CipherAlg *find_cipher(std::string_view name) {
-  for (const auto &c : kCiphers) {
-    if (c.name != name) continue;
-    return fetch_cipher(c.evp_name) ? &c : nullptr;
-  }
-  return nullptr;
+const CipherAlg *find_cipher(std::string_view name)
+{
+    for (const auto &c : kCiphers) {
+        if (c.name != name)
+            continue;
+        return fetch_cipher(c.evp_name) ? &c : nullptr;
+    }
+    return nullptr;
 }
 
-const MacAlg *find_mac(std::string_view name) {
-  for (const auto &m : kMacs)
-    if (m.name == name) return fetch_digest(m.digest_name) ? &m : nullptr;
-  return nullptr;
+const MacAlg *find_mac(std::string_view name)
+{
+    for (const auto &m : kMacs)
+        if (m.name == name)
+            return fetch_digest(m.digest_name) ? &m : nullptr;
+    return nullptr;
 }
 
-}  // namespace ssh
+} // namespace ssh

@@ -14,25 +14,25 @@ namespace ssh {
 enum class CipherKind : uint8_t { Classic, Gcm, ChachaPoly };
 
 struct CipherAlg {
-  std::string_view name;   // as negotiated
-  std::string_view label;  // as the event log names it
-  const char *evp_name;    // libcrypto's name
-  CipherKind kind;
-  uint32_t block_size;     // padding granularity (8 for stream ciphers)
-  uint32_t key_len;
-  uint32_t iv_len;
-  uint32_t discard;        // initial keystream bytes thrown away (RFC 4345)
-  bool cbc;                // a bad length or MAC waits for a full packet before failing
+    std::string_view name; // as negotiated
+    std::string_view label; // as the event log names it
+    const char *evp_name; // libcrypto's name
+    CipherKind kind;
+    uint32_t block_size; // padding granularity (8 for stream ciphers)
+    uint32_t key_len;
+    uint32_t iv_len;
+    uint32_t discard; // initial keystream bytes thrown away (RFC 4345)
+    bool cbc; // a bad length or MAC waits for a full packet before failing
 };
 
 struct MacAlg {
-  std::string_view name;
-  std::string_view label;
-  const char *digest_name;
-  uint32_t key_len;
-  uint32_t out_len;        // truncated tag length (the -96 forms)
-  bool etm;                // MAC over the ciphertext, length sent in clear
-  bool weak;               // below the warning threshold (MACs have no configured order)
+    std::string_view name;
+    std::string_view label;
+    const char *digest_name;
+    uint32_t key_len;
+    uint32_t out_len; // truncated tag length (the -96 forms)
+    bool etm; // MAC over the ciphertext, length sent in clear
+    bool weak; // below the warning threshold (MACs have no configured order)
 };
 
 std::span<const CipherAlg> cipher_table();
@@ -41,4 +41,4 @@ std::span<const MacAlg> mac_table();
 const CipherAlg *find_cipher(std::string_view name);
 const MacAlg *find_mac(std::string_view name);
 
-}  // namespace ssh
+} // namespace ssh

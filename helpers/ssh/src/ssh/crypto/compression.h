@@ -14,32 +14,32 @@
 namespace ssh {
 
 class Compressor {
- public:
-  Compressor();
-  ~Compressor();
-  Compressor(const Compressor &) = delete;
-  Compressor &operator=(const Compressor &) = delete;
-  bool ok() const { return ok_; }
-  bool compress(ByteView in, SecretBytes &out);
+public:
+    Compressor();
+    ~Compressor();
+    Compressor(const Compressor &) = delete;
+    Compressor &operator=(const Compressor &) = delete;
+    bool ok() const { return ok_; }
+    bool compress(ByteView in, SecretBytes &out);
 
- private:
-  z_stream z_{};
-  bool ok_ = false;
+private:
+    z_stream z_{};
+    bool ok_ = false;
 };
 
 class Decompressor {
- public:
-  Decompressor();
-  ~Decompressor();
-  Decompressor(const Decompressor &) = delete;
-  Decompressor &operator=(const Decompressor &) = delete;
-  bool ok() const { return ok_; }
-  // False when the stream is broken or the payload would exceed limit bytes.
-  bool decompress(ByteView in, SecretBytes &out, size_t limit);
+public:
+    Decompressor();
+    ~Decompressor();
+    Decompressor(const Decompressor &) = delete;
+    Decompressor &operator=(const Decompressor &) = delete;
+    bool ok() const { return ok_; }
+    // False when the stream is broken or the payload would exceed limit bytes.
+    bool decompress(ByteView in, SecretBytes &out, size_t limit);
 
- private:
-  z_stream z_{};
-  bool ok_ = false;
+private:
+    z_stream z_{};
+    bool ok_ = false;
 };
 
-}  // namespace ssh
+} // namespace ssh

@@ -15,15 +15,15 @@
 namespace ssh {
 
 class PacketMac {
- public:
-  // False when libcrypto refuses the key.
-  bool init(const MacAlg &alg, const SecretBytes &key);
-  size_t size() const { return alg_ ? alg_->out_len : 0; }
-  bool compute(uint32_t seq, std::initializer_list<ByteView> parts, std::span<uint8_t> out);
+public:
+    // False when libcrypto refuses the key.
+    bool init(const MacAlg &alg, const SecretBytes &key);
+    size_t size() const { return alg_ ? alg_->out_len : 0; }
+    bool compute(uint32_t seq, std::initializer_list<ByteView> parts, std::span<uint8_t> out);
 
- private:
-  const MacAlg *alg_ = nullptr;
-  MacCtxPtr ctx_;
+private:
+    const MacAlg *alg_ = nullptr;
+    MacCtxPtr ctx_;
 };
 
-}  // namespace ssh
+} // namespace ssh

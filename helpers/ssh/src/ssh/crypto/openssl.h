@@ -18,12 +18,24 @@
 
 namespace ssh {
 
-struct EvpPkeyFree { void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); } };
-struct EvpPkeyCtxFree { void operator()(EVP_PKEY_CTX *p) const { EVP_PKEY_CTX_free(p); } };
-struct EvpMdCtxFree { void operator()(EVP_MD_CTX *p) const { EVP_MD_CTX_free(p); } };
-struct EvpCipherCtxFree { void operator()(EVP_CIPHER_CTX *p) const { EVP_CIPHER_CTX_free(p); } };
-struct EvpMacCtxFree { void operator()(EVP_MAC_CTX *p) const { EVP_MAC_CTX_free(p); } };
-struct BignumFree { void operator()(BIGNUM *p) const { BN_clear_free(p); } };
+struct EvpPkeyFree {
+    void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
+};
+struct EvpPkeyCtxFree {
+    void operator()(EVP_PKEY_CTX *p) const { EVP_PKEY_CTX_free(p); }
+};
+struct EvpMdCtxFree {
+    void operator()(EVP_MD_CTX *p) const { EVP_MD_CTX_free(p); }
+};
+struct EvpCipherCtxFree {
+    void operator()(EVP_CIPHER_CTX *p) const { EVP_CIPHER_CTX_free(p); }
+};
+struct EvpMacCtxFree {
+    void operator()(EVP_MAC_CTX *p) const { EVP_MAC_CTX_free(p); }
+};
+struct BignumFree {
+    void operator()(BIGNUM *p) const { BN_clear_free(p); }
+};
 
 using PkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;
 using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, EvpPkeyCtxFree>;
@@ -51,4 +63,4 @@ SecretBytes bignum_bytes(const BIGNUM *n);
 // Constant-time equality of two equal-length byte ranges (false when lengths differ).
 bool equal_constant_time(ByteView a, ByteView b);
 
-}  // namespace ssh
+} // namespace ssh

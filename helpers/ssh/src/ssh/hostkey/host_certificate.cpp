@@ -18,8 +18,8 @@ constexpr uint32_t kHostCert = 2;
 constexpr size_t kMaxPrincipals = 256;
 
 struct CertKind {
-  std::string_view cert_type, key_type;
-  int key_fields;  // strings and mpints of the certified key, in blob order
+    std::string_view cert_type, key_type;
+    int key_fields; // strings and mpints of the certified key, in blob order
 };
 
 constexpr std::array<CertKind, 6> kCertKinds{{
@@ -31,94 +31,121 @@ constexpr std::array<CertKind, 6> kCertKinds{{
     {"ssh-dss-cert-v01@openssh.com", "ssh-dss", 4},
 }};
 
-bool read_names(ByteView packed, std::vector<std::string> &out, bool with_data) {
-  Reader r(packed);
-  while (r.remaining() > 0) {
-    std::string name;
-    ByteView data;
-    if (!r.name(name, 1024) || (with_data && !r.string(data)) || out.size() >= kMaxPrincipals) return false;
-    out.push_back(std::move(name));
-  }
-  return r.done();
+bool read_names(ByteView packed, std::vector<std::string> &out, bool with_data)
+{
+    Reader r(packed);
+    while (r.remaining() > 0) {
+        std::string name;
+        ByteView data;
+        if (!r.name(name, 1024) || (with_data && !r.string(data)) || out.size() >= kMaxPrincipals)
+            return false;
+        out.push_back(std::move(name));
+    }
+    return r.done();
 }
 
-}  // namespace
+} // namespace
 
-std::optional<HostCertificate> HostCertificate::parse(ByteView blob) {
-  Reader r(blob);
-  HostCertificate c;
-  ByteView nonce, principals, critical, extensions, reserved, ca, sig;
-  if (!r.name(c.type) || !r.string(nonce)) return std::nullopt;
-  const CertKind *kind = nullptr;
-  for (const auto &k : kCertKinds)
-    if (k.cert_type == c.type) kind = &k;
-  if (!kind) return std::nullopt;
-  Writer key(c.key_blob);
-  key.string(kind->key_type);
-  size_t fields_at = r.position();
-  for (int i = 0; i < kind->key_fields; i++) {
-    ByteView field;
-    if (!r.string(field)) return std::nullopt;
-  }
-  key.raw(r.span_from(fields_at));
-  if (!r.u64(c.serial) || !r.u32(c.cert_type) || !r.name(c.key_id, 1024) || !r.string(principals) ||
-      !r.u64(c.valid_after) || !r.u64(c.valid_before) || !r.string(critical) || !r.string(extensions) ||
-      !r.string(reserved) || !r.string(ca))
-    return std::nullopt;
-  size_t signed_len = r.position();
-  if (!r.string(sig) || !r.done()) return std::nullopt;
-  if (!read_names(principals, c.principals, false) || !read_names(critical, c.critical_options, true))
-    return std::nullopt;
-  std::vector<std::string> ext;
-  if (!read_names(extensions, ext, true)) return std::nullopt;
-  c.ca_blob.assign(ca.begin(), ca.end());
-  c.signature.assign(sig.begin(), sig.end());
-  c.signed_part.assign(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(signed_len));
-  if (!PublicKey::parse(c.key_blob)) return std::nullopt;
-  return c;
+std::optional<HostCertificate> HostCertificate::parse(ByteView blob)
+{
+    Reader r(blob);
+    HostCertificate c;
+    ByteView nonce, principals, critical, extensions, reserved, ca, sig;
+    if (!r.name(c.type) || !r.string(nonce))
+        return std::nullopt;
+    const CertKind *kind = nullptr;
+    for (const auto &k : kCertKinds)
+        if (k.cert_type == c.type)
+            kind = &k;
+    if (!kind)
+        return std::nullopt;
+    Writer key(c.key_blob);
+    key.string(kind->key_type);
+    size_t fields_at = r.position();
+    for (int i = 0; i < kind->key_fields; i++) {
+        ByteView field;
+        if (!r.string(field))
+            return std::nullopt;
+    }
+    key.raw(r.span_from(fields_at));
+    if (!r.u64(c.serial) || !r.u32(c.cert_type) || !r.name(c.key_id, 1024) || !r.string(principals) ||
+        !r.u64(c.valid_after) || !r.u64(c.valid_before) || !r.string(critical) || !r.string(extensions) ||
+        !r.string(reserved) || !r.string(ca))
+        return std::nullopt;
+    size_t signed_len = r.position();
+    if (!r.string(sig) || !r.done())
+        return std::nullopt;
+    if (!read_names(principals, c.principals, false) || !read_names(critical, c.critical_options, true))
+        return std::nullopt;
+    std::vector<std::string> ext;
+    if (!read_names(extensions, ext, true))
+        return std::nullopt;
+    c.ca_blob.assign(ca.begin(), ca.end());
+    c.signature.assign(sig.begin(), sig.end());
+    c.signed_part.assign(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(signed_len));
+    if (!PublicKey::parse(c.key_blob))
+        return std::nullopt;
+    return c;
 }
 
 namespace {
 
-bool rsa_permitted(const TrustedAuthority &a, std::string_view sig_name) {
-  if (sig_name == "ssh-rsa") return a.rsa_sha1;
-  if (sig_name == "rsa-sha2-256") return a.rsa_sha256;
-  if (sig_name == "rsa-sha2-512") return a.rsa_sha512;
-  return false;
+bool rsa_permitted(const TrustedAuthority &a, std::string_view sig_name)
+{
+    if (sig_name == "ssh-rsa")
+        return a.rsa_sha1;
+    if (sig_name == "rsa-sha2-256")
+        return a.rsa_sha256;
+    if (sig_name == "rsa-sha2-512")
+        return a.rsa_sha512;
+    return false;
 }
 
-}  // namespace
+} // namespace
 
-std::string check_host_certificate(const HostCertificate &cert, const std::vector<TrustedAuthority> &authorities,
-                                   std::string_view host, uint16_t port, uint64_t now) {
-  if (cert.cert_type != kHostCert) return "certificate is not a host certificate";
-  auto ca = PublicKey::parse(cert.ca_blob);
-  // Authorities are RSA, Ed25519 or ECDSA keys only.
-  if (!ca || ca->family() == KeyFamily::Dsa || ca->family() == KeyFamily::Ed448)
-    return "certificate authority key is not acceptable";
-  const TrustedAuthority *trusted = nullptr;
-  for (const auto &a : authorities)
-    if (a.key_blob == cert.ca_blob) trusted = &a;
-  std::string_view sig_name;
-  Reader(cert.signature).text(sig_name, 64);
-  if (trusted && ca->family() == KeyFamily::Rsa && !rsa_permitted(*trusted, sig_name))
-    return "certificate signature type " + sanitise_peer_text(sig_name, 64) + " is not permitted for this authority";
-  // SHA-1 signatures only where the authority's record permits them (checked above).
-  const bool verified = trusted && sig_name == "ssh-rsa"
-                            ? ca->verify(*find_host_key_alg("ssh-rsa"), cert.signature, cert.signed_part)
-                            : ca->verify_any(cert.signature, cert.signed_part);
-  if (!verified) return "certificate signature does not verify";
-  if (!trusted) return "certificate was not signed by a trusted authority";
-  if (!trusted->admits || !trusted->admits(host, port)) return "certificate authority is not trusted for this host";
-  if (!cert.principals.empty()) {
-    bool named = false;
-    for (const auto &p : cert.principals) named = named || p == host;
-    if (!named) return "certificate is not valid for host name " + std::string(host);
-  }
-  if (now < cert.valid_after) return "certificate is not yet valid";
-  if (now >= cert.valid_before) return "certificate has expired";
-  if (!cert.critical_options.empty()) return "certificate has an unrecognised critical option";
-  return {};
+std::string check_host_certificate(const HostCertificate &cert,
+                                   const std::vector<TrustedAuthority> &authorities, std::string_view host,
+                                   uint16_t port, uint64_t now)
+{
+    if (cert.cert_type != kHostCert)
+        return "certificate is not a host certificate";
+    auto ca = PublicKey::parse(cert.ca_blob);
+    // Authorities are RSA, Ed25519 or ECDSA keys only.
+    if (!ca || ca->family() == KeyFamily::Dsa || ca->family() == KeyFamily::Ed448)
+        return "certificate authority key is not acceptable";
+    const TrustedAuthority *trusted = nullptr;
+    for (const auto &a : authorities)
+        if (a.key_blob == cert.ca_blob)
+            trusted = &a;
+    std::string_view sig_name;
+    Reader(cert.signature).text(sig_name, 64);
+    if (trusted && ca->family() == KeyFamily::Rsa && !rsa_permitted(*trusted, sig_name))
+        return "certificate signature type " + sanitise_peer_text(sig_name, 64) +
+               " is not permitted for this authority";
+    // SHA-1 signatures only where the authority's record permits them (checked above).
+    const bool verified = trusted && sig_name == "ssh-rsa"
+                              ? ca->verify(*find_host_key_alg("ssh-rsa"), cert.signature, cert.signed_part)
+                              : ca->verify_any(cert.signature, cert.signed_part);
+    if (!verified)
+        return "certificate signature does not verify";
+    if (!trusted)
+        return "certificate was not signed by a trusted authority";
+    if (!trusted->admits || !trusted->admits(host, port))
+        return "certificate authority is not trusted for this host";
+    if (!cert.principals.empty()) {
+        bool named = false;
+        for (const auto &p : cert.principals)
+            named = named || p == host;
+        if (!named)
+            return "certificate is not valid for host name " + std::string(host);
+    }
+    if (now < cert.valid_after)
+        return "certificate is not yet valid";
+    if (now >= cert.valid_before)
+        return "certificate has expired";
+    if (!cert.critical_options.empty())
+        return "certificate has an unrecognised critical option";
+    return {};
 }
 
-}  // namespace ssh
+} // namespace ssh

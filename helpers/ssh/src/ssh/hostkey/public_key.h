@@ -19,43 +19,43 @@ namespace ssh {
 enum class KeyFamily : uint8_t { Ed25519, Ed448, EcdsaP256, EcdsaP384, EcdsaP521, Rsa, Dsa };
 
 struct HostKeyAlg {
-  std::string_view name;      // as negotiated in KEXINIT
-  std::string_view key_type;  // first string of the blob the server sends (a certificate type for certs)
-  std::string_view sig_name;  // first string of the signature blob
-  const char *digest;         // null for EdDSA
-  KeyFamily family;
-  bool certificate;
+    std::string_view name; // as negotiated in KEXINIT
+    std::string_view key_type; // first string of the blob the server sends (a certificate type for certs)
+    std::string_view sig_name; // first string of the signature blob
+    const char *digest; // null for EdDSA
+    KeyFamily family;
+    bool certificate;
 };
 
 std::span<const HostKeyAlg> host_key_table();
 const HostKeyAlg *find_host_key_alg(std::string_view name);
 
 class PublicKey {
- public:
-  // Parses a plain public-key blob (not a certificate); nullopt when malformed or out of range.
-  static std::optional<PublicKey> parse(ByteView blob);
+public:
+    // Parses a plain public-key blob (not a certificate); nullopt when malformed or out of range.
+    static std::optional<PublicKey> parse(ByteView blob);
 
-  // Verifies a signature blob (name + signature) over data, for the given algorithm.
-  bool verify(const HostKeyAlg &alg, ByteView signature, ByteView data) const;
-  // Verifies a signature whose algorithm is chosen from its own name among this key's
-  // acceptable ones (for certificate authorities); SHA-1 RSA signatures are not acceptable.
-  bool verify_any(ByteView signature, ByteView data) const;
+    // Verifies a signature blob (name + signature) over data, for the given algorithm.
+    bool verify(const HostKeyAlg &alg, ByteView signature, ByteView data) const;
+    // Verifies a signature whose algorithm is chosen from its own name among this key's
+    // acceptable ones (for certificate authorities); SHA-1 RSA signatures are not acceptable.
+    bool verify_any(ByteView signature, ByteView data) const;
 
-  KeyFamily family() const { return family_; }
-  const std::string &type() const { return type_; }
-  const Bytes &blob() const { return blob_; }
-  int bits() const { return bits_; }
-  EVP_PKEY *pkey() const { return pkey_.get(); }
+    KeyFamily family() const { return family_; }
+    const std::string &type() const { return type_; }
+    const Bytes &blob() const { return blob_; }
+    int bits() const { return bits_; }
+    EVP_PKEY *pkey() const { return pkey_.get(); }
 
- private:
-  KeyFamily family_{};
-  std::string type_;
-  Bytes blob_;
-  int bits_ = 0;
-  std::shared_ptr<EVP_PKEY> pkey_;
+private:
+    KeyFamily family_{};
+    std::string type_;
+    Bytes blob_;
+    int bits_ = 0;
+    std::shared_ptr<EVP_PKEY> pkey_;
 };
 
 // "SHA256:" and the unpadded base64 of the blob's SHA-256 digest.
 std::string sha256_fingerprint(ByteView blob);
 
-}  // namespace ssh
+} // namespace ssh

@@ -15,46 +15,57 @@
 namespace ssh {
 namespace {
 constexpr size_t kReadChunk = 64 * 1024;
-}  // namespace
+} // namespace
 
-void prepare_descriptor(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
+void prepare_descriptor(int fd)
+{
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-bool read_ready(int fd, int max_reads, const std::function<bool()> &wanted, const std::function<void(ByteView)> &take) {
-  uint8_t buf[kReadChunk];
-  bool open = true;
-  for (int i = 0; i < max_reads && wanted(); i++) {
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && errno == ENOTSOCK) n = read(fd, buf, sizeof buf);
-    if (n > 0) {
-      take(ByteView(buf, static_cast<size_t>(n)));
-      continue;
+bool read_ready(int fd, int max_reads, const std::function<bool()> &wanted,
+                const std::function<void(ByteView)> &take)
+{
+    uint8_t buf[kReadChunk];
+    bool open = true;
+    for (int i = 0; i < max_reads && wanted(); i++) {
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == ENOTSOCK)
+            n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            take(ByteView(buf, static_cast<size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        open = false;
+        break;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    open = false;
-    break;
-  }
-  OPENSSL_cleanse(buf, sizeof buf);
-  return open;
+    OPENSSL_cleanse(buf, sizeof buf);
+    return open;
 }
 
-bool write_ready(int fd, const std::function<ByteView()> &pending, const std::function<void(size_t)> &consume) {
-  for (ByteView out = pending(); !out.empty(); out = pending()) {
-    ssize_t n = send(fd, out.data(), out.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == ENOTSOCK) n = write(fd, out.data(), out.size());
-    if (n > 0) {
-      consume(static_cast<size_t>(n));
-      continue;
+bool write_ready(int fd, const std::function<ByteView()> &pending, const std::function<void(size_t)> &consume)
+{
+    for (ByteView out = pending(); !out.empty(); out = pending()) {
+        ssize_t n = send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK)
+            n = write(fd, out.data(), out.size());
+        if (n > 0) {
+            consume(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        return false;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    return false;
-  }
-  return true;
+    return true;
 }
 
-}  // namespace ssh
+} // namespace ssh

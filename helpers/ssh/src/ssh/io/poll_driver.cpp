@@ -9,58 +9,79 @@
 
 namespace ssh {
 namespace {
-constexpr int kReadsPerStep = 16;  // so one busy peer cannot starve the loop
-}  // namespace
+constexpr int kReadsPerStep = 16; // so one busy peer cannot starve the loop
+} // namespace
 
-PollDriver::PollDriver(int fd, Transport &transport) : fd_(fd), transport_(transport) { prepare_descriptor(fd_); }
-
-PollDriver::~PollDriver() {
-  if (fd_ >= 0) close(fd_);
+PollDriver::PollDriver(int fd, Transport &transport) : fd_(fd), transport_(transport)
+{
+    prepare_descriptor(fd_);
 }
 
-short PollDriver::events() const {
-  if (finished()) return 0;
-  short ev = reading() ? POLLIN : 0;
-  if (!transport_.output().empty() && !write_failed_) ev |= POLLOUT;
-  return ev;
+PollDriver::~PollDriver()
+{
+    if (fd_ >= 0)
+        close(fd_);
 }
 
-pollfd PollDriver::poll_entry() const {
-  short ev = events();
-  return pollfd{ev ? fd_ : -1, ev, 0};
+short PollDriver::events() const
+{
+    if (finished())
+        return 0;
+    short ev = reading() ? POLLIN : 0;
+    if (!transport_.output().empty() && !write_failed_)
+        ev |= POLLOUT;
+    return ev;
 }
 
-int PollDriver::timeout_ms() const {
-  auto deadline = transport_.next_deadline();
-  if (!deadline) return -1;
-  auto left = (*deadline - transport_.now()).count();
-  return left <= 0 ? 0 : left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
+pollfd PollDriver::poll_entry() const
+{
+    short ev = events();
+    return pollfd{ev ? fd_ : -1, ev, 0};
 }
 
-bool PollDriver::finished() const {
-  return transport_.closed() && (transport_.output().empty() || write_failed_);
+int PollDriver::timeout_ms() const
+{
+    auto deadline = transport_.next_deadline();
+    if (!deadline)
+        return -1;
+    auto left = (*deadline - transport_.now()).count();
+    return left <= 0 ? 0 : left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
+}
+
+bool PollDriver::finished() const
+{
+    return transport_.closed() && (transport_.output().empty() || write_failed_);
 }
 
 bool PollDriver::reading() const { return !input_held_ && transport_.wants_input(); }
 
-void PollDriver::step(short revents) {
-  if ((revents & (POLLIN | POLLHUP | POLLERR)) && reading()) read_available();
-  transport_.tick();
-  write_pending();
+void PollDriver::step(short revents)
+{
+    if ((revents & (POLLIN | POLLHUP | POLLERR)) && reading())
+        read_available();
+    transport_.tick();
+    write_pending();
 }
 
-void PollDriver::read_available() {
-  bool open = read_ready(fd_, kReadsPerStep, [this] { return reading(); },
-                         [this](ByteView data) { transport_.receive(data); });
-  if (!open) transport_.receive_eof();
+void PollDriver::read_available()
+{
+    bool open = read_ready(
+        fd_, kReadsPerStep, [this] { return reading(); },
+        [this](ByteView data) { transport_.receive(data); });
+    if (!open)
+        transport_.receive_eof();
 }
 
-void PollDriver::write_pending() {
-  if (write_failed_) return;
-  if (!write_ready(fd_, [this] { return transport_.output(); }, [this](size_t n) { transport_.consume_output(n); })) {
-    write_failed_ = true;
-    transport_.receive_eof();
-  }
+void PollDriver::write_pending()
+{
+    if (write_failed_)
+        return;
+    if (!write_ready(
+            fd_, [this] { return transport_.output(); },
+            [this](size_t n) { transport_.consume_output(n); })) {
+        write_failed_ = true;
+        transport_.receive_eof();
+    }
 }
 
-}  // namespace ssh
+} // namespace ssh

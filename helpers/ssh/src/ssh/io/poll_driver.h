@@ -12,36 +12,36 @@
 namespace ssh {
 
 class PollDriver {
- public:
-  // fd is made non-blocking and close-on-exec.
-  PollDriver(int fd, Transport &transport);
-  ~PollDriver();
-  PollDriver(const PollDriver &) = delete;
-  PollDriver &operator=(const PollDriver &) = delete;
+public:
+    // fd is made non-blocking and close-on-exec.
+    PollDriver(int fd, Transport &transport);
+    ~PollDriver();
+    PollDriver(const PollDriver &) = delete;
+    PollDriver &operator=(const PollDriver &) = delete;
 
-  int fd() const { return fd_; }
-  short events() const;
-  // The loop's entry for the socket: with nothing to wait for its descriptor is left out (-1),
-  // so a peer's hang-up does not wake the loop while reading is held.
-  pollfd poll_entry() const;
-  // Milliseconds until the transport's next timer, or -1 for none.
-  int timeout_ms() const;
-  void step(short revents);
-  // The transport has closed and everything it had to send is written (or cannot be).
-  bool finished() const;
-  // Stops reading (the caller's queue of events is full) until released; reading also waits
-  // while the transport would take nothing (Transport::wants_input).
-  void hold_input(bool held) { input_held_ = held; }
+    int fd() const { return fd_; }
+    short events() const;
+    // The loop's entry for the socket: with nothing to wait for its descriptor is left out (-1),
+    // so a peer's hang-up does not wake the loop while reading is held.
+    pollfd poll_entry() const;
+    // Milliseconds until the transport's next timer, or -1 for none.
+    int timeout_ms() const;
+    void step(short revents);
+    // The transport has closed and everything it had to send is written (or cannot be).
+    bool finished() const;
+    // Stops reading (the caller's queue of events is full) until released; reading also waits
+    // while the transport would take nothing (Transport::wants_input).
+    void hold_input(bool held) { input_held_ = held; }
 
- private:
-  bool reading() const;
-  void read_available();
-  void write_pending();
+private:
+    bool reading() const;
+    void read_available();
+    void write_pending();
 
-  int fd_;
-  Transport &transport_;
-  bool write_failed_ = false;
-  bool input_held_ = false;
+    int fd_;
+    Transport &transport_;
+    bool write_failed_ = false;
+    bool input_held_ = false;
 };
 
-}  // namespace ssh
+} // namespace ssh

@@ -21,27 +21,29 @@
 namespace ssh {
 
 class PollGroup {
- public:
-  // take_events runs after each step of the socket; pump after the sources have been served.
-  PollGroup(PollDriver &driver, std::function<void()> take_events, std::function<void()> pump)
-      : driver_(driver), take_events_(std::move(take_events)), pump_(std::move(pump)) {}
+public:
+    // take_events runs after each step of the socket; pump after the sources have been served.
+    PollGroup(PollDriver &driver, std::function<void()> take_events, std::function<void()> pump)
+        : driver_(driver), take_events_(std::move(take_events)), pump_(std::move(pump))
+    {
+    }
 
-  void add(PollSource *source) { sources_.push_back(source); }
-  void remove(PollSource *source);
+    void add(PollSource *source) { sources_.push_back(source); }
+    void remove(PollSource *source);
 
-  // The socket's entry first, then each source's.
-  void collect(std::vector<pollfd> &fds);
-  // The entries collect() gave, with their results.
-  void dispatch(std::span<const pollfd> fds);
-  // Milliseconds until the transport or a source needs a turn, or -1.
-  int timeout_ms() const;
+    // The socket's entry first, then each source's.
+    void collect(std::vector<pollfd> &fds);
+    // The entries collect() gave, with their results.
+    void dispatch(std::span<const pollfd> fds);
+    // Milliseconds until the transport or a source needs a turn, or -1.
+    int timeout_ms() const;
 
- private:
-  PollDriver &driver_;
-  std::function<void()> take_events_;
-  std::function<void()> pump_;
-  std::vector<PollSource *> sources_;
-  std::vector<size_t> counts_;
+private:
+    PollDriver &driver_;
+    std::function<void()> take_events_;
+    std::function<void()> pump_;
+    std::vector<PollSource *> sources_;
+    std::vector<size_t> counts_;
 };
 
-}  // namespace ssh
+} // namespace ssh

@@ -16,12 +16,12 @@
 namespace ssh {
 
 class PollSource {
- public:
-  virtual ~PollSource() = default;
-  virtual void collect(std::vector<pollfd> &) {}
-  virtual void dispatch(std::span<const pollfd>) {}
-  virtual std::optional<Millis> next_deadline() const { return std::nullopt; }
-  virtual void tick() {}
+public:
+    virtual ~PollSource() = default;
+    virtual void collect(std::vector<pollfd> &) {}
+    virtual void dispatch(std::span<const pollfd>) {}
+    virtual std::optional<Millis> next_deadline() const { return std::nullopt; }
+    virtual void tick() {}
 };
 
-}  // namespace ssh
+} // namespace ssh

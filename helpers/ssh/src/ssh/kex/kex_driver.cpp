@@ -14,8 +14,9 @@
 namespace ssh {
 namespace {
 
-BignumPtr standard_prime(KexGroup g) {
-  switch (g) {
+BignumPtr standard_prime(KexGroup g)
+{
+    switch (g) {
     case KexGroup::Modp1: return BignumPtr(BN_get_rfc2409_prime_1024(nullptr));
     case KexGroup::Modp14: return BignumPtr(BN_get_rfc3526_prime_2048(nullptr));
     case KexGroup::Modp15: return BignumPtr(BN_get_rfc3526_prime_3072(nullptr));
@@ -23,247 +24,281 @@ BignumPtr standard_prime(KexGroup g) {
     case KexGroup::Modp17: return BignumPtr(BN_get_rfc3526_prime_6144(nullptr));
     case KexGroup::Modp18: return BignumPtr(BN_get_rfc3526_prime_8192(nullptr));
     default: return nullptr;
-  }
+    }
 }
 
-const char *curve_name(KexGroup g) {
-  switch (g) {
+const char *curve_name(KexGroup g)
+{
+    switch (g) {
     case KexGroup::P256: return "P-256";
     case KexGroup::P384: return "P-384";
     case KexGroup::P521: return "P-521";
     case KexGroup::X25519: return "X25519";
     default: return nullptr;
-  }
+    }
 }
 
 void put_mpint(SecretWriter &w, const BIGNUM *n) { w.mpint(bignum_bytes(n).view()); }
 
-}  // namespace
+} // namespace
 
-KexDriver::KexDriver(const KexMethod &method, const HostKeyAlg &host_alg, KexInputs inputs, Send send, Log log)
-    : method_(method), host_alg_(host_alg), in_(std::move(inputs)), send_(std::move(send)), log_(std::move(log)) {
-  result_.md = fetch_digest(method.hash);
+KexDriver::KexDriver(const KexMethod &method, const HostKeyAlg &host_alg, KexInputs inputs, Send send,
+                     Log log)
+    : method_(method), host_alg_(host_alg), in_(std::move(inputs)), send_(std::move(send)),
+      log_(std::move(log))
+{
+    result_.md = fetch_digest(method.hash);
 }
 
 KexDriver::~KexDriver() = default;
 
-int KexDriver::exponent_bits(int group_bits) const {
-  // Twice the hash's strength, as the group-exchange guidance suggests, within the group.
-  int want = std::max(256, 2 * 8 * EVP_MD_get_size(result_.md));
-  return std::min(want, group_bits - 1);
+int KexDriver::exponent_bits(int group_bits) const
+{
+    // Twice the hash's strength, as the group-exchange guidance suggests, within the group.
+    int want = std::max(256, 2 * 8 * EVP_MD_get_size(result_.md));
+    return std::min(want, group_bits - 1);
 }
 
-Error KexDriver::start() {
-  if (!result_.md) return Error::Crypto;
-  std::string hash = " and hash " + std::string(method_.hash_label);
-  switch (method_.flow) {
+Error KexDriver::start()
+{
+    if (!result_.md)
+        return Error::Crypto;
+    std::string hash = " and hash " + std::string(method_.hash_label);
+    switch (method_.flow) {
     case KexFlow::Agreement: {
-      log_("Doing " + std::string(method_.description) + hash);
-      if (const char *curve = curve_name(method_.group)) {
-        agreement_ = make_curve_agreement(curve);
-      } else {
-        BignumPtr p = standard_prime(method_.group), g(BN_new());
-        if (!p || !g || !BN_set_word(g.get(), 2)) return Error::Crypto;
-        int bits = BN_num_bits(p.get());
-        agreement_ = make_dh_agreement(std::move(p), std::move(g), exponent_bits(bits));
-      }
-      if (!agreement_->generate()) return Error::Crypto;
-      expect_ = msg::kKexdhReply;
-      return send_public(msg::kKexdhInit);
+        log_("Doing " + std::string(method_.description) + hash);
+        if (const char *curve = curve_name(method_.group)) {
+            agreement_ = make_curve_agreement(curve);
+        } else {
+            BignumPtr p = standard_prime(method_.group), g(BN_new());
+            if (!p || !g || !BN_set_word(g.get(), 2))
+                return Error::Crypto;
+            int bits = BN_num_bits(p.get());
+            agreement_ = make_dh_agreement(std::move(p), std::move(g), exponent_bits(bits));
+        }
+        if (!agreement_->generate())
+            return Error::Crypto;
+        expect_ = msg::kKexdhReply;
+        return send_public(msg::kKexdhInit);
     }
     case KexFlow::GroupExchange: {
-      SecretBytes m;
-      SecretWriter w(m);
-      w.u8(msg::kKexGexRequest);
-      w.u32(in_.gex_min);
-      w.u32(in_.gex_n);
-      w.u32(in_.gex_max);
-      expect_ = msg::kKexGexGroup;
-      return send_(m);
+        SecretBytes m;
+        SecretWriter w(m);
+        w.u8(msg::kKexGexRequest);
+        w.u32(in_.gex_min);
+        w.u32(in_.gex_n);
+        w.u32(in_.gex_max);
+        expect_ = msg::kKexGexGroup;
+        return send_(m);
     }
     case KexFlow::Rsa:
-      log_("Doing " + std::string(method_.description) + hash);
-      expect_ = msg::kKexrsaPubkey;
-      return Error::None;
-  }
-  return Error::Crypto;
+        log_("Doing " + std::string(method_.description) + hash);
+        expect_ = msg::kKexrsaPubkey;
+        return Error::None;
+    }
+    return Error::Crypto;
 }
 
-Error KexDriver::send_public(uint8_t type) {
-  Bytes body;
-  Writer bw(body);
-  agreement_->put_public(bw);
-  SecretBytes m;
-  SecretWriter w(m);
-  w.u8(type);
-  w.raw(body);
-  return send_(m);
+Error KexDriver::send_public(uint8_t type)
+{
+    Bytes body;
+    Writer bw(body);
+    agreement_->put_public(bw);
+    SecretBytes m;
+    SecretWriter w(m);
+    w.u8(type);
+    w.raw(body);
+    return send_(m);
 }
 
-Error KexDriver::handle(uint8_t type, Reader &r, bool &done) {
-  done = false;
-  if (type != expect_) return Error::Protocol;
-  switch (method_.flow) {
-    case KexFlow::Agreement:
-      return on_agreement_reply(r, done);
+Error KexDriver::handle(uint8_t type, Reader &r, bool &done)
+{
+    done = false;
+    if (type != expect_)
+        return Error::Protocol;
+    switch (method_.flow) {
+    case KexFlow::Agreement: return on_agreement_reply(r, done);
     case KexFlow::GroupExchange:
-      return type == msg::kKexGexGroup ? on_gex_group(r) : on_agreement_reply(r, done);
-    case KexFlow::Rsa:
-      return type == msg::kKexrsaPubkey ? on_rsa_pubkey(r) : on_rsa_done(r, done);
-  }
-  return Error::Protocol;
+        return type == msg::kKexGexGroup ? on_gex_group(r) : on_agreement_reply(r, done);
+    case KexFlow::Rsa: return type == msg::kKexrsaPubkey ? on_rsa_pubkey(r) : on_rsa_done(r, done);
+    }
+    return Error::Protocol;
 }
 
-Error KexDriver::on_gex_group(Reader &r) {
-  ByteView p, g;
-  if (!r.mpint(p) || !r.mpint(g) || !r.done()) return Error::Protocol;
-  gex_p_ = bignum_from(p);
-  gex_g_ = bignum_from(g);
-  if (!gex_p_ || !gex_g_) return Error::Crypto;
-  int bits = BN_num_bits(gex_p_.get());
-  // The group must be of the size asked for, odd, with 1 < g < p-1.
-  BignumPtr limit(BN_dup(gex_p_.get()));
-  if (!limit || !BN_sub_word(limit.get(), 1)) return Error::Crypto;
-  if (bits < static_cast<int>(in_.gex_min) || bits > static_cast<int>(in_.gex_max) || !BN_is_odd(gex_p_.get()) ||
-      BN_cmp(gex_g_.get(), BN_value_one()) <= 0 || BN_cmp(gex_g_.get(), limit.get()) >= 0)
-    return Error::KexFailed;
-  log_("Doing " + std::string(method_.description) + " with a " + std::to_string(bits) +
-       "-bit server-supplied group and hash " + std::string(method_.hash_label));
-  agreement_ = make_dh_agreement(BignumPtr(BN_dup(gex_p_.get())), BignumPtr(BN_dup(gex_g_.get())),
-                                 exponent_bits(bits));
-  if (!agreement_->generate()) return Error::Crypto;
-  expect_ = msg::kKexGexReply;
-  return send_public(msg::kKexGexInit);
+Error KexDriver::on_gex_group(Reader &r)
+{
+    ByteView p, g;
+    if (!r.mpint(p) || !r.mpint(g) || !r.done())
+        return Error::Protocol;
+    gex_p_ = bignum_from(p);
+    gex_g_ = bignum_from(g);
+    if (!gex_p_ || !gex_g_)
+        return Error::Crypto;
+    int bits = BN_num_bits(gex_p_.get());
+    // The group must be of the size asked for, odd, with 1 < g < p-1.
+    BignumPtr limit(BN_dup(gex_p_.get()));
+    if (!limit || !BN_sub_word(limit.get(), 1))
+        return Error::Crypto;
+    if (bits < static_cast<int>(in_.gex_min) || bits > static_cast<int>(in_.gex_max) ||
+        !BN_is_odd(gex_p_.get()) || BN_cmp(gex_g_.get(), BN_value_one()) <= 0 ||
+        BN_cmp(gex_g_.get(), limit.get()) >= 0)
+        return Error::KexFailed;
+    log_("Doing " + std::string(method_.description) + " with a " + std::to_string(bits) +
+         "-bit server-supplied group and hash " + std::string(method_.hash_label));
+    agreement_ = make_dh_agreement(BignumPtr(BN_dup(gex_p_.get())), BignumPtr(BN_dup(gex_g_.get())),
+                                   exponent_bits(bits));
+    if (!agreement_->generate())
+        return Error::Crypto;
+    expect_ = msg::kKexGexReply;
+    return send_public(msg::kKexGexInit);
 }
 
-Error KexDriver::on_agreement_reply(Reader &r, bool &done) {
-  ByteView k_s, sig;
-  Bytes peer;
-  SecretBytes shared;
-  if (!r.string(k_s)) return Error::Protocol;
-  if (Error e = agreement_->finish(r, peer, shared); e != Error::None) return e;
-  if (!r.string(sig) || !r.done()) return Error::Protocol;
+Error KexDriver::on_agreement_reply(Reader &r, bool &done)
+{
+    ByteView k_s, sig;
+    Bytes peer;
+    SecretBytes shared;
+    if (!r.string(k_s))
+        return Error::Protocol;
+    if (Error e = agreement_->finish(r, peer, shared); e != Error::None)
+        return e;
+    if (!r.string(sig) || !r.done())
+        return Error::Protocol;
 
-  SecretBytes middle;
-  SecretWriter w(middle);
-  if (method_.flow == KexFlow::GroupExchange) {
-    w.u32(in_.gex_min);
-    w.u32(in_.gex_n);
-    w.u32(in_.gex_max);
-    put_mpint(w, gex_p_.get());
-    put_mpint(w, gex_g_.get());
-  }
-  Bytes mine;
-  Writer mw(mine);
-  agreement_->put_public(mw);
-  w.raw(mine);
-  w.raw(peer);
-  SecretWriter kw(result_.k);
-  kw.mpint(shared.view());
-  if (Error e = conclude(k_s, middle, sig); e != Error::None) return e;
-  done = true;
-  return Error::None;
+    SecretBytes middle;
+    SecretWriter w(middle);
+    if (method_.flow == KexFlow::GroupExchange) {
+        w.u32(in_.gex_min);
+        w.u32(in_.gex_n);
+        w.u32(in_.gex_max);
+        put_mpint(w, gex_p_.get());
+        put_mpint(w, gex_g_.get());
+    }
+    Bytes mine;
+    Writer mw(mine);
+    agreement_->put_public(mw);
+    w.raw(mine);
+    w.raw(peer);
+    SecretWriter kw(result_.k);
+    kw.mpint(shared.view());
+    if (Error e = conclude(k_s, middle, sig); e != Error::None)
+        return e;
+    done = true;
+    return Error::None;
 }
 
-Error KexDriver::on_rsa_pubkey(Reader &r) {
-  ByteView k_s, k_t;
-  if (!r.string(k_s) || !r.string(k_t) || !r.done()) return Error::Protocol;
-  rsa_k_s_.assign(k_s.begin(), k_s.end());
-  rsa_k_t_.assign(k_t.begin(), k_t.end());
-  auto transient = PublicKey::parse(k_t);
-  if (!transient || transient->family() != KeyFamily::Rsa || transient->bits() < method_.rsa_min_bits)
-    return Error::KexFailed;
-  // K is a random integer of KLEN - 2*HLEN - 49 bits (RFC 4432), sent OAEP-encrypted as an mpint.
-  int hlen = 8 * EVP_MD_get_size(result_.md);
-  BignumPtr k(BN_secure_new());
-  if (!k || BN_priv_rand(k.get(), transient->bits() - 2 * hlen - 49, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) != 1)
-    return Error::Crypto;
-  SecretWriter kw(result_.k);
-  kw.mpint(bignum_bytes(k.get()).view());
+Error KexDriver::on_rsa_pubkey(Reader &r)
+{
+    ByteView k_s, k_t;
+    if (!r.string(k_s) || !r.string(k_t) || !r.done())
+        return Error::Protocol;
+    rsa_k_s_.assign(k_s.begin(), k_s.end());
+    rsa_k_t_.assign(k_t.begin(), k_t.end());
+    auto transient = PublicKey::parse(k_t);
+    if (!transient || transient->family() != KeyFamily::Rsa || transient->bits() < method_.rsa_min_bits)
+        return Error::KexFailed;
+    // K is a random integer of KLEN - 2*HLEN - 49 bits (RFC 4432), sent OAEP-encrypted as an mpint.
+    int hlen = 8 * EVP_MD_get_size(result_.md);
+    BignumPtr k(BN_secure_new());
+    if (!k ||
+        BN_priv_rand(k.get(), transient->bits() - 2 * hlen - 49, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) != 1)
+        return Error::Crypto;
+    SecretWriter kw(result_.k);
+    kw.mpint(bignum_bytes(k.get()).view());
 
-  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, transient->pkey(), nullptr));
-  size_t len = 0;
-  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) != 1 ||
-      EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), result_.md) != 1 ||
-      EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), result_.md) != 1 ||
-      EVP_PKEY_encrypt(ctx.get(), nullptr, &len, result_.k.data(), result_.k.size()) != 1)
-    return Error::Crypto;
-  rsa_encrypted_.resize(len);
-  if (EVP_PKEY_encrypt(ctx.get(), rsa_encrypted_.data(), &len, result_.k.data(), result_.k.size()) != 1)
-    return Error::Crypto;
-  rsa_encrypted_.resize(len);
-  SecretBytes m;
-  SecretWriter w(m);
-  w.u8(msg::kKexrsaSecret);
-  w.string(rsa_encrypted_);
-  expect_ = msg::kKexrsaDone;
-  return send_(m);
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, transient->pkey(), nullptr));
+    size_t len = 0;
+    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) != 1 ||
+        EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), result_.md) != 1 ||
+        EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), result_.md) != 1 ||
+        EVP_PKEY_encrypt(ctx.get(), nullptr, &len, result_.k.data(), result_.k.size()) != 1)
+        return Error::Crypto;
+    rsa_encrypted_.resize(len);
+    if (EVP_PKEY_encrypt(ctx.get(), rsa_encrypted_.data(), &len, result_.k.data(), result_.k.size()) != 1)
+        return Error::Crypto;
+    rsa_encrypted_.resize(len);
+    SecretBytes m;
+    SecretWriter w(m);
+    w.u8(msg::kKexrsaSecret);
+    w.string(rsa_encrypted_);
+    expect_ = msg::kKexrsaDone;
+    return send_(m);
 }
 
-Error KexDriver::on_rsa_done(Reader &r, bool &done) {
-  ByteView sig;
-  if (!r.string(sig) || !r.done()) return Error::Protocol;
-  SecretBytes middle;
-  SecretWriter w(middle);
-  w.string(rsa_k_t_);
-  w.string(rsa_encrypted_);
-  if (Error e = conclude(rsa_k_s_, middle, sig); e != Error::None) return e;
-  done = true;
-  return Error::None;
+Error KexDriver::on_rsa_done(Reader &r, bool &done)
+{
+    ByteView sig;
+    if (!r.string(sig) || !r.done())
+        return Error::Protocol;
+    SecretBytes middle;
+    SecretWriter w(middle);
+    w.string(rsa_k_t_);
+    w.string(rsa_encrypted_);
+    if (Error e = conclude(rsa_k_s_, middle, sig); e != Error::None)
+        return e;
+    done = true;
+    return Error::None;
 }
 
-Error KexDriver::conclude(ByteView k_s, const SecretBytes &middle, ByteView signature) {
-  SecretBytes input;
-  SecretWriter w(input);
-  w.string(in_.v_c);
-  w.string(in_.v_s);
-  w.string(in_.i_c);
-  w.string(in_.i_s);
-  w.string(k_s);
-  w.raw(middle.view());
-  w.raw(result_.k.view());
-  result_.h = digest(result_.md, input.view());
-  if (result_.h.empty()) return Error::Crypto;
-  result_.k_s.assign(k_s.begin(), k_s.end());
+Error KexDriver::conclude(ByteView k_s, const SecretBytes &middle, ByteView signature)
+{
+    SecretBytes input;
+    SecretWriter w(input);
+    w.string(in_.v_c);
+    w.string(in_.v_s);
+    w.string(in_.i_c);
+    w.string(in_.i_s);
+    w.string(k_s);
+    w.raw(middle.view());
+    w.raw(result_.k.view());
+    result_.h = digest(result_.md, input.view());
+    if (result_.h.empty())
+        return Error::Crypto;
+    result_.k_s.assign(k_s.begin(), k_s.end());
 
-  Reader r(k_s);
-  std::string type;
-  if (!r.name(type) || type != host_alg_.key_type) return Error::HostKeyInvalid;
-  if (host_alg_.certificate) {
-    result_.certificate = HostCertificate::parse(k_s);
-    if (!result_.certificate) return Error::HostKeyInvalid;
-    result_.key = PublicKey::parse(result_.certificate->key_blob);
-  } else {
-    result_.key = PublicKey::parse(k_s);
-  }
-  if (!result_.key || !result_.key->verify(host_alg_, signature, result_.h)) return Error::HostKeyInvalid;
-  return Error::None;
+    Reader r(k_s);
+    std::string type;
+    if (!r.name(type) || type != host_alg_.key_type)
+        return Error::HostKeyInvalid;
+    if (host_alg_.certificate) {
+        result_.certificate = HostCertificate::parse(k_s);
+        if (!result_.certificate)
+            return Error::HostKeyInvalid;
+        result_.key = PublicKey::parse(result_.certificate->key_blob);
+    } else {
+        result_.key = PublicKey::parse(k_s);
+    }
+    if (!result_.key || !result_.key->verify(host_alg_, signature, result_.h))
+        return Error::HostKeyInvalid;
+    return Error::None;
 }
 
 SecretBytes derive_key(const EVP_MD *md, const SecretBytes &k, ByteView h, char letter, ByteView session_id,
-                       size_t need) {
-  SecretBytes out;
-  MdCtxPtr ctx(EVP_MD_CTX_new());
-  uint8_t block[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  const uint8_t x = static_cast<uint8_t>(letter);
-  bool first = true;
-  while (out.size() < need && ctx) {
-    bool ok = EVP_DigestInit_ex(ctx.get(), md, nullptr) == 1 &&
-              EVP_DigestUpdate(ctx.get(), k.data(), k.size()) == 1 &&
-              EVP_DigestUpdate(ctx.get(), h.data(), h.size()) == 1 &&
-              (first ? EVP_DigestUpdate(ctx.get(), &x, 1) == 1 &&
-                           EVP_DigestUpdate(ctx.get(), session_id.data(), session_id.size()) == 1
-                     : EVP_DigestUpdate(ctx.get(), out.data(), out.size()) == 1) &&
-              EVP_DigestFinal_ex(ctx.get(), block, &len) == 1;
-    if (!ok) return {};
-    out.append(ByteView(block, len));
-    first = false;
-  }
-  OPENSSL_cleanse(block, sizeof block);
-  out.resize(need);
-  return out;
+                       size_t need)
+{
+    SecretBytes out;
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    uint8_t block[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    const uint8_t x = static_cast<uint8_t>(letter);
+    bool first = true;
+    while (out.size() < need && ctx) {
+        bool ok = EVP_DigestInit_ex(ctx.get(), md, nullptr) == 1 &&
+                  EVP_DigestUpdate(ctx.get(), k.data(), k.size()) == 1 &&
+                  EVP_DigestUpdate(ctx.get(), h.data(), h.size()) == 1 &&
+                  (first ? EVP_DigestUpdate(ctx.get(), &x, 1) == 1 &&
+                               EVP_DigestUpdate(ctx.get(), session_id.data(), session_id.size()) == 1
+                         : EVP_DigestUpdate(ctx.get(), out.data(), out.size()) == 1) &&
+                  EVP_DigestFinal_ex(ctx.get(), block, &len) == 1;
+        if (!ok)
+            return {};
+        out.append(ByteView(block, len));
+        first = false;
+    }
+    OPENSSL_cleanse(block, sizeof block);
+    out.resize(need);
+    return out;
 }
 
-}  // namespace ssh
+} // namespace ssh

@@ -22,57 +22,57 @@
 namespace ssh {
 
 struct KexInputs {
-  std::string v_c, v_s;  // identification strings without CR LF
-  Bytes i_c, i_s;        // the two KEXINIT payloads
-  uint32_t gex_min = 2048, gex_n = 3072, gex_max = 8192;
+    std::string v_c, v_s; // identification strings without CR LF
+    Bytes i_c, i_s; // the two KEXINIT payloads
+    uint32_t gex_min = 2048, gex_n = 3072, gex_max = 8192;
 };
 
 struct KexResult {
-  SecretBytes k;     // shared secret, wire mpint encoding
-  Bytes h;           // exchange hash
-  Bytes k_s;         // host key or certificate blob as the server sent it
-  std::optional<PublicKey> key;            // the key that signed H
-  std::optional<HostCertificate> certificate;
-  const EVP_MD *md = nullptr;
+    SecretBytes k; // shared secret, wire mpint encoding
+    Bytes h; // exchange hash
+    Bytes k_s; // host key or certificate blob as the server sent it
+    std::optional<PublicKey> key; // the key that signed H
+    std::optional<HostCertificate> certificate;
+    const EVP_MD *md = nullptr;
 };
 
 class KexDriver {
- public:
-  using Send = std::function<Error(const SecretBytes &payload)>;
-  using Log = std::function<void(std::string)>;
-  KexDriver(const KexMethod &method, const HostKeyAlg &host_alg, KexInputs inputs, Send send, Log log);
-  ~KexDriver();
+public:
+    using Send = std::function<Error(const SecretBytes &payload)>;
+    using Log = std::function<void(std::string)>;
+    KexDriver(const KexMethod &method, const HostKeyAlg &host_alg, KexInputs inputs, Send send, Log log);
+    ~KexDriver();
 
-  Error start();
-  // Handles one method message (type 30-49, r positioned after the type); done turns true once
-  // the exchange hash is signed correctly.
-  Error handle(uint8_t type, Reader &r, bool &done);
-  KexResult &result() { return result_; }
+    Error start();
+    // Handles one method message (type 30-49, r positioned after the type); done turns true once
+    // the exchange hash is signed correctly.
+    Error handle(uint8_t type, Reader &r, bool &done);
+    KexResult &result() { return result_; }
 
- private:
-  Error on_agreement_reply(Reader &r, bool &done);
-  Error on_gex_group(Reader &r);
-  Error on_rsa_pubkey(Reader &r);
-  Error on_rsa_done(Reader &r, bool &done);
-  Error send_public(uint8_t type);
-  // Finishes H from the method-specific middle part and checks the signature.
-  Error conclude(ByteView k_s, const SecretBytes &middle, ByteView signature);
-  int exponent_bits(int group_bits) const;
+private:
+    Error on_agreement_reply(Reader &r, bool &done);
+    Error on_gex_group(Reader &r);
+    Error on_rsa_pubkey(Reader &r);
+    Error on_rsa_done(Reader &r, bool &done);
+    Error send_public(uint8_t type);
+    // Finishes H from the method-specific middle part and checks the signature.
+    Error conclude(ByteView k_s, const SecretBytes &middle, ByteView signature);
+    int exponent_bits(int group_bits) const;
 
-  const KexMethod &method_;
-  const HostKeyAlg &host_alg_;
-  KexInputs in_;
-  Send send_;
-  Log log_;
-  std::unique_ptr<KeyAgreement> agreement_;
-  uint8_t expect_ = 0;
-  BignumPtr gex_p_, gex_g_;
-  Bytes rsa_k_s_, rsa_k_t_, rsa_encrypted_;
-  KexResult result_;
+    const KexMethod &method_;
+    const HostKeyAlg &host_alg_;
+    KexInputs in_;
+    Send send_;
+    Log log_;
+    std::unique_ptr<KeyAgreement> agreement_;
+    uint8_t expect_ = 0;
+    BignumPtr gex_p_, gex_g_;
+    Bytes rsa_k_s_, rsa_k_t_, rsa_encrypted_;
+    KexResult result_;
 };
 
 // K_n from HASH(K || H || letter || session_id) extended by HASH(K || H || K_1 ... ) to need bytes.
 SecretBytes derive_key(const EVP_MD *md, const SecretBytes &k, ByteView h, char letter, ByteView session_id,
                        size_t need);
 
-}  // namespace ssh
+} // namespace ssh

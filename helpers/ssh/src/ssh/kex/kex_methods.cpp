@@ -12,32 +12,48 @@ using Fl = KexFlow;
 using G = KexGroup;
 
 constexpr std::array<KexMethod, 16> kKex{{
-    {"curve25519-sha256", Fl::Agreement, G::X25519, "SHA256", "SHA-256", "ECDH key exchange with curve Curve25519", 0},
-    {"curve25519-sha256@libssh.org", Fl::Agreement, G::X25519, "SHA256", "SHA-256", "ECDH key exchange with curve Curve25519", 0},
-    {"ecdh-sha2-nistp256", Fl::Agreement, G::P256, "SHA256", "SHA-256", "ECDH key exchange with curve NIST P-256", 0},
-    {"ecdh-sha2-nistp384", Fl::Agreement, G::P384, "SHA384", "SHA-384", "ECDH key exchange with curve NIST P-384", 0},
-    {"ecdh-sha2-nistp521", Fl::Agreement, G::P521, "SHA512", "SHA-512", "ECDH key exchange with curve NIST P-521", 0},
-    {"diffie-hellman-group-exchange-sha256", Fl::GroupExchange, G::None, "SHA256", "SHA-256", "Diffie-Hellman group exchange", 0},
-    {"diffie-hellman-group-exchange-sha1", Fl::GroupExchange, G::None, "SHA1", "SHA-1", "Diffie-Hellman group exchange", 0},
-    {"diffie-hellman-group18-sha512", Fl::Agreement, G::Modp18, "SHA512", "SHA-512", "Diffie-Hellman key exchange with standard group 18 (8192-bit)", 0},
-    {"diffie-hellman-group17-sha512", Fl::Agreement, G::Modp17, "SHA512", "SHA-512", "Diffie-Hellman key exchange with standard group 17 (6144-bit)", 0},
-    {"diffie-hellman-group16-sha512", Fl::Agreement, G::Modp16, "SHA512", "SHA-512", "Diffie-Hellman key exchange with standard group 16 (4096-bit)", 0},
-    {"diffie-hellman-group15-sha512", Fl::Agreement, G::Modp15, "SHA512", "SHA-512", "Diffie-Hellman key exchange with standard group 15 (3072-bit)", 0},
-    {"diffie-hellman-group14-sha256", Fl::Agreement, G::Modp14, "SHA256", "SHA-256", "Diffie-Hellman key exchange with standard group 14 (2048-bit)", 0},
-    {"diffie-hellman-group14-sha1", Fl::Agreement, G::Modp14, "SHA1", "SHA-1", "Diffie-Hellman key exchange with standard group 14 (2048-bit)", 0},
+    {"curve25519-sha256", Fl::Agreement, G::X25519, "SHA256", "SHA-256",
+     "ECDH key exchange with curve Curve25519", 0},
+    {"curve25519-sha256@libssh.org", Fl::Agreement, G::X25519, "SHA256", "SHA-256",
+     "ECDH key exchange with curve Curve25519", 0},
+    {"ecdh-sha2-nistp256", Fl::Agreement, G::P256, "SHA256", "SHA-256",
+     "ECDH key exchange with curve NIST P-256", 0},
+    {"ecdh-sha2-nistp384", Fl::Agreement, G::P384, "SHA384", "SHA-384",
+     "ECDH key exchange with curve NIST P-384", 0},
+    {"ecdh-sha2-nistp521", Fl::Agreement, G::P521, "SHA512", "SHA-512",
+     "ECDH key exchange with curve NIST P-521", 0},
+    {"diffie-hellman-group-exchange-sha256", Fl::GroupExchange, G::None, "SHA256", "SHA-256",
+     "Diffie-Hellman group exchange", 0},
+    {"diffie-hellman-group-exchange-sha1", Fl::GroupExchange, G::None, "SHA1", "SHA-1",
+     "Diffie-Hellman group exchange", 0},
+    {"diffie-hellman-group18-sha512", Fl::Agreement, G::Modp18, "SHA512", "SHA-512",
+     "Diffie-Hellman key exchange with standard group 18 (8192-bit)", 0},
+    {"diffie-hellman-group17-sha512", Fl::Agreement, G::Modp17, "SHA512", "SHA-512",
+     "Diffie-Hellman key exchange with standard group 17 (6144-bit)", 0},
+    {"diffie-hellman-group16-sha512", Fl::Agreement, G::Modp16, "SHA512", "SHA-512",
+     "Diffie-Hellman key exchange with standard group 16 (4096-bit)", 0},
+    {"diffie-hellman-group15-sha512", Fl::Agreement, G::Modp15, "SHA512", "SHA-512",
+     "Diffie-Hellman key exchange with standard group 15 (3072-bit)", 0},
+    {"diffie-hellman-group14-sha256", Fl::Agreement, G::Modp14, "SHA256", "SHA-256",
+     "Diffie-Hellman key exchange with standard group 14 (2048-bit)", 0},
+    {"diffie-hellman-group14-sha1", Fl::Agreement, G::Modp14, "SHA1", "SHA-1",
+     "Diffie-Hellman key exchange with standard group 14 (2048-bit)", 0},
     {"rsa2048-sha256", Fl::Rsa, G::None, "SHA256", "SHA-256", "RSA key exchange", 2048},
     {"rsa1024-sha1", Fl::Rsa, G::None, "SHA1", "SHA-1", "RSA key exchange", 1024},
-    {"diffie-hellman-group1-sha1", Fl::Agreement, G::Modp1, "SHA1", "SHA-1", "Diffie-Hellman key exchange with standard group 1 (1024-bit)", 0},
+    {"diffie-hellman-group1-sha1", Fl::Agreement, G::Modp1, "SHA1", "SHA-1",
+     "Diffie-Hellman key exchange with standard group 1 (1024-bit)", 0},
 }};
 
-}  // namespace
+} // namespace
 
 std::span<const KexMethod> kex_table() { return kKex; }
 
-const KexMethod *find_kex(std::string_view name) {
-  for (const auto &k : kex_table())
-    if (k.name == name) return &k;
-  return nullptr;
+const KexMethod *find_kex(std::string_view name)
+{
+    for (const auto &k : kex_table())
+        if (k.name == name)
+            return &k;
+    return nullptr;
 }
 
-}  // namespace ssh
+} // namespace ssh

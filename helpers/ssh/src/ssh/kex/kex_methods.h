@@ -11,19 +11,31 @@ namespace ssh {
 
 enum class KexFlow : uint8_t { Agreement, GroupExchange, Rsa };
 // Fixed finite-field groups (RFC 2409, RFC 3526) and curves.
-enum class KexGroup : uint8_t { None, Modp1, Modp14, Modp15, Modp16, Modp17, Modp18, P256, P384, P521, X25519 };
+enum class KexGroup : uint8_t {
+    None,
+    Modp1,
+    Modp14,
+    Modp15,
+    Modp16,
+    Modp17,
+    Modp18,
+    P256,
+    P384,
+    P521,
+    X25519
+};
 
 struct KexMethod {
-  std::string_view name;
-  KexFlow flow;
-  KexGroup group;
-  const char *hash;          // libcrypto digest name
-  std::string_view hash_label;
-  std::string_view description;  // "Diffie-Hellman key exchange with standard group 14 (2048-bit)"
-  int rsa_min_bits;          // transient RSA key size for the RSA flow
+    std::string_view name;
+    KexFlow flow;
+    KexGroup group;
+    const char *hash; // libcrypto digest name
+    std::string_view hash_label;
+    std::string_view description; // "Diffie-Hellman key exchange with standard group 14 (2048-bit)"
+    int rsa_min_bits; // transient RSA key size for the RSA flow
 };
 
 std::span<const KexMethod> kex_table();
 const KexMethod *find_kex(std::string_view name);
 
-}  // namespace ssh
+} // namespace ssh

@@ -15,13 +15,13 @@
 namespace ssh {
 
 class KeyAgreement {
- public:
-  virtual ~KeyAgreement() = default;
-  virtual bool generate() = 0;
-  virtual void put_public(Writer &w) const = 0;
-  // Reads the server's value from r, refusing degenerate ones; peer_wire receives its encoding
-  // and shared the secret's big-endian magnitude.
-  virtual Error finish(Reader &r, Bytes &peer_wire, SecretBytes &shared) = 0;
+public:
+    virtual ~KeyAgreement() = default;
+    virtual bool generate() = 0;
+    virtual void put_public(Writer &w) const = 0;
+    // Reads the server's value from r, refusing degenerate ones; peer_wire receives its encoding
+    // and shared the secret's big-endian magnitude.
+    virtual Error finish(Reader &r, Bytes &peer_wire, SecretBytes &shared) = 0;
 };
 
 // Finite-field DH over (p, g) with a private exponent of exponent_bits.
@@ -29,4 +29,4 @@ std::unique_ptr<KeyAgreement> make_dh_agreement(BignumPtr p, BignumPtr g, int ex
 // "P-256", "P-384", "P-521" or "X25519".
 std::unique_ptr<KeyAgreement> make_curve_agreement(const char *group);
 
-}  // namespace ssh
+} // namespace ssh

@@ -10,10 +10,12 @@
 
 namespace ssh {
 
-inline bool is_one_line_comment(std::string_view text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7f) return false;
-  return true;
+inline bool is_one_line_comment(std::string_view text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
 }
 
-}  // namespace ssh
+} // namespace ssh

@@ -20,55 +20,67 @@
 namespace ssh {
 namespace {
 
-bool is_pem_encrypted(std::string_view text) {
-  return text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string_view::npos ||
-         text.find("Proc-Type: 4,ENCRYPTED") != std::string_view::npos;
+bool is_pem_encrypted(std::string_view text)
+{
+    return text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string_view::npos ||
+           text.find("Proc-Type: 4,ENCRYPTED") != std::string_view::npos;
 }
 
-int give_passphrase(char *buf, int size, int, void *user) {
-  const auto *pass = static_cast<const SecretBytes *>(user);
-  if (!pass || pass->size() > static_cast<size_t>(size)) return -1;
-  memcpy(buf, pass->data(), pass->size());
-  return static_cast<int>(pass->size());
+int give_passphrase(char *buf, int size, int, void *user)
+{
+    const auto *pass = static_cast<const SecretBytes *>(user);
+    if (!pass || pass->size() > static_cast<size_t>(size))
+        return -1;
+    memcpy(buf, pass->data(), pass->size());
+    return static_cast<int>(pass->size());
 }
 
-KeyFileStatus load_pem(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out) {
-  bool encrypted = is_pem_encrypted(as_text(text));
-  if (encrypted && !passphrase) return KeyFileStatus::NeedPassphrase;
-  BIO *bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
-  if (!bio) return KeyFileStatus::Malformed;
-  EVP_PKEY *pkey = PEM_read_bio_PrivateKey(bio, nullptr, give_passphrase, const_cast<SecretBytes *>(passphrase));
-  BIO_free(bio);
-  ERR_clear_error();
-  if (!pkey) return encrypted ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
-  out = PrivateKey::from_pkey(PkeyPtr(pkey));
-  return out ? KeyFileStatus::Ok : KeyFileStatus::Unsupported;
+KeyFileStatus load_pem(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out)
+{
+    bool encrypted = is_pem_encrypted(as_text(text));
+    if (encrypted && !passphrase)
+        return KeyFileStatus::NeedPassphrase;
+    BIO *bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
+    if (!bio)
+        return KeyFileStatus::Malformed;
+    EVP_PKEY *pkey =
+        PEM_read_bio_PrivateKey(bio, nullptr, give_passphrase, const_cast<SecretBytes *>(passphrase));
+    BIO_free(bio);
+    ERR_clear_error();
+    if (!pkey)
+        return encrypted ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
+    out = PrivateKey::from_pkey(PkeyPtr(pkey));
+    return out ? KeyFileStatus::Ok : KeyFileStatus::Unsupported;
 }
 
-}  // namespace
+} // namespace
 
-KeyFileStatus read_key_file(const std::string &path, SecretBytes &out) {
-  // Non-blocking, so a named pipe or device at the path is refused below instead of waiting for a
-  // writer; a regular file reads the same either way.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return KeyFileStatus::Unreadable;
-  struct stat st {};
-  KeyFileStatus status = KeyFileStatus::Ok;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxKeyFileBytes)) {
-    status = KeyFileStatus::Unreadable;
-  } else {
-    out = SecretBytes(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < out.size()) {
-      ssize_t n = read(fd, out.data() + got, out.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
+KeyFileStatus read_key_file(const std::string &path, SecretBytes &out)
+{
+    // Non-blocking, so a named pipe or device at the path is refused below instead of waiting for a
+    // writer; a regular file reads the same either way.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return KeyFileStatus::Unreadable;
+    struct stat st {};
+    KeyFileStatus status = KeyFileStatus::Ok;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxKeyFileBytes)) {
+        status = KeyFileStatus::Unreadable;
+    } else {
+        out = SecretBytes(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < out.size()) {
+            ssize_t n = read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        out.resize(got);
     }
-    out.resize(got);
-  }
-  close(fd);
-  return status;
+    close(fd);
+    return status;
 }
 
 namespace {
@@ -76,57 +88,70 @@ namespace {
 // The formats that show their public key without the passphrase: File has parse(), encrypted(),
 // public_blob(), clear_comment() and decrypt().
 template <class File>
-KeyFileStatus inspect_as(ByteView text, KeyFileInfo &info) {
-  File file;
-  KeyFileStatus s = File::parse(text, file);
-  if (s != KeyFileStatus::Ok) return s;
-  info.encrypted = file.encrypted();
-  info.public_blob = file.public_blob();
-  info.comment = file.clear_comment();
-  return KeyFileStatus::Ok;
+KeyFileStatus inspect_as(ByteView text, KeyFileInfo &info)
+{
+    File file;
+    KeyFileStatus s = File::parse(text, file);
+    if (s != KeyFileStatus::Ok)
+        return s;
+    info.encrypted = file.encrypted();
+    info.public_blob = file.public_blob();
+    info.comment = file.clear_comment();
+    return KeyFileStatus::Ok;
 }
 
 template <class File>
 KeyFileStatus load_as(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
-                      std::string *comment) {
-  File file;
-  KeyFileStatus s = File::parse(text, file);
-  return s == KeyFileStatus::Ok ? file.decrypt(passphrase, out, comment) : s;
+                      std::string *comment)
+{
+    File file;
+    KeyFileStatus s = File::parse(text, file);
+    return s == KeyFileStatus::Ok ? file.decrypt(passphrase, out, comment) : s;
 }
 
-}  // namespace
+} // namespace
 
-KeyFileStatus inspect_key_file(ByteView text, KeyFileInfo &info) {
-  if (OpenSshKeyFile::recognises(text)) return inspect_as<OpenSshKeyFile>(text, info);
-  if (QkfKeyFile::recognises(text)) return inspect_as<QkfKeyFile>(text, info);
-  info.encrypted = is_pem_encrypted(as_text(text));
-  if (info.encrypted) return KeyFileStatus::Ok;
-  std::optional<PrivateKey> key;
-  KeyFileStatus s = load_pem(text, nullptr, key);
-  if (s == KeyFileStatus::Ok) info.public_blob = key->public_blob();
-  return s;
+KeyFileStatus inspect_key_file(ByteView text, KeyFileInfo &info)
+{
+    if (OpenSshKeyFile::recognises(text))
+        return inspect_as<OpenSshKeyFile>(text, info);
+    if (QkfKeyFile::recognises(text))
+        return inspect_as<QkfKeyFile>(text, info);
+    info.encrypted = is_pem_encrypted(as_text(text));
+    if (info.encrypted)
+        return KeyFileStatus::Ok;
+    std::optional<PrivateKey> key;
+    KeyFileStatus s = load_pem(text, nullptr, key);
+    if (s == KeyFileStatus::Ok)
+        info.public_blob = key->public_blob();
+    return s;
 }
 
 KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
-                            std::string *comment) {
-  if (OpenSshKeyFile::recognises(text)) return load_as<OpenSshKeyFile>(text, passphrase, out, comment);
-  if (QkfKeyFile::recognises(text)) return load_as<QkfKeyFile>(text, passphrase, out, comment);
-  if (comment) comment->clear();
-  return load_pem(text, passphrase, out);
+                            std::string *comment)
+{
+    if (OpenSshKeyFile::recognises(text))
+        return load_as<OpenSshKeyFile>(text, passphrase, out, comment);
+    if (QkfKeyFile::recognises(text))
+        return load_as<QkfKeyFile>(text, passphrase, out, comment);
+    if (comment)
+        comment->clear();
+    return load_pem(text, passphrase, out);
 }
 
-std::string_view key_file_status_text(KeyFileStatus s) {
-  switch (s) {
+std::string_view key_file_status_text(KeyFileStatus s)
+{
+    switch (s) {
     case KeyFileStatus::Ok: return "ok";
     case KeyFileStatus::NeedPassphrase: return "the key file is protected by a passphrase";
     case KeyFileStatus::WrongPassphrase: return "wrong passphrase";
     case KeyFileStatus::Malformed: return "not a readable private-key file";
     case KeyFileStatus::Unsupported: return "a key type or protection this program does not support";
     case KeyFileStatus::OverLimits:
-      return "its passphrase protection asks for more memory or time than this program allows";
+        return "its passphrase protection asks for more memory or time than this program allows";
     case KeyFileStatus::Unreadable: return "the key file cannot be read";
-  }
-  return "";
+    }
+    return "";
 }
 
-}  // namespace ssh
+} // namespace ssh

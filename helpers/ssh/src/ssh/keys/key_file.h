@@ -16,21 +16,21 @@
 namespace ssh {
 
 enum class KeyFileStatus : uint8_t {
-  Ok,
-  NeedPassphrase,   // encrypted, and no passphrase was given
-  WrongPassphrase,  // the passphrase did not decrypt it
-  Malformed,        // not a key file we can read, or damaged
-  Unsupported,      // a well-formed file with a cipher, KDF or key type we do not handle
-  OverLimits,       // the passphrase protection asks for more memory or time than we allow
-  Unreadable,       // the file could not be read
+    Ok,
+    NeedPassphrase, // encrypted, and no passphrase was given
+    WrongPassphrase, // the passphrase did not decrypt it
+    Malformed, // not a key file we can read, or damaged
+    Unsupported, // a well-formed file with a cipher, KDF or key type we do not handle
+    OverLimits, // the passphrase protection asks for more memory or time than we allow
+    Unreadable, // the file could not be read
 };
 
 struct KeyFileInfo {
-  bool encrypted = false;
-  Bytes public_blob;  // empty when the file does not show it without decryption
-  // Absent when the file does not show it without decryption (a protected OpenSSH file; PEM
-  // and PKCS#8, which hold none).
-  std::optional<std::string> comment;
+    bool encrypted = false;
+    Bytes public_blob; // empty when the file does not show it without decryption
+    // Absent when the file does not show it without decryption (a protected OpenSSH file; PEM
+    // and PKCS#8, which hold none).
+    std::optional<std::string> comment;
 };
 
 inline constexpr size_t kMaxKeyFileBytes = 1u << 20;
@@ -47,4 +47,4 @@ KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::o
 
 std::string_view key_file_status_text(KeyFileStatus s);
 
-}  // namespace ssh
+} // namespace ssh

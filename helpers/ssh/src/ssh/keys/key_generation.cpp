@@ -9,35 +9,39 @@
 namespace ssh {
 namespace {
 
-const char *curve_for(int bits) {
-  switch (bits) {
+const char *curve_for(int bits)
+{
+    switch (bits) {
     case 256: return "P-256";
     case 384: return "P-384";
     case 521: return "P-521";
     default: return nullptr;
-  }
+    }
 }
 
-}  // namespace
+} // namespace
 
-bool key_bits_allowed(KeyKind kind, int bits) {
-  switch (kind) {
+bool key_bits_allowed(KeyKind kind, int bits)
+{
+    switch (kind) {
     case KeyKind::Ed25519: return true;
     case KeyKind::Rsa: return bits >= kMinRsaBits && bits <= kMaxRsaBits && bits % kRsaBitsStep == 0;
     case KeyKind::Ecdsa: return curve_for(bits) != nullptr;
-  }
-  return false;
+    }
+    return false;
 }
 
-std::optional<PrivateKey> generate_key(KeyKind kind, int bits) {
-  if (!key_bits_allowed(kind, bits)) return std::nullopt;
-  EVP_PKEY *pkey = nullptr;
-  switch (kind) {
+std::optional<PrivateKey> generate_key(KeyKind kind, int bits)
+{
+    if (!key_bits_allowed(kind, bits))
+        return std::nullopt;
+    EVP_PKEY *pkey = nullptr;
+    switch (kind) {
     case KeyKind::Ed25519: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"); break;
     case KeyKind::Rsa: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)); break;
     case KeyKind::Ecdsa: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve_for(bits)); break;
-  }
-  return PrivateKey::from_pkey(PkeyPtr(pkey));
+    }
+    return PrivateKey::from_pkey(PkeyPtr(pkey));
 }
 
-}  // namespace ssh
+} // namespace ssh

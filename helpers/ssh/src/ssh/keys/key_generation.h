@@ -23,4 +23,4 @@ bool key_bits_allowed(KeyKind kind, int bits);
 // nullopt when the size is not allowed or libcrypto fails.
 std::optional<PrivateKey> generate_key(KeyKind kind, int bits);
 
-}  // namespace ssh
+} // namespace ssh

@@ -14,10 +14,10 @@
 namespace ssh {
 
 struct RsaNumbers {
-  ByteView n, e, d, p, q, iqmp;
+    ByteView n, e, d, p, q, iqmp;
 };
 struct DsaNumbers {
-  ByteView p, q, g, y, x;
+    ByteView p, q, g, y, x;
 };
 
 // Each returns null when libcrypto refuses the values.
@@ -32,4 +32,4 @@ PkeyPtr eddsa_key_pair(std::string_view key_type, ByteView private_key);
 // has no such number.
 bool write_key_number(SecretWriter &w, const EVP_PKEY *pkey, const char *param);
 
-}  // namespace ssh
+} // namespace ssh

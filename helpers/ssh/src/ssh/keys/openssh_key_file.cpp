@@ -36,9 +36,9 @@ constexpr uint32_t kWriteRounds = 16;
 constexpr uint32_t kMaxBcryptRounds = 8192;
 
 struct FileCipher {
-  std::string_view name;
-  const char *libcrypto;
-  size_t key_len, iv_len, block;
+    std::string_view name;
+    const char *libcrypto;
+    size_t key_len, iv_len, block;
 };
 
 constexpr std::array<FileCipher, 7> kCiphers{{
@@ -51,241 +51,287 @@ constexpr std::array<FileCipher, 7> kCiphers{{
     {"aes256-cbc", "AES-256-CBC", 32, 16, 16},
 }};
 
-const FileCipher *find_cipher(std::string_view name) {
-  for (const auto &c : kCiphers)
-    if (c.name == name) return &c;
-  return nullptr;
+const FileCipher *find_cipher(std::string_view name)
+{
+    for (const auto &c : kCiphers)
+        if (c.name == name)
+            return &c;
+    return nullptr;
 }
 
 // Reads one key's private fields; the type has been read.
-PkeyPtr read_private_fields(std::string_view type, Reader &r) {
-  if (type == "ssh-ed25519") {
-    ByteView pub, pair;
-    // The pair is the seed followed by the public key, which must repeat the one before it.
-    if (!r.string(pub) || !r.string(pair) || pub.size() != 32 || pair.size() != 64 ||
-        !std::equal(pub.begin(), pub.end(), pair.begin() + 32))
-      return nullptr;
-    return eddsa_key_pair(type, pair.first(32));
-  }
-  if (type == "ssh-rsa") {
-    RsaNumbers v;
-    if (!r.mpint(v.n) || !r.mpint(v.e) || !r.mpint(v.d) || !r.mpint(v.iqmp) || !r.mpint(v.p) || !r.mpint(v.q))
-      return nullptr;
-    return rsa_key_pair(v);
-  }
-  if (type == "ssh-dss") {
-    DsaNumbers v;
-    if (!r.mpint(v.p) || !r.mpint(v.q) || !r.mpint(v.g) || !r.mpint(v.y) || !r.mpint(v.x)) return nullptr;
-    return dsa_key_pair(v);
-  }
-  std::string_view curve;
-  ByteView point, scalar;
-  if (!r.text(curve, kMaxNameLength) || !r.string(point) || !r.mpint(scalar)) return nullptr;
-  return ecdsa_key_pair(type, point, scalar);
+PkeyPtr read_private_fields(std::string_view type, Reader &r)
+{
+    if (type == "ssh-ed25519") {
+        ByteView pub, pair;
+        // The pair is the seed followed by the public key, which must repeat the one before it.
+        if (!r.string(pub) || !r.string(pair) || pub.size() != 32 || pair.size() != 64 ||
+            !std::equal(pub.begin(), pub.end(), pair.begin() + 32))
+            return nullptr;
+        return eddsa_key_pair(type, pair.first(32));
+    }
+    if (type == "ssh-rsa") {
+        RsaNumbers v;
+        if (!r.mpint(v.n) || !r.mpint(v.e) || !r.mpint(v.d) || !r.mpint(v.iqmp) || !r.mpint(v.p) ||
+            !r.mpint(v.q))
+            return nullptr;
+        return rsa_key_pair(v);
+    }
+    if (type == "ssh-dss") {
+        DsaNumbers v;
+        if (!r.mpint(v.p) || !r.mpint(v.q) || !r.mpint(v.g) || !r.mpint(v.y) || !r.mpint(v.x))
+            return nullptr;
+        return dsa_key_pair(v);
+    }
+    std::string_view curve;
+    ByteView point, scalar;
+    if (!r.text(curve, kMaxNameLength) || !r.string(point) || !r.mpint(scalar))
+        return nullptr;
+    return ecdsa_key_pair(type, point, scalar);
 }
 
 // One pass of the file cipher over a whole section (no padding: sections are whole blocks).
-bool run_cipher(bool encrypt, const FileCipher &cipher, const SecretBytes &keyiv, ByteView in, SecretBytes &out) {
-  const EVP_CIPHER *evp = fetch_cipher(cipher.libcrypto);
-  CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-  out = SecretBytes(in.size());
-  int len = 0;
-  return evp && ctx &&
-         EVP_CipherInit_ex2(ctx.get(), evp, keyiv.data(), keyiv.data() + cipher.key_len, encrypt ? 1 : 0,
-                            nullptr) == 1 &&
-         EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
-         EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) == 1 &&
-         static_cast<size_t>(len) == in.size();
+bool run_cipher(bool encrypt, const FileCipher &cipher, const SecretBytes &keyiv, ByteView in,
+                SecretBytes &out)
+{
+    const EVP_CIPHER *evp = fetch_cipher(cipher.libcrypto);
+    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+    out = SecretBytes(in.size());
+    int len = 0;
+    return evp && ctx &&
+           EVP_CipherInit_ex2(ctx.get(), evp, keyiv.data(), keyiv.data() + cipher.key_len, encrypt ? 1 : 0,
+                              nullptr) == 1 &&
+           EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
+           EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) == 1 &&
+           static_cast<size_t>(len) == in.size();
 }
 
 // The private fields of one key, after its type; the public values come from the public blob.
-bool write_private_fields(const PrivateKey &key, SecretWriter &w) {
-  Reader pub(key.public_blob());
-  std::string type;
-  if (!pub.name(type)) return false;
-  const EVP_PKEY *pkey = key.pkey();
-  if (type == "ssh-ed25519") {
-    ByteView point;
-    SecretBytes pair(64);
-    size_t len = 32;
-    if (!pub.string(point) || point.size() != 32 || EVP_PKEY_get_raw_private_key(pkey, pair.data(), &len) != 1 ||
-        len != 32)
-      return false;
-    std::copy(point.begin(), point.end(), pair.data() + 32);
-    w.string(point);
-    w.string(pair.view());
-    return true;
-  }
-  if (type == "ssh-rsa") {
-    for (const char *param : {OSSL_PKEY_PARAM_RSA_N, OSSL_PKEY_PARAM_RSA_E, OSSL_PKEY_PARAM_RSA_D,
-                              OSSL_PKEY_PARAM_RSA_COEFFICIENT1, OSSL_PKEY_PARAM_RSA_FACTOR1,
-                              OSSL_PKEY_PARAM_RSA_FACTOR2})
-      if (!write_key_number(w, pkey, param)) return false;
-    return true;
-  }
-  if (type == "ssh-dss") {
-    for (const char *param : {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_Q, OSSL_PKEY_PARAM_FFC_G,
-                              OSSL_PKEY_PARAM_PUB_KEY, OSSL_PKEY_PARAM_PRIV_KEY})
-      if (!write_key_number(w, pkey, param)) return false;
-    return true;
-  }
-  if (type.starts_with("ecdsa-sha2-")) {
-    ByteView curve, point;
-    if (!pub.string(curve) || !pub.string(point)) return false;
-    w.string(curve);
-    w.string(point);
-    return write_key_number(w, pkey, OSSL_PKEY_PARAM_PRIV_KEY);
-  }
-  return false;
+bool write_private_fields(const PrivateKey &key, SecretWriter &w)
+{
+    Reader pub(key.public_blob());
+    std::string type;
+    if (!pub.name(type))
+        return false;
+    const EVP_PKEY *pkey = key.pkey();
+    if (type == "ssh-ed25519") {
+        ByteView point;
+        SecretBytes pair(64);
+        size_t len = 32;
+        if (!pub.string(point) || point.size() != 32 ||
+            EVP_PKEY_get_raw_private_key(pkey, pair.data(), &len) != 1 || len != 32)
+            return false;
+        std::copy(point.begin(), point.end(), pair.data() + 32);
+        w.string(point);
+        w.string(pair.view());
+        return true;
+    }
+    if (type == "ssh-rsa") {
+        for (const char *param :
+             {OSSL_PKEY_PARAM_RSA_N, OSSL_PKEY_PARAM_RSA_E, OSSL_PKEY_PARAM_RSA_D,
+              OSSL_PKEY_PARAM_RSA_COEFFICIENT1, OSSL_PKEY_PARAM_RSA_FACTOR1, OSSL_PKEY_PARAM_RSA_FACTOR2})
+            if (!write_key_number(w, pkey, param))
+                return false;
+        return true;
+    }
+    if (type == "ssh-dss") {
+        for (const char *param : {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_Q, OSSL_PKEY_PARAM_FFC_G,
+                                  OSSL_PKEY_PARAM_PUB_KEY, OSSL_PKEY_PARAM_PRIV_KEY})
+            if (!write_key_number(w, pkey, param))
+                return false;
+        return true;
+    }
+    if (type.starts_with("ecdsa-sha2-")) {
+        ByteView curve, point;
+        if (!pub.string(curve) || !pub.string(point))
+            return false;
+        w.string(curve);
+        w.string(point);
+        return write_key_number(w, pkey, OSSL_PKEY_PARAM_PRIV_KEY);
+    }
+    return false;
 }
 
-bool is_known_type(std::string_view type) {
-  for (std::string_view t : {"ssh-ed25519", "ssh-rsa", "ssh-dss", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384",
-                             "ecdsa-sha2-nistp521"})
-    if (t == type) return true;
-  return false;
+bool is_known_type(std::string_view type)
+{
+    for (std::string_view t : {"ssh-ed25519", "ssh-rsa", "ssh-dss", "ecdsa-sha2-nistp256",
+                               "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521"})
+        if (t == type)
+            return true;
+    return false;
 }
 
-}  // namespace
+} // namespace
 
-bool OpenSshKeyFile::recognises(ByteView text) {
-  return as_text(text).find(kBegin) != std::string_view::npos;
+bool OpenSshKeyFile::recognises(ByteView text)
+{
+    return as_text(text).find(kBegin) != std::string_view::npos;
 }
 
-KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out) {
-  std::string_view all = as_text(text);
-  size_t begin = all.find(kBegin);
-  size_t end = begin == std::string_view::npos ? begin : all.find(kEnd, begin);
-  if (end == std::string_view::npos) return KeyFileStatus::Malformed;
-  SecretBytes b64;
-  for (char c : all.substr(begin + kBegin.size(), end - begin - kBegin.size()))
-    if (c != '\n' && c != '\r' && c != ' ' && c != '\t') b64.push_back(static_cast<uint8_t>(c));
-  auto binary = common::base64_decode_secret(as_text(b64.view()));
-  if (!binary) return KeyFileStatus::Malformed;
+KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out)
+{
+    std::string_view all = as_text(text);
+    size_t begin = all.find(kBegin);
+    size_t end = begin == std::string_view::npos ? begin : all.find(kEnd, begin);
+    if (end == std::string_view::npos)
+        return KeyFileStatus::Malformed;
+    SecretBytes b64;
+    for (char c : all.substr(begin + kBegin.size(), end - begin - kBegin.size()))
+        if (c != '\n' && c != '\r' && c != ' ' && c != '\t')
+            b64.push_back(static_cast<uint8_t>(c));
+    auto binary = common::base64_decode_secret(as_text(b64.view()));
+    if (!binary)
+        return KeyFileStatus::Malformed;
 
-  Reader r(binary->view());
-  ByteView magic, kdf_options, pub, sealed;
-  uint32_t count = 0;
-  if (!r.raw(kMagic.size(), magic) || as_text(magic) != kMagic || !r.name(out.cipher_) || !r.name(out.kdf_))
-    return KeyFileStatus::Malformed;
-  const FileCipher *cipher = find_cipher(out.cipher_);
-  if (!cipher) return KeyFileStatus::Unsupported;
-  if (!r.string(kdf_options) || !r.u32(count) || count != 1 || !r.string(pub) || !r.string(sealed) || !r.done())
-    return KeyFileStatus::Malformed;
-  out.public_blob_.assign(pub.begin(), pub.end());
-  out.sealed_.assign(sealed.begin(), sealed.end());
-  if (sealed.size() % cipher->block != 0) return KeyFileStatus::Malformed;
-  if (out.kdf_ == "bcrypt") {
-    Reader k(kdf_options);
-    ByteView salt;
-    if (!k.string(salt) || !k.u32(out.rounds_) || !k.done() || salt.empty()) return KeyFileStatus::Malformed;
-    if (out.rounds_ > kMaxBcryptRounds) return KeyFileStatus::OverLimits;
-    out.salt_.assign(salt.begin(), salt.end());
-  } else if (out.kdf_ != "none" || !kdf_options.empty()) {
-    return KeyFileStatus::Unsupported;
-  }
-  // An encrypted file needs a KDF, an unencrypted one must not name one.
-  if ((out.kdf_ == "none") != (out.cipher_ == "none")) return KeyFileStatus::Malformed;
-  return KeyFileStatus::Ok;
+    Reader r(binary->view());
+    ByteView magic, kdf_options, pub, sealed;
+    uint32_t count = 0;
+    if (!r.raw(kMagic.size(), magic) || as_text(magic) != kMagic || !r.name(out.cipher_) || !r.name(out.kdf_))
+        return KeyFileStatus::Malformed;
+    const FileCipher *cipher = find_cipher(out.cipher_);
+    if (!cipher)
+        return KeyFileStatus::Unsupported;
+    if (!r.string(kdf_options) || !r.u32(count) || count != 1 || !r.string(pub) || !r.string(sealed) ||
+        !r.done())
+        return KeyFileStatus::Malformed;
+    out.public_blob_.assign(pub.begin(), pub.end());
+    out.sealed_.assign(sealed.begin(), sealed.end());
+    if (sealed.size() % cipher->block != 0)
+        return KeyFileStatus::Malformed;
+    if (out.kdf_ == "bcrypt") {
+        Reader k(kdf_options);
+        ByteView salt;
+        if (!k.string(salt) || !k.u32(out.rounds_) || !k.done() || salt.empty())
+            return KeyFileStatus::Malformed;
+        if (out.rounds_ > kMaxBcryptRounds)
+            return KeyFileStatus::OverLimits;
+        out.salt_.assign(salt.begin(), salt.end());
+    } else if (out.kdf_ != "none" || !kdf_options.empty()) {
+        return KeyFileStatus::Unsupported;
+    }
+    // An encrypted file needs a KDF, an unencrypted one must not name one.
+    if ((out.kdf_ == "none") != (out.cipher_ == "none"))
+        return KeyFileStatus::Malformed;
+    return KeyFileStatus::Ok;
 }
 
 // Decrypts the private section and checks its check integers (which tell a wrong passphrase).
-KeyFileStatus OpenSshKeyFile::open_section(const SecretBytes *passphrase, SecretBytes &plain) const {
-  const FileCipher *cipher = find_cipher(cipher_);
-  if (!encrypted()) {
-    plain = SecretBytes(sealed_);
-  } else {
-    if (!passphrase) return KeyFileStatus::NeedPassphrase;
-    SecretBytes keyiv(cipher->key_len + cipher->iv_len);
-    if (!bcrypt_pbkdf(passphrase->view(), salt_, rounds_, keyiv.span())) return KeyFileStatus::Malformed;
-    if (!run_cipher(false, *cipher, keyiv, sealed_, plain)) return KeyFileStatus::Malformed;
-  }
-  Reader r(plain.view());
-  uint32_t check1 = 0, check2 = 0;
-  if (!r.u32(check1) || !r.u32(check2)) return KeyFileStatus::Malformed;
-  if (check1 != check2) return encrypted() ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
-  return KeyFileStatus::Ok;
+KeyFileStatus OpenSshKeyFile::open_section(const SecretBytes *passphrase, SecretBytes &plain) const
+{
+    const FileCipher *cipher = find_cipher(cipher_);
+    if (!encrypted()) {
+        plain = SecretBytes(sealed_);
+    } else {
+        if (!passphrase)
+            return KeyFileStatus::NeedPassphrase;
+        SecretBytes keyiv(cipher->key_len + cipher->iv_len);
+        if (!bcrypt_pbkdf(passphrase->view(), salt_, rounds_, keyiv.span()))
+            return KeyFileStatus::Malformed;
+        if (!run_cipher(false, *cipher, keyiv, sealed_, plain))
+            return KeyFileStatus::Malformed;
+    }
+    Reader r(plain.view());
+    uint32_t check1 = 0, check2 = 0;
+    if (!r.u32(check1) || !r.u32(check2))
+        return KeyFileStatus::Malformed;
+    if (check1 != check2)
+        return encrypted() ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
+    return KeyFileStatus::Ok;
 }
 
 KeyFileStatus OpenSshKeyFile::decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
-                                      std::string *comment) const {
-  SecretBytes plain;
-  KeyFileStatus s = open_section(passphrase, plain);
-  if (s != KeyFileStatus::Ok) return s;
-  Reader r(plain.view().subspan(kCheckBytes));
-  std::string type;
-  if (!r.name(type)) return KeyFileStatus::Malformed;
-  if (!is_known_type(type)) return KeyFileStatus::Unsupported;
-  PkeyPtr pkey = read_private_fields(type, r);
-  std::string_view note;
-  if (!pkey || !r.text(note, kMaxCommentBytes)) return KeyFileStatus::Malformed;
-  // Padding is 1, 2, 3, ... up to the cipher's block.
-  for (uint8_t expect = 1; r.remaining() > 0; expect++) {
-    uint8_t b = 0;
-    if (!r.u8(b) || b != expect) return KeyFileStatus::Malformed;
-  }
-  auto made = PrivateKey::from_pkey(std::move(pkey));
-  if (!made || made->public_blob() != public_blob_) return KeyFileStatus::Malformed;
-  key = std::move(made);
-  if (comment) *comment = note;
-  return KeyFileStatus::Ok;
+                                      std::string *comment) const
+{
+    SecretBytes plain;
+    KeyFileStatus s = open_section(passphrase, plain);
+    if (s != KeyFileStatus::Ok)
+        return s;
+    Reader r(plain.view().subspan(kCheckBytes));
+    std::string type;
+    if (!r.name(type))
+        return KeyFileStatus::Malformed;
+    if (!is_known_type(type))
+        return KeyFileStatus::Unsupported;
+    PkeyPtr pkey = read_private_fields(type, r);
+    std::string_view note;
+    if (!pkey || !r.text(note, kMaxCommentBytes))
+        return KeyFileStatus::Malformed;
+    // Padding is 1, 2, 3, ... up to the cipher's block.
+    for (uint8_t expect = 1; r.remaining() > 0; expect++) {
+        uint8_t b = 0;
+        if (!r.u8(b) || b != expect)
+            return KeyFileStatus::Malformed;
+    }
+    auto made = PrivateKey::from_pkey(std::move(pkey));
+    if (!made || made->public_blob() != public_blob_)
+        return KeyFileStatus::Malformed;
+    key = std::move(made);
+    if (comment)
+        *comment = note;
+    return KeyFileStatus::Ok;
 }
 
-std::optional<std::string> OpenSshKeyFile::clear_comment() const {
-  std::optional<PrivateKey> key;
-  std::string comment;
-  if (encrypted() || decrypt(nullptr, key, &comment) != KeyFileStatus::Ok) return std::nullopt;
-  return comment;
+std::optional<std::string> OpenSshKeyFile::clear_comment() const
+{
+    std::optional<PrivateKey> key;
+    std::string comment;
+    if (encrypted() || decrypt(nullptr, key, &comment) != KeyFileStatus::Ok)
+        return std::nullopt;
+    return comment;
 }
 
 std::optional<SecretBytes> write_openssh_key_file(const PrivateKey &key, const SecretBytes *passphrase,
-                                                  const std::string &comment) {
-  if (!is_one_line_comment(comment) || comment.size() > kMaxCommentBytes) return std::nullopt;
-  bool protect = passphrase && !passphrase->empty();
-  const FileCipher &cipher = *find_cipher(protect ? "aes256-ctr" : "none");
+                                                  const std::string &comment)
+{
+    if (!is_one_line_comment(comment) || comment.size() > kMaxCommentBytes)
+        return std::nullopt;
+    bool protect = passphrase && !passphrase->empty();
+    const FileCipher &cipher = *find_cipher(protect ? "aes256-ctr" : "none");
 
-  SecretBytes section;
-  SecretWriter w(section);
-  uint32_t check = 0;
-  random_bytes({reinterpret_cast<uint8_t *>(&check), sizeof check});
-  w.u32(check);
-  w.u32(check);
-  w.string(key.type());
-  if (!write_private_fields(key, w)) return std::nullopt;
-  w.string(comment);
-  for (uint8_t pad = 1; section.size() % cipher.block != 0; pad++) w.u8(pad);
+    SecretBytes section;
+    SecretWriter w(section);
+    uint32_t check = 0;
+    random_bytes({reinterpret_cast<uint8_t *>(&check), sizeof check});
+    w.u32(check);
+    w.u32(check);
+    w.string(key.type());
+    if (!write_private_fields(key, w))
+        return std::nullopt;
+    w.string(comment);
+    for (uint8_t pad = 1; section.size() % cipher.block != 0; pad++)
+        w.u8(pad);
 
-  Bytes kdf_options, sealed;
-  if (protect) {
-    Bytes salt(kSaltBytes);
-    random_bytes(salt);
-    Writer k(kdf_options);
-    k.string(salt);
-    k.u32(kWriteRounds);
-    SecretBytes keyiv(cipher.key_len + cipher.iv_len), encrypted;
-    if (!bcrypt_pbkdf(passphrase->view(), salt, kWriteRounds, keyiv.span()) ||
-        !run_cipher(true, cipher, keyiv, section.view(), encrypted))
-      return std::nullopt;
-    sealed.assign(encrypted.view().begin(), encrypted.view().end());
-  }
+    Bytes kdf_options, sealed;
+    if (protect) {
+        Bytes salt(kSaltBytes);
+        random_bytes(salt);
+        Writer k(kdf_options);
+        k.string(salt);
+        k.u32(kWriteRounds);
+        SecretBytes keyiv(cipher.key_len + cipher.iv_len), encrypted;
+        if (!bcrypt_pbkdf(passphrase->view(), salt, kWriteRounds, keyiv.span()) ||
+            !run_cipher(true, cipher, keyiv, section.view(), encrypted))
+            return std::nullopt;
+        sealed.assign(encrypted.view().begin(), encrypted.view().end());
+    }
 
-  SecretBytes binary;
-  SecretWriter b(binary);
-  b.raw(as_bytes(kMagic));
-  b.string(cipher.name);
-  b.string(protect ? "bcrypt" : "none");
-  b.string(kdf_options);
-  b.u32(1);
-  b.string(key.public_blob());
-  b.string(protect ? ByteView(sealed) : section.view());
+    SecretBytes binary;
+    SecretWriter b(binary);
+    b.raw(as_bytes(kMagic));
+    b.string(cipher.name);
+    b.string(protect ? "bcrypt" : "none");
+    b.string(kdf_options);
+    b.u32(1);
+    b.string(key.public_blob());
+    b.string(protect ? ByteView(sealed) : section.view());
 
-  SecretBytes out;
-  out.append(as_bytes(kBegin));
-  out.push_back('\n');
-  out.append(base64_lines(binary.view(), kLineWidth).view());
-  out.append(as_bytes(kEnd));
-  out.push_back('\n');
-  return out;
+    SecretBytes out;
+    out.append(as_bytes(kBegin));
+    out.push_back('\n');
+    out.append(base64_lines(binary.view(), kLineWidth).view());
+    out.append(as_bytes(kEnd));
+    out.push_back('\n');
+    return out;
 }
 
-}  // namespace ssh
+} // namespace ssh

@@ -14,26 +14,26 @@
 namespace ssh {
 
 class OpenSshKeyFile {
- public:
-  // True when the text carries the OpenSSH armour (the format is then this one or nothing).
-  static bool recognises(ByteView text);
-  static KeyFileStatus parse(ByteView text, OpenSshKeyFile &out);
+public:
+    // True when the text carries the OpenSSH armour (the format is then this one or nothing).
+    static bool recognises(ByteView text);
+    static KeyFileStatus parse(ByteView text, OpenSshKeyFile &out);
 
-  bool encrypted() const { return cipher_ != "none"; }
-  const Bytes &public_blob() const { return public_blob_; }
-  // The comment, when it is readable without a passphrase (an unprotected file).
-  std::optional<std::string> clear_comment() const;
-  KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
-                        std::string *comment = nullptr) const;
+    bool encrypted() const { return cipher_ != "none"; }
+    const Bytes &public_blob() const { return public_blob_; }
+    // The comment, when it is readable without a passphrase (an unprotected file).
+    std::optional<std::string> clear_comment() const;
+    KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
+                          std::string *comment = nullptr) const;
 
- private:
-  KeyFileStatus open_section(const SecretBytes *passphrase, SecretBytes &plain) const;
+private:
+    KeyFileStatus open_section(const SecretBytes *passphrase, SecretBytes &plain) const;
 
-  std::string cipher_, kdf_;
-  Bytes salt_;
-  uint32_t rounds_ = 0;
-  Bytes public_blob_;
-  Bytes sealed_;  // the private section as stored
+    std::string cipher_, kdf_;
+    Bytes salt_;
+    uint32_t rounds_ = 0;
+    Bytes public_blob_;
+    Bytes sealed_; // the private section as stored
 };
 
 // The key as an openssh-key-v1 file: unprotected when passphrase is null or empty, else
@@ -42,4 +42,4 @@ class OpenSshKeyFile {
 std::optional<SecretBytes> write_openssh_key_file(const PrivateKey &key, const SecretBytes *passphrase,
                                                   const std::string &comment);
 
-}  // namespace ssh
+} // namespace ssh

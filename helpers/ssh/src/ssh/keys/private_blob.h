@@ -23,4 +23,4 @@ std::optional<SecretBytes> private_blob_of(const PrivateKey &key);
 // not belong to the public one.
 std::optional<PrivateKey> key_from_blobs(ByteView public_blob, ByteView private_blob);
 
-}  // namespace ssh
+} // namespace ssh

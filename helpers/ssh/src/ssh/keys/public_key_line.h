@@ -16,9 +16,9 @@
 namespace ssh {
 
 struct PublicKeyText {
-  std::string type;  // the blob's first string
-  Bytes blob;
-  std::string comment;  // empty when there is none
+    std::string type; // the blob's first string
+    Bytes blob;
+    std::string comment; // empty when there is none
 };
 
 // The public key of a blob; nullopt when the blob does not name its type or a key type we know
@@ -38,4 +38,4 @@ std::optional<std::string> public_line(const PublicKeyText &key);
 // digest of the key it certifies. nullopt for a type we cannot size or a comment not one line.
 std::optional<std::string> fingerprint_line(const PublicKeyText &key);
 
-}  // namespace ssh
+} // namespace ssh

@@ -34,280 +34,324 @@ constexpr size_t kLineWidth = 64;
 // The cipher key, IV and MAC key, in that order.
 constexpr size_t kMaterialLen = kKeyLen + kIvLen + kMacKeyLen;
 
-std::string header_line(QkfVersion v, std::string_view algorithm) {
-  return std::string(kHeader) + std::to_string(static_cast<int>(v)) + ": " + std::string(algorithm);
+std::string header_line(QkfVersion v, std::string_view algorithm)
+{
+    return std::string(kHeader) + std::to_string(static_cast<int>(v)) + ": " + std::string(algorithm);
 }
 
 bool uses_argon2(QkfVersion v, bool encrypted) { return encrypted && v == QkfVersion::Current; }
 
-bool within_limits(const Argon2Cost &c) {
-  return c.parallelism >= 1 && c.parallelism <= kMaxArgon2Parallelism && c.passes >= 1 &&
-         c.passes <= kMaxArgon2Passes && c.memory_kib >= 8 * c.parallelism && c.memory_kib <= kMaxArgon2MemoryKib;
+bool within_limits(const Argon2Cost &c)
+{
+    return c.parallelism >= 1 && c.parallelism <= kMaxArgon2Parallelism && c.passes >= 1 &&
+           c.passes <= kMaxArgon2Passes && c.memory_kib >= 8 * c.parallelism &&
+           c.memory_kib <= kMaxArgon2MemoryKib;
 }
 
 // Unprotected files are keyed with zeros: their MAC only shows damage and edits.
 bool derive(QkfVersion version, const SecretBytes *passphrase, ByteView salt, const Argon2Cost &cost,
-            SecretBytes &material) {
-  material = SecretBytes(kMaterialLen);
-  if (!passphrase) return true;
-  if (version == QkfVersion::Current)
-    return argon2id_hash_raw(cost.passes, cost.memory_kib, cost.parallelism, passphrase->data(), passphrase->size(),
-                             salt.data(), salt.size(), material.data(), material.size()) == ARGON2_OK;
-  SecretBytes blocks;
-  for (uint32_t counter = 0; blocks.size() < kMaterialLen; counter++) {
-    SecretBytes input;
-    SecretWriter w(input);
-    w.u32(counter);
-    w.raw(passphrase->view());
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    bool ok = EVP_Digest(input.data(), input.size(), out, &len, EVP_sha256(), nullptr) == 1;
-    blocks.append(ByteView(out, len));
-    OPENSSL_cleanse(out, sizeof out);
-    if (!ok) return false;
-  }
-  blocks.resize(kMaterialLen);
-  material = std::move(blocks);
-  return true;
+            SecretBytes &material)
+{
+    material = SecretBytes(kMaterialLen);
+    if (!passphrase)
+        return true;
+    if (version == QkfVersion::Current)
+        return argon2id_hash_raw(cost.passes, cost.memory_kib, cost.parallelism, passphrase->data(),
+                                 passphrase->size(), salt.data(), salt.size(), material.data(),
+                                 material.size()) == ARGON2_OK;
+    SecretBytes blocks;
+    for (uint32_t counter = 0; blocks.size() < kMaterialLen; counter++) {
+        SecretBytes input;
+        SecretWriter w(input);
+        w.u32(counter);
+        w.raw(passphrase->view());
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        bool ok = EVP_Digest(input.data(), input.size(), out, &len, EVP_sha256(), nullptr) == 1;
+        blocks.append(ByteView(out, len));
+        OPENSSL_cleanse(out, sizeof out);
+        if (!ok)
+            return false;
+    }
+    blocks.resize(kMaterialLen);
+    material = std::move(blocks);
+    return true;
 }
 
-Bytes hmac_sha256(ByteView key, ByteView data) {
-  Bytes out(kMacLen);
-  size_t len = 0;
-  if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.data(), key.size(), data.data(), data.size(),
-                 out.data(), out.size(), &len) ||
-      len != kMacLen)
-    return {};
-  return out;
+Bytes hmac_sha256(ByteView key, ByteView data)
+{
+    Bytes out(kMacLen);
+    size_t len = 0;
+    if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.data(), key.size(), data.data(),
+                   data.size(), out.data(), out.size(), &len) ||
+        len != kMacLen)
+        return {};
+    return out;
 }
 
 // AES-256-CBC in either direction, with PKCS#7 padding; false when libcrypto refuses (on
 // decryption: a length or padding that is wrong).
-bool aes_cbc(bool encrypt, const SecretBytes &material, ByteView in, SecretBytes &out) {
-  CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-  const EVP_CIPHER *cipher = fetch_cipher("AES-256-CBC");
-  out = SecretBytes(in.size() + kIvLen);
-  int len = 0, tail = 0;
-  if (!ctx || !cipher ||
-      EVP_CipherInit_ex2(ctx.get(), cipher, material.data(), material.data() + kKeyLen, encrypt ? 1 : 0, nullptr) !=
-          1 ||
-      EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), out.data() + len, &tail) != 1)
-    return false;
-  out.resize(static_cast<size_t>(len + tail));
-  return true;
+bool aes_cbc(bool encrypt, const SecretBytes &material, ByteView in, SecretBytes &out)
+{
+    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+    const EVP_CIPHER *cipher = fetch_cipher("AES-256-CBC");
+    out = SecretBytes(in.size() + kIvLen);
+    int len = 0, tail = 0;
+    if (!ctx || !cipher ||
+        EVP_CipherInit_ex2(ctx.get(), cipher, material.data(), material.data() + kKeyLen, encrypt ? 1 : 0,
+                           nullptr) != 1 ||
+        EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), out.data() + len, &tail) != 1)
+        return false;
+    out.resize(static_cast<size_t>(len + tail));
+    return true;
 }
 
-std::string hex(ByteView bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
+std::string hex(ByteView bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
 }
 
-bool from_hex(std::string_view text, Bytes &out) {
-  if (text.size() % 2 != 0) return false;
-  out.clear();
-  for (size_t i = 0; i < text.size(); i += 2) {
-    uint8_t b = 0;
-    auto [end, err] = std::from_chars(text.data() + i, text.data() + i + 2, b, 16);
-    if (err != std::errc() || end != text.data() + i + 2) return false;
-    out.push_back(b);
-  }
-  return true;
+bool from_hex(std::string_view text, Bytes &out)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    out.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        uint8_t b = 0;
+        auto [end, err] = std::from_chars(text.data() + i, text.data() + i + 2, b, 16);
+        if (err != std::errc() || end != text.data() + i + 2)
+            return false;
+        out.push_back(b);
+    }
+    return true;
 }
 
 // The QKF fields over the shared line reader.
 class Lines : public TextLines {
- public:
-  using TextLines::TextLines;
+public:
+    using TextLines::TextLines;
 
-  // "Name: value"
-  bool field(std::string_view name, std::string_view &value) {
-    std::string_view line;
-    if (!next(line) || line.size() < name.size() + 2 || line.substr(0, name.size()) != name ||
-        line.substr(name.size(), 2) != ": ")
-      return false;
-    value = line.substr(name.size() + 2);
-    return true;
-  }
-  bool number(std::string_view name, uint32_t &out) {
-    std::string_view v;
-    if (!field(name, v) || v.empty() || v.size() > 10) return false;
-    auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), out);
-    return err == std::errc() && end == v.data() + v.size();
-  }
-  bool hex_field(std::string_view name, Bytes &out) {
-    std::string_view v;
-    return field(name, v) && from_hex(v, out);
-  }
-  // "Name-Lines: N" and N lines of base64.
-  bool block(std::string_view name, SecretBytes &out) {
-    uint32_t count = 0;
-    if (!number(std::string(name) + "-Lines", count) || count == 0) return false;
-    SecretBytes joined;
-    for (uint32_t i = 0; i < count; i++) {
-      std::string_view line;
-      if (!next(line) || line.empty()) return false;
-      joined.append(as_bytes(line));
+    // "Name: value"
+    bool field(std::string_view name, std::string_view &value)
+    {
+        std::string_view line;
+        if (!next(line) || line.size() < name.size() + 2 || line.substr(0, name.size()) != name ||
+            line.substr(name.size(), 2) != ": ")
+            return false;
+        value = line.substr(name.size() + 2);
+        return true;
     }
-    auto decoded = common::base64_decode_secret(as_text(joined.view()));
-    if (!decoded) return false;
-    out = std::move(*decoded);
-    return true;
-  }
-  bool only_blank_left() {
-    std::string_view line;
-    return !next_filled(line);
-  }
+    bool number(std::string_view name, uint32_t &out)
+    {
+        std::string_view v;
+        if (!field(name, v) || v.empty() || v.size() > 10)
+            return false;
+        auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), out);
+        return err == std::errc() && end == v.data() + v.size();
+    }
+    bool hex_field(std::string_view name, Bytes &out)
+    {
+        std::string_view v;
+        return field(name, v) && from_hex(v, out);
+    }
+    // "Name-Lines: N" and N lines of base64.
+    bool block(std::string_view name, SecretBytes &out)
+    {
+        uint32_t count = 0;
+        if (!number(std::string(name) + "-Lines", count) || count == 0)
+            return false;
+        SecretBytes joined;
+        for (uint32_t i = 0; i < count; i++) {
+            std::string_view line;
+            if (!next(line) || line.empty())
+                return false;
+            joined.append(as_bytes(line));
+        }
+        auto decoded = common::base64_decode_secret(as_text(joined.view()));
+        if (!decoded)
+            return false;
+        out = std::move(*decoded);
+        return true;
+    }
+    bool only_blank_left()
+    {
+        std::string_view line;
+        return !next_filled(line);
+    }
 };
 
-}  // namespace
+} // namespace
 
 bool QkfKeyFile::recognises(ByteView text) { return as_text(text).starts_with(kHeader); }
 
-KeyFileStatus QkfKeyFile::parse(ByteView text, QkfKeyFile &out) {
-  Lines lines(as_text(text));
-  std::string_view line, algorithm, encryption, comment, kdf;
-  if (!lines.next(line) || !line.starts_with(kHeader)) return KeyFileStatus::Malformed;
-  std::string_view rest = line.substr(kHeader.size());
-  size_t colon = rest.find(": ");
-  if (colon == std::string_view::npos) return KeyFileStatus::Malformed;
-  std::string_view number = rest.substr(0, colon);
-  algorithm = rest.substr(colon + 2);
-  if (number == "3")
-    out.version_ = QkfVersion::Current;
-  else if (number == "2")
-    out.version_ = QkfVersion::Legacy;
-  else
-    return KeyFileStatus::Unsupported;
+KeyFileStatus QkfKeyFile::parse(ByteView text, QkfKeyFile &out)
+{
+    Lines lines(as_text(text));
+    std::string_view line, algorithm, encryption, comment, kdf;
+    if (!lines.next(line) || !line.starts_with(kHeader))
+        return KeyFileStatus::Malformed;
+    std::string_view rest = line.substr(kHeader.size());
+    size_t colon = rest.find(": ");
+    if (colon == std::string_view::npos)
+        return KeyFileStatus::Malformed;
+    std::string_view number = rest.substr(0, colon);
+    algorithm = rest.substr(colon + 2);
+    if (number == "3")
+        out.version_ = QkfVersion::Current;
+    else if (number == "2")
+        out.version_ = QkfVersion::Legacy;
+    else
+        return KeyFileStatus::Unsupported;
 
-  if (!lines.field("Encryption", encryption) || !lines.field("Comment", comment) || !is_one_line_comment(comment))
-    return KeyFileStatus::Malformed;
-  if (!has_private_blob_form(algorithm) || (encryption != "none" && encryption != kCipher))
-    return KeyFileStatus::Unsupported;
-  out.algorithm_ = algorithm;
-  out.encrypted_ = encryption == kCipher;
-  out.comment_ = comment;
+    if (!lines.field("Encryption", encryption) || !lines.field("Comment", comment) ||
+        !is_one_line_comment(comment))
+        return KeyFileStatus::Malformed;
+    if (!has_private_blob_form(algorithm) || (encryption != "none" && encryption != kCipher))
+        return KeyFileStatus::Unsupported;
+    out.algorithm_ = algorithm;
+    out.encrypted_ = encryption == kCipher;
+    out.comment_ = comment;
 
-  SecretBytes pub;
-  if (!lines.block("Public", pub)) return KeyFileStatus::Malformed;
-  out.public_blob_.assign(pub.view().begin(), pub.view().end());
-  auto key = PublicKey::parse(out.public_blob_);
-  if (!key || key->type() != algorithm) return KeyFileStatus::Malformed;
+    SecretBytes pub;
+    if (!lines.block("Public", pub))
+        return KeyFileStatus::Malformed;
+    out.public_blob_.assign(pub.view().begin(), pub.view().end());
+    auto key = PublicKey::parse(out.public_blob_);
+    if (!key || key->type() != algorithm)
+        return KeyFileStatus::Malformed;
 
-  if (uses_argon2(out.version_, out.encrypted_)) {
-    if (!lines.field("Key-Derivation", kdf)) return KeyFileStatus::Malformed;
-    if (kdf != kKdf) return KeyFileStatus::Unsupported;
-    if (!lines.number("Argon2-Memory-KiB", out.cost_.memory_kib) || !lines.number("Argon2-Passes", out.cost_.passes) ||
-        !lines.number("Argon2-Parallelism", out.cost_.parallelism) || !lines.hex_field("Argon2-Salt", out.salt_) ||
-        out.salt_.size() < kMinSaltLen || out.salt_.size() > kMaxSaltLen)
-      return KeyFileStatus::Malformed;
-    if (!within_limits(out.cost_)) return KeyFileStatus::OverLimits;
-  }
-  if (!lines.block("Private", out.sealed_) || !lines.hex_field("Private-MAC", out.mac_) ||
-      out.mac_.size() != kMacLen || !lines.only_blank_left())
-    return KeyFileStatus::Malformed;
-  return KeyFileStatus::Ok;
+    if (uses_argon2(out.version_, out.encrypted_)) {
+        if (!lines.field("Key-Derivation", kdf))
+            return KeyFileStatus::Malformed;
+        if (kdf != kKdf)
+            return KeyFileStatus::Unsupported;
+        if (!lines.number("Argon2-Memory-KiB", out.cost_.memory_kib) ||
+            !lines.number("Argon2-Passes", out.cost_.passes) ||
+            !lines.number("Argon2-Parallelism", out.cost_.parallelism) ||
+            !lines.hex_field("Argon2-Salt", out.salt_) || out.salt_.size() < kMinSaltLen ||
+            out.salt_.size() > kMaxSaltLen)
+            return KeyFileStatus::Malformed;
+        if (!within_limits(out.cost_))
+            return KeyFileStatus::OverLimits;
+    }
+    if (!lines.block("Private", out.sealed_) || !lines.hex_field("Private-MAC", out.mac_) ||
+        out.mac_.size() != kMacLen || !lines.only_blank_left())
+        return KeyFileStatus::Malformed;
+    return KeyFileStatus::Ok;
 }
 
-SecretBytes QkfKeyFile::mac_input() const {
-  SecretBytes input;
-  SecretWriter w(input);
-  w.string(header_line(version_, algorithm_));
-  w.string(encrypted_ ? kCipher : "none");
-  w.string(comment_);
-  w.string(public_blob_);
-  if (uses_argon2(version_, encrypted_)) {
-    w.string(kKdf);
-    w.u32(cost_.memory_kib);
-    w.u32(cost_.passes);
-    w.u32(cost_.parallelism);
-    w.string(salt_);
-  }
-  w.string(sealed_.view());
-  return input;
+SecretBytes QkfKeyFile::mac_input() const
+{
+    SecretBytes input;
+    SecretWriter w(input);
+    w.string(header_line(version_, algorithm_));
+    w.string(encrypted_ ? kCipher : "none");
+    w.string(comment_);
+    w.string(public_blob_);
+    if (uses_argon2(version_, encrypted_)) {
+        w.string(kKdf);
+        w.u32(cost_.memory_kib);
+        w.u32(cost_.passes);
+        w.u32(cost_.parallelism);
+        w.string(salt_);
+    }
+    w.string(sealed_.view());
+    return input;
 }
 
 KeyFileStatus QkfKeyFile::decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
-                                  std::string *comment) const {
-  if (encrypted_ && !passphrase) return KeyFileStatus::NeedPassphrase;
-  SecretBytes material;
-  if (!derive(version_, encrypted_ ? passphrase : nullptr, salt_, cost_, material)) return KeyFileStatus::Malformed;
-  Bytes expected = hmac_sha256(material.view().subspan(kKeyLen + kIvLen), mac_input().view());
-  // With a passphrase, a wrong one and an edited file cannot be told apart.
-  if (!equal_constant_time(expected, mac_))
-    return encrypted_ ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
-  SecretBytes plain;
-  if (!encrypted_)
-    plain = sealed_;
-  else if (!aes_cbc(false, material, sealed_.view(), plain))
-    return KeyFileStatus::Malformed;
-  auto made = key_from_blobs(public_blob_, plain.view());
-  if (!made) return KeyFileStatus::Malformed;
-  key = std::move(made);
-  if (comment) *comment = comment_;
-  return KeyFileStatus::Ok;
+                                  std::string *comment) const
+{
+    if (encrypted_ && !passphrase)
+        return KeyFileStatus::NeedPassphrase;
+    SecretBytes material;
+    if (!derive(version_, encrypted_ ? passphrase : nullptr, salt_, cost_, material))
+        return KeyFileStatus::Malformed;
+    Bytes expected = hmac_sha256(material.view().subspan(kKeyLen + kIvLen), mac_input().view());
+    // With a passphrase, a wrong one and an edited file cannot be told apart.
+    if (!equal_constant_time(expected, mac_))
+        return encrypted_ ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
+    SecretBytes plain;
+    if (!encrypted_)
+        plain = sealed_;
+    else if (!aes_cbc(false, material, sealed_.view(), plain))
+        return KeyFileStatus::Malformed;
+    auto made = key_from_blobs(public_blob_, plain.view());
+    if (!made)
+        return KeyFileStatus::Malformed;
+    key = std::move(made);
+    if (comment)
+        *comment = comment_;
+    return KeyFileStatus::Ok;
 }
 
-SecretBytes QkfKeyFile::render() const {
-  SecretBytes out;
-  auto line = [&](std::string_view text) {
-    out.append(as_bytes(text));
-    out.push_back('\n');
-  };
-  auto block = [&](std::string_view name, ByteView data) {
-    SecretBytes lines = base64_lines(data, kLineWidth);
-    size_t count = static_cast<size_t>(std::count(lines.view().begin(), lines.view().end(), '\n'));
-    line(std::string(name) + "-Lines: " + std::to_string(count));
-    out.append(lines.view());
-  };
-  line(header_line(version_, algorithm_));
-  line("Encryption: " + std::string(encrypted_ ? kCipher : "none"));
-  line("Comment: " + comment_);
-  block("Public", public_blob_);
-  if (uses_argon2(version_, encrypted_)) {
-    line("Key-Derivation: " + std::string(kKdf));
-    line("Argon2-Memory-KiB: " + std::to_string(cost_.memory_kib));
-    line("Argon2-Passes: " + std::to_string(cost_.passes));
-    line("Argon2-Parallelism: " + std::to_string(cost_.parallelism));
-    line("Argon2-Salt: " + hex(salt_));
-  }
-  block("Private", sealed_.view());
-  line("Private-MAC: " + hex(mac_));
-  return out;
+SecretBytes QkfKeyFile::render() const
+{
+    SecretBytes out;
+    auto line = [&](std::string_view text) {
+        out.append(as_bytes(text));
+        out.push_back('\n');
+    };
+    auto block = [&](std::string_view name, ByteView data) {
+        SecretBytes lines = base64_lines(data, kLineWidth);
+        size_t count = static_cast<size_t>(std::count(lines.view().begin(), lines.view().end(), '\n'));
+        line(std::string(name) + "-Lines: " + std::to_string(count));
+        out.append(lines.view());
+    };
+    line(header_line(version_, algorithm_));
+    line("Encryption: " + std::string(encrypted_ ? kCipher : "none"));
+    line("Comment: " + comment_);
+    block("Public", public_blob_);
+    if (uses_argon2(version_, encrypted_)) {
+        line("Key-Derivation: " + std::string(kKdf));
+        line("Argon2-Memory-KiB: " + std::to_string(cost_.memory_kib));
+        line("Argon2-Passes: " + std::to_string(cost_.passes));
+        line("Argon2-Parallelism: " + std::to_string(cost_.parallelism));
+        line("Argon2-Salt: " + hex(salt_));
+    }
+    block("Private", sealed_.view());
+    line("Private-MAC: " + hex(mac_));
+    return out;
 }
 
 std::optional<SecretBytes> write_qkf_key_file(const PrivateKey &key, const SecretBytes *passphrase,
                                               QkfVersion version, const std::string &comment,
-                                              const Argon2Cost &cost) {
-  auto blob = private_blob_of(key);
-  if (!blob || !is_one_line_comment(comment)) return std::nullopt;
-  QkfKeyFile file;
-  file.version_ = version;
-  file.encrypted_ = passphrase && !passphrase->empty();
-  file.algorithm_ = key.type();
-  file.comment_ = comment;
-  file.public_blob_ = key.public_blob();
-  if (uses_argon2(version, file.encrypted_)) {
-    if (!within_limits(cost)) return std::nullopt;
-    file.cost_ = cost;
-    file.salt_.resize(kSaltLen);
-    random_bytes(file.salt_);
-  }
-  SecretBytes material;
-  if (!derive(version, file.encrypted_ ? passphrase : nullptr, file.salt_, file.cost_, material))
-    return std::nullopt;
-  if (!file.encrypted_)
-    file.sealed_ = std::move(*blob);
-  else if (!aes_cbc(true, material, blob->view(), file.sealed_))
-    return std::nullopt;
-  file.mac_ = hmac_sha256(material.view().subspan(kKeyLen + kIvLen), file.mac_input().view());
-  if (file.mac_.empty()) return std::nullopt;
-  return file.render();
+                                              const Argon2Cost &cost)
+{
+    auto blob = private_blob_of(key);
+    if (!blob || !is_one_line_comment(comment))
+        return std::nullopt;
+    QkfKeyFile file;
+    file.version_ = version;
+    file.encrypted_ = passphrase && !passphrase->empty();
+    file.algorithm_ = key.type();
+    file.comment_ = comment;
+    file.public_blob_ = key.public_blob();
+    if (uses_argon2(version, file.encrypted_)) {
+        if (!within_limits(cost))
+            return std::nullopt;
+        file.cost_ = cost;
+        file.salt_.resize(kSaltLen);
+        random_bytes(file.salt_);
+    }
+    SecretBytes material;
+    if (!derive(version, file.encrypted_ ? passphrase : nullptr, file.salt_, file.cost_, material))
+        return std::nullopt;
+    if (!file.encrypted_)
+        file.sealed_ = std::move(*blob);
+    else if (!aes_cbc(true, material, blob->view(), file.sealed_))
+        return std::nullopt;
+    file.mac_ = hmac_sha256(material.view().subspan(kKeyLen + kIvLen), file.mac_input().view());
+    if (file.mac_.empty())
+        return std::nullopt;
+    return file.render();
 }
 
-}  // namespace ssh
+} // namespace ssh

@@ -17,9 +17,9 @@ namespace ssh {
 enum class QkfVersion : uint8_t { Legacy = 2, Current = 3 };
 
 struct Argon2Cost {
-  uint32_t memory_kib = 65536;
-  uint32_t passes = 3;
-  uint32_t parallelism = 1;
+    uint32_t memory_kib = 65536;
+    uint32_t passes = 3;
+    uint32_t parallelism = 1;
 };
 
 // What a file may ask of Argon2 before it is refused unread (OverLimits).
@@ -28,35 +28,35 @@ inline constexpr uint32_t kMaxArgon2Passes = 32;
 inline constexpr uint32_t kMaxArgon2Parallelism = 16;
 
 class QkfKeyFile {
- public:
-  // True when the text opens with the QKF header line (of any version).
-  static bool recognises(ByteView text);
-  static KeyFileStatus parse(ByteView text, QkfKeyFile &out);
+public:
+    // True when the text opens with the QKF header line (of any version).
+    static bool recognises(ByteView text);
+    static KeyFileStatus parse(ByteView text, QkfKeyFile &out);
 
-  QkfVersion version() const { return version_; }
-  bool encrypted() const { return encrypted_; }
-  const std::string &comment() const { return comment_; }
-  const Bytes &public_blob() const { return public_blob_; }
-  const Argon2Cost &cost() const { return cost_; }
-  // QKF shows its comment in the clear.
-  std::optional<std::string> clear_comment() const { return comment_; }
-  KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
-                        std::string *comment = nullptr) const;
+    QkfVersion version() const { return version_; }
+    bool encrypted() const { return encrypted_; }
+    const std::string &comment() const { return comment_; }
+    const Bytes &public_blob() const { return public_blob_; }
+    const Argon2Cost &cost() const { return cost_; }
+    // QKF shows its comment in the clear.
+    std::optional<std::string> clear_comment() const { return comment_; }
+    KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
+                          std::string *comment = nullptr) const;
 
- private:
-  friend std::optional<SecretBytes> write_qkf_key_file(const PrivateKey &, const SecretBytes *, QkfVersion,
-                                                       const std::string &, const Argon2Cost &);
-  SecretBytes mac_input() const;
-  SecretBytes render() const;
+private:
+    friend std::optional<SecretBytes> write_qkf_key_file(const PrivateKey &, const SecretBytes *, QkfVersion,
+                                                         const std::string &, const Argon2Cost &);
+    SecretBytes mac_input() const;
+    SecretBytes render() const;
 
-  QkfVersion version_ = QkfVersion::Current;
-  bool encrypted_ = false;
-  std::string algorithm_, comment_;
-  Bytes public_blob_;
-  Argon2Cost cost_;
-  Bytes salt_;
-  SecretBytes sealed_;  // the private part as stored (ciphertext, or the plain blob)
-  Bytes mac_;
+    QkfVersion version_ = QkfVersion::Current;
+    bool encrypted_ = false;
+    std::string algorithm_, comment_;
+    Bytes public_blob_;
+    Argon2Cost cost_;
+    Bytes salt_;
+    SecretBytes sealed_; // the private part as stored (ciphertext, or the plain blob)
+    Bytes mac_;
 };
 
 // The key in QKF form, protected when passphrase is non-null and non-empty (cost applies to
@@ -66,4 +66,4 @@ std::optional<SecretBytes> write_qkf_key_file(const PrivateKey &key, const Secre
                                               QkfVersion version, const std::string &comment,
                                               const Argon2Cost &cost = {});
 
-}  // namespace ssh
+} // namespace ssh

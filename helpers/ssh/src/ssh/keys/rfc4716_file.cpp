@@ -22,122 +22,145 @@ constexpr size_t kMaxLine = 72;
 constexpr size_t kBodyWidth = 70;
 constexpr size_t kMaxTag = 64;
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); i++)
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  return true;
+bool equal_ignoring_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if ((a[i] | 0x20) != (b[i] | 0x20))
+            return false;
+    return true;
 }
 
 // A quoted value loses its quotes and escapes; any other value is taken as it stands.
-std::optional<std::string> comment_value(std::string_view value) {
-  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::string(value);
-  std::string out;
-  std::string_view inner = value.substr(1, value.size() - 2);
-  for (size_t i = 0; i < inner.size(); i++) {
-    if (inner[i] == '\\') {
-      if (++i == inner.size()) return std::nullopt;
-    } else if (inner[i] == '"') {
-      return std::nullopt;
+std::optional<std::string> comment_value(std::string_view value)
+{
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+        return std::string(value);
+    std::string out;
+    std::string_view inner = value.substr(1, value.size() - 2);
+    for (size_t i = 0; i < inner.size(); i++) {
+        if (inner[i] == '\\') {
+            if (++i == inner.size())
+                return std::nullopt;
+        } else if (inner[i] == '"') {
+            return std::nullopt;
+        }
+        out += inner[i];
     }
-    out += inner[i];
-  }
-  return out;
+    return out;
 }
 
 // Whether a comment byte is written with a backslash before it: the quote and the backslash
 // themselves, and what would make a line look like a header or a frame line to a reader that
 // skips headers without parsing them (": ", "----" and " END ").
-bool needs_escape(std::string_view comment, size_t i) {
-  char c = comment[i], before = i > 0 ? comment[i - 1] : '\0';
-  return c == '"' || c == '\\' || (c == ' ' && before == ':') || (c == '-' && before == '-') ||
-         (c == 'E' && before == ' ');
+bool needs_escape(std::string_view comment, size_t i)
+{
+    char c = comment[i], before = i > 0 ? comment[i - 1] : '\0';
+    return c == '"' || c == '\\' || (c == ' ' && before == ':') || (c == '-' && before == '-') ||
+           (c == 'E' && before == ' ');
 }
 
 // The comment's escaped pieces, each kept whole on one line: an escape pair or one UTF-8 sequence.
-std::vector<std::string> comment_pieces(std::string_view comment) {
-  std::vector<std::string> pieces;
-  for (size_t i = 0; i < comment.size(); i++) {
-    char c = comment[i];
-    if (needs_escape(comment, i)) {
-      pieces.push_back(std::string{'\\', c});
-    } else if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 && !pieces.empty() &&
-               (static_cast<unsigned char>(pieces.back().front()) & 0x80)) {
-      pieces.back() += c;  // a continuation byte stays with its sequence
-    } else {
-      pieces.push_back(std::string(1, c));
+std::vector<std::string> comment_pieces(std::string_view comment)
+{
+    std::vector<std::string> pieces;
+    for (size_t i = 0; i < comment.size(); i++) {
+        char c = comment[i];
+        if (needs_escape(comment, i)) {
+            pieces.push_back(std::string{'\\', c});
+        } else if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 && !pieces.empty() &&
+                   (static_cast<unsigned char>(pieces.back().front()) & 0x80)) {
+            pieces.back() += c; // a continuation byte stays with its sequence
+        } else {
+            pieces.push_back(std::string(1, c));
+        }
     }
-  }
-  return pieces;
+    return pieces;
 }
 
 // The Comment header folded into lines: each continued line ends in a backslash within kMaxLine.
-std::string comment_header(std::string_view comment) {
-  std::vector<std::string> pieces = comment_pieces(comment);
-  pieces.push_back("\"");
-  std::string out, line = std::string(kCommentTag) + ": \"";
-  for (const std::string &piece : pieces) {
-    if (line.size() + piece.size() > kMaxLine - 1) {
-      out += line + "\\\n";
-      line.clear();
+std::string comment_header(std::string_view comment)
+{
+    std::vector<std::string> pieces = comment_pieces(comment);
+    pieces.push_back("\"");
+    std::string out, line = std::string(kCommentTag) + ": \"";
+    for (const std::string &piece : pieces) {
+        if (line.size() + piece.size() > kMaxLine - 1) {
+            out += line + "\\\n";
+            line.clear();
+        }
+        line += piece;
     }
-    line += piece;
-  }
-  return out + line + "\n";
+    return out + line + "\n";
 }
 
-}  // namespace
+} // namespace
 
-bool is_rfc4716_file(std::string_view text) {
-  TextLines lines(text);
-  std::string_view line;
-  return lines.next_filled(line) && line == kBegin;
+bool is_rfc4716_file(std::string_view text)
+{
+    TextLines lines(text);
+    std::string_view line;
+    return lines.next_filled(line) && line == kBegin;
 }
 
-std::optional<PublicKeyText> parse_rfc4716_file(std::string_view text) {
-  TextLines lines(text);
-  std::string_view line;
-  if (!lines.next_filled(line) || line != kBegin) return std::nullopt;
-  std::string comment, body;
-  bool in_body = false;
-  while (true) {
-    if (!lines.next(line)) return std::nullopt;
-    if (line == kEnd) break;
-    size_t colon = line.find(':');
-    if (!in_body && colon != std::string_view::npos) {
-      std::string_view tag = line.substr(0, colon);
-      if (tag.empty() || tag.size() > kMaxTag || line.substr(colon + 1, 1) != " ") return std::nullopt;
-      std::string value(line.substr(colon + 2));
-      while (!value.empty() && value.back() == '\\') {
-        value.pop_back();
-        if (!lines.next(line) || line == kEnd) return std::nullopt;
-        value += line;
-      }
-      if (equal_ignoring_case(tag, kCommentTag)) {
-        auto unquoted = comment_value(value);
-        if (!unquoted) return std::nullopt;
-        comment = std::move(*unquoted);
-      }
-      continue;
+std::optional<PublicKeyText> parse_rfc4716_file(std::string_view text)
+{
+    TextLines lines(text);
+    std::string_view line;
+    if (!lines.next_filled(line) || line != kBegin)
+        return std::nullopt;
+    std::string comment, body;
+    bool in_body = false;
+    while (true) {
+        if (!lines.next(line))
+            return std::nullopt;
+        if (line == kEnd)
+            break;
+        size_t colon = line.find(':');
+        if (!in_body && colon != std::string_view::npos) {
+            std::string_view tag = line.substr(0, colon);
+            if (tag.empty() || tag.size() > kMaxTag || line.substr(colon + 1, 1) != " ")
+                return std::nullopt;
+            std::string value(line.substr(colon + 2));
+            while (!value.empty() && value.back() == '\\') {
+                value.pop_back();
+                if (!lines.next(line) || line == kEnd)
+                    return std::nullopt;
+                value += line;
+            }
+            if (equal_ignoring_case(tag, kCommentTag)) {
+                auto unquoted = comment_value(value);
+                if (!unquoted)
+                    return std::nullopt;
+                comment = std::move(*unquoted);
+            }
+            continue;
+        }
+        in_body = true;
+        for (char c : line)
+            if (c != ' ' && c != '\t')
+                body += c;
     }
-    in_body = true;
-    for (char c : line)
-      if (c != ' ' && c != '\t') body += c;
-  }
-  std::string_view after;
-  if (lines.next_filled(after)) return std::nullopt;
-  auto blob = common::base64_decode_secret(body);
-  if (!blob) return std::nullopt;
-  return public_key_text(blob->view(), std::move(comment));
+    std::string_view after;
+    if (lines.next_filled(after))
+        return std::nullopt;
+    auto blob = common::base64_decode_secret(body);
+    if (!blob)
+        return std::nullopt;
+    return public_key_text(blob->view(), std::move(comment));
 }
 
-std::optional<std::string> rfc4716_file(const PublicKeyText &key) {
-  if (!is_one_line_comment(key.comment)) return std::nullopt;
-  std::string out = std::string(kBegin) + "\n";
-  if (!key.comment.empty()) out += comment_header(key.comment);
-  SecretBytes body = base64_lines(key.blob, kBodyWidth);
-  out += as_text(body.view());
-  return out + std::string(kEnd) + "\n";
+std::optional<std::string> rfc4716_file(const PublicKeyText &key)
+{
+    if (!is_one_line_comment(key.comment))
+        return std::nullopt;
+    std::string out = std::string(kBegin) + "\n";
+    if (!key.comment.empty())
+        out += comment_header(key.comment);
+    SecretBytes body = base64_lines(key.blob, kBodyWidth);
+    out += as_text(body.view());
+    return out + std::string(kEnd) + "\n";
 }
 
-}  // namespace ssh
+} // namespace ssh

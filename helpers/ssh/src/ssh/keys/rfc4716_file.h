@@ -25,4 +25,4 @@ std::optional<PublicKeyText> parse_rfc4716_file(std::string_view text);
 // The whole file, ending in a line feed; nullopt when the comment is not one line.
 std::optional<std::string> rfc4716_file(const PublicKeyText &key);
 
-}  // namespace ssh
+} // namespace ssh

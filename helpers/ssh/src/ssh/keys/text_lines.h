@@ -14,38 +14,44 @@
 namespace ssh {
 
 class TextLines {
- public:
-  explicit TextLines(std::string_view text) : rest_(text) {}
+public:
+    explicit TextLines(std::string_view text) : rest_(text) {}
 
-  bool next(std::string_view &line) {
-    if (rest_.empty()) return false;
-    size_t end = rest_.find('\n');
-    line = rest_.substr(0, end);
-    rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-  }
-  // The next line that is not empty; false when only empty lines are left.
-  bool next_filled(std::string_view &line) {
-    while (next(line))
-      if (!line.empty()) return true;
-    return false;
-  }
+    bool next(std::string_view &line)
+    {
+        if (rest_.empty())
+            return false;
+        size_t end = rest_.find('\n');
+        line = rest_.substr(0, end);
+        rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return true;
+    }
+    // The next line that is not empty; false when only empty lines are left.
+    bool next_filled(std::string_view &line)
+    {
+        while (next(line))
+            if (!line.empty())
+                return true;
+        return false;
+    }
 
- private:
-  std::string_view rest_;
+private:
+    std::string_view rest_;
 };
 
 // Padded base64 of secret data in wiped memory, cut into lines of width characters, each ending
 // in a line feed.
-inline SecretBytes base64_lines(ByteView data, size_t width) {
-  SecretBytes encoded = common::base64_encode_secret(data);
-  SecretBytes out;
-  for (size_t at = 0; at < encoded.size(); at += width) {
-    out.append(encoded.view().subspan(at, std::min(width, encoded.size() - at)));
-    out.push_back('\n');
-  }
-  return out;
+inline SecretBytes base64_lines(ByteView data, size_t width)
+{
+    SecretBytes encoded = common::base64_encode_secret(data);
+    SecretBytes out;
+    for (size_t at = 0; at < encoded.size(); at += width) {
+        out.append(encoded.view().subspan(at, std::min(width, encoded.size() - at)));
+        out.push_back('\n');
+    }
+    return out;
 }
 
-}  // namespace ssh
+} // namespace ssh

@@ -14,44 +14,55 @@ namespace {
 constexpr uint32_t kUserCert = 1;
 constexpr std::string_view kCertSuffix = "-cert-v01@openssh.com";
 
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
+std::string_view trim(std::string_view s)
+{
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
+    return s;
 }
 
-}  // namespace
+} // namespace
 
-bool is_certificate_type(std::string_view type) {
-  return type.size() > kCertSuffix.size() && type.substr(type.size() - kCertSuffix.size()) == kCertSuffix;
+bool is_certificate_type(std::string_view type)
+{
+    return type.size() > kCertSuffix.size() && type.substr(type.size() - kCertSuffix.size()) == kCertSuffix;
 }
 
-std::optional<UserCertificate> UserCertificate::from_blob(ByteView blob) {
-  auto cert = HostCertificate::parse(blob);
-  if (!cert || cert->cert_type != kUserCert) return std::nullopt;
-  UserCertificate out;
-  out.type = cert->type;
-  out.blob.assign(blob.begin(), blob.end());
-  out.key_blob = cert->key_blob;
-  out.valid_after = cert->valid_after;
-  out.valid_before = cert->valid_before;
-  return out;
+std::optional<UserCertificate> UserCertificate::from_blob(ByteView blob)
+{
+    auto cert = HostCertificate::parse(blob);
+    if (!cert || cert->cert_type != kUserCert)
+        return std::nullopt;
+    UserCertificate out;
+    out.type = cert->type;
+    out.blob.assign(blob.begin(), blob.end());
+    out.key_blob = cert->key_blob;
+    out.valid_after = cert->valid_after;
+    out.valid_before = cert->valid_before;
+    return out;
 }
 
-std::optional<UserCertificate> UserCertificate::from_line(std::string_view text) {
-  std::string_view line = trim(text);
-  if (line.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos) return std::nullopt;
-  size_t gap = line.find_first_of(" \t");
-  if (gap == std::string_view::npos) return std::nullopt;
-  std::string_view type = line.substr(0, gap);
-  std::string_view rest = trim(line.substr(gap));
-  std::string_view b64 = rest.substr(0, rest.find_first_of(" \t"));
-  auto blob = common::base64_decode_secret(b64);
-  if (!blob || !is_certificate_type(type)) return std::nullopt;
-  auto cert = from_blob(blob->view());
-  if (!cert || cert->type != type) return std::nullopt;
-  return cert;
+std::optional<UserCertificate> UserCertificate::from_line(std::string_view text)
+{
+    std::string_view line = trim(text);
+    if (line.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos)
+        return std::nullopt;
+    size_t gap = line.find_first_of(" \t");
+    if (gap == std::string_view::npos)
+        return std::nullopt;
+    std::string_view type = line.substr(0, gap);
+    std::string_view rest = trim(line.substr(gap));
+    std::string_view b64 = rest.substr(0, rest.find_first_of(" \t"));
+    auto blob = common::base64_decode_secret(b64);
+    if (!blob || !is_certificate_type(type))
+        return std::nullopt;
+    auto cert = from_blob(blob->view());
+    if (!cert || cert->type != type)
+        return std::nullopt;
+    return cert;
 }
 
-}  // namespace ssh
+} // namespace ssh

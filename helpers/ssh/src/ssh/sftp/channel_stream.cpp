@@ -6,50 +6,59 @@
 namespace ssh::sftp {
 namespace {
 
-SessionSpec sftp_subsystem() {
-  SessionSpec spec;
-  spec.start = SessionSpec::Start::Subsystem;
-  spec.command = "sftp";
-  return spec;
+SessionSpec sftp_subsystem()
+{
+    SessionSpec spec;
+    spec.start = SessionSpec::Start::Subsystem;
+    spec.command = "sftp";
+    return spec;
 }
 
-}  // namespace
+} // namespace
 
-SessionChannel::Callbacks ChannelStream::callbacks(SftpClient &client) {
-  SessionChannel::Callbacks cb;
-  // Standard error of the subsystem carries nothing of the protocol.
-  cb.output = [&client](ByteView data, bool is_stderr) {
-    if (!is_stderr) client.receive(data);
-  };
-  cb.started = [&client](bool ok) {
-    if (ok)
-      client.start();
-    else
-      client.end(SftpError::SubsystemRefused);
-  };
-  cb.closed = [&client] { client.receive_eof(); };
-  return cb;
+SessionChannel::Callbacks ChannelStream::callbacks(SftpClient &client)
+{
+    SessionChannel::Callbacks cb;
+    // Standard error of the subsystem carries nothing of the protocol.
+    cb.output = [&client](ByteView data, bool is_stderr) {
+        if (!is_stderr)
+            client.receive(data);
+    };
+    cb.started = [&client](bool ok) {
+        if (ok)
+            client.start();
+        else
+            client.end(SftpError::SubsystemRefused);
+    };
+    cb.closed = [&client] { client.receive_eof(); };
+    return cb;
 }
 
 ChannelStream::ChannelStream(Connection &conn, SftpClient &client)
-    : client_(client), session_(conn, sftp_subsystem(), callbacks(client)) {
-  if (session_.closed()) client_.end(SftpError::ConnectionLost, "no session channel could be opened");
+    : client_(client), session_(conn, sftp_subsystem(), callbacks(client))
+{
+    if (session_.closed())
+        client_.end(SftpError::ConnectionLost, "no session channel could be opened");
 }
 
-void ChannelStream::tick() {
-  if (client_.ended()) {
-    session_.close();
-    return;
-  }
-  ByteView out = client_.output();
-  if (out.empty() || !session_.is_open()) return;
-  session_.write(out);
-  client_.consume_output(out.size());
+void ChannelStream::tick()
+{
+    if (client_.ended()) {
+        session_.close();
+        return;
+    }
+    ByteView out = client_.output();
+    if (out.empty() || !session_.is_open())
+        return;
+    session_.write(out);
+    client_.consume_output(out.size());
 }
 
-std::optional<Millis> ChannelStream::next_deadline() const {
-  if (!client_.output().empty() && session_.is_open()) return Millis{0};
-  return std::nullopt;
+std::optional<Millis> ChannelStream::next_deadline() const
+{
+    if (!client_.output().empty() && session_.is_open())
+        return Millis{0};
+    return std::nullopt;
 }
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

@@ -14,19 +14,19 @@
 namespace ssh::sftp {
 
 class ChannelStream final : public PollSource {
- public:
-  ChannelStream(Connection &conn, SftpClient &client);
+public:
+    ChannelStream(Connection &conn, SftpClient &client);
 
-  void tick() override;
-  std::optional<Millis> next_deadline() const override;
+    void tick() override;
+    std::optional<Millis> next_deadline() const override;
 
-  const SessionChannel &channel() const { return session_; }
+    const SessionChannel &channel() const { return session_; }
 
- private:
-  static SessionChannel::Callbacks callbacks(SftpClient &client);
+private:
+    static SessionChannel::Callbacks callbacks(SftpClient &client);
 
-  SftpClient &client_;
-  SessionChannel session_;
+    SftpClient &client_;
+    SessionChannel session_;
 };
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

@@ -12,24 +12,24 @@
 namespace ssh::sftp {
 
 class DescriptorStream final : public PollSource {
- public:
-  // fd is made non-blocking and close-on-exec; INIT goes out at once.
-  DescriptorStream(int fd, SftpClient &client);
-  ~DescriptorStream() override;
-  DescriptorStream(const DescriptorStream &) = delete;
-  DescriptorStream &operator=(const DescriptorStream &) = delete;
+public:
+    // fd is made non-blocking and close-on-exec; INIT goes out at once.
+    DescriptorStream(int fd, SftpClient &client);
+    ~DescriptorStream() override;
+    DescriptorStream(const DescriptorStream &) = delete;
+    DescriptorStream &operator=(const DescriptorStream &) = delete;
 
-  void collect(std::vector<pollfd> &fds) override;
-  void dispatch(std::span<const pollfd> fds) override;
+    void collect(std::vector<pollfd> &fds) override;
+    void dispatch(std::span<const pollfd> fds) override;
 
- private:
-  void read_available();
-  void write_pending();
-  void shut_down_if_ended();
+private:
+    void read_available();
+    void write_pending();
+    void shut_down_if_ended();
 
-  int fd_;
-  SftpClient &client_;
-  bool shut_ = false;
+    int fd_;
+    SftpClient &client_;
+    bool shut_ = false;
 };
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

@@ -19,215 +19,248 @@ namespace ssh::sftp {
 namespace {
 
 class Transfer : public std::enable_shared_from_this<Transfer> {
- public:
-  Transfer(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress, TransferDone done,
-           uint32_t chunk, const TransferOptions &options)
-      : client_(client), handle_(handle), fd_(fd), next_(offset), progress_(std::move(progress)),
-        done_(std::move(done)), chunk_(chunk), window_(std::max<size_t>(1, options.bytes_in_flight / chunk)),
-        options_(options) {}
-  virtual ~Transfer() = default;
-  // Sends what the window allows and finishes once nothing is left to wait for.
-  virtual void pump() = 0;
-  bool started() const { return in_flight_ > 0 || finished_; }
-
- protected:
-  bool stopping() const { return !result_.ok(); }
-  bool can_send() {
-    if (!stopping() && options_.cancelled && options_.cancelled()) {
-      result_.cancelled = true;
-      result_.status = {StatusCode::Failure, "cancelled"};
+public:
+    Transfer(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
+             TransferDone done, uint32_t chunk, const TransferOptions &options)
+        : client_(client), handle_(handle), fd_(fd), next_(offset), progress_(std::move(progress)),
+          done_(std::move(done)), chunk_(chunk),
+          window_(std::max<size_t>(1, options.bytes_in_flight / chunk)), options_(options)
+    {
     }
-    return !stopping() && in_flight_ < window_ && client_.room() > 0;
-  }
-  void fail(const Status &s) {
-    if (!stopping()) result_.status = s;
-  }
-  void fail_local(int err) {
-    if (stopping()) return;
-    result_.local_errno = err;
-    result_.status = {StatusCode::Failure, std::strerror(err)};
-  }
-  void moved(uint64_t n) {
-    result_.bytes += n;
-    if (progress_) progress_(result_.bytes);
-  }
-  void finish(uint64_t end) {
-    if (finished_) return;
-    finished_ = true;
-    result_.end = end;
-    TransferDone done = std::move(done_);
-    if (done) done(result_);
-  }
+    virtual ~Transfer() = default;
+    // Sends what the window allows and finishes once nothing is left to wait for.
+    virtual void pump() = 0;
+    bool started() const { return in_flight_ > 0 || finished_; }
 
-  SftpClient &client_;
-  Handle handle_;
-  int fd_;
-  uint64_t next_;  // the offset of the next new request
-  size_t in_flight_ = 0;
-  Progress progress_;
-  TransferDone done_;
-  uint32_t chunk_;
-  size_t window_;
-  TransferOptions options_;
-  TransferResult result_;
-  bool finished_ = false;
+protected:
+    bool stopping() const { return !result_.ok(); }
+    bool can_send()
+    {
+        if (!stopping() && options_.cancelled && options_.cancelled()) {
+            result_.cancelled = true;
+            result_.status = {StatusCode::Failure, "cancelled"};
+        }
+        return !stopping() && in_flight_ < window_ && client_.room() > 0;
+    }
+    void fail(const Status &s)
+    {
+        if (!stopping())
+            result_.status = s;
+    }
+    void fail_local(int err)
+    {
+        if (stopping())
+            return;
+        result_.local_errno = err;
+        result_.status = {StatusCode::Failure, std::strerror(err)};
+    }
+    void moved(uint64_t n)
+    {
+        result_.bytes += n;
+        if (progress_)
+            progress_(result_.bytes);
+    }
+    void finish(uint64_t end)
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        result_.end = end;
+        TransferDone done = std::move(done_);
+        if (done)
+            done(result_);
+    }
+
+    SftpClient &client_;
+    Handle handle_;
+    int fd_;
+    uint64_t next_; // the offset of the next new request
+    size_t in_flight_ = 0;
+    Progress progress_;
+    TransferDone done_;
+    uint32_t chunk_;
+    size_t window_;
+    TransferOptions options_;
+    TransferResult result_;
+    bool finished_ = false;
 };
 
 class Download final : public Transfer {
- public:
-  using Transfer::Transfer;
+public:
+    using Transfer::Transfer;
 
-  void pump() override {
-    while (can_send()) {
-      uint64_t at = next_;
-      uint32_t length = chunk_;
-      if (!gaps_.empty()) {
-        std::tie(at, length) = gaps_.front();
-        gaps_.pop_front();
-      } else if (end_) {
-        break;
-      } else {
-        next_ += chunk_;
-      }
-      auto self = std::static_pointer_cast<Download>(shared_from_this());
-      bool sent = client_.read(handle_, at, length, [self, at, length](const Status &s, ByteView data) {
-        self->on_data(at, length, s, data);
-      });
-      assert(sent);  // can_send() saw room
-      in_flight_ += sent;
+    void pump() override
+    {
+        while (can_send()) {
+            uint64_t at = next_;
+            uint32_t length = chunk_;
+            if (!gaps_.empty()) {
+                std::tie(at, length) = gaps_.front();
+                gaps_.pop_front();
+            } else if (end_) {
+                break;
+            } else {
+                next_ += chunk_;
+            }
+            auto self = std::static_pointer_cast<Download>(shared_from_this());
+            bool sent = client_.read(handle_, at, length, [self, at, length](const Status &s, ByteView data) {
+                self->on_data(at, length, s, data);
+            });
+            assert(sent); // can_send() saw room
+            in_flight_ += sent;
+        }
+        if (in_flight_ == 0 && (stopping() || (end_ && gaps_.empty())))
+            finish(stopping() ? written_end_ : *end_);
     }
-    if (in_flight_ == 0 && (stopping() || (end_ && gaps_.empty()))) finish(stopping() ? written_end_ : *end_);
-  }
 
- private:
-  void on_data(uint64_t at, uint32_t asked, const Status &s, ByteView data) {
-    in_flight_--;
-    // An empty DATA would be asked for again without end: it counts as the end of the file.
-    if (s.code == StatusCode::Eof || (s.ok() && data.empty())) {
-      reached_end(at);
-    } else if (!s.ok()) {
-      fail(s);
-    } else if (stopping()) {
-      // After a failure the replies still on their way are only waited for.
-    } else if (end_ && at >= *end_) {
-      changed();
-    } else if (!write_at(at, data)) {
-      fail_local(errno);
-    } else {
-      written_end_ = std::max(written_end_, at + data.size());
-      moved(data.size());
-      if (data.size() < asked) gaps_.emplace_back(at + data.size(), static_cast<uint32_t>(asked - data.size()));
+private:
+    void on_data(uint64_t at, uint32_t asked, const Status &s, ByteView data)
+    {
+        in_flight_--;
+        // An empty DATA would be asked for again without end: it counts as the end of the file.
+        if (s.code == StatusCode::Eof || (s.ok() && data.empty())) {
+            reached_end(at);
+        } else if (!s.ok()) {
+            fail(s);
+        } else if (stopping()) {
+            // After a failure the replies still on their way are only waited for.
+        } else if (end_ && at >= *end_) {
+            changed();
+        } else if (!write_at(at, data)) {
+            fail_local(errno);
+        } else {
+            written_end_ = std::max(written_end_, at + data.size());
+            moved(data.size());
+            if (data.size() < asked)
+                gaps_.emplace_back(at + data.size(), static_cast<uint32_t>(asked - data.size()));
+        }
+        pump();
     }
-    pump();
-  }
 
-  void reached_end(uint64_t at) {
-    end_ = std::min(end_.value_or(at), at);
-    std::erase_if(gaps_, [&](const auto &gap) { return gap.first >= *end_; });
-    // Data already written past the end: the file shrank and grew again under us.
-    if (written_end_ > *end_) changed();
-  }
-
-  void changed() { fail({StatusCode::Failure, "the remote file changed while it was read"}); }
-
-  bool write_at(uint64_t at, ByteView data) {
-    while (!data.empty()) {
-      ssize_t n = pwrite(fd_, data.data(), data.size(), static_cast<off_t>(at));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n == 0) errno = EIO;
-        return false;
-      }
-      data = data.subspan(static_cast<size_t>(n));
-      at += static_cast<uint64_t>(n);
+    void reached_end(uint64_t at)
+    {
+        end_ = std::min(end_.value_or(at), at);
+        std::erase_if(gaps_, [&](const auto &gap) { return gap.first >= *end_; });
+        // Data already written past the end: the file shrank and grew again under us.
+        if (written_end_ > *end_)
+            changed();
     }
-    return true;
-  }
 
-  std::deque<std::pair<uint64_t, uint32_t>> gaps_;  // what short reads left unread
-  std::optional<uint64_t> end_;                      // the lowest offset answered with end of file
-  uint64_t written_end_ = 0;
+    void changed() { fail({StatusCode::Failure, "the remote file changed while it was read"}); }
+
+    bool write_at(uint64_t at, ByteView data)
+    {
+        while (!data.empty()) {
+            ssize_t n = pwrite(fd_, data.data(), data.size(), static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n == 0)
+                    errno = EIO;
+                return false;
+            }
+            data = data.subspan(static_cast<size_t>(n));
+            at += static_cast<uint64_t>(n);
+        }
+        return true;
+    }
+
+    std::deque<std::pair<uint64_t, uint32_t>> gaps_; // what short reads left unread
+    std::optional<uint64_t> end_; // the lowest offset answered with end of file
+    uint64_t written_end_ = 0;
 };
 
 class Upload final : public Transfer {
- public:
-  using Transfer::Transfer;
+public:
+    using Transfer::Transfer;
 
-  void pump() override {
-    while (can_send() && !local_end_) {
-      buffer_.resize(chunk_);
-      ssize_t n;
-      do n = pread(fd_, buffer_.data(), chunk_, static_cast<off_t>(next_));
-      while (n < 0 && errno == EINTR);
-      if (n < 0) {
-        fail_local(errno);
-        break;
-      }
-      if (n == 0) {
-        local_end_ = true;
-        break;
-      }
-      auto self = std::static_pointer_cast<Upload>(shared_from_this());
-      auto size = static_cast<uint64_t>(n);
-      bool sent = client_.write(handle_, next_, ByteView(buffer_.data(), size), [self, size](const Status &s) {
-        self->on_written(size, s);
-      });
-      assert(sent);  // can_send() saw room, and chunk_ is the write size
-      next_ += size;
-      in_flight_ += sent;
+    void pump() override
+    {
+        while (can_send() && !local_end_) {
+            buffer_.resize(chunk_);
+            ssize_t n;
+            do
+                n = pread(fd_, buffer_.data(), chunk_, static_cast<off_t>(next_));
+            while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                fail_local(errno);
+                break;
+            }
+            if (n == 0) {
+                local_end_ = true;
+                break;
+            }
+            auto self = std::static_pointer_cast<Upload>(shared_from_this());
+            auto size = static_cast<uint64_t>(n);
+            bool sent = client_.write(handle_, next_, ByteView(buffer_.data(), size),
+                                      [self, size](const Status &s) { self->on_written(size, s); });
+            assert(sent); // can_send() saw room, and chunk_ is the write size
+            next_ += size;
+            in_flight_ += sent;
+        }
+        if (in_flight_ == 0 && (stopping() || local_end_))
+            after_last_write();
     }
-    if (in_flight_ == 0 && (stopping() || local_end_)) after_last_write();
-  }
 
- private:
-  void on_written(uint64_t size, const Status &s) {
-    in_flight_--;
-    if (s.ok())
-      moved(size);
-    else
-      fail(s);
-    pump();
-  }
-
-  void after_last_write() {
-    if (!stopping() && options_.fsync && !fsync_sent_ && client_.version().fsync) {
-      fsync_sent_ = true;
-      auto self = std::static_pointer_cast<Upload>(shared_from_this());
-      if (client_.fsync(handle_, [self](const Status &s) {
-            self->in_flight_--;
-            if (!s.ok()) self->fail(s);
-            self->finish(self->next_);
-          })) {
-        in_flight_++;
-        return;
-      }
+private:
+    void on_written(uint64_t size, const Status &s)
+    {
+        in_flight_--;
+        if (s.ok())
+            moved(size);
+        else
+            fail(s);
+        pump();
     }
-    finish(next_);
-  }
 
-  Bytes buffer_;
-  bool local_end_ = false, fsync_sent_ = false;
+    void after_last_write()
+    {
+        if (!stopping() && options_.fsync && !fsync_sent_ && client_.version().fsync) {
+            fsync_sent_ = true;
+            auto self = std::static_pointer_cast<Upload>(shared_from_this());
+            if (client_.fsync(handle_, [self](const Status &s) {
+                    self->in_flight_--;
+                    if (!s.ok())
+                        self->fail(s);
+                    self->finish(self->next_);
+                })) {
+                in_flight_++;
+                return;
+            }
+        }
+        finish(next_);
+    }
+
+    Bytes buffer_;
+    bool local_end_ = false, fsync_sent_ = false;
 };
 
 template <class T>
-bool start_transfer(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress, TransferDone done,
-           uint32_t chunk, const TransferOptions &options) {
-  if (client.room() == 0) return false;
-  auto transfer = std::make_shared<T>(client, handle, fd, offset, std::move(progress), std::move(done), chunk, options);
-  transfer->pump();
-  return transfer->started();
+bool start_transfer(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
+                    TransferDone done, uint32_t chunk, const TransferOptions &options)
+{
+    if (client.room() == 0)
+        return false;
+    auto transfer =
+        std::make_shared<T>(client, handle, fd, offset, std::move(progress), std::move(done), chunk, options);
+    transfer->pump();
+    return transfer->started();
 }
 
-}  // namespace
+} // namespace
 
 bool download(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
-              TransferDone done, TransferOptions options) {
-  return start_transfer<Download>(client, handle, fd, offset, std::move(progress), std::move(done), client.read_size(), options);
+              TransferDone done, TransferOptions options)
+{
+    return start_transfer<Download>(client, handle, fd, offset, std::move(progress), std::move(done),
+                                    client.read_size(), options);
 }
 
-bool upload(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress, TransferDone done,
-            TransferOptions options) {
-  return start_transfer<Upload>(client, handle, fd, offset, std::move(progress), std::move(done), client.write_size(), options);
+bool upload(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
+            TransferDone done, TransferOptions options)
+{
+    return start_transfer<Upload>(client, handle, fd, offset, std::move(progress), std::move(done),
+                                  client.write_size(), options);
 }
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

@@ -15,24 +15,24 @@
 namespace ssh::sftp {
 
 struct TransferOptions {
-  // Bytes asked for or sent and not yet answered; at least one request is always allowed.
-  size_t bytes_in_flight = 4u << 20;
-  // Upload only: fsync@openssh.com after the last write, when the server offers it.
-  bool fsync = false;
-  // Asked before each new request: true stops the transfer, which ends once the replies on
-  // their way are in (a console's interrupt, without ending the session).
-  std::function<bool()> cancelled{};
+    // Bytes asked for or sent and not yet answered; at least one request is always allowed.
+    size_t bytes_in_flight = 4u << 20;
+    // Upload only: fsync@openssh.com after the last write, when the server offers it.
+    bool fsync = false;
+    // Asked before each new request: true stops the transfer, which ends once the replies on
+    // their way are in (a console's interrupt, without ending the session).
+    std::function<bool()> cancelled{};
 };
 
 struct TransferResult {
-  // Ok when the whole file moved; otherwise the server's answer, or ConnectionLost with the
-  // session's end line.
-  Status status;
-  int local_errno = 0;  // a local read or write failed (status is then Failure)
-  bool cancelled = false;  // TransferOptions::cancelled stopped it (status is then Failure)
-  uint64_t bytes = 0;   // bytes moved by this transfer
-  uint64_t end = 0;     // the offset reached: where the remote file ended, or the local one
-  bool ok() const { return status.ok() && local_errno == 0; }
+    // Ok when the whole file moved; otherwise the server's answer, or ConnectionLost with the
+    // session's end line.
+    Status status;
+    int local_errno = 0; // a local read or write failed (status is then Failure)
+    bool cancelled = false; // TransferOptions::cancelled stopped it (status is then Failure)
+    uint64_t bytes = 0; // bytes moved by this transfer
+    uint64_t end = 0; // the offset reached: where the remote file ended, or the local one
+    bool ok() const { return status.ok() && local_errno == 0; }
 };
 
 using Progress = std::function<void(uint64_t bytes)>;
@@ -48,4 +48,4 @@ bool download(SftpClient &client, const Handle &handle, int fd, uint64_t offset,
 bool upload(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
             TransferDone done, TransferOptions options = {});
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

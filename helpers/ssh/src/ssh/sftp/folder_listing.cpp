@@ -9,62 +9,81 @@ namespace ssh::sftp {
 namespace {
 
 class Listing : public std::enable_shared_from_this<Listing> {
- public:
-  Listing(SftpClient &client, ListingProgress progress, ListingDone done, size_t max_entries)
-      : client_(client), progress_(std::move(progress)), done_(std::move(done)), max_(max_entries) {}
+public:
+    Listing(SftpClient &client, ListingProgress progress, ListingDone done, size_t max_entries)
+        : client_(client), progress_(std::move(progress)), done_(std::move(done)), max_(max_entries)
+    {
+    }
 
-  bool open(std::string_view path) {
-    auto self = shared_from_this();
-    return client_.opendir(path, [self](const Status &s, const Handle &h) {
-      if (!s.ok()) return self->finish(s);
-      self->handle_ = h;
-      self->next();
-    });
-  }
+    bool open(std::string_view path)
+    {
+        auto self = shared_from_this();
+        return client_.opendir(path, [self](const Status &s, const Handle &h) {
+            if (!s.ok())
+                return self->finish(s);
+            self->handle_ = h;
+            self->next();
+        });
+    }
 
- private:
-  void next() {
-    auto self = shared_from_this();
-    if (!client_.readdir(handle_, [self](const Status &s, std::vector<NameEntry> &names) { self->on_names(s, names); }))
-      close({StatusCode::ConnectionLost, client_.end_line()});
-  }
+private:
+    void next()
+    {
+        auto self = shared_from_this();
+        if (!client_.readdir(handle_, [self](const Status &s, std::vector<NameEntry> &names) {
+                self->on_names(s, names);
+            }))
+            close({StatusCode::ConnectionLost, client_.end_line()});
+    }
 
-  void on_names(const Status &s, std::vector<NameEntry> &names) {
-    if (s.code == StatusCode::Eof) return close({});
-    if (!s.ok()) return close(s);
-    if (names.size() > max_ - entries_.size()) return close({StatusCode::Failure, "too many entries in the folder"});
-    for (auto &n : names) entries_.push_back(std::move(n));
-    if (progress_) progress_(entries_.size());
-    next();
-  }
+    void on_names(const Status &s, std::vector<NameEntry> &names)
+    {
+        if (s.code == StatusCode::Eof)
+            return close({});
+        if (!s.ok())
+            return close(s);
+        if (names.size() > max_ - entries_.size())
+            return close({StatusCode::Failure, "too many entries in the folder"});
+        for (auto &n : names)
+            entries_.push_back(std::move(n));
+        if (progress_)
+            progress_(entries_.size());
+        next();
+    }
 
-  // The handle is closed whatever happened; the listing's own status wins over the close's.
-  void close(const Status &result) {
-    auto self = shared_from_this();
-    if (!client_.close_handle(handle_, [self, result](const Status &s) { self->finish(result.ok() ? s : result); }))
-      finish(result.ok() ? Status{StatusCode::ConnectionLost, client_.end_line()} : result);
-  }
+    // The handle is closed whatever happened; the listing's own status wins over the close's.
+    void close(const Status &result)
+    {
+        auto self = shared_from_this();
+        if (!client_.close_handle(
+                handle_, [self, result](const Status &s) { self->finish(result.ok() ? s : result); }))
+            finish(result.ok() ? Status{StatusCode::ConnectionLost, client_.end_line()} : result);
+    }
 
-  void finish(const Status &s) {
-    if (!s.ok()) entries_.clear();
-    ListingDone done = std::move(done_);
-    if (done) done(s, entries_);
-  }
+    void finish(const Status &s)
+    {
+        if (!s.ok())
+            entries_.clear();
+        ListingDone done = std::move(done_);
+        if (done)
+            done(s, entries_);
+    }
 
-  SftpClient &client_;
-  ListingProgress progress_;
-  ListingDone done_;
-  size_t max_;
-  Handle handle_;
-  std::vector<NameEntry> entries_;
+    SftpClient &client_;
+    ListingProgress progress_;
+    ListingDone done_;
+    size_t max_;
+    Handle handle_;
+    std::vector<NameEntry> entries_;
 };
 
-}  // namespace
+} // namespace
 
 bool list_folder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
-                 size_t max_entries) {
-  auto listing = std::make_shared<Listing>(client, std::move(progress), std::move(done), max_entries);
-  return listing->open(path);
+                 size_t max_entries)
+{
+    auto listing = std::make_shared<Listing>(client, std::move(progress), std::move(done), max_entries);
+    return listing->open(path);
 }
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

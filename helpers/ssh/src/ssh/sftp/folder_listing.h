@@ -24,4 +24,4 @@ using ListingDone = std::function<void(const Status &, std::vector<NameEntry> &e
 bool list_folder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
                  size_t max_entries = kMaxListing);
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

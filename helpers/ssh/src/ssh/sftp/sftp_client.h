@@ -29,104 +29,104 @@ using NamesDone = std::function<void(const Status &, std::vector<NameEntry> &nam
 using AttrsDone = std::function<void(const Status &, const Attrs &)>;
 
 class SftpClient {
- public:
-  struct Callbacks {
-    // VERSION arrived (and the limits, when the server offers them): requests may be sent.
-    std::function<void()> ready;
-    // The session ended; line is the event line that says why.
-    std::function<void(SftpError, const std::string &line)> ended;
-  };
+public:
+    struct Callbacks {
+        // VERSION arrived (and the limits, when the server offers them): requests may be sent.
+        std::function<void()> ready;
+        // The session ended; line is the event line that says why.
+        std::function<void(SftpError, const std::string &line)> ended;
+    };
 
-  explicit SftpClient(Callbacks callbacks);
-  SftpClient(const SftpClient &) = delete;
-  SftpClient &operator=(const SftpClient &) = delete;
+    explicit SftpClient(Callbacks callbacks);
+    SftpClient(const SftpClient &) = delete;
+    SftpClient &operator=(const SftpClient &) = delete;
 
-  // The adapter's side: the stream is up (INIT goes out), bytes arrived, the stream ended.
-  void start();
-  void receive(ByteView data);
-  void receive_eof();
-  ByteView output() const { return {output_.data() + output_sent_, output_.size() - output_sent_}; }
-  void consume_output(size_t n);
+    // The adapter's side: the stream is up (INIT goes out), bytes arrived, the stream ended.
+    void start();
+    void receive(ByteView data);
+    void receive_eof();
+    ByteView output() const { return {output_.data() + output_sent_, output_.size() - output_sent_}; }
+    void consume_output(size_t n);
 
-  // The one place a session ends: every outstanding request hears ConnectionLost with the event
-  // line, then Callbacks::ended. Later calls do nothing.
-  void end(SftpError why, std::string_view detail = {});
-  void close() { end(SftpError::ByApplication); }
+    // The one place a session ends: every outstanding request hears ConnectionLost with the event
+    // line, then Callbacks::ended. Later calls do nothing.
+    void end(SftpError why, std::string_view detail = {});
+    void close() { end(SftpError::ByApplication); }
 
-  bool ready() const { return ready_ && !ended_; }
-  bool ended() const { return ended_; }
-  SftpError error() const { return error_; }
-  const std::string &end_line() const { return end_line_; }
-  // Requests that may still be sent before the window of outstanding ones is full.
-  size_t room() const { return ready() ? kWindow - pending_.size() : 0; }
-  size_t outstanding() const { return pending_.size(); }
-  const Version &version() const { return version_; }
-  uint32_t read_size() const { return read_size_; }
-  uint32_t write_size() const { return write_size_; }
+    bool ready() const { return ready_ && !ended_; }
+    bool ended() const { return ended_; }
+    SftpError error() const { return error_; }
+    const std::string &end_line() const { return end_line_; }
+    // Requests that may still be sent before the window of outstanding ones is full.
+    size_t room() const { return ready() ? kWindow - pending_.size() : 0; }
+    size_t outstanding() const { return pending_.size(); }
+    const Version &version() const { return version_; }
+    uint32_t read_size() const { return read_size_; }
+    uint32_t write_size() const { return write_size_; }
 
-  // Requests. Each returns false, sending nothing and never calling done, when the session is
-  // not ready or room() is 0.
-  bool open(std::string_view path, uint32_t flags, const Attrs &attrs, HandleDone done);
-  bool close_handle(const Handle &h, StatusDone done);
-  // length at most read_size().
-  bool read(const Handle &h, uint64_t offset, uint32_t length, DataDone done);
-  // data at most write_size().
-  bool write(const Handle &h, uint64_t offset, ByteView data, StatusDone done);
-  bool stat(std::string_view path, AttrsDone done);
-  bool lstat(std::string_view path, AttrsDone done);
-  bool fstat(const Handle &h, AttrsDone done);
-  bool setstat(std::string_view path, const Attrs &attrs, StatusDone done);
-  bool fsetstat(const Handle &h, const Attrs &attrs, StatusDone done);
-  bool opendir(std::string_view path, HandleDone done);
-  bool readdir(const Handle &h, NamesDone done);
-  bool remove(std::string_view path, StatusDone done);
-  bool mkdir(std::string_view path, const Attrs &attrs, StatusDone done);
-  bool rmdir(std::string_view path, StatusDone done);
-  // The one name REALPATH answers with.
-  bool realpath(std::string_view path, NamesDone done);
-  // posix-rename@openssh.com (replaces the target) when offered, else the plain RENAME.
-  bool rename(std::string_view from, std::string_view to, StatusDone done);
-  // fsync@openssh.com: false too when the server does not offer it.
-  bool fsync(const Handle &h, StatusDone done);
+    // Requests. Each returns false, sending nothing and never calling done, when the session is
+    // not ready or room() is 0.
+    bool open(std::string_view path, uint32_t flags, const Attrs &attrs, HandleDone done);
+    bool close_handle(const Handle &h, StatusDone done);
+    // length at most read_size().
+    bool read(const Handle &h, uint64_t offset, uint32_t length, DataDone done);
+    // data at most write_size().
+    bool write(const Handle &h, uint64_t offset, ByteView data, StatusDone done);
+    bool stat(std::string_view path, AttrsDone done);
+    bool lstat(std::string_view path, AttrsDone done);
+    bool fstat(const Handle &h, AttrsDone done);
+    bool setstat(std::string_view path, const Attrs &attrs, StatusDone done);
+    bool fsetstat(const Handle &h, const Attrs &attrs, StatusDone done);
+    bool opendir(std::string_view path, HandleDone done);
+    bool readdir(const Handle &h, NamesDone done);
+    bool remove(std::string_view path, StatusDone done);
+    bool mkdir(std::string_view path, const Attrs &attrs, StatusDone done);
+    bool rmdir(std::string_view path, StatusDone done);
+    // The one name REALPATH answers with.
+    bool realpath(std::string_view path, NamesDone done);
+    // posix-rename@openssh.com (replaces the target) when offered, else the plain RENAME.
+    bool rename(std::string_view from, std::string_view to, StatusDone done);
+    // fsync@openssh.com: false too when the server does not offer it.
+    bool fsync(const Handle &h, StatusDone done);
 
-  static constexpr size_t kWindow = kMaxOutstanding;
+    static constexpr size_t kWindow = kMaxOutstanding;
 
- private:
-  // What a request takes besides STATUS.
-  enum class Expect : uint8_t { Status, Handle, Data, Names, OneName, Attrs, Limits };
-  struct Pending {
-    Expect expect;
-    uint32_t max_data;  // for READ
-    std::function<void(Reply &)> done;
-  };
+private:
+    // What a request takes besides STATUS.
+    enum class Expect : uint8_t { Status, Handle, Data, Names, OneName, Attrs, Limits };
+    struct Pending {
+        Expect expect;
+        uint32_t max_data; // for READ
+        std::function<void(Reply &)> done;
+    };
 
-  // Starts a request message: type, then a new id; the caller adds the fields and calls send().
-  Writer begin(uint8_t type, Bytes &body, uint32_t &id);
-  bool can_send() const { return ready() && pending_.size() < kWindow; }
-  // Queues the framed message and waits for its reply (the limits request goes before ready).
-  void send(const Bytes &body, uint32_t id, Pending pending);
-  // One request: its fields written by fields; false when it may not be sent.
-  bool request(uint8_t type, Expect expect, const std::function<void(Writer &)> &fields,
-               std::function<void(Reply &)> done, uint32_t max_data = 0);
-  void request_limits();
-  void on_message(ByteView message);
-  void on_version(ByteView message);
-  void on_reply(ByteView message);
-  void on_limits(const Reply &reply);
-  void become_ready();
+    // Starts a request message: type, then a new id; the caller adds the fields and calls send().
+    Writer begin(uint8_t type, Bytes &body, uint32_t &id);
+    bool can_send() const { return ready() && pending_.size() < kWindow; }
+    // Queues the framed message and waits for its reply (the limits request goes before ready).
+    void send(const Bytes &body, uint32_t id, Pending pending);
+    // One request: its fields written by fields; false when it may not be sent.
+    bool request(uint8_t type, Expect expect, const std::function<void(Writer &)> &fields,
+                 std::function<void(Reply &)> done, uint32_t max_data = 0);
+    void request_limits();
+    void on_message(ByteView message);
+    void on_version(ByteView message);
+    void on_reply(ByteView message);
+    void on_limits(const Reply &reply);
+    void become_ready();
 
-  Callbacks cb_;
-  Bytes input_;
-  size_t input_read_ = 0;
-  Bytes output_;
-  size_t output_sent_ = 0;
-  std::map<uint32_t, Pending> pending_;
-  uint32_t next_id_ = 1;
-  Version version_;
-  uint32_t read_size_ = kDefaultChunk, write_size_ = kDefaultChunk;
-  bool started_ = false, version_seen_ = false, ready_ = false, ended_ = false;
-  SftpError error_ = SftpError::None;
-  std::string end_line_;
+    Callbacks cb_;
+    Bytes input_;
+    size_t input_read_ = 0;
+    Bytes output_;
+    size_t output_sent_ = 0;
+    std::map<uint32_t, Pending> pending_;
+    uint32_t next_id_ = 1;
+    Version version_;
+    uint32_t read_size_ = kDefaultChunk, write_size_ = kDefaultChunk;
+    bool started_ = false, version_seen_ = false, ready_ = false, ended_ = false;
+    SftpError error_ = SftpError::None;
+    std::string end_line_;
 };
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

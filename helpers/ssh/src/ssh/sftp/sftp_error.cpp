@@ -9,13 +9,13 @@ namespace ssh::sftp {
 namespace {
 
 constexpr std::array<std::string_view, 9> kStatusNames{
-    "ok", "end of file", "no such file", "permission denied", "failure", "bad message",
-    "no connection", "connection lost", "operation unsupported",
+    "ok",          "end of file",   "no such file",    "permission denied",     "failure",
+    "bad message", "no connection", "connection lost", "operation unsupported",
 };
 
 struct ErrorRow {
-  SftpError code;
-  std::string_view name;
+    SftpError code;
+    std::string_view name;
 };
 
 constexpr std::array<ErrorRow, 10> kErrors{{
@@ -31,18 +31,21 @@ constexpr std::array<ErrorRow, 10> kErrors{{
     {SftpError::ByApplication, "closed by the application"},
 }};
 
-}  // namespace
+} // namespace
 
-StatusCode status_code(uint32_t wire) {
-  return wire < kStatusNames.size() ? static_cast<StatusCode>(wire) : StatusCode::Failure;
+StatusCode status_code(uint32_t wire)
+{
+    return wire < kStatusNames.size() ? static_cast<StatusCode>(wire) : StatusCode::Failure;
 }
 
 std::string_view status_name(StatusCode code) { return kStatusNames[static_cast<uint32_t>(code)]; }
 
-std::string_view error_name(SftpError e) {
-  for (const auto &r : kErrors)
-    if (r.code == e) return r.name;
-  return kErrors[0].name;
+std::string_view error_name(SftpError e)
+{
+    for (const auto &r : kErrors)
+        if (r.code == e)
+            return r.name;
+    return kErrors[0].name;
 }
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

@@ -19,40 +19,40 @@ namespace ssh::sftp {
 // What the server keeps of a file; a field that is absent was not sent (or is not to be set).
 // Extended attributes are read past and dropped.
 struct Attrs {
-  std::optional<uint64_t> size{};
-  std::optional<uint32_t> uid{}, gid{};  // sent together
-  std::optional<uint32_t> permissions{};
-  std::optional<uint32_t> atime{}, mtime{};  // sent together
-  bool operator==(const Attrs &) const = default;
+    std::optional<uint64_t> size{};
+    std::optional<uint32_t> uid{}, gid{}; // sent together
+    std::optional<uint32_t> permissions{};
+    std::optional<uint32_t> atime{}, mtime{}; // sent together
+    bool operator==(const Attrs &) const = default;
 };
 
 // One entry of a NAME reply. name is data, with its bytes as the server sent them (no NUL
 // inside); it is not a path until the caller has checked it. long_name is display text and
 // has passed the sanitiser.
 struct NameEntry {
-  std::string name;
-  std::string long_name;
-  Attrs attrs;
+    std::string name;
+    std::string long_name;
+    Attrs attrs;
 };
 
 // A handle: opaque bytes, at most kMaxHandle.
 using Handle = std::string;
 
 struct Version {
-  uint32_t version = 0;
-  // The extensions we use, by whether the server named them with version "1".
-  bool posix_rename = false, fsync = false, limits = false;
+    uint32_t version = 0;
+    // The extensions we use, by whether the server named them with version "1".
+    bool posix_rename = false, fsync = false, limits = false;
 };
 
 struct Reply {
-  uint8_t type = 0;
-  uint32_t id = 0;
-  Status status;                 // STATUS
-  Handle handle;                 // HANDLE
-  ByteView data;                 // DATA, viewing the message
-  std::vector<NameEntry> names;  // NAME
-  Attrs attrs;                   // ATTRS
-  ByteView extended;             // EXTENDED_REPLY: the fields after the id, read by the request
+    uint8_t type = 0;
+    uint32_t id = 0;
+    Status status; // STATUS
+    Handle handle; // HANDLE
+    ByteView data; // DATA, viewing the message
+    std::vector<NameEntry> names; // NAME
+    Attrs attrs; // ATTRS
+    ByteView extended; // EXTENDED_REPLY: the fields after the id, read by the request
 };
 
 // message is a whole message without its length: the type byte onwards.
@@ -62,4 +62,4 @@ bool read_attrs(Reader &r, Attrs &out);
 
 void write_attrs(Writer &w, const Attrs &a);
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

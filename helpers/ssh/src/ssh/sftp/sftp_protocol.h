@@ -39,7 +39,7 @@ inline constexpr uint8_t kName = 104;
 inline constexpr uint8_t kAttrs = 105;
 inline constexpr uint8_t kExtended = 200;
 inline constexpr uint8_t kExtendedReply = 201;
-}  // namespace msg
+} // namespace msg
 
 // OPEN's pflags.
 namespace open_flag {
@@ -49,7 +49,7 @@ inline constexpr uint32_t kAppend = 0x04;
 inline constexpr uint32_t kCreate = 0x08;
 inline constexpr uint32_t kTruncate = 0x10;
 inline constexpr uint32_t kExclusive = 0x20;
-}  // namespace open_flag
+} // namespace open_flag
 
 // The ATTRS flags word.
 namespace attr_flag {
@@ -59,13 +59,13 @@ inline constexpr uint32_t kPermissions = 0x04;
 inline constexpr uint32_t kTimes = 0x08;
 inline constexpr uint32_t kExtended = 0x80000000u;
 inline constexpr uint32_t kKnown = kSize | kUidGid | kPermissions | kTimes | kExtended;
-}  // namespace attr_flag
+} // namespace attr_flag
 
 namespace extension {
 inline constexpr std::string_view kPosixRename = "posix-rename@openssh.com";
 inline constexpr std::string_view kFsync = "fsync@openssh.com";
 inline constexpr std::string_view kLimits = "limits@openssh.com";
-}  // namespace extension
+} // namespace extension
 
 // The largest data field we ask for or send, and a message's room for everything around it
 // (type, id, handle, offset, lengths). A length above the sum is refused before it is buffered.
@@ -82,4 +82,4 @@ inline constexpr size_t kMaxExtensionName = 256;
 inline constexpr size_t kMaxExtensionData = 4096;
 inline constexpr size_t kMaxStatusText = 1024;
 
-}  // namespace ssh::sftp
+} // namespace ssh::sftp

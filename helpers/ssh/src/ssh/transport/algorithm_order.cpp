@@ -14,127 +14,165 @@ namespace ssh {
 namespace {
 
 struct GroupRow {
-  AlgorithmFamily family;
-  std::string_view id;
-  std::vector<std::string_view> names;  // empty: not available in this build
+    AlgorithmFamily family;
+    std::string_view id;
+    std::vector<std::string_view> names; // empty: not available in this build
 };
 
 using AF = AlgorithmFamily;
 
-const std::vector<GroupRow> &group_table() {
-  static const std::vector<GroupRow> rows = {
-      {AF::Cipher, "aes", {"aes256-ctr", "aes192-ctr", "aes128-ctr", "aes256-cbc", "aes192-cbc", "aes128-cbc"}},
-      {AF::Cipher, "chacha20", {"chacha20-poly1305@openssh.com"}},
-      {AF::Cipher, "aesgcm", {"aes256-gcm@openssh.com", "aes128-gcm@openssh.com"}},
-      {AF::Cipher, "3des", {"3des-cbc"}},
-      {AF::Cipher, "des", {"des-cbc"}},
-      {AF::Cipher, "blowfish", {"blowfish-cbc"}},
-      {AF::Cipher, "arcfour", {"arcfour256", "arcfour128"}},
-      {AF::HostKey, "ed448", {"ssh-ed448"}},
-      {AF::HostKey, "ed25519", {"ssh-ed25519"}},
-      {AF::HostKey, "ecdsa", {"ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521"}},
-      {AF::HostKey, "rsa", {"rsa-sha2-512", "rsa-sha2-256", "ssh-rsa"}},
-      {AF::HostKey, "dsa", {"ssh-dss"}},
-      {AF::Kex, "ntru-curve25519", {}},
-      {AF::Kex, "mlkem-curve25519", {}},
-      {AF::Kex, "mlkem-nist", {}},
-      {AF::Kex, "ecdh", {"curve25519-sha256", "curve25519-sha256@libssh.org", "ecdh-sha2-nistp256",
-                         "ecdh-sha2-nistp384", "ecdh-sha2-nistp521"}},
-      {AF::Kex, "dh-gex-sha1", {"diffie-hellman-group-exchange-sha256", "diffie-hellman-group-exchange-sha1"}},
-      {AF::Kex, "dh-group18-sha512", {"diffie-hellman-group18-sha512"}},
-      {AF::Kex, "dh-group17-sha512", {"diffie-hellman-group17-sha512"}},
-      {AF::Kex, "dh-group16-sha512", {"diffie-hellman-group16-sha512"}},
-      {AF::Kex, "dh-group15-sha512", {"diffie-hellman-group15-sha512"}},
-      {AF::Kex, "dh-group14-sha1", {"diffie-hellman-group14-sha256", "diffie-hellman-group14-sha1"}},
-      {AF::Kex, "rsa", {"rsa2048-sha256", "rsa1024-sha1"}},
-      {AF::Kex, "dh-group1-sha1", {"diffie-hellman-group1-sha1"}},
-  };
-  return rows;
+const std::vector<GroupRow> &group_table()
+{
+    static const std::vector<GroupRow> rows = {
+        {AF::Cipher,
+         "aes",
+         {"aes256-ctr", "aes192-ctr", "aes128-ctr", "aes256-cbc", "aes192-cbc", "aes128-cbc"}},
+        {AF::Cipher, "chacha20", {"chacha20-poly1305@openssh.com"}},
+        {AF::Cipher, "aesgcm", {"aes256-gcm@openssh.com", "aes128-gcm@openssh.com"}},
+        {AF::Cipher, "3des", {"3des-cbc"}},
+        {AF::Cipher, "des", {"des-cbc"}},
+        {AF::Cipher, "blowfish", {"blowfish-cbc"}},
+        {AF::Cipher, "arcfour", {"arcfour256", "arcfour128"}},
+        {AF::HostKey, "ed448", {"ssh-ed448"}},
+        {AF::HostKey, "ed25519", {"ssh-ed25519"}},
+        {AF::HostKey, "ecdsa", {"ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521"}},
+        {AF::HostKey, "rsa", {"rsa-sha2-512", "rsa-sha2-256", "ssh-rsa"}},
+        {AF::HostKey, "dsa", {"ssh-dss"}},
+        {AF::Kex, "ntru-curve25519", {}},
+        {AF::Kex, "mlkem-curve25519", {}},
+        {AF::Kex, "mlkem-nist", {}},
+        {AF::Kex,
+         "ecdh",
+         {"curve25519-sha256", "curve25519-sha256@libssh.org", "ecdh-sha2-nistp256", "ecdh-sha2-nistp384",
+          "ecdh-sha2-nistp521"}},
+        {AF::Kex,
+         "dh-gex-sha1",
+         {"diffie-hellman-group-exchange-sha256", "diffie-hellman-group-exchange-sha1"}},
+        {AF::Kex, "dh-group18-sha512", {"diffie-hellman-group18-sha512"}},
+        {AF::Kex, "dh-group17-sha512", {"diffie-hellman-group17-sha512"}},
+        {AF::Kex, "dh-group16-sha512", {"diffie-hellman-group16-sha512"}},
+        {AF::Kex, "dh-group15-sha512", {"diffie-hellman-group15-sha512"}},
+        {AF::Kex, "dh-group14-sha1", {"diffie-hellman-group14-sha256", "diffie-hellman-group14-sha1"}},
+        {AF::Kex, "rsa", {"rsa2048-sha256", "rsa1024-sha1"}},
+        {AF::Kex, "dh-group1-sha1", {"diffie-hellman-group1-sha1"}},
+    };
+    return rows;
 }
 
 constexpr std::string_view kWarn = "WARN";
 
-const std::vector<std::string> &stock_identifiers(AF family) {
-  static const std::vector<std::string> cipher = {"aes", "chacha20", "aesgcm", "3des", "WARN", "des", "blowfish", "arcfour"};
-  static const std::vector<std::string> host = {"ed448", "ed25519", "ecdsa", "rsa", "dsa", "WARN"};
-  static const std::vector<std::string> kex = {"ntru-curve25519", "mlkem-curve25519", "mlkem-nist", "ecdh",
-                                               "dh-gex-sha1", "dh-group18-sha512", "dh-group17-sha512",
-                                               "dh-group16-sha512", "dh-group15-sha512", "dh-group14-sha1",
-                                               "rsa", "WARN", "dh-group1-sha1"};
-  return family == AF::Cipher ? cipher : family == AF::HostKey ? host : kex;
+const std::vector<std::string> &stock_identifiers(AF family)
+{
+    static const std::vector<std::string> cipher = {"aes",  "chacha20", "aesgcm",   "3des",
+                                                    "WARN", "des",      "blowfish", "arcfour"};
+    static const std::vector<std::string> host = {"ed448", "ed25519", "ecdsa", "rsa", "dsa", "WARN"};
+    static const std::vector<std::string> kex = {"ntru-curve25519",
+                                                 "mlkem-curve25519",
+                                                 "mlkem-nist",
+                                                 "ecdh",
+                                                 "dh-gex-sha1",
+                                                 "dh-group18-sha512",
+                                                 "dh-group17-sha512",
+                                                 "dh-group16-sha512",
+                                                 "dh-group15-sha512",
+                                                 "dh-group14-sha1",
+                                                 "rsa",
+                                                 "WARN",
+                                                 "dh-group1-sha1"};
+    return family == AF::Cipher ? cipher : family == AF::HostKey ? host : kex;
 }
 
-std::string certificate_form(std::string_view name) {
-  for (const auto &alg : host_key_table())
-    if (alg.certificate && alg.name.starts_with(name) && alg.name.substr(name.size()) == "-cert-v01@openssh.com")
-      return std::string(alg.name);
-  return {};
+std::string certificate_form(std::string_view name)
+{
+    for (const auto &alg : host_key_table())
+        if (alg.certificate && alg.name.starts_with(name) &&
+            alg.name.substr(name.size()) == "-cert-v01@openssh.com")
+            return std::string(alg.name);
+    return {};
 }
 
-bool runnable(AF family, std::string_view name) {
-  switch (family) {
+bool runnable(AF family, std::string_view name)
+{
+    switch (family) {
     case AF::Cipher: return find_cipher(name) != nullptr;
     case AF::HostKey: return find_host_key_alg(name) != nullptr;
     case AF::Kex: return find_kex(name) != nullptr;
-  }
-  return false;
-}
-
-}  // namespace
-
-BuiltOrder build_order(AlgorithmFamily family, const std::vector<std::string> &identifiers, OrderOptions options) {
-  BuiltOrder built;
-  for (const auto &id : identifiers) {
-    if (id == kWarn) {
-      if (built.order.warn_from == SIZE_MAX) built.order.warn_from = built.order.names.size();
-      continue;
     }
-    const GroupRow *row = nullptr;
-    for (const auto &r : group_table())
-      if (r.family == family && r.id == id) row = &r;
-    if (!row || row->names.empty()) {
-      built.unavailable.push_back(id);
-      continue;
+    return false;
+}
+
+} // namespace
+
+BuiltOrder build_order(AlgorithmFamily family, const std::vector<std::string> &identifiers,
+                       OrderOptions options)
+{
+    BuiltOrder built;
+    for (const auto &id : identifiers) {
+        if (id == kWarn) {
+            if (built.order.warn_from == SIZE_MAX)
+                built.order.warn_from = built.order.names.size();
+            continue;
+        }
+        const GroupRow *row = nullptr;
+        for (const auto &r : group_table())
+            if (r.family == family && r.id == id)
+                row = &r;
+        if (!row || row->names.empty()) {
+            built.unavailable.push_back(id);
+            continue;
+        }
+        if (family == AF::Cipher && id == "des" && !options.single_des)
+            continue;
+        for (auto name : row->names) {
+            if (family == AF::HostKey && options.certificates) {
+                std::string cert = certificate_form(name);
+                if (!cert.empty())
+                    built.order.names.push_back(cert);
+            }
+            built.order.names.emplace_back(name);
+        }
     }
-    if (family == AF::Cipher && id == "des" && !options.single_des) continue;
-    for (auto name : row->names) {
-      if (family == AF::HostKey && options.certificates) {
-        std::string cert = certificate_form(name);
-        if (!cert.empty()) built.order.names.push_back(cert);
-      }
-      built.order.names.emplace_back(name);
+    return built;
+}
+
+AlgorithmOrder usable_order(AlgorithmFamily family, const AlgorithmOrder &order)
+{
+    AlgorithmOrder out;
+    for (size_t i = 0; i < order.names.size(); i++) {
+        if (i == order.warn_from)
+            out.warn_from = out.names.size();
+        if (runnable(family, order.names[i]))
+            out.names.push_back(order.names[i]);
     }
-  }
-  return built;
+    return out;
 }
 
-AlgorithmOrder usable_order(AlgorithmFamily family, const AlgorithmOrder &order) {
-  AlgorithmOrder out;
-  for (size_t i = 0; i < order.names.size(); i++) {
-    if (i == order.warn_from) out.warn_from = out.names.size();
-    if (runnable(family, order.names[i])) out.names.push_back(order.names[i]);
-  }
-  return out;
+AlgorithmOrder default_order(AlgorithmFamily family)
+{
+    return build_order(family, stock_identifiers(family)).order;
 }
 
-AlgorithmOrder default_order(AlgorithmFamily family) {
-  return build_order(family, stock_identifiers(family)).order;
+std::vector<std::string> default_macs()
+{
+    std::vector<std::string> names;
+    for (const auto &m : mac_table())
+        names.emplace_back(m.name);
+    return names;
 }
 
-std::vector<std::string> default_macs() {
-  std::vector<std::string> names;
-  for (const auto &m : mac_table()) names.emplace_back(m.name);
-  return names;
+std::vector<std::string> compression_names(bool enabled)
+{
+    if (enabled)
+        return {"zlib@openssh.com", "zlib", "none"};
+    return {"none"};
 }
 
-std::vector<std::string> compression_names(bool enabled) {
-  if (enabled) return {"zlib@openssh.com", "zlib", "none"};
-  return {"none"};
+std::string unavailable_line(AlgorithmFamily family, std::string_view identifier)
+{
+    std::string_view what = family == AF::Cipher    ? "Cipher"
+                            : family == AF::HostKey ? "Host key algorithm"
+                                                    : "Key exchange";
+    return std::string(what) + " \"" + std::string(identifier) + "\" is not available in this build; skipped";
 }
 
-std::string unavailable_line(AlgorithmFamily family, std::string_view identifier) {
-  std::string_view what = family == AF::Cipher ? "Cipher" : family == AF::HostKey ? "Host key algorithm" : "Key exchange";
-  return std::string(what) + " \"" + std::string(identifier) + "\" is not available in this build; skipped";
-}
-
-}  // namespace ssh
+} // namespace ssh

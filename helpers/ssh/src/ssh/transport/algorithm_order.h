@@ -13,22 +13,22 @@
 namespace ssh {
 
 struct AlgorithmOrder {
-  std::vector<std::string> names;
-  size_t warn_from = SIZE_MAX;  // names at this index and after lie below the marker
+    std::vector<std::string> names;
+    size_t warn_from = SIZE_MAX; // names at this index and after lie below the marker
 
-  bool below_warn(size_t index) const { return index >= warn_from; }
+    bool below_warn(size_t index) const { return index >= warn_from; }
 };
 
 enum class AlgorithmFamily : uint8_t { Cipher, HostKey, Kex };
 
 struct OrderOptions {
-  bool single_des = false;    // offer des-cbc for "des" (off: the identifier maps to nothing)
-  bool certificates = false;  // put each host-key algorithm's certificate form before it
+    bool single_des = false; // offer des-cbc for "des" (off: the identifier maps to nothing)
+    bool certificates = false; // put each host-key algorithm's certificate form before it
 };
 
 struct BuiltOrder {
-  AlgorithmOrder order;
-  std::vector<std::string> unavailable;  // identifiers skipped because this build lacks them
+    AlgorithmOrder order;
+    std::vector<std::string> unavailable; // identifiers skipped because this build lacks them
 };
 
 BuiltOrder build_order(AlgorithmFamily family, const std::vector<std::string> &identifiers,
@@ -45,4 +45,4 @@ std::vector<std::string> compression_names(bool enabled);
 // The event-log line for an identifier that build_order skipped.
 std::string unavailable_line(AlgorithmFamily family, std::string_view identifier);
 
-}  // namespace ssh
+} // namespace ssh

@@ -16,33 +16,44 @@ namespace ssh {
 enum class RekeyReason : uint8_t { DataSent, DataReceived, Timeout, UserRequest, ServerRequest };
 
 struct HostKeyOffer {
-  std::string algorithm;    // negotiated host-key algorithm
-  std::string key_type;     // the plain key's type ("ssh-ed25519"), also for a certificate
-  Bytes key_blob;           // the plain public key (the certified key for a certificate)
-  int bits = 0;
-  std::string fingerprint;  // "SHA256:..." of key_blob
-  bool certificate = false;
-  bool certificate_trusted = false;   // signed by a trusted authority, valid for this host now
-  std::string certificate_problem;    // why it is not trusted
-  Bytes certificate_blob;
-  std::string authority_fingerprint;
+    std::string algorithm; // negotiated host-key algorithm
+    std::string key_type; // the plain key's type ("ssh-ed25519"), also for a certificate
+    Bytes key_blob; // the plain public key (the certified key for a certificate)
+    int bits = 0;
+    std::string fingerprint; // "SHA256:..." of key_blob
+    bool certificate = false;
+    bool certificate_trusted = false; // signed by a trusted authority, valid for this host now
+    std::string certificate_problem; // why it is not trusted
+    Bytes certificate_blob;
+    std::string authority_fingerprint;
 };
 
 namespace event {
-struct Log { std::string text; };
+struct Log {
+    std::string text;
+};
 // The signature over the exchange hash verified; the caller answers with
 // Transport::accept_host_key() or ends the connection.
-struct HostKey { HostKeyOffer offer; };
+struct HostKey {
+    HostKeyOffer offer;
+};
 // The first key exchange is complete: the caller may read negotiated() and send service requests.
 struct Ready {};
-struct RekeyStarted { RekeyReason reason; };
+struct RekeyStarted {
+    RekeyReason reason;
+};
 struct RekeyDone {};
 // A service packet (message number 6 or 50 and above, or an UNIMPLEMENTED reply) for the layers above.
-struct Packet { SecretBytes payload; };
-struct Closed { Error error; std::string message; };
-}  // namespace event
+struct Packet {
+    SecretBytes payload;
+};
+struct Closed {
+    Error error;
+    std::string message;
+};
+} // namespace event
 
 using Event = std::variant<event::Log, event::HostKey, event::Ready, event::RekeyStarted, event::RekeyDone,
                            event::Packet, event::Closed>;
 
-}  // namespace ssh
+} // namespace ssh

@@ -20,57 +20,57 @@ namespace ssh {
 inline constexpr size_t kMaxPacket = 256 * 1024;
 
 class PacketCodec {
- public:
-  PacketCodec();
+public:
+    PacketCodec();
 
-  // Frames one payload and appends the wire bytes to out.
-  Error send(ByteView payload, Bytes &out);
-  void feed(ByteView bytes) { in_.append(bytes); }
-  // Received bytes not yet taken as packets.
-  size_t buffered() const { return in_.size() - in_pos_; }
+    // Frames one payload and appends the wire bytes to out.
+    Error send(ByteView payload, Bytes &out);
+    void feed(ByteView bytes) { in_.append(bytes); }
+    // Received bytes not yet taken as packets.
+    size_t buffered() const { return in_.size() - in_pos_; }
 
-  enum class Status { NeedMore, Packet, Failed };
-  // Decodes the next complete packet into payload; on Failed, err says why.
-  Status next(SecretBytes &payload, Error &err);
-  // Sequence number of the packet next() returned last.
-  uint32_t last_inbound_seq() const { return in_seq_ - 1; }
-  uint32_t next_outbound_seq() const { return out_seq_; }
-  // An error that is being concealed until a full packet's worth of bytes has arrived.
-  Error concealed_error() const { return discard_error_; }
+    enum class Status { NeedMore, Packet, Failed };
+    // Decodes the next complete packet into payload; on Failed, err says why.
+    Status next(SecretBytes &payload, Error &err);
+    // Sequence number of the packet next() returned last.
+    uint32_t last_inbound_seq() const { return in_seq_ - 1; }
+    uint32_t next_outbound_seq() const { return out_seq_; }
+    // An error that is being concealed until a full packet's worth of bytes has arrived.
+    Error concealed_error() const { return discard_error_; }
 
-  void set_outbound(std::unique_ptr<PacketProtection> p, bool reset_seq);
-  void set_inbound(std::unique_ptr<PacketProtection> p, bool reset_seq);
-  // Starts a fresh zlib stream for a direction (or stops compressing it).
-  bool set_outbound_compression(bool on);
-  bool set_inbound_compression(bool on);
-  bool outbound_compressed() const { return compress_ != nullptr; }
+    void set_outbound(std::unique_ptr<PacketProtection> p, bool reset_seq);
+    void set_inbound(std::unique_ptr<PacketProtection> p, bool reset_seq);
+    // Starts a fresh zlib stream for a direction (or stops compressing it).
+    bool set_outbound_compression(bool on);
+    bool set_inbound_compression(bool on);
+    bool outbound_compressed() const { return compress_ != nullptr; }
 
-  // Bytes and packets sent and received under the current keys, for the re-exchange limits.
-  uint64_t bytes_out() const { return bytes_out_; }
-  uint64_t bytes_in() const { return bytes_in_; }
-  uint64_t packets_out() const { return packets_out_; }
-  uint64_t packets_in() const { return packets_in_; }
+    // Bytes and packets sent and received under the current keys, for the re-exchange limits.
+    uint64_t bytes_out() const { return bytes_out_; }
+    uint64_t bytes_in() const { return bytes_in_; }
+    uint64_t packets_out() const { return packets_out_; }
+    uint64_t packets_in() const { return packets_in_; }
 
- private:
-  Status fail(Error e, Error &err);
-  Status conceal(Error e, Error &err);
-  Status swallow(Error &err);
+private:
+    Status fail(Error e, Error &err);
+    Status conceal(Error e, Error &err);
+    Status swallow(Error &err);
 
-  std::unique_ptr<PacketProtection> out_, inp_;
-  std::unique_ptr<Compressor> compress_;
-  std::unique_ptr<Decompressor> decompress_;
-  uint32_t out_seq_ = 0, in_seq_ = 0;
-  bool out_wrapped_ = false, in_wrapped_ = false;  // a sequence number came round to 0 again
-  uint64_t bytes_out_ = 0, bytes_in_ = 0;
-  uint64_t packets_out_ = 0, packets_in_ = 0;
+    std::unique_ptr<PacketProtection> out_, inp_;
+    std::unique_ptr<Compressor> compress_;
+    std::unique_ptr<Decompressor> decompress_;
+    uint32_t out_seq_ = 0, in_seq_ = 0;
+    bool out_wrapped_ = false, in_wrapped_ = false; // a sequence number came round to 0 again
+    uint64_t bytes_out_ = 0, bytes_in_ = 0;
+    uint64_t packets_out_ = 0, packets_in_ = 0;
 
-  SecretBytes in_;             // received bytes; the current packet is decrypted in place
-  size_t in_pos_ = 0;          // start of the first unread packet in in_
-  bool have_length_ = false;
-  uint32_t length_ = 0;
-  size_t discard_left_ = 0;    // bytes still to swallow before a concealed error is reported
-  Error discard_error_ = Error::None;
-  bool failed_ = false;
+    SecretBytes in_; // received bytes; the current packet is decrypted in place
+    size_t in_pos_ = 0; // start of the first unread packet in in_
+    bool have_length_ = false;
+    uint32_t length_ = 0;
+    size_t discard_left_ = 0; // bytes still to swallow before a concealed error is reported
+    Error discard_error_ = Error::None;
+    bool failed_ = false;
 };
 
-}  // namespace ssh
+} // namespace ssh

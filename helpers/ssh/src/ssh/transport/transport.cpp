@@ -32,532 +32,653 @@ constexpr size_t kHeldPacketOverhead = 64;
 constexpr uint64_t kMaxPacketsPerKey = uint64_t{1} << 31;
 constexpr uint64_t kMaxSmallBlockBytes = uint64_t{1} << 30;
 
-constexpr std::array<std::string_view, 16> kDisconnectReasons{
-    "unknown reason", "host not allowed to connect", "protocol error", "key exchange failed", "reserved",
-    "MAC error", "compression error", "service not available", "protocol version not supported",
-    "host key not verifiable", "connection lost", "by application", "too many connections",
-    "auth cancelled by user", "no more auth methods available", "illegal user name"};
+constexpr std::array<std::string_view, 16> kDisconnectReasons{"unknown reason",
+                                                              "host not allowed to connect",
+                                                              "protocol error",
+                                                              "key exchange failed",
+                                                              "reserved",
+                                                              "MAC error",
+                                                              "compression error",
+                                                              "service not available",
+                                                              "protocol version not supported",
+                                                              "host key not verifiable",
+                                                              "connection lost",
+                                                              "by application",
+                                                              "too many connections",
+                                                              "auth cancelled by user",
+                                                              "no more auth methods available",
+                                                              "illegal user name"};
 
-std::string_view rekey_line(RekeyReason r) {
-  switch (r) {
+std::string_view rekey_line(RekeyReason r)
+{
+    switch (r) {
     case RekeyReason::DataSent: return "Initiating key re-exchange (too much data sent)";
     case RekeyReason::DataReceived: return "Initiating key re-exchange (too much data received)";
     case RekeyReason::Timeout: return "Initiating key re-exchange (timeout)";
     case RekeyReason::UserRequest: return "Initiating key re-exchange at user request";
     case RekeyReason::ServerRequest: return "Server initiated key re-exchange";
-  }
-  return "";
+    }
+    return "";
 }
 
+} // namespace
 
-}  // namespace
-
-bool rekey_forced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher) {
-  if (packets >= kMaxPacketsPerKey) return true;
-  if (cipher.iv_len == 0) return false;  // stream ciphers: only the packet count counts
-  const uint64_t limit = cipher.block_size >= 16 ? (uint64_t{1} << 32) * cipher.block_size : kMaxSmallBlockBytes;
-  return bytes >= limit;
+bool rekey_forced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher)
+{
+    if (packets >= kMaxPacketsPerKey)
+        return true;
+    if (cipher.iv_len == 0)
+        return false; // stream ciphers: only the packet count counts
+    const uint64_t limit =
+        cipher.block_size >= 16 ? (uint64_t{1} << 32) * cipher.block_size : kMaxSmallBlockBytes;
+    return bytes >= limit;
 }
 
 struct Transport::KexState {
-  bool first = false;
-  Millis started{0};
-  RekeyReason reason{};
-  bool sent_kexinit = false, got_kexinit = false;
-  bool exchanged = false, sent_newkeys = false, got_newkeys = false;
-  bool ignore_guess = false;
-  Bytes i_c;
-  NegotiatedAlgorithms neg;
-  std::unique_ptr<KexDriver> driver;
-  DirectionKeys keys_out, keys_in;
+    bool first = false;
+    Millis started{0};
+    RekeyReason reason{};
+    bool sent_kexinit = false, got_kexinit = false;
+    bool exchanged = false, sent_newkeys = false, got_newkeys = false;
+    bool ignore_guess = false;
+    Bytes i_c;
+    NegotiatedAlgorithms neg;
+    std::unique_ptr<KexDriver> driver;
+    DirectionKeys keys_out, keys_in;
 };
 
-Transport::Transport(TransportConfig config) : config_(std::move(config)) {
-  config_.kex = usable_order(AlgorithmFamily::Kex, config_.kex);
-  config_.host_key = usable_order(AlgorithmFamily::HostKey, config_.host_key);
-  config_.cipher = usable_order(AlgorithmFamily::Cipher, config_.cipher);
-  std::erase_if(config_.macs, [](const std::string &m) { return find_mac(m) == nullptr; });
-  if (!config_.monotonic)
-    config_.monotonic = [] {
-      return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
-    };
-  if (!config_.wall_clock)
-    config_.wall_clock = [] {
-      return static_cast<uint64_t>(
-          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-              .count());
-    };
+Transport::Transport(TransportConfig config) : config_(std::move(config))
+{
+    config_.kex = usable_order(AlgorithmFamily::Kex, config_.kex);
+    config_.host_key = usable_order(AlgorithmFamily::HostKey, config_.host_key);
+    config_.cipher = usable_order(AlgorithmFamily::Cipher, config_.cipher);
+    std::erase_if(config_.macs, [](const std::string &m) { return find_mac(m) == nullptr; });
+    if (!config_.monotonic)
+        config_.monotonic = [] {
+            return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
+        };
+    if (!config_.wall_clock)
+        config_.wall_clock = [] {
+            return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count());
+        };
 }
 
 Transport::~Transport() = default;
 
 Millis Transport::now() const { return config_.monotonic(); }
 
-void Transport::start() {
-  v_c_ = "SSH-2.0-" + config_.software_version;
-  out_.insert(out_.end(), v_c_.begin(), v_c_.end());
-  out_.push_back('\r');
-  out_.push_back('\n');
-  log("We claim version: " + v_c_);
-  kex_ = std::make_unique<KexState>();
-  kex_->first = true;
-  if (Error e = send_kexinit(); e != Error::None) fail(e);
+void Transport::start()
+{
+    v_c_ = "SSH-2.0-" + config_.software_version;
+    out_.insert(out_.end(), v_c_.begin(), v_c_.end());
+    out_.push_back('\r');
+    out_.push_back('\n');
+    log("We claim version: " + v_c_);
+    kex_ = std::make_unique<KexState>();
+    kex_->first = true;
+    if (Error e = send_kexinit(); e != Error::None)
+        fail(e);
 }
 
-void Transport::consume_output(size_t n) {
-  out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(std::min(n, out_.size())));
+void Transport::consume_output(size_t n)
+{
+    out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(std::min(n, out_.size())));
 }
 
-std::optional<Event> Transport::next_event() {
-  if (events_.empty()) return std::nullopt;
-  Event e = std::move(events_.front());
-  events_.pop_front();
-  return e;
+std::optional<Event> Transport::next_event()
+{
+    if (events_.empty())
+        return std::nullopt;
+    Event e = std::move(events_.front());
+    events_.pop_front();
+    return e;
 }
 
-void Transport::fail(Error e, std::string detail) {
-  if (phase_ == Phase::Closed) return;
-  std::string message = detail.empty() ? std::string(error_name(e)) : std::move(detail);
-  if (uint32_t reason = disconnect_reason(e)) {
-    Bytes m;
-    Writer w(m);
-    w.u8(msg::kDisconnect);
-    w.u32(reason);
-    w.string(message);
-    w.string("");
-    codec_.send(m, out_);
-  }
-  phase_ = Phase::Closed;
-  kex_.reset();
-  held_.clear();
-  held_bytes_ = 0;
-  emit(event::Closed{e, std::move(message)});
+void Transport::fail(Error e, std::string detail)
+{
+    if (phase_ == Phase::Closed)
+        return;
+    std::string message = detail.empty() ? std::string(error_name(e)) : std::move(detail);
+    if (uint32_t reason = disconnect_reason(e)) {
+        Bytes m;
+        Writer w(m);
+        w.u8(msg::kDisconnect);
+        w.u32(reason);
+        w.string(message);
+        w.string("");
+        codec_.send(m, out_);
+    }
+    phase_ = Phase::Closed;
+    kex_.reset();
+    held_.clear();
+    held_bytes_ = 0;
+    emit(event::Closed{e, std::move(message)});
 }
 
 void Transport::disconnect(std::string_view text, Error why) { fail(why, std::string(text)); }
 
 Error Transport::send_now(ByteView payload) { return codec_.send(payload, out_); }
 
-void Transport::receive(ByteView bytes) {
-  if (phase_ == Phase::Closed) return;
-  if (phase_ == Phase::Version) {
-    version_in_.insert(version_in_.end(), bytes.begin(), bytes.end());
-    read_version();
-  } else {
-    codec_.feed(bytes);
-  }
-  process();
-  if (phase_ == Phase::FirstKex && codec_.buffered() > kMaxUnkeyedInput)
-    fail(Error::Protocol, "Too much data from the server before the key exchange completed");
+void Transport::receive(ByteView bytes)
+{
+    if (phase_ == Phase::Closed)
+        return;
+    if (phase_ == Phase::Version) {
+        version_in_.insert(version_in_.end(), bytes.begin(), bytes.end());
+        read_version();
+    } else {
+        codec_.feed(bytes);
+    }
+    process();
+    if (phase_ == Phase::FirstKex && codec_.buffered() > kMaxUnkeyedInput)
+        fail(Error::Protocol, "Too much data from the server before the key exchange completed");
 }
 
-void Transport::receive_eof() {
-  Error concealed = codec_.concealed_error();
-  if (concealed != Error::None) fail(concealed);
-  else fail(Error::ConnectionLost, "Server closed network connection");
+void Transport::receive_eof()
+{
+    Error concealed = codec_.concealed_error();
+    if (concealed != Error::None)
+        fail(concealed);
+    else
+        fail(Error::ConnectionLost, "Server closed network connection");
 }
 
-void Transport::read_version() {
-  while (phase_ == Phase::Version) {
-    auto nl = std::find(version_in_.begin(), version_in_.end(), '\n');
-    if (nl == version_in_.end()) {
-      if (version_in_.size() > kMaxBannerLine) fail(Error::VersionMismatch, "Server's identification line is too long");
-      return;
+void Transport::read_version()
+{
+    while (phase_ == Phase::Version) {
+        auto nl = std::find(version_in_.begin(), version_in_.end(), '\n');
+        if (nl == version_in_.end()) {
+            if (version_in_.size() > kMaxBannerLine)
+                fail(Error::VersionMismatch, "Server's identification line is too long");
+            return;
+        }
+        std::string line(version_in_.begin(), nl);
+        version_in_.erase(version_in_.begin(), nl + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.starts_with("SSH-")) {
+            if (++version_lines_ > kMaxBannerLines)
+                fail(Error::VersionMismatch, "Server sent no identification line");
+            continue;
+        }
+        if (line.size() > kMaxVersionLine || line.find('\0') != std::string::npos ||
+            !(line.starts_with("SSH-2.0-") || line.starts_with("SSH-1.99-"))) {
+            fail(Error::VersionMismatch,
+                 "Server's identification is not SSH-2: " + sanitise_peer_text(line, 255));
+            return;
+        }
+        v_s_ = line;
+        log("Remote version: " + sanitise_peer_text(v_s_, 255));
+        log("Using SSH protocol version 2");
+        phase_ = Phase::FirstKex;
+        codec_.feed(version_in_);
+        version_in_.clear();
     }
-    std::string line(version_in_.begin(), nl);
-    version_in_.erase(version_in_.begin(), nl + 1);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.starts_with("SSH-")) {
-      if (++version_lines_ > kMaxBannerLines) fail(Error::VersionMismatch, "Server sent no identification line");
-      continue;
-    }
-    if (line.size() > kMaxVersionLine || line.find('\0') != std::string::npos ||
-        !(line.starts_with("SSH-2.0-") || line.starts_with("SSH-1.99-"))) {
-      fail(Error::VersionMismatch, "Server's identification is not SSH-2: " + sanitise_peer_text(line, 255));
-      return;
-    }
-    v_s_ = line;
-    log("Remote version: " + sanitise_peer_text(v_s_, 255));
-    log("Using SSH protocol version 2");
-    phase_ = Phase::FirstKex;
-    codec_.feed(version_in_);
-    version_in_.clear();
-  }
 }
 
-void Transport::process() {
-  while (phase_ == Phase::FirstKex || phase_ == Phase::Open) {
-    if (awaiting_host_key_) return;
-    SecretBytes payload;
-    Error err = Error::None;
-    auto status = codec_.next(payload, err);
-    if (status == PacketCodec::Status::NeedMore) break;
-    if (status == PacketCodec::Status::Failed) return fail(err);
-    if (Error e = dispatch(payload); e != Error::None) return fail(e, std::exchange(detail_, {}));
-  }
-  check_rekey_triggers();
+void Transport::process()
+{
+    while (phase_ == Phase::FirstKex || phase_ == Phase::Open) {
+        if (awaiting_host_key_)
+            return;
+        SecretBytes payload;
+        Error err = Error::None;
+        auto status = codec_.next(payload, err);
+        if (status == PacketCodec::Status::NeedMore)
+            break;
+        if (status == PacketCodec::Status::Failed)
+            return fail(err);
+        if (Error e = dispatch(payload); e != Error::None)
+            return fail(e, std::exchange(detail_, {}));
+    }
+    check_rekey_triggers();
 }
 
 // What each phase lets the server send: transport messages are handled here, key-exchange
 // messages only inside an exchange, service messages only once the first exchange is done.
-Error Transport::dispatch(SecretBytes &payload) {
-  const uint8_t type = payload[0];
-  const bool opening = phase_ == Phase::FirstKex;
-  const bool locked = kex_ && kex_->got_kexinit && !kex_->got_newkeys;
-  const bool ext_info_slot = std::exchange(ext_info_next_, false);
-  auto refuse = [&](std::string why) {
-    detail_ = why + " (message type " + std::to_string(type) + ")";
-    return Error::Protocol;
-  };
-  if (type == msg::kDisconnect) return on_disconnect(payload.view());
-  if (type == msg::kIgnore || type == msg::kDebug || type == msg::kUnimplemented) {
-    if (opening && strict_) return refuse("Unexpected message during strict key exchange");
-    if (type == msg::kUnimplemented && !opening) emit(event::Packet{std::move(payload)});
+Error Transport::dispatch(SecretBytes &payload)
+{
+    const uint8_t type = payload[0];
+    const bool opening = phase_ == Phase::FirstKex;
+    const bool locked = kex_ && kex_->got_kexinit && !kex_->got_newkeys;
+    const bool ext_info_slot = std::exchange(ext_info_next_, false);
+    auto refuse = [&](std::string why) {
+        detail_ = why + " (message type " + std::to_string(type) + ")";
+        return Error::Protocol;
+    };
+    if (type == msg::kDisconnect)
+        return on_disconnect(payload.view());
+    if (type == msg::kIgnore || type == msg::kDebug || type == msg::kUnimplemented) {
+        if (opening && strict_)
+            return refuse("Unexpected message during strict key exchange");
+        if (type == msg::kUnimplemented && !opening)
+            emit(event::Packet{std::move(payload)});
+        return Error::None;
+    }
+    if (type == msg::kExtInfo) {
+        const bool before_auth = !authenticated_ && !ext_info_before_auth_;
+        if (opening || locked || !(ext_info_slot || before_auth))
+            return refuse("Unexpected extension information");
+        if (!ext_info_slot)
+            ext_info_before_auth_ = true;
+        return on_ext_info(payload.view());
+    }
+    if (type == msg::kKexinit) {
+        if (locked)
+            return refuse("Unexpected second KEXINIT");
+        return on_kexinit(payload);
+    }
+    if (type == msg::kNewkeys) {
+        if (!locked || !kex_->exchanged)
+            return refuse("Unexpected NEWKEYS");
+        return on_newkeys(payload.view());
+    }
+    if (type >= msg::kKexFirst && type <= msg::kKexLast) {
+        if (!locked || kex_->exchanged || !kex_->driver)
+            return refuse("Unexpected key-exchange message");
+        if (kex_->ignore_guess) {
+            kex_->ignore_guess = false;
+            return Error::None;
+        }
+        return on_kex_message(type, payload);
+    }
+    if (type == msg::kServiceAccept || type >= msg::kUserauthRequest) {
+        // RFC 4253 section 7.1 has a server send nothing but the exchange between its KEXINIT and
+        // its NEWKEYS, yet some (python3-asyncssh) keep sending channel data during a re-exchange
+        // they start; it is still authenticated under the current keys, so it passes.
+        if (opening)
+            return refuse("Unexpected message during key exchange");
+        // Channels exist only once the user is logged in: a server that sends them earlier would
+        // have them queue while a prompt is open.
+        if (type >= msg::kGlobalRequest && type <= msg::kChannelFailure && !authenticated_)
+            return refuse("Connection-protocol message before authentication");
+        bool auth_done = type == msg::kUserauthSuccess && !authenticated_;
+        emit(event::Packet{std::move(payload)});
+        if (auth_done) {
+            authenticated_ = true;
+            // Delayed compression starts with the packets after authentication succeeds.
+            for (bool outbound : {true, false}) {
+                const auto &c = outbound ? negotiated_.compression_out : negotiated_.compression_in;
+                if (c.name != "zlib@openssh.com")
+                    continue;
+                bool ok =
+                    outbound ? codec_.set_outbound_compression(true) : codec_.set_inbound_compression(true);
+                if (!ok)
+                    return Error::Crypto;
+                log(outbound ? "Started zlib (RFC1950) compression" : "Started zlib (RFC1950) decompression");
+            }
+        }
+        return Error::None;
+    }
+    if (opening && strict_)
+        return refuse("Unexpected message during strict key exchange");
+    Bytes reply;
+    Writer w(reply);
+    w.u8(msg::kUnimplemented);
+    w.u32(codec_.last_inbound_seq());
+    return send_now(reply);
+}
+
+Error Transport::on_disconnect(ByteView payload)
+{
+    Reader r(payload);
+    uint8_t type;
+    uint32_t reason = 0;
+    std::string_view text;
+    r.u8(type);
+    r.u32(reason);
+    r.text(text, 65536);
+    std::string why(reason < kDisconnectReasons.size() ? kDisconnectReasons[reason] : kDisconnectReasons[0]);
+    std::string message = "Server sent disconnect message type " + std::to_string(reason) + " (" + why + "):";
+    message += " \"" + sanitise_peer_text(r.ok() ? text : std::string_view{}) + "\"";
+    phase_ = Phase::Closed;
+    kex_.reset();
+    held_.clear();
+    held_bytes_ = 0;
+    emit(event::Closed{Error::PeerDisconnected, std::move(message)});
     return Error::None;
-  }
-  if (type == msg::kExtInfo) {
-    const bool before_auth = !authenticated_ && !ext_info_before_auth_;
-    if (opening || locked || !(ext_info_slot || before_auth)) return refuse("Unexpected extension information");
-    if (!ext_info_slot) ext_info_before_auth_ = true;
-    return on_ext_info(payload.view());
-  }
-  if (type == msg::kKexinit) {
-    if (locked) return refuse("Unexpected second KEXINIT");
-    return on_kexinit(payload);
-  }
-  if (type == msg::kNewkeys) {
-    if (!locked || !kex_->exchanged) return refuse("Unexpected NEWKEYS");
-    return on_newkeys(payload.view());
-  }
-  if (type >= msg::kKexFirst && type <= msg::kKexLast) {
-    if (!locked || kex_->exchanged || !kex_->driver) return refuse("Unexpected key-exchange message");
-    if (kex_->ignore_guess) {
-      kex_->ignore_guess = false;
-      return Error::None;
+}
+
+Error Transport::on_ext_info(ByteView payload)
+{
+    Reader r(payload);
+    uint8_t type;
+    uint32_t count;
+    if (!r.u8(type) || !r.u32(count) || count > 64)
+        return Error::Protocol;
+    for (uint32_t i = 0; i < count; i++) {
+        std::string name;
+        std::string_view value;
+        if (!r.name(name, 256) || !r.text(value, kMaxNameListLength))
+            return Error::Protocol;
+        if (name == "server-sig-algs" && !split_name_list(value, server_sig_algs_))
+            return Error::Protocol;
     }
-    return on_kex_message(type, payload);
-  }
-  if (type == msg::kServiceAccept || type >= msg::kUserauthRequest) {
-    // RFC 4253 section 7.1 has a server send nothing but the exchange between its KEXINIT and
-    // its NEWKEYS, yet some (python3-asyncssh) keep sending channel data during a re-exchange
-    // they start; it is still authenticated under the current keys, so it passes.
-    if (opening) return refuse("Unexpected message during key exchange");
-    // Channels exist only once the user is logged in: a server that sends them earlier would
-    // have them queue while a prompt is open.
-    if (type >= msg::kGlobalRequest && type <= msg::kChannelFailure && !authenticated_)
-      return refuse("Connection-protocol message before authentication");
-    bool auth_done = type == msg::kUserauthSuccess && !authenticated_;
-    emit(event::Packet{std::move(payload)});
-    if (auth_done) {
-      authenticated_ = true;
-      // Delayed compression starts with the packets after authentication succeeds.
-      for (bool outbound : {true, false}) {
-        const auto &c = outbound ? negotiated_.compression_out : negotiated_.compression_in;
-        if (c.name != "zlib@openssh.com") continue;
-        bool ok = outbound ? codec_.set_outbound_compression(true) : codec_.set_inbound_compression(true);
-        if (!ok) return Error::Crypto;
-        log(outbound ? "Started zlib (RFC1950) compression" : "Started zlib (RFC1950) decompression");
-      }
+    return r.done() ? Error::None : Error::Protocol;
+}
+
+Error Transport::send_kexinit()
+{
+    KexinitLists l;
+    l.kex = config_.kex.names;
+    if (kex_->first) {
+        l.kex.emplace_back(kExtInfoClient);
+        l.kex.emplace_back(kStrictClient);
+        l.host_key = config_.host_key.names;
+    } else {
+        // A re-exchange keeps the host key the first exchange verified.
+        l.host_key = {negotiated_.host_key.name};
     }
+    l.cipher_cs = l.cipher_sc = config_.cipher.names;
+    l.mac_cs = l.mac_sc = config_.macs;
+    l.comp_cs = l.comp_sc = config_.compression;
+    kex_->i_c = build_kexinit(l);
+    kex_->sent_kexinit = true;
+    return send_now(kex_->i_c);
+}
+
+Error Transport::on_kexinit(const SecretBytes &payload)
+{
+    KexinitLists theirs;
+    if (!parse_kexinit(payload.view(), theirs))
+        return Error::Protocol;
+    if (!kex_)
+        begin_rekey(RekeyReason::ServerRequest);
+    if (phase_ == Phase::Closed)
+        return Error::None;
+    KexState &k = *kex_;
+    k.got_kexinit = true;
+    if (k.first) {
+        strict_ = std::find(theirs.kex.begin(), theirs.kex.end(), kStrictServer) != theirs.kex.end();
+        if (strict_ && codec_.last_inbound_seq() != 0) {
+            detail_ = "Strict key exchange violated: KEXINIT was not the server's first packet";
+            return Error::Protocol;
+        }
+        if (strict_)
+            log("Using strict key exchange");
+        server_host_keys_ = theirs.host_key;
+    }
+    ClientOrders ours{config_.kex, config_.host_key, config_.cipher, config_.macs, config_.compression};
+    AlgorithmOrder rekey_host_key{{negotiated_.host_key.name}, SIZE_MAX};
+    ClientOrders rekey_orders{config_.kex, rekey_host_key, config_.cipher, config_.macs, config_.compression};
+    if (Error e = negotiate(k.first ? ours : rekey_orders, theirs, k.neg, detail_); e != Error::None)
+        return e;
+    if (!k.first)
+        k.neg.host_key.below_warn = negotiated_.host_key.below_warn;
+    negotiated_ = k.neg;
+    k.ignore_guess = k.neg.server_guessed_wrong;
+    log("Using host key algorithm " + k.neg.host_key.name);
+
+    KexInputs in{v_c_,
+                 v_s_,
+                 k.i_c,
+                 Bytes(payload.data(), payload.data() + payload.size()),
+                 config_.gex_min,
+                 config_.gex_n,
+                 config_.gex_max};
+    k.driver = std::make_unique<KexDriver>(
+        *k.neg.kex_method, *k.neg.host_key_alg, std::move(in),
+        [this](const SecretBytes &p) { return send_now(p.view()); },
+        [this](std::string line) { log(std::move(line)); });
+    return k.driver->start();
+}
+
+Error Transport::on_kex_message(uint8_t type, const SecretBytes &payload)
+{
+    Reader r(payload.view());
+    uint8_t skip;
+    r.u8(skip);
+    bool done = false;
+    if (Error e = kex_->driver->handle(type, r, done); e != Error::None) {
+        if (e == Error::HostKeyInvalid)
+            detail_ = "Host key signature does not verify, or the host key is malformed";
+        return e;
+    }
+    return done ? on_exchange_done() : Error::None;
+}
+
+Error Transport::on_exchange_done()
+{
+    KexState &k = *kex_;
+    KexResult &res = k.driver->result();
+    k.exchanged = true;
+    if (k.first)
+        session_id_ = res.h;
+    const NegotiatedAlgorithms &n = k.neg;
+    auto derive = [&](char letter, size_t len) {
+        return derive_key(res.md, res.k, res.h, letter, session_id_, len);
+    };
+    k.keys_out = {derive('A', n.cipher_out_alg->iv_len), derive('C', n.cipher_out_alg->key_len),
+                  derive('E', n.mac_out_alg ? n.mac_out_alg->key_len : 0)};
+    k.keys_in = {derive('B', n.cipher_in_alg->iv_len), derive('D', n.cipher_in_alg->key_len),
+                 derive('F', n.mac_in_alg ? n.mac_in_alg->key_len : 0)};
+    if (!k.first) {
+        if (res.k_s != first_host_key_) {
+            detail_ = "Host key changed during key re-exchange";
+            return Error::HostKeyChanged;
+        }
+        return send_newkeys();
+    }
+    first_host_key_ = res.k_s;
+    HostKeyOffer offer;
+    offer.algorithm = n.host_key.name;
+    offer.key_type = res.key->type();
+    offer.key_blob = res.key->blob();
+    offer.bits = res.key->bits();
+    offer.fingerprint = sha256_fingerprint(offer.key_blob);
+    log("Host key fingerprint is: " + offer.key_type + " " + std::to_string(offer.bits) + " " +
+        offer.fingerprint);
+    if (res.certificate) {
+        offer.certificate = true;
+        offer.certificate_blob = res.k_s;
+        offer.authority_fingerprint = sha256_fingerprint(res.certificate->ca_blob);
+        offer.certificate_problem = check_host_certificate(*res.certificate, config_.authorities,
+                                                           config_.host, config_.port, config_.wall_clock());
+        offer.certificate_trusted = offer.certificate_problem.empty();
+        log(offer.certificate_trusted
+                ? "Host certificate signed by trusted authority " + offer.authority_fingerprint
+                : "Host certificate not trusted: " + offer.certificate_problem);
+    }
+    awaiting_host_key_ = true;
+    emit(event::HostKey{std::move(offer)});
     return Error::None;
-  }
-  if (opening && strict_) return refuse("Unexpected message during strict key exchange");
-  Bytes reply;
-  Writer w(reply);
-  w.u8(msg::kUnimplemented);
-  w.u32(codec_.last_inbound_seq());
-  return send_now(reply);
 }
 
-Error Transport::on_disconnect(ByteView payload) {
-  Reader r(payload);
-  uint8_t type;
-  uint32_t reason = 0;
-  std::string_view text;
-  r.u8(type);
-  r.u32(reason);
-  r.text(text, 65536);
-  std::string why(reason < kDisconnectReasons.size() ? kDisconnectReasons[reason] : kDisconnectReasons[0]);
-  std::string message = "Server sent disconnect message type " + std::to_string(reason) + " (" + why + "):";
-  message += " \"" + sanitise_peer_text(r.ok() ? text : std::string_view{}) + "\"";
-  phase_ = Phase::Closed;
-  kex_.reset();
-  held_.clear();
-  held_bytes_ = 0;
-  emit(event::Closed{Error::PeerDisconnected, std::move(message)});
-  return Error::None;
+void Transport::accept_host_key()
+{
+    if (!awaiting_host_key_ || phase_ == Phase::Closed)
+        return;
+    awaiting_host_key_ = false;
+    if (Error e = send_newkeys(); e != Error::None)
+        return fail(e);
+    process();
 }
 
-Error Transport::on_ext_info(ByteView payload) {
-  Reader r(payload);
-  uint8_t type;
-  uint32_t count;
-  if (!r.u8(type) || !r.u32(count) || count > 64) return Error::Protocol;
-  for (uint32_t i = 0; i < count; i++) {
-    std::string name;
-    std::string_view value;
-    if (!r.name(name, 256) || !r.text(value, kMaxNameListLength)) return Error::Protocol;
-    if (name == "server-sig-algs" && !split_name_list(value, server_sig_algs_)) return Error::Protocol;
-  }
-  return r.done() ? Error::None : Error::Protocol;
+Error Transport::send_newkeys()
+{
+    uint8_t m = msg::kNewkeys;
+    if (Error e = send_now(ByteView(&m, 1)); e != Error::None)
+        return e;
+    kex_->sent_newkeys = true;
+    if (Error e = install(true); e != Error::None)
+        return e;
+    if (kex_->got_newkeys)
+        finish_kex();
+    else
+        flush_held();
+    return Error::None;
 }
 
-Error Transport::send_kexinit() {
-  KexinitLists l;
-  l.kex = config_.kex.names;
-  if (kex_->first) {
-    l.kex.emplace_back(kExtInfoClient);
-    l.kex.emplace_back(kStrictClient);
-    l.host_key = config_.host_key.names;
-  } else {
-    // A re-exchange keeps the host key the first exchange verified.
-    l.host_key = {negotiated_.host_key.name};
-  }
-  l.cipher_cs = l.cipher_sc = config_.cipher.names;
-  l.mac_cs = l.mac_sc = config_.macs;
-  l.comp_cs = l.comp_sc = config_.compression;
-  kex_->i_c = build_kexinit(l);
-  kex_->sent_kexinit = true;
-  return send_now(kex_->i_c);
+Error Transport::on_newkeys(ByteView payload)
+{
+    if (payload.size() != 1)
+        return Error::Protocol;
+    kex_->got_newkeys = true;
+    if (kex_->first)
+        ext_info_next_ = true;
+    if (Error e = install(false); e != Error::None)
+        return e;
+    if (kex_->sent_newkeys)
+        finish_kex();
+    return Error::None;
 }
 
-Error Transport::on_kexinit(const SecretBytes &payload) {
-  KexinitLists theirs;
-  if (!parse_kexinit(payload.view(), theirs)) return Error::Protocol;
-  if (!kex_) begin_rekey(RekeyReason::ServerRequest);
-  if (phase_ == Phase::Closed) return Error::None;
-  KexState &k = *kex_;
-  k.got_kexinit = true;
-  if (k.first) {
-    strict_ = std::find(theirs.kex.begin(), theirs.kex.end(), kStrictServer) != theirs.kex.end();
-    if (strict_ && codec_.last_inbound_seq() != 0) {
-      detail_ = "Strict key exchange violated: KEXINIT was not the server's first packet";
-      return Error::Protocol;
+bool Transport::compression_active(const AlgorithmChoice &c) const
+{
+    return c.name == "zlib" || (c.name == "zlib@openssh.com" && authenticated_);
+}
+
+Error Transport::install(bool outbound)
+{
+    const NegotiatedAlgorithms &n = kex_->neg;
+    const CipherAlg &cipher = *(outbound ? n.cipher_out_alg : n.cipher_in_alg);
+    const MacAlg *mac = outbound ? n.mac_out_alg : n.mac_in_alg;
+    DirectionKeys &keys = outbound ? kex_->keys_out : kex_->keys_in;
+    auto protection = make_protection(cipher, mac, outbound, keys);
+    keys = DirectionKeys{};
+    if (!protection)
+        return Error::Crypto;
+    const std::string dir = outbound ? "outbound" : "inbound";
+    bool compress = compression_active(outbound ? n.compression_out : n.compression_in);
+    bool ok;
+    if (outbound) {
+        codec_.set_outbound(std::move(protection), strict_);
+        ok = codec_.set_outbound_compression(compress);
+    } else {
+        codec_.set_inbound(std::move(protection), strict_);
+        ok = codec_.set_inbound_compression(compress);
     }
-    if (strict_) log("Using strict key exchange");
-    server_host_keys_ = theirs.host_key;
-  }
-  ClientOrders ours{config_.kex, config_.host_key, config_.cipher, config_.macs, config_.compression};
-  AlgorithmOrder rekey_host_key{{negotiated_.host_key.name}, SIZE_MAX};
-  ClientOrders rekey_orders{config_.kex, rekey_host_key, config_.cipher, config_.macs, config_.compression};
-  if (Error e = negotiate(k.first ? ours : rekey_orders, theirs, k.neg, detail_); e != Error::None) return e;
-  if (!k.first) k.neg.host_key.below_warn = negotiated_.host_key.below_warn;
-  negotiated_ = k.neg;
-  k.ignore_guess = k.neg.server_guessed_wrong;
-  log("Using host key algorithm " + k.neg.host_key.name);
-
-  KexInputs in{v_c_, v_s_, k.i_c, Bytes(payload.data(), payload.data() + payload.size()), config_.gex_min,
-               config_.gex_n, config_.gex_max};
-  k.driver = std::make_unique<KexDriver>(
-      *k.neg.kex_method, *k.neg.host_key_alg, std::move(in),
-      [this](const SecretBytes &p) { return send_now(p.view()); }, [this](std::string line) { log(std::move(line)); });
-  return k.driver->start();
+    if (!ok)
+        return Error::Crypto;
+    log("Initialised " + std::string(cipher.label) + " " + dir + " encryption");
+    if (mac)
+        log("Initialised " + std::string(mac->label) + " " + dir + " MAC algorithm");
+    if (compress)
+        log(outbound ? "Initialised zlib (RFC1950) compression" : "Initialised zlib (RFC1950) decompression");
+    return Error::None;
 }
 
-Error Transport::on_kex_message(uint8_t type, const SecretBytes &payload) {
-  Reader r(payload.view());
-  uint8_t skip;
-  r.u8(skip);
-  bool done = false;
-  if (Error e = kex_->driver->handle(type, r, done); e != Error::None) {
-    if (e == Error::HostKeyInvalid) detail_ = "Host key signature does not verify, or the host key is malformed";
+void Transport::finish_kex()
+{
+    bool first = kex_->first;
+    kex_.reset();
+    last_kex_ = now();
+    if (first) {
+        phase_ = Phase::Open;
+        emit(event::Ready{});
+    } else {
+        log("Key re-exchange complete");
+        emit(event::RekeyDone{});
+    }
+    flush_held();
+}
+
+void Transport::flush_held()
+{
+    while (!held_.empty() && !(kex_ && !kex_->sent_newkeys) && phase_ != Phase::Closed) {
+        SecretBytes p = std::move(held_.front());
+        held_.pop_front();
+        held_bytes_ -= p.size() + kHeldPacketOverhead;
+        if (Error e = send_now(p.view()); e != Error::None)
+            return fail(e);
+    }
+}
+
+Error Transport::send(SecretBytes payload)
+{
+    if (phase_ == Phase::Closed)
+        return Error::ConnectionLost;
+    if (payload.empty() || (payload[0] != msg::kServiceRequest && payload[0] < msg::kUserauthRequest))
+        return Error::Protocol;
+    if (phase_ != Phase::Open || (kex_ && !kex_->sent_newkeys) || !held_.empty()) {
+        const size_t cost = payload.size() + kHeldPacketOverhead;
+        if (held_bytes_ + cost > config_.max_held_bytes)
+            return Error::Busy;
+        held_bytes_ += cost;
+        held_.push_back(std::move(payload));
+        return Error::None;
+    }
+    Error e = send_now(payload.view());
+    if (e != Error::None)
+        return e;
+    check_rekey_triggers();
+    return Error::None;
+}
+
+Error Transport::send_ignore(size_t n)
+{
+    if (phase_ != Phase::Open)
+        return phase_ == Phase::Closed ? Error::ConnectionLost : Error::Busy;
+    if (n > kMaxPacket - 1024)
+        return Error::PacketTooLarge;
+    SecretBytes filler(n);
+    random_bytes(filler.span());
+    SecretBytes m;
+    SecretWriter w(m);
+    w.u8(msg::kIgnore);
+    w.string(filler.view());
+    Error e = send_now(m.view());
+    check_rekey_triggers();
     return e;
-  }
-  return done ? on_exchange_done() : Error::None;
-}
-
-Error Transport::on_exchange_done() {
-  KexState &k = *kex_;
-  KexResult &res = k.driver->result();
-  k.exchanged = true;
-  if (k.first) session_id_ = res.h;
-  const NegotiatedAlgorithms &n = k.neg;
-  auto derive = [&](char letter, size_t len) { return derive_key(res.md, res.k, res.h, letter, session_id_, len); };
-  k.keys_out = {derive('A', n.cipher_out_alg->iv_len), derive('C', n.cipher_out_alg->key_len),
-                derive('E', n.mac_out_alg ? n.mac_out_alg->key_len : 0)};
-  k.keys_in = {derive('B', n.cipher_in_alg->iv_len), derive('D', n.cipher_in_alg->key_len),
-               derive('F', n.mac_in_alg ? n.mac_in_alg->key_len : 0)};
-  if (!k.first) {
-    if (res.k_s != first_host_key_) {
-      detail_ = "Host key changed during key re-exchange";
-      return Error::HostKeyChanged;
-    }
-    return send_newkeys();
-  }
-  first_host_key_ = res.k_s;
-  HostKeyOffer offer;
-  offer.algorithm = n.host_key.name;
-  offer.key_type = res.key->type();
-  offer.key_blob = res.key->blob();
-  offer.bits = res.key->bits();
-  offer.fingerprint = sha256_fingerprint(offer.key_blob);
-  log("Host key fingerprint is: " + offer.key_type + " " + std::to_string(offer.bits) + " " + offer.fingerprint);
-  if (res.certificate) {
-    offer.certificate = true;
-    offer.certificate_blob = res.k_s;
-    offer.authority_fingerprint = sha256_fingerprint(res.certificate->ca_blob);
-    offer.certificate_problem =
-        check_host_certificate(*res.certificate, config_.authorities, config_.host, config_.port, config_.wall_clock());
-    offer.certificate_trusted = offer.certificate_problem.empty();
-    log(offer.certificate_trusted
-            ? "Host certificate signed by trusted authority " + offer.authority_fingerprint
-            : "Host certificate not trusted: " + offer.certificate_problem);
-  }
-  awaiting_host_key_ = true;
-  emit(event::HostKey{std::move(offer)});
-  return Error::None;
-}
-
-void Transport::accept_host_key() {
-  if (!awaiting_host_key_ || phase_ == Phase::Closed) return;
-  awaiting_host_key_ = false;
-  if (Error e = send_newkeys(); e != Error::None) return fail(e);
-  process();
-}
-
-Error Transport::send_newkeys() {
-  uint8_t m = msg::kNewkeys;
-  if (Error e = send_now(ByteView(&m, 1)); e != Error::None) return e;
-  kex_->sent_newkeys = true;
-  if (Error e = install(true); e != Error::None) return e;
-  if (kex_->got_newkeys) finish_kex();
-  else flush_held();
-  return Error::None;
-}
-
-Error Transport::on_newkeys(ByteView payload) {
-  if (payload.size() != 1) return Error::Protocol;
-  kex_->got_newkeys = true;
-  if (kex_->first) ext_info_next_ = true;
-  if (Error e = install(false); e != Error::None) return e;
-  if (kex_->sent_newkeys) finish_kex();
-  return Error::None;
-}
-
-bool Transport::compression_active(const AlgorithmChoice &c) const {
-  return c.name == "zlib" || (c.name == "zlib@openssh.com" && authenticated_);
-}
-
-Error Transport::install(bool outbound) {
-  const NegotiatedAlgorithms &n = kex_->neg;
-  const CipherAlg &cipher = *(outbound ? n.cipher_out_alg : n.cipher_in_alg);
-  const MacAlg *mac = outbound ? n.mac_out_alg : n.mac_in_alg;
-  DirectionKeys &keys = outbound ? kex_->keys_out : kex_->keys_in;
-  auto protection = make_protection(cipher, mac, outbound, keys);
-  keys = DirectionKeys{};
-  if (!protection) return Error::Crypto;
-  const std::string dir = outbound ? "outbound" : "inbound";
-  bool compress = compression_active(outbound ? n.compression_out : n.compression_in);
-  bool ok;
-  if (outbound) {
-    codec_.set_outbound(std::move(protection), strict_);
-    ok = codec_.set_outbound_compression(compress);
-  } else {
-    codec_.set_inbound(std::move(protection), strict_);
-    ok = codec_.set_inbound_compression(compress);
-  }
-  if (!ok) return Error::Crypto;
-  log("Initialised " + std::string(cipher.label) + " " + dir + " encryption");
-  if (mac) log("Initialised " + std::string(mac->label) + " " + dir + " MAC algorithm");
-  if (compress) log(outbound ? "Initialised zlib (RFC1950) compression" : "Initialised zlib (RFC1950) decompression");
-  return Error::None;
-}
-
-void Transport::finish_kex() {
-  bool first = kex_->first;
-  kex_.reset();
-  last_kex_ = now();
-  if (first) {
-    phase_ = Phase::Open;
-    emit(event::Ready{});
-  } else {
-    log("Key re-exchange complete");
-    emit(event::RekeyDone{});
-  }
-  flush_held();
-}
-
-void Transport::flush_held() {
-  while (!held_.empty() && !(kex_ && !kex_->sent_newkeys) && phase_ != Phase::Closed) {
-    SecretBytes p = std::move(held_.front());
-    held_.pop_front();
-    held_bytes_ -= p.size() + kHeldPacketOverhead;
-    if (Error e = send_now(p.view()); e != Error::None) return fail(e);
-  }
-}
-
-Error Transport::send(SecretBytes payload) {
-  if (phase_ == Phase::Closed) return Error::ConnectionLost;
-  if (payload.empty() || (payload[0] != msg::kServiceRequest && payload[0] < msg::kUserauthRequest))
-    return Error::Protocol;
-  if (phase_ != Phase::Open || (kex_ && !kex_->sent_newkeys) || !held_.empty()) {
-    const size_t cost = payload.size() + kHeldPacketOverhead;
-    if (held_bytes_ + cost > config_.max_held_bytes) return Error::Busy;
-    held_bytes_ += cost;
-    held_.push_back(std::move(payload));
-    return Error::None;
-  }
-  Error e = send_now(payload.view());
-  if (e != Error::None) return e;
-  check_rekey_triggers();
-  return Error::None;
-}
-
-Error Transport::send_ignore(size_t n) {
-  if (phase_ != Phase::Open) return phase_ == Phase::Closed ? Error::ConnectionLost : Error::Busy;
-  if (n > kMaxPacket - 1024) return Error::PacketTooLarge;
-  SecretBytes filler(n);
-  random_bytes(filler.span());
-  SecretBytes m;
-  SecretWriter w(m);
-  w.u8(msg::kIgnore);
-  w.string(filler.view());
-  Error e = send_now(m.view());
-  check_rekey_triggers();
-  return e;
 }
 
 bool Transport::can_send() const { return phase_ != Phase::Closed && held_bytes_ < config_.max_held_bytes; }
 
-void Transport::request_rekey() {
-  if (phase_ == Phase::Open && !kex_) begin_rekey(RekeyReason::UserRequest);
+void Transport::request_rekey()
+{
+    if (phase_ == Phase::Open && !kex_)
+        begin_rekey(RekeyReason::UserRequest);
 }
 
-void Transport::begin_rekey(RekeyReason why) {
-  log(std::string(rekey_line(why)));
-  emit(event::RekeyStarted{why});
-  kex_ = std::make_unique<KexState>();
-  kex_->reason = why;
-  kex_->started = now();
-  if (Error e = send_kexinit(); e != Error::None) fail(e);
+void Transport::begin_rekey(RekeyReason why)
+{
+    log(std::string(rekey_line(why)));
+    emit(event::RekeyStarted{why});
+    kex_ = std::make_unique<KexState>();
+    kex_->reason = why;
+    kex_->started = now();
+    if (Error e = send_kexinit(); e != Error::None)
+        fail(e);
 }
 
-void Transport::check_rekey_triggers() {
-  if (phase_ != Phase::Open || kex_) return;
-  const uint64_t limit = config_.rekey_bytes;
-  auto due = [&](uint64_t packets, uint64_t bytes, const CipherAlg *cipher) {
-    return (limit != 0 && bytes >= limit) || rekey_forced(packets, bytes, *cipher);
-  };
-  if (due(codec_.packets_out(), codec_.bytes_out(), negotiated_.cipher_out_alg)) begin_rekey(RekeyReason::DataSent);
-  else if (due(codec_.packets_in(), codec_.bytes_in(), negotiated_.cipher_in_alg))
-    begin_rekey(RekeyReason::DataReceived);
+void Transport::check_rekey_triggers()
+{
+    if (phase_ != Phase::Open || kex_)
+        return;
+    const uint64_t limit = config_.rekey_bytes;
+    auto due = [&](uint64_t packets, uint64_t bytes, const CipherAlg *cipher) {
+        return (limit != 0 && bytes >= limit) || rekey_forced(packets, bytes, *cipher);
+    };
+    if (due(codec_.packets_out(), codec_.bytes_out(), negotiated_.cipher_out_alg))
+        begin_rekey(RekeyReason::DataSent);
+    else if (due(codec_.packets_in(), codec_.bytes_in(), negotiated_.cipher_in_alg))
+        begin_rekey(RekeyReason::DataReceived);
 }
 
-std::optional<Millis> Transport::next_deadline() const {
-  if (phase_ != Phase::Open) return std::nullopt;
-  if (kex_) {
-    if (config_.rekey_timeout.count() <= 0) return std::nullopt;
-    return kex_->started + config_.rekey_timeout;
-  }
-  if (config_.rekey_interval.count() <= 0) return std::nullopt;
-  return last_kex_ + config_.rekey_interval;
+std::optional<Millis> Transport::next_deadline() const
+{
+    if (phase_ != Phase::Open)
+        return std::nullopt;
+    if (kex_) {
+        if (config_.rekey_timeout.count() <= 0)
+            return std::nullopt;
+        return kex_->started + config_.rekey_timeout;
+    }
+    if (config_.rekey_interval.count() <= 0)
+        return std::nullopt;
+    return last_kex_ + config_.rekey_interval;
 }
 
-void Transport::tick() {
-  auto deadline = next_deadline();
-  if (!deadline || now() < *deadline) return;
-  if (kex_) return fail(Error::KexFailed, "The server did not complete the key re-exchange in time");
-  begin_rekey(RekeyReason::Timeout);
+void Transport::tick()
+{
+    auto deadline = next_deadline();
+    if (!deadline || now() < *deadline)
+        return;
+    if (kex_)
+        return fail(Error::KexFailed, "The server did not complete the key re-exchange in time");
+    begin_rekey(RekeyReason::Timeout);
 }
 
-}  // namespace ssh
+} // namespace ssh

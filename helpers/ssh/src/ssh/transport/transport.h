@@ -26,27 +26,27 @@ namespace ssh {
 using Millis = std::chrono::milliseconds;
 
 struct TransportConfig {
-  AlgorithmOrder kex = default_order(AlgorithmFamily::Kex);
-  AlgorithmOrder host_key = default_order(AlgorithmFamily::HostKey);
-  AlgorithmOrder cipher = default_order(AlgorithmFamily::Cipher);
-  std::vector<std::string> macs = default_macs();
-  std::vector<std::string> compression = compression_names(false);  // zlib forms and "none", in order
-  std::string software_version = "Kestrune_0.1";  // sent as "SSH-2.0-" + this
+    AlgorithmOrder kex = default_order(AlgorithmFamily::Kex);
+    AlgorithmOrder host_key = default_order(AlgorithmFamily::HostKey);
+    AlgorithmOrder cipher = default_order(AlgorithmFamily::Cipher);
+    std::vector<std::string> macs = default_macs();
+    std::vector<std::string> compression = compression_names(false); // zlib forms and "none", in order
+    std::string software_version = "Kestrune_0.1"; // sent as "SSH-2.0-" + this
 
-  uint64_t rekey_bytes = uint64_t{1} << 30;   // 0: no data limit
-  Millis rekey_interval = std::chrono::minutes(60);  // 0: no time limit
+    uint64_t rekey_bytes = uint64_t{1} << 30; // 0: no data limit
+    Millis rekey_interval = std::chrono::minutes(60); // 0: no time limit
 
-  // The name and port connected to, for host-certificate principals and authority matches.
-  std::string host;
-  uint16_t port = 22;
-  std::vector<TrustedAuthority> authorities;
+    // The name and port connected to, for host-certificate principals and authority matches.
+    std::string host;
+    uint16_t port = 22;
+    std::vector<TrustedAuthority> authorities;
 
-  uint32_t gex_min = 2048, gex_n = 3072, gex_max = 8192;
-  size_t max_held_bytes = 4u << 20;  // service payloads waiting for a re-exchange to end
-  Millis rekey_timeout = std::chrono::seconds(60);  // a started re-exchange ends the connection after it
+    uint32_t gex_min = 2048, gex_n = 3072, gex_max = 8192;
+    size_t max_held_bytes = 4u << 20; // service payloads waiting for a re-exchange to end
+    Millis rekey_timeout = std::chrono::seconds(60); // a started re-exchange ends the connection after it
 
-  std::function<Millis()> monotonic;      // default: steady clock
-  std::function<uint64_t()> wall_clock;   // seconds since the epoch; default: system clock
+    std::function<Millis()> monotonic; // default: steady clock
+    std::function<uint64_t()> wall_clock; // seconds since the epoch; default: system clock
 };
 
 class KexDriver;
@@ -57,104 +57,104 @@ class KexDriver;
 bool rekey_forced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher);
 
 class Transport {
- public:
-  explicit Transport(TransportConfig config);
-  ~Transport();
-  Transport(const Transport &) = delete;
-  Transport &operator=(const Transport &) = delete;
+public:
+    explicit Transport(TransportConfig config);
+    ~Transport();
+    Transport(const Transport &) = delete;
+    Transport &operator=(const Transport &) = delete;
 
-  // Queues our identification line and first KEXINIT; call once after connecting.
-  void start();
+    // Queues our identification line and first KEXINIT; call once after connecting.
+    void start();
 
-  // Socket side. While wants_input() is false (the host key waits for the caller's decision)
-  // nothing received would be taken, so the caller stops reading.
-  bool wants_input() const { return phase_ != Phase::Closed && !awaiting_host_key_; }
-  void receive(ByteView bytes);
-  void receive_eof();
-  ByteView output() const { return out_; }
-  void consume_output(size_t n);
-  // The re-exchange timer, or while a re-exchange runs, its deadline.
-  std::optional<Millis> next_deadline() const;
-  // The monotonic clock next_deadline() is on (the configured one).
-  Millis now() const;
-  void tick();
+    // Socket side. While wants_input() is false (the host key waits for the caller's decision)
+    // nothing received would be taken, so the caller stops reading.
+    bool wants_input() const { return phase_ != Phase::Closed && !awaiting_host_key_; }
+    void receive(ByteView bytes);
+    void receive_eof();
+    ByteView output() const { return out_; }
+    void consume_output(size_t n);
+    // The re-exchange timer, or while a re-exchange runs, its deadline.
+    std::optional<Millis> next_deadline() const;
+    // The monotonic clock next_deadline() is on (the configured one).
+    Millis now() const;
+    void tick();
 
-  // Caller side.
-  std::optional<Event> next_event();
-  // A service payload (message number 5 or 50 and above). Busy when the re-exchange queue is full.
-  Error send(SecretBytes payload);
-  bool can_send() const;
-  // An SSH_MSG_IGNORE of n random bytes (keepalives, traffic padding); only once ready.
-  Error send_ignore(size_t n);
-  void accept_host_key();
-  void request_rekey();
-  void disconnect(std::string_view text = "", Error why = Error::ByApplication);
+    // Caller side.
+    std::optional<Event> next_event();
+    // A service payload (message number 5 or 50 and above). Busy when the re-exchange queue is full.
+    Error send(SecretBytes payload);
+    bool can_send() const;
+    // An SSH_MSG_IGNORE of n random bytes (keepalives, traffic padding); only once ready.
+    Error send_ignore(size_t n);
+    void accept_host_key();
+    void request_rekey();
+    void disconnect(std::string_view text = "", Error why = Error::ByApplication);
 
-  bool ready() const { return phase_ == Phase::Open; }
-  bool closed() const { return phase_ == Phase::Closed; }
-  bool rekeying() const { return kex_ != nullptr; }
-  const NegotiatedAlgorithms &negotiated() const { return negotiated_; }
-  ByteView session_id() const { return session_id_; }
-  const std::string &server_version() const { return v_s_; }
-  // Extensions from SSH_MSG_EXT_INFO: server-sig-algs, as names.
-  const std::vector<std::string> &server_sig_algs() const { return server_sig_algs_; }
-  bool strict_kex() const { return strict_; }
-  // The host-key algorithms the server listed in its first KEXINIT (for the caller's warnings
-  // about a weak key chosen because it is the one on record).
-  const std::vector<std::string> &server_host_key_algorithms() const { return server_host_keys_; }
+    bool ready() const { return phase_ == Phase::Open; }
+    bool closed() const { return phase_ == Phase::Closed; }
+    bool rekeying() const { return kex_ != nullptr; }
+    const NegotiatedAlgorithms &negotiated() const { return negotiated_; }
+    ByteView session_id() const { return session_id_; }
+    const std::string &server_version() const { return v_s_; }
+    // Extensions from SSH_MSG_EXT_INFO: server-sig-algs, as names.
+    const std::vector<std::string> &server_sig_algs() const { return server_sig_algs_; }
+    bool strict_kex() const { return strict_; }
+    // The host-key algorithms the server listed in its first KEXINIT (for the caller's warnings
+    // about a weak key chosen because it is the one on record).
+    const std::vector<std::string> &server_host_key_algorithms() const { return server_host_keys_; }
 
- private:
-  enum class Phase { Version, FirstKex, Open, Closed };
-  struct KexState;
+private:
+    enum class Phase { Version, FirstKex, Open, Closed };
+    struct KexState;
 
-  void emit(Event e) { events_.push_back(std::move(e)); }
-  void log(std::string text) { emit(event::Log{std::move(text)}); }
-  void fail(Error e, std::string detail = {});
-  Error send_now(ByteView payload);
-  Error send_kexinit();
-  void read_version();
-  void process();
-  Error dispatch(SecretBytes &payload);
-  Error on_disconnect(ByteView payload);
-  Error on_ext_info(ByteView payload);
-  Error on_kexinit(const SecretBytes &payload);
-  Error on_kex_message(uint8_t type, const SecretBytes &payload);
-  Error on_exchange_done();
-  Error send_newkeys();
-  Error on_newkeys(ByteView payload);
-  void finish_kex();
-  Error install(bool outbound);
-  bool compression_active(const AlgorithmChoice &c) const;
-  void check_rekey_triggers();
-  void begin_rekey(RekeyReason why);
-  void flush_held();
+    void emit(Event e) { events_.push_back(std::move(e)); }
+    void log(std::string text) { emit(event::Log{std::move(text)}); }
+    void fail(Error e, std::string detail = {});
+    Error send_now(ByteView payload);
+    Error send_kexinit();
+    void read_version();
+    void process();
+    Error dispatch(SecretBytes &payload);
+    Error on_disconnect(ByteView payload);
+    Error on_ext_info(ByteView payload);
+    Error on_kexinit(const SecretBytes &payload);
+    Error on_kex_message(uint8_t type, const SecretBytes &payload);
+    Error on_exchange_done();
+    Error send_newkeys();
+    Error on_newkeys(ByteView payload);
+    void finish_kex();
+    Error install(bool outbound);
+    bool compression_active(const AlgorithmChoice &c) const;
+    void check_rekey_triggers();
+    void begin_rekey(RekeyReason why);
+    void flush_held();
 
-  TransportConfig config_;
-  Phase phase_ = Phase::Version;
-  PacketCodec codec_;
-  Bytes out_;
-  Bytes version_in_;
-  size_t version_lines_ = 0;
-  std::string v_c_, v_s_;
-  std::deque<Event> events_;
-  std::string detail_;  // the sentence for the error a handler is returning
+    TransportConfig config_;
+    Phase phase_ = Phase::Version;
+    PacketCodec codec_;
+    Bytes out_;
+    Bytes version_in_;
+    size_t version_lines_ = 0;
+    std::string v_c_, v_s_;
+    std::deque<Event> events_;
+    std::string detail_; // the sentence for the error a handler is returning
 
-  std::unique_ptr<KexState> kex_;
-  NegotiatedAlgorithms negotiated_;
-  Bytes session_id_;
-  Bytes first_host_key_;
-  bool strict_ = false;
-  bool awaiting_host_key_ = false;
-  bool authenticated_ = false;
-  // EXT_INFO may come as the first packet after the first NEWKEYS and once more before
-  // USERAUTH_SUCCESS (RFC 8308 section 2.4).
-  bool ext_info_next_ = false;
-  bool ext_info_before_auth_ = false;
-  std::vector<std::string> server_sig_algs_;
-  std::vector<std::string> server_host_keys_;
-  std::deque<SecretBytes> held_;
-  size_t held_bytes_ = 0;
-  Millis last_kex_{0};
+    std::unique_ptr<KexState> kex_;
+    NegotiatedAlgorithms negotiated_;
+    Bytes session_id_;
+    Bytes first_host_key_;
+    bool strict_ = false;
+    bool awaiting_host_key_ = false;
+    bool authenticated_ = false;
+    // EXT_INFO may come as the first packet after the first NEWKEYS and once more before
+    // USERAUTH_SUCCESS (RFC 8308 section 2.4).
+    bool ext_info_next_ = false;
+    bool ext_info_before_auth_ = false;
+    std::vector<std::string> server_sig_algs_;
+    std::vector<std::string> server_host_keys_;
+    std::deque<SecretBytes> held_;
+    size_t held_bytes_ = 0;
+    Millis last_kex_{0};
 };
 
-}  // namespace ssh
+} // namespace ssh

@@ -23,8 +23,8 @@ inline constexpr uint8_t kUserauthRequest = 50;
 inline constexpr uint8_t kUserauthSuccess = 52;
 
 // Key-exchange method messages, by method family.
-inline constexpr uint8_t kKexdhInit = 30;          // also KEX_ECDH_INIT
-inline constexpr uint8_t kKexdhReply = 31;         // also KEX_ECDH_REPLY
+inline constexpr uint8_t kKexdhInit = 30; // also KEX_ECDH_INIT
+inline constexpr uint8_t kKexdhReply = 31; // also KEX_ECDH_REPLY
 inline constexpr uint8_t kKexGexGroup = 31;
 inline constexpr uint8_t kKexGexInit = 32;
 inline constexpr uint8_t kKexGexReply = 33;
@@ -49,4 +49,4 @@ inline constexpr uint8_t kChannelRequest = 98;
 inline constexpr uint8_t kChannelSuccess = 99;
 inline constexpr uint8_t kChannelFailure = 100;
 
-}  // namespace ssh::msg
+} // namespace ssh::msg
