@@ -30,10 +30,12 @@ inline constexpr std::string_view version2[] = {"--qkf-param", "version=2"};
 } // namespace key_arguments
 
 // `arguments`: the fixed type arguments; RSA's depend on the size and are built by generate.
+// `caseName` names a new key's file ("id_" + caseName + ".qkf").
 struct KeyAlgorithmRow {
     KeyAlgorithm value;
     std::string_view raw;
     GeneratorArguments arguments;
+    std::string_view caseName;
 };
 
 struct QKFVersionRow {
@@ -62,11 +64,11 @@ template <>
 struct kit::EnumTable<app::KeyAlgorithm> {
     using A = app::KeyAlgorithm;
     static constexpr std::array<app::KeyAlgorithmRow, 5> rows{{
-        {A::ed25519, "Ed25519", app::key_arguments::ed25519},
-        {A::rsa, "RSA", {}},
-        {A::ecdsa, "ECDSA (NIST P-256)", app::key_arguments::ecdsa256},
-        {A::ecdsa384, "ECDSA (NIST P-384)", app::key_arguments::ecdsa384},
-        {A::ecdsa521, "ECDSA (NIST P-521)", app::key_arguments::ecdsa521},
+        {A::ed25519, "Ed25519", app::key_arguments::ed25519, "ed25519"},
+        {A::rsa, "RSA", {}, "rsa"},
+        {A::ecdsa, "ECDSA (NIST P-256)", app::key_arguments::ecdsa256, "ecdsa"},
+        {A::ecdsa384, "ECDSA (NIST P-384)", app::key_arguments::ecdsa384, "ecdsa384"},
+        {A::ecdsa521, "ECDSA (NIST P-521)", app::key_arguments::ecdsa521, "ecdsa521"},
     }};
 };
 
