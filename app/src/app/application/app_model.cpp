@@ -7,6 +7,7 @@
 #include "app/application/app_model.h"
 
 #include "app/config/configuration_node.h"
+#include "app/keys/key_manager_controller.h"
 #include "app/model/helper_programs.h"
 #include "app/window/bring_to_front.h"
 #include "app/window/terminal_host_window.h"

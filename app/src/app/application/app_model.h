@@ -37,6 +37,7 @@ namespace app {
 
 class AppModel;
 struct FileChooser;
+class KeyManagerController;
 class SessionWorkspace;
 class TerminalPrintOperation;
 class TerminalWindowController;
@@ -308,6 +309,9 @@ public:
     void showAppDataInFinder();
     // The About panel, raised when it is already open.
     void showAbout() override;
+    // The SSH Keys window, made on first use and kept, brought to the front.
+    void showKeyManager();
+    KeyManagerController *keyManagerController() const { return keyManagerController_.get(); }
 
     // Printing (app_model_printing.cpp).
     // The current terminal window's whole text, scrollback included, behind a print dialog on
@@ -355,6 +359,7 @@ private:
     QPointer<QWidget> aboutPanel_;
     // The SSH Agent window once it has been made (not in this build yet).
     QPointer<QWidget> agentWindow_;
+    std::unique_ptr<KeyManagerController> keyManagerController_;
 };
 
 } // namespace app

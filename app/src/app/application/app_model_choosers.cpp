@@ -1,10 +1,14 @@
 /*
  * AppModel's choosers (app_model.h): the key, user certificate and log file dialogs through
- * FileChooser (file_chooser.h), the data folder in the file manager and the About panel. The choosers hold the model weakly until the dialog answers.
+ * FileChooser (file_chooser.h), the data folder in the file manager, the About panel and the
+ * SSH Keys window, whose file panels are FileChoosers too. The choosers hold the model weakly
+ * until the dialog answers.
  */
 #include "app/application/app_model.h"
 
 #include "app/application/file_chooser.h"
+#include "app/keys/key_manager_controller.h"
+#include "app/window/bring_to_front.h"
 
 #include <QMessageBox>
 
@@ -55,6 +59,20 @@ QMessageBox *messageBox(const QString &title, const QString &text, const QString
     box->setInformativeText(informative);
     box->setStandardButtons(QMessageBox::Ok);
     return box;
+}
+
+void presentKeyFilePanel(QWidget *window, const KeyFilePanel &panel,
+                         std::function<void(const std::filesystem::path &)> chosen)
+{
+    const FileChooser chooser{
+        .purpose = panel.purpose == KeyFilePanel::Purpose::save ? FileChooser::Purpose::save
+                                                                : FileChooser::Purpose::open,
+        .title = panel.title,
+        .message = "",
+        .proposedName = panel.proposedName,
+        .nameFilters = panel.nameFilters,
+    };
+    chooser.open(window, [chosen = std::move(chosen)](const std::string &path) { chosen(path); });
 }
 
 } // namespace
@@ -128,6 +146,14 @@ void AppModel::showAbout()
         aboutPanel_ = messageBox("About Kestrune", "Kestrune " KESTRUNE_VERSION, aboutCredits);
     aboutPanel_->show();
     aboutPanel_->raise();
+}
+
+void AppModel::showKeyManager()
+{
+    if (!keyManagerController_)
+        keyManagerController_ = std::make_unique<KeyManagerController>(services_.helperDirectory,
+                                                                       &presentKeyFilePanel);
+    bringToFront(keyManagerController_->window());
 }
 
 } // namespace app

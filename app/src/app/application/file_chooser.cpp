@@ -49,6 +49,12 @@ QFileDialog *FileChooser::open(QWidget *window,
     }
     if (!title.empty())
         dialog->setWindowTitle(QString::fromStdString(title));
+    if (!nameFilters.empty()) {
+        QStringList filters;
+        for (const std::string &filter : nameFilters)
+            filters.append(QString::fromStdString(filter));
+        dialog->setNameFilters(filters);
+    }
     if (!message.empty()) {
         auto *label = new QLabel(QString::fromStdString(message), dialog);
         label->setTextFormat(Qt::PlainText);

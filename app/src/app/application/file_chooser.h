@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QFileDialog;
 class QWidget;
@@ -20,6 +21,7 @@ struct FileChooser {
     std::string title;        // empty: the dialog's own
     std::string message;      // a line under the file list; empty: none
     std::string proposedName; // the save dialog's starting file name
+    std::vector<std::string> nameFilters = {}; // "Label (*.ext)", the first chosen; empty: none
 
     // Shows the dialog on `window` and returns it at once; it deletes itself when closed.
     // `chosen` gets the chosen file's path.

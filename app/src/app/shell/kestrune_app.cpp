@@ -178,7 +178,6 @@ bool KestruneApp::hasOperation(MenuCommand command)
     case MenuCommand::importSessions:
     case MenuCommand::exportSessions:
     case MenuCommand::sshAgent:
-    case MenuCommand::sshKeys:
     case MenuCommand::fileTransfer:
     case MenuCommand::sftpConsole:
         return false;
@@ -227,6 +226,9 @@ void KestruneApp::perform(MenuCommand command)
         break;
     case MenuCommand::showAppData:
         model_->showAppDataInFinder();
+        break;
+    case MenuCommand::sshKeys:
+        model_->showKeyManager();
         break;
     case MenuCommand::undo:
         if (configurationIsActive())
