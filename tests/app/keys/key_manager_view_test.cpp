@@ -367,8 +367,9 @@ TEST_F(KeyManagerViewTest, TheCommentSheetLoadsChecksAndAppliesTheOverride)
         sheet->field()->setText(c.text);
         EXPECT_EQ(sheet->applyButton()->isEnabled(), c.accepted);
         EXPECT_EQ(sheet->complaintLabel()->isVisible(), !c.accepted);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(sheet->complaintLabel()->text(), KeyTool::commentSentence);
+        }
     }
     sheet->field()->setText("with\ttab");
     sheet->replaceToggle()->click();
