@@ -40,6 +40,9 @@ constexpr int padding = 20;
 constexpr int sectionSpacing = 12;
 constexpr int tabHeight = 160;
 constexpr int tabPadding = 16;
+// Above and below a tab's rows: the toolkit's controls are taller than the 16 that the width
+// keeps would leave room for in the tab's fixed height.
+constexpr int tabVerticalPadding = 12;
 constexpr int rowSpacing = 8;
 constexpr int labelColumnWidth = 84;
 constexpr int rsaFieldWidth = 96;
@@ -135,11 +138,11 @@ QWidget *row(QWidget *parent, QHBoxLayout *&layout, int spacing = -1)
     return widget;
 }
 
-// A column in `widget` with the padding all round and the rows 8 apart.
-QVBoxLayout *columnIn(QWidget *widget, int margin)
+// A column in `widget` with its padding at the sides and above and below, the rows 8 apart.
+QVBoxLayout *columnIn(QWidget *widget, int margin, int verticalMargin)
 {
     auto *column = new QVBoxLayout(widget);
-    column->setContentsMargins(margin, margin, margin, margin);
+    column->setContentsMargins(margin, verticalMargin, margin, verticalMargin);
     column->setSpacing(rowSpacing);
     return column;
 }
@@ -203,7 +206,7 @@ QWidget *KeyManagerView::heading()
 QWidget *KeyManagerView::generateTab()
 {
     auto *page = new QWidget;
-    QVBoxLayout *stack = columnIn(page, tabPadding);
+    QVBoxLayout *stack = columnIn(page, tabPadding, tabVerticalPadding);
 
     auto *fields = new QWidget(page);
     auto *grid = new QGridLayout(fields);
@@ -240,7 +243,7 @@ QWidget *KeyManagerView::generateTab()
 QWidget *KeyManagerView::convertTab()
 {
     auto *page = new QWidget;
-    QVBoxLayout *stack = columnIn(page, tabPadding);
+    QVBoxLayout *stack = columnIn(page, tabPadding, tabVerticalPadding);
 
     QHBoxLayout *sourceLayout;
     QWidget *sourceRow = row(page, sourceLayout);
@@ -271,7 +274,7 @@ QWidget *KeyManagerView::convertTab()
 QWidget *KeyManagerView::protectionGroup()
 {
     controls_.protection = new QGroupBox(tr("Saved private key protection"), this);
-    QVBoxLayout *stack = columnIn(controls_.protection, rowSpacing);
+    QVBoxLayout *stack = columnIn(controls_.protection, rowSpacing, rowSpacing);
     controls_.protect = new QCheckBox(tr("Protect with a passphrase"), controls_.protection);
     controls_.passphrase = secureField("New passphrase", controls_.protection);
     controls_.confirmation = secureField("Confirm new passphrase", controls_.protection);
@@ -300,7 +303,7 @@ QWidget *KeyManagerView::keyFileRow()
 QWidget *KeyManagerView::publicSection()
 {
     auto *section = new QWidget(this);
-    QVBoxLayout *stack = columnIn(section, 0);
+    QVBoxLayout *stack = columnIn(section, 0, 0);
 
     QHBoxLayout *titleLayout;
     QWidget *titleRow = row(section, titleLayout, rowSpacing);
