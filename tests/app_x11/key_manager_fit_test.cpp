@@ -1,0 +1,105 @@
+/*
+ * The SSH Keys window on a real X server with a window manager, at the default font: in both
+ * tabs, with the RSA row, a fingerprint and a status line shown, every control shows its text
+ * whole, wrapping texts get their lines, and no widget reaches outside its parent or the
+ * 640 x 656 content.
+ */
+#include "widget_fit.h"
+#include "x_application.h"
+
+#include "../app/qt_application.h"
+
+#include "app/keys/key_comment_editor.h"
+#include "app/keys/key_manager_controller.h"
+#include "app/keys/key_manager_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string describe(const QWidget *widget)
+{
+    const QRect g = widget->geometry();
+    std::string text = widget->metaObject()->className();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        text += " \"" + label->text().toStdString() + "\"";
+    return text + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
+           std::to_string(g.width()) + "x" + std::to_string(g.height());
+}
+
+// Everything shown under `root` fits: texts whole, wrapped lines all there, inside its parent.
+std::vector<std::string> clippedUnder(const QWidget *root)
+{
+    std::vector<std::string> problems;
+    for (const QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root) || widget->isWindow())
+            continue;
+        if (const std::optional<std::string> cut = app_test::cutOff(widget))
+            problems.push_back(*cut);
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        if (label && label->wordWrap() && label->heightForWidth(label->width()) > label->height())
+            problems.push_back("wrapped lines cut: " + describe(widget));
+        // A scroll area's viewport holds what it scrolls; everything else with an area (the
+        // window hook has none) stays inside.
+        const QWidget *parent = widget->parentWidget();
+        const bool scrolled = parent && qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) &&
+                              parent == static_cast<const QAbstractScrollArea *>(parent->parentWidget())->viewport();
+        if (parent && !scrolled && !widget->geometry().isEmpty() &&
+            !parent->rect().contains(widget->geometry()))
+            problems.push_back("outside its parent: " + describe(widget));
+    }
+    return problems;
+}
+
+TEST(KeyManagerFit, TheContentFitsItsFixedSizeInBothTabs)
+{
+    ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
+    app::KeyManagerController controller([] { return std::filesystem::path("/nonexistent"); },
+                                         [](QWidget *, const app::KeyFilePanel &, auto) {});
+    app::KeyManagerModel &model = controller.model();
+    model.setAlgorithm(app::KeyAlgorithm::rsa);
+    model.setFingerprint("256 SHA256:4Nd0AfWvH3YyXvZ6r0lLq2Vb6QWmKpW3oQm1jQk3p9s laptop (ED25519)");
+    model.setPublicKey("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIJ0000000000000000000000000000000000 laptop");
+    model.setSource("/home/someone/.ssh/a-private-key-with-a-rather-long-name-for-its-row.qkf");
+    model.setMessage("Converted private key saved with the selected passphrase protection.");
+    QWidget &window = controller.window();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const app::KeyManagerView &view = controller.view();
+    EXPECT_EQ(view.size(), QSize(640, 656));
+
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        view.controls().tabs->setCurrentIndex(tab);
+        app_test::drainEventQueue();
+        EXPECT_LE(view.layout()->minimumSize().height(), 656);
+        for (const std::string &problem : clippedUnder(&view))
+            ADD_FAILURE() << problem;
+    }
+
+    model.setCommentEditorPresented(true);
+    app_test::drainEventQueue();
+    app::KeyCommentEditor *sheet = view.commentSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->width(), 440);
+    sheet->replaceToggle()->setChecked(true);
+    sheet->field()->setText("tab\there"); // with its red complaint
+    app_test::drainEventQueue();
+    for (const std::string &problem : clippedUnder(sheet))
+        ADD_FAILURE() << "sheet: " << problem;
+}
+
+} // namespace
