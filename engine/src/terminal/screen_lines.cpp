@@ -8,6 +8,7 @@
 #include "base/memory.h"
 #include "base/tree234.h"
 #include "terminal/compressed_line.h"
+#include "terminal/scrollback_arena.h"
 #include "terminal/term_line.h"
 #include "terminal/terminal.h"
 
@@ -39,6 +40,18 @@ int count_or_zero(tree234 *tree) { return tree ? count234(tree) : 0; }
 }
 
 }  // namespace
+
+compressed_line *store_scrollback_line(Terminal *term, const term_line *line)
+{
+    const ptrlen encoded = compressline_encode(line);
+    return arena_store(term->scrollback_lines, encoded.ptr, encoded.len);
+}
+
+void drop_scrollback_line(Terminal *term, int i)
+{
+    arena_release(term->scrollback_lines,
+                  static_cast<compressed_line *>(delpos234(term->scrollback, i)));
+}
 
 int sblines(Terminal *term) { return count_or_zero(term->scrollback) + hidden_screen_rows(term); }
 
