@@ -14,6 +14,8 @@ struct tree234;
 struct compressed_line;
 compressed_line *store_scrollback_line(Terminal *term, const term_line *line);
 void drop_scrollback_line(Terminal *term, int i);
+/* Frees the cache of screen rows lineptr keeps. */
+void free_row_cache(Terminal *term);
 
 /* Rows above the screen that a view can show: the scrollback, plus the hidden main screen's
  * rows while EraseToScrollback is on and the alternate screen is shown. */

@@ -94,6 +94,7 @@ void term_screen_free(Terminal *term)
         term->scrollback = nullptr;
     }
     arena_free(term->scrollback_lines);
+    free_row_cache(term);
     sfree(term->tab_stops);
     term->tab_stops = nullptr;
 }
