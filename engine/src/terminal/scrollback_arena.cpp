@@ -58,8 +58,7 @@ struct scrollback_arena {
 compressed_line *arena_store(scrollback_arena *&arena, const void *bytes, size_t len)
 {
     kx_assert(len <= UINT32_MAX);
-    if (!arena)
-    {
+    if (!arena) {
         arena = snew(scrollback_arena);
         *arena = scrollback_arena{new_block(BLOCK_BYTES), FIRST_LINE};
     }
