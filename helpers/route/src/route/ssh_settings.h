@@ -1,14 +1,13 @@
 /*
- * SshSettings: the SSH part of one trelk connection, resolved like the rest of SessionSettings
- * (session_settings.h): the stored "Default Settings" first, then the transport line, then the
- * command line. The SSH backend (ssh_backend.h) and the login unit (ssh_login.h) read it.
+ * SshSettings: the SSH route's part of one connection (algorithms, rekeying, pins, keys and the
+ * agent), resolved like the rest of SessionSettings (session_settings.h): the stored "Default
+ * Settings" first, then the transport line, then the command line. The login unit
+ * (ssh_login.h) reads it; what a helper does on the connection it resolves on its own.
  */
 #pragma once
 
 #include "helper/command_line.h"
 #include "helper/stored_defaults.h"
-#include "trelk/ssh_agent_forwarding.h"
-#include "trelk/ssh_forwarding_rules.h"
 
 #include "kit/transport_overrides.h"
 
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace trelk {
+namespace route {
 
 struct SshSettings {
     // Algorithm group identifiers ("aes", "ed25519", "ecdh", ... and "WARN"), best first.
@@ -34,19 +33,12 @@ struct SshSettings {
     std::vector<std::string> hostKeyPins; // "SHA256:..." texts
     bool useAgent = true;
     std::string agentSocket; // SSH_AUTH_SOCK, empty when unset
-    AgentForwardingSettings agentForwarding;
     std::string keyFile;
     std::string certificateFile;
 
-    bool allocatePty = true;
-    bool noShell = false; // forwarding only
-    std::optional<std::string> remoteCommand;
-    ForwardingSettings forwarding;
-
-    // Throws FatalError for a forwarding rule that cannot be read.
     static SshSettings resolve(const helper::CommandLine &line,
                                const std::optional<kit::TransportOverrides> &transport,
                                const helper::StoredDefaults &defaults);
 };
 
-} // namespace trelk
+} // namespace route

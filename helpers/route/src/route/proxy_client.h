@@ -7,11 +7,11 @@
 #pragma once
 
 #include "helper/event_client.h"
-#include "trelk/session_settings.h"
+#include "route/session_settings.h"
 
 #include <string>
 
-namespace trelk {
+namespace route {
 
 struct OpenedConnection {
     int fd = -1;
@@ -21,4 +21,4 @@ struct OpenedConnection {
 OpenedConnection openConnection(helper::EventLoop &loop, helper::EventClient &events,
                                 const SessionSettings &settings);
 
-} // namespace trelk
+} // namespace route

@@ -1,7 +1,7 @@
 /*
  * Host keys against the helper storage (ssh_host_keys.h).
  */
-#include "trelk/ssh_host_keys.h"
+#include "route/ssh_host_keys.h"
 
 #include "tidewell/internal/memory.h"
 #include "tidewell/internal/public_keys.h"
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace trelk {
+namespace route {
 
 namespace {
 
@@ -146,4 +146,4 @@ ssh::AlgorithmOrder trustedFirst(const ssh::AlgorithmOrder &order, const std::st
     return out; // the warning threshold is judged on the order as configured (ssh_login.cpp)
 }
 
-} // namespace trelk
+} // namespace route

@@ -1,5 +1,5 @@
 /*
- * Opening TCP connections for trelk: name lookup, a non-blocking connect that waits in the
+ * Opening TCP connections for the helpers: name lookup, a non-blocking connect that waits in the
  * event loop (so SIGHUP still ends the helper), the socket options the session asks for, and
  * HandshakeStream, the small blocking-style reader and writer that proxy negotiations use before
  * a backend takes the socket over.
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace trelk {
+namespace route {
 
 struct ConnectTarget {
     std::string host;
@@ -49,4 +49,4 @@ private:
     std::string buffer_;
 };
 
-} // namespace trelk
+} // namespace route

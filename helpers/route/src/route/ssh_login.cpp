@@ -2,18 +2,18 @@
  * The SSH login (ssh_login.h): transport settings, the verification steps in order, then
  * authentication with every prompt passed to the user.
  */
-#include "trelk/ssh_login.h"
+#include "route/ssh_login.h"
 
 #include "helper/helper_exit.h"
-#include "trelk/ssh_host_keys.h"
-#include "trelk/ssh_prompts.h"
-#include "trelk/ssh_verification.h"
+#include "route/ssh_host_keys.h"
+#include "route/ssh_prompts.h"
+#include "route/ssh_verification.h"
 
 #include "ssh/auth/authenticator.h"
 
 #include <optional>
 
-namespace trelk {
+namespace route {
 
 namespace {
 
@@ -193,4 +193,4 @@ SshLoginResult loginSsh(helper::EventLoop &loop, helper::EventClient &events, co
     return Login(loop, events, settings, endpoint).run(fd, firstBytes);
 }
 
-} // namespace trelk
+} // namespace route

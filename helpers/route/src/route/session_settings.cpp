@@ -2,14 +2,14 @@
  * Resolving one connection's settings (session_settings.h): defaults, then the transport line,
  * then the command line.
  */
-#include "trelk/session_settings.h"
+#include "route/session_settings.h"
 
 #include "helper/helper_exit.h"
 
 #include "tidewell/internal/memory.h"
 #include "tidewell/internal/storage.h"
 
-namespace trelk {
+namespace route {
 
 namespace {
 
@@ -183,4 +183,4 @@ SessionSettings SessionSettings::resolve(const helper::CommandLine &line,
     return s;
 }
 
-} // namespace trelk
+} // namespace route

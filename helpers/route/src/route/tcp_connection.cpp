@@ -1,7 +1,7 @@
 /*
  * TCP connections and handshake reads and writes (tcp_connection.h).
  */
-#include "trelk/tcp_connection.h"
+#include "route/tcp_connection.h"
 
 #include "helper/helper_exit.h"
 
@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace trelk {
+namespace route {
 
 namespace {
 
@@ -151,4 +151,4 @@ std::string HandshakeStream::takeRest()
     return rest;
 }
 
-} // namespace trelk
+} // namespace route

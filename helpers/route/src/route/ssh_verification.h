@@ -8,7 +8,7 @@
 #pragma once
 
 #include "helper/event_client.h"
-#include "trelk/ssh_prompts.h"
+#include "route/ssh_prompts.h"
 
 #include "ssh/transport/algorithm_order.h"
 #include "ssh/transport/transport.h"
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace trelk {
+namespace route {
 
 struct VerificationTarget {
     bool jumpHost = false;
@@ -55,4 +55,4 @@ private:
     VerificationTarget target_;
 };
 
-} // namespace trelk
+} // namespace route

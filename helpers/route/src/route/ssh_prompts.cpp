@@ -1,7 +1,7 @@
 /*
  * The SSH login's prompts, natively or on the terminal (ssh_prompts.h).
  */
-#include "trelk/ssh_prompts.h"
+#include "route/ssh_prompts.h"
 
 #include "helper/helper_exit.h"
 
@@ -12,7 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace trelk {
+namespace route {
 
 namespace {
 
@@ -139,4 +139,4 @@ std::optional<ssh::SecretBytes> SshPrompter::readTerminalSecret(const std::strin
     return ssh::SecretBytes(buffer.view().first(length));
 }
 
-} // namespace trelk
+} // namespace route

@@ -2,7 +2,7 @@
  * Expanding and starting the local proxy command (proxy_command.h). Everything the child needs
  * is built before fork, so between fork and exec it only makes system calls.
  */
-#include "trelk/proxy_command.h"
+#include "route/proxy_command.h"
 
 #include "helper/helper_exit.h"
 
@@ -19,7 +19,7 @@
 
 extern char **environ;
 
-namespace trelk {
+namespace route {
 
 namespace {
 
@@ -49,7 +49,7 @@ char escaped(char c)
     }
 }
 
-// The started command, hung up and reaped when trelk's statics go.
+// The started command, hung up and reaped when the helper's statics go.
 class StartedCommand {
 public:
     ~StartedCommand()
@@ -75,7 +75,7 @@ StartedCommand started;
 
 [[noreturn]] void runCommand(int connection, char *const argv[], char *const envp[])
 {
-    // trelk ignores SIGPIPE, which exec would keep.
+    // The helper ignores SIGPIPE, which exec would keep.
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
     ::sigaction(SIGPIPE, &standard, nullptr);
@@ -154,4 +154,4 @@ int startProxyCommand(const ProxyCommand &command)
     return ends[0];
 }
 
-} // namespace trelk
+} // namespace route

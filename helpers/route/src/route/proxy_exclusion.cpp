@@ -1,13 +1,13 @@
 /*
  * Proxy bypass rules (proxy_exclusion.h).
  */
-#include "trelk/proxy_exclusion.h"
+#include "route/proxy_exclusion.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 
-namespace trelk {
+namespace route {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool proxyApplies(const ProxySettings &proxy, const std::string &host)
                         [&](const std::string &pattern) { return matches(pattern, host); });
 }
 
-} // namespace trelk
+} // namespace route

@@ -1,5 +1,5 @@
 /*
- * SshLink: one SSH transport over a connected stream socket, joined to trelk's event loop as a
+ * SshLink: one SSH transport over a connected stream socket, joined to the helper's event loop as a
  * PollParticipant through the library's PollGroup, with its poll sources (keepalives,
  * forwarding, agent relay). Event-log lines go to the event channel as they come; everything else waits for the
  * login (ssh_login.h, linear code with nextEvent()) or, once the session runs, for the handler
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace trelk {
+namespace route {
 
 class SshLink : public helper::PollParticipant {
 public:
@@ -75,4 +75,4 @@ private:
 // The sentence for a connection that ended: the transport's message, or a plain one.
 std::string closedSentence(const ssh::event::Closed &closed);
 
-} // namespace trelk
+} // namespace route

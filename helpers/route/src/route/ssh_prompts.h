@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-namespace trelk {
+namespace route {
 
 class SshPrompter {
 public:
@@ -54,4 +54,4 @@ private:
 kit::SSHAuthenticationRequest channelRequest(const ssh::PromptRequest &request,
                                              kit::SSHAuthenticationRequest::Scope scope);
 
-} // namespace trelk
+} // namespace route

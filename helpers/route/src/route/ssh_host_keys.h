@@ -1,5 +1,5 @@
 /*
- * What trelk knows of SSH host keys, through the engine's helper-storage code: the trust file's
+ * What the helpers know of SSH host keys, through the engine's helper-storage code: the trust file's
  * form of a key (cache type and text), whether one is on record, the trusted host certification
  * authorities (their records, with the match expression evaluated by the engine), and the
  * host-key algorithm order with the trusted ones first. The login (ssh_login.h) decides with it.
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace trelk {
+namespace route {
 
 struct CachedHostKey {
     std::string type; // "ssh-ed25519", "rsa2", "ecdsa-sha2-nistp256", "dss", ...
@@ -47,4 +47,4 @@ std::vector<ssh::TrustedAuthority> storedAuthorities();
 // The order with every algorithm whose key is on record for host:port moved first (in order).
 ssh::AlgorithmOrder trustedFirst(const ssh::AlgorithmOrder &order, const std::string &host, int port);
 
-} // namespace trelk
+} // namespace route

@@ -5,13 +5,13 @@
  */
 #pragma once
 
-#include "trelk/session_settings.h"
+#include "route/session_settings.h"
 
 #include <string>
 
-namespace trelk {
+namespace route {
 
 bool isLocalhost(const std::string &host);
 bool proxyApplies(const ProxySettings &proxy, const std::string &host);
 
-} // namespace trelk
+} // namespace route

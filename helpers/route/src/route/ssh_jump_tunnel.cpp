@@ -1,7 +1,7 @@
 /*
  * The direct-tcpip stream through a jump host (ssh_jump_tunnel.h).
  */
-#include "trelk/ssh_jump_tunnel.h"
+#include "route/ssh_jump_tunnel.h"
 
 #include "helper/helper_exit.h"
 
@@ -15,7 +15,7 @@
 #include <cstring>
 #include <memory>
 
-namespace trelk {
+namespace route {
 
 JumpTunnel::JumpTunnel(ssh::Connection &jump, const std::string &host, std::uint16_t port)
 {
@@ -62,4 +62,4 @@ int JumpTunnel::takeStream()
     return fd;
 }
 
-} // namespace trelk
+} // namespace route

@@ -1,11 +1,11 @@
 /*
- * One SSH transport in trelk's loop (ssh_link.h).
+ * One SSH transport in the helper's loop (ssh_link.h).
  */
-#include "trelk/ssh_link.h"
+#include "route/ssh_link.h"
 
 #include "helper/helper_exit.h"
 
-namespace trelk {
+namespace route {
 
 namespace {
 
@@ -127,4 +127,4 @@ int SshLink::timeoutMs() const
     return group_->timeout_ms();
 }
 
-} // namespace trelk
+} // namespace route

@@ -1,12 +1,14 @@
 /*
  * Resolving the SSH settings (ssh_settings.h).
  */
-#include "trelk/ssh_settings.h"
+#include "route/ssh_settings.h"
 
 #include "kit/profile_error.h"
 #include "kit/ssh_rekey_limits.h"
 
-namespace trelk {
+#include <cstdlib>
+
+namespace route {
 
 namespace {
 
@@ -44,10 +46,6 @@ SshSettings SshSettings::resolve(const helper::CommandLine &line,
     s.rekeyBytes = storedRekeyBytes(d.text(CONF_RekeyBytes));
     s.compression = d.flag(CONF_Compression);
     s.useAgent = d.flag(CONF_TryAgent);
-    s.allocatePty = !d.flag(CONF_NoPTY);
-    s.noShell = d.flag(CONF_SshNoShell);
-    if (std::string command = d.text(CONF_RemoteCommand); !command.empty())
-        s.remoteCommand = command;
 
     if (transport) {
         const kit::TransportOverrides &t = *transport;
@@ -66,18 +64,13 @@ SshSettings SshSettings::resolve(const helper::CommandLine &line,
 
     s.hostKeyPins = line.hostKeyPins;
     override(s.useAgent, line.useAgent);
-    override(s.allocatePty, line.allocatePty);
-    s.noShell = s.noShell || line.noShell;
-    if (line.remoteCommand)
-        s.remoteCommand = line.remoteCommand;
-    s.forwarding = ForwardingSettings::resolve(line, transport, d);
-    s.agentForwarding = AgentForwardingSettings::resolve(line, d);
     if (line.keyFile)
         s.keyFile = *line.keyFile;
     if (line.certificateFile)
         s.certificateFile = *line.certificateFile;
-    s.agentSocket = s.agentForwarding.socketPath;
+    if (const char *socket = std::getenv("SSH_AUTH_SOCK"))
+        s.agentSocket = socket;
     return s;
 }
 
-} // namespace trelk
+} // namespace route

@@ -1,16 +1,16 @@
 /*
  * Algorithm warnings and the host-key decision (ssh_verification.h).
  */
-#include "trelk/ssh_verification.h"
+#include "route/ssh_verification.h"
 
 #include "helper/helper_exit.h"
-#include "trelk/ssh_host_keys.h"
+#include "route/ssh_host_keys.h"
 
 #include "kit/server_endpoint.h"
 
 #include <algorithm>
 
-namespace trelk {
+namespace route {
 
 namespace {
 
@@ -222,4 +222,4 @@ void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool chang
     }
 }
 
-} // namespace trelk
+} // namespace route

@@ -1,5 +1,5 @@
 /*
- * The SSH login, one reusable unit for every SSH connection trelk makes (the destination, and
+ * The SSH login, one reusable unit for every SSH connection a helper makes (the destination, and
  * a jump host whose byte stream is given the same way): it builds the transport from the
  * session's SSH settings, raises the algorithm warnings, verifies the host key and
  * authenticates, each question in the endpoint's scope (ssh_verification.h, ssh_prompts.h).
@@ -9,14 +9,14 @@
 
 #include "helper/event_client.h"
 #include "helper/event_loop.h"
-#include "trelk/ssh_link.h"
-#include "trelk/ssh_settings.h"
+#include "route/ssh_link.h"
+#include "route/ssh_settings.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace trelk {
+namespace route {
 
 enum class SshScope { destination, jumpHost };
 
@@ -42,4 +42,4 @@ struct SshLoginResult {
 SshLoginResult loginSsh(helper::EventLoop &loop, helper::EventClient &events, const SshSettings &settings,
                         const SshEndpoint &endpoint, int fd, const std::string &firstBytes);
 
-} // namespace trelk
+} // namespace route

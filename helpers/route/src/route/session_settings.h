@@ -1,5 +1,5 @@
 /*
- * SessionSettings: everything trelk needs for one connection, resolved in one place: the stored
+ * SessionSettings: everything a helper needs for one connection, resolved in one place: the stored
  * "Default Settings" (helper/stored_defaults.h) give every value, the application's transport
  * line (helper/helper_environment.h) overrides what it carries, and the command line
  * (helper/command_line.h) has the last word. The backends read only this record.
@@ -9,14 +9,14 @@
 #include "helper/command_line.h"
 #include "helper/helper_environment.h"
 #include "helper/stored_defaults.h"
-#include "trelk/ssh_settings.h"
+#include "route/ssh_settings.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace trelk {
+namespace route {
 
 enum class ProxyKind { none, socks4, socks5, http, sshJump, localCommand, unsupported };
 
@@ -68,4 +68,4 @@ struct SessionSettings {
                                    const helper::StoredDefaults &defaults);
 };
 
-} // namespace trelk
+} // namespace route

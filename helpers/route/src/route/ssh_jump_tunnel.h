@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace trelk {
+namespace route {
 
 class JumpTunnel final : public ssh::PollSource {
 public:
@@ -41,4 +41,4 @@ private:
     std::string failure_;
 };
 
-} // namespace trelk
+} // namespace route

@@ -2,12 +2,12 @@
  * Direct and proxied connections (proxy_client.h): the three proxy handshakes and where their
  * credentials come from, and the local proxy command.
  */
-#include "trelk/proxy_client.h"
+#include "route/proxy_client.h"
 
 #include "helper/helper_exit.h"
-#include "trelk/proxy_command.h"
-#include "trelk/proxy_exclusion.h"
-#include "trelk/tcp_connection.h"
+#include "route/proxy_command.h"
+#include "route/proxy_exclusion.h"
+#include "route/tcp_connection.h"
 
 #include "bytes/base64.h"
 #include "bytes/secret_bytes.h"
@@ -19,7 +19,7 @@
 #include <optional>
 #include <unistd.h>
 
-namespace trelk {
+namespace route {
 
 namespace {
 
@@ -341,4 +341,4 @@ OpenedConnection openConnection(helper::EventLoop &loop, helper::EventClient &ev
     return opened;
 }
 
-} // namespace trelk
+} // namespace route
