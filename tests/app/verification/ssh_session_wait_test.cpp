@@ -58,18 +58,27 @@ app::Task<> turnOnce(std::chrono::milliseconds)
     co_await app::yieldOnce();
 }
 
-// The wait's outcome: empty when it returned, else the sentence it threw.
+// The wait's outcome: empty when it returned, else the sentence it threw. The wait is caught
+// inside a task, since waitFor does not hand on an exception of the task it waits for.
+app::Task<std::optional<std::string>> caught(TerminalWindowController &controller,
+                                             std::optional<std::string> output, bool ended,
+                                             app::WaitSleep sleep)
+{
+    try {
+        app::Task<> wait = sshSessionWait(controller, std::move(output), ended, std::move(sleep));
+        co_await wait;
+    } catch (const kit::ProfileError &error) {
+        co_return error.message();
+    }
+    co_return std::nullopt;
+}
+
 std::optional<std::string> waitOutcome(TerminalWindowController &controller,
                                        std::optional<std::string> output, bool ended,
                                        app::WaitSleep sleep = {})
 {
-    auto wait = sshSessionWait(controller, std::move(output), ended, std::move(sleep));
-    try {
-        QCoro::waitFor(wait);
-    } catch (const kit::ProfileError &error) {
-        return error.message();
-    }
-    return std::nullopt;
+    auto wait = caught(controller, std::move(output), ended, std::move(sleep));
+    return QCoro::waitFor(wait);
 }
 
 class SshSessionWaitTest : public testing::Test {

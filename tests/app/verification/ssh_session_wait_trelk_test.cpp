@@ -72,13 +72,20 @@ protected:
         app::TerminalWindowController *controller = model->terminalController();
         if (!controller)
             return "no terminal window";
-        auto wait = sshSessionWait(*controller, "TRELK_WAIT_OK", true);
+        auto wait = caught(*controller);
+        return QCoro::waitFor(wait);
+    }
+
+    // waitFor does not hand on an exception of the task it waits for, so it is caught inside.
+    static app::Task<std::optional<std::string>> caught(app::TerminalWindowController &controller)
+    {
         try {
-            QCoro::waitFor(wait);
+            app::Task<> wait = sshSessionWait(controller, "TRELK_WAIT_OK", true);
+            co_await wait;
         } catch (const kit::ProfileError &error) {
-            return error.message();
+            co_return error.message();
         }
-        return std::nullopt;
+        co_return std::nullopt;
     }
 
     app_test::ModelEnvironment environment{app_test::ModelEnvironment::Store::user};
