@@ -11,6 +11,7 @@
 
 #include "app/session/session_workspace.h"
 #include "app/verification/sheet_buttons.h"
+#include "app/tasks/task_sleeps.h"
 #include "app/verification/ssh_session_wait.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
@@ -55,7 +56,8 @@ const std::string accessGranted = sendStep(HelperMessage::Event{"Access granted"
 // A pause that only lets the event loop turn, so a run of 400 rounds takes no wall time.
 app::Task<> turnOnce(std::chrono::milliseconds)
 {
-    co_await app::yieldOnce();
+    app::Task<> turn = app::yieldOnce();
+    co_await turn;
 }
 
 // The wait's outcome: empty when it returned, else the sentence it threw. The wait is caught
