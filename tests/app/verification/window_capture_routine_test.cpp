@@ -1,7 +1,7 @@
 /*
  * The capture routine in this process under the offscreen platform: its pauses counted through
  * an injected sleep, its lines read from standard output. The focus rounds with a window that
- * takes the focus, one that never does and one with a sheet, the choice of target, and the
+ * takes the focus, one that another window keeps the focus from and one with a sheet, the choice of target, and the
  * broker's road against a python3 broker on a folder of the test's own.
  */
 #include "app/verification/window_capture_broker.h"
@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -36,14 +37,17 @@ namespace {
 using app::verification::CaptureOutcome;
 using namespace std::chrono_literals;
 
-// Records each pause and only yields, so the rounds run at once.
+// Records each pause and only yields, so the rounds run at once; `atPause` runs first.
 struct CountedSleeps {
     std::vector<std::chrono::milliseconds> pauses;
+    std::function<void()> atPause;
 
     app::WaitSleep sleep()
     {
         return [this](std::chrono::milliseconds pause) -> app::Task<> {
             pauses.push_back(pause);
+            if (atPause)
+                atPause();
             co_await app::yieldOnce();
         };
     }
@@ -113,22 +117,24 @@ TEST_F(CaptureRoutineTest, AWindowThatTakesTheFocusIsCapturedAfterTheSettleAlone
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "focused-layout.json"));
 }
 
-TEST_F(CaptureRoutineTest, AWindowThatNeverTakesTheFocus)
+TEST_F(CaptureRoutineTest, AWindowThatAnotherKeepsFromTheFocus)
 {
     QWidget other;
     other.show();
-    QWidget refusing(nullptr, Qt::Window | Qt::WindowDoesNotAcceptFocus);
-    refusing.resize(200, 100);
+    QWidget kept;
+    kept.resize(200, 100);
+    // Someone brings the other window back at every pause, after each of the capture's requests.
+    sleeps.atPause = [&other] { other.activateWindow(); };
 
     // Not required: one round of ten checks, no waiting line, then the capture.
-    const CaptureRun optional = runCapture(image("optional.png"), &refusing, false, sleeps.sleep());
+    const CaptureRun optional = runCapture(image("optional.png"), &kept, false, sleeps.sleep());
     EXPECT_EQ(optional.outcome, CaptureOutcome::captured);
     EXPECT_EQ(optional.out, "SNAPSHOT " + image("optional.png") + " exit=0\n");
     EXPECT_EQ(sleeps.pauses, repeated(100ms, 10) + settle);
 
     // Required: three rounds, each with its waiting line, then the failure; nothing written.
     sleeps.pauses.clear();
-    const CaptureRun required = runCapture(image("required.png"), &refusing, true, sleeps.sleep());
+    const CaptureRun required = runCapture(image("required.png"), &kept, true, sleeps.sleep());
     EXPECT_EQ(required.outcome, CaptureOutcome::failed);
     const std::string waiting = "SNAPSHOT waiting for active window " + image("required.png") + "\n";
     EXPECT_EQ(required.out, waiting + waiting + waiting + "SNAPSHOT failed " + image("required.png") + "\n");
