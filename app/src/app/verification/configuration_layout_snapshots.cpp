@@ -37,6 +37,7 @@ constexpr std::int64_t defaultBaud = 9600;
 constexpr char areaName[] = "configuration";
 constexpr std::array<const char *, 3> anchors{"categories", "options", "actions"};
 constexpr char validationMessage[] = "Enter a host name or device path.";
+constexpr std::array<Appearance, 2> appearances{Appearance::light, Appearance::dark};
 
 // A number as the diagnostic writes it: the shortest text that reads back, with ".0" when it
 // would look like an integer.
@@ -114,7 +115,7 @@ public:
         model_.setConnectionError(std::nullopt);
         model_.setStorageError(std::nullopt);
         requireDefaultBaud();
-        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        for (const Appearance appearance : appearances) {
             appearance_ = appearance;
             setApplicationAppearance(appearance);
             co_await categories();
