@@ -8,22 +8,18 @@
 
 #include "../kit/kit_test_support.h"
 #include "../app/layout/layout_report_reading.h"
+#include "../app/layout/menu_window.h"
 #include "../app/qt_application.h"
 
-#include "app/layout/grid_probe_tracker.h"
 #include "app/layout/grid_probes.h"
 #include "app/verification/window_capture_routine.h"
-
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
-#include <QMenuBar>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
-
 
 namespace {
 
@@ -33,17 +29,8 @@ TEST(WindowCaptureOnX, TheImageAndReportAreThoseOfTheOffscreenPlatform)
     app::GridProbes::forceEnabled(true);
     kit_test::TemporaryFolder folder;
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        auto *bar = new QMenuBar(&window);
-        bar->addMenu(QStringLiteral("File"));
-        layout->setMenuBar(bar);
-        auto *content = new QWidget(&window);
-        content->setFixedSize(300, 200);
-        layout->addWidget(content);
-        app::gridProbe(content, "x-capture-content", "x-capture");
+        app_test::MenuWindow menu("x-capture-content", "x-capture");
+        QWidget &window = menu.window;
 
         const std::string path = (folder.path() / "x.png").string();
         testing::internal::CaptureStdout();

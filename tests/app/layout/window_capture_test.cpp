@@ -4,19 +4,17 @@
  * of the window's size beside a report that loads, and the report of a path with ".png" in a
  * folder's name goes into that folder.
  */
-#include "app/layout/grid_probe_tracker.h"
+#include "app/layout/grid_probes.h"
 #include "app/layout/window_capture.h"
 
 #include "../../kit/kit_test_support.h"
 #include "../qt_application.h"
 #include "layout_report_reading.h"
+#include "menu_window.h"
 
 #include <gtest/gtest.h>
 
-#include <QMenuBar>
 #include <QProcess>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <sys/stat.h>
 
@@ -27,26 +25,13 @@ namespace {
 
 using app::GridProbes;
 
-// A 300 x 200 content below a menu bar, as the configuration window is built, with one probe.
-struct MenuWindow {
-    MenuWindow()
+// The menu window, shown, with its probe "menu-window-content" in the area "menu-window".
+struct MenuWindow : app_test::MenuWindow {
+    MenuWindow() : app_test::MenuWindow("menu-window-content", "menu-window")
     {
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        auto *bar = new QMenuBar(&window);
-        bar->addMenu(QStringLiteral("File"));
-        layout->setMenuBar(bar);
-        content = new QWidget(&window);
-        content->setFixedSize(300, 200);
-        layout->addWidget(content);
-        app::gridProbe(content, "menu-window-content", "menu-window");
         window.show();
         app_test::drainEventQueue();
     }
-
-    QWidget window;
-    QWidget *content;
 };
 
 class WindowCaptureTest : public testing::Test {

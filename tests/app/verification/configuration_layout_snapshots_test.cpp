@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace {
@@ -69,8 +70,9 @@ protected:
         app::GridProbes::forceEnabled(std::nullopt);
     }
 
-    // Runs the walk with a sleep that only yields, after calling `atSettle` at each settle.
-    std::string walk(const std::function<void()> &atSettle = {})
+    // Runs the walk with a sleep that only yields, after calling `atSettle` at each settle; sets
+    // `output` and answers the violation's sentence, if the walk stopped on one.
+    std::optional<std::string> walk(const std::function<void()> &atSettle = {})
     {
         const app::WaitSleep sleep = [atSettle](std::chrono::milliseconds pause) -> app::Task<> {
             if (pause == 250ms && atSettle)
@@ -78,16 +80,21 @@ protected:
             co_await app::yieldOnce();
         };
         testing::internal::CaptureStdout();
-        auto task = app::verification::walkConfigurationLayout(kestrune->model(), directory().string(), sleep);
-        try {
-            QCoro::waitFor(task);
-        } catch (...) {
-            std::fflush(stdout);
-            output = testing::internal::GetCapturedStdout(); // the capture stops either way
-            throw;
-        }
+        // Caught inside: QCoro::waitFor never returns from a task that throws.
+        auto task = [](app::AppModel &model, std::string folder,
+                       app::WaitSleep sleep) -> app::Task<std::optional<std::string>> {
+            try {
+                app::Task<> walking = app::verification::walkConfigurationLayout(model, folder, sleep);
+                co_await walking;
+            } catch (const LayoutViolation &violation) {
+                co_return violation.what();
+            }
+            co_return std::nullopt;
+        }(kestrune->model(), directory().string(), sleep);
+        const std::optional<std::string> violation = QCoro::waitFor(task);
         std::fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        output = testing::internal::GetCapturedStdout();
+        return violation;
     }
 
     std::filesystem::path directory() const { return world.root() / "made" / "snapshots"; }
@@ -99,7 +106,8 @@ protected:
 
 TEST_F(ConfigurationLayoutTest, ACleanWalkCapturesEveryEnabledCategoryTwiceWithTheTwoStates)
 {
-    const std::string out = walk();
+    ASSERT_EQ(walk(), std::nullopt);
+    const std::string &out = output;
     EXPECT_EQ(out.rfind("Configuration content bounds: Optional((556.0, 568.0)); window: (", 0), 0u) << out;
     EXPECT_EQ(occurrences(out, "Configuration content bounds: "), 1u);
     EXPECT_EQ(occurrences(out, " exit=0\n"), 58u);
@@ -160,15 +168,14 @@ TEST_F(ConfigurationLayoutTest, AChangeOnOnePageStopsTheWalkThereBeforeItsCaptur
             c.change(kestrune->model().category() == c.category &&
                      app::applicationAppearance() == c.appearance);
         };
-        try {
-            walk(atSettle);
+        const std::optional<std::string> violation = walk(atSettle);
+        if (!violation) {
             ADD_FAILURE() << c.name << ": the walk went through";
-        } catch (const LayoutViolation &violation) {
-            const std::string sentence = violation.what();
+        } else {
             const std::string place = " at " + c.category + " (" +
                                       std::string(app::appearanceName(c.appearance)) + ")";
-            EXPECT_EQ(sentence.rfind(c.sentenceStart, 0), 0u) << c.name << ": " << sentence;
-            EXPECT_TRUE(sentence.ends_with(place)) << c.name << ": " << sentence;
+            EXPECT_EQ(violation->rfind(c.sentenceStart, 0), 0u) << c.name << ": " << *violation;
+            EXPECT_TRUE(violation->ends_with(place)) << c.name << ": " << *violation;
         }
         const auto names = namesIn(directory());
         EXPECT_TRUE(names.count(c.lastCapture)) << c.name;
