@@ -4,7 +4,7 @@
  */
 #include "app/application/app_model.h"
 
-#include "app/application/file_chooser.h"
+#include "app/window/sheets/file_chooser.h"
 
 #include <QMessageBox>
 
