@@ -4,6 +4,7 @@
  * with the pane scrolling it wholly into view (a field that cannot take the focus is shown with
  * the scroller), and the window keeps its frame.
  */
+#include "widget_fit.h"
 #include "x_application.h"
 
 #include "../app/model/model_environment.h"
@@ -14,19 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTest>
-#include <QToolButton>
 
 #include <memory>
 #include <optional>
@@ -66,51 +59,6 @@ void settle(const QScrollArea *pane)
             return;
     }
     ADD_FAILURE() << "the pane never settles";
-}
-
-// What `widget` needs to show its text whole, or nothing for a widget this check leaves alone: a
-// widget that ignores its size hint fits its text itself (the window's title bar elides), a
-// wrapping label flows, and a push or tool button is measured by its text and frame, as the style's
-// minimum button width is no cut-off (the Session panel's buttons are narrower on purpose, and
-// the category tree's disclosure buttons show no text).
-std::optional<QSize> needs(const QWidget *widget)
-{
-    if (widget->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
-        return std::nullopt;
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        return label->wordWrap() || label->text().isEmpty() ? std::nullopt
-                                                            : std::optional(widget->minimumSizeHint());
-    if (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QToolButton *>(widget)) {
-        const QString text = static_cast<const QAbstractButton *>(widget)->text();
-        if (text.isEmpty())
-            return std::nullopt;
-        const int frame =
-            widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
-        return widget->fontMetrics().size(Qt::TextShowMnemonic, text) + QSize(2 * frame, 0);
-    }
-    if (qobject_cast<const QGroupBox *>(widget) || qobject_cast<const QAbstractButton *>(widget) ||
-        qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
-        qobject_cast<const QLineEdit *>(widget))
-        return widget->minimumSizeHint();
-    return std::nullopt;
-}
-
-// A title, picker, field or button narrower or lower than its text needs is cut off; says which.
-std::optional<std::string> cutOff(const QWidget *widget)
-{
-    const std::optional<QSize> needed = needs(widget);
-    if (!needed || (widget->width() >= needed->width() && widget->height() >= needed->height()))
-        return std::nullopt;
-    QString text = widget->accessibleName();
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        text = label->text();
-    else if (const auto *box = qobject_cast<const QGroupBox *>(widget))
-        text = box->title();
-    else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-        text = button->text();
-    return std::string(widget->metaObject()->className()) + " \"" + text.toStdString() + "\" " +
-           std::to_string(widget->width()) + "x" + std::to_string(widget->height()) + ", needs " +
-           std::to_string(needed->width()) + "x" + std::to_string(needed->height());
 }
 
 bool takesTabFocus(const QWidget *widget)
@@ -171,7 +119,7 @@ TEST(SettingsPagesFit, EveryPageFitsThePaneWidthAndScrollsToEachFieldInAFixedWin
         for (const QWidget *widget : view.findChildren<QWidget *>()) {
             if (!widget->isVisibleTo(&view))
                 continue;
-            const std::optional<std::string> cut = cutOff(widget);
+            const std::optional<std::string> cut = app_test::cutOff(widget);
             EXPECT_FALSE(cut) << category << ": " << cut.value_or("");
         }
 

@@ -1,0 +1,67 @@
+/*
+ * The cut-off check of the X tests (widget_fit.h).
+ */
+#include "widget_fit.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace app_test {
+
+namespace {
+
+// What `widget` needs to show its text whole, or nothing for a widget this check leaves alone: a
+// widget that ignores its size hint fits its text itself (the window's title bar elides), a
+// wrapping label flows, and a push or tool button is measured by its text and frame, as the style's
+// minimum button width is no cut-off (the Session panel's buttons are narrower on purpose, and
+// the category tree's disclosure buttons show no text).
+std::optional<QSize> needs(const QWidget *widget)
+{
+    if (widget->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+        return std::nullopt;
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->wordWrap() || label->text().isEmpty() ? std::nullopt
+                                                            : std::optional(widget->minimumSizeHint());
+    if (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QToolButton *>(widget)) {
+        const QString text = static_cast<const QAbstractButton *>(widget)->text();
+        if (text.isEmpty())
+            return std::nullopt;
+        const int frame =
+            widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
+        return widget->fontMetrics().size(Qt::TextShowMnemonic, text) + QSize(2 * frame, 0);
+    }
+    if (qobject_cast<const QGroupBox *>(widget) || qobject_cast<const QAbstractButton *>(widget) ||
+        qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
+        qobject_cast<const QLineEdit *>(widget))
+        return widget->minimumSizeHint();
+    return std::nullopt;
+}
+
+} // namespace
+
+// A title, picker, field or button narrower or lower than its text needs is cut off; says which.
+std::optional<std::string> cutOff(const QWidget *widget)
+{
+    const std::optional<QSize> needed = needs(widget);
+    if (!needed || (widget->width() >= needed->width() && widget->height() >= needed->height()))
+        return std::nullopt;
+    QString text = widget->accessibleName();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        text = label->text();
+    else if (const auto *box = qobject_cast<const QGroupBox *>(widget))
+        text = box->title();
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        text = button->text();
+    return std::string(widget->metaObject()->className()) + " \"" + text.toStdString() + "\" " +
+           std::to_string(widget->width()) + "x" + std::to_string(widget->height()) + ", needs " +
+           std::to_string(needed->width()) + "x" + std::to_string(needed->height());
+}
+
+} // namespace app_test
