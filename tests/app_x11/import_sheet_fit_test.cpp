@@ -23,8 +23,8 @@ app::SessionImportPreview previewWith(std::vector<kit::WindowsImportNotice> noti
 {
     return app::SessionImportPreview{
         .id = kit::Uuid::random(),
-        .archive = kit::SessionArchive({app_test::sshProfile("one", "one.example"),
-                                        app_test::sshProfile("two", "two.example")}),
+        .archive = kit::SessionArchive(
+            {app_test::sshProfile("one", "one.example"), app_test::sshProfile("two", "two.example")}),
         .sourceName = "sessions.reg",
         .notices = std::move(notices),
         .skippedCount = 1,
@@ -64,9 +64,8 @@ TEST(ImportSheetFit, BothHeightsShowEveryControlWhole)
                 continue;
             const QRect place(widget->mapTo(sheet, QPoint(0, 0)), widget->size());
             EXPECT_TRUE(sheet->rect().contains(place))
-                << widget->metaObject()->className() << " "
-                << widget->objectName().toStdString() << " at " << place.x() << "," << place.y()
-                << " " << place.width() << "x" << place.height();
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " at "
+                << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
             const std::optional<std::string> cut = app_test::cutOff(widget);
             EXPECT_FALSE(cut) << cut.value_or("");
         }

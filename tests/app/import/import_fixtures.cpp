@@ -39,8 +39,8 @@ std::filesystem::path ImportWorld::textFile(const std::string &name, const std::
 
 void ImportWorld::preview(const std::filesystem::path &file)
 {
-    app::Task<> task = model_->previewImportSessions(file, kit::WindowsSessionEncoding::utf8, {},
-                                                     false, false);
+    app::Task<> task =
+        model_->previewImportSessions(file, kit::WindowsSessionEncoding::utf8, {}, false, false);
     EXPECT_EQ(failureOf(task), "") << file;
 }
 
@@ -58,8 +58,7 @@ std::string failureOf(app::Task<> &task)
         finished = true;
     };
     app::Task<> watching = watch();
-    EXPECT_TRUE(waitUntil([&] { return finished; }, std::chrono::seconds(10)))
-        << "the import never finished";
+    EXPECT_TRUE(waitUntil([&] { return finished; }, std::chrono::seconds(10))) << "the import never finished";
     return failure;
 }
 

@@ -33,8 +33,7 @@ using kit::ConnectionProfile;
 namespace {
 
 SessionImportPreview previewOf(const std::vector<ConnectionProfile> &profiles,
-                               std::vector<kit::WindowsImportNotice> notices = {},
-                               std::size_t skipped = 0)
+                               std::vector<kit::WindowsImportNotice> notices = {}, std::size_t skipped = 0)
 {
     return SessionImportPreview{
         .id = kit::Uuid::random(),
@@ -102,8 +101,8 @@ TEST_F(ImportSheet, SavedNamesAndTheDefaultSettingsEntry)
 {
     ConnectionProfile defaults = sshProfile("", "");
     defaults.id = AppModel::defaultSettingsID;
-    auto &shown = show(previewOf({sshProfile("saved", "elsewhere.example"), defaults,
-                                  sshProfile("", "bare.example")}));
+    auto &shown =
+        show(previewOf({sshProfile("saved", "elsewhere.example"), defaults, sshProfile("", "bare.example")}));
     EXPECT_EQ(shown.titleLabel()->text(), "Import 3 Sessions");
     EXPECT_EQ(column(0), (QStringList{"saved", "Default Settings", "bare.example"}));
     EXPECT_EQ(column(1), (QStringList{"elsewhere.example", "Default settings", "bare.example"}));
@@ -128,7 +127,7 @@ TEST_F(ImportSheet, AConversionReportWaitsForTheAcknowledgement)
             message = label;
     ASSERT_TRUE(message) << "the notice is shown as it stands";
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(message->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(message->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
 
     ASSERT_TRUE(shown.acknowledgement());
     EXPECT_EQ(shown.acknowledgement()->objectName(), "windows-import-review-acknowledged");

@@ -43,10 +43,7 @@ constexpr char editedSinceImport[] =
     "Unable to undo import after other session edits. Your current sessions have been preserved.";
 
 // One SSH session that needs no repair, beside nothing else.
-std::string plainExport()
-{
-    return exportOf({session("web", sshTo("web.example"))});
-}
+std::string plainExport() { return exportOf({session("web", sshTo("web.example"))}); }
 
 QPushButton *buttonNamed(const app::PromptSheet &sheet, const QString &title)
 {
@@ -94,8 +91,8 @@ TEST(SessionImportPreviews, TheExtensionInAnyCaseChoosesTheWay)
     EXPECT_TRUE(world.model().importPreview()->sourceDetails);
 
     world.model().setImportPreview(std::nullopt);
-    app::Task<> misnamed = world.model().previewImportSessions(
-        world.textFile("export.json", plainExport()), WindowsSessionEncoding::utf8);
+    app::Task<> misnamed = world.model().previewImportSessions(world.textFile("export.json", plainExport()),
+                                                               WindowsSessionEncoding::utf8);
     EXPECT_EQ(failureOf(misnamed), notSessionsFile);
     EXPECT_FALSE(world.model().importPreview());
 }
@@ -119,11 +116,11 @@ TEST(SessionImportPreviews, AFifoIsRefusedAtOnceWithItsKindsSentence)
 {
     // Without a writer, a blocking open of either FIFO would hang this test.
     ImportWorld world;
-    for (const auto &[name, sentence] : {std::pair{"pipe.json", notSessionsFile},
-                                         std::pair{"pipe.reg", notRegistryExport}}) {
+    for (const auto &[name, sentence] :
+         {std::pair{"pipe.json", notSessionsFile}, std::pair{"pipe.reg", notRegistryExport}}) {
         ASSERT_EQ(::mkfifo(world.path(name).c_str(), 0600), 0);
-        app::Task<> task = world.model().previewImportSessions(world.path(name),
-                                                               WindowsSessionEncoding::utf8);
+        app::Task<> task =
+            world.model().previewImportSessions(world.path(name), WindowsSessionEncoding::utf8);
         EXPECT_EQ(failureOf(task), sentence) << name;
     }
     EXPECT_FALSE(world.model().importPreview());
@@ -157,8 +154,8 @@ std::string exportNeedingBoth()
 TEST(SessionImportPanels, TheBindingAndTheRepairsFeedTheConversion)
 {
     ImportWorld world;
-    app::Task<> task = world.model().previewImportSessions(
-        world.textFile("both.reg", exportNeedingBoth()), WindowsSessionEncoding::utf8);
+    app::Task<> task = world.model().previewImportSessions(world.textFile("both.reg", exportNeedingBoth()),
+                                                           WindowsSessionEncoding::utf8);
     auto *binding = world.panel<SerialDeviceBindingPanel>();
     ASSERT_TRUE(binding);
     ASSERT_EQ(binding->requests().size(), 1u);
@@ -180,11 +177,12 @@ TEST(SessionImportPanels, TheBindingAndTheRepairsFeedTheConversion)
     ASSERT_TRUE(world.model().importPreview());
     std::map<std::string, ConnectionProfile> byName;
     for (const auto &profile : world.model().importPreview()->archive.profiles())
-        byName[profile.name] = profile;
+        byName.emplace(profile.name, profile);
     ASSERT_EQ(byName.count("line"), 1u);
-    EXPECT_EQ(byName["line"].host, "/dev/ttyUSB0");
-    EXPECT_EQ(byName["line"].loggingOptions().path, "/var/log/line.log");
-    EXPECT_EQ(byName["web"].privateKeyPath, "/home/me/.ssh/web");
+    ASSERT_EQ(byName.count("web"), 1u);
+    EXPECT_EQ(byName.at("line").host, "/dev/ttyUSB0");
+    EXPECT_EQ(byName.at("line").loggingOptions().path, "/var/log/line.log");
+    EXPECT_EQ(byName.at("web").privateKeyPath, "/home/me/.ssh/web");
 }
 
 TEST(SessionImportPanels, CancellingEitherPanelLeavesNoPreviewAndNoMessage)
@@ -213,8 +211,8 @@ TEST(SessionImportPanels, CancellingEitherPanelLeavesNoPreviewAndNoMessage)
 TEST(SessionImportPanels, APanelThatGoesAwayCancelsTheImport)
 {
     ImportWorld world;
-    app::Task<> task = world.model().previewImportSessions(
-        world.textFile("both.reg", exportNeedingBoth()), WindowsSessionEncoding::utf8);
+    app::Task<> task = world.model().previewImportSessions(world.textFile("both.reg", exportNeedingBoth()),
+                                                           WindowsSessionEncoding::utf8);
     delete world.panel<SerialDeviceBindingPanel>();
     EXPECT_EQ(failureOf(task), "");
     EXPECT_FALSE(world.model().importPreview());
@@ -232,8 +230,8 @@ TEST_F(SessionImportApplying, APolicyThatChangesNothingSavesTheListAndLeavesNoUn
 {
     const std::vector<ConnectionProfile> before = world.model().connections();
     world.preview(world.sessionsFile("same.json", before));
-    world.model().importSessions(world.model().importPreview()->archive,
-                                 SessionImportPolicy::keepExisting, &undo);
+    world.model().importSessions(world.model().importPreview()->archive, SessionImportPolicy::keepExisting,
+                                 &undo);
     EXPECT_EQ(world.model().connections(), before);
     EXPECT_FALSE(undo.canUndo());
     EXPECT_FALSE(world.model().importPreview());
@@ -244,8 +242,8 @@ TEST_F(SessionImportApplying, UndoRedoAndUndoAfterAnotherEdit)
     const std::vector<ConnectionProfile> before = world.model().connections();
     world.preview(world.sessionsFile("fresh.json", {fresh}));
     world.model().setConnectionError("earlier failure");
-    world.model().importSessions(world.model().importPreview()->archive,
-                                 SessionImportPolicy::keepExisting, &undo);
+    world.model().importSessions(world.model().importPreview()->archive, SessionImportPolicy::keepExisting,
+                                 &undo);
     const std::vector<ConnectionProfile> imported = world.model().connections();
     ASSERT_EQ(imported.size(), 2u);
     EXPECT_EQ(imported[1].name, "fresh");
@@ -283,8 +281,7 @@ TEST_F(SessionImportApplying, AFailedMergeChangesNothing)
         many.push_back(sshProfile("n" + std::to_string(i)));
     world.preview(world.sessionsFile("one.json", {fresh}));
     try {
-        world.model().importSessions(kit::SessionArchive(many), SessionImportPolicy::keepExisting,
-                                     &undo);
+        world.model().importSessions(kit::SessionArchive(many), SessionImportPolicy::keepExisting, &undo);
         FAIL() << "10,001 sessions were saved";
     } catch (const kit::ProfileError &error) {
         EXPECT_EQ(error.message(),
@@ -322,21 +319,19 @@ TEST(SessionExport, RefusalsWriteNothing)
     ImportWorld world;
     world.preview(world.sessionsFile("blank.json", {sshProfile("", "web")}));
     app::UndoRegistry undo;
-    world.model().importSessions(world.model().importPreview()->archive,
-                                 SessionImportPolicy::keepExisting, &undo);
+    world.model().importSessions(world.model().importPreview()->archive, SessionImportPolicy::keepExisting,
+                                 &undo);
     world.model().save(sshProfile("web", "other.example"));
     ASSERT_EQ(world.model().connections().size(), 2u);
     world.model().sessionImports().exportSessions(world.path("twice.json"));
-    EXPECT_EQ(world.model().connectionError(),
-              "The sessions file contains duplicate identities or names.");
+    EXPECT_EQ(world.model().connectionError(), "The sessions file contains duplicate identities or names.");
     EXPECT_FALSE(std::filesystem::exists(world.path("twice.json")));
 }
 
 TEST(SessionImportMenus, ImportAndExportWaitWhileAPreviewIsPending)
 {
     ImportWorld world{{sshProfile("saved")}};
-    QSettings settings(QString::fromStdString(world.path("updates.ini").string()),
-                       QSettings::IniFormat);
+    QSettings settings(QString::fromStdString(world.path("updates.ini").string()), QSettings::IniFormat);
     const app::AppUpdates updates(QVariant(), QProcessEnvironment::systemEnvironment(), settings);
     const auto enabled = [&](app::MenuCommand command) {
         return app::isEnabled(command, app::menuState(world.model(), updates));

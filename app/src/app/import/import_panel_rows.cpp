@@ -37,8 +37,8 @@ QLabel *truncatedLine(const std::string &text, int width, const QFont &font, QWi
 
 } // namespace
 
-QWidget *importPanelRow(const std::string &title, const std::string &detail,
-                        const std::string &detailTip, QWidget *field, QWidget *button, int width)
+QWidget *importPanelRow(const std::string &title, const std::string &detail, const std::string &detailTip,
+                        QWidget *field, QWidget *button, int width)
 {
     auto *row = new QWidget;
     row->setFixedWidth(width);

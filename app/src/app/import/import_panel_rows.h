@@ -16,8 +16,8 @@ namespace app {
 // A group `width` wide: `title`, `detail` under it and then `field` beside `button`, which keeps
 // its own width; the field takes the rest. The title's tooltip is its whole text, the detail's
 // `detailTip`.
-QWidget *importPanelRow(const std::string &title, const std::string &detail,
-                        const std::string &detailTip, QWidget *field, QWidget *button, int width);
+QWidget *importPanelRow(const std::string &title, const std::string &detail, const std::string &detailTip,
+                        QWidget *field, QWidget *button, int width);
 
 // The rows 12 apart, pinned to the top left, in a borderless vertical scroll area 24 wider than
 // the rows and min(88 for each row, 320) high.

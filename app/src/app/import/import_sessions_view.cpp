@@ -62,16 +62,12 @@ QFont fontOf(const QWidget *widget, int pixelSize, QFont::Weight weight = QFont:
     return font;
 }
 
-void makeSecondary(QLabel *label)
-{
-    label->setForegroundRole(QPalette::PlaceholderText);
-}
+void makeSecondary(QLabel *label) { label->setForegroundRole(QPalette::PlaceholderText); }
 
 // Every row but the last is probed at the area's leading edge.
 QWidget *probed(QWidget *row, const char *name, bool leadingEdge = true)
 {
-    return gridProbe(row, name, area,
-                     leadingEdge ? std::optional<std::string>("lead") : std::nullopt);
+    return gridProbe(row, name, area, leadingEdge ? std::optional<std::string>("lead") : std::nullopt);
 }
 
 std::string titleFor(std::size_t count)
@@ -87,8 +83,7 @@ std::string skippedText(std::size_t count)
 } // namespace
 
 ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationState &state,
-                                       SessionImportPreview preview, UndoRegistry *undo,
-                                       QWidget *window)
+                                       SessionImportPreview preview, UndoRegistry *undo, QWidget *window)
     : QDialog(window), imports_(imports), state_(state), preview_(std::move(preview)), undo_(undo)
 {
     setWindowModality(Qt::WindowModal);
@@ -113,8 +108,8 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
 
     QLabel *source = plainLabel(preview_.sourceName, content);
     source->setToolTip(QString::fromStdString(preview_.sourceName));
-    source->setText(source->fontMetrics().elidedText(source->text(), Qt::ElideMiddle,
-                                                      sheetWidth - 2 * areaInset));
+    source->setText(
+        source->fontMetrics().elidedText(source->text(), Qt::ElideMiddle, sheetWidth - 2 * areaInset));
     makeSecondary(source);
     rows->addWidget(probed(source, "import-source"));
 
@@ -126,8 +121,8 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
     }
 
     table_ = new QTableWidget(static_cast<int>(preview_.archive.profiles().size()), 3, content);
-    table_->setHorizontalHeaderLabels({QStringLiteral("Session"), QStringLiteral("Destination"),
-                                       QStringLiteral("Status")});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Session"), QStringLiteral("Destination"), QStringLiteral("Status")});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -160,8 +155,7 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
         rows->addWidget(probed(buildReport(), "import-report"));
         acknowledgement_ = new QCheckBox(QStringLiteral("I reviewed the conversion report"), content);
         acknowledgement_->setObjectName(QStringLiteral("windows-import-review-acknowledged"));
-        connect(acknowledgement_, &QCheckBox::toggled, this,
-                &ImportSessionsView::refreshImportButton);
+        connect(acknowledgement_, &QCheckBox::toggled, this, &ImportSessionsView::refreshImportButton);
         rows->addWidget(probed(acknowledgement_, "import-acknowledgement"));
     }
 
@@ -188,8 +182,7 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
     rows->addWidget(probed(buildErrorRow(), "import-error"));
     rows->addWidget(probed(buildActions(), "import-actions", false));
 
-    connect(&state_, &ConfigurationState::connectionsChanged, this,
-            &ImportSessionsView::refreshMatches);
+    connect(&state_, &ConfigurationState::connectionsChanged, this, &ImportSessionsView::refreshMatches);
     refreshMatches();
     refreshImportButton();
 }
@@ -284,20 +277,18 @@ kit::SessionImportPolicy ImportSessionsView::policy() const
 void ImportSessionsView::refreshMatches()
 {
     const auto matching = preview_.archive.matchingProfileIDs(state_.connections());
-    policyLabel_->setText(QString::fromStdString("Matching names (" +
-                                                 std::to_string(matching.size()) + ")"));
+    policyLabel_->setText(QString::fromStdString("Matching names (" + std::to_string(matching.size()) + ")"));
     int row = 0;
     for (const kit::ConnectionProfile &profile : preview_.archive.profiles()) {
-        table_->item(row, 2)->setText(
-            matching.contains(profile.id) ? QStringLiteral("Already Saved") : QStringLiteral("New"));
+        table_->item(row, 2)->setText(matching.contains(profile.id) ? QStringLiteral("Already Saved")
+                                                                    : QStringLiteral("New"));
         ++row;
     }
 }
 
 void ImportSessionsView::refreshImportButton()
 {
-    import_->setEnabled(preview_.notices.empty() ||
-                        (acknowledgement_ && acknowledgement_->isChecked()));
+    import_->setEnabled(preview_.notices.empty() || (acknowledgement_ && acknowledgement_->isChecked()));
 }
 
 void ImportSessionsView::showError(std::optional<std::string> error)

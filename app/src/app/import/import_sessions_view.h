@@ -41,8 +41,8 @@ public:
     static constexpr int sheetHeightWithReport = 688;
 
     // `undo` is the configuration window's undo registry, held weakly.
-    ImportSessionsView(SessionImports &imports, ConfigurationState &state,
-                       SessionImportPreview preview, UndoRegistry *undo, QWidget *window);
+    ImportSessionsView(SessionImports &imports, ConfigurationState &state, SessionImportPreview preview,
+                       UndoRegistry *undo, QWidget *window);
 
     const SessionImportPreview &preview() const { return preview_; }
     kit::SessionImportPolicy policy() const;

@@ -38,9 +38,9 @@ std::vector<std::string> checkedDevices(const SerialDevicePicker::Discover &disc
 
 } // namespace
 
-SerialDeviceBindingPanel::SerialDeviceBindingPanel(
-    std::vector<kit::WindowsSerialDeviceRequest> requests,
-    SerialDevicePicker::Discover discoverDevices, QWidget *window)
+SerialDeviceBindingPanel::SerialDeviceBindingPanel(std::vector<kit::WindowsSerialDeviceRequest> requests,
+                                                   SerialDevicePicker::Discover discoverDevices,
+                                                   QWidget *window)
     : PromptSheet(window, SheetStyle::informational, "Bind Windows serial devices", informative),
       requests_(std::move(requests))
 {
@@ -48,19 +48,16 @@ SerialDeviceBindingPanel::SerialDeviceBindingPanel(
     for (const kit::WindowsSerialDeviceRequest &request : requests_) {
         auto *field = new QLineEdit;
         field->setPlaceholderText(QStringLiteral("/dev/ttyUSB\u2026 (blank skips this session)"));
-        field->setAccessibleName(
-            QString::fromStdString("Linux serial device for " + request.sessionName));
-        auto *picker = new SerialDevicePicker(
-            [discoverDevices] { return checkedDevices(discoverDevices); },
-            [field] { return field->text().toStdString(); },
-            [this, field](const std::string &path) {
-                if (QWidget *focused = focusWidget())
-                    focused->clearFocus();
-                field->setText(QString::fromStdString(path));
-            });
-        picker->setAccessibleName(QString::fromStdString("Choose Linux adapter for " +
-                                                         request.sourceDevice + ", " +
-                                                         request.sessionName));
+        field->setAccessibleName(QString::fromStdString("Linux serial device for " + request.sessionName));
+        auto *picker = new SerialDevicePicker([discoverDevices] { return checkedDevices(discoverDevices); },
+                                              [field] { return field->text().toStdString(); },
+                                              [this, field](const std::string &path) {
+                                                  if (QWidget *focused = focusWidget())
+                                                      focused->clearFocus();
+                                                  field->setText(QString::fromStdString(path));
+                                              });
+        picker->setAccessibleName(QString::fromStdString("Choose Linux adapter for " + request.sourceDevice +
+                                                         ", " + request.sessionName));
         rows.push_back(importPanelRow(request.sessionName, "Windows device: " + request.sourceDevice,
                                       request.sourceDevice, field, picker, rowWidth));
         fields_.push_back(field);
@@ -74,10 +71,7 @@ SerialDeviceBindingPanel::SerialDeviceBindingPanel(
         fields_.front()->setFocus();
 }
 
-SerialDeviceBindingPanel::~SerialDeviceBindingPanel()
-{
-    answer(std::nullopt);
-}
+SerialDeviceBindingPanel::~SerialDeviceBindingPanel() { answer(std::nullopt); }
 
 SerialDeviceBindingPanel::Bindings SerialDeviceBindingPanel::mappings() const
 {

@@ -161,8 +161,7 @@ Task<> SessionImports::previewImportSessions(std::filesystem::path file,
         throw kit::ProfileError(storageRefusal);
     const bool windows = isRegistryExport(file);
     const std::string bytes = kit::posix::readChosenFile(
-        file, kit::SessionArchive::maximumBytes, windows ? notRegistryExport : notSessionsFile,
-        tooLarge);
+        file, kit::SessionArchive::maximumBytes, windows ? notRegistryExport : notSessionsFile, tooLarge);
     const std::string sourceName = file.filename().string();
     if (!windows) {
         setImportPreview(SessionImportPreview{
@@ -219,8 +218,8 @@ Task<> SessionImports::previewImportSessions(std::filesystem::path file,
     state_.setConnectionError(std::nullopt);
 }
 
-void SessionImports::importSessions(const kit::SessionArchive &archive,
-                                    kit::SessionImportPolicy policy, UndoRegistry *undo)
+void SessionImports::importSessions(const kit::SessionArchive &archive, kit::SessionImportPolicy policy,
+                                    UndoRegistry *undo)
 {
     std::vector<kit::ConnectionProfile> previous = state_.connections();
     std::vector<kit::ConnectionProfile> merged = archive.merged(previous, policy);
@@ -260,8 +259,8 @@ void SessionImports::chooseExportSessions()
     QWidget *window = windowForStarting();
     if (!window)
         return;
-    QFileDialog *dialog = exportChooser.open(
-        window, [imports = QPointer<SessionImports>(this)](const std::string &path) {
+    QFileDialog *dialog =
+        exportChooser.open(window, [imports = QPointer<SessionImports>(this)](const std::string &path) {
             if (imports)
                 imports->exportSessions(path);
         });

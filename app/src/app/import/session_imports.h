@@ -84,8 +84,8 @@ signals:
     void importPreviewChanged();
 
 private:
-    void registerImportUndo(std::vector<kit::ConnectionProfile> from,
-                            std::vector<kit::ConnectionProfile> to, UndoRegistry *undo);
+    void registerImportUndo(std::vector<kit::ConnectionProfile> from, std::vector<kit::ConnectionProfile> to,
+                            UndoRegistry *undo);
     // The configuration window after bringing it forward, when an import or export may start.
     QWidget *windowForStarting();
 

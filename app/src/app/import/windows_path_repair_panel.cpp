@@ -53,8 +53,8 @@ const FileChooser logChooser{
 
 } // namespace
 
-WindowsPathRepairPanel::WindowsPathRepairPanel(
-    const std::vector<kit::WindowsSessionPathRequest> &requests, QWidget *window)
+WindowsPathRepairPanel::WindowsPathRepairPanel(const std::vector<kit::WindowsSessionPathRequest> &requests,
+                                               QWidget *window)
     : PromptSheet(window, SheetStyle::informational, "Repair Windows session paths",
                   informativeFor(requests.size()))
 {
@@ -70,8 +70,8 @@ WindowsPathRepairPanel::WindowsPathRepairPanel(
     for (const Row &row : rows_) {
         const bool key = row.kind == Kind::privateKey;
         groups.push_back(importPanelRow(row.session + (key ? " \u2014 Private key" : " \u2014 Log file"),
-                                        row.source.empty() ? notSpecified : row.source,
-                                        row.source, row.field, row.choose, rowWidth));
+                                        row.source.empty() ? notSpecified : row.source, row.source, row.field,
+                                        row.choose, rowWidth));
     }
     setAccessory(importPanelRows(groups, rowWidth));
     setDefaultButton(addButton("Review Sessions", reviewSessions));
@@ -80,26 +80,23 @@ WindowsPathRepairPanel::WindowsPathRepairPanel(
         rows_.front().field->setFocus();
 }
 
-WindowsPathRepairPanel::~WindowsPathRepairPanel()
-{
-    answer(std::nullopt);
-}
+WindowsPathRepairPanel::~WindowsPathRepairPanel() { answer(std::nullopt); }
 
 void WindowsPathRepairPanel::addRow(const std::string &session, Kind kind, const std::string &source)
 {
     const bool key = kind == Kind::privateKey;
     auto *field = new QLineEdit;
     field->setPlaceholderText(QStringLiteral("/absolute/Linux/path"));
-    field->setAccessibleName(QString::fromStdString(
-        (key ? "Linux private key path for " : "Linux log file path for ") + session));
+    field->setAccessibleName(
+        QString::fromStdString((key ? "Linux private key path for " : "Linux log file path for ") + session));
     auto *choose = new QPushButton(QStringLiteral("Choose\u2026"));
     choose->setAutoDefault(false);
     choose->setAccessibleName(QString::fromStdString(
         (key ? "Choose Linux private key for " : "Choose Linux log file for ") + session));
     const std::size_t index = rows_.size();
     connect(choose, &QPushButton::clicked, this, [this, index] { choosePath(index); });
-    rows_.push_back(Row{.session = session, .kind = kind, .source = source, .field = field,
-                        .choose = choose});
+    rows_.push_back(
+        Row{.session = session, .kind = kind, .source = source, .field = field, .choose = choose});
 }
 
 void WindowsPathRepairPanel::choosePath(std::size_t row)

@@ -39,8 +39,7 @@ public:
         QPushButton *choose;
     };
 
-    WindowsPathRepairPanel(const std::vector<kit::WindowsSessionPathRequest> &requests,
-                           QWidget *window);
+    WindowsPathRepairPanel(const std::vector<kit::WindowsSessionPathRequest> &requests, QWidget *window);
     ~WindowsPathRepairPanel() override;
 
     // The filled fields by session; throws the check's ProfileError for the first failing one.
