@@ -1,5 +1,5 @@
 /*
- * The cut-off check of the X tests (widget_fit.h).
+ * The cut-off rule of widget_fit.h: what a widget needs, by its kind, against its size.
  */
 #include "widget_fit.h"
 
@@ -33,7 +33,8 @@ std::optional<QSize> needs(const QWidget *widget)
         const QString text = static_cast<const QAbstractButton *>(widget)->text();
         if (text.isEmpty())
             return std::nullopt;
-        const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
+        const int frame =
+            widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
         return widget->fontMetrics().size(Qt::TextShowMnemonic, text) + QSize(2 * frame, 0);
     }
     if (qobject_cast<const QGroupBox *>(widget) || qobject_cast<const QAbstractButton *>(widget) ||
@@ -45,7 +46,6 @@ std::optional<QSize> needs(const QWidget *widget)
 
 } // namespace
 
-// A title, picker, field or button narrower or lower than its text needs is cut off; says which.
 std::optional<std::string> cutOff(const QWidget *widget)
 {
     const std::optional<QSize> needed = needs(widget);

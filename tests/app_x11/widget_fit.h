@@ -1,6 +1,6 @@
 /*
- * Whether a title, picker, field or button shows its text whole: the check the X tests run over
- * every widget of a window laid out on a real server at the default font.
+ * Whether a widget shows its text whole at its laid-out size, for the X tests that lay windows
+ * out at a real server's font: the first widget cut off, described for the failure message.
  */
 #pragma once
 
@@ -11,8 +11,7 @@ class QWidget;
 
 namespace app_test {
 
-// A widget narrower or lower than its text needs is cut off: says which and by how much; nothing
-// for a widget that fits or that the check leaves alone.
+// A title, picker, field or button narrower or lower than its text needs is cut off; says which.
 std::optional<std::string> cutOff(const QWidget *widget);
 
 } // namespace app_test

@@ -1,8 +1,8 @@
 /*
  * The descriptor-relative file pieces on the real file system: tree removal that never leaves
  * through a link, folder opens checked by identity, listings from one descriptor, the exclusive
- * rename, the path the kernel keeps for an open folder after it moved or went away, and the
- * bounded read of a file the user chose.
+ * rename, the path the kernel keeps for an open folder after it moved or went away, bounded
+ * reads, and the read of a file the user chose.
  */
 #include "kit/posix_file.h"
 #include "kit/profile_error.h"
@@ -142,6 +142,20 @@ TEST(PosixFile, ChosenFilesAreReadWholeUpToTheLimit)
     } catch (const ProfileError &error) {
         EXPECT_EQ(error.message(), "large");
     }
+}
+
+TEST(PosixFile, BoundedReadsStopOneByteOverTheLimit)
+{
+    // A pipe keeps what was not read: the reader takes the limit plus one byte and no more, even
+    // though all of it was there in one piece.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    posix::Descriptor reading(ends[0]);
+    posix::Descriptor writing(ends[1]);
+    posix::writeAll(writing.get(), std::string(110, 'x'), "write");
+    writing.discard();
+    EXPECT_EQ(posix::readAtMost(reading.get(), 100, "read"), std::nullopt);
+    EXPECT_EQ(posix::readAtMost(reading.get(), 100, "read"), std::string(9, 'x'));
 }
 
 TEST(PosixFile, ChosenFilesThatAreNotRegularAreRefusedBeforeAnyRead)

@@ -110,10 +110,12 @@ bool isPrivateFolder(int folder)
 
 std::optional<std::string> readAtMost(int fd, std::size_t limit, const std::string &what)
 {
+    const std::size_t wanted = limit + 1;
     std::string bytes;
     std::string piece(65'536, '\0');
-    for (;;) {
-        ssize_t n = ::read(fd, piece.data(), piece.size());
+    while (bytes.size() < wanted) {
+        const std::size_t size = std::min(piece.size(), wanted - bytes.size());
+        ssize_t n = ::read(fd, piece.data(), size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -121,9 +123,8 @@ std::optional<std::string> readAtMost(int fd, std::size_t limit, const std::stri
         if (n == 0)
             return bytes;
         bytes.append(piece.data(), static_cast<std::size_t>(n));
-        if (bytes.size() > limit)
-            return std::nullopt;
     }
+    return std::nullopt;
 }
 
 std::string readChosenFile(const std::filesystem::path &path, std::size_t limit,
@@ -137,21 +138,10 @@ std::string readChosenFile(const std::filesystem::path &path, std::size_t limit,
         throwErrno(errno, "Cannot read " + path.string());
     if (!S_ISREG(st.st_mode))
         throw ProfileError(notRegular);
-    const std::size_t wanted = limit + 1;
-    std::string bytes;
-    std::string piece(65'536, '\0');
-    while (bytes.size() < wanted) {
-        const std::size_t size = std::min(piece.size(), wanted - bytes.size());
-        ssize_t n = ::read(file.get(), piece.data(), size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throwErrno(errno, "Cannot read " + path.string());
-        if (n == 0)
-            return bytes;
-        bytes.append(piece.data(), static_cast<std::size_t>(n));
-    }
-    throw ProfileError(tooLarge);
+    std::optional<std::string> bytes = readAtMost(file.get(), limit, "Cannot read " + path.string());
+    if (!bytes)
+        throw ProfileError(tooLarge);
+    return std::move(*bytes);
 }
 
 void createFolders(const std::filesystem::path &folder)

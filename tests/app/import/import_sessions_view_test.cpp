@@ -14,7 +14,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -43,6 +45,13 @@ SessionImportPreview previewOf(const std::vector<ConnectionProfile> &profiles,
         .skippedCount = skipped,
         .sourceDetails = std::nullopt,
     };
+}
+
+// A finished sheet is deleted once control returns to the event loop.
+void deleteFinishedSheets()
+{
+    app_test::drainEventQueue();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 kit::WindowsImportNotice notice(const std::string &session, const std::string &message)
@@ -95,6 +104,15 @@ TEST_F(ImportSheet, ASessionsFileWithOneSession)
     for (int i = 0; i < shown.policyPicker()->count(); ++i)
         policies << shown.policyPicker()->itemText(i);
     EXPECT_EQ(policies, (QStringList{"Keep Existing", "Replace Existing", "Keep Both"}));
+
+    // The Session column is dragged within 120 and 240; Status stays 112.
+    QHeaderView *header = shown.table()->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(0), 180);
+    EXPECT_EQ(header->sectionSize(2), 112);
+    header->resizeSection(0, 400);
+    EXPECT_EQ(header->sectionSize(0), 240);
+    header->resizeSection(0, 60);
+    EXPECT_EQ(header->sectionSize(0), 120);
 }
 
 TEST_F(ImportSheet, SavedNamesAndTheDefaultSettingsEntry)
@@ -152,7 +170,7 @@ TEST_F(ImportSheet, EscapeCancelsAndNothingIsImported)
     QTest::keyClick(&shown, Qt::Key_Escape);
     EXPECT_FALSE(world.model().importPreview());
     EXPECT_EQ(world.model().connections().size(), 1u);
-    app_test::drainEventQueue();
+    deleteFinishedSheets();
     EXPECT_FALSE(sheet);
 }
 
@@ -184,7 +202,7 @@ TEST_F(ImportSheet, OneSheetPerPreview)
     app_test::drainEventQueue();
     EXPECT_FALSE(first);
     world.model().setImportPreview(std::nullopt);
-    app_test::drainEventQueue();
+    deleteFinishedSheets();
     EXPECT_FALSE(sheet);
 }
 

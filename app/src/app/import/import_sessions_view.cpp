@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string_view>
 
 namespace app {
@@ -37,6 +38,8 @@ constexpr int reportHeight = 128;
 constexpr int errorRowHeight = 36;
 constexpr int statusColumnWidth = 112;
 constexpr int sessionColumnWidth = 180;
+constexpr int sessionColumnMinimum = 120;
+constexpr int sessionColumnMaximum = 240;
 constexpr char helpText[] = "Keep Both gives imported copies unique names and preserves existing "
                             "Default Settings. Key paths may need updating on this computer. "
                             "Cached host-key trust is not imported.";
@@ -134,6 +137,11 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
     header->setSectionResizeMode(2, QHeaderView::Fixed);
     header->resizeSection(0, sessionColumnWidth);
     header->resizeSection(2, statusColumnWidth);
+    // The header bounds every column alike; the Session column's own bounds hold as it is dragged.
+    connect(header, &QHeaderView::sectionResized, this, [header](int column, int, int width) {
+        if (column == 0 && (width < sessionColumnMinimum || width > sessionColumnMaximum))
+            header->resizeSection(0, std::clamp(width, sessionColumnMinimum, sessionColumnMaximum));
+    });
     int row = 0;
     for (const kit::ConnectionProfile &profile : preview_.archive.profiles()) {
         const std::string name = kit::SessionArchive::isDefaultSettings(profile)

@@ -9,14 +9,13 @@
 #include "app/import/windows_path_repair_panel.h"
 #include "app/model/configuration_state.h"
 #include "app/model/undo_registry.h"
+#include "app/tasks/signal_answer.h"
 #include "app/window/sheets/file_chooser.h"
 #include "app/window/sheets/prompt_sheet.h"
 
 #include "kit/posix_file.h"
 #include "kit/profile_error.h"
 #include "kit/windows_session_import.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -186,7 +185,7 @@ Task<> SessionImports::previewImportSessions(std::filesystem::path file,
                 [self] { return self ? self->state_.refreshSerialDevices() : std::vector<std::string>(); },
                 host_.configurationWindow());
             panel->begin();
-            auto answer = qCoro(panel, &SerialDeviceBindingPanel::answered);
+            SignalAnswer answer(panel, &SerialDeviceBindingPanel::answered);
             std::optional<SerialDeviceBindingPanel::Bindings> bindings = co_await answer;
             if (!self || !bindings)
                 co_return;
@@ -199,7 +198,7 @@ Task<> SessionImports::previewImportSessions(std::filesystem::path file,
         if (!requests.empty()) {
             auto *panel = new WindowsPathRepairPanel(std::move(requests), host_.configurationWindow());
             panel->begin();
-            auto answer = qCoro(panel, &WindowsPathRepairPanel::answered);
+            SignalAnswer answer(panel, &WindowsPathRepairPanel::answered);
             std::optional<WindowsPathRepairPanel::Repairs> answered = co_await answer;
             if (!self || !answered)
                 co_return;
