@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using app::PromptSheet;
 using app::SerialDeviceBindingPanel;
 using app::WindowsPathRepairPanel;
@@ -54,16 +56,17 @@ protected:
     void SetUp() override
     {
         app_test::ensureApplication();
-        window.show();
+        window = std::make_unique<QWidget>();
+        window->show();
         panel = new SerialDeviceBindingPanel(
             {{"one", "COM3"}, {"two", std::string(WindowsSerialDeviceRequest::unspecifiedDevice)}},
-            [this] { return devices; }, &window);
+            [this] { return devices; }, window.get());
         answersOf(*panel, answers);
         panel->begin();
     }
     void TearDown() override { delete panel.data(); }
 
-    QWidget window;
+    std::unique_ptr<QWidget> window; // made once the application exists
     std::vector<std::string> devices;
     QPointer<SerialDeviceBindingPanel> panel;
     std::vector<Answer> answers;
@@ -106,7 +109,7 @@ TEST_F(SerialBinding, SkipAnswersNoBindingsAndCancelAnswersNothing)
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], Answer(SerialDeviceBindingPanel::Bindings{}));
 
-    auto *other = new SerialDeviceBindingPanel({{"one", "COM3"}}, {}, &window);
+    auto *other = new SerialDeviceBindingPanel({{"one", "COM3"}}, {}, window.get());
     std::vector<Answer> cancelled;
     answersOf(*other, cancelled);
     other->begin();
@@ -146,18 +149,19 @@ protected:
     void SetUp() override
     {
         app_test::ensureApplication();
-        window.show();
+        window = std::make_unique<QWidget>();
+        window->show();
     }
     WindowsPathRepairPanel &open(const std::vector<WindowsSessionPathRequest> &requests)
     {
-        panel = new WindowsPathRepairPanel(requests, &window);
+        panel = new WindowsPathRepairPanel(requests, window.get());
         answersOf(*panel, answers);
         panel->begin();
         return *panel;
     }
     void TearDown() override { delete panel.data(); }
 
-    QWidget window;
+    std::unique_ptr<QWidget> window; // made once the application exists
     QPointer<WindowsPathRepairPanel> panel;
     std::vector<Answer> answers;
 };
@@ -219,7 +223,7 @@ TEST_F(PathRepair, AllFieldsBlankAnswerAnEmptyMapAndCancelAnswersNothing)
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], Answer(WindowsPathRepairPanel::Repairs{}));
 
-    auto *other = new WindowsPathRepairPanel({{"a", "C:\\k", std::nullopt}}, &window);
+    auto *other = new WindowsPathRepairPanel({{"a", "C:\\k", std::nullopt}}, window.get());
     std::vector<Answer> cancelled;
     answersOf(*other, cancelled);
     other->begin();
