@@ -1,14 +1,17 @@
 /*
  * The descriptor-relative file pieces on the real file system: tree removal that never leaves
  * through a link, folder opens checked by identity, listings from one descriptor, the exclusive
- * rename, and the path the kernel keeps for an open folder after it moved or went away.
+ * rename, the path the kernel keeps for an open folder after it moved or went away, bounded
+ * reads, and the read of a file the user chose.
  */
 #include "kit/posix_file.h"
+#include "kit/profile_error.h"
 
 #include "kit_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,4 +124,60 @@ TEST(PosixFile, PathOfAnOpenFolderFollowsItUntilItIsDeleted)
     fs::remove(root / "renamed");
     EXPECT_EQ(posix::pathOf(folder.get()), std::nullopt);
     EXPECT_EQ(posix::pathOf(-1), std::nullopt);
+}
+
+TEST(PosixFile, ChosenFilesAreReadWholeUpToTheLimit)
+{
+    kit_test::TemporaryFolder root;
+    // Pieces of 64 KiB: a limit that is no multiple of the piece size shows reads stop at it.
+    const std::size_t limit = 3 * 65'536 + 7;
+    writeFile(root / "exact", std::string(limit, 'x'));
+    writeFile(root / "over", std::string(limit + 1, 'x'));
+    writeFile(root / "empty", "");
+    EXPECT_EQ(posix::readChosenFile(root / "exact", limit, "irregular", "large").size(), limit);
+    EXPECT_EQ(posix::readChosenFile(root / "empty", limit, "irregular", "large"), "");
+    try {
+        posix::readChosenFile(root / "over", limit, "irregular", "large");
+        FAIL() << "a file over the limit was read";
+    } catch (const ProfileError &error) {
+        EXPECT_EQ(error.message(), "large");
+    }
+}
+
+TEST(PosixFile, BoundedReadsStopOneByteOverTheLimit)
+{
+    // A pipe keeps what was not read: the reader takes the limit plus one byte and no more, even
+    // though all of it was there in one piece.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    posix::Descriptor reading(ends[0]);
+    posix::Descriptor writing(ends[1]);
+    posix::writeAll(writing.get(), std::string(110, 'x'), "write");
+    writing.discard();
+    EXPECT_EQ(posix::readAtMost(reading.get(), 100, "read"), std::nullopt);
+    EXPECT_EQ(posix::readAtMost(reading.get(), 100, "read"), std::string(9, 'x'));
+}
+
+TEST(PosixFile, ChosenFilesThatAreNotRegularAreRefusedBeforeAnyRead)
+{
+    kit_test::TemporaryFolder root;
+    // Without a writer a blocking open of the FIFO would never return.
+    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
+    fs::create_directories(root / "folder");
+    for (const char *name : {"fifo", "folder"}) {
+        try {
+            posix::readChosenFile(root / name, 100, "irregular", "large");
+            FAIL() << name << " was read";
+        } catch (const ProfileError &error) {
+            EXPECT_EQ(error.message(), "irregular") << name;
+        }
+    }
+    try {
+        posix::readChosenFile(root / "missing", 100, "irregular", "large");
+        FAIL() << "a missing file was read";
+    } catch (const std::system_error &error) {
+        EXPECT_EQ(error.code().value(), ENOENT);
+        EXPECT_NE(std::string(error.what()).find("Cannot open " + (root / "missing").string()),
+                  std::string::npos);
+    }
 }

@@ -3,6 +3,9 @@
  */
 #include "kit/posix_file.h"
 
+#include "kit/profile_error.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -107,10 +110,12 @@ bool isPrivateFolder(int folder)
 
 std::optional<std::string> readAtMost(int fd, std::size_t limit, const std::string &what)
 {
+    const std::size_t wanted = limit + 1;
     std::string bytes;
     std::string piece(65'536, '\0');
-    for (;;) {
-        ssize_t n = ::read(fd, piece.data(), piece.size());
+    while (bytes.size() < wanted) {
+        const std::size_t size = std::min(piece.size(), wanted - bytes.size());
+        ssize_t n = ::read(fd, piece.data(), size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -118,9 +123,25 @@ std::optional<std::string> readAtMost(int fd, std::size_t limit, const std::stri
         if (n == 0)
             return bytes;
         bytes.append(piece.data(), static_cast<std::size_t>(n));
-        if (bytes.size() > limit)
-            return std::nullopt;
     }
+    return std::nullopt;
+}
+
+std::string readChosenFile(const std::filesystem::path &path, std::size_t limit,
+                           const std::string &notRegular, const std::string &tooLarge)
+{
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid())
+        throwErrno(errno, "Cannot open " + path.string());
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0)
+        throwErrno(errno, "Cannot read " + path.string());
+    if (!S_ISREG(st.st_mode))
+        throw ProfileError(notRegular);
+    std::optional<std::string> bytes = readAtMost(file.get(), limit, "Cannot read " + path.string());
+    if (!bytes)
+        throw ProfileError(tooLarge);
+    return std::move(*bytes);
 }
 
 void createFolders(const std::filesystem::path &folder)

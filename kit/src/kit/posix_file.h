@@ -1,9 +1,9 @@
 /*
  * The POSIX pieces that kit's file writers share: errors carried as std::system_error with the
  * failing call's error number, a descriptor that closes once, whole writes and private folder
- * creation, the private-folder check and bounded reads, and the descriptor-relative pieces that
- * never follow a link: folder opens checked by identity, listings, the exclusive rename, tree
- * removal and the path of an open descriptor. Used by the private file writer, the saved-sessions
+ * creation, the private-folder check and bounded reads (of open files and of files the user
+ * chose), and the descriptor-relative pieces that never follow a link: folder opens checked by
+ * identity, listings, the exclusive rename, tree removal and the path of an open descriptor. Used by the private file writer, the saved-sessions
  * store, the two trust stores, the upload source walk and the application's download staging.
  */
 #pragma once
@@ -53,9 +53,17 @@ void createFolders(const std::filesystem::path &folder);
 // be read or makes no sense counts as a grant).
 bool isPrivateFolder(int folder);
 
-// The rest of the file, read in pieces; nothing once it holds more than `limit` bytes, so a huge
-// file is never read whole. A read error throws `what`.
+// The rest of the file, read in pieces of at most 64 KiB; nothing once it holds more than `limit`
+// bytes, so no more than `limit` + 1 bytes are ever read. A read error throws `what`.
 std::optional<std::string> readAtMost(int fd, std::size_t limit, const std::string &what);
+
+// A file the user chose, whole: opened without blocking (a FIFO or a terminal chosen by mistake
+// must not hang the caller), refused with ProfileError `notRegular` unless it is a regular file,
+// then read with readAtMost and refused with ProfileError `tooLarge` once it holds more than
+// `limit`. Open and read errors throw the system's description after "Cannot open" or "Cannot
+// read" and the path.
+std::string readChosenFile(const std::filesystem::path &path, std::size_t limit,
+                           const std::string &notRegular, const std::string &tooLarge);
 
 // The same file: equal device and inode numbers.
 bool sameFile(const struct stat &a, const struct stat &b);

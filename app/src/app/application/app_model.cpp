@@ -62,7 +62,14 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
                     .showConfiguration = [this] { showConfiguration(false); },
                 }),
       reconfiguration_(configuration_, windows_),
-      windows_(*this, services_.presentTerminalWindow, configuration_.isTest())
+      windows_(*this, services_.presentTerminalWindow, configuration_.isTest()),
+      imports_(configuration_,
+               SessionImports::Host{
+                   .configurationWindow = [this] { return configurationWindow(); },
+                   .showConfiguration = [this] { showConfiguration(false); },
+                   // No trust import is part of this build yet.
+                   .isReviewingWindowsTrust = [] { return false; },
+               })
 {
     QObject::connect(&configuration_, &ConfigurationState::objectWillChange, this,
                      &AppModel::objectWillChange);
@@ -73,6 +80,8 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
     QObject::connect(&windows_, &WindowRegistry::objectWillChange, this,
                      &AppModel::objectWillChange);
     QObject::connect(&windows_, &WindowRegistry::sessionChanged, this, &AppModel::sessionChanged);
+    QObject::connect(&imports_, &SessionImports::objectWillChange, this,
+                     &AppModel::objectWillChange);
     // Confirmation sheets attach to the SSH Agent window; while there is none, a request is
     // denied at once.
     agent_.confirmationWindow = [model = QPointer<AppModel>(this)]() -> QWidget * {

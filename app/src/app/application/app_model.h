@@ -15,6 +15,7 @@
 #include "app/application/session_launcher.h"
 #include "app/application/window_registry.h"
 #include "app/config/configuration_window_host.h"
+#include "app/import/session_imports.h"
 #include "app/model/configuration_state.h"
 #include "app/session/terminal_session.h"
 #include "app/window/terminal_window_host.h"
@@ -309,6 +310,32 @@ public:
     // The session log file; the logging mode and the other logging fields stay as they are.
     void chooseLogFile() override;
 
+    // Session import and export (import/session_imports.h).
+    SessionImports &sessionImports() override { return imports_; }
+    const std::optional<SessionImportPreview> &importPreview() const
+    {
+        return imports_.importPreview();
+    }
+    void setImportPreview(std::optional<SessionImportPreview> preview)
+    {
+        imports_.setImportPreview(std::move(preview));
+    }
+    void chooseImportSessions() { imports_.chooseImportSessions(); }
+    Task<> previewImportSessions(std::filesystem::path file, kit::WindowsSessionEncoding nameEncoding,
+                                 std::map<std::string, std::string> serialDevices = {},
+                                 bool requestSerialMapping = true, bool requestPathRepair = true)
+    {
+        return imports_.previewImportSessions(std::move(file), nameEncoding,
+                                              std::move(serialDevices), requestSerialMapping,
+                                              requestPathRepair);
+    }
+    void importSessions(const kit::SessionArchive &archive, kit::SessionImportPolicy policy,
+                        UndoRegistry *undo)
+    {
+        imports_.importSessions(archive, policy, undo);
+    }
+    void chooseExportSessions() { imports_.chooseExportSessions(); }
+
     // Shows the data folder in the file manager, or an alert when it does not exist yet.
     void showAppDataInFinder();
     // The About panel, raised when it is already open.
@@ -360,6 +387,7 @@ private:
     SessionLauncher launcher_;
     LiveReconfiguration reconfiguration_;
     WindowRegistry windows_;
+    SessionImports imports_;
     QPointer<QWidget> aboutPanel_;
     // The SSH Agent window once it has been made (not in this build yet).
     QPointer<QWidget> agentWindow_;

@@ -6,9 +6,9 @@
  */
 #include "app/application/app_model.h"
 
-#include "app/application/file_chooser.h"
 #include "app/keys/key_manager_controller.h"
 #include "app/window/bring_to_front.h"
+#include "app/window/sheets/file_chooser.h"
 
 #include <QMessageBox>
 

@@ -1,8 +1,9 @@
 /*
  * ConfigurationWindowHost: what the configuration window's content (content_view.h) asks of the
- * application beyond the pages' host: the About panel, and the window it runs in, registered
+ * application beyond the pages' host: the About panel, the window it runs in, registered
  * each time it comes on screen (the choosers' parent, raised and levelled with the terminal
- * windows). The application's model is the host.
+ * windows), and the session imports whose review sheet it shows. The application's model is the
+ * host.
  */
 #pragma once
 
@@ -10,11 +11,14 @@
 
 namespace app {
 
+class SessionImports;
+
 class ConfigurationWindowHost : public PageHost {
 public:
     virtual void showAbout() = 0;
     // The window that shows the content came on screen.
     virtual void configurationWindowShown(QWidget *window) = 0;
+    virtual SessionImports &sessionImports() = 0;
 };
 
 } // namespace app

@@ -55,7 +55,7 @@ public:
     QScrollArea *panelArea() const { return panelArea_; }
     QPushButton *defaultButton() const { return defaultButton_; }
     QPushButton *cancelButton() const { return cancelButton_; }
-    // The window's undo actions (a deleted saved session).
+    // The window's undo actions (a deleted saved session, an import).
     UndoRegistry &undoRegistry() { return undo_; }
     // The timer the host-field focus waits on (a later request restarts it); tests give one
     // on fake time.

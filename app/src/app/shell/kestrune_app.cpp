@@ -175,8 +175,6 @@ bool KestruneApp::hasOperation(MenuCommand command)
     // Their subsystems are not part of this build yet.
     case MenuCommand::importHostKeys:
     case MenuCommand::importHostCAs:
-    case MenuCommand::importSessions:
-    case MenuCommand::exportSessions:
     case MenuCommand::sshAgent:
     case MenuCommand::fileTransfer:
     case MenuCommand::sftpConsole:
@@ -223,6 +221,12 @@ void KestruneApp::perform(MenuCommand command)
         break;
     case MenuCommand::restartSession:
         model_->reconnect();
+        break;
+    case MenuCommand::importSessions:
+        model_->chooseImportSessions();
+        break;
+    case MenuCommand::exportSessions:
+        model_->chooseExportSessions();
         break;
     case MenuCommand::showAppData:
         model_->showAppDataInFinder();

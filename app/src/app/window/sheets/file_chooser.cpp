@@ -3,7 +3,7 @@
  * shows everywhere: it goes in a last row of the dialog's grid. Its detail columns are sized to
  * what they show.
  */
-#include "app/application/file_chooser.h"
+#include "app/window/sheets/file_chooser.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -32,7 +32,8 @@ void fitColumns(QFileDialog *dialog)
 } // namespace
 
 QFileDialog *FileChooser::open(QWidget *window,
-                               std::function<void(const std::string &path)> chosen) const
+                               std::function<void(const std::string &path)> chosen,
+                               QWidget *accessory) const
 {
     auto *dialog = new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -55,12 +56,18 @@ QFileDialog *FileChooser::open(QWidget *window,
             filters.append(QString::fromStdString(filter));
         dialog->setNameFilters(filters);
     }
+    auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
     if (!message.empty()) {
         auto *label = new QLabel(QString::fromStdString(message), dialog);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()))
+        if (grid)
             grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (accessory) {
+        accessory->setParent(dialog);
+        if (grid)
+            grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
     }
     QObject::connect(
         dialog, &QFileDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {

@@ -1,0 +1,30 @@
+/*
+ * SessionImportPreview: a chosen sessions file or Windows export read and converted, under review
+ * before anything is saved. Every preview has an id of its own, so each one gets a fresh review
+ * sheet.
+ */
+#pragma once
+
+#include "kit/session_archive.h"
+#include "kit/uuid.h"
+#include "kit/windows_session_import.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct SessionImportPreview {
+    kit::Uuid id = kit::Uuid::random();
+    kit::SessionArchive archive;
+    std::string sourceName; // the file's last path component
+    // A Windows export's conversion report and skipped sessions; none for a sessions file.
+    std::vector<kit::WindowsImportNotice> notices;
+    std::size_t skippedCount = 0;
+    // "Windows legacy encoding: " and the chosen encoding's title, for a Windows export.
+    std::optional<std::string> sourceDetails;
+};
+
+} // namespace app

@@ -1,0 +1,35 @@
+/*
+ * FileChooser: the file dialogs of the configuration window's choosers and of session import
+ * and export, window-modal on their window and opened without a nested event loop. The answer
+ * arrives later through the callback, only for an accepted dialog with a file. AppModel's
+ * choosers (application/app_model_choosers.cpp) and the import folder use it.
+ */
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QFileDialog;
+class QWidget;
+
+namespace app {
+
+struct FileChooser {
+    enum class Purpose { open, save };
+
+    Purpose purpose = Purpose::open;
+    std::string title;        // empty: the dialog's own
+    std::string message;      // a line under the file list; empty: none
+    std::string proposedName; // the save dialog's starting file name
+    std::vector<std::string> nameFilters = {}; // "Label (*.ext)", the first chosen; empty: none
+
+    // Shows the dialog on `window` and returns it at once, for the caller's further settings
+    // (filters, button texts); it deletes itself when closed.
+    // `chosen` gets the chosen file's path; the accessory, shown under the message, still
+    // exists while `chosen` runs.
+    QFileDialog *open(QWidget *window, std::function<void(const std::string &path)> chosen,
+                      QWidget *accessory = nullptr) const;
+};
+
+} // namespace app
