@@ -6,6 +6,9 @@
 #include "helper/helper_exit.h"
 
 #include "ssh/sftp/folder_listing.h"
+#include "ssh/sftp/sftp_protocol.h"
+
+#include <algorithm>
 
 namespace vosk {
 
@@ -72,6 +75,17 @@ Status RemoteFiles::open(const std::string &path, std::uint32_t flags, const Att
     return status;
 }
 
+std::uint64_t RemoteFiles::create(const std::string &path, std::uint32_t mode, Handle &handle)
+{
+    namespace open_flag = ssh::sftp::open_flag;
+    Attrs attrs;
+    attrs.permissions = mode;
+    Status status = open(path, open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate, attrs, handle);
+    if (!status.ok())
+        throw helper::FatalError("Cannot write remote " + path + ": " + status.message);
+    return 0;
+}
+
 Status RemoteFiles::close(const Handle &handle)
 {
     Status status;
@@ -113,25 +127,52 @@ Status RemoteFiles::list(const std::string &path, std::size_t maxEntries, std::v
     return status;
 }
 
+Status RemoteFiles::read(const Handle &handle, std::uint64_t offset, std::uint32_t length, std::string &data)
+{
+    Status status;
+    call([&](bool &done) {
+        return client_.read(handle, offset, std::min(length, client_.read_size()),
+                            [&](const Status &s, auto bytes) {
+                                status = s, data.assign(bytes.begin(), bytes.end()), done = true;
+                            });
+    });
+    return status;
+}
+
+Status RemoteFiles::fsync(const Handle &handle)
+{
+    Status status;
+    call([&](bool &done) { return fsyncLater(handle, [&](const Status &s) { status = s, done = true; }); });
+    return status;
+}
+
+bool RemoteFiles::fsyncLater(const Handle &handle, std::function<void(const Status &)> done)
+{
+    return client_.room() > 0 && client_.fsync(handle, std::move(done));
+}
+
 ssh::sftp::TransferResult RemoteFiles::transfer(Primitive primitive, const Handle &handle, int fd,
-                                                const Progress &progress)
+                                                const Progress &progress, std::uint64_t offset,
+                                                ssh::sftp::TransferOptions options)
 {
     ssh::sftp::TransferResult result;
     call([&](bool &done) {
-        return primitive(client_, handle, fd, 0, progress,
-                         [&](const ssh::sftp::TransferResult &r) { result = r, done = true; }, {});
+        return primitive(client_, handle, fd, offset, progress,
+                         [&](const ssh::sftp::TransferResult &r) { result = r, done = true; }, options);
     });
     return result;
 }
 
-ssh::sftp::TransferResult RemoteFiles::download(const Handle &handle, int fd, const Progress &progress)
+ssh::sftp::TransferResult RemoteFiles::download(const Handle &handle, int fd, const Progress &progress,
+                                                std::uint64_t offset, ssh::sftp::TransferOptions options)
 {
-    return transfer(ssh::sftp::download, handle, fd, progress);
+    return transfer(ssh::sftp::download, handle, fd, progress, offset, std::move(options));
 }
 
-ssh::sftp::TransferResult RemoteFiles::upload(const Handle &handle, int fd, const Progress &progress)
+ssh::sftp::TransferResult RemoteFiles::upload(const Handle &handle, int fd, const Progress &progress,
+                                              std::uint64_t offset, ssh::sftp::TransferOptions options)
 {
-    return transfer(ssh::sftp::upload, handle, fd, progress);
+    return transfer(ssh::sftp::upload, handle, fd, progress, offset, std::move(options));
 }
 
 } // namespace vosk
