@@ -13,17 +13,12 @@
 #include "helper/helper_exit.h"
 #include "helper/stored_defaults.h"
 #include "route/session_settings.h"
-#include "route/ssh_login.h"
-#include "route/ssh_route.h"
 #include "vosk/copy_request.h"
 #include "vosk/download.h"
-#include "vosk/link_keepalive.h"
 #include "vosk/partial_transfer.h"
-#include "vosk/remote_files.h"
+#include "vosk/sftp_connection.h"
 #include "vosk/upload.h"
 
-#include <algorithm>
-#include <csignal>
 #include <optional>
 
 namespace {
@@ -31,16 +26,8 @@ namespace {
 void copy(helper::EventLoop &loop, helper::EventClient &events, const route::SessionSettings &settings,
           const vosk::CopyRequest &request, const vosk::CopyOptions &options, vosk::PartialTransfer *partial)
 {
-    route::SshStream stream = route::openSshStream(loop, events, settings);
-    route::SshLoginResult login = route::loginSsh(
-        loop, events, settings.ssh, route::destinationEndpoint(settings), stream.fd, stream.firstBytes);
-    route::SshLink &link = *login.link;
-    link.onEvent([](ssh::Event &event) {
-        if (auto *closed = std::get_if<ssh::event::Closed>(&event))
-            throw helper::FatalError(route::closedSentence(*closed));
-    });
-    vosk::LinkKeepalive keepalive(link, std::chrono::seconds(std::max(0, settings.keepaliveSeconds)));
-    vosk::RemoteFiles remote(loop, link);
+    vosk::SftpConnection connection(loop, events, settings);
+    vosk::RemoteFiles &remote = connection.files();
     try {
         if (request.direction == vosk::Direction::upload)
             vosk::upload(remote, request, options, partial);
@@ -79,19 +66,11 @@ int runHelper(int argc, char **argv)
     helper::StoredDefaults defaults;
     route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
 
-    helper::EventLoop loop;
-    loop.onSignal(SIGHUP, [&loop] { loop.stop(1); });
-    helper::EventClient events(loop, env.eventDescriptor, env.native);
-    try {
+    return helper::runWithEvents(env, [&](helper::EventLoop &loop, helper::EventClient &events) {
         copy(loop, events, settings, request, {line.recursive, line.preserveTimes},
              partial ? &*partial : nullptr);
-        events.drain(std::chrono::seconds(1));
         return 0;
-    } catch (const helper::FatalError &error) {
-        events.log(error.what());
-        events.drain(std::chrono::seconds(1));
-        throw;
-    }
+    });
 }
 
 } // namespace

@@ -86,29 +86,50 @@ std::uint64_t RemoteFiles::create(const std::string &path, std::uint32_t mode, H
     return 0;
 }
 
-Status RemoteFiles::close(const Handle &handle)
+Status RemoteFiles::answer(const std::function<bool(ssh::sftp::StatusDone)> &send)
 {
     Status status;
-    call([&](bool &done) {
-        return client_.close_handle(handle, [&](const Status &s) { status = s, done = true; });
-    });
+    call([&](bool &done) { return send([&](const Status &s) { status = s, done = true; }); });
     return status;
+}
+
+Status RemoteFiles::close(const Handle &handle)
+{
+    return answer([&](auto done) { return client_.close_handle(handle, std::move(done)); });
 }
 
 Status RemoteFiles::mkdir(const std::string &path, const Attrs &attrs)
 {
-    Status status;
-    call([&](bool &done) {
-        return client_.mkdir(path, attrs, [&](const Status &s) { status = s, done = true; });
-    });
-    return status;
+    return answer([&](auto done) { return client_.mkdir(path, attrs, std::move(done)); });
 }
 
 Status RemoteFiles::setstat(const std::string &path, const Attrs &attrs)
 {
+    return answer([&](auto done) { return client_.setstat(path, attrs, std::move(done)); });
+}
+
+Status RemoteFiles::remove(const std::string &path)
+{
+    return answer([&](auto done) { return client_.remove(path, std::move(done)); });
+}
+
+Status RemoteFiles::rmdir(const std::string &path)
+{
+    return answer([&](auto done) { return client_.rmdir(path, std::move(done)); });
+}
+
+Status RemoteFiles::rename(const std::string &from, const std::string &to)
+{
+    return answer([&](auto done) { return client_.rename(from, to, std::move(done)); });
+}
+
+Status RemoteFiles::realpath(const std::string &path, std::string &resolved)
+{
     Status status;
     call([&](bool &done) {
-        return client_.setstat(path, attrs, [&](const Status &s) { status = s, done = true; });
+        return client_.realpath(path, [&](const Status &s, std::vector<NameEntry> &names) {
+            status = s, resolved = names.empty() ? std::string() : names.front().name, done = true;
+        });
     });
     return status;
 }
@@ -141,9 +162,7 @@ Status RemoteFiles::read(const Handle &handle, std::uint64_t offset, std::uint32
 
 Status RemoteFiles::fsync(const Handle &handle)
 {
-    Status status;
-    call([&](bool &done) { return fsyncLater(handle, [&](const Status &s) { status = s, done = true; }); });
-    return status;
+    return answer([&](auto done) { return fsyncLater(handle, std::move(done)); });
 }
 
 bool RemoteFiles::fsyncLater(const Handle &handle, std::function<void(const Status &)> done)

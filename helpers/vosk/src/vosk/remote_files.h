@@ -45,6 +45,13 @@ public:
     std::uint64_t create(const std::string &path, std::uint32_t mode, Handle &handle);
     Status close(const Handle &handle);
     Status mkdir(const std::string &path, const Attrs &attrs);
+    Status remove(const std::string &path);
+    Status rmdir(const std::string &path);
+    Status rename(const std::string &from, const std::string &to);
+    // The server's absolute form of path.
+    Status realpath(const std::string &path, std::string &resolved);
+    // False once the SFTP session has ended.
+    bool alive() const { return !client_.ended(); }
     Status setstat(const std::string &path, const Attrs &attrs);
     // The whole listing of a folder, at most maxEntries names ("." and ".." included).
     Status list(const std::string &path, std::size_t maxEntries, std::vector<NameEntry> &entries);
@@ -70,6 +77,8 @@ public:
 private:
     // Sends one request through `send` (given the callback's flag to raise) and waits for it.
     void call(const std::function<bool(bool &done)> &send);
+    // The same for a request answered by a status alone.
+    Status answer(const std::function<bool(ssh::sftp::StatusDone)> &send);
     std::optional<Attrs> attributes(const std::string &path, bool followLinks);
     using Primitive = decltype(&ssh::sftp::download); // download or upload
     ssh::sftp::TransferResult transfer(Primitive primitive, const Handle &handle, int fd,
