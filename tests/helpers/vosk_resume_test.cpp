@@ -33,7 +33,9 @@ using namespace trelktest;
 using sshtest::TempDir;
 using vosk::ResumeRecord;
 
-constexpr std::uint64_t kSize = 3u << 20;
+// Large enough that a paced upload lasts well past the server's first sync reply, which waits
+// behind every write already sent.
+constexpr std::uint64_t kSize = 8u << 20;
 
 enum class Way { download, upload };
 

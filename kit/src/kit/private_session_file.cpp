@@ -36,11 +36,12 @@ void removeInheritedACL(int fd)
 }
 
 // The rename lives in the folder: until the folder is synced, a crash may bring back the old
-// entry, or none. The folder descriptor may be an O_PATH one, which cannot be synced itself.
+// entry, or none. The folder descriptor may be an O_PATH one, which cannot be synced itself. A
+// file system that cannot sync a folder at all (EINVAL) has nothing more to offer.
 void syncFolder(int folder, const std::string &name)
 {
     Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (readable.get() < 0 || ::fsync(readable.get()) != 0)
+    if (readable.get() < 0 || (::fsync(readable.get()) != 0 && errno != EINVAL))
         throwErrno(errno, "Cannot flush the folder of " + name + " to disk");
     readable.close("Cannot close the folder of " + name);
 }
