@@ -6,6 +6,8 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 
 #include "support/local_files.h"
@@ -108,6 +110,34 @@ TEST(SftpHostile, ShortReadsAreAskedAgainAndTheCopyIsByteIdentical) {
   ASSERT_TRUE(from.ok());
   EXPECT_EQ(from.bytes, kSize - 250001);
   EXPECT_EQ(read_file(dir.file("tail")).substr(250001), fixture_pattern(kSize).substr(250001));
+}
+
+// Short reads leave gaps that are asked for again after later data arrived: the settled offset
+// only rises, never passes a gap, and every byte below it is already the file's.
+TEST(SftpHostile, TheSettledOffsetNeverPassesAGap) {
+  constexpr size_t kSize = 600000;
+  TempDir dir;
+  SftpPeer peer(hostile("short-reads", kSize));
+  ASSERT_TRUE(peer.client().ready());
+  LocalFile out(dir.file("copy"), O_RDWR | O_CREAT | O_TRUNC);
+  const std::string expected = fixture_pattern(kSize);
+  std::vector<uint64_t> settled;
+  bool prefixes_held = true;
+  TransferOptions options;
+  options.settled = [&](uint64_t offset) {
+    settled.push_back(offset);
+    std::string prefix(offset - 1000, '\0');
+    prefixes_held = prefixes_held && pread(out.fd, prefix.data(), prefix.size(), 1000) == ssize_t(prefix.size()) &&
+                    prefix == expected.substr(1000, prefix.size());
+  };
+  TransferResult r = peer.calls().download("/x", out.fd, 1000, options);
+  ASSERT_TRUE(r.ok()) << r.status.message;
+  ASSERT_FALSE(settled.empty());
+  EXPECT_TRUE(std::is_sorted(settled.begin(), settled.end()));
+  EXPECT_EQ(std::adjacent_find(settled.begin(), settled.end()), settled.end());  // each a rise
+  EXPECT_GT(settled.front(), 1000u);
+  EXPECT_EQ(settled.back(), kSize);
+  EXPECT_TRUE(prefixes_held);
 }
 
 TEST(SftpHostile, AFileThatChangesWhileItIsReadFailsTheCopyAndLeavesNoHole) {

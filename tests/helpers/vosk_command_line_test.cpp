@@ -50,8 +50,13 @@ TEST(VoskCommandLine, BadCommandLinesStopBeforeConnecting)
         {{"-sftp", "-P", p, "", "/b"}, "An operand is empty."},
         {{"-sftp", "-P", p, "-kestrune-sftp-keep-partial", "/r", "/a", "127.0.0.1:/b"},
          "Option \"-kestrune-sftp-keep-partial\" must come first."},
-        {{"-kestrune-sftp-resume", "/r", "-sftp", "-P", p, "/a", "127.0.0.1:/b"},
-         "Resuming a transfer is not supported yet."},
+        // A partial copy is one file; a resume file that cannot be read stops the run too.
+        {{"-kestrune-sftp-keep-partial", "/r", "-sftp", "-P", p, "-r", "/a", "127.0.0.1:/b"},
+         "A partial transfer is kept for one file only, without -r."},
+        {{"-kestrune-sftp-resume", "/r", "-sftp", "-P", p, "/a", "/c", "127.0.0.1:/b"},
+         "A partial transfer is kept for one file only, without -r."},
+        {{"-kestrune-sftp-resume", "/nonexistent/resume", "-sftp", "-P", p, "/a", "127.0.0.1:/b"},
+         "The resume file cannot be used (cannot be read: No such file or directory)"},
     };
     for (std::size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE(i);

@@ -38,13 +38,6 @@ const std::vector<std::string> kNames{
     "plain.txt",   "with space", "quote'\"d",      ";$HOME",
     "back\\slash", "*?[ab]",     "e\xcc\x81-mark", "\xce\xba\xcf\x8c\xcf\x83\xce\xbc\xce\xbf\xcf\x82"};
 
-HelperProcess::Environment copyEnvironment()
-{
-    HelperProcess::Environment env = nativeRequests;
-    env.erase("TIDEWELL_NATIVE_REKEY"); // the application launches the copy helper without it
-    return env;
-}
-
 std::string bytes(std::size_t n, unsigned seed)
 {
     std::mt19937 random(seed);

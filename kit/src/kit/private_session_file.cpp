@@ -35,6 +35,17 @@ void removeInheritedACL(int fd)
     throwErrno(errno, "Cannot remove the inherited access list of a private file");
 }
 
+// The rename lives in the folder: until the folder is synced, a crash may bring back the old
+// entry, or none. The folder descriptor may be an O_PATH one, which cannot be synced itself. A
+// file system that cannot sync a folder at all (EINVAL) has nothing more to offer.
+void syncFolder(int folder, const std::string &name)
+{
+    Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.get() < 0 || (::fsync(readable.get()) != 0 && errno != EINVAL))
+        throwErrno(errno, "Cannot flush the folder of " + name + " to disk");
+    readable.close("Cannot close the folder of " + name);
+}
+
 // The steps after the temporary file exists; any failure leaves it for the caller to remove.
 void fillAndRename(std::string_view bytes, int folder, const std::string &temporary,
                    const std::string &name, Descriptor &file, mode_t mode)
@@ -50,6 +61,7 @@ void fillAndRename(std::string_view bytes, int folder, const std::string &tempor
     file.close("Cannot close a private file");
     if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
         throwErrno(errno, "Cannot move a private file into place as " + name);
+    syncFolder(folder, name);
 }
 
 bool isSingleComponent(std::string_view name)

@@ -1,7 +1,8 @@
 /*
  * PrivateSessionFile: the one writer of private files. The bytes go to a fresh temporary file in
  * the target's folder that only the owner can read (mode 0600, no inherited ACL), are synced to
- * disk and renamed over the target in one step, so readers see the old file or the new one whole.
+ * disk and renamed over the target in one step, and the folder is synced after the rename:
+ * readers, and a crash at any moment, leave the old file or the new one whole.
  * Used by the saved-sessions store, the sessions export, both trust stores and, with the default
  * mode of new files, the key tool's public-key files.
  */

@@ -13,6 +13,13 @@ const HelperProcess::Environment nativeRequests{{"TIDEWELL_NATIVE_HOSTKEYS", "1"
                                                {"TIDEWELL_NATIVE_WARNINGS", "1"},
                                                {"TIDEWELL_NATIVE_REKEY", "1"}};
 
+HelperProcess::Environment copyEnvironment()
+{
+    HelperProcess::Environment env = nativeRequests;
+    env.erase("TIDEWELL_NATIVE_REKEY");
+    return env;
+}
+
 HelperProcess::Environment nativeWith(const kit::TransportOverrides &transport)
 {
     HelperProcess::Environment env = nativeRequests;

@@ -19,6 +19,8 @@ namespace trelktest {
 
 // Every native request on, as the application launches an SSH session.
 extern const HelperProcess::Environment nativeRequests;
+// The native requests the application turns on for the copy helper (all but rekeying).
+HelperProcess::Environment copyEnvironment();
 // The native requests with this transport line.
 HelperProcess::Environment nativeWith(const kit::TransportOverrides &transport);
 // The environment with ZIVADURO at a storage folder made before the helper starts.

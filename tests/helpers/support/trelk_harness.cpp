@@ -264,16 +264,21 @@ bool HelperProcess::waitForOutput(const std::string &needle, int timeoutMs)
     return waitUntil([&] { return output_.find(needle) != std::string::npos; }, timeoutMs);
 }
 
+bool HelperProcess::exited()
+{
+    int status = 0;
+    if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_)
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status_.has_value();
+}
+
 std::optional<int> HelperProcess::waitExit(int timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!status_) {
         pump(20);
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (exited())
             break;
-        }
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
     }

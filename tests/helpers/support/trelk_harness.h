@@ -62,6 +62,8 @@ public:
     bool waitForOutput(const std::string &needle, int timeoutMs = 10000);
     // Pumps until the helper exits; its exit status, or nothing on timeout (it is then killed).
     std::optional<int> waitExit(int timeoutMs = 15000);
+    // Whether the helper has ended (its status is then kept for waitExit), without waiting.
+    bool exited();
     void hangUp(); // SIGHUP, as the application stops a session
     // Sets the terminal's size, which signals the helper as a window change does.
     void resize(int columns, int rows);

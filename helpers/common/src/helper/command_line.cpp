@@ -13,14 +13,14 @@ namespace helper {
 
 namespace {
 
-// The grammars a switch belongs to.
-enum Grammars : unsigned { connection = 1, copy = 2, both = 3, copyFirst = 4 | copy };
+// The grammars a switch belongs to; `shared` is every helper's.
+enum Grammars : unsigned { connection = 1, copy = 2, copyFirst = 4 | copy, console = 8, shared = connection | copy | console };
 
 struct Switch {
     std::string_view name;
     bool takesValue;
     std::function<void(CommandLine &, const std::string &)> apply;
-    unsigned grammars = both;
+    unsigned grammars = shared;
 };
 
 int portNumber(const std::string &text)
@@ -70,7 +70,9 @@ const std::vector<Switch> &switches()
 
 const Switch *findSwitch(std::string_view name, Grammar grammar)
 {
-    unsigned wanted = grammar == Grammar::connection ? Grammars::connection : Grammars::copy;
+    unsigned wanted = grammar == Grammar::connection ? Grammars::connection
+                      : grammar == Grammar::copy     ? Grammars::copy
+                                                     : Grammars::console;
     for (const auto &s : switches())
         if (s.name == name && (s.grammars & wanted))
             return &s;
@@ -110,12 +112,32 @@ CommandLine parseCopy(int argc, const char *const *argv)
     return c;
 }
 
+// Options, then the host as the last argument ("::1" too: it is never bracketed).
+CommandLine parseConsole(int argc, const char *const *argv)
+{
+    CommandLine c;
+    c.protocol = Protocol::ssh;
+    int i = 1;
+    auto lastHost = [] { return FatalError("Give the host last, after the options."); };
+    for (; i < argc - 1; i++) {
+        if (argv[i][0] != '-')
+            throw lastHost();
+        applySwitch(c, argc, argv, i, Grammar::console);
+    }
+    if (i != argc - 1 || argv[i][0] == '\0' || argv[i][0] == '-')
+        throw lastHost();
+    c.host = argv[i];
+    return c;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(int argc, const char *const *argv, Grammar grammar)
 {
     if (grammar == Grammar::copy)
         return parseCopy(argc, argv);
+    if (grammar == Grammar::console)
+        return parseConsole(argc, argv);
     CommandLine c;
     bool haveHost = false;
     for (int i = 1; i < argc; i++) {

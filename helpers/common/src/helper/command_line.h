@@ -1,7 +1,7 @@
 /*
  * CommandLine: the switches the application passes to its helpers, parsed by one table: the
- * connection helper's whole list, and the copy helper's (the identity part, its own switches and
- * its operands). Unknown switches, missing values and stray arguments are refused with a
+ * connection helper's whole list, the copy helper's (the identity part, its own switches and
+ * its operands) and the SFTP console's (the identity part and the host). Unknown switches, missing values and stray arguments are refused with a
  * FatalError sentence.
  */
 #pragma once
@@ -16,8 +16,9 @@ namespace helper {
 enum class Protocol { ssh, raw, telnet, rlogin, serial };
 enum class Family { any, ipv4, ipv6 };
 // Which helper's command line is read: the connection helper's (a host, then perhaps a remote
-// command) or the copy helper's (options, then operands).
-enum class Grammar { connection, copy };
+// command), the copy helper's (options, then operands) or the SFTP console's (options, then the
+// host last).
+enum class Grammar { connection, copy, console };
 
 struct CommandLine {
     std::optional<Protocol> protocol;

@@ -3,9 +3,12 @@
  */
 #include "helper/event_client.h"
 
+#include "helper/helper_exit.h"
 #include "kit/profile_error.h"
 
 #include <poll.h>
+
+#include <csignal>
 #include <variant>
 
 namespace helper {
@@ -175,6 +178,22 @@ void EventClient::drain(std::chrono::milliseconds timeout)
                 closeChannel();
             }
         }
+    }
+}
+
+int runWithEvents(const HelperEnvironment &env, const std::function<int(EventLoop &, EventClient &)> &body)
+{
+    EventLoop loop;
+    loop.onSignal(SIGHUP, [&loop] { loop.stop(1); });
+    EventClient events(loop, env.eventDescriptor, env.native);
+    try {
+        int status = body(loop, events);
+        events.drain(std::chrono::seconds(1));
+        return status;
+    } catch (const FatalError &error) {
+        events.log(error.what());
+        events.drain(std::chrono::seconds(1));
+        throw;
     }
 }
 

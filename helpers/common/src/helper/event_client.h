@@ -75,4 +75,9 @@ private:
     std::function<void()> onRekey_;
 };
 
+// Runs `body` with the helper's event loop, which SIGHUP stops with status 1, and its event
+// channel. A FatalError is logged on the channel too; what is queued there is sent before the
+// helper ends either way. Returns body's status.
+int runWithEvents(const HelperEnvironment &env, const std::function<int(EventLoop &, EventClient &)> &body);
+
 } // namespace helper

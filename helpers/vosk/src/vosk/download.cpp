@@ -5,6 +5,7 @@
 
 #include "helper/helper_exit.h"
 #include "vosk/local_files.h"
+#include "vosk/partial_transfer.h"
 #include "vosk/progress_line.h"
 
 #include "ssh/sftp/folder_listing.h"
@@ -109,7 +110,10 @@ private:
 
 class Fetcher {
 public:
-    Fetcher(RemoteFiles &remote, const CopyOptions &options) : remote_(remote), options_(options) {}
+    Fetcher(RemoteFiles &remote, const CopyOptions &options, PartialTransfer *partial)
+        : remote_(remote), options_(options), partial_(partial)
+    {
+    }
 
     void fetch(const LocalFolder &parent, const RemoteItem &item, const std::string &localName)
     {
@@ -123,15 +127,21 @@ public:
 private:
     void fetchFile(const LocalFolder &parent, const RemoteItem &item, const std::string &localName)
     {
-        Descriptor file = parent.createFile(localName);
+        Descriptor created;
+        std::uint64_t offset = 0;
+        int file = partial_ ? partial_->beginDownload(parent, localName, item.path, item.attrs, offset)
+                            : (created = parent.createFile(localName)).get();
         Handle handle;
         Status status = remote_.open(item.path, ssh::sftp::open_flag::kRead, {}, handle);
         if (!status.ok())
             throw helper::FatalError("Cannot read remote " + item.path + ": " + status.message);
         ProgressLine progress(item.name, item.attrs.size.value_or(0));
         ssh::sftp::TransferResult result = remote_.download(
-            handle, file.get(), [&progress](std::uint64_t bytes) { progress.update(bytes); });
+            handle, file, [&progress, offset](std::uint64_t bytes) { progress.update(offset + bytes); }, offset,
+            partial_ ? partial_->options() : ssh::sftp::TransferOptions{});
         Status closed = remote_.close(handle);
+        if (partial_)
+            partial_->checkCommits();
         if (!result.ok())
             throw helper::FatalError("Downloading " + item.path + " failed: " +
                                      (result.local_errno ? std::string(std::strerror(result.local_errno))
@@ -142,7 +152,7 @@ private:
         if (options_.preserveTimes && item.attrs.mtime) {
             timespec times[2] = {{static_cast<time_t>(*item.attrs.atime), 0},
                                  {static_cast<time_t>(*item.attrs.mtime), 0}};
-            if (::futimens(file.get(), times) != 0)
+            if (::futimens(file, times) != 0)
                 throw helper::FatalError("Cannot keep the times of local " + localName + ": " +
                                          std::strerror(errno) + ".");
         }
@@ -150,11 +160,13 @@ private:
 
     RemoteFiles &remote_;
     CopyOptions options_;
+    PartialTransfer *partial_;
 };
 
 } // namespace
 
-void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options)
+void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options,
+              PartialTransfer *partial)
 {
     Planner planner(remote, options);
     std::vector<RemoteItem> roots;
@@ -163,7 +175,7 @@ void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions
         if (request.sources.size() > 1 && !safeRemoteName(roots.back().name))
             throw helper::FatalError("Remote " + source + " has no name to download it under.");
     }
-    Fetcher fetcher(remote, options);
+    Fetcher fetcher(remote, options, partial);
     if (roots.size() == 1) {
         std::string name;
         LocalFolder parent = LocalFolder::parentOf(request.target, name);

@@ -18,7 +18,11 @@ namespace vosk {
 inline constexpr std::size_t kMaxDownloadEntries = 4096;
 inline constexpr int kMaxFolderLevels = 64;
 
-// Throws FatalError at the first refusal or failure.
-void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options);
+class PartialTransfer;
+
+// Throws FatalError at the first refusal or failure. With `partial` (one file only) the copy
+// keeps or resumes its partial state.
+void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options,
+              PartialTransfer *partial = nullptr);
 
 } // namespace vosk

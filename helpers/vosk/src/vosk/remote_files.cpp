@@ -6,6 +6,9 @@
 #include "helper/helper_exit.h"
 
 #include "ssh/sftp/folder_listing.h"
+#include "ssh/sftp/sftp_protocol.h"
+
+#include <algorithm>
 
 namespace vosk {
 
@@ -72,29 +75,61 @@ Status RemoteFiles::open(const std::string &path, std::uint32_t flags, const Att
     return status;
 }
 
-Status RemoteFiles::close(const Handle &handle)
+std::uint64_t RemoteFiles::create(const std::string &path, std::uint32_t mode, Handle &handle)
+{
+    namespace open_flag = ssh::sftp::open_flag;
+    Attrs attrs;
+    attrs.permissions = mode;
+    Status status = open(path, open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate, attrs, handle);
+    if (!status.ok())
+        throw helper::FatalError("Cannot write remote " + path + ": " + status.message);
+    return 0;
+}
+
+Status RemoteFiles::answer(const std::function<bool(ssh::sftp::StatusDone)> &send)
 {
     Status status;
-    call([&](bool &done) {
-        return client_.close_handle(handle, [&](const Status &s) { status = s, done = true; });
-    });
+    call([&](bool &done) { return send([&](const Status &s) { status = s, done = true; }); });
     return status;
+}
+
+Status RemoteFiles::close(const Handle &handle)
+{
+    return answer([&](auto done) { return client_.close_handle(handle, std::move(done)); });
 }
 
 Status RemoteFiles::mkdir(const std::string &path, const Attrs &attrs)
 {
-    Status status;
-    call([&](bool &done) {
-        return client_.mkdir(path, attrs, [&](const Status &s) { status = s, done = true; });
-    });
-    return status;
+    return answer([&](auto done) { return client_.mkdir(path, attrs, std::move(done)); });
 }
 
 Status RemoteFiles::setstat(const std::string &path, const Attrs &attrs)
 {
+    return answer([&](auto done) { return client_.setstat(path, attrs, std::move(done)); });
+}
+
+Status RemoteFiles::remove(const std::string &path)
+{
+    return answer([&](auto done) { return client_.remove(path, std::move(done)); });
+}
+
+Status RemoteFiles::rmdir(const std::string &path)
+{
+    return answer([&](auto done) { return client_.rmdir(path, std::move(done)); });
+}
+
+Status RemoteFiles::rename(const std::string &from, const std::string &to)
+{
+    return answer([&](auto done) { return client_.rename(from, to, std::move(done)); });
+}
+
+Status RemoteFiles::realpath(const std::string &path, std::string &resolved)
+{
     Status status;
     call([&](bool &done) {
-        return client_.setstat(path, attrs, [&](const Status &s) { status = s, done = true; });
+        return client_.realpath(path, [&](const Status &s, std::vector<NameEntry> &names) {
+            status = s, resolved = names.empty() ? std::string() : names.front().name, done = true;
+        });
     });
     return status;
 }
@@ -113,25 +148,50 @@ Status RemoteFiles::list(const std::string &path, std::size_t maxEntries, std::v
     return status;
 }
 
+Status RemoteFiles::read(const Handle &handle, std::uint64_t offset, std::uint32_t length, std::string &data)
+{
+    Status status;
+    call([&](bool &done) {
+        return client_.read(handle, offset, std::min(length, client_.read_size()),
+                            [&](const Status &s, auto bytes) {
+                                status = s, data.assign(bytes.begin(), bytes.end()), done = true;
+                            });
+    });
+    return status;
+}
+
+Status RemoteFiles::fsync(const Handle &handle)
+{
+    return answer([&](auto done) { return fsyncLater(handle, std::move(done)); });
+}
+
+bool RemoteFiles::fsyncLater(const Handle &handle, std::function<void(const Status &)> done)
+{
+    return client_.room() > 0 && client_.fsync(handle, std::move(done));
+}
+
 ssh::sftp::TransferResult RemoteFiles::transfer(Primitive primitive, const Handle &handle, int fd,
-                                                const Progress &progress)
+                                                const Progress &progress, std::uint64_t offset,
+                                                ssh::sftp::TransferOptions options)
 {
     ssh::sftp::TransferResult result;
     call([&](bool &done) {
-        return primitive(client_, handle, fd, 0, progress,
-                         [&](const ssh::sftp::TransferResult &r) { result = r, done = true; }, {});
+        return primitive(client_, handle, fd, offset, progress,
+                         [&](const ssh::sftp::TransferResult &r) { result = r, done = true; }, options);
     });
     return result;
 }
 
-ssh::sftp::TransferResult RemoteFiles::download(const Handle &handle, int fd, const Progress &progress)
+ssh::sftp::TransferResult RemoteFiles::download(const Handle &handle, int fd, const Progress &progress,
+                                                std::uint64_t offset, ssh::sftp::TransferOptions options)
 {
-    return transfer(ssh::sftp::download, handle, fd, progress);
+    return transfer(ssh::sftp::download, handle, fd, progress, offset, std::move(options));
 }
 
-ssh::sftp::TransferResult RemoteFiles::upload(const Handle &handle, int fd, const Progress &progress)
+ssh::sftp::TransferResult RemoteFiles::upload(const Handle &handle, int fd, const Progress &progress,
+                                              std::uint64_t offset, ssh::sftp::TransferOptions options)
 {
-    return transfer(ssh::sftp::upload, handle, fd, progress);
+    return transfer(ssh::sftp::upload, handle, fd, progress, offset, std::move(options));
 }
 
 } // namespace vosk

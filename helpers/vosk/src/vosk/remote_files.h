@@ -40,24 +40,50 @@ public:
     std::optional<Attrs> stat(const std::string &path);
 
     Status open(const std::string &path, std::uint32_t flags, const Attrs &attrs, Handle &handle);
+    // Opens the file at path for writing, created with `mode` or cut to nothing; returns the
+    // offset to write from (0). Throws FatalError.
+    std::uint64_t create(const std::string &path, std::uint32_t mode, Handle &handle);
     Status close(const Handle &handle);
     Status mkdir(const std::string &path, const Attrs &attrs);
+    Status remove(const std::string &path);
+    Status rmdir(const std::string &path);
+    Status rename(const std::string &from, const std::string &to);
+    // The server's absolute form of path.
+    Status realpath(const std::string &path, std::string &resolved);
+    // False once the SFTP session has ended.
+    bool alive() const { return !client_.ended(); }
     Status setstat(const std::string &path, const Attrs &attrs);
     // The whole listing of a folder, at most maxEntries names ("." and ".." included).
     Status list(const std::string &path, std::size_t maxEntries, std::vector<NameEntry> &entries);
 
+    // Up to `length` bytes of the file behind handle at offset (fewer at its end, none past it).
+    Status read(const Handle &handle, std::uint64_t offset, std::uint32_t length, std::string &data);
+    std::uint32_t readSize() const { return client_.read_size(); }
+    // fsync@openssh.com, when the server offers it.
+    bool offersFsync() const { return client_.version().fsync; }
+    Status fsync(const Handle &handle);
+    // The same without waiting, for use inside a transfer's callbacks: false when no request
+    // can be sent now; `done` is called when the answer comes while the loop runs.
+    bool fsyncLater(const Handle &handle, std::function<void(const Status &)> done);
+
     using Progress = std::function<void(std::uint64_t bytes)>;
-    // The remote file behind handle into fd, or fd to it, from offset 0; false with the reason.
-    ssh::sftp::TransferResult download(const Handle &handle, int fd, const Progress &progress);
-    ssh::sftp::TransferResult upload(const Handle &handle, int fd, const Progress &progress);
+    // The remote file behind handle into fd, or fd to it, from offset to the end; false with
+    // the reason.
+    ssh::sftp::TransferResult download(const Handle &handle, int fd, const Progress &progress,
+                                       std::uint64_t offset = 0, ssh::sftp::TransferOptions options = {});
+    ssh::sftp::TransferResult upload(const Handle &handle, int fd, const Progress &progress,
+                                     std::uint64_t offset = 0, ssh::sftp::TransferOptions options = {});
 
 private:
     // Sends one request through `send` (given the callback's flag to raise) and waits for it.
     void call(const std::function<bool(bool &done)> &send);
+    // The same for a request answered by a status alone.
+    Status answer(const std::function<bool(ssh::sftp::StatusDone)> &send);
     std::optional<Attrs> attributes(const std::string &path, bool followLinks);
     using Primitive = decltype(&ssh::sftp::download); // download or upload
     ssh::sftp::TransferResult transfer(Primitive primitive, const Handle &handle, int fd,
-                                       const Progress &progress);
+                                       const Progress &progress, std::uint64_t offset,
+                                       ssh::sftp::TransferOptions options);
 
     helper::EventLoop &loop_;
     route::SshLink &link_;

@@ -5,6 +5,7 @@
 
 #include "helper/helper_exit.h"
 #include "vosk/local_files.h"
+#include "vosk/partial_transfer.h"
 #include "vosk/progress_line.h"
 
 #include "ssh/sftp/sftp_protocol.h"
@@ -16,8 +17,6 @@
 namespace vosk {
 
 namespace {
-
-namespace open_flag = ssh::sftp::open_flag;
 
 std::string joined(const std::string &folder, const std::string &name)
 {
@@ -31,7 +30,10 @@ bool isFolder(const std::optional<Attrs> &attrs)
 
 class Uploader {
 public:
-    Uploader(RemoteFiles &remote, const CopyOptions &options) : remote_(remote), options_(options) {}
+    Uploader(RemoteFiles &remote, const CopyOptions &options, PartialTransfer *partial)
+        : remote_(remote), options_(options), partial_(partial)
+    {
+    }
 
     // The entry `name` of `parent` to the remote path, as a file or (with -r) a folder.
     void put(const LocalFolder &parent, const std::string &name, const std::string &remotePath)
@@ -57,17 +59,16 @@ private:
         Descriptor file = parent.openFile(name);
         struct stat info {};
         ::fstat(file.get(), &info);
-        Attrs attrs;
-        attrs.permissions = info.st_mode & 0777;
         Handle handle;
-        Status status = remote_.open(
-            remotePath, open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate, attrs, handle);
-        if (!status.ok())
-            throw helper::FatalError("Cannot write remote " + remotePath + ": " + status.message);
+        std::uint64_t offset = partial_ ? partial_->beginUpload(remote_, remotePath, file.get(), info, handle)
+                                        : remote_.create(remotePath, info.st_mode & 0777, handle);
         ProgressLine progress(name, static_cast<std::uint64_t>(info.st_size));
-        ssh::sftp::TransferResult result =
-            remote_.upload(handle, file.get(), [&progress](std::uint64_t bytes) { progress.update(bytes); });
+        ssh::sftp::TransferResult result = remote_.upload(
+            handle, file.get(), [&progress, offset](std::uint64_t bytes) { progress.update(offset + bytes); },
+            offset, partial_ ? partial_->options() : ssh::sftp::TransferOptions{});
         Status closed = remote_.close(handle);
+        if (partial_)
+            partial_->checkCommits();
         if (!result.ok() || !closed.ok())
             throw helper::FatalError("Uploading " + remotePath + " failed: " +
                                      (result.local_errno ? std::string(std::strerror(result.local_errno))
@@ -106,13 +107,15 @@ private:
 
     RemoteFiles &remote_;
     CopyOptions options_;
+    PartialTransfer *partial_;
 };
 
 } // namespace
 
-void upload(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options)
+void upload(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options,
+            PartialTransfer *partial)
 {
-    Uploader uploader(remote, options);
+    Uploader uploader(remote, options, partial);
     bool targetFolder = isFolder(remote.stat(request.target));
     if (request.sources.size() > 1 && !targetFolder)
         throw helper::FatalError("Remote " + request.target +

@@ -12,7 +12,11 @@
 
 namespace vosk {
 
-// Throws FatalError at the first refusal or failure.
-void upload(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options);
+class PartialTransfer;
+
+// Throws FatalError at the first refusal or failure. With `partial` (one file only) the copy
+// keeps or resumes its partial state.
+void upload(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options,
+            PartialTransfer *partial = nullptr);
 
 } // namespace vosk

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -24,7 +25,8 @@ public:
              TransferDone done, uint32_t chunk, const TransferOptions &options)
         : client_(client), handle_(handle), fd_(fd), next_(offset), progress_(std::move(progress)),
           done_(std::move(done)), chunk_(chunk),
-          window_(std::max<size_t>(1, options.bytes_in_flight / chunk)), options_(options)
+          window_(std::max<size_t>(1, options.bytes_in_flight / chunk)), options_(options),
+          settled_(offset)
     {
     }
     virtual ~Transfer() = default;
@@ -54,11 +56,14 @@ protected:
         result_.local_errno = err;
         result_.status = {StatusCode::Failure, std::strerror(err)};
     }
-    void moved(uint64_t n)
+    // The range [at, at + n) has moved.
+    void moved(uint64_t at, uint64_t n)
     {
         result_.bytes += n;
         if (progress_)
             progress_(result_.bytes);
+        if (n > 0)
+            settle(at, at + n);
     }
     void finish(uint64_t end)
     {
@@ -83,6 +88,25 @@ protected:
     TransferOptions options_;
     TransferResult result_;
     bool finished_ = false;
+
+private:
+    void settle(uint64_t from, uint64_t to)
+    {
+        if (from > settled_) {
+            ahead_[from] = to;
+            return;
+        }
+        uint64_t before = settled_;
+        settled_ = std::max(settled_, to);
+        for (auto next = ahead_.begin(); next != ahead_.end() && next->first <= settled_;
+             next = ahead_.erase(next))
+            settled_ = std::max(settled_, next->second);
+        if (settled_ > before && options_.settled)
+            options_.settled(settled_);
+    }
+
+    uint64_t settled_; // every byte below has moved
+    std::map<uint64_t, uint64_t> ahead_; // moved ranges above settled_, by their start
 };
 
 class Download final : public Transfer {
@@ -130,7 +154,7 @@ private:
             fail_local(errno);
         } else {
             written_end_ = std::max(written_end_, at + data.size());
-            moved(data.size());
+            moved(at, data.size());
             if (data.size() < asked)
                 gaps_.emplace_back(at + data.size(), static_cast<uint32_t>(asked - data.size()));
         }
@@ -192,8 +216,9 @@ public:
             }
             auto self = std::static_pointer_cast<Upload>(shared_from_this());
             auto size = static_cast<uint64_t>(n);
-            bool sent = client_.write(handle_, next_, ByteView(buffer_.data(), size),
-                                      [self, size](const Status &s) { self->on_written(size, s); });
+            uint64_t at = next_;
+            bool sent = client_.write(handle_, at, ByteView(buffer_.data(), size),
+                                      [self, at, size](const Status &s) { self->on_written(at, size, s); });
             assert(sent); // can_send() saw room, and chunk_ is the write size
             next_ += size;
             in_flight_ += sent;
@@ -203,11 +228,11 @@ public:
     }
 
 private:
-    void on_written(uint64_t size, const Status &s)
+    void on_written(uint64_t at, uint64_t size, const Status &s)
     {
         in_flight_--;
         if (s.ok())
-            moved(size);
+            moved(at, size);
         else
             fail(s);
         pump();

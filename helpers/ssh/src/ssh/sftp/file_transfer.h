@@ -22,6 +22,10 @@ struct TransferOptions {
     // Asked before each new request: true stops the transfer, which ends once the replies on
     // their way are in (a console's interrupt, without ending the session).
     std::function<bool()> cancelled{};
+    // Called each time the offset below which every byte has moved rises: written to the local
+    // descriptor (download) or acknowledged by the server (upload). Replies come back in any
+    // order, so this trails the bytes moved; a resumed copy may continue from it.
+    std::function<void(uint64_t offset)> settled{};
 };
 
 struct TransferResult {

@@ -1,0 +1,68 @@
+/*
+ * Console: the SFTP console on its terminal, for the one connection target of its command
+ * line. The terminal is in canonical mode with echo, and a CR ends a line like an LF; lines
+ * typed together run in order, each after the prompt "lurne> ". Commands: cd, close, get, help,
+ * lcd, lpwd, ls, mkdir, open, put, pwd, quit (also bye, exit), rename, rm, rmdir. Paths are
+ * absolute or relative to the remote or local directory. A failing or malformed command prints
+ * one line and returns to the prompt; after close only open of the same target connects again.
+ * The console ends at quit or at the end of its input; a lost connection ends it with a
+ * FatalError.
+ */
+#pragma once
+
+#include "helper/event_client.h"
+#include "helper/event_loop.h"
+#include "route/session_settings.h"
+#include "vosk/sftp_connection.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lurne {
+
+class Console {
+public:
+    Console(helper::EventLoop &loop, helper::EventClient &events, const route::SessionSettings &settings);
+
+    // Connects, then runs commands until quit or the end of input; the exit status.
+    int run();
+
+private:
+    using Words = std::vector<std::string>;
+    struct Command;
+    static const std::vector<Command> &commands();
+
+    std::optional<std::string> nextLine();
+    // Runs one line; false when it ends the console.
+    bool execute(const std::string &line);
+    void connect();
+    vosk::RemoteFiles &files();
+    std::string remotePath(const std::string &path) const;
+
+    void help(const Words &);
+    void pwd(const Words &);
+    void cd(const Words &words);
+    void ls(const Words &words);
+    void lpwd(const Words &);
+    void lcd(const Words &words);
+    void mkdir(const Words &words);
+    void rm(const Words &words);
+    void rmdir(const Words &words);
+    void rename(const Words &words);
+    void put(const Words &words);
+    void get(const Words &words);
+    void close(const Words &);
+    void open(const Words &words);
+
+    helper::EventLoop &loop_;
+    helper::EventClient &events_;
+    const route::SessionSettings &settings_;
+    std::unique_ptr<vosk::SftpConnection> connection_;
+    std::string directory_; // the remote one, absolute
+    std::string input_;     // typed bytes not yet a whole line
+    bool inputEnded_ = false;
+};
+
+} // namespace lurne

@@ -1,0 +1,36 @@
+/*
+ * lurne, the SFTP console: reads its command line (the identity options, then the host),
+ * environment and stored defaults, connects on the SSH route every helper shares, with the
+ * host-key checks and the prompts of the login, and runs the console on its terminal. Exit
+ * status 0 at quit or the end of input; a refusal or a lost connection is a "FATAL ERROR:"
+ * line and an event line, with status 1; SIGHUP ends it at once. The process dumps no core.
+ */
+#include "helper/command_line.h"
+#include "helper/event_client.h"
+#include "helper/event_loop.h"
+#include "helper/helper_environment.h"
+#include "helper/helper_exit.h"
+#include "helper/stored_defaults.h"
+#include "lurne/console.h"
+#include "route/session_settings.h"
+
+namespace {
+
+int runHelper(int argc, char **argv)
+{
+    helper::HelperEnvironment env = helper::HelperEnvironment::take();
+    helper::CommandLine line = helper::CommandLine::parse(argc, argv, helper::Grammar::console);
+    helper::StoredDefaults defaults;
+    route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
+
+    return helper::runWithEvents(env, [&](helper::EventLoop &loop, helper::EventClient &events) {
+        return lurne::Console(loop, events, settings).run();
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return helper::runHelperMain([&] { return runHelper(argc, argv); });
+}

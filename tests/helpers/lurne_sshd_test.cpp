@@ -1,0 +1,223 @@
+/*
+ * lurne, the SFTP console, on a pseudo-terminal with typed input and a real event channel,
+ * against OpenSSH sshd with internal-sftp: commands typed in one burst run in order, put and get
+ * move exact bytes (names with spaces and quotes, absolute and relative paths), a failing or
+ * malformed command answers and prompts again, close and open keep the one connection target,
+ * and quit or the end of input ends the console. Also its command line.
+ */
+#include "support/local_files.h"
+#include "support/tcp_peers.h"
+#include "support/trelk_application.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace trelktest;
+using sshtest::TempDir;
+
+std::size_t count(const std::string &text, const std::string &needle)
+{
+    std::size_t found = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        found++;
+    return found;
+}
+
+// A file of 65,536 bytes, byte i holding i mod 251.
+void writePattern(const fs::path &path)
+{
+    std::string bytes(65536, '\0');
+    for (std::size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = static_cast<char>(i % 251);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class LurneSshd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new sshtest::SshdServer({}, "Subsystem sftp internal-sftp\n"); }
+    static void TearDownTestSuite() { delete server_; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_->running());
+        console_ = std::make_unique<HelperProcess>(
+            helperPath("lurne"),
+            std::vector<std::string>{"-P", std::to_string(server_->port()), "-noagent", "-l", "root", "-i",
+                                     server_->user_key_path(), "127.0.0.1"},
+            copyEnvironment(), true);
+        console_->onMessage = std::ref(app_);
+        ASSERT_TRUE(waitForPrompts(1)) << console_->output() << events(*console_);
+    }
+
+    bool waitForPrompts(std::size_t n)
+    {
+        return console_->waitUntil([&] { return count(console_->output(), "lurne> ") >= n; }, 30000);
+    }
+    // Types one line and waits for the prompt after it; what the console wrote meanwhile.
+    std::string command(const std::string &line)
+    {
+        std::size_t before = console_->output().size();
+        std::size_t prompts = count(console_->output(), "lurne> ");
+        console_->type(line + "\r");
+        EXPECT_TRUE(waitForPrompts(prompts + 1)) << console_->output();
+        return console_->output().substr(before);
+    }
+    // A quoted console word for a path.
+    static std::string quoted(const fs::path &path)
+    {
+        std::string word = "\"";
+        for (char c : path.string()) {
+            if (c == '"' || c == '\\')
+                word += '\\';
+            word += c;
+        }
+        return word + "\"";
+    }
+
+    TrelkApplication app_;
+    std::unique_ptr<HelperProcess> console_;
+    TempDir local_, served_;
+    static sshtest::SshdServer *server_;
+};
+
+sshtest::SshdServer *LurneSshd::server_ = nullptr;
+
+// Five commands typed at once with CR after each, as a user pastes them: all run, in order; the
+// failing get neither ends the console nor stops the pwd after it. Then close, a refused open
+// of another host, and quit, also typed at once.
+TEST_F(LurneSshd, ABurstOfCommandsRunsInOrderAndTheTargetStaysOne)
+{
+    fs::path dir = served_.path();
+    writePattern(dir / "console-source.bin");
+    console_->type("mkdir " + (dir / "console-created-directory").string() + "\rput " +
+                   (dir / "console-source.bin").string() + " " + (dir / "console-remote.bin").string() +
+                   "\rget " + (dir / "console-remote.bin").string() + " " + (dir / "console-download.bin").string() +
+                   "\rget " + (dir / "nonexistent").string() + " " + (dir / "missing-download").string() + "\rpwd\r");
+    ASSERT_TRUE(waitForPrompts(6)) << console_->output();
+    const std::string &out = console_->output();
+    EXPECT_TRUE(sshtest::same_contents((dir / "console-source.bin").string(), (dir / "console-remote.bin").string()));
+    EXPECT_TRUE(sshtest::same_contents((dir / "console-source.bin").string(), (dir / "console-download.bin").string()));
+    EXPECT_TRUE(fs::is_directory(dir / "console-created-directory"));
+    EXPECT_FALSE(fs::exists(dir / "missing-download"));
+    EXPECT_NE(out.find("Error: Remote " + (dir / "nonexistent").string() + " does not exist."), std::string::npos)
+        << out;
+    EXPECT_GT(out.find("Remote directory is /"), out.find("does not exist")) << out;
+    EXPECT_FALSE(console_->exited());
+
+    console_->type("close\ropen other-target.invalid\rquit\r");
+    EXPECT_EQ(console_->waitExit(30000), 0) << console_->output();
+    EXPECT_NE(console_->output().find("keep one connection target"), std::string::npos) << console_->output();
+}
+
+// Names with spaces, quotes and backslashes, absolute and relative to both directories.
+TEST_F(LurneSshd, PutAndGetMoveExactBytesWhateverTheName)
+{
+    const std::string name = "with space \"quoted\" it's \\ here";
+    fs::path local = local_.path(), served = served_.path();
+    writePattern(local / name);
+    command("put " + quoted(local / name) + " " + quoted(served / (name + " up")));
+    EXPECT_TRUE(sshtest::same_contents((local / name).string(), (served / (name + " up")).string()));
+
+    // Relative: the remote name defaults to the local one's, and back again.
+    command("lcd " + quoted(local));
+    command("cd " + quoted(served));
+    EXPECT_NE(command("pwd").find("Remote directory is " + served.string()), std::string::npos);
+    EXPECT_NE(command("lpwd").find("Local directory is " + local.string()), std::string::npos);
+    command("put " + quoted(name));
+    EXPECT_TRUE(sshtest::same_contents((local / name).string(), (served / name).string()));
+    command("get " + quoted(name + " up") + " " + quoted(name + " down"));
+    EXPECT_TRUE(sshtest::same_contents((local / name).string(), (local / (name + " down")).string()));
+
+    // ls shows the names; rename, rm, mkdir and rmdir act on the server.
+    std::string listing = command("ls");
+    EXPECT_NE(listing.find(name + " up"), std::string::npos) << listing;
+    command("rename " + quoted(name) + " renamed");
+    EXPECT_TRUE(fs::exists(served / "renamed"));
+    command("rm renamed");
+    command("mkdir folder");
+    EXPECT_TRUE(fs::is_directory(served / "folder"));
+    command("rmdir folder");
+    EXPECT_FALSE(fs::exists(served / "renamed"));
+    EXPECT_FALSE(fs::exists(served / "folder"));
+}
+
+// Each malformed or failing command answers with one error and a new prompt; the console goes on.
+TEST_F(LurneSshd, EveryBadCommandAnswersAndPromptsAgain)
+{
+    fs::path served = served_.path();
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"frobnicate", "unknown command \"frobnicate\""},
+        {"mkdir", "usage: mkdir DIR"},
+        {"put", "usage: put LOCAL [REMOTE]"},
+        {"rename onlyone", "usage: rename FROM TO"},
+        {"pwd extra", "usage: pwd"},
+        {"cd a b", "usage: cd DIR"},
+        {"get \"unclosed name", "a double quote is not closed"},
+        {"cd " + (served / "absent").string(), "is not a remote directory"},
+        {"cd " + (served / "file").string(), "is not a remote directory"},
+        {"rm " + (served / "absent").string(), "Cannot remove"},
+        {"put " + (served / "absent").string() + " /tmp/x", "does not exist"},
+        {"get " + (served / "file").string() + " " + (served / "file").string(), "conflicting local names"},
+        {"lcd " + (served / "absent").string(), "Cannot change to local"},
+        {"open", "already connected"},
+    };
+    std::ofstream(served / "file") << "x";
+    for (const auto &[line, answer] : cases) {
+        SCOPED_TRACE(line);
+        std::string said = command(line);
+        EXPECT_NE(said.find("Error: "), std::string::npos) << said;
+        EXPECT_NE(said.find(answer), std::string::npos) << said;
+        EXPECT_FALSE(console_->exited());
+    }
+    EXPECT_NE(command("pwd").find("Remote directory"), std::string::npos);
+    EXPECT_NE(command("help").find("rename FROM TO"), std::string::npos);
+}
+
+// After close nothing reaches the server until open connects the same target again; the end of
+// input ends the console like quit.
+TEST_F(LurneSshd, CloseAndOpenAgainThenTheEndOfInput)
+{
+    EXPECT_NE(command("close").find("closed"), std::string::npos);
+    EXPECT_NE(command("ls").find("not connected"), std::string::npos);
+    EXPECT_NE(command("open 127.0.0.1").find("Connected to 127.0.0.1"), std::string::npos);
+    EXPECT_NE(command("pwd").find("Remote directory is /"), std::string::npos);
+    EXPECT_EQ(app_.hostKeyRequests.size(), 2u); // asked again, answered once each
+    console_->type("\x04"); // end of input at the start of a line
+    EXPECT_EQ(console_->waitExit(30000), 0) << console_->output();
+}
+
+TEST(LurneCommandLine, TheHostComesLastAfterTheOptions)
+{
+    uint16_t port = 0;
+    int listener = sshtest::hold_loopback_port(port);
+    ASSERT_GE(listener, 0);
+    const std::string p = std::to_string(port);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{}, "Give the host last, after the options."},
+        {{"-P", p}, "Give the host last, after the options."},
+        {{"-P", p, "127.0.0.1", "-l", "user"}, "Give the host last, after the options."},
+        {{"-P", p, "-r", "127.0.0.1"}, "Unknown option \"-r\"."},
+        {{"-P", p, "-L", "1:h:2", "127.0.0.1"}, "Unknown option \"-L\"."},
+        {{"-P", p, "-sftp", "127.0.0.1"}, "Unknown option \"-sftp\"."},
+        {{"-P", "0", "127.0.0.1"}, "Invalid port number \"0\"."},
+    };
+    for (const auto &[arguments, line] : cases) {
+        SCOPED_TRACE(line);
+        HelperProcess lurne(helperPath("lurne"), arguments);
+        EXPECT_EQ(lurne.waitExit(), 1) << lurne.output();
+        EXPECT_NE(lurne.output().find("FATAL ERROR: " + line), std::string::npos) << lurne.output();
+    }
+    // "::1" is a host, not an option or a bracketed form: the console tries to connect to it.
+    HelperProcess lurne(helperPath("lurne"), {"-P", p, "-4", "-noagent", "::1"});
+    EXPECT_EQ(lurne.waitExit(), 1);
+    EXPECT_EQ(lurne.output().find("Give the host last"), std::string::npos) << lurne.output();
+    EXPECT_NE(lurne.output().find("FATAL ERROR: "), std::string::npos) << lurne.output();
+    close(listener);
+}
+
+} // namespace

@@ -1,0 +1,436 @@
+/*
+ * vosk keeping and resuming a one-file copy. Live interruptions run on the asyncssh fixture in
+ * its "files" mode (paced while a "pace" file exists, cut when a "drop" file appears): a cut
+ * connection and a hang-up, each resumed to the exact bytes, SIGKILL at random moments, and a
+ * remote file without write access. Resumes against OpenSSH sshd with internal-sftp start from
+ * states made by hand: the exact continuation, and every refusal (a changed remote source, an
+ * altered remote prefix, a changed local source, a swapped partial file, a damaged resume file)
+ * leaving everything as it was.
+ */
+#include "support/local_files.h"
+#include "support/trelk_application.h"
+
+#include "helper/helper_exit.h"
+#include "vosk/resume_file.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <regex>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace trelktest;
+using sshtest::TempDir;
+using vosk::ResumeRecord;
+
+// Large enough that a paced upload lasts well past the server's first sync reply, which waits
+// behind every write already sent.
+constexpr std::uint64_t kSize = 8u << 20;
+
+enum class Way { download, upload };
+
+std::string wayName(Way way) { return way == Way::download ? "download" : "upload"; }
+
+std::string readAll(const fs::path &path) { return sshtest::read_file(path.string()); }
+
+// One kept copy: its source, where it goes (for a download the local payload, for an upload
+// the remote file, both on this machine) and the resume file on the local side.
+struct KeptCopy {
+    Way way;
+    fs::path source, target, resume;
+
+    std::vector<std::string> operands() const
+    {
+        auto remote = [](const fs::path &path) { return "127.0.0.1:" + path.string(); };
+        if (way == Way::download)
+            return {remote(source), target.string()};
+        return {source.string(), remote(target)};
+    }
+    std::uint64_t partialSize() const
+    {
+        std::error_code error;
+        std::uint64_t size = fs::file_size(target, error);
+        return error ? 0 : size;
+    }
+    // The committed count of the resume file, 0 while there is none.
+    std::uint64_t committed() const
+    {
+        try {
+            return ResumeRecord::load(resume.string()).committed;
+        } catch (const helper::FatalError &) {
+            return 0;
+        }
+    }
+    // The first n bytes of the partial equal the source's.
+    bool prefixMatches(std::uint64_t n) const
+    {
+        std::string partial = readAll(target), whole = readAll(source);
+        return partial.size() >= n && partial.compare(0, n, whole, 0, n) == 0;
+    }
+};
+
+KeptCopy keptCopy(Way way, const TempDir &local, const TempDir &served)
+{
+    fs::path here = local.path(), there = served.path();
+    KeptCopy copy{way, {}, {}, here / "resume"};
+    if (way == Way::download)
+        copy.source = there / "source file.bin", copy.target = here / "payload";
+    else
+        copy.source = here / "source file.bin", copy.target = there / "target.bin";
+    sshtest::write_pattern_file(copy.source.string(), kSize, way == Way::download ? 7 : 8);
+    return copy;
+}
+
+struct Outcome {
+    std::optional<int> status;
+    std::string output;
+};
+
+// One run of vosk with the resume pair the application would choose: resume exactly when the
+// resume file exists. With `interruptAt`, `interrupt` happens once it holds, unless the run
+// has ended by then.
+Outcome runCopy(const std::vector<std::string> &login, const KeptCopy &copy,
+                const std::function<bool()> &interruptAt = {},
+                const std::function<void(HelperProcess &)> &interrupt = {})
+{
+    std::vector<std::string> args{fs::exists(copy.resume) ? "-kestrune-sftp-resume" : "-kestrune-sftp-keep-partial",
+                                  copy.resume.string()};
+    args.insert(args.end(), login.begin(), login.end());
+    for (const std::string &operand : copy.operands())
+        args.push_back(operand);
+    TrelkApplication app;
+    HelperProcess vosk(helperPath("vosk"), args, copyEnvironment(), true);
+    vosk.onMessage = std::ref(app);
+    if (interruptAt && vosk.waitUntil([&] { return interruptAt() || vosk.exited(); }, 60000) && !vosk.exited())
+        interrupt(vosk);
+    Outcome outcome;
+    outcome.status = vosk.waitExit(60000);
+    outcome.output = vosk.output() + events(vosk);
+    return outcome;
+}
+
+// N of the "Resuming ... at byte N" line.
+std::optional<std::uint64_t> resumedAt(const Outcome &outcome, Way way)
+{
+    std::smatch match;
+    if (!std::regex_search(outcome.output, match, std::regex("Resuming " + wayName(way) + " at byte ([0-9]+)")))
+        return std::nullopt;
+    return std::stoull(match[1]);
+}
+
+#define EXPECT_COMPLETE(copy, outcome)                                                          \
+    do {                                                                                        \
+        EXPECT_EQ((outcome).status, 0) << (outcome).output;                                     \
+        EXPECT_TRUE(sshtest::same_contents((copy).source.string(), (copy).target.string()));   \
+        EXPECT_FALSE(fs::exists((copy).resume));                                                \
+    } while (0)
+
+// The asyncssh fixture in its "files" mode, one for the whole run, and its control files.
+class PacedServer {
+public:
+    static PacedServer &shared()
+    {
+        static PacedServer server;
+        return server;
+    }
+    bool running() const { return server_.running(); }
+    std::vector<std::string> login() const
+    {
+        return {"-sftp", "-P", std::to_string(server_.port()), "-noagent", "-l", "anyone"};
+    }
+    void pace(bool on) const
+    {
+        fs::path file = fs::path(control_.path()) / "pace";
+        on ? void(std::ofstream(file)) : void(fs::remove(file));
+    }
+    // Cuts the connections the server has now; later ones are served.
+    void drop() const { std::ofstream(fs::path(control_.path()) / "drop") << "x"; }
+
+private:
+    PacedServer() : server_(0, "files:" + control_.path()) {}
+
+    TempDir control_;
+    sshtest::AsyncsshServer server_;
+};
+
+class PacedCopies : public ::testing::TestWithParam<Way> {
+protected:
+    void SetUp() override { ASSERT_TRUE(paced_.running()); }
+    void TearDown() override { paced_.pace(false); }
+
+    PacedServer &paced_ = PacedServer::shared();
+    TempDir local_, served_;
+};
+
+// A copy cut off by the server or hung up keeps its partial and its resume file, and continues
+// from a nonzero byte to the exact bytes. A download is interrupted as soon as its partial file
+// holds 64 KiB, so its offset comes from what the interruption recorded; an upload once its
+// server-synced count has.
+TEST_P(PacedCopies, AnInterruptedCopyResumesToTheExactBytes)
+{
+    struct Case {
+        const char *name;
+        std::function<void(HelperProcess &)> interrupt;
+    };
+    for (const Case &c : {Case{"cut", [this](HelperProcess &) { paced_.drop(); }},
+                          Case{"hang-up", [](HelperProcess &vosk) { vosk.hangUp(); }}}) {
+        SCOPED_TRACE(c.name);
+        TempDir local, served;
+        KeptCopy copy = keptCopy(GetParam(), local, served);
+        paced_.pace(true);
+        auto enough = [&] {
+            return (GetParam() == Way::download ? copy.partialSize() : copy.committed()) >= 65536;
+        };
+        Outcome cut = runCopy(paced_.login(), copy, enough, c.interrupt);
+        EXPECT_NE(cut.status, 0) << cut.output;
+        ASSERT_TRUE(fs::exists(copy.resume)) << cut.output;
+        EXPECT_LT(copy.partialSize(), kSize);
+        EXPECT_GE(copy.committed(), 65536u);
+        EXPECT_TRUE(copy.prefixMatches(copy.committed()));
+
+        paced_.pace(false);
+        Outcome resumed = runCopy(paced_.login(), copy);
+        EXPECT_COMPLETE(copy, resumed);
+        std::optional<std::uint64_t> at = resumedAt(resumed, GetParam());
+        ASSERT_TRUE(at) << resumed.output;
+        EXPECT_GE(*at, 65536u);
+        EXPECT_LT(*at, kSize);
+    }
+}
+
+// SIGKILL at random moments (before the connection, during the copy, during a resume) never
+// leaves a record ahead of its data: every committed count names bytes equal to the source's,
+// and the last run completes with the exact bytes or refuses.
+TEST_P(PacedCopies, KillsAtRandomMomentsNeverCorruptTheResult)
+{
+    KeptCopy copy = keptCopy(GetParam(), local_, served_);
+    std::mt19937 random(GetParam() == Way::download ? 11 : 12);
+    paced_.pace(true);
+    bool finished = false;
+    for (int round = 0; round < 8 && !finished; round++) {
+        SCOPED_TRACE(round);
+        std::uint64_t threshold = round == 0 ? 0 : copy.partialSize() + random() % (kSize / 4);
+        Outcome killed = runCopy(
+            paced_.login(), copy, [&] { return threshold == 0 || copy.partialSize() >= threshold; },
+            [](HelperProcess &vosk) { kill(vosk.pid(), SIGKILL); });
+        finished = killed.status == 0;
+        if (fs::exists(copy.resume)) {
+            EXPECT_TRUE(copy.prefixMatches(copy.committed())) << copy.committed();
+        }
+    }
+    paced_.pace(false);
+    if (!finished) {
+        Outcome last = runCopy(paced_.login(), copy);
+        finished = last.status == 0;
+        if (!finished) {
+            EXPECT_TRUE(last.output.find("Cannot resume") != std::string::npos ||
+                        last.output.find("conflicting local names") != std::string::npos)
+                << last.output;
+        }
+    }
+    if (finished) {
+        EXPECT_TRUE(sshtest::same_contents(copy.source.string(), copy.target.string()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PacedCopies, ::testing::Values(Way::download, Way::upload),
+                         [](const auto &info) { return wayName(info.param); });
+
+// The server refuses to open a file without its owner's write bit for writing: an upload
+// cannot resume into it, and it stays as it was.
+TEST(PacedCopy, AResumeNeedsWriteAccessToTheRemoteFile)
+{
+    PacedServer &paced = PacedServer::shared();
+    ASSERT_TRUE(paced.running());
+    TempDir local, served;
+    KeptCopy copy = keptCopy(Way::upload, local, served);
+    paced.pace(true);
+    Outcome cut = runCopy(paced.login(), copy, [&] { return copy.committed() >= 65536; },
+                          [&](HelperProcess &) { paced.drop(); });
+    paced.pace(false);
+    ASSERT_TRUE(fs::exists(copy.resume)) << cut.output;
+    fs::permissions(copy.target, fs::perms::owner_read);
+    std::string before = readAll(copy.target);
+    Outcome refused = runCopy(paced.login(), copy);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("must be readable and writable to resume"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(readAll(copy.target), before);
+    EXPECT_TRUE(fs::exists(copy.resume));
+}
+
+class ResumeAgainstSshd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new sshtest::SshdServer({}, "Subsystem sftp internal-sftp\n"); }
+    static void TearDownTestSuite() { delete server_; }
+    void SetUp() override { ASSERT_TRUE(server_->running()); }
+
+    static std::vector<std::string> login()
+    {
+        return {"-sftp", "-P", std::to_string(server_->port()), "-noagent", "-l", "root", "-i",
+                server_->user_key_path()};
+    }
+
+    // The state an interrupted copy leaves after `committed` bytes, made by hand: the partial
+    // holds them and `tail` unrecorded bytes after them, and the resume file says so.
+    static void interrupted(const KeptCopy &copy, std::uint64_t committed, const std::string &tail)
+    {
+        std::string source = readAll(copy.source);
+        std::ofstream(copy.target, std::ios::binary | std::ios::trunc) << source.substr(0, committed) << tail;
+        struct stat local {}, remote {};
+        ResumeRecord record;
+        record.direction = copy.way == Way::download ? vosk::Direction::download : vosk::Direction::upload;
+        if (copy.way == Way::download) {
+            ::stat(copy.source.c_str(), &remote);
+            ::stat(copy.target.c_str(), &local);
+            record.remotePath = copy.source;
+            record.remoteSize = static_cast<std::uint64_t>(remote.st_size);
+            record.remoteMtime = static_cast<std::uint64_t>(remote.st_mtime);
+        } else {
+            ::stat(copy.source.c_str(), &local);
+            record.remotePath = copy.target;
+            record.localSize = static_cast<std::uint64_t>(local.st_size);
+            record.localMtime = static_cast<std::uint64_t>(local.st_mtim.tv_sec) * 1000000000u +
+                                static_cast<std::uint64_t>(local.st_mtim.tv_nsec);
+        }
+        record.localDevice = local.st_dev;
+        record.localInode = local.st_ino;
+        record.committed = committed;
+        record.store(copy.resume.string());
+    }
+
+    TempDir local_, served_;
+    static sshtest::SshdServer *server_;
+};
+
+sshtest::SshdServer *ResumeAgainstSshd::server_ = nullptr;
+
+// Bytes past the committed count are never trusted: a download's partial file and an upload's
+// remote file are cut back before the rest moves, so a longer tail of junk cannot survive.
+TEST_F(ResumeAgainstSshd, AResumeContinuesAtTheCommittedByte)
+{
+    for (Way way : {Way::download, Way::upload}) {
+        SCOPED_TRACE(wayName(way));
+        TempDir local, served;
+        KeptCopy copy = keptCopy(way, local, served);
+        interrupted(copy, 1000000, std::string(kSize, 'j'));
+        Outcome resumed = runCopy(login(), copy);
+        EXPECT_COMPLETE(copy, resumed);
+        EXPECT_EQ(resumedAt(resumed, way), 1000000u) << resumed.output;
+        EXPECT_NE(resumed.output.find("100%"), std::string::npos);
+    }
+}
+
+void setMtime(const fs::path &path, time_t seconds)
+{
+    timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimes(path.c_str(), times);
+}
+
+// Every refusal is a clear line and status 1, with the partial, the source and the resume file
+// exactly as they were.
+TEST_F(ResumeAgainstSshd, RefusedResumesLeaveEverythingAsItWas)
+{
+    struct Case {
+        const char *name;
+        Way way;
+        std::function<void(const KeptCopy &)> spoil;
+        const char *line;
+    };
+    auto rewrite = [](const fs::path &file, const std::function<void(std::string &)> &change) {
+        std::string text = readAll(file);
+        change(text);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    };
+    auto replaceField = [&](const char *field, const char *value) {
+        return [&rewrite, field, value](const KeptCopy &copy) {
+            rewrite(copy.resume, [&](std::string &text) {
+                std::size_t at = text.find(std::string("\n") + field + " ") + 1;
+                text.replace(at, text.find('\n', at) - at, std::string(field) + " " + value);
+            });
+        };
+    };
+    const std::vector<Case> cases{
+        {"remote mtime", Way::download, [](const KeptCopy &c) { setMtime(c.source, 1234567); },
+         "remote source changed"},
+        {"remote size", Way::download,
+         [](const KeptCopy &c) { std::ofstream(c.source, std::ios::app) << "more"; }, "remote source changed"},
+        {"remote prefix", Way::upload,
+         [&](const KeptCopy &c) { rewrite(c.target, [](std::string &t) { t[0] = static_cast<char>(~t[0]); }); },
+         "does not match the local source"},
+        {"remote prefix short", Way::upload, [](const KeptCopy &c) { fs::resize_file(c.target, 1000); },
+         "does not match the local source"},
+        {"local source", Way::upload, [](const KeptCopy &c) { setMtime(c.source, 1234567); },
+         "the local source changed"},
+        {"partial is a link", Way::download,
+         [](const KeptCopy &c) {
+             fs::rename(c.target, c.target.string() + ".real");
+             fs::create_symlink(c.target.string() + ".real", c.target);
+         },
+         "not the one the transfer kept"},
+        {"partial replaced", Way::download,
+         [](const KeptCopy &c) {
+             fs::copy_file(c.target, c.target.string() + ".copy");
+             fs::rename(c.target.string() + ".copy", c.target);
+         },
+         "not the one the transfer kept"},
+        {"partial shorter", Way::download, [](const KeptCopy &c) { fs::resize_file(c.target, 1000); },
+         "shorter than what was committed"},
+        {"resume file cut short", Way::download,
+         [&](const KeptCopy &c) { rewrite(c.resume, [](std::string &t) { t.resize(t.size() - 4); }); },
+         "The resume file cannot be used (cut short)"},
+        {"resume file cut at a line", Way::upload,
+         [&](const KeptCopy &c) { rewrite(c.resume, [](std::string &t) { t.resize(t.rfind("committed")); }); },
+         "The resume file cannot be used (cut short)"},
+        {"garbled count", Way::download, replaceField("committed", "10x0"), "cannot be used (bad number)"},
+        {"signed count", Way::upload, replaceField("committed", "+5"), "cannot be used (bad number)"},
+        {"huge count", Way::download, replaceField("committed", "99999999999999999999999"),
+         "cannot be used (bad number)"},
+        {"count past the source", Way::download, replaceField("committed", "9999999999"),
+         "committed bytes past the end of the source"},
+        {"bad path", Way::upload, replaceField("remote-path", "2f6"), "cannot be used (bad remote path)"},
+        {"another transfer", Way::download, replaceField("remote-path", "2f656c73657768657265"),
+         "belongs to another transfer"},
+        {"other direction", Way::download, replaceField("direction", "upload"),
+         "committed bytes past the end of the source"},
+        {"trailing line", Way::download,
+         [&](const KeptCopy &c) { rewrite(c.resume, [](std::string &t) { t += "committed 0\n"; }); },
+         "unexpected lines after its end"},
+        {"resume file is a link", Way::download,
+         [](const KeptCopy &c) {
+             fs::rename(c.resume, c.resume.string() + ".real");
+             fs::create_symlink(c.resume.string() + ".real", c.resume);
+         },
+         "cannot be read"},
+        {"resume file too large", Way::upload,
+         [](const KeptCopy &c) { std::ofstream(c.resume, std::ios::app) << std::string(vosk::kMaxResumeFile, 'x'); },
+         "cannot be used (too large)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir local, served;
+        KeptCopy copy = keptCopy(c.way, local, served);
+        interrupted(copy, 500000, "");
+        c.spoil(copy);
+        std::string partial = readAll(copy.target), source = readAll(copy.source), resume = readAll(copy.resume);
+        Outcome refused = runCopy(login(), copy);
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_NE(refused.output.find(c.line), std::string::npos) << refused.output;
+        EXPECT_EQ(refused.output.find("Resuming"), std::string::npos);
+        EXPECT_EQ(readAll(copy.target), partial);
+        EXPECT_EQ(readAll(copy.source), source);
+        EXPECT_EQ(readAll(copy.resume), resume);
+    }
+}
+
+} // namespace
