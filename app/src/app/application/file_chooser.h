@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QFileDialog;
 class QWidget;
@@ -14,7 +15,8 @@ class QWidget;
 namespace app {
 
 struct FileChooser {
-    enum class Purpose { open, save };
+    // openSeveral: an open dialog in which several files may be chosen.
+    enum class Purpose { open, save, openSeveral };
 
     Purpose purpose = Purpose::open;
     std::string title;        // empty: the dialog's own
@@ -24,6 +26,9 @@ struct FileChooser {
     // Shows the dialog on `window` and returns it at once; it deletes itself when closed.
     // `chosen` gets the chosen file's path.
     QFileDialog *open(QWidget *window, std::function<void(const std::string &path)> chosen) const;
+    // The same, `chosen` getting every chosen path in the dialog's order.
+    QFileDialog *openForPaths(QWidget *window,
+                              std::function<void(const std::vector<std::string> &paths)> chosen) const;
 };
 
 } // namespace app
