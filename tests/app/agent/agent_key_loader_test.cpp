@@ -120,8 +120,8 @@ TEST_F(AgentKeyLoaderTest, CertificatesAreCheckedBeforeAnythingReachesTheAgent)
          "The certificate does not match the selected private key. Choose the certificate issued "
          "for that key."},
         {"expired", certify(key, "expired", "-n me -V -2d:-1d"),
-         "The user certificate is not currently valid on this Mac. Check its validity dates and "
-         "this Mac's clock."},
+         "The user certificate is not currently valid on this computer. Check its validity dates "
+         "and this computer's clock."},
         {"host", certify(key, "host", "-h -n host.example"),
          "Choose a user certificate. Host certificates cannot authenticate users."},
         {"blob of 16384 bytes", certify(key, "largest", principalFor(16384, "largest")), ""},

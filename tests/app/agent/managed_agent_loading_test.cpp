@@ -289,10 +289,11 @@ TEST_F(ManagedAgentIdentityLimit, AtMost256IdentitiesCountingTheCertificate)
 
 class ManagedAgentLoadingTest : public agent_test::KeyLoadTest {
 protected:
+    // Each file is several generator runs, and a protected key's passphrase is slow to derive.
     void load()
     {
         app::Task<> task = agent.addKey();
-        ASSERT_TRUE(agent_test::finish(task));
+        ASSERT_TRUE(app_test::waitUntil([&] { return task.isReady(); }, 180s));
     }
 };
 

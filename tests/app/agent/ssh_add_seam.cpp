@@ -25,6 +25,7 @@ std::string quoted(const std::filesystem::path &path) { return "'" + path.string
 
 // A held call reads one line from the gate, a named pipe, which blocks until release() opens it
 // and fills it with lines for every call to come.
+// The listing runs in a subshell so that its redirection is not among the shell's descriptors.
 FakeSSHAdd::FakeSSHAdd(const std::string &ending, bool held) : held_(held)
 {
     const std::filesystem::path script = folder_ / "ssh-add";
@@ -35,7 +36,7 @@ FakeSSHAdd::FakeSSHAdd(const std::string &ending, bool held) : held_(held)
                        "tr '\\0' '\\n' </proc/$$/environ >" +
                        quoted(folder_ / "environment") +
                        "\n"
-                       "ls -l /proc/$$/fd >" +
+                       "(ls -l /proc/$$/fd) >" +
                        quoted(folder_ / "descriptors") +
                        "\n"
                        "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >>" +
