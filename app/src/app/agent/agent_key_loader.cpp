@@ -8,6 +8,7 @@
 
 #include "app/agent/agent_socket.h"
 #include "app/keys/key_tool.h"
+#include "app/keys/ssh_certificate_pair.h"
 #include "app/process/child_process.h"
 
 #include "kit/agent_protocol.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -61,44 +61,12 @@ private:
     kit::posix::Descriptor folder_;
 };
 
-// At most one byte more than a certificate may have, so an oversized file still fails the
-// parser's size test; the descriptor closes on every way out.
-std::string readCertificateBytes(const std::filesystem::path &file)
-{
-    KeyTool::validateSource(file);
-    const kit::posix::Descriptor input(
-        ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
-    if (!input.valid())
-        kit::posix::throwErrno(errno, "Cannot open " + file.string());
-    const std::size_t limit = kit::SSHUserCertificate::maximumBytes + 1;
-    std::string bytes(limit, '\0');
-    std::size_t used = 0;
-    while (used < limit) {
-        const ssize_t got = ::read(input.get(), bytes.data() + used, limit - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            kit::posix::throwErrno(errno, "Cannot read " + file.string());
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
-    }
-    bytes.resize(used);
-    return bytes;
-}
-
 kit::SSHUserCertificate readCertificate(const std::filesystem::path &file)
 {
-    kit::SSHUserCertificate certificate(readCertificateBytes(file));
+    kit::SSHUserCertificate certificate = SSHCertificatePair::read(file);
     if (certificate.blob().size() > AgentKeyLoader::certificateBlobLimit)
         throw kit::ProfileError(AgentKeyLoader::certificateBlobSentence);
     return certificate;
-}
-
-std::uint64_t nowSeconds()
-{
-    const std::time_t now = std::time(nullptr);
-    return now < 0 ? 0 : static_cast<std::uint64_t>(now);
 }
 
 // ssh-add's exit status; it may ask for nothing and finds nothing of ours but the agent.
@@ -158,7 +126,7 @@ void AgentKeyLoader::add(const std::filesystem::path &source, std::string_view p
     const std::string publicKey = KeyTool::convert(quorlet, source, passphrase, "", PrivateKeyFormat::openssh,
                                                    files.keyPath(), comment);
     if (certificate) {
-        certificate->validatePair(publicKey, nowSeconds());
+        certificate->validatePair(publicKey, SSHCertificatePair::now());
         files.writeCertificate(*certificate);
     }
 
