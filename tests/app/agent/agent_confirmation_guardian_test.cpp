@@ -2,8 +2,9 @@
  * Signature confirmation end to end: a key added with ssh-add -c to the private agent, signed
  * through it with ssh-keygen -Y sign while the test answers the sheet. "Allow Once" gives a
  * signature that ssh-keygen -Y verify accepts, "Deny" a refusal; while a question waits the
- * agent answers nothing else; a stop while another operation is busy only denies it; a guardian
- * killed meanwhile takes the question with it.
+ * agent answers nothing else; a stop while another operation is busy only denies it; a lock,
+ * and a removal that then does nothing, deny it first; a guardian killed meanwhile takes the
+ * question with it.
  */
 #include "agent_test_support.h"
 
@@ -151,6 +152,35 @@ TEST_F(ConfirmationThroughTheGuardianTest, StopWhileBusyOnlyDeniesThePendingQues
     ASSERT_TRUE(status);
     EXPECT_FALSE(app::ChildProcess::succeeded(*status)) << "the question was denied";
     agent.setBusy(false);
+}
+
+TEST_F(ConfirmationThroughTheGuardianTest, ALockDeniesThePendingQuestionBeforeItsRequest)
+{
+    app::ChildProcess waiting = sign();
+    ASSERT_TRUE(asked());
+    // Sent while the question waited, the lock would meet an agent that answers nothing.
+    agent.setLockPassword("lock phrase");
+    agent.setLockConfirmation("lock phrase");
+    app::Task<> lock = agent.changeLock();
+    ASSERT_TRUE(agent_test::finish(lock));
+    EXPECT_EQ(agent.message(), ManagedAgent::agentLockedMessage);
+    EXPECT_TRUE(agent.locked());
+    const std::optional<int> status = exitOf(waiting);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(app::ChildProcess::succeeded(*status)) << "the question was denied";
+}
+
+TEST_F(ConfirmationThroughTheGuardianTest, ARemovalThatDoesNothingStillDeniesTheQuestion)
+{
+    app::ChildProcess waiting = sign();
+    ASSERT_TRUE(asked());
+    agent.setMessage("earlier");
+    app::Task<> remove = agent.remove(false); // nothing is selected
+    EXPECT_TRUE(remove.isReady());
+    EXPECT_EQ(agent.message(), "earlier");
+    const std::optional<int> status = exitOf(waiting);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(app::ChildProcess::succeeded(*status));
 }
 
 TEST_F(ConfirmationThroughTheGuardianTest, AGuardianKilledDuringAQuestionEndsItsSheet)

@@ -1,16 +1,20 @@
 /*
  * AppModel's choosers under the offscreen platform: each file dialog on the configuration window
- * and what an accepted or cancelled dialog writes into the draft; the serial device list and
- * choice; the data folder shown or explained by an alert; the one About panel.
+ * and what an accepted or cancelled dialog writes into the draft; a dialog of several files; the
+ * serial device list and choice; the data folder shown or explained by an alert; the one About
+ * panel.
  */
 #include "../model/model_environment.h"
 
 #include "../qt_application.h"
 
+#include "app/window/sheets/file_chooser.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTreeView>
@@ -169,6 +173,28 @@ TEST_F(Choosers, TheKeyChooserListsEveryFileWithColumnsThatFit)
                                     std::chrono::seconds(5)))
         << (listed() ? columnsCutOff(view).value_or("") : "the folder is not listed whole");
     answer(std::nullopt);
+}
+
+TEST_F(Choosers, SeveralChosenFilesComeBackInTheDialogsOrder)
+{
+    const auto first = existingFile("b.qkf");
+    const auto second = existingFile("a.qkf");
+    std::vector<std::string> chosen;
+    const app::FileChooser chooser{.purpose = app::FileChooser::Purpose::openSeveral,
+                                   .title = "Choose keys",
+                                   .message = "",
+                                   .proposedName = ""};
+    chooser.openForPaths(&window, [&](const std::vector<std::string> &paths) { chosen = paths; });
+    QFileDialog *d = dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(d->windowTitle(), "Choose keys");
+    d->setDirectory(QString::fromStdString(env.root().string()));
+    auto *name = d->findChild<QLineEdit *>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText("\"b.qkf\" \"a.qkf\"");
+    static_cast<QDialog *>(d)->accept();
+    EXPECT_EQ(chosen, (std::vector<std::string>{first.string(), second.string()}));
 }
 
 TEST_F(Choosers, JumpHostKeyWithoutProxySettingsIsDropped)

@@ -318,10 +318,15 @@ void ManagedAgent::guardianEnded(const kit::Uuid &generation, int status)
     setMessage(unexpectedStopMessage(status));
 }
 
-Task<> ManagedAgent::stop()
+void ManagedAgent::denyPendingConfirmation()
 {
     if (confirmation_)
         confirmation_->complete(false, true);
+}
+
+Task<> ManagedAgent::stop()
+{
+    denyPendingConfirmation();
     if (busy_)
         co_return;
     QPointer<ManagedAgent> self(this);

@@ -3,13 +3,16 @@
  * model keeps for the life of the process. It starts the guardian (GuardianProcess) in a fresh
  * private folder with a lifeline pipe as its standard input, waits for the agent's socket,
  * notices the guardian's end, stops it and tears everything down (managed_agent.cpp); it reads
- * and watches the agent's identities over AgentSocket on worker threads (managed_agent_identities.cpp).
+ * and watches the agent's identities over AgentSocket on worker threads (managed_agent_identities.cpp),
+ * loads key files through AgentKeyLoader (managed_agent_loading.cpp), and removes, locks and
+ * exports identities (managed_agent_operations.cpp).
  * Its state is published like AppModel's: objectWillChange() before a change, the property's
  * own signal after. Secrets live in wiped buffers and are emptied after every operation.
  */
 #pragma once
 
 #include "app/agent/guardian_process.h"
+#include "app/keys/key_choices.h"
 #include "app/process/child_process.h"
 #include "app/tasks/task.h"
 
@@ -47,6 +50,16 @@ struct AgentKeyLoadResult {
     friend bool operator==(const AgentKeyLoadResult &, const AgentKeyLoadResult &) = default;
 };
 
+// A file panel the agent asks for: an open panel for one or several files, or a save panel.
+struct AgentFilePanel {
+    bool save = false;
+    bool several = false;
+    std::string title;
+    std::string proposedName; // a save panel's starting name
+};
+// The chosen paths, in the panel's order; called only when the user confirms with a file.
+using AgentFilePanelAnswer = std::function<void(std::vector<std::filesystem::path> paths)>;
+
 class ManagedAgent : public QObject {
     Q_OBJECT
 
@@ -64,6 +77,30 @@ public:
         "Environment agent in SSH \u2192 Auth.";
     static constexpr const char *lockedMessage =
         "Agent locked. Unlock it or Stop Agent to discard its keys.";
+    static constexpr std::size_t mostSources = 32;
+    static constexpr std::size_t mostIdentities = 256;
+    static constexpr const char *keyPanelTitle = "Choose 1\u201332 keys for Kestrune agent";
+    static constexpr const char *certificatePanelTitle =
+        "Choose the matching OpenSSH user certificate";
+    static constexpr const char *distinctSourcesMessage = "Choose 1\u201332 distinct private key files.";
+    static constexpr const char *certificateModeMessage =
+        "Certificate loading uses one private key and one matching certificate. Choose one key "
+        "and an absolute certificate path, or turn off Also load certificate for ordinary key sets.";
+    static constexpr const char *tooManyKeysMessage =
+        "Use at most 32 selected files and 256 agent identities. Remove keys or Refresh after "
+        "expiry.";
+    static constexpr const char *timedKeysMessage =
+        "This agent requires timed keys. Stop Agent, enable Allow keys without expiry, then Start "
+        "Agent to use Until Agent Stops. Stopping discards loaded keys.";
+    static constexpr const char *noDirectoryMessage = "The Kestrune agent directory is unavailable.";
+    static constexpr const char *loadedDetail = "Loaded";
+    static constexpr const char *loadingStoppedMessage = "Key loading stopped.";
+    static constexpr const char *keysRemovedMessage =
+        "Keys removed from this agent. Key files are unchanged.";
+    static constexpr const char *lockMismatchMessage = "Confirm the same agent lock password.";
+    static constexpr const char *agentLockedMessage =
+        "Agent locked. Signing is unavailable until you unlock it.";
+    static constexpr const char *agentUnlockedMessage = "Agent unlocked.";
     // "The Kestrune agent stopped unexpectedly (<status>). Its keys are unavailable. ..."
     static std::string unexpectedStopMessage(int status);
     // "<count> key(s) available. Expired keys disappear on Refresh."
@@ -130,6 +167,8 @@ public:
     bool cancelLoading = false;
     // The window confirmation sheets attach to; set once by the model.
     std::function<QWidget *()> confirmationWindow;
+    // Shows the key, certificate and save panels on the agent's window; set once by the model.
+    std::function<void(const AgentFilePanel &, AgentFilePanelAnswer)> showFilePanel;
     // The monitor's pause before each poll; tests shorten it.
     std::chrono::milliseconds identityPollInterval{2000};
 
@@ -171,6 +210,27 @@ public:
     void setObservingIdentities(bool observing);
     // (Re)starts the 2 s monitor when the window observes an unlocked running agent.
     void startIdentityMonitor();
+
+    // Loading keys (managed_agent_loading.cpp).
+    // The key files to load: 1 to 32, pairwise different once "." and ".." are resolved. Throws
+    // kit::ProfileError and changes nothing otherwise; does nothing while busy.
+    void selectSources(const std::vector<std::filesystem::path> &files);
+    // The key panel; its choice goes to selectSources, a refusal to message().
+    void chooseKey();
+    // The certificate panel; its choice becomes certificatePath(). Allowed while busy.
+    void chooseCertificate();
+    // Loads every selected file, one at a time on worker threads, until done or "Stop Loading"
+    // (cancelLoading); the rows in loadResults(), the summary in message().
+    Task<> addKey();
+
+    // Removing, locking and exporting (managed_agent_operations.cpp).
+    // Every identity, or the selected one.
+    Task<> remove(bool all);
+    // Locks with lockPassword (repeated in lockConfirmation), or unlocks a locked agent.
+    Task<> changeLock();
+    // The save panel, then the selected identity's public key written where it says.
+    void saveSelectedPublicKey(PublicKeyFormat format);
+    Task<> exportSelectedPublicKey(PublicKeyFormat format, std::filesystem::path destination);
 
 signals:
     void objectWillChange();
@@ -219,6 +279,22 @@ private:
                              std::shared_ptr<MonitorToken> token);
     // The selection goes when no listed identity has its id.
     void applySelectionRule();
+    // A signature question on screen is answered "no" and its sheet closed.
+    void denyPendingConfirmation();
+    // The listed identity whose id is the selection, if any.
+    std::optional<kit::AgentIdentity> selectedIdentity() const;
+    // Still the run a task began in: the same guardian launch (both absent counts), running.
+    bool sameRun(const std::optional<kit::Uuid> &generation) const;
+    // addKey()'s checks before its loop; the lifetime phrase of the summary. Throws ProfileError.
+    struct LoadPlan;
+    LoadPlan planLoad() const;
+    void finishLoad();
+    std::string loadSummary(const LoadPlan &plan) const;
+    Task<> exportPublicKey(kit::AgentIdentity identity, PublicKeyFormat format,
+                           std::filesystem::path destination);
+    bool canExportSelection() const;
+    common::SecretBytes lockRequest(bool unlock) const;
+    Task<> showUnlockedIdentities(std::filesystem::path socket, kit::Uuid generation);
 
     std::function<std::filesystem::path()> helperDirectory_;
 

@@ -5,29 +5,14 @@
  */
 #include "app/agent/managed_agent.h"
 
-#include "app/agent/agent_socket.h"
+#include "app/agent/agent_requests.h"
 #include "app/tasks/task_sleeps.h"
-#include "app/tasks/worker_call.h"
 
-#include "kit/agent_protocol.h"
 #include "kit/profile_error.h"
 
 #include <algorithm>
 
 namespace app {
-
-namespace {
-
-// The list request; it is given nothing but the socket's path.
-Task<std::vector<kit::AgentIdentity>> listIdentities(std::filesystem::path socket)
-{
-    return onWorkerThread([socket = std::move(socket)] {
-        const common::SecretBytes request = kit::AgentProtocol::list();
-        return kit::AgentProtocol::identities(AgentSocket::request(socket, request));
-    });
-}
-
-} // namespace
 
 void ManagedAgent::applySelectionRule()
 {

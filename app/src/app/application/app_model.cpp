@@ -87,6 +87,11 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
     agent_.confirmationWindow = [model = QPointer<AppModel>(this)]() -> QWidget * {
         return model ? model->agentWindow_.data() : nullptr;
     };
+    agent_.showFilePanel = [model = QPointer<AppModel>(this)](const AgentFilePanel &panel,
+                                                              AgentFilePanelAnswer answer) {
+        if (model)
+            model->showAgentFilePanel(panel, std::move(answer));
+    };
 }
 
 AppModel::~AppModel() = default;

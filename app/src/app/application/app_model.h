@@ -378,6 +378,8 @@ private:
         std::function<void(kit::ConnectionProfile &draft, const std::string &path)>;
     // Opens the chooser on the configuration window; an accepted path goes into the draft.
     void chooseIntoDraft(const FileChooser &chooser, DraftPathWriter write);
+    // The private agent's key, certificate and save panels, on the SSH Agent window.
+    void showAgentFilePanel(const AgentFilePanel &panel, AgentFilePanelAnswer answer);
 
     ConfigurationState configuration_;
     AppModelServices services_;

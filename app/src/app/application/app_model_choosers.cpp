@@ -1,8 +1,8 @@
 /*
  * AppModel's choosers (app_model.h): the key, user certificate and log file dialogs through
- * FileChooser (file_chooser.h), the data folder in the file manager, the About panel and the
- * SSH Keys window, whose file panels are FileChoosers too. The choosers hold the model weakly
- * until the dialog answers.
+ * FileChooser (file_chooser.h), the private agent's panels, the data folder in the file manager,
+ * the About panel and the SSH Keys window, whose file panels are FileChoosers too. The choosers
+ * hold the model weakly until the dialog answers.
  */
 #include "app/application/app_model.h"
 
@@ -122,6 +122,24 @@ void AppModel::chooseLogFile()
         kit::LoggingOptions logging = draft.loggingOptions();
         logging.path = path;
         draft.setLoggingOptions(std::move(logging));
+    });
+}
+
+void AppModel::showAgentFilePanel(const AgentFilePanel &panel, AgentFilePanelAnswer answer)
+{
+    QWidget *window = agentWindow_.data();
+    if (!window)
+        return;
+    const FileChooser chooser{
+        .purpose = panel.save      ? FileChooser::Purpose::save
+                   : panel.several ? FileChooser::Purpose::openSeveral
+                                   : FileChooser::Purpose::open,
+        .title = panel.title,
+        .message = "",
+        .proposedName = panel.proposedName,
+    };
+    chooser.openForPaths(window, [answer = std::move(answer)](const std::vector<std::string> &paths) {
+        answer(std::vector<std::filesystem::path>(paths.begin(), paths.end()));
     });
 }
 

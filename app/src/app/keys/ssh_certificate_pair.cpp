@@ -1,7 +1,7 @@
 /*
- * SSHCertificatePair::validate (ssh_certificate_pair.h): the certificate file checked and read
- * whole (at most 1 MiB and one byte more, so an oversized file still reaches the parser's
- * refusal), parsed, then the key's public line and the system clock in whole seconds.
+ * SSHCertificatePair (ssh_certificate_pair.h): the certificate file checked and read whole (at
+ * most 1 MiB and one byte more, so an oversized file still reaches the parser's refusal), parsed,
+ * then the key's public line and the system clock in whole seconds.
  */
 #include "app/keys/ssh_certificate_pair.h"
 
@@ -22,7 +22,8 @@ namespace {
 // Up to `limit` bytes from the start of the file; fewer at end of file.
 std::string readPrefix(const std::filesystem::path &path, std::size_t limit)
 {
-    const kit::posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const kit::posix::Descriptor file(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
     if (!file.valid())
         kit::posix::throwErrno(errno, "Cannot open the user certificate " + path.string());
     std::string bytes(limit, '\0');
@@ -40,15 +41,21 @@ std::string readPrefix(const std::filesystem::path &path, std::size_t limit)
     return bytes;
 }
 
-std::uint64_t secondsSince1970()
+} // namespace
+
+kit::SSHUserCertificate SSHCertificatePair::read(const std::filesystem::path &path)
+{
+    KeyTool::validateSource(path);
+    return kit::SSHUserCertificate(readPrefix(path, kit::SSHUserCertificate::maximumBytes + 1));
+}
+
+std::uint64_t SSHCertificatePair::now()
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
     return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
 }
-
-} // namespace
 
 void SSHCertificatePair::validate(const kit::ConnectionProfile &profile,
                                   const std::filesystem::path &generator)
@@ -58,11 +65,9 @@ void SSHCertificatePair::validate(const kit::ConnectionProfile &profile,
     const std::optional<std::string> path = profile.connectionOptions().userCertificatePath;
     if (!path || path->empty())
         return;
-    KeyTool::validateSource(*path);
-    const kit::SSHUserCertificate certificate(
-        readPrefix(*path, kit::SSHUserCertificate::maximumBytes + 1));
+    const kit::SSHUserCertificate certificate = read(*path);
     const std::string publicKey = KeyTool::publicKey(generator, profile.privateKeyPath);
-    certificate.validatePair(publicKey, secondsSince1970());
+    certificate.validatePair(publicKey, now());
 }
 
 } // namespace app

@@ -35,14 +35,27 @@ QFileDialog *FileChooser::open(QWidget *window,
                                std::function<void(const std::string &path)> chosen,
                                QWidget *accessory) const
 {
+    return openForPaths(
+        window,
+        [chosen = std::move(chosen)](const std::vector<std::string> &paths) {
+            chosen(paths.front());
+        },
+        accessory);
+}
+
+QFileDialog *FileChooser::openForPaths(
+    QWidget *window, std::function<void(const std::vector<std::string> &paths)> chosen,
+    QWidget *accessory) const
+{
     auto *dialog = new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowModality(Qt::WindowModal);
     fitColumns(dialog);
-    if (purpose == Purpose::open) {
+    if (purpose != Purpose::save) {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setFileMode(purpose == Purpose::openSeveral ? QFileDialog::ExistingFiles
+                                                            : QFileDialog::ExistingFile);
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
@@ -72,8 +85,12 @@ QFileDialog *FileChooser::open(QWidget *window,
     QObject::connect(
         dialog, &QFileDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
             const QStringList files = dialog->selectedFiles();
-            if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty())
-                chosen(files.first().toStdString());
+            if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
+                return;
+            std::vector<std::string> paths;
+            for (const QString &file : files)
+                paths.push_back(file.toStdString());
+            chosen(paths);
         });
     dialog->open();
     return dialog;

@@ -16,7 +16,8 @@ class QWidget;
 namespace app {
 
 struct FileChooser {
-    enum class Purpose { open, save };
+    // openSeveral: an open dialog in which several files may be chosen.
+    enum class Purpose { open, save, openSeveral };
 
     Purpose purpose = Purpose::open;
     std::string title;        // empty: the dialog's own
@@ -30,6 +31,10 @@ struct FileChooser {
     // exists while `chosen` runs.
     QFileDialog *open(QWidget *window, std::function<void(const std::string &path)> chosen,
                       QWidget *accessory = nullptr) const;
+    // The same, `chosen` getting every chosen path in the dialog's order.
+    QFileDialog *openForPaths(QWidget *window,
+                              std::function<void(const std::vector<std::string> &paths)> chosen,
+                              QWidget *accessory = nullptr) const;
 };
 
 } // namespace app
