@@ -75,6 +75,8 @@ class Suite:
 SUITES = (
     # Needs a build that names an update feed (scripts/test configures one).
     Suite(key="updates", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The default self-test's first steps, up to the local shell's normal exit.
+    Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
 )
 
 
