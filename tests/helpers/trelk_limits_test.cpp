@@ -9,7 +9,7 @@
 #include "helper/event_loop.h"
 #include "kit/transport_overrides.h"
 #include "trelk/line_discipline.h"
-#include "trelk/tcp_connection.h"
+#include "route/tcp_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ std::string readHead(const std::string &reply, std::string &error)
     fcntl(pair[0], F_SETFL, O_NONBLOCK);
     EXPECT_EQ(write(pair[1], reply.data(), reply.size()), ssize_t(reply.size()));
     helper::EventLoop loop;
-    trelk::HandshakeStream stream(loop, pair[0]);
+    route::HandshakeStream stream(loop, pair[0]);
     std::string head;
     try {
         head = stream.readUntil("\r\n\r\n", 16384);

@@ -190,25 +190,25 @@ TEST(TrelkProxy, ALocalProxyCommandFromDefaultSettingsCarriesTheConnection)
 {
     sshtest::TempDir storage;
     // Each value arrives as one word however it reads as shell text, and the command holds only
-    // the connection (0 and 1) and the terminal (2).
+    // the connection (0 and 1) and the terminal (2). The descriptors are listed by ls alone: in a
+    // pipeline the shell itself holds the pipe's read end until it has started the second command.
     trelktest::writeDefaultSettings(
         storage.path(),
         {"ProxyMethod=5", "ProxyUsername=it's me", "ProxyPort=3128",
          "ProxyTelnetCommand=for a in %host %port %user %proxyport 100%%; do echo \"[$a]\"; done; "
-         "ls -l /proc/$$/fd | sed -n 's/.* \\([0-9]*\\) -> \\(.*\\)/fd \\1 \\2/p'; "
-         "read line; echo \"got:$line\""});
+         "ls -l /proc/$$/fd; read line; echo \"got:$line\""});
     TrelkProcess trelk(rawTo("a b;echo INJECTED", 23), {{"ZIVADURO", storage.path()}});
-    ASSERT_TRUE(trelk.waitForOutput("fd 2")) << trelk.output();
+    ASSERT_TRUE(trelk.waitForOutput(" 2 -> ")) << trelk.output();
     trelk.type("hello\r");
     EXPECT_EQ(trelk.waitExit(), 0) << trelk.output();
     const std::string &out = trelk.output();
     for (const char *word : {"[a b;echo INJECTED]", "[23]", "[it's me]", "[3128]", "[100%]"})
         EXPECT_NE(out.find(word), std::string::npos) << word << " in " << out;
     EXPECT_EQ(out.find("\nINJECTED"), std::string::npos) << out;
-    EXPECT_NE(out.find("fd 0 socket:"), std::string::npos) << out;
-    EXPECT_NE(out.find("fd 1 socket:"), std::string::npos) << out;
-    EXPECT_NE(out.find("fd 2 /dev/pts/"), std::string::npos) << out;
-    EXPECT_EQ(out.find("fd 3"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 0 -> socket:"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 1 -> socket:"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 2 -> /dev/pts/"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" 3 -> "), std::string::npos) << out;
     EXPECT_NE(out.find("got:hello"), std::string::npos) << out;
 }
 

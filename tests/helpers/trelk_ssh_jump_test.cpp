@@ -8,7 +8,7 @@
 
 #include "support/sshd_server.h"
 #include "support/test_client.h"
-#include "trelk/ssh_jump_tunnel.h"
+#include "route/ssh_jump_tunnel.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::unique_ptr<TestClient> loggedIn(const SshdServer &server)
     return client;
 }
 
-std::unique_ptr<TestClient> through(TestClient &jump, trelk::JumpTunnel &tunnel, int port)
+std::unique_ptr<TestClient> through(TestClient &jump, route::JumpTunnel &tunnel, int port)
 {
     ssh::TransportConfig config;
     config.port = static_cast<uint16_t>(port);
@@ -39,7 +39,7 @@ TEST(TrelkJumpTunnel, TheDestinationsConnectionRunsOverAChannelOfTheJumpHost)
     std::unique_ptr<TestClient> jump = loggedIn(jumpServer);
     ASSERT_TRUE(jump);
 
-    trelk::JumpTunnel tunnel(jump->connection(), "127.0.0.1", static_cast<uint16_t>(destination.port()));
+    route::JumpTunnel tunnel(jump->connection(), "127.0.0.1", static_cast<uint16_t>(destination.port()));
     jump->poll_group().add(&tunnel);
     std::unique_ptr<TestClient> inner = through(*jump, tunnel, destination.port());
     ASSERT_TRUE(inner->connect_ready()) << inner->logs() << jump->logs();
@@ -65,7 +65,7 @@ TEST(TrelkJumpTunnel, ADestinationTheJumpHostCannotReachEndsTheStreamWithItsReas
     std::unique_ptr<TestClient> jump = loggedIn(jumpServer);
     ASSERT_TRUE(jump);
     const int nobody = free_port();
-    trelk::JumpTunnel tunnel(jump->connection(), "127.0.0.1", static_cast<uint16_t>(nobody));
+    route::JumpTunnel tunnel(jump->connection(), "127.0.0.1", static_cast<uint16_t>(nobody));
     jump->poll_group().add(&tunnel);
     std::unique_ptr<TestClient> inner = through(*jump, tunnel, nobody);
     EXPECT_FALSE(inner->connect_ready(10000));

@@ -6,7 +6,7 @@
 
 #include "support/sshd_server.h"
 #include "support/trelk_harness.h"
-#include "trelk/ssh_settings.h"
+#include "route/ssh_settings.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(TrelkSshSettings, RekeyLimitsComeFromTheDefaultsThenTheTransportLine)
         kit::TransportOverrides transport;
         transport.sshRekeyMinutes = c.minutes;
         transport.sshRekeyData = c.data;
-        trelk::SshSettings s = trelk::SshSettings::resolve(helper::CommandLine{}, transport, defaults);
+        route::SshSettings s = route::SshSettings::resolve(helper::CommandLine{}, transport, defaults);
         EXPECT_EQ(s.rekeyTime, c.time);
         EXPECT_EQ(s.rekeyBytes, c.bytes);
     }

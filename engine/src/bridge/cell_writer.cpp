@@ -68,6 +68,11 @@ CellLook look_of(const kx_terminal *t, unsigned long attrs, int lattr, truecolou
 /* Appends ch when the text stays within 63 bytes. */
 void append_char(kx_cell *cell, size_t *len, uint32_t ch)
 {
+    if (ch < 0x80 && *len + 1 < sizeof(cell->text)) { /* ASCII, the usual case, without encoding */
+        cell->text[(*len)++] = char(ch);
+        cell->text[*len] = '\0';
+        return;
+    }
     char enc[UTF8_MAX_BYTES];
     size_t n = utf8_encode_scalar(ch, enc);
     if (*len + n > sizeof(cell->text) - 1)

@@ -505,10 +505,9 @@ constexpr literal_reader readers[] = {readliteral_chr, readliteral_attr, readlit
 
 }  // namespace
 
-compressed_line *compressline_no_free(const term_line *line)
+ptrlen compressline_encode(const term_line *line)
 {
-    // One scratch buffer serves every line (the engine is single-threaded), so a line costs a
-    // single allocation: its own.
+    // One scratch buffer serves every line (the engine is single-threaded).
     static unsigned char *scratch = nullptr;
     static size_t scratch_size = 0;
     sgrowarrayn(scratch, scratch_size, 0, encoded_bound(line));
@@ -520,11 +519,16 @@ compressed_line *compressline_no_free(const term_line *line)
     make_stream<attr_stream>(b, line, uniform.attr);
     make_stream<truecolour_stream>(b, line, uniform.truecolour);
     make_stream<combining_stream>(b, line, uniform.combining);
+    return make_ptrlen(b.p, b.len);
+}
 
-    kx_assert(b.len <= UINT32_MAX);
-    compressed_line *cline = snew_plus(compressed_line, b.len);
-    cline->len = uint32_t(b.len);
-    memcpy(cline + 1, b.p, b.len);
+compressed_line *compressline_no_free(const term_line *line)
+{
+    const ptrlen encoded = compressline_encode(line);
+    kx_assert(encoded.len <= UINT32_MAX);
+    compressed_line *cline = snew_plus(compressed_line, encoded.len);
+    cline->len = uint32_t(encoded.len);
+    memcpy(cline + 1, encoded.ptr, encoded.len);
     return cline;
 }
 

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/ptrlen.h"
+
 struct term_line;
 
 /* One allocation: this header, then `len` encoded bytes. Four bytes of header, since the
@@ -21,6 +23,9 @@ inline const unsigned char *compressed_line_data(const compressed_line *cline)
 {
     return reinterpret_cast<const unsigned char *>(cline + 1);
 }
+
+/* The encoded bytes of line (what follows the header), in a buffer the next call reuses. */
+ptrlen compressline_encode(const term_line *line);
 
 /* Neither function frees its argument. The decompressed line is temporary; freeline frees it. */
 compressed_line *compressline_no_free(const term_line *line);

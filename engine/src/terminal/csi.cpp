@@ -12,29 +12,72 @@
 
 namespace {
 
-/* Digits of the current parameter at the start of bytes[0..len), saturating as
- * add_param_digit does; returns how many. */
-size_t add_digits(Terminal *term, const uint8_t *bytes, size_t len)
-{
-    uint32_t &param = term->params[term->param_count - 1];
-    uint64_t v = param;
-    size_t n = 0;
-    for (; n < len; n++) {
-        const unsigned digit = unsigned(bytes[n]) - '0';
-        if (digit > 9)
-            break;
-        v = std::min<uint64_t>(v * 10 + digit, UINT32_MAX);
+/*
+ * The parameters being collected, held in locals while a run reads them, with the rules of
+ * the byte path: digits accumulate into the current parameter, saturating at UINT32_MAX, and
+ * count as given for the first three; ';' opens the next one, up to TERM_MAX_PARAMS, after which
+ * further digits go on accumulating into the last.
+ */
+struct param_collector {
+    Terminal *term;
+    int count;
+    unsigned given;
+    uint64_t value; /* of parameter count - 1 */
+    bool digits;    /* seen for it since the collector took it */
+
+    explicit param_collector(Terminal *t)
+        : term(t), count(t->param_count), given(t->params_given),
+          value(t->params[t->param_count - 1]), digits(false)
+    {
     }
-    param = uint32_t(v);
-    if (n && term->param_count <= 3)
-        term->params_given |= 1u << (term->param_count - 1);
-    return n;
+
+    void digit(unsigned d)
+    {
+        value = value * 10 + d;
+        if (value > UINT32_MAX)
+            value = UINT32_MAX;
+        digits = true;
+    }
+
+    void separator()
+    {
+        if (count == TERM_MAX_PARAMS)
+            return;
+        close_current();
+        term->param_count = count;
+        open_param(term);
+        count = term->param_count;
+        value = 0;
+    }
+
+    void store()
+    {
+        close_current();
+        term->param_count = count;
+        term->params_given = given;
+    }
+
+private:
+    void close_current()
+    {
+        term->params[count - 1] = uint32_t(value);
+        if (digits && count <= 3)
+            given |= 1u << (count - 1);
+        digits = false;
+    }
+};
+
+/* A private marker or intermediate byte (0x20-0x2F, 0x3C-0x3F); several read as -1. */
+void add_marker(Terminal *term, uint32_t c)
+{
+    const int marker = c == '?' ? 1 : int(c);
+    term->param_marker = term->param_marker ? -1 : marker;
 }
 
-void next_param(Terminal *term)
+void finish_csi(Terminal *term, uint32_t c)
 {
-    if (term->param_count < TERM_MAX_PARAMS)
-        open_param(term);
+    term->parser_state = TOPLEVEL;
+    do_csi(term, c);
 }
 
 /* Nothing that watches single bytes: the session log, the printer, a selection. */
@@ -67,17 +110,14 @@ void term_start_csi(Terminal *term)
 
 void term_csi_byte(Terminal *term, uint32_t c)
 {
-    if (c >= '0' && c <= '9') {
-        const uint8_t digit = uint8_t(c);
-        add_digits(term, &digit, 1);
-    } else if (c == ';') {
-        next_param(term);
+    if ((c >= '0' && c <= '9') || c == ';') {
+        param_collector params(term);
+        c == ';' ? params.separator() : params.digit(c - '0');
+        params.store();
     } else if (c >= 0x20 && c <= 0x3F) {
-        int marker = c == '?' ? 1 : int(c);
-        term->param_marker = term->param_marker ? -1 : marker;
+        add_marker(term, c);
     } else {
-        term->parser_state = TOPLEVEL;
-        do_csi(term, c);
+        finish_csi(term, c);
     }
 }
 
@@ -92,14 +132,23 @@ size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len)
         term_start_csi(term);
         n = 2;
     }
-    while (n < len && term->parser_state == SEEN_CSI) {
+    param_collector params(term);
+    for (; n < len; n++) {
         const uint8_t c = bytes[n];
-        if (c >= '0' && c <= '9')
-            n += add_digits(term, bytes + n, len - n);
-        else if (c >= 0x20 && c <= 0x7E)
-            term_csi_byte(term, bytes[n++]);
-        else
+        if (unsigned(c - '0') <= 9) {
+            params.digit(c - '0');
+        } else if (c == ';') {
+            params.separator();
+        } else if (c >= 0x20 && c <= 0x3F) {
+            add_marker(term, c);
+        } else if (c >= 0x40 && c <= 0x7E) {
+            params.store();
+            finish_csi(term, c);
+            return n + 1;
+        } else {
             break; /* a control, DEL or a high byte: the byte path knows what it does here */
+        }
     }
+    params.store();
     return n;
 }

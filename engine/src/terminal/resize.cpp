@@ -11,6 +11,7 @@
 #include "terminal/display_events.h"
 #include "terminal/edit.h"
 #include "terminal/paint.h"
+#include "terminal/screen_lines.h"
 #include "terminal/screen_state.h"
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
@@ -39,9 +40,9 @@ void grow_screen(Terminal *term, int newrows, int newcols)
     while (term->rows < newrows) {
         if (term->tempsblines > 0) {
             kx_assert(sblen >= term->tempsblines);
-            auto *cline = static_cast<compressed_line *>(delpos234(term->scrollback, --sblen));
+            auto *cline = static_cast<compressed_line *>(index234(term->scrollback, --sblen));
             term_line *line = decompressline_no_free(cline);
-            sfree(cline);
+            drop_scrollback_line(term, sblen);
             line->temporary = false;
             addpos234(term->screen, line, 0);
             term->tempsblines--;
@@ -60,7 +61,8 @@ void shrink_screen(Terminal *term, int newrows)
             freeline(static_cast<term_line *>(delpos234(term->screen, term->rows - 1)));
         } else {
             auto *line = static_cast<term_line *>(delpos234(term->screen, 0));
-            addpos234(term->scrollback, compressline_no_free(line), count234(term->scrollback));
+            addpos234(term->scrollback, store_scrollback_line(term, line),
+                      count234(term->scrollback));
             freeline(line);
             term->tempsblines++;
             shift_cursors(term, -1);
@@ -72,7 +74,7 @@ void shrink_screen(Terminal *term, int newrows)
 void trim_scrollback(Terminal *term, int newsavelines)
 {
     while (count234(term->scrollback) > newsavelines)
-        sfree(delpos234(term->scrollback, 0));
+        drop_scrollback_line(term, 0);
     term->tempsblines = std::min(term->tempsblines, count234(term->scrollback));
     kx_assert(count234(term->scrollback) <= newsavelines);
     kx_assert(count234(term->scrollback) >= term->tempsblines);

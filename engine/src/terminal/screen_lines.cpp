@@ -8,8 +8,11 @@
 #include "base/memory.h"
 #include "base/tree234.h"
 #include "terminal/compressed_line.h"
+#include "terminal/scrollback_arena.h"
 #include "terminal/term_line.h"
 #include "terminal/terminal.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -38,7 +41,50 @@ int count_or_zero(tree234 *tree) { return tree ? count234(tree) : 0; }
                   static_cast<void *>(loc.tree), loc.index, "unavailable");
 }
 
+/* Screen row y through the row cache: a fetch costs a tree search only for the first fetch
+ * of the row since the screen store changed. Null for a row the store does not hold. */
+term_line *cached_screen_row(Terminal *term, int y)
+{
+    const uint64_t version = version234(term->screen);
+    if (y < term->row_cache_size && term->row_cache_version == version && term->row_cache[y])
+        return term->row_cache[y];
+    auto *line = static_cast<term_line *>(index234(term->screen, y));
+    if (!line)
+        return nullptr;
+    if (y >= term->row_cache_size) {
+        const int size = std::max(y + 1, term->rows);
+        term->row_cache = sresize(term->row_cache, size_t(size), term_line *);
+        std::fill(term->row_cache + term->row_cache_size, term->row_cache + size, nullptr);
+        term->row_cache_size = size;
+    }
+    if (term->row_cache_version != version) {
+        std::fill_n(term->row_cache, term->row_cache_size, nullptr);
+        term->row_cache_version = version;
+    }
+    term->row_cache[y] = line;
+    return line;
+}
+
 }  // namespace
+
+void free_row_cache(Terminal *term)
+{
+    sfree(term->row_cache);
+    term->row_cache = nullptr;
+    term->row_cache_size = 0;
+}
+
+compressed_line *store_scrollback_line(Terminal *term, const term_line *line)
+{
+    const ptrlen encoded = compressline_encode(line);
+    return arena_store(term->scrollback_lines, encoded.ptr, encoded.len);
+}
+
+void drop_scrollback_line(Terminal *term, int i)
+{
+    arena_release(term->scrollback_lines,
+                  static_cast<compressed_line *>(delpos234(term->scrollback, i)));
+}
 
 int sblines(Terminal *term) { return count_or_zero(term->scrollback) + hidden_screen_rows(term); }
 
@@ -66,7 +112,9 @@ line_location locate_row(Terminal *term, int y)
 term_line *lineptr(Terminal *term, int y, int caller_line)
 {
     const line_location loc = locate_row(term, y);
-    void *item = loc.tree ? index234(loc.tree, loc.index) : nullptr;
+    void *item = !loc.tree                 ? nullptr
+                 : loc.tree == term->screen ? cached_screen_row(term, loc.index)
+                                            : index234(loc.tree, loc.index);
     if (!item)
         missing_line(term, y, loc, caller_line);
     term_line *line = loc.compressed

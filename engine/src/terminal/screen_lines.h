@@ -9,6 +9,14 @@ struct Terminal;
 struct term_line;
 struct tree234;
 
+/* A line compressed into the scrollback's storage (scrollback_arena.h), for the caller to place
+ * in term->scrollback; and the scrollback line at index i taken out and its storage given back. */
+struct compressed_line;
+compressed_line *store_scrollback_line(Terminal *term, const term_line *line);
+void drop_scrollback_line(Terminal *term, int i);
+/* Frees the cache of screen rows lineptr keeps. */
+void free_row_cache(Terminal *term);
+
 /* Rows above the screen that a view can show: the scrollback, plus the hidden main screen's
  * rows while EraseToScrollback is on and the alternate screen is shown. */
 int sblines(Terminal *term);

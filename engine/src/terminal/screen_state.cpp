@@ -7,6 +7,8 @@
 #include "base/memory.h"
 #include "base/tree234.h"
 #include "conf/conf.h"
+#include "terminal/scrollback_arena.h"
+#include "terminal/screen_lines.h"
 #include "terminal/term_line.h"
 #include "terminal/terminal.h"
 
@@ -27,7 +29,6 @@ void free_store(tree234 *&tree, void (*free_item)(void *))
 }
 
 void free_line_item(void *item) { freeline(static_cast<term_line *>(item)); }
-void free_compressed_item(void *item) { sfree(item); }
 
 }  // namespace
 
@@ -86,7 +87,14 @@ void term_screen_free(Terminal *term)
 {
     free_store(term->screen, free_line_item);
     free_store(term->alternate_screen, free_line_item);
-    free_store(term->scrollback, free_compressed_item);
+    if (term->scrollback) {
+        while (count234(term->scrollback) > 0)
+            drop_scrollback_line(term, 0);
+        freetree234(term->scrollback);
+        term->scrollback = nullptr;
+    }
+    arena_free(term->scrollback_lines);
+    free_row_cache(term);
     sfree(term->tab_stops);
     term->tab_stops = nullptr;
 }

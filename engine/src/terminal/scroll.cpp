@@ -9,7 +9,6 @@
 
 #include "base/memory.h"
 #include "base/tree234.h"
-#include "terminal/compressed_line.h"
 #include "terminal/display_events.h"
 #include "terminal/screen_lines.h"
 #include "terminal/selection.h"
@@ -23,12 +22,12 @@ void push_to_scrollback(Terminal *term, const term_line *line)
 {
     int sblen = count234(term->scrollback);
     if (sblen == term->savelines) {
-        sfree(delpos234(term->scrollback, 0));
+        drop_scrollback_line(term, 0);
         sblen--;
     } else {
         term->tempsblines++;
     }
-    addpos234(term->scrollback, compressline_no_free(line), sblen);
+    addpos234(term->scrollback, store_scrollback_line(term, line), sblen);
 
     // Keep a scrolled-back view on the same text, until it reaches the oldest line.
     if (term->view_offset < 0 && term->view_offset > -term->savelines)

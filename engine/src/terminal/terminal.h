@@ -25,6 +25,7 @@ struct tree234;
 struct term_line;
 struct strbuf;
 struct printer_job;
+struct scrollback_arena;
 
 /* What save_cursor keeps (DECSC) and gives back (DECRC). */
 struct term_saved_state {
@@ -116,6 +117,12 @@ struct Terminal {
     tree234 *screen;           /* rows term_line, row 0 at the top */
     tree234 *alternate_screen; /* the screen not shown, main or alternate */
     tree234 *scrollback;       /* compressed_line, oldest first, at most savelines */
+    scrollback_arena *scrollback_lines; /* where the scrollback's lines are stored */
+    /* Screen rows as fetched since the screen store last changed (version234), null where not
+     * fetched yet (screen_lines.cpp). */
+    term_line **row_cache;
+    int row_cache_size;
+    uint64_t row_cache_version;
     int tempsblines; /* newest scrollback lines that a shrinking screen pushed there */
     int alt_sblines; /* lines of the hidden screen up to its last non-empty one */
     bool showing_alternate;

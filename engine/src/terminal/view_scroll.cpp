@@ -36,8 +36,8 @@ void term_scroll_to_selection(Terminal *term, int which_end)
 void term_clrsb(Terminal *term)
 {
     term->view_offset = 0;
-    while (void *line = delpos234(term->scrollback, 0))
-        sfree(line);
+    while (count234(term->scrollback) > 0)
+        drop_scrollback_line(term, 0);
     for (int i = 0; i < term->rows; i++)
         line_fit_width(term, static_cast<term_line *>(index234(term->screen, i)));
     if (term->selection_state != SELECTION_NONE && term->selstart.y < 0)

@@ -37,10 +37,16 @@ bool finish(app::Task<> &task)
 
 namespace {
 
+// A process that ends while its /proc file is read fails the read (ESRCH), and the stream
+// buffer throws: that reads as nothing, as a process already gone does.
 std::string readWhole(const std::filesystem::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    try {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::ios_base::failure &) {
+        return {};
+    }
 }
 
 // The state letter and the parent of /proc/<pid>/stat, after the parenthesised name.

@@ -24,17 +24,6 @@ using app_test::hostKeyRequest;
 using app_test::fakeHelper;
 using app_test::sendStep;
 
-app::LaunchFlags sshFlags()
-{
-    app::LaunchFlags flags;
-    flags.collectEvents = true;
-    flags.nativeRekey = true;
-    flags.nativeHostKeys = true;
-    flags.nativeAuthentication = true;
-    flags.nativeWarnings = true;
-    return flags;
-}
-
 app::LaunchFlags serialFlags()
 {
     app::LaunchFlags flags;
@@ -93,11 +82,11 @@ TEST(SessionNativeRequests, ChannelViolationsFailClosed)
     };
     const std::string stale = "Unexpected or stale SSH host-key request.";
     const std::vector<Case> cases = {
-        {"stale identifier", sshFlags(), {sendStep(hostKeyRequest(7)), "reply", sendStep(hostKeyRequest(5))}, {},
+        {"stale identifier", app_test::sshLaunchFlags(), {sendStep(hostKeyRequest(7)), "reply", sendStep(hostKeyRequest(5))}, {},
          stale, true},
-        {"repeated identifier", sshFlags(), {sendStep(hostKeyRequest(7)), "reply", sendStep(hostKeyRequest(7))},
+        {"repeated identifier", app_test::sshLaunchFlags(), {sendStep(hostKeyRequest(7)), "reply", sendStep(hostKeyRequest(7))},
          {}, stale, true},
-        {"overlapping requests", sshFlags(), {sendStep(hostKeyRequest(1)), sendStep(hostKeyRequest(2))}, {},
+        {"overlapping requests", app_test::sshLaunchFlags(), {sendStep(hostKeyRequest(1)), sendStep(hostKeyRequest(2))}, {},
          stale, true},
         {"host keys not enabled", serialFlags(), {sendStep(hostKeyRequest(1))}, {}, stale, false},
         {"unexpected rekey result", serialFlags(), {sendStep(HelperMessage::RekeyResult{0})}, {},
@@ -138,7 +127,7 @@ TEST(SessionNativeRequests, ChannelViolationsFailClosed)
 
 TEST(SessionNativeRequests, AnsweredHostKeyReachesTheHelperAndEventLinesAreLogged)
 {
-    FakeHelperSession fake(sshFlags(), {sendStep(HelperMessage::Event{"Looking up 127.0.0.1"}),
+    FakeHelperSession fake(app_test::sshLaunchFlags(), {sendStep(HelperMessage::Event{"Looking up 127.0.0.1"}),
                                         sendStep(hostKeyRequest(7)), "reply", "exit:0"});
     app::TerminalSession &session = *fake.session;
     ASSERT_TRUE(app_test::waitUntil(
@@ -155,7 +144,7 @@ TEST(SessionNativeRequests, AnsweredHostKeyReachesTheHelperAndEventLinesAreLogge
 
 TEST(SessionNativeRequests, HelperThatExitsWithAPromptShownStopsTheSession)
 {
-    FakeHelperSession fake(sshFlags(), {sendStep(hostKeyRequest(1)), "close"});
+    FakeHelperSession fake(app_test::sshLaunchFlags(), {sendStep(hostKeyRequest(1)), "close"});
     app::TerminalSession &session = *fake.session;
     ASSERT_TRUE(app_test::waitUntil([&] { return session.state() == "Disconnected"; }, 10s))
         << session.state();

@@ -37,6 +37,18 @@ inline app::LaunchRequest launchRequest(std::string path, std::vector<std::strin
     return request;
 }
 
+// The launch flags of an SSH session: events collected and every native request on.
+inline app::LaunchFlags sshLaunchFlags()
+{
+    app::LaunchFlags flags;
+    flags.collectEvents = true;
+    flags.nativeRekey = true;
+    flags.nativeHostKeys = true;
+    flags.nativeAuthentication = true;
+    flags.nativeWarnings = true;
+    return flags;
+}
+
 // The python3 stand-in helper that follows its steps on the event channel.
 inline const std::string fakeHelper = std::string(KESTRUNE_TEST_DATA) + "/fake_helper.py";
 

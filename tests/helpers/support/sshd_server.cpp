@@ -27,7 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "ssh/base/bytes.h"
+#include "bytes/bytes.h"
+#include "bytes/wire_writer.h"
 
 namespace sshtest {
 
@@ -104,10 +105,10 @@ void write_user_key(const std::string &pem_path, const std::string &authorized_p
   size_t len = sizeof pub;
   EVP_PKEY_get_raw_public_key(key, pub, &len);
   EVP_PKEY_free(key);
-  ssh::Bytes blob;
-  ssh::Writer w(blob);
+  common::Bytes blob;
+  common::Writer w(blob);
   w.string("ssh-ed25519");
-  w.string(ssh::ByteView(pub, len));
+  w.string(common::ByteView(pub, len));
   std::string b64(4 * ((blob.size() + 2) / 3) + 1, '\0');
   b64.resize(static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char *>(b64.data()), blob.data(),
                                                  static_cast<int>(blob.size()))));
@@ -251,7 +252,7 @@ namespace sshtest {
 AsyncsshServer::AsyncsshServer(long rekey_bytes, const std::string &mode) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return;
-  std::string script = std::string(KESTRUNE_TEST_DATA) + "/asyncssh_server.py";
+  std::string script = std::string(KESTRUNE_SOURCE_DIR) + "/tests/helpers/fixtures/asyncssh_server.py";
   std::string rekey = std::to_string(rekey_bytes > 0 ? rekey_bytes : 1L << 30);
   pid_ = fork();
   if (pid_ == 0) {

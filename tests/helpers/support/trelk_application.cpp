@@ -8,19 +8,19 @@
 
 namespace trelktest {
 
-const TrelkProcess::Environment nativeRequests{{"TIDEWELL_NATIVE_HOSTKEYS", "1"},
+const HelperProcess::Environment nativeRequests{{"TIDEWELL_NATIVE_HOSTKEYS", "1"},
                                                {"TIDEWELL_NATIVE_AUTH", "1"},
                                                {"TIDEWELL_NATIVE_WARNINGS", "1"},
                                                {"TIDEWELL_NATIVE_REKEY", "1"}};
 
-TrelkProcess::Environment nativeWith(const kit::TransportOverrides &transport)
+HelperProcess::Environment nativeWith(const kit::TransportOverrides &transport)
 {
-    TrelkProcess::Environment env = nativeRequests;
+    HelperProcess::Environment env = nativeRequests;
     env["TIDEWELL_TRANSPORT_OPTIONS"] = *transport.encodedValue();
     return env;
 }
 
-TrelkProcess::Environment inStorage(TrelkProcess::Environment environment, const sshtest::TempDir &storage)
+HelperProcess::Environment inStorage(HelperProcess::Environment environment, const sshtest::TempDir &storage)
 {
     environment["ZIVADURO"] = storage.path();
     return environment;
@@ -54,12 +54,12 @@ void TrelkApplication::operator()(const kit::HelperMessage &message, kit::Helper
     }
 }
 
-bool hasEvent(const TrelkProcess &trelk, const std::string &needle)
+bool hasEvent(const HelperProcess &trelk, const std::string &needle)
 {
     return events(trelk).find(needle) != std::string::npos;
 }
 
-std::string events(const TrelkProcess &trelk)
+std::string events(const HelperProcess &trelk)
 {
     std::string text;
     for (const auto &m : trelk.messages())

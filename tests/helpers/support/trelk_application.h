@@ -1,8 +1,8 @@
 /*
- * Test support for trelk's SSH sessions: the application's side of the event channel
+ * Test support for the helpers' SSH sessions: the application's side of the event channel
  * (TrelkApplication answers host-key requests, algorithm warnings and authentication prompts as
  * a test tells it and keeps what it saw), the environments that turn the native requests on,
- * and readers of the helper's event lines. Used with TrelkProcess (trelk_harness.h).
+ * and readers of the helper's event lines. Used with HelperProcess (trelk_harness.h).
  */
 #pragma once
 
@@ -18,11 +18,11 @@
 namespace trelktest {
 
 // Every native request on, as the application launches an SSH session.
-extern const TrelkProcess::Environment nativeRequests;
+extern const HelperProcess::Environment nativeRequests;
 // The native requests with this transport line.
-TrelkProcess::Environment nativeWith(const kit::TransportOverrides &transport);
+HelperProcess::Environment nativeWith(const kit::TransportOverrides &transport);
 // The environment with ZIVADURO at a storage folder made before the helper starts.
-TrelkProcess::Environment inStorage(TrelkProcess::Environment environment, const sshtest::TempDir &storage);
+HelperProcess::Environment inStorage(HelperProcess::Environment environment, const sshtest::TempDir &storage);
 
 struct TrelkApplication {
     kit::SSHHostKeyDecision hostKey = kit::SSHHostKeyDecision::connectOnce;
@@ -44,9 +44,9 @@ private:
     std::size_t answered_ = 0;
 };
 
-bool hasEvent(const TrelkProcess &trelk, const std::string &needle);
+bool hasEvent(const HelperProcess &trelk, const std::string &needle);
 // Every event line, one a line.
-std::string events(const TrelkProcess &trelk);
+std::string events(const HelperProcess &trelk);
 std::string itemsText(const std::vector<kit::SSHDialogItem> &items);
 
 // The SHA256 fingerprint of the server's Ed25519 host key, and an order that makes it the key used.

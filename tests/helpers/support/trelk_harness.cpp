@@ -63,7 +63,12 @@ std::optional<int> reap(pid_t pid, int timeoutMs)
 
 } // namespace
 
-std::string trelkPath() { return std::string(KESTRUNE_BINARY_DIR) + "/libexec/kestrune/trelk"; }
+std::string helperPath(const std::string &name)
+{
+    return std::string(KESTRUNE_BINARY_DIR) + "/libexec/kestrune/" + name;
+}
+
+std::string trelkPath() { return helperPath("trelk"); }
 
 void writeDefaultSettings(const std::string &storage, const std::vector<std::string> &lines)
 {
@@ -132,8 +137,8 @@ nlohmann::json PeerServer::peek() const
     return text.str().empty() ? nlohmann::json::object() : nlohmann::json::parse(text.str());
 }
 
-TrelkProcess::TrelkProcess(const std::vector<std::string> &arguments, const Environment &environment,
-                           bool withChannel)
+HelperProcess::HelperProcess(const std::string &program, const std::vector<std::string> &arguments,
+                             const Environment &environment, bool withChannel)
     : storage_(makeTempDir())
 {
     Environment env;
@@ -157,7 +162,7 @@ TrelkProcess::TrelkProcess(const std::vector<std::string> &arguments, const Envi
     for (const auto &[key, value] : environment)
         env[key] = value;
 
-    std::vector<std::string> argv{trelkPath()};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp;
     for (const auto &[key, value] : env)
@@ -188,7 +193,7 @@ TrelkProcess::TrelkProcess(const std::vector<std::string> &arguments, const Envi
         channel_->closeChild();
 }
 
-TrelkProcess::~TrelkProcess()
+HelperProcess::~HelperProcess()
 {
     if (!status_ && pid_ > 0) {
         kill(pid_, SIGKILL);
@@ -198,9 +203,9 @@ TrelkProcess::~TrelkProcess()
     removeTree(storage_);
 }
 
-void TrelkProcess::type(const std::string &bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+void HelperProcess::type(const std::string &bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
 
-std::size_t TrelkProcess::typeUntilRefused(std::size_t limit)
+std::size_t HelperProcess::typeUntilRefused(std::size_t limit)
 {
     const std::string chunk(65536, 'a');
     std::size_t total = 0;
@@ -218,7 +223,7 @@ std::size_t TrelkProcess::typeUntilRefused(std::size_t limit)
     return total;
 }
 
-void TrelkProcess::pump(int timeoutMs)
+void HelperProcess::pump(int timeoutMs)
 {
     std::vector<pollfd> fds{{master_, POLLIN, 0}};
     if (channel_ && channel_->parent() >= 0)
@@ -237,13 +242,13 @@ void TrelkProcess::pump(int timeoutMs)
     }
 }
 
-void TrelkProcess::resize(int columns, int rows)
+void HelperProcess::resize(int columns, int rows)
 {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
-bool TrelkProcess::waitUntil(const std::function<bool()> &done, int timeoutMs)
+bool HelperProcess::waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
@@ -254,12 +259,12 @@ bool TrelkProcess::waitUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-bool TrelkProcess::waitForOutput(const std::string &needle, int timeoutMs)
+bool HelperProcess::waitForOutput(const std::string &needle, int timeoutMs)
 {
     return waitUntil([&] { return output_.find(needle) != std::string::npos; }, timeoutMs);
 }
 
-std::optional<int> TrelkProcess::waitExit(int timeoutMs)
+std::optional<int> HelperProcess::waitExit(int timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!status_) {
@@ -277,6 +282,6 @@ std::optional<int> TrelkProcess::waitExit(int timeoutMs)
     return status_;
 }
 
-void TrelkProcess::hangUp() { kill(pid_, SIGHUP); }
+void HelperProcess::hangUp() { kill(pid_, SIGHUP); }
 
 } // namespace trelktest

@@ -1,8 +1,9 @@
 /*
- * Test support for trelk: PeerServer runs one mode of fixtures/trelk_peer.py on 127.0.0.1 and
- * reads its JSON report; TrelkProcess runs the built trelk on a pseudo-terminal, as the
- * application does, with a chosen environment, an optional real event channel (kit's
- * application end) and a private storage folder, and collects its terminal output and frames.
+ * Test support for the helper programs: PeerServer runs one mode of fixtures/trelk_peer.py on
+ * 127.0.0.1 and reads its JSON report; HelperProcess runs a built helper on a pseudo-terminal,
+ * as the application does, with a chosen environment, an optional real event channel (kit's
+ * application end) and a private storage folder, and collects its terminal output and frames;
+ * TrelkProcess is that for trelk.
  * Also the stored defaults a storage folder starts with, and a scoped environment variable.
  */
 #pragma once
@@ -40,13 +41,16 @@ private:
     int port_ = 0;
 };
 
-class TrelkProcess {
+class HelperProcess {
 public:
     using Environment = std::map<std::string, std::string>;
-    // `onMessage` answers the helper's frames on the channel (when `withChannel`).
-    TrelkProcess(const std::vector<std::string> &arguments, const Environment &environment = {},
-                 bool withChannel = false);
-    ~TrelkProcess();
+    // `program`: the built helper's path. `onMessage` answers the helper's frames on the channel
+    // (when `withChannel`).
+    HelperProcess(const std::string &program, const std::vector<std::string> &arguments,
+                  const Environment &environment = {}, bool withChannel = false);
+    ~HelperProcess();
+    HelperProcess(const HelperProcess &) = delete;
+    HelperProcess &operator=(const HelperProcess &) = delete;
 
     void type(const std::string &bytes);
     // Types filler until the terminal takes nothing for a second or `limit` bytes went in;
@@ -81,8 +85,18 @@ private:
     std::vector<kit::HelperMessage> messages_;
 };
 
-// The path of the built helper.
+// The path of a built helper ("trelk", "vosk", ...) in libexec/kestrune/.
+std::string helperPath(const std::string &name);
 std::string trelkPath();
+
+class TrelkProcess : public HelperProcess {
+public:
+    TrelkProcess(const std::vector<std::string> &arguments, const Environment &environment = {},
+                 bool withChannel = false)
+        : HelperProcess(trelkPath(), arguments, environment, withChannel)
+    {
+    }
+};
 
 // Sets an environment variable for one scope and puts the old value back.
 class ScopedEnv {

@@ -269,7 +269,8 @@ void ContentView::refreshPanel()
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(content);
     if (panelArea_) {
-        optionsColumn_->layout()->replaceWidget(panelArea_, area);
+        // The layout hands back the old area's item, which is ours to delete.
+        delete optionsColumn_->layout()->replaceWidget(panelArea_, area);
         panelArea_->hide();
         panelArea_->deleteLater();
     } else {

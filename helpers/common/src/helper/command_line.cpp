@@ -13,10 +13,14 @@ namespace helper {
 
 namespace {
 
+// The grammars a switch belongs to.
+enum Grammars : unsigned { connection = 1, copy = 2, both = 3, copyFirst = 4 | copy };
+
 struct Switch {
     std::string_view name;
     bool takesValue;
     std::function<void(CommandLine &, const std::string &)> apply;
+    unsigned grammars = both;
 };
 
 int portNumber(const std::string &text)
@@ -32,45 +36,86 @@ const std::vector<Switch> &switches()
 {
     using C = CommandLine;
     static const std::vector<Switch> table{
-        {"-ssh", false, [](C &c, auto &) { c.protocol = Protocol::ssh; }},
-        {"-raw", false, [](C &c, auto &) { c.protocol = Protocol::raw; }},
-        {"-telnet", false, [](C &c, auto &) { c.protocol = Protocol::telnet; }},
-        {"-rlogin", false, [](C &c, auto &) { c.protocol = Protocol::rlogin; }},
-        {"-serial", true, [](C &c, auto &v) { c.protocol = Protocol::serial, c.serialDevice = v; }},
-        {"-sercfg", true, [](C &c, auto &v) { c.serialConfig = v; }},
+        {"-ssh", false, [](C &c, auto &) { c.protocol = Protocol::ssh; }, connection},
+        {"-raw", false, [](C &c, auto &) { c.protocol = Protocol::raw; }, connection},
+        {"-telnet", false, [](C &c, auto &) { c.protocol = Protocol::telnet; }, connection},
+        {"-rlogin", false, [](C &c, auto &) { c.protocol = Protocol::rlogin; }, connection},
+        {"-serial", true, [](C &c, auto &v) { c.protocol = Protocol::serial, c.serialDevice = v; }, connection},
+        {"-sercfg", true, [](C &c, auto &v) { c.serialConfig = v; }, connection},
         {"-P", true, [](C &c, auto &v) { c.port = portNumber(v); }},
         {"-4", false, [](C &c, auto &) { c.family = Family::ipv4; }},
         {"-6", false, [](C &c, auto &) { c.family = Family::ipv6; }},
-        {"-A", false, [](C &c, auto &) { c.agentForwarding = true; }},
-        {"-a", false, [](C &c, auto &) { c.agentForwarding = false; }},
+        {"-A", false, [](C &c, auto &) { c.agentForwarding = true; }, connection},
+        {"-a", false, [](C &c, auto &) { c.agentForwarding = false; }, connection},
         {"-hostkey", true, [](C &c, auto &v) { c.hostKeyPins.push_back(v); }},
-        {"-L", true, [](C &c, auto &v) { c.forwardings.emplace_back("-L", v); }},
-        {"-R", true, [](C &c, auto &v) { c.forwardings.emplace_back("-R", v); }},
-        {"-D", true, [](C &c, auto &v) { c.forwardings.emplace_back("-D", v); }},
-        {"-t", false, [](C &c, auto &) { c.allocatePty = true; }},
-        {"-T", false, [](C &c, auto &) { c.allocatePty = false; }},
-        {"-N", false, [](C &c, auto &) { c.noShell = true; }},
+        {"-L", true, [](C &c, auto &v) { c.forwardings.emplace_back("-L", v); }, connection},
+        {"-R", true, [](C &c, auto &v) { c.forwardings.emplace_back("-R", v); }, connection},
+        {"-D", true, [](C &c, auto &v) { c.forwardings.emplace_back("-D", v); }, connection},
+        {"-t", false, [](C &c, auto &) { c.allocatePty = true; }, connection},
+        {"-T", false, [](C &c, auto &) { c.allocatePty = false; }, connection},
+        {"-N", false, [](C &c, auto &) { c.noShell = true; }, connection},
         {"-agent", false, [](C &c, auto &) { c.useAgent = true; }},
         {"-noagent", false, [](C &c, auto &) { c.useAgent = false; }},
         {"-l", true, [](C &c, auto &v) { c.user = v; }},
         {"-i", true, [](C &c, auto &v) { c.keyFile = v; }},
         {"-cert", true, [](C &c, auto &v) { c.certificateFile = v; }},
+        {"-sftp", false, [](C &c, auto &) { c.sftpOnly = true; }, copy},
+        {"-r", false, [](C &c, auto &) { c.recursive = true; }, copy},
+        {"-p", false, [](C &c, auto &) { c.preserveTimes = true; }, copy},
+        {"-kestrune-sftp-resume", true, [](C &c, auto &v) { c.resumeFile = v; }, copyFirst},
+        {"-kestrune-sftp-keep-partial", true, [](C &c, auto &v) { c.keepPartialFile = v; }, copyFirst},
     };
     return table;
 }
 
-const Switch *findSwitch(std::string_view name)
+const Switch *findSwitch(std::string_view name, Grammar grammar)
 {
+    unsigned wanted = grammar == Grammar::connection ? Grammars::connection : Grammars::copy;
     for (const auto &s : switches())
-        if (s.name == name)
+        if (s.name == name && (s.grammars & wanted))
             return &s;
     return nullptr;
 }
 
+// Applies the switch at argv[i] (and its value), moving i past what it took.
+void applySwitch(CommandLine &c, int argc, const char *const *argv, int &i, Grammar grammar)
+{
+    std::string arg = argv[i];
+    const Switch *s = findSwitch(arg, grammar);
+    if (!s)
+        throw FatalError("Unknown option \"" + arg + "\".");
+    if ((s->grammars & Grammars::copyFirst) == Grammars::copyFirst && i != 1)
+        throw FatalError("Option \"" + arg + "\" must come first.");
+    std::string value;
+    if (s->takesValue) {
+        if (++i >= argc)
+            throw FatalError("Option \"" + arg + "\" needs an argument.");
+        value = argv[i];
+    }
+    s->apply(c, value);
+}
+
+// Options, then every later argument an operand: a name that begins with "-" is an operand too
+// once the first operand came.
+CommandLine parseCopy(int argc, const char *const *argv)
+{
+    CommandLine c;
+    c.protocol = Protocol::ssh;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; i++)
+        applySwitch(c, argc, argv, i, Grammar::copy);
+    c.operands.assign(argv + i, argv + argc);
+    if (c.resumeFile && c.keepPartialFile)
+        throw FatalError("Choose either resuming or keeping a partial file, not both.");
+    return c;
+}
+
 } // namespace
 
-CommandLine CommandLine::parse(int argc, const char *const *argv)
+CommandLine CommandLine::parse(int argc, const char *const *argv, Grammar grammar)
 {
+    if (grammar == Grammar::copy)
+        return parseCopy(argc, argv);
     CommandLine c;
     bool haveHost = false;
     for (int i = 1; i < argc; i++) {
@@ -83,16 +128,7 @@ CommandLine CommandLine::parse(int argc, const char *const *argv)
             continue;
         }
         if (!arg.empty() && arg[0] == '-') {
-            const Switch *s = findSwitch(arg);
-            if (!s)
-                throw FatalError("Unknown option \"" + arg + "\".");
-            std::string value;
-            if (s->takesValue) {
-                if (++i >= argc)
-                    throw FatalError("Option \"" + arg + "\" needs an argument.");
-                value = argv[i];
-            }
-            s->apply(c, value);
+            applySwitch(c, argc, argv, i, Grammar::connection);
             continue;
         }
         c.host = arg;

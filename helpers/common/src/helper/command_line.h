@@ -1,7 +1,8 @@
 /*
- * CommandLine: the switches the application passes to its helpers (the connection helper's
- * whole list; the copy and SFTP helpers use the identity part), parsed by one table. Unknown
- * switches, missing values and stray arguments are refused with a FatalError sentence.
+ * CommandLine: the switches the application passes to its helpers, parsed by one table: the
+ * connection helper's whole list, and the copy helper's (the identity part, its own switches and
+ * its operands). Unknown switches, missing values and stray arguments are refused with a
+ * FatalError sentence.
  */
 #pragma once
 
@@ -14,6 +15,9 @@ namespace helper {
 
 enum class Protocol { ssh, raw, telnet, rlogin, serial };
 enum class Family { any, ipv4, ipv6 };
+// Which helper's command line is read: the connection helper's (a host, then perhaps a remote
+// command) or the copy helper's (options, then operands).
+enum class Grammar { connection, copy };
 
 struct CommandLine {
     std::optional<Protocol> protocol;
@@ -33,8 +37,17 @@ struct CommandLine {
     std::string serialDevice;
     std::string serialConfig; // the -sercfg text
 
+    // The copy helper's: -sftp, -r, -p, the resume pair (only as the first switch) and the
+    // operands, everything after the first argument that is not an option.
+    bool sftpOnly = false;
+    bool recursive = false;
+    bool preserveTimes = false;
+    std::optional<std::string> resumeFile;      // -kestrune-sftp-resume
+    std::optional<std::string> keepPartialFile; // -kestrune-sftp-keep-partial
+    std::vector<std::string> operands;
+
     // argv[0] is the program. Throws FatalError.
-    static CommandLine parse(int argc, const char *const *argv);
+    static CommandLine parse(int argc, const char *const *argv, Grammar grammar = Grammar::connection);
 };
 
 } // namespace helper

@@ -165,7 +165,7 @@ bool Request::readsStandardInput() const
 
 Request parseCommandLine(const std::vector<std::string> &arguments)
 {
-    Parsed p;
+    Parsed p{}; // braced: gcc 12 under the sanitizers otherwise takes the input for unset
     size_t at = 0;
     if (!arguments.empty() && !arguments[0].starts_with("-"))
         p.request.input = arguments[at++];

@@ -14,8 +14,9 @@
 #include "trelk/raw_backend.h"
 #include "trelk/rlogin_backend.h"
 #include "trelk/serial_backend.h"
-#include "trelk/session_settings.h"
+#include "route/session_settings.h"
 #include "trelk/ssh_backend.h"
+#include "trelk/ssh_session_options.h"
 #include "trelk/telnet_backend.h"
 #include "trelk/trelk_session.h"
 
@@ -43,13 +44,14 @@ int runHelper(int argc, char **argv)
     helper::HelperEnvironment env = helper::HelperEnvironment::take();
     helper::CommandLine line = helper::CommandLine::parse(argc, argv);
     helper::StoredDefaults defaults;
-    trelk::SessionSettings settings = trelk::SessionSettings::resolve(line, env.transport, defaults);
+    route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
+    trelk::SshSessionOptions sshOptions = trelk::SshSessionOptions::resolve(line, env.transport, defaults);
 
     helper::EventLoop loop;
     loop.onSignal(SIGHUP, [&loop] { loop.stop(1); });
     helper::EventClient events(loop, env.eventDescriptor, env.native);
     trelk::TrelkSession session(loop, settings);
-    session.setBackend(makeBackend({loop, events, settings, session}));
+    session.setBackend(makeBackend({loop, events, settings, sshOptions, session}));
     try {
         int status = session.run();
         session.drainTerminal();

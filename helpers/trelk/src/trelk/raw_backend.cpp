@@ -3,8 +3,8 @@
  */
 #include "trelk/raw_backend.h"
 
-#include "trelk/proxy_client.h"
-#include "trelk/tcp_connection.h"
+#include "route/proxy_client.h"
+#include "route/tcp_connection.h"
 
 namespace trelk {
 
@@ -13,13 +13,13 @@ ByteStream::Handlers tcpHandlers(BackendHost &host)
     ByteStream::Handlers handlers;
     handlers.data = [&host](std::string_view bytes) { host.deliver(bytes); };
     handlers.closed = [&host] { host.ended(0); };
-    handlers.errorSentence = networkError;
+    handlers.errorSentence = route::networkError;
     return handlers;
 }
 
 void RawBackend::start()
 {
-    OpenedConnection opened = openConnection(loop_, events_, settings_);
+    route::OpenedConnection opened = route::openConnection(loop_, events_, settings_);
     stream_ = std::make_unique<ByteStream>(loop_, host_, opened.fd, tcpHandlers(host_));
     events_.log("Connected to " + settings_.host);
     if (!opened.firstBytes.empty())

@@ -3,7 +3,7 @@
  */
 #include "trelk/rlogin_backend.h"
 
-#include "trelk/proxy_client.h"
+#include "route/proxy_client.h"
 #include "trelk/raw_backend.h"
 
 namespace trelk {
@@ -19,7 +19,7 @@ std::string word16(int value)
 
 } // namespace
 
-std::string rloginGreeting(const SessionSettings &s)
+std::string rloginGreeting(const route::SessionSettings &s)
 {
     // The remote user defaults to the local login name, as Rlogin servers expect one.
     std::string remote = s.user.empty() ? s.rloginLocalUser : s.user;
@@ -32,7 +32,7 @@ std::string rloginGreeting(const SessionSettings &s)
 
 void RloginBackend::start()
 {
-    OpenedConnection opened = openConnection(loop_, events_, settings_);
+    route::OpenedConnection opened = route::openConnection(loop_, events_, settings_);
     auto handlers = tcpHandlers(host_);
     handlers.data = [this](std::string_view bytes) { received(bytes); };
     handlers.urgent = [this](unsigned char byte) { urgent(byte); };

@@ -7,7 +7,7 @@
 
 #include "trelk/backend_context.h"
 #include "trelk/byte_stream.h"
-#include "trelk/session_settings.h"
+#include "route/session_settings.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@
 namespace trelk {
 
 // The four greeting fields, each ended by a zero byte (the first field is empty).
-std::string rloginGreeting(const SessionSettings &settings);
+std::string rloginGreeting(const route::SessionSettings &settings);
 
 class RloginBackend : public Backend {
 public:
@@ -38,7 +38,7 @@ private:
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;
-    const SessionSettings &settings_;
+    const route::SessionSettings &settings_;
     BackendHost &host_;
     std::unique_ptr<ByteStream> stream_;
     bool firstByte_ = true;

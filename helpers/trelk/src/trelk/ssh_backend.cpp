@@ -4,9 +4,8 @@
 #include "trelk/ssh_backend.h"
 
 #include "helper/helper_exit.h"
-#include "trelk/proxy_client.h"
-#include "trelk/ssh_login.h"
-#include "trelk/ssh_prompts.h"
+#include "route/ssh_login.h"
+#include "route/ssh_prompts.h"
 
 #include <csignal>
 
@@ -56,7 +55,8 @@ private:
 };
 
 SshBackend::SshBackend(const BackendContext &context)
-    : loop_(context.loop), events_(context.events), settings_(context.settings), host_(context.host)
+    : loop_(context.loop), events_(context.events), settings_(context.settings), options_(context.sshOptions),
+      host_(context.host)
 {
 }
 
@@ -70,30 +70,12 @@ SshBackend::~SshBackend()
     link_.reset();
 }
 
-SshStream SshBackend::openStream()
-{
-    if (settings_.proxy.kind == ProxyKind::sshJump)
-        return openThroughJumpHost(loop_, events_, settings_);
-    OpenedConnection opened = openConnection(loop_, events_, settings_);
-    events_.log("Connected to " + settings_.host);
-    SshStream stream;
-    stream.fd = opened.fd;
-    stream.firstBytes = std::move(opened.firstBytes);
-    return stream;
-}
-
 void SshBackend::start()
 {
-    SshStream stream = openStream();
+    route::SshStream stream = route::openSshStream(loop_, events_, settings_);
     via_ = std::move(stream.carrier);
-    SshEndpoint endpoint;
-    endpoint.host = settings_.host;
-    endpoint.port = settings_.port;
-    endpoint.user = settings_.user;
-    endpoint.keyFile = settings_.ssh.keyFile;
-    endpoint.certificateFile = settings_.ssh.certificateFile;
-    endpoint.hostKeyPins = settings_.ssh.hostKeyPins;
-    SshLoginResult login = loginSsh(loop_, events_, settings_.ssh, endpoint, stream.fd, stream.firstBytes);
+    route::SshLoginResult login = route::loginSsh(loop_, events_, settings_.ssh, route::destinationEndpoint(settings_),
+                                                  stream.fd, stream.firstBytes);
     link_ = std::move(login.link);
     askToBegin(login.answeredPrompts || stream.answeredPrompts);
 
@@ -104,11 +86,11 @@ void SshBackend::start()
                                                       std::chrono::seconds(settings_.keepaliveSeconds),
                                                       ssh::KeepaliveKind::Ignore);
     bool agentForwarding = false;
-    forwarding_ = startLinkForwarding(settings_.ssh, *link_, agentForwarding);
+    forwarding_ = startLinkForwarding(options_, *link_, agentForwarding);
     events_.onRekeyRequest([this] { onRekeyRequest(); });
     events_.sendRekeyCapability(1);
     link_->onEvent([this](ssh::Event &event) { onEvent(event); });
-    if (!settings_.ssh.noShell)
+    if (!options_.noShell)
         openSession(agentForwarding);
 }
 
@@ -116,7 +98,7 @@ void SshBackend::start()
 // begins: one local question that only continues or cancels.
 void SshBackend::askToBegin(bool answeredPrompts)
 {
-    SshPrompter prompter(loop_, events_, SshPrompter::Scope::destination);
+    route::SshPrompter prompter(loop_, events_, route::SshPrompter::Scope::destination);
     if (!answeredPrompts || !prompter.native())
         return;
     ssh::PromptRequest request;
@@ -131,7 +113,7 @@ void SshBackend::askToBegin(bool answeredPrompts)
 
 void SshBackend::openSession(bool agentForwarding)
 {
-    const SshSettings &s = settings_.ssh;
+    const SshSessionOptions &s = options_;
     ssh::SessionSpec spec;
     spec.hold_window = true;
     spec.forward_agent = agentForwarding;
@@ -190,7 +172,7 @@ void SshBackend::onEvent(ssh::Event &event)
     if (auto *closed = std::get_if<ssh::event::Closed>(&event)) {
         if (ending_)
             return;
-        throw helper::FatalError(closedSentence(*closed));
+        throw helper::FatalError(route::closedSentence(*closed));
     }
     if (std::holds_alternative<ssh::event::RekeyDone>(event) && rekeyAsked_) {
         rekeyAsked_ = false;
@@ -231,7 +213,7 @@ bool SshBackend::acceptsInput() const { return !session_ || session_->queued() <
 
 void SshBackend::resize(const helper::WindowSize &size)
 {
-    if (session_ && session_->is_open() && settings_.ssh.allocatePty)
+    if (session_ && session_->is_open() && options_.allocatePty)
         session_->window_change(static_cast<std::uint32_t>(size.columns), static_cast<std::uint32_t>(size.rows),
                                 static_cast<std::uint32_t>(size.xPixels),
                                 static_cast<std::uint32_t>(size.yPixels));

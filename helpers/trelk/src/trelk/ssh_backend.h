@@ -1,6 +1,6 @@
 /*
- * SshBackend: an SSH session in trelk. It opens the stream (directly, through a TCP proxy, or
- * through the jump host of ssh_hooks.h), logs in with the login unit (ssh_login.h), asks the
+ * SshBackend: an SSH session in trelk. It opens the stream by the shared route (directly,
+ * through a TCP proxy, or through a jump host: route/ssh_route.h), logs in with the login unit (route/ssh_login.h), asks the
  * closing local prompt, starts forwarding, and runs the session channel: a shell or command
  * with or without a pseudo-terminal, or none (-N). Output is given back as window only once the
  * terminal took it; the remote exit status ends the helper. It also serves keepalives and the
@@ -10,7 +10,7 @@
 
 #include "trelk/backend_context.h"
 #include "trelk/ssh_hooks.h"
-#include "trelk/ssh_link.h"
+#include "route/ssh_link.h"
 
 #include "ssh/connection/keepalive.h"
 #include "ssh/connection/session_channel.h"
@@ -36,7 +36,6 @@ public:
 private:
     class Pump;
 
-    SshStream openStream();
     void askToBegin(bool answeredPrompts);
     void openSession(bool agentForwarding);
     void onEvent(ssh::Event &event);
@@ -46,11 +45,12 @@ private:
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;
-    const SessionSettings &settings_;
+    const route::SessionSettings &settings_;
+    const SshSessionOptions &options_;
     BackendHost &host_;
-    std::unique_ptr<SshCarrier> via_;
-    std::unique_ptr<SshLink> link_;
-    std::unique_ptr<SshCarrier> forwarding_;
+    std::unique_ptr<route::SshCarrier> via_;
+    std::unique_ptr<route::SshLink> link_;
+    std::unique_ptr<route::SshCarrier> forwarding_;
     std::unique_ptr<ssh::Keepalive> keepalive_;
     std::unique_ptr<ssh::SessionChannel> session_;
     std::unique_ptr<Pump> pump_;

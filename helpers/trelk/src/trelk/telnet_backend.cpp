@@ -4,7 +4,7 @@
  */
 #include "trelk/telnet_backend.h"
 
-#include "trelk/proxy_client.h"
+#include "route/proxy_client.h"
 #include "trelk/raw_backend.h"
 
 namespace trelk {
@@ -54,7 +54,7 @@ TelnetBackend::~TelnetBackend()
 
 void TelnetBackend::start()
 {
-    OpenedConnection opened = openConnection(loop_, events_, settings_);
+    route::OpenedConnection opened = route::openConnection(loop_, events_, settings_);
     auto handlers = tcpHandlers(host_);
     handlers.data = [this](std::string_view bytes) { received(bytes); };
     stream_ = std::make_unique<ByteStream>(loop_, host_, opened.fd, std::move(handlers));

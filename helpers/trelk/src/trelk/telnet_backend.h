@@ -9,7 +9,7 @@
 
 #include "trelk/backend_context.h"
 #include "trelk/byte_stream.h"
-#include "trelk/session_settings.h"
+#include "route/session_settings.h"
 
 #include <array>
 #include <memory>
@@ -45,7 +45,7 @@ private:
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;
-    const SessionSettings &settings_;
+    const route::SessionSettings &settings_;
     BackendHost &host_;
     std::unique_ptr<ByteStream> stream_;
 

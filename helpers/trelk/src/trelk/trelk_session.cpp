@@ -12,14 +12,14 @@ namespace trelk {
 
 namespace {
 
-bool effective(LineMode mode, bool automatic)
+bool effective(route::LineMode mode, bool automatic)
 {
-    return mode == LineMode::forceOn || (mode == LineMode::automatic && automatic);
+    return mode == route::LineMode::forceOn || (mode == route::LineMode::automatic && automatic);
 }
 
 } // namespace
 
-TrelkSession::TrelkSession(helper::EventLoop &loop, const SessionSettings &settings)
+TrelkSession::TrelkSession(helper::EventLoop &loop, const route::SessionSettings &settings)
     : loop_(loop), settings_(settings),
       discipline_([this](std::string_view bytes) { backend_->send(bytes); },
                   [this](std::string_view bytes) { deliver(bytes); })

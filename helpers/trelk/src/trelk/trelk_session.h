@@ -11,7 +11,7 @@
 #include "helper/terminal_io.h"
 #include "trelk/backend.h"
 #include "trelk/line_discipline.h"
-#include "trelk/session_settings.h"
+#include "route/session_settings.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ namespace trelk {
 
 class TrelkSession : public BackendHost {
 public:
-    TrelkSession(helper::EventLoop &loop, const SessionSettings &settings);
+    TrelkSession(helper::EventLoop &loop, const route::SessionSettings &settings);
     ~TrelkSession() override;
 
     void setBackend(std::unique_ptr<Backend> backend) { backend_ = std::move(backend); }
@@ -43,7 +43,7 @@ private:
     void updateOutputInterest();
 
     helper::EventLoop &loop_;
-    const SessionSettings &settings_;
+    const route::SessionSettings &settings_;
     helper::TerminalModes modes_;
     helper::OutputQueue output_;
     LineDiscipline discipline_;

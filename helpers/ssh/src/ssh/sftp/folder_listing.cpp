@@ -43,7 +43,7 @@ private:
         if (!s.ok())
             return close(s);
         if (names.size() > max_ - entries_.size())
-            return close({StatusCode::Failure, "too many entries in the folder"});
+            return close({StatusCode::Failure, std::string(kListingTooLong)});
         for (auto &n : names)
             entries_.push_back(std::move(n));
         if (progress_)

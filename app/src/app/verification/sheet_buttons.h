@@ -1,0 +1,19 @@
+/*
+ * pressSheetButton: how a verification run answers a sheet, by clicking one of its buttons the
+ * way a user's click does, so the presenter sees the same response a person would give.
+ */
+#pragma once
+
+#include <cstddef>
+
+namespace app {
+class PromptSheet;
+}
+
+namespace app::verification {
+
+// Clicks the sheet's button at `index` (in the order the sheet added them). A sheet with no
+// button there throws kit::ProfileError naming the missing button.
+void pressSheetButton(PromptSheet &sheet, std::size_t index);
+
+} // namespace app::verification

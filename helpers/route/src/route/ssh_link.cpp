@@ -1,0 +1,130 @@
+/*
+ * One SSH transport in the helper's loop (ssh_link.h).
+ */
+#include "route/ssh_link.h"
+
+#include "helper/helper_exit.h"
+
+namespace route {
+
+namespace {
+
+// Events the login has not taken yet (a prompt may be open for minutes) stop the reading of
+// the socket at this many bytes, so a server cannot fill memory with messages meanwhile.
+constexpr std::size_t kPendingHigh = 1u << 20;
+constexpr std::size_t kEventOverhead = 64;
+
+std::size_t eventCost(const ssh::Event &event)
+{
+    auto *packet = std::get_if<ssh::event::Packet>(&event);
+    return kEventOverhead + (packet ? packet->payload.size() : 0);
+}
+
+} // namespace
+
+SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd,
+                 const std::string &firstBytes, ssh::TransportConfig config)
+    : loop_(loop), events_(events), transport_(std::make_unique<ssh::Transport>(std::move(config)))
+{
+    driver_ = std::make_unique<ssh::PollDriver>(fd, *transport_);
+    group_ = std::make_unique<ssh::PollGroup>(*driver_, [this] { takeEvents(); }, [this] {
+        if (connection_)
+            connection_->pump();
+    });
+    transport_->start();
+    if (!firstBytes.empty())
+        transport_->receive(ssh::ByteView(reinterpret_cast<const std::uint8_t *>(firstBytes.data()),
+                                          firstBytes.size()));
+    takeEvents();
+    loop_.join(this);
+}
+
+SshLink::~SshLink()
+{
+    loop_.leave(this);
+    connection_.reset(); // channel owners hear of the end while the transport still exists
+}
+
+ssh::Connection &SshLink::connection()
+{
+    if (!connection_) {
+        packetLink_ = std::make_unique<ssh::TransportLink>(*transport_);
+        connection_ = std::make_unique<ssh::Connection>(*packetLink_);
+        connection_->set_log([this](std::string line) { events_.log(line); });
+    }
+    return *connection_;
+}
+
+std::string closedSentence(const ssh::event::Closed &closed)
+{
+    if (!closed.message.empty())
+        return closed.message;
+    return closed.error == ssh::Error::ConnectionLost ? "Server unexpectedly closed network connection"
+                                                      : "The SSH connection ended: " +
+                                                            std::string(ssh::error_name(closed.error));
+}
+
+ssh::Event SshLink::nextEvent()
+{
+    loop_.runUntil([this] { return !pending_.empty(); });
+    ssh::Event event = unqueue();
+    if (auto *closed = std::get_if<ssh::event::Closed>(&event))
+        throw helper::FatalError(closedSentence(*closed));
+    return event;
+}
+
+void SshLink::onEvent(std::function<void(ssh::Event &)> handler)
+{
+    handler_ = std::move(handler);
+    takeEvents();
+}
+
+void SshLink::takeEvents()
+{
+    while (auto event = transport_->next_event()) {
+        if (auto *log = std::get_if<ssh::event::Log>(&*event))
+            events_.log(log->text);
+        else
+            queue(std::move(*event));
+    }
+    // The handler may wait in the loop itself (a rekey answer goes out at once, but nothing
+    // stops a handler from asking the user): events arriving meanwhile queue up behind it.
+    if (!handler_ || handling_)
+        return;
+    handling_ = true;
+    while (!pending_.empty() && handler_) {
+        ssh::Event event = unqueue();
+        auto *packet = std::get_if<ssh::event::Packet>(&event);
+        if (packet && connection_ && !packet->payload.empty() &&
+            ssh::Connection::owns(packet->payload[0]))
+            connection_->handle(packet->payload.view());
+        else
+            handler_(event);
+    }
+    handling_ = false;
+}
+
+void SshLink::queue(ssh::Event event)
+{
+    pendingBytes_ += eventCost(event);
+    pending_.push_back(std::move(event));
+    driver_->hold_input(pendingBytes_ >= kPendingHigh);
+}
+
+ssh::Event SshLink::unqueue()
+{
+    ssh::Event event = std::move(pending_.front());
+    pending_.pop_front();
+    pendingBytes_ -= eventCost(event);
+    driver_->hold_input(pendingBytes_ >= kPendingHigh);
+    return event;
+}
+
+int SshLink::timeoutMs() const
+{
+    if (!pending_.empty() && handler_ && !handling_)
+        return 0;
+    return group_->timeout_ms();
+}
+
+} // namespace route

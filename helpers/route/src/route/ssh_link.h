@@ -1,0 +1,78 @@
+/*
+ * SshLink: one SSH transport over a connected stream socket, joined to the helper's event loop as a
+ * PollParticipant through the library's PollGroup, with its poll sources (keepalives,
+ * forwarding, agent relay). Event-log lines go to the event channel as they come; everything else waits for the
+ * login (ssh_login.h, linear code with nextEvent()) or, once the session runs, for the handler
+ * the backend installs. The connection layer is made after authentication.
+ */
+#pragma once
+
+#include "helper/event_client.h"
+#include "helper/event_loop.h"
+
+#include "ssh/connection/connection.h"
+#include "ssh/connection/packet_link.h"
+#include "ssh/io/poll_driver.h"
+#include "ssh/io/poll_group.h"
+#include "ssh/io/poll_source.h"
+#include "ssh/transport/transport.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace route {
+
+class SshLink : public helper::PollParticipant {
+public:
+    // fd: a connected socket, owned from now on; firstBytes: what a proxy passed on after its
+    // own reply, the start of the server's stream.
+    SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, const std::string &firstBytes,
+            ssh::TransportConfig config);
+    ~SshLink() override;
+    SshLink(const SshLink &) = delete;
+    SshLink &operator=(const SshLink &) = delete;
+
+    ssh::Transport &transport() { return *transport_; }
+    // Made on first use; only after authentication.
+    ssh::Connection &connection();
+    bool hasConnection() const { return connection_ != nullptr; }
+
+    // The next event that is not a log line, waiting in the loop. Throws FatalError with the
+    // transport's sentence when the connection ends, HelperExit when the loop stops.
+    ssh::Event nextEvent();
+    // From now on events (log lines aside) go to the handler as they arrive, connection packets
+    // to the connection layer.
+    void onEvent(std::function<void(ssh::Event &)> handler);
+
+    void addSource(ssh::PollSource *source) { group_->add(source); }
+    void removeSource(ssh::PollSource *source) { group_->remove(source); }
+
+    void collect(std::vector<pollfd> &fds) override { group_->collect(fds); }
+    void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
+    int timeoutMs() const override;
+
+private:
+    void takeEvents();
+    void queue(ssh::Event event);
+    ssh::Event unqueue();
+
+    helper::EventLoop &loop_;
+    helper::EventClient &events_;
+    std::unique_ptr<ssh::Transport> transport_;
+    std::unique_ptr<ssh::PollDriver> driver_;
+    std::unique_ptr<ssh::TransportLink> packetLink_;
+    std::unique_ptr<ssh::Connection> connection_;
+    std::unique_ptr<ssh::PollGroup> group_;
+    std::deque<ssh::Event> pending_;
+    std::size_t pendingBytes_ = 0;
+    std::function<void(ssh::Event &)> handler_;
+    bool handling_ = false;
+};
+
+// The sentence for a connection that ended: the transport's message, or a plain one.
+std::string closedSentence(const ssh::event::Closed &closed);
+
+} // namespace route

@@ -1,0 +1,142 @@
+/*
+ * The SSH login's prompts, natively or on the terminal (ssh_prompts.h).
+ */
+#include "route/ssh_prompts.h"
+
+#include "helper/helper_exit.h"
+
+#include "bytes/secret_bytes.h"
+#include "kit/display_text.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace route {
+
+namespace {
+
+// At most `limit` bytes, cut where a UTF-8 character starts.
+std::string cut(std::string text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        end--;
+    text.resize(end);
+    return text;
+}
+
+std::string channelText(const std::string &text)
+{
+    return cut(kit::safeSSHDisplayText(text), kit::SSHAuthenticationRequest::maximumTextBytes);
+}
+
+} // namespace
+
+kit::SSHAuthenticationRequest channelRequest(const ssh::PromptRequest &request,
+                                             kit::SSHAuthenticationRequest::Scope scope)
+{
+    kit::SSHAuthenticationRequest out;
+    out.scope = scope;
+    out.toServer = request.to_server;
+    out.fromServer = request.from_server;
+    out.utf8 = true;
+    out.name = channelText(request.name);
+    out.instruction = channelText(request.instruction);
+    for (const ssh::Prompt &prompt : request.prompts) {
+        if (out.prompts.size() == kit::SSHAuthenticationRequest::maximumPrompts)
+            break;
+        out.prompts.push_back({channelText(prompt.text), prompt.echo});
+    }
+    return out;
+}
+
+ssh::PromptAnswers SshPrompter::ask(const ssh::PromptRequest &request)
+{
+    ssh::PromptAnswers answers = native() ? askNatively(request) : askOnTerminal(request);
+    if (answers && answers->size() != request.prompts.size())
+        answers.reset(); // a prompt beyond the channel's limit went unanswered
+    if (answers)
+        answered_ = true;
+    return answers;
+}
+
+ssh::PromptAnswers SshPrompter::askNatively(const ssh::PromptRequest &request)
+{
+    return events_.askAuthentication(channelRequest(request, scope_));
+}
+
+ssh::PromptAnswers SshPrompter::askOnTerminal(const ssh::PromptRequest &request)
+{
+    std::string heading;
+    for (const std::string *text : {&request.name, &request.instruction})
+        if (!text->empty())
+            heading += kit::safeSSHDisplayText(*text) + "\r\n";
+    if (!heading.empty())
+        helper::writeToTerminal(heading);
+    std::vector<ssh::SecretBytes> out;
+    for (const ssh::Prompt &prompt : request.prompts) {
+        std::optional<ssh::SecretBytes> line =
+            readTerminalSecret(kit::safeSSHDisplayText(prompt.text), prompt.echo);
+        if (!line)
+            return std::nullopt;
+        out.push_back(std::move(*line));
+    }
+    return out;
+}
+
+std::optional<std::string> SshPrompter::readTerminalLine(const std::string &text, bool echo)
+{
+    std::optional<ssh::SecretBytes> line = readTerminalSecret(text, echo);
+    if (!line)
+        return std::nullopt;
+    return std::string(ssh::as_text(line->view()));
+}
+
+// The answer goes into one wiped buffer sized for the longest answer up front: a growing
+// string would leave unwiped copies of what was typed behind in freed memory.
+std::optional<ssh::SecretBytes> SshPrompter::readTerminalSecret(const std::string &text, bool echo)
+{
+    constexpr std::size_t limit = kit::SSHAuthenticationRequest::maximumAnswerBytes;
+    helper::writeToTerminal(text);
+    ssh::SecretBytes buffer(limit);
+    std::size_t length = 0;
+    enum class State { reading, done, cancelled } state = State::reading;
+    loop_.watch(STDIN_FILENO, POLLIN, [&](short) {
+        char c;
+        ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (n <= 0 || c == 3 || c == 4) {
+            state = State::cancelled;
+        } else if (c == '\r' || c == '\n') {
+            state = State::done;
+        } else if (c == 0x7F || c == 0x08) {
+            if (length > 0) {
+                buffer[--length] = 0;
+                if (echo)
+                    helper::writeToTerminal("\b \b");
+            }
+        } else if (length < limit) {
+            buffer[length++] = static_cast<std::uint8_t>(c);
+            if (echo)
+                helper::writeToTerminal(std::string(1, c));
+        }
+        c = 0;
+    });
+    try {
+        loop_.runUntil([&] { return state != State::reading; });
+    } catch (...) {
+        loop_.unwatch(STDIN_FILENO);
+        throw;
+    }
+    loop_.unwatch(STDIN_FILENO);
+    helper::writeToTerminal("\r\n");
+    if (state == State::cancelled)
+        return std::nullopt;
+    return ssh::SecretBytes(buffer.view().first(length));
+}
+
+} // namespace route

@@ -1,0 +1,52 @@
+/*
+ * Opening TCP connections for the helpers: name lookup, a non-blocking connect that waits in the
+ * event loop (so SIGHUP still ends the helper), the socket options the session asks for, and
+ * HandshakeStream, the small blocking-style reader and writer that proxy negotiations use before
+ * a backend takes the socket over.
+ */
+#pragma once
+
+#include "helper/command_line.h"
+#include "helper/event_loop.h"
+
+#include <string>
+#include <string_view>
+
+namespace route {
+
+struct ConnectTarget {
+    std::string host;
+    int port = 0;
+    helper::Family family = helper::Family::any;
+    bool noDelay = true;
+    bool keepalives = false;
+};
+
+// A connected, non-blocking, close-on-exec socket. Throws FatalError naming the failure.
+int connectTcp(helper::EventLoop &loop, const ConnectTarget &target);
+
+// The system's sentence for a socket error, "Network error: " first.
+std::string networkError(int error);
+
+class HandshakeStream {
+public:
+    HandshakeStream(helper::EventLoop &loop, int fd) : loop_(loop), fd_(fd) {}
+
+    void write(std::string_view bytes);
+    // Exactly `count` bytes.
+    std::string read(std::size_t count);
+    // Up to and including `terminator`; refuses a reply longer than `limit`.
+    std::string readUntil(std::string_view terminator, std::size_t limit);
+    // Bytes that arrived after what was read: the first bytes of the session itself.
+    std::string takeRest();
+
+private:
+    void fill();
+    void waitFor(short events);
+
+    helper::EventLoop &loop_;
+    int fd_;
+    std::string buffer_;
+};
+
+} // namespace route

@@ -1,0 +1,178 @@
+/*
+ * Downloading (download.h): a plan of the whole remote selection first, then the copy.
+ */
+#include "vosk/download.h"
+
+#include "helper/helper_exit.h"
+#include "vosk/local_files.h"
+#include "vosk/progress_line.h"
+
+#include "ssh/sftp/folder_listing.h"
+#include "ssh/sftp/sftp_protocol.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vosk {
+
+namespace {
+
+// One remote item of the plan, examined, with a folder's entries.
+struct RemoteItem {
+    std::string path;
+    std::string name; // its name in the folder above, checked
+    bool folder = false;
+    Attrs attrs;
+    std::vector<RemoteItem> entries;
+};
+
+[[noreturn]] void notRegular(const std::string &path)
+{
+    throw helper::FatalError(
+        "Remote " + path +
+        " is not a regular file or folder: downloads accept only regular files and folders.");
+}
+
+std::string joined(const std::string &folder, const std::string &name)
+{
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+class Planner {
+public:
+    Planner(RemoteFiles &remote, const CopyOptions &options) : remote_(remote), options_(options) {}
+
+    RemoteItem root(const std::string &path)
+    {
+        std::optional<Attrs> attrs = remote_.lstat(path);
+        if (!attrs)
+            throw helper::FatalError("Remote " + path + " does not exist.");
+        RemoteItem item = examined(path, lastComponent(path), *attrs);
+        if (item.folder && !options_.recursive)
+            throw helper::FatalError("Remote " + path + " is a folder; folders are copied with -r.");
+        if (item.folder)
+            listInto(item, 1);
+        return item;
+    }
+
+private:
+    static RemoteItem examined(const std::string &path, const std::string &name, const Attrs &attrs)
+    {
+        if (!attrs.permissions || !(S_ISREG(*attrs.permissions) || S_ISDIR(*attrs.permissions)))
+            notRegular(path);
+        return {path, name, S_ISDIR(*attrs.permissions), attrs, {}};
+    }
+
+    void listInto(RemoteItem &folder, int level)
+    {
+        if (level > kMaxFolderLevels)
+            throw helper::FatalError("Remote " + folder.path + " lies deeper than 64 directory levels.");
+        std::vector<NameEntry> names;
+        // Room for "." and "..", and one more to see the budget broken.
+        Status status = remote_.list(folder.path, kMaxDownloadEntries - entries_ + 3, names);
+        if (!status.ok() && status.message == ssh::sftp::kListingTooLong)
+            overBudget();
+        if (!status.ok())
+            throw helper::FatalError("Cannot list remote " + folder.path + ": " + status.message);
+        for (const NameEntry &entry : names) {
+            if (entry.name == "." || entry.name == "..")
+                continue; // the folder itself and its parent, never copied
+            if (!safeRemoteName(entry.name))
+                throw helper::FatalError("The server listed an unsafe name in remote " + folder.path +
+                                         "; names may not be empty, \".\", \"..\" or hold \"/\".");
+            if (++entries_ > kMaxDownloadEntries)
+                overBudget();
+            std::string path = joined(folder.path, entry.name);
+            std::optional<Attrs> attrs = remote_.lstat(path);
+            if (!attrs)
+                throw helper::FatalError("Remote " + path + " went away while it was examined.");
+            folder.entries.push_back(examined(path, entry.name, *attrs));
+        }
+        std::sort(folder.entries.begin(), folder.entries.end(),
+                  [](const RemoteItem &a, const RemoteItem &b) { return a.name < b.name; });
+        for (RemoteItem &entry : folder.entries)
+            if (entry.folder)
+                listInto(entry, level + 1);
+    }
+
+    [[noreturn]] static void overBudget()
+    {
+        throw helper::FatalError("Native SFTP folder limit exceeded: a download holds at most 4096 entries.");
+    }
+
+    RemoteFiles &remote_;
+    CopyOptions options_;
+    std::size_t entries_ = 0;
+};
+
+class Fetcher {
+public:
+    Fetcher(RemoteFiles &remote, const CopyOptions &options) : remote_(remote), options_(options) {}
+
+    void fetch(const LocalFolder &parent, const RemoteItem &item, const std::string &localName)
+    {
+        if (!item.folder)
+            return fetchFile(parent, item, localName);
+        LocalFolder folder = parent.createFolder(localName);
+        for (const RemoteItem &entry : item.entries)
+            fetch(folder, entry, entry.name);
+    }
+
+private:
+    void fetchFile(const LocalFolder &parent, const RemoteItem &item, const std::string &localName)
+    {
+        Descriptor file = parent.createFile(localName);
+        Handle handle;
+        Status status = remote_.open(item.path, ssh::sftp::open_flag::kRead, {}, handle);
+        if (!status.ok())
+            throw helper::FatalError("Cannot read remote " + item.path + ": " + status.message);
+        ProgressLine progress(item.name, item.attrs.size.value_or(0));
+        ssh::sftp::TransferResult result = remote_.download(
+            handle, file.get(), [&progress](std::uint64_t bytes) { progress.update(bytes); });
+        Status closed = remote_.close(handle);
+        if (!result.ok())
+            throw helper::FatalError("Downloading " + item.path + " failed: " +
+                                     (result.local_errno ? std::string(std::strerror(result.local_errno))
+                                                         : result.status.message));
+        if (!closed.ok())
+            throw helper::FatalError("Downloading " + item.path + " failed: " + closed.message);
+        progress.finish();
+        if (options_.preserveTimes && item.attrs.mtime) {
+            timespec times[2] = {{static_cast<time_t>(*item.attrs.atime), 0},
+                                 {static_cast<time_t>(*item.attrs.mtime), 0}};
+            if (::futimens(file.get(), times) != 0)
+                throw helper::FatalError("Cannot keep the times of local " + localName + ": " +
+                                         std::strerror(errno) + ".");
+        }
+    }
+
+    RemoteFiles &remote_;
+    CopyOptions options_;
+};
+
+} // namespace
+
+void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options)
+{
+    Planner planner(remote, options);
+    std::vector<RemoteItem> roots;
+    for (const std::string &source : request.sources) {
+        roots.push_back(planner.root(source));
+        if (request.sources.size() > 1 && !safeRemoteName(roots.back().name))
+            throw helper::FatalError("Remote " + source + " has no name to download it under.");
+    }
+    Fetcher fetcher(remote, options);
+    if (roots.size() == 1) {
+        std::string name;
+        LocalFolder parent = LocalFolder::parentOf(request.target, name);
+        fetcher.fetch(parent, roots.front(), name);
+        return;
+    }
+    LocalFolder folder = LocalFolder::open(request.target);
+    for (const RemoteItem &root : roots)
+        fetcher.fetch(folder, root, root.name);
+}
+
+} // namespace vosk

@@ -1,0 +1,35 @@
+/*
+ * LinkKeepalive: the session's keepalives (the transport line's or the stored interval) on the
+ * copy's SSH link, as SSH_MSG_IGNORE packets, for as long as the copy runs.
+ */
+#pragma once
+
+#include "route/ssh_link.h"
+
+#include "ssh/connection/keepalive.h"
+#include "ssh/io/poll_source.h"
+
+#include <chrono>
+
+namespace vosk {
+
+class LinkKeepalive : public ssh::PollSource {
+public:
+    LinkKeepalive(route::SshLink &link, std::chrono::seconds interval)
+        : link_(link), keepalive_(link.connection(), interval, ssh::KeepaliveKind::Ignore)
+    {
+        link_.addSource(this);
+    }
+    ~LinkKeepalive() override { link_.removeSource(this); }
+    LinkKeepalive(const LinkKeepalive &) = delete;
+    LinkKeepalive &operator=(const LinkKeepalive &) = delete;
+
+    std::optional<ssh::Millis> next_deadline() const override { return keepalive_.next_deadline(); }
+    void tick() override { keepalive_.tick(); }
+
+private:
+    route::SshLink &link_;
+    ssh::Keepalive keepalive_;
+};
+
+} // namespace vosk

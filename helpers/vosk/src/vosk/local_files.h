@@ -1,0 +1,74 @@
+/*
+ * The local side of a copy, on descriptors so that no step follows a link: a folder held open
+ * (LocalFolder), names created in it only when they are new (files 0600, folders 0700,
+ * O_EXCL|O_NOFOLLOW), and its entries read without following links. Also the one check of a name
+ * that came from the server before it is joined to anything local.
+ */
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace vosk {
+
+// A descriptor that closes itself.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor &&other) noexcept : fd_(other.release()) {}
+    Descriptor &operator=(Descriptor &&other) noexcept;
+    int get() const { return fd_; }
+    int release();
+
+private:
+    int fd_;
+};
+
+struct LocalEntry {
+    std::string name;
+    struct stat info; // of the entry itself, never of what a link points to
+};
+
+class LocalFolder {
+public:
+    // The folder at path, opened without following a link in its last component. Throws
+    // FatalError.
+    static LocalFolder open(const std::string &path);
+    // The folder that holds path's last component, and that component.
+    static LocalFolder parentOf(const std::string &path, std::string &name);
+
+    // A new file, created exclusively for writing; throws FatalError ("conflicting local names"
+    // when the name exists).
+    Descriptor createFile(const std::string &name) const;
+    // A new folder, made and opened; throws FatalError as createFile.
+    LocalFolder createFolder(const std::string &name) const;
+    // A folder entry opened for reading, after its type was checked: a regular file or a folder,
+    // never through a link. Throws FatalError.
+    Descriptor openFile(const std::string &name) const;
+    LocalFolder openFolder(const std::string &name) const;
+    // The entry's own type, never what a link points to; false when it does not exist.
+    bool examine(const std::string &name, struct stat &info) const;
+    // Every entry but "." and "..", in name order.
+    std::vector<LocalEntry> entries() const;
+    const std::string &path() const { return path_; }
+    int fd() const { return fd_.get(); }
+
+private:
+    LocalFolder(Descriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    std::string child(const std::string &name) const;
+
+    Descriptor fd_;
+    std::string path_; // for messages
+};
+
+// The last component of a path ("/a/b/" gives "b").
+std::string lastComponent(const std::string &path);
+
+// False for a name the server sent that must never become part of a local path: empty, "." or
+// "..", or holding "/" or NUL.
+bool safeRemoteName(const std::string &name);
+
+} // namespace vosk

@@ -1,0 +1,44 @@
+/*
+ * Progress on the terminal (progress_line.h).
+ */
+#include "vosk/progress_line.h"
+
+#include "helper/helper_exit.h"
+
+namespace vosk {
+
+namespace {
+
+std::string displayName(const std::string &name)
+{
+    std::string shown;
+    for (unsigned char c : name)
+        shown += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    return shown;
+}
+
+} // namespace
+
+ProgressLine::ProgressLine(const std::string &name, std::uint64_t size)
+    : name_(displayName(name)), size_(size)
+{
+    update(0);
+}
+
+void ProgressLine::update(std::uint64_t bytes)
+{
+    int percent = size_ == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(bytes, size_) * 100 / size_);
+    if (percent != shown_ && percent < 100)
+        show(percent, bytes, "");
+}
+
+void ProgressLine::finish() { show(100, size_, "\r\n"); }
+
+void ProgressLine::show(int percent, std::uint64_t bytes, const char *end)
+{
+    shown_ = percent;
+    helper::writeToTerminal("\r" + name_ + "  " + std::to_string(percent) + "%  " + std::to_string(bytes) +
+                            " bytes" + end);
+}
+
+} // namespace vosk

@@ -1,0 +1,137 @@
+/*
+ * The copy's SFTP session (remote_files.h).
+ */
+#include "vosk/remote_files.h"
+
+#include "helper/helper_exit.h"
+
+#include "ssh/sftp/folder_listing.h"
+
+namespace vosk {
+
+namespace {
+
+ssh::sftp::SftpClient::Callbacks noCallbacks()
+{
+    return {[] {}, [](ssh::sftp::SftpError, const std::string &) {}};
+}
+
+} // namespace
+
+RemoteFiles::RemoteFiles(helper::EventLoop &loop, route::SshLink &link)
+    : loop_(loop), link_(link), client_(noCallbacks())
+{
+    stream_ = std::make_unique<ssh::sftp::ChannelStream>(link_.connection(), client_);
+    link_.addSource(stream_.get());
+    loop_.runUntil([this] { return client_.ready() || client_.ended(); });
+    if (client_.ended())
+        throw helper::FatalError("The server did not start its SFTP service: " + client_.end_line());
+}
+
+// The client is not ended here: that would answer the requests still out, whose callbacks write
+// into the frames of calls a hang-up or failure has already left. The channel detaches.
+RemoteFiles::~RemoteFiles() { link_.removeSource(stream_.get()); }
+
+void RemoteFiles::call(const std::function<bool(bool &done)> &send)
+{
+    bool done = false;
+    loop_.runUntil([this] { return client_.room() > 0 || client_.ended(); });
+    if (client_.ended() || !send(done))
+        throw helper::FatalError("The SFTP session ended: " + client_.end_line());
+    loop_.runUntil([&done] { return done; });
+    if (client_.ended())
+        throw helper::FatalError("The SFTP session ended: " + client_.end_line());
+}
+
+std::optional<Attrs> RemoteFiles::attributes(const std::string &path, bool followLinks)
+{
+    Status status;
+    Attrs attrs;
+    call([&](bool &done) {
+        auto answer = [&](const Status &s, const Attrs &a) { status = s, attrs = a, done = true; };
+        return followLinks ? client_.stat(path, answer) : client_.lstat(path, answer);
+    });
+    if (status.code == ssh::sftp::StatusCode::NoSuchFile)
+        return std::nullopt;
+    if (!status.ok())
+        throw helper::FatalError("Cannot examine remote " + path + ": " + status.message);
+    return attrs;
+}
+
+std::optional<Attrs> RemoteFiles::lstat(const std::string &path) { return attributes(path, false); }
+
+std::optional<Attrs> RemoteFiles::stat(const std::string &path) { return attributes(path, true); }
+
+Status RemoteFiles::open(const std::string &path, std::uint32_t flags, const Attrs &attrs, Handle &handle)
+{
+    Status status;
+    call([&](bool &done) {
+        return client_.open(path, flags, attrs,
+                            [&](const Status &s, const Handle &h) { status = s, handle = h, done = true; });
+    });
+    return status;
+}
+
+Status RemoteFiles::close(const Handle &handle)
+{
+    Status status;
+    call([&](bool &done) {
+        return client_.close_handle(handle, [&](const Status &s) { status = s, done = true; });
+    });
+    return status;
+}
+
+Status RemoteFiles::mkdir(const std::string &path, const Attrs &attrs)
+{
+    Status status;
+    call([&](bool &done) {
+        return client_.mkdir(path, attrs, [&](const Status &s) { status = s, done = true; });
+    });
+    return status;
+}
+
+Status RemoteFiles::setstat(const std::string &path, const Attrs &attrs)
+{
+    Status status;
+    call([&](bool &done) {
+        return client_.setstat(path, attrs, [&](const Status &s) { status = s, done = true; });
+    });
+    return status;
+}
+
+Status RemoteFiles::list(const std::string &path, std::size_t maxEntries, std::vector<NameEntry> &entries)
+{
+    Status status;
+    call([&](bool &done) {
+        return ssh::sftp::list_folder(
+            client_, path, nullptr,
+            [&](const Status &s, std::vector<NameEntry> &names) {
+                status = s, entries = std::move(names), done = true;
+            },
+            maxEntries);
+    });
+    return status;
+}
+
+ssh::sftp::TransferResult RemoteFiles::transfer(Primitive primitive, const Handle &handle, int fd,
+                                                const Progress &progress)
+{
+    ssh::sftp::TransferResult result;
+    call([&](bool &done) {
+        return primitive(client_, handle, fd, 0, progress,
+                         [&](const ssh::sftp::TransferResult &r) { result = r, done = true; }, {});
+    });
+    return result;
+}
+
+ssh::sftp::TransferResult RemoteFiles::download(const Handle &handle, int fd, const Progress &progress)
+{
+    return transfer(ssh::sftp::download, handle, fd, progress);
+}
+
+ssh::sftp::TransferResult RemoteFiles::upload(const Handle &handle, int fd, const Progress &progress)
+{
+    return transfer(ssh::sftp::upload, handle, fd, progress);
+}
+
+} // namespace vosk

@@ -1,0 +1,68 @@
+/*
+ * RemoteFiles: the SFTP session of one copy, over a session channel of the logged-in link, with
+ * each request waited for in the event loop, so the copy can be written as linear code. A
+ * request the server refuses comes back as its Status; a session that ends throws FatalError
+ * with its event line, and a stopped loop (SIGHUP) throws HelperExit wherever the copy waits.
+ */
+#pragma once
+
+#include "helper/event_loop.h"
+#include "route/ssh_link.h"
+
+#include "ssh/sftp/channel_stream.h"
+#include "ssh/sftp/file_transfer.h"
+#include "ssh/sftp/sftp_client.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vosk {
+
+using ssh::sftp::Attrs;
+using ssh::sftp::Handle;
+using ssh::sftp::NameEntry;
+using ssh::sftp::Status;
+
+class RemoteFiles {
+public:
+    // Opens the "sftp" subsystem and waits for the server's version.
+    RemoteFiles(helper::EventLoop &loop, route::SshLink &link);
+    ~RemoteFiles();
+    RemoteFiles(const RemoteFiles &) = delete;
+    RemoteFiles &operator=(const RemoteFiles &) = delete;
+
+    // The attributes, or nothing when the server answers that there is no such file; any other
+    // refusal is a FatalError naming the path.
+    std::optional<Attrs> lstat(const std::string &path);
+    std::optional<Attrs> stat(const std::string &path);
+
+    Status open(const std::string &path, std::uint32_t flags, const Attrs &attrs, Handle &handle);
+    Status close(const Handle &handle);
+    Status mkdir(const std::string &path, const Attrs &attrs);
+    Status setstat(const std::string &path, const Attrs &attrs);
+    // The whole listing of a folder, at most maxEntries names ("." and ".." included).
+    Status list(const std::string &path, std::size_t maxEntries, std::vector<NameEntry> &entries);
+
+    using Progress = std::function<void(std::uint64_t bytes)>;
+    // The remote file behind handle into fd, or fd to it, from offset 0; false with the reason.
+    ssh::sftp::TransferResult download(const Handle &handle, int fd, const Progress &progress);
+    ssh::sftp::TransferResult upload(const Handle &handle, int fd, const Progress &progress);
+
+private:
+    // Sends one request through `send` (given the callback's flag to raise) and waits for it.
+    void call(const std::function<bool(bool &done)> &send);
+    std::optional<Attrs> attributes(const std::string &path, bool followLinks);
+    using Primitive = decltype(&ssh::sftp::download); // download or upload
+    ssh::sftp::TransferResult transfer(Primitive primitive, const Handle &handle, int fd,
+                                       const Progress &progress);
+
+    helper::EventLoop &loop_;
+    route::SshLink &link_;
+    ssh::sftp::SftpClient client_;
+    std::unique_ptr<ssh::sftp::ChannelStream> stream_;
+};
+
+} // namespace vosk

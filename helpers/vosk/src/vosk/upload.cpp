@@ -1,0 +1,127 @@
+/*
+ * Uploading (upload.h).
+ */
+#include "vosk/upload.h"
+
+#include "helper/helper_exit.h"
+#include "vosk/local_files.h"
+#include "vosk/progress_line.h"
+
+#include "ssh/sftp/sftp_protocol.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace vosk {
+
+namespace {
+
+namespace open_flag = ssh::sftp::open_flag;
+
+std::string joined(const std::string &folder, const std::string &name)
+{
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+bool isFolder(const std::optional<Attrs> &attrs)
+{
+    return attrs && attrs->permissions && S_ISDIR(*attrs->permissions);
+}
+
+class Uploader {
+public:
+    Uploader(RemoteFiles &remote, const CopyOptions &options) : remote_(remote), options_(options) {}
+
+    // The entry `name` of `parent` to the remote path, as a file or (with -r) a folder.
+    void put(const LocalFolder &parent, const std::string &name, const std::string &remotePath)
+    {
+        struct stat info {};
+        if (!parent.examine(name, info))
+            throw helper::FatalError("Local " + joined(parent.path(), name) + " does not exist.");
+        if (S_ISREG(info.st_mode))
+            return putFile(parent, name, remotePath);
+        if (S_ISDIR(info.st_mode) && options_.recursive)
+            return putFolder(parent.openFolder(name), info, remotePath);
+        if (S_ISDIR(info.st_mode))
+            throw helper::FatalError("Local " + joined(parent.path(), name) +
+                                     " is a folder; folders are copied with -r.");
+        throw helper::FatalError(
+            "Local " + joined(parent.path(), name) +
+            " is not a regular file or folder; uploads take only regular files and folders.");
+    }
+
+private:
+    void putFile(const LocalFolder &parent, const std::string &name, const std::string &remotePath)
+    {
+        Descriptor file = parent.openFile(name);
+        struct stat info {};
+        ::fstat(file.get(), &info);
+        Attrs attrs;
+        attrs.permissions = info.st_mode & 0777;
+        Handle handle;
+        Status status = remote_.open(
+            remotePath, open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate, attrs, handle);
+        if (!status.ok())
+            throw helper::FatalError("Cannot write remote " + remotePath + ": " + status.message);
+        ProgressLine progress(name, static_cast<std::uint64_t>(info.st_size));
+        ssh::sftp::TransferResult result =
+            remote_.upload(handle, file.get(), [&progress](std::uint64_t bytes) { progress.update(bytes); });
+        Status closed = remote_.close(handle);
+        if (!result.ok() || !closed.ok())
+            throw helper::FatalError("Uploading " + remotePath + " failed: " +
+                                     (result.local_errno ? std::string(std::strerror(result.local_errno))
+                                      : !result.ok()     ? result.status.message
+                                                         : closed.message));
+        progress.finish();
+        if (options_.preserveTimes)
+            keepTimes(remotePath, info);
+    }
+
+    void putFolder(const LocalFolder &folder, const struct stat &info, const std::string &remotePath)
+    {
+        std::optional<Attrs> existing = remote_.lstat(remotePath);
+        if (existing && !isFolder(existing))
+            throw helper::FatalError("Remote " + remotePath + " exists and is not a folder.");
+        if (!existing) {
+            Attrs attrs;
+            attrs.permissions = info.st_mode & 0777;
+            Status status = remote_.mkdir(remotePath, attrs);
+            if (!status.ok())
+                throw helper::FatalError("Cannot create remote folder " + remotePath + ": " + status.message);
+        }
+        for (const LocalEntry &entry : folder.entries())
+            put(folder, entry.name, joined(remotePath, entry.name));
+    }
+
+    void keepTimes(const std::string &remotePath, const struct stat &info)
+    {
+        Attrs times;
+        times.atime = static_cast<std::uint32_t>(info.st_atime);
+        times.mtime = static_cast<std::uint32_t>(info.st_mtime);
+        Status status = remote_.setstat(remotePath, times);
+        if (!status.ok())
+            throw helper::FatalError("Cannot keep the times of remote " + remotePath + ": " + status.message);
+    }
+
+    RemoteFiles &remote_;
+    CopyOptions options_;
+};
+
+} // namespace
+
+void upload(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options)
+{
+    Uploader uploader(remote, options);
+    bool targetFolder = isFolder(remote.stat(request.target));
+    if (request.sources.size() > 1 && !targetFolder)
+        throw helper::FatalError("Remote " + request.target +
+                                 " is not an existing folder; nothing was copied.");
+    for (const std::string &source : request.sources) {
+        std::string name;
+        LocalFolder parent = LocalFolder::parentOf(source, name);
+        uploader.put(parent, name, targetFolder ? joined(request.target, name) : request.target);
+    }
+}
+
+} // namespace vosk
