@@ -205,6 +205,18 @@ class JudgingTest(unittest.TestCase):
                                   check_snapshots=True)
         self.assertEqual(len(reasons), 2, reasons)
 
+    def test_a_row_that_fixes_its_number_of_images_gets_exactly_that_many(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        os.mkdir(os.path.join(folder, "sub"))
+        for name in ("a.png", "a-layout.json", "sub/b.png", "sub/b-layout.json"):
+            with open(os.path.join(folder, name), "wb") as out:
+                out.write(judging.PNG_SIGNATURE if name.endswith(".png") else b"{}")
+        done = f"SNAPSHOT done {folder}\n".encode()
+        for images, reasons in ((None, []), (2, []), (3, ["2 PNGs, not 3"])):
+            self.assertEqual(judging.verdict(0, done, SNAPSHOT_DONE, folder, check_snapshots=True,
+                                             images=images), reasons, images)
+
 
 class RunTest(DriverCase):
     def test_a_passing_run_is_collected_and_leaves_nothing(self):

@@ -1,6 +1,7 @@
 """Judging one launch: it passes on exit status 0 with the suite's expected last line, and for a
 snapshot suite every PNG it wrote has its layout sidecar and a PNG signature. Lines are never
 counted or searched: a result line may carry child text that imitates "PASS" or "SELFTEST PASS".
+A row that fixes its number of PNGs gets exactly that many.
 """
 
 import os
@@ -35,8 +36,17 @@ def snapshot_faults(folder: str) -> list:
     return faults
 
 
+def image_count_fault(folder: str, images: Optional[int]) -> list:
+    """The fault of a run that wrote another number of PNGs than its row names."""
+    if images is None:
+        return []
+    found = sum(name.endswith(".png") for _, _, files in os.walk(folder) for name in files)
+    return [] if found == images else [f"{found} PNGs, not {images}"]
+
+
 def verdict(status: Optional[int], output: bytes, expected, snapshot: str,
-            check_snapshots: bool, timed_out: bool = False, limit: float = 0) -> list:
+            check_snapshots: bool, timed_out: bool = False, limit: float = 0,
+            images: Optional[int] = None) -> list:
     """Why the launch failed; empty when it passed. `status` is None when a signal ended it."""
     if timed_out:
         return [f"killed at the time limit of {limit:g} s"]
@@ -48,4 +58,5 @@ def verdict(status: Optional[int], output: bytes, expected, snapshot: str,
         reasons.append(f'the last line is "{line}", not {expected.describe(snapshot)}')
     if check_snapshots:
         reasons.extend(snapshot_faults(snapshot))
+        reasons.extend(image_count_fault(snapshot, images))
     return reasons

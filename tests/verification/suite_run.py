@@ -125,7 +125,8 @@ def judge_launch(suite, launch, run: Run, status, output: bytes, collected: str)
     if snapshot and os.path.isdir(run.folder.snapshots):
         shutil.copytree(run.folder.snapshots, os.path.join(collected, "snapshots"), symlinks=True)
     reasons = judging.verdict(status, output, launch.last_line or suite.last_line,
-                              run.folder.snapshots, snapshot, run.launched.timed_out, suite.limit)
+                              run.folder.snapshots, snapshot, run.launched.timed_out, suite.limit,
+                              suite.images)
     prefix = f"{launch.name}: " if len(suite.launches) > 1 else ""
     return [prefix + reason for reason in reasons]
 

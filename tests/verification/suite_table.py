@@ -60,6 +60,7 @@ class Suite:
     display: int = 1  # 1 or 2 (device pixels per logical pixel)
     account: bool = False  # needs the "test" account (connected scenarios)
     launches: tuple = (Launch(),)
+    images: Optional[int] = None  # a snapshot run's exact number of PNGs, when it is fixed
     # The driver's side of a suite, run beside each launch: waits for lines, writes markers.
     companion: Optional[Callable] = field(default=None, compare=False)
 
@@ -75,6 +76,9 @@ class Suite:
 SUITES = (
     # Needs a build that names an update feed (scripts/test configures one).
     Suite(key="updates", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # 27 categories and two states, in two appearances.
+    Suite(key="configuration-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120,
+          images=58),
     # The default self-test's first steps, up to the local shell's normal exit.
     Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
 )

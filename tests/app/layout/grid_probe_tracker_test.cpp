@@ -221,10 +221,11 @@ TEST_F(GridProbeTrackerTest, CaptureDrawsAnOpenSheetOverTheWindow)
     std::filesystem::remove_all(folder);
 }
 
-TEST(WindowCapturePaths, LayoutReportReplacesThePngSuffix)
+TEST(WindowCapturePaths, LayoutReportReplacesEveryPng)
 {
-    EXPECT_EQ(app::layoutReportPath("/tmp/a/shot.png"), "/tmp/a/shot-layout.json");
-    EXPECT_EQ(app::layoutReportPath("/tmp/a/shot"), "/tmp/a/shot-layout.json");
+    EXPECT_EQ(app::layoutReportPath("/tmp/a/event-log-light.png"), "/tmp/a/event-log-light-layout.json");
+    EXPECT_EQ(app::layoutReportPath("/tmp/a.png/b.png"), "/tmp/a-layout.json/b-layout.json");
+    EXPECT_EQ(app::layoutReportPath("/tmp/a/x.pngx.png"), "/tmp/a/x-layout.jsonx-layout.json");
 }
 
 } // namespace

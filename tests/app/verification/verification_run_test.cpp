@@ -178,6 +178,36 @@ TEST_F(VerificationRunTest, EntriesThisBuildLacksEndAsNotImplemented)
     }
 }
 
+TEST_F(VerificationRunTest, AThirdRefusalOfTheBrokerEndsTheRunWithOne)
+{
+    const auto broker = root / "broker";
+    std::filesystem::create_directory(broker);
+    QProcess fake;
+    fake.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(KESTRUNE_TEST_DATA "/fake_capture_broker.py"),
+                QString::fromStdString(broker.string()), QStringLiteral("1")});
+    ASSERT_TRUE(fake.waitForStarted(10'000));
+    const auto snapshots = root / "snapshots";
+    const RunResult result = run({}, {{"APP_STORE", QString::fromStdString(store())},
+                                      {"APP_SNAPSHOT", QString::fromStdString(snapshots.string())},
+                                      {"APP_SNAPSHOT_SUITE", "configuration-layout"},
+                                      {"APP_CAPTURE_BROKER_DIR", QString::fromStdString(broker.string())}});
+    fake.kill();
+    fake.waitForFinished(10'000);
+
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_EQ(result.out.rfind("Configuration content bounds: Optional((556.0, 568.0)); window: (", 0), 0u)
+        << result.out;
+    EXPECT_EQ(lastLine(result.out), "SNAPSHOT failed " + (snapshots / "session-light.png").string());
+    std::size_t requests = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(broker))
+        requests += entry.path().extension() == ".json";
+    EXPECT_EQ(requests, 3u);
+    // The sidecar of each attempt, and no image: the broker took none.
+    EXPECT_TRUE(std::filesystem::is_regular_file(snapshots / "session-light-layout.json"));
+    EXPECT_FALSE(std::filesystem::exists(snapshots / "session-light.png"));
+}
+
 TEST_F(VerificationRunTest, WaitsAnnounceThemselvesAndPassAtOnceWhenTheirConditionHolds)
 {
     std::filesystem::create_directory(root / "ready");

@@ -99,6 +99,10 @@ public:
     int configurationFocusRequest() const { return configuration_.configurationFocusRequest(); }
     void requestConfigurationFocus() { configuration_.requestConfigurationFocus(); }
     const std::optional<std::string> &storageError() const { return configuration_.storageError(); }
+    void setStorageError(std::optional<std::string> error)
+    {
+        configuration_.setStorageError(std::move(error));
+    }
     const std::optional<std::string> &connectionError() const
     {
         return configuration_.connectionError();

@@ -4,11 +4,12 @@
  */
 #include "app/layout/grid_probes.h"
 
-#include <QFile>
+#include "kit/private_session_file.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 #include <vector>
 
 namespace app {
@@ -159,10 +160,11 @@ void GridProbes::write(const std::string &path, WindowSize window) const
     const auto text = report(window);
     if (!text)
         return;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(text->data(), static_cast<qint64>(text->size()));
+    try {
+        kit::PrivateSessionFile::write(*text, path);
+    } catch (const std::system_error &) {
+        // Not reported: the report is a by-product of the capture.
+    }
 }
 
 } // namespace app

@@ -91,7 +91,8 @@ public:
     // The report text: every element sorted by area, then y, then x, and the window size, with
     // sorted keys. Nothing when a number is not finite or a text is not UTF-8.
     std::optional<std::string> report(WindowSize window) const;
-    // Writes the report over `path`; a failure leaves nothing written and is not reported.
+    // Writes the report as the private file `path`, replacing whatever held the name (a link is
+    // replaced, never followed); a failure leaves nothing written and is not reported.
     void write(const std::string &path, WindowSize window) const;
 
 signals:

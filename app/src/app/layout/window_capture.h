@@ -10,15 +10,22 @@
 
 namespace app {
 
-// A main window's central widget, otherwise the window itself.
+// A main window's central widget; for a window whose layout holds a menu bar and one widget,
+// that widget; otherwise the window itself.
 QWidget *contentWidget(QWidget *window);
 
-// "-layout.json" in place of a trailing ".png" (appended when the path has none).
+// The image path with every ".png" replaced by "-layout.json".
 QString layoutReportPath(const QString &imagePath);
 
-// Writes the layout report of GridProbes::shared() with the content size, then the window's image
-// with its open sheets drawn over it. Answers whether the image was written; the report's outcome
-// is not checked.
+// Writes the layout report of GridProbes::shared() with the size of the window's content (zero
+// without a window) beside the image; its outcome is not checked.
+void writeLayoutReport(QWidget *window, const QString &imagePath);
+
+// Writes the window's image, with its open sheets drawn over it, as a private file that replaces
+// whatever held the name (a link included, never followed). Answers whether it was written.
+bool saveWindowImage(QWidget *window, const QString &imagePath);
+
+// The layout report, then the image.
 bool captureWindow(QWidget *window, const QString &imagePath);
 
 } // namespace app

@@ -118,6 +118,11 @@ void ConfigurationState::requestConfigurationFocus()
             &ConfigurationState::configurationFocusRequestChanged);
 }
 
+void ConfigurationState::setStorageError(std::optional<std::string> error)
+{
+    publish(storageError_, std::move(error), &ConfigurationState::storageErrorChanged);
+}
+
 void ConfigurationState::setConnectionError(std::optional<std::string> error)
 {
     publish(connectionError_, std::move(error), &ConfigurationState::connectionErrorChanged);

@@ -60,6 +60,9 @@ public:
     int configurationFocusRequest() const { return configurationFocusRequest_; }
     void requestConfigurationFocus();
     const std::optional<std::string> &storageError() const { return storageError_; }
+    // Clearing it lets saves write over the file that could not be read: only a verification
+    // run, in its private store, does that.
+    void setStorageError(std::optional<std::string> error);
     const std::optional<std::string> &connectionError() const { return connectionError_; }
     void setConnectionError(std::optional<std::string> error);
     const std::optional<std::string> &hostKeyImportNotice() const { return hostKeyImportNotice_; }

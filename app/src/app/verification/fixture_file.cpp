@@ -1,6 +1,6 @@
 /*
  * FixtureFile::read (fixture_file.h): opened without following a link, checked to be a regular
- * file, read up to the limit, parsed by nlohmann-json and required to be an object.
+ * file, read up to the limit, parsed by nlohmann-json and, for read(), required to be an object.
  */
 #include "app/verification/fixture_file.h"
 
@@ -14,7 +14,7 @@
 
 namespace app::verification {
 
-FixtureFile FixtureFile::read(const std::filesystem::path &path, std::size_t sizeLimit)
+kit::Json FixtureFile::readValue(const std::filesystem::path &path, std::size_t sizeLimit)
 {
     const std::string name = path.string();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -41,8 +41,15 @@ FixtureFile FixtureFile::read(const std::filesystem::path &path, std::size_t siz
     kit::Json document = kit::Json::parse(*text, nullptr, false);
     if (document.is_discarded())
         throw FixtureFileError("The fixture file " + name + " is not valid JSON.");
+    return document;
+}
+
+FixtureFile FixtureFile::read(const std::filesystem::path &path, std::size_t sizeLimit)
+{
+    kit::Json document = readValue(path, sizeLimit);
     if (!document.is_object())
-        throw FixtureFileError("The fixture file " + name + " does not hold one JSON object.");
+        throw FixtureFileError("The fixture file " + path.string() +
+                               " does not hold one JSON object.");
     return FixtureFile(std::move(document));
 }
 

@@ -26,6 +26,9 @@ class FixtureFile {
 public:
     // Throws FixtureFileError.
     static FixtureFile read(const std::filesystem::path &path, std::size_t sizeLimit);
+    // Any one JSON value from such a file; throws FixtureFileError as read() does, except that
+    // the value need not be an object.
+    static kit::Json readValue(const std::filesystem::path &path, std::size_t sizeLimit);
 
     // The object's members; required<T>(key) throws kit::DecodingError naming the key.
     kit::JsonObject fields() const { return kit::JsonObject(document_, {}); }

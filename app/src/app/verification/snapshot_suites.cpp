@@ -4,6 +4,7 @@
  */
 #include "app/verification/snapshot_suites.h"
 
+#include "app/verification/configuration_layout_snapshots.h"
 #include "app/verification/run_output.h"
 
 #include <cstdlib>
@@ -24,7 +25,8 @@ const std::vector<SnapshotTest> &table()
         {{"updates"}, "updatesSnapshots", none},
         {{"host-key-trust-result-layout"}, "hostKeyTrustResultLayoutSnapshots", none},
         {{"branding"}, "brandingSnapshots", none},
-        {{"configuration-layout"}, "configurationLayoutSnapshots", none},
+        {{"configuration-layout"}, "configurationLayoutSnapshots", none,
+         configurationLayoutSnapshots},
         {{"event-log"}, "eventLogSnapshots", none},
         {{"agent-certificate"}, "agentCertificateSnapshots", none},
         {{"agent-confirmation"}, "agentConfirmationSnapshots", none},
