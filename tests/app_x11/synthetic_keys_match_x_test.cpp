@@ -31,7 +31,14 @@ namespace modifier = app::verification::modifier;
 using app::verification::KeyEvent;
 using app::verification::keyEvent;
 
-// Every key press that reaches the canvas, as routing reads it.
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+           key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+}
+
+// Every key press that reaches the canvas, as routing reads it; the presses of a chord's
+// modifier keys, which X delivers first, are not kept.
 class PressRecorder : public QObject {
 public:
     std::vector<app::KeyPress> presses;
@@ -39,8 +46,11 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress)
-            presses.push_back(app::KeyPress::from(*static_cast<QKeyEvent *>(event)));
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *press = static_cast<QKeyEvent *>(event);
+        if (!isModifierKey(press->key()))
+            presses.push_back(app::KeyPress::from(*press));
         return false;
     }
 };

@@ -43,7 +43,7 @@ TEST(SyntheticKeyTable, EachRowGivesTheKeyTheXPlatformReports)
         {"Return", keyEvent(keyCode::returnKey), Qt::Key_Return, {}, "\r", 36},
         {"Escape", keyEvent(keyCode::escape), Qt::Key_Escape, {}, "\x1b", 9},
         {"Tab", keyEvent(keyCode::tab), Qt::Key_Tab, {}, "\t", 23},
-        {"Shift-Tab", keyEvent(keyCode::tab, modifier::shift), Qt::Key_Backtab, Qt::ShiftModifier, "\t", 23},
+        {"Shift-Tab", keyEvent(keyCode::tab, modifier::shift), Qt::Key_Backtab, Qt::ShiftModifier, "", 23},
         {"Delete is Backspace", keyEvent(keyCode::deleteKey), Qt::Key_Backspace, {}, "\b", 22},
         {"Control-C", {QString(QChar(3)), "c", modifier::control, keyCode::c}, Qt::Key_C,
          Qt::ControlModifier, QString(QChar(3)), 54},
@@ -87,9 +87,10 @@ TEST(SyntheticKeyTable, KeysTypingNothingCarryTheirFunctionCharacters)
 
 class SyntheticDeliveryTest : public testing::Test {
 protected:
+    // Before the fixture's session is made: its timers need the application.
+    static void SetUpTestSuite() { app_test::ensureApplication(); }
     void SetUp() override
     {
-        app_test::ensureApplication();
         canvas = std::make_unique<app::TerminalCanvas>(source);
         canvas->resize(canvas->geometry().contentSize({80, 10}, canvas->cellSize()).toSize());
         app::verification::makeKeyAndFront(*canvas);

@@ -165,10 +165,13 @@ NativeKey nativeKey(const KeyEvent &event)
         key.text = event.characters;
         return key;
     }
-    key.key = key.modifiers.testFlag(Qt::ShiftModifier) ? row->shiftedQtKey : row->qtKey;
+    const bool shifted = key.modifiers.testFlag(Qt::ShiftModifier) && row->shiftedQtKey != row->qtKey;
+    key.key = shifted ? row->shiftedQtKey : row->qtKey;
     key.modifiers.setFlag(Qt::KeypadModifier, row->keypad);
-    key.text = row->text ? QString::fromUtf8(row->text->data(), qsizetype(row->text->size()))
-                         : event.characters;
+    // X gives a key that Shift turns into another (Backtab) no text.
+    if (!shifted)
+        key.text = row->text ? QString::fromUtf8(row->text->data(), qsizetype(row->text->size()))
+                             : event.characters;
     key.scanCode = row->scanCode;
     return key;
 }
