@@ -386,7 +386,7 @@ TEST_F(LaunchTest, ALocalTerminalRunsTheLoginShellWithoutTheHelperChannel)
     EXPECT_EQ(record.find("TIDEWELL_"), std::string::npos) << record;
 }
 
-TEST(LocalShell, VerificationRunsUseShThenSHELLThenTheAccountsShell)
+TEST(LocalShell, VerificationRunsUsePosixBashThenSHELLThenTheAccountsShell)
 {
     struct Case {
         bool verification;
@@ -394,7 +394,8 @@ TEST(LocalShell, VerificationRunsUseShThenSHELLThenTheAccountsShell)
         app::LocalShell expected;
     };
     const std::vector<Case> cases = {
-        {true, "/bin/bash", "/bin/zsh", {"/bin/sh", {"-i"}}},
+        {true, "/bin/zsh", "/bin/zsh",
+         {"/bin/bash", {"--posix", "-i"}, {"ENV"}, "set enable-bracketed-paste off\n"}},
         {false, "/bin/bash", "/bin/zsh", {"/bin/bash", {"-l"}}},
         {false, "", "/bin/zsh", {"/bin/zsh", {"-l"}}},
         {false, std::nullopt, std::nullopt, {"/bin/sh", {"-l"}}},
@@ -403,6 +404,8 @@ TEST(LocalShell, VerificationRunsUseShThenSHELLThenTheAccountsShell)
         const app::LocalShell shell = app::localShellFor(c.verification, c.variable, c.account);
         EXPECT_EQ(shell.path, c.expected.path);
         EXPECT_EQ(shell.arguments, c.expected.arguments);
+        EXPECT_EQ(shell.unsetVariables, c.expected.unsetVariables);
+        EXPECT_EQ(shell.inputrc, c.expected.inputrc);
     }
 }
 

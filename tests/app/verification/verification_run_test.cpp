@@ -1,7 +1,8 @@
 /*
  * Verification runs of the built kestrune, as a child on the offscreen platform in a private
- * world of its own: refused starts, the "updates" suite, the waits, and the entries this build
- * lacks. Each run ends by itself; the deadline only guards against a hang.
+ * world of its own: refused starts, the "updates" suite, the waits, the default self-test with
+ * its "control-event" end and trace lines, and the entries this build lacks. Each run ends by
+ * itself; the deadline only guards against a hang.
  */
 #include "app/updates/app_updates.h"
 #include "app/updates/update_feed.h"
@@ -18,7 +19,10 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,15 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 std::string lastLine(const std::string &text)
 {
@@ -148,7 +161,6 @@ TEST_F(VerificationRunTest, EntriesThisBuildLacksEndAsNotImplemented)
          "FAIL not implemented: printing"},
         {"a managed-agent self-test key", {{"APP_SELFTEST_SUITE", "agent-quit"}}, {"--selftest"},
          "FAIL not implemented: agent-quit"},
-        {"no suite named", {}, {"--selftest"}, "FAIL not implemented: default self-test"},
         {"a snapshot key", {{"APP_SNAPSHOT", snapshots}, {"APP_SNAPSHOT_SUITE", "ssh-session"}}, {},
          "FAIL not implemented: ssh-session"},
         {"a snapshot run ignores the self-test suite",
@@ -209,6 +221,48 @@ TEST_F(VerificationRunTest, WaitsAnnounceThemselvesAndPassAtOnceWhenTheirConditi
                           "FAIL not implemented: printing\n")
         << result.err;
     EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(VerificationRunTest, ControlEventEndsAfterTheShellsExitAndTracesEveryCheckFirst)
+{
+    const RunResult result = run({"--selftest"}, {{"APP_STORE", QString::fromStdString(store())},
+                                                  {"APP_SELFTEST_SUITE", "control-event"},
+                                                  {"APP_VERIFY_TRACE", "1"}});
+    const std::vector<std::string> out = linesOf(result.out);
+    ASSERT_FALSE(out.empty()) << result.err;
+    EXPECT_EQ(out.back(), "SELFTEST PASS") << result.out;
+    EXPECT_EQ(result.status, 0) << result.out;
+    // Seventeen checks, the last the shell's normal exit; no "Lifecycle" round runs.
+    ASSERT_EQ(out.size(), 18u) << result.out;
+    EXPECT_EQ(out[16], "PASS normal exit is detected and reaped");
+    const std::regex trace("VERIFY TRACE \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ (.*)");
+    std::vector<std::string> traced;
+    for (const std::string &line : linesOf(result.err))
+        if (std::smatch match; std::regex_match(line, match, trace))
+            traced.push_back("PASS " + match[1].str());
+    EXPECT_EQ(traced, std::vector<std::string>(out.begin(), out.end() - 1)) << result.err;
+}
+
+TEST_F(VerificationRunTest, TheDefaultSelftestPassesItsFirstPhaseAndFailsTheUnbuiltSecondByName)
+{
+    const RunResult result = run({"--selftest"}, {{"APP_STORE", QString::fromStdString(store())}});
+    const std::vector<std::string> out = linesOf(result.out);
+    ASSERT_FALSE(out.empty()) << result.err;
+    EXPECT_EQ(out.back(), "SELFTEST FAIL");
+    EXPECT_EQ(result.status, 1);
+    int passed = 0;
+    int unbuilt = 0;
+    for (const std::string &line : out) {
+        if (line.starts_with("PASS "))
+            ++passed;
+        else if (line.starts_with("FAIL not implemented: "))
+            ++unbuilt;
+        else if (line != out.back())
+            ADD_FAILURE() << "unexpected line: " << line;
+    }
+    EXPECT_EQ(passed, 34) << result.out;
+    EXPECT_EQ(unbuilt, 26) << result.out;
+    EXPECT_TRUE(result.err.find("VERIFY TRACE") == std::string::npos) << "no trace without APP_VERIFY_TRACE";
 }
 
 } // namespace

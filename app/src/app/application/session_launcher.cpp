@@ -15,6 +15,7 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
+#include "kit/private_session_file.h"
 #include "kit/profile_error.h"
 #include "kit/server_endpoint.h"
 
@@ -150,12 +151,21 @@ void SessionLauncher::localTerminal(std::optional<kit::TerminalOptions> options,
         request.storageDirectory = configuration_.storageDirectory();
         TerminalSession::checkLaunchable(request);
 
+        Environment environment = processEnvironment();
+        for (const std::string &name : shell.unsetVariables)
+            environment.erase(name);
+        if (shell.inputrc) {
+            const std::filesystem::path inputrc = configuration_.dataFolder() / verificationInputrcName;
+            kit::PrivateSessionFile::write(*shell.inputrc, inputrc);
+            environment["INPUTRC"] = inputrc.string();
+        }
+
         const QPointer<TerminalWindowController> target = restarting;
         auto session = std::make_unique<TerminalSession>(terminal);
         session->configureLogging(log, "localhost", 0, &askAboutExistingLogFile);
         if (restarting && !target)
             return;
-        session->launch(request);
+        session->launch(request, environment);
         services_.place(std::move(session), restarting);
         if (SessionWorkspace *workspace = windows_.currentWorkspace()) {
             workspace->wasLocal = true;

@@ -46,7 +46,7 @@ LocalShell localShellFor(bool selfVerification, const std::optional<std::string>
                          const std::optional<std::string> &accountShell)
 {
     if (selfVerification)
-        return {"/bin/sh", {"-i"}};
+        return {"/bin/bash", {"--posix", "-i"}, {"ENV"}, "set enable-bracketed-paste off\n"};
     if (shellVariable && !shellVariable->empty())
         return {*shellVariable, {"-l"}};
     if (accountShell && !accountShell->empty())

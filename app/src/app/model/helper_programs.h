@@ -24,14 +24,23 @@ inline constexpr char quorletName[] = "quorlet";
 // The private agent's guardian, beside them.
 inline constexpr char guardianName[] = "tidewell-agent";
 
-// A local terminal's program and its one argument.
+// A local terminal's program and its one argument, and what its environment leaves out or adds.
 struct LocalShell {
     std::string path;
     std::vector<std::string> arguments;
+    std::vector<std::string> unsetVariables = {};
+    // The readline start-up file the shell is given (INPUTRC), written into the data folder.
+    std::optional<std::string> inputrc = {};
 };
 
-// A verification run always gets "/bin/sh -i". Otherwise a login shell: $SHELL when set and not
-// empty, else the shell the password database gives the user, else /bin/sh.
+// A verification run's shell file in the data folder.
+inline constexpr char verificationInputrcName[] = "verification-inputrc";
+
+// A verification run always gets "/bin/bash --posix -i" (the POSIX mode bash takes when started
+// as sh, and a prompt redrawn after a window resize), without ENV's start-up file and with
+// bracketed paste off, so what is typed reaches the shell as the bytes themselves. Otherwise a
+// login shell: $SHELL when set and not empty, else the shell the password database gives the
+// user, else /bin/sh.
 LocalShell localShellFor(bool selfVerification, const std::optional<std::string> &shellVariable,
                          const std::optional<std::string> &accountShell);
 // The same for this process: its SHELL and the password database entry of its real user.

@@ -4,6 +4,7 @@
  */
 #include "app/verification/selftest_suites.h"
 
+#include "app/verification/default_selftest.h"
 #include "app/verification/run_output.h"
 #include "app/verification/updates_suite.h"
 
@@ -70,7 +71,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"live-logging", "liveLoggingSelftest", none},
 }};
 
-const SelftestSuite fallback{"default self-test", "selftest", none};
+const SelftestSuite fallback{"default self-test", "selftest", none, selftest};
 
 } // namespace
 

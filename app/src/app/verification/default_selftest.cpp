@@ -1,0 +1,96 @@
+/*
+ * The default self-test's frame and its second phase as data (default_selftest.h).
+ */
+#include "app/verification/default_selftest.h"
+
+#include "app/application/app_model.h"
+#include "app/verification/run_output.h"
+#include "app/verification/selftest_report.h"
+
+#include <array>
+#include <exception>
+#include <optional>
+
+namespace app::verification {
+
+namespace {
+
+// The second phase's own steps come first, then its groups; the rows fill in as they are built.
+const std::array<SecondPhaseStep, 26> secondPhase{{
+    {"session-log fixtures, Local Terminal translation, logging across Restart and font"},
+    {"fontChecks"},
+    {"log-path failures, cursor timer and legacy-encoding steps"},
+    {"liveSettingsChecks"},
+    {"liveSizeChecks"},
+    {"keypadChecks"},
+    {"selectionChecks"},
+    {"Backspace keyboard step"},
+    {"terminalInputChecks"},
+    {"liveLoggingChecks"},
+    {"eventLogChecks"},
+    {"multipleSessionChecks"},
+    {"sessionArchiveChecks"},
+    {"protocolChecks"},
+    {"connectionOptionsChecks"},
+    {"transportPreferencesChecks"},
+    {"transportControlChecks"},
+    {"canonicalConnectionChecks"},
+    {"titleQueryChecks"},
+    {"windowsImportChecks"},
+    {"hostKeyChecks"},
+    {"authenticationChecks"},
+    {"algorithmWarningChecks"},
+    {"renderingChecks"},
+    {"backpressureChecks"},
+    {"savedSessionsChecks"},
+}};
+
+// The phases inside the one error scope: the thrown error's description, or none.
+Task<std::optional<FirstPhaseEnd>> runPhases(AppModel &model, const Check &check,
+                                             const SelftestPhases &phases)
+{
+    try {
+        Task<FirstPhaseEnd> first = phases.first(model, check);
+        if (co_await first == FirstPhaseEnd::controlEvent)
+            co_return FirstPhaseEnd::controlEvent;
+        for (const SecondPhaseStep &step : phases.second) {
+            if (!step.run) {
+                check(false, "not implemented: " + std::string(step.name));
+                continue;
+            }
+            Task<> group = step.run(model, check);
+            co_await group;
+        }
+        co_return FirstPhaseEnd::completed;
+    } catch (const std::exception &error) {
+        check(false, AppModel::errorDescription(error));
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+std::span<const SecondPhaseStep> secondPhaseSteps()
+{
+    return secondPhase;
+}
+
+Task<int> runSelftest(AppModel &model, SelftestReport &report, SelftestPhases phases)
+{
+    const Check check = report.checker();
+    Task<std::optional<FirstPhaseEnd>> running = runPhases(model, check, phases);
+    const std::optional<FirstPhaseEnd> end = co_await running;
+    if (end != FirstPhaseEnd::controlEvent)
+        model.disconnectAll();
+    report.printLastLine();
+    co_return report.exitStatus();
+}
+
+Task<> selftest(AppModel &model, bool)
+{
+    SelftestReport report;
+    Task<int> run = runSelftest(model, report);
+    endRun(co_await run);
+}
+
+} // namespace app::verification

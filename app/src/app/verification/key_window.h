@@ -1,0 +1,15 @@
+/*
+ * "Make key and front" for verification runs: the window shown, raised and asked to activate
+ * (bringToFront), and made the active window at once through Qt's window-system entry, so the
+ * checks and the synthetic input that follow find it active without waiting for the platform's
+ * answer.
+ */
+#pragma once
+
+class QWidget;
+
+namespace app::verification {
+
+void makeKeyAndFront(QWidget &window);
+
+} // namespace app::verification
