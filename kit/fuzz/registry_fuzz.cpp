@@ -3,9 +3,9 @@
  * sections or throws one ProfileError, nothing else. A file it accepts strictly reads the same
  * when every malformed dword is tolerated, and every entry is keyed by its name in lower case.
  */
-#include "kit/profile_error.h"
-#include "kit/unicode_text.h"
-#include "kit/windows_registry.h"
+#include "kit/base/profile_error.h"
+#include "kit/text/unicode_text.h"
+#include "kit/windows/windows_registry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
  * reader meets (the first byte picks the code page), and sessions files written by SessionArchive
  * itself. Run by hand when an input form changes: kit_fuzz_seeds kit/fuzz/corpus
  */
-#include "kit/session_archive.h"
-#include "kit/windows_session_encoding.h"
+#include "kit/records/session_archive.h"
+#include "kit/windows/windows_session_encoding.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,8 +2,8 @@
  * Sessions files of any bytes: decoding returns an archive or throws one ProfileError, nothing
  * else, and the file an archive writes reads back to an archive that writes the same file.
  */
-#include "kit/profile_error.h"
-#include "kit/session_archive.h"
+#include "kit/base/profile_error.h"
+#include "kit/records/session_archive.h"
 
 #include <cstddef>
 #include <cstdint>

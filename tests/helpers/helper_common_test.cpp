@@ -8,7 +8,7 @@
 #include "helper/helper_environment.h"
 #include "helper/helper_exit.h"
 
-#include "kit/helper_event_channel.h"
+#include "kit/channel/helper_event_channel.h"
 
 #include <gtest/gtest.h>
 

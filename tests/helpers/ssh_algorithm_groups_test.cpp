@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/ssh_algorithm_orders.h"
+#include "kit/records/ssh_algorithm_orders.h"
 #include "ssh/transport/algorithm_order.h"
 #include "tidewell/internal/configuration.h"
 

@@ -7,7 +7,7 @@
 
 #include "helper/helper_exit.h"
 #include "helper/event_loop.h"
-#include "kit/transport_overrides.h"
+#include "kit/records/transport_overrides.h"
 #include "trelk/line_discipline.h"
 #include "route/tcp_connection.h"
 

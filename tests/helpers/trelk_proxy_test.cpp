@@ -7,7 +7,7 @@
 #include "support/trelk_harness.h"
 
 #include "bytes/base64.h"
-#include "kit/transport_overrides.h"
+#include "kit/records/transport_overrides.h"
 
 #include <gtest/gtest.h>
 

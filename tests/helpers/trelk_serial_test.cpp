@@ -5,7 +5,7 @@
  */
 #include "support/trelk_harness.h"
 
-#include "kit/helper_message.h"
+#include "kit/channel/helper_message.h"
 
 #include <gtest/gtest.h>
 

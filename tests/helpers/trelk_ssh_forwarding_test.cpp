@@ -18,7 +18,7 @@
 #include <future>
 #include <memory>
 
-#include "kit/port_forwarding.h"
+#include "kit/records/port_forwarding.h"
 #include "ssh/connection/session_channel.h"
 #include "../shared/ssh_agent_process.h"
 #include "support/sshd_server.h"

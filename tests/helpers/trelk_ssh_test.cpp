@@ -10,7 +10,7 @@
 #include "../shared/ssh_agent_process.h"
 #include "support/trelk_application.h"
 
-#include "kit/transport_overrides.h"
+#include "kit/records/transport_overrides.h"
 
 #include <gtest/gtest.h>
 

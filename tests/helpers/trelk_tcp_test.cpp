@@ -6,7 +6,7 @@
 #include "support/sshd_server.h"
 #include "support/trelk_harness.h"
 
-#include "kit/transport_overrides.h"
+#include "kit/records/transport_overrides.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
  * key and its certificate, the authorized-keys line, and certificate-type blobs that do not parse
  * (rewritten by fixtures/mutate_certificate.py).
  */
-#include "kit/agent_identity.h"
+#include "kit/agent/agent_identity.h"
 
 #include "bytes/base64.h"
 #include "kit_test_support.h"

@@ -2,9 +2,9 @@
  * AgentKeyLifetime: its table, the fixed choices, the custom text read as a signed decimal, and
  * the 1-86400 range that the agent protocol applies to every lifetime.
  */
-#include "kit/agent_key_lifetime.h"
-#include "kit/agent_protocol.h"
-#include "kit/agent_sentences.h"
+#include "kit/agent/agent_key_lifetime.h"
+#include "kit/agent/agent_protocol.h"
+#include "kit/agent/agent_sentences.h"
 
 #include "kit_test_support.h"
 

@@ -3,8 +3,8 @@
  * malformed and duplicate lists), the request bodies, lock passwords, the success reply, and
  * the confirmation request names and contents.
  */
-#include "kit/agent_protocol.h"
-#include "kit/agent_sentences.h"
+#include "kit/agent/agent_protocol.h"
+#include "kit/agent/agent_sentences.h"
 
 #include "kit_test_support.h"
 #include "wire_test_support.h"

@@ -2,7 +2,7 @@
  * ConnectionOptions and the ProxyOptions record it holds: the enumerations, the default JSON
  * form, "missing or null keeps the default", strict labels and full round trips.
  */
-#include "kit/connection_options.h"
+#include "kit/records/connection_options.h"
 
 #include "kit_test_support.h"
 

@@ -3,8 +3,8 @@
  * proxy, forwarding rules as a set, transport fields) and transportOverrides(for:), the fields
  * each protocol's helper receives.
  */
-#include "kit/connection_options.h"
-#include "kit/ssh_algorithm_orders.h"
+#include "kit/records/connection_options.h"
+#include "kit/records/ssh_algorithm_orders.h"
 
 #include "kit_test_support.h"
 

@@ -2,7 +2,7 @@
  * ConnectionProfile: starting ports, protocol switching, display name, the defaulting accessors,
  * equality of absent and default records, and the JSON form with a full round trip.
  */
-#include "kit/connection_profile.h"
+#include "kit/records/connection_profile.h"
 
 #include "kit_test_support.h"
 

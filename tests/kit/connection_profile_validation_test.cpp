@@ -2,7 +2,7 @@
  * ConnectionProfile::validated: the trimmed copy, the check order from option records to the
  * protocol's own rules, the exact sentences, and the Serial and empty-host paths.
  */
-#include "kit/connection_profile.h"
+#include "kit/records/connection_profile.h"
 
 #include "kit_test_support.h"
 

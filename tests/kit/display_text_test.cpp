@@ -1,8 +1,8 @@
 /*
  * The display filters for text from helpers and the remote side, and the UTF-8 checks under them.
  */
-#include "kit/display_text.h"
-#include "kit/unicode_text.h"
+#include "kit/text/display_text.h"
+#include "kit/text/unicode_text.h"
 
 #include <gtest/gtest.h>
 

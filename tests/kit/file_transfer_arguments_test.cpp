@@ -3,7 +3,7 @@
  * it shares with the connection helper, the host operand, literal download sources, the
  * validated profile as its source, and the failures that give no list.
  */
-#include "kit/file_transfer_request.h"
+#include "kit/transfer/file_transfer_request.h"
 
 #include "kit_test_support.h"
 #include "profile_options_support.h"

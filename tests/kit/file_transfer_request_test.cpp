@@ -3,7 +3,7 @@
  * with, in check order; the derived properties; the name of an existing-folder download; and
  * the two choices' texts in the order the window offers them.
  */
-#include "kit/file_transfer_request.h"
+#include "kit/transfer/file_transfer_request.h"
 
 #include "kit_test_support.h"
 

@@ -3,9 +3,9 @@
  * ending and answering (with a reply the socket takes only in part), and the helper's end
  * sending requests and reading the answers.
  */
-#include "kit/helper_channel_end.h"
-#include "kit/helper_channel_sentences.h"
-#include "kit/helper_event_channel.h"
+#include "kit/channel/helper_channel_end.h"
+#include "kit/channel/helper_channel_sentences.h"
+#include "kit/channel/helper_event_channel.h"
 #include "kit_test_support.h"
 #include "wire_test_support.h"
 

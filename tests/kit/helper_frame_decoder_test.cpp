@@ -2,8 +2,8 @@
  * Splitting the event channel's byte stream into frames: arrival in any pieces, the length
  * bounds, the 65,536-byte buffer bound and the end of the stream.
  */
-#include "kit/helper_channel_sentences.h"
-#include "kit/helper_frame_decoder.h"
+#include "kit/channel/helper_channel_sentences.h"
+#include "kit/channel/helper_frame_decoder.h"
 #include "kit_test_support.h"
 #include "wire_test_support.h"
 

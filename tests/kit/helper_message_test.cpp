@@ -3,9 +3,9 @@
  * (with its limits and the sentence of each refusal), the replies the application builds, the
  * helper side's encoding of each message, and its reading of the application's frames.
  */
-#include "kit/application_message.h"
-#include "kit/helper_channel_sentences.h"
-#include "kit/helper_message.h"
+#include "kit/channel/application_message.h"
+#include "kit/channel/helper_channel_sentences.h"
+#include "kit/channel/helper_message.h"
 #include "kit_test_support.h"
 #include "wire_test_support.h"
 

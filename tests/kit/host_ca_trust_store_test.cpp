@@ -5,7 +5,7 @@
  * foreign, linked, or with an ACL write grant) and a failed record write that leaves nothing.
  * Also the record text of ImportedHostCA.
  */
-#include "kit/host_ca_trust_store.h"
+#include "kit/trust/host_ca_trust_store.h"
 
 #include "bytes/base64.h"
 #include "kit_test_support.h"

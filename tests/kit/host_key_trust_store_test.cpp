@@ -4,7 +4,7 @@
  * 10 MB limit at its boundary, the safety refusals (links, foreign owner, group-writable folder),
  * the lock held by another process, and a failed write that keeps the file and no staging file.
  */
-#include "kit/host_key_trust_store.h"
+#include "kit/trust/host_key_trust_store.h"
 
 #include "../shared/flock_holder.h"
 #include "kit_test_support.h"

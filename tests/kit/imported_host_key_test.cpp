@@ -3,7 +3,7 @@
  * trailing dots, percent escapes, hostile bytes) and of key data (the hexadecimal rules, the size
  * bounds of each type), then the exact blob of each layout built by hand from the wire rules.
  */
-#include "kit/imported_host_key.h"
+#include "kit/trust/imported_host_key.h"
 
 #include "kit_test_support.h"
 #include "wire_test_support.h"

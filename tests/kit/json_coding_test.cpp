@@ -2,8 +2,8 @@
  * The strict value coding of json_coding.h: exact JSON types, integer ranges and member names,
  * identifiers, the three presence rules and the place an error names.
  */
-#include "kit/json_coding.h"
-#include "kit/shared_enums.h"
+#include "kit/base/json_coding.h"
+#include "kit/base/shared_enums.h"
 
 #include "kit_test_support.h"
 

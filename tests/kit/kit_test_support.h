@@ -6,8 +6,8 @@
  */
 #pragma once
 
-#include "kit/json_coding.h"
-#include "kit/profile_error.h"
+#include "kit/base/json_coding.h"
+#include "kit/base/profile_error.h"
 
 #include <algorithm>
 #include <csignal>

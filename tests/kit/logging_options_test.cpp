@@ -1,7 +1,7 @@
 /*
  * LoggingOptions: path validation, the two numbered enumerations and the JSON form.
  */
-#include "kit/logging_options.h"
+#include "kit/records/logging_options.h"
 
 #include "kit_test_support.h"
 

@@ -3,7 +3,7 @@
  * name-count and total limits at each edge, replacement within the total, and refusals that
  * leave the bank unchanged.
  */
-#include "kit/named_clipboard_bank.h"
+#include "kit/records/named_clipboard_bank.h"
 
 #include "kit_test_support.h"
 

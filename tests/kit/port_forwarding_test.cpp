@@ -2,8 +2,8 @@
  * PortForwarding: validation order and sentences, helper options and summaries row by row, the
  * bind table and the JSON form; formatServerEndpoint, which both of them write with.
  */
-#include "kit/port_forwarding.h"
-#include "kit/server_endpoint.h"
+#include "kit/records/port_forwarding.h"
+#include "kit/records/server_endpoint.h"
 
 #include "kit_test_support.h"
 

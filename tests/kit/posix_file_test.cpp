@@ -4,8 +4,8 @@
  * rename, the path the kernel keeps for an open folder after it moved or went away, bounded
  * reads, and the read of a file the user chose.
  */
-#include "kit/posix_file.h"
-#include "kit/profile_error.h"
+#include "kit/files/posix_file.h"
+#include "kit/base/profile_error.h"
 
 #include "kit_test_support.h"
 

@@ -4,7 +4,7 @@
  * replacement of a symbolic link without touching its target, and failures that leave the old
  * file and no temporary file.
  */
-#include "kit/private_session_file.h"
+#include "kit/files/private_session_file.h"
 
 #include "kit_test_support.h"
 #include "support/syscall_faults.h"

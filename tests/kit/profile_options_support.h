@@ -5,7 +5,7 @@
 #pragma once
 
 #include "bytes/base64.h"
-#include "kit/connection_profile.h"
+#include "kit/records/connection_profile.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
  * as it was, text that is not valid UTF-8 refused before anything is written, and files and
  * folders that are not safe to use refused before anything is read or written.
  */
-#include "kit/profile_store.h"
+#include "kit/records/profile_store.h"
 
 #include "kit_test_support.h"
 

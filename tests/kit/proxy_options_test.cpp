@@ -3,7 +3,7 @@
  * user name and key path rules in their order, the five transport-line fields, and the jump key
  * file check on real files.
  */
-#include "kit/proxy_options.h"
+#include "kit/records/proxy_options.h"
 
 #include "kit_test_support.h"
 

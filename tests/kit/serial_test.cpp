@@ -2,8 +2,8 @@
  * SerialOptions (validation, letters, JSON form) and SerialDeviceDiscovery: the name filter and
  * display order on given names, the port test on a temporary folder, and a scan of this machine.
  */
-#include "kit/serial_devices.h"
-#include "kit/serial_options.h"
+#include "kit/files/serial_devices.h"
+#include "kit/records/serial_options.h"
 
 #include "kit_test_support.h"
 

@@ -2,7 +2,7 @@
  * SessionArchive: the checks every archive passes, the file's coding and its limits, the private
  * write, matching against saved sessions and the three merge policies.
  */
-#include "kit/session_archive.h"
+#include "kit/records/session_archive.h"
 
 #include "kit_test_support.h"
 

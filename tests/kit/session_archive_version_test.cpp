@@ -2,7 +2,7 @@
  * SessionArchive::formatVersion: each feature's version, the highest one winning across
  * profiles, and the defaults that absent option records stand for.
  */
-#include "kit/session_archive.h"
+#include "kit/records/session_archive.h"
 
 #include <gtest/gtest.h>
 

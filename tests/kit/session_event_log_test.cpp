@@ -2,7 +2,7 @@
  * The session event log: the 1,000-event bound and its count, the cleaning of messages to one
  * line of at most 4,096 scalars, and the copied text with and without a selection.
  */
-#include "kit/session_event_log.h"
+#include "kit/channel/session_event_log.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
  * The shared enumerations and the model error: raw values, ports, helper arguments, case order,
  * the agent source, and ProfileError's description.
  */
-#include "kit/agent_source.h"
-#include "kit/profile_error.h"
-#include "kit/shared_enums.h"
+#include "kit/records/agent_source.h"
+#include "kit/base/profile_error.h"
+#include "kit/base/shared_enums.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
  * permutation rule, the two rekey limits, and host-key pins with their canonical Base64.
  */
 #include "bytes/base64.h"
-#include "kit/ssh_algorithm_orders.h"
-#include "kit/ssh_host_key_pins.h"
-#include "kit/ssh_rekey_limits.h"
+#include "kit/records/ssh_algorithm_orders.h"
+#include "kit/records/ssh_host_key_pins.h"
+#include "kit/records/ssh_rekey_limits.h"
 
 #include "kit_test_support.h"
 

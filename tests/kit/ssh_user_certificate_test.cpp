@@ -4,7 +4,7 @@
  * rewritten by fixtures/mutate_certificate.py for the limits; the public line's size and shape;
  * the pair check against the certified key and the exact validity bounds.
  */
-#include "kit/ssh_user_certificate.h"
+#include "kit/records/ssh_user_certificate.h"
 
 #include "bytes/base64.h"
 #include "kit_test_support.h"

@@ -3,7 +3,7 @@
  * differ, the older boolean keys, "when present" against "if present", text padding refusals and
  * a round trip of a record with every field changed.
  */
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include "kit_test_support.h"
 

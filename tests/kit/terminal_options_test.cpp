@@ -2,7 +2,7 @@
  * TerminalOptions as a value: the option tables, the derived accessors, palette and word-class
  * lookups, the supported character sets, the font and dimension records, and validation order.
  */
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include "kit_test_support.h"
 

@@ -1,7 +1,7 @@
 /*
  * The small text rules of text_checks.h: digit runs and their value, and the absolute path rule.
  */
-#include "kit/text_checks.h"
+#include "kit/text/text_checks.h"
 
 #include <gtest/gtest.h>
 

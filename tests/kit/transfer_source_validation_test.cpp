@@ -3,7 +3,7 @@
  * unreadable file (checked as an unprivileged user, since root reads everything), the entry and
  * depth limits at their edges, the recursive rules, and downloads left unwalked.
  */
-#include "kit/transfer_source_validation.h"
+#include "kit/transfer/transfer_source_validation.h"
 
 #include "kit_test_support.h"
 

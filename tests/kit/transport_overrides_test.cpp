@@ -4,8 +4,8 @@
  * back; anything the encoder would not write is refused). The per-protocol choice of fields is
  * connection_transport_test.cpp.
  */
-#include "kit/ssh_algorithm_orders.h"
-#include "kit/transport_overrides.h"
+#include "kit/records/ssh_algorithm_orders.h"
+#include "kit/records/transport_overrides.h"
 
 #include "kit_test_support.h"
 

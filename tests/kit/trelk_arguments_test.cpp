@@ -3,7 +3,7 @@
  * protocols in their order, the command argument after the host, failures that give no list,
  * and the identity part that the copy and SFTP helpers share.
  */
-#include "kit/connection_profile.h"
+#include "kit/records/connection_profile.h"
 
 #include "kit_test_support.h"
 #include "profile_options_support.h"

@@ -2,7 +2,7 @@
  * The Unicode rules of unicode_text.h: control class, the two trims, grapheme counts, NFC and display
  * order.
  */
-#include "kit/unicode_text.h"
+#include "kit/text/unicode_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
  */
 #pragma once
 
-#include "kit/windows_session_import.h"
+#include "kit/windows/windows_session_import.h"
 
 #include "kit_test_support.h"
 

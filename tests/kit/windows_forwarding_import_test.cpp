@@ -3,7 +3,7 @@
  * sentences, the listener overlap across families and sides, the list limits, and the forced
  * remote family judged as python3's socket.inet_pton judges address literals.
  */
-#include "kit/windows_forwarding_import.h"
+#include "kit/windows/windows_forwarding_import.h"
 
 #include "kit_test_support.h"
 

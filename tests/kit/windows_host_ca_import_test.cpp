@@ -4,10 +4,10 @@
  * 64-authority limit, the notices and the whole-import errors; accepted records are read back by
  * the helpers' loader. The keys were made by ssh-keygen.
  */
-#include "kit/windows_host_ca_import.h"
+#include "kit/windows/windows_host_ca_import.h"
 
 #include "bytes/base64.h"
-#include "kit/host_ca_trust_store.h"
+#include "kit/trust/host_ca_trust_store.h"
 #include "kit_test_support.h"
 #include "tidewell/internal/storage.h"
 #include "wire_test_support.h"

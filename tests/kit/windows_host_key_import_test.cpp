@@ -3,7 +3,7 @@
  * NFC form) over taken and skipped entries, identities made ambiguous by a trailing dot, an escape
  * or a value of another kind, the 256-value limit, other sections, and the whole-import errors.
  */
-#include "kit/windows_host_key_import.h"
+#include "kit/windows/windows_host_key_import.h"
 
 #include "kit_test_support.h"
 

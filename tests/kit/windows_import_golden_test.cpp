@@ -5,7 +5,7 @@
  * file's write and read. KESTRUNE_WRITE_GOLDEN=1 rewrites the results for a new review, and
  * fails, so a rewrite never passes as a check.
  */
-#include "kit/windows_session_import.h"
+#include "kit/windows/windows_session_import.h"
 
 #include "kit_test_support.h"
 

@@ -2,9 +2,9 @@
  * Windows preference lists: the completion of older lists by the insertion tables, the two
  * upgraded key-exchange defaults, and the item checks with their byte limits.
  */
-#include "kit/windows_order_import.h"
+#include "kit/windows/windows_order_import.h"
 
-#include "kit/ssh_algorithm_orders.h"
+#include "kit/records/ssh_algorithm_orders.h"
 #include "kit_test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
  * for syntax characters that a combining mark turns into other characters), and every limit at
  * its boundary.
  */
-#include "kit/windows_registry.h"
+#include "kit/windows/windows_registry.h"
 
 #include "kit_test_support.h"
 #include "python_encoded.h"

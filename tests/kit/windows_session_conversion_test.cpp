@@ -4,7 +4,7 @@
  * bounds, the special numbers, character-set names, clipboard targets, palette and word
  * classes), the notices that go first, logging and key paths. Each case imports one session "s".
  */
-#include "kit/windows_session_mapping.h"
+#include "kit/windows/windows_session_mapping.h"
 
 #include "windows_export_support.h"
 

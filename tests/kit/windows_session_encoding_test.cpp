@@ -3,9 +3,9 @@
  * codecs byte by byte and on sample texts of every script, the byte-order marks, and the
  * refusals (ill-formed UTF-8 and UTF-16, truncated and unassigned double-byte sequences).
  */
-#include "kit/windows_session_encoding.h"
+#include "kit/windows/windows_session_encoding.h"
 
-#include "kit/unicode_text.h"
+#include "kit/text/unicode_text.h"
 #include "kit_test_support.h"
 #include "python_encoded.h"
 

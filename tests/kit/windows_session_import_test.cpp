@@ -4,7 +4,7 @@
  * bindings with their limits, path repairs, the order of notices and the failures that end the
  * whole import.
  */
-#include "kit/windows_session_import.h"
+#include "kit/windows/windows_session_import.h"
 
 #include "python_encoded.h"
 #include "windows_export_support.h"

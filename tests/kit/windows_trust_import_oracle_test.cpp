@@ -5,9 +5,9 @@
  * fingerprints ssh-keygen prints, and every authority the engine's validator accepts must be
  * read back by the helpers' own record loader.
  */
-#include "kit/host_ca_trust_store.h"
-#include "kit/windows_host_ca_import.h"
-#include "kit/windows_host_key_import.h"
+#include "kit/trust/host_ca_trust_store.h"
+#include "kit/windows/windows_host_ca_import.h"
+#include "kit/windows/windows_host_key_import.h"
 
 #include "kit_test_support.h"
 #include "tidewell/internal/storage.h"

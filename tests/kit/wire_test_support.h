@@ -4,7 +4,7 @@
  */
 #pragma once
 
-#include "kit/ssh_wire.h"
+#include "kit/channel/ssh_wire.h"
 
 #include <cstdint>
 #include <fcntl.h>

@@ -15,7 +15,7 @@
 #include "app/process/child_process.h"
 #include "app/window/sheets/prompt_sheet.h"
 
-#include "kit/agent_sentences.h"
+#include "kit/agent/agent_sentences.h"
 
 #include "../../shared/run_command.h"
 

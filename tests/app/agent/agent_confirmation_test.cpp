@@ -11,7 +11,7 @@
 #include "app/agent/confirmation_reply.h"
 #include "app/window/sheets/prompt_sheet.h"
 
-#include "kit/agent_protocol.h"
+#include "kit/agent/agent_protocol.h"
 
 #include "../../kit/kit_test_support.h"
 

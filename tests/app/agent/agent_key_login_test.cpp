@@ -16,7 +16,7 @@
 #include "app/verification/ssh_session_wait.h"
 #include "app/window/terminal_window_controller.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -8,8 +8,8 @@
 #include "app/agent/agent_socket.h"
 
 #include "fake_agent.h"
-#include "kit/agent_sentences.h"
-#include "kit/profile_error.h"
+#include "kit/agent/agent_sentences.h"
+#include "kit/base/profile_error.h"
 
 #include <gtest/gtest.h>
 

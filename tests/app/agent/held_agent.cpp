@@ -6,7 +6,7 @@
 
 #include "fake_agent.h"
 
-#include "kit/agent_identity.h"
+#include "kit/agent/agent_identity.h"
 
 #include <cstring>
 #include <poll.h>

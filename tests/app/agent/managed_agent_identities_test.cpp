@@ -11,7 +11,7 @@
 
 #include "app/agent/managed_agent.h"
 
-#include "kit/agent_sentences.h"
+#include "kit/agent/agent_sentences.h"
 
 #include <gtest/gtest.h>
 

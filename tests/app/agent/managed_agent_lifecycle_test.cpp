@@ -11,7 +11,7 @@
 #include "app/agent/managed_agent.h"
 #include "app/process/child_process.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <tidewell/agent_folder.h>
 

@@ -9,8 +9,8 @@
 #include "key_load_support.h"
 #include "ssh_add_seam.h"
 
-#include "kit/agent_sentences.h"
-#include "kit/profile_error.h"
+#include "kit/agent/agent_sentences.h"
+#include "kit/base/profile_error.h"
 
 #include <gmock/gmock.h>
 

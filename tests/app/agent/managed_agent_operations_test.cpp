@@ -7,7 +7,7 @@
  */
 #include "key_load_support.h"
 
-#include "kit/agent_sentences.h"
+#include "kit/agent/agent_sentences.h"
 
 #include <gmock/gmock.h>
 

@@ -7,9 +7,9 @@
 #include "app/agent/agent_socket.h"
 
 #include "../../shared/ssh_agent_process.h"
-#include "kit/agent_protocol.h"
-#include "kit/agent_sentences.h"
-#include "kit/profile_error.h"
+#include "kit/agent/agent_protocol.h"
+#include "kit/agent/agent_sentences.h"
+#include "kit/base/profile_error.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
  */
 #include "../model/model_environment.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/canvas/terminal_grid_geometry.h"
 #include "app/canvas/terminal_grid_metrics.h"
 
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <gtest/gtest.h>
 

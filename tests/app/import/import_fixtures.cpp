@@ -5,7 +5,7 @@
 
 #include "app/model/configuration_state.h"
 
-#include "kit/session_archive.h"
+#include "kit/records/session_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "app/import/session_imports.h"
 
-#include "kit/connection_profile.h"
+#include "kit/records/connection_profile.h"
 
 #include <QWidget>
 

@@ -8,7 +8,7 @@
 #include "app/import/serial_device_binding_panel.h"
 #include "app/import/windows_path_repair_panel.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <QLabel>
 #include <QLineEdit>

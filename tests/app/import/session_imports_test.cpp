@@ -12,8 +12,8 @@
 #include "app/shell/menu_commands.h"
 #include "app/updates/app_updates.h"
 
-#include "kit/profile_error.h"
-#include "kit/session_archive.h"
+#include "kit/base/profile_error.h"
+#include "kit/records/session_archive.h"
 
 #include <QLineEdit>
 #include <QProcessEnvironment>

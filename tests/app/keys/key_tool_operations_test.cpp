@@ -7,7 +7,7 @@
  */
 #include "key_test_support.h"
 
-#include "kit/uuid.h"
+#include "kit/base/uuid.h"
 
 #include "../../kit/kit_test_support.h"
 

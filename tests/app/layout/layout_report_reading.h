@@ -6,7 +6,7 @@
 
 #include "../../kit/kit_test_support.h"
 
-#include "kit/json_coding.h"
+#include "kit/base/json_coding.h"
 
 #include <filesystem>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "../qt_application.h"
 
-#include "kit/profile_store.h"
+#include "kit/records/profile_store.h"
 
 #include <QSettings>
 

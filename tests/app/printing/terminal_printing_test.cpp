@@ -3,7 +3,7 @@
 
 #include "app/printing/terminal_printing.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 #include "../qt_application.h"
 
 #include <QProcess>

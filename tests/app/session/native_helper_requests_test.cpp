@@ -8,7 +8,7 @@
 #include "../../kit/wire_test_support.h"
 #include "session_test_support.h"
 
-#include "kit/helper_channel_end.h"
+#include "kit/channel/helper_channel_end.h"
 
 #include <gtest/gtest.h>
 

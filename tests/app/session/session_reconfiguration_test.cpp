@@ -11,8 +11,8 @@
 
 #include "app/session/terminal_session.h"
 
-#include "kit/logging_options.h"
-#include "kit/profile_error.h"
+#include "kit/records/logging_options.h"
+#include "kit/base/profile_error.h"
 
 #include <gtest/gtest.h>
 

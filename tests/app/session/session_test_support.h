@@ -10,7 +10,7 @@
 #include "app/session/launch_environment.h"
 #include "app/session/terminal_session.h"
 
-#include "kit/helper_message.h"
+#include "kit/channel/helper_message.h"
 
 #include <algorithm>
 #include <string>

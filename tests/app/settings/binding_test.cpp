@@ -4,7 +4,7 @@
  */
 #include "app/settings/binding.h"
 
-#include "kit/connection_options.h"
+#include "kit/records/connection_options.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "app/settings/option_text_field.h"
 #include "app/settings/value_picker.h"
 
-#include "kit/connection_options.h"
+#include "kit/records/connection_options.h"
 
 #include "../qt_application.h"
 #include "settings_test_support.h"

@@ -7,8 +7,8 @@
  */
 #include "app/settings/order_list_editor.h"
 
-#include "kit/connection_options.h"
-#include "kit/profile_error.h"
+#include "kit/records/connection_options.h"
+#include "kit/base/profile_error.h"
 
 #include "draft_pages.h"
 #include "settings_test_support.h"

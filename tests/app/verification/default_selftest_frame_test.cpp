@@ -14,7 +14,7 @@
 #include "app/verification/default_selftest.h"
 #include "app/verification/selftest_report.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "app/layout/grid_probes.h"
 #include "app/tasks/task_sleeps.h"
 
-#include "kit/json_coding.h"
-#include "kit/uuid.h"
+#include "kit/base/json_coding.h"
+#include "kit/base/uuid.h"
 
 #include <gtest/gtest.h>
 

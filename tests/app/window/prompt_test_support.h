@@ -11,8 +11,8 @@
 
 #include "app/session/terminal_session.h"
 
-#include "kit/application_message.h"
-#include "kit/helper_channel_end.h"
+#include "kit/channel/application_message.h"
+#include "kit/channel/helper_channel_end.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -9,7 +9,7 @@
 #include "sshd_server.h"
 #include "trelk_harness.h"
 
-#include "kit/transport_overrides.h"
+#include "kit/records/transport_overrides.h"
 
 #include <optional>
 #include <string>

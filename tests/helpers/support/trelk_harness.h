@@ -8,7 +8,7 @@
  */
 #pragma once
 
-#include "kit/helper_event_channel.h"
+#include "kit/channel/helper_event_channel.h"
 
 #include <nlohmann/json.hpp>
 #include <sys/types.h>

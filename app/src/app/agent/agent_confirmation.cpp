@@ -8,8 +8,8 @@
 #include "app/agent/confirmation_reply.h"
 #include "app/window/sheets/prompt_sheet.h"
 
-#include "kit/agent_protocol.h"
-#include "kit/posix_file.h"
+#include "kit/agent/agent_protocol.h"
+#include "kit/files/posix_file.h"
 
 #include <QFont>
 #include <QPlainTextEdit>

@@ -11,12 +11,12 @@
 #include "app/keys/ssh_certificate_pair.h"
 #include "app/process/child_process.h"
 
-#include "kit/agent_protocol.h"
-#include "kit/posix_file.h"
-#include "kit/private_session_file.h"
-#include "kit/profile_error.h"
-#include "kit/ssh_user_certificate.h"
-#include "kit/uuid.h"
+#include "kit/agent/agent_protocol.h"
+#include "kit/files/posix_file.h"
+#include "kit/files/private_session_file.h"
+#include "kit/base/profile_error.h"
+#include "kit/records/ssh_user_certificate.h"
+#include "kit/base/uuid.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,7 +6,7 @@
 #include "app/agent/agent_socket.h"
 #include "app/tasks/worker_call.h"
 
-#include "kit/agent_protocol.h"
+#include "kit/agent/agent_protocol.h"
 
 namespace app {
 

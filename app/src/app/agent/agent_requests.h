@@ -8,7 +8,7 @@
 #include "app/tasks/task.h"
 
 #include "bytes/secret_bytes.h"
-#include "kit/agent_identity.h"
+#include "kit/agent/agent_identity.h"
 
 #include <filesystem>
 #include <vector>

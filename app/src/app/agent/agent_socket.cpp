@@ -5,11 +5,11 @@
  */
 #include "app/agent/agent_socket.h"
 
-#include "kit/agent_protocol.h"
-#include "kit/agent_sentences.h"
-#include "kit/checked_wire_reader.h"
-#include "kit/posix_file.h"
-#include "kit/profile_error.h"
+#include "kit/agent/agent_protocol.h"
+#include "kit/agent/agent_sentences.h"
+#include "kit/base/checked_wire_reader.h"
+#include "kit/files/posix_file.h"
+#include "kit/base/profile_error.h"
 
 #include <cerrno>
 #include <cstddef>

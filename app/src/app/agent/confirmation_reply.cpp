@@ -5,8 +5,8 @@
  */
 #include "app/agent/confirmation_reply.h"
 
-#include "kit/posix_file.h"
-#include "kit/uuid.h"
+#include "kit/files/posix_file.h"
+#include "kit/base/uuid.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -9,7 +9,7 @@
 
 #include "app/process/child_process.h"
 
-#include "kit/posix_file.h"
+#include "kit/files/posix_file.h"
 
 #include <functional>
 #include <memory>

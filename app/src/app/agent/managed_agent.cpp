@@ -11,7 +11,7 @@
 #include "app/model/helper_programs.h"
 #include "app/tasks/task_sleeps.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <tidewell/agent_folder.h>
 

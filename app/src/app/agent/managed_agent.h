@@ -17,9 +17,9 @@
 #include "app/tasks/task.h"
 
 #include "bytes/secret_bytes.h"
-#include "kit/agent_identity.h"
-#include "kit/agent_key_lifetime.h"
-#include "kit/uuid.h"
+#include "kit/agent/agent_identity.h"
+#include "kit/agent/agent_key_lifetime.h"
+#include "kit/base/uuid.h"
 
 #include <QObject>
 #include <QPointer>

@@ -8,7 +8,7 @@
 #include "app/agent/agent_requests.h"
 #include "app/tasks/task_sleeps.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <algorithm>
 

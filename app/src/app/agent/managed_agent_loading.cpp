@@ -10,8 +10,8 @@
 #include "app/agent/agent_requests.h"
 #include "app/tasks/worker_call.h"
 
-#include "kit/profile_error.h"
-#include "kit/unicode_text.h"
+#include "kit/base/profile_error.h"
+#include "kit/text/unicode_text.h"
 
 #include <algorithm>
 #include <set>

@@ -10,8 +10,8 @@
 #include "app/keys/key_tool.h"
 #include "app/tasks/worker_call.h"
 
-#include "kit/agent_protocol.h"
-#include "kit/profile_error.h"
+#include "kit/agent/agent_protocol.h"
+#include "kit/base/profile_error.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
  */
 #include "app/agent/private_agent_folder.h"
 
-#include "kit/posix_file.h"
-#include "kit/uuid.h"
+#include "kit/files/posix_file.h"
+#include "kit/base/uuid.h"
 
 #include <tidewell/agent_folder.h>
 

@@ -20,8 +20,8 @@
 #include "app/session/terminal_session.h"
 #include "app/window/terminal_window_host.h"
 
-#include "kit/connection_profile.h"
-#include "kit/uuid.h"
+#include "kit/records/connection_profile.h"
+#include "kit/base/uuid.h"
 
 #include <QObject>
 #include <QPointer>

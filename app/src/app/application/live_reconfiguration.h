@@ -6,8 +6,8 @@
  */
 #pragma once
 
-#include "kit/connection_profile.h"
-#include "kit/uuid.h"
+#include "kit/records/connection_profile.h"
+#include "kit/base/uuid.h"
 
 #include <QPointer>
 #include <QSize>

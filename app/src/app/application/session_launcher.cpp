@@ -15,9 +15,9 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
-#include "kit/private_session_file.h"
-#include "kit/profile_error.h"
-#include "kit/server_endpoint.h"
+#include "kit/files/private_session_file.h"
+#include "kit/base/profile_error.h"
+#include "kit/records/server_endpoint.h"
 
 #include <QPointer>
 

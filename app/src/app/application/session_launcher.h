@@ -7,7 +7,7 @@
  */
 #pragma once
 
-#include "kit/connection_profile.h"
+#include "kit/records/connection_profile.h"
 
 #include <exception>
 #include <filesystem>

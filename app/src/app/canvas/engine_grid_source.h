@@ -8,7 +8,7 @@
 #include "app/canvas/terminal_grid_source.h"
 #include "app/session/bare_terminal.h"
 
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <string_view>
 

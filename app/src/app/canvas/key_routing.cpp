@@ -5,7 +5,7 @@
  */
 #include "app/canvas/key_routing.h"
 
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <QKeyEvent>
 

@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "kit/terminal_choices.h"
+#include "kit/records/terminal_choices.h"
 
 #include <QString>
 #include <Qt>

@@ -5,7 +5,7 @@
  */
 #pragma once
 
-#include "kit/terminal_choices.h"
+#include "kit/records/terminal_choices.h"
 
 #include <QPointF>
 #include <Qt>

@@ -11,7 +11,7 @@
 #include "app/canvas/terminal_grid_painter.h"
 #include "app/canvas/terminal_grid_source.h"
 
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "app/canvas/session_keyboard.h"
 #include "app/canvas/terminal_grid_source.h"
 #include "app/session/terminal_session.h"
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

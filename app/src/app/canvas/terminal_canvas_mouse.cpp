@@ -7,7 +7,7 @@
 
 #include "app/canvas/terminal_grid_source.h"
 #include "app/session/terminal_session.h"
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -3,7 +3,7 @@
  */
 #include "app/canvas/terminal_grid_geometry.h"
 
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "app/canvas/terminal_canvas.h"
 #include "app/canvas/terminal_grid_source.h"
 
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <QScrollBar>
 #include <QStaticText>

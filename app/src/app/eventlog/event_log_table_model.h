@@ -5,7 +5,7 @@
  */
 #pragma once
 
-#include "kit/session_event_log.h"
+#include "kit/channel/session_event_log.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

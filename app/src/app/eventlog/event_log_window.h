@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "kit/uuid.h"
+#include "kit/base/uuid.h"
 
 #include <QObject>
 #include <QPointer>

@@ -12,7 +12,7 @@
 
 #include "app/import/session_import_preview.h"
 
-#include "kit/session_archive.h"
+#include "kit/records/session_archive.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -6,7 +6,7 @@
 
 #include "app/import/import_panel_rows.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -11,7 +11,7 @@
 #include "app/settings/serial_device_picker.h"
 #include "app/window/sheets/prompt_sheet.h"
 
-#include "kit/windows_session_import.h"
+#include "kit/windows/windows_session_import.h"
 
 #include <map>
 #include <optional>

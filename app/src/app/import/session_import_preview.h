@@ -5,9 +5,9 @@
  */
 #pragma once
 
-#include "kit/session_archive.h"
-#include "kit/uuid.h"
-#include "kit/windows_session_import.h"
+#include "kit/records/session_archive.h"
+#include "kit/base/uuid.h"
+#include "kit/windows/windows_session_import.h"
 
 #include <cstddef>
 #include <optional>

@@ -13,9 +13,9 @@
 #include "app/window/sheets/file_chooser.h"
 #include "app/window/sheets/prompt_sheet.h"
 
-#include "kit/posix_file.h"
-#include "kit/profile_error.h"
-#include "kit/windows_session_import.h"
+#include "kit/files/posix_file.h"
+#include "kit/base/profile_error.h"
+#include "kit/windows/windows_session_import.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -12,8 +12,8 @@
 #include "app/import/session_import_preview.h"
 #include "app/tasks/task.h"
 
-#include "kit/session_archive.h"
-#include "kit/windows_session_encoding.h"
+#include "kit/records/session_archive.h"
+#include "kit/windows/windows_session_encoding.h"
 
 #include <QObject>
 

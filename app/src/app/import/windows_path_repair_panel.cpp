@@ -7,8 +7,8 @@
 #include "app/import/import_panel_rows.h"
 #include "app/window/sheets/file_chooser.h"
 
-#include "kit/profile_error.h"
-#include "kit/windows_session_import.h"
+#include "kit/base/profile_error.h"
+#include "kit/windows/windows_session_import.h"
 
 #include <QFileDialog>
 #include <QLabel>

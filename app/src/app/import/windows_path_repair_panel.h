@@ -10,7 +10,7 @@
 
 #include "app/window/sheets/prompt_sheet.h"
 
-#include "kit/windows_session_paths.h"
+#include "kit/windows/windows_session_paths.h"
 
 #include <cstddef>
 #include <map>

@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "kit/tabled_enum.h"
+#include "kit/base/tabled_enum.h"
 
 #include <array>
 #include <span>

@@ -10,9 +10,9 @@
 #include "app/session/launch_environment.h"
 
 #include "bytes/secret_bytes.h"
-#include "kit/posix_file.h"
-#include "kit/profile_error.h"
-#include "kit/unicode_text.h"
+#include "kit/files/posix_file.h"
+#include "kit/base/profile_error.h"
+#include "kit/text/unicode_text.h"
 
 #include <cerrno>
 

@@ -9,8 +9,8 @@
 #include "app/model/helper_programs.h"
 #include "app/tasks/worker_call.h"
 
-#include "kit/profile_error.h"
-#include "kit/unicode_text.h"
+#include "kit/base/profile_error.h"
+#include "kit/text/unicode_text.h"
 
 #include <QPointer>
 

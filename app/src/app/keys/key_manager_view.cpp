@@ -14,7 +14,7 @@
 #include "app/layout/grid_probe_tracker.h"
 #include "app/session/system_clipboard.h"
 
-#include "kit/tabled_enum.h"
+#include "kit/base/tabled_enum.h"
 
 #include <QCheckBox>
 #include <QComboBox>

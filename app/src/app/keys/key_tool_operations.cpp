@@ -8,10 +8,10 @@
 
 #include "app/keys/key_work_folder.h"
 
-#include "kit/posix_file.h"
-#include "kit/private_session_file.h"
-#include "kit/profile_error.h"
-#include "kit/unicode_text.h"
+#include "kit/files/posix_file.h"
+#include "kit/files/private_session_file.h"
+#include "kit/base/profile_error.h"
+#include "kit/text/unicode_text.h"
 
 #include <cerrno>
 #include <cstdio>

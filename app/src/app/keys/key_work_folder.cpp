@@ -6,8 +6,8 @@
 
 #include "app/keys/key_tool.h"
 
-#include "kit/posix_file.h"
-#include "kit/uuid.h"
+#include "kit/files/posix_file.h"
+#include "kit/base/uuid.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -7,8 +7,8 @@
 
 #include "app/keys/key_tool.h"
 
-#include "kit/posix_file.h"
-#include "kit/ssh_user_certificate.h"
+#include "kit/files/posix_file.h"
+#include "kit/records/ssh_user_certificate.h"
 
 #include <cerrno>
 #include <chrono>

@@ -7,8 +7,8 @@
  */
 #pragma once
 
-#include "kit/connection_profile.h"
-#include "kit/ssh_user_certificate.h"
+#include "kit/records/connection_profile.h"
+#include "kit/records/ssh_user_certificate.h"
 
 #include <cstdint>
 #include <filesystem>

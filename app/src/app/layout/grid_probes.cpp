@@ -4,7 +4,7 @@
  */
 #include "app/layout/grid_probes.h"
 
-#include "kit/private_session_file.h"
+#include "kit/files/private_session_file.h"
 
 #include <algorithm>
 #include <cmath>

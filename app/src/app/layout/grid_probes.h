@@ -6,8 +6,8 @@
  */
 #pragma once
 
-#include "kit/json_coding.h"
-#include "kit/uuid.h"
+#include "kit/base/json_coding.h"
+#include "kit/base/uuid.h"
 
 #include <QObject>
 

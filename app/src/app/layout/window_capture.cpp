@@ -7,7 +7,7 @@
 
 #include "app/layout/grid_probes.h"
 
-#include "kit/private_session_file.h"
+#include "kit/files/private_session_file.h"
 
 #include <QBuffer>
 #include <QDialog>

@@ -7,8 +7,8 @@
 
 #include "app/model/undo_registry.h"
 
-#include "kit/profile_error.h"
-#include "kit/unicode_text.h"
+#include "kit/base/profile_error.h"
+#include "kit/text/unicode_text.h"
 
 #include <QPointer>
 

@@ -7,8 +7,8 @@
 
 #include "app/model/user_preferences.h"
 
-#include "kit/profile_error.h"
-#include "kit/serial_devices.h"
+#include "kit/base/profile_error.h"
+#include "kit/files/serial_devices.h"
 
 #include <algorithm>
 

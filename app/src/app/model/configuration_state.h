@@ -11,11 +11,11 @@
 
 #include "app/model/storage_locations.h"
 
-#include "kit/connection_profile.h"
-#include "kit/profile_store.h"
-#include "kit/session_archive.h"
-#include "kit/terminal_dimensions.h"
-#include "kit/uuid.h"
+#include "kit/records/connection_profile.h"
+#include "kit/records/profile_store.h"
+#include "kit/records/session_archive.h"
+#include "kit/records/terminal_dimensions.h"
+#include "kit/base/uuid.h"
 
 #include <QObject>
 

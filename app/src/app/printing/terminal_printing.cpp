@@ -6,7 +6,7 @@
 #include "app/printing/terminal_printing.h"
 
 #include "app/canvas/terminal_fonts.h"
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLocale>

@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "kit/posix_file.h"
+#include "kit/files/posix_file.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
  */
 #pragma once
 
-#include "kit/terminal_dimensions.h"
+#include "kit/records/terminal_dimensions.h"
 
 #include <variant>
 

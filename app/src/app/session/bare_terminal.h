@@ -7,7 +7,7 @@
 
 #include "app/session/terminal_screen_view.h"
 
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <memory>
 #include <string_view>

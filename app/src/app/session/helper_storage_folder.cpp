@@ -5,8 +5,8 @@
  */
 #include "app/session/helper_storage_folder.h"
 
-#include "kit/posix_file.h"
-#include "kit/profile_error.h"
+#include "kit/files/posix_file.h"
+#include "kit/base/profile_error.h"
 
 #include <cerrno>
 #include <fcntl.h>

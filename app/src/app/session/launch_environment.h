@@ -8,9 +8,9 @@
 
 #include "app/session/line_modes.h"
 
-#include "kit/proxy_options.h"
-#include "kit/terminal_options.h"
-#include "kit/transport_overrides.h"
+#include "kit/records/proxy_options.h"
+#include "kit/records/terminal_options.h"
+#include "kit/records/transport_overrides.h"
 
 #include <filesystem>
 #include <map>

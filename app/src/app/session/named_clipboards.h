@@ -5,7 +5,7 @@
  */
 #pragma once
 
-#include "kit/named_clipboard_bank.h"
+#include "kit/records/named_clipboard_bank.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
  */
 #include "app/session/native_helper_requests.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <algorithm>
 #include <climits>

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "app/session/deadline_command.h"
-#include "kit/helper_event_channel.h"
-#include "kit/proxy_options.h"
+#include "kit/channel/helper_event_channel.h"
+#include "kit/records/proxy_options.h"
 
 #include <QObject>
 

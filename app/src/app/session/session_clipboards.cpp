@@ -7,8 +7,8 @@
 #include "app/session/input_limits.h"
 #include "app/session/terminal_session.h"
 
-#include "kit/profile_error.h"
-#include "kit/unicode_text.h"
+#include "kit/base/profile_error.h"
+#include "kit/text/unicode_text.h"
 
 #include <tidewell/kx.h>
 

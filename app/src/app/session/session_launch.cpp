@@ -7,7 +7,7 @@
 
 #include "app/session/helper_storage_folder.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <tidewell/kx.h>
 

@@ -5,7 +5,7 @@
  */
 #include "app/session/terminal_session.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <tidewell/kx.h>
 

@@ -6,8 +6,8 @@
  */
 #include "app/session/terminal_session.h"
 
-#include "kit/profile_error.h"
-#include "kit/unicode_text.h"
+#include "kit/base/profile_error.h"
+#include "kit/text/unicode_text.h"
 
 #include <tidewell/kx.h>
 

@@ -8,10 +8,10 @@
 
 #include "app/session/terminal_session.h"
 
-#include "kit/connection_profile.h"
-#include "kit/logging_options.h"
-#include "kit/terminal_options.h"
-#include "kit/uuid.h"
+#include "kit/records/connection_profile.h"
+#include "kit/records/logging_options.h"
+#include "kit/records/terminal_options.h"
+#include "kit/base/uuid.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -3,7 +3,7 @@
  */
 #include "app/session/terminal_screen_view.h"
 
-#include "kit/terminal_dimensions.h"
+#include "kit/records/terminal_dimensions.h"
 
 namespace app {
 

@@ -17,9 +17,9 @@
 #include "app/session/terminal_screen_view.h"
 #include "app/session/system_clipboard.h"
 
-#include "kit/logging_options.h"
-#include "kit/session_event_log.h"
-#include "kit/terminal_options.h"
+#include "kit/records/logging_options.h"
+#include "kit/channel/session_event_log.h"
+#include "kit/records/terminal_options.h"
 
 #include <tidewell/kx.h>
 

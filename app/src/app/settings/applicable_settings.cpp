@@ -4,7 +4,7 @@
  */
 #include "app/settings/applicable_settings.h"
 
-#include "kit/connection_options.h"
+#include "kit/records/connection_options.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "kit/shared_enums.h"
+#include "kit/base/shared_enums.h"
 
 namespace app {
 

@@ -11,7 +11,7 @@
 #include "app/settings/binding.h"
 #include "app/settings/settings_page.h"
 
-#include "kit/tabled_enum.h"
+#include "kit/base/tabled_enum.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -9,7 +9,7 @@
 #include "app/settings/option_check_box.h"
 #include "app/settings/value_picker.h"
 
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <QGroupBox>
 

@@ -9,8 +9,8 @@
 #include "app/settings/binding.h"
 #include "app/settings/settings_page.h"
 
-#include "kit/terminal_font.h"
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_font.h"
+#include "kit/records/terminal_options.h"
 
 #include <QGroupBox>
 

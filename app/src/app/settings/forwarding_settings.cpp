@@ -10,7 +10,7 @@
 #include "app/settings/option_number.h"
 #include "app/settings/option_text_field.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>

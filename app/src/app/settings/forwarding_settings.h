@@ -11,9 +11,9 @@
 #include "app/settings/binding.h"
 #include "app/settings/settings_page.h"
 
-#include "kit/connection_options.h"
-#include "kit/port_forwarding.h"
-#include "kit/shared_enums.h"
+#include "kit/records/connection_options.h"
+#include "kit/records/port_forwarding.h"
+#include "kit/base/shared_enums.h"
 
 #include <QLabel>
 #include <QListWidget>

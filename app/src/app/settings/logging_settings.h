@@ -8,7 +8,7 @@
 #include "app/settings/binding.h"
 #include "app/settings/settings_page.h"
 
-#include "kit/logging_options.h"
+#include "kit/records/logging_options.h"
 
 #include <functional>
 

@@ -8,7 +8,7 @@
 
 #include "app/settings/binding.h"
 
-#include "kit/terminal_dimensions.h"
+#include "kit/records/terminal_dimensions.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -9,8 +9,8 @@
 #include "app/settings/settings_page.h"
 #include "app/settings/wrapping_check_box.h"
 
-#include "kit/terminal_option_names.h"
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_option_names.h"
+#include "kit/records/terminal_options.h"
 
 namespace app {
 

@@ -10,7 +10,7 @@
 #include "app/settings/option_check_box.h"
 #include "app/settings/settings_page.h"
 
-#include "kit/ssh_algorithm_orders.h"
+#include "kit/records/ssh_algorithm_orders.h"
 
 #include <QListWidget>
 #include <QPushButton>

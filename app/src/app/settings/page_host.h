@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "kit/terminal_dimensions.h"
+#include "kit/records/terminal_dimensions.h"
 
 #include <optional>
 

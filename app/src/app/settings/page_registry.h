@@ -10,12 +10,12 @@
 #include "app/settings/binding.h"
 #include "app/settings/configuration_page.h"
 
-#include "kit/connection_options.h"
-#include "kit/connection_profile.h"
-#include "kit/logging_options.h"
-#include "kit/serial_options.h"
-#include "kit/shared_enums.h"
-#include "kit/terminal_options.h"
+#include "kit/records/connection_options.h"
+#include "kit/records/connection_profile.h"
+#include "kit/records/logging_options.h"
+#include "kit/records/serial_options.h"
+#include "kit/base/shared_enums.h"
+#include "kit/records/terminal_options.h"
 
 #include <QWidget>
 

@@ -8,8 +8,8 @@
 #include "app/settings/binding.h"
 #include "app/settings/settings_page.h"
 
-#include "kit/connection_options.h"
-#include "kit/shared_enums.h"
+#include "kit/records/connection_options.h"
+#include "kit/base/shared_enums.h"
 
 namespace app {
 

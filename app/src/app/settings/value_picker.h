@@ -7,8 +7,8 @@
 
 #include "app/settings/choice_picker.h"
 
-#include "kit/terminal_option_names.h"
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_option_names.h"
+#include "kit/records/terminal_options.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 #include "app/settings/binding.h"
 #include "app/settings/settings_page.h"
 
-#include "kit/terminal_dimensions.h"
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_dimensions.h"
+#include "kit/records/terminal_options.h"
 
 #include <QLabel>
 

@@ -6,9 +6,9 @@
  */
 #include "app/transfer/existing_folder_download.h"
 
-#include "kit/profile_error.h"
-#include "kit/unicode_text.h"
-#include "kit/uuid.h"
+#include "kit/base/profile_error.h"
+#include "kit/text/unicode_text.h"
+#include "kit/base/uuid.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,8 +8,8 @@
  */
 #pragma once
 
-#include "kit/posix_file.h"
-#include "kit/transfer_choices.h"
+#include "kit/files/posix_file.h"
+#include "kit/transfer/transfer_choices.h"
 
 #include <cstdint>
 #include <functional>

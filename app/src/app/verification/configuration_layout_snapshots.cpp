@@ -13,7 +13,7 @@
 #include "app/verification/run_output.h"
 #include "app/verification/window_capture_routine.h"
 
-#include "kit/posix_file.h"
+#include "kit/files/posix_file.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -15,7 +15,7 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <QFontInfo>
 #include <QWidget>

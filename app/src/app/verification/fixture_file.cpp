@@ -4,7 +4,7 @@
  */
 #include "app/verification/fixture_file.h"
 
-#include "kit/posix_file.h"
+#include "kit/files/posix_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

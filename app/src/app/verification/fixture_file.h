@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "kit/json_coding.h"
+#include "kit/base/json_coding.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -3,7 +3,7 @@
  */
 #include "app/verification/private_path.h"
 
-#include "kit/posix_file.h"
+#include "kit/files/posix_file.h"
 
 #include <tidewell/agent_folder.h>
 

@@ -5,7 +5,7 @@
 
 #include "app/verification/run_output.h"
 
-#include "kit/iso8601_date.h"
+#include "kit/base/iso8601_date.h"
 
 #include <unistd.h>
 

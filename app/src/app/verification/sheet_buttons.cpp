@@ -5,7 +5,7 @@
 
 #include "app/window/sheets/prompt_sheet.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <QPushButton>
 

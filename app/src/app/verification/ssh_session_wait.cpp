@@ -11,7 +11,7 @@
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
 #include "app/window/terminal_window_controller.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <QLineEdit>
 

@@ -6,8 +6,8 @@
 #include "app/verification/fixture_file.h"
 #include "app/verification/private_path.h"
 
-#include "kit/private_session_file.h"
-#include "kit/uuid.h"
+#include "kit/files/private_session_file.h"
+#include "kit/base/uuid.h"
 
 #include <sys/stat.h>
 

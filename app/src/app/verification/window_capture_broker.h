@@ -9,7 +9,7 @@
 
 #include "app/tasks/bounded_wait.h"
 
-#include "kit/json_coding.h"
+#include "kit/base/json_coding.h"
 
 #include <chrono>
 #include <cstddef>

@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "kit/terminal_font.h"
+#include "kit/records/terminal_font.h"
 
 #include <QWidget>
 

@@ -15,8 +15,8 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/window_sizing.h"
 
-#include "kit/profile_error.h"
-#include "kit/terminal_options.h"
+#include "kit/base/profile_error.h"
+#include "kit/records/terminal_options.h"
 
 #include <QGuiApplication>
 #include <QLayout>

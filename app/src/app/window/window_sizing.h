@@ -9,7 +9,7 @@
 #include "app/canvas/terminal_grid_geometry.h"
 #include "app/canvas/terminal_grid_metrics.h"
 
-#include "kit/terminal_choices.h"
+#include "kit/records/terminal_choices.h"
 
 #include <QMarginsF>
 #include <QPoint>

@@ -4,7 +4,7 @@
 #include "helper/event_client.h"
 
 #include "helper/helper_exit.h"
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <poll.h>
 

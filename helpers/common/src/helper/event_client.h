@@ -11,7 +11,7 @@
 #include "helper/event_loop.h"
 #include "helper/helper_environment.h"
 
-#include "kit/helper_channel_end.h"
+#include "kit/channel/helper_channel_end.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,7 +7,7 @@
  */
 #pragma once
 
-#include "kit/transport_overrides.h"
+#include "kit/records/transport_overrides.h"
 
 #include <optional>
 #include <string>

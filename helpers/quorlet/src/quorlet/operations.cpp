@@ -10,8 +10,8 @@
 
 #include <system_error>
 
-#include "kit/private_session_file.h"
-#include "kit/unicode_text.h"
+#include "kit/files/private_session_file.h"
+#include "kit/text/unicode_text.h"
 #include "quorlet/key_source.h"
 #include "ssh/keys/key_generation.h"
 #include "ssh/keys/openssh_key_file.h"

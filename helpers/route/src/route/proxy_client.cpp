@@ -11,7 +11,7 @@
 
 #include "bytes/base64.h"
 #include "bytes/secret_bytes.h"
-#include "kit/server_endpoint.h"
+#include "kit/records/server_endpoint.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -6,7 +6,7 @@
 #include "helper/helper_exit.h"
 
 #include "bytes/secret_bytes.h"
-#include "kit/display_text.h"
+#include "kit/text/display_text.h"
 
 #include <cerrno>
 #include <poll.h>

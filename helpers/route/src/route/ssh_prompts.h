@@ -9,7 +9,7 @@
 #include "helper/event_client.h"
 #include "helper/event_loop.h"
 
-#include "kit/ssh_authentication_request.h"
+#include "kit/channel/ssh_authentication_request.h"
 #include "ssh/auth/prompt.h"
 
 #include <optional>

@@ -3,8 +3,8 @@
  */
 #include "route/ssh_settings.h"
 
-#include "kit/profile_error.h"
-#include "kit/ssh_rekey_limits.h"
+#include "kit/base/profile_error.h"
+#include "kit/records/ssh_rekey_limits.h"
 
 #include <cstdlib>
 

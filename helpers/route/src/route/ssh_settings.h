@@ -9,7 +9,7 @@
 #include "helper/command_line.h"
 #include "helper/stored_defaults.h"
 
-#include "kit/transport_overrides.h"
+#include "kit/records/transport_overrides.h"
 
 #include <chrono>
 #include <cstdint>

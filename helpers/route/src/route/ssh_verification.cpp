@@ -6,7 +6,7 @@
 #include "helper/helper_exit.h"
 #include "route/ssh_host_keys.h"
 
-#include "kit/server_endpoint.h"
+#include "kit/records/server_endpoint.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 
 #include "helper/command_line.h"
 #include "helper/stored_defaults.h"
-#include "kit/transport_overrides.h"
+#include "kit/records/transport_overrides.h"
 
 #include "ssh/connection/forwarding.h"
 

@@ -11,7 +11,7 @@
 #include "trelk/ssh_agent_forwarding.h"
 #include "trelk/ssh_forwarding_rules.h"
 
-#include "kit/transport_overrides.h"
+#include "kit/records/transport_overrides.h"
 
 #include <optional>
 #include <string>

@@ -6,7 +6,7 @@
 #include "vosk/resume_file.h"
 
 #include "helper/helper_exit.h"
-#include "kit/private_session_file.h"
+#include "kit/files/private_session_file.h"
 #include "vosk/local_files.h"
 
 #include <fcntl.h>

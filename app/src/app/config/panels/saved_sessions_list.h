@@ -8,7 +8,7 @@
 
 #include "app/settings/binding.h"
 
-#include "kit/uuid.h"
+#include "kit/base/uuid.h"
 
 #include <QAbstractListModel>
 #include <QTableView>

@@ -12,7 +12,7 @@
 #include "app/settings/option_text_field.h"
 #include "app/settings/settings_page.h"
 
-#include "kit/serial_options.h"
+#include "kit/records/serial_options.h"
 
 #include <cstdint>
 

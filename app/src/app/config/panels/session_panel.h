@@ -13,7 +13,7 @@
 #include "app/settings/option_text_field.h"
 #include "app/settings/settings_page.h"
 
-#include "kit/shared_enums.h"
+#include "kit/base/shared_enums.h"
 
 #include <QAbstractButton>
 #include <QPushButton>

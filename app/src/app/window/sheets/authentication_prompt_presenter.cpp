@@ -9,7 +9,7 @@
 #include "app/session/terminal_session.h"
 
 #include "bytes/secret_bytes.h"
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <QKeyEvent>
 #include <QLabel>

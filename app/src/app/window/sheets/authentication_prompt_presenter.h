@@ -9,7 +9,7 @@
 
 #include "app/window/sheets/prompt_sheet.h"
 
-#include "kit/ssh_authentication_request.h"
+#include "kit/channel/ssh_authentication_request.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 
 #include "app/session/terminal_session.h"
 
-#include "kit/server_endpoint.h"
+#include "kit/records/server_endpoint.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

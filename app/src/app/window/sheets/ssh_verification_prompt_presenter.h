@@ -9,7 +9,7 @@
 
 #include "app/window/sheets/prompt_sheet.h"
 
-#include "kit/ssh_dialog_items.h"
+#include "kit/channel/ssh_dialog_items.h"
 
 #include <QPointer>
 #include <QTextEdit>

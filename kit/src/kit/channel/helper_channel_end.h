@@ -1,0 +1,45 @@
+/*
+ * HelperChannelEnd: the helper program's end of the event channel, the descriptor named by
+ * TIDEWELL_EVENT_FD. It sends HelperMessage frames (helper_message.h), queuing what the socket
+ * does not take at once up to a bound, and reads the application's replies and requests as
+ * ApplicationMessage (application_message.h). Driven from the helper's poll loop.
+ */
+#pragma once
+
+#include "kit/channel/application_message.h"
+#include "kit/channel/frame_stream.h"
+#include "kit/channel/helper_message.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace kit {
+
+class HelperChannelEnd {
+public:
+    static constexpr std::size_t maximumPendingOutput = 256 * 1024;
+
+    // Takes ownership of the descriptor and makes it non-blocking.
+    explicit HelperChannelEnd(int descriptor);
+
+    int descriptor() const { return stream_.descriptor(); }
+    bool isOpen() const { return stream_.isOpen(); }
+    // True while queued frames wait for the socket: the poll loop then also waits for POLLOUT.
+    bool hasPendingOutput() const { return stream_.pendingOutputSize() > 0; }
+
+    // Writes queued frames, then reads and decodes what the application sent. Throws ProfileError.
+    std::vector<ApplicationMessage> poll();
+
+    // Queues the message's frame and writes what the socket takes now. Refused once closed, and
+    // with the buffer-limit sentence when the queue would pass maximumPendingOutput. Throws
+    // ProfileError.
+    void send(const HelperMessage &message);
+    void flush() { stream_.flush(); }
+
+    void close() { stream_.close(); }
+
+private:
+    FrameStream stream_;
+};
+
+} // namespace kit

@@ -1,0 +1,92 @@
+/*
+ * The copy helper's argument list (file_transfer_request.h), built from the validated profile:
+ * the switches in their fixed order, taken from the same pieces as the connection helper's list
+ * (the tabled options, ssh_host_key_pins.h, ConnectionProfile::sshIdentityArguments), then the
+ * sources and the destination. This list is the contract the copy helper parses.
+ */
+#include "kit/transfer/file_transfer_request.h"
+
+#include "kit/base/profile_error.h"
+#include "kit/records/ssh_host_key_pins.h"
+
+namespace kit {
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+// The helper reads these bytes of a remote source as wildcard syntax; a backslash makes each
+// one literal. Every byte is ASCII, so the UTF-8 text stays well-formed.
+std::string literalDownloadSource(std::string_view path)
+{
+    std::string literal;
+    for (char c : path) {
+        if (c == '*' || c == '?' || c == '[' || c == '\\' || c == ']')
+            literal += '\\';
+        literal += c;
+    }
+    return literal;
+}
+
+// host:path, with an IPv6 address in brackets unless it has them already.
+std::string remoteOperand(const std::string &host, const std::string &path)
+{
+    const bool bracket = host.find(':') != std::string::npos && !host.starts_with('[');
+    return (bracket ? "[" + host + "]" : host) + ":" + path;
+}
+
+void append(Arguments &out, const Arguments &more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+} // namespace
+
+Arguments FileTransferRequest::arguments(const std::optional<std::string> &localPath) const
+{
+    const ConnectionProfile p = checkedProfile();
+    if (downloadConflictPolicy && !localPath)
+        throw ProfileError("Existing-folder downloads require a private staging path.");
+    if (localPath && isBatch())
+        throw ProfileError("Batch uploads cannot substitute a single local path.");
+
+    const ConnectionOptions o = p.connectionOptions(); // absent options read as the defaults
+    Arguments out{"-sftp", "-P", std::to_string(p.port)};
+    if (recursive)
+        out.emplace_back("-r");
+    if (preserveFileTimes)
+        out.emplace_back("-p");
+    append(out, SSHHostKeyPins::arguments(o.hostKeyPinsText));
+    if (auto family = argument(o.addressFamily))
+        out.emplace_back(*family);
+    if (auto agent = argument(o.agentAuthentication))
+        out.emplace_back(*agent);
+    if (!p.username.empty())
+        append(out, {"-l", p.username});
+    append(out, p.sshIdentityArguments());
+
+    const bool download = direction == TransferDirection::download;
+    const std::string local = localPath.value_or(localFile.native());
+    if (isBatchDownload()) {
+        for (const std::string &path : remotePaths())
+            out.push_back(remoteOperand(p.host, literalDownloadSource(path)));
+        out.push_back(local);
+        return out;
+    }
+    std::string path = remotePath;
+    if (isBatch() && !path.ends_with('/'))
+        path += '/';
+    const std::string remote = remoteOperand(p.host, download ? literalDownloadSource(path) : path);
+    if (isBatch()) {
+        for (const auto &file : localFiles())
+            out.push_back(file.native());
+        out.push_back(remote);
+    } else if (download) {
+        append(out, {remote, local});
+    } else {
+        append(out, {local, remote});
+    }
+    return out;
+}
+
+} // namespace kit
