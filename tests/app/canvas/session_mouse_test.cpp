@@ -105,6 +105,13 @@ TEST_F(SessionMouseTest, LocalWheelTurnsScrollTheScrollbackAndIgnoreSideways)
     const auto viewTopBecomes = [&](int line) {
         return app_test::waitUntil([&] { return viewTop() == line; }, std::chrono::seconds(5));
     };
+    // "ready" on the screen does not mean drawn: wait for the view at the bottom of its scrollback.
+    const auto atBottomOfScrollback = [&] {
+        kx_terminal *engine = session->engine();
+        const int total = kx_terminal_scrollback_total(engine), page = kx_terminal_scrollback_page(engine);
+        return total > page && viewTop() + page == total;
+    };
+    ASSERT_TRUE(app_test::waitUntil(atBottomOfScrollback, std::chrono::seconds(5)));
     const int bottom = viewTop();
     wheel({0, 120});
     EXPECT_TRUE(viewTopBecomes(bottom - QApplication::wheelScrollLines()));
