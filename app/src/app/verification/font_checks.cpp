@@ -11,7 +11,6 @@
 #include "app/session/terminal_session.h"
 #include "app/verification/selftest_support.h"
 #include "app/verification/synthetic_input.h"
-#include "app/window/terminal_window_controller.h"
 
 #include "kit/profile_error.h"
 

@@ -18,7 +18,6 @@
 namespace app {
 
 class AppModel;
-struct FontMeasures;
 
 namespace verification {
 
