@@ -1,7 +1,7 @@
 /*
  * The default self-test's frame: the check's lines and the trace rule, the exit status from the
- * failure count, the second phase's rows (an unbuilt one fails by name and the run goes on), the
- * error end (the error's sentence as a failed check, every window's session stopped, "SELFTEST
+ * failure count, the second phase's rows (a failed check goes on; a group this build lacks ends
+ * the run by name), the error end (the error's sentence as a failed check, every window's session stopped, "SELFTEST
  * FAIL") and the early end for "control-event", which leaves the windows' sessions alone.
  */
 #include "../model/model_environment.h"
@@ -129,7 +129,7 @@ protected:
     Lines lines;
 };
 
-TEST_F(SelftestFrameTest, UnbuiltRowsFailByNameAndEveryLaterRowStillRuns)
+TEST_F(SelftestFrameTest, AFailedCheckGoesOnButAnUnbuiltGroupEndsTheRunByName)
 {
     app::verification::SelftestPhases phases;
     phases.first = [](app::AppModel &, const Check &check) -> app::Task<FirstPhaseEnd> {
@@ -141,7 +141,7 @@ TEST_F(SelftestFrameTest, UnbuiltRowsFailByNameAndEveryLaterRowStillRuns)
     EXPECT_EQ(lines.written, (std::vector<std::string>{
                                  "out: PASS first phase", "out: FAIL a group's own failure",
                                  "out: FAIL not implemented: unbuiltGroup",
-                                 "out: PASS a later group still runs", "out: SELFTEST FAIL"}));
+                                 "out: SELFTEST FAIL"}));
     EXPECT_FALSE(windowSession->isRunning()) << "the end stops every window's session";
 }
 

@@ -59,6 +59,8 @@ TEST(SyntheticKeyTable, EachRowGivesTheKeyTheXPlatformReports)
         {"keypad 7", keyEvent(keyCode::keypad0 + 7, modifier::numericPad), Qt::Key_7, keypad, "7", 79},
         {"keypad 8", keyEvent(keyCode::keypad8, modifier::numericPad), Qt::Key_8, keypad, "8", 80},
         {"keypad decimal", keyEvent(keyCode::keypadDecimal), Qt::Key_Period, keypad, ".", 91},
+        {"keypad decimal typing the locale's comma", {",", ",", modifier::numericPad, keyCode::keypadDecimal},
+         Qt::Key_Period, keypad, ",", 91},
         {"keypad comma", keyEvent(keyCode::keypadComma), Qt::Key_Comma, keypad, ",", 129},
         {"keypad Enter", keyEvent(keyCode::keypadEnter), Qt::Key_Enter, keypad, "\r", 104},
         {"keypad Clear is NumLock's key", keyEvent(keyCode::keypadClear), Qt::Key_NumLock, {}, "", 77},

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -243,25 +244,18 @@ TEST_F(VerificationRunTest, ControlEventEndsAfterTheShellsExitAndTracesEveryChec
     EXPECT_EQ(traced, std::vector<std::string>(out.begin(), out.end() - 1)) << result.err;
 }
 
-TEST_F(VerificationRunTest, TheDefaultSelftestPassesItsFirstPhaseAndFailsTheUnbuiltSecondByName)
+TEST_F(VerificationRunTest, TheDefaultSelftestPassesUpToItsFirstUnbuiltGroupWhichEndsTheRun)
 {
     const RunResult result = run({"--selftest"}, {{"APP_STORE", QString::fromStdString(store())}});
     const std::vector<std::string> out = linesOf(result.out);
-    ASSERT_FALSE(out.empty()) << result.err;
+    ASSERT_GE(out.size(), 2u) << result.err;
     EXPECT_EQ(out.back(), "SELFTEST FAIL");
+    EXPECT_EQ(out[out.size() - 2], "FAIL not implemented: liveSettingsChecks");
     EXPECT_EQ(result.status, 1);
-    int passed = 0;
-    int unbuilt = 0;
-    for (const std::string &line : out) {
-        if (line.starts_with("PASS "))
-            ++passed;
-        else if (line.starts_with("FAIL not implemented: "))
-            ++unbuilt;
-        else if (line != out.back())
-            ADD_FAILURE() << "unexpected line: " << line;
-    }
-    EXPECT_EQ(passed, 34) << result.out;
-    EXPECT_EQ(unbuilt, 26) << result.out;
+    const auto passed = std::ranges::count_if(out, [](const std::string &line) { return line.starts_with("PASS "); });
+    // The first phase's 34, the second phase's own steps before the group and fontChecks' 27.
+    EXPECT_EQ(passed, 73) << result.out;
+    EXPECT_EQ(std::size_t(passed) + 2, out.size()) << result.out;
     EXPECT_TRUE(result.err.find("VERIFY TRACE") == std::string::npos) << "no trace without APP_VERIFY_TRACE";
 }
 

@@ -92,6 +92,17 @@ const InstalledFont *InstalledFont::withPostscriptName(std::string_view name)
     return nullptr;
 }
 
+const InstalledFont *InstalledFont::drawing(const QFont &font)
+{
+    const QFontInfo info(font);
+    const std::string family = info.family().toStdString();
+    const std::string style = info.styleName().toStdString();
+    for (const InstalledFont &face : all())
+        if (face.family == family && face.style == style)
+            return &face;
+    return nullptr;
+}
+
 const InstalledFont *InstalledFont::boldOf(const InstalledFont &regular)
 {
     const InstalledFont *best = nullptr;

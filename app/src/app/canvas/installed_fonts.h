@@ -28,6 +28,8 @@ struct InstalledFont {
 
     static const std::vector<InstalledFont> &all();
     static const InstalledFont *withPostscriptName(std::string_view name);
+    // The face Qt draws the font in, by its family and style; absent when none is listed.
+    static const InstalledFont *drawing(const QFont &font);
     // The bold face of the font's family and slant, if it has one.
     static const InstalledFont *boldOf(const InstalledFont &regular);
 };

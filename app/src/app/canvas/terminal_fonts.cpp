@@ -62,15 +62,10 @@ std::optional<QFont> installedMonospaced(const std::string &name, double size)
 
 QFont boldOf(const QFont &regular)
 {
-    const QFontInfo info(regular);
-    for (const InstalledFont &face : InstalledFont::all()) {
-        if (face.family != info.family().toStdString() || face.style != info.styleName().toStdString())
-            continue;
-        if (const InstalledFont *bold = InstalledFont::boldOf(face))
+    if (const InstalledFont *face = InstalledFont::drawing(regular))
+        if (const InstalledFont *bold = InstalledFont::boldOf(*face))
             if (std::optional<QFont> font = bold->font(regular.pixelSize()))
                 return *font;
-        break;
-    }
     // A family without a bold face draws bold text in its regular face.
     return regular;
 }

@@ -4,8 +4,13 @@
 #include "app/verification/default_selftest.h"
 
 #include "app/application/app_model.h"
+#include "app/verification/default_selftest_second_phase.h"
+#include "app/verification/font_checks.h"
+#include "app/verification/keypad_checks.h"
 #include "app/verification/run_output.h"
 #include "app/verification/selftest_report.h"
+
+#include "kit/profile_error.h"
 
 #include <array>
 #include <exception>
@@ -15,16 +20,18 @@ namespace app::verification {
 
 namespace {
 
-// The second phase's own steps come first, then its groups; the rows fill in as they are built.
+// The second phase: its own steps between the check groups, in the order they run. A group
+// whose run is missing has not landed in this build; wire each here as it lands.
 const std::array<SecondPhaseStep, 26> secondPhase{{
-    {"session-log fixtures, Local Terminal translation, logging across Restart and font"},
-    {"fontChecks"},
-    {"log-path failures, cursor timer and legacy-encoding steps"},
+    {"session-log fixtures, Local Terminal translation, logging across Restart and font",
+     sessionLogSteps},
+    {"fontChecks", fontChecks},
+    {"log-path failures, cursor timer and legacy-encoding steps", logPathCursorEncodingSteps},
     {"liveSettingsChecks"},
     {"liveSizeChecks"},
-    {"keypadChecks"},
+    {"keypadChecks", keypadChecks},
     {"selectionChecks"},
-    {"Backspace keyboard step"},
+    {"Backspace keyboard step", backspaceSteps},
     {"terminalInputChecks"},
     {"liveLoggingChecks"},
     {"eventLogChecks"},
@@ -54,10 +61,8 @@ Task<std::optional<FirstPhaseEnd>> runPhases(AppModel &model, const Check &check
         if (co_await first == FirstPhaseEnd::controlEvent)
             co_return FirstPhaseEnd::controlEvent;
         for (const SecondPhaseStep &step : phases.second) {
-            if (!step.run) {
-                check(false, "not implemented: " + std::string(step.name));
-                continue;
-            }
+            if (!step.run)
+                throw kit::ProfileError("not implemented: " + std::string(step.name));
             Task<> group = step.run(model, check);
             co_await group;
         }

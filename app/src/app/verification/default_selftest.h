@@ -1,10 +1,10 @@
 /*
  * The default self-test: what a verification run does when APP_SELFTEST_SUITE names no suite.
  * One report (selftest_report.h) counts the failed checks of the first phase
- * (default_selftest_first_phase.h) and of the second phase, whose steps and 25 check groups run
- * in a fixed order; a step or group this build lacks reports one failed check of its name and
- * the run goes on. Any thrown error becomes one failed check with its description and skips the
- * rest. The end stops every terminal window's session and prints "SELFTEST PASS" or
+ * (default_selftest_first_phase.h) and of the second phase, whose own steps
+ * (default_selftest_second_phase.h) and 25 check groups run in a fixed order. Any thrown error
+ * becomes one failed check with its description and skips the rest; a group this build lacks
+ * throws "not implemented: <group>". The end stops every terminal window's session and prints "SELFTEST PASS" or
  * "SELFTEST FAIL"; the early end for "control-event" stops only the PTY test session.
  */
 #pragma once

@@ -12,7 +12,6 @@
 #include "app/tasks/bounded_wait.h"
 #include "app/verification/default_selftest_terminal_settings.h"
 #include "app/verification/find_canvas.h"
-#include "app/verification/key_window.h"
 #include "app/verification/run_output.h"
 #include "app/verification/selftest_support.h"
 #include "app/verification/synthetic_input.h"
@@ -153,17 +152,6 @@ void savedSessions(AppModel &model, std::unique_ptr<AppModel> &reloaded, const C
           "Default Settings can save an empty destination");
 }
 
-LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments,
-                           std::string title)
-{
-    LaunchRequest request;
-    request.path = "/bin/sh";
-    request.arguments = std::move(arguments);
-    request.title = std::move(title);
-    request.storageDirectory = model.storageDirectory();
-    return request;
-}
-
 // The PTY window and view go only with a window closed under the run.
 TerminalSession &ptySession(const PtyTest &pty)
 {
@@ -176,8 +164,7 @@ TerminalSession &ptySession(const PtyTest &pty)
 void focusPtyView(const PtyTest &pty)
 {
     ptySession(pty);
-    makeKeyAndFront(*pty.window);
-    pty.view->setFocus(Qt::OtherFocusReason);
+    focusView(*pty.window, *pty.view);
 }
 
 Task<> waitForText(const TerminalSession &session, std::string_view marker)
@@ -243,10 +230,7 @@ Task<> ptyLifecycle(const PtyTest &pty, const Check &check)
 Task<> normalExit(TerminalSession &session, const Check &check)
 {
     session.input(exitCommand);
-    const std::function<bool()> ended = [&session] {
-        return !session.hasChildProcess() && !session.isRunning();
-    };
-    Task<bool> waiting = waitBounded(markerWait, ended);
+    Task<> waiting = waitForChildEnd(session, markerWait);
     co_await waiting;
     check(!session.isRunning() && session.state() == "Session ended",
           "normal exit is detected and reaped");

@@ -21,8 +21,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace app::verification {
 
@@ -121,60 +119,8 @@ void changeLogging(kit::ConnectionProfile &profile,
     profile.setLoggingOptions(options);
 }
 
-// Every change read, made in one field and written back, in the order the settings are listed.
-kit::ConnectionProfile configuredProfile(kit::ConnectionProfile profile, const std::string &logPath)
-{
-    using T = kit::TerminalOptions;
-    profile.name = "Configured session";
-    profile.closeOnExit = kit::CloseOnExit::never;
-    changeLogging(profile, [](kit::LoggingOptions &o) { o.mode = kit::SessionLogMode::raw; });
-    changeLogging(profile, [&](kit::LoggingOptions &o) { o.path = logPath; });
-    changeLogging(profile, [](kit::LoggingOptions &o) { o.existingFile = kit::ExistingLogFile::append; });
-    changeLogging(profile, [](kit::LoggingOptions &o) { o.includeHeader = false; });
-    changeTerminal(profile, [](T &o) { o.setNumericKeypadMode(kit::NumericKeypadMode::application); });
-    changeTerminal(profile, [](T &o) { o.font = kit::TerminalFont{"Menlo-Regular", 18}; });
-    for (const std::pair<TerminalFlag, bool> &setting :
-         {std::pair{TerminalFlag::rect_select, true}, std::pair{TerminalFlag::mouseautocopy, true},
-          std::pair{TerminalFlag::paste_controls, true}, std::pair{TerminalFlag::mouse_override, false}})
-        changeTerminal(profile, [setting](T &o) { o.setFlag(setting.first, setting.second); });
-    changeTerminal(profile, [](T &o) { o.wordClasses['@'] = 2; });
-    changeTerminal(profile, [](T &o) { o.remoteEncoding = "CP1252"; });
-    changeTerminal(profile, [](T &o) { o.setValue(TerminalValue::vtmode, 3); });
-    for (const TerminalFlag flag : {TerminalFlag::utf8linedraw, TerminalFlag::rawcnp,
-                                    TerminalFlag::cjk_ambig_wide, TerminalFlag::lfhascr})
-        changeTerminal(profile, [flag](T &o) { o.setFlag(flag, true); });
-    changeTerminal(profile, [](T &o) { o.setValue(TerminalValue::savelines, 250); });
-    changeTerminal(profile, [](T &o) { o.setValue(TerminalValue::beep, 0); });
-    changeTerminal(profile, [](T &o) { o.setValue(TerminalValue::cursor_type, 1); });
-    changeTerminal(profile, [](T &o) { o.colours[2] = 0x102030; });
-    changeTerminal(profile, [](T &o) { o.windowTitle = "Configured title"; });
-    return profile;
-}
 
-// The current window's view draws in the installed regular face that "Menlo-Regular" names
-// here, at 18 pixels.
-bool rendersSavedFont(const AppModel &model)
-{
-    const TerminalWindowController *controller = model.terminalController();
-    const TerminalCanvas *view = controller ? findCanvas(controller->window()) : nullptr;
-    const InstalledFont *face = InstalledFont::withPostscriptName(
-        TerminalFonts::installedPostscriptName("Menlo-Regular"));
-    if (!view || !face)
-        return false;
-    const QFontInfo drawn(view->regularFont());
-    return drawn.family() == QString::fromStdString(face->family) && !drawn.bold() &&
-           !drawn.italic() && drawn.pixelSize() == 18;
-}
 
-std::optional<std::string> readWholeFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 bool sessionHasOptions(const AppModel &model, const kit::TerminalOptions &options)
 {
@@ -225,6 +171,49 @@ Task<> restartSession(AppModel &model, const Check &check, const kit::Connection
 }
 
 } // namespace
+
+bool rendersSavedFont(const AppModel &model)
+{
+    const TerminalWindowController *controller = model.terminalController();
+    const TerminalCanvas *view = controller ? findCanvas(controller->window()) : nullptr;
+    const InstalledFont *face = InstalledFont::withPostscriptName(
+        TerminalFonts::installedPostscriptName("Menlo-Regular"));
+    if (!view || !face)
+        return false;
+    const QFontInfo drawn(view->regularFont());
+    return drawn.family() == QString::fromStdString(face->family) && !drawn.bold() &&
+           !drawn.italic() && drawn.pixelSize() == 18;
+}
+
+// Every change made in one field and written back, in the order the settings are listed.
+kit::ConnectionProfile configuredProfile(kit::ConnectionProfile profile, const std::string &logPath)
+{
+    using T = kit::TerminalOptions;
+    profile.name = "Configured session";
+    profile.closeOnExit = kit::CloseOnExit::never;
+    changeLogging(profile, [](kit::LoggingOptions &o) { o.mode = kit::SessionLogMode::raw; });
+    changeLogging(profile, [&](kit::LoggingOptions &o) { o.path = logPath; });
+    changeLogging(profile, [](kit::LoggingOptions &o) { o.existingFile = kit::ExistingLogFile::append; });
+    changeLogging(profile, [](kit::LoggingOptions &o) { o.includeHeader = false; });
+    changeTerminal(profile, [](T &o) { o.setNumericKeypadMode(kit::NumericKeypadMode::application); });
+    changeTerminal(profile, [](T &o) { o.font = kit::TerminalFont{"Menlo-Regular", 18}; });
+    for (const std::pair<TerminalFlag, bool> &setting :
+         {std::pair{TerminalFlag::rect_select, true}, std::pair{TerminalFlag::mouseautocopy, true},
+          std::pair{TerminalFlag::paste_controls, true}, std::pair{TerminalFlag::mouse_override, false}})
+        changeTerminal(profile, [setting](T &o) { o.setFlag(setting.first, setting.second); });
+    changeTerminal(profile, [](T &o) { o.wordClasses['@'] = 2; });
+    changeTerminal(profile, [](T &o) { o.remoteEncoding = "CP1252"; });
+    changeTerminal(profile, [](T &o) { o.setValue(TerminalValue::vtmode, 3); });
+    for (const TerminalFlag flag : {TerminalFlag::utf8linedraw, TerminalFlag::rawcnp,
+                                    TerminalFlag::cjk_ambig_wide, TerminalFlag::lfhascr})
+        changeTerminal(profile, [flag](T &o) { o.setFlag(flag, true); });
+    changeTerminal(profile, [](T &o) { o.setValue(TerminalValue::savelines, 250); });
+    changeTerminal(profile, [](T &o) { o.setValue(TerminalValue::beep, 0); });
+    changeTerminal(profile, [](T &o) { o.setValue(TerminalValue::cursor_type, 1); });
+    changeTerminal(profile, [](T &o) { o.colours[2] = 0x102030; });
+    changeTerminal(profile, [](T &o) { o.windowTitle = "Configured title"; });
+    return profile;
+}
 
 Task<> terminalSettingsChecks(AppModel &model, const Check &check, const PtyTest &pty)
 {

@@ -12,11 +12,23 @@
 #include "app/verification/check.h"
 #include "app/verification/default_selftest_first_phase.h"
 
+#include "kit/connection_profile.h"
+
+#include <string>
+
 namespace app {
 
 class AppModel;
 
 namespace verification {
+
+// The "Configured session": `profile` with every setting the steps change, logging all output
+// to `logPath`.
+kit::ConnectionProfile configuredProfile(kit::ConnectionProfile profile, const std::string &logPath);
+
+// The current window's view draws in the installed regular face that "Menlo-Regular" names
+// here, at 18 pixels.
+bool rendersSavedFont(const AppModel &model);
 
 // Throws kit::ProfileError "Saved terminal settings missing" when the saved profile is not read
 // back, and what saving throws.

@@ -1,22 +1,30 @@
 /*
  * What the default self-test's steps share: pauses that never fail, the two line endings a
- * marker may be printed with, a session's whole text through the engine, and a terminal
- * window's content (the area below its own menu bar) measured and sized.
+ * marker may be printed with, a session's whole text through the engine, the shell fixtures'
+ * launch and their bounded waits, the numbers a fixture prints, the current window's terminal
+ * view and its focus, and a terminal window's content (the area below its own menu bar)
+ * measured and sized.
  */
 #pragma once
 
+#include "app/session/launch_environment.h"
+#include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
 
 #include <QSize>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
 namespace app {
 
+class AppModel;
+class TerminalCanvas;
 class TerminalSession;
 
 namespace verification {
@@ -29,6 +37,33 @@ bool containsLine(std::string_view text, std::string_view marker);
 
 // Scrollback and screen, read from the engine itself.
 std::string engineText(const TerminalSession &session);
+
+// "/bin/sh" with these arguments and title, in the model's storage folder; every other launch
+// setting at its default.
+LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments,
+                           std::string title);
+
+// Bounded waits: while the session has a child or runs; until the engine's text holds `text`.
+Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait);
+Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait);
+
+// The file's bytes; absent when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string &path);
+
+// The pieces of `text` between runs of white space (Unicode's), none empty.
+std::vector<std::string> whitespacePieces(std::string_view text);
+// The pieces that read whole as base-10 integers (an optional sign, then digits), in order.
+std::vector<long long> printedIntegers(std::string_view text);
+
+// The window of the model's current terminal window and the first terminal view in it; both
+// null when either is missing.
+struct CurrentView {
+    QWidget *window = nullptr;
+    TerminalCanvas *view = nullptr;
+};
+CurrentView currentView(const AppModel &model);
+// The window made key and front, the view its focus.
+void focusView(QWidget &window, TerminalCanvas &view);
 
 QSize contentSize(const QWidget &window);
 // Resizes the window so its content gets this size.

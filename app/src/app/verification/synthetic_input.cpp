@@ -39,7 +39,8 @@ constexpr std::array<KeyRow, 47> rows{{
     {keyCode::tab, '\t', Qt::Key_Tab, Qt::Key_Backtab, 23, false, "\t"},
     {keyCode::deleteKey, 0x7f, Qt::Key_Backspace, Qt::Key_Backspace, 22, false, "\b"},
     {keyCode::escape, 0x1b, Qt::Key_Escape, Qt::Key_Escape, 9, false, "\x1b"},
-    {keyCode::keypadDecimal, '.', Qt::Key_Period, Qt::Key_Period, 91, true, "."},
+    // The event's characters: the decimal key types the locale's separator ("." or ",").
+    {keyCode::keypadDecimal, '.', Qt::Key_Period, Qt::Key_Period, 91, true, std::nullopt},
     {keyCode::keypadMultiply, '*', Qt::Key_Asterisk, Qt::Key_Asterisk, 63, true, "*"},
     {keyCode::keypadPlus, '+', Qt::Key_Plus, Qt::Key_Plus, 86, true, "+"},
     {keyCode::keypadClear, clearLineCharacter, Qt::Key_NumLock, Qt::Key_NumLock, 77, false, none},
