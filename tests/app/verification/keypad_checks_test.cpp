@@ -16,7 +16,7 @@
 #include "app/verification/selftest_support.h"
 #include "app/verification/synthetic_input.h"
 
-#include "kit/terminal_options.h"
+#include "kit/records/terminal_options.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "app/verification/run_output.h"
 #include "app/verification/selftest_report.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <array>
 #include <exception>

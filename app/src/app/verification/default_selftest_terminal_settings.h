@@ -12,7 +12,7 @@
 #include "app/verification/check.h"
 #include "app/verification/default_selftest_first_phase.h"
 
-#include "kit/connection_profile.h"
+#include "kit/records/connection_profile.h"
 
 #include <string>
 

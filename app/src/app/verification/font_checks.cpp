@@ -12,7 +12,7 @@
 #include "app/verification/selftest_support.h"
 #include "app/verification/synthetic_input.h"
 
-#include "kit/profile_error.h"
+#include "kit/base/profile_error.h"
 
 #include <QFontInfo>
 #include <QLayout>

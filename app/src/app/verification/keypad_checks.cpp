@@ -7,8 +7,8 @@
 #include "app/session/terminal_session.h"
 #include "app/verification/selftest_support.h"
 
-#include "kit/profile_error.h"
-#include "kit/terminal_options.h"
+#include "kit/base/profile_error.h"
+#include "kit/records/terminal_options.h"
 
 #include <QScopeGuard>
 

@@ -12,7 +12,7 @@
 #include "app/verification/check.h"
 #include "app/verification/synthetic_input.h"
 
-#include "kit/terminal_choices.h"
+#include "kit/records/terminal_choices.h"
 
 #include <span>
 #include <string>
