@@ -13,10 +13,15 @@
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
 #include "app/window/terminal_host_window.h"
+#include "app/session/session_workspace.h"
 #include "app/window/terminal_window_controller.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <fstream>
 #include <sstream>
@@ -32,6 +37,34 @@ const std::vector<std::string> stems{
     "font-terminal", "font-error", "selection-custom", "selection-terminal", "translation-custom",
     "translation-terminal", "logging-error", "logging-none", "validation", "settings-error",
     "terminal", "custom-terminal", "logging-failure", "failure", "settings"};
+
+std::size_t index(const std::string &stem)
+{
+    return static_cast<std::size_t>(std::find(stems.begin(), stems.end(), stem) - stems.begin());
+}
+
+struct Moment {
+    std::optional<std::string> error;
+    bool terminalShown = false;
+    std::string terminalState;
+    std::string terminalTitle;
+    std::string activeTitle;
+};
+
+Moment moment(const app::AppModel &model)
+{
+    Moment now;
+    now.error = model.connectionError();
+    if (const app::TerminalWindowController *controller = model.terminalController()) {
+        now.terminalShown = controller->window() && controller->window()->isVisible();
+        const app::TerminalSession &session = controller->workspace().session();
+        now.terminalState = session.state();
+        now.terminalTitle = session.title();
+    }
+    if (const QWidget *active = QApplication::activeWindow())
+        now.activeTitle = active->windowTitle().toStdString();
+    return now;
+}
 
 std::string contents(const std::filesystem::path &file)
 {
@@ -52,10 +85,11 @@ TEST_F(SettingsGalleryTest, BothPassesPictureEveryStateAndWriteNoSavedSession)
     QGuiApplication::clipboard()->setText(clipboard);
     startApplication();
 
-    std::set<std::string> errorsShown;
-    atPause = [this, &errorsShown](std::chrono::milliseconds) {
-        if (const auto &error = kestrune->model().connectionError())
-            errorsShown.insert(*error);
+    // Each capture settles once with 150 ms: what the model and the windows hold then, per capture.
+    std::vector<Moment> moments;
+    atPause = [this, &moments](std::chrono::milliseconds pause) {
+        if (pause == 150ms)
+            moments.push_back(moment(kestrune->model()));
     };
     const std::string out = run(app::verification::captureSettingsGallery);
 
@@ -72,23 +106,29 @@ TEST_F(SettingsGalleryTest, BothPassesPictureEveryStateAndWriteNoSavedSession)
     EXPECT_EQ(model.connections()[0].name, "Development");
     EXPECT_EQ(model.connections()[1].name, "Router console");
 
-    EXPECT_TRUE(errorsShown.count("Font size must be between 6 and 72 points."));
-    EXPECT_TRUE(errorsShown.count("Choose an absolute log file path, without control characters, "
-                                  "shorter than 4096 bytes."));
-    EXPECT_TRUE(errorsShown.count("Enter a host name or device path."));
-    EXPECT_EQ(errorsShown.size(), 4u) << "the scrollback refusal is the fourth sentence";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), clipboard);
-
-    // The dark pass's "failure": the serial session in a window of its own, ended and still open.
-    app::TerminalWindowController *controller = model.terminalController();
-    ASSERT_NE(controller, nullptr);
-    app::TerminalSession *session = model.session();
-    ASSERT_NE(session, nullptr);
-    EXPECT_FALSE(session->isRunning());
-    EXPECT_EQ(session->eventLog().events().back().message.rfind("Session ended", 0), 0u);
-    EXPECT_TRUE(controller->window()->isVisible());
     EXPECT_EQ(model.terminalWindows().size(), 3u)
         << "the preview window and one serial window for each pass";
+
+    ASSERT_EQ(moments.size(), images.size());
+    const std::string scrollbackRefusal = moments[index("settings-error")].error.value_or("");
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        const auto at = [&](const std::string &stem) { return moments[pass * stems.size() + index(stem)]; };
+        EXPECT_EQ(at("font-error").error, "Font size must be between 6 and 72 points.");
+        EXPECT_EQ(at("logging-error").error, "Choose an absolute log file path, without control "
+                                             "characters, shorter than 4096 bytes.");
+        EXPECT_EQ(at("validation").error, "Enter a host name or device path.");
+        EXPECT_NE(scrollbackRefusal.find("crollback"), std::string::npos) << scrollbackRefusal;
+        EXPECT_EQ(at("settings-error").error, scrollbackRefusal);
+        EXPECT_EQ(at("logging-none").error, std::nullopt);
+        // "failure": the serial session's own window, its session ended, the window still open.
+        const Moment failure = at("failure");
+        EXPECT_TRUE(failure.terminalShown) << pass;
+        EXPECT_EQ(failure.terminalState.rfind("Session ended", 0), 0u) << failure.terminalState;
+        EXPECT_EQ(failure.terminalTitle, "Unavailable serial device") << pass;
+        EXPECT_EQ(at("settings").activeTitle, "Settings");
+        EXPECT_EQ(at("terminal").terminalState, "Ready");
+    }
 }
 
 } // namespace
