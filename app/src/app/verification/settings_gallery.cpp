@@ -105,6 +105,13 @@ constexpr std::string_view customColourPreview =
 constexpr std::string_view loggingErrorPreview =
     "Logging error preview \u2014 session output remains readable.\r\n";
 
+// The texts' UTF-8 byte counts, as a check on the escapes above.
+static_assert(savedFontPreview.size() == 173 && selectionPreview.size() == 95 &&
+              encodingPreview.size() == 53 && encodingBytes.size() == 8 &&
+              lineDrawingPreview.size() == 27 && terminalPreview[0].size() == 51 &&
+              terminalPreview[1].size() == 56 && terminalPreview[2].size() == 20 &&
+              customColourPreview.size() == 90 && loggingErrorPreview.size() == 60);
+
 kit::ConnectionProfile sampleProfile(const char *name, kit::ConnectionKind kind, const char *host,
                                      const char *user)
 {
