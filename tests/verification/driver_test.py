@@ -25,6 +25,7 @@ import judging  # noqa: E402
 import process_reaping  # noqa: E402
 import run_environment  # noqa: E402
 import suite_run  # noqa: E402
+import suite_table  # noqa: E402
 from suite_table import (DEFAULT_SELFTEST, SELFTEST, SELFTEST_PASS, SNAPSHOT,  # noqa: E402
                          SNAPSHOT_DONE, Launch, LastLine, Suite)
 
@@ -379,6 +380,13 @@ class BadInputTest(DriverCase):
         status, out, _ = self.main("--list")
         self.assertEqual(status, 0)
         self.assertEqual(out.splitlines()[0], "updates 60")
+
+    def test_keys_name_one_row_each_and_a_row_may_launch_its_suite_by_another_value(self):
+        keys = [row.key for row in suite_table.SUITES]
+        self.assertEqual(len(keys), len(set(keys)))
+        self.assertEqual(suite_table.find("updates").suite_key(), "updates")
+        snapshot = suite_table.find("updates-snapshot")
+        self.assertEqual((snapshot.form, snapshot.suite_key()), (SNAPSHOT, "updates"))
 
 
 if __name__ == "__main__":

@@ -63,6 +63,8 @@ class Suite:
     images: Optional[int] = None  # a snapshot run's exact number of PNGs, when it is fixed
     # The driver's side of a suite, run beside each launch: waits for lines, writes markers.
     companion: Optional[Callable] = field(default=None, compare=False)
+    # The variable's value when it is not the row's key (a key both forms know, say).
+    value: Optional[str] = None
 
     def suite_key(self) -> Optional[str]:
         """The value of APP_SELFTEST_SUITE or APP_SNAPSHOT_SUITE, none for the default self-test."""
@@ -70,7 +72,7 @@ class Suite:
             return None
         if self.form == CONTROL_EVENT:
             return "control-event"
-        return self.key
+        return self.value or self.key
 
 
 SUITES = (
@@ -79,6 +81,16 @@ SUITES = (
     # 27 categories and two states, in two appearances.
     Suite(key="configuration-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120,
           images=58),
+    # The settings window in two appearances.
+    Suite(key="updates-snapshot", form=SNAPSHOT, value="updates", last_line=SNAPSHOT_DONE,
+          limit=60, images=2),
+    # A seeded host-key import result in the configuration window, focus not required.
+    Suite(key="host-key-trust-result-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=2),
+    # The event-log window empty and with its sample, in two appearances.
+    Suite(key="event-log", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # A key the dispatch does not know runs the settings gallery: 36 captures per appearance.
+    Suite(key="settings-gallery", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=240, images=72),
     # The default self-test's first steps, up to the local shell's normal exit.
     Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
 )

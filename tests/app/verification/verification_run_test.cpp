@@ -165,8 +165,8 @@ TEST_F(VerificationRunTest, EntriesThisBuildLacksEndAsNotImplemented)
         {"a snapshot key", {{"APP_SNAPSHOT", snapshots}, {"APP_SNAPSHOT_SUITE", "ssh-session"}}, {},
          "FAIL not implemented: ssh-session"},
         {"a snapshot run ignores the self-test suite",
-         {{"APP_SNAPSHOT", snapshots}, {"APP_SNAPSHOT_SUITE", "Branding"}, {"APP_SELFTEST_SUITE", "updates"}},
-         {"--selftest"}, "FAIL not implemented: settings gallery"},
+         {{"APP_SNAPSHOT", snapshots}, {"APP_SNAPSHOT_SUITE", "printing"}, {"APP_SELFTEST_SUITE", "updates"}},
+         {"--selftest"}, "FAIL not implemented: printing"},
     };
     for (const auto &c : cases) {
         std::map<QString, QString> variables = c.variables;

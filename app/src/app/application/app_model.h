@@ -83,6 +83,10 @@ public:
     {
         return configuration_.connections();
     }
+    void setConnections(std::vector<kit::ConnectionProfile> profiles)
+    {
+        configuration_.setConnections(std::move(profiles));
+    }
     const std::optional<kit::Uuid> &selection() const { return configuration_.selection(); }
     void setSelection(std::optional<kit::Uuid> selection)
     {

@@ -101,10 +101,15 @@ ConfigurationState::validatedForSaving(const kit::ConnectionProfile &profile)
     return profile.validated(isDefaultSettings(profile));
 }
 
+void ConfigurationState::setConnections(std::vector<kit::ConnectionProfile> profiles)
+{
+    publish(connections_, std::move(profiles), &ConfigurationState::connectionsChanged);
+}
+
 void ConfigurationState::writeConnections(std::vector<kit::ConnectionProfile> profiles)
 {
     store_.save(profiles);
-    publish(connections_, std::move(profiles), &ConfigurationState::connectionsChanged);
+    setConnections(std::move(profiles));
 }
 
 void ConfigurationState::save(const kit::ConnectionProfile &profile)

@@ -46,6 +46,9 @@ public:
     // Published state. Every assignment, equal or not, emits objectWillChange() before the value
     // changes and the property's own signal after.
     const std::vector<kit::ConnectionProfile> &connections() const { return connections_; }
+    // In memory only: the saved-sessions file is left as it is (a verification gallery's
+    // sample sessions).
+    void setConnections(std::vector<kit::ConnectionProfile> profiles);
     const std::optional<kit::Uuid> &selection() const { return selection_; }
     void setSelection(std::optional<kit::Uuid> selection);
     const kit::ConnectionProfile &draft() const { return draft_; }

@@ -140,6 +140,11 @@ public:
                           kx_log_question_fn ask);
     void reconfigureLogging(const kit::LoggingOptions &logging, kx_log_question_fn ask);
 
+    // Appends a fixed sample of six connection events, one published change each, so the
+    // event-log window can be shown without a connection (event_log_preview.cpp). Starts
+    // nothing and leaves the terminal and the state alone.
+    void eventLogPreview();
+
     // Shown as if the child had written it; nothing is sent.
     void feed(std::string_view bytes);
     // Typed text; a lone Control-C first discards everything queued.

@@ -5,6 +5,7 @@
 
 #include "app/application/app_model.h"
 #include "app/verification/default_selftest_second_phase.h"
+#include "app/verification/event_log_checks.h"
 #include "app/verification/font_checks.h"
 #include "app/verification/keypad_checks.h"
 #include "app/verification/run_output.h"
@@ -34,7 +35,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"Backspace keyboard step", backspaceSteps},
     {"terminalInputChecks"},
     {"liveLoggingChecks"},
-    {"eventLogChecks"},
+    {"eventLogChecks", eventLogChecks},
     {"multipleSessionChecks"},
     {"sessionArchiveChecks"},
     {"protocolChecks"},

@@ -4,8 +4,11 @@
  */
 #include "app/verification/snapshot_suites.h"
 
+#include "app/verification/builtin_snapshots.h"
 #include "app/verification/configuration_layout_snapshots.h"
+#include "app/verification/event_log_snapshots.h"
 #include "app/verification/run_output.h"
+#include "app/verification/settings_gallery.h"
 
 #include <cstdlib>
 
@@ -22,12 +25,13 @@ constexpr std::nullopt_t none = std::nullopt;
 const std::vector<SnapshotTest> &table()
 {
     static const std::vector<SnapshotTest> tests{
-        {{"updates"}, "updatesSnapshots", none},
-        {{"host-key-trust-result-layout"}, "hostKeyTrustResultLayoutSnapshots", none},
+        {{"updates"}, "updatesSnapshots", none, updatesSnapshots},
+        {{"host-key-trust-result-layout"}, "hostKeyTrustResultLayoutSnapshots", none,
+         hostKeyTrustResultLayoutSnapshots},
         {{"branding"}, "brandingSnapshots", none},
         {{"configuration-layout"}, "configurationLayoutSnapshots", none,
          configurationLayoutSnapshots},
-        {{"event-log"}, "eventLogSnapshots", none},
+        {{"event-log"}, "eventLogSnapshots", none, eventLogSnapshots},
         {{"agent-certificate"}, "agentCertificateSnapshots", none},
         {{"agent-confirmation"}, "agentConfirmationSnapshots", none},
         {{"agent-exit"}, "agentExitSnapshots", none},
@@ -170,7 +174,8 @@ const std::vector<SnapshotTest> &table()
     return tests;
 }
 
-const SnapshotTest gallery{{"settings gallery"}, "settingsGallerySnapshots", none};
+const SnapshotTest gallery{{"settings gallery"}, "settingsGallerySnapshots", none,
+                           settingsGallerySnapshots};
 
 } // namespace
 
