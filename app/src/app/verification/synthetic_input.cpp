@@ -92,16 +92,6 @@ ulong nextTimestamp(bool startsARun)
     return clock;
 }
 
-Qt::KeyboardModifiers qtModifiers(std::uint32_t flags)
-{
-    Qt::KeyboardModifiers modifiers;
-    modifiers.setFlag(Qt::ShiftModifier, (flags & modifier::shift) != 0);
-    modifiers.setFlag(Qt::ControlModifier, (flags & modifier::control) != 0);
-    modifiers.setFlag(Qt::AltModifier, (flags & modifier::option) != 0);
-    modifiers.setFlag(Qt::MetaModifier, (flags & modifier::command) != 0);
-    return modifiers;
-}
-
 // The Qt key of a character typed by a key outside the table: letters by their capital, other
 // printable ASCII by its code, as Qt numbers them.
 int qtKeyOf(const QString &characters)
@@ -153,6 +143,16 @@ KeyEvent characterEvent(char32_t character)
         return keyEvent(keyCode::returnKey);
     const QString text = qString(character);
     return {text, text, 0, 0, false};
+}
+
+Qt::KeyboardModifiers qtModifiers(std::uint32_t flags)
+{
+    Qt::KeyboardModifiers modifiers;
+    modifiers.setFlag(Qt::ShiftModifier, (flags & modifier::shift) != 0);
+    modifiers.setFlag(Qt::ControlModifier, (flags & modifier::control) != 0);
+    modifiers.setFlag(Qt::AltModifier, (flags & modifier::option) != 0);
+    modifiers.setFlag(Qt::MetaModifier, (flags & modifier::command) != 0);
+    return modifiers;
 }
 
 NativeKey nativeKey(const KeyEvent &event)
