@@ -79,6 +79,8 @@ SUITES = (
     # 27 categories and two states, in two appearances.
     Suite(key="configuration-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120,
           images=58),
+    # Marked text painted on a fresh canvas's first draw, in both appearances at two sizes.
+    Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The default self-test's first steps, up to the local shell's normal exit.
     Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
 )
