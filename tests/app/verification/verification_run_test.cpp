@@ -260,8 +260,9 @@ TEST_F(VerificationRunTest, TheDefaultSelftestPassesItsFirstPhaseAndFailsTheUnbu
         else if (line != out.back())
             ADD_FAILURE() << "unexpected line: " << line;
     }
-    EXPECT_EQ(passed, 34) << result.out;
-    EXPECT_EQ(unbuilt, 26) << result.out;
+    // The first phase's 34 checks and selectionChecks' 17.
+    EXPECT_EQ(passed, 34 + 17) << result.out;
+    EXPECT_EQ(unbuilt, 25) << result.out;
     EXPECT_TRUE(result.err.find("VERIFY TRACE") == std::string::npos) << "no trace without APP_VERIFY_TRACE";
 }
 

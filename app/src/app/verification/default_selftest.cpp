@@ -5,6 +5,7 @@
 
 #include "app/application/app_model.h"
 #include "app/verification/run_output.h"
+#include "app/verification/selection_checks.h"
 #include "app/verification/selftest_report.h"
 
 #include <array>
@@ -23,7 +24,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"liveSettingsChecks"},
     {"liveSizeChecks"},
     {"keypadChecks"},
-    {"selectionChecks"},
+    {"selectionChecks", selectionChecks},
     {"Backspace keyboard step"},
     {"terminalInputChecks"},
     {"liveLoggingChecks"},
