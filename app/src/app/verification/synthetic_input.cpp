@@ -8,6 +8,7 @@
 #include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qhighdpiscaling_p.h>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
@@ -233,9 +234,13 @@ bool sendMouseEvent(QWidget &window, const MouseEvent &event)
         heldButtons &= ~button;
     }
     const ulong timestamp = nextTimestamp(down && event.clickCount <= 1);
+    // The window-system entry takes device pixels, as a platform plugin hands them over.
+    const QPointF local = QHighDpi::toNativeLocalPosition(event.location, target);
+    const QPointF global =
+        QHighDpi::toNativeGlobalPosition(target->mapToGlobal(event.location), target);
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
-        target, timestamp, event.location, target->mapToGlobal(event.location), heldButtons,
-        button, type, qtModifiers(event.modifierFlags));
+        target, timestamp, local, global, heldButtons, button, type,
+        qtModifiers(event.modifierFlags));
     return true;
 }
 
