@@ -105,6 +105,8 @@ TEST_F(SessionMouseTest, LocalWheelTurnsScrollTheScrollbackAndIgnoreSideways)
     const auto viewTopBecomes = [&](int line) {
         return app_test::waitUntil([&] { return viewTop() == line; }, std::chrono::seconds(5));
     };
+    // Sixty lines scroll the screen; "ready" may be drawn before the draw that reports it.
+    ASSERT_TRUE(app_test::waitUntil([&] { return viewTop() > 0; }, std::chrono::seconds(5)));
     const int bottom = viewTop();
     wheel({0, 120});
     EXPECT_TRUE(viewTopBecomes(bottom - QApplication::wheelScrollLines()));
