@@ -91,6 +91,8 @@ SUITES = (
     Suite(key="event-log", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # A key the dispatch does not know runs the settings gallery: 36 captures per appearance.
     Suite(key="settings-gallery", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=240, images=72),
+    # Marked text painted on a fresh canvas's first draw, in both appearances at two sizes.
+    Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The default self-test's first steps, up to the local shell's normal exit.
     Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
 )

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,12 +210,14 @@ TEST_F(ManagedAgentTest, AGuardianThatEndsDuringTheStartFailsIt)
         agent_test::FakeGuardian fake(script);
         ManagedAgent target([&] { return fake.folder(); });
         app::Task<> start = target.start();
-        const std::filesystem::path folder = *target.directory();
+        // None when the start saw the end before its first pause and has cleaned up already.
+        const std::optional<std::filesystem::path> folder = target.directory();
         ASSERT_TRUE(agent_test::finish(start)) << script;
         EXPECT_EQ(target.message(), ManagedAgent::couldNotStartMessage) << script;
         EXPECT_FALSE(target.running()) << script;
         EXPECT_FALSE(target.busy()) << script;
-        EXPECT_FALSE(std::filesystem::exists(folder)) << script;
+        EXPECT_FALSE(target.directory()) << script;
+        EXPECT_FALSE(folder && std::filesystem::exists(*folder)) << script;
         // A report queued only now finds the generation cleared.
         QCoreApplication::processEvents();
         EXPECT_EQ(target.message(), ManagedAgent::couldNotStartMessage) << script;

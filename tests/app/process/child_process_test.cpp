@@ -85,8 +85,10 @@ TEST(ChildProcess, TheChildHoldsOnlyItsThreeDescriptorsWithDefaultSignals)
     ASSERT_EQ(::pipe(leakedPipe), 0);
     const SignalState savedSignals;
 
+    // The signal state is read by the shell's own process after exec: dash blocks every signal
+    // around the vfork of a command, so a child reading /proc/$$/status may see that moment.
     const Finished finished = runToEnd(shell("ls /proc/$$/fd; readlink /proc/$$/fd/0 /proc/$$/fd/2;"
-                                             "grep -E '^Sig(Blk|Ign)' /proc/$$/status; exit 0"));
+                                             "exec grep -E '^Sig(Blk|Ign)' /proc/self/status"));
     EXPECT_TRUE(ChildProcess::succeeded(finished.status));
     const std::string expected = "0\n1\n2\n/dev/null\n/dev/null\nSigBlk:\t0000000000000000\nSigIgn:\t";
     ASSERT_TRUE(finished.output.starts_with(expected)) << finished.output;

@@ -63,6 +63,27 @@ TEST_F(Input, PastesDropOnlyTheCrBeforeAnLf)
     EXPECT_EQ(take_output(), "\x1b[200~p\x1b[201~");
 }
 
+TEST_F(Input, PastedControlsAreDroppedUnlessPermitted)
+{
+    /* "A", NUL, "B", CR LF, "C", ESC, "D" */
+    const std::string text("A\0B\r\nC\x1b" "D", 8);
+    const struct {
+        int permit;
+        std::string sent;
+    } cases[] = {
+        {0, "AB\rCD"},
+        {1, std::string("A\0B\rC\x1b" "D", 7)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.permit);
+        kx_terminal_set_option(t, "paste_controls", c.permit);
+        kx_terminal_apply_options(t, 0);
+        kx_terminal_paste_utf8(t, text.data(), text.size());
+        settle();
+        EXPECT_EQ(take_output(), c.sent);
+    }
+}
+
 TEST_F(Input, DiscardingCancelsThePasteAndEmptiesTheQueue)
 {
     std::string lines;

@@ -216,6 +216,15 @@ TEST_F(MouseTest, TheRemoteSideSwitchesTrackingAndEncodings)
     EXPECT_EQ(term->selection_state, SELECTION_ABOUT_TO);
 }
 
+TEST_F(MouseTest, ClickTrackingWithSgrReportsTheRightButtonPressAndRelease)
+{
+    make_input(4, 10);
+    feed("\x1b[?1000h\x1b[?1006h");
+    event(MBT_RIGHT, MA_CLICK, 2, 1);
+    event(MBT_RIGHT, MA_RELEASE, 2, 1);
+    EXPECT_EQ(take(), "\x1b[<2;3;2M\x1b[<2;3;2m");
+}
+
 TEST_F(MouseTest, MovesMustComeWithoutButtons)
 {
     EXPECT_DEATH(term_mouse(term, MBT_LEFT, MBT_NOTHING, MA_MOVE, 0, 0, false, false, false),

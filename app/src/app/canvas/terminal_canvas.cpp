@@ -104,6 +104,12 @@ void TerminalCanvas::setNeedsLayout()
     update();
 }
 
+void TerminalCanvas::layoutNow()
+{
+    laidOut_ = true;
+    layoutGrid();
+}
+
 void TerminalCanvas::updateFont()
 {
     // The warning is the window content's to show.
@@ -237,8 +243,7 @@ void TerminalCanvas::publishAccessibleText(std::string text)
 void TerminalCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    laidOut_ = true;
-    layoutGrid();
+    layoutNow();
 }
 
 void TerminalCanvas::showEvent(QShowEvent *event)

@@ -58,6 +58,8 @@ public:
     // Lays the grid out again on the next event-loop turn and redraws, as after a full-screen
     // change that decides anew whether the font is fitted.
     void setNeedsLayout();
+    // Lays the grid out for the current size at once, also before the canvas is first shown.
+    void layoutNow();
     // The host window's answer to whether a resize now scales the font (a zoom, or a live
     // resize with Alt held) under scaleFontOnZoom; false when unset.
     std::function<bool()> fitsFontOnResize;
@@ -117,6 +119,9 @@ public:
     void mouse(QPointF position, Qt::KeyboardModifiers modifiers, int action, int button);
     // The six items and a separator, each enabled by isEnabled().
     std::unique_ptr<QMenu> makeContextMenu();
+    // The menu a right press (rightPress) or another context request with these modifiers
+    // opens; none where the click belongs to the program or to the button preset.
+    std::unique_ptr<QMenu> contextMenuFor(Qt::KeyboardModifiers modifiers, bool rightPress);
 
     // PacedCanvas.
     QObject *lifetime() override { return this; }
@@ -161,7 +166,7 @@ private:
     void middlePress(QMouseEvent &event);
     void rightPress(QMouseEvent &event);
     void pasteFromMouseClipboard();
-    void popUpContextMenu(QPoint globalPosition);
+    void popUpContextMenu(std::unique_ptr<QMenu> menu, QPoint globalPosition);
 
     TerminalGridSource &source_;
     TerminalOutputRepaints &repaints_;

@@ -91,7 +91,7 @@ void TerminalCanvas::leftPress(QMouseEvent &event)
     const int clicks = clicks_.press(Qt::LeftButton, event.position(), event.timestamp());
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (modifiers.testFlag(Qt::ControlModifier) && !reportsMouse(modifiers)) {
-        popUpContextMenu(event.globalPosition().toPoint());
+        popUpContextMenu(makeContextMenu(), event.globalPosition().toPoint());
         return;
     }
     mouse(event.position(), modifiers, pressAction(clicks), M::left);
@@ -201,20 +201,28 @@ void TerminalCanvas::wheelEvent(QWheelEvent *event)
 
 void TerminalCanvas::contextMenuEvent(QContextMenuEvent *event)
 {
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (!wantsContextMenu(reportsMouse(modifiers), modifiers.testFlag(Qt::ControlModifier),
-                          event->reason() == QContextMenuEvent::Mouse, mousePreset())) {
+    std::unique_ptr<QMenu> menu =
+        contextMenuFor(event->modifiers(), event->reason() == QContextMenuEvent::Mouse);
+    if (!menu) {
         event->ignore();
         return;
     }
-    popUpContextMenu(event->globalPos());
+    popUpContextMenu(std::move(menu), event->globalPos());
 }
 
-void TerminalCanvas::popUpContextMenu(QPoint globalPosition)
+std::unique_ptr<QMenu> TerminalCanvas::contextMenuFor(Qt::KeyboardModifiers modifiers,
+                                                      bool rightPress)
 {
-    QMenu *menu = makeContextMenu().release();
+    if (!wantsContextMenu(reportsMouse(modifiers), modifiers.testFlag(Qt::ControlModifier),
+                          rightPress, mousePreset()))
+        return nullptr;
+    return makeContextMenu();
+}
+
+void TerminalCanvas::popUpContextMenu(std::unique_ptr<QMenu> menu, QPoint globalPosition)
+{
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPosition);
+    menu.release()->popup(globalPosition);
 }
 
 std::unique_ptr<QMenu> TerminalCanvas::makeContextMenu()

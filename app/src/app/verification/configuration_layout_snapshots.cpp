@@ -10,6 +10,7 @@
 #include "app/layout/grid_probes.h"
 #include "app/layout/window_capture.h"
 #include "app/tasks/task_sleeps.h"
+#include "app/verification/report_text.h"
 #include "app/verification/run_output.h"
 #include "app/verification/window_capture_routine.h"
 
@@ -21,7 +22,6 @@
 #include <QWidget>
 
 #include <array>
-#include <charconv>
 #include <map>
 #include <system_error>
 
@@ -39,24 +39,6 @@ constexpr std::array<const char *, 3> anchors{"categories", "options", "actions"
 constexpr char validationMessage[] = "Enter a host name or device path.";
 constexpr std::array<Appearance, 2> appearances{Appearance::light, Appearance::dark};
 
-// A number as the diagnostic writes it: the shortest text that reads back, with ".0" when it
-// would look like an integer.
-std::string decimal(double value)
-{
-    std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-    std::string written(text.data(), end);
-    if (written.find_first_of(".en") == std::string::npos)
-        written += ".0";
-    return written;
-}
-
-std::string describe(const QRect &rect)
-{
-    return "(" + decimal(rect.x()) + ", " + decimal(rect.y()) + ", " + decimal(rect.width()) +
-           ", " + decimal(rect.height()) + ")";
-}
-
 // A probe's rectangle as it reports it, compared exactly.
 struct ProbeRect {
     double x = 0;
@@ -70,8 +52,7 @@ struct ProbeRect {
     }
     std::string text() const
     {
-        return "(" + decimal(x) + ", " + decimal(y) + ", " + decimal(width) + ", " +
-               decimal(height) + ")";
+        return rectText(QRectF(x, y, width, height));
     }
     friend bool operator==(const ProbeRect &, const ProbeRect &) = default;
 };
@@ -145,8 +126,8 @@ private:
         co_await sleep_(settle);
         const QRect frame = laidOutFrame();
         require(frame == *reference_.frame, "the validation message moved the window to " +
-                                                describe(frame) + " from " +
-                                                describe(*reference_.frame) + place());
+                                                rectText(frame) + " from " +
+                                                rectText(*reference_.frame) + place());
         co_await captureAs("validation");
     }
 
@@ -192,8 +173,8 @@ private:
         if (!reference_.frame) {
             recordFrame(frame);
         } else {
-            require(frame == *reference_.frame, "the window moved to " + describe(frame) +
-                                                    " from " + describe(*reference_.frame) + at);
+            require(frame == *reference_.frame, "the window moved to " + rectText(frame) +
+                                                    " from " + rectText(*reference_.frame) + at);
         }
         for (const char *anchor : anchors) {
             const GridProbes::Probe *probe = findProbe(GridKind::probe, anchor);
@@ -214,8 +195,8 @@ private:
         const GridProbes::Probe *area = findProbe(GridKind::area, areaName);
         require(area != nullptr, "Missing configuration layout area");
         require(area->width == areaSize.width() && area->height == areaSize.height(),
-                "the configuration layout area is " + decimal(area->width) + " x " +
-                    decimal(area->height) + ", not 556 x 568");
+                "the configuration layout area is " + decimalText(area->width) + " x " +
+                    decimalText(area->height) + ", not 556 x 568");
         reference_.frame = frame;
     }
 
@@ -244,10 +225,10 @@ std::string categoryStem(const std::string &path)
 
 std::string contentBoundsLine(const std::optional<QSize> &content, const QRect &frame)
 {
-    const std::string bounds =
-        content ? "Optional((" + decimal(content->width()) + ", " + decimal(content->height()) + "))"
-                : std::string("nil");
-    return "Configuration content bounds: " + bounds + "; window: " + describe(frame);
+    const std::string bounds = content ? "Optional((" + decimalText(content->width()) + ", " +
+                                             decimalText(content->height()) + "))"
+                                       : std::string("nil");
+    return "Configuration content bounds: " + bounds + "; window: " + rectText(frame);
 }
 
 Task<> walkConfigurationLayout(AppModel &model, std::string directory, WaitSleep sleep)

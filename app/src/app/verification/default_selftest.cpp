@@ -9,6 +9,7 @@
 #include "app/verification/font_checks.h"
 #include "app/verification/keypad_checks.h"
 #include "app/verification/run_output.h"
+#include "app/verification/selection_checks.h"
 #include "app/verification/selftest_report.h"
 
 #include "kit/base/profile_error.h"
@@ -31,7 +32,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"liveSettingsChecks"},
     {"liveSizeChecks"},
     {"keypadChecks", keypadChecks},
-    {"selectionChecks"},
+    {"selectionChecks", selectionChecks},
     {"Backspace keyboard step", backspaceSteps},
     {"terminalInputChecks"},
     {"liveLoggingChecks"},

@@ -4,6 +4,7 @@
  */
 #include "app/verification/selftest_suites.h"
 
+#include "app/verification/composition_rendering.h"
 #include "app/verification/default_selftest.h"
 #include "app/verification/run_output.h"
 #include "app/verification/updates_suite.h"
@@ -26,7 +27,7 @@ Task<> updateIsolation(AppModel &model, bool)
 // scenarios, which this program knows only by name: they answer "not implemented" for good.
 const std::array<SelftestSuite, 44> suites{{
     {"updates", "updateIsolationSelftest", none, updateIsolation},
-    {"composition-rendering", "compositionRenderingSelftest", none},
+    {"composition-rendering", "compositionRenderingSelftest", none, compositionRenderingSelftest},
     {"backpressure", "backpressureSelftest", none},
     {"host-keys", "hostKeySelftest", none},
     {"authentication", "authenticationSelftest", none},

@@ -8,6 +8,7 @@
 #include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qhighdpiscaling_p.h>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
@@ -93,16 +94,6 @@ ulong nextTimestamp(bool startsARun)
     return clock;
 }
 
-Qt::KeyboardModifiers qtModifiers(std::uint32_t flags)
-{
-    Qt::KeyboardModifiers modifiers;
-    modifiers.setFlag(Qt::ShiftModifier, (flags & modifier::shift) != 0);
-    modifiers.setFlag(Qt::ControlModifier, (flags & modifier::control) != 0);
-    modifiers.setFlag(Qt::AltModifier, (flags & modifier::option) != 0);
-    modifiers.setFlag(Qt::MetaModifier, (flags & modifier::command) != 0);
-    return modifiers;
-}
-
 // The Qt key of a character typed by a key outside the table: letters by their capital, other
 // printable ASCII by its code, as Qt numbers them.
 int qtKeyOf(const QString &characters)
@@ -154,6 +145,16 @@ KeyEvent characterEvent(char32_t character)
         return keyEvent(keyCode::returnKey);
     const QString text = qString(character);
     return {text, text, 0, 0, false};
+}
+
+Qt::KeyboardModifiers qtModifiers(std::uint32_t flags)
+{
+    Qt::KeyboardModifiers modifiers;
+    modifiers.setFlag(Qt::ShiftModifier, (flags & modifier::shift) != 0);
+    modifiers.setFlag(Qt::ControlModifier, (flags & modifier::control) != 0);
+    modifiers.setFlag(Qt::AltModifier, (flags & modifier::option) != 0);
+    modifiers.setFlag(Qt::MetaModifier, (flags & modifier::command) != 0);
+    return modifiers;
 }
 
 NativeKey nativeKey(const KeyEvent &event)
@@ -234,9 +235,13 @@ bool sendMouseEvent(QWidget &window, const MouseEvent &event)
         heldButtons &= ~button;
     }
     const ulong timestamp = nextTimestamp(down && event.clickCount <= 1);
+    // The window-system entry takes device pixels, as a platform plugin hands them over.
+    const QPointF local = QHighDpi::toNativeLocalPosition(event.location, target);
+    const QPointF global =
+        QHighDpi::toNativeGlobalPosition(target->mapToGlobal(event.location), target);
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
-        target, timestamp, event.location, target->mapToGlobal(event.location), heldButtons,
-        button, type, qtModifiers(event.modifierFlags));
+        target, timestamp, local, global, heldButtons, button, type,
+        qtModifiers(event.modifierFlags));
     return true;
 }
 

@@ -106,6 +106,9 @@ struct NativeKey {
     std::uint32_t scanCode = 0;
 };
 
+// Shift, Control, Alt and Super for the modifier values that stand for them.
+Qt::KeyboardModifiers qtModifiers(std::uint32_t modifierFlags);
+
 // Table keys take their row; any other key code types its characters (the Qt key of the first
 // character ignoring modifiers). Shift, Control, Alt and Super come from the modifier values,
 // the keypad modifier from the keypad rows alone (never from the numeric-pad value).
