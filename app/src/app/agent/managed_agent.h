@@ -180,6 +180,8 @@ public:
     // Sets the custom choice with the decimal text of `seconds`.
     void setLifetime(std::int64_t seconds);
     std::filesystem::path quorlet() const;
+    // The listed identity whose id is the selection, if any.
+    std::optional<kit::AgentIdentity> selectedIdentity() const;
 
     // The guardian's side, read-only.
     std::uint64_t identityRevision() const { return identityRevision_; }
@@ -281,8 +283,6 @@ private:
     void applySelectionRule();
     // A signature question on screen is answered "no" and its sheet closed.
     void denyPendingConfirmation();
-    // The listed identity whose id is the selection, if any.
-    std::optional<kit::AgentIdentity> selectedIdentity() const;
     // Still the run a task began in: the same guardian launch (both absent counts), running.
     bool sameRun(const std::optional<kit::Uuid> &generation) const;
     // addKey()'s checks before its loop; the lifetime phrase of the summary. Throws ProfileError.
