@@ -234,6 +234,17 @@ public:
     void saveSelectedPublicKey(PublicKeyFormat format);
     Task<> exportSelectedPublicKey(PublicKeyFormat format, std::filesystem::path destination);
 
+    // Snapshot previews (managed_agent_preview.cpp).
+    static constexpr const char *previewRefusedMessage =
+        "Agent preview requires an isolated UI-only run.";
+    static constexpr const char *previewMessage =
+        "Disposable UI preview. No agent process or key file is used.";
+    // A fixed display state of the agent window ("running", "locked", "stopped"; any other text
+    // runs unlocked with no identity), set without a guardian, socket or key file. Only inside an
+    // agent snapshot suite with its data folder under the temporary root and no guardian held;
+    // otherwise throws kit::ProfileError with previewRefusedMessage and changes nothing.
+    void preparePreview(std::string_view state, bool allowUntilStop, bool expandedResults);
+
 signals:
     void objectWillChange();
     void runningChanged();
