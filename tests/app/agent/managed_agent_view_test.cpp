@@ -2,7 +2,8 @@
  * The SSH Agent window under the offscreen platform, the agent put into its states directly:
  * the enablement table for stopped, starting, running and locked, the status word, the lock
  * button's rule, the identity table and the selection rule, the texts for one and three files,
- * the seconds field for every lifetime choice, the secrets emptied by closing, and the probes.
+ * the seconds field for every lifetime choice, the secrets emptied by closing, minimising and
+ * restoring, and the probes.
  */
 #include "held_agent.h"
 
@@ -42,6 +43,7 @@ using app::ManagedAgentController;
 using app::ManagedAgentView;
 using kit::AgentKeyLifetime;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 std::vector<kit::AgentIdentity> identities(const std::vector<std::pair<std::uint8_t, std::string>> &keys)
 {
@@ -49,10 +51,7 @@ std::vector<kit::AgentIdentity> identities(const std::vector<std::pair<std::uint
 }
 
 // A click on the box itself: a check box stretched across its row reacts only near its label.
-void tick(QCheckBox *box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
+void tick(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
 class ManagedAgentViewTest : public testing::Test {
 protected:
@@ -359,6 +358,15 @@ TEST_F(ManagedAgentViewTest, ClosingEmptiesTheSecretsAndKeepsEveryChoice)
     EXPECT_EQ(c.sources->fullText(), "one.qkf");
     EXPECT_EQ(c.lifetime->currentText(), "8 hours");
     EXPECT_TRUE(c.confirmEachUse->isChecked());
+}
+
+TEST_F(ManagedAgentViewTest, MinimisingAndRestoringTheWindowSwitchTheObservation)
+{
+    agent.setObservingIdentities(true);
+    controller.window().showMinimized();
+    EXPECT_TRUE(app_test::waitUntil([&] { return !agent.observingIdentities(); }, 5s));
+    controller.window().showNormal();
+    EXPECT_TRUE(app_test::waitUntil([&] { return agent.observingIdentities(); }, 5s));
 }
 
 TEST_F(ManagedAgentViewTest, TheProbesArePresentOnlyWhileProbingIsOn)
