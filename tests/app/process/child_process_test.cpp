@@ -85,8 +85,12 @@ TEST(ChildProcess, TheChildHoldsOnlyItsThreeDescriptorsWithDefaultSignals)
     ASSERT_EQ(::pipe(leakedPipe), 0);
     const SignalState savedSignals;
 
-    const Finished finished = runToEnd(shell("ls /proc/$$/fd; readlink /proc/$$/fd/0 /proc/$$/fd/2;"
-                                             "grep -E '^Sig(Blk|Ign)' /proc/$$/status; exit 0"));
+    // The shell reads its own status with builtins: while it forks a command it blocks every
+    // signal for a moment, which a grep child could read as the shell's mask.
+    const Finished finished = runToEnd(
+        shell("ls /proc/$$/fd; readlink /proc/$$/fd/0 /proc/$$/fd/2;"
+              "while read -r name value; do case $name in SigBlk:|SigIgn:) printf '%s\\t%s\\n' "
+              "\"$name\" \"$value\";; esac; done < /proc/$$/status; exit 0"));
     EXPECT_TRUE(ChildProcess::succeeded(finished.status));
     const std::string expected = "0\n1\n2\n/dev/null\n/dev/null\nSigBlk:\t0000000000000000\nSigIgn:\t";
     ASSERT_TRUE(finished.output.starts_with(expected)) << finished.output;
