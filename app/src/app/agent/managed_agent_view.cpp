@@ -223,12 +223,7 @@ QWidget *ManagedAgentView::loadGroup()
     QWidget *stack = controls_.loadStack;
     QVBoxLayout *column = stackIn(stack, groupSpacing, groupSpacing);
 
-    QHBoxLayout *filesLayout;
-    QWidget *files = toolRow(stack, filesLayout);
-    controls_.sources = new OneLineLabel(files);
-    controls_.chooseKeys = new QPushButton(tr("Choose Keys\u2026"), files);
-    filesLayout->addWidget(controls_.sources, 1);
-    filesLayout->addWidget(controls_.chooseKeys);
+    QWidget *files = fileRow(stack, controls_.sources, controls_.chooseKeys, tr("Choose Keys\u2026"));
 
     controls_.loadCertificate = new QCheckBox(tr("Also load certificate"), stack);
     QWidget *certificate = certificateRow(stack);

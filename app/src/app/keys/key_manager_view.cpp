@@ -167,12 +167,8 @@ QWidget *KeyManagerView::convertTab()
     auto *page = new QWidget;
     QVBoxLayout *stack = columnIn(page, tabPadding, tabVerticalPadding);
 
-    QHBoxLayout *sourceLayout;
-    QWidget *sourceRow = toolRow(page, sourceLayout);
-    controls_.source = new OneLineLabel(sourceRow);
-    controls_.chooseSource = new QPushButton(tr("Choose Private Key\u2026"), sourceRow);
-    sourceLayout->addWidget(controls_.source, 1);
-    sourceLayout->addWidget(controls_.chooseSource);
+    QWidget *sourceRow =
+        fileRow(page, controls_.source, controls_.chooseSource, tr("Choose Private Key\u2026"));
 
     controls_.oldPassphrase = secureField("Current passphrase (blank if none)", page);
 
@@ -213,13 +209,7 @@ QWidget *KeyManagerView::protectionGroup()
 
 QWidget *KeyManagerView::keyFileRow()
 {
-    QHBoxLayout *layout;
-    QWidget *widget = toolRow(this, layout);
-    controls_.fileName = new OneLineLabel(widget);
-    controls_.readPublicKey = new QPushButton(tr("Read Public Key\u2026"), widget);
-    layout->addWidget(controls_.fileName, 1);
-    layout->addWidget(controls_.readPublicKey);
-    return widget;
+    return fileRow(this, controls_.fileName, controls_.readPublicKey, tr("Read Public Key\u2026"));
 }
 
 QWidget *KeyManagerView::publicSection()

@@ -3,9 +3,12 @@
  */
 #include "app/keys/tool_window_controls.h"
 
+#include "app/keys/key_text_styles.h"
+
 #include "bytes/secret_bytes.h"
 
 #include <QByteArray>
+#include <QPushButton>
 
 namespace app {
 
@@ -47,6 +50,17 @@ QWidget *toolRow(QWidget *parent, QHBoxLayout *&layout, int spacing)
     if (spacing >= 0)
         layout->setSpacing(spacing);
     return widget;
+}
+
+QWidget *fileRow(QWidget *parent, OneLineLabel *&label, QPushButton *&button, const QString &title)
+{
+    QHBoxLayout *layout;
+    QWidget *row = toolRow(parent, layout);
+    label = new OneLineLabel(row);
+    button = new QPushButton(title, row);
+    layout->addWidget(label, 1);
+    layout->addWidget(button);
+    return row;
 }
 
 } // namespace app

@@ -3,7 +3,7 @@
  * models: a picker over a tabled enumeration, fields written only when their text differs (so
  * typing keeps its cursor), password fields whose typed text reaches the model through a wiped
  * copy, and plain rows. The user's edits come back through activated and textEdited, which
- * programmatic changes do not send.
+ * programmatic changes do not send. A file row is a one-line label with its button.
  */
 #pragma once
 
@@ -18,7 +18,11 @@
 #include <functional>
 #include <string_view>
 
+class QPushButton;
+
 namespace app {
+
+class OneLineLabel;
 
 QString toolText(std::string_view text);
 
@@ -39,6 +43,9 @@ void bindSecret(QLineEdit *field, Model &model, void (Model::*set)(std::string_v
 
 // A widget holding a horizontal row without margins; `layout` receives the row.
 QWidget *toolRow(QWidget *parent, QHBoxLayout *&layout, int spacing = -1);
+
+// A row of a one-line file label taking the width and a button at its end ("Choose…").
+QWidget *fileRow(QWidget *parent, OneLineLabel *&label, QPushButton *&button, const QString &title);
 
 // A picker over every case of a tabled enumeration, in declaration order, labelled by raw value.
 template <typename E>
