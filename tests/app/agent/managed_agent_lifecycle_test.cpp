@@ -23,7 +23,6 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,18 +205,20 @@ TEST_F(ManagedAgentTest, AGuardianThatEndsDuringTheStartFailsIt)
 {
     // At once, so the end may be seen before the first pause; and after the first pauses, so
     // its report arrives during the wait and the start's failure replaces its message.
-    for (const char *script : {"exit 3", "sleep 0.1; exit 3"}) {
+    // The guardian names its folder (its first argument): a start that saw the end before its
+    // first pause has finished, and torn the folder down, by the time it returns.
+    for (const char *ending : {"exit 3", "sleep 0.1; exit 3"}) {
+        const std::string script = std::string("printf %s \"$1\" > \"$(dirname \"$0\")/folder\"; ") + ending;
         agent_test::FakeGuardian fake(script);
         ManagedAgent target([&] { return fake.folder(); });
         app::Task<> start = target.start();
-        // None when the start saw the end before its first pause and has cleaned up already.
-        const std::optional<std::filesystem::path> folder = target.directory();
         ASSERT_TRUE(agent_test::finish(start)) << script;
+        const std::filesystem::path folder = kit_test::readFile(fake.folder() / "folder");
+        ASSERT_FALSE(folder.empty()) << script;
         EXPECT_EQ(target.message(), ManagedAgent::couldNotStartMessage) << script;
         EXPECT_FALSE(target.running()) << script;
         EXPECT_FALSE(target.busy()) << script;
-        EXPECT_FALSE(target.directory()) << script;
-        EXPECT_FALSE(folder && std::filesystem::exists(*folder)) << script;
+        EXPECT_FALSE(std::filesystem::exists(folder)) << script;
         // A report queued only now finds the generation cleared.
         QCoreApplication::processEvents();
         EXPECT_EQ(target.message(), ManagedAgent::couldNotStartMessage) << script;

@@ -52,14 +52,17 @@ private:
     std::filesystem::path directory_;
 };
 
-// An environment variable set for one test.
+// An environment variable set (or, with no value, removed) for one test.
 class ScopedVariable {
 public:
-    ScopedVariable(const char *name, const std::string &value) : name_(name)
+    ScopedVariable(const char *name, const std::optional<std::string> &value) : name_(name)
     {
         if (const char *old = std::getenv(name))
             old_ = old;
-        ::setenv(name, value.c_str(), 1);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
     ScopedVariable(const ScopedVariable &) = delete;
     ScopedVariable &operator=(const ScopedVariable &) = delete;

@@ -180,6 +180,8 @@ public:
     // Sets the custom choice with the decimal text of `seconds`.
     void setLifetime(std::int64_t seconds);
     std::filesystem::path quorlet() const;
+    // The listed identity whose id is the selection, if any.
+    std::optional<kit::AgentIdentity> selectedIdentity() const;
 
     // The guardian's side, read-only.
     std::uint64_t identityRevision() const { return identityRevision_; }
@@ -232,6 +234,17 @@ public:
     void saveSelectedPublicKey(PublicKeyFormat format);
     Task<> exportSelectedPublicKey(PublicKeyFormat format, std::filesystem::path destination);
 
+    // Snapshot previews (managed_agent_preview.cpp).
+    static constexpr const char *previewRefusedMessage =
+        "Agent preview requires an isolated UI-only run.";
+    static constexpr const char *previewMessage =
+        "Disposable UI preview. No agent process or key file is used.";
+    // A fixed display state of the agent window ("running", "locked", "stopped"; any other text
+    // runs unlocked with no identity), set without a guardian, socket or key file. Only inside an
+    // agent snapshot suite with its data folder under the temporary root and no guardian held;
+    // otherwise throws kit::ProfileError with previewRefusedMessage and changes nothing.
+    void preparePreview(std::string_view state, bool allowUntilStop, bool expandedResults);
+
 signals:
     void objectWillChange();
     void runningChanged();
@@ -281,8 +294,6 @@ private:
     void applySelectionRule();
     // A signature question on screen is answered "no" and its sheet closed.
     void denyPendingConfirmation();
-    // The listed identity whose id is the selection, if any.
-    std::optional<kit::AgentIdentity> selectedIdentity() const;
     // Still the run a task began in: the same guardian launch (both absent counts), running.
     bool sameRun(const std::optional<kit::Uuid> &generation) const;
     // addKey()'s checks before its loop; the lifetime phrase of the summary. Throws ProfileError.

@@ -6,6 +6,7 @@
  */
 #include "app/application/app_model.h"
 
+#include "app/agent/managed_agent_controller.h"
 #include "app/config/configuration_node.h"
 #include "app/keys/key_manager_controller.h"
 #include "app/model/helper_programs.h"
@@ -82,10 +83,12 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
     QObject::connect(&windows_, &WindowRegistry::sessionChanged, this, &AppModel::sessionChanged);
     QObject::connect(&imports_, &SessionImports::objectWillChange, this,
                      &AppModel::objectWillChange);
-    // Confirmation sheets attach to the SSH Agent window; while there is none, a request is
-    // denied at once.
+    // Confirmation sheets attach to the SSH Agent window, which a request brings up.
     agent_.confirmationWindow = [model = QPointer<AppModel>(this)]() -> QWidget * {
-        return model ? model->agentWindow_.data() : nullptr;
+        if (!model)
+            return nullptr;
+        model->showManagedAgent();
+        return &model->agentController_->window();
     };
     agent_.showFilePanel = [model = QPointer<AppModel>(this)](const AgentFilePanel &panel,
                                                               AgentFilePanelAnswer answer) {

@@ -39,6 +39,7 @@ namespace app {
 class AppModel;
 struct FileChooser;
 class KeyManagerController;
+class ManagedAgentController;
 class SessionWorkspace;
 class TerminalPrintOperation;
 class TerminalWindowController;
@@ -344,6 +345,10 @@ public:
     void showAppDataInFinder();
     // The About panel, raised when it is already open.
     void showAbout() override;
+    // The SSH Agent window, made on first use and kept: the agent's identities observed, its
+    // monitor restarted, the window brought to the front.
+    void showManagedAgent();
+    ManagedAgentController *agentController() const { return agentController_.get(); }
     // The SSH Keys window, made on first use and kept, brought to the front.
     void showKeyManager();
     KeyManagerController *keyManagerController() const { return keyManagerController_.get(); }
@@ -395,8 +400,8 @@ private:
     WindowRegistry windows_;
     SessionImports imports_;
     QPointer<QWidget> aboutPanel_;
-    // The SSH Agent window once it has been made (not in this build yet).
-    QPointer<QWidget> agentWindow_;
+    // The SSH Agent window, made on first use; declared after the agent it shows.
+    std::unique_ptr<ManagedAgentController> agentController_;
     std::unique_ptr<KeyManagerController> keyManagerController_;
 };
 

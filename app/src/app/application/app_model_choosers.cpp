@@ -1,11 +1,13 @@
 /*
  * AppModel's choosers (app_model.h): the key, user certificate and log file dialogs through
  * FileChooser (file_chooser.h), the private agent's panels, the data folder in the file manager,
- * the About panel and the SSH Keys window, whose file panels are FileChoosers too. The choosers
+ * the About panel, the SSH Agent window and the SSH Keys window, whose file panels are FileChoosers
+ * too. The choosers
  * hold the model weakly until the dialog answers.
  */
 #include "app/application/app_model.h"
 
+#include "app/agent/managed_agent_controller.h"
 #include "app/keys/key_manager_controller.h"
 #include "app/window/bring_to_front.h"
 #include "app/window/sheets/file_chooser.h"
@@ -127,9 +129,10 @@ void AppModel::chooseLogFile()
 
 void AppModel::showAgentFilePanel(const AgentFilePanel &panel, AgentFilePanelAnswer answer)
 {
-    QWidget *window = agentWindow_.data();
-    if (!window)
+    // The panels are asked for from the agent's window, so it exists.
+    if (!agentController_)
         return;
+    QWidget *window = &agentController_->window();
     const FileChooser chooser{
         .purpose = panel.save      ? FileChooser::Purpose::save
                    : panel.several ? FileChooser::Purpose::openSeveral
@@ -164,6 +167,15 @@ void AppModel::showAbout()
         aboutPanel_ = messageBox("About Kestrune", "Kestrune " KESTRUNE_VERSION, aboutCredits);
     aboutPanel_->show();
     aboutPanel_->raise();
+}
+
+void AppModel::showManagedAgent()
+{
+    if (!agentController_)
+        agentController_ = std::make_unique<ManagedAgentController>(agent_);
+    // Also restarts the identity monitor.
+    agent_.setObservingIdentities(true);
+    bringToFront(agentController_->window());
 }
 
 void AppModel::showKeyManager()

@@ -11,10 +11,9 @@
 #include "app/keys/key_comment_editor.h"
 #include "app/keys/key_manager_model.h"
 #include "app/keys/key_text_styles.h"
+#include "app/keys/tool_window_controls.h"
 #include "app/layout/grid_probe_tracker.h"
 #include "app/session/system_clipboard.h"
-
-#include "kit/base/tabled_enum.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,83 +59,6 @@ constexpr char convertHelp[] =
 constexpr char protectedHelp[] =
     "The new passphrase encrypts the saved private key. It is never saved in profiles.";
 constexpr char unprotectedHelp[] = "The saved private key will be unencrypted on disk.";
-
-QString qt(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A picker over every case of a tabled enumeration, in declaration order, labelled by raw value.
-template <typename E>
-QComboBox *picker(QWidget *parent)
-{
-    auto *combo = new QComboBox(parent);
-    for (E value : kit::allCases<E>())
-        combo->addItem(qt(kit::rawValue(value)));
-    return combo;
-}
-
-template <typename E>
-int indexOf(E value)
-{
-    const auto cases = kit::allCases<E>();
-    return static_cast<int>(std::find(cases.begin(), cases.end(), value) - cases.begin());
-}
-
-template <typename E>
-void showCase(QComboBox *combo, E value)
-{
-    if (combo->currentIndex() != indexOf(value))
-        combo->setCurrentIndex(indexOf(value));
-}
-
-// A user's choice in the picker goes to the model's setter.
-template <typename E>
-void bindPicker(QComboBox *combo, KeyManagerModel &model, void (KeyManagerModel::*set)(E))
-{
-    QObject::connect(combo, &QComboBox::activated, &model, [&model, set](int index) {
-        const auto cases = kit::allCases<E>();
-        if (index >= 0 && static_cast<std::size_t>(index) < cases.size())
-            (model.*set)(cases[static_cast<std::size_t>(index)]);
-    });
-}
-
-void showText(QLineEdit *field, std::string_view text)
-{
-    const QString value = qt(text);
-    if (field->text() != value)
-        field->setText(value);
-}
-
-QLineEdit *secureField(const char *title, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setEchoMode(QLineEdit::Password);
-    field->setPlaceholderText(QString::fromUtf8(title));
-    field->setAccessibleName(QString::fromUtf8(title));
-    return field;
-}
-
-// A typed secret goes to the model; the UTF-8 copy made on the way is wiped.
-void bindSecret(QLineEdit *field, KeyManagerModel &model,
-                void (KeyManagerModel::*set)(std::string_view))
-{
-    QObject::connect(field, &QLineEdit::textEdited, &model, [&model, set](const QString &text) {
-        QByteArray bytes = text.toUtf8();
-        (model.*set)(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        common::secure_zero(bytes.data(), static_cast<std::size_t>(bytes.size()));
-    });
-}
-
-QWidget *row(QWidget *parent, QHBoxLayout *&layout, int spacing = -1)
-{
-    auto *widget = new QWidget(parent);
-    layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (spacing >= 0)
-        layout->setSpacing(spacing);
-    return widget;
-}
 
 // A column in `widget` with its padding at the sides and above and below, the rows 8 apart.
 QVBoxLayout *columnIn(QWidget *widget, int margin, int verticalMargin)
@@ -193,7 +115,7 @@ KeyManagerView::KeyManagerView(KeyManagerModel &model, QWidget *parent)
 QWidget *KeyManagerView::heading()
 {
     QHBoxLayout *layout;
-    QWidget *widget = row(this, layout);
+    QWidget *widget = toolRow(this, layout);
     auto *title = new QLabel(tr("SSH Keys"), widget);
     setTextStyle(title, KeyTextStyle::title2);
     controls_.comment = new QPushButton(tr("Key Comment\u2026"), widget);
@@ -245,17 +167,13 @@ QWidget *KeyManagerView::convertTab()
     auto *page = new QWidget;
     QVBoxLayout *stack = columnIn(page, tabPadding, tabVerticalPadding);
 
-    QHBoxLayout *sourceLayout;
-    QWidget *sourceRow = row(page, sourceLayout);
-    controls_.source = new OneLineLabel(sourceRow);
-    controls_.chooseSource = new QPushButton(tr("Choose Private Key\u2026"), sourceRow);
-    sourceLayout->addWidget(controls_.source, 1);
-    sourceLayout->addWidget(controls_.chooseSource);
+    QWidget *sourceRow =
+        fileRow(page, controls_.source, controls_.chooseSource, tr("Choose Private Key\u2026"));
 
     controls_.oldPassphrase = secureField("Current passphrase (blank if none)", page);
 
     QHBoxLayout *formatLayout;
-    QWidget *formatRow = row(page, formatLayout);
+    QWidget *formatRow = toolRow(page, formatLayout);
     auto *formatLabel = new QLabel(tr("Save format"), formatRow);
     controls_.format = picker<PrivateKeyFormat>(formatRow);
     formatLabel->setBuddy(controls_.format);
@@ -291,13 +209,7 @@ QWidget *KeyManagerView::protectionGroup()
 
 QWidget *KeyManagerView::keyFileRow()
 {
-    QHBoxLayout *layout;
-    QWidget *widget = row(this, layout);
-    controls_.fileName = new OneLineLabel(widget);
-    controls_.readPublicKey = new QPushButton(tr("Read Public Key\u2026"), widget);
-    layout->addWidget(controls_.fileName, 1);
-    layout->addWidget(controls_.readPublicKey);
-    return widget;
+    return fileRow(this, controls_.fileName, controls_.readPublicKey, tr("Read Public Key\u2026"));
 }
 
 QWidget *KeyManagerView::publicSection()
@@ -306,7 +218,7 @@ QWidget *KeyManagerView::publicSection()
     QVBoxLayout *stack = columnIn(section, 0, 0);
 
     QHBoxLayout *titleLayout;
-    QWidget *titleRow = row(section, titleLayout, rowSpacing);
+    QWidget *titleRow = toolRow(section, titleLayout, rowSpacing);
     auto *title = new QLabel(tr("Public key for authorized_keys"), titleRow);
     setTextStyle(title, KeyTextStyle::headline);
     auto *formatLabel = new QLabel(tr("Public file format"), titleRow);
@@ -348,7 +260,7 @@ QWidget *KeyManagerView::publicSection()
     controls_.fingerprint->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
 
     QHBoxLayout *buttonLayout;
-    controls_.publicButtons = row(section, buttonLayout);
+    controls_.publicButtons = toolRow(section, buttonLayout);
     controls_.copyPublicKey = new QPushButton(tr("Copy Public Key"), controls_.publicButtons);
     controls_.savePublicKey = new QPushButton(tr("Save Public Key\u2026"), controls_.publicButtons);
     controls_.spinner = new QProgressBar(controls_.publicButtons);
@@ -455,7 +367,7 @@ void KeyManagerView::refresh()
     refreshProtection();
     refreshPublic();
     const std::optional<std::string> &message = model_.message();
-    controls_.status->setText(message && !message->empty() ? qt(*message) : QStringLiteral(" "));
+    controls_.status->setText(message && !message->empty() ? toolText(*message) : QStringLiteral(" "));
 }
 
 void KeyManagerView::refreshGenerate()
@@ -470,7 +382,7 @@ void KeyManagerView::refreshGenerate()
     const std::optional<std::string> complaint = model_.rsaValidation();
     setComplaintColour(c.generateHint, complaint.has_value());
     setTextStyle(c.generateHint, complaint ? KeyTextStyle::caption : KeyTextStyle::callout);
-    c.generateHint->setText(complaint ? qt(*complaint)
+    c.generateHint->setText(complaint ? toolText(*complaint)
                             : model_.qkfVersion() == QKFVersion::legacy ? tr(legacyHint)
                                                                         : tr(currentHint));
 }
@@ -479,8 +391,8 @@ void KeyManagerView::refreshConvert()
 {
     const Controls &c = controls_;
     const std::optional<std::filesystem::path> &source = model_.source();
-    c.source->setFullText(source ? qt(source->filename().string()) : tr("No private key selected"));
-    c.source->setToolTip(source ? qt(source->string()) : tr("Choose an existing SSH-2 private key"));
+    c.source->setFullText(source ? toolText(source->filename().string()) : tr("No private key selected"));
+    c.source->setToolTip(source ? toolText(source->string()) : tr("Choose an existing SSH-2 private key"));
     showText(c.oldPassphrase, model_.oldPassphrase());
     showCase(c.format, model_.format());
     c.convertHelp->setText(model_.format() == PrivateKeyFormat::qkfV2 ? tr(legacyConvertHelp)
@@ -504,17 +416,17 @@ void KeyManagerView::refreshProtection()
 void KeyManagerView::refreshPublic()
 {
     const Controls &c = controls_;
-    c.fileName->setFullText(qt(model_.fileName()));
-    c.fileName->setToolTip(qt(model_.fileName()));
+    c.fileName->setFullText(toolText(model_.fileName()));
+    c.fileName->setToolTip(toolText(model_.fileName()));
     showCase(c.publicFormat, model_.publicFormat());
     const QString preview =
-        model_.publicKey().empty() ? tr(previewPlaceholder) : qt(model_.publicKey());
+        model_.publicKey().empty() ? tr(previewPlaceholder) : toolText(model_.publicKey());
     if (c.preview->toPlainText() != preview)
         c.preview->setPlainText(preview);
     c.fingerprint->setVisible(!model_.fingerprint().empty());
     showText(c.fingerprint, model_.fingerprint());
     c.fingerprint->setCursorPosition(0);
-    c.fingerprint->setToolTip(qt(model_.fingerprint()));
+    c.fingerprint->setToolTip(toolText(model_.fingerprint()));
     c.publicButtons->setEnabled(!model_.publicKey().empty());
     c.spinner->setVisible(model_.busy());
     c.working->setVisible(model_.busy());

@@ -1,6 +1,6 @@
 /*
  * Text styles and OneLineLabel (key_text_styles.h). The sizes are the desktop's standard ones in
- * points: title 2 is 17, headline 13 and bold, callout 12, caption 10.
+ * points: title 2 is 17, headline 13 and bold, body 13, callout 12, caption 10.
  */
 #include "app/keys/key_text_styles.h"
 
@@ -21,6 +21,7 @@ struct StyleRow {
 constexpr StyleRow styleRows[] = {
     {KeyTextStyle::title2, 17, false},
     {KeyTextStyle::headline, 13, true},
+    {KeyTextStyle::body, 13, false},
     {KeyTextStyle::callout, 12, false},
     {KeyTextStyle::caption, 10, false},
 };

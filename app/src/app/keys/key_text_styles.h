@@ -10,7 +10,7 @@
 
 namespace app {
 
-enum class KeyTextStyle { title2, headline, callout, caption };
+enum class KeyTextStyle { title2, headline, body, callout, caption };
 
 // Applies the style's size and weight to the widget's font.
 void setTextStyle(QWidget *widget, KeyTextStyle style);

@@ -175,7 +175,6 @@ bool KestruneApp::hasOperation(MenuCommand command)
     // Their subsystems are not part of this build yet.
     case MenuCommand::importHostKeys:
     case MenuCommand::importHostCAs:
-    case MenuCommand::sshAgent:
     case MenuCommand::fileTransfer:
     case MenuCommand::sftpConsole:
         return false;
@@ -230,6 +229,9 @@ void KestruneApp::perform(MenuCommand command)
         break;
     case MenuCommand::showAppData:
         model_->showAppDataInFinder();
+        break;
+    case MenuCommand::sshAgent:
+        model_->showManagedAgent();
         break;
     case MenuCommand::sshKeys:
         model_->showKeyManager();
