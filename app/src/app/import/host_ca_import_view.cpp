@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -198,7 +199,23 @@ void HostCAImportView::refresh()
     errorText_->setText(error_ ? QString::fromStdString(*error_) : QString());
     errorText_->setVisible(error_.has_value());
     import_->setEnabled(approved());
-    adjustSize();
+    fitHeight();
+}
+
+void HostCAImportView::fitHeight()
+{
+    // The height its wrapped rows need at its width; adjustSize would take the height of its
+    // narrowest layout.
+    resize(sheetWidth, hasHeightForWidth() ? heightForWidth(sheetWidth) : sizeHint().height());
+}
+
+bool HostCAImportView::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // The sheet grows and shrinks with the details, also once rows shown just now are polished.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
 }
 
 void HostCAImportView::importAuthority()

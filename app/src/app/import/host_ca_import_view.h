@@ -59,11 +59,15 @@ public:
     // "Import Trusted CA": a failure becomes the error and withdraws the approval.
     void importAuthority();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     QGroupBox *buildDetails();
     QWidget *buildActions();
     void approve(bool on);
     void refresh();
+    void fitHeight();
 
     TrustImports &imports_;
     HostCAImportPreview preview_;
