@@ -1,5 +1,5 @@
 /*
- * Trust import without the sheets: the export read within its limits (a FIFO, a folder, a device,
+ * Trust import without the sheets: the open dialog and its answers, the export read within its limits (a FIFO, a folder, a device,
  * 10 MB and one byte more), the previews and the reset of the approvals, every refusal of an
  * import writing nothing, the separate DSA approval, a trust file changed after the review, the
  * busy lock, undo and redo through the store's restore, the counts, the host-CA import with a name
@@ -19,6 +19,10 @@
 #include "kit/host_ca_trust_store.h"
 #include "kit/host_key_trust_store.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLabel>
 #include <QProcessEnvironment>
 #include <QSettings>
 
@@ -330,4 +334,68 @@ TEST_F(TrustImports, OnlyOneReviewAtATimeAndNoneWhileReconfiguring)
     bothRefused("a live reconfiguration");
     model().configuration().setReconfiguring(false);
     EXPECT_TRUE(enabled(app::MenuCommand::importHostKeys));
+}
+
+TEST_F(TrustImports, TheOpenDialogReviewsTheChosenExportOrLeavesTheErrorLine)
+{
+    const auto dialog = [&] { return world.window().findChild<QFileDialog *>(); };
+    const auto answer = [&](const std::optional<std::filesystem::path> &file) {
+        QFileDialog *shown = dialog();
+        ASSERT_TRUE(shown);
+        if (file) {
+            shown->selectFile(QString::fromStdString(file->string()));
+            static_cast<QDialog *>(shown)->accept();
+        } else {
+            shown->reject();
+        }
+        EXPECT_TRUE(app_test::waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return dialog() == nullptr;
+            },
+            std::chrono::seconds(5)));
+    };
+
+    model().chooseImportHostKeys();
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->windowTitle(), "Import Host Keys");
+    EXPECT_EQ(dialog()->nameFilters(), QStringList{"Windows Registry exports (*.reg)"});
+    EXPECT_EQ(dialog()->fileMode(), QFileDialog::ExistingFile);
+    QComboBox *encoding = nullptr;
+    for (auto *picker : dialog()->findChildren<QComboBox *>())
+        if (picker->accessibleName() == "Windows legacy encoding")
+            encoding = picker;
+    ASSERT_TRUE(encoding);
+    EXPECT_EQ(static_cast<std::size_t>(encoding->count()), kit::allCases<WindowsSessionEncoding>().size());
+    EXPECT_EQ(encoding->currentIndex(), 0);
+    QStringList texts;
+    for (auto *label : dialog()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.join("\n").contains("Choose a Windows Morva SshHostKeys Registry export."));
+    EXPECT_TRUE(texts.contains("Windows legacy encoding:"));
+    model().setConnectionError("kept");
+    answer(std::nullopt);
+    EXPECT_EQ(model().connectionError(), "kept") << "a cancelled dialog changes nothing";
+    EXPECT_FALSE(model().isReviewingWindowsTrust());
+
+    model().chooseImportHostCAs();
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->windowTitle(), "Import Host CAs");
+    answer(world.textFile("broken.reg", "not an export"));
+    EXPECT_NE(model().connectionError(), "kept");
+    EXPECT_NE(model().connectionError(), std::nullopt);
+    EXPECT_FALSE(model().isReviewingWindowsTrust());
+
+    model().chooseImportHostKeys();
+    answer(exportOf("keys.reg", {key("a.example")}));
+    ASSERT_TRUE(model().hostKeyImportPreview());
+    EXPECT_EQ(model().connectionError(), std::nullopt);
+    model().setHostKeyImportPreview(std::nullopt);
+
+    // Nothing while the configuration window shows a sheet.
+    QDialog sheet(&world.window());
+    sheet.open();
+    model().chooseImportHostKeys();
+    EXPECT_FALSE(dialog());
+    sheet.reject();
 }
