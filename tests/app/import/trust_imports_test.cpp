@@ -1,9 +1,10 @@
 /*
- * Trust import without the sheets: the open dialog and its answers, the export read within its limits (a FIFO, a folder, a device,
- * 10 MB and one byte more), the previews and the reset of the approvals, every refusal of an
- * import writing nothing, the separate DSA approval, a trust file changed after the review, the
- * busy lock, undo and redo through the store's restore, the counts, the host-CA import with a name
- * taken by another process, and the exclusivity with session imports and live reconfiguration.
+ * Trust import without the sheets: the open dialog and its answers, the export read within its
+ * limits (a FIFO, a folder, a device, 10 MB and one byte more), the previews and the reset of the
+ * approvals, every refusal of an import writing nothing, the separate DSA approval, a trust file
+ * changed after the review, the busy lock, undo and redo through the store's restore, the counts,
+ * the host-CA import with a name taken by another process, and the exclusivity with session
+ * imports and live reconfiguration.
  */
 #include "import_fixtures.h"
 #include "trust_export_fixtures.h"
