@@ -15,8 +15,8 @@ namespace app_test {
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> keyKinds = {
-    {"ed25519-1", "-t ed25519"}, {"ed25519-2", "-t ed25519"}, {"ed25519-3", "-t ed25519"},
-    {"ed25519-4", "-t ed25519"}, {"ed25519-5", "-t ed25519"}, {"dsa", "-t dsa"},
+    {"ed25519-1", "-t ed25519"}, {"ed25519-2", "-t ed25519"},  {"ed25519-3", "-t ed25519"},
+    {"ed25519-4", "-t ed25519"}, {"ed25519-5", "-t ed25519"},  {"dsa", "-t dsa"},
     {"rsa", "-t rsa -b 2048"},   {"ecdsa", "-t ecdsa -b 256"},
 };
 
@@ -58,10 +58,7 @@ void writeStoredFile(const std::filesystem::path &file, const std::string &text)
     kit_test::writeFile(file, text);
 }
 
-std::filesystem::path testPublicKey(const std::string &name)
-{
-    return keyFolder() / (name + ".pub");
-}
+std::filesystem::path testPublicKey(const std::string &name) { return keyFolder() / (name + ".pub"); }
 
 void writeTrustExport(const std::filesystem::path &file, const std::vector<ExportedKey> &keys,
                       const std::vector<ExportedCA> &authorities)

@@ -84,8 +84,10 @@ TEST_F(TrustImportLogin, ImportedHostKeysAreTrustedWithoutAQuestion)
     EXPECT_EQ(loginWithoutQuestions(server), "a question was asked") << "nothing is trusted yet";
     model->disconnectAll();
     std::vector<ExportedKey> keys;
-    for (const char *name : {"host_ed25519", "host_ecdsa256", "host_ecdsa384", "host_ecdsa521", "host_rsa", "host_dsa"})
-        keys.push_back(ExportedKey{.host = "127.0.0.1", .port = server.port(),
+    for (const char *name :
+         {"host_ed25519", "host_ecdsa256", "host_ecdsa384", "host_ecdsa521", "host_rsa", "host_dsa"})
+        keys.push_back(ExportedKey{.host = "127.0.0.1",
+                                   .port = server.port(),
                                    .publicKey = server.dir().file(std::string(name) + ".pub")});
     app_test::writeTrustExport(exportPath(), keys);
     model->previewImportHostKeys(exportPath(), WindowsSessionEncoding::utf8);
@@ -101,8 +103,8 @@ TEST_F(TrustImportLogin, ImportedHostKeysAreTrustedWithoutAQuestion)
 
 TEST_F(TrustImportLogin, AnImportedAuthorityVouchesForTheHostCertificate)
 {
-    sshtest::SshdServer server({sshtest::HostCert{.key = "host_ed25519", .principals = "127.0.0.1",
-                                                  .validity = "-5m:+1h"}});
+    sshtest::SshdServer server(
+        {sshtest::HostCert{.key = "host_ed25519", .principals = "127.0.0.1", .validity = "-5m:+1h"}});
     ASSERT_TRUE(server.running());
     app_test::writeTrustExport(exportPath(), {},
                                {ExportedCA{"Test CA", server.dir().file("ca.pub"), "127.0.0.1"}});

@@ -66,7 +66,8 @@ protected:
     {
         app_test::writeTrustExport(world.path("keys.reg"), keys);
         if (!extraLines.empty())
-            kit_test::writeFile(world.path("keys.reg"), kit_test::readFile(world.path("keys.reg")) + extraLines);
+            kit_test::writeFile(world.path("keys.reg"),
+                                kit_test::readFile(world.path("keys.reg")) + extraLines);
         world.model().previewImportHostKeys(world.path("keys.reg"), WindowsSessionEncoding::utf8);
         return shown<HostKeyImportView>();
     }
@@ -104,7 +105,8 @@ TEST_F(TrustSheets, ImportWaitsForAdditionsAndTheApproval)
     EXPECT_EQ(sheet.table()->item(0, 1)->text(), "Ed25519");
     EXPECT_EQ(sheet.table()->item(0, 3)->text(), "Already trusted");
     ASSERT_TRUE(sheet.notices());
-    EXPECT_EQ(sheet.notices()->toPlainText(), "Entry 3 skipped: unsupported, malformed or duplicate host key.");
+    EXPECT_EQ(sheet.notices()->toPlainText(),
+              "Entry 3 skipped: unsupported, malformed or duplicate host key.");
     EXPECT_TRUE(sheet.policyLabel()->text().startsWith("1 new key(s) can be added."));
     EXPECT_FALSE(sheet.legacyApproval());
     EXPECT_FALSE(sheet.importButton()->isEnabled());
@@ -172,7 +174,8 @@ TEST_F(TrustSheets, AFailedImportWithdrawsBothApprovalsAndCancelStartsTheNextShe
 {
     HostKeyImportView &sheet = reviewKeys({key("legacy.example", "dsa")});
     const kit::Uuid id = sheet.preview().id;
-    app_test::writeStoredFile(world.model().storageDirectory() / "sshhostkeys", "ssh-ed25519@22:x.example 0x1,0x2\n");
+    app_test::writeStoredFile(world.model().storageDirectory() / "sshhostkeys",
+                              "ssh-ed25519@22:x.example 0x1,0x2\n");
     sheet.approval()->click();
     sheet.legacyApproval()->click();
     sheet.importButton()->click();
@@ -195,8 +198,9 @@ TEST_F(TrustSheets, AFailedImportWithdrawsBothApprovalsAndCancelStartsTheNextShe
 
 TEST_F(TrustSheets, TheAuthorityPickerBindsTheApprovalToOneName)
 {
-    HostCAImportView &sheet = reviewAuthorities({ExportedCA{"Corp CA", testPublicKey("rsa"), "*.corp.example"},
-                                                 ExportedCA{"Lab CA", testPublicKey("ecdsa"), "lab.example"}});
+    HostCAImportView &sheet =
+        reviewAuthorities({ExportedCA{"Corp CA", testPublicKey("rsa"), "*.corp.example"},
+                           ExportedCA{"Lab CA", testPublicKey("ecdsa"), "lab.example"}});
     EXPECT_EQ(sheet.width(), 640);
     EXPECT_EQ(sheet.picker()->itemText(0), "Choose an authority");
     EXPECT_FALSE(sheet.details()->isVisible());

@@ -43,7 +43,8 @@ using kit::WindowsSessionEncoding;
 
 namespace {
 
-constexpr char unapproved[] = "Verify the fingerprints and explicitly approve the current trust review first.";
+constexpr char unapproved[] =
+    "Verify the fingerprints and explicitly approve the current trust review first.";
 constexpr char notRegularOrLarge[] = "Choose a regular Windows trust export smaller than 10 MB.";
 
 class TrustImports : public testing::Test {
@@ -200,7 +201,8 @@ TEST_F(TrustImports, ABusyTrustLockIsReported)
 {
     const kit::Uuid id = reviewed({key("a.example")});
     test_support::FlockHolder helper(model().storageDirectory() / "sshhostkeys.lock");
-    EXPECT_EQ(importFailure(id, true), "Host-key trust is busy. Wait for the other operation, then review again.");
+    EXPECT_EQ(importFailure(id, true),
+              "Host-key trust is busy. Wait for the other operation, then review again.");
     EXPECT_FALSE(hostKeys());
     EXPECT_TRUE(model().hostKeyImportPreview());
 }
@@ -218,7 +220,8 @@ TEST_F(TrustImports, UndoAndRedoGoThroughTheStoreAndRefuseAfterLaterChanges)
 
     undo.undo();
     EXPECT_EQ(hostKeys(), before);
-    EXPECT_EQ(model().hostKeyImportNotice(), "Host-key trust import updated. Running connections are unchanged.");
+    EXPECT_EQ(model().hostKeyImportNotice(),
+              "Host-key trust import updated. Running connections are unchanged.");
     EXPECT_EQ(undo.redoActionName(), "Import Host Keys");
     undo.redo();
     EXPECT_EQ(hostKeys(), imported);
@@ -241,8 +244,9 @@ TEST_F(TrustImports, TheNoticeCountsOnlyTheNewKeys)
 
     // Five rows: the key already trusted, one in conflict with a line on record, three new ones.
     app_test::writeStoredFile(hostKeyFile(), *hostKeys() + "ssh-ed25519@22:b.example 0x1,0x2\n");
-    const kit::Uuid five = reviewed({key("a.example"), key("b.example", "ed25519-2"), key("c.example", "ed25519-3"),
-                                     key("d.example", "ed25519-4"), key("e.example", "ecdsa")});
+    const kit::Uuid five =
+        reviewed({key("a.example"), key("b.example", "ed25519-2"), key("c.example", "ed25519-3"),
+                  key("d.example", "ed25519-4"), key("e.example", "ecdsa")});
     ASSERT_EQ(model().hostKeyImportPreview()->review.rows.size(), 5u);
     ASSERT_EQ(importFailure(five, true), "");
     EXPECT_EQ(model().hostKeyImportNotice(), "Imported 3 trusted host keys.");
@@ -271,8 +275,8 @@ TEST_F(TrustImports, AHostCAIsImportedByItsNameOnlyWhileThatNameIsFree)
     const auto folder = model().storageDirectory() / "sshhostcas";
     const std::string other = "import os, sys\nos.makedirs(sys.argv[1], 0o700, exist_ok=True)\n"
                               "open(os.path.join(sys.argv[1], 'Lab%20CA'), 'x').write('PublicKey=x\\n')\n";
-    const std::string command = "/usr/bin/python3 -c " + app_test::shellQuoted(other) + " " +
-                                app_test::shellQuoted(folder.string());
+    const std::string command =
+        "/usr/bin/python3 -c " + app_test::shellQuoted(other) + " " + app_test::shellQuoted(folder.string());
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(importCAFailure(preview.id, "Lab CA", true),
               "An authority with that name already exists. The existing entry was kept.");

@@ -15,7 +15,7 @@ namespace app {
 
 struct EncodingPicker {
     QWidget *accessory = nullptr; // owned by whoever shows it
-    QComboBox *picker = nullptr;  // the accessory's child
+    QComboBox *picker = nullptr; // the accessory's child
 
     // An empty tool tip leaves the picker without one.
     static EncodingPicker make(const QString &toolTip = {});

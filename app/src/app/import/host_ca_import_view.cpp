@@ -39,8 +39,9 @@ QWidget *probedRow(QWidget *row, const char *name, bool leadingEdge = true)
 
 std::string rsaPermissions(const kit::ImportedHostCA &authority)
 {
-    return std::string("RSA signatures: ") + (authority.permitRSASHA256 ? "SHA-256 allowed" : "SHA-256 disabled") +
-           ", " + (authority.permitRSASHA512 ? "SHA-512 allowed" : "SHA-512 disabled");
+    return std::string("RSA signatures: ") +
+           (authority.permitRSASHA256 ? "SHA-256 allowed" : "SHA-256 disabled") + ", " +
+           (authority.permitRSASHA512 ? "SHA-512 allowed" : "SHA-512 disabled");
 }
 
 } // namespace
@@ -58,7 +59,8 @@ HostCAImportView::HostCAImportView(TrustImports &imports, HostCAImportPreview pr
     QLabel *title = plainLabel("Import Host CA Trust", content);
     title->setFont(fontOf(this, headlinePixelSize, QFont::DemiBold));
     rows->addWidget(probedRow(title, "ca-title"));
-    rows->addWidget(probedRow(sourceLabel(preview_.sourceName, sheetWidth - 2 * areaInset, content), "ca-source"));
+    rows->addWidget(
+        probedRow(sourceLabel(preview_.sourceName, sheetWidth - 2 * areaInset, content), "ca-source"));
 
     QLabel *why = plainLabel(explanation, content);
     why->setWordWrap(true);
@@ -72,8 +74,9 @@ HostCAImportView::HostCAImportView(TrustImports &imports, HostCAImportPreview pr
     picker_ = new QComboBox(selectionRow);
     picker_->addItem(QStringLiteral("Choose an authority"));
     for (const kit::HostCATrustRow &row : preview_.rows)
-        picker_->addItem(QString::fromStdString(row.authority.name + (row.alreadyExists ? " (existing entry kept)" : "")),
-                         QString::fromStdString(row.authority.name));
+        picker_->addItem(
+            QString::fromStdString(row.authority.name + (row.alreadyExists ? " (existing entry kept)" : "")),
+            QString::fromStdString(row.authority.name));
     pickerLabel->setBuddy(picker_);
     selectionLayout->addWidget(pickerLabel);
     selectionLayout->addWidget(picker_);
@@ -166,7 +169,8 @@ void HostCAImportView::select(std::optional<std::string> name)
     error_.reset();
     {
         const QSignalBlocker quiet(picker_);
-        picker_->setCurrentIndex(selection_ ? std::max(0, picker_->findData(QString::fromStdString(*selection_))) : 0);
+        picker_->setCurrentIndex(
+            selection_ ? std::max(0, picker_->findData(QString::fromStdString(*selection_))) : 0);
     }
     refresh();
 }

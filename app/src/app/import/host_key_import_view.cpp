@@ -73,7 +73,8 @@ HostKeyImportView::HostKeyImportView(TrustImports &imports, ConfigurationState &
     QLabel *title = plainLabel("Import Host-Key Trust", content);
     title->setFont(fontOf(this, headlinePixelSize, QFont::DemiBold));
     rows->addWidget(probedRow(title, "trust-title"));
-    rows->addWidget(probedRow(sourceLabel(preview_.sourceName, sheetWidth - 2 * areaInset, content), "trust-source"));
+    rows->addWidget(
+        probedRow(sourceLabel(preview_.sourceName, sheetWidth - 2 * areaInset, content), "trust-source"));
 
     QLabel *why = plainLabel(explanation, content);
     why->setWordWrap(true);
@@ -91,12 +92,14 @@ HostKeyImportView::HostKeyImportView(TrustImports &imports, ConfigurationState &
         rows->addWidget(probedRow(notices_, "trust-notices"));
     }
 
-    approval_ = new QCheckBox(QStringLiteral("I verified these fingerprints and approve adding new trust"), content);
+    approval_ =
+        new QCheckBox(QStringLiteral("I verified these fingerprints and approve adding new trust"), content);
     approval_->setObjectName(QStringLiteral("host-key-import-approved"));
     connect(approval_, &QCheckBox::toggled, &state_, &ConfigurationState::setHostKeyImportApproved);
     rows->addWidget(probedRow(approval_, "trust-approval"));
     if (hasLegacyDSA_) {
-        legacyApproval_ = new QCheckBox(QStringLiteral("I also approve adding the legacy DSA keys (SHA-1)"), content);
+        legacyApproval_ =
+            new QCheckBox(QStringLiteral("I also approve adding the legacy DSA keys (SHA-1)"), content);
         legacyApproval_->setObjectName(QStringLiteral("host-key-import-legacy-dsa-approved"));
         connect(legacyApproval_, &QCheckBox::toggled, &state_,
                 &ConfigurationState::setHostKeyImportLegacyDSAApproved);

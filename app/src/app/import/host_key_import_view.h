@@ -45,7 +45,7 @@ public:
     // The fingerprint cell of `row`; its one action is "Copy Fingerprint".
     QLabel *fingerprintLabel(int row) const;
     QLabel *policyLabel() const { return policy_; }
-    QPlainTextEdit *notices() const { return notices_; }       // none without notices
+    QPlainTextEdit *notices() const { return notices_; } // none without notices
     QCheckBox *approval() const { return approval_; }
     QCheckBox *legacyApproval() const { return legacyApproval_; } // none without new DSA keys
     QLabel *errorLabel() const { return error_; }

@@ -60,7 +60,8 @@ void makeRed(QWidget *widget)
 
 QString plainToolTip(const std::string &text)
 {
-    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(QString::fromStdString(text).toHtmlEscaped());
+    return QStringLiteral("<p style='white-space:pre'>%1</p>")
+        .arg(QString::fromStdString(text).toHtmlEscaped());
 }
 
 QPlainTextEdit *scrollingText(const std::string &text, const QFont &font, int height, QWidget *parent)

@@ -136,8 +136,8 @@ void TrustImports::previewImportHostKeys(const std::filesystem::path &file,
 {
     if (isBlocked())
         throw kit::ProfileError(hostKeysBusy);
-    const auto decoded = kit::WindowsHostKeyImport::decode(readTrustExport(file), encoding,
-                                                           &validateImportedHostKey);
+    const auto decoded =
+        kit::WindowsHostKeyImport::decode(readTrustExport(file), encoding, &validateImportedHostKey);
     kit::HostKeyTrustReview review = kit::HostKeyTrustStore(state_.storageDirectory()).review(decoded.keys);
     setHostKeyImportPreview(HostKeyImportPreview{
         .id = kit::Uuid::random(),
@@ -154,8 +154,8 @@ void TrustImports::previewImportHostCAs(const std::filesystem::path &file,
 {
     if (isBlocked())
         throw kit::ProfileError(hostCAsBusy);
-    const auto decoded = kit::WindowsHostCAImport::decode(readTrustExport(file), encoding,
-                                                          &validateImportedHostCA);
+    const auto decoded =
+        kit::WindowsHostCAImport::decode(readTrustExport(file), encoding, &validateImportedHostCA);
     std::vector<kit::HostCATrustRow> rows =
         kit::HostCATrustStore(state_.storageDirectory()).review(decoded.authorities);
     setHostCAImportPreview(HostCAImportPreview{
@@ -189,22 +189,22 @@ void TrustImports::registerTrustUndo(kit::HostKeyTrustChange change, UndoRegistr
     if (!undo)
         return;
     // Performed as undo, it registers the redo step, and as redo the next undo step.
-    undo->registerUndo(undoActionName, [imports = QPointer<TrustImports>(this),
-                                        undo = QPointer<UndoRegistry>(undo), change] {
-        if (!imports)
-            return;
-        ConfigurationState &state = imports->state_;
-        kit::HostKeyTrustChange inverse;
-        try {
-            inverse = kit::HostKeyTrustStore(state.storageDirectory()).restore(change);
-        } catch (const std::exception &error) {
-            state.setConnectionError(ConfigurationState::errorDescription(error));
-            return;
-        }
-        imports->registerTrustUndo(std::move(inverse), undo);
-        state.setConnectionError(std::nullopt);
-        state.setHostKeyImportNotice(trustUpdated);
-    });
+    undo->registerUndo(undoActionName,
+                       [imports = QPointer<TrustImports>(this), undo = QPointer<UndoRegistry>(undo), change] {
+                           if (!imports)
+                               return;
+                           ConfigurationState &state = imports->state_;
+                           kit::HostKeyTrustChange inverse;
+                           try {
+                               inverse = kit::HostKeyTrustStore(state.storageDirectory()).restore(change);
+                           } catch (const std::exception &error) {
+                               state.setConnectionError(ConfigurationState::errorDescription(error));
+                               return;
+                           }
+                           imports->registerTrustUndo(std::move(inverse), undo);
+                           state.setConnectionError(std::nullopt);
+                           state.setHostKeyImportNotice(trustUpdated);
+                       });
 }
 
 void TrustImports::importHostCA(const kit::Uuid &previewID, const std::string &name, bool approved)
