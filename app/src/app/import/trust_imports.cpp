@@ -188,23 +188,26 @@ void TrustImports::registerTrustUndo(kit::HostKeyTrustChange change, UndoRegistr
 {
     if (!undo)
         return;
-    // Performed as undo, it registers the redo step, and as redo the next undo step.
     undo->registerUndo(undoActionName,
                        [imports = QPointer<TrustImports>(this), undo = QPointer<UndoRegistry>(undo), change] {
-                           if (!imports)
-                               return;
-                           ConfigurationState &state = imports->state_;
-                           kit::HostKeyTrustChange inverse;
-                           try {
-                               inverse = kit::HostKeyTrustStore(state.storageDirectory()).restore(change);
-                           } catch (const std::exception &error) {
-                               state.setConnectionError(ConfigurationState::errorDescription(error));
-                               return;
-                           }
-                           imports->registerTrustUndo(std::move(inverse), undo);
-                           state.setConnectionError(std::nullopt);
-                           state.setHostKeyImportNotice(trustUpdated);
+                           if (imports)
+                               imports->restoreTrust(change, undo);
                        });
+}
+
+void TrustImports::restoreTrust(const kit::HostKeyTrustChange &change, UndoRegistry *undo)
+{
+    kit::HostKeyTrustChange inverse;
+    try {
+        inverse = kit::HostKeyTrustStore(state_.storageDirectory()).restore(change);
+    } catch (const std::exception &error) {
+        state_.setConnectionError(ConfigurationState::errorDescription(error));
+        return;
+    }
+    // Performed as undo, this registers the redo step, and as redo the next undo step.
+    registerTrustUndo(std::move(inverse), undo);
+    state_.setConnectionError(std::nullopt);
+    state_.setHostKeyImportNotice(trustUpdated);
 }
 
 void TrustImports::importHostCA(const kit::Uuid &previewID, const std::string &name, bool approved)

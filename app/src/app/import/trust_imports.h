@@ -84,6 +84,9 @@ private:
     bool isBlocked() const;
     void chooseWindowsTrustExport(const FileChooser &chooser, Review review);
     void registerTrustUndo(kit::HostKeyTrustChange change, UndoRegistry *undo);
+    // An undo or redo step: the trust file back to `change.before` while it still holds
+    // `change.after`; a refusal goes to the connection error and registers nothing.
+    void restoreTrust(const kit::HostKeyTrustChange &change, UndoRegistry *undo);
 
     ConfigurationState &state_;
     Host host_;
