@@ -126,6 +126,24 @@ TEST(PosixFile, PathOfAnOpenFolderFollowsItUntilItIsDeleted)
     EXPECT_EQ(posix::pathOf(-1), std::nullopt);
 }
 
+namespace {
+
+const posix::ChosenFileRefusals sentences{
+    .unopenable = "unopenable", .notRegular = "irregular", .oversized = "oversized", .tooLarge = "grown"};
+
+std::string refusalOf(const fs::path &path, std::size_t limit,
+                      const posix::ChosenFileRefusals &refusals = sentences)
+{
+    try {
+        posix::readChosenFile(path, limit, refusals);
+        return "(read)";
+    } catch (const ProfileError &error) {
+        return error.message();
+    }
+}
+
+} // namespace
+
 TEST(PosixFile, ChosenFilesAreReadWholeUpToTheLimit)
 {
     kit_test::TemporaryFolder root;
@@ -134,14 +152,11 @@ TEST(PosixFile, ChosenFilesAreReadWholeUpToTheLimit)
     writeFile(root / "exact", std::string(limit, 'x'));
     writeFile(root / "over", std::string(limit + 1, 'x'));
     writeFile(root / "empty", "");
-    EXPECT_EQ(posix::readChosenFile(root / "exact", limit, "irregular", "large").size(), limit);
-    EXPECT_EQ(posix::readChosenFile(root / "empty", limit, "irregular", "large"), "");
-    try {
-        posix::readChosenFile(root / "over", limit, "irregular", "large");
-        FAIL() << "a file over the limit was read";
-    } catch (const ProfileError &error) {
-        EXPECT_EQ(error.message(), "large");
-    }
+    EXPECT_EQ(posix::readChosenFile(root / "exact", limit, sentences).size(), limit);
+    EXPECT_EQ(posix::readChosenFile(root / "empty", limit, sentences), "");
+    EXPECT_EQ(refusalOf(root / "over", limit), "oversized");
+    // A file whose status gives a size smaller than its contents, as one still growing does.
+    EXPECT_EQ(refusalOf("/proc/self/status", 10), "grown");
 }
 
 TEST(PosixFile, BoundedReadsStopOneByteOverTheLimit)
@@ -164,16 +179,14 @@ TEST(PosixFile, ChosenFilesThatAreNotRegularAreRefusedBeforeAnyRead)
     // Without a writer a blocking open of the FIFO would never return.
     ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
     fs::create_directories(root / "folder");
-    for (const char *name : {"fifo", "folder"}) {
-        try {
-            posix::readChosenFile(root / name, 100, "irregular", "large");
-            FAIL() << name << " was read";
-        } catch (const ProfileError &error) {
-            EXPECT_EQ(error.message(), "irregular") << name;
-        }
-    }
+    for (const char *name : {"fifo", "folder"})
+        EXPECT_EQ(refusalOf(root / name, 100), "irregular") << name;
+    EXPECT_EQ(refusalOf("/dev/null", 100), "irregular");
+    EXPECT_EQ(refusalOf(root / "missing", 100), "unopenable");
+    posix::ChosenFileRefusals systemErrors = sentences;
+    systemErrors.unopenable = std::nullopt;
     try {
-        posix::readChosenFile(root / "missing", 100, "irregular", "large");
+        posix::readChosenFile(root / "missing", 100, systemErrors);
         FAIL() << "a missing file was read";
     } catch (const std::system_error &error) {
         EXPECT_EQ(error.code().value(), ENOENT);

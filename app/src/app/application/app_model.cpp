@@ -68,9 +68,14 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
                SessionImports::Host{
                    .configurationWindow = [this] { return configurationWindow(); },
                    .showConfiguration = [this] { showConfiguration(false); },
-                   // No trust import is part of this build yet.
-                   .isReviewingWindowsTrust = [] { return false; },
-               })
+                   .isReviewingWindowsTrust = [this] { return isReviewingWindowsTrust(); },
+               }),
+      trust_(configuration_,
+             TrustImports::Host{
+                 .configurationWindow = [this] { return configurationWindow(); },
+                 .showConfiguration = [this] { showConfiguration(false); },
+                 .hasSessionImport = [this] { return importPreview().has_value(); },
+             })
 {
     QObject::connect(&configuration_, &ConfigurationState::objectWillChange, this,
                      &AppModel::objectWillChange);
@@ -83,6 +88,7 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
     QObject::connect(&windows_, &WindowRegistry::sessionChanged, this, &AppModel::sessionChanged);
     QObject::connect(&imports_, &SessionImports::objectWillChange, this,
                      &AppModel::objectWillChange);
+    QObject::connect(&trust_, &TrustImports::objectWillChange, this, &AppModel::objectWillChange);
     // Confirmation sheets attach to the SSH Agent window, which a request brings up.
     agent_.confirmationWindow = [model = QPointer<AppModel>(this)]() -> QWidget * {
         if (!model)

@@ -3,7 +3,8 @@
  * delegate and the self-verification mode call. It composes the configuration state
  * (model/configuration_state.h), the window registry (window_registry.h: terminal windows, the
  * current one, levels, the close question), the session launcher (session_launcher.h) and live
- * reconfiguration (live_reconfiguration.h), and forwards their members. Terminal windows see it
+ * reconfiguration (live_reconfiguration.h), the session and trust imports (import/), and
+ * forwards their members. Terminal windows see it
  * only as their TerminalWindowHost, the configuration window and its pages as their
  * ConfigurationWindowHost. Start-up and what joins the units is app_model.cpp, choosers, the
  * About panel and the data folder app_model_choosers.cpp, printing app_model_printing.cpp.
@@ -16,6 +17,7 @@
 #include "app/application/window_registry.h"
 #include "app/config/configuration_window_host.h"
 #include "app/import/session_imports.h"
+#include "app/import/trust_imports.h"
 #include "app/model/configuration_state.h"
 #include "app/session/terminal_session.h"
 #include "app/window/terminal_window_host.h"
@@ -341,6 +343,44 @@ public:
     }
     void chooseExportSessions() { imports_.chooseExportSessions(); }
 
+    // Trust import from Windows exports (import/trust_imports.h).
+    TrustImports &trustImports() override { return trust_; }
+    const std::optional<HostKeyImportPreview> &hostKeyImportPreview() const
+    {
+        return trust_.hostKeyImportPreview();
+    }
+    void setHostKeyImportPreview(std::optional<HostKeyImportPreview> preview)
+    {
+        trust_.setHostKeyImportPreview(std::move(preview));
+    }
+    const std::optional<HostCAImportPreview> &hostCAImportPreview() const
+    {
+        return trust_.hostCAImportPreview();
+    }
+    void setHostCAImportPreview(std::optional<HostCAImportPreview> preview)
+    {
+        trust_.setHostCAImportPreview(std::move(preview));
+    }
+    bool isReviewingWindowsTrust() const { return trust_.isReviewingWindowsTrust(); }
+    void chooseImportHostKeys() { trust_.chooseImportHostKeys(); }
+    void chooseImportHostCAs() { trust_.chooseImportHostCAs(); }
+    void previewImportHostKeys(const std::filesystem::path &file, kit::WindowsSessionEncoding encoding)
+    {
+        trust_.previewImportHostKeys(file, encoding);
+    }
+    void previewImportHostCAs(const std::filesystem::path &file, kit::WindowsSessionEncoding encoding)
+    {
+        trust_.previewImportHostCAs(file, encoding);
+    }
+    void importHostKeys(const kit::Uuid &previewID, bool approved, UndoRegistry *undo)
+    {
+        trust_.importHostKeys(previewID, approved, undo);
+    }
+    void importHostCA(const kit::Uuid &previewID, const std::string &name, bool approved)
+    {
+        trust_.importHostCA(previewID, name, approved);
+    }
+
     // Shows the data folder in the file manager, or an alert when it does not exist yet.
     void showAppDataInFinder();
     // The About panel, raised when it is already open.
@@ -399,6 +439,7 @@ private:
     LiveReconfiguration reconfiguration_;
     WindowRegistry windows_;
     SessionImports imports_;
+    TrustImports trust_;
     QPointer<QWidget> aboutPanel_;
     // The SSH Agent window, made on first use; declared after the agent it shows.
     std::unique_ptr<ManagedAgentController> agentController_;

@@ -15,6 +15,7 @@
 #include "app/config/title_bar.h"
 #include "app/config/window_style.h"
 #include "app/import/import_sessions_view.h"
+#include "app/import/preview_sheet_presenter.h"
 #include "app/layout/grid_probe_tracker.h"
 #include "app/model/configuration_state.h"
 #include "app/settings/commit_editing.h"
@@ -71,8 +72,9 @@ ContentView::ContentView(ConfigurationWindowHost &host, QWidget *parent)
     layout->addLayout(mainRow, 1);
     layout->addWidget(buildActionBar());
     gridArea(this, "configuration", contentPadding);
-    // The review sheet of a session import, on this window while its preview is set.
+    // The review sheets of session and trust imports, on this window while their previews are set.
     new ImportSheetPresenter(host.sessionImports(), model_, undo_, this);
+    presentTrustImportSheets(host.trustImports(), model_, undo_, this);
 
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,

@@ -6,6 +6,7 @@
 #include "app/import/import_sessions_view.h"
 
 #include "app/import/session_imports.h"
+#include "app/import/sheet_text.h"
 #include "app/layout/grid_probe_tracker.h"
 #include "app/model/configuration_state.h"
 #include "app/model/undo_registry.h"
@@ -32,8 +33,6 @@ namespace {
 
 constexpr char area[] = "import-sessions";
 constexpr int areaInset = 16;
-constexpr int headlinePixelSize = 13;
-constexpr int captionPixelSize = 10;
 constexpr int reportHeight = 128;
 constexpr int errorRowHeight = 36;
 constexpr int statusColumnWidth = 112;
@@ -49,28 +48,10 @@ QString text(std::string_view value)
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
-QLabel *plainLabel(const std::string &value, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromStdString(value));
-    return label;
-}
-
-QFont fontOf(const QWidget *widget, int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-void makeSecondary(QLabel *label) { label->setForegroundRole(QPalette::PlaceholderText); }
-
 // Every row but the last is probed at the area's leading edge.
-QWidget *probed(QWidget *row, const char *name, bool leadingEdge = true)
+QWidget *probedRow(QWidget *row, const char *name, bool leadingEdge = true)
 {
-    return gridProbe(row, name, area, leadingEdge ? std::optional<std::string>("lead") : std::nullopt);
+    return app::probed(row, name, area, leadingEdge);
 }
 
 std::string titleFor(std::size_t count)
@@ -107,20 +88,20 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
 
     title_ = plainLabel(titleFor(preview_.archive.profiles().size()), content);
     title_->setFont(fontOf(this, headlinePixelSize, QFont::DemiBold));
-    rows->addWidget(probed(title_, "import-title"));
+    rows->addWidget(probedRow(title_, "import-title"));
 
     QLabel *source = plainLabel(preview_.sourceName, content);
     source->setToolTip(QString::fromStdString(preview_.sourceName));
     source->setText(
         source->fontMetrics().elidedText(source->text(), Qt::ElideMiddle, sheetWidth - 2 * areaInset));
     makeSecondary(source);
-    rows->addWidget(probed(source, "import-source"));
+    rows->addWidget(probedRow(source, "import-source"));
 
     if (preview_.sourceDetails) {
         QLabel *details = plainLabel(*preview_.sourceDetails, content);
         details->setFont(fontOf(this, captionPixelSize));
         makeSecondary(details);
-        rows->addWidget(probed(details, "import-encoding"));
+        rows->addWidget(probedRow(details, "import-encoding"));
     }
 
     table_ = new QTableWidget(static_cast<int>(preview_.archive.profiles().size()), 3, content);
@@ -157,14 +138,14 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
         table_->setItem(row, 2, new QTableWidgetItem);
         ++row;
     }
-    rows->addWidget(probed(table_, "import-table"), 1);
+    rows->addWidget(probedRow(table_, "import-table"), 1);
 
     if (hasReport) {
-        rows->addWidget(probed(buildReport(), "import-report"));
+        rows->addWidget(probedRow(buildReport(), "import-report"));
         acknowledgement_ = new QCheckBox(QStringLiteral("I reviewed the conversion report"), content);
         acknowledgement_->setObjectName(QStringLiteral("windows-import-review-acknowledged"));
         connect(acknowledgement_, &QCheckBox::toggled, this, &ImportSessionsView::refreshImportButton);
-        rows->addWidget(probed(acknowledgement_, "import-acknowledgement"));
+        rows->addWidget(probedRow(acknowledgement_, "import-acknowledgement"));
     }
 
     auto *policyRow = new QWidget(content);
@@ -179,16 +160,16 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
     policyLayout->addWidget(policyLabel_);
     policyLayout->addWidget(policyPicker_);
     policyLayout->addStretch(1);
-    rows->addWidget(probed(policyRow, "import-policy"));
+    rows->addWidget(probedRow(policyRow, "import-policy"));
 
     QLabel *help = plainLabel(helpText, content);
     help->setFont(fontOf(this, captionPixelSize));
     help->setWordWrap(true);
     makeSecondary(help);
-    rows->addWidget(probed(help, "import-help"));
+    rows->addWidget(probedRow(help, "import-help"));
 
-    rows->addWidget(probed(buildErrorRow(), "import-error"));
-    rows->addWidget(probed(buildActions(), "import-actions", false));
+    rows->addWidget(probedRow(buildErrorRow(), "import-error"));
+    rows->addWidget(probedRow(buildActions(), "import-actions", false));
 
     connect(&state_, &ConfigurationState::connectionsChanged, this, &ImportSessionsView::refreshMatches);
     refreshMatches();
@@ -246,9 +227,7 @@ QWidget *ImportSessionsView::buildErrorRow()
     errorText_ = plainLabel("", row);
     errorText_->setWordWrap(true);
     errorText_->setMaximumHeight(2 * errorText_->fontMetrics().lineSpacing());
-    QPalette red = errorText_->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    errorText_->setPalette(red);
+    makeRed(errorText_);
     layout->addWidget(errorIcon_, 0, Qt::AlignTop);
     layout->addWidget(errorText_, 1, Qt::AlignTop);
     showError(std::nullopt);

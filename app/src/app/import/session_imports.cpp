@@ -5,6 +5,7 @@
  */
 #include "app/import/session_imports.h"
 
+#include "app/import/encoding_picker.h"
 #include "app/import/serial_device_binding_panel.h"
 #include "app/import/windows_path_repair_panel.h"
 #include "app/model/configuration_state.h"
@@ -17,10 +18,7 @@
 #include "kit/base/profile_error.h"
 #include "kit/windows/windows_session_import.h"
 
-#include <QComboBox>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 
 #include <algorithm>
@@ -62,38 +60,6 @@ bool isRegistryExport(const std::filesystem::path &file)
     return extension == ".reg";
 }
 
-// The accessory of the open dialog: the code page of exports without a byte-order mark.
-QComboBox *encodingPicker(QWidget *&accessory)
-{
-    accessory = new QWidget;
-    auto *row = new QHBoxLayout(accessory);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto *label = new QLabel(QStringLiteral("Windows legacy encoding:"), accessory);
-    auto *picker = new QComboBox(accessory);
-    for (kit::WindowsSessionEncoding encoding : kit::allCases<kit::WindowsSessionEncoding>())
-        picker->addItem(QString::fromUtf8(kit::title(encoding).data(),
-                                          static_cast<qsizetype>(kit::title(encoding).size())));
-    picker->setCurrentIndex(0);
-    picker->setAccessibleName(QStringLiteral("Windows legacy encoding"));
-    picker->setToolTip(QStringLiteral("Used for percent-escaped session names and files without a "
-                                      "Unicode byte-order mark. Unicode-marked files are detected "
-                                      "automatically."));
-    label->setBuddy(picker);
-    row->addWidget(label, 0, Qt::AlignVCenter);
-    row->addWidget(picker, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    return picker;
-}
-
-kit::WindowsSessionEncoding encodingAt(int index)
-{
-    constexpr auto cases = kit::allCases<kit::WindowsSessionEncoding>();
-    if (index < 0 || static_cast<std::size_t>(index) >= cases.size())
-        return cases.front();
-    return cases[static_cast<std::size_t>(index)];
-}
-
 } // namespace
 
 SessionImports::SessionImports(ConfigurationState &state, Host host, QObject *parent)
@@ -127,19 +93,20 @@ void SessionImports::chooseImportSessions()
     QWidget *window = windowForStarting();
     if (!window)
         return;
-    QWidget *accessory = nullptr;
-    QComboBox *picker = encodingPicker(accessory);
+    const EncodingPicker encoding = EncodingPicker::make(
+        QStringLiteral("Used for percent-escaped session names and files without a Unicode "
+                       "byte-order mark. Unicode-marked files are detected automatically."));
     // The picker is the dialog's child, alive while the answer is handled.
     QFileDialog *dialog = importChooser.open(
         window,
-        [imports = QPointer<SessionImports>(this), picker](const std::string &path) {
+        [imports = QPointer<SessionImports>(this), encoding](const std::string &path) {
             if (!imports)
                 return;
-            const kit::WindowsSessionEncoding encoding = encodingAt(picker->currentIndex());
-            startNow([imports, path, encoding]() -> Task<> {
+            const kit::WindowsSessionEncoding chosen = encoding.chosen();
+            startNow([imports, path, chosen]() -> Task<> {
                 try {
                     // Named: gcc 12 destroys a temporary in a co_await operand twice.
-                    Task<> reading = imports->previewImportSessions(path, encoding);
+                    Task<> reading = imports->previewImportSessions(path, chosen);
                     co_await reading;
                 } catch (const std::exception &error) {
                     if (imports)
@@ -147,7 +114,7 @@ void SessionImports::chooseImportSessions()
                 }
             });
         },
-        accessory);
+        encoding.accessory);
     dialog->setNameFilter(QStringLiteral("Kestrune or Windows Registry exports (*.json *.reg)"));
 }
 
@@ -160,7 +127,11 @@ Task<> SessionImports::previewImportSessions(std::filesystem::path file,
         throw kit::ProfileError(storageRefusal);
     const bool windows = isRegistryExport(file);
     const std::string bytes = kit::posix::readChosenFile(
-        file, kit::SessionArchive::maximumBytes, windows ? notRegistryExport : notSessionsFile, tooLarge);
+        file, kit::SessionArchive::maximumBytes,
+        {.unopenable = std::nullopt,
+         .notRegular = windows ? notRegistryExport : notSessionsFile,
+         .oversized = tooLarge,
+         .tooLarge = tooLarge});
     const std::string sourceName = file.filename().string();
     if (!windows) {
         setImportPreview(SessionImportPreview{

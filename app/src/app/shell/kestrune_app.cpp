@@ -173,8 +173,6 @@ bool KestruneApp::hasOperation(MenuCommand command)
 {
     switch (command) {
     // Their subsystems are not part of this build yet.
-    case MenuCommand::importHostKeys:
-    case MenuCommand::importHostCAs:
     case MenuCommand::fileTransfer:
     case MenuCommand::sftpConsole:
         return false;
@@ -220,6 +218,12 @@ void KestruneApp::perform(MenuCommand command)
         break;
     case MenuCommand::restartSession:
         model_->reconnect();
+        break;
+    case MenuCommand::importHostKeys:
+        model_->chooseImportHostKeys();
+        break;
+    case MenuCommand::importHostCAs:
+        model_->chooseImportHostCAs();
         break;
     case MenuCommand::importSessions:
         model_->chooseImportSessions();

@@ -171,6 +171,7 @@ MenuState menuState(const AppModel &model, const AppUpdates &updates)
     state.canDuplicateSession = model.canDuplicateSession();
     state.isReconfiguring = model.isReconfiguring();
     state.hasImportPreview = model.importPreview().has_value();
+    state.isReviewingWindowsTrust = model.isReviewingWindowsTrust();
     state.hasStorageError = model.storageError().has_value();
     state.hasConnections = !model.connections().empty();
     state.draftIsSSH = model.draft().kind == kit::ConnectionKind::ssh;

@@ -128,19 +128,22 @@ std::optional<std::string> readAtMost(int fd, std::size_t limit, const std::stri
 }
 
 std::string readChosenFile(const std::filesystem::path &path, std::size_t limit,
-                           const std::string &notRegular, const std::string &tooLarge)
+                           const ChosenFileRefusals &refusals)
 {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid())
+    if (!file.valid()) {
+        if (refusals.unopenable)
+            throw ProfileError(*refusals.unopenable);
         throwErrno(errno, "Cannot open " + path.string());
+    }
     struct stat st {};
-    if (::fstat(file.get(), &st) != 0)
-        throwErrno(errno, "Cannot read " + path.string());
-    if (!S_ISREG(st.st_mode))
-        throw ProfileError(notRegular);
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw ProfileError(refusals.notRegular);
+    if (static_cast<std::uintmax_t>(st.st_size) > limit)
+        throw ProfileError(refusals.oversized);
     std::optional<std::string> bytes = readAtMost(file.get(), limit, "Cannot read " + path.string());
     if (!bytes)
-        throw ProfileError(tooLarge);
+        throw ProfileError(refusals.tooLarge);
     return std::move(*bytes);
 }
 

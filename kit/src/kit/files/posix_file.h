@@ -57,13 +57,23 @@ bool isPrivateFolder(int folder);
 // bytes, so no more than `limit` + 1 bytes are ever read. A read error throws `what`.
 std::optional<std::string> readAtMost(int fd, std::size_t limit, const std::string &what);
 
+// The sentences a chosen file is refused with, each thrown as a ProfileError.
+struct ChosenFileRefusals {
+    // It cannot be opened; none throws the system's description after "Cannot open" and the path.
+    std::optional<std::string> unopenable;
+    // Not a regular file, or its status cannot be taken.
+    std::string notRegular;
+    // Its status gives more than the limit.
+    std::string oversized;
+    // More than the limit was read (it grew after its status was taken).
+    std::string tooLarge;
+};
+
 // A file the user chose, whole: opened without blocking (a FIFO or a terminal chosen by mistake
-// must not hang the caller), refused with ProfileError `notRegular` unless it is a regular file,
-// then read with readAtMost and refused with ProfileError `tooLarge` once it holds more than
-// `limit`. Open and read errors throw the system's description after "Cannot open" or "Cannot
-// read" and the path.
+// must not hang the caller), refused unless it is a regular file within `limit`, then read with
+// readAtMost. A read error throws the system's description after "Cannot read" and the path.
 std::string readChosenFile(const std::filesystem::path &path, std::size_t limit,
-                           const std::string &notRegular, const std::string &tooLarge);
+                           const ChosenFileRefusals &refusals);
 
 // The same file: equal device and inode numbers.
 bool sameFile(const struct stat &a, const struct stat &b);

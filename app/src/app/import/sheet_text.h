@@ -1,0 +1,57 @@
+/*
+ * The text pieces the import review sheets are made of: plain-text labels and read-only text
+ * areas (a host, a name or a notice is never taken for markup), the headline and caption sizes,
+ * the secondary and red looks, escaped tool tips and the rows' layout probes.
+ */
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QDialog;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace app {
+
+inline constexpr int headlinePixelSize = 13;
+inline constexpr int captionPixelSize = 10;
+
+QLabel *plainLabel(const std::string &value, QWidget *parent);
+// The widget's font at `pixelSize` (0: its own size) and `weight`.
+QFont fontOf(const QWidget *widget, int pixelSize, QFont::Weight weight = QFont::Normal);
+// The same size in the fixed-pitch face the sheets show keys in.
+QFont monospacedFontOf(const QWidget *widget, int pixelSize);
+void makeSecondary(QLabel *label);
+void makeRed(QWidget *widget);
+// A tool tip showing `text` as it is: Qt guesses at rich text in tool tips.
+QString plainToolTip(const std::string &text);
+// Read-only, selectable text `height` high, scrolling vertically with its scroll bar shown.
+QPlainTextEdit *scrollingText(const std::string &text, const QFont &font, int height, QWidget *parent);
+// The decoder's notices, one a line, in the caption font, 64 high.
+QPlainTextEdit *noticesText(const std::vector<std::string> &notices, QWidget *parent);
+// The sheet's one column, `inset` from every side with 12 between rows, its content registered
+// as the layout area `area`.
+QVBoxLayout *sheetColumn(QDialog *sheet, const std::string &area, int inset);
+// The export's name on one line in the secondary look, cut in the middle to `width`, whole as
+// its tool tip.
+QLabel *sourceLabel(const std::string &name, int width, QWidget *parent);
+
+// Flexible space, then Cancel (which rejects the sheet, as Escape does) and the default button.
+struct SheetActions {
+    QWidget *row = nullptr;
+    QPushButton *cancel = nullptr;
+    QPushButton *confirm = nullptr;
+};
+SheetActions sheetActions(QDialog *sheet, const QString &confirmTitle);
+
+// Registers `row` as the probe `name` of `area`, at the area's leading edge unless told otherwise.
+QWidget *probed(QWidget *row, const std::string &name, const std::string &area, bool leadingEdge = true);
+
+} // namespace app
