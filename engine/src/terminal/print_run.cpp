@@ -107,45 +107,111 @@ run_char next_run_char(const run_setting &rs, const uint8_t *p, size_t left)
     return {cp, width, len};
 }
 
-/*
- * Writes the characters at the start of s[0..n) that the run may take and that fit whole in the
- * cursor row, first wrapping a pending wrap; returns the bytes taken, 0 when the next character
- * is not the run's or (a wide one at the margin) only the byte-at-a-time path places it.
- */
-size_t print_segment(Terminal *term, const uint8_t *s, size_t n, uint32_t *last)
+/* The cursor row a segment is written into, after any pending wrap, with the columns left. */
+struct segment_row {
+    term_line *line;
+    int y, x, usable_cols;
+};
+
+bool open_segment_row(Terminal *term, segment_row *row)
 {
-    const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide};
-    const run_char first = next_run_char(rs, s, n); /* decoded once: the loop takes it too */
-    if (!first.len)
-        return 0;
     if (term->wrap_due && term->wrap) {
         scrlineptr(term, term->curs.y)->line_attrs |= LINE_WRAPPED;
         wrap_to_next_row(term);
     }
     term_line *ldata = scrlineptr(term, term->curs.y);
-    const int y = term->curs.y, x = term->curs.x;
     line_sync_trust(term, ldata);
-    const int usable_cols = ldata->trusted ? term->cols - TRUST_SIGIL_WIDTH : term->cols;
-    if (x >= usable_cols)
+    *row = {ldata, term->curs.y, term->curs.x,
+            ldata->trusted ? term->cols - TRUST_SIGIL_WIDTH : term->cols};
+    return row->x < row->usable_cols;
+}
+
+/* Puts width cells at the cursor, written by fill(put) with put(col, chr) for each, with the
+ * selection, the boundary repairs, the cursor and wrap state and the display event around. */
+template <class Fill>
+void place_cells(Terminal *term, const segment_row &row, int width, Fill fill)
+{
+    const int y = row.y, x = row.x;
+    term_line *ldata = row.line;
+    term_pos end{y, x + width - 1};
+    incpos(end, term->cols);
+    check_selection(term, term_pos{y, x}, end);
+    check_line_boundary(term, ldata, x);
+    check_line_boundary(term, ldata, x + width);
+    const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
+    term_cell *cells = ldata->chars + x;
+    fill([&](int col, uint32_t chr) {
+        if (cells[col].combining_next)
+            clear_cc(ldata, x + col);
+        cells[col] = pen;
+        cells[col].chr = chr;
+    });
+
+    term->curs.x = x + width;
+    if (term->curs.x >= row.usable_cols) {
+        term->curs.x = std::max(row.usable_cols - 1, 0);
+        if (term->wrap)
+            term->wrap_due = true;
+    }
+    seen_disp_event(term);
+}
+
+/* How many of s[0..n) are run bytes. */
+size_t ascii_span(const uint8_t *control, const uint8_t *s, size_t n)
+{
+    size_t end = 0;
+    while (end < n && is_run_byte(control, s[end]))
+        end++;
+    return end;
+}
+
+/*
+ * Writes the characters at the start of s[0..n) that the run may take and that fit whole in the
+ * cursor row, first wrapping a pending wrap; returns the bytes taken, 0 when the next character
+ * is not the run's or (a wide one at the margin) only the byte-at-a-time path places it.
+ */
+size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, size_t n,
+                     uint32_t *last)
+{
+    // A character other than ASCII is decoded once: the loop takes it too.
+    run_char first{0, 0, 0};
+    if (!is_run_byte(rs.control, s[0])) {
+        first = next_run_char(rs, s, n);
+        if (!first.len)
+            return 0;
+    }
+    segment_row row;
+    if (!open_segment_row(term, &row))
         return 0;
+    const int room = row.usable_cols - row.x;
+
+    // Plain ASCII up to the margin, a control or the end of the bytes: one span.
+    const size_t ascii = ascii_span(rs.control, s, std::min(n, size_t(room)));
+    if (ascii && (ascii == n || ascii == size_t(room) || s[ascii] < 0x80)) {
+        place_cells(term, row, int(ascii), [&](auto put) {
+            for (size_t j = 0; j < ascii; j++)
+                put(int(j), CHARSET_ASCII | s[j]);
+        });
+        *last = CHARSET_ASCII | s[ascii - 1];
+        return ascii;
+    }
 
     // The pieces that fit: spans of ASCII bytes (chr 0, one column a byte) and single
     // characters decoded from UTF-8.
-    const int room = usable_cols - x;
     run_char pieces[MAX_SEGMENT];
     size_t used = 0, count = 0;
     int width = 0;
     while (count < MAX_SEGMENT && used < n && width < room) {
         if (is_run_byte(rs.control, s[used])) {
-            const size_t limit = std::min(n, used + size_t(room - width));
-            size_t end = used + 1;
-            while (end < limit && is_run_byte(rs.control, s[end]))
-                end++;
-            pieces[count++] = run_char{0, int(end - used), end - used};
-            width += int(end - used);
-            used = end;
+            const size_t span = ascii_span(rs.control, s + used,
+                                           std::min(n - used, size_t(room - width)));
+            pieces[count++] = run_char{0, int(span), span};
+            width += int(span);
+            used += span;
             continue;
         }
+        if (s[used] < 0x80)
+            break; /* a control or DEL */
         const run_char rc = used ? next_run_char(rs, s + used, n - used) : first;
         if (!rc.len || width + rc.width > room)
             break;
@@ -156,43 +222,24 @@ size_t print_segment(Terminal *term, const uint8_t *s, size_t n, uint32_t *last)
     if (!width)
         return 0;
 
-    term_pos end{y, x + width - 1};
-    incpos(end, term->cols);
-    check_selection(term, term_pos{y, x}, end);
-    check_line_boundary(term, ldata, x);
-    check_line_boundary(term, ldata, x + width);
-    const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
-    term_cell *cells = ldata->chars + x;
-    auto put = [&](int col, uint32_t chr) {
-        if (cells[col].combining_next)
-            clear_cc(ldata, x + col);
-        cells[col] = pen;
-        cells[col].chr = chr;
-    };
-    const uint8_t *at = s;
-    int col = 0;
-    for (size_t i = 0; i < count; i++) {
-        const run_char &piece = pieces[i];
-        if (!piece.chr) {
-            for (size_t j = 0; j < piece.len; j++)
-                put(col++, CHARSET_ASCII | at[j]);
-            *last = CHARSET_ASCII | at[piece.len - 1];
-        } else {
-            put(col++, piece.chr);
-            if (piece.width == 2)
-                put(col++, UCSWIDE);
-            *last = piece.chr;
+    place_cells(term, row, width, [&](auto put) {
+        const uint8_t *at = s;
+        int col = 0;
+        for (size_t i = 0; i < count; i++) {
+            const run_char &piece = pieces[i];
+            if (!piece.chr) {
+                for (size_t j = 0; j < piece.len; j++)
+                    put(col++, CHARSET_ASCII | at[j]);
+                *last = CHARSET_ASCII | at[piece.len - 1];
+            } else {
+                put(col++, piece.chr);
+                if (piece.width == 2)
+                    put(col++, UCSWIDE);
+                *last = piece.chr;
+            }
+            at += piece.len;
         }
-        at += piece.len;
-    }
-
-    term->curs.x = x + width;
-    if (term->curs.x >= usable_cols) {
-        term->curs.x = std::max(usable_cols - 1, 0);
-        if (term->wrap)
-            term->wrap_due = true;
-    }
-    seen_disp_event(term);
+    });
     return used;
 }
 
@@ -204,10 +251,11 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
     auto is_control = [](uint8_t b) { return b < 0x20 || b == 0x7F; };
     if (is_control(bytes[0]) || !run_path_open(term))
         return 0;
+    const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide};
     size_t done = 0;
     uint32_t last = 0;
     while (done < len && !is_control(bytes[done])) {
-        const size_t taken = print_segment(term, bytes + done, len - done, &last);
+        const size_t taken = print_segment(term, rs, bytes + done, len - done, &last);
         if (!taken)
             break;
         done += taken;
