@@ -1,11 +1,12 @@
 /*
  * The ground-state run path: at top level with nothing pending that watches single bytes (a
  * partial UTF-8 sequence, the printer, the session log, a selection, insert mode, VT52) and
- * ASCII shown as itself, a run of printable ASCII and of complete one- and two-column UTF-8
+ * ASCII shown as itself, a run of printable ASCII and of complete zero- to two-column UTF-8
  * characters is written a row segment at a time: one row fetch, one width lookup a character,
  * the boundary repairs at the segment's two ends and one display event, leaving the cells,
  * cursor and wrap state that term_display_graphic_char leaves one character at a time.
- * Combining characters, margins a wide character does not fit and anything else go that way.
+ * A combining character joins a cell the segment wrote; one that would join an earlier cell,
+ * margins a wide character does not fit and anything else go that way.
  */
 #include "terminal/parser.h"
 
@@ -102,7 +103,7 @@ run_char next_run_char(const run_setting &rs, const uint8_t *p, size_t left)
     if (!cp)
         return {0, 0, 0};
     const int width = rs.cjk_ambig_wide ? wcwidth_cjk(cp) : wcwidth(cp);
-    if (width != 1 && width != 2)
+    if (width < 0)
         return {0, 0, 0};
     return {cp, width, len};
 }
@@ -126,8 +127,44 @@ bool open_segment_row(Terminal *term, segment_row *row)
     return row->x < row->usable_cols;
 }
 
-/* Puts width cells at the cursor, written by fill(put) with put(col, chr) for each, with the
- * selection, the boundary repairs, the cursor and wrap state and the display event around. */
+/* Writes a segment's cells, counted in columns from the cursor. */
+class cell_writer {
+public:
+    cell_writer(Terminal *term, const segment_row &row)
+        : term_(term), row_(row), pen_{0, term->pen_attrs, term->pen_truecolour, 0}
+    {
+    }
+
+    void put(int col, uint32_t chr)
+    {
+        term_cell &cell = row_.line->chars[row_.x + col];
+        if (cell.combining_next)
+            clear_cc(row_.line, row_.x + col);
+        cell = pen_;
+        cell.chr = chr;
+    }
+
+    /* A combining character at column col joins the cell before it, or the left half of a
+     * double-width character there; the cell's chain may move the line's cells. */
+    void join(int col, uint32_t chr)
+    {
+        term_pos at{row_.y, row_.x + col}, next = at;
+        incpos(next, term_->cols);
+        check_selection(term_, at, next);
+        int x = row_.x + col - 1;
+        if (row_.line->chars[x].chr == UCSWIDE)
+            x--;
+        add_cc(row_.line, x, chr);
+    }
+
+private:
+    Terminal *term_;
+    segment_row row_;
+    term_cell pen_;
+};
+
+/* Puts width columns at the cursor, written by fill(cell_writer &), with the selection, the
+ * boundary repairs, the cursor and wrap state and the display event around. */
 template <class Fill>
 void place_cells(Terminal *term, const segment_row &row, int width, Fill fill)
 {
@@ -138,14 +175,8 @@ void place_cells(Terminal *term, const segment_row &row, int width, Fill fill)
     check_selection(term, term_pos{y, x}, end);
     check_line_boundary(term, ldata, x);
     check_line_boundary(term, ldata, x + width);
-    const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
-    term_cell *cells = ldata->chars + x;
-    fill([&](int col, uint32_t chr) {
-        if (cells[col].combining_next)
-            clear_cc(ldata, x + col);
-        cells[col] = pen;
-        cells[col].chr = chr;
-    });
+    cell_writer writer(term, row);
+    fill(writer);
 
     term->curs.x = x + width;
     if (term->curs.x >= row.usable_cols) {
@@ -177,7 +208,7 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
     run_char first{0, 0, 0};
     if (!is_run_byte(rs.control, s[0])) {
         first = next_run_char(rs, s, n);
-        if (!first.len)
+        if (!first.len || !first.width)
             return 0;
     }
     segment_row row;
@@ -188,9 +219,9 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
     // Plain ASCII up to the margin, a control or the end of the bytes: one span.
     const size_t ascii = ascii_span(rs.control, s, std::min(n, size_t(room)));
     if (ascii && (ascii == n || ascii == size_t(room) || s[ascii] < 0x80)) {
-        place_cells(term, row, int(ascii), [&](auto put) {
+        place_cells(term, row, int(ascii), [&](cell_writer &cells) {
             for (size_t j = 0; j < ascii; j++)
-                put(int(j), CHARSET_ASCII | s[j]);
+                cells.put(int(j), CHARSET_ASCII | s[j]);
         });
         *last = CHARSET_ASCII | s[ascii - 1];
         return ascii;
@@ -213,7 +244,7 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
         if (s[used] < 0x80)
             break; /* a control or DEL */
         const run_char rc = used ? next_run_char(rs, s + used, n - used) : first;
-        if (!rc.len || width + rc.width > room)
+        if (!rc.len || width + rc.width > room || (!rc.width && (!width || term->wrap_due)))
             break;
         pieces[count++] = rc;
         width += rc.width;
@@ -222,19 +253,22 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
     if (!width)
         return 0;
 
-    place_cells(term, row, width, [&](auto put) {
+    place_cells(term, row, width, [&](cell_writer &cells) {
         const uint8_t *at = s;
         int col = 0;
         for (size_t i = 0; i < count; i++) {
             const run_char &piece = pieces[i];
             if (!piece.chr) {
                 for (size_t j = 0; j < piece.len; j++)
-                    put(col++, CHARSET_ASCII | at[j]);
+                    cells.put(col++, CHARSET_ASCII | at[j]);
                 *last = CHARSET_ASCII | at[piece.len - 1];
+            } else if (!piece.width) {
+                cells.join(col, piece.chr);
+                *last = piece.chr;
             } else {
-                put(col++, piece.chr);
+                cells.put(col++, piece.chr);
                 if (piece.width == 2)
-                    put(col++, UCSWIDE);
+                    cells.put(col++, UCSWIDE);
                 *last = piece.chr;
             }
             at += piece.len;
