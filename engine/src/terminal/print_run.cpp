@@ -60,29 +60,35 @@ struct run_char {
  * mark, a line or paragraph separator, or below U+00A0); 0 otherwise. */
 uint32_t plain_utf8(const uint8_t *p, size_t left, size_t *len)
 {
+    auto continues = [&](size_t i) { return (p[i] & 0xC0) == 0x80; };
     const uint8_t lead = p[0];
-    size_t size;
-    uint32_t cp, minimum;
+    uint32_t cp;
     if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2, cp = lead & 0x1F, minimum = 0xA0;
+        if (left < 2 || !continues(1))
+            return 0;
+        cp = uint32_t(lead & 0x1F) << 6 | (p[1] & 0x3F);
+        if (cp < 0xA0)
+            return 0;
+        *len = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3, cp = lead & 0x0F, minimum = 0x800;
+        if (left < 3 || !continues(1) || !continues(2))
+            return 0;
+        cp = uint32_t(lead & 0x0F) << 12 | uint32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF || cp >= 0xFFFE ||
+            cp == 0x2028 || cp == 0x2029)
+            return 0;
+        *len = 3;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4, cp = lead & 0x07, minimum = 0x10000;
+        if (left < 4 || !continues(1) || !continues(2) || !continues(3))
+            return 0;
+        cp = uint32_t(lead & 0x07) << 18 | uint32_t(p[1] & 0x3F) << 12 |
+             uint32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+        if (cp < 0x10000 || cp > 0x10FFFF)
+            return 0;
+        *len = 4;
     } else {
         return 0;
     }
-    if (left < size)
-        return 0;
-    for (size_t i = 1; i < size; i++) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = cp << 6 | (p[i] & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF ||
-        cp == 0xFFFE || cp == 0xFFFF || cp == 0x2028 || cp == 0x2029)
-        return 0;
-    *len = size;
     return cp;
 }
 
