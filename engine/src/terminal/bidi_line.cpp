@@ -13,6 +13,7 @@
 #include "terminal/terminal.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -65,15 +66,21 @@ bool cache_matches(const bidi_cache_entry &e, const term_line *line, int cols)
 {
     if (!e.input || e.input->cols != cols || e.input->trusted != line->trusted)
         return false;
+    // Every unchanged row on every paint comes here: the fields are compared without a branch
+    // a cell, and only a row with a chain in either line compares cell by cell.
+    uint64_t diff = 0;
+    uint32_t chains = 0;
     for (int j = 0; j < cols; j++) {
         const term_cell &a = e.input->chars[j], &b = line->chars[j];
-        if (a.combining_next || b.combining_next) {
-            if (!term_cells_equal(&a, &b))
-                return false;
-        } else if (a.chr != b.chr || a.attr != b.attr || !truecolour_equal(a.tc, b.tc)) {
-            return false;
-        }
+        diff |= (a.chr ^ b.chr) | (a.attr ^ b.attr) |
+                (std::bit_cast<uint64_t>(a.tc) ^ std::bit_cast<uint64_t>(b.tc));
+        chains |= uint32_t(a.combining_next | b.combining_next);
     }
+    if (!chains)
+        return diff == 0;
+    for (int j = 0; j < cols; j++)
+        if (!term_cells_equal(&e.input->chars[j], &line->chars[j]))
+            return false;
     return true;
 }
 
