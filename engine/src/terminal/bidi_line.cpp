@@ -12,6 +12,9 @@
 #include "terminal/term_line.h"
 #include "terminal/terminal.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace {
 
 void free_entry(bidi_cache_entry &e)
@@ -34,33 +37,50 @@ bool may_change(const bidi_char *records, size_t n)
     return false;
 }
 
-/* A copy of the first cols cells of line, with their combining characters. */
-term_line *copy_cells(const term_line *line, int cols)
+/* Empties e but for its input, which becomes a copy of the first cols cells of line with their
+ * combining characters; a copy of that width is refilled in place, and when neither line has
+ * room for a chain the cells are copied whole. */
+void refill_entry(bidi_cache_entry &e, const term_line *line, int cols)
 {
-    term_line *copy = newline(cols, blank_cell);
-    for (int j = 0; j < cols; j++) {
-        if (line->chars[j].combining_next)
-            copy_termchar(copy, j, &line->chars[j]);
-        else
-            copy->chars[j] = line->chars[j];
+    term_line *copy = e.input && e.input->cols == cols ? e.input : nullptr;
+    if (copy)
+        e.input = nullptr;
+    free_entry(e);
+    if (!copy)
+        copy = newline(cols, blank_cell);
+    if (line->size == line->cols && copy->size == copy->cols) {
+        std::copy_n(line->chars, cols, copy->chars);
+    } else {
+        for (int j = 0; j < cols; j++) {
+            if (line->chars[j].combining_next || copy->chars[j].combining_next)
+                copy_termchar(copy, j, &line->chars[j]);
+            else
+                copy->chars[j] = line->chars[j];
+        }
     }
     copy->trusted = line->trusted;
-    return copy;
+    e.input = copy;
 }
 
 bool cache_matches(const bidi_cache_entry &e, const term_line *line, int cols)
 {
     if (!e.input || e.input->cols != cols || e.input->trusted != line->trusted)
         return false;
+    // Every unchanged row on every paint comes here: the fields are compared without a branch
+    // a cell, and only a row with a chain in either line compares cell by cell.
+    uint64_t diff = 0;
+    uint32_t chains = 0;
     for (int j = 0; j < cols; j++) {
         const term_cell &a = e.input->chars[j], &b = line->chars[j];
-        if (a.combining_next || b.combining_next) {
-            if (!term_cells_equal(&a, &b))
-                return false;
-        } else if (a.chr != b.chr || a.attr != b.attr || !truecolour_equal(a.tc, b.tc)) {
-            return false;
-        }
+        diff |= (a.chr ^ b.chr) | (a.attr ^ b.attr) |
+                (std::bit_cast<uint64_t>(a.tc) ^ std::bit_cast<uint64_t>(b.tc));
+        chains |= uint32_t(a.combining_next | b.combining_next);
     }
+    if (!chains)
+        return diff == 0;
+    for (int j = 0; j < cols; j++)
+        if (!term_cells_equal(&e.input->chars[j], &line->chars[j]))
+            return false;
     return true;
 }
 
@@ -73,7 +93,7 @@ size_t fill_records(Terminal *term, const term_line *line, int cols)
     for (int j = 0; j < cols; j++) {
         if (line->chars[j].chr == UCSWIDE)
             continue;
-        const uint32_t uc = display_char(term, line->chars[j].chr, term->rawcnp);
+        const uint32_t uc = display_char(term->ucsdata, line->chars[j].chr, term->rawcnp);
         const bool wide = j + 1 < cols && line->chars[j + 1].chr == UCSWIDE;
         term->bidi_in[n++] = bidi_char{uc, uc, uint16_t(j), uint16_t(wide ? 2 : 1)};
     }
@@ -144,8 +164,7 @@ term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
     if (cache_matches(e, line, cols))
         return e.output;
 
-    free_entry(e);
-    e.input = copy_cells(line, cols);
+    refill_entry(e, line, cols);
     const size_t n = fill_records(term, line, cols);
     if (!may_change(term->bidi_in, n))
         return nullptr;

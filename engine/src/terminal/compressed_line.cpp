@@ -7,6 +7,7 @@
  */
 #include "terminal/compressed_line.h"
 
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -53,7 +54,17 @@ struct out_bytes {
         u16(v >> 16);
         u16(v & 0xFFFF);
     }
+    /* The low n (1 to 8) bytes of v, most significant first, in one store: the buffer keeps
+     * LITERAL_SLACK bytes beyond the bound. */
+    void literal(uint64_t v, unsigned n)
+    {
+        const uint64_t first_at_lowest = __builtin_bswap64(v << (64 - 8 * n));
+        memcpy(p + len, &first_at_lowest, sizeof first_at_lowest);
+        len += n;
+    }
 };
+static_assert(std::endian::native == std::endian::little);
+constexpr size_t LITERAL_SLACK = 8;
 
 void put_varint(out_bytes &b, uint32_t value)
 {
@@ -96,11 +107,7 @@ chr_literal chr_literal_of(uint32_t chr, uint32_t *state)
     return lit;
 }
 
-void put_chr_literal(out_bytes &out, chr_literal lit)
-{
-    for (unsigned i = lit.len; i-- > 0;)
-        out.byte(unsigned(lit.bytes >> (8 * i)));
-}
+void put_chr_literal(out_bytes &out, chr_literal lit) { out.literal(lit.bytes, lit.len); }
 
 void put_chr(out_bytes &out, uint32_t chr, uint32_t *state)
 {
@@ -224,11 +231,7 @@ struct truecolour_stream {
         return k;
     }
     static unsigned length(key k) { return k.len; }
-    static void write(out_bytes &out, key k)
-    {
-        for (unsigned i = k.len; i-- > 0;)
-            out.byte(unsigned(k.bytes >> (8 * i)));
-    }
+    static void write(out_bytes &out, key k) { out.literal(k.bytes, k.len); }
 };
 
 optionalrgb get_rgb(BinarySource *src, bool present)
@@ -444,15 +447,17 @@ uniform_streams uniformity(const term_line *ldata)
         return {false, false, false};
     uint64_t tc0;
     memcpy(&tc0, &c[0].tc, sizeof tc0);
-    bool attr = true, truecolour = true, combining = c[0].combining_next == 0;
+    // Differences gathered without a branch a cell.
+    uint64_t attr_diff = 0, tc_diff = 0;
+    uint32_t chains = uint32_t(c[0].combining_next);
     for (int n = 1; n < ldata->cols; n++) {
         uint64_t tc;
         memcpy(&tc, &c[n].tc, sizeof tc);
-        attr &= c[n].attr == c[0].attr;
-        truecolour &= tc == tc0;
-        combining &= c[n].combining_next == 0;
+        attr_diff |= c[n].attr ^ c[0].attr;
+        tc_diff |= tc ^ tc0;
+        chains |= uint32_t(c[n].combining_next);
     }
-    return {attr, truecolour, combining};
+    return {attr_diff == 0, tc_diff == 0, chains == 0};
 }
 
 template <class Stream> void make_stream(out_bytes &b, const term_line *ldata, bool uniform)
@@ -463,13 +468,13 @@ template <class Stream> void make_stream(out_bytes &b, const term_line *ldata, b
         makerle<Stream>(b, ldata);
 }
 
-/* The most bytes ldata can encode to: each cell a literal and a header in every stream, and
- * every combining character in the overflow area in its longest form. */
+/* The most bytes ldata can encode to (each cell a literal and a header in every stream, and
+ * every combining character in the overflow area in its longest form), and the slack. */
 size_t encoded_bound(const term_line *ldata)
 {
     const size_t per_cell = 4 + MAX_CHR_LITERAL + MAX_ATTR_LITERAL + MAX_TC_LITERAL + 1;
     return 2 * 5 + size_t(ldata->cols) * per_cell +
-           size_t(ldata->size - ldata->cols) * MAX_CHR_LITERAL + 4;
+           size_t(ldata->size - ldata->cols) * MAX_CHR_LITERAL + 4 + LITERAL_SLACK;
 }
 
 /* One stream into ldata's cells; a run's literal is read again for every cell it stands for. */

@@ -6,6 +6,7 @@
  */
 #include "terminal/parser.h"
 
+#include "charset/line_charset.h"
 #include "terminal/selection.h"
 
 #include <algorithm>
@@ -20,23 +21,32 @@ namespace {
  */
 struct param_collector {
     Terminal *term;
-    int count;
+    int count, opened;
     unsigned given;
     uint64_t value; /* of parameter count - 1 */
     bool digits;    /* seen for it since the collector took it */
 
     explicit param_collector(Terminal *t)
-        : term(t), count(t->param_count), given(t->params_given),
+        : term(t), count(t->param_count), opened(t->params_opened), given(t->params_given),
           value(t->params[t->param_count - 1]), digits(false)
     {
     }
 
     void digit(unsigned d)
     {
-        value = value * 10 + d;
-        if (value > UINT32_MAX)
-            value = UINT32_MAX;
+        value = std::min<uint64_t>(value * 10 + d, UINT32_MAX);
         digits = true;
+    }
+
+    /* The digits from bytes[n] on; returns where they end. */
+    size_t digit_run(const uint8_t *bytes, size_t n, size_t len)
+    {
+        uint64_t v = value;
+        for (unsigned d; n < len && (d = unsigned(bytes[n] - '0')) <= 9; n++)
+            v = std::min<uint64_t>(v * 10 + d, UINT32_MAX);
+        value = v;
+        digits = true;
+        return n;
     }
 
     void separator()
@@ -44,9 +54,8 @@ struct param_collector {
         if (count == TERM_MAX_PARAMS)
             return;
         close_current();
-        term->param_count = count;
-        open_param(term);
-        count = term->param_count;
+        count++;
+        opened = std::max(opened, count);
         value = 0;
     }
 
@@ -54,6 +63,7 @@ struct param_collector {
     {
         close_current();
         term->param_count = count;
+        term->params_opened = opened;
         term->params_given = given;
     }
 
@@ -91,8 +101,11 @@ bool bytes_unwatched(const Terminal *term)
  * no UTF-8 sequence it would break, ESC a control in the shown set, not VT52. */
 bool esc_opens_sequence(Terminal *term)
 {
+    /* A control in the line set translates to itself in every mode; otherwise the translator
+     * decides. */
     return term->utf8_decoder.chars_left == 0 && !term->vt52_active &&
-           compat(term, COMPAT_ANSIMIN) && term_translate(term, 0x1B) == 0x1B;
+           compat(term, COMPAT_ANSIMIN) &&
+           (term->ucsdata->control[0x1B] != 0xFF || term_translate(term, 0x1B) == 0x1B);
 }
 
 }  // namespace
@@ -133,14 +146,16 @@ size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len)
         n = 2;
     }
     param_collector params(term);
-    for (; n < len; n++) {
+    while (n < len) {
         const uint8_t c = bytes[n];
         if (unsigned(c - '0') <= 9) {
-            params.digit(c - '0');
+            n = params.digit_run(bytes, n, len);
         } else if (c == ';') {
             params.separator();
+            n++;
         } else if (c >= 0x20 && c <= 0x3F) {
             add_marker(term, c);
+            n++;
         } else if (c >= 0x40 && c <= 0x7E) {
             params.store();
             finish_csi(term, c);

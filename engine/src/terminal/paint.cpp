@@ -7,7 +7,6 @@
 #include "terminal/paint.h"
 
 #include "base/memory.h"
-#include "charset/line_charset.h"
 #include "terminal/bidi_line.h"
 #include "terminal/display_events.h"
 #include "terminal/screen_lines.h"
@@ -110,7 +109,7 @@ void build_row(Terminal *term, int i, const term_line *cells, const int *backwar
     for (int j = 0; j < cols; j++) {
         const term_cell *c = &cells->chars[j];
         uint64_t attr = allowed_colours(term, c->attr);
-        uint32_t ch = display_char(term, c->chr);
+        uint32_t ch = display_char(term->ucsdata, c->chr);
         if (j + 1 < cols && cells->chars[j + 1].chr == UCSWIDE)
             attr |= ATTR_WIDE;
         if (in_selection(term, term_pos{term->view_offset + i, backward ? backward[j] : j}))
@@ -292,7 +291,7 @@ void draw_row_runs(Terminal *term, int y, term_line *disp, int line_attrs)
         run.add(want[j].chr);
         if (has_cc) {
             for (const term_cell *cc = next_cc(term->paint_sources[j]); cc; cc = next_cc(cc))
-                run.add(display_char(term, cc->chr));
+                run.add(display_char(term->ucsdata, cc->chr));
             run.add_attrs(ATTR_PAINT_COMBINING);
         }
         run.copy_cell(j, shown);
@@ -345,22 +344,6 @@ void grow_paint_buffers(Terminal *term)
 }
 
 }  // namespace
-
-uint32_t display_char(const Terminal *term, uint64_t chr, bool raw_line_drawing)
-{
-    const line_charset_tables *t = term->ucsdata;
-    const unsigned byte = unsigned(chr & 0xFF);
-    switch (charset_tag(chr)) {
-    case CHARSET_ASCII:
-        return t->line[byte];
-    case CHARSET_LINE_DRAWING:
-        return raw_line_drawing ? t->line[byte] : t->line_drawing[byte];
-    case CHARSET_SCO:
-        return t->sco[byte];
-    default:
-        return uint32_t(chr);
-    }
-}
 
 void do_paint(Terminal *term)
 {

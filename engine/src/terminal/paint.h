@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "charset/line_charset.h"
+#include "terminal/term_cell.h"
+
 struct Terminal;
 
 void do_paint(Terminal *term);
@@ -18,5 +21,20 @@ void term_remake_shown_lines(Terminal *term);
 void free_shown_lines(Terminal *term);
 
 /* A cell's character as the window gets it: tagged bytes through the line character-set
- * tables; line-drawing bytes through the line table instead when raw_line_drawing. */
-uint32_t display_char(const Terminal *term, uint64_t chr, bool raw_line_drawing = false);
+ * tables t; line-drawing bytes through the line table instead when raw_line_drawing. Inline,
+ * since the paint and the bidi pass ask it for every cell they look at. */
+inline uint32_t display_char(const line_charset_tables *t, uint64_t chr,
+                             bool raw_line_drawing = false)
+{
+    const unsigned byte = unsigned(chr & 0xFF);
+    switch (charset_tag(chr)) {
+    case CHARSET_ASCII:
+        return t->line[byte];
+    case CHARSET_LINE_DRAWING:
+        return raw_line_drawing ? t->line[byte] : t->line_drawing[byte];
+    case CHARSET_SCO:
+        return t->sco[byte];
+    default:
+        return uint32_t(chr);
+    }
+}

@@ -1,11 +1,12 @@
 /*
  * The ground-state run path: at top level with nothing pending that watches single bytes (a
  * partial UTF-8 sequence, the printer, the session log, a selection, insert mode, VT52) and
- * ASCII shown as itself, a run of printable ASCII and of complete one- and two-column UTF-8
+ * ASCII shown as itself, a run of printable ASCII and of complete zero- to two-column UTF-8
  * characters is written a row segment at a time: one row fetch, one width lookup a character,
  * the boundary repairs at the segment's two ends and one display event, leaving the cells,
  * cursor and wrap state that term_display_graphic_char leaves one character at a time.
- * Combining characters, margins a wide character does not fit and anything else go that way.
+ * A combining character joins a cell the segment wrote; one that would join an earlier cell,
+ * margins a wide character does not fit and anything else go that way.
  */
 #include "terminal/parser.h"
 
@@ -59,29 +60,35 @@ struct run_char {
  * mark, a line or paragraph separator, or below U+00A0); 0 otherwise. */
 uint32_t plain_utf8(const uint8_t *p, size_t left, size_t *len)
 {
+    auto continues = [&](size_t i) { return (p[i] & 0xC0) == 0x80; };
     const uint8_t lead = p[0];
-    size_t size;
-    uint32_t cp, minimum;
+    uint32_t cp;
     if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2, cp = lead & 0x1F, minimum = 0xA0;
+        if (left < 2 || !continues(1))
+            return 0;
+        cp = uint32_t(lead & 0x1F) << 6 | (p[1] & 0x3F);
+        if (cp < 0xA0)
+            return 0;
+        *len = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3, cp = lead & 0x0F, minimum = 0x800;
+        if (left < 3 || !continues(1) || !continues(2))
+            return 0;
+        cp = uint32_t(lead & 0x0F) << 12 | uint32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF || cp >= 0xFFFE ||
+            cp == 0x2028 || cp == 0x2029)
+            return 0;
+        *len = 3;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4, cp = lead & 0x07, minimum = 0x10000;
+        if (left < 4 || !continues(1) || !continues(2) || !continues(3))
+            return 0;
+        cp = uint32_t(lead & 0x07) << 18 | uint32_t(p[1] & 0x3F) << 12 |
+             uint32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+        if (cp < 0x10000 || cp > 0x10FFFF)
+            return 0;
+        *len = 4;
     } else {
         return 0;
     }
-    if (left < size)
-        return 0;
-    for (size_t i = 1; i < size; i++) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = cp << 6 | (p[i] & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF ||
-        cp == 0xFFFE || cp == 0xFFFF || cp == 0x2028 || cp == 0x2029)
-        return 0;
-    *len = size;
     return cp;
 }
 
@@ -102,9 +109,97 @@ run_char next_run_char(const run_setting &rs, const uint8_t *p, size_t left)
     if (!cp)
         return {0, 0, 0};
     const int width = rs.cjk_ambig_wide ? wcwidth_cjk(cp) : wcwidth(cp);
-    if (width != 1 && width != 2)
+    if (width < 0)
         return {0, 0, 0};
     return {cp, width, len};
+}
+
+/* The cursor row a segment is written into, after any pending wrap, with the columns left. */
+struct segment_row {
+    term_line *line;
+    int y, x, usable_cols;
+};
+
+bool open_segment_row(Terminal *term, segment_row *row)
+{
+    if (term->wrap_due && term->wrap) {
+        scrlineptr(term, term->curs.y)->line_attrs |= LINE_WRAPPED;
+        wrap_to_next_row(term);
+    }
+    term_line *ldata = scrlineptr(term, term->curs.y);
+    line_sync_trust(term, ldata);
+    *row = {ldata, term->curs.y, term->curs.x,
+            ldata->trusted ? term->cols - TRUST_SIGIL_WIDTH : term->cols};
+    return row->x < row->usable_cols;
+}
+
+/* Writes a segment's cells, counted in columns from the cursor. */
+class cell_writer {
+public:
+    cell_writer(Terminal *term, const segment_row &row)
+        : term_(term), row_(row), pen_{0, term->pen_attrs, term->pen_truecolour, 0}
+    {
+    }
+
+    void put(int col, uint32_t chr)
+    {
+        term_cell &cell = row_.line->chars[row_.x + col];
+        if (cell.combining_next)
+            clear_cc(row_.line, row_.x + col);
+        cell = pen_;
+        cell.chr = chr;
+    }
+
+    /* A combining character at column col joins the cell before it, or the left half of a
+     * double-width character there; the cell's chain may move the line's cells. */
+    void join(int col, uint32_t chr)
+    {
+        term_pos at{row_.y, row_.x + col}, next = at;
+        incpos(next, term_->cols);
+        check_selection(term_, at, next);
+        int x = row_.x + col - 1;
+        if (row_.line->chars[x].chr == UCSWIDE)
+            x--;
+        add_cc(row_.line, x, chr);
+    }
+
+private:
+    Terminal *term_;
+    segment_row row_;
+    term_cell pen_;
+};
+
+/* Puts width columns at the cursor, written by fill(cell_writer &), with the selection, the
+ * boundary repairs, the cursor and wrap state and the display event around. */
+template <class Fill>
+void place_cells(Terminal *term, const segment_row &row, int width, Fill fill)
+{
+    const int y = row.y, x = row.x;
+    term_line *ldata = row.line;
+    term_pos end{y, x + width - 1};
+    incpos(end, term->cols);
+    check_selection(term, term_pos{y, x}, end);
+    check_line_boundary(term, ldata, x);
+    check_line_boundary(term, ldata, x + width);
+    cell_writer writer(term, row);
+    fill(writer);
+
+    term->curs.x = x + width;
+    if (term->curs.x >= row.usable_cols) {
+        term->curs.x = std::max(row.usable_cols - 1, 0);
+        if (term->wrap)
+            term->wrap_due = true;
+    }
+    seen_disp_event(term);
+}
+
+/* How many of s[0..n) are run bytes. */
+size_t ascii_span(const uint8_t *control, const uint8_t *s, size_t n)
+{
+    size_t end = 0;
+    while (end < n && is_run_byte(control, s[end]))
+        end++;
+    return end;
 }
 
 /*
@@ -112,42 +207,50 @@ run_char next_run_char(const run_setting &rs, const uint8_t *p, size_t left)
  * cursor row, first wrapping a pending wrap; returns the bytes taken, 0 when the next character
  * is not the run's or (a wide one at the margin) only the byte-at-a-time path places it.
  */
-size_t print_segment(Terminal *term, const uint8_t *s, size_t n, uint32_t *last)
+size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, size_t n,
+                     uint32_t *last)
 {
-    const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide};
-    const run_char first = next_run_char(rs, s, n); /* decoded once: the loop takes it too */
-    if (!first.len)
-        return 0;
-    if (term->wrap_due && term->wrap) {
-        scrlineptr(term, term->curs.y)->line_attrs |= LINE_WRAPPED;
-        wrap_to_next_row(term);
+    // A character other than ASCII is decoded once: the loop takes it too.
+    run_char first{0, 0, 0};
+    if (!is_run_byte(rs.control, s[0])) {
+        first = next_run_char(rs, s, n);
+        if (!first.len || !first.width)
+            return 0;
     }
-    term_line *ldata = scrlineptr(term, term->curs.y);
-    const int y = term->curs.y, x = term->curs.x;
-    line_sync_trust(term, ldata);
-    const int usable_cols = ldata->trusted ? term->cols - TRUST_SIGIL_WIDTH : term->cols;
-    if (x >= usable_cols)
+    segment_row row;
+    if (!open_segment_row(term, &row))
         return 0;
+    const int room = row.usable_cols - row.x;
+
+    // Plain ASCII up to the margin, a control or the end of the bytes: one span.
+    const size_t ascii = ascii_span(rs.control, s, std::min(n, size_t(room)));
+    if (ascii && (ascii == n || ascii == size_t(room) || s[ascii] < 0x80)) {
+        place_cells(term, row, int(ascii), [&](cell_writer &cells) {
+            for (size_t j = 0; j < ascii; j++)
+                cells.put(int(j), CHARSET_ASCII | s[j]);
+        });
+        *last = CHARSET_ASCII | s[ascii - 1];
+        return ascii;
+    }
 
     // The pieces that fit: spans of ASCII bytes (chr 0, one column a byte) and single
     // characters decoded from UTF-8.
-    const int room = usable_cols - x;
     run_char pieces[MAX_SEGMENT];
     size_t used = 0, count = 0;
     int width = 0;
     while (count < MAX_SEGMENT && used < n && width < room) {
         if (is_run_byte(rs.control, s[used])) {
-            const size_t limit = std::min(n, used + size_t(room - width));
-            size_t end = used + 1;
-            while (end < limit && is_run_byte(rs.control, s[end]))
-                end++;
-            pieces[count++] = run_char{0, int(end - used), end - used};
-            width += int(end - used);
-            used = end;
+            const size_t span = ascii_span(rs.control, s + used,
+                                           std::min(n - used, size_t(room - width)));
+            pieces[count++] = run_char{0, int(span), span};
+            width += int(span);
+            used += span;
             continue;
         }
+        if (s[used] < 0x80)
+            break; /* a control or DEL */
         const run_char rc = used ? next_run_char(rs, s + used, n - used) : first;
-        if (!rc.len || width + rc.width > room)
+        if (!rc.len || width + rc.width > room || (!rc.width && (!width || term->wrap_due)))
             break;
         pieces[count++] = rc;
         width += rc.width;
@@ -156,43 +259,27 @@ size_t print_segment(Terminal *term, const uint8_t *s, size_t n, uint32_t *last)
     if (!width)
         return 0;
 
-    term_pos end{y, x + width - 1};
-    incpos(end, term->cols);
-    check_selection(term, term_pos{y, x}, end);
-    check_line_boundary(term, ldata, x);
-    check_line_boundary(term, ldata, x + width);
-    const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
-    term_cell *cells = ldata->chars + x;
-    auto put = [&](int col, uint32_t chr) {
-        if (cells[col].combining_next)
-            clear_cc(ldata, x + col);
-        cells[col] = pen;
-        cells[col].chr = chr;
-    };
-    const uint8_t *at = s;
-    int col = 0;
-    for (size_t i = 0; i < count; i++) {
-        const run_char &piece = pieces[i];
-        if (!piece.chr) {
-            for (size_t j = 0; j < piece.len; j++)
-                put(col++, CHARSET_ASCII | at[j]);
-            *last = CHARSET_ASCII | at[piece.len - 1];
-        } else {
-            put(col++, piece.chr);
-            if (piece.width == 2)
-                put(col++, UCSWIDE);
-            *last = piece.chr;
+    place_cells(term, row, width, [&](cell_writer &cells) {
+        const uint8_t *at = s;
+        int col = 0;
+        for (size_t i = 0; i < count; i++) {
+            const run_char &piece = pieces[i];
+            if (!piece.chr) {
+                for (size_t j = 0; j < piece.len; j++)
+                    cells.put(col++, CHARSET_ASCII | at[j]);
+                *last = CHARSET_ASCII | at[piece.len - 1];
+            } else if (!piece.width) {
+                cells.join(col, piece.chr);
+                *last = piece.chr;
+            } else {
+                cells.put(col++, piece.chr);
+                if (piece.width == 2)
+                    cells.put(col++, UCSWIDE);
+                *last = piece.chr;
+            }
+            at += piece.len;
         }
-        at += piece.len;
-    }
-
-    term->curs.x = x + width;
-    if (term->curs.x >= usable_cols) {
-        term->curs.x = std::max(usable_cols - 1, 0);
-        if (term->wrap)
-            term->wrap_due = true;
-    }
-    seen_disp_event(term);
+    });
     return used;
 }
 
@@ -204,10 +291,11 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
     auto is_control = [](uint8_t b) { return b < 0x20 || b == 0x7F; };
     if (is_control(bytes[0]) || !run_path_open(term))
         return 0;
+    const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide};
     size_t done = 0;
     uint32_t last = 0;
     while (done < len && !is_control(bytes[done])) {
-        const size_t taken = print_segment(term, bytes + done, len - done, &last);
+        const size_t taken = print_segment(term, rs, bytes + done, len - done, &last);
         if (!taken)
             break;
         done += taken;

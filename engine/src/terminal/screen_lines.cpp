@@ -156,13 +156,18 @@ void line_sync_trust(Terminal *term, term_line *line)
 void clear_line(Terminal *term, term_line *line)
 {
     resizeline(line, term->cols);
-    // The erase cell has no combining characters, so clearing is a fill that frees any chains.
+    // The erase cell has no combining characters, so clearing is a fill that frees any chains;
+    // a line with no overflow area has none to free.
     const term_cell fill = term->erase_cell;
     kx_assert(fill.combining_next == 0);
-    for (int i = 0; i < line->cols; i++) {
-        if (line->chars[i].combining_next)
-            clear_cc(line, i);
-        line->chars[i] = fill;
+    if (line->size == line->cols) {
+        std::fill_n(line->chars, line->cols, fill);
+    } else {
+        for (int i = 0; i < line->cols; i++) {
+            if (line->chars[i].combining_next)
+                clear_cc(line, i);
+            line->chars[i] = fill;
+        }
     }
     line->line_attrs = LINE_NORMAL;
 }

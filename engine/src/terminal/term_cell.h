@@ -5,6 +5,7 @@
  */
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,13 +21,15 @@ struct truecolour {
 };
 constexpr truecolour truecolour_none = {optionalrgb_none, optionalrgb_none};
 
+/* Every byte of these records is a field, so equal records are equal bytes; one compare
+ * serves the paint and the bidi cache, which ask for every cell. */
 inline bool optionalrgb_equal(optionalrgb a, optionalrgb b)
 {
-    return a.enabled == b.enabled && a.r == b.r && a.g == b.g && a.b == b.b;
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 inline bool truecolour_equal(truecolour a, truecolour b)
 {
-    return optionalrgb_equal(a.fg, b.fg) && optionalrgb_equal(a.bg, b.bg);
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
 struct term_cell {

@@ -137,10 +137,19 @@ std::vector<std::string> run_pieces()
                               /* UTF-8 the decoder does not hand on as it stands */
                               "\xef\xbb\xbf", "\xe2\x80\xa8", "\xc2\x9f", "\xe0\x80\xaf",
                               "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xef\xbf\xbe",
+                              "\xef\xbf\xbf", "\xe2\x80\xa9", "\xf0\x8f\xbf\xbf", "\xc1\xbf",
                               /* and plain characters at the edges of the forms */
                               "\xc2\xa0", "\xdf\xbf", "\xef\xbf\xbd", "\xf0\x90\x80\x80",
-                              "\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89", "\xce\xb1\xce\xb2"})
+                              "\xed\x9f\xbf", "\xee\x80\x80", "\xf4\x8f\xbf\xbf",
+                              "\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89", "\xce\xb1\xce\xb2",
+                              /* characters that join the cell before: after a wide one, a
+                               * zero-width space, and a chain longer than a cell keeps */
+                              "\xe4\xb8\xad\xcc\x81\xcc\xa3", "a\xe2\x80\x8b"})
         out.push_back(extra);
+    std::string long_chain = "e";
+    for (int i = 0; i < 34; i++)
+        long_chain += "\xcc\x81";
+    out.push_back(long_chain);
     return out;
 }
 
