@@ -50,16 +50,7 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
       services_(withDefaults(std::move(services))), agent_(services_.helperDirectory),
       launcher_(configuration_, windows_,
                 SessionLauncher::Services{
-                    .helperDirectory = services_.helperDirectory,
-                    .agentSocket =
-                        [this](const kit::ConnectionProfile &profile, bool allowForwarding) {
-                            return agentSocket(profile, allowForwarding);
-                        },
-                    .place =
-                        [this](std::unique_ptr<TerminalSession> session,
-                               TerminalWindowController *window) {
-                            replace(std::move(session), window);
-                        },
+                    .launch = launchServices(),
                     .showConfiguration = [this] { showConfiguration(false); },
                     .startTransfer =
                         [this](const kit::FileTransferRequest &request,
@@ -67,19 +58,7 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
                             return startTransfer(request, window);
                         },
                 }),
-      transfers_(configuration_, windows_,
-                 TransferLauncher::Services{
-                     .helperDirectory = services_.helperDirectory,
-                     .agentSocket =
-                         [this](const kit::ConnectionProfile &profile, bool allowForwarding) {
-                             return agentSocket(profile, allowForwarding);
-                         },
-                     .place =
-                         [this](std::unique_ptr<TerminalSession> session,
-                                TerminalWindowController *window) {
-                             replace(std::move(session), window);
-                         },
-                 }),
+      transfers_(configuration_, windows_, TransferLauncher::Services{.launch = launchServices()}),
       reconfiguration_(configuration_, windows_),
       windows_(*this, services_.presentTerminalWindow, configuration_.isTest()),
       imports_(configuration_,
@@ -114,6 +93,17 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
 }
 
 AppModel::~AppModel() = default;
+
+LaunchServices AppModel::launchServices()
+{
+    return {
+        .helperDirectory = services_.helperDirectory,
+        .agentSocket = [this](const kit::ConnectionProfile &profile,
+                              bool allowForwarding) { return agentSocket(profile, allowForwarding); },
+        .place = [this](std::unique_ptr<TerminalSession> session,
+                        TerminalWindowController *window) { replace(std::move(session), window); },
+    };
+}
 
 void AppModel::configurationWindowShown(QWidget *window)
 {

@@ -385,6 +385,8 @@ signals:
     void sessionChanged();
 
 private:
+    // The launchers' view of the model: the helper folder, the agent socket, replace().
+    LaunchServices launchServices();
     using DraftPathWriter =
         std::function<void(kit::ConnectionProfile &draft, const std::string &path)>;
     // Opens the chooser on the configuration window; an accepted path goes into the draft.
