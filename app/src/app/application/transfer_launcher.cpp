@@ -70,6 +70,18 @@ std::string completionMessage(int status, bool cancelled)
     return "Transfer failed (" + std::to_string(status) + "). Review the terminal and Event Log, then retry.";
 }
 
+// The transfer terminal's title: the file it makes or sends, or how many items.
+std::string title(const FileTransferRequest &request)
+{
+    if (request.isBatch())
+        return "Upload: " + std::to_string(request.localFiles().size()) +
+               (request.isMixedUpload() ? " items" : " files");
+    if (request.isBatchDownload())
+        return "Download: " + std::to_string(request.remotePaths().size()) +
+               (request.isMixedDownload() ? " items" : " files");
+    return std::string(kit::rawValue(request.direction)) + ": " + request.localFile.filename().string();
+}
+
 // What the session's completion holds; the session, the workspace and the registry weakly.
 struct TransferEnd {
     QPointer<TerminalSession> session;
@@ -113,17 +125,6 @@ TransferLauncher::TransferLauncher(ConfigurationState &configuration, WindowRegi
                                    Services services)
     : configuration_(configuration), windows_(windows), services_(std::move(services))
 {
-}
-
-std::string TransferLauncher::title(const FileTransferRequest &request)
-{
-    if (request.isBatch())
-        return "Upload: " + std::to_string(request.localFiles().size()) +
-               (request.isMixedUpload() ? " items" : " files");
-    if (request.isBatchDownload())
-        return "Download: " + std::to_string(request.remotePaths().size()) +
-               (request.isMixedDownload() ? " items" : " files");
-    return std::string(kit::rawValue(request.direction)) + ": " + request.localFile.filename().string();
 }
 
 bool TransferLauncher::startTransfer(const FileTransferRequest &request, TerminalWindowController *restarting)

@@ -50,9 +50,6 @@ public:
     bool startTransfer(const kit::FileTransferRequest &request,
                        TerminalWindowController *restarting = nullptr);
 
-    // The title of a request's transfer terminal.
-    static std::string title(const kit::FileTransferRequest &request);
-
 private:
     bool launch(const kit::FileTransferRequest &request, TerminalWindowController *restarting);
     void reportStartFailure(const std::exception &error, TerminalWindowController *restarting);
