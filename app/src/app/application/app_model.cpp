@@ -10,6 +10,7 @@
 #include "app/config/configuration_node.h"
 #include "app/keys/key_manager_controller.h"
 #include "app/model/helper_programs.h"
+#include "app/session/session_workspace.h"
 #include "app/window/bring_to_front.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
@@ -50,18 +51,15 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
       services_(withDefaults(std::move(services))), agent_(services_.helperDirectory),
       launcher_(configuration_, windows_,
                 SessionLauncher::Services{
-                    .helperDirectory = services_.helperDirectory,
-                    .agentSocket =
-                        [this](const kit::ConnectionProfile &profile, bool allowForwarding) {
-                            return agentSocket(profile, allowForwarding);
-                        },
-                    .place =
-                        [this](std::unique_ptr<TerminalSession> session,
-                               TerminalWindowController *window) {
-                            replace(std::move(session), window);
-                        },
+                    .launch = launchServices(),
                     .showConfiguration = [this] { showConfiguration(false); },
+                    .startTransfer =
+                        [this](const kit::FileTransferRequest &request,
+                               TerminalWindowController *window) {
+                            return startTransfer(request, window);
+                        },
                 }),
+      transfers_(configuration_, windows_, TransferLauncher::Services{.launch = launchServices()}),
       reconfiguration_(configuration_, windows_),
       windows_(*this, services_.presentTerminalWindow, configuration_.isTest()),
       imports_(configuration_,
@@ -105,6 +103,17 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
 
 AppModel::~AppModel() = default;
 
+LaunchServices AppModel::launchServices()
+{
+    return {
+        .helperDirectory = services_.helperDirectory,
+        .agentSocket = [this](const kit::ConnectionProfile &profile,
+                              bool allowForwarding) { return agentSocket(profile, allowForwarding); },
+        .place = [this](std::unique_ptr<TerminalSession> session,
+                        TerminalWindowController *window) { replace(std::move(session), window); },
+    };
+}
+
 void AppModel::configurationWindowShown(QWidget *window)
 {
     setConfigurationWindow(window);
@@ -137,7 +146,10 @@ void AppModel::replace(std::unique_ptr<TerminalSession> session, bool inNewWindo
 
 void AppModel::removeWindow(TerminalWindowController &controller)
 {
-    if (windows_.remove(controller))
+    // The registry stops the session first; the controller goes only later.
+    const bool wasLast = windows_.remove(controller);
+    controller.workspace().discardTransferResume();
+    if (wasLast)
         showConfiguration(false);
 }
 
