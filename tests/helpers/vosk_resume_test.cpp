@@ -24,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <regex>
 
 namespace {
 
@@ -122,10 +121,15 @@ Outcome runCopy(const std::vector<std::string> &login, const KeptCopy &copy,
 // N of the "Resuming ... at byte N" line.
 std::optional<std::uint64_t> resumedAt(const Outcome &outcome, Way way)
 {
-    std::smatch match;
-    if (!std::regex_search(outcome.output, match, std::regex("Resuming " + wayName(way) + " at byte ([0-9]+)")))
+    const std::string prefix = "Resuming " + wayName(way) + " at byte ";
+    const std::size_t at = outcome.output.find(prefix);
+    if (at == std::string::npos)
         return std::nullopt;
-    return std::stoull(match[1]);
+    const std::size_t digits = at + prefix.size();
+    const std::size_t end = outcome.output.find_first_not_of("0123456789", digits);
+    if (end == digits)
+        return std::nullopt;
+    return std::stoull(outcome.output.substr(digits, end - digits));
 }
 
 #define EXPECT_COMPLETE(copy, outcome)                                                          \
