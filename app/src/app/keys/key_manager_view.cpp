@@ -124,7 +124,7 @@ void bindSecret(QLineEdit *field, KeyManagerModel &model,
     QObject::connect(field, &QLineEdit::textEdited, &model, [&model, set](const QString &text) {
         QByteArray bytes = text.toUtf8();
         (model.*set)(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        common::secure_zero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+        common::secureZero(bytes.data(), static_cast<std::size_t>(bytes.size()));
     });
 }
 
