@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t columns = 80;
 
-std::vector<bidi_char> line_from(const std::vector<uint32_t> &pattern)
+std::vector<bidi_char> lineFrom(const std::vector<uint32_t> &pattern)
 {
     std::vector<bidi_char> line;
     for (size_t i = 0; i < columns; i++) {
@@ -26,7 +26,7 @@ std::vector<bidi_char> line_from(const std::vector<uint32_t> &pattern)
 void reorder(benchmark::State &state, const std::vector<uint32_t> &pattern)
 {
     BidiContext *ctx = bidi_new_context();
-    const std::vector<bidi_char> original = line_from(pattern);
+    const std::vector<bidi_char> original = lineFrom(pattern);
     std::vector<bidi_char> line = original;
     for (auto _ : state) {
         line = original;
@@ -53,7 +53,7 @@ BENCHMARK(BM_BidiMixedLine);
 
 void BM_ShapeArabicLine(benchmark::State &state)
 {
-    const std::vector<bidi_char> from = line_from({0x0628, 0x0644, 0x0627, 0x0645, ' ', 0x0633});
+    const std::vector<bidi_char> from = lineFrom({0x0628, 0x0644, 0x0627, 0x0645, ' ', 0x0633});
     std::vector<bidi_char> to(from.size());
     for (auto _ : state) {
         do_shape(from.data(), to.data(), from.size());

@@ -12,7 +12,7 @@
 namespace {
 
 /* 4 KiB of mixed Latin text in the given page's bytes. */
-std::string sample_bytes(int charset)
+std::string sampleBytes(int charset)
 {
     const std::vector<uint32_t> line = {'c', 'a', 'f', 0xE9, ' ', 'r', 0xE9, 's', 'u', 'm',
                                         0xE9, ' ', 0xFC, 'b', 'e', 'r', ' ', 0xC5, ' ', '\n'};
@@ -29,7 +29,7 @@ std::string sample_bytes(int charset)
 
 void decode(benchmark::State &state, int charset)
 {
-    const std::string bytes = sample_bytes(charset);
+    const std::string bytes = sampleBytes(charset);
     std::vector<uint32_t> out(bytes.size());
     for (auto _ : state) {
         const char *in = bytes.data();
@@ -43,7 +43,7 @@ void decode(benchmark::State &state, int charset)
 
 void encode(benchmark::State &state, int charset)
 {
-    const std::string bytes = sample_bytes(CS_UTF8);
+    const std::string bytes = sampleBytes(CS_UTF8);
     std::vector<uint32_t> text(bytes.size());
     const char *src = bytes.data();
     int srclen = static_cast<int>(bytes.size());

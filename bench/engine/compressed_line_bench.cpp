@@ -95,7 +95,7 @@ private:
     }
 };
 
-const std::vector<term_line *> &typical_lines()
+const std::vector<term_line *> &typicalLines()
 {
     static const std::vector<term_line *> lines = TypicalLines().make(kLines);
     return lines;
@@ -103,7 +103,7 @@ const std::vector<term_line *> &typical_lines()
 
 void BM_CompressScrollbackLines(benchmark::State &state)
 {
-    const auto &lines = typical_lines();
+    const auto &lines = typicalLines();
     size_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
@@ -122,7 +122,7 @@ BENCHMARK(BM_CompressScrollbackLines)->Unit(benchmark::kMillisecond);
 void BM_DecompressScrollbackLines(benchmark::State &state)
 {
     std::vector<compressed_line *> clines;
-    for (const term_line *line : typical_lines())
+    for (const term_line *line : typicalLines())
         clines.push_back(compressline_no_free(line));
     for (auto _ : state) {
         for (const compressed_line *cline : clines) {

@@ -23,7 +23,7 @@ struct HostKey {
     std::string cache;
 };
 
-std::vector<unsigned char> from_hex(const char *hex)
+std::vector<unsigned char> fromHex(const char *hex)
 {
     std::vector<unsigned char> out;
     for (const char *p = hex; p[0] && p[1]; p += 2)
@@ -32,7 +32,7 @@ std::vector<unsigned char> from_hex(const char *hex)
 }
 
 /* An RSA key with a random odd modulus of exactly `bits` bits; the validator does not factor. */
-HostKey rsa_key(size_t bits)
+HostKey rsaKey(size_t bits)
 {
     std::mt19937_64 rng(11);
     mp_number *n = mp_new(bits), *e = mp_from_integer(65537);
@@ -66,12 +66,12 @@ void run(benchmark::State &state, const HostKey &key)
     }
 }
 
-void BM_ValidateRsa16384(benchmark::State &state) { run(state, rsa_key(16384)); }
+void BM_ValidateRsa16384(benchmark::State &state) { run(state, rsaKey(16384)); }
 BENCHMARK(BM_ValidateRsa16384)->Unit(benchmark::kMillisecond);
 
 void BM_ValidateDsa2048(benchmark::State &state)
 {
-    run(state, {"dss", from_hex(kDsa2048BlobHex), kDsa2048CacheText});
+    run(state, {"dss", fromHex(kDsa2048BlobHex), kDsa2048CacheText});
 }
 BENCHMARK(BM_ValidateDsa2048)->Unit(benchmark::kMillisecond);
 
@@ -82,7 +82,7 @@ void BM_ValidateEd448(benchmark::State &state)
                         "c7373ea4b62c7c9563720768824bcb66e71463f6900";
     std::vector<unsigned char> blob = {0,   0,   0,   9,   's', 's', 'h', '-', 'e',
                                        'd', '4', '4', '8', 0,   0,   0,   57};
-    std::vector<unsigned char> p = from_hex(point);
+    std::vector<unsigned char> p = fromHex(point);
     blob.insert(blob.end(), p.begin(), p.end());
     run(state, {"ssh-ed448", blob,
                 "0x4f1970c66bed0ded221d15a622bf36da9e146570470f1767ea6de324a3d3a46412ae1af72ab66511"

@@ -22,13 +22,13 @@ struct CountingWindow {
     long runs = 0;
 };
 
-void count_run(TermWin *w, int, int, const uint32_t *, int, unsigned long, int, truecolour)
+void countRun(TermWin *w, int, int, const uint32_t *, int, unsigned long, int, truecolour)
 {
     reinterpret_cast<CountingWindow *>(w)->runs++;
 }
 
 const window_vtable counting_vtable = {
-    [](TermWin *) { return true; }, count_run, count_run, [](TermWin *, int, int) {},
+    [](TermWin *) { return true; }, countRun, countRun, [](TermWin *, int, int) {},
     [](TermWin *, int) { return 1; }, [](TermWin *) {}, [](TermWin *, int, int) {},
     [](TermWin *, bool) {}, [](TermWin *, bool) {}, [](TermWin *, int, int, int) {},
     [](TermWin *, int) {},
@@ -43,7 +43,7 @@ const window_vtable counting_vtable = {
 
 enum class change { none, one_cell, everything };
 
-void paint_pass(benchmark::State &state, change what)
+void paintPass(benchmark::State &state, change what)
 {
     CountingWindow window{{&counting_vtable}};
     Conf *conf = conf_new();
@@ -75,9 +75,9 @@ void paint_pass(benchmark::State &state, change what)
     conf_free(conf);
 }
 
-void BM_PaintUnchanged(benchmark::State &state) { paint_pass(state, change::none); }
-void BM_PaintOneCell(benchmark::State &state) { paint_pass(state, change::one_cell); }
-void BM_PaintEverything(benchmark::State &state) { paint_pass(state, change::everything); }
+void BM_PaintUnchanged(benchmark::State &state) { paintPass(state, change::none); }
+void BM_PaintOneCell(benchmark::State &state) { paintPass(state, change::one_cell); }
+void BM_PaintEverything(benchmark::State &state) { paintPass(state, change::everything); }
 BENCHMARK(BM_PaintUnchanged);
 BENCHMARK(BM_PaintOneCell);
 BENCHMARK(BM_PaintEverything);

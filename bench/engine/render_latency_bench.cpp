@@ -20,7 +20,7 @@ namespace {
 
 enum class screen { idle, full, unchanged };
 
-std::string hundred_bytes(unsigned seq)
+std::string hundredBytes(unsigned seq)
 {
     std::string chunk = "line " + std::to_string(seq) + ": ";
     while (chunk.size() < 98)
@@ -28,7 +28,7 @@ std::string hundred_bytes(unsigned seq)
     return chunk + "\r\n";
 }
 
-void render_latency(benchmark::State &state, screen kind)
+void renderLatency(benchmark::State &state, screen kind)
 {
     const int cols = int(state.range(0)), rows = int(state.range(1));
     kx_terminal *t = kx_terminal_new(cols, rows);
@@ -36,7 +36,7 @@ void render_latency(benchmark::State &state, screen kind)
         const std::string prompt = "user@host:~$ ";
         kx_terminal_feed(t, prompt.data(), prompt.size());
     } else {
-        const std::string text = workloads::wrapped_log(size_t(cols) * size_t(rows) * 2);
+        const std::string text = workloads::wrappedLog(size_t(cols) * size_t(rows) * 2);
         kx_terminal_feed(t, text.data(), text.size());
     }
     kx_terminal_render(t);
@@ -46,7 +46,7 @@ void render_latency(benchmark::State &state, screen kind)
     for (auto _ : state) {
         const auto start = thread_cpu_clock::now();
         if (kind != screen::unchanged) {
-            const std::string chunk = hundred_bytes(seq++);
+            const std::string chunk = hundredBytes(seq++);
             kx_terminal_feed(t, chunk.data(), chunk.size());
         }
         kx_terminal_render(t);
@@ -63,9 +63,9 @@ void render_latency(benchmark::State &state, screen kind)
     kx_terminal_free(t);
 }
 
-void BM_RenderIdleScreen(benchmark::State &state) { render_latency(state, screen::idle); }
-void BM_RenderFullScreen(benchmark::State &state) { render_latency(state, screen::full); }
-void BM_RenderUnchanged(benchmark::State &state) { render_latency(state, screen::unchanged); }
+void BM_RenderIdleScreen(benchmark::State &state) { renderLatency(state, screen::idle); }
+void BM_RenderFullScreen(benchmark::State &state) { renderLatency(state, screen::full); }
+void BM_RenderUnchanged(benchmark::State &state) { renderLatency(state, screen::unchanged); }
 BENCHMARK(BM_RenderIdleScreen)->Args({80, 24})->Args({200, 60})->Iterations(2000);
 BENCHMARK(BM_RenderFullScreen)->Args({80, 24})->Args({200, 60})->Iterations(2000);
 BENCHMARK(BM_RenderUnchanged)->Args({80, 24})->Args({200, 60})->Iterations(2000);

@@ -16,9 +16,9 @@
 namespace {
 
 /* Plain log text cut to lines of at most 80 columns. */
-std::string plain_lines(int count)
+std::string plainLines(int count)
 {
-    const std::string log = workloads::wrapped_log(size_t(count) * 120);
+    const std::string log = workloads::wrappedLog(size_t(count) * 120);
     std::string out;
     int lines = 0;
     for (size_t at = 0; lines < count && at < log.size(); lines++) {
@@ -32,7 +32,7 @@ std::string plain_lines(int count)
 void BM_ScrollbackBytesPerLine(benchmark::State &state)
 {
     const int lines = int(state.range(0));
-    const std::string text = plain_lines(lines + 24);
+    const std::string text = plainLines(lines + 24);
     double per_line = 0;
     for (auto _ : state) {
         kx_terminal *t = kx_terminal_new(80, 24);

@@ -7,7 +7,7 @@
  * kept, so a loaded machine moves both alike. Counters: each engine's MB/s and the ratio (ours
  * over libvterm's). KESTRUNE_BENCH_MIB
  * sets the payload (default 8 MiB), e.g. smaller under callgrind, where
- * --toggle-collect='*feed_kx*' counts only our engine.
+ * --toggle-collect='*feedKx*' counts only our engine.
  */
 #include "support/terminal_workloads.h"
 #include "thread_cpu_clock.h"
@@ -27,7 +27,7 @@ namespace {
 
 constexpr size_t READ_BYTES = 64 * 1024;
 
-size_t payload_bytes()
+size_t payloadBytes()
 {
     const char *mib = getenv("KESTRUNE_BENCH_MIB");
     const long n = mib ? strtol(mib, nullptr, 10) : 0;
@@ -36,7 +36,7 @@ size_t payload_bytes()
 
 using seconds = std::chrono::duration<double>;
 
-__attribute__((noinline)) double feed_kx(const std::string &payload, int cols, int rows)
+__attribute__((noinline)) double feedKx(const std::string &payload, int cols, int rows)
 {
     const auto start = thread_cpu_clock::now();
     kx_terminal *t = kx_terminal_new(cols, rows);
@@ -50,7 +50,7 @@ __attribute__((noinline)) double feed_kx(const std::string &payload, int cols, i
     return seconds(thread_cpu_clock::now() - start).count();
 }
 
-__attribute__((noinline)) double feed_vterm(const std::string &payload, int cols, int rows)
+__attribute__((noinline)) double feedVterm(const std::string &payload, int cols, int rows)
 {
     const auto start = thread_cpu_clock::now();
     VTerm *vt = vterm_new(rows, cols);
@@ -77,14 +77,14 @@ __attribute__((noinline)) double feed_vterm(const std::string &payload, int cols
 
 using workload = std::function<std::string(size_t bytes, int cols, int rows)>;
 
-void side_by_side(benchmark::State &state, const workload &make)
+void sideBySide(benchmark::State &state, const workload &make)
 {
     const int cols = int(state.range(0)), rows = int(state.range(1));
-    const std::string payload = make(payload_bytes(), cols, rows);
+    const std::string payload = make(payloadBytes(), cols, rows);
     double ours = 1e9, theirs = 1e9;
     for (auto _ : state) {
-        ours = std::min(ours, feed_kx(payload, cols, rows));
-        theirs = std::min(theirs, feed_vterm(payload, cols, rows));
+        ours = std::min(ours, feedKx(payload, cols, rows));
+        theirs = std::min(theirs, feedVterm(payload, cols, rows));
     }
     const double mb = double(payload.size()) / 1e6;
     state.counters["kx_MB/s"] = mb / ours;
@@ -94,23 +94,23 @@ void side_by_side(benchmark::State &state, const workload &make)
 
 void BM_DenseScrolling(benchmark::State &state)
 {
-    side_by_side(state, [](size_t n, int cols, int) { return workloads::dense_scrolling(n, cols); });
+    sideBySide(state, [](size_t n, int cols, int) { return workloads::denseScrolling(n, cols); });
 }
 void BM_AddressedColour(benchmark::State &state)
 {
-    side_by_side(state, workloads::addressed_colour_writes);
+    sideBySide(state, workloads::addressedColourWrites);
 }
 void BM_MixedUnicode(benchmark::State &state)
 {
-    side_by_side(state, [](size_t n, int, int) { return workloads::mixed_unicode(n); });
+    sideBySide(state, [](size_t n, int, int) { return workloads::mixedUnicode(n); });
 }
 void BM_WrappedLog(benchmark::State &state)
 {
-    side_by_side(state, [](size_t n, int, int) { return workloads::wrapped_log(n); });
+    sideBySide(state, [](size_t n, int, int) { return workloads::wrappedLog(n); });
 }
 void BM_LsColour(benchmark::State &state)
 {
-    side_by_side(state, [](size_t n, int cols, int) { return workloads::ls_colour(n, cols); });
+    sideBySide(state, [](size_t n, int cols, int) { return workloads::lsColour(n, cols); });
 }
 
 #define SIDE_BY_SIDE(fn)                                                                       \

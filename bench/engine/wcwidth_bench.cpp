@@ -24,13 +24,13 @@ void widths(benchmark::State &state, const std::vector<uint32_t> &text, int (*wi
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-std::vector<uint32_t> latin_line()
+std::vector<uint32_t> latinLine()
 {
     const std::string text = "drwxr-xr-x  2 user group 4096 Jan  1 12:00 caf\xE9 r\xE9sum\xE9.txt ";
     return std::vector<uint32_t>(text.begin(), text.end());
 }
 
-std::vector<uint32_t> cjk_line()
+std::vector<uint32_t> cjkLine()
 {
     std::vector<uint32_t> text;
     for (uint32_t i = 0; i < 80; i++)
@@ -38,7 +38,7 @@ std::vector<uint32_t> cjk_line()
     return text;
 }
 
-std::vector<uint32_t> combining_line()
+std::vector<uint32_t> combiningLine()
 {
     std::vector<uint32_t> text;
     for (uint32_t i = 0; i < 40; i++) {
@@ -48,10 +48,10 @@ std::vector<uint32_t> combining_line()
     return text;
 }
 
-void BM_WidthLatin(benchmark::State &state) { widths(state, latin_line(), wcwidth); }
-void BM_WidthLatinCjkMode(benchmark::State &state) { widths(state, latin_line(), wcwidth_cjk); }
-void BM_WidthCjk(benchmark::State &state) { widths(state, cjk_line(), wcwidth); }
-void BM_WidthCombining(benchmark::State &state) { widths(state, combining_line(), wcwidth); }
+void BM_WidthLatin(benchmark::State &state) { widths(state, latinLine(), wcwidth); }
+void BM_WidthLatinCjkMode(benchmark::State &state) { widths(state, latinLine(), wcwidth_cjk); }
+void BM_WidthCjk(benchmark::State &state) { widths(state, cjkLine(), wcwidth); }
+void BM_WidthCombining(benchmark::State &state) { widths(state, combiningLine(), wcwidth); }
 BENCHMARK(BM_WidthLatin);
 BENCHMARK(BM_WidthLatinCjkMode);
 BENCHMARK(BM_WidthCjk);

@@ -42,10 +42,10 @@ void QuorletGenerateAndConvert(benchmark::State &state) {
   sshtest::TempDir dir;
   std::string key = dir.file("key.qkf"), converted = dir.file("key.openssh");
   for (auto _ : state) {
-    int generated = sshtest::run_program(kQuorlet, with(kind.quorlet, {"-o", key, "--new-passphrase", "/dev/stdin"}),
+    int generated = sshtest::runProgram(kQuorlet, with(kind.quorlet, {"-o", key, "--new-passphrase", "/dev/stdin"}),
                                          "first passphrase\n")
                         .status;
-    int exported = sshtest::run_program(kQuorlet,
+    int exported = sshtest::runProgram(kQuorlet,
                                         {key, "--old-passphrase", "/dev/stdin", "--new-passphrase", "/dev/stdin",
                                          "-O", "private-openssh-new", "-o", converted},
                                         "first passphrase\nsecond passphrase\n")
@@ -62,7 +62,7 @@ void SshKeygenGenerate(benchmark::State &state) {
     unlink(key.c_str());
     unlink((key + ".pub").c_str());
     Args args = with(with({"-q"}, kind.keygen), {"-N", "first passphrase", "-f", key});
-    if (sshtest::run_program("/usr/bin/ssh-keygen", args, "").status != 0) state.SkipWithError("ssh-keygen failed");
+    if (sshtest::runProgram("/usr/bin/ssh-keygen", args, "").status != 0) state.SkipWithError("ssh-keygen failed");
   }
 }
 

@@ -34,11 +34,11 @@ struct Setup {
   Setup() {
     key = server.dir().file("reference_ed25519");
     sshtest::run("ssh-keygen -q -N '' -t ed25519 -f " + key);
-    server.authorize(sshtest::read_file(key + ".pub"));
+    server.authorize(sshtest::readFile(key + ".pub"));
     remote = server.dir().file("remote.bin");
     local = server.dir().file("local.bin");
-    sshtest::write_pattern_file(remote, kBytes, 7);
-    sshtest::write_pattern_file(local, kBytes, 8);
+    sshtest::writePatternFile(remote, kBytes, 7);
+    sshtest::writePatternFile(local, kBytes, 8);
   }
 };
 
@@ -47,18 +47,18 @@ Setup &setup() {
   return *s;
 }
 
-bool our_transfer(Direction direction) {
+bool ourTransfer(Direction direction) {
   Setup &s = setup();
   ssh::TransportConfig config;
   config.cipher = {{kCipher}, SIZE_MAX};
   sshtest::TestClient c(s.server.port(), config);
-  if (!c.connect_ready() || !c.service_request("ssh-userauth") || !c.auth_publickey("root", s.server.user_key_path()))
+  if (!c.connectReady() || !c.serviceRequest("ssh-userauth") || !c.authPublickey("root", s.server.userKeyPath()))
     return false;
   SftpClient client({nullptr, nullptr});
   ChannelStream stream(c.connection(), client);
-  c.poll_group().add(&stream);
-  sshtest::SftpCalls calls(client, [&](const std::function<bool()> &pred, int ms) { return c.run_until(pred, ms); });
-  calls.run_until([&] { return client.ready() || client.ended(); }, 30000);
+  c.pollGroup().add(&stream);
+  sshtest::SftpCalls calls(client, [&](const std::function<bool()> &pred, int ms) { return c.runUntil(pred, ms); });
+  calls.runUntil([&] { return client.ready() || client.ended(); }, 30000);
   TransferResult r;
   if (direction == Download) {
     sshtest::LocalFile out(s.server.dir().file("downloaded.bin"), O_RDWR | O_CREAT | O_TRUNC);
@@ -68,14 +68,14 @@ bool our_transfer(Direction direction) {
     r = calls.upload(in.fd, s.server.dir().file("uploaded.bin"), 0,
                      open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate);
   }
-  c.poll_group().remove(&stream);
+  c.pollGroup().remove(&stream);
   return r.ok() && r.bytes == kBytes;
 }
 
-bool reference_transfer(Direction direction) {
+bool referenceTransfer(Direction direction) {
   Setup &s = setup();
   const std::string batch = s.server.dir().file("batch");
-  sshtest::write_file(batch, direction == Download ? "get " + s.remote + " " + s.server.dir().file("ref-down.bin") + "\n"
+  sshtest::writeFile(batch, direction == Download ? "get " + s.remote + " " + s.server.dir().file("ref-down.bin") + "\n"
                                                    : "put " + s.local + " " + s.server.dir().file("ref-up.bin") + "\n");
   const std::string port = std::to_string(s.server.port());
   pid_t pid = fork();
@@ -105,8 +105,8 @@ void run(benchmark::State &state, bool (*transfer)(Direction)) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-void OurSftp(benchmark::State &state) { run(state, our_transfer); }
-void ReferenceSftp(benchmark::State &state) { run(state, reference_transfer); }
+void OurSftp(benchmark::State &state) { run(state, ourTransfer); }
+void ReferenceSftp(benchmark::State &state) { run(state, referenceTransfer); }
 
 BENCHMARK(OurSftp)->DenseRange(0, 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(ReferenceSftp)->DenseRange(0, 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();

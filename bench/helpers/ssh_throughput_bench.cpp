@@ -34,12 +34,12 @@ sshtest::SshdServer &server() {
 }
 
 // The reference client's key, in its own format, added to the server's authorized keys.
-const std::string &reference_key() {
+const std::string &referenceKey() {
   static const std::string path = [] {
     std::string key = server().dir().file("reference_ed25519");
     sshtest::run("ssh-keygen -q -N '' -t ed25519 -f " + key);
     const std::string authorized = server().dir().file("authorized_keys");
-    sshtest::write_file(authorized, sshtest::read_file(authorized) + sshtest::read_file(key + ".pub"));
+    sshtest::writeFile(authorized, sshtest::readFile(authorized) + sshtest::readFile(key + ".pub"));
     return key;
   }();
   return path;
@@ -52,8 +52,8 @@ void OurClient(benchmark::State &state) {
     ssh::TransportConfig config;
     config.cipher = {{cipher}, SIZE_MAX};
     sshtest::TestClient c(server().port(), config);
-    if (!c.connect_ready() || !c.service_request("ssh-userauth") ||
-        !c.auth_publickey("root", server().user_key_path())) {
+    if (!c.connectReady() || !c.serviceRequest("ssh-userauth") ||
+        !c.authPublickey("root", server().userKeyPath())) {
       state.SkipWithError("connection failed");
       return;
     }
@@ -69,7 +69,7 @@ void OurClient(benchmark::State &state) {
                                    got += d.size();
                                  },
                                  nullptr, nullptr, [&] { closed = true; }});
-    c.run_until([&] { return closed; }, 120000);
+    c.runUntil([&] { return closed; }, 120000);
     if (got != kBytes) {
       state.SkipWithError("short transfer");
       return;
@@ -84,7 +84,7 @@ void ReferenceClient(benchmark::State &state) {
   const char *cipher = kCiphers[state.range(0)];
   state.SetLabel(cipher);
   const std::string port = std::to_string(server().port());
-  const std::string &key = reference_key();
+  const std::string &key = referenceKey();
   for (auto _ : state) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return state.SkipWithError("pipe failed");

@@ -68,30 +68,30 @@ std::optional<Buffer> decode(std::string_view text)
 
 } // namespace
 
-std::string base64_encode(ByteView data)
+std::string base64Encode(ByteView data)
 {
     return encode<std::string>(data);
 }
 
-std::string base64_encode_unpadded(ByteView data)
+std::string base64EncodeUnpadded(ByteView data)
 {
-    std::string out = base64_encode(data);
+    std::string out = base64Encode(data);
     while (!out.empty() && out.back() == '=')
         out.pop_back();
     return out;
 }
 
-SecretBytes base64_encode_secret(ByteView data)
+SecretBytes base64EncodeSecret(ByteView data)
 {
     return encode<SecretBytes>(data);
 }
 
-std::optional<Bytes> base64_decode(std::string_view text)
+std::optional<Bytes> base64Decode(std::string_view text)
 {
     return decode<Bytes>(text);
 }
 
-std::optional<SecretBytes> base64_decode_secret(std::string_view text)
+std::optional<SecretBytes> base64DecodeSecret(std::string_view text)
 {
     return decode<SecretBytes>(text);
 }

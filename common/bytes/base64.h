@@ -17,13 +17,13 @@
 namespace common {
 
 // Padded, no line breaks.
-std::string base64_encode(ByteView data);
+std::string base64Encode(ByteView data);
 // Without the "=" padding, as fingerprints show a digest.
-std::string base64_encode_unpadded(ByteView data);
-SecretBytes base64_encode_secret(ByteView data);
+std::string base64EncodeUnpadded(ByteView data);
+SecretBytes base64EncodeSecret(ByteView data);
 
 // Nothing when the text breaks a rule above.
-std::optional<Bytes> base64_decode(std::string_view text);
-std::optional<SecretBytes> base64_decode_secret(std::string_view text);
+std::optional<Bytes> base64Decode(std::string_view text);
+std::optional<SecretBytes> base64DecodeSecret(std::string_view text);
 
 } // namespace common

@@ -2,7 +2,7 @@
  * SecretBytes: the one byte buffer for anything that may carry a secret (keys, IVs, shared
  * secrets, passwords, authentication answers, plaintext payloads and the frames around them). Its
  * storage is wiped whenever it is released: on destruction, clear, shrinking and growth, and by
- * erase_front for the positions the rest moved away from. secure_zero wipes any other memory.
+ * eraseFront for the positions the rest moved away from. secureZero wipes any other memory.
  */
 #pragma once
 
@@ -18,7 +18,7 @@
 namespace common {
 
 // Zeroes bytes in a way the optimiser may not drop.
-inline void secure_zero(void *data, std::size_t size)
+inline void secureZero(void *data, std::size_t size)
 {
     if (size)
         explicit_bzero(data, size);
@@ -36,7 +36,7 @@ struct WipingAllocator {
     T *allocate(std::size_t n) { return std::allocator<T>{}.allocate(n); }
     void deallocate(T *p, std::size_t n)
     {
-        secure_zero(p, n * sizeof(T));
+        secureZero(p, n * sizeof(T));
         std::allocator<T>{}.deallocate(p, n);
     }
     template <class U>
@@ -89,14 +89,14 @@ public:
 
     void clear()
     {
-        secure_zero(bytes_.data(), bytes_.size());
+        secureZero(bytes_.data(), bytes_.size());
         bytes_.clear();
     }
     // Shrinking wipes the tail that is given up.
     void resize(std::size_t n)
     {
         if (n < bytes_.size())
-            secure_zero(bytes_.data() + n, bytes_.size() - n);
+            secureZero(bytes_.data() + n, bytes_.size() - n);
         bytes_.resize(n, 0);
     }
     void reserve(std::size_t n) { bytes_.reserve(n); }
@@ -106,11 +106,11 @@ public:
     friend bool operator==(const SecretBytes &a, const SecretBytes &b) { return a.bytes_ == b.bytes_; }
 
     // Drops the first n bytes, wiping what moved.
-    void erase_front(std::size_t n)
+    void eraseFront(std::size_t n)
     {
         std::size_t old = bytes_.size();
         bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(n));
-        secure_zero(bytes_.data() + bytes_.size(), old - bytes_.size());
+        secureZero(bytes_.data() + bytes_.size(), old - bytes_.size());
     }
 
 private:

@@ -65,7 +65,7 @@ bool Reader::text(std::string_view &out, std::size_t max)
     ByteView b;
     if (!string(b, max))
         return false;
-    out = as_text(b);
+    out = asText(b);
     return true;
 }
 
@@ -80,7 +80,7 @@ bool Reader::name(std::string &out, std::size_t max)
     return true;
 }
 
-bool split_name_list(std::string_view all, std::vector<std::string> &out)
+bool splitNameList(std::string_view all, std::vector<std::string> &out)
 {
     out.clear();
     if (all.size() > kMaxNameListLength || all.find('\0') != std::string_view::npos)
@@ -100,12 +100,12 @@ bool split_name_list(std::string_view all, std::vector<std::string> &out)
     }
 }
 
-bool Reader::name_list(std::vector<std::string> &out)
+bool Reader::nameList(std::vector<std::string> &out)
 {
     std::string_view all;
     if (!text(all, kMaxNameListLength))
         return false;
-    return split_name_list(all, out) || fail();
+    return splitNameList(all, out) || fail();
 }
 
 bool Reader::mpint(ByteView &out)

@@ -20,8 +20,8 @@ namespace common {
 inline constexpr std::size_t kMaxNameLength = 64;
 inline constexpr std::size_t kMaxNameListLength = 8192;
 
-// Splits a comma-separated name-list by the rules of Reader::name_list.
-bool split_name_list(std::string_view all, std::vector<std::string> &out);
+// Splits a comma-separated name-list by the rules of Reader::nameList.
+bool splitNameList(std::string_view all, std::vector<std::string> &out);
 
 class Reader {
 public:
@@ -37,7 +37,7 @@ public:
     // A string that must not contain NUL (names, versions, principals).
     bool name(std::string &out, std::size_t max = kMaxNameLength);
     // A comma-separated name-list: no empty names, no NUL, each name at most kMaxNameLength.
-    bool name_list(std::vector<std::string> &out);
+    bool nameList(std::vector<std::string> &out);
     // An mpint that must be non-negative and minimally encoded; out is its magnitude, big-endian.
     bool mpint(ByteView &out);
     bool raw(std::size_t n, ByteView &out);
@@ -45,7 +45,7 @@ public:
     std::size_t remaining() const { return failed_ ? 0 : data_.size() - pos_; }
     std::size_t position() const { return pos_; }
     // The bytes read between two positions (for signing ranges and copying fields verbatim).
-    ByteView span_from(std::size_t start) const { return data_.subspan(start, pos_ - start); }
+    ByteView spanFrom(std::size_t start) const { return data_.subspan(start, pos_ - start); }
     bool ok() const { return !failed_; }
     // True when every read succeeded and nothing is left over.
     bool done() const { return !failed_ && pos_ == data_.size(); }

@@ -39,8 +39,8 @@ public:
         u32(static_cast<std::uint32_t>(v.size()));
         append(v);
     }
-    void string(std::string_view v) { string(as_bytes(v)); }
-    void name_list(const std::vector<std::string> &names)
+    void string(std::string_view v) { string(asBytes(v)); }
+    void nameList(const std::vector<std::string> &names)
     {
         std::string joined;
         for (const auto &n : names) {

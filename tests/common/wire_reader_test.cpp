@@ -26,30 +26,30 @@ struct Case {
   bool ok;
 };
 
-bool read_string(Reader &r) { ByteView v; return r.string(v) && r.done(); }
-bool read_capped(Reader &r) { ByteView v; return r.string(v, 3) && r.done(); }
-bool read_name(Reader &r) { std::string n; return r.name(n) && r.done(); }
-bool read_list(Reader &r) { std::vector<std::string> l; return r.name_list(l) && r.done(); }
-bool read_mpint(Reader &r) { ByteView v; return r.mpint(v) && r.done(); }
-bool read_u32(Reader &r) { uint32_t v; return r.u32(v) && r.done(); }
+bool readString(Reader &r) { ByteView v; return r.string(v) && r.done(); }
+bool readCapped(Reader &r) { ByteView v; return r.string(v, 3) && r.done(); }
+bool readName(Reader &r) { std::string n; return r.name(n) && r.done(); }
+bool readList(Reader &r) { std::vector<std::string> l; return r.nameList(l) && r.done(); }
+bool readMpint(Reader &r) { ByteView v; return r.mpint(v) && r.done(); }
+bool readU32(Reader &r) { uint32_t v; return r.u32(v) && r.done(); }
 
 const Case kCases[] = {
-    {"string fits", "00000002abcd", read_string, true},
-    {"string longer than what remains", "00000003abcd", read_string, false},
-    {"huge length does not wrap", "ffffffffab", read_string, false},
-    {"trailing byte refused", "00000001abcd", read_string, false},
-    {"string over its cap", "00000004abcdef01", read_capped, false},
-    {"name with NUL", "00000003610062", read_name, false},
-    {"name list", "00000007612c622c636363", read_list, true},
-    {"name list with empty name", "00000004612c2c62", read_list, false},
-    {"name list ending in comma", "00000002612c", read_list, false},
-    {"empty name list", "00000000", read_list, true},
-    {"mpint zero", "00000000", read_mpint, true},
-    {"mpint positive with needed zero", "0000000200ff", read_mpint, true},
-    {"mpint negative", "00000001ff", read_mpint, false},
-    {"mpint redundant zero", "00000002007f", read_mpint, false},
-    {"mpint lone zero byte", "0000000100", read_mpint, false},
-    {"short u32", "000001", read_u32, false},
+    {"string fits", "00000002abcd", readString, true},
+    {"string longer than what remains", "00000003abcd", readString, false},
+    {"huge length does not wrap", "ffffffffab", readString, false},
+    {"trailing byte refused", "00000001abcd", readString, false},
+    {"string over its cap", "00000004abcdef01", readCapped, false},
+    {"name with NUL", "00000003610062", readName, false},
+    {"name list", "00000007612c622c636363", readList, true},
+    {"name list with empty name", "00000004612c2c62", readList, false},
+    {"name list ending in comma", "00000002612c", readList, false},
+    {"empty name list", "00000000", readList, true},
+    {"mpint zero", "00000000", readMpint, true},
+    {"mpint positive with needed zero", "0000000200ff", readMpint, true},
+    {"mpint negative", "00000001ff", readMpint, false},
+    {"mpint redundant zero", "00000002007f", readMpint, false},
+    {"mpint lone zero byte", "0000000100", readMpint, false},
+    {"short u32", "000001", readU32, false},
 };
 
 TEST(Wire, ReaderRefusesWhatDoesNotFit) {

@@ -32,7 +32,7 @@ void done(mp_number *x)
     mp_free(x);
 }
 
-mp_number *random_secret(size_t nw, bool odd = false)
+mp_number *randomSecret(size_t nw, bool odd = false)
 {
     mp_number *x = mp_make_sized(nw);
     for (size_t i = 0; i < nw; i++)
@@ -50,9 +50,9 @@ template <typename T> T declassify(T v)
     return v;
 }
 
-void check_integer_operations(size_t nw)
+void checkIntegerOperations(size_t nw)
 {
-    mp_number *a = random_secret(nw), *b = random_secret(nw + 3), *r = mp_make_sized(2 * nw + 3);
+    mp_number *a = randomSecret(nw), *b = randomSecret(nw + 3), *r = mp_make_sized(2 * nw + 3);
     mp_add_into(r, a, b);
     mp_sub_into(r, a, b);
     mp_mul_into(r, a, b);
@@ -77,9 +77,9 @@ void check_integer_operations(size_t nw)
         done(x);
 }
 
-void check_division_and_gcd(size_t nw, size_t dw)
+void checkDivisionAndGcd(size_t nw, size_t dw)
 {
-    mp_number *n = random_secret(nw), *d = random_secret(dw), *m = random_secret(dw, true);
+    mp_number *n = randomSecret(nw), *d = randomSecret(dw), *m = randomSecret(dw, true);
     mp_number *q = mp_make_sized(nw), *rem = mp_make_sized(dw);
     mp_divmod_into(n, d, q, rem);
     done(mp_modmul(n, d, m));
@@ -97,11 +97,11 @@ void check_division_and_gcd(size_t nw, size_t dw)
         done(x);
 }
 
-void check_montgomery(size_t nw)
+void checkMontgomery(size_t nw)
 {
-    mp_number *m = random_secret(nw, true);
+    mp_number *m = randomSecret(nw, true);
     montgomery_context *mc = monty_new(m);
-    mp_number *x = random_secret(nw), *y = random_secret(nw), *e = random_secret(nw);
+    mp_number *x = randomSecret(nw), *y = randomSecret(nw), *e = randomSecret(nw);
     mp_number *mx = monty_import(mc, x), *my = monty_import(mc, y);
     done(monty_mul(mc, mx, my));
     done(monty_add(mc, mx, my));
@@ -115,13 +115,13 @@ void check_montgomery(size_t nw)
     monty_free(mc);
 }
 
-void check_square_root()
+void checkSquareRoot()
 {
     // The prime is public (its factor of two in p - 1 sets the loop); the operand is secret.
     mp_number *p = mp_from_hex("ffffffffffffffffffffffffffffffff000000000000000000000001");
     mp_number *z = mp_from_integer(11);
     modsqrt_state *sc = modsqrt_new(p, z);
-    mp_number *x = random_secret(p->nw);
+    mp_number *x = randomSecret(p->nw);
     unsigned success;
     done(mp_modsqrt(sc, x, &success));
     declassify(success);
@@ -130,10 +130,10 @@ void check_square_root()
         done(v);
 }
 
-void check_miller_rabin()
+void checkMillerRabin()
 {
     // Candidate primes can be secret (they become RSA factors), and so can the base.
-    mp_number *p = random_secret(16, true), *w = random_secret(16);
+    mp_number *p = randomSecret(16, true), *w = randomSecret(16);
     miller_rabin *mr = miller_rabin_new(p);
     miller_rabin_result r = miller_rabin_test(mr, w);
     declassify(r);
@@ -153,9 +153,9 @@ template <typename Point> void done(Point *P, void (*free_point)(Point *))
 }
 
 /* A secret multiple of a generator, from a secret scalar. */
-void check_edwards(ec_curve_def *def)
+void checkEdwards(ec_curve_def *def)
 {
-    mp_number *k = random_secret(def->e.G_order->nw);
+    mp_number *k = randomSecret(def->e.G_order->nw);
     edwards_point *P = ecc_edwards_multiply(def->e.G, k);
     edwards_point *Q = ecc_edwards_add(P, def->e.G);
     mp_number *x, *y;
@@ -169,9 +169,9 @@ void check_edwards(ec_curve_def *def)
         done(v, ecc_edwards_point_free);
 }
 
-void check_weierstrass(ec_curve_def *def)
+void checkWeierstrass(ec_curve_def *def)
 {
-    mp_number *x = random_secret(def->p->nw), *y = random_secret(def->p->nw);
+    mp_number *x = randomSecret(def->p->nw), *y = randomSecret(def->p->nw);
     weierstrass_point *P = ecc_weierstrass_point_new(def->w.wc, x, y);
     declassify(ecc_weierstrass_point_valid(P) + ecc_weierstrass_is_identity(P));
     mp_number *ax, *ay;
@@ -186,7 +186,7 @@ void check_weierstrass(ec_curve_def *def)
 }
 
 /* Indexes memory by its operand: the harness must report this. */
-__attribute__((noinline)) unsigned leaky_lookup(const mp_number *x)
+__attribute__((noinline)) unsigned leakyLookup(const mp_number *x)
 {
     static const unsigned char table[256] = {1};
     return table[x->w[0] & 0xFF];
@@ -197,24 +197,24 @@ __attribute__((noinline)) unsigned leaky_lookup(const mp_number *x)
 int main(int argc, char **argv)
 {
     if (argc > 1 && strcmp(argv[1], "--leak") == 0) {
-        mp_number *x = random_secret(2);
-        unsigned v = declassify(leaky_lookup(x));
+        mp_number *x = randomSecret(2);
+        unsigned v = declassify(leakyLookup(x));
         done(x);
         return static_cast<int>(v & 0); // the verdict is valgrind's
 
     }
     for (size_t nw : {1u, 4u, 24u, 40u})
-        check_integer_operations(nw);
+        checkIntegerOperations(nw);
     for (auto [nw, dw] : {std::pair<size_t, size_t>{1, 1}, {4, 2}, {9, 9}, {40, 30}})
-        check_division_and_gcd(nw, dw);
+        checkDivisionAndGcd(nw, dw);
     for (size_t nw : {1u, 5u, 32u})
-        check_montgomery(nw);
-    check_square_root();
-    check_miller_rabin();
+        checkMontgomery(nw);
+    checkSquareRoot();
+    checkMillerRabin();
     for (ec_curve_def *def : {ec_ed25519(), ec_ed448()})
-        check_edwards(def);
+        checkEdwards(def);
     for (ec_curve_def *def : {ec_p256(), ec_p521()})
-        check_weierstrass(def);
+        checkWeierstrass(def);
     puts("constant-time check done");
     return 0;
 }

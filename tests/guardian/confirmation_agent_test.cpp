@@ -20,11 +20,11 @@ namespace guardian_test {
 namespace {
 
 // Answers the first request that appears with reply, and keeps its question.
-void answer_first_request(const AgentFolder &folder, const std::string &reply, std::string *question) {
-  std::string request = wait_for_request(folder);
+void answerFirstRequest(const AgentFolder &folder, const std::string &reply, std::string *question) {
+  std::string request = waitForRequest(folder);
   if (request.empty()) return;
-  *question = test_support::read_file(folder.file(request));
-  place_reply(folder, request, reply);
+  *question = test_support::readFile(folder.file(request));
+  placeReply(folder, request, reply);
 }
 
 TEST(ConfirmationAgentTest, ASignatureNeedsTheReplyOne) {
@@ -34,14 +34,14 @@ TEST(ConfirmationAgentTest, ASignatureNeedsTheReplyOne) {
   ASSERT_EQ(test_support::run("ssh-keygen -lf " + keys.file("key.pub"), &fingerprint), 0);
   fingerprint = fingerprint.substr(fingerprint.find(' ') + 1);
   fingerprint = fingerprint.substr(0, fingerprint.find(' '));
-  std::string public_line = test_support::read_file(keys.file("key.pub"));
-  test_support::write_file(keys.file("allowed"), "tester " + public_line);
-  test_support::write_file(keys.file("message"), "signed text\n");
+  std::string public_line = test_support::readFile(keys.file("key.pub"));
+  test_support::writeFile(keys.file("allowed"), "tester " + public_line);
+  test_support::writeFile(keys.file("message"), "signed text\n");
 
   AgentFolder folder;
   GuardianProcess guardian({.arguments = {folder.path(), "--native-confirmation"}});
   std::string last_seen;
-  ASSERT_TRUE(wait_until([&] { return test_support::accepts_connections(folder.socket(), &last_seen); })) << last_seen;
+  ASSERT_TRUE(waitUntil([&] { return test_support::acceptsConnections(folder.socket(), &last_seen); })) << last_seen;
   const std::string with_agent = "SSH_AUTH_SOCK=" + folder.socket() + " ";
   ASSERT_EQ(test_support::run(with_agent + "ssh-add -c " + keys.file("key")), 0);
 
@@ -49,7 +49,7 @@ TEST(ConfirmationAgentTest, ASignatureNeedsTheReplyOne) {
     SCOPED_TRACE(reply);
     unlink(keys.file("message.sig").c_str());
     std::string question;
-    std::thread answerer(answer_first_request, std::cref(folder), reply, &question);
+    std::thread answerer(answerFirstRequest, std::cref(folder), reply, &question);
     int signed_status =
         test_support::run(with_agent + "ssh-keygen -Y sign -n file -f " + keys.file("key.pub") + " " + keys.file("message"));
     answerer.join();
@@ -65,15 +65,15 @@ TEST(ConfirmationAgentTest, ASignatureNeedsTheReplyOne) {
       EXPECT_NE(signed_status, 0);
       EXPECT_FALSE(std::filesystem::exists(keys.file("message.sig")));
     }
-    EXPECT_TRUE(wait_until([&] {
+    EXPECT_TRUE(waitUntil([&] {
       for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
         if (entry.path().filename() != "agent.sock") return false;
       return true;
     }));  // the asker removed its own files
   }
 
-  guardian.close_lifeline();
-  EXPECT_EQ(exit_code(guardian.wait_exit()), 0);
+  guardian.closeLifeline();
+  EXPECT_EQ(exitCode(guardian.waitExit()), 0);
   EXPECT_FALSE(std::filesystem::exists(folder.path()));
 }
 

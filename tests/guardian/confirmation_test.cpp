@@ -25,17 +25,17 @@
 namespace guardian_test {
 namespace {
 
-std::vector<std::string> confirm_environment(const std::string &folder) {
+std::vector<std::string> confirmEnvironment(const std::string &folder) {
   return {"PATH=/usr/bin:/bin", "TIDEWELL_AGENT_CONFIRM_ROOT=" + folder, "SSH_ASKPASS_PROMPT=confirm"};
 }
 
 GuardianLaunch asking(const AgentFolder &folder, const std::string &question) {
-  return {.arguments = {question}, .environment = confirm_environment(folder.path())};
+  return {.arguments = {question}, .environment = confirmEnvironment(folder.path())};
 }
 
 // A valid "1" reply outside the folder, for the cases that bring it in some other way.
-std::string private_one(const test_support::TempDir &outside) {
-  test_support::write_file(outside.file("one"), "1");
+std::string privateOne(const test_support::TempDir &outside) {
+  test_support::writeFile(outside.file("one"), "1");
   EXPECT_EQ(chmod(outside.file("one").c_str(), 0600), 0);
   return outside.file("one");
 }
@@ -63,10 +63,10 @@ const RefusedQuestion kRefusedQuestions[] = {
                              .environment = {"PATH=/usr/bin:/bin", "TIDEWELL_AGENT_CONFIRM_ROOT=",
                                              "SSH_ASKPASS_PROMPT=confirm"}};
      }},
-    {"no question", [](AgentFolder &f, auto &) { return GuardianLaunch{.environment = confirm_environment(f.path())}; }},
+    {"no question", [](AgentFolder &f, auto &) { return GuardianLaunch{.environment = confirmEnvironment(f.path())}; }},
     {"two arguments",
      [](AgentFolder &f, auto &) {
-       return GuardianLaunch{.arguments = {"Allow?", "Really?"}, .environment = confirm_environment(f.path())};
+       return GuardianLaunch{.arguments = {"Allow?", "Really?"}, .environment = confirmEnvironment(f.path())};
      }},
     {"an empty question", [](AgentFolder &f, auto &) { return asking(f, ""); }},
     {"2049 bytes", [](AgentFolder &f, auto &) { return asking(f, std::string(2049, 'q')); }},
@@ -77,12 +77,12 @@ const RefusedQuestion kRefusedQuestions[] = {
      }},
     {"a folder of another owner",
      [](AgentFolder &f, auto &) {
-       EXPECT_EQ(chown(f.path().c_str(), another_user(), static_cast<gid_t>(-1)), 0);
+       EXPECT_EQ(chown(f.path().c_str(), anotherUser(), static_cast<gid_t>(-1)), 0);
        return asking(f, "Allow?");
      }},
     {"a folder name with an underscore",
      [](AgentFolder &, auto &others) {
-       std::string uuid = new_uuid();
+       std::string uuid = newUuid();
        uuid[8] = '_';
        others.push_back(std::make_unique<AgentFolder>(tidewell::kAgentFolderPrefix + uuid));
        return asking(*others.back(), "Allow?");
@@ -94,7 +94,7 @@ const RefusedQuestion kRefusedQuestions[] = {
        std::string link = others.back()->path();
        rmdir(link.c_str());
        EXPECT_EQ(symlink(f.path().c_str(), link.c_str()), 0);
-       return GuardianLaunch{.arguments = {"Allow?"}, .environment = confirm_environment(link)};
+       return GuardianLaunch{.arguments = {"Allow?"}, .environment = confirmEnvironment(link)};
      }},
 };
 
@@ -104,18 +104,18 @@ TEST(ConfirmationTest, RefusedQuestionsExitOneAndCreateNothing) {
     AgentFolder folder;
     std::vector<std::unique_ptr<AgentFolder>> others;
     GuardianLaunch launch = c.launch(folder, others);
-    std::string before = folder_listing(folder.path());
-    for (const auto &other : others) before += folder_listing(other->path());
+    std::string before = folderListing(folder.path());
+    for (const auto &other : others) before += folderListing(other->path());
     GuardianProcess asker(launch);
-    EXPECT_EQ(exit_code(asker.wait_exit()), 1);
-    std::string after = folder_listing(folder.path());
-    for (const auto &other : others) after += folder_listing(other->path());
+    EXPECT_EQ(exitCode(asker.waitExit()), 1);
+    std::string after = folderListing(folder.path());
+    for (const auto &other : others) after += folderListing(other->path());
     EXPECT_EQ(after, before);
   }
 }
 
 // "confirm-", 32 lower-case hexadecimal digits, ".request".
-bool request_name_shaped(const std::string &name) {
+bool requestNameShaped(const std::string &name) {
   const std::string head = "confirm-", tail = ".request";
   if (name.size() != head.size() + 32 + tail.size()) return false;
   if (name.compare(0, head.size(), head) != 0 || name.compare(head.size() + 32, tail.size(), tail) != 0) return false;
@@ -133,11 +133,11 @@ TEST(ConfirmationTest, TheRequestHoldsTheQuestionExactlyUnderARandomName) {
   for (const std::string &question : questions) {
     AgentFolder folder;
     GuardianProcess asker(asking(folder, question));
-    std::string request = wait_for_request(folder);
-    EXPECT_TRUE(request_name_shaped(request)) << request;
+    std::string request = waitForRequest(folder);
+    EXPECT_TRUE(requestNameShaped(request)) << request;
     EXPECT_NE(request, previous_name);
     previous_name = request;
-    EXPECT_EQ(test_support::read_file(folder.file(request)), question);
+    EXPECT_EQ(test_support::readFile(folder.file(request)), question);
     struct stat st {};
     ASSERT_EQ(lstat(folder.file(request).c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -148,8 +148,8 @@ TEST(ConfirmationTest, TheRequestHoldsTheQuestionExactlyUnderARandomName) {
     for (const auto &entry : std::filesystem::directory_iterator(folder.path())) entries.push_back(entry.path());
     EXPECT_EQ(entries, std::vector<std::string>{folder.file(request)});  // the temporary name is gone
 
-    place_reply(folder, request, "1");
-    EXPECT_EQ(exit_code(asker.wait_exit()), 0);
+    placeReply(folder, request, "1");
+    EXPECT_EQ(exitCode(asker.waitExit()), 0);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
   }
 }
@@ -161,28 +161,28 @@ struct ReplyCase {
 };
 
 const ReplyCase kReplies[] = {
-    {"\"1\"", [](auto &f, auto &, auto &) { place_reply(f, wait_for_request(f), "1"); }, 0},
-    {"\"0\"", [](auto &f, auto &, auto &) { place_reply(f, wait_for_request(f), "0"); }, 1},
-    {"\"1\" and a line feed", [](auto &f, auto &, auto &) { place_reply(f, wait_for_request(f), "1\n"); }, 1},
-    {"an empty file", [](auto &f, auto &, auto &) { place_reply(f, wait_for_request(f), ""); }, 1},
-    {"mode 0644", [](auto &f, auto &, auto &) { place_reply(f, wait_for_request(f), "1", 0644); }, 1},
+    {"\"1\"", [](auto &f, auto &, auto &) { placeReply(f, waitForRequest(f), "1"); }, 0},
+    {"\"0\"", [](auto &f, auto &, auto &) { placeReply(f, waitForRequest(f), "0"); }, 1},
+    {"\"1\" and a line feed", [](auto &f, auto &, auto &) { placeReply(f, waitForRequest(f), "1\n"); }, 1},
+    {"an empty file", [](auto &f, auto &, auto &) { placeReply(f, waitForRequest(f), ""); }, 1},
+    {"mode 0644", [](auto &f, auto &, auto &) { placeReply(f, waitForRequest(f), "1", 0644); }, 1},
     {"another owner",
      [](auto &f, const std::string &reply, auto &outside) {
-       std::string one = private_one(outside);
-       EXPECT_EQ(chown(one.c_str(), another_user(), static_cast<gid_t>(-1)), 0);
+       std::string one = privateOne(outside);
+       EXPECT_EQ(chown(one.c_str(), anotherUser(), static_cast<gid_t>(-1)), 0);
        EXPECT_EQ(rename(one.c_str(), f.file(reply).c_str()), 0);
      },
      1},
     {"a second hard link",
      [](auto &f, const std::string &reply, auto &outside) {
-       EXPECT_EQ(link(private_one(outside).c_str(), f.file(reply).c_str()), 0);
+       EXPECT_EQ(link(privateOne(outside).c_str(), f.file(reply).c_str()), 0);
      },
      1},
     {"a named pipe",
      [](auto &f, const std::string &reply, auto &) { EXPECT_EQ(mkfifo(f.file(reply).c_str(), 0600), 0); }, 1},
     {"a symbolic link to a valid reply",
      [](auto &f, const std::string &reply, auto &outside) {
-       EXPECT_EQ(symlink(private_one(outside).c_str(), f.file(reply).c_str()), 0);
+       EXPECT_EQ(symlink(privateOne(outside).c_str(), f.file(reply).c_str()), 0);
      },
      1},
 };
@@ -193,13 +193,13 @@ TEST(ConfirmationTest, OnlyAPrivateOneByteOneIsAnAllow) {
     AgentFolder folder;
     test_support::TempDir outside;
     GuardianProcess asker(asking(folder, "Allow use of key?"));
-    std::string request = wait_for_request(folder);
+    std::string request = waitForRequest(folder);
     ASSERT_FALSE(request.empty());
-    c.answer(folder, reply_name(request), outside);
-    EXPECT_EQ(exit_code(asker.wait_exit()), c.exit_status);
+    c.answer(folder, replyName(request), outside);
+    EXPECT_EQ(exitCode(asker.waitExit()), c.exit_status);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));  // a pipe too: the guardian never blocked on it
     if (std::filesystem::exists(outside.file("one"))) {
-      EXPECT_EQ(test_support::read_file(outside.file("one")), "1");
+      EXPECT_EQ(test_support::readFile(outside.file("one")), "1");
     }
   }
 }
@@ -225,13 +225,13 @@ TEST(ConfirmationTest, AnAskerWhoseParentDiesDenies) {
   pid_t asker = -1;
   ASSERT_EQ(read(report[0], &asker, sizeof asker), static_cast<ssize_t>(sizeof asker));
   close(report[0]);
-  ASSERT_FALSE(wait_for_request(folder).empty());
+  ASSERT_FALSE(waitForRequest(folder).empty());
 
   ASSERT_EQ(kill(wrapper, SIGKILL), 0);
   ASSERT_EQ(waitpid(wrapper, nullptr, 0), wrapper);
   int status = -1;
-  EXPECT_TRUE(wait_until([&] { return waitpid(asker, &status, WNOHANG) == asker; }));  // far below the minute
-  EXPECT_EQ(exit_code(status), 1);
+  EXPECT_TRUE(waitUntil([&] { return waitpid(asker, &status, WNOHANG) == asker; }));  // far below the minute
+  EXPECT_EQ(exitCode(status), 1);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
@@ -240,8 +240,8 @@ TEST(ConfirmationTest, NoReplyWithinTheMinuteDenies) {
   AgentFolder folder;
   auto start = std::chrono::steady_clock::now();
   GuardianProcess asker(asking(folder, "Allow use of key?"));
-  ASSERT_FALSE(wait_for_request(folder).empty());
-  EXPECT_EQ(exit_code(asker.wait_exit(milliseconds(120000))), 1);
+  ASSERT_FALSE(waitForRequest(folder).empty());
+  EXPECT_EQ(exitCode(asker.waitExit(milliseconds(120000))), 1);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(59));
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }

@@ -47,15 +47,15 @@ TEST(GuardianAgentChildTest, AgentGetsItsArgumentsEnvironmentAndOnlyItsDescripto
 
   for (const AcceptedCase &c : kAccepted) {
     SCOPED_TRACE(c.what);
-    AgentFolder folder(tidewell::kAgentFolderPrefix + new_uuid(c.lower_case));
+    AgentFolder folder(tidewell::kAgentFolderPrefix + newUuid(c.lower_case));
     std::vector<std::string> arguments = {folder.path()};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     GuardianProcess guardian({.program = invoked, .arguments = arguments, .inherit_extra_descriptor = true});
-    pid_t agent = guardian.wait_for_agent();
+    pid_t agent = guardian.waitForAgent();
     ASSERT_GT(agent, 0);
-    ASSERT_TRUE(wait_until([&] { return access(folder.socket().c_str(), F_OK) == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return access(folder.socket().c_str(), F_OK) == 0; }));
 
-    EXPECT_EQ(proc_entries(agent, "cmdline"),
+    EXPECT_EQ(procEntries(agent, "cmdline"),
               (std::vector<std::string>{"ssh-agent", "-D", "-a", folder.socket(), "-t", c.lifetime}));
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
     if (c.native_confirmation) {
@@ -63,18 +63,18 @@ TEST(GuardianAgentChildTest, AgentGetsItsArgumentsEnvironmentAndOnlyItsDescripto
       environment.push_back("SSH_ASKPASS_REQUIRE=force");
       environment.push_back("TIDEWELL_AGENT_CONFIRM_ROOT=" + folder.path());
     }
-    EXPECT_EQ(proc_entries(agent, "environ"), environment);
-    for (const auto &[fd, target] : open_descriptors(agent)) {
+    EXPECT_EQ(procEntries(agent, "environ"), environment);
+    for (const auto &[fd, target] : openDescriptors(agent)) {
       if (fd <= 2)
         EXPECT_EQ(target, "/dev/null") << fd;
       else
         EXPECT_EQ(target.rfind("socket:", 0), 0u) << "descriptor " << fd << " -> " << target;
     }
 
-    guardian.close_lifeline();
-    EXPECT_EQ(exit_code(guardian.wait_exit()), 0);
-    EXPECT_FALSE(process_alive(agent));
-    EXPECT_EQ(folder_listing(folder.path()), "");
+    guardian.closeLifeline();
+    EXPECT_EQ(exitCode(guardian.waitExit()), 0);
+    EXPECT_FALSE(processAlive(agent));
+    EXPECT_EQ(folderListing(folder.path()), "");
   }
 }
 

@@ -31,13 +31,13 @@ class Scene {
     for (const std::string &link : links_) unlink(link.c_str());
   }
   const AgentFolder &valid() const { return valid_; }
-  std::string make_link(const std::string &target) {
-    std::string link = tidewell::kAgentFolderPrefix + new_uuid();
+  std::string makeLink(const std::string &target) {
+    std::string link = tidewell::kAgentFolderPrefix + newUuid();
     EXPECT_EQ(symlink(target.c_str(), link.c_str()), 0);
     links_.push_back(link);
     return link;
   }
-  std::string make_folder(const std::string &path) {
+  std::string makeFolder(const std::string &path) {
     others_.push_back(std::make_unique<AgentFolder>(path));
     return path;
   }
@@ -49,7 +49,7 @@ class Scene {
   }
   std::string listing() const {
     std::string all;
-    for (const std::string &path : folders()) all += folder_listing(path);
+    for (const std::string &path : folders()) all += folderListing(path);
     return all;
   }
 
@@ -59,7 +59,7 @@ class Scene {
   std::vector<std::string> links_;
 };
 
-std::string uuid_with(const std::string &uuid, size_t length) {
+std::string uuidWith(const std::string &uuid, size_t length) {
   std::string s = uuid;
   s.resize(length, 'A');
   return s;
@@ -91,23 +91,23 @@ const RefusedCase kRefused[] = {
      }},
     {"an underscore for a hyphen",
      [](Scene &s) {
-       std::string uuid = new_uuid();
+       std::string uuid = newUuid();
        uuid[13] = '_';
-       return std::vector<std::string>{s.make_folder(tidewell::kAgentFolderPrefix + uuid)};
+       return std::vector<std::string>{s.makeFolder(tidewell::kAgentFolderPrefix + uuid)};
      }},
     {"35 characters",
      [](Scene &s) {
-       return std::vector<std::string>{s.make_folder(tidewell::kAgentFolderPrefix + uuid_with(new_uuid(), 35))};
+       return std::vector<std::string>{s.makeFolder(tidewell::kAgentFolderPrefix + uuidWith(newUuid(), 35))};
      }},
     {"37 characters",
      [](Scene &s) {
-       return std::vector<std::string>{s.make_folder(tidewell::kAgentFolderPrefix + uuid_with(new_uuid(), 37))};
+       return std::vector<std::string>{s.makeFolder(tidewell::kAgentFolderPrefix + uuidWith(newUuid(), 37))};
      }},
     {"a trailing slash", [](Scene &s) { return std::vector<std::string>{s.valid().path() + "/"}; }},
     {"another prefix",
-     [](Scene &s) { return std::vector<std::string>{s.make_folder("/tmp/tidewell-agent2-" + new_uuid())}; }},
+     [](Scene &s) { return std::vector<std::string>{s.makeFolder("/tmp/tidewell-agent2-" + newUuid())}; }},
     {"a folder that does not exist",
-     [](Scene &) { return std::vector<std::string>{tidewell::kAgentFolderPrefix + new_uuid()}; }},
+     [](Scene &) { return std::vector<std::string>{tidewell::kAgentFolderPrefix + newUuid()}; }},
     {"mode 0755",
      [](Scene &s) {
        chmod(s.valid().path().c_str(), 0755);
@@ -120,14 +120,14 @@ const RefusedCase kRefused[] = {
      }},
     {"another owner",
      [](Scene &s) {
-       EXPECT_EQ(chown(s.valid().path().c_str(), another_user(), static_cast<gid_t>(-1)), 0);
+       EXPECT_EQ(chown(s.valid().path().c_str(), anotherUser(), static_cast<gid_t>(-1)), 0);
        return std::vector<std::string>{s.valid().path()};
      }},
     {"a symbolic link to a valid folder",
-     [](Scene &s) { return std::vector<std::string>{s.make_link(s.valid().path())}; }},
+     [](Scene &s) { return std::vector<std::string>{s.makeLink(s.valid().path())}; }},
     {"an existing agent.sock",
      [](Scene &s) {
-       test_support::write_file(s.valid().socket(), "");
+       test_support::writeFile(s.valid().socket(), "");
        return std::vector<std::string>{s.valid().path(), "--native-confirmation"};
      }},
     {"a dangling agent.sock",
@@ -144,8 +144,8 @@ TEST(GuardianCommandLineTest, RefusedCommandLinesAndFoldersStartNothing) {
     std::vector<std::string> arguments = c.arguments(scene);
     std::string before = scene.listing();
     GuardianProcess guardian({.arguments = arguments});
-    EXPECT_EQ(exit_code(guardian.wait_exit()), 2);
-    for (const std::string &folder : scene.folders()) EXPECT_TRUE(processes_mentioning(folder).empty());
+    EXPECT_EQ(exitCode(guardian.waitExit()), 2);
+    for (const std::string &folder : scene.folders()) EXPECT_TRUE(processesMentioning(folder).empty());
     EXPECT_EQ(scene.listing(), before);
   }
 }

@@ -39,12 +39,12 @@ AsyncsshServer *AsyncsshAuth::server_ = nullptr;
 
 ssh::PromptAnswers answers(std::initializer_list<const char *> texts) {
   std::vector<ssh::SecretBytes> v;
-  for (const char *t : texts) v.emplace_back(ssh::as_bytes(t));
+  for (const char *t : texts) v.emplace_back(ssh::asBytes(t));
   return v;
 }
 
 TEST_F(AsyncsshAuth, KeyboardInteractiveRoundsWithPromptsAndZeroPromptRounds) {
-  AuthRun r = run_auth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
+  AuthRun r = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
                        [](const ssh::PromptRequest &req, int) {
                          return req.prompts.empty() ? answers({}) : answers({"kestrune", "s3cret"});
                        });
@@ -68,26 +68,26 @@ TEST_F(AsyncsshAuth, KeyboardInteractiveRoundsWithPromptsAndZeroPromptRounds) {
 }
 
 TEST_F(AsyncsshAuth, WrongAndCancelledKeyboardInteractive) {
-  AuthRun wrong = run_auth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
+  AuthRun wrong = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
                            [](const ssh::PromptRequest &req, int) {
                              return req.prompts.empty() ? answers({}) : answers({"kestrune", "guess"});
                            });
   EXPECT_EQ(wrong.status, AuthStatus::Failed) << wrong.all();
   EXPECT_EQ(wrong.prompts.size(), 3u);  // one round per attempt
 
-  AuthRun cancelled = run_auth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}));
+  AuthRun cancelled = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}));
   EXPECT_EQ(cancelled.status, AuthStatus::Cancelled);
   EXPECT_EQ(cancelled.prompts.size(), 1u);
 }
 
 TEST_F(AsyncsshAuth, PasswordAndARefusedChangeRequest) {
-  AuthRun ok = run_auth(server_->port(), config("pw", {AuthMethod::Password}), answer_all("letmein"));
+  AuthRun ok = runAuth(server_->port(), config("pw", {AuthMethod::Password}), answerAll("letmein"));
   EXPECT_EQ(ok.status, AuthStatus::Succeeded) << ok.all();
   EXPECT_EQ(ok.method, "password");
 
   // The change request ends the password method; keyboard-interactive then has its turn.
-  AuthRun change = run_auth(server_->port(), config("changer", {AuthMethod::Password, AuthMethod::KeyboardInteractive}),
-                            answer_all("old"));
+  AuthRun change = runAuth(server_->port(), config("changer", {AuthMethod::Password, AuthMethod::KeyboardInteractive}),
+                            answerAll("old"));
   EXPECT_EQ(change.status, AuthStatus::Failed) << change.all();
   EXPECT_EQ(change.prompts.size(), 1u);
   EXPECT_TRUE(change.logged("The server asks for a new password (Your password has expired)")) << change.all();

@@ -30,9 +30,9 @@ class AsyncsshTransport : public ::testing::Test {
   static void session(TransportConfig config, const std::string &what,
                       const std::function<void(TestClient &)> &check = nullptr) {
     TestClient c(server_->port(), std::move(config));
-    ASSERT_TRUE(c.connect_ready(30000)) << what << "\n" << c.logs();
-    ASSERT_TRUE(c.service_request("ssh-userauth")) << what;
-    ASSERT_EQ(c.auth_none("test"), 52) << what;
+    ASSERT_TRUE(c.connectReady(30000)) << what << "\n" << c.logs();
+    ASSERT_TRUE(c.serviceRequest("ssh-userauth")) << what;
+    ASSERT_EQ(c.authNone("test"), 52) << what;
     auto out = c.exec("bytes 50000");
     ASSERT_TRUE(out) << what << "\n" << c.logs();
     EXPECT_EQ(out->size(), 50003u) << what;
@@ -52,15 +52,15 @@ TEST_F(AsyncsshTransport, CiphersOpenSshNoLongerOffers) {
     TransportConfig config;
     config.cipher = only(k.name);
     session(config, k.name, [&](TestClient &c) {
-      EXPECT_TRUE(c.has_log(std::string("Initialised ") + k.label + " outbound encryption")) << c.logs();
-      EXPECT_TRUE(c.has_log(std::string("Initialised ") + k.label + " inbound encryption"));
+      EXPECT_TRUE(c.hasLog(std::string("Initialised ") + k.label + " outbound encryption")) << c.logs();
+      EXPECT_TRUE(c.hasLog(std::string("Initialised ") + k.label + " inbound encryption"));
     });
   }
 }
 
 TEST_F(AsyncsshTransport, SingleDesFollowsItsSwitch) {
-  auto with = ssh::build_order(ssh::AlgorithmFamily::Cipher, {"des", "aes"}, {.single_des = true}).order;
-  auto without = ssh::build_order(ssh::AlgorithmFamily::Cipher, {"des", "aes"}, {.single_des = false}).order;
+  auto with = ssh::buildOrder(ssh::AlgorithmFamily::Cipher, {"des", "aes"}, {.single_des = true}).order;
+  auto without = ssh::buildOrder(ssh::AlgorithmFamily::Cipher, {"des", "aes"}, {.single_des = false}).order;
   TransportConfig on, off;
   on.cipher = with;
   off.cipher = without;
@@ -84,7 +84,7 @@ TEST_F(AsyncsshTransport, KeyExchangesOpenSshNoLongerOffers) {
 TEST_F(AsyncsshTransport, Ed448HostKeyAndPlainZlib) {
   TransportConfig config;
   config.host_key = only("ssh-ed448");
-  config.compression = ssh::compression_names(true);
+  config.compression = ssh::compressionNames(true);
   session(config, "ed448", [](TestClient &c) {
     ASSERT_TRUE(c.offer);
     EXPECT_EQ(c.offer->key_type, "ssh-ed448");
@@ -94,8 +94,8 @@ TEST_F(AsyncsshTransport, Ed448HostKeyAndPlainZlib) {
   TransportConfig plain;
   plain.compression = {"zlib"};
   session(plain, "zlib", [](TestClient &c) {
-    EXPECT_TRUE(c.has_log("Initialised zlib (RFC1950) compression")) << c.logs();
-    EXPECT_TRUE(c.has_log("Initialised zlib (RFC1950) decompression"));
+    EXPECT_TRUE(c.hasLog("Initialised zlib (RFC1950) compression")) << c.logs();
+    EXPECT_TRUE(c.hasLog("Initialised zlib (RFC1950) decompression"));
   });
 }
 
@@ -104,16 +104,16 @@ TEST(AsyncsshServerRekey, ServerInitiatedReexchangeKeepsTrafficFlowing) {
   ASSERT_TRUE(server.running());
   TransportConfig config;
   TestClient c(server.port(), config);
-  ASSERT_TRUE(c.connect_ready(30000)) << c.logs();
-  ASSERT_TRUE(c.service_request("ssh-userauth"));
-  ASSERT_EQ(c.auth_none("test"), 52);
+  ASSERT_TRUE(c.connectReady(30000)) << c.logs();
+  ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
+  ASSERT_EQ(c.authNone("test"), 52);
   auto out = c.exec("bytes 300000");
   ASSERT_TRUE(out) << c.logs();
   EXPECT_EQ(out->size(), 300003u);
   ASSERT_FALSE(c.rekeys_started.empty()) << c.logs();
   EXPECT_EQ(c.rekeys_started[0], ssh::RekeyReason::ServerRequest);
-  EXPECT_TRUE(c.run_until([&] { return c.rekeys_done >= 1; })) << c.logs();
-  EXPECT_TRUE(c.has_log("Server initiated key re-exchange"));
+  EXPECT_TRUE(c.runUntil([&] { return c.rekeys_done >= 1; })) << c.logs();
+  EXPECT_TRUE(c.hasLog("Server initiated key re-exchange"));
   // Traffic after the re-exchange.
   auto again = c.exec("bytes 1000");
   ASSERT_TRUE(again) << c.logs();

@@ -24,18 +24,18 @@ SecretBytes packet(uint8_t type, const std::function<void(SecretWriter &)> &body
   return m;
 }
 
-SecretBytes service_accept() {
+SecretBytes serviceAccept() {
   return packet(6, [](SecretWriter &w) { w.string("ssh-userauth"); });
 }
 
 SecretBytes failure(std::vector<std::string> methods, bool partial = false) {
   return packet(51, [&](SecretWriter &w) {
-    w.name_list(methods);
+    w.nameList(methods);
     w.boolean(partial);
   });
 }
 
-SecretBytes info_request(uint32_t prompts, std::string_view name = "n", std::string_view instruction = "i") {
+SecretBytes infoRequest(uint32_t prompts, std::string_view name = "n", std::string_view instruction = "i") {
   return packet(60, [&](SecretWriter &w) {
     w.string(name);
     w.string(instruction);
@@ -66,7 +66,7 @@ struct Harness {
   void feed(const SecretBytes &p) { auth->handle(p); }
   // The transport's closing event, when the layer ended the connection.
   std::optional<event::Closed> closed() {
-    while (auto e = transport.next_event())
+    while (auto e = transport.nextEvent())
       if (auto *c = std::get_if<event::Closed>(&*e)) return *c;
     return std::nullopt;
   }
@@ -80,14 +80,14 @@ TEST(AuthMemory, MessagesOutOfPlaceOrMalformedAreProtocolErrors) {
   std::vector<Case> cases;
   cases.push_back({"success before the service is accepted", {packet(52)}});
   cases.push_back({"another service accepted", {packet(6, [](SecretWriter &w) { w.string("ssh-connection"); })}});
-  cases.push_back({"method message after none", {service_accept(), info_request(0)}});
-  cases.push_back({"failure with trailing bytes", {service_accept(), packet(51, [](SecretWriter &w) {
-                                                     w.name_list({"password"});
+  cases.push_back({"method message after none", {serviceAccept(), infoRequest(0)}});
+  cases.push_back({"failure with trailing bytes", {serviceAccept(), packet(51, [](SecretWriter &w) {
+                                                     w.nameList({"password"});
                                                      w.boolean(false);
                                                      w.u8(0);
                                                    })}});
-  cases.push_back({"success with trailing bytes", {service_accept(), packet(52, [](SecretWriter &w) { w.u8(1); })}});
-  cases.push_back({"an unknown message", {service_accept(), packet(70)}});
+  cases.push_back({"success with trailing bytes", {serviceAccept(), packet(52, [](SecretWriter &w) { w.u8(1); })}});
+  cases.push_back({"an unknown message", {serviceAccept(), packet(70)}});
   cases.push_back({"a truncated banner", {packet(53, [](SecretWriter &w) { w.u32(100); })}});
   for (auto &c : cases) {
     Harness h;
@@ -107,10 +107,10 @@ TEST(AuthMemory, AcceptanceOfAKeyNotOfferedIsRefused) {
   c.methods = {AuthMethod::PublicKey};
   c.key_files = {{dir.file("k"), ""}};
   Harness h(c);
-  h.feed(service_accept());
+  h.feed(serviceAccept());
   h.feed(failure({"publickey"}));
-  std::string other = sshtest::read_file(dir.file("other.pub"));
-  auto blob = common::base64_decode_secret(other.substr(12, other.find(' ', 12) - 12));
+  std::string other = sshtest::readFile(dir.file("other.pub"));
+  auto blob = common::base64DecodeSecret(other.substr(12, other.find(' ', 12) - 12));
   ASSERT_TRUE(blob);
   h.feed(packet(60, [&](SecretWriter &w) {
     w.string("ssh-ed25519");
@@ -132,18 +132,18 @@ TEST(AuthMemory, TooManyQuestionsGiveKeyboardInteractiveUpAndTextsAreSanitised) 
   }));
   ASSERT_EQ(h.banners.size(), 1u);
   EXPECT_EQ(h.banners[0], "Hello?[2J\nworld?\n");
-  h.feed(service_accept());
+  h.feed(serviceAccept());
   h.feed(failure({"keyboard-interactive", "password"}));
-  h.feed(info_request(static_cast<uint32_t>(kMaxPrompts) + 1));
+  h.feed(infoRequest(static_cast<uint32_t>(kMaxPrompts) + 1));
   // Given up for the password prompt, with nothing asked of the 17 questions.
   ASSERT_EQ(h.prompts.size(), 1u);
   EXPECT_EQ(h.prompts[0].kind, PromptKind::Password);
   EXPECT_EQ(h.auth->status(), AuthStatus::InProgress);
 
   Harness k(c);
-  k.feed(service_accept());
+  k.feed(serviceAccept());
   k.feed(failure({"keyboard-interactive"}));
-  k.feed(info_request(1, "Na\x1bme", "line one\nline\x1b two"));
+  k.feed(infoRequest(1, "Na\x1bme", "line one\nline\x1b two"));
   ASSERT_EQ(k.prompts.size(), 1u);
   EXPECT_EQ(k.prompts[0].name, "Na?me");
   EXPECT_EQ(k.prompts[0].instruction, "line one\nline? two");
@@ -155,7 +155,7 @@ TEST(AuthMemory, TooManyQuestionsGiveKeyboardInteractiveUpAndTextsAreSanitised) 
 
 TEST(AuthMemory, NoMethodLeftEndsWithTheServersList) {
   Harness h;
-  h.feed(service_accept());
+  h.feed(serviceAccept());
   h.feed(failure({"hostbased", "gssapi-with-mic"}));
   EXPECT_EQ(h.auth->status(), AuthStatus::Failed);
   EXPECT_EQ(h.auth->failure(), "No more authentication methods to try (the server allows: hostbased,gssapi-with-mic)");
@@ -171,7 +171,7 @@ TEST(AuthMemory, RsaSignatureFollowsTheServersListAndCertificatesFollowTheKey) {
             0);
   // With a certificate file, the first identity is the certificate.
   auto first = [](const std::string &key, const std::string &cert) {
-    return key_file_identities({key, cert}, [](std::string) {}).front();
+    return keyFileIdentities({key, cert}, [](std::string) {}).front();
   };
   Identity rsa = first(dir.file("rsa"), "");
   Identity rsa_cert = first(dir.file("rsa"), dir.file("rsa-cert.pub"));
@@ -192,7 +192,7 @@ TEST(AuthMemory, RsaSignatureFollowsTheServersListAndCertificatesFollowTheKey) {
       {&ec_cert, {"rsa-sha2-512"}, "ecdsa-sha2-nistp256-cert-v01@openssh.com", "ecdsa-sha2-nistp256"},
   };
   for (const auto &c : cases) {
-    auto choice = choose_signature(*c.id, c.server);
+    auto choice = chooseSignature(*c.id, c.server);
     ASSERT_TRUE(choice) << c.announce;
     EXPECT_EQ(choice->announce, c.announce);
     EXPECT_EQ(choice->sign, c.sign);
@@ -200,12 +200,12 @@ TEST(AuthMemory, RsaSignatureFollowsTheServersListAndCertificatesFollowTheKey) {
 }
 
 TEST(AgentMessage, RequestsAndRepliesAreCodedAndCheckedExactly) {
-  EXPECT_EQ(agent_message::request_identities(), (Bytes{0, 0, 0, 1, 11}));
-  EXPECT_EQ(agent_message::sign_flags("rsa-sha2-512"), 4u);
-  EXPECT_EQ(agent_message::sign_flags("rsa-sha2-256-cert-v01@openssh.com"), 2u);
-  EXPECT_EQ(agent_message::sign_flags("ssh-rsa"), 0u);
-  EXPECT_EQ(agent_message::sign_flags("ssh-ed25519"), 0u);
-  Bytes req = agent_message::sign_request(Bytes{1, 2}, Bytes{3}, "rsa-sha2-256");
+  EXPECT_EQ(agent_message::requestIdentities(), (Bytes{0, 0, 0, 1, 11}));
+  EXPECT_EQ(agent_message::signFlags("rsa-sha2-512"), 4u);
+  EXPECT_EQ(agent_message::signFlags("rsa-sha2-256-cert-v01@openssh.com"), 2u);
+  EXPECT_EQ(agent_message::signFlags("ssh-rsa"), 0u);
+  EXPECT_EQ(agent_message::signFlags("ssh-ed25519"), 0u);
+  Bytes req = agent_message::signRequest(Bytes{1, 2}, Bytes{3}, "rsa-sha2-256");
   EXPECT_EQ(req, (Bytes{0, 0, 0, 16, 13, 0, 0, 0, 2, 1, 2, 0, 0, 0, 1, 3, 0, 0, 0, 2}));
 
   Bytes answer;
@@ -214,19 +214,19 @@ TEST(AgentMessage, RequestsAndRepliesAreCodedAndCheckedExactly) {
   w.u32(1);
   w.string(Bytes{9, 9});
   w.string("comment");
-  auto ids = agent_message::parse_identities(answer);
+  auto ids = agent_message::parseIdentities(answer);
   ASSERT_TRUE(ids);
   ASSERT_EQ(ids->size(), 1u);
   EXPECT_EQ((*ids)[0].comment, "comment");
   Bytes trailing = answer;
   trailing.push_back(0);
-  EXPECT_FALSE(agent_message::parse_identities(trailing));
+  EXPECT_FALSE(agent_message::parseIdentities(trailing));
   Bytes overcount = answer;
   overcount[4] = 2;  // claims two identities, holds one
-  EXPECT_FALSE(agent_message::parse_identities(overcount));
-  EXPECT_FALSE(agent_message::parse_identities(Bytes{5}));
-  EXPECT_FALSE(agent_message::parse_signature(Bytes{5}));
-  EXPECT_EQ(agent_message::parse_signature(Bytes{14, 0, 0, 0, 1, 7}), (Bytes{7}));
+  EXPECT_FALSE(agent_message::parseIdentities(overcount));
+  EXPECT_FALSE(agent_message::parseIdentities(Bytes{5}));
+  EXPECT_FALSE(agent_message::parseSignature(Bytes{5}));
+  EXPECT_EQ(agent_message::parseSignature(Bytes{14, 0, 0, 0, 1, 7}), (Bytes{7}));
 }
 
 TEST(AgentMessage, UnreachableAgentIsReportedNotFatal) {

@@ -25,7 +25,7 @@ class FakeLink final : public PacketLink {
     return Error::None;
   }
   bool room() const override { return has_room; }
-  Error send_ignore(size_t) override {
+  Error sendIgnore(size_t) override {
     ignores++;
     return Error::None;
   }
@@ -48,14 +48,14 @@ class FakeLink final : public PacketLink {
 };
 
 struct Recorder : ChannelHandler {
-  void on_open_result(Channel &, bool ok, const std::string &why) override { opened = ok, open_why = why; }
-  void on_data(Channel &ch, ByteView d, uint32_t) override {
-    data.append(as_text(d));
+  void onOpenResult(Channel &, bool ok, const std::string &why) override { opened = ok, open_why = why; }
+  void onData(Channel &ch, ByteView d, uint32_t) override {
+    data.append(asText(d));
     if (auto_consume) ch.consumed(d.size());
   }
-  void on_eof(Channel &) override { eofs++; }
-  void on_reply(Channel &, bool ok) override { replies.push_back(ok); }
-  void on_closed(Channel &) override { closed++; }
+  void onEof(Channel &) override { eofs++; }
+  void onReply(Channel &, bool ok) override { replies.push_back(ok); }
+  void onClosed(Channel &) override { closed++; }
   std::optional<bool> opened;
   std::string open_why, data;
   int eofs = 0, closed = 0;
@@ -86,7 +86,7 @@ struct Fixture {
 
   // Opens a channel and confirms it with the given window and packet size.
   void open(uint32_t window, uint32_t max_packet) {
-    ch = conn.open_channel("session", {}, &rec);
+    ch = conn.openChannel("session", {}, &rec);
     conn.handle(msg(msg::kChannelOpenConfirmation, [&](Writer &w) {
       w.u32(ch->id());
       w.u32(kPeer);
@@ -112,25 +112,25 @@ struct Fixture {
   }
 };
 
-size_t data_length(const Bytes &packet) { return packet.size() - 9; }  // type, recipient, length
+size_t dataLength(const Bytes &packet) { return packet.size() - 9; }  // type, recipient, length
 
 TEST(ConnectionMemory, OutputFollowsThePeersWindowAndPacketSize) {
   Fixture f;
   f.open(100, 40);
-  f.ch->write(as_bytes(std::string(250, 'x')));
+  f.ch->write(asBytes(std::string(250, 'x')));
   auto sent = f.link.take(msg::kChannelData);
   ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(data_length(sent[0]), 40u);
-  EXPECT_EQ(data_length(sent[2]), 20u);
+  EXPECT_EQ(dataLength(sent[0]), 40u);
+  EXPECT_EQ(dataLength(sent[2]), 20u);
   EXPECT_EQ(f.ch->queued(), 150u);
 
   // EOF waits behind queued data.
-  f.ch->send_eof();
+  f.ch->sendEof();
   EXPECT_TRUE(f.link.take(msg::kChannelEof).empty());
   f.adjust(1000);
   sent = f.link.sent;
   ASSERT_EQ(sent.size(), 5u);  // 40, 40, 40, 30, then EOF
-  EXPECT_EQ(data_length(sent[3]), 30u);
+  EXPECT_EQ(dataLength(sent[3]), 30u);
   EXPECT_EQ(sent[4][0], msg::kChannelEof);
   EXPECT_EQ(f.ch->queued(), 0u);
 
@@ -138,7 +138,7 @@ TEST(ConnectionMemory, OutputFollowsThePeersWindowAndPacketSize) {
   Fixture g;
   g.open(1000, 100);
   g.link.has_room = false;
-  g.ch->write(as_bytes(std::string(50, 'y')));
+  g.ch->write(asBytes(std::string(50, 'y')));
   EXPECT_TRUE(g.link.sent.empty());
   g.link.has_room = true;
   g.conn.pump();
@@ -221,8 +221,8 @@ TEST(ConnectionMemory, EofAndCloseInEveryOrder) {
   // Ours first: EOF, the peer's EOF, our close; the channel ends with the peer's close.
   Fixture a;
   a.open(1000, 1000);
-  a.ch->send_eof();
-  a.ch->send_eof();
+  a.ch->sendEof();
+  a.ch->sendEof();
   EXPECT_EQ(a.link.take(msg::kChannelEof).size(), 1u);
   a.peer(msg::kChannelEof);
   EXPECT_EQ(a.rec.eofs, 1);
@@ -231,12 +231,12 @@ TEST(ConnectionMemory, EofAndCloseInEveryOrder) {
   EXPECT_EQ(a.rec.closed, 0);
   a.peer(msg::kChannelClose);
   EXPECT_EQ(a.rec.closed, 1);
-  EXPECT_EQ(a.conn.channel_count(), 0u);
+  EXPECT_EQ(a.conn.channelCount(), 0u);
 
   // The peer's close first: ours answers at once and drops what could not be sent.
   Fixture b;
   b.open(10, 1000);
-  b.ch->write(as_bytes(std::string(50, 'x')));
+  b.ch->write(asBytes(std::string(50, 'x')));
   b.link.sent.clear();
   b.peer(msg::kChannelClose);
   auto sent = b.link.sent;
@@ -246,7 +246,7 @@ TEST(ConnectionMemory, EofAndCloseInEveryOrder) {
 
   // A close asked for while opening goes out once the open is confirmed.
   Fixture c;
-  c.ch = c.conn.open_channel("session", {}, &c.rec);
+  c.ch = c.conn.openChannel("session", {}, &c.rec);
   c.ch->close();
   EXPECT_TRUE(c.link.take(msg::kChannelClose).empty());
   c.conn.handle(msg(msg::kChannelOpenConfirmation, [&](Writer &w) { w.u32(0), w.u32(kPeer), w.u32(0), w.u32(10); }));
@@ -254,11 +254,11 @@ TEST(ConnectionMemory, EofAndCloseInEveryOrder) {
 
   // An open failure ends the channel with the peer's reason, sanitised.
   Fixture d;
-  d.ch = d.conn.open_channel("direct-tcpip", {}, &d.rec);
+  d.ch = d.conn.openChannel("direct-tcpip", {}, &d.rec);
   d.conn.handle(msg(msg::kChannelOpenFailure, [](Writer &w) { w.u32(0), w.u32(2), w.string("no\x1b[2J route"), w.string(""); }));
   EXPECT_EQ(d.rec.opened, false);
   EXPECT_EQ(d.rec.open_why, "no?[2J route");
-  EXPECT_EQ(d.conn.channel_count(), 0u);
+  EXPECT_EQ(d.conn.channelCount(), 0u);
 
   // A detached owner hears nothing more; the channel still closes properly.
   Fixture e;
@@ -269,14 +269,14 @@ TEST(ConnectionMemory, EofAndCloseInEveryOrder) {
   e.peer(msg::kChannelClose);
   EXPECT_EQ(e.rec.data, "");
   EXPECT_EQ(e.rec.closed, 0);
-  EXPECT_EQ(e.conn.channel_count(), 0u);
+  EXPECT_EQ(e.conn.channelCount(), 0u);
 
   // Owners that outlive the connection hear that their channel went with it.
   Recorder owner;
   {
     FakeLink link;
     Connection conn(link);
-    conn.open_channel("session", {}, &owner);
+    conn.openChannel("session", {}, &owner);
   }
   EXPECT_EQ(owner.closed, 1);
 }
@@ -286,11 +286,11 @@ TEST(ConnectionMemory, GlobalRequestsAndServerOpenedChannels) {
   Connection conn(link);
   std::vector<std::string> replies;
   Bytes none;
-  conn.global_request("first", none, [&](bool ok, Reader &r) {
+  conn.globalRequest("first", none, [&](bool ok, Reader &r) {
     uint32_t port = 0;
     replies.push_back(std::string(ok ? "ok " : "no ") + (r.u32(port) ? std::to_string(port) : "-"));
   });
-  conn.global_request("second", none, [&](bool ok, Reader &) { replies.push_back(ok ? "ok" : "no"); });
+  conn.globalRequest("second", none, [&](bool ok, Reader &) { replies.push_back(ok ? "ok" : "no"); });
   conn.handle(msg(msg::kRequestSuccess, [](Writer &w) { w.u32(4242); }));
   conn.handle(msg(msg::kRequestFailure));
   EXPECT_EQ(replies, (std::vector<std::string>{"ok 4242", "no"}));
@@ -303,7 +303,7 @@ TEST(ConnectionMemory, GlobalRequestsAndServerOpenedChannels) {
   }));
   EXPECT_EQ(link.take(msg::kRequestFailure).size(), 1u);
   std::vector<std::string> logs;
-  conn.set_log([&](std::string s) { logs.push_back(s); });
+  conn.setLog([&](std::string s) { logs.push_back(s); });
   conn.handle(msg(msg::kGlobalRequest, [](Writer &w) { w.string("hostkeys-00@openssh.com"), w.boolean(false), w.string("k"); }));
   EXPECT_EQ(logs, (std::vector<std::string>{"Server offered 1 host keys (not used)"}));
 
@@ -325,11 +325,11 @@ TEST(ConnectionMemory, GlobalRequestsAndServerOpenedChannels) {
   Forwarding fwd(conn);
   EXPECT_EQ(open("forwarded-tcpip", 8022), 1u);
   // A rule the server refused does not admit connections either.
-  size_t rule = fwd.add_remote("127.0.0.1", 8022, "127.0.0.1", 22);
+  size_t rule = fwd.addRemote("127.0.0.1", 8022, "127.0.0.1", 22);
   conn.handle(msg(msg::kRequestFailure));
   EXPECT_EQ(fwd.status()[rule].ok, false);
   EXPECT_EQ(open("forwarded-tcpip", 8022), 1u);
-  EXPECT_EQ(conn.channel_count(), 0u);
+  EXPECT_EQ(conn.channelCount(), 0u);
   EXPECT_TRUE(link.failure.empty());
 }
 
@@ -356,7 +356,7 @@ TEST(ConnectionMemory, SessionRequestsAndReports) {
   }
   EXPECT_EQ(types, (std::vector<std::string>{"auth-agent-req@openssh.com", "pty-req", "env", "exec"}));
   // The undefined opcode 200 is left out of the modes; TTY_OP_END closes them.
-  EXPECT_EQ(encode_terminal_modes(spec.pty->modes), (Bytes{53, 0, 0, 0, 0, 128, 0, 0, 0x96, 0, 0}));
+  EXPECT_EQ(encodeTerminalModes(spec.pty->modes), (Bytes{53, 0, 0, 0, 0, 128, 0, 0, 0x96, 0, 0}));
 
   // Replies in order: agent refused, pty granted, exec granted.
   auto peer = [&](uint8_t type) { conn.handle(msg(type, [](Writer &w) { w.u32(0); })); };
@@ -374,10 +374,10 @@ TEST(ConnectionMemory, SessionRequestsAndReports) {
     }));
   };
   request("exit-signal", false, [](Writer &w) { w.string("SEGV"), w.boolean(true), w.string("bad\nthing"), w.string(""); });
-  ASSERT_TRUE(s.exit_signal());
-  EXPECT_EQ(s.exit_signal()->name, "SEGV");
-  EXPECT_TRUE(s.exit_signal()->core_dumped);
-  EXPECT_EQ(s.exit_signal()->message, "bad?thing");
+  ASSERT_TRUE(s.exitSignal());
+  EXPECT_EQ(s.exitSignal()->name, "SEGV");
+  EXPECT_TRUE(s.exitSignal()->core_dumped);
+  EXPECT_EQ(s.exitSignal()->message, "bad?thing");
   link.sent.clear();
   request("keepalive@openssh.com", true, [](Writer &) {});
   request("exit-status", true, [](Writer &w) { w.u32(7), w.u8(0); });  // trailing byte: refused
@@ -386,12 +386,12 @@ TEST(ConnectionMemory, SessionRequestsAndReports) {
   EXPECT_EQ(link.sent[0][0], msg::kChannelFailure);
   EXPECT_EQ(link.sent[1][0], msg::kChannelFailure);
   EXPECT_EQ(link.sent[2][0], msg::kChannelSuccess);
-  EXPECT_EQ(s.exit_status(), 7u);
+  EXPECT_EQ(s.exitStatus(), 7u);
 
   link.sent.clear();
   s.signal("INT");
-  s.window_change(120, 40);
-  s.send_break(250);
+  s.windowChange(120, 40);
+  s.sendBreak(250);
   ASSERT_EQ(link.sent.size(), 3u);
   auto args = [&](size_t i) {
     Reader r(link.sent[i]);
@@ -401,7 +401,7 @@ TEST(ConnectionMemory, SessionRequestsAndReports) {
     bool want = false;
     ByteView rest;
     r.u8(t), r.u32(to), r.text(type), r.boolean(want), r.raw(r.remaining(), rest);
-    return std::string(type) + (want ? "?" : "") + ":" + std::string(as_text(rest));
+    return std::string(type) + (want ? "?" : "") + ":" + std::string(asText(rest));
   };
   EXPECT_EQ(args(0), std::string("signal:\0\0\0\x03INT", 14));
   EXPECT_EQ(args(1), std::string("window-change:\0\0\0\x78\0\0\0\x28\0\0\0\0\0\0\0\0", 30));
@@ -413,7 +413,7 @@ TEST(ConnectionMemory, KeepalivesAtTheInterval) {
   Connection conn(link);
   Millis now{1000};
   Keepalive ka(conn, Millis(30000), KeepaliveKind::GlobalRequest, [&] { return now; });
-  EXPECT_EQ(ka.next_deadline(), Millis(31000));
+  EXPECT_EQ(ka.nextDeadline(), Millis(31000));
   ka.tick();
   EXPECT_TRUE(link.sent.empty());
   now = Millis(31000);
@@ -429,7 +429,7 @@ TEST(ConnectionMemory, KeepalivesAtTheInterval) {
   ignore.tick();
   EXPECT_EQ(link.ignores, 1);
   Keepalive off(conn, Millis(0), KeepaliveKind::Ignore, [&] { return now; });
-  EXPECT_FALSE(off.next_deadline());
+  EXPECT_FALSE(off.nextDeadline());
 }
 
 }  // namespace

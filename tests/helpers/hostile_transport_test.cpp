@@ -23,15 +23,15 @@ const char *const kHostile = "hostile_ssh_server.py";
 TEST(HostileTransport, NothingIsReadWhileTheHostKeyWaitsAndLittleMayWaitUnkeyed) {
   PeerServer server("pretrust-flood", {}, kHostile);
   TestClient c(server.port(), TransportConfig{}, HostKeyPolicy::Hold);
-  ASSERT_TRUE(c.run_until([&] { return c.offer.has_value(); }, 30000)) << c.logs();
-  EXPECT_FALSE(c.transport().wants_input());
+  ASSERT_TRUE(c.runUntil([&] { return c.offer.has_value(); }, 30000)) << c.logs();
+  EXPECT_FALSE(c.transport().wantsInput());
   EXPECT_EQ(c.driver().events() & POLLIN, 0);
-  EXPECT_EQ(c.driver().poll_entry().fd, -1);
+  EXPECT_EQ(c.driver().pollEntry().fd, -1);
   EXPECT_TRUE(server.report(60000).value("stalled", false));
 
   // Bytes pushed in regardless: beyond two packets' worth before NEWKEYS is a protocol error.
   c.transport().receive(Bytes(2 * kMaxPacket + 1, 0x55));
-  ASSERT_TRUE(c.run_until([&] { return c.closed.has_value(); }, 5000));
+  ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 5000));
   EXPECT_EQ(c.closed->error, Error::Protocol);
   EXPECT_NE(c.closed->message.find("Too much data"), std::string::npos) << c.closed->message;
 }
@@ -45,18 +45,18 @@ TEST(HostileTransport, AReExchangeTheServerNeverCompletesEndsAtItsDeadline) {
     TransportConfig config;
     config.monotonic = [&] { return clock; };
     TestClient c(server.port(), config);
-    ASSERT_TRUE(c.connect_ready()) << c.logs();
-    ASSERT_TRUE(c.service_request("ssh-userauth"));
-    ASSERT_EQ(c.auth_none("tester"), 52);
-    if (std::string(after) == "nothing") c.transport().request_rekey();
-    ASSERT_TRUE(c.run_until([&] { return c.transport().rekeying() && c.transport().output().empty(); }, 10000));
-    ASSERT_EQ(c.transport().next_deadline(), clock + Millis(60000));
+    ASSERT_TRUE(c.connectReady()) << c.logs();
+    ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
+    ASSERT_EQ(c.authNone("tester"), 52);
+    if (std::string(after) == "nothing") c.transport().requestRekey();
+    ASSERT_TRUE(c.runUntil([&] { return c.transport().rekeying() && c.transport().output().empty(); }, 10000));
+    ASSERT_EQ(c.transport().nextDeadline(), clock + Millis(60000));
     clock += Millis(59999);
     c.transport().tick();
     EXPECT_FALSE(c.transport().closed());
     clock += Millis(1);
     c.transport().tick();
-    ASSERT_TRUE(c.run_until([&] { return c.driver().finished(); }, 5000));
+    ASSERT_TRUE(c.runUntil([&] { return c.driver().finished(); }, 5000));
     ASSERT_TRUE(c.closed);
     EXPECT_EQ(c.closed->error, Error::KexFailed);
     EXPECT_NE(c.closed->message.find("did not complete the key re-exchange in time"), std::string::npos)
@@ -78,23 +78,23 @@ TEST(HostileTransport, MessagesWhereTheProtocolForbidsThemEndTheConnection) {
     SCOPED_TRACE(k.after);
     PeerServer server("logged-in", {"--after", k.after}, kHostile);
     TestClient c(server.port(), TransportConfig{});
-    ASSERT_TRUE(c.connect_ready()) << c.logs();
-    ASSERT_TRUE(c.service_request("ssh-userauth"));
-    ASSERT_EQ(c.auth_none("tester"), 52);
+    ASSERT_TRUE(c.connectReady()) << c.logs();
+    ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
+    ASSERT_EQ(c.authNone("tester"), 52);
     if (*k.sentence) {
-      ASSERT_TRUE(c.run_until([&] { return c.closed.has_value(); }, 10000));
+      ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 10000));
       EXPECT_EQ(c.closed->error, Error::Protocol);
       EXPECT_NE(c.closed->message.find(k.sentence), std::string::npos) << c.closed->message;
     } else {
       EXPECT_FALSE(c.closed);
-      EXPECT_EQ(c.transport().server_sig_algs(), std::vector<std::string>{"ssh-ed25519"});
+      EXPECT_EQ(c.transport().serverSigAlgs(), std::vector<std::string>{"ssh-ed25519"});
     }
   }
 }
 
 TEST(RekeyLimits, ForcedWhateverTheSettings) {
-  const CipherAlg &aes = *find_cipher("aes128-ctr"), &des3 = *find_cipher("3des-cbc");
-  const CipherAlg &chacha = *find_cipher("chacha20-poly1305@openssh.com");
+  const CipherAlg &aes = *findCipher("aes128-ctr"), &des3 = *findCipher("3des-cbc");
+  const CipherAlg &chacha = *findCipher("chacha20-poly1305@openssh.com");
   struct Case {
     const CipherAlg &cipher;
     uint64_t packets, bytes;
@@ -106,7 +106,7 @@ TEST(RekeyLimits, ForcedWhateverTheSettings) {
                         Case{des3, 1000, gib - 1, false}, Case{des3, 1000, gib, true},
                         Case{aes, 1000, 64 * gib - 1, false}, Case{aes, 1000, 64 * gib, true}}) {
     SCOPED_TRACE(std::string(k.cipher.name) + " " + std::to_string(k.packets) + " " + std::to_string(k.bytes));
-    EXPECT_EQ(rekey_forced(k.packets, k.bytes, k.cipher), k.forced);
+    EXPECT_EQ(rekeyForced(k.packets, k.bytes, k.cipher), k.forced);
   }
 }
 

@@ -46,9 +46,9 @@ constexpr Kind kKinds[] = {
 
 constexpr const char *kPassphrase = "throwaway test passphrase";
 
-SecretBytes secret(std::string_view s) { return SecretBytes(as_bytes(s)); }
+SecretBytes secret(std::string_view s) { return SecretBytes(asBytes(s)); }
 
-std::string shell_quoted(const std::string &s) {
+std::string shellQuoted(const std::string &s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
@@ -60,41 +60,41 @@ int run(const std::string &command, std::string &out) {
   return sshtest::run(command, &out);
 }
 
-std::string trimmed_line(std::string s) {
+std::string trimmedLine(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   return s;
 }
 
-void write_private(const std::string &path, const SecretBytes &text) {
-  sshtest::write_file(path, std::string(as_text(text.view())));
+void writePrivate(const std::string &path, const SecretBytes &text) {
+  sshtest::writeFile(path, std::string(asText(text.view())));
   chmod(path.c_str(), 0600);
 }
 
-std::string our_line(const PrivateKey &key, const std::string &comment) {
-  return *public_line({key.type(), key.public_blob(), comment});
+std::string ourLine(const PrivateKey &key, const std::string &comment) {
+  return *publicLine({key.type(), key.publicBlob(), comment});
 }
 
 TEST(KeyWriters, GeneratedKeysInOpenSshFormAgreeWithSshKeygen) {
   TempDir dir;
   for (const Kind &k : kKinds) {
     SCOPED_TRACE(k.name);
-    auto key = generate_key(k.kind, k.bits);
+    auto key = generateKey(k.kind, k.bits);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->type(), k.type);
     const std::string comment = std::string("made here ") + k.name;
     std::string plain = dir.file(std::string(k.name) + ".plain"), locked = dir.file(std::string(k.name) + ".locked");
     SecretBytes pass = secret(kPassphrase);
-    auto plain_text = write_openssh_key_file(*key, nullptr, comment);
-    auto locked_text = write_openssh_key_file(*key, &pass, comment);
+    auto plain_text = writeOpensshKeyFile(*key, nullptr, comment);
+    auto locked_text = writeOpensshKeyFile(*key, &pass, comment);
     ASSERT_TRUE(plain_text && locked_text);
-    write_private(plain, *plain_text);
-    write_private(locked, *locked_text);
+    writePrivate(plain, *plain_text);
+    writePrivate(locked, *locked_text);
 
     std::string out;
     ASSERT_EQ(run("ssh-keygen -y -f " + plain, out), 0);
-    EXPECT_EQ(trimmed_line(out), our_line(*key, comment));
-    ASSERT_EQ(run("ssh-keygen -y -P " + shell_quoted(kPassphrase) + " -f " + locked, out), 0);
-    EXPECT_EQ(trimmed_line(out), our_line(*key, comment));
+    EXPECT_EQ(trimmedLine(out), ourLine(*key, comment));
+    ASSERT_EQ(run("ssh-keygen -y -P " + shellQuoted(kPassphrase) + " -f " + locked, out), 0);
+    EXPECT_EQ(trimmedLine(out), ourLine(*key, comment));
     EXPECT_NE(run("ssh-keygen -y -P 'not it' -f " + locked + " 2>/dev/null", out), 0);
 
     // ssh-keygen -l: "<bits> SHA256:<digest> <comment> (<TYPE>)"; ours: "<type> <bits> SHA256:<digest> <comment>".
@@ -103,7 +103,7 @@ TEST(KeyWriters, GeneratedKeysInOpenSshFormAgreeWithSshKeygen) {
     std::string bits = out.substr(0, out.find(' '));
     std::string digest = out.substr(bits.size() + 1, out.find(' ', bits.size() + 1) - bits.size() - 1);
     if (k.kind == KeyKind::Ed25519) bits = "255";
-    auto fingerprint = fingerprint_line({key->type(), key->public_blob(), comment});
+    auto fingerprint = fingerprintLine({key->type(), key->publicBlob(), comment});
     ASSERT_TRUE(fingerprint);
     EXPECT_EQ(*fingerprint, key->type() + " " + bits + " " + digest + " " + comment);
 
@@ -114,18 +114,18 @@ TEST(KeyWriters, GeneratedKeysInOpenSshFormAgreeWithSshKeygen) {
       SecretBytes wrong = secret("not it");
       bool protect = text == &*locked_text;
       if (protect) {
-        EXPECT_EQ(load_key_file(text->view(), &wrong, loaded), KeyFileStatus::WrongPassphrase);
+        EXPECT_EQ(loadKeyFile(text->view(), &wrong, loaded), KeyFileStatus::WrongPassphrase);
       }
-      ASSERT_EQ(load_key_file(text->view(), protect ? &pass : nullptr, loaded, &read_comment), KeyFileStatus::Ok);
-      EXPECT_EQ(loaded->public_blob(), key->public_blob());
+      ASSERT_EQ(loadKeyFile(text->view(), protect ? &pass : nullptr, loaded, &read_comment), KeyFileStatus::Ok);
+      EXPECT_EQ(loaded->publicBlob(), key->publicBlob());
       EXPECT_EQ(read_comment, comment);
     }
   }
   // Each protected file has a fresh salt and fresh check integers.
-  auto key = generate_key(KeyKind::Ed25519, 0);
+  auto key = generateKey(KeyKind::Ed25519, 0);
   SecretBytes pass = secret(kPassphrase);
-  EXPECT_FALSE(std::ranges::equal(write_openssh_key_file(*key, &pass, "c")->view(),
-                                  write_openssh_key_file(*key, &pass, "c")->view()));
+  EXPECT_FALSE(std::ranges::equal(writeOpensshKeyFile(*key, &pass, "c")->view(),
+                                  writeOpensshKeyFile(*key, &pass, "c")->view()));
 }
 
 TEST(KeyWriters, TheGeneratorTakesTheSizesEachKindHas) {
@@ -143,23 +143,23 @@ TEST(KeyWriters, TheGeneratorTakesTheSizesEachKindHas) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.bits);
-    EXPECT_EQ(key_bits_allowed(c.kind, c.bits), c.allowed);
+    EXPECT_EQ(keyBitsAllowed(c.kind, c.bits), c.allowed);
   }
-  EXPECT_FALSE(generate_key(KeyKind::Rsa, 2049));
-  auto rsa = generate_key(KeyKind::Rsa, 2304);
+  EXPECT_FALSE(generateKey(KeyKind::Rsa, 2049));
+  auto rsa = generateKey(KeyKind::Rsa, 2304);
   ASSERT_TRUE(rsa);
-  EXPECT_EQ(PublicKey::parse(rsa->public_blob())->bits(), 2304);
+  EXPECT_EQ(PublicKey::parse(rsa->publicBlob())->bits(), 2304);
   // e = 65537: the blob's first mpint after the type.
-  const Bytes &blob = rsa->public_blob();
+  const Bytes &blob = rsa->publicBlob();
   ASSERT_GT(blob.size(), 18u);
   EXPECT_EQ(Bytes(blob.begin() + 11, blob.begin() + 18), (Bytes{0, 0, 0, 3, 1, 0, 1}));
-  auto p521 = generate_key(KeyKind::Ecdsa, 521);
+  auto p521 = generateKey(KeyKind::Ecdsa, 521);
   ASSERT_TRUE(p521);
-  EXPECT_EQ(PublicKey::parse(p521->public_blob())->bits(), 521);
+  EXPECT_EQ(PublicKey::parse(p521->publicBlob())->bits(), 521);
 }
 
 // Comments every format must carry byte for byte.
-const std::vector<std::string> &comment_table() {
+const std::vector<std::string> &commentTable() {
   static const std::vector<std::string> table = {
       "",
       std::string(1024, 'c'),
@@ -181,22 +181,22 @@ const std::vector<std::string> &comment_table() {
 
 TEST(KeyWriters, EveryCommentOfTheTableComesBackFromEveryFormat) {
   TempDir dir;
-  auto key = generate_key(KeyKind::Ed25519, 0);
+  auto key = generateKey(KeyKind::Ed25519, 0);
   ASSERT_TRUE(key);
   SecretBytes pass = secret(kPassphrase);
   std::string file = dir.file("k"), rfc = dir.file("k.rfc");
-  for (const std::string &comment : comment_table()) {
+  for (const std::string &comment : commentTable()) {
     SCOPED_TRACE(comment);
-    PublicKeyText pub{key->type(), key->public_blob(), comment};
+    PublicKeyText pub{key->type(), key->publicBlob(), comment};
 
-    auto line = public_line(pub);
+    auto line = publicLine(pub);
     ASSERT_TRUE(line);
-    auto parsed = parse_public_line(*line + "\n");
+    auto parsed = parsePublicLine(*line + "\n");
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->comment, comment);
-    EXPECT_EQ(parsed->blob, key->public_blob());
+    EXPECT_EQ(parsed->blob, key->publicBlob());
 
-    auto block = rfc4716_file(pub);
+    auto block = rfc4716File(pub);
     ASSERT_TRUE(block);
     std::string_view rest = *block;
     while (!rest.empty()) {
@@ -204,55 +204,55 @@ TEST(KeyWriters, EveryCommentOfTheTableComesBackFromEveryFormat) {
       EXPECT_LE(end, 72u) << rest.substr(0, end);
       rest.remove_prefix(end + 1);
     }
-    auto read_back = parse_rfc4716_file(*block);
+    auto read_back = parseRfc4716File(*block);
     ASSERT_TRUE(read_back);
     EXPECT_EQ(read_back->comment, comment);
-    EXPECT_EQ(read_back->blob, key->public_blob());
+    EXPECT_EQ(read_back->blob, key->publicBlob());
     // ssh-keygen reads our file, whatever the comment holds.
-    sshtest::write_file(rfc, *block);
+    sshtest::writeFile(rfc, *block);
     std::string out;
     ASSERT_EQ(run("ssh-keygen -i -m RFC4716 -f " + rfc, out), 0);
-    EXPECT_EQ(trimmed_line(out), our_line(*key, ""));
+    EXPECT_EQ(trimmedLine(out), ourLine(*key, ""));
 
     const SecretBytes *none = nullptr;
     for (const SecretBytes *p : {none, static_cast<const SecretBytes *>(&pass)}) {
-      auto openssh = write_openssh_key_file(*key, p, comment);
+      auto openssh = writeOpensshKeyFile(*key, p, comment);
       ASSERT_TRUE(openssh);
       std::string c;
       std::optional<PrivateKey> loaded;
-      ASSERT_EQ(load_key_file(openssh->view(), p, loaded, &c), KeyFileStatus::Ok);
+      ASSERT_EQ(loadKeyFile(openssh->view(), p, loaded, &c), KeyFileStatus::Ok);
       EXPECT_EQ(c, comment);
       if (!p) {
-        write_private(file, *openssh);
+        writePrivate(file, *openssh);
         ASSERT_EQ(run("ssh-keygen -y -f " + file, out), 0);
-        EXPECT_EQ(trimmed_line(out), *line);
+        EXPECT_EQ(trimmedLine(out), *line);
       }
-      auto qkf = write_qkf_key_file(*key, p, QkfVersion::Current, comment, {256, 1, 1});
+      auto qkf = writeQkfKeyFile(*key, p, QkfVersion::Current, comment, {256, 1, 1});
       ASSERT_TRUE(qkf);
       KeyFileInfo info;
-      ASSERT_EQ(inspect_key_file(qkf->view(), info), KeyFileStatus::Ok);
+      ASSERT_EQ(inspectKeyFile(qkf->view(), info), KeyFileStatus::Ok);
       EXPECT_EQ(info.comment, comment);
-      ASSERT_EQ(load_key_file(qkf->view(), p, loaded, &c), KeyFileStatus::Ok);
+      ASSERT_EQ(loadKeyFile(qkf->view(), p, loaded, &c), KeyFileStatus::Ok);
       EXPECT_EQ(c, comment);
     }
   }
 }
 
 TEST(KeyWriters, EveryWriterRefusesACommentThatIsNotOneLine) {
-  auto key = generate_key(KeyKind::Ed25519, 0);
+  auto key = generateKey(KeyKind::Ed25519, 0);
   ASSERT_TRUE(key);
   SecretBytes pass = secret(kPassphrase);
   for (std::string comment : {std::string("a\nPRIVATE"), std::string("a\r"), std::string("a\0b", 3),
                               std::string("a\tb"), std::string("a\x7f")}) {
     SCOPED_TRACE(comment);
-    PublicKeyText pub{key->type(), key->public_blob(), comment};
-    EXPECT_FALSE(public_line(pub));
-    EXPECT_FALSE(rfc4716_file(pub));
-    EXPECT_FALSE(fingerprint_line(pub));
-    EXPECT_FALSE(write_openssh_key_file(*key, nullptr, comment));
-    EXPECT_FALSE(write_openssh_key_file(*key, &pass, comment));
-    EXPECT_FALSE(write_qkf_key_file(*key, nullptr, QkfVersion::Current, comment));
-    EXPECT_FALSE(write_qkf_key_file(*key, nullptr, QkfVersion::Legacy, comment));
+    PublicKeyText pub{key->type(), key->publicBlob(), comment};
+    EXPECT_FALSE(publicLine(pub));
+    EXPECT_FALSE(rfc4716File(pub));
+    EXPECT_FALSE(fingerprintLine(pub));
+    EXPECT_FALSE(writeOpensshKeyFile(*key, nullptr, comment));
+    EXPECT_FALSE(writeOpensshKeyFile(*key, &pass, comment));
+    EXPECT_FALSE(writeQkfKeyFile(*key, nullptr, QkfVersion::Current, comment));
+    EXPECT_FALSE(writeQkfKeyFile(*key, nullptr, QkfVersion::Legacy, comment));
   }
 }
 
@@ -261,14 +261,14 @@ TEST(KeyWriters, SshAddLoadsOurOpenSshOutputWithItsComment) {
   TempDir dir;
   for (const Kind &k : {kKinds[0], kKinds[2]}) {
     SCOPED_TRACE(k.name);
-    auto key = generate_key(k.kind, k.bits);
+    auto key = generateKey(k.kind, k.bits);
     ASSERT_TRUE(key);
     std::string path = dir.file(k.name);
-    write_private(path, *write_openssh_key_file(*key, nullptr, "Kestrune confirmation key"));
+    writePrivate(path, *writeOpensshKeyFile(*key, nullptr, "Kestrune confirmation key"));
     std::string out;
     ASSERT_EQ(agent.add(path, &out), 0) << out;
     ASSERT_EQ(run("SSH_AUTH_SOCK=" + agent.socket() + " ssh-add -l", out), 0);
-    std::string fingerprint = *fingerprint_line({key->type(), key->public_blob(), ""});
+    std::string fingerprint = *fingerprintLine({key->type(), key->publicBlob(), ""});
     std::string digest = fingerprint.substr(fingerprint.find("SHA256:"));
     EXPECT_NE(out.find(digest + " Kestrune confirmation key ("), std::string::npos) << out;
   }

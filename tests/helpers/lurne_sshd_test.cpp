@@ -48,7 +48,7 @@ protected:
         console_ = std::make_unique<HelperProcess>(
             helperPath("lurne"),
             std::vector<std::string>{"-P", std::to_string(server_->port()), "-noagent", "-l", "root", "-i",
-                                     server_->user_key_path(), "127.0.0.1"},
+                                     server_->userKeyPath(), "127.0.0.1"},
             copyEnvironment(), true);
         console_->onMessage = std::ref(app_);
         ASSERT_TRUE(waitForPrompts(1)) << console_->output() << events(*console_);
@@ -100,8 +100,8 @@ TEST_F(LurneSshd, ABurstOfCommandsRunsInOrderAndTheTargetStaysOne)
                    "\rget " + (dir / "nonexistent").string() + " " + (dir / "missing-download").string() + "\rpwd\r");
     ASSERT_TRUE(waitForPrompts(6)) << console_->output();
     const std::string &out = console_->output();
-    EXPECT_TRUE(sshtest::same_contents((dir / "console-source.bin").string(), (dir / "console-remote.bin").string()));
-    EXPECT_TRUE(sshtest::same_contents((dir / "console-source.bin").string(), (dir / "console-download.bin").string()));
+    EXPECT_TRUE(sshtest::sameContents((dir / "console-source.bin").string(), (dir / "console-remote.bin").string()));
+    EXPECT_TRUE(sshtest::sameContents((dir / "console-source.bin").string(), (dir / "console-download.bin").string()));
     EXPECT_TRUE(fs::is_directory(dir / "console-created-directory"));
     EXPECT_FALSE(fs::exists(dir / "missing-download"));
     EXPECT_NE(out.find("Error: Remote " + (dir / "nonexistent").string() + " does not exist."), std::string::npos)
@@ -121,7 +121,7 @@ TEST_F(LurneSshd, PutAndGetMoveExactBytesWhateverTheName)
     fs::path local = local_.path(), served = served_.path();
     writePattern(local / name);
     command("put " + quoted(local / name) + " " + quoted(served / (name + " up")));
-    EXPECT_TRUE(sshtest::same_contents((local / name).string(), (served / (name + " up")).string()));
+    EXPECT_TRUE(sshtest::sameContents((local / name).string(), (served / (name + " up")).string()));
 
     // Relative: the remote name defaults to the local one's, and back again.
     command("lcd " + quoted(local));
@@ -129,9 +129,9 @@ TEST_F(LurneSshd, PutAndGetMoveExactBytesWhateverTheName)
     EXPECT_NE(command("pwd").find("Remote directory is " + served.string()), std::string::npos);
     EXPECT_NE(command("lpwd").find("Local directory is " + local.string()), std::string::npos);
     command("put " + quoted(name));
-    EXPECT_TRUE(sshtest::same_contents((local / name).string(), (served / name).string()));
+    EXPECT_TRUE(sshtest::sameContents((local / name).string(), (served / name).string()));
     command("get " + quoted(name + " up") + " " + quoted(name + " down"));
-    EXPECT_TRUE(sshtest::same_contents((local / name).string(), (local / (name + " down")).string()));
+    EXPECT_TRUE(sshtest::sameContents((local / name).string(), (local / (name + " down")).string()));
 
     // ls shows the names; rename, rm, mkdir and rmdir act on the server.
     std::string listing = command("ls");
@@ -194,7 +194,7 @@ TEST_F(LurneSshd, CloseAndOpenAgainThenTheEndOfInput)
 TEST(LurneCommandLine, TheHostComesLastAfterTheOptions)
 {
     uint16_t port = 0;
-    int listener = sshtest::hold_loopback_port(port);
+    int listener = sshtest::holdLoopbackPort(port);
     ASSERT_GE(listener, 0);
     const std::string p = std::to_string(port);
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{

@@ -14,7 +14,7 @@ namespace {
 
 using namespace ssh;
 
-DirectionKeys keys_for(const CipherAlg &c, const MacAlg *m, uint8_t seed) {
+DirectionKeys keysFor(const CipherAlg &c, const MacAlg *m, uint8_t seed) {
   DirectionKeys k{SecretBytes(c.iv_len), SecretBytes(c.key_len), SecretBytes(m ? m->key_len : 0)};
   for (size_t i = 0; i < k.key.size(); i++) k.key[i] = static_cast<uint8_t>(seed + i);
   for (size_t i = 0; i < k.iv.size(); i++) k.iv[i] = static_cast<uint8_t>(seed * 3 + i);
@@ -25,13 +25,13 @@ DirectionKeys keys_for(const CipherAlg &c, const MacAlg *m, uint8_t seed) {
 struct Pair {
   PacketCodec sender, receiver;
   Pair(const CipherAlg &c, const MacAlg *m) {
-    auto k = keys_for(c, m, 9);
-    sender.set_outbound(make_protection(c, m, true, k), false);
-    receiver.set_inbound(make_protection(c, m, false, k), false);
+    auto k = keysFor(c, m, 9);
+    sender.setOutbound(makeProtection(c, m, true, k), false);
+    receiver.setInbound(makeProtection(c, m, false, k), false);
   }
 };
 
-SecretBytes payload_of(size_t n, uint8_t first = 94) {
+SecretBytes payloadOf(size_t n, uint8_t first = 94) {
   SecretBytes p(n);
   p[0] = first;
   for (size_t i = 1; i < n; i++) p[i] = static_cast<uint8_t>(i * 31);
@@ -39,10 +39,10 @@ SecretBytes payload_of(size_t n, uint8_t first = 94) {
 }
 
 // Sends payloads of awkward sizes and checks each one comes back, fed in small pieces.
-void round_trip(Pair &pair, const std::string &what) {
+void roundTrip(Pair &pair, const std::string &what) {
   Bytes wire;
   std::vector<size_t> sizes = {1, 2, 15, 16, 17, 255, 4096, 32768, 100000};
-  for (size_t n : sizes) ASSERT_EQ(pair.sender.send(payload_of(n).view(), wire), Error::None) << what;
+  for (size_t n : sizes) ASSERT_EQ(pair.sender.send(payloadOf(n).view(), wire), Error::None) << what;
   for (size_t i = 0; i < wire.size(); i += 997)
     pair.receiver.feed(ByteView(wire).subspan(i, std::min<size_t>(997, wire.size() - i)));
   for (size_t n : sizes) {
@@ -50,7 +50,7 @@ void round_trip(Pair &pair, const std::string &what) {
     Error err = Error::None;
     ASSERT_EQ(pair.receiver.next(got, err), PacketCodec::Status::Packet) << what << " size " << n;
     ASSERT_EQ(got.size(), n) << what;
-    EXPECT_TRUE(equal_constant_time(got.view(), payload_of(n).view())) << what;
+    EXPECT_TRUE(equalConstantTime(got.view(), payloadOf(n).view())) << what;
   }
   SecretBytes none;
   Error err = Error::None;
@@ -58,26 +58,26 @@ void round_trip(Pair &pair, const std::string &what) {
 }
 
 TEST(PacketCodec, EveryCipherRoundTrips) {
-  const MacAlg *mac = find_mac("hmac-sha2-256");
-  for (const auto &c : cipher_table()) {
-    const CipherAlg *usable = find_cipher(c.name);
+  const MacAlg *mac = findMac("hmac-sha2-256");
+  for (const auto &c : cipherTable()) {
+    const CipherAlg *usable = findCipher(c.name);
     ASSERT_NE(usable, nullptr) << c.name << " missing from libcrypto";
     Pair pair(c, c.kind == CipherKind::Classic ? mac : nullptr);
-    round_trip(pair, std::string(c.name));
+    roundTrip(pair, std::string(c.name));
   }
 }
 
 TEST(PacketCodec, EveryMacRoundTripsAndRefusesTampering) {
   for (const char *cipher : {"aes128-ctr", "aes128-cbc"}) {
-    for (const auto &m : mac_table()) {
+    for (const auto &m : macTable()) {
       const std::string what = std::string(cipher) + "/" + std::string(m.name);
       {
-        Pair pair(*find_cipher(cipher), &m);
-        round_trip(pair, what);
+        Pair pair(*findCipher(cipher), &m);
+        roundTrip(pair, what);
       }
-      Pair pair(*find_cipher(cipher), &m);
+      Pair pair(*findCipher(cipher), &m);
       Bytes wire;
-      ASSERT_EQ(pair.sender.send(payload_of(100).view(), wire), Error::None);
+      ASSERT_EQ(pair.sender.send(payloadOf(100).view(), wire), Error::None);
       wire[wire.size() - 1] ^= 1;  // last tag byte
       pair.receiver.feed(wire);
       pair.receiver.feed(Bytes(kMaxPacket, 0));  // a CBC failure is only reported after this
@@ -92,9 +92,9 @@ TEST(PacketCodec, EveryMacRoundTripsAndRefusesTampering) {
 TEST(PacketCodec, AeadTagsRefuseTampering) {
   for (const char *cipher : {"chacha20-poly1305@openssh.com", "aes256-gcm@openssh.com"}) {
     for (size_t flip : {size_t{0}, size_t{6}}) {  // the (encrypted) length and the body
-      Pair pair(*find_cipher(cipher), nullptr);
+      Pair pair(*findCipher(cipher), nullptr);
       Bytes wire;
-      ASSERT_EQ(pair.sender.send(payload_of(64).view(), wire), Error::None);
+      ASSERT_EQ(pair.sender.send(payloadOf(64).view(), wire), Error::None);
       wire[flip] ^= 0x01;
       pair.receiver.feed(wire);
       pair.receiver.feed(Bytes(64, 0));
@@ -129,31 +129,31 @@ TEST(PacketCodec, RefusesLengthsBeyondTheLimit) {
 }
 
 TEST(PacketCodec, CbcLengthFailureWaitsForAFullPacket) {
-  const CipherAlg &cbc = *find_cipher("aes128-cbc");
-  const MacAlg *mac = find_mac("hmac-sha1");
-  auto k = keys_for(cbc, mac, 3);
+  const CipherAlg &cbc = *findCipher("aes128-cbc");
+  const MacAlg *mac = findMac("hmac-sha1");
+  auto k = keysFor(cbc, mac, 3);
   PacketCodec receiver;
-  receiver.set_inbound(make_protection(cbc, mac, false, k), false);
+  receiver.setInbound(makeProtection(cbc, mac, false, k), false);
   receiver.feed(Bytes(16, 0xAB));  // decrypts to a random, almost surely invalid, length
   SecretBytes got;
   Error err = Error::None;
   EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::NeedMore);
-  EXPECT_NE(receiver.concealed_error(), Error::None);
+  EXPECT_NE(receiver.concealedError(), Error::None);
   receiver.feed(Bytes(kMaxPacket - 17, 0));
   EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::NeedMore);
   receiver.feed(Bytes(1, 0));
   EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::Failed);
   // Reported as the MAC failure, as a bad MAC is: the disconnect's text must not tell them apart.
   EXPECT_EQ(err, Error::MacFailure);
-  EXPECT_EQ(receiver.concealed_error(), Error::MacFailure);
+  EXPECT_EQ(receiver.concealedError(), Error::MacFailure);
 }
 
 TEST(PacketCodec, CompressionRoundTripsAndIsBounded) {
   PacketCodec a, b;
-  ASSERT_TRUE(a.set_outbound_compression(true));
-  ASSERT_TRUE(b.set_inbound_compression(true));
+  ASSERT_TRUE(a.setOutboundCompression(true));
+  ASSERT_TRUE(b.setInboundCompression(true));
   Bytes wire;
-  for (int i = 0; i < 3; i++) ASSERT_EQ(a.send(payload_of(50000).view(), wire), Error::None);
+  for (int i = 0; i < 3; i++) ASSERT_EQ(a.send(payloadOf(50000).view(), wire), Error::None);
   EXPECT_LT(wire.size(), 3u * 50000);
   b.feed(wire);
   for (int i = 0; i < 3; i++) {
@@ -170,7 +170,7 @@ TEST(PacketCodec, CompressionRoundTripsAndIsBounded) {
   SecretBytes compressed;
   ASSERT_TRUE(z.compress(bomb.view(), compressed));
   PacketCodec sender, receiver;
-  ASSERT_TRUE(receiver.set_inbound_compression(true));
+  ASSERT_TRUE(receiver.setInboundCompression(true));
   Bytes w2;
   ASSERT_EQ(sender.send(compressed.view(), w2), Error::None);
   receiver.feed(w2);

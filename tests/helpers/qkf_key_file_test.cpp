@@ -22,7 +22,7 @@ namespace {
 
 using namespace ssh;
 
-SecretBytes secret(std::string_view s) { return SecretBytes(as_bytes(s)); }
+SecretBytes secret(std::string_view s) { return SecretBytes(asBytes(s)); }
 
 // A cost light enough for many round trips.
 constexpr Argon2Cost kLight{256, 1, 1};
@@ -37,14 +37,14 @@ constexpr KeyKind kKinds[] = {
     {"P-521", "ecdsa-sha2-nistp521"},  {"RSA", "rsa-sha2-512"},
 };
 
-const PrivateKey &key_of(const std::string &kind) {
+const PrivateKey &keyOf(const std::string &kind) {
   static std::map<std::string, PrivateKey> keys;
   auto it = keys.find(kind);
   if (it != keys.end()) return it->second;
   EVP_PKEY *pkey = kind == "RSA"                ? EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048})
                    : kind.rfind("P-", 0) == 0 ? EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", kind.c_str())
                                                 : EVP_PKEY_Q_keygen(nullptr, nullptr, kind.c_str());
-  auto key = PrivateKey::from_pkey(PkeyPtr(pkey));
+  auto key = PrivateKey::fromPkey(PkeyPtr(pkey));
   EXPECT_TRUE(key) << kind;
   return keys.emplace(kind, std::move(*key)).first->second;
 }
@@ -52,32 +52,32 @@ const PrivateKey &key_of(const std::string &kind) {
 std::string write(const PrivateKey &key, QkfVersion version, const char *passphrase, const std::string &comment,
                   const Argon2Cost &cost = kLight) {
   SecretBytes pass = secret(passphrase);
-  auto text = write_qkf_key_file(key, &pass, version, comment, cost);
+  auto text = writeQkfKeyFile(key, &pass, version, comment, cost);
   EXPECT_TRUE(text);
-  return text ? std::string(as_text(text->view())) : std::string();
+  return text ? std::string(asText(text->view())) : std::string();
 }
 
 KeyFileStatus load(const std::string &text, const char *passphrase, std::optional<PrivateKey> *out = nullptr) {
   std::optional<PrivateKey> key;
   SecretBytes pass = secret(passphrase ? passphrase : "");
-  KeyFileStatus s = load_key_file(as_bytes(text), passphrase ? &pass : nullptr, key);
+  KeyFileStatus s = loadKeyFile(asBytes(text), passphrase ? &pass : nullptr, key);
   if (out) *out = std::move(key);
   return s;
 }
 
 KeyFileStatus inspect(const std::string &text) {
   KeyFileInfo info;
-  return inspect_key_file(as_bytes(text), info);
+  return inspectKeyFile(asBytes(text), info);
 }
 
-std::string replace_line(std::string text, const std::string &prefix, const std::string &line) {
+std::string replaceLine(std::string text, const std::string &prefix, const std::string &line) {
   size_t at = text.find("\n" + prefix) + 1;
   return text.replace(at, text.find('\n', at) - at, line);
 }
 
 TEST(QkfKeyFile, EveryTypeAndVersionRoundTripsPlainAndProtected) {
   for (const auto &kind : kKinds) {
-    const PrivateKey &original = key_of(kind.name);
+    const PrivateKey &original = keyOf(kind.name);
     for (QkfVersion version : {QkfVersion::Current, QkfVersion::Legacy}) {
       for (const char *passphrase : {"", "a long passphrase"}) {
         bool locked = *passphrase != 0;
@@ -95,13 +95,13 @@ TEST(QkfKeyFile, EveryTypeAndVersionRoundTripsPlainAndProtected) {
             << text;
 
         QkfKeyFile file;
-        ASSERT_EQ(QkfKeyFile::parse(as_bytes(text), file), KeyFileStatus::Ok) << what;
+        ASSERT_EQ(QkfKeyFile::parse(asBytes(text), file), KeyFileStatus::Ok) << what;
         EXPECT_EQ(file.version(), version);
         EXPECT_EQ(file.comment(), "key for " + what);
         KeyFileInfo info;
-        ASSERT_EQ(inspect_key_file(as_bytes(text), info), KeyFileStatus::Ok) << what;
+        ASSERT_EQ(inspectKeyFile(asBytes(text), info), KeyFileStatus::Ok) << what;
         EXPECT_EQ(info.encrypted, locked) << what;
-        EXPECT_EQ(info.public_blob, original.public_blob()) << what;
+        EXPECT_EQ(info.public_blob, original.publicBlob()) << what;
 
         if (locked) {
           EXPECT_EQ(load(text, nullptr), KeyFileStatus::NeedPassphrase) << what;
@@ -110,22 +110,22 @@ TEST(QkfKeyFile, EveryTypeAndVersionRoundTripsPlainAndProtected) {
         }
         std::optional<PrivateKey> key;
         ASSERT_EQ(load(text, locked ? passphrase : nullptr, &key), KeyFileStatus::Ok) << what;
-        EXPECT_EQ(key->public_blob(), original.public_blob()) << what;
-        auto signature = key->sign(kind.sig, as_bytes("data to sign"));
+        EXPECT_EQ(key->publicBlob(), original.publicBlob()) << what;
+        auto signature = key->sign(kind.sig, asBytes("data to sign"));
         ASSERT_TRUE(signature) << what;
-        auto pub = PublicKey::parse(original.public_blob());
-        EXPECT_TRUE(pub->verify(*find_host_key_alg(kind.sig), *signature, as_bytes("data to sign"))) << what;
+        auto pub = PublicKey::parse(original.publicBlob());
+        EXPECT_TRUE(pub->verify(*findHostKeyAlg(kind.sig), *signature, asBytes("data to sign"))) << what;
       }
     }
   }
 }
 
 TEST(QkfKeyFile, TheStoredCostAndSaltAreThoseOfTheFile) {
-  const PrivateKey &key = key_of("ED25519");
+  const PrivateKey &key = keyOf("ED25519");
   std::string a = write(key, QkfVersion::Current, "pw", "c", {2048, 2, 2});
   std::string b = write(key, QkfVersion::Current, "pw", "c", {2048, 2, 2});
   QkfKeyFile file;
-  ASSERT_EQ(QkfKeyFile::parse(as_bytes(a), file), KeyFileStatus::Ok);
+  ASSERT_EQ(QkfKeyFile::parse(asBytes(a), file), KeyFileStatus::Ok);
   EXPECT_EQ(file.cost().memory_kib, 2048u);
   EXPECT_EQ(file.cost().passes, 2u);
   EXPECT_EQ(file.cost().parallelism, 2u);
@@ -136,7 +136,7 @@ TEST(QkfKeyFile, TheStoredCostAndSaltAreThoseOfTheFile) {
 }
 
 TEST(QkfKeyFile, EditsAndDamageAreRefused) {
-  const PrivateKey &key = key_of("P-256");
+  const PrivateKey &key = keyOf("P-256");
   std::string plain = write(key, QkfVersion::Current, "", "original comment");
   std::string locked = write(key, QkfVersion::Current, "pw", "original comment");
   std::string legacy = write(key, QkfVersion::Legacy, "pw", "original comment");
@@ -153,18 +153,18 @@ TEST(QkfKeyFile, EditsAndDamageAreRefused) {
   } cases[] = {
       // The MAC covers the comment: unprotected, the file is damaged; protected, an edit looks
       // like a wrong passphrase.
-      {"plain, comment changed", replace_line(plain, "Comment: ", "Comment: edited"), nullptr, KeyFileStatus::Ok,
+      {"plain, comment changed", replaceLine(plain, "Comment: ", "Comment: edited"), nullptr, KeyFileStatus::Ok,
        KeyFileStatus::Malformed},
-      {"protected, comment changed", replace_line(locked, "Comment: ", "Comment: edited"), "pw", KeyFileStatus::Ok,
+      {"protected, comment changed", replaceLine(locked, "Comment: ", "Comment: edited"), "pw", KeyFileStatus::Ok,
        KeyFileStatus::WrongPassphrase},
-      {"legacy, comment changed", replace_line(legacy, "Comment: ", "Comment: edited"), "pw", KeyFileStatus::Ok,
+      {"legacy, comment changed", replaceLine(legacy, "Comment: ", "Comment: edited"), "pw", KeyFileStatus::Ok,
        KeyFileStatus::WrongPassphrase},
-      {"protected, passes changed", replace_line(locked, "Argon2-Passes: ", "Argon2-Passes: 2"), "pw",
+      {"protected, passes changed", replaceLine(locked, "Argon2-Passes: ", "Argon2-Passes: 2"), "pw",
        KeyFileStatus::Ok, KeyFileStatus::WrongPassphrase},
       {"plain, private part changed", flip_in_private(plain), nullptr, KeyFileStatus::Ok, KeyFileStatus::Malformed},
       {"protected, private part changed", flip_in_private(locked), "pw", KeyFileStatus::Ok,
        KeyFileStatus::WrongPassphrase},
-      {"plain, MAC changed", replace_line(plain, "Private-MAC: ", "Private-MAC: " + std::string(64, '0')), nullptr,
+      {"plain, MAC changed", replaceLine(plain, "Private-MAC: ", "Private-MAC: " + std::string(64, '0')), nullptr,
        KeyFileStatus::Ok, KeyFileStatus::Malformed},
       {"key type unlike the public key",
        "Morva-User-Key-File-3: ssh-ed25519" + plain.substr(plain.find('\n')), nullptr, KeyFileStatus::Malformed,
@@ -183,11 +183,11 @@ TEST(QkfKeyFile, EditsAndDamageAreRefused) {
       // The MAC covers the first line: a file that claims the other version is refused.
       {"the version changed", "Morva-User-Key-File-2: ecdsa-sha2-nistp256" + plain.substr(plain.find('\n')),
        nullptr, KeyFileStatus::Ok, KeyFileStatus::Malformed},
-      {"another cipher", replace_line(locked, "Encryption: ", "Encryption: aes128-ctr"), "pw",
+      {"another cipher", replaceLine(locked, "Encryption: ", "Encryption: aes128-ctr"), "pw",
        KeyFileStatus::Unsupported, KeyFileStatus::Unsupported},
-      {"another derivation", replace_line(locked, "Key-Derivation: ", "Key-Derivation: argon2i"), "pw",
+      {"another derivation", replaceLine(locked, "Key-Derivation: ", "Key-Derivation: argon2i"), "pw",
        KeyFileStatus::Unsupported, KeyFileStatus::Unsupported},
-      {"a short salt", replace_line(locked, "Argon2-Salt: ", "Argon2-Salt: 00112233"), "pw",
+      {"a short salt", replaceLine(locked, "Argon2-Salt: ", "Argon2-Salt: 00112233"), "pw",
        KeyFileStatus::Malformed, KeyFileStatus::Malformed},
   };
   for (const Case &c : cases) {
@@ -202,7 +202,7 @@ TEST(QkfKeyFile, EditsAndDamageAreRefused) {
 }
 
 TEST(QkfKeyFile, Argon2CostsOverTheLimitsAreRefusedBeforeAnyWork) {
-  const PrivateKey &key = key_of("ED25519");
+  const PrivateKey &key = keyOf("ED25519");
   std::string locked = write(key, QkfVersion::Current, "pw", "c");
   struct Case {
     const char *field;
@@ -224,25 +224,25 @@ TEST(QkfKeyFile, Argon2CostsOverTheLimitsAreRefusedBeforeAnyWork) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
-    std::string text = replace_line(locked, c.field, std::string(c.field) + ": " + std::to_string(c.value));
+    std::string text = replaceLine(locked, c.field, std::string(c.field) + ": " + std::to_string(c.value));
     EXPECT_EQ(inspect(text), c.status);
     if (c.status != KeyFileStatus::Ok) {
       EXPECT_EQ(load(text, "pw"), c.status);
     }
   }
-  EXPECT_EQ(inspect(replace_line(locked, "Argon2-Passes", "Argon2-Passes: 99999999999")), KeyFileStatus::Malformed);
-  EXPECT_EQ(inspect(replace_line(locked, "Argon2-Passes", "Argon2-Passes: +3")), KeyFileStatus::Malformed);
+  EXPECT_EQ(inspect(replaceLine(locked, "Argon2-Passes", "Argon2-Passes: 99999999999")), KeyFileStatus::Malformed);
+  EXPECT_EQ(inspect(replaceLine(locked, "Argon2-Passes", "Argon2-Passes: +3")), KeyFileStatus::Malformed);
 
   // The writer keeps to the same limits.
   SecretBytes pw = secret("pw");
   for (Argon2Cost over : {Argon2Cost{kMaxArgon2MemoryKib + 1, 1, 1}, Argon2Cost{1024, kMaxArgon2Passes + 1, 1},
                           Argon2Cost{1024, 1, kMaxArgon2Parallelism + 1}, Argon2Cost{8, 1, 2}})
-    EXPECT_FALSE(write_qkf_key_file(key, &pw, QkfVersion::Current, "c", over));
-  EXPECT_FALSE(write_qkf_key_file(key, &pw, QkfVersion::Current, "two\nlines", kLight));
+    EXPECT_FALSE(writeQkfKeyFile(key, &pw, QkfVersion::Current, "c", over));
+  EXPECT_FALSE(writeQkfKeyFile(key, &pw, QkfVersion::Current, "two\nlines", kLight));
 }
 
 // An unprotected version 3 file put together from the format note alone.
-std::string hand_built(const std::string &algorithm, ByteView public_blob, ByteView private_blob) {
+std::string handBuilt(const std::string &algorithm, ByteView public_blob, ByteView private_blob) {
   Bytes input;
   Writer w(input);
   w.string("Morva-User-Key-File-3: " + algorithm);
@@ -261,34 +261,34 @@ std::string hand_built(const std::string &algorithm, ByteView public_blob, ByteV
     hex += kDigits[b & 15];
   }
   return "Morva-User-Key-File-3: " + algorithm + "\nEncryption: none\nComment: by hand\n" +
-         "Public-Lines: 1\n" + common::base64_encode(public_blob) + "\nPrivate-Lines: 1\n" + common::base64_encode(private_blob) +
+         "Public-Lines: 1\n" + common::base64Encode(public_blob) + "\nPrivate-Lines: 1\n" + common::base64Encode(private_blob) +
          "\nPrivate-MAC: " + hex + "\n\n";
 }
 
 TEST(QkfKeyFile, AFileBuiltFromTheFormatNoteLoadsAndAMismatchedPrivateHalfDoesNot) {
   uint8_t seed[32];
   for (size_t i = 0; i < sizeof seed; i++) seed[i] = static_cast<uint8_t>(i * 7 + 1);
-  auto ed = PrivateKey::from_pkey(PkeyPtr(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed, 32)));
+  auto ed = PrivateKey::fromPkey(PkeyPtr(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed, 32)));
   ASSERT_TRUE(ed);
   Bytes raw;
   Writer(raw).string(ByteView(seed, sizeof seed));
   std::optional<PrivateKey> loaded;
-  ASSERT_EQ(load(hand_built("ssh-ed25519", ed->public_blob(), raw), nullptr, &loaded), KeyFileStatus::Ok);
-  EXPECT_EQ(loaded->public_blob(), ed->public_blob());
+  ASSERT_EQ(load(handBuilt("ssh-ed25519", ed->publicBlob(), raw), nullptr, &loaded), KeyFileStatus::Ok);
+  EXPECT_EQ(loaded->publicBlob(), ed->publicBlob());
 
   // Another RSA key's private numbers under this one's public key, with a MAC that matches.
-  const PrivateKey &rsa = key_of("RSA");
-  auto other = PrivateKey::from_pkey(PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048})));
-  auto foreign = private_blob_of(*other), own = private_blob_of(rsa);
+  const PrivateKey &rsa = keyOf("RSA");
+  auto other = PrivateKey::fromPkey(PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048})));
+  auto foreign = privateBlobOf(*other), own = privateBlobOf(rsa);
   ASSERT_TRUE(foreign && own);
-  EXPECT_EQ(load(hand_built("ssh-rsa", rsa.public_blob(), own->view()), nullptr), KeyFileStatus::Ok);
-  EXPECT_EQ(load(hand_built("ssh-rsa", rsa.public_blob(), foreign->view()), nullptr), KeyFileStatus::Malformed);
+  EXPECT_EQ(load(handBuilt("ssh-rsa", rsa.publicBlob(), own->view()), nullptr), KeyFileStatus::Ok);
+  EXPECT_EQ(load(handBuilt("ssh-rsa", rsa.publicBlob(), foreign->view()), nullptr), KeyFileStatus::Malformed);
   // The Ed25519 seed cut short, and trailing bytes after the private fields.
-  EXPECT_EQ(load(hand_built("ssh-ed25519", ed->public_blob(), Bytes(raw.begin(), raw.end() - 1)), nullptr),
+  EXPECT_EQ(load(handBuilt("ssh-ed25519", ed->publicBlob(), Bytes(raw.begin(), raw.end() - 1)), nullptr),
             KeyFileStatus::Malformed);
   Bytes longer = raw;
   longer.push_back(0);
-  EXPECT_EQ(load(hand_built("ssh-ed25519", ed->public_blob(), longer), nullptr), KeyFileStatus::Malformed);
+  EXPECT_EQ(load(handBuilt("ssh-ed25519", ed->publicBlob(), longer), nullptr), KeyFileStatus::Malformed);
 }
 
 }  // namespace

@@ -28,29 +28,29 @@ using Args = std::vector<std::string>;
 const std::string kQuorlet = KESTRUNE_BINARY_DIR "/libexec/kestrune/quorlet";
 
 ProgramRun quorlet(const Args &args, const std::string &input = "\n") {
-  return sshtest::run_program(kQuorlet, args, input);
+  return sshtest::runProgram(kQuorlet, args, input);
 }
 
-std::string without_line_end(std::string s) {
+std::string withoutLineEnd(std::string s) {
   while (!s.empty() && s.back() == '\n') s.pop_back();
   return s;
 }
 
-std::string shell_output(const std::string &command) {
+std::string shellOutput(const std::string &command) {
   std::string out;
   EXPECT_EQ(sshtest::run(command, &out), 0) << command;
-  return without_line_end(out);
+  return withoutLineEnd(out);
 }
 
 bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
-unsigned mode_of(const std::string &path) {
+unsigned modeOf(const std::string &path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // Entries of the folder whose names begin with prefix.
-std::vector<std::string> entries_with_prefix(const std::string &folder, const std::string &prefix) {
+std::vector<std::string> entriesWithPrefix(const std::string &folder, const std::string &prefix) {
   std::vector<std::string> found;
   DIR *d = opendir(folder.c_str());
   while (dirent *e = d ? readdir(d) : nullptr)
@@ -85,13 +85,13 @@ Args with(Args base, const Args &more) {
 
 // The public exports of a line: the same line, and an RFC 4716 file (written to rfc) whose public
 // line is the line again.
-void expect_exports_keep(const std::string &line, const std::string &rfc) {
-  EXPECT_EQ(sshtest::run_program(kQuorlet, {"/dev/stdin", "-O", "public-openssh"}, line + "\n").output, line + "\n");
-  ProgramRun block = sshtest::run_program(kQuorlet, {"/dev/stdin", "-O", "public"}, line + "\n");
+void expectExportsKeep(const std::string &line, const std::string &rfc) {
+  EXPECT_EQ(sshtest::runProgram(kQuorlet, {"/dev/stdin", "-O", "public-openssh"}, line + "\n").output, line + "\n");
+  ProgramRun block = sshtest::runProgram(kQuorlet, {"/dev/stdin", "-O", "public"}, line + "\n");
   EXPECT_EQ(block.status, 0);
   EXPECT_TRUE(block.output.starts_with("---- BEGIN SSH2 PUBLIC KEY ----\n"));
   EXPECT_TRUE(block.output.ends_with("---- END SSH2 PUBLIC KEY ----\n"));
-  sshtest::write_file(rfc, block.output);
+  sshtest::writeFile(rfc, block.output);
   EXPECT_EQ(quorlet({rfc, "-L"}).output, line + "\n");
 }
 
@@ -108,19 +108,19 @@ TEST(Quorlet, EveryCommandLineOfTheKeyToolWorksForEveryKeyType) {
                       "first pass\n")
                   .status,
               0);
-    std::string text = sshtest::read_file(generated);
+    std::string text = sshtest::readFile(generated);
     EXPECT_TRUE(text.starts_with("Morva-User-Key-File-3: " + std::string(t.type) + "\nEncryption: aes256-cbc\n"))
         << text;
-    EXPECT_EQ(mode_of(generated), 0600u);
+    EXPECT_EQ(modeOf(generated), 0600u);
 
     // The public line and the fingerprint, of the file and of its line, need no passphrase.
     ProgramRun listed = quorlet({generated, "-L"});
     ASSERT_EQ(listed.status, 0);
-    std::string line = without_line_end(listed.output);
+    std::string line = withoutLineEnd(listed.output);
     EXPECT_TRUE(line.starts_with(std::string(t.type) + " ")) << line;
     EXPECT_TRUE(line.ends_with(" " + comment)) << line;
     ProgramRun of_file = quorlet({generated, "-l", "-E", "sha256"});
-    ProgramRun of_line = sshtest::run_program(kQuorlet, {"/dev/stdin", "-l", "-E", "sha256"}, line + "\n");
+    ProgramRun of_line = sshtest::runProgram(kQuorlet, {"/dev/stdin", "-l", "-E", "sha256"}, line + "\n");
     ASSERT_EQ(of_file.status, 0);
     EXPECT_EQ(of_line.status, 0);
     EXPECT_EQ(of_file.output, of_line.output);
@@ -132,7 +132,7 @@ TEST(Quorlet, EveryCommandLineOfTheKeyToolWorksForEveryKeyType) {
                       "first pass\n")
                   .status,
               0);
-    EXPECT_TRUE(contains(sshtest::read_file(decrypted), "\nEncryption: none\n"));
+    EXPECT_TRUE(contains(sshtest::readFile(decrypted), "\nEncryption: none\n"));
     EXPECT_EQ(quorlet({decrypted, "-L"}).output, line + "\n");
 
     // Second pass to protected OpenSSH, which ssh-keygen opens and fingerprints as we do.
@@ -141,9 +141,9 @@ TEST(Quorlet, EveryCommandLineOfTheKeyToolWorksForEveryKeyType) {
                       "second pass\n")
                   .status,
               0);
-    EXPECT_EQ(mode_of(openssh), 0600u);
-    EXPECT_EQ(shell_output("ssh-keygen -y -P 'second pass' -f " + openssh), line);
-    std::string theirs = shell_output("ssh-keygen -l -E sha256 -f " + openssh);
+    EXPECT_EQ(modeOf(openssh), 0600u);
+    EXPECT_EQ(shellOutput("ssh-keygen -y -P 'second pass' -f " + openssh), line);
+    std::string theirs = shellOutput("ssh-keygen -l -E sha256 -f " + openssh);
     EXPECT_TRUE(contains(of_file.output, theirs.substr(theirs.find("SHA256:"), 50))) << theirs;
     // Its comment is sealed: the public line shows none without the passphrase, all of it with.
     EXPECT_EQ(quorlet({openssh, "-L"}).output, line.substr(0, line.size() - comment.size() - 1) + "\n");
@@ -156,19 +156,19 @@ TEST(Quorlet, EveryCommandLineOfTheKeyToolWorksForEveryKeyType) {
                       "third pass\n")
                   .status,
               0);
-    EXPECT_TRUE(sshtest::read_file(legacy).starts_with("Morva-User-Key-File-2: " + std::string(t.type) +
+    EXPECT_TRUE(sshtest::readFile(legacy).starts_with("Morva-User-Key-File-2: " + std::string(t.type) +
                                                        "\nEncryption: aes256-cbc\n"));
     ASSERT_EQ(quorlet({legacy, "--old-passphrase", "/dev/stdin", "--new-passphrase", "/dev/null", "-O",
                        "private-openssh-new", "-o", plain},
                       "third pass\n")
                   .status,
               0);
-    EXPECT_EQ(shell_output("ssh-keygen -y -f " + plain), line);
+    EXPECT_EQ(shellOutput("ssh-keygen -y -f " + plain), line);
 
-    expect_exports_keep(line, rfc);
-    EXPECT_EQ(shell_output("ssh-keygen -i -m RFC4716 -f " + rfc) + " " + comment, line);
+    expectExportsKeep(line, rfc);
+    EXPECT_EQ(shellOutput("ssh-keygen -i -m RFC4716 -f " + rfc) + " " + comment, line);
   }
-  EXPECT_TRUE(entries_with_prefix(dir.path(), kTemporaryPrefix).empty());
+  EXPECT_TRUE(entriesWithPrefix(dir.path(), kTemporaryPrefix).empty());
 }
 
 TEST(Quorlet, SshKeygenKeysConvertAndOurOpenSshOutputLoadsIntoTheAgent) {
@@ -181,7 +181,7 @@ TEST(Quorlet, SshKeygenKeysConvertAndOurOpenSshOutputLoadsIntoTheAgent) {
     unlink((key + ".pub").c_str());
     ASSERT_EQ(sshtest::run("ssh-keygen -q " + std::string(options) + " -N 'their pass' -C 'their comment' -f " + key),
               0);
-    std::string their_line = shell_output("cat " + key + ".pub");
+    std::string their_line = shellOutput("cat " + key + ".pub");
     ASSERT_EQ(quorlet({key, "-P", "--old-passphrase", "/dev/stdin", "--new-passphrase", "/dev/null", "-O", "private",
                        "-o", qkf, "-C", "Kestrune confirmation key"},
                       "their pass\n")
@@ -191,7 +191,7 @@ TEST(Quorlet, SshKeygenKeysConvertAndOurOpenSshOutputLoadsIntoTheAgent) {
                        "private-openssh-new", "-o", back})
                   .status,
               0);
-    std::string ours = shell_output("ssh-keygen -y -f " + back);
+    std::string ours = shellOutput("ssh-keygen -y -f " + back);
     std::string their_key = their_line.substr(0, their_line.find(' ', their_line.find(' ') + 1));
     EXPECT_EQ(ours, their_key + " Kestrune confirmation key");
     std::string out;
@@ -211,8 +211,8 @@ TEST(Quorlet, TheScenarioCommentGoesThroughEveryFormatAndBadCommentsTouchNothing
                     "κλειδί passphrase\n")
                 .status,
             0);
-  EXPECT_TRUE(contains(sshtest::read_file(key), "\nComment: " + kScenarioComment + "\n"));
-  std::string line = without_line_end(quorlet({key, "-L"}).output);
+  EXPECT_TRUE(contains(sshtest::readFile(key), "\nComment: " + kScenarioComment + "\n"));
+  std::string line = withoutLineEnd(quorlet({key, "-L"}).output);
   EXPECT_TRUE(line.ends_with(" " + kScenarioComment)) << line;
 
   ASSERT_EQ(quorlet({key, "--old-passphrase", "/dev/stdin", "--new-passphrase", "/dev/stdin", "-O",
@@ -220,8 +220,8 @@ TEST(Quorlet, TheScenarioCommentGoesThroughEveryFormatAndBadCommentsTouchNothing
                     "κλειδί passphrase\nnew one\n")
                 .status,
             0);
-  EXPECT_EQ(shell_output("ssh-keygen -y -P 'new one' -f " + converted), line);
-  expect_exports_keep(line, rfc);
+  EXPECT_EQ(shellOutput("ssh-keygen -y -P 'new one' -f " + converted), line);
+  expectExportsKeep(line, rfc);
 
   // An explicit empty comment removes it.
   std::string removed = dir.file("removed-comment.qkf");
@@ -241,7 +241,7 @@ TEST(Quorlet, TheScenarioCommentGoesThroughEveryFormatAndBadCommentsTouchNothing
                                  std::string("a\tb"), std::string("a\u200bb"), std::string("a\nPRIVATE"),
                                  std::string("a\r"), std::string("\xff\xfe")}) {
     SCOPED_TRACE(bad);
-    sshtest::write_file(sentinel, "PRESERVE");
+    sshtest::writeFile(sentinel, "PRESERVE");
     EXPECT_NE(quorlet({"-t", "ed25519", "-C", bad, "-o", sentinel, "--new-passphrase", "/dev/stdin"}, "pw\n").status,
               0);
     EXPECT_NE(quorlet({key, "-P", "--old-passphrase", "/dev/stdin", "--new-passphrase", "/dev/null", "-O", "private",
@@ -249,16 +249,16 @@ TEST(Quorlet, TheScenarioCommentGoesThroughEveryFormatAndBadCommentsTouchNothing
                       "κλειδί passphrase\n")
                   .status,
               0);
-    EXPECT_EQ(sshtest::read_file(sentinel), "PRESERVE");
+    EXPECT_EQ(sshtest::readFile(sentinel), "PRESERVE");
   }
-  EXPECT_TRUE(entries_with_prefix(dir.path(), kTemporaryPrefix).empty());
+  EXPECT_TRUE(entriesWithPrefix(dir.path(), kTemporaryPrefix).empty());
 }
 
 TEST(Quorlet, FailuresExitNonZeroAndLeaveTheDestinationAsItWas) {
   TempDir dir;
   std::string key = dir.file("key.qkf"), pub = dir.file("key.pub"), dest = dir.file("dest");
   ASSERT_EQ(quorlet({"-t", "ed25519", "-o", key, "--new-passphrase", "/dev/stdin"}, "right\n").status, 0);
-  sshtest::write_file(pub, quorlet({key, "-L"}).output);
+  sshtest::writeFile(pub, quorlet({key, "-L"}).output);
   mkdir(dir.file("folder").c_str(), 0700);
   Args convert_to_dest{"-P", "--old-passphrase", "/dev/stdin", "--new-passphrase", "/dev/null", "-O", "private",
                        "-o", dest};
@@ -291,22 +291,22 @@ TEST(Quorlet, FailuresExitNonZeroAndLeaveTheDestinationAsItWas) {
   ASSERT_EQ(sshtest::run("ssh-keygen -q -t rsa -b 2048 -m PEM -N 'pem pass' -f " + dir.file("pem")), 0);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    sshtest::write_file(dest, "PRESERVE");
+    sshtest::writeFile(dest, "PRESERVE");
     ProgramRun run = quorlet(c.args, c.input);
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(sshtest::read_file(dest), "PRESERVE");
-    EXPECT_TRUE(entries_with_prefix(dir.path(), kTemporaryPrefix).empty());
+    EXPECT_EQ(sshtest::readFile(dest), "PRESERVE");
+    EXPECT_TRUE(entriesWithPrefix(dir.path(), kTemporaryPrefix).empty());
   }
 
   // A symbolic link at the destination is replaced, never followed.
   std::string target = dir.file("target"), link = dir.file("link");
-  sshtest::write_file(target, "TARGET");
+  sshtest::writeFile(target, "TARGET");
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   ASSERT_EQ(quorlet({key, "--old-passphrase", "/dev/stdin", "-O", "private", "-o", link}, "right\n").status, 0);
-  EXPECT_EQ(sshtest::read_file(target), "TARGET");
-  EXPECT_EQ(mode_of(link), 0600u);  // a regular file now, with the private mode
-  EXPECT_TRUE(sshtest::read_file(link).starts_with("Morva-User-Key-File-3: ssh-ed25519\nEncryption: none\n"));
+  EXPECT_EQ(sshtest::readFile(target), "TARGET");
+  EXPECT_EQ(modeOf(link), 0600u);  // a regular file now, with the private mode
+  EXPECT_TRUE(sshtest::readFile(link).starts_with("Morva-User-Key-File-3: ssh-ed25519\nEncryption: none\n"));
 }
 
 TEST(Quorlet, ListingAFileNeverReadsStandardInputNorWaitsOnAPipe) {
@@ -314,13 +314,13 @@ TEST(Quorlet, ListingAFileNeverReadsStandardInputNorWaitsOnAPipe) {
   std::string key = dir.file("key.qkf"), fifo = dir.file("fifo");
   ASSERT_EQ(quorlet({"-t", "ecdsa", "-b", "256", "-o", key, "--new-passphrase", "/dev/stdin"}, "pw\n").status, 0);
   for (const Args &args : {Args{key, "-L"}, Args{key, "-l", "-E", "sha256"}}) {
-    ProgramRun run = sshtest::run_program_with_idle_input(kQuorlet, args, 20000);
+    ProgramRun run = sshtest::runProgramWithIdleInput(kQuorlet, args, 20000);
     EXPECT_EQ(run.status, 0) << args[1];
     EXPECT_TRUE(run.output.starts_with("ecdsa-sha2-nistp256 ")) << run.output;
   }
   // A named pipe where the key file should be is refused at once, with no writer ever coming.
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  ProgramRun run = sshtest::run_program_with_idle_input(kQuorlet, {fifo, "-L"}, 20000);
+  ProgramRun run = sshtest::runProgramWithIdleInput(kQuorlet, {fifo, "-L"}, 20000);
   EXPECT_GT(run.status, 0);
 }
 
@@ -337,16 +337,16 @@ TEST(Quorlet, APublicLineOfOneMebibyteCrossesThePipes) {
   u32(payload.size());
   blob += payload;
   TempDir dir;
-  sshtest::write_file(dir.file("blob"), blob);
-  std::string b64 = shell_output("base64 -w0 " + dir.file("blob"));
+  sshtest::writeFile(dir.file("blob"), blob);
+  std::string b64 = shellOutput("base64 -w0 " + dir.file("blob"));
   std::string line = type + " " + b64 + " big";
   ASSERT_LE(line.size(), 1u << 20);
   ASSERT_GT(line.size(), (1u << 20) - 1000);
-  ProgramRun run = sshtest::run_program(kQuorlet, {"/dev/stdin", "-O", "public-openssh"}, line + "\n");
+  ProgramRun run = sshtest::runProgram(kQuorlet, {"/dev/stdin", "-O", "public-openssh"}, line + "\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, line + "\n");
   // One byte over the runner's bound is refused.
-  EXPECT_NE(sshtest::run_program(kQuorlet, {"/dev/stdin", "-O", "public-openssh"}, std::string((1u << 20) + 2, 'x'))
+  EXPECT_NE(sshtest::runProgram(kQuorlet, {"/dev/stdin", "-O", "public-openssh"}, std::string((1u << 20) + 2, 'x'))
                 .status,
             0);
 }

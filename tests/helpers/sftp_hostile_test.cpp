@@ -24,7 +24,7 @@ std::vector<std::string> hostile(const std::string &mode, uint64_t size = 600000
 }
 
 // The fixture's pattern, as its pattern() makes it.
-std::string fixture_pattern(size_t size) {
+std::string fixturePattern(size_t size) {
   std::string out(size, '\0');
   for (size_t i = 0; i < size; i++) out[i] = static_cast<char>((i * 131 + (i >> 12)) & 0xFF);
   return out;
@@ -81,7 +81,7 @@ TEST(SftpHostile, EachSpoiltReplyEndsTheSessionCleanlyWithItsError) {
     EXPECT_FALSE(peer.client().stat("/x", [](const Status &, const Attrs &) {}));
     if (c.ask == Ask::Read) {
       // The file holds what arrived before the bad reply, untouched past it.
-      EXPECT_EQ(read_file(dir.file("copy")).size(), written);
+      EXPECT_EQ(readFile(dir.file("copy")).size(), written);
     }
   }
 }
@@ -102,14 +102,14 @@ TEST(SftpHostile, ShortReadsAreAskedAgainAndTheCopyIsByteIdentical) {
   ASSERT_TRUE(r.ok()) << r.status.message;
   EXPECT_EQ(r.bytes, kSize);
   EXPECT_EQ(r.end, kSize);
-  EXPECT_EQ(read_file(dir.file("copy")), fixture_pattern(kSize));
+  EXPECT_EQ(readFile(dir.file("copy")), fixturePattern(kSize));
 
   // From an offset, with the rest of the file already in place.
   LocalFile tail(dir.file("tail"), O_RDWR | O_CREAT | O_TRUNC);
   TransferResult from = peer.calls().download("/x", tail.fd, 250001);
   ASSERT_TRUE(from.ok());
   EXPECT_EQ(from.bytes, kSize - 250001);
-  EXPECT_EQ(read_file(dir.file("tail")).substr(250001), fixture_pattern(kSize).substr(250001));
+  EXPECT_EQ(readFile(dir.file("tail")).substr(250001), fixturePattern(kSize).substr(250001));
 }
 
 // Short reads leave gaps that are asked for again after later data arrived: the settled offset
@@ -120,7 +120,7 @@ TEST(SftpHostile, TheSettledOffsetNeverPassesAGap) {
   SftpPeer peer(hostile("short-reads", kSize));
   ASSERT_TRUE(peer.client().ready());
   LocalFile out(dir.file("copy"), O_RDWR | O_CREAT | O_TRUNC);
-  const std::string expected = fixture_pattern(kSize);
+  const std::string expected = fixturePattern(kSize);
   std::vector<uint64_t> settled;
   bool prefixes_held = true;
   TransferOptions options;
@@ -148,7 +148,7 @@ TEST(SftpHostile, AFileThatChangesWhileItIsReadFailsTheCopyAndLeavesNoHole) {
   TransferResult r = peer.calls().download("/x", out.fd, 0);
   EXPECT_EQ(r.status.code, StatusCode::Failure);
   EXPECT_EQ(r.status.message, "the remote file changed while it was read");
-  EXPECT_EQ(read_file(dir.file("copy")), "");
+  EXPECT_EQ(readFile(dir.file("copy")), "");
   EXPECT_TRUE(peer.client().ready());  // the server's file changed; the session is sound
 }
 
@@ -157,12 +157,12 @@ TEST(SftpHostile, StatedLimitsAreHeldUnderOurCapAndAMissingOneIsTheDefault) {
   TempDir dir;
   SftpPeer peer(hostile("limits", kSize));
   ASSERT_TRUE(peer.client().ready()) << peer.end_line;
-  EXPECT_EQ(peer.client().read_size(), kMaxChunk);
-  EXPECT_EQ(peer.client().write_size(), kDefaultChunk);
+  EXPECT_EQ(peer.client().readSize(), kMaxChunk);
+  EXPECT_EQ(peer.client().writeSize(), kDefaultChunk);
   LocalFile out(dir.file("copy"), O_RDWR | O_CREAT | O_TRUNC);
   TransferResult r = peer.calls().download("/x", out.fd, 0);
   ASSERT_TRUE(r.ok()) << r.status.message;
-  EXPECT_EQ(read_file(dir.file("copy")), fixture_pattern(kSize));
+  EXPECT_EQ(readFile(dir.file("copy")), fixturePattern(kSize));
 }
 
 TEST(SftpHostile, RepliesInAnyOrderReachTheirOwnRequests) {
@@ -174,7 +174,7 @@ TEST(SftpHostile, RepliesInAnyOrderReachTheirOwnRequests) {
       sizes[i] = s.ok() ? a.size.value_or(0) : 0;
     }));
   }
-  ASSERT_TRUE(peer.run_until([&] { return peer.client().outstanding() == 0; }));
+  ASSERT_TRUE(peer.runUntil([&] { return peer.client().outstanding() == 0; }));
   for (size_t i = 0; i < sizes.size(); i++) EXPECT_EQ(sizes[i], i + 1);
   EXPECT_TRUE(peer.client().ready());
 }

@@ -45,17 +45,17 @@ TEST_F(SftpServer, OffersItsExtensionsAndLimits) {
   EXPECT_TRUE(client().version().fsync);
   EXPECT_TRUE(client().version().limits);
   // The limits it states, held under our own cap.
-  EXPECT_GT(client().read_size(), kDefaultChunk);
-  EXPECT_LE(client().read_size(), kMaxChunk);
-  EXPECT_GT(client().write_size(), kDefaultChunk);
-  EXPECT_LE(client().write_size(), kMaxChunk);
+  EXPECT_GT(client().readSize(), kDefaultChunk);
+  EXPECT_LE(client().readSize(), kMaxChunk);
+  EXPECT_GT(client().writeSize(), kDefaultChunk);
+  EXPECT_LE(client().writeSize(), kMaxChunk);
   // An upload that asks for fsync gets it.
-  write_pattern_file(path("small"), 1000, 4);
+  writePatternFile(path("small"), 1000, 4);
   LocalFile in(path("small"), O_RDONLY);
   TransferResult r = calls().upload(in.fd, path("copy"), 0, open_flag::kWrite | open_flag::kCreate, {.fsync = true});
   EXPECT_TRUE(r.ok()) << r.status.message;
   EXPECT_EQ(r.bytes, 1000u);
-  EXPECT_TRUE(same_contents(path("small"), path("copy")));
+  EXPECT_TRUE(sameContents(path("small"), path("copy")));
 }
 
 TEST_F(SftpServer, OpenFlagsReadWriteAndHandleAttributes) {
@@ -63,16 +63,16 @@ TEST_F(SftpServer, OpenFlagsReadWriteAndHandleAttributes) {
   auto [created, h] = calls().open(file, open_flag::kWrite | open_flag::kCreate | open_flag::kExclusive,
                                    Attrs{.permissions = 0640});
   ASSERT_TRUE(created.ok()) << created.message;
-  EXPECT_TRUE(calls().status([&](auto cb) { return client().write(h, 0, ssh::as_bytes("hello world"), cb); }).ok());
-  EXPECT_TRUE(calls().status([&](auto cb) { return client().write(h, 20, ssh::as_bytes("!"), cb); }).ok());
+  EXPECT_TRUE(calls().status([&](auto cb) { return client().write(h, 0, ssh::asBytes("hello world"), cb); }).ok());
+  EXPECT_TRUE(calls().status([&](auto cb) { return client().write(h, 20, ssh::asBytes("!"), cb); }).ok());
   auto [fstatted, attrs] = calls().attrs([&](auto cb) { return client().fstat(h, cb); });
   ASSERT_TRUE(fstatted.ok());
   EXPECT_EQ(attrs.size, 21u);
   EXPECT_EQ(attrs.permissions.value_or(0) & 07777, 0640u);
   EXPECT_TRUE(calls().status([&](auto cb) { return client().fsetstat(h, Attrs{.permissions = 0600}, cb); }).ok());
   EXPECT_TRUE(calls().status([&](auto cb) { return client().fsync(h, cb); }).ok());
-  EXPECT_TRUE(calls().status([&](auto cb) { return client().close_handle(h, cb); }).ok());
-  EXPECT_EQ(read_file(file), std::string("hello world") + std::string(9, '\0') + "!");
+  EXPECT_TRUE(calls().status([&](auto cb) { return client().closeHandle(h, cb); }).ok());
+  EXPECT_EQ(readFile(file), std::string("hello world") + std::string(9, '\0') + "!");
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -82,15 +82,15 @@ TEST_F(SftpServer, OpenFlagsReadWriteAndHandleAttributes) {
             StatusCode::Failure);
   auto [appending, a] = calls().open(file, open_flag::kWrite | open_flag::kAppend);
   ASSERT_TRUE(appending.ok());
-  EXPECT_TRUE(calls().status([&](auto cb) { return client().write(a, 0, ssh::as_bytes("+"), cb); }).ok());
-  calls().status([&](auto cb) { return client().close_handle(a, cb); });
-  EXPECT_EQ(read_file(file).size(), 22u);
-  EXPECT_EQ(read_file(file).back(), '+');
+  EXPECT_TRUE(calls().status([&](auto cb) { return client().write(a, 0, ssh::asBytes("+"), cb); }).ok());
+  calls().status([&](auto cb) { return client().closeHandle(a, cb); });
+  EXPECT_EQ(readFile(file).size(), 22u);
+  EXPECT_EQ(readFile(file).back(), '+');
 
   auto [reading, r] = calls().open(file, open_flag::kRead);
   ASSERT_TRUE(reading.ok());
   auto got = calls().await<Status, std::string>([&](auto cb) {
-    return client().read(r, 6, 5, [cb](const Status &s, ssh::ByteView d) { cb(s, std::string(ssh::as_text(d))); });
+    return client().read(r, 6, 5, [cb](const Status &s, ssh::ByteView d) { cb(s, std::string(ssh::asText(d))); });
   });
   ASSERT_TRUE(got);
   EXPECT_EQ(std::get<1>(*got), "world");
@@ -98,12 +98,12 @@ TEST_F(SftpServer, OpenFlagsReadWriteAndHandleAttributes) {
     return client().read(r, 100, 5, [cb](const Status &s, ssh::ByteView) { cb(s); });
   });
   EXPECT_EQ(std::get<0>(*at_end).code, StatusCode::Eof);
-  calls().status([&](auto cb) { return client().close_handle(r, cb); });
+  calls().status([&](auto cb) { return client().closeHandle(r, cb); });
 
   auto [truncating, t] = calls().open(file, open_flag::kWrite | open_flag::kTruncate);
   ASSERT_TRUE(truncating.ok());
-  calls().status([&](auto cb) { return client().close_handle(t, cb); });
-  EXPECT_EQ(read_file(file), "");
+  calls().status([&](auto cb) { return client().closeHandle(t, cb); });
+  EXPECT_EQ(readFile(file), "");
 
   auto [missing, none] = calls().open(path("absent"), open_flag::kRead);
   EXPECT_EQ(missing.code, StatusCode::NoSuchFile);
@@ -115,8 +115,8 @@ TEST_F(SftpServer, FolderRequestsRenameAndPaths) {
   const std::string sub = path("sub");
   EXPECT_TRUE(calls().status([&](auto cb) { return client().mkdir(sub, Attrs{.permissions = 0750}, cb); }).ok());
   EXPECT_EQ(calls().status([&](auto cb) { return client().mkdir(sub, {}, cb); }).code, StatusCode::Failure);
-  write_file(sub + "/a", "A");
-  write_file(sub + "/b", "B");
+  writeFile(sub + "/a", "A");
+  writeFile(sub + "/b", "B");
 
   auto real = calls().await<Status, std::vector<NameEntry>>(
       [&](auto cb) { return client().realpath(sub + "/../sub/./a", cb); });
@@ -125,7 +125,7 @@ TEST_F(SftpServer, FolderRequestsRenameAndPaths) {
 
   // posix-rename replaces the target.
   EXPECT_TRUE(calls().status([&](auto cb) { return client().rename(sub + "/a", sub + "/b", cb); }).ok());
-  EXPECT_EQ(read_file(sub + "/b"), "A");
+  EXPECT_EQ(readFile(sub + "/b"), "A");
   EXPECT_EQ(calls().attrs([&](auto cb) { return client().stat(sub + "/a", cb); }).first.code, StatusCode::NoSuchFile);
 
   EXPECT_EQ(calls().status([&](auto cb) { return client().rmdir(sub, cb); }).code, StatusCode::Failure);
@@ -139,7 +139,7 @@ TEST_F(SftpServer, FolderRequestsRenameAndPaths) {
 }
 
 TEST_F(SftpServer, LstatSeesTheLinkStatSeesItsTargetAndTimesComeBack) {
-  write_file(path("target"), "12345");
+  writeFile(path("target"), "12345");
   ASSERT_EQ(symlink(path("target").c_str(), path("link").c_str()), 0);
   auto [lstatted, link] = calls().attrs([&](auto cb) { return client().lstat(path("link"), cb); });
   auto [statted, target] = calls().attrs([&](auto cb) { return client().stat(path("link"), cb); });
@@ -162,7 +162,7 @@ TEST_F(SftpServer, LstatSeesTheLinkStatSeesItsTargetAndTimesComeBack) {
 TEST_F(SftpServer, SixtyFourMebibytesBothWaysWithThePipelineFullAndFromAnOffset) {
   constexpr uint64_t kSize = (64u << 20) + 12345;  // not a whole number of chunks
   const std::string source = path("source"), remote = path("remote"), back = path("back");
-  write_pattern_file(source, kSize, 1);
+  writePatternFile(source, kSize, 1);
 
   LocalFile in(source, O_RDONLY);
   size_t most_outstanding = 0;
@@ -172,22 +172,22 @@ TEST_F(SftpServer, SixtyFourMebibytesBothWaysWithThePipelineFullAndFromAnOffset)
   ASSERT_TRUE(upload(client(), h, in.fd, 0, [&](uint64_t) {
     most_outstanding = std::max(most_outstanding, client().outstanding());
   }, [&](const TransferResult &r) { up = r; }));
-  ASSERT_TRUE(calls().run_until([&] { return up.has_value(); }, 300000));
-  calls().status([&](auto cb) { return client().close_handle(h, cb); });
+  ASSERT_TRUE(calls().runUntil([&] { return up.has_value(); }, 300000));
+  calls().status([&](auto cb) { return client().closeHandle(h, cb); });
   ASSERT_TRUE(up->ok()) << up->status.message;
   EXPECT_EQ(up->bytes, kSize);
   EXPECT_EQ(up->end, kSize);
   // Every write after the first few went out while a full window waited.
-  size_t window = TransferOptions{}.bytes_in_flight / client().write_size();
+  size_t window = TransferOptions{}.bytes_in_flight / client().writeSize();
   EXPECT_GE(most_outstanding + 1, window);
-  EXPECT_TRUE(same_contents(source, remote));
+  EXPECT_TRUE(sameContents(source, remote));
 
   LocalFile out(back, O_RDWR | O_CREAT | O_TRUNC);
   TransferResult down = calls().download(remote, out.fd, 0);
   ASSERT_TRUE(down.ok()) << down.status.message;
   EXPECT_EQ(down.bytes, kSize);
   EXPECT_EQ(down.end, kSize);
-  EXPECT_TRUE(same_contents(source, back));
+  EXPECT_TRUE(sameContents(source, back));
 
   // Resume: a local copy cut short, then the rest from where it ends, both ways.
   constexpr uint64_t kCut = 40000017;
@@ -195,18 +195,18 @@ TEST_F(SftpServer, SixtyFourMebibytesBothWaysWithThePipelineFullAndFromAnOffset)
   TransferResult rest = calls().download(remote, out.fd, kCut);
   ASSERT_TRUE(rest.ok());
   EXPECT_EQ(rest.bytes, kSize - kCut);
-  EXPECT_TRUE(same_contents(source, back));
+  EXPECT_TRUE(sameContents(source, back));
 
   ASSERT_EQ(truncate(remote.c_str(), kCut), 0);
   TransferResult resumed = calls().upload(in.fd, remote, kCut, open_flag::kWrite);
   ASSERT_TRUE(resumed.ok());
   EXPECT_EQ(resumed.bytes, kSize - kCut);
-  EXPECT_TRUE(same_contents(source, remote));
+  EXPECT_TRUE(sameContents(source, remote));
 }
 
 TEST_F(SftpServer, ACancelledTransferStopsAndTheSessionGoesOn) {
   constexpr uint64_t kSize = 16u << 20;
-  write_pattern_file(path("big"), kSize, 5);
+  writePatternFile(path("big"), kSize, 5);
   for (bool up : {false, true}) {
     SCOPED_TRACE(up ? "upload" : "download");
     uint64_t seen = 0;
@@ -228,7 +228,7 @@ TEST_F(SftpServer, ACancelledTransferStopsAndTheSessionGoesOn) {
     EXPECT_GE(r.bytes, 1u << 20);
     EXPECT_LT(r.bytes, kSize);
     EXPECT_EQ(client().outstanding(), 0u);
-    EXPECT_TRUE(calls().status([&](auto cb) { return client().close_handle(h, cb); }).ok());
+    EXPECT_TRUE(calls().status([&](auto cb) { return client().closeHandle(h, cb); }).ok());
   }
 }
 
@@ -238,12 +238,12 @@ TEST_F(SftpServer, AFolderOfFiveThousandEntriesIsListedCompletely) {
   std::set<std::string> expected{".", ".."};
   for (int i = 0; i < 5000; i++) {
     std::string name = "entry-" + std::to_string(i);
-    write_file(many + "/" + name, "");
+    writeFile(many + "/" + name, "");
     expected.insert(name);
   }
   size_t progressed = 0;
   auto got = calls().await<Status, std::vector<NameEntry>>([&](auto cb) {
-    return list_folder(client(), many, [&](size_t n) { progressed = n; }, cb);
+    return listFolder(client(), many, [&](size_t n) { progressed = n; }, cb);
   });
   ASSERT_TRUE(got && std::get<0>(*got).ok());
   std::set<std::string> names;
@@ -255,7 +255,7 @@ TEST_F(SftpServer, AFolderOfFiveThousandEntriesIsListedCompletely) {
 
   // A listing past its cap fails, and its handle is closed.
   auto capped = calls().await<Status, std::vector<NameEntry>>(
-      [&](auto cb) { return list_folder(client(), many, nullptr, cb, 1000); });
+      [&](auto cb) { return listFolder(client(), many, nullptr, cb, 1000); });
   ASSERT_TRUE(capped);
   EXPECT_EQ(std::get<0>(*capped).code, StatusCode::Failure);
   EXPECT_TRUE(std::get<1>(*capped).empty());
@@ -275,9 +275,9 @@ TEST_F(SftpServer, AwkwardNamesComeBackWithTheirBytesIntact) {
   for (const auto &n : names) {
     auto [created, h] = calls().open(folder + "/" + n, open_flag::kWrite | open_flag::kCreate);
     ASSERT_TRUE(created.ok()) << n;
-    calls().status([&](auto cb) { return client().write(h, 0, ssh::as_bytes(n), cb); });
-    calls().status([&](auto cb) { return client().close_handle(h, cb); });
-    EXPECT_EQ(read_file(folder + "/" + n), n);
+    calls().status([&](auto cb) { return client().write(h, 0, ssh::asBytes(n), cb); });
+    calls().status([&](auto cb) { return client().closeHandle(h, cb); });
+    EXPECT_EQ(readFile(folder + "/" + n), n);
   }
   auto [listed, entries] = calls().list(folder);
   ASSERT_TRUE(listed.ok());
@@ -291,7 +291,7 @@ TEST_F(SftpServer, AwkwardNamesComeBackWithTheirBytesIntact) {
 
 TEST_F(SftpServer, ReadOnlyServerRefusesWritesAndServesReads) {
   start({"-R"});
-  write_file(path("kept"), "kept");
+  writeFile(path("kept"), "kept");
   auto [refused, h] = calls().open(path("new"), open_flag::kWrite | open_flag::kCreate);
   EXPECT_EQ(refused.code, StatusCode::PermissionDenied);
   EXPECT_EQ(calls().status([&](auto cb) { return client().mkdir(path("d"), {}, cb); }).code,
@@ -300,7 +300,7 @@ TEST_F(SftpServer, ReadOnlyServerRefusesWritesAndServesReads) {
             StatusCode::PermissionDenied);
   LocalFile out(path("copy"), O_RDWR | O_CREAT | O_TRUNC);
   EXPECT_TRUE(calls().download(path("kept"), out.fd, 0).ok());
-  EXPECT_EQ(read_file(path("copy")), "kept");
+  EXPECT_EQ(readFile(path("copy")), "kept");
   EXPECT_TRUE(client().ready());
 }
 
@@ -308,27 +308,27 @@ TEST_F(SftpServer, DeniedExtensionsFallBackToThePlainRequestsAndDefaults) {
   start({"-P", "posix-rename,limits,fsync"});
   EXPECT_FALSE(client().version().posix_rename);
   EXPECT_FALSE(client().version().limits);
-  EXPECT_EQ(client().read_size(), kDefaultChunk);
-  EXPECT_EQ(client().write_size(), kDefaultChunk);
-  write_file(path("a"), "A");
-  write_file(path("b"), "B");
+  EXPECT_EQ(client().readSize(), kDefaultChunk);
+  EXPECT_EQ(client().writeSize(), kDefaultChunk);
+  writeFile(path("a"), "A");
+  writeFile(path("b"), "B");
   // The plain RENAME does not replace a target, and moves a file where none is.
   EXPECT_EQ(calls().status([&](auto cb) { return client().rename(path("a"), path("b"), cb); }).code,
             StatusCode::Failure);
   EXPECT_TRUE(calls().status([&](auto cb) { return client().rename(path("a"), path("c"), cb); }).ok());
-  EXPECT_EQ(read_file(path("c")), "A");
+  EXPECT_EQ(readFile(path("c")), "A");
   auto [opened, h] = calls().open(path("c"), open_flag::kRead);
   ASSERT_TRUE(opened.ok());
   EXPECT_FALSE(client().fsync(h, [](const Status &) {}));
   // Transfers run at the default size.
-  write_pattern_file(path("big"), 300000, 2);
+  writePatternFile(path("big"), 300000, 2);
   LocalFile out(path("big-copy"), O_RDWR | O_CREAT | O_TRUNC);
   EXPECT_TRUE(calls().download(path("big"), out.fd, 0).ok());
-  EXPECT_TRUE(same_contents(path("big"), path("big-copy")));
+  EXPECT_TRUE(sameContents(path("big"), path("big-copy")));
   // An upload that asks for fsync completes without it.
   LocalFile in(path("big"), O_RDONLY);
   EXPECT_TRUE(calls().upload(in.fd, path("up"), 0, open_flag::kWrite | open_flag::kCreate, {.fsync = true}).ok());
-  EXPECT_TRUE(same_contents(path("big"), path("up")));
+  EXPECT_TRUE(sameContents(path("big"), path("up")));
 }
 
 TEST_F(SftpServer, ClosingTheSessionAnswersOutstandingRequestsAndEndsTheServer) {
@@ -339,7 +339,7 @@ TEST_F(SftpServer, ClosingTheSessionAnswersOutstandingRequestsAndEndsTheServer) 
   EXPECT_EQ(answer->code, StatusCode::ConnectionLost);
   EXPECT_EQ(peer_->ended, SftpError::ByApplication);
   EXPECT_FALSE(client().stat(path("."), [](const Status &, const Attrs &) {}));
-  EXPECT_EQ(peer_->wait_exit(10000), 0);
+  EXPECT_EQ(peer_->waitExit(10000), 0);
 }
 
 }  // namespace

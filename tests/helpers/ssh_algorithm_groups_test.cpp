@@ -62,7 +62,7 @@ TEST(SshAlgorithmGroups, EveryModelGroupReachesTheLibraryOrIsNamedAsLacking)
             if (id == kit::sshWarningMarker)
                 continue;
             // "des" maps to names only when single DES is allowed.
-            ssh::BuiltOrder built = ssh::build_order(family.library, {id}, {.single_des = true});
+            ssh::BuiltOrder built = ssh::buildOrder(family.library, {id}, {.single_des = true});
             if (lackedByThisBuild.count(id)) {
                 EXPECT_EQ(built.unavailable, std::vector<std::string>{id});
                 continue;
@@ -78,8 +78,8 @@ TEST(SshAlgorithmGroups, TheLibraryDefaultFollowsTheModelStockOrder)
     for (const Family &family : families) {
         SCOPED_TRACE(family.name);
         ssh::AlgorithmOrder fromModel =
-            ssh::build_order(family.library, family.model.identifiers()).order;
-        ssh::AlgorithmOrder libraryDefault = ssh::default_order(family.library);
+            ssh::buildOrder(family.library, family.model.identifiers()).order;
+        ssh::AlgorithmOrder libraryDefault = ssh::defaultOrder(family.library);
         EXPECT_EQ(fromModel.names, libraryDefault.names);
         EXPECT_EQ(fromModel.warn_from, libraryDefault.warn_from);
     }

@@ -25,7 +25,7 @@ class SshdAuth : public ::testing::Test {
   static void SetUpTestSuite() {
     keys_ = new TempDir();
     run("ssh-keygen -q -t ed25519 -N '' -C user-ca -f " + keys_->file("user_ca"));
-    write_file(keys_->file("banner"), "Authorised use only.\nSecond line.\n");
+    writeFile(keys_->file("banner"), "Authorised use only.\nSecond line.\n");
     server_ = new SshdServer({}, "TrustedUserCAKeys " + keys_->file("user_ca.pub") + "\nBanner " +
                                      keys_->file("banner") + "\n");
   }
@@ -36,11 +36,11 @@ class SshdAuth : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server_->running()); }
 
   // A new key in the keys folder; authorised when asked.
-  static std::string make_key(const std::string &name, const std::string &type, const std::string &options,
+  static std::string makeKey(const std::string &name, const std::string &type, const std::string &options,
                               const std::string &passphrase, bool authorise) {
     std::string path = keys_->file(name);
     EXPECT_EQ(run("ssh-keygen -q " + type + " " + options + " -N '" + passphrase + "' -C " + name + " -f " + path), 0);
-    if (authorise) server_->authorize(read_file(path + ".pub"));
+    if (authorise) server_->authorize(readFile(path + ".pub"));
     return path;
   }
   static std::string certify(const std::string &key, const std::string &validity) {
@@ -49,7 +49,7 @@ class SshdAuth : public ::testing::Test {
               0);
     return key + "-cert.pub";
   }
-  static AuthConfig keys_only(std::vector<ssh::KeyFileRef> files) {
+  static AuthConfig keysOnly(std::vector<ssh::KeyFileRef> files) {
     AuthConfig c;
     c.user = "root";
     c.methods = {AuthMethod::PublicKey};
@@ -80,9 +80,9 @@ TEST_F(SshdAuth, EveryKeyTypeFromAFileWithItsPassphraseAskedOnceAccepted) {
       {"p256-pkcs8", "-t ecdsa -b 256", "-m PKCS8", "ecdsa-sha2-nistp256", true},
   };
   for (const auto &c : cases) {
-    std::string key = make_key(std::string("file-") + c.name, c.type, c.options, "pass phrase", true);
+    std::string key = makeKey(std::string("file-") + c.name, c.type, c.options, "pass phrase", true);
     if (c.drop_pub) unlink((key + ".pub").c_str());
-    AuthRun r = run_auth(server_->port(), keys_only({{key, ""}}), answer_all("pass phrase"));
+    AuthRun r = runAuth(server_->port(), keysOnly({{key, ""}}), answerAll("pass phrase"));
     EXPECT_EQ(r.status, AuthStatus::Succeeded) << c.name << "\n" << r.all();
     EXPECT_EQ(r.method, "publickey") << c.name;
     EXPECT_EQ(r.all().find("pass phrase"), std::string::npos) << "a passphrase reached the log";
@@ -95,23 +95,23 @@ TEST_F(SshdAuth, EveryKeyTypeFromAFileWithItsPassphraseAskedOnceAccepted) {
     EXPECT_NE(r.prompts[0].prompts[0].text.find(key), std::string::npos);
     EXPECT_TRUE(r.logged(std::string("(") + c.announce + ")")) << c.name << "\n" << r.all();
     // Where the file shows its public key, the query comes before the passphrase.
-    EXPECT_EQ(r.index_of("Server accepts key file") < r.index_of("prompt: SSH key passphrase"), !c.drop_pub)
+    EXPECT_EQ(r.indexOf("Server accepts key file") < r.indexOf("prompt: SSH key passphrase"), !c.drop_pub)
         << r.all();
   }
 }
 
 TEST_F(SshdAuth, PassphraseIsNotAskedForAKeyTheServerRefuses) {
-  std::string stranger = make_key("stranger", "-t ed25519", "-a 4", "pw", false);
-  std::string known = make_key("known", "-t ed25519", "", "", true);
-  AuthRun r = run_auth(server_->port(), keys_only({{stranger, ""}, {known, ""}}), answer_all("pw"));
+  std::string stranger = makeKey("stranger", "-t ed25519", "-a 4", "pw", false);
+  std::string known = makeKey("known", "-t ed25519", "", "", true);
+  AuthRun r = runAuth(server_->port(), keysOnly({{stranger, ""}, {known, ""}}), answerAll("pw"));
   EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
   EXPECT_TRUE(r.prompts.empty());
   EXPECT_TRUE(r.logged("Server refused key file " + stranger)) << r.all();
 }
 
 TEST_F(SshdAuth, WrongAndCancelledPassphrasesSkipTheKey) {
-  std::string key = make_key("guarded", "-t ecdsa -b 256", "-a 4", "right", true);
-  AuthRun wrong = run_auth(server_->port(), keys_only({{key, ""}}), answer_all("wrong"));
+  std::string key = makeKey("guarded", "-t ecdsa -b 256", "-a 4", "right", true);
+  AuthRun wrong = runAuth(server_->port(), keysOnly({{key, ""}}), answerAll("wrong"));
   EXPECT_EQ(wrong.status, AuthStatus::Failed) << wrong.all();
   ASSERT_EQ(wrong.prompts.size(), 3u);
   EXPECT_EQ(wrong.prompts[0].instruction, "");
@@ -119,15 +119,15 @@ TEST_F(SshdAuth, WrongAndCancelledPassphrasesSkipTheKey) {
   EXPECT_TRUE(wrong.logged("Wrong passphrase for key file " + key)) << wrong.all();
 
   // Right on the second try.
-  AuthRun second = run_auth(server_->port(), keys_only({{key, ""}}), [](const ssh::PromptRequest &, int i) {
+  AuthRun second = runAuth(server_->port(), keysOnly({{key, ""}}), [](const ssh::PromptRequest &, int i) {
     std::vector<ssh::SecretBytes> v;
-    v.emplace_back(ssh::as_bytes(i == 0 ? "wrong" : "right"));
+    v.emplace_back(ssh::asBytes(i == 0 ? "wrong" : "right"));
     return ssh::PromptAnswers(std::move(v));
   });
   EXPECT_EQ(second.status, AuthStatus::Succeeded) << second.all();
   EXPECT_EQ(second.prompts.size(), 2u);
 
-  AuthRun cancelled = run_auth(server_->port(), keys_only({{key, ""}}));
+  AuthRun cancelled = runAuth(server_->port(), keysOnly({{key, ""}}));
   EXPECT_EQ(cancelled.status, AuthStatus::Failed);
   EXPECT_EQ(cancelled.prompts.size(), 1u);
   EXPECT_TRUE(cancelled.logged("No passphrase given")) << cancelled.all();
@@ -135,27 +135,27 @@ TEST_F(SshdAuth, WrongAndCancelledPassphrasesSkipTheKey) {
 
 TEST_F(SshdAuth, CertificateFromTrustedAuthorityAcceptedExpiredRefused) {
   // Neither key is in the authorised keys: only the certificate can let it in.
-  std::string ed = make_key("cert-ed", "-t ed25519", "", "", false);
-  std::string rsa = make_key("cert-rsa", "-t rsa -b 2048", "", "", false);
-  std::string expired = make_key("cert-old", "-t ecdsa -b 384", "", "", false);
+  std::string ed = makeKey("cert-ed", "-t ed25519", "", "", false);
+  std::string rsa = makeKey("cert-rsa", "-t rsa -b 2048", "", "", false);
+  std::string expired = makeKey("cert-old", "-t ecdsa -b 384", "", "", false);
   std::string ed_cert = certify(ed, "-5m:+1h");
   std::string rsa_cert = certify(rsa, "-5m:+1h");
   std::string old_cert = certify(expired, "20200101:20200102");
 
-  AuthRun good = run_auth(server_->port(), keys_only({{ed, ed_cert}}));
+  AuthRun good = runAuth(server_->port(), keysOnly({{ed, ed_cert}}));
   EXPECT_EQ(good.status, AuthStatus::Succeeded) << good.all();
   EXPECT_TRUE(good.logged("(ssh-ed25519-cert-v01@openssh.com)")) << good.all();
 
-  AuthRun rsa_run = run_auth(server_->port(), keys_only({{rsa, rsa_cert}}));
+  AuthRun rsa_run = runAuth(server_->port(), keysOnly({{rsa, rsa_cert}}));
   EXPECT_EQ(rsa_run.status, AuthStatus::Succeeded) << rsa_run.all();
   EXPECT_TRUE(rsa_run.logged("(rsa-sha2-512-cert-v01@openssh.com)")) << rsa_run.all();
 
-  AuthRun old = run_auth(server_->port(), keys_only({{expired, old_cert}}));
+  AuthRun old = runAuth(server_->port(), keysOnly({{expired, old_cert}}));
   EXPECT_EQ(old.status, AuthStatus::Failed);
   EXPECT_TRUE(old.logged("Server refused certificate " + old_cert)) << old.all();
 
   // A certificate for another key is not presented with this one.
-  AuthRun mismatch = run_auth(server_->port(), keys_only({{ed, rsa_cert}}));
+  AuthRun mismatch = runAuth(server_->port(), keysOnly({{ed, rsa_cert}}));
   EXPECT_EQ(mismatch.status, AuthStatus::Failed);
   EXPECT_TRUE(mismatch.logged("does not certify")) << mismatch.all();
 }
@@ -163,22 +163,22 @@ TEST_F(SshdAuth, CertificateFromTrustedAuthorityAcceptedExpiredRefused) {
 // An agent holding only the keys a test adds.
 class Agent : public test_support::AgentProcess {
  public:
-  Agent() { EXPECT_EQ(remove_all_keys(), 0); }
+  Agent() { EXPECT_EQ(removeAllKeys(), 0); }
 };
 
 TEST_F(SshdAuth, AgentKeysSignIncludingACertificateOnlyTheAgentHolds) {
   Agent agent;
-  std::string rsa = make_key("agent-rsa", "-t rsa -b 2048", "", "", true);
-  std::string certified = make_key("agent-cert", "-t ecdsa -b 521", "", "", false);
+  std::string rsa = makeKey("agent-rsa", "-t rsa -b 2048", "", "", true);
+  std::string certified = makeKey("agent-cert", "-t ecdsa -b 521", "", "", false);
   certify(certified, "-5m:+1h");
   ASSERT_EQ(agent.add(rsa), 0);
   ASSERT_EQ(agent.add(certified), 0);  // ssh-add loads the -cert.pub beside the key too
   // The files go: the certificate and its key now live only in the agent.
   for (const char *suffix : {"", ".pub", "-cert.pub"}) unlink((certified + suffix).c_str());
 
-  AuthConfig c = keys_only({});
+  AuthConfig c = keysOnly({});
   c.agent_socket = agent.socket();
-  AuthRun r = run_auth(server_->port(), c);
+  AuthRun r = runAuth(server_->port(), c);
   EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
   EXPECT_TRUE(r.prompts.empty());
   // The RSA key asked the agent for SHA-2 signatures.
@@ -186,7 +186,7 @@ TEST_F(SshdAuth, AgentKeysSignIncludingACertificateOnlyTheAgentHolds) {
 
   // With the RSA key gone, the certificate alone gets in.
   run("SSH_AUTH_SOCK=" + agent.socket() + " ssh-add -d " + rsa);
-  AuthRun cert = run_auth(server_->port(), c);
+  AuthRun cert = runAuth(server_->port(), c);
   EXPECT_EQ(cert.status, AuthStatus::Succeeded) << cert.all();
   EXPECT_TRUE(cert.logged("Offering agent certificate")) << cert.all();
   EXPECT_TRUE(cert.logged("(ecdsa-sha2-nistp521-cert-v01@openssh.com)")) << cert.all();
@@ -194,16 +194,16 @@ TEST_F(SshdAuth, AgentKeysSignIncludingACertificateOnlyTheAgentHolds) {
 
 TEST_F(SshdAuth, OnlyChosenAgentKeysAreOfferedAndTheirFilesNeedNoPassphrase) {
   Agent agent;
-  for (int i = 0; i < 4; i++) ASSERT_EQ(agent.add(make_key("noise" + std::to_string(i), "-t ed25519", "", "", false)), 0);
-  std::string chosen = make_key("chosen", "-t ed25519", "-a 4", "secret", true);
+  for (int i = 0; i < 4; i++) ASSERT_EQ(agent.add(makeKey("noise" + std::to_string(i), "-t ed25519", "", "", false)), 0);
+  std::string chosen = makeKey("chosen", "-t ed25519", "-a 4", "secret", true);
   // The agent gets a decrypted copy; the file itself stays protected.
   ASSERT_EQ(run("cp " + chosen + " " + chosen + "-plain && ssh-keygen -q -p -P secret -N '' -f " + chosen + "-plain"), 0);
   ASSERT_EQ(agent.add(chosen + "-plain"), 0);
 
-  AuthConfig c = keys_only({{chosen, ""}});
+  AuthConfig c = keysOnly({{chosen, ""}});
   c.agent_socket = agent.socket();
   c.agent_only_chosen = true;
-  AuthRun r = run_auth(server_->port(), c, answer_all("secret"));
+  AuthRun r = runAuth(server_->port(), c, answerAll("secret"));
   EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
   EXPECT_EQ(r.count("Offering"), 1) << r.all();
   EXPECT_TRUE(r.logged("Offering agent key \"chosen\"")) << r.all();
@@ -211,14 +211,14 @@ TEST_F(SshdAuth, OnlyChosenAgentKeysAreOfferedAndTheirFilesNeedNoPassphrase) {
 
   // Without the restriction every agent key is offered first.
   c.agent_only_chosen = false;
-  AuthRun all = run_auth(server_->port(), c);
+  AuthRun all = runAuth(server_->port(), c);
   EXPECT_EQ(all.status, AuthStatus::Succeeded);
   EXPECT_EQ(all.count("Offering"), 5) << all.all();
 }
 
 TEST_F(SshdAuth, BannerKeepsItsLinesAndNoneIsTriedFirst) {
-  AuthConfig c = keys_only({{server_->user_key_path(), ""}});
-  AuthRun r = run_auth(server_->port(), c);
+  AuthConfig c = keysOnly({{server_->userKeyPath(), ""}});
+  AuthRun r = runAuth(server_->port(), c);
   EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
   ASSERT_EQ(r.banners.size(), 1u);
   EXPECT_EQ(r.banners[0], "Authorised use only.\nSecond line.\n");
@@ -230,7 +230,7 @@ TEST(SshdPassword, RightWrongAndCancelled) {
   AuthConfig c;
   c.user = "root";
   c.methods = {AuthMethod::Password};
-  AuthRun right = run_auth(server.port(), c, answer_all("kestrune-test-pw"));
+  AuthRun right = runAuth(server.port(), c, answerAll("kestrune-test-pw"));
   EXPECT_EQ(right.status, AuthStatus::Succeeded) << right.all();
   EXPECT_EQ(right.method, "password");
   ASSERT_EQ(right.prompts.size(), 1u);
@@ -239,20 +239,20 @@ TEST(SshdPassword, RightWrongAndCancelled) {
   EXPECT_EQ(right.prompts[0].prompts[0].text, "root@127.0.0.1's password: ");
   EXPECT_EQ(right.all().find("kestrune-test-pw"), std::string::npos) << "a password reached the log";
 
-  AuthRun retry = run_auth(server.port(), c, [](const ssh::PromptRequest &, int i) {
+  AuthRun retry = runAuth(server.port(), c, [](const ssh::PromptRequest &, int i) {
     std::vector<ssh::SecretBytes> v;
-    v.emplace_back(ssh::as_bytes(i < 2 ? "nope" : "kestrune-test-pw"));
+    v.emplace_back(ssh::asBytes(i < 2 ? "nope" : "kestrune-test-pw"));
     return ssh::PromptAnswers(std::move(v));
   });
   EXPECT_EQ(retry.status, AuthStatus::Succeeded) << retry.all();
   ASSERT_EQ(retry.prompts.size(), 3u);
   EXPECT_EQ(retry.prompts[1].instruction, "Permission denied, please try again.");
 
-  AuthRun wrong = run_auth(server.port(), c, answer_all("nope"));
+  AuthRun wrong = runAuth(server.port(), c, answerAll("nope"));
   EXPECT_EQ(wrong.status, AuthStatus::Failed);
   EXPECT_EQ(wrong.prompts.size(), 3u);
 
-  AuthRun cancelled = run_auth(server.port(), c);
+  AuthRun cancelled = runAuth(server.port(), c);
   EXPECT_EQ(cancelled.status, AuthStatus::Cancelled);
 }
 

@@ -41,9 +41,9 @@ class SshdConnection : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server_->running());
     client_ = std::make_unique<TestClient>(server_->port(), ssh::TransportConfig{});
-    ASSERT_TRUE(client_->connect_ready()) << client_->logs();
-    ASSERT_TRUE(client_->service_request("ssh-userauth"));
-    ASSERT_TRUE(client_->auth_publickey("root", server_->user_key_path())) << client_->logs();
+    ASSERT_TRUE(client_->connectReady()) << client_->logs();
+    ASSERT_TRUE(client_->serviceRequest("ssh-userauth"));
+    ASSERT_TRUE(client_->authPublickey("root", server_->userKeyPath())) << client_->logs();
   }
 
   struct Result {
@@ -60,24 +60,24 @@ class SshdConnection : public ::testing::Test {
     Result r;
     ssh::SessionChannel::Callbacks cb;
     if (break_result) cb.break_result = [=](bool ok) { *break_result = ok; };
-    cb.output = [&](ssh::ByteView d, bool is_stderr) { (is_stderr ? r.err : r.out).append(ssh::as_text(d)); };
+    cb.output = [&](ssh::ByteView d, bool is_stderr) { (is_stderr ? r.err : r.out).append(ssh::asText(d)); };
     cb.started = [&](bool ok) { r.started = ok; };
     cb.closed = [&] { r.closed = true; };
     ssh::SessionChannel s(client_->connection(), std::move(spec), cb);
     bool sent = false;
-    client_->run_until(
+    client_->runUntil(
         [&] {
           if (r.started && !sent) {
             sent = true;
             if (on_start) on_start(s);
-            s.write(ssh::as_bytes(input));
-            if (!input.empty()) s.send_eof();
+            s.write(ssh::asBytes(input));
+            if (!input.empty()) s.sendEof();
           }
           return r.closed;
         },
         60000);
-    r.status = s.exit_status();
-    r.signal = s.exit_signal();
+    r.status = s.exitStatus();
+    r.signal = s.exitSignal();
     return r;
   }
 
@@ -90,8 +90,8 @@ class SshdConnection : public ::testing::Test {
   }
 
   // Runs the loop until a helper thread's result is ready.
-  std::string wait_for(std::future<std::string> &f, int timeout_ms = 60000) {
-    client_->run_until([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, timeout_ms);
+  std::string waitFor(std::future<std::string> &f, int timeout_ms = 60000) {
+    client_->runUntil([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, timeout_ms);
     if (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return "<never finished>";
     return f.get();
   }
@@ -107,8 +107,8 @@ TEST_F(SshdConnection, ShellOnPseudoTerminalSeesWindowChangeAndBreak) {
   spec.pty = ssh::PtyRequest{"xterm", 80, 24, 0, 0, {{53 /* ECHO */, 0}}};
   std::optional<bool> broke;
   auto r = run(spec, "stty size; exit\n", [&](ssh::SessionChannel &s) {
-    s.window_change(132, 43);
-    s.send_break(100);
+    s.windowChange(132, 43);
+    s.sendBreak(100);
   }, &broke);
   ASSERT_TRUE(r.closed) << client_->logs();
   EXPECT_NE(r.out.find("43 132"), std::string::npos) << r.out;
@@ -147,40 +147,40 @@ TEST_F(SshdConnection, StandardInputIsATerminalOnlyWithAPseudoTerminal) {
 TEST_F(SshdConnection, LocalForwardCarriesFourMebibytesBothWays) {
   EchoServer echo;
   ssh::Forwarding fwd(client_->connection());
-  client_->poll_group().add(&fwd);
-  fwd.add_local("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
+  client_->pollGroup().add(&fwd);
+  fwd.addLocal("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
   ASSERT_EQ(fwd.status().size(), 1u);
   ASSERT_EQ(fwd.status()[0].ok, true) << fwd.status()[0].error;
-  const std::string data = random_bytes(kTransfer);
-  auto f = std::async(std::launch::async, [&] { return send_and_receive(fwd.status()[0].port, data); });
-  std::string got = wait_for(f);
+  const std::string data = randomBytes(kTransfer);
+  auto f = std::async(std::launch::async, [&] { return sendAndReceive(fwd.status()[0].port, data); });
+  std::string got = waitFor(f);
   EXPECT_EQ(got.size(), data.size()) << got.substr(0, 80);
   EXPECT_TRUE(got == data);
   // The channel closes once both sides are done.
-  EXPECT_TRUE(client_->run_until([&] { return client_->connection().channel_count() == 0; }));
-  client_->poll_group().remove(&fwd);
+  EXPECT_TRUE(client_->runUntil([&] { return client_->connection().channelCount() == 0; }));
+  client_->pollGroup().remove(&fwd);
 }
 
 TEST_F(SshdConnection, RemoteForwardCarriesFourMebibytesBothWaysAndCancels) {
   EchoServer echo;
   ssh::Forwarding fwd(client_->connection());
-  client_->poll_group().add(&fwd);
-  size_t rule = fwd.add_remote("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
-  ASSERT_TRUE(client_->run_until([&] { return fwd.status()[rule].ok.has_value(); }));
+  client_->pollGroup().add(&fwd);
+  size_t rule = fwd.addRemote("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
+  ASSERT_TRUE(client_->runUntil([&] { return fwd.status()[rule].ok.has_value(); }));
   ASSERT_EQ(fwd.status()[rule].ok, true) << client_->logs();
   int port = fwd.status()[rule].port;
   ASSERT_GT(port, 0);
-  const std::string data = random_bytes(kTransfer);
-  auto f = std::async(std::launch::async, [&] { return send_and_receive(port, data); });
-  std::string got = wait_for(f);
+  const std::string data = randomBytes(kTransfer);
+  auto f = std::async(std::launch::async, [&] { return sendAndReceive(port, data); });
+  std::string got = waitFor(f);
   EXPECT_EQ(got.size(), data.size()) << got.substr(0, 80);
   EXPECT_TRUE(got == data);
 
-  fwd.cancel_remote(rule);
-  EXPECT_TRUE(client_->run_until([&] { return client_->has_log("cancelled"); })) << client_->logs();
-  auto refused = std::async(std::launch::async, [&] { return send_and_receive(port, "x"); });
-  EXPECT_EQ(wait_for(refused).substr(0, 9), "<connect:");
-  client_->poll_group().remove(&fwd);
+  fwd.cancelRemote(rule);
+  EXPECT_TRUE(client_->runUntil([&] { return client_->hasLog("cancelled"); })) << client_->logs();
+  auto refused = std::async(std::launch::async, [&] { return sendAndReceive(port, "x"); });
+  EXPECT_EQ(waitFor(refused).substr(0, 9), "<connect:");
+  client_->pollGroup().remove(&fwd);
 }
 
 // SOCKS requests: SOCKS5 by address and by name, SOCKS4 by address, SOCKS4a by name.
@@ -194,8 +194,8 @@ std::string socks5(const std::string &atyp_and_address, int port) {
 TEST_F(SshdConnection, DynamicForwardSpeaksSocks5AndSocks4) {
   EchoServer echo;
   ssh::Forwarding fwd(client_->connection());
-  client_->poll_group().add(&fwd);
-  fwd.add_dynamic("127.0.0.1", 0);
+  client_->pollGroup().add(&fwd);
+  fwd.addDynamic("127.0.0.1", 0);
   ASSERT_EQ(fwd.status()[0].ok, true);
   const int socks_port = fwd.status()[0].port;
   const int p = echo.port();
@@ -218,18 +218,18 @@ TEST_F(SshdConnection, DynamicForwardSpeaksSocks5AndSocks4) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string data = random_bytes(256 * 1024);
+    const std::string data = randomBytes(256 * 1024);
     auto handshake = [&](int fd) {
-      if (!c.greeting.empty() && (!write_all(fd, c.greeting) || read_exact(fd, 2) != c.greeting_reply)) return false;
-      return write_all(fd, c.request) && read_exact(fd, c.reply_size).substr(0, 2) == c.reply_prefix;
+      if (!c.greeting.empty() && (!writeAll(fd, c.greeting) || readExact(fd, 2) != c.greeting_reply)) return false;
+      return writeAll(fd, c.request) && readExact(fd, c.reply_size).substr(0, 2) == c.reply_prefix;
     };
-    auto f = std::async(std::launch::async, [&] { return send_and_receive(socks_port, data, handshake); });
-    std::string got = wait_for(f);
+    auto f = std::async(std::launch::async, [&] { return sendAndReceive(socks_port, data, handshake); });
+    std::string got = waitFor(f);
     EXPECT_TRUE(got == data) << got.substr(0, 80);
   }
 
   // A destination nobody listens on is refused in SOCKS terms.
-  int dead = free_port();
+  int dead = freePort();
   auto refused = std::async(std::launch::async, [&] {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -237,16 +237,16 @@ TEST_F(SshdConnection, DynamicForwardSpeaksSocks5AndSocks4) {
     a.sin_port = htons(static_cast<uint16_t>(socks_port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    write_all(fd, std::string("\x05\x01\x00", 3) + socks5(std::string("\x01\x7f\x00\x00\x01", 5), dead));
-    std::string reply = read_exact(fd, 2);
-    reply += read_exact(fd, 10);
+    writeAll(fd, std::string("\x05\x01\x00", 3) + socks5(std::string("\x01\x7f\x00\x00\x01", 5), dead));
+    std::string reply = readExact(fd, 2);
+    reply += readExact(fd, 10);
     close(fd);
     return reply;
   });
-  std::string reply = wait_for(refused);
+  std::string reply = waitFor(refused);
   ASSERT_EQ(reply.size(), 12u);
   EXPECT_EQ(reply[3], '\x01') << testing::PrintToString(reply);  // general failure
-  client_->poll_group().remove(&fwd);
+  client_->pollGroup().remove(&fwd);
 }
 
 TEST_F(SshdConnection, AgentForwardingListsTheLocalAgentsKeys) {
@@ -256,9 +256,9 @@ TEST_F(SshdConnection, AgentForwardingListsTheLocalAgentsKeys) {
   spec.forward_agent = true;
   {
     ssh::AgentRelay relay(client_->connection(), agent.socket());
-    client_->poll_group().add(&relay);
+    client_->pollGroup().add(&relay);
     auto r = run(spec);
-    client_->poll_group().remove(&relay);
+    client_->pollGroup().remove(&relay);
     EXPECT_NE(r.out.find(agent.fingerprint()), std::string::npos) << r.out << r.err << client_->logs();
     EXPECT_NE(r.out.find("forwarded-key"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 0u);
@@ -268,20 +268,20 @@ TEST_F(SshdConnection, AgentForwardingListsTheLocalAgentsKeys) {
   ASSERT_TRUE(none.closed);
   EXPECT_NE(none.status, 0u);
   EXPECT_EQ(none.out.find(agent.fingerprint()), std::string::npos);
-  EXPECT_TRUE(client_->has_log("Refused a channel of type \"auth-agent@openssh.com\"")) << client_->logs();
+  EXPECT_TRUE(client_->hasLog("Refused a channel of type \"auth-agent@openssh.com\"")) << client_->logs();
 }
 
 TEST_F(SshdConnection, ListenerThatCannotBindIsReportedWhileOthersWork) {
   EchoServer echo;
   // Hold a port on the IPv4 loopback only: the IPv6 listener of the same rule still binds.
   uint16_t port = 0;
-  int busy = hold_loopback_port(port);
+  int busy = holdLoopbackPort(port);
   ASSERT_GE(busy, 0);
 
   ssh::Forwarding fwd(client_->connection());
-  client_->poll_group().add(&fwd);
-  fwd.add_local("localhost", port, "127.0.0.1", static_cast<uint16_t>(echo.port()));
-  fwd.add_local("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
+  client_->pollGroup().add(&fwd);
+  fwd.addLocal("localhost", port, "127.0.0.1", static_cast<uint16_t>(echo.port()));
+  fwd.addLocal("127.0.0.1", 0, "127.0.0.1", static_cast<uint16_t>(echo.port()));
   const auto &s = fwd.status();
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[0].ok, false);
@@ -290,16 +290,16 @@ TEST_F(SshdConnection, ListenerThatCannotBindIsReportedWhileOthersWork) {
   EXPECT_EQ(s[1].ok, true) << s[1].error;
   EXPECT_EQ(s[1].listen, "[::1]:" + std::to_string(port));
   EXPECT_EQ(s[2].ok, true);
-  EXPECT_TRUE(client_->has_log("Local port 127.0.0.1:" + std::to_string(port) + " forwarding to 127.0.0.1:" +
+  EXPECT_TRUE(client_->hasLog("Local port 127.0.0.1:" + std::to_string(port) + " forwarding to 127.0.0.1:" +
                                std::to_string(echo.port()) + " failed"))
       << client_->logs();
 
   for (auto [p, v6] : {std::pair<int, bool>{port, true}, {s[2].port, false}}) {
-    auto f = std::async(std::launch::async, [&, p = p, v6 = v6] { return send_and_receive(p, "hello", nullptr, v6); });
-    EXPECT_EQ(wait_for(f), "hello");
+    auto f = std::async(std::launch::async, [&, p = p, v6 = v6] { return sendAndReceive(p, "hello", nullptr, v6); });
+    EXPECT_EQ(waitFor(f), "hello");
   }
   close(busy);
-  client_->poll_group().remove(&fwd);
+  client_->pollGroup().remove(&fwd);
 }
 
 }  // namespace

@@ -29,14 +29,14 @@ class SshdTransport : public ::testing::Test {
 
   // Connects, then proves both directions work under the negotiated keys: a service request,
   // a refused "none" authentication, and a large ignored packet followed by another round trip.
-  static void connect_and_carry(TransportConfig config, const std::string &what,
+  static void connectAndCarry(TransportConfig config, const std::string &what,
                                 const std::function<void(TestClient &)> &check = nullptr) {
     TestClient c(server_->port(), std::move(config));
-    ASSERT_TRUE(c.connect_ready()) << what << "\n" << c.logs();
-    ASSERT_TRUE(c.service_request("ssh-userauth")) << what << "\n" << c.logs();
-    ASSERT_EQ(c.auth_none("root"), 51) << what;
-    ASSERT_TRUE(c.send_ignore(60000)) << what;
-    ASSERT_EQ(c.auth_none("root"), 51) << what << "\n" << c.logs();
+    ASSERT_TRUE(c.connectReady()) << what << "\n" << c.logs();
+    ASSERT_TRUE(c.serviceRequest("ssh-userauth")) << what << "\n" << c.logs();
+    ASSERT_EQ(c.authNone("root"), 51) << what;
+    ASSERT_TRUE(c.sendIgnore(60000)) << what;
+    ASSERT_EQ(c.authNone("root"), 51) << what << "\n" << c.logs();
     if (check) check(c);
   }
 
@@ -53,12 +53,12 @@ TEST_F(SshdTransport, EveryCipherNegotiatesAndCarriesData) {
                              "3des-cbc"}) {
     TransportConfig config;
     config.cipher = only(cipher);
-    connect_and_carry(config, cipher, [&](TestClient &c) {
+    connectAndCarry(config, cipher, [&](TestClient &c) {
       EXPECT_EQ(c.transport().negotiated().cipher_out.name, cipher);
       EXPECT_EQ(c.transport().negotiated().cipher_in.name, cipher);
       std::string label = c.transport().negotiated().cipher_out.label;
-      EXPECT_TRUE(c.has_log("Initialised " + label + " outbound encryption")) << c.logs();
-      EXPECT_TRUE(c.has_log("Initialised " + label + " inbound encryption")) << c.logs();
+      EXPECT_TRUE(c.hasLog("Initialised " + label + " outbound encryption")) << c.logs();
+      EXPECT_TRUE(c.hasLog("Initialised " + label + " inbound encryption")) << c.logs();
     });
   }
 }
@@ -70,7 +70,7 @@ TEST_F(SshdTransport, EveryMacNegotiatesAndCarriesData) {
     TransportConfig config;
     config.cipher = only("aes128-ctr");
     config.macs = {mac};
-    connect_and_carry(config, mac, [&](TestClient &c) { EXPECT_EQ(c.transport().negotiated().mac_in.name, mac); });
+    connectAndCarry(config, mac, [&](TestClient &c) { EXPECT_EQ(c.transport().negotiated().mac_in.name, mac); });
   }
 }
 
@@ -82,10 +82,10 @@ TEST_F(SshdTransport, EveryKeyExchangeNegotiatesAndCarriesData) {
                           "diffie-hellman-group14-sha1", "diffie-hellman-group1-sha1"}) {
     TransportConfig config;
     config.kex = only(kex);
-    connect_and_carry(config, kex, [&](TestClient &c) {
+    connectAndCarry(config, kex, [&](TestClient &c) {
       EXPECT_EQ(c.transport().negotiated().kex.name, kex);
       bool ecdh = std::string(kex).find("diffie-hellman") == std::string::npos;
-      EXPECT_TRUE(c.has_log(ecdh ? "ECDH" : "Diffie-Hellman")) << c.logs();
+      EXPECT_TRUE(c.hasLog(ecdh ? "ECDH" : "Diffie-Hellman")) << c.logs();
     });
   }
 }
@@ -100,7 +100,7 @@ TEST_F(SshdTransport, EveryHostKeyTypeVerifies) {
   for (const auto &k : cases) {
     TransportConfig config;
     config.host_key = only(k.alg);
-    connect_and_carry(config, k.alg, [&](TestClient &c) {
+    connectAndCarry(config, k.alg, [&](TestClient &c) {
       ASSERT_TRUE(c.offer);
       EXPECT_EQ(c.offer->algorithm, k.alg);
       EXPECT_EQ(c.offer->key_type, k.type);
@@ -120,23 +120,23 @@ TEST_F(SshdTransport, EveryHostKeyTypeVerifies) {
 
 TEST_F(SshdTransport, StrictKeyExchangeAndServerSignatureAlgorithms) {
   TestClient c(server_->port(), TransportConfig{});
-  ASSERT_TRUE(c.connect_ready());
-  EXPECT_TRUE(c.transport().strict_kex());
-  ASSERT_TRUE(c.service_request("ssh-userauth"));
-  const auto &algs = c.transport().server_sig_algs();
+  ASSERT_TRUE(c.connectReady());
+  EXPECT_TRUE(c.transport().strictKex());
+  ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
+  const auto &algs = c.transport().serverSigAlgs();
   EXPECT_NE(std::find(algs.begin(), algs.end(), "rsa-sha2-512"), algs.end());
 }
 
 TEST_F(SshdTransport, DelayedCompressionStartsAfterAuthentication) {
   TransportConfig config;
-  config.compression = ssh::compression_names(true);
+  config.compression = ssh::compressionNames(true);
   TestClient c(server_->port(), config);
-  ASSERT_TRUE(c.connect_ready()) << c.logs();
+  ASSERT_TRUE(c.connectReady()) << c.logs();
   EXPECT_EQ(c.transport().negotiated().compression_out.name, "zlib@openssh.com");
-  ASSERT_TRUE(c.service_request("ssh-userauth"));
-  EXPECT_FALSE(c.has_log("Started zlib"));
-  ASSERT_TRUE(c.auth_publickey("root", server_->user_key_path())) << c.logs();
-  EXPECT_TRUE(c.has_log("Started zlib (RFC1950) compression")) << c.logs();
+  ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
+  EXPECT_FALSE(c.hasLog("Started zlib"));
+  ASSERT_TRUE(c.authPublickey("root", server_->userKeyPath())) << c.logs();
+  EXPECT_TRUE(c.hasLog("Started zlib (RFC1950) compression")) << c.logs();
   auto out = c.exec("head -c 300000 /dev/zero; echo done");
   ASSERT_TRUE(out) << c.logs();
   EXPECT_EQ(out->size(), 300005u);
@@ -146,14 +146,14 @@ TEST_F(SshdTransport, RekeyByDataKeepsTrafficFlowing) {
   TransportConfig config;
   config.rekey_bytes = 16 * 1024;
   TestClient c(server_->port(), config);
-  ASSERT_TRUE(c.connect_ready());
-  ASSERT_TRUE(c.service_request("ssh-userauth"));
-  ASSERT_TRUE(c.auth_publickey("root", server_->user_key_path()));
+  ASSERT_TRUE(c.connectReady());
+  ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
+  ASSERT_TRUE(c.authPublickey("root", server_->userKeyPath()));
   auto out = c.exec("head -c 98304 /dev/zero; sleep 0.3; printf MARK");
   ASSERT_TRUE(out) << c.logs();
   EXPECT_EQ(out->size(), 98304u + 4);
   EXPECT_EQ(out->substr(out->size() - 4), "MARK");
-  EXPECT_TRUE(c.has_log("Initiating key re-exchange (too much data")) << c.logs();
+  EXPECT_TRUE(c.hasLog("Initiating key re-exchange (too much data")) << c.logs();
   EXPECT_GE(c.rekeys_done, 1) << c.logs();
 }
 
@@ -162,13 +162,13 @@ TEST_F(SshdTransport, RekeyByTimeOnAnIdleConnection) {
   config.rekey_interval = std::chrono::milliseconds(700);
   config.rekey_bytes = 0;
   TestClient c(server_->port(), config);
-  ASSERT_TRUE(c.connect_ready());
-  ASSERT_TRUE(c.service_request("ssh-userauth"));
-  ASSERT_TRUE(c.auth_publickey("root", server_->user_key_path())) << c.logs();
-  ASSERT_TRUE(c.run_until([&] { return c.rekeys_done >= 1; }, 5000)) << c.logs();
+  ASSERT_TRUE(c.connectReady());
+  ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
+  ASSERT_TRUE(c.authPublickey("root", server_->userKeyPath())) << c.logs();
+  ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done >= 1; }, 5000)) << c.logs();
   ASSERT_FALSE(c.rekeys_started.empty());
   EXPECT_EQ(c.rekeys_started[0], ssh::RekeyReason::Timeout);
-  EXPECT_TRUE(c.has_log("Initiating key re-exchange (timeout)"));
+  EXPECT_TRUE(c.hasLog("Initiating key re-exchange (timeout)"));
   auto out = c.exec("echo after");
   ASSERT_TRUE(out) << c.logs();
   EXPECT_EQ(*out, "after\n");
@@ -182,42 +182,42 @@ TEST_F(SshdTransport, RekeyByTimeWaitsOnTheConfiguredClock) {
   config.rekey_interval = std::chrono::minutes(1);
   config.rekey_bytes = 0;
   TestClient c(server_->port(), config);
-  ASSERT_TRUE(c.connect_ready());
-  ASSERT_TRUE(c.service_request("ssh-userauth"));
-  ASSERT_TRUE(c.auth_publickey("root", server_->user_key_path())) << c.logs();
+  ASSERT_TRUE(c.connectReady());
+  ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
+  ASSERT_TRUE(c.authPublickey("root", server_->userKeyPath())) << c.logs();
   // The poll wait is what is left of the minute on that clock, so the loop neither spins nor
   // oversleeps the deadline.
-  EXPECT_EQ(c.driver().timeout_ms(), 60000);
+  EXPECT_EQ(c.driver().timeoutMs(), 60000);
   now = std::chrono::seconds(59);
-  EXPECT_EQ(c.driver().timeout_ms(), 1000);
+  EXPECT_EQ(c.driver().timeoutMs(), 1000);
   EXPECT_EQ(c.exec("echo before"), "before\n");
   EXPECT_TRUE(c.rekeys_started.empty());
 
   now = std::chrono::seconds(60);
-  EXPECT_EQ(c.driver().timeout_ms(), 0);
-  ASSERT_TRUE(c.run_until([&] { return c.rekeys_done >= 1; }, 10000)) << c.logs();
+  EXPECT_EQ(c.driver().timeoutMs(), 0);
+  ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done >= 1; }, 10000)) << c.logs();
   EXPECT_EQ(c.rekeys_started, std::vector<ssh::RekeyReason>{ssh::RekeyReason::Timeout});
-  EXPECT_TRUE(c.has_log("Initiating key re-exchange (timeout)"));
+  EXPECT_TRUE(c.hasLog("Initiating key re-exchange (timeout)"));
   // The next minute counts from this exchange.
-  EXPECT_EQ(c.driver().timeout_ms(), 60000);
+  EXPECT_EQ(c.driver().timeoutMs(), 60000);
   EXPECT_EQ(c.exec("echo after"), "after\n");
 }
 
 TEST_F(SshdTransport, RekeyOnRequestDuringTraffic) {
   TestClient c(server_->port(), TransportConfig{});
-  ASSERT_TRUE(c.connect_ready());
-  ASSERT_TRUE(c.service_request("ssh-userauth"));
-  ASSERT_TRUE(c.auth_publickey("root", server_->user_key_path()));
+  ASSERT_TRUE(c.connectReady());
+  ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
+  ASSERT_TRUE(c.authPublickey("root", server_->userKeyPath()));
   bool asked = false;
   // The command holds its second half back until the exchange is done: the channel's window
   // would otherwise take the whole output before it ends.
   const std::string done = server_->dir().file("rekeyed");
-  c.on_rekey_done = [&] { write_file(done, ""); };
+  c.on_rekey_done = [&] { writeFile(done, ""); };
   auto out = c.exec("head -c 1000000 /dev/zero; while ! test -f '" + done +
                         "'; do sleep 0.05; done; head -c 1000000 /dev/zero",
                     [&](size_t n) {
                       if (!asked && n > 500000) {
-                        c.transport().request_rekey();
+                        c.transport().requestRekey();
                         asked = true;
                       }
                     });
@@ -226,22 +226,22 @@ TEST_F(SshdTransport, RekeyOnRequestDuringTraffic) {
   ASSERT_EQ(c.rekeys_started.size(), 1u);
   EXPECT_EQ(c.rekeys_started[0], ssh::RekeyReason::UserRequest);
   EXPECT_EQ(c.rekeys_done, 1);
-  EXPECT_TRUE(c.has_log("at user request"));
+  EXPECT_TRUE(c.hasLog("at user request"));
 }
 
 TEST_F(SshdTransport, NegotiatedAlgorithmsAndWarnMarkerBeforeAuthentication) {
   TransportConfig config;
   // The server offers no Blowfish, so the first usable cipher is 3DES below the marker.
-  config.cipher = ssh::build_order(ssh::AlgorithmFamily::Cipher, {"blowfish", "WARN", "3des", "aes"}).order;
+  config.cipher = ssh::buildOrder(ssh::AlgorithmFamily::Cipher, {"blowfish", "WARN", "3des", "aes"}).order;
   TestClient c(server_->port(), config, HostKeyPolicy::Hold);
-  ASSERT_TRUE(c.run_until([&] { return c.offer.has_value(); }));
+  ASSERT_TRUE(c.runUntil([&] { return c.offer.has_value(); }));
   const auto &n = c.transport().negotiated();
   EXPECT_EQ(n.cipher_out.name, "3des-cbc");
   EXPECT_TRUE(n.cipher_out.below_warn);
   EXPECT_TRUE(n.cipher_in.below_warn);
   EXPECT_FALSE(n.kex.below_warn);
   c.transport().disconnect("Cancelled by user");
-  ASSERT_TRUE(c.run_until([&] { return c.closed.has_value(); }));
+  ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }));
   EXPECT_EQ(c.closed->error, ssh::Error::ByApplication);
 }
 
@@ -249,7 +249,7 @@ TEST_F(SshdTransport, NoCommonAlgorithmNamesBothLists) {
   TransportConfig config;
   config.cipher = only("arcfour128");
   TestClient c(server_->port(), config);
-  EXPECT_FALSE(c.connect_ready(5000));
+  EXPECT_FALSE(c.connectReady(5000));
   ASSERT_TRUE(c.closed);
   EXPECT_EQ(c.closed->error, ssh::Error::NoCommonAlgorithm);
   EXPECT_NE(c.closed->message.find("available: arcfour128"), std::string::npos) << c.closed->message;
@@ -259,7 +259,7 @@ TEST_F(SshdTransport, NoCommonAlgorithmNamesBothLists) {
 
 TEST_F(SshdTransport, RefusedHostKeyEndsBeforeNewKeys) {
   TestClient c(server_->port(), TransportConfig{}, HostKeyPolicy::Refuse);
-  EXPECT_FALSE(c.connect_ready(5000));
+  EXPECT_FALSE(c.connectReady(5000));
   ASSERT_TRUE(c.closed);
   EXPECT_EQ(c.closed->error, ssh::Error::HostKeyRejected);
   EXPECT_FALSE(c.ready);
@@ -278,21 +278,21 @@ class SshdCertificates : public ::testing::Test {
     server_ = nullptr;
   }
 
-  static ssh::Bytes ca_blob() {
-    std::string b64 = server_->ca_public_base64();
+  static ssh::Bytes caBlob() {
+    std::string b64 = server_->caPublicBase64();
     ssh::Bytes out(b64.size());
     int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char *>(b64.data()), static_cast<int>(b64.size()));
     out.resize(static_cast<size_t>(n) - (b64.size() - b64.find_last_not_of('=') - 1));
     return out;
   }
 
-  static std::optional<ssh::HostKeyOffer> offer_for(const std::string &alg, bool trust, std::string host = "127.0.0.1") {
+  static std::optional<ssh::HostKeyOffer> offerFor(const std::string &alg, bool trust, std::string host = "127.0.0.1") {
     TransportConfig config;
     config.host = host;
     config.host_key = only(alg);
-    if (trust) config.authorities.push_back({ca_blob(), [](std::string_view, uint16_t) { return true; }});
+    if (trust) config.authorities.push_back({caBlob(), [](std::string_view, uint16_t) { return true; }});
     TestClient c(server_->port(), config, HostKeyPolicy::Hold);
-    c.run_until([&] { return c.offer.has_value(); });
+    c.runUntil([&] { return c.offer.has_value(); });
     return c.offer;
   }
 
@@ -303,7 +303,7 @@ SshdServer *SshdCertificates::server_ = nullptr;
 
 TEST_F(SshdCertificates, TrustedAuthorityIsAccepted) {
   ASSERT_TRUE(server_->running());
-  auto offer = offer_for("ssh-ed25519-cert-v01@openssh.com", true);
+  auto offer = offerFor("ssh-ed25519-cert-v01@openssh.com", true);
   ASSERT_TRUE(offer);
   EXPECT_TRUE(offer->certificate);
   EXPECT_TRUE(offer->certificate_trusted) << offer->certificate_problem;
@@ -319,7 +319,7 @@ TEST_F(SshdCertificates, RefusedWithoutAuthorityExpiredOrForAnotherName) {
       {"ecdsa-sha2-nistp384-cert-v01@openssh.com", true, "127.0.0.1", "not valid for host name 127.0.0.1"},
   };
   for (const auto &k : cases) {
-    auto offer = offer_for(k.alg, k.trust, k.host);
+    auto offer = offerFor(k.alg, k.trust, k.host);
     ASSERT_TRUE(offer) << k.alg;
     EXPECT_TRUE(offer->certificate);
     EXPECT_FALSE(offer->certificate_trusted) << k.alg;
@@ -333,13 +333,13 @@ TEST_F(SshdCertificates, AuthorityMatchExpressionIsConsulted) {
   config.host_key = only("ssh-ed25519-cert-v01@openssh.com");
   std::string seen_host;
   uint16_t seen_port = 0;
-  config.authorities.push_back({ca_blob(), [&](std::string_view h, uint16_t p) {
+  config.authorities.push_back({caBlob(), [&](std::string_view h, uint16_t p) {
                                   seen_host = h;
                                   seen_port = p;
                                   return false;
                                 }});
   TestClient c(server_->port(), config, HostKeyPolicy::Hold);
-  ASSERT_TRUE(c.run_until([&] { return c.offer.has_value(); }));
+  ASSERT_TRUE(c.runUntil([&] { return c.offer.has_value(); }));
   EXPECT_FALSE(c.offer->certificate_trusted);
   EXPECT_EQ(seen_host, "127.0.0.1");
   EXPECT_EQ(seen_port, server_->port());

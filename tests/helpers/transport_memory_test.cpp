@@ -14,13 +14,13 @@ namespace {
 
 using namespace ssh;
 
-std::optional<event::Closed> closed_event(Transport &t) {
-  while (auto e = t.next_event())
+std::optional<event::Closed> closedEvent(Transport &t) {
+  while (auto e = t.nextEvent())
     if (auto *c = std::get_if<event::Closed>(&*e)) return *c;
   return std::nullopt;
 }
 
-Bytes server_kexinit(bool strict) {
+Bytes serverKexinit(bool strict) {
   KexinitLists l;
   l.kex = {"curve25519-sha256"};
   if (strict) l.kex.push_back("kex-strict-s-v00@openssh.com");
@@ -28,7 +28,7 @@ Bytes server_kexinit(bool strict) {
   l.cipher_cs = l.cipher_sc = {"aes128-ctr"};
   l.mac_cs = l.mac_sc = {"hmac-sha2-256"};
   l.comp_cs = l.comp_sc = {"none"};
-  return build_kexinit(l);
+  return buildKexinit(l);
 }
 
 // The server's bytes: banner lines, its identification, then plain packets.
@@ -39,27 +39,27 @@ Bytes script(const std::vector<Bytes> &packets, std::string_view preamble = "SSH
   return wire;
 }
 
-Bytes ignore_packet() { return {2, 0, 0, 0, 0}; }
+Bytes ignorePacket() { return {2, 0, 0, 0, 0}; }
 
 TEST(TransportMemory, RefusesAnythingButSsh2) {
   for (const char *line : {"SSH-1.5-Old\r\n", "SSH-3.0-Future\r\n"}) {
     Transport t(TransportConfig{});
     t.start();
     std::string_view l(line);
-    t.receive(as_bytes(l));
-    auto c = closed_event(t);
+    t.receive(asBytes(l));
+    auto c = closedEvent(t);
     ASSERT_TRUE(c) << line;
     EXPECT_EQ(c->error, Error::VersionMismatch);
   }
   // Lines before the identification are allowed; an endless one is not.
   Transport ok(TransportConfig{});
   ok.start();
-  ok.receive(script({server_kexinit(true)}, "Welcome\r\nSSH-2.0-Scripted\r\n"));
-  EXPECT_FALSE(closed_event(ok));
+  ok.receive(script({serverKexinit(true)}, "Welcome\r\nSSH-2.0-Scripted\r\n"));
+  EXPECT_FALSE(closedEvent(ok));
   Transport flood(TransportConfig{});
   flood.start();
   flood.receive(Bytes(10000, 'x'));
-  auto c = closed_event(flood);
+  auto c = closedEvent(flood);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->error, Error::VersionMismatch);
 }
@@ -67,8 +67,8 @@ TEST(TransportMemory, RefusesAnythingButSsh2) {
 TEST(TransportMemory, StrictModeRefusesAPacketBeforeKexinit) {
   Transport t(TransportConfig{});
   t.start();
-  t.receive(script({ignore_packet(), server_kexinit(true)}));
-  auto c = closed_event(t);
+  t.receive(script({ignorePacket(), serverKexinit(true)}));
+  auto c = closedEvent(t);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->error, Error::Protocol);
   EXPECT_NE(c->message.find("KEXINIT was not the server's first packet"), std::string::npos) << c->message;
@@ -77,17 +77,17 @@ TEST(TransportMemory, StrictModeRefusesAPacketBeforeKexinit) {
   Transport lenient(TransportConfig{});
   lenient.start();
   size_t before = lenient.output().size();
-  lenient.receive(script({ignore_packet(), server_kexinit(false)}));
-  EXPECT_FALSE(closed_event(lenient));
-  EXPECT_FALSE(lenient.strict_kex());
+  lenient.receive(script({ignorePacket(), serverKexinit(false)}));
+  EXPECT_FALSE(closedEvent(lenient));
+  EXPECT_FALSE(lenient.strictKex());
   EXPECT_GT(lenient.output().size(), before);  // our ECDH init went out
 }
 
 TEST(TransportMemory, StrictModeRefusesIgnoreDuringTheFirstExchange) {
   Transport t(TransportConfig{});
   t.start();
-  t.receive(script({server_kexinit(true), ignore_packet()}));
-  auto c = closed_event(t);
+  t.receive(script({serverKexinit(true), ignorePacket()}));
+  auto c = closedEvent(t);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->error, Error::Protocol);
 }
@@ -101,24 +101,24 @@ TEST(TransportMemory, PeerDisconnectTextIsSanitised) {
   w.string("");
   Transport t(TransportConfig{});
   t.start();
-  t.receive(script({server_kexinit(true), m}));
-  auto c = closed_event(t);
+  t.receive(script({serverKexinit(true), m}));
+  auto c = closedEvent(t);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->error, Error::PeerDisconnected);
   EXPECT_EQ(c->message, "Server sent disconnect message type 2 (protocol error): \"bad?[31mthing?\"");
 }
 
 TEST(TransportMemory, UnavailableIdentifiersAreReportedAndSkipped) {
-  auto built = build_order(AlgorithmFamily::Kex, {"ntru-curve25519", "mlkem-curve25519", "ecdh", "WARN", "dh-group1-sha1"});
+  auto built = buildOrder(AlgorithmFamily::Kex, {"ntru-curve25519", "mlkem-curve25519", "ecdh", "WARN", "dh-group1-sha1"});
   EXPECT_EQ(built.unavailable, (std::vector<std::string>{"ntru-curve25519", "mlkem-curve25519"}));
   ASSERT_EQ(built.order.names.size(), 6u);
   EXPECT_EQ(built.order.names[0], "curve25519-sha256");
   EXPECT_EQ(built.order.warn_from, 5u);
-  EXPECT_TRUE(built.order.below_warn(5));
-  EXPECT_EQ(unavailable_line(AlgorithmFamily::Kex, "ntru-curve25519"),
+  EXPECT_TRUE(built.order.belowWarn(5));
+  EXPECT_EQ(unavailableLine(AlgorithmFamily::Kex, "ntru-curve25519"),
             "Key exchange \"ntru-curve25519\" is not available in this build; skipped");
 
-  auto hosts = build_order(AlgorithmFamily::HostKey, {"ed25519", "rsa", "WARN"}, {.certificates = true});
+  auto hosts = buildOrder(AlgorithmFamily::HostKey, {"ed25519", "rsa", "WARN"}, {.certificates = true});
   EXPECT_EQ(hosts.order.names,
             (std::vector<std::string>{"ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519",
                                       "rsa-sha2-512-cert-v01@openssh.com", "rsa-sha2-512",

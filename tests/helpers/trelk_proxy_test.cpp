@@ -100,7 +100,7 @@ TEST(TrelkProxy, HttpConnectAsksForCredentialsAfter407)
     EXPECT_EQ(first.find("Proxy-Authorization"), std::string::npos);
     std::string pair = "alice:s3cret";
     EXPECT_NE(second.find("Proxy-Authorization: Basic " +
-                          common::base64_encode({reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()})),
+                          common::base64Encode({reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()})),
               std::string::npos);
 }
 

@@ -255,9 +255,9 @@ protected:
     {
         ASSERT_TRUE(server_->running());
         client_ = std::make_unique<TestClient>(server_->port(), ssh::TransportConfig{});
-        ASSERT_TRUE(client_->connect_ready()) << client_->logs();
-        ASSERT_TRUE(client_->service_request("ssh-userauth"));
-        ASSERT_TRUE(client_->auth_publickey("root", server_->user_key_path())) << client_->logs();
+        ASSERT_TRUE(client_->connectReady()) << client_->logs();
+        ASSERT_TRUE(client_->serviceRequest("ssh-userauth"));
+        ASSERT_TRUE(client_->authPublickey("root", server_->userKeyPath())) << client_->logs();
     }
 
     // Starts the rules on the connection's loop and waits for the server's remote answers.
@@ -266,8 +266,8 @@ protected:
         std::unique_ptr<ssh::Forwarding> forwarding = trelk::startForwarding(client_->connection(), settings);
         if (!forwarding)
             return nullptr;
-        client_->poll_group().add(forwarding.get());
-        client_->run_until([&] {
+        client_->pollGroup().add(forwarding.get());
+        client_->runUntil([&] {
             return std::all_of(forwarding->status().begin(), forwarding->status().end(),
                                [](const ssh::ForwardStatus &s) { return s.ok.has_value(); });
         });
@@ -276,7 +276,7 @@ protected:
 
     void stop(std::unique_ptr<ssh::Forwarding> &forwarding)
     {
-        client_->poll_group().remove(forwarding.get());
+        client_->pollGroup().remove(forwarding.get());
         forwarding.reset();
     }
 
@@ -291,20 +291,20 @@ protected:
 
     std::string waitFor(std::future<std::string> &f)
     {
-        client_->run_until([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
+        client_->runUntil([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? f.get() : "<never finished>";
     }
 
     std::string throughForward(int port, const std::string &data, bool v6,
                                const std::function<bool(int)> &handshake = nullptr)
     {
-        auto f = std::async(std::launch::async, [&] { return send_and_receive(port, data, handshake, v6); });
+        auto f = std::async(std::launch::async, [&] { return sendAndReceive(port, data, handshake, v6); });
         return waitFor(f);
     }
 
     std::string echoFrom(const std::string &address, int port)
     {
-        auto f = std::async(std::launch::async, [&] { return send_and_receive_at(address, port, "ping"); });
+        auto f = std::async(std::launch::async, [&] { return sendAndReceiveAt(address, port, "ping"); });
         return waitFor(f);
     }
 
@@ -318,7 +318,7 @@ TEST_F(TrelkSshForwarding, BothFamilyLoopbackRulesLogEachListenerAndCarryData)
 {
     using K = kit::ForwardingKind;
     EchoServer echo;
-    const int local = free_port(), socks = free_port(), remote = free_port();
+    const int local = freePort(), socks = freePort(), remote = freePort();
     ForwardingSettings settings;
     settings.rules = rulesOf({record(K::local, kit::ForwardingBind::loopbackBoth, local, echo.port()),
                               record(K::dynamic, kit::ForwardingBind::loopbackBoth, socks),
@@ -329,17 +329,17 @@ TEST_F(TrelkSshForwarding, BothFamilyLoopbackRulesLogEachListenerAndCarryData)
     EXPECT_EQ(startedLines("Local ", "forwarding to"), 2) << client_->logs();
     EXPECT_EQ(startedLines("Local ", "SOCKS dynamic forwarding"), 2) << client_->logs();
     const std::string destination = "127.0.0.1:" + std::to_string(echo.port());
-    EXPECT_TRUE(client_->has_log("Local port [::1]:" + std::to_string(local) + " forwarding to " + destination + " enabled"))
+    EXPECT_TRUE(client_->hasLog("Local port [::1]:" + std::to_string(local) + " forwarding to " + destination + " enabled"))
         << client_->logs();
-    EXPECT_TRUE(client_->has_log("Remote port forwarding from localhost:" + std::to_string(remote) + " to " +
+    EXPECT_TRUE(client_->hasLog("Remote port forwarding from localhost:" + std::to_string(remote) + " to " +
                                  destination + " enabled"))
         << client_->logs();
 
-    const std::string data = random_bytes(256 * 1024);
+    const std::string data = randomBytes(256 * 1024);
     for (bool v6 : {false, true}) {
         SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
         EXPECT_TRUE(throughForward(local, data, v6) == data);
-        EXPECT_TRUE(throughForward(socks, data, v6, sshtest::socks5_connect(echo.port())) == data);
+        EXPECT_TRUE(throughForward(socks, data, v6, sshtest::socks5Connect(echo.port())) == data);
     }
     // This machine's "localhost" is 127.0.0.1 alone, so the server listens there.
     EXPECT_TRUE(throughForward(remote, data, false) == data);
@@ -349,7 +349,7 @@ TEST_F(TrelkSshForwarding, BothFamilyLoopbackRulesLogEachListenerAndCarryData)
 TEST_F(TrelkSshForwarding, AllInterfaceRulesAndAcceptAllListenForOtherHosts)
 {
     EchoServer echo;
-    const int all = free_port(), bare = free_port(), bareAll = free_port();
+    const int all = freePort(), bare = freePort(), bareAll = freePort();
     ForwardingSettings settings;
     settings.rules = rulesOf({record(kit::ForwardingKind::local, kit::ForwardingBind::allBoth, all, echo.port())});
     settings.rules.push_back(trelk::parseForwardingRule("-L", std::to_string(bare) + ":127.0.0.1:" + std::to_string(echo.port())));
@@ -392,7 +392,7 @@ TEST_F(TrelkSshForwarding, ListenersThatCannotStartAreReportedAsFailedOrRefused)
 {
     // A port held on the IPv4 loopback: neither we nor the server (on this machine) can take it.
     uint16_t held = 0;
-    int busy = hold_loopback_port(held);
+    int busy = holdLoopbackPort(held);
     ASSERT_GE(busy, 0);
     const std::string port = std::to_string(held);
 
@@ -409,8 +409,8 @@ TEST_F(TrelkSshForwarding, ListenersThatCannotStartAreReportedAsFailedOrRefused)
          {"Local port 127.0.0.1:" + port + " forwarding to 127.0.0.1:80 failed: ",
           "Local port 127.0.0.1:" + port + " SOCKS dynamic forwarding failed: ",
           "Local port nowhere.invalid:" + port + " forwarding to 127.0.0.1:80 failed: "})
-        EXPECT_TRUE(client_->has_log(line)) << line << "\n" << client_->logs();
-    EXPECT_TRUE(client_->has_log("Remote port forwarding from 127.0.0.1:" + port + " to 127.0.0.1:80 refused"))
+        EXPECT_TRUE(client_->hasLog(line)) << line << "\n" << client_->logs();
+    EXPECT_TRUE(client_->hasLog("Remote port forwarding from 127.0.0.1:" + port + " to 127.0.0.1:80 refused"))
         << client_->logs();
     EXPECT_EQ(startedLines("Local ", "forwarding to"), 0);
     EXPECT_EQ(startedLines("Remote ", "enabled"), 0);
@@ -421,9 +421,9 @@ TEST_F(TrelkSshForwarding, ListenersThatCannotStartAreReportedAsFailedOrRefused)
 TEST_F(TrelkSshForwarding, NoAgentRelayWithoutForwardingOrWithoutAnAgentSocket)
 {
     EXPECT_FALSE(trelk::startAgentForwarding(client_->connection(), {false, "/run/agent.sock"}));
-    EXPECT_FALSE(client_->has_log("Agent forwarding"));
+    EXPECT_FALSE(client_->hasLog("Agent forwarding"));
     EXPECT_FALSE(trelk::startAgentForwarding(client_->connection(), {true, ""}));
-    EXPECT_TRUE(client_->has_log("Agent forwarding is not possible: no agent socket (SSH_AUTH_SOCK) is set"));
+    EXPECT_TRUE(client_->hasLog("Agent forwarding is not possible: no agent socket (SSH_AUTH_SOCK) is set"));
 }
 
 // The server signs through the forwarded agent, then no longer once its keys are removed, and
@@ -433,7 +433,7 @@ TEST_F(TrelkSshForwarding, TheServerSeesTheForwardedAgentAsItIsNow)
     test_support::AgentProcess agent;
     TempDir dir;
     const std::string removed = dir.file("removed"), stopped = dir.file("stopped");
-    const std::string pub = agent.public_key_path();
+    const std::string pub = agent.publicKeyPath();
     auto waitFile = [](const std::string &f) { return "while ! test -f '" + f + "'; do sleep 0.05; done; "; };
     ssh::SessionSpec spec;
     spec.start = ssh::SessionSpec::Start::Exec;
@@ -444,33 +444,33 @@ TEST_F(TrelkSshForwarding, TheServerSeesTheForwardedAgentAsItIsNow)
     std::unique_ptr<ssh::AgentRelay> relay =
         trelk::startAgentForwarding(client_->connection(), {true, agent.socket()});
     ASSERT_TRUE(relay);
-    client_->poll_group().add(relay.get());
+    client_->pollGroup().add(relay.get());
     spec.forward_agent = true;
 
     std::string out;
     bool closed = false;
     ssh::SessionChannel::Callbacks callbacks;
-    callbacks.output = [&](ssh::ByteView d, bool) { out.append(ssh::as_text(d)); };
+    callbacks.output = [&](ssh::ByteView d, bool) { out.append(ssh::asText(d)); };
     callbacks.closed = [&] { closed = true; };
     ssh::SessionChannel session(client_->connection(), spec, callbacks);
     auto shows = [&](const std::string &text) {
-        return client_->run_until([&] { return out.find(text) != std::string::npos || closed; }, 30000) &&
+        return client_->runUntil([&] { return out.find(text) != std::string::npos || closed; }, 30000) &&
                out.find(text) != std::string::npos;
     };
 
     ASSERT_TRUE(shows("FIRST_SIGN_OK")) << out << client_->logs();
-    ASSERT_EQ(agent.remove_all_keys(), 0);
-    write_file(removed, "");
+    ASSERT_EQ(agent.removeAllKeys(), 0);
+    writeFile(removed, "");
     ASSERT_TRUE(shows("SECOND_SIGN_DENIED")) << out << client_->logs();
     agent.stop();
-    write_file(stopped, "");
+    writeFile(stopped, "");
     ASSERT_TRUE(shows("LIST_STATUS=")) << out;
     EXPECT_EQ(out.find("LIST_STATUS=0"), std::string::npos) << out;
     EXPECT_EQ(out.find(agent.fingerprint()), std::string::npos) << out;
     EXPECT_GE(relay->refused(), 1u);
-    EXPECT_TRUE(client_->has_log("Agent forwarding: cannot reach the local agent")) << client_->logs();
-    client_->run_until([&] { return closed; });
-    client_->poll_group().remove(relay.get());
+    EXPECT_TRUE(client_->hasLog("Agent forwarding: cannot reach the local agent")) << client_->logs();
+    client_->runUntil([&] { return closed; });
+    client_->pollGroup().remove(relay.get());
 }
 
 } // namespace

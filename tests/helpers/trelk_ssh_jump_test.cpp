@@ -17,8 +17,8 @@ using namespace sshtest;
 std::unique_ptr<TestClient> loggedIn(const SshdServer &server)
 {
     auto client = std::make_unique<TestClient>(server.port(), ssh::TransportConfig{});
-    if (!client->connect_ready() || !client->service_request("ssh-userauth") ||
-        !client->auth_publickey("root", server.user_key_path()))
+    if (!client->connectReady() || !client->serviceRequest("ssh-userauth") ||
+        !client->authPublickey("root", server.userKeyPath()))
         return nullptr;
     return client;
 }
@@ -28,7 +28,7 @@ std::unique_ptr<TestClient> through(TestClient &jump, route::JumpTunnel &tunnel,
     ssh::TransportConfig config;
     config.port = static_cast<uint16_t>(port);
     auto client = std::make_unique<TestClient>(Stream{tunnel.takeStream()}, config);
-    client->also_run(&jump);
+    client->alsoRun(&jump);
     return client;
 }
 
@@ -40,23 +40,23 @@ TEST(TrelkJumpTunnel, TheDestinationsConnectionRunsOverAChannelOfTheJumpHost)
     ASSERT_TRUE(jump);
 
     route::JumpTunnel tunnel(jump->connection(), "127.0.0.1", static_cast<uint16_t>(destination.port()));
-    jump->poll_group().add(&tunnel);
+    jump->pollGroup().add(&tunnel);
     std::unique_ptr<TestClient> inner = through(*jump, tunnel, destination.port());
-    ASSERT_TRUE(inner->connect_ready()) << inner->logs() << jump->logs();
+    ASSERT_TRUE(inner->connectReady()) << inner->logs() << jump->logs();
     EXPECT_EQ(tunnel.opened(), true);
-    EXPECT_TRUE(jump->has_log("Jump host opened a channel to 127.0.0.1:" + std::to_string(destination.port())));
+    EXPECT_TRUE(jump->hasLog("Jump host opened a channel to 127.0.0.1:" + std::to_string(destination.port())));
 
     // The key the destination shows when reached directly, not the jump host's.
     TestClient direct(destination.port(), ssh::TransportConfig{});
-    ASSERT_TRUE(direct.connect_ready());
+    ASSERT_TRUE(direct.connectReady());
     ASSERT_TRUE(inner->offer && direct.offer && jump->offer);
     EXPECT_EQ(inner->offer->fingerprint, direct.offer->fingerprint);
     EXPECT_NE(inner->offer->fingerprint, jump->offer->fingerprint);
 
-    ASSERT_TRUE(inner->service_request("ssh-userauth"));
-    ASSERT_TRUE(inner->auth_publickey("root", destination.user_key_path())) << inner->logs();
+    ASSERT_TRUE(inner->serviceRequest("ssh-userauth"));
+    ASSERT_TRUE(inner->authPublickey("root", destination.userKeyPath())) << inner->logs();
     EXPECT_EQ(inner->exec("echo through the jump host"), "through the jump host\n");
-    jump->poll_group().remove(&tunnel);
+    jump->pollGroup().remove(&tunnel);
 }
 
 TEST(TrelkJumpTunnel, ADestinationTheJumpHostCannotReachEndsTheStreamWithItsReason)
@@ -64,16 +64,16 @@ TEST(TrelkJumpTunnel, ADestinationTheJumpHostCannotReachEndsTheStreamWithItsReas
     SshdServer jumpServer;
     std::unique_ptr<TestClient> jump = loggedIn(jumpServer);
     ASSERT_TRUE(jump);
-    const int nobody = free_port();
+    const int nobody = freePort();
     route::JumpTunnel tunnel(jump->connection(), "127.0.0.1", static_cast<uint16_t>(nobody));
-    jump->poll_group().add(&tunnel);
+    jump->pollGroup().add(&tunnel);
     std::unique_ptr<TestClient> inner = through(*jump, tunnel, nobody);
-    EXPECT_FALSE(inner->connect_ready(10000));
+    EXPECT_FALSE(inner->connectReady(10000));
     EXPECT_EQ(tunnel.opened(), false);
     EXPECT_FALSE(tunnel.failure().empty());
-    EXPECT_TRUE(jump->has_log("Jump host refused a channel to 127.0.0.1:" + std::to_string(nobody) + ": "))
+    EXPECT_TRUE(jump->hasLog("Jump host refused a channel to 127.0.0.1:" + std::to_string(nobody) + ": "))
         << jump->logs();
-    jump->poll_group().remove(&tunnel);
+    jump->pollGroup().remove(&tunnel);
 }
 
 } // namespace

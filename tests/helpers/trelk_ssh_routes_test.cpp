@@ -48,7 +48,7 @@ protected:
     static std::vector<std::string> keyLogin(std::vector<std::string> options, const std::string &command)
     {
         std::vector<std::string> args{"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent",
-                                      "-l",   "root", "-i", server_->user_key_path()};
+                                      "-l",   "root", "-i", server_->userKeyPath()};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back("127.0.0.1");
         if (!command.empty())
@@ -66,7 +66,7 @@ TEST_F(TrelkSshRoutes, ForwardingRulesCarryDataOnceLoggedIn)
     sshtest::EchoServer echo;
     TempDir dir;
     const std::string to = "127.0.0.1:" + std::to_string(echo.port());
-    const int local = sshtest::free_port(), socks = sshtest::free_port(), remote = sshtest::free_port();
+    const int local = sshtest::freePort(), socks = sshtest::freePort(), remote = sshtest::freePort();
     TrelkApplication app;
     TrelkProcess trelk(keyLogin({"-L", "127.0.0.1:" + std::to_string(local) + ":" + to, "-D", std::to_string(socks),
                                  "-R", std::to_string(remote) + ":" + to},
@@ -82,19 +82,19 @@ TEST_F(TrelkSshRoutes, ForwardingRulesCarryDataOnceLoggedIn)
         << events(trelk);
     EXPECT_FALSE(hasEvent(trelk, "failed:")) << events(trelk);
 
-    const std::string data = sshtest::random_bytes(256 * 1024);
+    const std::string data = sshtest::randomBytes(256 * 1024);
     struct Route {
         const char *name;
         int port;
         std::function<bool(int)> handshake;
     };
-    for (const Route &route : {Route{"local", local, nullptr}, Route{"dynamic", socks, sshtest::socks5_connect(echo.port())},
+    for (const Route &route : {Route{"local", local, nullptr}, Route{"dynamic", socks, sshtest::socks5Connect(echo.port())},
                                Route{"remote", remote, nullptr}}) {
         SCOPED_TRACE(route.name);
-        EXPECT_TRUE(whileServing(trelk, [&] { return sshtest::send_and_receive(route.port, data, route.handshake); }) ==
+        EXPECT_TRUE(whileServing(trelk, [&] { return sshtest::sendAndReceive(route.port, data, route.handshake); }) ==
                     data);
     }
-    sshtest::write_file(dir.file("done"), "");
+    sshtest::writeFile(dir.file("done"), "");
     EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
     EXPECT_EQ(echo.connections(), 3);
 }
@@ -102,13 +102,13 @@ TEST_F(TrelkSshRoutes, ForwardingRulesCarryDataOnceLoggedIn)
 TEST_F(TrelkSshRoutes, ForwardingOnlySessionsServeTheirRulesWithoutAShell)
 {
     sshtest::EchoServer echo;
-    const int local = sshtest::free_port();
+    const int local = sshtest::freePort();
     TrelkApplication app;
     TrelkProcess trelk(keyLogin({"-N", "-L", std::to_string(local) + ":127.0.0.1:" + std::to_string(echo.port())}, ""),
                        nativeRequests, true);
     trelk.onMessage = std::ref(app);
     ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "forwarding to"); }, 30000)) << events(trelk);
-    EXPECT_EQ(whileServing(trelk, [&] { return sshtest::send_and_receive(local, "only forwarding"); }),
+    EXPECT_EQ(whileServing(trelk, [&] { return sshtest::sendAndReceive(local, "only forwarding"); }),
               "only forwarding");
     EXPECT_FALSE(hasEvent(trelk, "Started a shell/command"));
     trelk.hangUp();
@@ -119,7 +119,7 @@ TEST_F(TrelkSshRoutes, RulesStoredInDefaultSettingsAreServedBesideTheCommandLine
 {
     sshtest::EchoServer echo;
     const std::string to = "127.0.0.1:" + std::to_string(echo.port());
-    const int stored = sshtest::free_port(), given = sshtest::free_port();
+    const int stored = sshtest::freePort(), given = sshtest::freePort();
     TempDir storage;
     writeDefaultSettings(storage.path(), {"PortForwardings=4L" + std::to_string(stored) + "=" + to});
     TrelkApplication app;
@@ -131,7 +131,7 @@ TEST_F(TrelkSshRoutes, RulesStoredInDefaultSettingsAreServedBesideTheCommandLine
         "Local port 127.0.0.1:" + std::to_string(stored) + " forwarding to " + to + " enabled";
     ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, storedLine); }, 30000)) << events(trelk);
     for (int port : {stored, given})
-        EXPECT_EQ(whileServing(trelk, [&] { return sshtest::send_and_receive(port, "through"); }), "through");
+        EXPECT_EQ(whileServing(trelk, [&] { return sshtest::sendAndReceive(port, "through"); }), "through");
     trelk.hangUp();
     EXPECT_TRUE(trelk.waitExit(10000).has_value());
 }
@@ -190,7 +190,7 @@ protected:
     static std::vector<std::string> toDestination(int port)
     {
         return {"-ssh", "-P", std::to_string(port), "-T", "-noagent", "-l", "root", "-i",
-                destination_->user_key_path(), "127.0.0.1", " echo beyond-the-$((1+1))-hosts"};
+                destination_->userKeyPath(), "127.0.0.1", " echo beyond-the-$((1+1))-hosts"};
     }
 
     static SshdServer *jump_, *destination_;
@@ -203,7 +203,7 @@ TEST_F(TrelkSshJumpHost, TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredenti
 {
     using Scope = kit::SSHAuthenticationRequest::Scope;
     sshtest::TempDir keys;
-    sshtest::QkfKey qkf = sshtest::write_qkf_key(keys.file("jump.qkf"), ssh::QkfVersion::Current, "jump phrase");
+    sshtest::QkfKey qkf = sshtest::writeQkfKey(keys.file("jump.qkf"), ssh::QkfVersion::Current, "jump phrase");
     jump_->authorize(qkf.public_line);
     struct Case {
         const char *name;
@@ -211,7 +211,7 @@ TEST_F(TrelkSshJumpHost, TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredenti
         std::vector<std::string> answers;
         std::vector<Scope> promptScopes; // the closing prompt last, for the destination
     } cases[] = {
-        {"saved user name and key", "root", jump_->user_key_path(), {}, {}},
+        {"saved user name and key", "root", jump_->userKeyPath(), {}, {}},
         {"asked user name and password", std::nullopt, std::nullopt, {"root", "jump-password"},
          {Scope::jumpHost, Scope::jumpHost, Scope::destination}},
         {"saved user name and a protected QKF key", "root", qkf.path, {"jump phrase"},
@@ -238,7 +238,7 @@ TEST_F(TrelkSshJumpHost, TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredenti
         EXPECT_EQ(destination.port, destination_->port());
         EXPECT_NE(itemsText(destination.items).find(ed25519Fingerprint(*destination_)), std::string::npos);
 
-        std::string trust = sshtest::read_file(trelk.storage() + "/sshhostkeys");
+        std::string trust = sshtest::readFile(trelk.storage() + "/sshhostkeys");
         EXPECT_NE(trust.find("@" + std::to_string(jump_->port()) + ":127.0.0.1 "), std::string::npos) << trust;
         EXPECT_EQ(trust.find("@" + std::to_string(destination_->port()) + ":127.0.0.1 "), std::string::npos) << trust;
 
@@ -267,21 +267,21 @@ TEST_F(TrelkSshJumpHost, ACancelledJumpHostKeyOrAnUnreachableDestinationEndsBefo
         const char *output;
     } cases[] = {
         {"jump host key cancelled", kit::SSHHostKeyDecision::cancel, destination_->port(), ""},
-        {"nothing listens at the destination", kit::SSHHostKeyDecision::connectOnce, sshtest::free_port(),
+        {"nothing listens at the destination", kit::SSHHostKeyDecision::connectOnce, sshtest::freePort(),
          "FATAL ERROR: The SSH jump host could not reach 127.0.0.1:"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TrelkApplication app;
         app.jumpHostKey = c.jumpDecision;
-        TrelkProcess trelk(toDestination(c.port), nativeWith(route("root", jump_->user_key_path())), true);
+        TrelkProcess trelk(toDestination(c.port), nativeWith(route("root", jump_->userKeyPath())), true);
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
         ASSERT_EQ(app.hostKeyRequests.size(), 1u);
         EXPECT_TRUE(app.hostKeyRequests[0].isJumpHost);
         EXPECT_NE(trelk.output().find(c.output), std::string::npos) << trelk.output();
         EXPECT_EQ(trelk.output().find("beyond-the"), std::string::npos);
-        EXPECT_EQ(sshtest::read_file(trelk.storage() + "/sshhostkeys"), "");
+        EXPECT_EQ(sshtest::readFile(trelk.storage() + "/sshhostkeys"), "");
     }
 }
 

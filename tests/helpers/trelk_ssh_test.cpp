@@ -38,7 +38,7 @@ protected:
     static std::vector<std::string> keyLogin(const std::string &command, std::vector<std::string> extra = {})
     {
         std::vector<std::string> args{"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l",
-                                      "root", "-i", server_->user_key_path()};
+                                      "root", "-i", server_->userKeyPath()};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back("127.0.0.1");
         args.push_back(" " + command);
@@ -79,7 +79,7 @@ TEST_F(TrelkSsh, HostKeyDecisionsAndTheTrustFile)
         EXPECT_NE(items.find(fingerprint()), std::string::npos) << items;
         EXPECT_NE(items.find("fingerprint"), std::string::npos);
 
-        std::string trust = sshtest::read_file(trelk.storage() + trustFile);
+        std::string trust = sshtest::readFile(trelk.storage() + trustFile);
         EXPECT_EQ(trust.find("ssh-ed25519@" + std::to_string(server_->port()) + ":127.0.0.1 ") == 0, c.stored)
             << trust;
         EXPECT_EQ(hasEvent(trelk, "Access granted"), c.status != 1);
@@ -97,7 +97,7 @@ TEST_F(TrelkSsh, HostKeyDecisionsAndTheTrustFile)
         second.onMessage = std::ref(again);
         EXPECT_EQ(second.waitExit(30000), 0) << second.output() << events(second);
         EXPECT_TRUE(again.hostKeyRequests.empty());
-        EXPECT_EQ(sshtest::read_file(storage.path() + trustFile), trust);
+        EXPECT_EQ(sshtest::readFile(storage.path() + trustFile), trust);
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(TrelkSsh, TheTerminalSizeFollowsWindowChanges)
 {
     Application app;
     TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-t", "-noagent", "-l", "root", "-i",
-                        server_->user_key_path(), "127.0.0.1",
+                        server_->userKeyPath(), "127.0.0.1",
                         // The second size once it changes (at most 10 s).
                         " stty size; echo resized?; i=0; while [ \"$(stty size)\" = '30 100' ] && [ $i -lt 200 ];"
                         " do sleep 0.05; i=$((i+1)); done; stty size"},
@@ -134,7 +134,7 @@ TEST_F(TrelkSsh, AChangedKeyCarriesAWarning)
     ASSERT_EQ(app.hostKeyRequests.size(), 1u);
     EXPECT_TRUE(app.hostKeyRequests[0].isChangedKey());
     EXPECT_FALSE(hasEvent(trelk, "Access granted"));
-    EXPECT_EQ(sshtest::read_file(storage.path() + "/sshhostkeys"), other);
+    EXPECT_EQ(sshtest::readFile(storage.path() + "/sshhostkeys"), other);
 }
 
 TEST_F(TrelkSsh, PinsDecideWithoutARequest)
@@ -152,7 +152,7 @@ TEST_F(TrelkSsh, PinsDecideWithoutARequest)
         EXPECT_EQ(hasEvent(trelk, "Access granted"), match);
         EXPECT_EQ(trelk.output().find("Host key not in manually configured list") != std::string::npos, !match)
             << trelk.output();
-        EXPECT_EQ(sshtest::read_file(trelk.storage() + "/sshhostkeys"), "");
+        EXPECT_EQ(sshtest::readFile(trelk.storage() + "/sshhostkeys"), "");
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F(TrelkSsh, RepeatKeyExchangeOnRequestAndByData)
         }
         if (auto *r = std::get_if<kit::HelperMessage::RekeyResult>(&m.value)) {
             results.push_back(r->status);
-            sshtest::write_file(requestDone, "");
+            sshtest::writeFile(requestDone, "");
         }
     };
     EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
@@ -297,7 +297,7 @@ TEST_F(TrelkSsh, PreferKnownHostKeysAndTheWeakCachedKeyWarning)
     TrelkProcess trust(keyLogin("exit 0"), nativeWith(rsaFirst), true);
     trust.onMessage = std::ref(first);
     ASSERT_EQ(trust.waitExit(30000), 0) << events(trust);
-    std::string record = sshtest::read_file(trust.storage() + "/sshhostkeys");
+    std::string record = sshtest::readFile(trust.storage() + "/sshhostkeys");
     ASSERT_EQ(record.rfind("rsa2@", 0), 0u) << record;
 
     kit::TransportOverrides t;
@@ -327,7 +327,7 @@ TEST_F(TrelkSsh, PreferKnownHostKeysAndTheWeakCachedKeyWarning)
             ASSERT_EQ(app.hostKeyRequests.size(), 1u);
             EXPECT_NE(app.hostKeyRequests[0].algorithm.find("ed25519"), std::string::npos);
         }
-        EXPECT_EQ(sshtest::read_file(storage.path() + "/sshhostkeys"), record);
+        EXPECT_EQ(sshtest::readFile(storage.path() + "/sshhostkeys"), record);
     }
 }
 
@@ -336,7 +336,7 @@ TEST_F(TrelkSsh, EncryptedKeyAsksItsPassphraseLocally)
     sshtest::TempDir dir;
     std::string key = dir.file("id_locked");
     ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -N 'open sesame' -C locked -f " + key), 0);
-    server_->authorize(sshtest::read_file(key + ".pub"));
+    server_->authorize(sshtest::readFile(key + ".pub"));
     Application app;
     app.answers = {"open sesame"};
     TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l", "root", "-i", key,
@@ -371,7 +371,7 @@ TEST_F(TrelkSsh, QkfKeysLogInPlainOrWithTheirPassphraseAskedLocally)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         sshtest::TempDir dir;
-        sshtest::QkfKey key = sshtest::write_qkf_key(dir.file("id.qkf"), c.version, c.passphrase);
+        sshtest::QkfKey key = sshtest::writeQkfKey(dir.file("id.qkf"), c.version, c.passphrase);
         server_->authorize(key.public_line);
         Application app;
         app.answers = c.answers;
@@ -404,11 +404,11 @@ TEST_F(TrelkSsh, QkfKeysLogInPlainOrWithTheirPassphraseAskedLocally)
 TEST_F(TrelkSsh, AQkfKeyAskingTooMuchOfArgon2IsSkippedWithoutAskingItsPassphrase)
 {
     sshtest::TempDir dir;
-    sshtest::QkfKey key = sshtest::write_qkf_key(dir.file("id.qkf"), ssh::QkfVersion::Current, "costly");
-    std::string text = sshtest::read_file(key.path);
+    sshtest::QkfKey key = sshtest::writeQkfKey(dir.file("id.qkf"), ssh::QkfVersion::Current, "costly");
+    std::string text = sshtest::readFile(key.path);
     std::size_t at = text.find("Argon2-Memory-KiB: ");
     text.replace(at, text.find('\n', at) - at, "Argon2-Memory-KiB: 4194304");
-    sshtest::write_file(key.path, text);
+    sshtest::writeFile(key.path, text);
     server_->authorize(key.public_line);
     Application app;
     app.cancelAuthentication = true; // the password asked next is cancelled
@@ -428,7 +428,7 @@ TEST_F(TrelkSsh, AQkfKeyAskingTooMuchOfArgon2IsSkippedWithoutAskingItsPassphrase
 TEST_F(TrelkSsh, AnAgentKeyLogsInUnlessTheAgentIsTurnedOff)
 {
     test_support::AgentProcess agent;
-    server_->authorize(sshtest::read_file(agent.public_key_path()));
+    server_->authorize(sshtest::readFile(agent.publicKeyPath()));
     TrelkProcess::Environment env = kNative;
     env["SSH_AUTH_SOCK"] = agent.socket();
     for (bool useAgent : {true, false}) {
@@ -503,18 +503,18 @@ TEST(TrelkSshCertificates, AHostCertificateFromATrustedAuthorityConnectsWithoutA
         if (trusted) {
             std::string folder = storage.path() + "/sshhostcas";
             ASSERT_EQ(sshtest::run("mkdir -p " + folder), 0);
-            std::ofstream(folder + "/test%20ca") << "PublicKey=" << server.ca_public_base64()
+            std::ofstream(folder + "/test%20ca") << "PublicKey=" << server.caPublicBase64()
                                                    << "\nValidity=127.0.0.1\nPermitRSASHA1=0\n"
                                                       "PermitRSASHA256=1\nPermitRSASHA512=1\n";
         }
         TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "root", "-i",
-                            server.user_key_path(), "127.0.0.1", " echo certified"},
+                            server.userKeyPath(), "127.0.0.1", " echo certified"},
                            inStorage(kNative, storage), true);
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), trusted ? 0 : 1) << events(trelk);
         EXPECT_EQ(app.hostKeyRequests.empty(), trusted);
         EXPECT_EQ(trelk.output().find("certified") != std::string::npos, trusted);
-        EXPECT_EQ(sshtest::read_file(storage.path() + "/sshhostkeys"), "");
+        EXPECT_EQ(sshtest::readFile(storage.path() + "/sshhostkeys"), "");
     }
 }
 
@@ -535,10 +535,10 @@ TEST(TrelkSshCertificates, AnRsaAuthorityIsTrustedOnlyForTheSignatureKindsItsRec
         sshtest::TempDir storage;
         std::string folder = storage.path() + "/sshhostcas";
         ASSERT_EQ(sshtest::run("mkdir -p " + folder), 0);
-        std::ofstream(folder + "/rsa%20ca") << "PublicKey=" << server.ca_public_base64()
+        std::ofstream(folder + "/rsa%20ca") << "PublicKey=" << server.caPublicBase64()
                                              << "\nValidity=127.0.0.1\n" << c.permissions;
         TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "root", "-i",
-                            server.user_key_path(), "127.0.0.1", " echo certified"},
+                            server.userKeyPath(), "127.0.0.1", " echo certified"},
                            inStorage(kNative, storage), true);
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), c.trusted ? 0 : 1) << events(trelk);

@@ -18,7 +18,7 @@ using trelktest::HelperProcess;
 TEST(VoskCommandLine, BadCommandLinesStopBeforeConnecting)
 {
     uint16_t port = 0;
-    int listener = sshtest::hold_loopback_port(port);
+    int listener = sshtest::holdLoopbackPort(port);
     ASSERT_GE(listener, 0);
     fcntl(listener, F_SETFL, O_NONBLOCK);
     const std::string p = std::to_string(port);
@@ -75,7 +75,7 @@ TEST(VoskCommandLine, EscapedWildcardsCountAsOneByte)
     // 2048 escaped "*" are a 2049-byte path: accepted, so the run gets as far as connecting to
     // the held port, where nobody answers the SSH greeting; a hang-up ends it.
     uint16_t port = 0;
-    int listener = sshtest::hold_loopback_port(port);
+    int listener = sshtest::holdLoopbackPort(port);
     ASSERT_GE(listener, 0);
     std::string escaped = "/";
     for (int i = 0; i < 2048; i++)

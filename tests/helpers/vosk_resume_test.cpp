@@ -40,7 +40,7 @@ enum class Way { download, upload };
 
 std::string wayName(Way way) { return way == Way::download ? "download" : "upload"; }
 
-std::string readAll(const fs::path &path) { return sshtest::read_file(path.string()); }
+std::string readAll(const fs::path &path) { return sshtest::readFile(path.string()); }
 
 // One kept copy: its source, where it goes (for a download the local payload, for an upload
 // the remote file, both on this machine) and the resume file on the local side.
@@ -86,7 +86,7 @@ KeptCopy keptCopy(Way way, const TempDir &local, const TempDir &served)
         copy.source = there / "source file.bin", copy.target = here / "payload";
     else
         copy.source = here / "source file.bin", copy.target = there / "target.bin";
-    sshtest::write_pattern_file(copy.source.string(), kSize, way == Way::download ? 7 : 8);
+    sshtest::writePatternFile(copy.source.string(), kSize, way == Way::download ? 7 : 8);
     return copy;
 }
 
@@ -135,7 +135,7 @@ std::optional<std::uint64_t> resumedAt(const Outcome &outcome, Way way)
 #define EXPECT_COMPLETE(copy, outcome)                                                          \
     do {                                                                                        \
         EXPECT_EQ((outcome).status, 0) << (outcome).output;                                     \
-        EXPECT_TRUE(sshtest::same_contents((copy).source.string(), (copy).target.string()));   \
+        EXPECT_TRUE(sshtest::sameContents((copy).source.string(), (copy).target.string()));   \
         EXPECT_FALSE(fs::exists((copy).resume));                                                \
     } while (0)
 
@@ -236,7 +236,7 @@ TEST_P(PacedCopies, KillsAtRandomMomentsNeverCorruptTheResult)
         }
     }
     if (finished) {
-        EXPECT_TRUE(sshtest::same_contents(copy.source.string(), copy.target.string()));
+        EXPECT_TRUE(sshtest::sameContents(copy.source.string(), copy.target.string()));
     }
 }
 
@@ -275,7 +275,7 @@ protected:
     static std::vector<std::string> login()
     {
         return {"-sftp", "-P", std::to_string(server_->port()), "-noagent", "-l", "root", "-i",
-                server_->user_key_path()};
+                server_->userKeyPath()};
     }
 
     // The state an interrupted copy leaves after `committed` bytes, made by hand: the partial

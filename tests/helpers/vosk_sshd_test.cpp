@@ -74,7 +74,7 @@ std::map<std::string, std::string> treeOf(const fs::path &root)
         else if (entry.is_directory())
             found[relative] = "<folder>";
         else if (entry.is_regular_file())
-            found[relative] = sshtest::read_file(entry.path().string());
+            found[relative] = sshtest::readFile(entry.path().string());
         else
             found[relative] = "<special>";
     }
@@ -124,7 +124,7 @@ protected:
     static std::vector<std::string> keyLogin(std::vector<std::string> rest)
     {
         std::vector<std::string> args{"-sftp", "-P", std::to_string(server_->port()), "-noagent", "-l",
-                                      "root",  "-i", server_->user_key_path()};
+                                      "root",  "-i", server_->userKeyPath()};
         args.insert(args.end(), rest.begin(), rest.end());
         return args;
     }
@@ -170,8 +170,8 @@ TEST_F(VoskSshd, UploadsCopyExactlyTheNamedFilesAndFolders)
     Run single = run(keyLogin({(tree / kNames[3]).string(), remote(served / "single ;$x")}));
     EXPECT_COPIED(single);
     EXPECT_NE(single.output.find("100%"), std::string::npos) << single.output;
-    EXPECT_EQ(sshtest::read_file((served / "single ;$x").string()),
-              sshtest::read_file((tree / kNames[3]).string()));
+    EXPECT_EQ(sshtest::readFile((served / "single ;$x").string()),
+              sshtest::readFile((tree / kNames[3]).string()));
 
     // Several files into an existing folder, each by its name.
     fs::create_directory(served / "several");
@@ -181,8 +181,8 @@ TEST_F(VoskSshd, UploadsCopyExactlyTheNamedFilesAndFolders)
     args.push_back(remote(served / "several") + "/");
     EXPECT_COPIED(run(keyLogin(args)));
     for (const std::string &name : kNames)
-        EXPECT_EQ(sshtest::read_file((served / "several" / name).string()),
-                  sshtest::read_file((tree / name).string()))
+        EXPECT_EQ(sshtest::readFile((served / "several" / name).string()),
+                  sshtest::readFile((tree / name).string()))
             << name;
 
     // -r: a new path becomes the folder; an existing folder receives it by name, merged, with
@@ -202,8 +202,8 @@ TEST_F(VoskSshd, UploadsCopyExactlyTheNamedFilesAndFolders)
     EXPECT_COPIED(run(keyLogin({"-r", (tree / "sub folder").string(), (tree / kNames[6]).string(),
                                 remote(served / "mixed") + "/"})));
     EXPECT_EQ(treeOf(served / "mixed" / "sub folder"), treeOf(tree / "sub folder"));
-    EXPECT_EQ(sshtest::read_file((served / "mixed" / kNames[6]).string()),
-              sshtest::read_file((tree / kNames[6]).string()));
+    EXPECT_EQ(sshtest::readFile((served / "mixed" / kNames[6]).string()),
+              sshtest::readFile((tree / kNames[6]).string()));
 }
 
 TEST_F(VoskSshd, UploadRefusalsLeaveTheRemoteSideAlone)
@@ -222,7 +222,7 @@ TEST_F(VoskSshd, UploadRefusalsLeaveTheRemoteSideAlone)
                                  "/ is not an existing folder"),
               std::string::npos)
         << onFile.output;
-    EXPECT_EQ(sshtest::read_file((served / "target").string()), "unchanged");
+    EXPECT_EQ(sshtest::readFile((served / "target").string()), "unchanged");
     EXPECT_NE(
         run(keyLogin({(files / "a").string(), (files / "b").string(), remote(served / "none") + "/"})).status,
         0);
@@ -252,8 +252,8 @@ TEST_F(VoskSshd, DownloadsWriteExactlyWhereTheyAreToldWithPrivateModes)
     Run single = run(keyLogin({remote(literal((tree / kNames[5]).string())), (stage / "download").string()}));
     EXPECT_COPIED(single);
     EXPECT_NE(single.output.find("100%"), std::string::npos);
-    EXPECT_EQ(sshtest::read_file((stage / "download").string()),
-              sshtest::read_file((tree / kNames[5]).string()));
+    EXPECT_EQ(sshtest::readFile((stage / "download").string()),
+              sshtest::readFile((tree / kNames[5]).string()));
     EXPECT_EQ(modesOf(stage / "download"), std::set<unsigned>{0600});
 
     // -r: the folder made there holding the remote folder's contents.
@@ -270,8 +270,8 @@ TEST_F(VoskSshd, DownloadsWriteExactlyWhereTheyAreToldWithPrivateModes)
     args.push_back((stage / "batch").string());
     EXPECT_COPIED(run(keyLogin(args)));
     for (const std::string &name : kNames)
-        EXPECT_EQ(sshtest::read_file((stage / "batch" / name).string()),
-                  sshtest::read_file((tree / name).string()))
+        EXPECT_EQ(sshtest::readFile((stage / "batch" / name).string()),
+                  sshtest::readFile((tree / name).string()))
             << name;
 
     fs::create_directory(stage / "mixed");
@@ -279,8 +279,8 @@ TEST_F(VoskSshd, DownloadsWriteExactlyWhereTheyAreToldWithPrivateModes)
         run(keyLogin({"-r", remote(literal((tree / kNames[4]).string())),
                       remote(literal((tree / "sub folder").string())), (stage / "mixed").string()})));
     EXPECT_EQ(treeOf(stage / "mixed" / "sub folder"), treeOf(tree / "sub folder"));
-    EXPECT_EQ(sshtest::read_file((stage / "mixed" / kNames[4]).string()),
-              sshtest::read_file((tree / kNames[4]).string()));
+    EXPECT_EQ(sshtest::readFile((stage / "mixed" / kNames[4]).string()),
+              sshtest::readFile((tree / kNames[4]).string()));
 }
 
 TEST_F(VoskSshd, DownloadRefusalsLeaveNothingAndNeverOpenWhatTheyRefuse)
@@ -392,12 +392,12 @@ TEST_F(VoskSshd, AnExistingLocalNameIsNeverWrittenThroughOrReplaced)
                           Case{{remote(served / "file"), (stage / "link").string()}, stage / "outside"},
                           Case{{"-r", remote(served / "tree"), (stage / "mine").string()}, stage / "mine"}}) {
         SCOPED_TRACE(c.request.back());
-        std::string content = sshtest::read_file(c.untouched.string());
+        std::string content = sshtest::readFile(c.untouched.string());
         Run refused = run(keyLogin(c.request));
         EXPECT_EQ(refused.status, 1) << refused.output;
         EXPECT_NE(refused.output.find("conflicting local names"), std::string::npos) << refused.output;
         EXPECT_NE(refused.events.find("conflicting local names"), std::string::npos) << refused.events;
-        EXPECT_EQ(sshtest::read_file(c.untouched.string()), content);
+        EXPECT_EQ(sshtest::readFile(c.untouched.string()), content);
     }
     EXPECT_TRUE(fs::is_symlink(stage / "link"));
 }
@@ -457,7 +457,7 @@ TEST_F(VoskSshd, PinsDecideWithoutAskingAndAMismatchCopiesNothing)
 TEST_F(VoskSshd, TheAgentIsUsedOnlyWhenAllowed)
 {
     test_support::AgentProcess agent;
-    server_->authorize(sshtest::read_file(agent.public_key_path()));
+    server_->authorize(sshtest::readFile(agent.publicKeyPath()));
     writeFile(fs::path(served_.path()) / "file", "by agent");
     HelperProcess::Environment env = copyEnvironment();
     env["SSH_AUTH_SOCK"] = agent.socket();
@@ -497,7 +497,7 @@ TEST_F(VoskSshd, ABlankUserNameIsAskedAndThePasswordGoesNowhere)
     EXPECT_FALSE(app.prompts[1].prompts[0].echo);
     EXPECT_EQ(r.output.find("test-password"), std::string::npos);
     EXPECT_EQ(r.events.find("test-password"), std::string::npos);
-    EXPECT_EQ(sshtest::read_file(local_.file("asked")), "by password");
+    EXPECT_EQ(sshtest::readFile(local_.file("asked")), "by password");
 
     TrelkApplication cancelling;
     cancelling.cancelAuthentication = true;
@@ -539,7 +539,7 @@ TEST_F(VoskSshd, ACopyGoesThroughAJumpHost)
     proxy.port = jump.port();
     proxy.includeLocalhost = true;
     proxy.jumpUsername = "root";
-    proxy.jumpPrivateKeyPath = jump.user_key_path();
+    proxy.jumpPrivateKeyPath = jump.userKeyPath();
     transport.proxy = proxy;
     HelperProcess::Environment env = copyEnvironment();
     env["TIDEWELL_TRANSPORT_OPTIONS"] = *transport.encodedValue();
@@ -549,7 +549,7 @@ TEST_F(VoskSshd, ACopyGoesThroughAJumpHost)
     EXPECT_NE(r.events.find("through the SSH jump host"), std::string::npos) << r.events;
     ASSERT_EQ(app.hostKeyRequests.size(), 2u);
     EXPECT_TRUE(app.hostKeyRequests[0].isJumpHost);
-    EXPECT_EQ(sshtest::read_file(local_.file("jumped")), "beyond the jump host");
+    EXPECT_EQ(sshtest::readFile(local_.file("jumped")), "beyond the jump host");
 }
 
 // A server whose listings hold names that would leave the folder they are listed in.
@@ -577,7 +577,7 @@ TEST(VoskHostileListing, UnsafeNamesAreRefusedBeforeAnythingIsWritten)
         // Nothing beside the stage, and inside it at most the one safe file.
         EXPECT_EQ(treeOf(outer.path()).size(), c.copied ? 3u : 1u) << vosk.output();
         if (c.copied) {
-            EXPECT_EQ(sshtest::read_file((stage / "download" / "fine").string()),
+            EXPECT_EQ(sshtest::readFile((stage / "download" / "fine").string()),
                       "served by the hostile listing\n");
         } else {
             EXPECT_NE(vosk.output().find("unsafe name"), std::string::npos) << vosk.output();

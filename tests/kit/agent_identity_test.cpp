@@ -53,7 +53,7 @@ PublicLine fields(const std::string &line)
     std::string type = line.substr(0, line.find(' '));
     std::string rest = line.substr(type.size() + 1);
     std::string base64 = rest.substr(0, rest.find_first_of(" \n"));
-    return {type, base64, *common::base64_decode(base64)};
+    return {type, base64, *common::base64Decode(base64)};
 }
 
 // Keys, an authority and certificates in one temporary folder.
@@ -180,7 +180,7 @@ TEST(AgentIdentity, CertificateTypeThatDoesNotParseStaysListedUnparsed)
         EXPECT_TRUE(identity.isCertificate()) << c.name;
         EXPECT_FALSE(identity.certificate()) << c.name;
         EXPECT_EQ(identity.displayName(), "ssh-ed25519 certificate bob") << c.name;
-        std::string blobHash = "SHA256:" + sha256Base64Of(common::base64_encode(c.blob));
+        std::string blobHash = "SHA256:" + sha256Base64Of(common::base64Encode(c.blob));
         EXPECT_EQ(identity.fingerprint(), blobHash) << c.name;
         EXPECT_EQ(identity.details(), "ssh-ed25519-cert-v01@openssh.com bob\nKey fingerprint: " + blobHash) << c.name;
     }

@@ -39,7 +39,7 @@ const char *const caKeyBase64 = "AAAAC3NzaC1lZDI1NTE5AAAAIH/GUZiHWhkECa8zd7LINZV
 
 ImportedHostCA authority(std::string name, std::string validity = "*.example.com")
 {
-    return {std::move(name), *common::base64_decode(caKeyBase64), "ssh-ed25519", std::move(validity), true, false};
+    return {std::move(name), *common::base64Decode(caKeyBase64), "ssh-ed25519", std::move(validity), true, false};
 }
 
 bool engineAccepts(const ImportedHostCA &ca)

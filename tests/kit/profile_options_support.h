@@ -26,7 +26,7 @@ kit::ConnectionProfile withOptions(kit::ConnectionProfile p, Change change)
 // "SHA256:" and 43 unpadded Base64 characters of a digest filled with `fill`.
 inline std::string pin(std::uint8_t fill)
 {
-    return "SHA256:" + common::base64_encode(std::vector<std::uint8_t>(32, fill)).substr(0, 43);
+    return "SHA256:" + common::base64Encode(std::vector<std::uint8_t>(32, fill)).substr(0, 43);
 }
 
 } // namespace kit_test

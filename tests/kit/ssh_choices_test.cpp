@@ -33,7 +33,7 @@ const std::string pinFormatError = "Enter SHA256: followed by the 43-character u
 std::string pin(std::uint8_t fill)
 {
     std::vector<std::uint8_t> digest(32, fill);
-    std::string text = common::base64_encode(digest);
+    std::string text = common::base64Encode(digest);
     return "SHA256:" + text.substr(0, 43);
 }
 
@@ -149,7 +149,7 @@ TEST(SSHHostKeyPins, EachPinIsSHA256AndTheCanonicalUnpaddedDigest)
     // The last of 43 characters carries 2 unused low bits; a set one is not the canonical form.
     std::string strayBits = good;
     strayBits.back() = digest.back() == 'A' ? 'B' : static_cast<char>(digest.back() + 1);
-    ASSERT_NE(common::base64_decode(strayBits.substr(7) + "="), std::nullopt); // decodes, yet not canonical
+    ASSERT_NE(common::base64Decode(strayBits.substr(7) + "="), std::nullopt); // decodes, yet not canonical
 
     const std::string invalid[] = {
         "sha256:" + digest,

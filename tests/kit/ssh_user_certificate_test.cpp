@@ -104,7 +104,7 @@ TEST_F(SSHUserCertificateTest, EveryKeyKindParsesAndMatchesItsKey)
         std::string keyLine = keys_->publicLine(kind);
         std::string keyBase64 = keyLine.substr(keyLine.find(' ') + 1);
         keyBase64 = keyBase64.substr(0, keyBase64.find_first_of(" \n"));
-        EXPECT_EQ(certificate.publicKeyBlob(), *common::base64_decode(keyBase64)) << kind;
+        EXPECT_EQ(certificate.publicKeyBlob(), *common::base64Decode(keyBase64)) << kind;
         EXPECT_EQ(certificate.algorithm(), line.substr(0, line.find(' '))) << kind;
         EXPECT_EQ(certificate.serial(), 77u) << kind;
         EXPECT_EQ(certificate.keyID(), "test id") << kind;

@@ -152,7 +152,7 @@ TEST(WindowsHostCAImport, SectionsAreNumberedInFileOrderAndOthersCounted)
     EXPECT_EQ(namesOf(result), (std::vector<std::string>{"First", "Ca One"}));
     EXPECT_EQ(result.notices, (std::vector<std::string>{skipped(2), "Ignored 3 unrelated Registry section(s)."}));
     const ImportedHostCA &first = result.authorities[0];
-    EXPECT_EQ(first.blob, *common::base64_decode(ed25519Key));
+    EXPECT_EQ(first.blob, *common::base64Decode(ed25519Key));
     EXPECT_EQ(first.keyType, "ssh-ed25519");
     EXPECT_EQ(first.validity, "*.example.com");
     EXPECT_TRUE(first.permitRSASHA256 && first.permitRSASHA512);
@@ -208,7 +208,7 @@ TEST(WindowsHostCAImport, ValuesAndFlags)
             continue;
         EXPECT_EQ(ca->permitRSASHA256, c.sha256);
         EXPECT_EQ(ca->permitRSASHA512, c.sha512);
-        EXPECT_EQ(ca->fileContents(), "PublicKey=" + common::base64_encode(ca->blob) + "\nValidity=*\nPermitRSASHA1=0\n" +
+        EXPECT_EQ(ca->fileContents(), "PublicKey=" + common::base64Encode(ca->blob) + "\nValidity=*\nPermitRSASHA1=0\n" +
                                           "PermitRSASHA256=" + (c.sha256 ? "1" : "0") + "\nPermitRSASHA512=" +
                                           (c.sha512 ? "1" : "0") + "\n");
         EXPECT_EQ(loadedBack(*ca), *ca);
@@ -219,8 +219,8 @@ TEST(WindowsHostCAImport, ValuesAndFlags)
 TEST(WindowsHostCAImport, TheKeyIsCanonicalBase64OfOneOfFiveTypes)
 {
     const std::string ed = ed25519Key;
-    const auto keyOf = [](const Bytes &blob) { return values(common::base64_encode(blob), "*"); };
-    const Bytes ed25519 = *common::base64_decode(ed);
+    const auto keyOf = [](const Bytes &blob) { return values(common::base64Encode(blob), "*"); };
+    const Bytes ed25519 = *common::base64Decode(ed);
     EXPECT_TRUE(only(keyOf(ed25519)));
     const std::string rsa = rsaKey; // ends in "w=="
     EXPECT_TRUE(only(values(rsa, "*")));

@@ -40,7 +40,7 @@ public:
         close(to_child[0]);
         close(from_child[1]);
         to_child_ = to_child[1];
-        EXPECT_EQ(read_line(from_child[0]), "locked");
+        EXPECT_EQ(readLine(from_child[0]), "locked");
         close(from_child[0]);
     }
     FlockHolder(const FlockHolder &) = delete;
@@ -54,7 +54,7 @@ public:
 
 private:
     /* Pipe reads can come back short under load: read up to the newline. */
-    static std::string read_line(int fd)
+    static std::string readLine(int fd)
     {
         std::string line;
         char c;

@@ -24,7 +24,7 @@ inline int run(const std::string &command, std::string *output = nullptr) {
 }
 
 // The standard output of a command run through /bin/sh, its standard error discarded.
-inline std::string output_of(const std::string &command) {
+inline std::string outputOf(const std::string &command) {
   std::string output;
   run("(" + command + " 2>/dev/null)", &output);
   return output;

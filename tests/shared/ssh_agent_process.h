@@ -28,7 +28,7 @@ class AgentProcess {
   AgentProcess() {
     socket_ = dir_.file("agent.sock");
     std::string out;
-    fail_unless(run("ssh-keygen -q -N '' -t ed25519 -C forwarded-key -f " + dir_.file("key"), &out) == 0,
+    failUnless(run("ssh-keygen -q -N '' -t ed25519 -C forwarded-key -f " + dir_.file("key"), &out) == 0,
                 "ssh-keygen could not make the agent's key: " + out);
     pid_ = fork();
     if (pid_ == 0) {
@@ -37,13 +37,13 @@ class AgentProcess {
       execl("/usr/bin/ssh-agent", "ssh-agent", "-D", "-a", socket_.c_str(), static_cast<char *>(nullptr));
       _exit(127);
     }
-    fail_unless(wait_until_listening(), "ssh-agent did not take connections on " + socket_ + ": " + last_seen_);
+    failUnless(waitUntilListening(), "ssh-agent did not take connections on " + socket_ + ": " + last_seen_);
     out.clear();
     int status = add(dir_.file("key"), &out);
-    fail_unless(status == 0, "ssh-add ended with " + std::to_string(status) + ": " + out);
+    failUnless(status == 0, "ssh-add ended with " + std::to_string(status) + ": " + out);
     out.clear();
     status = run("ssh-keygen -lf " + dir_.file("key.pub"), &out);
-    fail_unless(status == 0, "ssh-keygen -l ended with " + std::to_string(status) + ": " + out);
+    failUnless(status == 0, "ssh-keygen -l ended with " + std::to_string(status) + ": " + out);
     fingerprint_ = out.substr(out.find(' ') + 1);
     fingerprint_ = fingerprint_.substr(0, fingerprint_.find(' '));
   }
@@ -54,7 +54,7 @@ class AgentProcess {
   const std::string &socket() const { return socket_; }
   // SHA256 fingerprint of the loaded key, and its public-key file (comment "forwarded-key").
   const std::string &fingerprint() const { return fingerprint_; }
-  std::string public_key_path() const { return dir_.file("key.pub"); }
+  std::string publicKeyPath() const { return dir_.file("key.pub"); }
   // The agent's folder, where a test may make further keys.
   const TempDir &dir() const { return dir_; }
   // ssh-add's exit status for the private key at `key_path`; its messages go to `output` if given.
@@ -62,7 +62,7 @@ class AgentProcess {
     return run("SSH_AUTH_SOCK=" + socket_ + " ssh-add " + key_path, output);
   }
   // ssh-add -D's exit status.
-  int remove_all_keys() const { return run("SSH_AUTH_SOCK=" + socket_ + " ssh-add -D"); }
+  int removeAllKeys() const { return run("SSH_AUTH_SOCK=" + socket_ + " ssh-add -D"); }
   // Whether the agent is still alive; one that ended is reaped.
   bool running() {
     if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
@@ -76,10 +76,10 @@ class AgentProcess {
   }
 
  private:
-  bool wait_until_listening() {
+  bool waitUntilListening() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (accepts_connections(socket_, &last_seen_)) return true;
+      if (acceptsConnections(socket_, &last_seen_)) return true;
       if (!running()) {
         last_seen_ = "the agent ended; " + last_seen_;
         return false;
@@ -89,7 +89,7 @@ class AgentProcess {
     return false;
   }
 
-  void fail_unless(bool ok, const std::string &what) {
+  void failUnless(bool ok, const std::string &what) {
     if (ok) return;
     stop();
     throw std::runtime_error(what);

@@ -30,13 +30,13 @@ class TempDir {
   std::string path_;
 };
 
-inline std::string read_file(const std::string &path) {
+inline std::string readFile(const std::string &path) {
   std::ifstream in(path);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-inline void write_file(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
+inline void writeFile(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
 
 }  // namespace test_support

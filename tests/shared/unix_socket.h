@@ -16,7 +16,7 @@
 namespace test_support {
 
 // Connects once and hangs up; on failure `error`, if given, says why.
-inline bool accepts_connections(const std::string &path, std::string *error = nullptr) {
+inline bool acceptsConnections(const std::string &path, std::string *error = nullptr) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) {

@@ -88,7 +88,7 @@ std::string unescape(const std::string &s)
     return out;
 }
 
-std::string find_program(const std::string &name)
+std::string findProgram(const std::string &name)
 {
     if (name.find('/') != std::string::npos)
         return name;
@@ -109,7 +109,7 @@ std::string find_program(const std::string &name)
 }
 
 /* Everything the child wrote since the last step goes through the engine. */
-void read_child(Session &s)
+void readChild(Session &s)
 {
     static char buf[READ_LIMIT];
     for (size_t total = 0; total < READ_LIMIT;) {
@@ -122,7 +122,7 @@ void read_child(Session &s)
     }
 }
 
-void write_all(Session &s, const char *data, size_t n)
+void writeAll(Session &s, const char *data, size_t n)
 {
     for (size_t off = 0; off < n;) {
         ssize_t w = write(s.master, data + off, n - off);
@@ -138,12 +138,12 @@ void write_all(Session &s, const char *data, size_t n)
 }
 
 /* Typed input and the engine's replies, to the child. */
-void write_output(Session &s)
+void writeOutput(Session &s)
 {
     char buf[64 * 1024];
     while (kx_terminal_pending_output(s.t) > 0) {
         size_t n = kx_terminal_take_output(s.t, buf, sizeof(buf));
-        write_all(s, buf, n);
+        writeAll(s, buf, n);
     }
     if (kx_terminal_output_overflow(s.t)) {
         fprintf(stderr, "kxrun: the output queue overflowed; input was dropped\n");
@@ -157,7 +157,7 @@ void resize(Session &s, int cols, int rows)
     kx_pty_resize(s.master, cols, rows);
 }
 
-void serve_window_requests(Session &s)
+void serveWindowRequests(Session &s)
 {
     int w = 0, h = 0;
     switch (kx_terminal_get_window_request(s.t, &w, &h)) {
@@ -183,15 +183,15 @@ void step(Session &s)
 {
     struct pollfd p = {s.master, POLLIN, 0};
     poll(&p, 1, TICK_MS);
-    read_child(s);
+    readChild(s);
     kx_terminal_tick();
-    serve_window_requests(s);
-    write_output(s);
+    serveWindowRequests(s);
+    writeOutput(s);
     if (!s.exited && kx_process_poll(s.pid, &s.status) == 1)
         s.exited = true;
 }
 
-void run_for(Session &s, int ms)
+void runFor(Session &s, int ms)
 {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end)
@@ -199,7 +199,7 @@ void run_for(Session &s, int ms)
 }
 
 /* Until no output has come for quiet_ms (or the child has gone), at most timeout_ms. */
-void run_until_quiet(Session &s, const Options &o)
+void runUntilQuiet(Session &s, const Options &o)
 {
     auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
     while (Clock::now() < end) {
@@ -207,7 +207,7 @@ void run_until_quiet(Session &s, const Options &o)
         if (Clock::now() - s.last_output >= std::chrono::milliseconds(o.quiet_ms))
             break;
         if (s.exited) {
-            read_child(s);
+            readChild(s);
             break;
         }
     }
@@ -220,7 +220,7 @@ std::string hex(uint32_t c)
     return buf;
 }
 
-std::string style_of(const kx_cell *c)
+std::string styleOf(const kx_cell *c)
 {
     std::string s = "fg=" + hex(c->fg) + " bg=" + hex(c->bg);
     if (c->bold)
@@ -235,7 +235,7 @@ std::string style_of(const kx_cell *c)
 }
 
 /* The visible grid as text, one line per row without trailing spaces, painted afresh. */
-std::vector<std::string> grid_lines(Session &s, int &cols)
+std::vector<std::string> gridLines(Session &s, int &cols)
 {
     kx_terminal_render(s.t);
     int rows = 0;
@@ -260,20 +260,20 @@ std::vector<std::string> grid_lines(Session &s, int &cols)
 }
 
 /* Until the screen shows text (or the child has gone), at most timeout_ms; then until quiet. */
-void run_until_shown(Session &s, const Options &o, const std::string &text)
+void runUntilShown(Session &s, const Options &o, const std::string &text)
 {
     auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
     for (bool shown = false; !shown && !s.exited && Clock::now() < end;) {
         step(s);
         int cols = 0;
-        for (const std::string &line : grid_lines(s, cols))
+        for (const std::string &line : gridLines(s, cols))
             shown = shown || line.find(text) != std::string::npos;
     }
-    run_until_quiet(s, o);
+    runUntilQuiet(s, o);
 }
 
 /* Text lines without the empty ones at the end, as a screen is compared. */
-std::vector<std::string> without_trailing_empty_lines(std::vector<std::string> lines)
+std::vector<std::string> withoutTrailingEmptyLines(std::vector<std::string> lines)
 {
     while (!lines.empty() && lines.back().empty())
         lines.pop_back();
@@ -281,8 +281,8 @@ std::vector<std::string> without_trailing_empty_lines(std::vector<std::string> l
 }
 
 /* Until the screen's text is the lines of `file` (trailing spaces and empty lines aside, as
- * grid_lines gives them), or the child has gone, at most timeout_ms. */
-void run_until_screen(Session &s, const Options &o, const std::string &file)
+ * gridLines gives them), or the child has gone, at most timeout_ms. */
+void runUntilScreen(Session &s, const Options &o, const std::string &file)
 {
     std::ifstream f(file);
     if (!f) {
@@ -294,22 +294,22 @@ void run_until_screen(Session &s, const Options &o, const std::string &file)
         line.erase(line.find_last_not_of(' ') + 1);
         wanted.push_back(line);
     }
-    wanted = without_trailing_empty_lines(wanted);
+    wanted = withoutTrailingEmptyLines(wanted);
     auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
     while (!s.exited && Clock::now() < end) {
         step(s);
         int cols = 0;
-        if (without_trailing_empty_lines(grid_lines(s, cols)) == wanted)
+        if (withoutTrailingEmptyLines(gridLines(s, cols)) == wanted)
             break;
     }
 }
 
-void print_screen(Session &s, const Options &o)
+void printScreen(Session &s, const Options &o)
 {
     /* let the last update's cooldown pass, then paint every cell */
-    run_for(s, 50);
+    runFor(s, 50);
     int cols = 0;
-    std::vector<std::string> lines = grid_lines(s, cols);
+    std::vector<std::string> lines = gridLines(s, cols);
     const int rows = int(lines.size());
     for (const std::string &line : lines)
         printf("%s\n", line.c_str());
@@ -320,16 +320,16 @@ void print_screen(Session &s, const Options &o)
         int start = 0;
         for (int x = 1; x <= cols; x++) {
             if (x < cols &&
-                style_of(kx_terminal_cell(s.t, x, y)) == style_of(kx_terminal_cell(s.t, start, y)))
+                styleOf(kx_terminal_cell(s.t, x, y)) == styleOf(kx_terminal_cell(s.t, start, y)))
                 continue;
             printf("%d %d-%d %s\n", y, start, x - 1,
-                   style_of(kx_terminal_cell(s.t, start, y)).c_str());
+                   styleOf(kx_terminal_cell(s.t, start, y)).c_str());
             start = x;
         }
     }
 }
 
-Options parse_args(int argc, char **argv)
+Options parseArgs(int argc, char **argv)
 {
     Options o;
     int i = 1;
@@ -385,7 +385,7 @@ Options parse_args(int argc, char **argv)
 }
 
 /* Runs one script line; false on a line it does not know. */
-bool run_script_line(Session &s, const Options &o, const std::string &line)
+bool runScriptLine(Session &s, const Options &o, const std::string &line)
 {
     std::string word = line.substr(0, line.find(' '));
     std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
@@ -394,26 +394,26 @@ bool run_script_line(Session &s, const Options &o, const std::string &line)
     } else if (word == "type") {
         std::string bytes = unescape(rest);
         kx_terminal_input(s.t, bytes.data(), bytes.size());
-        write_output(s);
+        writeOutput(s);
     } else if (word == "key") {
         /* a special key by its kx_terminal_key code, for example 5 Home and 6 End */
         kx_terminal_key(s.t, atoi(rest.c_str()), 0, 0, 0);
-        write_output(s);
+        writeOutput(s);
     } else if (word == "wait") {
-        run_for(s, atoi(rest.c_str()));
+        runFor(s, atoi(rest.c_str()));
     } else if (word == "quiet") {
-        run_until_quiet(s, o);
+        runUntilQuiet(s, o);
     } else if (word == "until") {
-        run_until_shown(s, o, unescape(rest));
+        runUntilShown(s, o, unescape(rest));
     } else if (word == "until-screen") {
-        run_until_screen(s, o, rest);
+        runUntilScreen(s, o, rest);
     } else if (word == "resize") {
         int cols = 0, rows = 0;
         if (sscanf(rest.c_str(), "%d %d", &cols, &rows) != 2)
             return false;
         resize(s, cols, rows);
     } else if (word == "screen") {
-        print_screen(s, o);
+        printScreen(s, o);
         printf("--\n");
     } else if (word == "run") {
         /* a shell command at this point of the session, for example to read another view of
@@ -431,7 +431,7 @@ bool run_script_line(Session &s, const Options &o, const std::string &line)
 
 int main(int argc, char **argv)
 {
-    Options o = parse_args(argc, argv);
+    Options o = parseArgs(argc, argv);
     std::vector<std::string> env;
     for (char **e = environ; *e; e++) {
         if (strncmp(*e, "TERM=", 5) && strncmp(*e, "COLUMNS=", 8) && strncmp(*e, "LINES=", 6))
@@ -455,21 +455,21 @@ int main(int argc, char **argv)
         }
     }
     kx_terminal_apply_options(s.t, 0);
-    std::string path = find_program(o.command[0]);
+    std::string path = findProgram(o.command[0]);
     s.master = kx_pty_spawn_retained_modes(path.c_str(), args.data(), envp.data(), o.cols,
                                            o.rows, &s.pid, -1, -1, &s.slave, 2, 2);
     if (s.master < 0) {
         fprintf(stderr, "kxrun: cannot start %s: %s\n", path.c_str(), strerror(errno));
         return 1;
     }
-    run_until_quiet(s, o);
+    runUntilQuiet(s, o);
     for (const std::string &line : o.script) {
-        if (!run_script_line(s, o, line)) {
+        if (!runScriptLine(s, o, line)) {
             fprintf(stderr, "kxrun: unknown script line: %s\n", line.c_str());
             return 2;
         }
     }
-    print_screen(s, o);
+    printScreen(s, o);
     kx_process_stop(s.pid);
     for (int i = 0; i < 100 && !s.exited; i++) {
         usleep(10000);

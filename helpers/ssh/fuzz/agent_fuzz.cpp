@@ -12,10 +12,10 @@ using namespace ssh;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
     ByteView data(bytes, size);
-    if (auto ids = agent_message::parse_identities(data))
+    if (auto ids = agent_message::parseIdentities(data))
         for (const auto &id : *ids)
             fuzz::require(id.blob.size() < size);
-    if (auto sig = agent_message::parse_signature(data))
+    if (auto sig = agent_message::parseSignature(data))
         fuzz::require(sig->size() < size);
     return 0;
 }

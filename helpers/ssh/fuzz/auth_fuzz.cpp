@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         if (bytes[0] & 8)
             self->answer(std::nullopt);
         else
-            self->answer(std::vector<SecretBytes>(r.prompts.size(), SecretBytes(as_bytes("answer"))));
+            self->answer(std::vector<SecretBytes>(r.prompts.size(), SecretBytes(asBytes("answer"))));
     };
     Authenticator auth(t, c);
     self = &auth;
     auth.start();
-    fuzz::each_string(ByteView(bytes + 1, size - 1), [&](ByteView payload) {
+    fuzz::eachString(ByteView(bytes + 1, size - 1), [&](ByteView payload) {
         if (!payload.empty() && auth.status() == AuthStatus::InProgress)
             auth.handle(SecretBytes(payload));
     });

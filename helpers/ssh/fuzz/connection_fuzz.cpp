@@ -20,7 +20,7 @@ public:
     explicit Link(bool room) : room_(room) {}
     Error send(SecretBytes) override { return failed_ ? Error::ConnectionLost : Error::None; }
     bool room() const override { return room_; }
-    Error send_ignore(size_t) override { return Error::None; }
+    Error sendIgnore(size_t) override { return Error::None; }
     void fail(std::string_view) override { failed_ = true; }
 
 private:
@@ -41,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     size_t output = 0;
     SessionChannel session(*conn, spec,
                            {[&](ByteView d, bool) { output += d.size(); }, nullptr, nullptr, nullptr});
-    fuzz::each_string(ByteView(bytes + 1, size - 1), [&](ByteView payload) {
+    fuzz::eachString(ByteView(bytes + 1, size - 1), [&](ByteView payload) {
         if (conn->failed())
             return;
         conn->handle(payload);
         conn->pump();
         if (bytes[0] & 4)
-            session.write(as_bytes("typed"));
+            session.write(asBytes("typed"));
         if (spec.hold_window)
             session.consumed(output), output = 0;
     });

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         return 0;
     TrustedAuthority authority{cert->ca_blob, [](std::string_view host, uint16_t) { return host == "h"; },
                                bool(bytes[0] & 1), bool(bytes[0] & 2), bool(bytes[0] & 4)};
-    std::string problem = check_host_certificate(*cert, {authority}, "h", 22, uint64_t{1} << 31);
+    std::string problem = checkHostCertificate(*cert, {authority}, "h", 22, uint64_t{1} << 31);
     if (problem.empty())
         fuzz::require(cert->valid_after <= (uint64_t{1} << 31) && cert->critical_options.empty());
     return 0;

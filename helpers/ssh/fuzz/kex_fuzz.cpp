@@ -31,7 +31,7 @@ constexpr const char *kHostKeys[] = {"ssh-ed25519",
 void kexinit(ByteView data)
 {
     KexinitLists theirs;
-    if (!parse_kexinit(data, theirs))
+    if (!parseKexinit(data, theirs))
         return;
     TransportConfig c;
     NegotiatedAlgorithms n;
@@ -42,8 +42,8 @@ void kexinit(ByteView data)
 
 void exchange(uint8_t method, uint8_t host_key, ByteView messages)
 {
-    const KexMethod *m = find_kex(kMethods[method % std::size(kMethods)]);
-    const HostKeyAlg *h = find_host_key_alg(kHostKeys[host_key % std::size(kHostKeys)]);
+    const KexMethod *m = findKex(kMethods[method % std::size(kMethods)]);
+    const HostKeyAlg *h = findHostKeyAlg(kHostKeys[host_key % std::size(kHostKeys)]);
     if (!m || !h)
         return;
     KexInputs in{"SSH-2.0-Us", "SSH-2.0-Fuzz", Bytes{20}, Bytes{20}, 2048, 2048, 3072};
@@ -52,7 +52,7 @@ void exchange(uint8_t method, uint8_t host_key, ByteView messages)
     if (d.start() != Error::None)
         return;
     bool done = false;
-    fuzz::each_string(messages, [&](ByteView message) {
+    fuzz::eachString(messages, [&](ByteView message) {
         if (done || message.empty())
             return;
         Reader r(message.subspan(1));

@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
     ByteView data(bytes, size);
     KeyFileInfo info;
-    KeyFileStatus inspected = inspect_key_file(data, info);
+    KeyFileStatus inspected = inspectKeyFile(data, info);
     std::optional<PrivateKey> key;
-    KeyFileStatus loaded = load_key_file(data, nullptr, key);
+    KeyFileStatus loaded = loadKeyFile(data, nullptr, key);
     fuzz::require((loaded == KeyFileStatus::Ok) == key.has_value());
     if (loaded == KeyFileStatus::Ok)
         fuzz::require(inspected == KeyFileStatus::Ok && !info.encrypted);
-    UserCertificate::from_line(as_text(data));
-    parse_public_line(as_text(data));
-    parse_rfc4716_file(as_text(data));
+    UserCertificate::fromLine(asText(data));
+    parsePublicLine(asText(data));
+    parseRfc4716File(asText(data));
     return 0;
 }

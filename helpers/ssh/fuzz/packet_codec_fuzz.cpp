@@ -28,7 +28,7 @@ constexpr Kind kKinds[] = {
     {"chacha20-poly1305@openssh.com", nullptr},
 };
 
-DirectionKeys fixed_keys(const CipherAlg &c, const MacAlg *m)
+DirectionKeys fixedKeys(const CipherAlg &c, const MacAlg *m)
 {
     DirectionKeys k{SecretBytes(c.iv_len), SecretBytes(c.key_len), SecretBytes(m ? m->key_len : 0)};
     for (size_t i = 0; i < k.key.size(); i++)
@@ -44,13 +44,13 @@ void protect(PacketCodec &sender, PacketCodec &receiver, const Kind &kind)
 {
     if (!kind.cipher)
         return;
-    const CipherAlg *c = find_cipher(kind.cipher);
-    const MacAlg *m = kind.mac ? find_mac(kind.mac) : nullptr;
+    const CipherAlg *c = findCipher(kind.cipher);
+    const MacAlg *m = kind.mac ? findMac(kind.mac) : nullptr;
     if (!c)
         return;
-    DirectionKeys keys = fixed_keys(*c, m);
-    sender.set_outbound(make_protection(*c, m, true, keys), true);
-    receiver.set_inbound(make_protection(*c, m, false, keys), true);
+    DirectionKeys keys = fixedKeys(*c, m);
+    sender.setOutbound(makeProtection(*c, m, true, keys), true);
+    receiver.setInbound(makeProtection(*c, m, false, keys), true);
 }
 
 } // namespace
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     ByteView rest(bytes + 2, size - 2);
     PacketCodec sender, receiver;
     protect(sender, receiver, kind);
-    if ((flags & 1) && !(sender.set_outbound_compression(true) && receiver.set_inbound_compression(true)))
+    if ((flags & 1) && !(sender.setOutboundCompression(true) && receiver.setInboundCompression(true)))
         return 0;
 
     std::vector<SecretBytes> sent;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     if (flags & 4) {
         wire.assign(rest.begin(), rest.end());
     } else {
-        fuzz::each_string(rest, [&](ByteView payload) {
+        fuzz::eachString(rest, [&](ByteView payload) {
             if (!payload.empty() && sender.send(payload, wire) == Error::None)
                 sent.emplace_back(payload);
         });

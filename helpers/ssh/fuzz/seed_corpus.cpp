@@ -56,7 +56,7 @@ Bytes strings(Bytes head, const std::vector<Bytes> &messages)
 
 PkeyPtr generate(const char *type) { return PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, type)); }
 
-Bytes raw_public(EVP_PKEY *key)
+Bytes rawPublic(EVP_PKEY *key)
 {
     Bytes out(32);
     size_t n = out.size();
@@ -64,16 +64,16 @@ Bytes raw_public(EVP_PKEY *key)
     return out;
 }
 
-Bytes ed25519_blob(EVP_PKEY *key)
+Bytes ed25519Blob(EVP_PKEY *key)
 {
     Bytes b;
     Writer w(b);
     w.string("ssh-ed25519");
-    w.string(raw_public(key));
+    w.string(rawPublic(key));
     return b;
 }
 
-Bytes ed25519_signature(EVP_PKEY *key, ByteView data)
+Bytes ed25519Signature(EVP_PKEY *key, ByteView data)
 {
     Bytes sig(64);
     size_t n = sig.size();
@@ -88,7 +88,7 @@ Bytes ed25519_signature(EVP_PKEY *key, ByteView data)
     return blob;
 }
 
-KexinitLists server_lists()
+KexinitLists serverLists()
 {
     KexinitLists l;
     l.kex = {"curve25519-sha256", "diffie-hellman-group-exchange-sha256", "kex-strict-s-v00@openssh.com"};
@@ -99,20 +99,20 @@ KexinitLists server_lists()
     return l;
 }
 
-Bytes ecdh_reply(EVP_PKEY *host)
+Bytes ecdhReply(EVP_PKEY *host)
 {
     return message(31, [&](Writer &w) {
-        w.string(ed25519_blob(host));
+        w.string(ed25519Blob(host));
         w.string(Bytes(32, 9));
-        w.string(ed25519_signature(host, as_bytes("exchange hash")));
+        w.string(ed25519Signature(host, asBytes("exchange hash")));
     });
 }
 
-void packet_codec()
+void packetCodec()
 {
     std::vector<Bytes> payloads = {message(2, [](Writer &w) { w.string("ignored"); }),
                                    message(94, [](Writer &w) { w.u32(0), w.string(std::string(3000, 'd')); }),
-                                   build_kexinit(server_lists()), message(21)};
+                                   buildKexinit(serverLists()), message(21)};
     for (uint8_t kind = 0; kind < 7; kind++)
         for (uint8_t flags : {0, 1, 2, 4}) {
             Bytes head{kind, flags};
@@ -131,25 +131,25 @@ void packet_codec()
 void kex(EVP_PKEY *host)
 {
     Bytes init{0};
-    Bytes k = build_kexinit(server_lists());
+    Bytes k = buildKexinit(serverLists());
     init.insert(init.end(), k.begin(), k.end());
     seed("kex", "kexinit", init);
     for (uint8_t method : {0, 1, 2, 3})
-        seed("kex", "reply-" + std::to_string(method), strings({1, method, 0}, {ecdh_reply(host)}));
+        seed("kex", "reply-" + std::to_string(method), strings({1, method, 0}, {ecdhReply(host)}));
     Bytes group = message(31, [](Writer &w) {
         Bytes p(256, 0xFF);
         w.mpint(p);
         w.mpint(Bytes{2});
     });
     Bytes reply = message(33, [&](Writer &w) {
-        w.string(ed25519_blob(host));
+        w.string(ed25519Blob(host));
         w.mpint(Bytes(256, 0x35));
-        w.string(ed25519_signature(host, as_bytes("exchange hash")));
+        w.string(ed25519Signature(host, asBytes("exchange hash")));
     });
     seed("kex", "group-exchange", strings({1, 4, 0}, {group, reply}));
     seed("kex", "rsa",
          strings({1, 5, 2},
-                 {message(30, [&](Writer &w) { w.string(ed25519_blob(host)), w.string(Bytes(64, 1)); })}));
+                 {message(30, [&](Writer &w) { w.string(ed25519Blob(host)), w.string(Bytes(64, 1)); })}));
 }
 
 void auth()
@@ -201,22 +201,22 @@ void agent(EVP_PKEY *host)
 {
     Bytes ids = message(12, [&](Writer &w) {
         w.u32(2);
-        w.string(ed25519_blob(host)), w.string("first");
-        w.string(ed25519_blob(host)), w.string("second");
+        w.string(ed25519Blob(host)), w.string("first");
+        w.string(ed25519Blob(host)), w.string("second");
     });
     seed("agent", "identities", ids);
     seed("agent", "signature",
-         message(14, [&](Writer &w) { w.string(ed25519_signature(host, as_bytes("x"))); }));
+         message(14, [&](Writer &w) { w.string(ed25519Signature(host, asBytes("x"))); }));
     seed("agent", "failure", message(5));
 }
 
 // An unencrypted openssh-key-v1 file for an Ed25519 key.
-std::string openssh_key_v1(EVP_PKEY *key)
+std::string opensshKeyV1(EVP_PKEY *key)
 {
     Bytes priv(32);
     size_t n = priv.size();
     EVP_PKEY_get_raw_private_key(key, priv.data(), &n);
-    Bytes pub = raw_public(key);
+    Bytes pub = rawPublic(key);
     Bytes secret;
     Writer s(secret);
     s.u32(0x12345678), s.u32(0x12345678);
@@ -228,10 +228,10 @@ std::string openssh_key_v1(EVP_PKEY *key)
         secret.push_back(pad);
     Bytes file;
     Writer w(file);
-    w.raw(as_bytes(std::string_view("openssh-key-v1\0", 15)));
+    w.raw(asBytes(std::string_view("openssh-key-v1\0", 15)));
     w.string("none"), w.string("none"), w.string(""), w.u32(1);
-    w.string(ed25519_blob(key)), w.string(secret);
-    std::string b64 = common::base64_encode(file), text = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+    w.string(ed25519Blob(key)), w.string(secret);
+    std::string b64 = common::base64Encode(file), text = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
     for (size_t i = 0; i < b64.size(); i += 70)
         text += b64.substr(i, 70) + "\n";
     return text + "-----END OPENSSH PRIVATE KEY-----\n";
@@ -251,63 +251,63 @@ std::string pem(EVP_PKEY *key, bool pkcs8)
     return out;
 }
 
-void key_files()
+void keyFiles()
 {
     PkeyPtr ed = generate("ED25519");
-    seed("key_file", "openssh-ed25519", as_bytes(openssh_key_v1(ed.get())));
+    seed("key_file", "openssh-ed25519", asBytes(opensshKeyV1(ed.get())));
     PkeyPtr ec(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
-    seed("key_file", "pem-ecdsa", as_bytes(pem(ec.get(), false)));
-    seed("key_file", "pkcs8-ecdsa", as_bytes(pem(ec.get(), true)));
-    std::string blob = common::base64_encode(ed25519_blob(ed.get()));
-    seed("key_file", "public-line", as_bytes("ssh-ed25519 " + blob + " seed key\n"));
+    seed("key_file", "pem-ecdsa", asBytes(pem(ec.get(), false)));
+    seed("key_file", "pkcs8-ecdsa", asBytes(pem(ec.get(), true)));
+    std::string blob = common::base64Encode(ed25519Blob(ed.get()));
+    seed("key_file", "public-line", asBytes("ssh-ed25519 " + blob + " seed key\n"));
     std::string rfc4716 = "---- BEGIN SSH2 PUBLIC KEY ----\nComment: \"seed key\"\n";
     for (size_t i = 0; i < blob.size(); i += 70)
         rfc4716 += blob.substr(i, 70) + "\n";
-    seed("key_file", "rfc4716", as_bytes(rfc4716 + "---- END SSH2 PUBLIC KEY ----\n"));
-    auto key = PrivateKey::from_pkey(std::move(ed));
-    SecretBytes pass(as_bytes("seed"));
+    seed("key_file", "rfc4716", asBytes(rfc4716 + "---- END SSH2 PUBLIC KEY ----\n"));
+    auto key = PrivateKey::fromPkey(std::move(ed));
+    SecretBytes pass(asBytes("seed"));
     for (auto [version, name] :
          {std::pair{QkfVersion::Current, "qkf-3"}, std::pair{QkfVersion::Legacy, "qkf-2"}}) {
-        if (auto plain = write_qkf_key_file(*key, nullptr, version, "plain"))
+        if (auto plain = writeQkfKeyFile(*key, nullptr, version, "plain"))
             seed("key_file", std::string(name) + "-plain", plain->view());
-        if (auto sealed = write_qkf_key_file(*key, &pass, version, "sealed", Argon2Cost{8, 1, 1}))
+        if (auto sealed = writeQkfKeyFile(*key, &pass, version, "sealed", Argon2Cost{8, 1, 1}))
             seed("key_file", std::string(name) + "-protected", sealed->view());
     }
 }
 
 // A host certificate for "h" over a fresh Ed25519 key, signed by the authority.
-Bytes host_certificate(EVP_PKEY *ca, uint64_t valid_before)
+Bytes hostCertificate(EVP_PKEY *ca, uint64_t valid_before)
 {
     PkeyPtr host = generate("ED25519");
     Bytes cert;
     Writer w(cert);
     w.string("ssh-ed25519-cert-v01@openssh.com");
     w.string(Bytes(32, 7)); // nonce
-    w.string(raw_public(host.get()));
+    w.string(rawPublic(host.get()));
     w.u64(1), w.u32(2), w.string("host");
     Bytes principals;
     Writer(principals).string("h");
     w.string(principals);
     w.u64(0), w.u64(valid_before), w.string(""), w.string(""), w.string("");
-    w.string(ed25519_blob(ca));
-    w.string(ed25519_signature(ca, cert));
+    w.string(ed25519Blob(ca));
+    w.string(ed25519Signature(ca, cert));
     return cert;
 }
 
-void host_certificates(EVP_PKEY *ca)
+void hostCertificates(EVP_PKEY *ca)
 {
     for (uint8_t permissions : {0, 7}) {
         Bytes valid{permissions};
-        Bytes c = host_certificate(ca, uint64_t{1} << 40);
+        Bytes c = hostCertificate(ca, uint64_t{1} << 40);
         valid.insert(valid.end(), c.begin(), c.end());
         seed("host_certificate", "valid-" + std::to_string(permissions), valid);
     }
     Bytes expired{0};
-    Bytes c = host_certificate(ca, 1000);
+    Bytes c = hostCertificate(ca, 1000);
     expired.insert(expired.end(), c.begin(), c.end());
     seed("host_certificate", "expired", expired);
     Bytes plain{0};
-    Bytes b = ed25519_blob(ca);
+    Bytes b = ed25519Blob(ca);
     plain.insert(plain.end(), b.begin(), b.end());
     seed("host_certificate", "plain-key", plain);
 }
@@ -317,8 +317,8 @@ void transport(EVP_PKEY *host)
     for (uint8_t piece : {0, 3, 255}) {
         Bytes stream{piece};
         PacketCodec c;
-        c.send(build_kexinit(server_lists()), stream);
-        c.send(ecdh_reply(host), stream);
+        c.send(buildKexinit(serverLists()), stream);
+        c.send(ecdhReply(host), stream);
         c.send(message(21), stream);
         seed("transport", "first-exchange-" + std::to_string(piece), stream);
     }
@@ -371,13 +371,13 @@ int main(int argc, char **argv)
     }
     root = argv[1];
     PkeyPtr host = generate("ED25519");
-    packet_codec();
+    packetCodec();
     kex(host.get());
     auth();
     connection();
     agent(host.get());
-    key_files();
-    host_certificates(host.get());
+    keyFiles();
+    hostCertificates(host.get());
     transport(host.get());
     sftp();
     return 0;

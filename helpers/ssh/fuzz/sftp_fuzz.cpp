@@ -20,10 +20,10 @@ using namespace ssh::sftp;
 
 namespace {
 
-void check_reply(ByteView message)
+void checkReply(ByteView message)
 {
     Reply r;
-    if (parse_reply(message, r) != SftpError::None)
+    if (parseReply(message, r) != SftpError::None)
         return;
     fuzz::require(r.handle.size() <= kMaxHandle && r.data.size() <= kMaxChunk);
     for (const auto &n : r.names)
@@ -36,7 +36,7 @@ struct Requests {
     void answer() { answered++; }
 };
 
-void ask_everything(SftpClient &c, Requests &q, int null_fd)
+void askEverything(SftpClient &c, Requests &q, int null_fd)
 {
     auto status = [&q](const Status &) { q.answer(); };
     auto handle = [&q](const Status &, const Handle &) { q.answer(); };
@@ -50,10 +50,10 @@ void ask_everything(SftpClient &c, Requests &q, int null_fd)
         q.answer();
     }));
     q.count(c.readdir("h", names));
-    q.count(c.close_handle("h", status));
+    q.count(c.closeHandle("h", status));
     q.count(c.rename("/a", "/b", status));
     q.count(download(c, "h", null_fd, 0, nullptr, [&q](const TransferResult &) { q.answer(); }));
-    q.count(list_folder(c, "/", nullptr, names));
+    q.count(listFolder(c, "/", nullptr, names));
 }
 
 } // namespace
@@ -66,21 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         ssh::Reader first(data);
         ByteView message;
         if (first.string(message, kMaxMessage))
-            check_reply(message);
+            checkReply(message);
     }
     Requests q;
     bool asked = false;
     SftpClient client({[&] {}, nullptr});
     client.start();
-    fuzz::each_string(data, [&](ByteView piece) {
+    fuzz::eachString(data, [&](ByteView piece) {
         client.receive(piece);
         if (client.ready() && !asked) {
             asked = true;
-            ask_everything(client, q, null_fd);
+            askEverything(client, q, null_fd);
         }
-        client.consume_output(client.output().size());
+        client.consumeOutput(client.output().size());
     });
-    client.receive_eof();
+    client.receiveEof();
     fuzz::require(client.ended() && client.outstanding() == 0 && q.answered == q.sent);
     return 0;
 }

@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     Transport t(TransportConfig{});
     t.start();
     static const std::string_view ident = "SSH-2.0-Fuzz\r\n";
-    t.receive(as_bytes(ident));
+    t.receive(asBytes(ident));
     const size_t piece = size_t{bytes[0]} * 64 + 1;
     for (size_t at = 1; at < size && !t.closed(); at += piece) {
         t.receive(ByteView(bytes + at, std::min(piece, size - at)));
-        while (auto e = t.next_event())
+        while (auto e = t.nextEvent())
             if (std::holds_alternative<event::HostKey>(*e))
-                t.accept_host_key();
+                t.acceptHostKey();
     }
     return 0;
 }

@@ -74,7 +74,7 @@ TEST(ManagedAgentSources, RepeatsAndCountsAreRefusedAndChangeNothing)
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(refused(agent, c.files));
         EXPECT_EQ(agent.sources(), (Paths{"/keys/one", "/keys/two"}));
-        EXPECT_EQ(common::as_text(agent.keyPassphrase().view()), "secret");
+        EXPECT_EQ(common::asText(agent.keyPassphrase().view()), "secret");
         EXPECT_EQ(agent.loadResults(), std::vector<AgentKeyLoadResult>{earlierRow});
     }
 
@@ -144,7 +144,7 @@ TEST(ManagedAgentLoadRefusals, NothingHappensWhenLockedEmptyOrBusy)
     app::Task<> busy = agent.addKey();
     ASSERT_TRUE(agent_test::finish(busy));
     EXPECT_EQ(agent.message(), "earlier");
-    EXPECT_EQ(common::as_text(agent.keyPassphrase().view()), "secret");
+    EXPECT_EQ(common::asText(agent.keyPassphrase().view()), "secret");
 }
 
 TEST(ManagedAgentLoadRefusals, ChecksBeforeTheLoopInTheirOrder)

@@ -163,7 +163,7 @@ TEST_F(ManagedAgentViewTest, TheLockButtonNeedsAPasswordAndWhileUnlockedTheSameC
     EXPECT_FALSE(controls().lockButton->isEnabled());
     QTest::keyClicks(controls().lockConfirmation, "pass word");
     EXPECT_TRUE(controls().lockButton->isEnabled());
-    EXPECT_EQ(common::as_text(agent.lockConfirmation().view()), "pass word");
+    EXPECT_EQ(common::asText(agent.lockConfirmation().view()), "pass word");
     EXPECT_EQ(controls().lockPassword->echoMode(), QLineEdit::Password);
     EXPECT_EQ(controls().lockConfirmation->echoMode(), QLineEdit::Password);
 }
@@ -340,7 +340,7 @@ TEST_F(ManagedAgentViewTest, ClosingEmptiesTheSecretsAndKeepsEveryChoice)
     QTest::keyClicks(controls().passphrase, "key secret");
     QTest::keyClicks(controls().lockPassword, "lock secret");
     QTest::keyClicks(controls().lockConfirmation, "lock secret");
-    EXPECT_EQ(common::as_text(agent.keyPassphrase().view()), "key secret");
+    EXPECT_EQ(common::asText(agent.keyPassphrase().view()), "key secret");
 
     controller.window().close();
     EXPECT_FALSE(controller.window().isVisible());

@@ -78,12 +78,12 @@ TEST_F(SSHAgentExchange, ListRemoveLockUnlockAndRemoveAll)
     const AgentIdentity *certificate = find(identities, true);
     ASSERT_TRUE(key && certificate);
     EXPECT_EQ(key->fingerprint(), keygenFingerprint(alice + ".pub"));
-    EXPECT_EQ(key->authorizedKey() + "\n", test_support::read_file(alice + ".pub"));
+    EXPECT_EQ(key->authorizedKey() + "\n", test_support::readFile(alice + ".pub"));
     ASSERT_TRUE(certificate->certificate());
     EXPECT_EQ(certificate->fingerprint(), key->fingerprint());
     EXPECT_EQ(certificate->displayName(), "ssh-ed25519 certificate \u00B7 alice-id \u00B7 serial 7");
     EXPECT_EQ(certificate->authorizedKey(),
-              test_support::read_file(alice + "-cert.pub").substr(0, certificate->authorizedKey().size()));
+              test_support::readFile(alice + "-cert.pub").substr(0, certificate->authorizedKey().size()));
     EXPECT_TRUE(std::any_of(identities.begin(), identities.end(), [&](const AgentIdentity &identity) {
         return identity.comment() == "forwarded-key" && identity.fingerprint() == agent_.fingerprint();
     }));

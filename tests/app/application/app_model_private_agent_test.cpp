@@ -47,7 +47,7 @@ TEST_F(LaunchTest, ASessionChoosingThePrivateAgentGetsItsSocket)
     ASSERT_EQ(test_support::run("ssh-keygen -q -t ed25519 -N '' -C handed-over -f '" + key + "'"), 0);
     const std::string onSocket = "SSH_AUTH_SOCK='" + launches[0].environment.at("SSH_AUTH_SOCK") + "' ";
     ASSERT_EQ(test_support::run(onSocket + "ssh-add '" + key + "'"), 0);
-    EXPECT_NE(test_support::output_of(onSocket + "ssh-add -l").find("handed-over"), std::string::npos);
+    EXPECT_NE(test_support::outputOf(onSocket + "ssh-add -l").find("handed-over"), std::string::npos);
 
     // Stopped, the same profile starts nothing.
     agent.shutdown();

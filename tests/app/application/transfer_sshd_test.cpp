@@ -115,7 +115,7 @@ TEST_F(TransferSshdTest, AnUploadAndItsDownloadComeBackByteForByte)
 {
     const sshtest::SshdServer server({}, "Subsystem sftp internal-sftp\n");
     ASSERT_TRUE(server.running());
-    const kit::ConnectionProfile profile = profileFor(server.port(), "root", server.user_key_path());
+    const kit::ConnectionProfile profile = profileFor(server.port(), "root", server.userKeyPath());
     const fs::path source = fs::path(local_.path()) / "source.bin";
     const fs::path uploaded = fs::path(remote_.path()) / "uploaded.bin";
     const fs::path downloaded = fs::path(local_.path()) / "back.bin";

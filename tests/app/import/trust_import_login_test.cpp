@@ -45,7 +45,7 @@ protected:
     kit::ConnectionProfile commandProfile(const sshtest::SshdServer &server) const
     {
         kit::ConnectionProfile profile("", kit::ConnectionKind::ssh, "127.0.0.1", server.port(), "root",
-                                       server.user_key_path(), 9600);
+                                       server.userKeyPath(), 9600);
         profile.closeOnExit = kit::CloseOnExit::never;
         kit::ConnectionOptions options;
         options.agentAuthentication = kit::AgentAuthentication::disabled;

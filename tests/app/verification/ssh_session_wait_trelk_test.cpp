@@ -97,7 +97,7 @@ TEST_F(SshSessionWaitTrelk, AcceptsTheFirstHostKeyOnceAndSeesTheCommandEnd)
     sshtest::SshdServer server;
     ASSERT_TRUE(server.running());
     const auto trustBefore = contents(model->storageDirectory());
-    EXPECT_EQ(connectAndWait(commandProfile(server.port(), server.user_key_path())), std::nullopt);
+    EXPECT_EQ(connectAndWait(commandProfile(server.port(), server.userKeyPath())), std::nullopt);
     app::TerminalSession &session = model->terminalController()->workspace().session();
     EXPECT_NE(session.copy(true).find("TRELK_WAIT_OK"), std::string::npos);
     EXPECT_FALSE(session.isRunning());

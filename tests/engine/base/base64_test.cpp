@@ -27,7 +27,7 @@ std::string hex(const std::string &s)
 }
 
 // Feeds one hex-encoded input per line to python3; returns each result, hex-encoded too.
-std::vector<std::string> python_lines(const std::vector<std::string> &inputs, const char *expr)
+std::vector<std::string> pythonLines(const std::vector<std::string> &inputs, const char *expr)
 {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("base64-oracle-" + std::to_string(getpid()));
@@ -61,7 +61,7 @@ std::vector<std::string> python_lines(const std::vector<std::string> &inputs, co
     return lines;
 }
 
-std::vector<std::string> random_inputs()
+std::vector<std::string> randomInputs()
 {
     std::mt19937 rng(4648);
     std::vector<std::string> inputs;
@@ -78,9 +78,9 @@ std::vector<std::string> random_inputs()
 
 TEST(Base64, EncodingMatchesPython)
 {
-    const auto inputs = random_inputs();
-    const auto plain = python_lines(inputs, "base64.b64encode(data)");
-    const auto lined = python_lines(inputs, "base64.encodebytes(data)");
+    const auto inputs = randomInputs();
+    const auto plain = pythonLines(inputs, "base64.b64encode(data)");
+    const auto lined = pythonLines(inputs, "base64.encodebytes(data)");
     ASSERT_EQ(plain.size(), inputs.size()) << "python3 oracle did not run";
     ASSERT_EQ(lined.size(), inputs.size());
     for (size_t i = 0; i < inputs.size(); i++) {
@@ -91,11 +91,11 @@ TEST(Base64, EncodingMatchesPython)
 
 TEST(Base64, DecodingMatchesPython)
 {
-    const auto inputs = random_inputs();
+    const auto inputs = randomInputs();
     std::vector<std::string> encoded;
     for (const std::string &s : inputs)
         encoded.push_back(take(base64_encode_sb(pl(s), 64)));
-    const auto decoded = python_lines(encoded, "base64.b64decode(data)");
+    const auto decoded = pythonLines(encoded, "base64.b64decode(data)");
     ASSERT_EQ(decoded.size(), inputs.size()) << "python3 oracle did not run";
     for (size_t i = 0; i < inputs.size(); i++) {
         const std::string ours = take(base64_decode_sb(pl(encoded[i])));

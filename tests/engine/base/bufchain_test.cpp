@@ -101,7 +101,7 @@ TEST(Bufchain, FetchConsumeAndTheirVariants)
 
 namespace {
 int notifications;
-void count_notification(IdempotentCallback *) { notifications++; }
+void countNotification(IdempotentCallback *) { notifications++; }
 }  // namespace
 
 TEST(Bufchain, HookIsToldOncePerNonEmptyAddition)
@@ -109,7 +109,7 @@ TEST(Bufchain, HookIsToldOncePerNonEmptyAddition)
     bufchain ch;
     bufchain_init(&ch);
     int handle;
-    bufchain_set_callback_inner(&ch, count_notification,
+    bufchain_set_callback_inner(&ch, countNotification,
                                 reinterpret_cast<IdempotentCallback *>(&handle));
     notifications = 0;
     bufchain_add(&ch, pattern(3000).data(), 3000);

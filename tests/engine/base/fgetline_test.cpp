@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<std::string> read_all(const std::string &contents)
+std::vector<std::string> readAll(const std::string &contents)
 {
     FILE *fp = tmpfile();
     fwrite(contents.data(), 1, contents.size(), fp);
@@ -30,7 +30,7 @@ TEST(Fgetline, LinesOfAnyLengthAndAnUnterminatedLastLine)
 {
     const std::string long_line(2000, 'L');
     const std::string longer(70000, 'M');
-    const auto lines = read_all("one\n\n" + long_line + "\n" + longer + "\nlast");
+    const auto lines = readAll("one\n\n" + long_line + "\n" + longer + "\nlast");
     const std::vector<std::string> expected = {"one\n", "\n", long_line + "\n", longer + "\n",
                                                "last"};
     EXPECT_EQ(lines, expected);
@@ -38,7 +38,7 @@ TEST(Fgetline, LinesOfAnyLengthAndAnUnterminatedLastLine)
 
 TEST(Fgetline, NothingToReadGivesNull)
 {
-    EXPECT_TRUE(read_all("").empty());
-    const auto lines = read_all("x\n");
+    EXPECT_TRUE(readAll("").empty());
+    const auto lines = readAll("x\n");
     EXPECT_EQ(lines, std::vector<std::string>{"x\n"});
 }

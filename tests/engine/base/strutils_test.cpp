@@ -17,7 +17,7 @@ std::string take(char *s)
     return out;
 }
 
-char *format_at(char *buf, size_t oldlen, size_t *size, const char *fmt, ...)
+char *formatAt(char *buf, size_t oldlen, size_t *size, const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
@@ -50,7 +50,7 @@ TEST(StrUtils, FormattingInnerAppendsAtTheOffset)
     char *buf = nullptr;
     sgrowarrayn(buf, size, 0, 3);
     memcpy(buf, "abc", 3);
-    buf = format_at(buf, 3, &size, "%s", std::string(1500, 'y').c_str());
+    buf = formatAt(buf, 3, &size, "%s", std::string(1500, 'y').c_str());
     EXPECT_EQ(std::string(buf), "abc" + std::string(1500, 'y'));
     EXPECT_GT(size, 1503u);
     sfree(buf);

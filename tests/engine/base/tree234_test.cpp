@@ -18,14 +18,14 @@ int pool[kValues];
 void *elem(int v) { return &pool[v]; }
 int value(void *e) { return static_cast<int>(static_cast<int *>(e) - pool); }
 
-int cmp_values(void *a, void *b)
+int cmpValues(void *a, void *b)
 {
     const int x = value(a), y = value(b);
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
 // The element nearest to key under the relation, from the reference set; -1 for none.
-int expected_rel(const std::set<int> &ref, int key, int relation)
+int expectedRel(const std::set<int> &ref, int key, int relation)
 {
     switch (relation) {
     case REL234_EQ:
@@ -49,12 +49,12 @@ int expected_rel(const std::set<int> &ref, int key, int relation)
     }
 }
 
-int position_of(const std::set<int> &ref, int v)
+int positionOf(const std::set<int> &ref, int v)
 {
     return static_cast<int>(std::distance(ref.begin(), ref.find(v)));
 }
 
-void expect_same_sequence(tree234 *t, const std::vector<int> &ref)
+void expectSameSequence(tree234 *t, const std::vector<int> &ref)
 {
     ASSERT_EQ(count234(t), static_cast<int>(ref.size()));
     for (size_t i = 0; i < ref.size(); i++)
@@ -69,7 +69,7 @@ TEST(Tree234, SortedUseMatchesStdSet)
 {
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> pick_value(0, kValues - 1);
-    tree234 *t = newtree234(cmp_values);
+    tree234 *t = newtree234(cmpValues);
     std::set<int> ref;
 
     for (int step = 0; step < 20000; step++) {
@@ -100,22 +100,22 @@ TEST(Tree234, SortedUseMatchesStdSet)
             const int relation = static_cast<int>(rng() % 5);
             int index = -7;
             void *got = findrelpos234(t, elem(v), nullptr, relation, &index);
-            const int expected = expected_rel(ref, v, relation);
+            const int expected = expectedRel(ref, v, relation);
             if (expected < 0) {
                 ASSERT_EQ(got, nullptr) << "key " << v << " relation " << relation;
                 EXPECT_EQ(index, -7);
             } else {
                 ASSERT_EQ(got, elem(expected)) << "key " << v << " relation " << relation;
-                EXPECT_EQ(index, position_of(ref, expected));
+                EXPECT_EQ(index, positionOf(ref, expected));
             }
             break;
         }
         }
         ASSERT_EQ(count234(t), static_cast<int>(ref.size())) << "after step " << step;
         if (step % 500 == 0)
-            expect_same_sequence(t, std::vector<int>(ref.begin(), ref.end()));
+            expectSameSequence(t, std::vector<int>(ref.begin(), ref.end()));
     }
-    expect_same_sequence(t, std::vector<int>(ref.begin(), ref.end()));
+    expectSameSequence(t, std::vector<int>(ref.begin(), ref.end()));
 
     // Emptying from the front returns everything in order.
     for (int v : ref)
@@ -164,9 +164,9 @@ TEST(Tree234, PositionalUseMatchesStdVector)
         }
         ASSERT_EQ(count234(t), static_cast<int>(ref.size())) << "after step " << step;
         if (step % 500 == 0)
-            expect_same_sequence(t, ref);
+            expectSameSequence(t, ref);
     }
-    expect_same_sequence(t, ref);
+    expectSameSequence(t, ref);
     while (count234(t) > 0)
         delpos234(t, count234(t) - 1);
     freetree234(t);
@@ -174,7 +174,7 @@ TEST(Tree234, PositionalUseMatchesStdVector)
 
 TEST(Tree234, SortedAndUnsortedRefuseTheOtherKindOfInsertion)
 {
-    tree234 *sorted = newtree234(cmp_values);
+    tree234 *sorted = newtree234(cmpValues);
     EXPECT_EQ(add234(sorted, elem(5)), elem(5));
     EXPECT_EQ(add234(sorted, elem(5)), elem(5));
     EXPECT_EQ(count234(sorted), 1);
@@ -197,7 +197,7 @@ TEST(Tree234, SortedAndUnsortedRefuseTheOtherKindOfInsertion)
 
 TEST(Tree234, RelativeSearchTable)
 {
-    tree234 *t = newtree234(cmp_values);
+    tree234 *t = newtree234(cmpValues);
     for (int v : {10, 20, 30})
         add234(t, elem(v));
 
@@ -222,7 +222,7 @@ TEST(Tree234, RelativeSearchTable)
 
 TEST(Tree234, CallerSteeredSearchFindsInsertionPoints)
 {
-    tree234 *t = newtree234(cmp_values);
+    tree234 *t = newtree234(cmpValues);
     for (int v = 0; v < 300; v += 3)
         add234(t, elem(v));
     for (int wanted = 0; wanted < 305; wanted++) {
@@ -261,7 +261,7 @@ TEST(Tree234, VersionChangesWithEveryInsertionAndRemovalOnly)
         EXPECT_TRUE(fresh(sequence));
     freetree234(sequence);
 
-    tree234 *sorted = newtree234(cmp_values);
+    tree234 *sorted = newtree234(cmpValues);
     EXPECT_TRUE(fresh(sorted));
     add234(sorted, elem(5));
     EXPECT_TRUE(fresh(sorted));
@@ -274,7 +274,7 @@ TEST(Tree234, VersionChangesWithEveryInsertionAndRemovalOnly)
 
 TEST(Tree234DeathTest, MisuseIsFatalAndNamesTheCondition)
 {
-    tree234 *t = newtree234(cmp_values);
+    tree234 *t = newtree234(cmpValues);
     add234(t, elem(1));
     EXPECT_DEATH(findrel234(t, nullptr, nullptr, REL234_LE), "!\\(equal_permitted && !e\\)");
     search234_state state;

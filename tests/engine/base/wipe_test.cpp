@@ -39,7 +39,7 @@ class WipeTest : public ::testing::Test {
         watched = p;
         watched_len = len;
     }
-    static void expect_wiped(size_t len)
+    static void expectWiped(size_t len)
     {
         EXPECT_EQ(times_seen, 1);
         EXPECT_EQ(seen, std::string(len, '\0'));
@@ -53,7 +53,7 @@ TEST_F(WipeTest, FreeingAStrbufWipesItsWholeCapacity)
     strbuf *sb = strbuf_dup(PTRLEN_LITERAL("password"));
     watch(sb->text, 512);  // the initial capacity, not just the bytes in use
     strbuf_free(sb);
-    expect_wiped(512);
+    expectWiped(512);
 }
 
 TEST_F(WipeTest, NoMoveGrowthWipesTheOldBlock)
@@ -64,7 +64,7 @@ TEST_F(WipeTest, NoMoveGrowthWipesTheOldBlock)
     watch(old, 500);
     put_padding(sb, 100, 'S');
     ASSERT_NE(static_cast<const void *>(sb->text), old);
-    expect_wiped(500);
+    expectWiped(500);
     EXPECT_EQ(std::string(sb->text, sb->len), std::string(600, 'S'));
     watch(nullptr, 0);
     strbuf_free(sb);
@@ -76,7 +76,7 @@ TEST_F(WipeTest, FormattingIntoAnOrdinaryStrbufStillWipesWhatItOutgrows)
     put_padding(sb, 100, 'S');
     watch(sb->text, 100);
     put_fmt(sb, "%s", std::string(2000, 'f').c_str());
-    expect_wiped(100);
+    expectWiped(100);
     EXPECT_EQ(sb->len, 2100u);
     watch(nullptr, 0);
     strbuf_free(sb);

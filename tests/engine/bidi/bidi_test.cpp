@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<bidi_char> line_of(const std::vector<uint32_t> &cps)
+std::vector<bidi_char> lineOf(const std::vector<uint32_t> &cps)
 {
     std::vector<bidi_char> text;
     for (size_t i = 0; i < cps.size(); i++)
@@ -43,13 +43,13 @@ protected:
     /* Reorders the line and returns it in display order. */
     std::vector<bidi_char> reorder(const std::vector<uint32_t> &cps, int direction = 0)
     {
-        std::vector<bidi_char> text = line_of(cps);
+        std::vector<bidi_char> text = lineOf(cps);
         EXPECT_EQ(do_bidi_test(ctx, text.data(), text.size(), direction), text.size());
         return text;
     }
 
     /* The resolved level of the character that came from source column col. */
-    int level_of(const std::vector<bidi_char> &text, uint16_t col) const
+    int levelOf(const std::vector<bidi_char> &text, uint16_t col) const
     {
         for (size_t k = 0; k < text.size(); k++) {
             if (text[k].source_col == col)
@@ -64,7 +64,7 @@ protected:
 TEST_F(Bidi, LeftToRightTextIsUntouched)
 {
     const std::vector<uint32_t> cps = {'l', 's', ' ', '-', 'l', ' ', '4', '2', '(', ')', '\t'};
-    std::vector<bidi_char> text = line_of(cps);
+    std::vector<bidi_char> text = lineOf(cps);
     do_bidi(ctx, text.data(), text.size());
     EXPECT_EQ(shown(text), cps);
     EXPECT_EQ(columns(text), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
@@ -76,7 +76,7 @@ TEST_F(Bidi, HebrewWithDigits)
     const std::vector<bidi_char> text = reorder({0x05D0, 0x05D1, 0x05D2, ' ', '1', '2'});
     EXPECT_EQ(shown(text), (std::vector<uint32_t>{'1', '2', ' ', 0x05D2, 0x05D1, 0x05D0}));
     EXPECT_EQ(ctx->paragraph_level, 1);
-    EXPECT_EQ(level_of(text, 4), 2);
+    EXPECT_EQ(levelOf(text, 4), 2);
     // The records travel whole: each keeps its stored character and cell count.
     for (const bidi_char &c : text) {
         EXPECT_EQ(c.stored_cp, c.display_cp);
@@ -97,8 +97,8 @@ TEST_F(Bidi, OverrideReversesLatinLetters)
 {
     const std::vector<bidi_char> text = reorder({0x202E, 'a', 'b', 'c'});
     EXPECT_EQ(shown(text), (std::vector<uint32_t>{0x202E, 'c', 'b', 'a'}));
-    EXPECT_EQ(level_of(text, 0), 0);  // the override itself stays at the paragraph level
-    EXPECT_EQ(level_of(text, 1), 1);
+    EXPECT_EQ(levelOf(text, 0), 0);  // the override itself stays at the paragraph level
+    EXPECT_EQ(levelOf(text, 1), 1);
 }
 
 TEST_F(Bidi, EmbeddingsBeyondTheDeepestLevelAreCountedAndIgnored)
@@ -108,8 +108,8 @@ TEST_F(Bidi, EmbeddingsBeyondTheDeepestLevelAreCountedAndIgnored)
     cps.push_back(0x202C);  // pops one of the uncounted 67 only
     cps.push_back(0x05D1);
     const std::vector<bidi_char> text = reorder(cps, 1);
-    EXPECT_EQ(level_of(text, 130), 125);
-    EXPECT_EQ(level_of(text, 132), 125);
+    EXPECT_EQ(levelOf(text, 130), 125);
+    EXPECT_EQ(levelOf(text, 132), 125);
     EXPECT_EQ(ctx->overflow_embeddings, 66u);
     EXPECT_EQ(ctx->ds_sp, 64u);  // the paragraph entry and 63 embeddings: 1, 3, ..., 125
 }
@@ -120,13 +120,13 @@ TEST_F(Bidi, FirstStrongIsolateWithHebrewActsAsRightToLeftIsolate)
         const std::vector<bidi_char> text =
             reorder({'a', initiator, 0x05D0, 0x05D1, 0x2069, 'b'}, 1);
         EXPECT_EQ(columns(text), (std::vector<uint16_t>{0, 1, 3, 2, 4, 5})) << initiator;
-        EXPECT_EQ(level_of(text, 2), 1) << initiator;
-        EXPECT_EQ(level_of(text, 1), 0) << initiator;
+        EXPECT_EQ(levelOf(text, 2), 1) << initiator;
+        EXPECT_EQ(levelOf(text, 1), 0) << initiator;
     }
     // With Latin first it isolates left to right.
     const std::vector<bidi_char> text = reorder({0x05D0, 0x2068, 'x', 0x05D1, 0x2069}, 1);
-    EXPECT_EQ(level_of(text, 2), 2);
-    EXPECT_EQ(level_of(text, 3), 3);
+    EXPECT_EQ(levelOf(text, 2), 2);
+    EXPECT_EQ(levelOf(text, 3), 3);
 }
 
 /* A paragraph separator anywhere in the line (the SCO character set shows 0x1C..0x1E as
@@ -155,7 +155,7 @@ TEST_F(Bidi, ParagraphSeparatorsInMidLine)
         EXPECT_EQ(columns(text), c.order) << testing::PrintToString(c.cps);
         for (size_t col = 0; col < c.levels.size(); col++) {
             if (c.levels[col] >= 0) {
-                EXPECT_EQ(level_of(text, static_cast<uint16_t>(col)), c.levels[col])
+                EXPECT_EQ(levelOf(text, static_cast<uint16_t>(col)), c.levels[col])
                     << testing::PrintToString(c.cps) << " column " << col;
             }
         }
@@ -172,7 +172,7 @@ TEST_F(Bidi, ForcedDirections)
     const std::vector<uint32_t> hebrew = {0x05D0, ' ', 0x05D1};
     EXPECT_EQ(columns(reorder(hebrew, 1)), (std::vector<uint16_t>{2, 1, 0}));
     EXPECT_EQ(ctx->paragraph_level, 0);
-    EXPECT_EQ(level_of(reorder(hebrew, 1), 1), 1);  // the space between takes their direction
+    EXPECT_EQ(levelOf(reorder(hebrew, 1), 1), 1);  // the space between takes their direction
 }
 
 TEST(BidiTypes, LookupAndActiveTypes)

@@ -45,7 +45,7 @@ std::vector<std::string> words(const std::string &s)
     return out;
 }
 
-Expectation parse_expectation(const std::string &levels, const std::string &order)
+Expectation parseExpectation(const std::string &levels, const std::string &order)
 {
     Expectation e;
     for (const std::string &w : words(levels))
@@ -109,7 +109,7 @@ struct Tally {
     }
 };
 
-std::ifstream open_data(const std::string &name)
+std::ifstream openData(const std::string &name)
 {
     std::ifstream in(unicode_dir + name);
     if (!in)
@@ -119,7 +119,7 @@ std::ifstream open_data(const std::string &name)
 
 TEST(BidiConformance, CharacterTestFile)
 {
-    std::ifstream in = open_data("BidiCharacterTest.txt");
+    std::ifstream in = openData("BidiCharacterTest.txt");
     BidiContext *ctx = bidi_new_context();
     Tally tally;
     for (std::string line; std::getline(in, line);) {
@@ -132,7 +132,7 @@ TEST(BidiConformance, CharacterTestFile)
             cps.push_back(static_cast<uint32_t>(std::stoul(w, nullptr, 16)));
         // Field 1: 0 left-to-right, 1 right-to-left, 2 automatic.
         const int direction = f[1] == "0" ? 1 : f[1] == "1" ? -1 : 0;
-        tally.add(check(ctx, cps, direction, parse_expectation(f[3], f[4])), line);
+        tally.add(check(ctx, cps, direction, parseExpectation(f[3], f[4])), line);
     }
     tally.report("BidiCharacterTest.txt");
     EXPECT_EQ(tally.passed, 91707u);
@@ -162,7 +162,7 @@ TEST(BidiConformance, TypeTestFile)
         stand_in[s.name] = s.cp;
     }
 
-    std::ifstream in = open_data("BidiTest.txt");
+    std::ifstream in = openData("BidiTest.txt");
     BidiContext *ctx = bidi_new_context();
     Tally tally;
     std::string levels, order;
@@ -182,7 +182,7 @@ TEST(BidiConformance, TypeTestFile)
         std::vector<uint32_t> cps;
         for (const std::string &w : words(f[0]))
             cps.push_back(stand_in.at(w));
-        const Expectation want = parse_expectation(levels, order);
+        const Expectation want = parseExpectation(levels, order);
         // The bit set: 1 automatic, 2 left-to-right, 4 right-to-left.
         const unsigned set = static_cast<unsigned>(std::stoul(f[1], nullptr, 16));
         const std::pair<unsigned, int> directions[] = {{1, 0}, {2, 1}, {4, -1}};

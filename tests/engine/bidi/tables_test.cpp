@@ -66,7 +66,7 @@ TEST(BidiTables, MirrorsAreListedBothWays)
 
 TEST(BidiTables, GeneratorReproducesTheCommittedTables)
 {
-    expect_generator_reproduces("gen_bidi_tables.py", "engine/src/bidi/bidi_tables.h");
+    expectGeneratorReproduces("gen_bidi_tables.py", "engine/src/bidi/bidi_tables.h");
 }
 
 }  // namespace

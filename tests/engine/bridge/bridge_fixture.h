@@ -16,7 +16,7 @@ class BridgeHandle : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        set_tick_source(fake_ticks);
+        set_tick_source(fakeTicks);
         t = kx_terminal_new(80, 24);
     }
     void TearDown() override
@@ -35,22 +35,22 @@ protected:
     void settle()
     {
         kx_terminal_tick();
-        wait_out_cooldown();
+        waitOutCooldown();
         for (int i = 0; i < 4; i++)
             kx_terminal_tick();
     }
     /* The engine's timers run on a fake clock that only this moves. */
-    static void wait_out_cooldown() { now += 25; }
+    static void waitOutCooldown() { now += 25; }
     static inline uint64_t now = 1000000;
-    static uint64_t fake_ticks() { return now; }
-    std::string row_text(int y)
+    static uint64_t fakeTicks() { return now; }
+    std::string rowText(int y)
     {
         std::string s;
         for (int x = 0; x < t->cols; x++)
             s += kx_terminal_cell(t, x, y)->text[0] ? kx_terminal_cell(t, x, y)->text : " ";
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
-    std::string take_output()
+    std::string takeOutput()
     {
         std::string out(kx_terminal_pending_output(t), '\0');
         out.resize(kx_terminal_take_output(t, out.data(), out.size()));
@@ -58,7 +58,7 @@ protected:
     }
 
     /* Sets palette entry index to a recognisable colour. */
-    void set_palette(int index, uint32_t rgb24)
+    void setPalette(int index, uint32_t rgb24)
     {
         rgb c = {uint8_t(rgb24 >> 16), uint8_t(rgb24 >> 8), uint8_t(rgb24)};
         t->win.vt->palette_set(&t->win, unsigned(index), 1, &c);
@@ -75,7 +75,7 @@ protected:
 };
 
 /* An attribute word with palette indexes fg and bg and the given flags. */
-inline unsigned long attrs_of(unsigned fg, unsigned bg, unsigned long flags = 0)
+inline unsigned long attrsOf(unsigned fg, unsigned bg, unsigned long flags = 0)
 {
     return fg << ATTR_FG_SHIFT | bg << ATTR_BG_SHIFT | flags;
 }

@@ -18,11 +18,11 @@ protected:
     void SetUp() override
     {
         BridgeHandle::SetUp();
-        set_palette(OSC4_COLOUR_FG, FG);
-        set_palette(OSC4_COLOUR_FG_BOLD, FG_BOLD);
-        set_palette(OSC4_COLOUR_BG, BG);
-        set_palette(1, RED);
-        set_palette(9, BRIGHT_RED);
+        setPalette(OSC4_COLOUR_FG, FG);
+        setPalette(OSC4_COLOUR_FG_BOLD, FG_BOLD);
+        setPalette(OSC4_COLOUR_BG, BG);
+        setPalette(1, RED);
+        setPalette(9, BRIGHT_RED);
     }
 };
 
@@ -41,7 +41,7 @@ TEST_F(CellWriter, BoldStylesPickTheFontTheColourOrBoth)
     };
     for (const Case &c : cases) {
         conf_set_int(t->conf, CONF_BoldAsColour, c.style);
-        draw(0, 0, U"b", attrs_of(c.fg, 258, ATTR_BOLD));
+        draw(0, 0, U"b", attrsOf(c.fg, 258, ATTR_BOLD));
         EXPECT_EQ(cell(0, 0).fg, c.expected_fg) << "style " << c.style << " fg " << c.fg;
         EXPECT_EQ(cell(0, 0).bold, c.expected_bold) << "style " << c.style << " fg " << c.fg;
         EXPECT_EQ(cell(0, 0).bg, BG);
@@ -50,40 +50,40 @@ TEST_F(CellWriter, BoldStylesPickTheFontTheColourOrBoth)
 
 TEST_F(CellWriter, ReverseVideoSwapsColoursAndTrueColoursFirst)
 {
-    draw(0, 0, U"r", attrs_of(256, 258, ATTR_REVERSE));
+    draw(0, 0, U"r", attrsOf(256, 258, ATTR_REVERSE));
     EXPECT_EQ(cell(0, 0).fg, BG);
     EXPECT_EQ(cell(0, 0).bg, FG);
 
     truecolour tc = {{1, 0xAA, 0xBB, 0xCC}, optionalrgb_none};
-    draw(1, 0, U"r", attrs_of(256, 258, ATTR_REVERSE), 0, tc);
+    draw(1, 0, U"r", attrsOf(256, 258, ATTR_REVERSE), 0, tc);
     EXPECT_EQ(cell(1, 0).fg, BG);
     EXPECT_EQ(cell(1, 0).bg, 0xAABBCCu);
 
     /* reverse happens before bold colouring: the swapped-in default background becomes the
      * bold background, so bold still shows on default colours */
-    set_palette(OSC4_COLOUR_BG_BOLD, BG_BOLD);
-    draw(2, 0, U"r", attrs_of(1, 258, ATTR_REVERSE | ATTR_BOLD));
+    setPalette(OSC4_COLOUR_BG_BOLD, BG_BOLD);
+    draw(2, 0, U"r", attrsOf(1, 258, ATTR_REVERSE | ATTR_BOLD));
     EXPECT_EQ(cell(2, 0).fg, BG_BOLD);
     EXPECT_EQ(cell(2, 0).bg, RED);
-    draw(3, 0, U"r", attrs_of(256, 258, ATTR_REVERSE | ATTR_BOLD));
+    draw(3, 0, U"r", attrsOf(256, 258, ATTR_REVERSE | ATTR_BOLD));
     EXPECT_EQ(cell(3, 0).fg, BG_BOLD);
     EXPECT_EQ(cell(3, 0).bg, FG);
     conf_set_int(t->conf, CONF_BoldAsColour, 1);
-    draw(4, 0, U"r", attrs_of(256, 258, ATTR_REVERSE | ATTR_BOLD));
+    draw(4, 0, U"r", attrsOf(256, 258, ATTR_REVERSE | ATTR_BOLD));
     EXPECT_EQ(cell(4, 0).fg, BG);
     EXPECT_EQ(cell(4, 0).bold, 1);
 }
 
 TEST_F(CellWriter, IndexesBeyondThePaletteFallBackToTheDefaults)
 {
-    draw(0, 0, U"x", attrs_of(300, 400));
+    draw(0, 0, U"x", attrsOf(300, 400));
     EXPECT_EQ(cell(0, 0).fg, FG);
     EXPECT_EQ(cell(0, 0).bg, BG);
 }
 
 TEST_F(CellWriter, FlagsAndTextOfARun)
 {
-    draw(3, 1, U"a\u00e9\u4e00", attrs_of(256, 258, ATTR_UNDERLINE | ATTR_DIM | ATTR_STRIKETHROUGH));
+    draw(3, 1, U"a\u00e9\u4e00", attrsOf(256, 258, ATTR_UNDERLINE | ATTR_DIM | ATTR_STRIKETHROUGH));
     EXPECT_STREQ(cell(3, 1).text, "a");
     EXPECT_STREQ(cell(4, 1).text, "\xc3\xa9");
     EXPECT_STREQ(cell(5, 1).text, "\xe4\xb8\x80");
@@ -100,7 +100,7 @@ TEST_F(CellWriter, FlagsAndTextOfARun)
 
 TEST_F(CellWriter, WideCharacterLeavesAContinuationCellWithItsBackground)
 {
-    draw(0, 0, U"\u4e00\u4e01", attrs_of(1, 258, ATTR_WIDE));
+    draw(0, 0, U"\u4e00\u4e01", attrsOf(1, 258, ATTR_WIDE));
     EXPECT_EQ(cell(0, 0).width, 2);
     EXPECT_STREQ(cell(2, 0).text, "\xe4\xb8\x81");
     const kx_cell &cont = cell(1, 0);
@@ -113,13 +113,13 @@ TEST_F(CellWriter, WideCharacterLeavesAContinuationCellWithItsBackground)
 
 TEST_F(CellWriter, DoubleWidthLinesDoubleColumnAndWidth)
 {
-    draw(1, 2, U"ab", attrs_of(256, 258), LINE_DOUBLE_WIDTH);
+    draw(1, 2, U"ab", attrsOf(256, 258), LINE_DOUBLE_WIDTH);
     EXPECT_STREQ(cell(2, 2).text, "a");
     EXPECT_EQ(cell(2, 2).width, 2);
     EXPECT_EQ(cell(3, 2).width, 0);
     EXPECT_STREQ(cell(4, 2).text, "b");
 
-    draw(0, 3, U"\u4e00x", attrs_of(256, 258, ATTR_WIDE), LINE_DOUBLE_TOP);
+    draw(0, 3, U"\u4e00x", attrsOf(256, 258, ATTR_WIDE), LINE_DOUBLE_TOP);
     EXPECT_EQ(cell(0, 3).width, 4);
     for (int x = 1; x < 4; x++)
         EXPECT_EQ(cell(x, 3).width, 0) << x;
@@ -128,18 +128,18 @@ TEST_F(CellWriter, DoubleWidthLinesDoubleColumnAndWidth)
 
 TEST_F(CellWriter, CombiningCharactersShareOneCellUpTo63Bytes)
 {
-    draw(0, 0, U"e\u0301\u0302", attrs_of(256, 258, ATTR_PAINT_COMBINING));
+    draw(0, 0, U"e\u0301\u0302", attrsOf(256, 258, ATTR_PAINT_COMBINING));
     EXPECT_STREQ(cell(0, 0).text, "e\xcc\x81\xcc\x82");
     EXPECT_STREQ(cell(1, 0).text, ""); /* the run ends with its one cell */
 
     /* 1 + 31 * 2 bytes fit exactly; the 32nd two-byte mark would make 65 */
     std::u32string many = U"e" + std::u32string(40, U'\u0301');
-    draw(0, 1, many, attrs_of(256, 258, ATTR_PAINT_COMBINING));
+    draw(0, 1, many, attrsOf(256, 258, ATTR_PAINT_COMBINING));
     EXPECT_EQ(strlen(cell(0, 1).text), 63u);
 
     /* a 4-byte mark that does not fit whole is left out, and a smaller one after it still fits */
     std::u32string mixed = U"e" + std::u32string(30, U'\u0301') + U"\U0001F3FB\u0301";
-    draw(0, 2, mixed, attrs_of(256, 258, ATTR_PAINT_COMBINING));
+    draw(0, 2, mixed, attrsOf(256, 258, ATTR_PAINT_COMBINING));
     std::string text = cell(0, 2).text;
     EXPECT_EQ(text.size(), 63u);
     EXPECT_EQ(text.find("\xf0"), std::string::npos);
@@ -147,27 +147,27 @@ TEST_F(CellWriter, CombiningCharactersShareOneCellUpTo63Bytes)
 
 TEST_F(CellWriter, NonScalarValuesBecomeTheReplacementCharacter)
 {
-    draw(0, 0, std::u32string{0xD800, 0x110000}, attrs_of(256, 258));
+    draw(0, 0, std::u32string{0xD800, 0x110000}, attrsOf(256, 258));
     EXPECT_STREQ(cell(0, 0).text, "\xef\xbf\xbd");
     EXPECT_STREQ(cell(1, 0).text, "\xef\xbf\xbd");
 }
 
 TEST_F(CellWriter, RowLimits)
 {
-    draw(-2, 0, U"abcd", attrs_of(256, 258));
+    draw(-2, 0, U"abcd", attrsOf(256, 258));
     EXPECT_STREQ(cell(0, 0).text, "c");
     EXPECT_STREQ(cell(1, 0).text, "d");
 
-    draw(78, 1, U"xyz", attrs_of(256, 258));
+    draw(78, 1, U"xyz", attrsOf(256, 258));
     EXPECT_STREQ(cell(79, 1).text, "y");
     EXPECT_STREQ(cell(0, 2).text, ""); /* never spills into the next row */
 
-    draw(79, 3, U"\u4e00", attrs_of(256, 258, ATTR_WIDE));
+    draw(79, 3, U"\u4e00", attrsOf(256, 258, ATTR_WIDE));
     EXPECT_EQ(cell(79, 3).width, 2);
     EXPECT_STREQ(cell(0, 4).text, "");
 
-    draw(0, 24, U"q", attrs_of(256, 258));
-    draw(0, -1, U"q", attrs_of(256, 258));
+    draw(0, 24, U"q", attrsOf(256, 258));
+    draw(0, -1, U"q", attrsOf(256, 258));
     for (int y = 0; y < 24; y++)
         EXPECT_STRNE(cell(0, y).text, "q") << y;
 }
@@ -185,7 +185,7 @@ TEST_F(CellWriter, PaletteSlotStopsAtTheLastEntry)
 TEST_F(CellWriter, GridClampsAndKeepsItsPointerAtTheSameSize)
 {
     const kx_cell *before = kx_terminal_cell(t, 0, 0);
-    draw(0, 0, U"k", attrs_of(256, 258));
+    draw(0, 0, U"k", attrsOf(256, 258));
     kx_terminal_resize(t, 80, 24);
     EXPECT_EQ(kx_terminal_cell(t, 0, 0), before);
     EXPECT_STREQ(cell(0, 0).text, "k");

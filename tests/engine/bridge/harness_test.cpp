@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string read_file(const std::string &path)
+std::string readFile(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);
     std::stringstream ss;
@@ -37,7 +37,7 @@ protected:
         char tmpl[] = "/tmp/kxharnessXXXXXX";
         dir = mkdtemp(tmpl);
         socket = dir + "/tmux.sock";
-        std::ofstream(dir + "/numbers.txt") << numbered_lines(200);
+        std::ofstream(dir + "/numbers.txt") << numberedLines(200);
         std::ofstream(dir + "/mixed.txt")
             << "first line\n\tindented by a tab\nwide \xe4\xb8\x80\xe4\xba\x8c then "
                "e\xcc\x81 combined\n"
@@ -51,7 +51,7 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    static std::string numbered_lines(int n)
+    static std::string numberedLines(int n)
     {
         std::string s;
         for (int i = 1; i <= n; i++)
@@ -60,17 +60,17 @@ protected:
     }
     std::string kxrun(const std::string &args)
     {
-        return test_support::output_of(std::string(KESTRUNE_BINARY_DIR) + "/bin/kxrun " + args);
+        return test_support::outputOf(std::string(KESTRUNE_BINARY_DIR) + "/bin/kxrun " + args);
     }
     /* The same program under tmux at 80 x 24, with keys sent after it settles. */
-    std::string tmux_view(const std::string &program, const std::string &keys = "")
+    std::string tmuxView(const std::string &program, const std::string &keys = "")
     {
         std::string t = "tmux -S " + socket + " -f /dev/null ";
         system((t + "new-session -d -x 80 -y 24 \"" + program + "\"").c_str());
-        std::string view = settled_pane(t, "");
+        std::string view = settledPane(t, "");
         if (!keys.empty()) {
             system((t + "send-keys " + keys).c_str());
-            view = settled_pane(t, view);
+            view = settledPane(t, view);
         }
         system((t + "kill-server").c_str());
         return view;
@@ -78,13 +78,13 @@ protected:
     /* The pane once it shows something other than `before` and two captures in a row agree (the
      * program has drawn and stopped), at most 10 s; a pane that never settles fails with its
      * last capture. */
-    static std::string settled_pane(const std::string &t, const std::string &before)
+    static std::string settledPane(const std::string &t, const std::string &before)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::string last = before;
         while (std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            std::string now = test_support::output_of(t + "capture-pane -p");
+            std::string now = test_support::outputOf(t + "capture-pane -p");
             const bool drawn = now.find_first_not_of(" \n") != std::string::npos;
             if (now == last && now != before && drawn)
                 return now;
@@ -101,13 +101,13 @@ TEST_F(Harness, LessShowsWhatTmuxShows)
 {
     std::string program = "less " + dir + "/numbers.txt";
     std::string ours = kxrun("-- " + program);
-    EXPECT_EQ(ours, tmux_view(program));
+    EXPECT_EQ(ours, tmuxView(program));
     EXPECT_NE(ours.find("line number 23\n"), std::string::npos);
 
     /* a page forward and a search, typed into the program */
     std::string paged = kxrun("--step 'type  ' --step quiet --step 'type /number 99\\r' "
                               "--step quiet -- " + program);
-    EXPECT_EQ(paged, tmux_view(program, "Space /number\\ 99 Enter"));
+    EXPECT_EQ(paged, tmuxView(program, "Space /number\\ 99 Enter"));
 }
 
 TEST_F(Harness, VimShowsWhatTmuxShows)
@@ -117,12 +117,12 @@ TEST_F(Harness, VimShowsWhatTmuxShows)
     std::string program = "vim -u NONE -i NONE -N -n --cmd 'set ttimeout ttimeoutlen=20' " +
                           dir + "/mixed.txt";
     std::string ours = kxrun("-- " + program);
-    EXPECT_EQ(ours, tmux_view(program));
+    EXPECT_EQ(ours, tmuxView(program));
     EXPECT_NE(ours.find("wide \xe4\xb8\x80\xe4\xba\x8c then e\xcc\x81 combined"),
               std::string::npos);
 
     std::string edited = kxrun("--step 'type jjddOadded\\e' --step quiet -- " + program);
-    EXPECT_EQ(edited, tmux_view(program, "jjddOadded Escape"));
+    EXPECT_EQ(edited, tmuxView(program, "jjddOadded Escape"));
     EXPECT_NE(edited.find("added"), std::string::npos);
 }
 
@@ -146,7 +146,7 @@ TEST_F(Harness, TmuxInsideTheHarnessShowsItsPane)
     std::string pane = dir + "/pane.txt";
     std::string ours = kxrun("--step quiet --step 'run " + t + "capture-pane -p > " + pane +
                              "' -- " + t + "new-session 'less " + dir + "/numbers.txt'");
-    std::string captured = read_file(pane);
+    std::string captured = readFile(pane);
     ASSERT_FALSE(captured.empty());
     size_t last_row = ours.rfind('\n', ours.size() - 2);
     ASSERT_NE(last_row, std::string::npos);

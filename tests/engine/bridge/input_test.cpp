@@ -14,23 +14,23 @@ using Input = BridgeHandle;
 TEST_F(Input, TypedTextAndKeysReachTheOutputQueue)
 {
     kx_terminal_input(t, "h\xc3\xa9", 3);
-    EXPECT_EQ(take_output(), "h\xc3\xa9");
+    EXPECT_EQ(takeOutput(), "h\xc3\xa9");
 
     kx_terminal_key(t, 1, 0, 0, 0);
-    EXPECT_EQ(take_output(), "\x1b[A");
+    EXPECT_EQ(takeOutput(), "\x1b[A");
     kx_terminal_key(t, 3, 0, 0, 1); /* the modifier form carries Alt itself */
-    EXPECT_EQ(take_output(), "\x1b[1;3C");
+    EXPECT_EQ(takeOutput(), "\x1b[1;3C");
     kx_terminal_set_option(t, "sharrow_type", 0);
     kx_terminal_apply_options(t, 0);
     kx_terminal_key(t, 3, 0, 0, 1);
-    EXPECT_EQ(take_output(), "\x1b\x1b[C");
+    EXPECT_EQ(takeOutput(), "\x1b\x1b[C");
     kx_terminal_key(t, 8, 0, 0, 0);
-    EXPECT_EQ(take_output(), "\x1b[3~");
+    EXPECT_EQ(takeOutput(), "\x1b[3~");
     kx_terminal_key(t, 101, 0, 0, 0);
-    EXPECT_EQ(take_output(), "\x1bOP");
+    EXPECT_EQ(takeOutput(), "\x1bOP");
     for (int code : {0, 11, 100, 121, -1})
         kx_terminal_key(t, code, 0, 0, 1);
-    EXPECT_EQ(take_output(), "");
+    EXPECT_EQ(takeOutput(), "");
 }
 
 TEST_F(Input, KeypadKeysOnlyWhenTheModeGivesThemASequence)
@@ -38,29 +38,29 @@ TEST_F(Input, KeypadKeysOnlyWhenTheModeGivesThemASequence)
     for (int c : {int('x'), 0, 200, -5})
         EXPECT_EQ(kx_terminal_keypad_key(t, c, 0, 0, 0), 0) << c;
     EXPECT_EQ(kx_terminal_keypad_key(t, '5', 0, 0, 0), 0); /* normal keypad: the digit is text */
-    EXPECT_EQ(take_output(), "");
+    EXPECT_EQ(takeOutput(), "");
     feed("\x1b=");
     EXPECT_EQ(kx_terminal_keypad_key(t, '5', 0, 0, 1), 1);
-    EXPECT_EQ(take_output(), "\x1b\x1bOu");
+    EXPECT_EQ(takeOutput(), "\x1b\x1bOu");
 }
 
 TEST_F(Input, PastesDropOnlyTheCrBeforeAnLf)
 {
     kx_terminal_paste_utf8(t, "a\r\nb\rc\r", 7);
     settle();
-    EXPECT_EQ(take_output(), "a\rb\rc\r");
+    EXPECT_EQ(takeOutput(), "a\rb\rc\r");
     EXPECT_EQ(kx_terminal_has_pending_paste(t), 0);
 
     kx_terminal_paste_utf8(t, "x", size_t(1) << 31); /* too long: never read */
     settle();
-    EXPECT_EQ(take_output(), "");
+    EXPECT_EQ(takeOutput(), "");
 
     EXPECT_EQ(kx_terminal_paste_is_bracketed(t), 0);
     feed("\x1b[?2004h");
     EXPECT_EQ(kx_terminal_paste_is_bracketed(t), 1);
     kx_terminal_paste(t, "p");
     settle();
-    EXPECT_EQ(take_output(), "\x1b[200~p\x1b[201~");
+    EXPECT_EQ(takeOutput(), "\x1b[200~p\x1b[201~");
 }
 
 TEST_F(Input, PastedControlsAreDroppedUnlessPermitted)
@@ -80,7 +80,7 @@ TEST_F(Input, PastedControlsAreDroppedUnlessPermitted)
         kx_terminal_apply_options(t, 0);
         kx_terminal_paste_utf8(t, text.data(), text.size());
         settle();
-        EXPECT_EQ(take_output(), c.sent);
+        EXPECT_EQ(takeOutput(), c.sent);
     }
 }
 
@@ -106,9 +106,9 @@ TEST_F(Input, MouseEventsOutsideTheInterfaceAreIgnored)
     kx_terminal_mouse_button(t, 0, 8, 2, 3, 0, 0, 0);
     kx_terminal_mouse_button(t, 0, 0, 2, 3, 0, 0, 0); /* a click without a button */
     kx_terminal_mouse(t, 5, 2, 3, 0, 0, 0);
-    EXPECT_EQ(take_output(), "");
+    EXPECT_EQ(takeOutput(), "");
     kx_terminal_mouse_button(t, 0, 4, 2, 3, 0, 0, 0);
-    EXPECT_EQ(take_output(), "\x1b[<64;3;4M");
+    EXPECT_EQ(takeOutput(), "\x1b[<64;3;4M");
 
     kx_terminal_finish_input(t);
     EXPECT_EQ(kx_terminal_mouse_mode(t), 0);
@@ -178,7 +178,7 @@ TEST_F(Input, ScrollingBackHidesTheCursorAndMovesItDown)
     EXPECT_EQ(kx_terminal_cursor_y(t), y + 5);
     kx_terminal_scroll_to(t, 0);
     settle();
-    EXPECT_EQ(row_text(0), "line 0");
+    EXPECT_EQ(rowText(0), "line 0");
     EXPECT_EQ(kx_terminal_scrollback_start(t), 0);
     kx_terminal_scroll(t, 1000);
     kx_terminal_clear_scrollback(t);

@@ -50,7 +50,7 @@ protected:
         ss << f.rdbuf();
         return ss.str();
     }
-    void write_file(const std::string &name, const std::string &data)
+    void writeFile(const std::string &name, const std::string &data)
     {
         std::ofstream(dir + "/" + name, std::ios::binary) << data;
     }
@@ -71,18 +71,18 @@ TEST_F(LogControl, PrintableOutputGoesToTheLogUntilClosed)
 
 TEST_F(LogControl, ExistingFilesAskOnceWithTheirName)
 {
-    write_file("empty.log", "");
+    writeFile("empty.log", "");
     EXPECT_EQ(start("empty.log"), 1);
     EXPECT_EQ(asked, "");
 
-    write_file("full.log", "old\n");
+    writeFile("full.log", "old\n");
     struct Case {
         int answer, result;
         const char *after;
     };
     const Case cases[] = {{1, 1, "old\nx"}, {2, 1, "x"}, {0, -1, "old\n"}};
     for (const Case &c : cases) {
-        write_file("full.log", "old\n");
+        writeFile("full.log", "old\n");
         answer = c.answer;
         asked.clear();
         EXPECT_EQ(reconfigure("full.log"), c.result) << c.answer;
@@ -112,7 +112,7 @@ TEST_F(LogControl, RefusedArgumentsAndFailuresKeepThePreviousLog)
     EXPECT_EQ(contents("good.log"), "still");
 
     /* with no question to ask, a clash is a cancel */
-    write_file("held.log", "data");
+    writeFile("held.log", "data");
     EXPECT_EQ(kx_terminal_start_log(t, 1, (dir + "/held.log").c_str(), "", 0, -1, 1, 0, nullptr),
               0);
     EXPECT_EQ(contents("held.log"), "data");

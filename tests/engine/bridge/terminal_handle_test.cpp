@@ -41,7 +41,7 @@ TEST_F(TerminalHandle, PaletteArrivesWithTheFirstTick)
 TEST_F(TerminalHandle, FedTextIsPaintedIntoTheGrid)
 {
     feed("hello\r\n\x1b[1;31mred\x1b[m \xe4\xb8\x80x");
-    EXPECT_EQ(row_text(0), "hello");
+    EXPECT_EQ(rowText(0), "hello");
     EXPECT_STREQ(kx_terminal_cell(t, 0, 1)->text, "r");
     EXPECT_EQ(kx_terminal_cell(t, 0, 1)->fg, kx_terminal_palette_colour(t, 9)); /* bold style 2 */
     EXPECT_EQ(kx_terminal_cell(t, 4, 1)->width, 2);
@@ -60,17 +60,17 @@ TEST_F(TerminalHandle, ANewTerminalDrawsBordersAndSendsHomeAndEndAsItsTerminalTy
     /* xterm-256color, the type sessions announce, draws boxes through the line-drawing set in
      * UTF-8 too */
     feed("\x1b(0lqqk\x1b(B\r\nx\x1b(0x\x1b(Bx");
-    EXPECT_EQ(row_text(0), "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90");
-    EXPECT_EQ(row_text(1), "x\xe2\x94\x82x");
+    EXPECT_EQ(rowText(0), "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90");
+    EXPECT_EQ(rowText(1), "x\xe2\x94\x82x");
 
     /* and reads Home and End as cursor keys, in both cursor-key modes */
     kx_terminal_key(t, 5, 0, 0, 0);
     kx_terminal_key(t, 6, 0, 0, 0);
-    EXPECT_EQ(take_output(), "\x1b[H\x1b[F");
+    EXPECT_EQ(takeOutput(), "\x1b[H\x1b[F");
     feed("\x1b[?1h");
     kx_terminal_key(t, 5, 0, 0, 0);
     kx_terminal_key(t, 6, 1, 0, 0);
-    EXPECT_EQ(take_output(), "\x1bOH\x1b[1;2F");
+    EXPECT_EQ(takeOutput(), "\x1bOH\x1b[1;2F");
 }
 
 TEST_F(TerminalHandle, RenderRepaintsEveryCellAndRaisesTheRevision)
@@ -89,7 +89,7 @@ TEST_F(TerminalHandle, RenderRepaintsEveryCellAndRaisesTheRevision)
     kx_terminal_resize(t, 60, 20);
     EXPECT_STREQ(kx_terminal_cell(t, 0, 0)->text, "");
     kx_terminal_render(t);
-    EXPECT_EQ(row_text(0), "abc");
+    EXPECT_EQ(rowText(0), "abc");
 }
 
 TEST_F(TerminalHandle, RemoteTitlesAndIconTitlesReplaceTheTitle)
@@ -112,11 +112,11 @@ TEST_F(TerminalHandle, ApplyingOptionsTakesEffectOnlyThen)
     kx_terminal_apply_options(t, 0);
     feed("\xe9");
     EXPECT_STREQ(kx_terminal_cell(t, 6, 0)->text, "\xc3\xa9");
-    EXPECT_EQ(row_text(0).substr(0, 4), "keep");
+    EXPECT_EQ(rowText(0).substr(0, 4), "keep");
 
     kx_terminal_apply_options(t, 1);
     settle();
-    EXPECT_EQ(row_text(0), "");
+    EXPECT_EQ(rowText(0), "");
 }
 
 TEST_F(TerminalHandle, ResetClearsTheScreenButKeepsTitleAndOutput)
@@ -127,7 +127,7 @@ TEST_F(TerminalHandle, ResetClearsTheScreenButKeepsTitleAndOutput)
     t->win.vt->bell(&t->win, 1);
     kx_terminal_reset(t);
     settle();
-    EXPECT_EQ(row_text(0), "");
+    EXPECT_EQ(rowText(0), "");
     EXPECT_STREQ(kx_terminal_title(t), "t");
     EXPECT_EQ(kx_terminal_pending_output(t), queued);
     EXPECT_EQ(kx_terminal_take_bell_event(t), 0);

@@ -25,7 +25,7 @@ TEST_F(WindowRequest, ResizeRoundTripHoldsOutputUntilCompleted)
     EXPECT_EQ(kx_terminal_window_request_pending(t), 1);
     int w = -1, h = -1;
     EXPECT_EQ(kx_terminal_get_window_request(t, &w, &h), 0); /* not handed on before a tick */
-    wait_out_cooldown();
+    waitOutCooldown();
     kx_terminal_tick();
     EXPECT_EQ(kx_terminal_get_window_request(t, &w, &h), 1);
     EXPECT_EQ(w, 100);
@@ -35,7 +35,7 @@ TEST_F(WindowRequest, ResizeRoundTripHoldsOutputUntilCompleted)
     kx_terminal_complete_window_request(t);
     EXPECT_EQ(kx_terminal_window_request_pending(t), 0);
     settle();
-    EXPECT_EQ(row_text(0), "aftermore");
+    EXPECT_EQ(rowText(0), "aftermore");
     EXPECT_EQ(t->cols, 100);
     kx_terminal_complete_window_request(t); /* nothing handed over: ignored */
 }
@@ -57,15 +57,15 @@ TEST_F(WindowRequest, ReportsAreAnsweredWithTheApplicationsGeometry)
     EXPECT_EQ(kx_terminal_get_window_request(t, &w, &h), 4);
     EXPECT_EQ(w, -3); /* untouched for reports */
     kx_terminal_report_window_geometry(t, 800, 600);
-    EXPECT_EQ(take_output(), "\x1b[4;600;800t");
+    EXPECT_EQ(takeOutput(), "\x1b[4;600;800t");
     kx_terminal_complete_window_request(t);
     settle();
-    EXPECT_EQ(row_text(0), "X");
+    EXPECT_EQ(rowText(0), "X");
 
     feed("\x1b[13t");
     EXPECT_EQ(kx_terminal_get_window_request(t, &w, &h), 3);
     kx_terminal_report_window_geometry(t, 10, 20);
-    EXPECT_EQ(take_output(), "\x1b[3;10;20t");
+    EXPECT_EQ(takeOutput(), "\x1b[3;10;20t");
     kx_terminal_complete_window_request(t);
 }
 

@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t UNDEF = 0xFFFFFFFF;
 
 /* Decodes one byte alone; UNDEF when the page leaves it undefined (it yields no output). */
-uint32_t decode_byte(int cs, int b)
+uint32_t decodeByte(int cs, int b)
 {
     char byte = static_cast<char>(b);
     const char *in = &byte;
@@ -37,7 +37,7 @@ uint32_t decode_byte(int cs, int b)
 }
 
 /* Encodes one code point; -1 when the page cannot represent it. */
-int encode_cp(int cs, uint32_t cp)
+int encodeCp(int cs, uint32_t cp)
 {
     const uint32_t *in = &cp;
     int inlen = 1;
@@ -48,7 +48,7 @@ int encode_cp(int cs, uint32_t cp)
 }
 
 /* "81 8D-90 9D" -> {0x81, 0x8D, 0x8E, 0x8F, 0x90, 0x9D} */
-std::set<int> byte_set(const std::string &text)
+std::set<int> byteSet(const std::string &text)
 {
     std::set<int> out;
     std::istringstream words(text);
@@ -63,7 +63,7 @@ std::set<int> byte_set(const std::string &text)
     return out;
 }
 
-std::string run_command(const std::string &command)
+std::string runCommand(const std::string &command)
 {
     std::string out;
     FILE *p = popen(command.c_str(), "r");
@@ -77,7 +77,7 @@ std::string run_command(const std::string &command)
     return out;
 }
 
-std::string read_file(const std::string &path)
+std::string readFile(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
@@ -115,10 +115,10 @@ TEST(CharsetTables, UndefinedPositionsAreThoseOfEachPage)
     };
     for (int cs = CS_ISO8859_1; cs <= CS_DEC_MCS; cs++) {
         auto it = undefined.find(cs);
-        std::set<int> expected = it == undefined.end() ? std::set<int>{} : byte_set(it->second);
+        std::set<int> expected = it == undefined.end() ? std::set<int>{} : byteSet(it->second);
         std::set<int> actual;
         for (int b = 0; b < 256; b++) {
-            if (decode_byte(cs, b) == UNDEF)
+            if (decodeByte(cs, b) == UNDEF)
                 actual.insert(b);
         }
         EXPECT_EQ(actual, expected) << charset_to_localenc(cs);
@@ -200,7 +200,7 @@ TEST(CharsetTables, DecodingMatchesTheSystemCodecsWithTheStatedDifferences)
     std::string command = "/usr/bin/python3 " KESTRUNE_TEST_DATA "/charset_oracle.py";
     for (const Page &p : pages)
         command += " " + p.oracle;
-    std::istringstream lines(run_command(command));
+    std::istringstream lines(runCommand(command));
 
     for (const Page &p : pages) {
         std::string line;
@@ -215,7 +215,7 @@ TEST(CharsetTables, DecodingMatchesTheSystemCodecsWithTheStatedDifferences)
         for (const Delta &d : p.deltas)
             expected[d.byte] = d.cp;
         for (int b = 0; b < 256; b++)
-            EXPECT_EQ(decode_byte(p.cs, b), expected[b])
+            EXPECT_EQ(decodeByte(p.cs, b), expected[b])
                 << charset_to_localenc(p.cs) << " byte " << std::hex << b;
     }
 }
@@ -237,7 +237,7 @@ TEST(CharsetTables, PagesWithoutASystemCodecHoldTheVendorMappings)
         {CS_MAC_DINGBATS, 0xFE, 0x27BE}, {CS_MAC_DINGBATS, 0x7F, 0x007F},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(decode_byte(c.cs, c.byte), c.cp)
+        EXPECT_EQ(decodeByte(c.cs, c.byte), c.cp)
             << charset_to_localenc(c.cs) << " byte " << std::hex << c.byte;
 }
 
@@ -250,7 +250,7 @@ TEST(CharsetTables, EncodingInvertsDecodingAndPicksOneByteForDuplicates)
     for (int cs = CS_ISO8859_1; cs <= CS_DEC_MCS; cs++) {
         std::map<uint32_t, std::vector<int>> bytes_of;
         for (int b = 0; b < 256; b++) {
-            uint32_t cp = decode_byte(cs, b);
+            uint32_t cp = decodeByte(cs, b);
             if (cp != UNDEF)
                 bytes_of[cp].push_back(b);
         }
@@ -260,20 +260,20 @@ TEST(CharsetTables, EncodingInvertsDecodingAndPicksOneByteForDuplicates)
                 ASSERT_NE(rule, keeps_highest.end()) << charset_to_localenc(cs) << " duplicates";
             }
             int expected = bytes.size() == 1 || !rule->second ? bytes.front() : bytes.back();
-            EXPECT_EQ(encode_cp(cs, cp), expected) << charset_to_localenc(cs) << std::hex << cp;
+            EXPECT_EQ(encodeCp(cs, cp), expected) << charset_to_localenc(cs) << std::hex << cp;
         }
         for (uint32_t cp = 0; cp <= 0x10000; cp++) {
             if (!bytes_of.count(cp)) {
-                ASSERT_EQ(encode_cp(cs, cp), -1) << charset_to_localenc(cs) << std::hex << cp;
+                ASSERT_EQ(encodeCp(cs, cp), -1) << charset_to_localenc(cs) << std::hex << cp;
             }
         }
     }
-    EXPECT_EQ(encode_cp(CS_ISO8859_1_X11, 0x20), 0x20);
-    EXPECT_EQ(encode_cp(CS_MAC_THAI, 0x0E48), 0xE8);
-    EXPECT_EQ(encode_cp(CS_MAC_SYMBOL, 0x00AE), 0xD2);
-    EXPECT_EQ(encode_cp(CS_MAC_CYRILLIC_OLD, 0x2022), 0xA5);
-    EXPECT_EQ(encode_cp(CS_ISO8859_15, 0x20AC), 0xA4);
-    EXPECT_EQ(encode_cp(CS_ISO8859_1, 0x20AC), -1);
+    EXPECT_EQ(encodeCp(CS_ISO8859_1_X11, 0x20), 0x20);
+    EXPECT_EQ(encodeCp(CS_MAC_THAI, 0x0E48), 0xE8);
+    EXPECT_EQ(encodeCp(CS_MAC_SYMBOL, 0x00AE), 0xD2);
+    EXPECT_EQ(encodeCp(CS_MAC_CYRILLIC_OLD, 0x2022), 0xA5);
+    EXPECT_EQ(encodeCp(CS_ISO8859_15, 0x20AC), 0xA4);
+    EXPECT_EQ(encodeCp(CS_ISO8859_1, 0x20AC), -1);
 }
 
 TEST(CharsetTables, GeneratorReproducesTheCommittedTables)
@@ -281,11 +281,11 @@ TEST(CharsetTables, GeneratorReproducesTheCommittedTables)
     char dir[] = "/tmp/kestrune-sbcs-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string out = std::string(dir) + "/sbcs_tables.cpp";
-    run_command("/usr/bin/python3 " KESTRUNE_SOURCE_DIR "/tools/charset/generate_sbcs.py"
+    runCommand("/usr/bin/python3 " KESTRUNE_SOURCE_DIR "/tools/charset/generate_sbcs.py"
                 " --output " + out);
-    std::string generated = read_file(out);
+    std::string generated = readFile(out);
     EXPECT_FALSE(generated.empty());
-    EXPECT_TRUE(generated == read_file(KESTRUNE_SOURCE_DIR "/engine/src/charset/sbcs_tables.cpp"));
+    EXPECT_TRUE(generated == readFile(KESTRUNE_SOURCE_DIR "/engine/src/charset/sbcs_tables.cpp"));
     std::remove(out.c_str());
     rmdir(dir);
 }

@@ -15,7 +15,7 @@ namespace {
 
 std::string kxrun(const std::string &args)
 {
-    return test_support::output_of(std::string(KESTRUNE_BINARY_DIR) +
+    return test_support::outputOf(std::string(KESTRUNE_BINARY_DIR) +
                                    "/bin/kxrun --term xterm-256color --timeout 30000 " + args);
 }
 

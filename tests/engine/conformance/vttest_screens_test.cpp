@@ -26,7 +26,7 @@ const char *const RETURN = "\\r";
 const char *const MAIN_MENU = "Enter choice number (0 - 12):";
 
 /* Blocks of lines separated by "--" lines, as kxrun prints its screens. */
-std::vector<Screen> split_screens(const std::string &text)
+std::vector<Screen> splitScreens(const std::string &text)
 {
     std::vector<Screen> screens(1);
     std::istringstream in(text);
@@ -137,11 +137,11 @@ protected:
                         run.name + ".txt");
         std::stringstream ss;
         ss << f.rdbuf();
-        return split_screens(ss.str());
+        return splitScreens(ss.str());
     }
 
     /* A file the script names, removed after the test. */
-    std::filesystem::path written_file(const std::string &suffix, const std::string &text)
+    std::filesystem::path writtenFile(const std::string &suffix, const std::string &text)
     {
         written.push_back(script.string() + suffix);
         std::ofstream(written.back()) << text;
@@ -161,17 +161,17 @@ protected:
             lines += "type " + run.keys[i] + "\n";
             if (!run.kept.count(int(i)))
                 lines += "until-screen " +
-                         written_file(".screen" + std::to_string(i), joined(want[i])).string() +
+                         writtenFile(".screen" + std::to_string(i), joined(want[i])).string() +
                          "\n";
             lines += "quiet\nscreen\n";
         }
-        written_file("", lines);
+        writtenFile("", lines);
         std::string command = std::string(KESTRUNE_BINARY_DIR) +
                               "/bin/kxrun --term xterm-256color --quiet 400 --timeout 20000";
         for (const std::string &o : run.options)
             command += " --option " + o;
         command += " --script " + script.string() + " -- vttest";
-        return split_screens(test_support::output_of(command));
+        return splitScreens(test_support::outputOf(command));
     }
 
     std::filesystem::path script;

@@ -36,9 +36,9 @@ struct BnCtx {
     operator BN_CTX *() const { return ctx; }
 };
 
-inline Bn bn_new() { return Bn(BN_new()); }
+inline Bn bnNew() { return Bn(BN_new()); }
 
-inline Bn to_bn(const mp_number *x)
+inline Bn toBn(const mp_number *x)
 {
     std::vector<uint8_t> le(mp_max_bytes(x));
     for (size_t i = 0; i < le.size(); i++)
@@ -47,7 +47,7 @@ inline Bn to_bn(const mp_number *x)
 }
 
 /* An mp_number of exactly nw words holding bn (which must fit). */
-inline Mp to_mp(const BIGNUM *bn, size_t nw)
+inline Mp toMp(const BIGNUM *bn, size_t nw)
 {
     std::vector<uint8_t> le(nw * 8);
     EXPECT_GE(BN_bn2lebinpad(bn, le.data(), static_cast<int>(le.size())), 0) << "value too wide";
@@ -55,7 +55,7 @@ inline Mp to_mp(const BIGNUM *bn, size_t nw)
     return x;
 }
 
-inline std::string hex_of(const BIGNUM *bn)
+inline std::string hexOf(const BIGNUM *bn)
 {
     char *s = BN_bn2hex(bn);
     std::string r(s);
@@ -63,7 +63,7 @@ inline std::string hex_of(const BIGNUM *bn)
     return r;
 }
 
-inline std::string hex_of(const mp_number *x)
+inline std::string hexOf(const mp_number *x)
 {
     char *s = mp_get_hex(x);
     std::string r(s);
@@ -72,12 +72,12 @@ inline std::string hex_of(const mp_number *x)
 }
 
 /* x as an OpenSSL value equals bn. */
-inline ::testing::AssertionResult same_value(const mp_number *x, const BIGNUM *bn)
+inline ::testing::AssertionResult sameValue(const mp_number *x, const BIGNUM *bn)
 {
-    Bn got = to_bn(x);
+    Bn got = toBn(x);
     if (BN_cmp(got.get(), bn) == 0)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << hex_of(got.get()) << " want " << hex_of(bn);
+    return ::testing::AssertionFailure() << "got " << hexOf(got.get()) << " want " << hexOf(bn);
 }
 
 /* Seeded source of operands with the word patterns that break carry and borrow handling. */
@@ -138,7 +138,7 @@ class Operands {
     }
 
     /* Mostly a few words, sometimes any of size(): for the operations that cost n^2 word steps. */
-    size_t small_size() { return rng_() % 8 == 0 ? size() : 1 + rng_() % 8; }
+    size_t smallSize() { return rng_() % 8 == 0 ? size() : 1 + rng_() % 8; }
 
   private:
     std::mt19937_64 rng_;

@@ -47,7 +47,7 @@ struct Affine {
 };
 
 template <typename Point>
-Affine affine_of(Point *P, void (*get)(Point *, mp_number **, mp_number **))
+Affine affineOf(Point *P, void (*get)(Point *, mp_number **, mp_number **))
 {
     mp_number *x, *y;
     get(P, &x, &y);
@@ -57,12 +57,12 @@ Affine affine_of(Point *P, void (*get)(Point *, mp_number **, mp_number **))
     return a;
 }
 
-Affine affine(weierstrass_point *P) { return affine_of(P, ecc_weierstrass_get_affine); }
-Affine affine(edwards_point *P) { return affine_of(P, ecc_edwards_get_affine); }
+Affine affine(weierstrass_point *P) { return affineOf(P, ecc_weierstrass_get_affine); }
+Affine affine(edwards_point *P) { return affineOf(P, ecc_edwards_get_affine); }
 
 std::ostream &operator<<(std::ostream &os, const Affine &a) { return os << a.x << "," << a.y; }
 
-Mp mp_hex(const char *text) { return Mp(mp_from_hex(text)); }
+Mp mpHex(const char *text) { return Mp(mp_from_hex(text)); }
 
 struct NistCurve {
     ec_curve_def *(*def)();
@@ -74,7 +74,7 @@ const NistCurve kNist[] = {{ec_p256, NID_X9_62_prime256v1},
                            {ec_p521, NID_secp521r1}};
 
 /* A point's plain coordinates scaled to Jacobian (l^2 x, l^3 y, l) by a chosen l. */
-void scale_jacobian(weierstrass_point *P, const mp_number *l)
+void scaleJacobian(weierstrass_point *P, const mp_number *l)
 {
     montgomery_context *mc = P->wc->field.mc;
     mp_number *ml = monty_import(mc, l);
@@ -94,8 +94,8 @@ TEST(EccCurves, NistConstantsMatchOpenSSL)
     for (const NistCurve &c : kNist) {
         ec_curve_def *def = c.def();
         EC_GROUP *group = EC_GROUP_new_by_curve_name(c.nid);
-        Bn p = mptest::bn_new(), a = mptest::bn_new(), b = mptest::bn_new();
-        Bn gx = mptest::bn_new(), gy = mptest::bn_new();
+        Bn p = mptest::bnNew(), a = mptest::bnNew(), b = mptest::bnNew();
+        Bn gx = mptest::bnNew(), gy = mptest::bnNew();
         ASSERT_TRUE(EC_GROUP_get_curve(group, p.get(), a.get(), b.get(), ctx));
         ASSERT_TRUE(EC_POINT_get_affine_coordinates(group, EC_GROUP_get0_generator(group),
                                                     gx.get(), gy.get(), ctx));
@@ -127,7 +127,7 @@ TEST(EccWeierstrass, DecompressionAgreesWithOpenSSL)
             for (size_t i = 0; i < x->nw; i++)
                 x->w[i] = rng();
             mp_reduce_mod_2to(x.get(), def->field_bit_count - 1);
-            Bn bx = mptest::to_bn(x.get());
+            Bn bx = mptest::toBn(x.get());
             bool exists = EC_POINT_set_compressed_coordinates(group, point, bx.get(), 0, ctx);
             ERR_clear_error();
             weierstrass_point *even = ecc_weierstrass_point_new_from_x(def->w.wc, x.get(), 0);
@@ -137,14 +137,14 @@ TEST(EccWeierstrass, DecompressionAgreesWithOpenSSL)
                 continue;
             }
             found++;
-            Bn bx2 = mptest::bn_new(), by = mptest::bn_new();
+            Bn bx2 = mptest::bnNew(), by = mptest::bnNew();
             EC_POINT_get_affine_coordinates(group, point, bx2.get(), by.get(), ctx);
             EXPECT_EQ(affine(even), (Affine{hex(x.get()), hex(by.get())}));
             EXPECT_TRUE(ecc_weierstrass_point_valid(even));
             // The other parity gives p - y.
             weierstrass_point *odd = ecc_weierstrass_point_new_from_x(def->w.wc, x.get(), 1);
-            Bn minus_y = mptest::bn_new();
-            BN_sub(minus_y.get(), mptest::to_bn(def->p).get(), by.get());
+            Bn minus_y = mptest::bnNew();
+            BN_sub(minus_y.get(), mptest::toBn(def->p).get(), by.get());
             EXPECT_EQ(affine(odd).y, hex(minus_y.get()));
             ecc_weierstrass_point_free(even);
             ecc_weierstrass_point_free(odd);
@@ -162,7 +162,7 @@ TEST(EccWeierstrass, CurveEquationAndIdentity)
     EXPECT_TRUE(ecc_weierstrass_point_valid(def->w.G));
     EXPECT_FALSE(ecc_weierstrass_is_identity(def->w.G));
     Affine g = affine(def->w.G);
-    Mp gx = mp_hex(g.x.c_str()), gy = mp_hex(g.y.c_str());
+    Mp gx = mpHex(g.x.c_str()), gy = mpHex(g.y.c_str());
     mp_add_integer_into(gy.get(), gy.get(), 1);
     weierstrass_point *moved = ecc_weierstrass_point_new(def->w.wc, gx.get(), gy.get());
     EXPECT_FALSE(ecc_weierstrass_point_valid(moved));
@@ -181,9 +181,9 @@ TEST(EccWeierstrass, AffineConversionNormalisesAJacobianPoint)
     for (const NistCurve &c : kNist) {
         ec_curve_def *def = c.def();
         Affine g = affine(def->w.G);
-        Mp gx = mp_hex(g.x.c_str()), gy = mp_hex(g.y.c_str()), l(mp_from_integer(0xfeedf00d));
+        Mp gx = mpHex(g.x.c_str()), gy = mpHex(g.y.c_str()), l(mp_from_integer(0xfeedf00d));
         weierstrass_point *P = ecc_weierstrass_point_new(def->w.wc, gx.get(), gy.get());
-        scale_jacobian(P, l.get());
+        scaleJacobian(P, l.get());
         EXPECT_TRUE(ecc_weierstrass_point_valid(P));
         Mp z(monty_export(def->w.wc->field.mc, P->Z));
         EXPECT_EQ(hex(z.get()), "feedf00d");
@@ -273,11 +273,11 @@ TEST(EccEdwards, PointFromYChoosesParityOrFindsNone)
 {
     ec_curve_def *def = ec_ed25519();
     Affine g = affine(def->e.G);
-    Mp gy = mp_hex(g.y.c_str());
+    Mp gy = mpHex(g.y.c_str());
     edwards_point *even = ecc_edwards_point_new_from_y(def->e.ec, gy.get(), 0);
     edwards_point *odd = ecc_edwards_point_new_from_y(def->e.ec, gy.get(), 1);
     EXPECT_EQ(affine(even), g); // the base point's x is even
-    Mp gx = mp_hex(g.x.c_str());
+    Mp gx = mpHex(g.x.c_str());
     Mp neg(mp_sub(def->p, gx.get()));
     EXPECT_EQ(affine(odd), (Affine{hex(neg.get()), g.y}));
     ecc_edwards_point_free(even);

@@ -29,7 +29,7 @@ struct OracleCase {
     std::string label;
 };
 
-std::vector<unsigned char> from_hex(const std::string &hex)
+std::vector<unsigned char> fromHex(const std::string &hex)
 {
     std::vector<unsigned char> out;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -37,7 +37,7 @@ std::vector<unsigned char> from_hex(const std::string &hex)
     return out;
 }
 
-std::vector<std::string> split_tabs(const std::string &line)
+std::vector<std::string> splitTabs(const std::string &line)
 {
     std::vector<std::string> fields;
     size_t start = 0;
@@ -66,10 +66,10 @@ std::vector<OracleCase> oracle(const std::string &mode, const std::string &argum
     std::vector<OracleCase> cases;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> f = split_tabs(line);
+        std::vector<std::string> f = splitTabs(line);
         EXPECT_EQ(f.size(), 5u) << line;
         if (f.size() == 5)
-            cases.push_back({f[0] == "accept", f[1], from_hex(f[2]), f[3], f[4]});
+            cases.push_back({f[0] == "accept", f[1], fromHex(f[2]), f[3], f[4]});
     }
     return cases;
 }
@@ -81,7 +81,7 @@ int validate(const OracleCase &c)
     return kx_validate_host_key(c.keytype.c_str(), c.blob.data(), c.blob.size(), c.text.c_str());
 }
 
-void expect_verdicts(const std::vector<OracleCase> &cases, size_t min_accepted)
+void expectVerdicts(const std::vector<OracleCase> &cases, size_t min_accepted)
 {
     size_t accepted = 0;
     for (const OracleCase &c : cases) {
@@ -92,7 +92,7 @@ void expect_verdicts(const std::vector<OracleCase> &cases, size_t min_accepted)
 }
 
 /* The edwards25519 base point as a key, from the crafted table. */
-OracleCase ed25519_generator()
+OracleCase ed25519Generator()
 {
     for (OracleCase &c : oracle("crafted"))
         if (c.label == "ssh-ed25519 generator")
@@ -128,29 +128,29 @@ TEST(HostKeyValidation, AcceptsFreshKeysAndRefusesTheirAlteredCacheTexts)
 {
     // Every kind made by ssh-keygen and openssl, each also with its cache text in upper case,
     // with its fields rotated and with one byte after its blob.
-    expect_verdicts(oracle("real"), 10);
+    expectVerdicts(oracle("real"), 10);
 }
 
 TEST(HostKeyValidation, JudgesTheCraftedTable)
 {
-    expect_verdicts(oracle("crafted"), 15);
+    expectVerdicts(oracle("crafted"), 15);
 }
 
 TEST(HostKeyValidation, AgreesWithLibsodiumOnEd25519Points)
 {
-    expect_verdicts(oracle("sodium", "200"), 200);
+    expectVerdicts(oracle("sodium", "200"), 200);
 }
 
 TEST(HostCaValidation, AcceptsOnlyItsKeyTypesWithAnExpressionThatParses)
 {
     // Fresh keys of every kind, DSA and Ed448 refused whatever the expression; expressions that
     // do not parse, lengths 1024 and 1025, and the refusals of the key rules.
-    expect_verdicts(oracle("ca"), 16);
+    expectVerdicts(oracle("ca"), 16);
 }
 
 TEST(HostKeyValidation, LimitsAreMeasuredWithoutReadingPastThem)
 {
-    OracleCase generator = ed25519_generator();
+    OracleCase generator = ed25519Generator();
     const OracleCase *ed = &generator;
     ASSERT_EQ(validate(*ed), 1);
 
@@ -176,7 +176,7 @@ TEST(HostKeyValidation, LimitsAreMeasuredWithoutReadingPastThem)
 
 TEST(HostCaValidation, LimitsAreMeasuredWithoutReadingPastThem)
 {
-    OracleCase generator = ed25519_generator();
+    OracleCase generator = ed25519Generator();
     const OracleCase *ed = &generator;
     ASSERT_EQ(kx_validate_host_ca(ed->blob.data(), ed->blob.size(), "db-*"), 1);
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string str_of(const key_component &comp) { return std::string(comp.str->text, comp.str->len); }
+std::string strOf(const key_component &comp) { return std::string(comp.str->text, comp.str->len); }
 
 TEST(KeyComponents, EveryKindIsCopiedIn)
 {
@@ -32,10 +32,10 @@ TEST(KeyComponents, EveryKindIsCopiedIn)
     ASSERT_EQ(kc->ncomponents, 5u);
     EXPECT_STREQ(kc->components[0].name, "key_type");
     EXPECT_EQ(kc->components[0].type, KCT_TEXT);
-    EXPECT_EQ(str_of(kc->components[0]), "RSA");
-    EXPECT_EQ(str_of(kc->components[1]), "me@host");
+    EXPECT_EQ(strOf(kc->components[0]), "RSA");
+    EXPECT_EQ(strOf(kc->components[1]), "me@host");
     EXPECT_EQ(kc->components[2].type, KCT_BINARY);
-    EXPECT_EQ(str_of(kc->components[2]), std::string("\0\x01\xFF", 3));
+    EXPECT_EQ(strOf(kc->components[2]), std::string("\0\x01\xFF", 3));
     EXPECT_EQ(kc->components[3].type, KCT_MPINT);
     EXPECT_EQ(mp_get_integer(kc->components[3].mp), 0x123456789ABCDEFu);
     EXPECT_EQ(kc->components[4].type, KCT_MPINT);
@@ -51,7 +51,7 @@ TEST(KeyComponents, EveryKindIsCopiedIn)
     ASSERT_EQ(copy->ncomponents, 5u);
     EXPECT_STREQ(copy->components[2].name, "copy_2");
     EXPECT_EQ(copy->components[2].type, KCT_BINARY);
-    EXPECT_EQ(str_of(copy->components[2]), std::string("\0\x01\xFF", 3));
+    EXPECT_EQ(strOf(copy->components[2]), std::string("\0\x01\xFF", 3));
     EXPECT_EQ(mp_get_integer(copy->components[3].mp), 0x123456789ABCDEFu);
     key_components_free(copy);
 }

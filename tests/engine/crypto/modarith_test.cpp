@@ -15,7 +15,7 @@ namespace {
 BnCtx ctx;
 
 /* Divisors that stress the reciprocal: powers of two, one either side, single top bits. */
-Mp awkward_divisor(Operands &gen, size_t nw)
+Mp awkwardDivisor(Operands &gen, size_t nw)
 {
     Mp d(mp_make_sized(nw));
     size_t bits = 1 + gen.below(64 * nw);
@@ -30,16 +30,16 @@ Mp awkward_divisor(Operands &gen, size_t nw)
     return d;
 }
 
-void check_divmod(const mp_number *n, const mp_number *d)
+void checkDivmod(const mp_number *n, const mp_number *d)
 {
-    Bn N = to_bn(n), D = to_bn(d), q = bn_new(), r = bn_new();
+    Bn N = toBn(n), D = toBn(d), q = bnNew(), r = bnNew();
     BN_div(q.get(), r.get(), N.get(), D.get(), ctx);
     Mp mq(mp_make_sized(n->nw)), mr(mp_make_sized(d->nw));
     mp_divmod_into(n, d, mq.get(), mr.get());
-    ASSERT_TRUE(same_value(mq.get(), q.get())) << "quotient of " << hex_of(N.get()) << " / "
-                                               << hex_of(D.get());
-    ASSERT_TRUE(same_value(mr.get(), r.get())) << "remainder of " << hex_of(N.get()) << " / "
-                                               << hex_of(D.get());
+    ASSERT_TRUE(sameValue(mq.get(), q.get())) << "quotient of " << hexOf(N.get()) << " / "
+                                               << hexOf(D.get());
+    ASSERT_TRUE(sameValue(mr.get(), r.get())) << "remainder of " << hexOf(N.get()) << " / "
+                                               << hexOf(D.get());
 }
 
 TEST(ModArith, DivisionAgreesWithOracle)
@@ -47,9 +47,9 @@ TEST(ModArith, DivisionAgreesWithOracle)
     Operands gen(20);
     for (int i = 0; i < 4000; i++) {
         size_t nn = gen.size(), dn = gen.size();
-        Mp d = gen.below(3) ? gen.nonzero(dn) : awkward_divisor(gen, dn);
+        Mp d = gen.below(3) ? gen.nonzero(dn) : awkwardDivisor(gen, dn);
         Mp n = gen.value(nn);
-        check_divmod(n.get(), d.get());
+        checkDivmod(n.get(), d.get());
         if (HasFatalFailure())
             return;
     }
@@ -61,7 +61,7 @@ TEST(ModArith, DivisionAtMultiplesOfTheDivisor)
     Operands gen(21);
     for (int i = 0; i < 1500; i++) {
         size_t dn = gen.size(), qn = gen.size();
-        Mp d = gen.below(2) ? gen.nonzero(dn) : awkward_divisor(gen, dn);
+        Mp d = gen.below(2) ? gen.nonzero(dn) : awkwardDivisor(gen, dn);
         Mp q = gen.value(qn);
         Mp n(mp_mul(q.get(), d.get()));
         switch (gen.below(4)) {
@@ -70,7 +70,7 @@ TEST(ModArith, DivisionAtMultiplesOfTheDivisor)
         case 2: { Mp t(mp_add(n.get(), d.get())); mp_sub_integer_into(n.get(), t.get(), 1); } break;
         default: break;
         }
-        check_divmod(n.get(), d.get());
+        checkDivmod(n.get(), d.get());
         if (HasFatalFailure())
             return;
     }
@@ -83,7 +83,7 @@ TEST(ModArith, DivisionOfLargeOperands)
                           {512, 256}, {257, 256}}) {
         for (int i = 0; i < 6; i++) {
             Mp n = gen.value(nn, true), d = gen.value(dn, true);
-            check_divmod(n.get(), d.get());
+            checkDivmod(n.get(), d.get());
         }
     }
 }
@@ -94,11 +94,11 @@ TEST(ModArith, DivisionOutputsMayBeAbsentOrNarrow)
     Mp r(mp_make_sized(1)), q(mp_make_sized(1));
     mp_divmod_into(n.get(), d.get(), nullptr, r.get());
     mp_divmod_into(n.get(), d.get(), q.get(), nullptr);
-    Bn want_q = bn_new(), want_r = bn_new();
-    BN_div(want_q.get(), want_r.get(), to_bn(n.get()).get(), to_bn(d.get()).get(), ctx);
-    EXPECT_TRUE(same_value(r.get(), want_r.get()));
+    Bn want_q = bnNew(), want_r = bnNew();
+    BN_div(want_q.get(), want_r.get(), toBn(n.get()).get(), toBn(d.get()).get(), ctx);
+    EXPECT_TRUE(sameValue(r.get(), want_r.get()));
     BN_mask_bits(want_q.get(), 64); // the quotient is cut to its one word
-    EXPECT_TRUE(same_value(q.get(), want_q.get()));
+    EXPECT_TRUE(sameValue(q.get(), want_q.get()));
 }
 
 TEST(ModArith, ModularHelpersAgreeWithOracle)
@@ -108,28 +108,28 @@ TEST(ModArith, ModularHelpersAgreeWithOracle)
         size_t mn = gen.size();
         Mp m = gen.nonzero(mn);
         Mp x = gen.value(gen.size()), y = gen.value(gen.size());
-        Bn X = to_bn(x.get()), Y = to_bn(y.get()), M = to_bn(m.get()), want = bn_new();
+        Bn X = toBn(x.get()), Y = toBn(y.get()), M = toBn(m.get()), want = bnNew();
 
         Mp mul(mp_modmul(x.get(), y.get(), m.get()));
         BN_mod_mul(want.get(), X.get(), Y.get(), M.get(), ctx);
-        ASSERT_TRUE(same_value(mul.get(), want.get()));
+        ASSERT_TRUE(sameValue(mul.get(), want.get()));
         EXPECT_EQ(mul->nw, mn);
 
         Mp add(mp_modadd(x.get(), y.get(), m.get()));
         BN_add(want.get(), X.get(), Y.get());
         BN_nnmod(want.get(), want.get(), M.get(), ctx);
-        ASSERT_TRUE(same_value(add.get(), want.get()));
+        ASSERT_TRUE(sameValue(add.get(), want.get()));
 
         Mp sub(mp_modsub(x.get(), y.get(), m.get()));
         BN_sub(want.get(), X.get(), Y.get());
         BN_nnmod(want.get(), want.get(), M.get(), ctx);
-        ASSERT_TRUE(same_value(sub.get(), want.get()))
-            << hex_of(X.get()) << " - " << hex_of(Y.get()) << " mod " << hex_of(M.get());
+        ASSERT_TRUE(sameValue(sub.get(), want.get()))
+            << hexOf(X.get()) << " - " << hexOf(Y.get()) << " mod " << hexOf(M.get());
 
         uint32_t k = static_cast<uint32_t>(gen.word());
         if (k == 0)
             k = 1;
-        Bn kk = bn_new();
+        Bn kk = bnNew();
         BN_set_word(kk.get(), k);
         BN_nnmod(want.get(), X.get(), kk.get(), ctx);
         ASSERT_EQ(mp_mod_known_integer(x.get(), k), BN_get_word(want.get())) << k;
@@ -146,7 +146,7 @@ TEST(ModArith, InverseModuloPowersOfTwo)
         ASSERT_EQ(inv->nw, (p + 63) / 64);
         Mp prod(mp_mul(x.get(), inv.get()));
         mp_reduce_mod_2to(prod.get(), p);
-        ASSERT_TRUE(mp_eq_integer(prod.get(), 1)) << "x=" << hex_of(x.get()) << " p=" << p;
+        ASSERT_TRUE(mp_eq_integer(prod.get(), 1)) << "x=" << hexOf(x.get()) << " p=" << p;
         ASSERT_EQ(mp_get_nbits(inv.get()) <= p, true);
     }
 }
@@ -155,14 +155,14 @@ TEST(ModArith, InverseAgreesWithOracle)
 {
     Operands gen(25);
     for (int i = 0; i < 2000; i++) {
-        size_t mn = gen.small_size();
+        size_t mn = gen.smallSize();
         Mp m = gen.odd(mn);
         Mp x = gen.value(gen.below(2) ? mn : gen.size());
-        Bn X = to_bn(x.get()), M = to_bn(m.get()), want = bn_new();
+        Bn X = toBn(x.get()), M = toBn(m.get()), want = bnNew();
         Mp inv(mp_invert(x.get(), m.get()));
         EXPECT_EQ(inv->nw, mn);
         if (BN_mod_inverse(want.get(), X.get(), M.get(), ctx)) {
-            ASSERT_TRUE(same_value(inv.get(), want.get()));
+            ASSERT_TRUE(sameValue(inv.get(), want.get()));
         }
     }
 }
@@ -171,34 +171,34 @@ TEST(ModArith, GcdAndBezoutCoefficientsAgreeWithOracle)
 {
     Operands gen(26);
     for (int i = 0; i < 2000; i++) {
-        Mp a = gen.value(gen.small_size()), b = gen.value(gen.small_size());
+        Mp a = gen.value(gen.smallSize()), b = gen.value(gen.smallSize());
         if (gen.below(3) == 0) { // give them a common factor with powers of two in it
             Mp f = gen.nonzero(1 + gen.below(2));
             mp_lshift_fixed_into(f.get(), f.get(), gen.below(5));
             a.reset(mp_mul(a.get(), f.get()));
             b.reset(mp_mul(b.get(), f.get()));
         }
-        Bn A = to_bn(a.get()), B = to_bn(b.get()), g = bn_new();
+        Bn A = toBn(a.get()), B = toBn(b.get()), g = bnNew();
         BN_gcd(g.get(), A.get(), B.get(), ctx);
         size_t w = std::max(a->nw, b->nw);
         Mp gcd(mp_make_sized(w)), ca(mp_make_sized(w)), cb(mp_make_sized(w));
         mp_gcd_into(a.get(), b.get(), gcd.get(), ca.get(), cb.get());
-        ASSERT_TRUE(same_value(gcd.get(), g.get()));
+        ASSERT_TRUE(sameValue(gcd.get(), g.get()));
         Mp g2(mp_gcd(a.get(), b.get()));
-        ASSERT_TRUE(same_value(g2.get(), g.get()));
+        ASSERT_TRUE(sameValue(g2.get(), g.get()));
         EXPECT_EQ(mp_coprime(a.get(), b.get()), BN_is_one(g.get()) ? 1u : 0u);
         if (BN_is_zero(A.get()) || BN_is_zero(B.get()))
             continue; // no non-negative coefficients exist
         // A*a - B*b = gcd, with 0 < A <= b/g... and 0 <= B < a
-        Bn lhs = bn_new(), t = bn_new();
-        BN_mul(lhs.get(), to_bn(ca.get()).get(), A.get(), ctx);
-        BN_mul(t.get(), to_bn(cb.get()).get(), B.get(), ctx);
+        Bn lhs = bnNew(), t = bnNew();
+        BN_mul(lhs.get(), toBn(ca.get()).get(), A.get(), ctx);
+        BN_mul(t.get(), toBn(cb.get()).get(), B.get(), ctx);
         BN_sub(lhs.get(), lhs.get(), t.get());
         ASSERT_EQ(BN_cmp(lhs.get(), g.get()), 0)
-            << "a=" << hex_of(A.get()) << " b=" << hex_of(B.get()) << " A=" << hex_of(ca.get())
-            << " B=" << hex_of(cb.get());
-        ASSERT_LE(BN_cmp(to_bn(ca.get()).get(), B.get()), 0);
-        ASSERT_LT(BN_cmp(to_bn(cb.get()).get(), A.get()), 0);
+            << "a=" << hexOf(A.get()) << " b=" << hexOf(B.get()) << " A=" << hexOf(ca.get())
+            << " B=" << hexOf(cb.get());
+        ASSERT_LE(BN_cmp(toBn(ca.get()).get(), B.get()), 0);
+        ASSERT_LT(BN_cmp(toBn(cb.get()).get(), A.get()), 0);
     }
 }
 

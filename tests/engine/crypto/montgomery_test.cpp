@@ -24,45 +24,45 @@ TEST(Montgomery, OperationsAgreeWithOracle)
 {
     Operands gen(30);
     for (int i = 0; i < 1000; i++) {
-        size_t mn = gen.small_size();
+        size_t mn = gen.smallSize();
         Mp m = gen.odd(mn);
         Monty mc(monty_new(m.get()));
-        Bn M = to_bn(m.get());
+        Bn M = toBn(m.get());
         ASSERT_TRUE(mp_cmp_eq(monty_modulus(mc.get()), m.get()));
-        Bn r_mod_m = bn_new();
+        Bn r_mod_m = bnNew();
         BN_one(r_mod_m.get());
         BN_lshift(r_mod_m.get(), r_mod_m.get(), static_cast<int>(64 * mn));
         BN_nnmod(r_mod_m.get(), r_mod_m.get(), M.get(), ctx);
-        ASSERT_TRUE(same_value(monty_identity(mc.get()), r_mod_m.get()));
+        ASSERT_TRUE(sameValue(monty_identity(mc.get()), r_mod_m.get()));
 
         for (int k = 0; k < 5; k++) {
             Mp x = gen.value(gen.size()), y = gen.value(gen.size());
-            Bn X = to_bn(x.get()), Y = to_bn(y.get()), want = bn_new();
+            Bn X = toBn(x.get()), Y = toBn(y.get()), want = bnNew();
             Mp mx(monty_import(mc.get(), x.get())), my(monty_import(mc.get(), y.get()));
             ASSERT_EQ(mx->nw, mn);
             BN_mod_mul(want.get(), X.get(), r_mod_m.get(), M.get(), ctx);
-            ASSERT_TRUE(same_value(mx.get(), want.get()));
+            ASSERT_TRUE(sameValue(mx.get(), want.get()));
 
             Mp prod(monty_mul(mc.get(), mx.get(), my.get()));
             Mp plain(monty_export(mc.get(), prod.get()));
             BN_mod_mul(want.get(), X.get(), Y.get(), M.get(), ctx);
-            ASSERT_TRUE(same_value(plain.get(), want.get()));
+            ASSERT_TRUE(sameValue(plain.get(), want.get()));
 
             Mp sum(monty_add(mc.get(), mx.get(), my.get()));
             monty_export_into(mc.get(), plain.get(), sum.get());
             BN_mod_add(want.get(), X.get(), Y.get(), M.get(), ctx);
-            ASSERT_TRUE(same_value(plain.get(), want.get()));
+            ASSERT_TRUE(sameValue(plain.get(), want.get()));
 
             Mp diff(monty_sub(mc.get(), mx.get(), my.get()));
             monty_export_into(mc.get(), plain.get(), diff.get());
             BN_mod_sub(want.get(), X.get(), Y.get(), M.get(), ctx);
-            ASSERT_TRUE(same_value(plain.get(), want.get()));
+            ASSERT_TRUE(sameValue(plain.get(), want.get()));
 
-            Bn inv = bn_new();
+            Bn inv = bnNew();
             if (BN_mod_inverse(inv.get(), X.get(), M.get(), ctx)) {
                 Mp mi(monty_invert(mc.get(), mx.get()));
                 monty_export_into(mc.get(), plain.get(), mi.get());
-                ASSERT_TRUE(same_value(plain.get(), inv.get()));
+                ASSERT_TRUE(sameValue(plain.get(), inv.get()));
             }
         }
     }
@@ -78,9 +78,9 @@ TEST(Montgomery, PowersAgreeWithOracle)
         Mp e = gen.value(gen.below(3) == 0 ? gen.size() : 1 + gen.below(4));
         Mp r(mp_modpow(base.get(), e.get(), m.get()));
         ASSERT_EQ(r->nw, mn);
-        Bn want = bn_new();
-        BN_mod_exp(want.get(), to_bn(base.get()).get(), to_bn(e.get()).get(), to_bn(m.get()).get(), ctx);
-        ASSERT_TRUE(same_value(r.get(), want.get())) << mn << " words";
+        Bn want = bnNew();
+        BN_mod_exp(want.get(), toBn(base.get()).get(), toBn(e.get()).get(), toBn(m.get()).get(), ctx);
+        ASSERT_TRUE(sameValue(r.get(), want.get())) << mn << " words";
     }
 }
 
@@ -90,9 +90,9 @@ TEST(Montgomery, LargePowers)
     for (size_t mn : {32u, 64u}) {
         Mp m = gen.odd(mn), base = gen.value(mn), e = gen.value(mn);
         Mp r(mp_modpow(base.get(), e.get(), m.get()));
-        Bn want = bn_new();
-        BN_mod_exp(want.get(), to_bn(base.get()).get(), to_bn(e.get()).get(), to_bn(m.get()).get(), ctx);
-        ASSERT_TRUE(same_value(r.get(), want.get()));
+        Bn want = bnNew();
+        BN_mod_exp(want.get(), toBn(base.get()).get(), toBn(e.get()).get(), toBn(m.get()).get(), ctx);
+        ASSERT_TRUE(sameValue(r.get(), want.get()));
     }
 }
 

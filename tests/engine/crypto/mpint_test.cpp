@@ -21,7 +21,7 @@ BnCtx ctx;
 /* v modulo 2^bits, always non-negative. */
 Bn mod2k(const BIGNUM *v, size_t bits)
 {
-    Bn m = bn_new(), r = bn_new();
+    Bn m = bnNew(), r = bnNew();
     BN_one(m.get());
     BN_lshift(m.get(), m.get(), static_cast<int>(bits));
     BN_nnmod(r.get(), v, m.get(), ctx);
@@ -68,9 +68,9 @@ TEST(MpInt, BinaryOperationsAgreeWithOracleAtEveryDestinationSize)
             size_t rn = gen.below(3) == 0 ? 1 + gen.below(an + bn + 2) : an + bn;
             Mp r(mp_make_sized(rn));
             op.mp(r.get(), a.get(), b.get());
-            Bn want = bn_new();
-            op.bn(want.get(), to_bn(a.get()).get(), to_bn(b.get()).get());
-            ASSERT_TRUE(same_value(r.get(), mod2k(want.get(), 64 * rn).get()))
+            Bn want = bnNew();
+            op.bn(want.get(), toBn(a.get()).get(), toBn(b.get()).get());
+            ASSERT_TRUE(sameValue(r.get(), mod2k(want.get(), 64 * rn).get()))
                 << op.name << " sizes " << an << "," << bn << "->" << rn;
         }
     }
@@ -88,9 +88,9 @@ TEST(MpInt, LargeAndUnbalancedProductsAgreeWithOracle)
         for (int i = 0; i < 20; i++) {
             Mp a = gen.value(an, true), b = gen.value(bn, true), r(mp_make_sized(rn));
             mp_mul_into(r.get(), a.get(), b.get());
-            Bn want = bn_new();
-            BN_mul(want.get(), to_bn(a.get()).get(), to_bn(b.get()).get(), ctx);
-            ASSERT_TRUE(same_value(r.get(), mod2k(want.get(), 64 * rn).get()))
+            Bn want = bnNew();
+            BN_mul(want.get(), toBn(a.get()).get(), toBn(b.get()).get(), ctx);
+            ASSERT_TRUE(sameValue(r.get(), mod2k(want.get(), 64 * rn).get()))
                 << an << "x" << bn << "->" << rn;
         }
     }
@@ -117,25 +117,25 @@ TEST(MpInt, NewIntegersHaveTheStatedSizes)
     for (int i = 0; i < 500; i++) {
         size_t an = gen.size(), bn = gen.size();
         Mp a = gen.value(an), b = gen.value(bn);
-        Bn A = to_bn(a.get()), B = to_bn(b.get());
+        Bn A = toBn(a.get()), B = toBn(b.get());
         Mp sum(mp_add(a.get(), b.get())), prod(mp_mul(a.get(), b.get())), diff(mp_sub(a.get(), b.get()));
         EXPECT_EQ(sum->nw, std::max(an, bn) + 1);
         EXPECT_EQ(prod->nw, an + bn);
         EXPECT_EQ(diff->nw, std::max(an, bn));
-        Bn s = bn_new(), p = bn_new(), d = bn_new();
+        Bn s = bnNew(), p = bnNew(), d = bnNew();
         BN_add(s.get(), A.get(), B.get());
         BN_mul(p.get(), A.get(), B.get(), ctx);
         BN_sub(d.get(), A.get(), B.get());
-        ASSERT_TRUE(same_value(sum.get(), s.get()));
-        ASSERT_TRUE(same_value(prod.get(), p.get()));
-        ASSERT_TRUE(same_value(diff.get(), mod2k(d.get(), 64 * diff->nw).get()));
+        ASSERT_TRUE(sameValue(sum.get(), s.get()));
+        ASSERT_TRUE(sameValue(prod.get(), p.get()));
+        ASSERT_TRUE(sameValue(diff.get(), mod2k(d.get(), 64 * diff->nw).get()));
 
         Mp lo(mp_min(a.get(), b.get())), hi(mp_max(a.get(), b.get()));
         EXPECT_EQ(lo->nw, std::min(an, bn));
         EXPECT_EQ(hi->nw, std::max(an, bn));
         bool a_small = BN_cmp(A.get(), B.get()) <= 0;
-        ASSERT_TRUE(same_value(lo.get(), a_small ? A.get() : B.get()));
-        ASSERT_TRUE(same_value(hi.get(), a_small ? B.get() : A.get()));
+        ASSERT_TRUE(sameValue(lo.get(), a_small ? A.get() : B.get()));
+        ASSERT_TRUE(sameValue(hi.get(), a_small ? B.get() : A.get()));
     }
 }
 
@@ -149,13 +149,13 @@ TEST(MpInt, ComparisonsAgreeWithOracle)
         Mp b = gen.below(2) ? gen.value(gen.size()) : Mp(mp_copy(a.get()));
         if (b->nw == an && gen.below(2))
             b->w[gen.below(an)] ^= gen.word();
-        int c = BN_cmp(to_bn(a.get()).get(), to_bn(b.get()).get());
+        int c = BN_cmp(toBn(a.get()).get(), toBn(b.get()).get());
         ASSERT_EQ(mp_cmp_hs(a.get(), b.get()), c >= 0 ? 1u : 0u);
         ASSERT_EQ(mp_cmp_eq(a.get(), b.get()), c == 0 ? 1u : 0u);
         uint64_t n = gen.word();
-        Bn N = bn_new();
+        Bn N = bnNew();
         BN_set_word(N.get(), n);
-        int cn = BN_cmp(to_bn(a.get()).get(), N.get());
+        int cn = BN_cmp(toBn(a.get()).get(), N.get());
         ASSERT_EQ(mp_hs_integer(a.get(), n), cn >= 0 ? 1u : 0u);
         ASSERT_EQ(mp_eq_integer(a.get(), n), cn == 0 ? 1u : 0u);
     }
@@ -193,26 +193,26 @@ TEST(MpInt, IntegerOperandsAgreeWithOracle)
     for (int i = 0; i < 2000; i++) {
         size_t n = gen.size();
         Mp a = gen.value(n);
-        Bn A = to_bn(a.get());
+        Bn A = toBn(a.get());
         uint64_t k = gen.word();
         uint32_t small = static_cast<uint32_t>(gen.word());
         Mp r(mp_make_sized(n + 1));
-        Bn want = bn_new();
+        Bn want = bnNew();
 
         mp_add_integer_into(r.get(), a.get(), k);
         BN_copy(want.get(), A.get());
         BN_add_word(want.get(), k);
-        ASSERT_TRUE(same_value(r.get(), want.get()));
+        ASSERT_TRUE(sameValue(r.get(), want.get()));
 
         mp_sub_integer_into(r.get(), a.get(), k);
         BN_copy(want.get(), A.get());
         BN_sub_word(want.get(), k);
-        ASSERT_TRUE(same_value(r.get(), mod2k(want.get(), 64 * (n + 1)).get()));
+        ASSERT_TRUE(sameValue(r.get(), mod2k(want.get(), 64 * (n + 1)).get()));
 
         mp_mul_integer_into(r.get(), a.get(), small);
         BN_copy(want.get(), A.get());
         BN_mul_word(want.get(), small);
-        ASSERT_TRUE(same_value(r.get(), want.get()));
+        ASSERT_TRUE(sameValue(r.get(), want.get()));
     }
 }
 
@@ -222,37 +222,37 @@ TEST(MpInt, ShiftsAgreeWithOracle)
     for (int i = 0; i < 3000; i++) {
         size_t n = gen.size();
         Mp x = gen.value(n);
-        Bn X = to_bn(x.get());
+        Bn X = toBn(x.get());
         size_t bits = gen.below(3) == 0 ? 64 * gen.below(n + 2) : gen.below(64 * n + 130);
-        Bn left = bn_new(), right = bn_new();
+        Bn left = bnNew(), right = bnNew();
         BN_lshift(left.get(), X.get(), static_cast<int>(bits));
         BN_rshift(right.get(), X.get(), static_cast<int>(bits));
 
         Mp lf(mp_lshift_fixed(x.get(), bits)), rf(mp_rshift_fixed(x.get(), bits));
         EXPECT_EQ(lf->nw, n + (bits + 63) / 64);
         EXPECT_EQ(rf->nw, bits / 64 < n ? n - bits / 64 : 1u);
-        ASSERT_TRUE(same_value(lf.get(), left.get())) << n << " words << " << bits;
-        ASSERT_TRUE(same_value(rf.get(), right.get())) << n << " words >> " << bits;
+        ASSERT_TRUE(sameValue(lf.get(), left.get())) << n << " words << " << bits;
+        ASSERT_TRUE(sameValue(rf.get(), right.get())) << n << " words >> " << bits;
 
         Mp rs(mp_rshift_safe(x.get(), bits));
         EXPECT_EQ(rs->nw, n);
-        ASSERT_TRUE(same_value(rs.get(), right.get())) << n << " words >> " << bits << " (safe)";
+        ASSERT_TRUE(sameValue(rs.get(), right.get())) << n << " words >> " << bits << " (safe)";
 
         // Into a destination of another size, and in place.
         size_t rn = 1 + gen.below(2 * n + 2);
         Mp r(mp_make_sized(rn));
         mp_lshift_safe_into(r.get(), x.get(), bits);
-        ASSERT_TRUE(same_value(r.get(), mod2k(left.get(), 64 * rn).get())) << "safe << " << bits;
+        ASSERT_TRUE(sameValue(r.get(), mod2k(left.get(), 64 * rn).get())) << "safe << " << bits;
         mp_lshift_fixed_into(r.get(), x.get(), bits);
-        ASSERT_TRUE(same_value(r.get(), mod2k(left.get(), 64 * rn).get())) << "fixed << " << bits;
+        ASSERT_TRUE(sameValue(r.get(), mod2k(left.get(), 64 * rn).get())) << "fixed << " << bits;
         mp_rshift_safe_into(r.get(), x.get(), bits);
-        ASSERT_TRUE(same_value(r.get(), mod2k(right.get(), 64 * rn).get())) << "safe >> " << bits;
+        ASSERT_TRUE(sameValue(r.get(), mod2k(right.get(), 64 * rn).get())) << "safe >> " << bits;
         Mp inplace(mp_copy(x.get()));
         mp_rshift_fixed_into(inplace.get(), inplace.get(), bits);
-        ASSERT_TRUE(same_value(inplace.get(), right.get()));
+        ASSERT_TRUE(sameValue(inplace.get(), right.get()));
         mp_copy_into(inplace.get(), x.get());
         mp_lshift_fixed_into(inplace.get(), inplace.get(), bits);
-        ASSERT_TRUE(same_value(inplace.get(), mod2k(left.get(), 64 * n).get()));
+        ASSERT_TRUE(sameValue(inplace.get(), mod2k(left.get(), 64 * n).get()));
     }
 }
 
@@ -262,7 +262,7 @@ TEST(MpInt, BitsAndBytesAgreeWithOracle)
     for (int i = 0; i < 2000; i++) {
         size_t n = gen.size();
         Mp x = gen.value(n);
-        Bn X = to_bn(x.get());
+        Bn X = toBn(x.get());
         ASSERT_EQ(mp_get_nbits(x.get()), static_cast<size_t>(BN_num_bits(X.get())));
         size_t bit = gen.below(64 * n + 64);
         ASSERT_EQ(mp_get_bit(x.get(), bit), BN_is_bit_set(X.get(), static_cast<int>(bit)) ? 1u : 0u);
@@ -270,12 +270,12 @@ TEST(MpInt, BitsAndBytesAgreeWithOracle)
         size_t p = gen.below(64 * n + 10);
         mp_reduce_mod_2to(y.get(), p);
         Bn masked = mod2k(X.get(), p);
-        ASSERT_TRUE(same_value(y.get(), masked.get()));
+        ASSERT_TRUE(sameValue(y.get(), masked.get()));
         if (bit < 64 * n) {
             unsigned v = static_cast<unsigned>(gen.below(2));
             mp_set_bit(y.get(), bit, v);
             (v ? BN_set_bit : BN_clear_bit)(masked.get(), static_cast<int>(bit));
-            ASSERT_TRUE(same_value(y.get(), masked.get()));
+            ASSERT_TRUE(sameValue(y.get(), masked.get()));
         }
     }
 }
@@ -292,7 +292,7 @@ TEST(MpInt, BytesRoundTripBothWays)
         EXPECT_EQ(x->nw, len ? (len + 7) / 8 : 1u);
         ASSERT_TRUE(mp_cmp_eq(x.get(), y.get()));
         Bn want(BN_bin2bn(be.data(), static_cast<int>(len), nullptr));
-        ASSERT_TRUE(same_value(x.get(), want.get()));
+        ASSERT_TRUE(sameValue(x.get(), want.get()));
         for (size_t i = 0; i < len; i++)
             ASSERT_EQ(mp_get_byte(x.get(), i), le[i]);
         EXPECT_EQ(mp_get_byte(x.get(), 8 * x->nw + 3), 0);
@@ -305,23 +305,23 @@ TEST(MpInt, TextFormsAgreeWithOracle)
     for (int i = 0; i < 800; i++) {
         size_t n = gen.below(4) == 0 ? gen.size() : 1 + gen.below(4);
         Mp x = gen.value(n);
-        Bn X = to_bn(x.get());
+        Bn X = toBn(x.get());
         char *dec = mp_get_decimal(x.get());
         char *want = BN_bn2dec(X.get());
         ASSERT_STREQ(dec, want);
         Mp back(mp_from_decimal(dec));
-        ASSERT_TRUE(same_value(back.get(), X.get()));
+        ASSERT_TRUE(sameValue(back.get(), X.get()));
         EXPECT_EQ(back->nw, strlen(dec) * 196 / 3776 + 1);
         OPENSSL_free(want);
         sfree(dec);
 
-        std::string hex = hex_of(x.get()), upper = hex;
+        std::string hex = hexOf(x.get()), upper = hex;
         for (char &c : upper)
             c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
         char *up = mp_get_hex_uppercase(x.get());
         EXPECT_EQ(up, upper);
         sfree(up);
-        std::string oracle = hex_of(X.get()); // whole bytes, upper case, "0" for zero
+        std::string oracle = hexOf(X.get()); // whole bytes, upper case, "0" for zero
         if (oracle.size() > 1 && oracle[0] == '0')
             oracle.erase(0, 1);
         ASSERT_EQ(upper, oracle);
@@ -333,8 +333,8 @@ TEST(MpInt, TextFormsAgreeWithOracle)
 TEST(MpInt, FixedExamples)
 {
     Mp zero(mp_new(1)), ff(mp_from_integer(255)), max(mp_from_integer(~uint64_t{0}));
-    EXPECT_EQ(hex_of(zero.get()), "0");
-    EXPECT_EQ(hex_of(ff.get()), "ff");
+    EXPECT_EQ(hexOf(zero.get()), "0");
+    EXPECT_EQ(hexOf(ff.get()), "ff");
     char *up = mp_get_hex_uppercase(ff.get());
     EXPECT_STREQ(up, "FF");
     sfree(up);
@@ -356,7 +356,7 @@ TEST(MpInt, FixedExamples)
     EXPECT_EQ(mp_get_integer(d.get()), ~uint64_t{0});
     Mp s(mp_add(max.get(), max.get()));
     EXPECT_EQ(s->nw, 2u);
-    EXPECT_EQ(hex_of(s.get()), "1fffffffffffffffe");
+    EXPECT_EQ(hexOf(s.get()), "1fffffffffffffffe");
 
     Mp none(mp_from_bytes_be(nullptr, 0));
     EXPECT_EQ(none->nw, 1u);
@@ -364,7 +364,7 @@ TEST(MpInt, FixedExamples)
     const uint8_t nine[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     Mp nine_bytes(mp_from_bytes_be(nine, 9));
     EXPECT_EQ(nine_bytes->nw, 2u);
-    EXPECT_EQ(hex_of(nine_bytes.get()), "10203040506070809");
+    EXPECT_EQ(hexOf(nine_bytes.get()), "10203040506070809");
 
     Mp two_words(mp_from_hex("123456789abcdef0123"));
     Mp gone(mp_rshift_fixed(two_words.get(), 128));
@@ -389,7 +389,7 @@ TEST(MpInt, DumpWritesEveryByteWithPrefixAndSuffix)
 TEST(MpInt, HexReaderTakesEveryCharacterAsANibble)
 {
     Mp x(mp_from_hex("Ff0aG"));
-    EXPECT_EQ(hex_of(x.get()), "ff0a7"); // 'G' is 0x47: its low four bits
+    EXPECT_EQ(hexOf(x.get()), "ff0a7"); // 'G' is 0x47: its low four bits
     Mp empty(mp_from_hex(""));
     EXPECT_EQ(empty->nw, 1u);
     Mp long_hex(mp_from_hex("10000000000000000"));
@@ -414,7 +414,7 @@ TEST(MpInt, ResizeCopiesAndShrinkDropsTopZeroWords)
     EXPECT_EQ(wide->nw, 2u);
     mp_free(wide);
     mp_number *narrow = mp_resize(mp_copy(x.get()), 64);
-    EXPECT_EQ(hex_of(narrow), "1234567890abcdef");
+    EXPECT_EQ(hexOf(narrow), "1234567890abcdef");
     mp_free(narrow);
     Mp zero(mp_new(640));
     mp_unsafe_shrink(zero.get());

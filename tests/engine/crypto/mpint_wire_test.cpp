@@ -43,12 +43,12 @@ struct ReadCase {
     BinarySourceError err;
 };
 
-ReadResult read_one(mp_number *(*get)(BinarySource *), const Bytes &data)
+ReadResult readOne(mp_number *(*get)(BinarySource *), const Bytes &data)
 {
     BinarySource src;
     BinarySource_init(&src, data.data(), data.size());
     Mp x(get(&src));
-    return {hex_of(x.get()), src.err, x->nw};
+    return {hexOf(x.get()), src.err, x->nw};
 }
 
 TEST(MpWire, Ssh2WriterMatchesTheOracle)
@@ -56,10 +56,10 @@ TEST(MpWire, Ssh2WriterMatchesTheOracle)
     Operands gen(60);
     for (int i = 0; i < 2000; i++) {
         Mp x = gen.value(gen.size());
-        Bn X = to_bn(x.get());
+        Bn X = toBn(x.get());
         Bytes want(static_cast<size_t>(BN_bn2mpi(X.get(), nullptr)));
         BN_bn2mpi(X.get(), want.data());
-        ASSERT_EQ(written(BinarySink_put_mp_ssh2, x.get()), want) << hex_of(X.get());
+        ASSERT_EQ(written(BinarySink_put_mp_ssh2, x.get()), want) << hexOf(X.get());
     }
 }
 
@@ -110,7 +110,7 @@ TEST(MpWire, Ssh2ReaderAcceptsOnlyTheShortestNonNegativeForm)
         {{0, 0, 1}, "0", BSE_OUT_OF_DATA},               // length runs short
     };
     for (const ReadCase &c : cases) {
-        ReadResult r = read_one(BinarySource_get_mp_ssh2, c.data);
+        ReadResult r = readOne(BinarySource_get_mp_ssh2, c.data);
         EXPECT_EQ(r.hex, c.hex);
         EXPECT_EQ(r.err, c.err) << c.hex;
         if (c.err != BSE_NO_ERROR) {
@@ -118,7 +118,7 @@ TEST(MpWire, Ssh2ReaderAcceptsOnlyTheShortestNonNegativeForm)
         }
     }
     Bytes nine = {0, 0, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    EXPECT_EQ(read_one(BinarySource_get_mp_ssh2, nine).words, 2u);
+    EXPECT_EQ(readOne(BinarySource_get_mp_ssh2, nine).words, 2u);
 }
 
 TEST(MpWire, Ssh1ReaderAcceptsCountsAtLeastTheBitLength)
@@ -134,7 +134,7 @@ TEST(MpWire, Ssh1ReaderAcceptsCountsAtLeastTheBitLength)
         {{0}, "0", BSE_OUT_OF_DATA},
     };
     for (const ReadCase &c : cases) {
-        ReadResult r = read_one(BinarySource_get_mp_ssh1, c.data);
+        ReadResult r = readOne(BinarySource_get_mp_ssh1, c.data);
         EXPECT_EQ(r.hex, c.hex);
         EXPECT_EQ(r.err, c.err) << c.hex;
     }

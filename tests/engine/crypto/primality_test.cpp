@@ -22,13 +22,13 @@ size_t g_bytes_used = 0;
 uint8_t g_fill = 0;
 std::mt19937_64 g_stream(1);
 
-void fill_gen(void *buf, size_t len)
+void fillGen(void *buf, size_t len)
 {
     memset(buf, g_fill, len);
     g_bytes_used += len;
 }
 
-void stream_gen(void *buf, size_t len)
+void streamGen(void *buf, size_t len)
 {
     for (size_t i = 0; i < len; i++)
         static_cast<uint8_t *>(buf)[i] = static_cast<uint8_t>(g_stream());
@@ -40,7 +40,7 @@ TEST(Random, BitsUseWholeBytesAndMaskTheFirst)
     for (size_t bits : {0u, 1u, 7u, 8u, 9u, 12u, 63u, 64u, 65u, 200u}) {
         g_fill = 0xFF;
         g_bytes_used = 0;
-        Mp x(mp_random_bits_fn(bits, fill_gen));
+        Mp x(mp_random_bits_fn(bits, fillGen));
         EXPECT_EQ(g_bytes_used, (bits + 7) / 8) << bits;
         EXPECT_EQ(mp_get_nbits(x.get()), bits) << "all-ones bytes keep exactly the asked bits";
         EXPECT_EQ(x->nw, std::max<size_t>(1, ((bits + 7) / 8 + 7) / 8));
@@ -51,16 +51,16 @@ TEST(Random, UptoReducesTheWideDraw)
 {
     Operands gen(50);
     for (int i = 0; i < 300; i++) {
-        Mp limit = gen.nonzero(gen.small_size());
+        Mp limit = gen.nonzero(gen.smallSize());
         g_stream.seed(static_cast<uint64_t>(i));
-        Mp r(mp_random_upto_fn(limit.get(), stream_gen));
+        Mp r(mp_random_upto_fn(limit.get(), streamGen));
         // The same bytes again, reduced by the oracle.
         g_stream.seed(static_cast<uint64_t>(i));
         std::vector<uint8_t> bytes(8 * limit->nw + 16);
-        stream_gen(bytes.data(), bytes.size());
-        Bn wide(BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr)), want = bn_new();
-        BN_nnmod(want.get(), wide.get(), to_bn(limit.get()).get(), ctx);
-        ASSERT_TRUE(same_value(r.get(), want.get()));
+        streamGen(bytes.data(), bytes.size());
+        Bn wide(BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr)), want = bnNew();
+        BN_nnmod(want.get(), wide.get(), toBn(limit.get()).get(), ctx);
+        ASSERT_TRUE(sameValue(r.get(), want.get()));
         EXPECT_EQ(r->nw, limit->nw);
     }
 }
@@ -72,7 +72,7 @@ TEST(Random, RangeStaysWithinItsBounds)
     mp_sub_integer_into(hi.get(), hi.get(), 1);
     for (uint8_t fill : {0x00, 0xFF, 0x80}) {
         g_fill = fill;
-        Mp r(mp_random_in_range_fn(lo.get(), hi.get(), fill_gen));
+        Mp r(mp_random_in_range_fn(lo.get(), hi.get(), fillGen));
         EXPECT_TRUE(mp_hs_integer(r.get(), 2));
         EXPECT_FALSE(mp_cmp_hs(r.get(), hi.get()));
     }
@@ -101,9 +101,9 @@ struct MrFree {
 };
 using Mr = std::unique_ptr<miller_rabin, MrFree>;
 
-Mp mp_of(const BIGNUM *bn) { return to_mp(bn, static_cast<size_t>((BN_num_bits(bn) + 63) / 64)); }
+Mp mpOf(const BIGNUM *bn) { return toMp(bn, static_cast<size_t>((BN_num_bits(bn) + 63) / 64)); }
 
-unsigned rounds_passed(const mp_number *p, unsigned rounds)
+unsigned roundsPassed(const mp_number *p, unsigned rounds)
 {
     Mr mr(miller_rabin_new(p));
     unsigned passed = 0;
@@ -112,9 +112,9 @@ unsigned rounds_passed(const mp_number *p, unsigned rounds)
     return passed;
 }
 
-Bn random_prime(int bits)
+Bn randomPrime(int bits)
 {
-    Bn p = bn_new();
+    Bn p = bnNew();
     BN_generate_prime_ex(p.get(), bits, 0, nullptr, nullptr, nullptr);
     return p;
 }
@@ -122,11 +122,11 @@ Bn random_prime(int bits)
 TEST(MillerRabin, PrimesPassEveryRound)
 {
     Mp small(mp_from_integer(7919));
-    EXPECT_EQ(rounds_passed(small.get(), 50), 50u);
+    EXPECT_EQ(roundsPassed(small.get(), 50), 50u);
     for (int bits : {64, 160, 224, 256, 512, 1024, 2048}) {
-        Bn p = random_prime(bits);
-        Mp mp = mp_of(p.get());
-        EXPECT_EQ(rounds_passed(mp.get(), bits > 1024 ? 3 : 10), bits > 1024 ? 3u : 10u) << bits;
+        Bn p = randomPrime(bits);
+        Mp mp = mpOf(p.get());
+        EXPECT_EQ(roundsPassed(mp.get(), bits > 1024 ? 3 : 10), bits > 1024 ? 3u : 10u) << bits;
     }
 }
 
@@ -134,15 +134,15 @@ TEST(MillerRabin, CompositesFailRandomRounds)
 {
     // Carmichael numbers fool Fermat's test but not this one.
     Mp c561(mp_from_integer(561));
-    EXPECT_LT(rounds_passed(c561.get(), 200), 100u);
+    EXPECT_LT(roundsPassed(c561.get(), 200), 100u);
     for (uint64_t carmichael : {41041ull, 825265ull, 321197185ull, 5394826801ull}) {
         Mp c(mp_from_integer(carmichael));
-        EXPECT_LT(rounds_passed(c.get(), 40), 20u) << carmichael;
+        EXPECT_LT(roundsPassed(c.get(), 40), 20u) << carmichael;
     }
     // A large Carmichael number (6k+1)(12k+1)(18k+1) and products of two primes at DSA sizes.
     std::vector<Bn> composites;
     for (uint64_t k = uint64_t{1} << 52;; k++) {
-        Bn f[3] = {bn_new(), bn_new(), bn_new()};
+        Bn f[3] = {bnNew(), bnNew(), bnNew()};
         const uint64_t mult[3] = {6, 12, 18};
         bool all_prime = true;
         for (int j = 0; j < 3 && all_prime; j++) {
@@ -153,29 +153,29 @@ TEST(MillerRabin, CompositesFailRandomRounds)
         }
         if (!all_prime)
             continue;
-        Bn c = bn_new();
+        Bn c = bnNew();
         BN_mul(c.get(), f[0].get(), f[1].get(), ctx);
         BN_mul(c.get(), c.get(), f[2].get(), ctx);
         composites.push_back(std::move(c));
         break;
     }
     for (int bits : {80, 112, 128, 512}) {
-        Bn a = random_prime(bits), b = random_prime(bits), c = bn_new();
+        Bn a = randomPrime(bits), b = randomPrime(bits), c = bnNew();
         BN_mul(c.get(), a.get(), b.get(), ctx);
         composites.push_back(std::move(c));
     }
     for (size_t i = 0; i < composites.size(); i++) {
-        Mp mc = mp_of(composites[i].get());
+        Mp mc = mpOf(composites[i].get());
         // (6k+1)(12k+1)(18k+1) lets close to a quarter of all bases through; the others almost none.
-        EXPECT_LE(rounds_passed(mc.get(), 40), i == 0 ? 20u : 0u) << hex_of(composites[i].get());
+        EXPECT_LE(roundsPassed(mc.get(), 40), i == 0 ? 20u : 0u) << hexOf(composites[i].get());
     }
 }
 
 /* The strong-probable-prime verdict for base w, and whether w^((p-1)/2) = -1, computed from
  * OpenSSL's modular powers. */
-miller_rabin_result oracle_round(const BIGNUM *p, const BIGNUM *w)
+miller_rabin_result oracleRound(const BIGNUM *p, const BIGNUM *w)
 {
-    Bn pm1 = bn_new(), d = bn_new(), x = bn_new(), half = bn_new();
+    Bn pm1 = bnNew(), d = bnNew(), x = bnNew(), half = bnNew();
     BN_sub(pm1.get(), p, BN_value_one());
     int s = 0;
     while (!BN_is_bit_set(pm1.get(), s))
@@ -199,25 +199,25 @@ TEST(MillerRabin, RoundsAgreeWithOracle)
     for (uint64_t n : {561ull, 2047ull, 1373653ull, 25326001ull, 3215031751ull, 7919ull, 65537ull})
         candidates.push_back(Bn(BN_new())), BN_set_word(candidates.back().get(), n);
     for (int bits : {64, 160, 255, 512}) {
-        candidates.push_back(random_prime(bits));
-        Bn c = bn_new();
-        BN_mul(c.get(), random_prime(bits / 2).get(), random_prime(bits / 2).get(), ctx);
+        candidates.push_back(randomPrime(bits));
+        Bn c = bnNew();
+        BN_mul(c.get(), randomPrime(bits / 2).get(), randomPrime(bits / 2).get(), ctx);
         candidates.push_back(std::move(c));
     }
     for (const Bn &P : candidates) {
-        Mp p = mp_of(P.get());
+        Mp p = mpOf(P.get());
         Mr mr(miller_rabin_new(p.get()));
         for (int i = 0; i < 40; i++) {
             Mp w = gen.value(p->nw);
             if (i < 5) // the small bases that catch most composites
                 w.reset(mp_from_integer(2 + static_cast<uint64_t>(i)));
-            Bn W = to_bn(w.get());
+            Bn W = toBn(w.get());
             BN_nnmod(W.get(), W.get(), P.get(), ctx);
             if (BN_is_zero(W.get()))
                 continue;
             miller_rabin_result got = miller_rabin_test(mr.get(), w.get());
-            miller_rabin_result want = oracle_round(P.get(), W.get());
-            ASSERT_EQ(got.passed, want.passed) << hex_of(P.get()) << " base " << hex_of(W.get());
+            miller_rabin_result want = oracleRound(P.get(), W.get());
+            ASSERT_EQ(got.passed, want.passed) << hexOf(P.get()) << " base " << hexOf(W.get());
             ASSERT_EQ(got.potential_primitive_root, want.potential_primitive_root);
         }
     }
@@ -244,20 +244,20 @@ TEST(MillerRabin, ChosenBasesGiveBothFlags)
 
 TEST(MillerRabin, PotentialPrimitiveRootsHaveHalfOrderPowerMinusOne)
 {
-    Bn P = random_prime(256), exp = bn_new(), pm1 = bn_new(), got = bn_new();
+    Bn P = randomPrime(256), exp = bnNew(), pm1 = bnNew(), got = bnNew();
     BN_sub(pm1.get(), P.get(), BN_value_one());
     BN_rshift1(exp.get(), pm1.get());
-    Mp p = mp_of(P.get());
+    Mp p = mpOf(P.get());
     Mr mr(miller_rabin_new(p.get()));
     for (int i = 0; i < 10; i++) {
         Mp w(miller_rabin_find_potential_primitive_root(mr.get()));
         ASSERT_TRUE(w);
-        BN_mod_exp(got.get(), to_bn(w.get()).get(), exp.get(), P.get(), ctx);
+        BN_mod_exp(got.get(), toBn(w.get()).get(), exp.get(), P.get(), ctx);
         EXPECT_EQ(BN_cmp(got.get(), pm1.get()), 0);
     }
-    Bn a = random_prime(128), b = random_prime(128), c = bn_new();
+    Bn a = randomPrime(128), b = randomPrime(128), c = bnNew();
     BN_mul(c.get(), a.get(), b.get(), ctx);
-    Mp composite = mp_of(c.get());
+    Mp composite = mpOf(c.get());
     Mr mc(miller_rabin_new(composite.get()));
     EXPECT_EQ(miller_rabin_find_potential_primitive_root(mc.get()), nullptr);
 }

@@ -39,7 +39,7 @@ Bytes mpint(uint64_t v)
     return out;
 }
 
-Bytes from_hex(const std::string &hex)
+Bytes fromHex(const std::string &hex)
 {
     Bytes out;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -138,7 +138,7 @@ TEST(DsaKey, ParsesZeroGAndYButNotZeroPOrQ)
 
 TEST(EcdsaKey, PointFormsAndCurveNames)
 {
-    Bytes x = from_hex(kP256Gx), y = from_hex(kP256Gy);
+    Bytes x = fromHex(kP256Gx), y = fromHex(kP256Gy);
     std::string cache = "nistp256,0x" + kP256Gx + ",0x" + kP256Gy;
     Bytes canonical = p256("\x04" + x + y);
 
@@ -175,7 +175,7 @@ TEST(EcdsaKey, IdentityParsesAndIsWrittenAsOneZeroByte)
 TEST(EcdsaKey, P521PointStringIs133Bytes)
 {
     Bytes canonical = str("ecdsa-sha2-nistp521") + str("nistp521") +
-                      str("\x04" + from_hex(kP521Gx) + from_hex(kP521Gy));
+                      str("\x04" + fromHex(kP521Gx) + fromHex(kP521Gy));
     Parsed k = parse(ssh_ecdsa_nistp521, canonical);
     ASSERT_TRUE(k.ok);
     EXPECT_EQ(k.blob, canonical);
@@ -185,7 +185,7 @@ TEST(EcdsaKey, P521PointStringIs133Bytes)
 
 TEST(EddsaKey, BasePointAndEncodingEdges)
 {
-    Bytes g = from_hex(kEd25519G);
+    Bytes g = fromHex(kEd25519G);
     Parsed k = parse(ssh_ecdsa_ed25519, ed25519(g));
     ASSERT_TRUE(k.ok);
     EXPECT_EQ(k.cache, "0x216936d3cd6e53fec0a4e231fdd6dc5c692cc7609525a7b2c9562d608f25d51a,"
@@ -204,8 +204,8 @@ TEST(EddsaKey, BasePointAndEncodingEdges)
 
     // y = p with the sign bit set, y = 2^255 - 1, and a y with no x are refused.
     Bytes p_with_sign =
-        from_hex("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff");
-    Bytes top = from_hex("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
+        fromHex("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff");
+    Bytes top = fromHex("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
     for (const Bytes &point : {p_with_sign, top, Bytes("\x02")})
         EXPECT_FALSE(parse(ssh_ecdsa_ed25519, ed25519(point)).ok);
     EXPECT_FALSE(parse(ssh_ecdsa_ed25519, str("ssh-ed25519")).ok);

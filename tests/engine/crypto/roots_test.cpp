@@ -16,28 +16,28 @@ namespace {
 
 BnCtx ctx;
 
-Bn bn_pow(const BIGNUM *x, unsigned n)
+Bn bnPow(const BIGNUM *x, unsigned n)
 {
-    Bn r = bn_new(), e = bn_new();
+    Bn r = bnNew(), e = bnNew();
     BN_set_word(e.get(), n);
     BN_exp(r.get(), x, e.get(), ctx);
     return r;
 }
 
-void check_root(const mp_number *y, unsigned n)
+void checkRoot(const mp_number *y, unsigned n)
 {
     Mp rem(mp_make_sized(y->nw));
     Mp root(mp_nthroot(y, n, rem.get()));
     size_t top = 64 * y->nw / n;
     EXPECT_EQ(root->nw, std::max<size_t>(1, (top + 63) / 64));
-    Bn Y = to_bn(y), R = to_bn(root.get()), R1 = bn_new(), want_rem = bn_new();
-    Bn low = bn_pow(R.get(), n);
+    Bn Y = toBn(y), R = toBn(root.get()), R1 = bnNew(), want_rem = bnNew();
+    Bn low = bnPow(R.get(), n);
     BN_add(R1.get(), R.get(), BN_value_one());
-    Bn high = bn_pow(R1.get(), n);
-    ASSERT_LE(BN_cmp(low.get(), Y.get()), 0) << "root " << hex_of(R.get()) << " too big, n=" << n;
-    ASSERT_GT(BN_cmp(high.get(), Y.get()), 0) << "root " << hex_of(R.get()) << " too small, n=" << n;
+    Bn high = bnPow(R1.get(), n);
+    ASSERT_LE(BN_cmp(low.get(), Y.get()), 0) << "root " << hexOf(R.get()) << " too big, n=" << n;
+    ASSERT_GT(BN_cmp(high.get(), Y.get()), 0) << "root " << hexOf(R.get()) << " too small, n=" << n;
     BN_sub(want_rem.get(), Y.get(), low.get());
-    ASSERT_TRUE(same_value(rem.get(), want_rem.get()));
+    ASSERT_TRUE(sameValue(rem.get(), want_rem.get()));
 }
 
 TEST(Roots, NthRootsSatisfyTheirBounds)
@@ -47,7 +47,7 @@ TEST(Roots, NthRootsSatisfyTheirBounds)
         size_t nw = gen.below(8) == 0 ? 1 + gen.below(25) : 1 + gen.below(4);
         unsigned n = 1 + static_cast<unsigned>(gen.below(7));
         Mp y = gen.value(nw);
-        check_root(y.get(), n);
+        checkRoot(y.get(), n);
         if (HasFatalFailure())
             return;
     }
@@ -62,10 +62,10 @@ TEST(Roots, NthRootsOfExactPowersAndTheirNeighbours)
         Mp y(mp_copy(r.get()));
         for (unsigned k = 1; k < n; k++)
             y.reset(mp_mul(y.get(), r.get()));
-        check_root(y.get(), n);
+        checkRoot(y.get(), n);
         if (!mp_eq_integer(y.get(), 0)) {
             mp_sub_integer_into(y.get(), y.get(), 1);
-            check_root(y.get(), n);
+            checkRoot(y.get(), n);
         }
         if (HasFatalFailure())
             return;
@@ -89,7 +89,7 @@ struct SqrtFree {
 /* The smallest z with Legendre symbol -1 modulo p. */
 Mp nonresidue(const BIGNUM *p)
 {
-    Bn z = bn_new();
+    Bn z = bnNew();
     for (BN_ULONG k = 2;; k++) {
         BN_set_word(z.get(), k);
         if (BN_kronecker(z.get(), p, ctx) == -1)
@@ -97,24 +97,24 @@ Mp nonresidue(const BIGNUM *p)
     }
 }
 
-void check_sqrt_modulo(const BIGNUM *P, Operands &gen, int rounds)
+void checkSqrtModulo(const BIGNUM *P, Operands &gen, int rounds)
 {
     size_t nw = static_cast<size_t>((BN_num_bits(P) + 63) / 64);
-    Mp p = to_mp(P, nw), z = nonresidue(P);
+    Mp p = toMp(P, nw), z = nonresidue(P);
     std::unique_ptr<modsqrt_state, SqrtFree> sc(modsqrt_new(p.get(), z.get()));
     for (int i = 0; i < rounds; i++) {
         Mp x = gen.value(nw);
         if (i % 5 == 0) // squares are as common as non-squares
             x.reset(mp_modmul(x.get(), x.get(), p.get()));
-        Bn X = to_bn(x.get()), reduced = bn_new();
+        Bn X = toBn(x.get()), reduced = bnNew();
         BN_nnmod(reduced.get(), X.get(), P, ctx);
         bool square = BN_is_zero(reduced.get()) || BN_kronecker(reduced.get(), P, ctx) == 1;
         unsigned success = 7;
         Mp r(mp_modsqrt(sc.get(), x.get(), &success));
-        ASSERT_EQ(success, square ? 1u : 0u) << hex_of(X.get()) << " mod " << hex_of(P);
+        ASSERT_EQ(success, square ? 1u : 0u) << hexOf(X.get()) << " mod " << hexOf(P);
         if (square) {
             Mp r2(mp_modmul(r.get(), r.get(), p.get()));
-            ASSERT_TRUE(same_value(r2.get(), reduced.get()));
+            ASSERT_TRUE(sameValue(r2.get(), reduced.get()));
         }
     }
 }
@@ -132,12 +132,12 @@ TEST(Roots, ModularSquareRootsAgreeWithLegendreSymbol)
         BIGNUM *raw = nullptr;
         BN_hex2bn(&raw, hex);
         Bn P(raw);
-        check_sqrt_modulo(P.get(), gen, 150);
+        checkSqrtModulo(P.get(), gen, 150);
     }
     for (int bits : {64, 65, 128, 192, 521, 1024}) {
-        Bn P = bn_new();
+        Bn P = bnNew();
         BN_generate_prime_ex(P.get(), bits, 0, nullptr, nullptr, nullptr);
-        check_sqrt_modulo(P.get(), gen, bits > 600 ? 20 : 150);
+        checkSqrtModulo(P.get(), gen, bits > 600 ? 20 : 150);
     }
 }
 

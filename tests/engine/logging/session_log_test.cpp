@@ -26,7 +26,7 @@
 
 namespace {
 
-time_t fixed_time() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
+time_t fixedTime() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
 
 constexpr char header[] =
     "=~=~=~=~=~=~=~=~=~=~=~= Morva log 2023.11.14 22:13:20 =~=~=~=~=~=~=~=~=~=~=~=\r\n";
@@ -34,13 +34,13 @@ constexpr char header[] =
 /* What the question callback saw and will answer. */
 std::vector<std::string> asked;
 int answer;
-int record_question(const char *filename)
+int recordQuestion(const char *filename)
 {
     asked.push_back(filename);
     return answer;
 }
 
-std::string read_file(const std::string &path)
+std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -48,13 +48,13 @@ std::string read_file(const std::string &path)
     return s.str();
 }
 
-void write_file(const std::string &path, const std::string &contents, mode_t mode)
+void writeFile(const std::string &path, const std::string &contents, mode_t mode)
 {
     std::ofstream(path, std::ios::binary) << contents;
     chmod(path.c_str(), mode);
 }
 
-mode_t file_mode(const std::string &path)
+mode_t fileMode(const std::string &path)
 {
     struct stat st = {};
     stat(path.c_str(), &st);
@@ -71,7 +71,7 @@ protected:
         old_tz_ = getenv("TZ") ? getenv("TZ") : "";
         setenv("TZ", "UTC", 1);
         tzset();
-        set_time_source(fixed_time);
+        set_time_source(fixedTime);
         old_umask_ = umask(022);
         asked.clear();
         answer = 0;
@@ -84,12 +84,12 @@ protected:
         conf_set_int(conf_, CONF_LogFileClash, -1);
         conf_set_bool(conf_, CONF_LogFlush, true);
         conf_set_bool(conf_, CONF_LogHeader, true);
-        set_name("session.log");
-        fds_before_ = open_descriptors();
+        setName("session.log");
+        fds_before_ = openDescriptors();
     }
     void TearDown() override
     {
-        EXPECT_EQ(open_descriptors(), fds_before_) << "a log file was left open";
+        EXPECT_EQ(openDescriptors(), fds_before_) << "a log file was left open";
         conf_free(conf_);
         umask(old_umask_);
         set_time_source(nullptr);
@@ -99,7 +99,7 @@ protected:
     }
 
     std::string path(const std::string &name) const { return dir_ + "/" + name; }
-    void set_name(const std::string &full_path)
+    void setName(const std::string &full_path)
     {
         Filename *fn = filename_from_str(
             full_path[0] == '/' ? full_path.c_str() : path(full_path).c_str());
@@ -107,7 +107,7 @@ protected:
         filename_free(fn);
     }
     /* Opens a logger, writes `output` as displayed text and closes it; returns the error. */
-    std::string log_and_close(const std::string &output, kx_log_question_fn ask = record_question)
+    std::string logAndClose(const std::string &output, kx_log_question_fn ask = recordQuestion)
     {
         kx_logger *logger = kx_logger_open(conf_, ask);
         if (LogContext *ctx = kx_logger_context(logger))
@@ -132,16 +132,16 @@ private:
 
 TEST_F(SessionLogTest, NewFileStartsWithTheHeaderAndIsPrivate)
 {
-    EXPECT_EQ(log_and_close("hello\r\n"), "");
+    EXPECT_EQ(logAndClose("hello\r\n"), "");
     EXPECT_FALSE(cancelled_);
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(read_file(path("session.log")), std::string(header) + "hello\r\n");
-    EXPECT_EQ(file_mode(path("session.log")), 0600u);
+    EXPECT_EQ(readFile(path("session.log")), std::string(header) + "hello\r\n");
+    EXPECT_EQ(fileMode(path("session.log")), 0600u);
 
     conf_set_bool(conf_, CONF_LogHeader, false);
-    set_name("plain.log");
-    EXPECT_EQ(log_and_close("hello"), "");
-    EXPECT_EQ(read_file(path("plain.log")), "hello");
+    setName("plain.log");
+    EXPECT_EQ(logAndClose("hello"), "");
+    EXPECT_EQ(readFile(path("plain.log")), "hello");
 }
 
 TEST_F(SessionLogTest, EachTypeKeepsOnlyItsOwnTraffic)
@@ -149,19 +149,19 @@ TEST_F(SessionLogTest, EachTypeKeepsOnlyItsOwnTraffic)
     conf_set_bool(conf_, CONF_LogHeader, false);
     for (LogType type : {LogType::printable, LogType::raw}) {
         conf_set_int(conf_, CONF_LogType, int(type));
-        set_name("type" + std::to_string(int(type)));
+        setName("type" + std::to_string(int(type)));
         kx_logger *logger = kx_logger_open(conf_, nullptr);
         LogContext *ctx = kx_logger_context(logger);
         logtraffic(ctx, 'p', LogType::printable);
         logtraffic(ctx, 'r', LogType::raw);
         kx_logger_free(logger);
     }
-    EXPECT_EQ(read_file(path("type1")), "p");
-    EXPECT_EQ(read_file(path("type2")), "r");
+    EXPECT_EQ(readFile(path("type1")), "p");
+    EXPECT_EQ(readFile(path("type2")), "r");
 
     conf_set_int(conf_, CONF_LogType, int(LogType::none));
-    set_name("none");
-    EXPECT_EQ(log_and_close("x"), "");
+    setName("none");
+    EXPECT_EQ(logAndClose("x"), "");
     EXPECT_NE(access(path("none").c_str(), F_OK), 0) << "a log of type none made a file";
 }
 
@@ -184,39 +184,39 @@ TEST_F(SessionLogTest, ExistingFilePoliciesAndTheQuestion)
     conf_set_bool(conf_, CONF_LogHeader, false);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "clash " << c.clash << " answer " << c.answer);
-        write_file(path("session.log"), "old\n", 0644);
+        writeFile(path("session.log"), "old\n", 0644);
         conf_set_int(conf_, CONF_LogFileClash, c.clash);
         asked.clear();
         answer = c.answer;
-        EXPECT_EQ(log_and_close("new"), "");
+        EXPECT_EQ(logAndClose("new"), "");
         EXPECT_EQ(cancelled_, c.cancelled);
         EXPECT_EQ(asked, c.asks ? std::vector<std::string>{path("session.log")}
                                 : std::vector<std::string>{});
-        EXPECT_EQ(read_file(path("session.log")), c.contents);
-        EXPECT_EQ(file_mode(path("session.log")), 0644u) << "an existing file's mode changed";
+        EXPECT_EQ(readFile(path("session.log")), c.contents);
+        EXPECT_EQ(fileMode(path("session.log")), 0644u) << "an existing file's mode changed";
     }
 }
 
 TEST_F(SessionLogTest, OnlyANonEmptyRegularFileRaisesTheQuestion)
 {
-    write_file(path("session.log"), "", 0644);
-    EXPECT_EQ(log_and_close("x"), "");
+    writeFile(path("session.log"), "", 0644);
+    EXPECT_EQ(logAndClose("x"), "");
     EXPECT_TRUE(asked.empty());
     EXPECT_FALSE(cancelled_);
 
     // Asking with no one to answer is a cancel.
-    write_file(path("session.log"), "old", 0644);
-    EXPECT_EQ(log_and_close("x", nullptr), "");
+    writeFile(path("session.log"), "old", 0644);
+    EXPECT_EQ(logAndClose("x", nullptr), "");
     EXPECT_TRUE(cancelled_);
-    EXPECT_EQ(read_file(path("session.log")), "old");
+    EXPECT_EQ(readFile(path("session.log")), "old");
 }
 
 TEST_F(SessionLogTest, PlaceholdersNameTheFile)
 {
     conf_set_str(conf_, CONF_HostName, "a/b");
-    set_name("&h-&P-&Y&M&D-&T.log");
-    EXPECT_EQ(log_and_close("x"), "");
-    EXPECT_EQ(read_file(path("a.b-22-20231114-221320.log")), std::string(header) + "x");
+    setName("&h-&P-&Y&M&D-&T.log");
+    EXPECT_EQ(logAndClose("x"), "");
+    EXPECT_EQ(readFile(path("a.b-22-20231114-221320.log")), std::string(header) + "x");
 }
 
 TEST_F(SessionLogTest, AMissingFolderFailsWithTheOutcomeText)
@@ -227,8 +227,8 @@ TEST_F(SessionLogTest, AMissingFolderFailsWithTheOutcomeText)
     };
     for (const Case &c : {Case{LogType::printable, "ASCII"}, Case{LogType::raw, "raw"}}) {
         conf_set_int(conf_, CONF_LogType, int(c.type));
-        set_name("missing/x.log");
-        EXPECT_EQ(log_and_close("x"), std::string("Error writing session log (") + c.word +
+        setName("missing/x.log");
+        EXPECT_EQ(logAndClose("x"), std::string("Error writing session log (") + c.word +
                                           " mode) to file: " + path("missing/x.log"));
         EXPECT_FALSE(cancelled_);
     }
@@ -236,14 +236,14 @@ TEST_F(SessionLogTest, AMissingFolderFailsWithTheOutcomeText)
 
 TEST_F(SessionLogTest, FailuresOnAFullDeviceStopLogging)
 {
-    set_name("/dev/full");
+    setName("/dev/full");
     // The header is flushed as the file opens.
-    EXPECT_EQ(log_and_close(""), "Disabled writing session log due to error while flushing");
+    EXPECT_EQ(logAndClose(""), "Disabled writing session log due to error while flushing");
 
     conf_set_bool(conf_, CONF_LogHeader, false);
-    EXPECT_EQ(log_and_close(std::string(100000, 'x')),
+    EXPECT_EQ(logAndClose(std::string(100000, 'x')),
               "Disabled writing session log due to error while writing");
-    EXPECT_EQ(log_and_close("short"), "Disabled writing session log due to error while closing");
+    EXPECT_EQ(logAndClose("short"), "Disabled writing session log due to error while closing");
 
     kx_logger *logger = kx_logger_open(conf_, nullptr);
     LogContext *ctx = kx_logger_context(logger);
@@ -259,23 +259,23 @@ struct QueueingPolicy {
     LogPolicy policy;
     LogContext *ctx;
 };
-void ignore_text(LogPolicy *, const char *) {}
-LogOpenMode write_while_asked(LogPolicy *lp, const Filename *)
+void ignoreText(LogPolicy *, const char *) {}
+LogOpenMode writeWhileAsked(LogPolicy *lp, const Filename *)
 {
     logwrite(reinterpret_cast<QueueingPolicy *>(lp)->ctx, "early", 5);
     return LogOpenMode::append;
 }
-const LogPolicyVtable queueing_vtable = {ignore_text, write_while_asked, ignore_text};
+const LogPolicyVtable queueing_vtable = {ignoreText, writeWhileAsked, ignoreText};
 
 TEST_F(SessionLogTest, OutputDuringTheQuestionIsWrittenAfterTheHeader)
 {
-    write_file(path("session.log"), "old\n", 0600);
+    writeFile(path("session.log"), "old\n", 0600);
     QueueingPolicy qp{{&queueing_vtable}, nullptr};
     qp.ctx = log_init(&qp.policy, conf_);
     logfopen(qp.ctx);
     logwrite(qp.ctx, "late", 4);
     log_free(qp.ctx);
-    EXPECT_EQ(read_file(path("session.log")), std::string("old\n") + header + "earlylate");
+    EXPECT_EQ(readFile(path("session.log")), std::string("old\n") + header + "earlylate");
 }
 
 TEST(KxLogger, NullLoggerQueries)

@@ -11,7 +11,7 @@
 
 namespace {
 
-uint64_t monotonic_ms()
+uint64_t monotonicMs()
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -20,9 +20,9 @@ uint64_t monotonic_ms()
 
 TEST(Clock, TicksFollowTheMonotonicClock)
 {
-    const uint64_t before = monotonic_ms();
+    const uint64_t before = monotonicMs();
     const uint64_t ticks = getticks();
-    const uint64_t after = monotonic_ms();
+    const uint64_t after = monotonicMs();
     EXPECT_LE(before, ticks);
     EXPECT_LE(ticks, after);
 
@@ -36,22 +36,22 @@ TEST(Clock, TicksFollowTheMonotonicClock)
     EXPECT_GE(getticks() - ticks, 50u);
 }
 
-uint64_t fixed_ticks() { return 0xFFFFFFFFFFFFFF00u; }
-time_t fixed_time() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
-time_t failing_time() { return time_t(-1); }
+uint64_t fixedTicks() { return 0xFFFFFFFFFFFFFF00u; }
+time_t fixedTime() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
+time_t failingTime() { return time_t(-1); }
 
 TEST(Clock, SourcesCanBeReplacedAndRestored)
 {
-    set_tick_source(fixed_ticks);
+    set_tick_source(fixedTicks);
     EXPECT_EQ(getticks(), 0xFFFFFFFFFFFFFF00u);
     set_tick_source(nullptr);
-    EXPECT_LE(getticks(), monotonic_ms());
+    EXPECT_LE(getticks(), monotonicMs());
 
     const char *old_tz = getenv("TZ");
     const std::string saved = old_tz ? old_tz : "";
     setenv("TZ", "UTC", 1);
     tzset();
-    set_time_source(fixed_time);
+    set_time_source(fixedTime);
     const struct tm t = ltime();
     set_time_source(nullptr);
     if (old_tz)
@@ -72,7 +72,7 @@ TEST(ClockDeathTest, UnreadableTimeIsFatal)
 {
     EXPECT_DEATH(
         {
-            set_time_source(failing_time);
+            set_time_source(failingTime);
             ltime();
         },
         "t != \\(\\(time_t\\)-1\\)");

@@ -45,7 +45,7 @@ class FilesTest : public ::testing::Test {
         return fp;
     }
 
-    bool would_lose_data(const char *name) const
+    bool wouldLoseData(const char *name) const
     {
         Filename *fn = filename_from_str(path(name).c_str());
         const bool result = open_for_write_would_lose_data(fn);
@@ -63,7 +63,7 @@ class FilesTest : public ::testing::Test {
     fs::path root_;
 };
 
-bool close_on_exec(FILE *fp) { return fcntl(fileno(fp), F_GETFD) & FD_CLOEXEC; }
+bool closeOnExec(FILE *fp) { return fcntl(fileno(fp), F_GETFD) & FD_CLOEXEC; }
 
 TEST_F(FilesTest, PrivateOpenTruncatesAndCreatesOwnerOnly)
 {
@@ -71,7 +71,7 @@ TEST_F(FilesTest, PrivateOpenTruncatesAndCreatesOwnerOnly)
     chmod(path("old").c_str(), 0644);
     FILE *fp = open("old", "w", true);
     ASSERT_NE(fp, nullptr);
-    EXPECT_TRUE(close_on_exec(fp));
+    EXPECT_TRUE(closeOnExec(fp));
     fclose(fp);
     EXPECT_EQ(fs::file_size(path("old")), 0u);
     EXPECT_EQ(permissions("old"), 0644u);  // an existing file keeps its mode
@@ -92,7 +92,7 @@ TEST_F(FilesTest, PlainOpenFollowsTheMode)
     write("log", "abc");
     FILE *fp = open("log", "a", false);
     ASSERT_NE(fp, nullptr);
-    EXPECT_TRUE(close_on_exec(fp));
+    EXPECT_TRUE(closeOnExec(fp));
     fputs("def", fp);
     fclose(fp);
     fp = open("log", "r", false);
@@ -116,10 +116,10 @@ TEST_F(FilesTest, WouldLoseDataOnlyForNonEmptyRegularFiles)
     write("empty", "");
     write("one", "x");
     fs::create_directory(path("dir"));
-    EXPECT_FALSE(would_lose_data("missing"));
-    EXPECT_FALSE(would_lose_data("empty"));
-    EXPECT_FALSE(would_lose_data("dir"));
-    EXPECT_TRUE(would_lose_data("one"));
+    EXPECT_FALSE(wouldLoseData("missing"));
+    EXPECT_FALSE(wouldLoseData("empty"));
+    EXPECT_FALSE(wouldLoseData("dir"));
+    EXPECT_TRUE(wouldLoseData("one"));
 }
 
 TEST_F(FilesTest, MakeDirPathCreatesEveryLevel)

@@ -37,7 +37,7 @@ bool drain(int master, std::string &out, int timeout_ms)
     }
 }
 
-std::set<int> numbers_in(const char *dir)
+std::set<int> numbersIn(const char *dir)
 {
     std::set<int> numbers;
     DIR *d = opendir(dir);
@@ -63,7 +63,7 @@ StringVector::StringVector(std::initializer_list<std::string> items) : items_(it
     pointers_.push_back(nullptr);
 }
 
-ChildResult collect_until_exit(int master, int pid)
+ChildResult collectUntilExit(int master, int pid)
 {
     ChildResult r;
     const auto deadline = Clock::now() + child_deadline;
@@ -89,7 +89,7 @@ ChildResult collect_until_exit(int master, int pid)
     return r;
 }
 
-std::string read_until(int master, const std::string &marker)
+std::string readUntil(int master, const std::string &marker)
 {
     std::string out;
     const auto deadline = Clock::now() + child_deadline;
@@ -99,12 +99,12 @@ std::string read_until(int master, const std::string &marker)
     return out;
 }
 
-std::set<int> open_descriptors() { return numbers_in("/proc/self/fd"); }
+std::set<int> openDescriptors() { return numbersIn("/proc/self/fd"); }
 
-std::set<int> child_pids()
+std::set<int> childPids()
 {
     std::set<int> children;
-    for (int pid : numbers_in("/proc")) {
+    for (int pid : numbersIn("/proc")) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string line;
         if (!std::getline(stat, line))
@@ -119,10 +119,10 @@ std::set<int> child_pids()
     return children;
 }
 
-void ChildProcessTest::SetUp() { fds_before_ = open_descriptors(); }
+void ChildProcessTest::SetUp() { fds_before_ = openDescriptors(); }
 
 void ChildProcessTest::TearDown()
 {
-    EXPECT_EQ(open_descriptors(), fds_before_) << "the test left a descriptor open";
-    EXPECT_TRUE(child_pids().empty()) << "the test left a child process behind";
+    EXPECT_EQ(openDescriptors(), fds_before_) << "the test left a descriptor open";
+    EXPECT_TRUE(childPids().empty()) << "the test left a child process behind";
 }

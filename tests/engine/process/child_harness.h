@@ -29,12 +29,12 @@ struct ChildResult {
 
 /* Reads the master until the child has exited and nothing is left, then returns what it wrote
  * and its polled status. Kills the child and fails the test after ten seconds. */
-ChildResult collect_until_exit(int master, int pid);
+ChildResult collectUntilExit(int master, int pid);
 /* Reads the master until its output contains `marker` (or ten seconds pass). */
-std::string read_until(int master, const std::string &marker);
+std::string readUntil(int master, const std::string &marker);
 
-std::set<int> open_descriptors();
-std::set<int> child_pids();
+std::set<int> openDescriptors();
+std::set<int> childPids();
 
 class ChildProcessTest : public ::testing::Test {
 protected:

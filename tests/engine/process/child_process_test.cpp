@@ -14,7 +14,7 @@ namespace {
 
 using ChildProcessPollTest = ChildProcessTest;
 
-int spawn_shell(const char *script, int *pid)
+int spawnShell(const char *script, int *pid)
 {
     StringVector argv = {"/bin/sh", "-c", script};
     StringVector env = {"PATH=/usr/bin:/bin"};
@@ -22,7 +22,7 @@ int spawn_shell(const char *script, int *pid)
 }
 
 /* Waits (without reaping) until the child has become a zombie. */
-void wait_until_exited(int pid)
+void waitUntilExited(int pid)
 {
     siginfo_t info = {};
     ASSERT_EQ(waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);
@@ -43,9 +43,9 @@ TEST_F(ChildProcessPollTest, StatusIsTheExitCodeOr128PlusTheSignal)
     };
     for (const Case &c : cases) {
         int pid = -1;
-        const int master = spawn_shell(c.script, &pid);
+        const int master = spawnShell(c.script, &pid);
         ASSERT_GE(master, 0);
-        EXPECT_EQ(collect_until_exit(master, pid).status, c.status) << c.script;
+        EXPECT_EQ(collectUntilExit(master, pid).status, c.status) << c.script;
         close(master);
     }
 }
@@ -53,13 +53,13 @@ TEST_F(ChildProcessPollTest, StatusIsTheExitCodeOr128PlusTheSignal)
 TEST_F(ChildProcessPollTest, RunningChildPollsZeroAndStopEndsItWithHangup)
 {
     int pid = -1;
-    const int master = spawn_shell("sleep 30", &pid);
+    const int master = spawnShell("sleep 30", &pid);
     ASSERT_GE(master, 0);
     int status = -2;
     EXPECT_EQ(kx_process_poll(pid, &status), 0);
     EXPECT_EQ(status, -2);
     EXPECT_EQ(kx_process_stop(pid), 0);
-    EXPECT_EQ(collect_until_exit(master, pid).status, 128 + SIGHUP);
+    EXPECT_EQ(collectUntilExit(master, pid).status, 128 + SIGHUP);
     close(master);
 }
 
@@ -72,9 +72,9 @@ TEST_F(ChildProcessPollTest, StopWithoutAPidSendsNothing)
 TEST_F(ChildProcessPollTest, PidsThatAreNotOneChildAreRefusedWithoutReapingAnyone)
 {
     int pid = -1;
-    const int master = spawn_shell("exit 3", &pid);
+    const int master = spawnShell("exit 3", &pid);
     ASSERT_GE(master, 0);
-    wait_until_exited(pid);
+    waitUntilExited(pid);
     for (int bad : {0, -1, -pid}) {
         int status = 0;
         errno = 0;

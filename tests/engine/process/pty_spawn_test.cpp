@@ -17,11 +17,11 @@
 
 namespace {
 
-StringVector plain_env() { return {"PATH=/usr/bin:/bin", "LC_ALL=C"}; }
+StringVector plainEnv() { return {"PATH=/usr/bin:/bin", "LC_ALL=C"}; }
 
 struct Spawned {
     int master = -1, slave = -1, pid = -1;
-    ChildResult wait() { return collect_until_exit(master, pid); }
+    ChildResult wait() { return collectUntilExit(master, pid); }
     ~Spawned()
     {
         if (master >= 0)
@@ -31,10 +31,10 @@ struct Spawned {
     }
 };
 
-void spawn_retained(Spawned &s, StringVector argv, int echo, int canonical, int parent_fd = -1,
+void spawnRetained(Spawned &s, StringVector argv, int echo, int canonical, int parent_fd = -1,
                     int child_fd = -1)
 {
-    StringVector env = plain_env();
+    StringVector env = plainEnv();
     s.master = kx_pty_spawn_retained_modes(argv.get()[0], argv.get(), env.get(), 80, 24, &s.pid,
                                            parent_fd, child_fd, &s.slave, echo, canonical);
     ASSERT_GE(s.master, 0) << strerror(errno);
@@ -67,7 +67,7 @@ TEST_F(PtySpawnTest, ModesReachTheChild)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "modes " << c.echo << "," << c.canonical);
         Spawned stty;
-        spawn_retained(stty, {"/bin/sh", "-c", "stty -a"}, c.echo, c.canonical);
+        spawnRetained(stty, {"/bin/sh", "-c", "stty -a"}, c.echo, c.canonical);
         const ChildResult r = stty.wait();
         EXPECT_EQ(r.status, 0);
         std::istringstream words(r.output);
@@ -78,7 +78,7 @@ TEST_F(PtySpawnTest, ModesReachTheChild)
         EXPECT_TRUE(flags.count(c.stty_icanon)) << r.output;
 
         Spawned py;
-        spawn_retained(py, {"/usr/bin/python3", "-c", termios_probe}, c.echo, c.canonical);
+        spawnRetained(py, {"/usr/bin/python3", "-c", termios_probe}, c.echo, c.canonical);
         const ChildResult t = py.wait();
         EXPECT_EQ(t.status, 0) << t.output;
         EXPECT_EQ(t.output, std::string(c.termios) + "\r\n");
@@ -88,19 +88,19 @@ TEST_F(PtySpawnTest, ModesReachTheChild)
 TEST_F(PtySpawnTest, WithoutEchoOrLineEditingOneTypedByteIsReadAtOnce)
 {
     Spawned s;
-    spawn_retained(s,
+    spawnRetained(s,
                    {"/usr/bin/python3", "-c",
                     "import os\nos.write(1, b'ready\\n')\nc = os.read(0, 1)\n"
                     "os.write(1, b'got:' + c + b'\\n')\n"},
                    1, 1);
-    std::string out = read_until(s.master, "ready\r\n");
+    std::string out = readUntil(s.master, "ready\r\n");
     ASSERT_EQ(write(s.master, "x", 1), 1);
     out += s.wait().output;
     EXPECT_EQ(out, "ready\r\ngot:x\r\n");
 }
 
 /* fd number -> link target, for every descriptor the shell holds. */
-std::map<int, std::string> parse_fd_listing(const std::string &out)
+std::map<int, std::string> parseFdListing(const std::string &out)
 {
     std::map<int, std::string> fds;
     std::istringstream lines(out);
@@ -130,11 +130,11 @@ TEST_F(PtySpawnTest, ChildGetsTheTerminalAndTheEventEndOnly)
     const int above = fcntl(leaked[0], F_DUPFD, channel[1] + 1);
     ASSERT_GE(above, 0);
     Spawned s;
-    spawn_retained(s, {"/bin/sh", "-c", "ls -l /proc/$$/fd"}, 2, 2, channel[0], channel[1]);
+    spawnRetained(s, {"/bin/sh", "-c", "ls -l /proc/$$/fd"}, 2, 2, channel[0], channel[1]);
     const std::string terminal = ptsname(s.master);
     const ChildResult r = s.wait();
     EXPECT_EQ(r.status, 0);
-    const std::map<int, std::string> fds = parse_fd_listing(r.output);
+    const std::map<int, std::string> fds = parseFdListing(r.output);
 
     ASSERT_TRUE(fds.count(channel[1])) << r.output;
     EXPECT_EQ(fds.at(channel[1]).rfind("socket:", 0), 0u) << r.output;
@@ -156,7 +156,7 @@ TEST_F(PtySpawnTest, EventEndCarriesBytesToTheParent)
     ASSERT_EQ(kx_event_channel(channel), 0);
     const std::string script = "printf ping >&" + std::to_string(channel[1]);
     Spawned s;
-    spawn_retained(s, {"/bin/sh", "-c", script}, 2, 2, channel[0], channel[1]);
+    spawnRetained(s, {"/bin/sh", "-c", script}, 2, 2, channel[0], channel[1]);
     close(channel[1]);
     EXPECT_EQ(s.wait().status, 0);
     char buf[8] = {};
@@ -182,7 +182,7 @@ TEST_F(PtySpawnTest, ChildSeesExactlyTheGivenEnvironment)
 TEST_F(PtySpawnTest, UnrunnableProgramReportsOnTheTerminalAndExits127)
 {
     Spawned s;
-    spawn_retained(s, {"/nonexistent/program"}, 2, 2);
+    spawnRetained(s, {"/nonexistent/program"}, 2, 2);
     const ChildResult r = s.wait();
     EXPECT_EQ(r.status, 127);
     EXPECT_EQ(r.output, "\r\nUnable to launch the terminal process.\r\n");
@@ -191,7 +191,7 @@ TEST_F(PtySpawnTest, UnrunnableProgramReportsOnTheTerminalAndExits127)
 TEST_F(PtySpawnTest, BadArgumentsFailBeforeCreatingAnything)
 {
     StringVector argv = {"/bin/true"};
-    StringVector env = plain_env();
+    StringVector env = plainEnv();
     struct Case {
         int echo, canonical;
         bool with_slave;
@@ -218,17 +218,17 @@ TEST_F(PtySpawnTest, BadArgumentsFailBeforeCreatingAnything)
 TEST_F(PtySpawnTest, PlainSpawnKeepsNoSlaveAndEndsTheTerminalWithTheChild)
 {
     StringVector argv = {"/bin/sh", "-c", "stty size"};
-    StringVector env = plain_env();
+    StringVector env = plainEnv();
     int pid = -1;
     const int master = kx_pty_spawn("/bin/sh", argv.get(), env.get(), 100, 30, &pid);
     ASSERT_GE(master, 0);
     const std::string terminal = ptsname(master);
-    for (int fd : open_descriptors()) {
+    for (int fd : openDescriptors()) {
         char target[256] = {};
         readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
         EXPECT_NE(terminal, target) << "the parent kept the slave as " << fd;
     }
-    const ChildResult r = collect_until_exit(master, pid);
+    const ChildResult r = collectUntilExit(master, pid);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "30 100\r\n");
     char byte;
@@ -240,7 +240,7 @@ TEST_F(PtySpawnTest, PlainSpawnKeepsNoSlaveAndEndsTheTerminalWithTheChild)
 TEST_F(PtySpawnTest, ResizeSetsRowsAndColumns)
 {
     Spawned s;
-    spawn_retained(s, {"/bin/sh", "-c", "read line; stty size"}, 2, 2);
+    spawnRetained(s, {"/bin/sh", "-c", "read line; stty size"}, 2, 2);
     ASSERT_EQ(kx_pty_resize(s.master, 120, 40), 0);
     struct winsize ws = {};
     ASSERT_EQ(ioctl(s.slave, TIOCGWINSZ, &ws), 0);
@@ -256,12 +256,12 @@ TEST_F(PtySpawnTest, ResizeSetsRowsAndColumns)
 TEST_F(PtySpawnTest, SlaveAndMasterStayOutOfLaterChildren)
 {
     Spawned first;
-    spawn_retained(first, {"/bin/sh", "-c", "read line"}, 2, 2);
+    spawnRetained(first, {"/bin/sh", "-c", "read line"}, 2, 2);
     Spawned second;
-    spawn_retained(second, {"/bin/sh", "-c", "ls -l /proc/$$/fd"}, 2, 2);
+    spawnRetained(second, {"/bin/sh", "-c", "ls -l /proc/$$/fd"}, 2, 2);
     const std::string first_terminal = ptsname(first.master);
     const ChildResult r = second.wait();
-    for (const auto &[fd, target] : parse_fd_listing(r.output))
+    for (const auto &[fd, target] : parseFdListing(r.output))
         EXPECT_NE(target, first_terminal) << "descriptor " << fd << " leaked into a later child";
     ASSERT_EQ(write(first.master, "\n", 1), 1);
     EXPECT_EQ(first.wait().status, 0);

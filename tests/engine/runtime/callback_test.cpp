@@ -18,7 +18,7 @@ struct Tag {
 
 void record(void *ctx) { trace += static_cast<Tag *>(ctx)->name; }
 
-void run_all()
+void runAll()
 {
     while (run_toplevel_callbacks()) {
     }
@@ -40,7 +40,7 @@ TEST_F(CallbackTest, RunsOneAtATimeInQueueOrder)
     EXPECT_TRUE(toplevel_callback_pending());
     EXPECT_TRUE(run_toplevel_callbacks());
     EXPECT_EQ(trace, "a");
-    run_all();
+    runAll();
     EXPECT_EQ(trace, "aba");
 }
 
@@ -65,7 +65,7 @@ TEST_F(CallbackTest, ACallbackQueuedWhileRunningGoesToTheEnd)
     EXPECT_TRUE(run_toplevel_callbacks());
     // The queue held only a besides the running callback; it counts as pending.
     EXPECT_TRUE(r.pending_while_running);
-    run_all();
+    runAll();
     EXPECT_EQ(trace, "rac");
 }
 
@@ -80,14 +80,14 @@ TEST_F(CallbackTest, DeletingAContextKeepsTheOthersInOrder)
     queue_idempotent_callback(&ia);
     queue_toplevel_callback(record, &b);
     delete_callbacks_for_context(&b);
-    run_all();
+    runAll();
     EXPECT_EQ(trace, "aca");
 
     // A dropped idempotent callback can be queued again.
     EXPECT_FALSE(ib.queued);
     queue_idempotent_callback(&ib);
     delete_callbacks_for_context(&c);
-    run_all();
+    runAll();
     EXPECT_EQ(trace, "acab");
 }
 
@@ -98,11 +98,11 @@ TEST_F(CallbackTest, AnIdempotentCallbackIsQueuedOnceUntilItRuns)
     queue_idempotent_callback(&ic);
     queue_toplevel_callback(record, &b);
     queue_idempotent_callback(&ic);
-    run_all();
+    runAll();
     EXPECT_EQ(trace, "ab");
     EXPECT_FALSE(ic.queued);
     queue_idempotent_callback(&ic);
-    run_all();
+    runAll();
     EXPECT_EQ(trace, "aba");
 }
 

@@ -12,16 +12,16 @@
 namespace {
 
 int runs;
-void count_run(void *) { runs++; }
-void requeue_self(void *ctx)
+void countRun(void *) { runs++; }
+void requeueSelf(void *ctx)
 {
     runs++;
-    queue_toplevel_callback(requeue_self, ctx);
+    queue_toplevel_callback(requeueSelf, ctx);
 }
 
 uint64_t fake_now;
-uint64_t fake_ticks() { return fake_now; }
-void queue_from_timer(void *ctx, uint64_t) { queue_toplevel_callback(count_run, ctx); }
+uint64_t fakeTicks() { return fake_now; }
+void queueFromTimer(void *ctx, uint64_t) { queue_toplevel_callback(countRun, ctx); }
 
 class TickTest : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ protected:
 TEST_F(TickTest, HundredCallbacksTakeTwoSteps)
 {
     for (int i = 0; i < 100; i++)
-        queue_toplevel_callback(count_run, &ctx);
+        queue_toplevel_callback(countRun, &ctx);
     EXPECT_TRUE(run_engine_tick());
     EXPECT_EQ(runs, 64);
     EXPECT_FALSE(run_engine_tick());
@@ -44,14 +44,14 @@ TEST_F(TickTest, HundredCallbacksTakeTwoSteps)
 TEST_F(TickTest, ExactlySixtyFourCallbacksReportTheBound)
 {
     for (int i = 0; i < 64; i++)
-        queue_toplevel_callback(count_run, &ctx);
+        queue_toplevel_callback(countRun, &ctx);
     EXPECT_TRUE(run_engine_tick());
     EXPECT_FALSE(toplevel_callback_pending());
 }
 
 TEST_F(TickTest, ASelfRequeueingCallbackRunsAtMostSixtyFourTimesAStep)
 {
-    queue_toplevel_callback(requeue_self, &ctx);
+    queue_toplevel_callback(requeueSelf, &ctx);
     EXPECT_TRUE(run_engine_tick());
     EXPECT_EQ(runs, 64);
     EXPECT_TRUE(run_engine_tick());
@@ -61,9 +61,9 @@ TEST_F(TickTest, ASelfRequeueingCallbackRunsAtMostSixtyFourTimesAStep)
 
 TEST_F(TickTest, ATimersCallbackRunsInTheSameStep)
 {
-    set_tick_source(fake_ticks);
+    set_tick_source(fakeTicks);
     fake_now = 1000;
-    schedule_timer(5, queue_from_timer, &ctx);
+    schedule_timer(5, queueFromTimer, &ctx);
     fake_now = 1006;
     EXPECT_FALSE(run_engine_tick());
     EXPECT_EQ(runs, 1);

@@ -15,7 +15,7 @@
 namespace {
 
 uint64_t fake_now;
-uint64_t fake_ticks() { return fake_now; }
+uint64_t fakeTicks() { return fake_now; }
 
 std::string trace;
 std::vector<uint64_t> dues;
@@ -30,7 +30,7 @@ class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        set_tick_source(fake_ticks);
+        set_tick_source(fakeTicks);
         trace.clear();
         dues.clear();
     }
@@ -42,7 +42,7 @@ protected:
         EXPECT_FALSE(run_timers(0, &next)) << "timers left behind";
         set_tick_source(nullptr);
     }
-    bool run_at(uint64_t t)
+    bool runAt(uint64_t t)
     {
         fake_now = t;
         uint64_t next;
@@ -73,10 +73,10 @@ TEST_F(TimerTest, DueOnlyStrictlyAfterItsTimeAcrossTheClockWrap)
         const uint64_t due = schedule_timer(k.ticks, record, &a);
         EXPECT_EQ(due, k.start + uint64_t(k.ticks));
         for (uint64_t t : k.not_yet) {
-            EXPECT_TRUE(run_at(t)) << "at " << t;
+            EXPECT_TRUE(runAt(t)) << "at " << t;
             EXPECT_EQ(trace, "") << "ran early at " << t;
         }
-        EXPECT_FALSE(run_at(k.due_at));
+        EXPECT_FALSE(runAt(k.due_at));
         EXPECT_EQ(trace, "a");
         EXPECT_EQ(dues, std::vector<uint64_t>{due});
         trace.clear();
@@ -90,7 +90,7 @@ TEST_F(TimerTest, ZeroAndOneTickGiveTheSameSingleTimer)
     EXPECT_EQ(schedule_timer(0, record, &a), 501u);
     EXPECT_EQ(schedule_timer(1, record, &a), 501u);
     EXPECT_EQ(schedule_timer(1, record, &b), 501u);
-    run_at(502);
+    runAt(502);
     EXPECT_EQ(trace.size(), 2u);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), 'a'), 1);
 }
@@ -122,7 +122,7 @@ TEST_F(TimerTest, OrderHoldsAcrossTheClockWrap)
     EXPECT_TRUE(run_timers(0, &next));
     EXPECT_EQ(trace, "b");
     EXPECT_EQ(next, 5u);
-    EXPECT_FALSE(run_at(6));
+    EXPECT_FALSE(runAt(6));
     EXPECT_EQ(trace, "ba");
 }
 
@@ -133,12 +133,12 @@ TEST_F(TimerTest, AnExpiredContextsTimersNeverRun)
     schedule_timer(10, record, &b);
     schedule_timer(20, record, &a);
     expire_timer_context(&a);
-    EXPECT_FALSE(run_at(100));
+    EXPECT_FALSE(runAt(100));
     EXPECT_EQ(trace, "b");
 
     // Scheduling again revives the context for its new timers.
     schedule_timer(5, record, &a);
-    EXPECT_FALSE(run_at(200));
+    EXPECT_FALSE(runAt(200));
     EXPECT_EQ(trace, "ba");
 }
 
@@ -153,9 +153,9 @@ TEST_F(TimerTest, ATimerThatReschedulesItselfRunsOncePerPass)
 {
     fake_now = 0;
     schedule_timer(10, reschedule, &self_ctx);
-    EXPECT_TRUE(run_at(11));
-    EXPECT_TRUE(run_at(15));
-    EXPECT_TRUE(run_at(22));
+    EXPECT_TRUE(runAt(11));
+    EXPECT_TRUE(runAt(15));
+    EXPECT_TRUE(runAt(22));
     EXPECT_EQ(trace, "ss");
     EXPECT_EQ(dues, (std::vector<uint64_t>{10, 21}));
     expire_timer_context(&self_ctx);

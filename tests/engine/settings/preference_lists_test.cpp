@@ -20,17 +20,17 @@ struct Case {
     const char *order;  /* the names read, in order */
 };
 
-const PrefList &list_of(ConfKey key)
+const PrefList &listOf(ConfKey key)
 {
     return key == CONF_Cipher ? cipher_prefs : key == CONF_KEX ? kex_prefs : hostkey_prefs;
 }
 
-std::string read_order(const std::string &stored, ConfKey key)
+std::string readOrder(const std::string &stored, ConfKey key)
 {
     SettingsText file(stored);
     Conf *conf = conf_new();
     load_open_settings(&file, conf);
-    char *names = prefs_to_str(conf, key, list_of(key));
+    char *names = prefs_to_str(conf, key, listOf(key));
     std::string order = names;
     sfree(names);
     conf_free(conf);
@@ -79,7 +79,7 @@ TEST(PreferenceLists, StoredOrdersAreCompletedByTheInsertionRules)
          "dh-group14-sha1"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(read_order(c.stored, c.key), c.order) << "stored: " << c.stored;
+        EXPECT_EQ(readOrder(c.stored, c.key), c.order) << "stored: " << c.stored;
 }
 
 }  // namespace

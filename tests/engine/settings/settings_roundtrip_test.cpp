@@ -20,7 +20,7 @@
 
 namespace {
 
-Conf *default_conf()
+Conf *defaultConf()
 {
     Conf *conf = conf_new();
     load_open_settings(nullptr, conf);
@@ -28,7 +28,7 @@ Conf *default_conf()
 }
 
 /* True when the key's single value is the same in both stores. */
-bool same_value(Conf *a, Conf *b, ConfKey key)
+bool sameValue(Conf *a, Conf *b, ConfKey key)
 {
     switch (conf_key_info[key].value_type) {
     case CONF_TYPE_BOOL:
@@ -45,7 +45,7 @@ bool same_value(Conf *a, Conf *b, ConfKey key)
 }
 
 /* Another value the key's settings form can hold. */
-void set_other_generic_value(Conf *conf, const ConfKeyInfo &row)
+void setOtherGenericValue(Conf *conf, const ConfKeyInfo &row)
 {
     const std::string tag = std::to_string(row.key);
     switch (row.value_type) {
@@ -79,7 +79,7 @@ void set_other_generic_value(Conf *conf, const ConfKeyInfo &row)
     }
 }
 
-void set_list(Conf *conf, ConfKey key, const std::vector<int> &ids)
+void setList(Conf *conf, ConfKey key, const std::vector<int> &ids)
 {
     for (size_t i = 0; i < ids.size(); i++)
         conf_set_int_int(conf, key, static_cast<int>(i), ids[i]);
@@ -88,12 +88,12 @@ void set_list(Conf *conf, ConfKey key, const std::vector<int> &ids)
 /* Every key the writer saves, away from its default. Protocol and PortNumber are left alone:
  * with no connection backends the reader always gives their defaults. So is the custom name
  * of CtrlShiftIns, which is stored only with the custom choice. */
-Conf *non_default_conf()
+Conf *nonDefaultConf()
 {
-    Conf *conf = default_conf();
+    Conf *conf = defaultConf();
     for (const ConfKeyInfo &row : conf_key_info)
         if (!(row.flags & (CONF_SAVE_CUSTOM | CONF_NOT_SAVED)) && row.key != CONF_PortNumber)
-            set_other_generic_value(conf, row);
+            setOtherGenericValue(conf, row);
 
     conf_set_int(conf, CONF_PingInterval, 125);
     for (const char *mode : {"INTR", "IUTF8", "ECHO"})
@@ -104,9 +104,9 @@ Conf *non_default_conf()
     conf_set_str_str(conf, CONF_Environment, "back\\", "slash\\");
     conf_set_str_str(conf, CONF_Environment, "EMPTY", "");
     conf_set_bool(conf, CONF_GssapiFwd, true);
-    set_list(conf, CONF_Cipher, {7, 6, 5, 4, 3, 2, 1, 0});
-    set_list(conf, CONF_KEX, {12, 0, 11, 1, 10, 2, 9, 3, 8, 4, 7, 5, 6});
-    set_list(conf, CONF_HostKey, {5, 3, 1, 4, 2, 0});
+    setList(conf, CONF_Cipher, {7, 6, 5, 4, 3, 2, 1, 0});
+    setList(conf, CONF_KEX, {12, 0, 11, 1, 10, 2, 9, 3, 8, 4, 7, 5, 6});
+    setList(conf, CONF_HostKey, {5, 3, 1, 4, 2, 0});
     conf_set_int(conf, CONF_GssapiRekey, 7);
     conf_set_bool(conf, CONF_AuthGSSAPI, false);
     conf_set_bool(conf, CONF_AuthGSSAPIKEX, false);
@@ -134,8 +134,8 @@ Conf *non_default_conf()
 
 TEST(SettingsRoundTrip, EverySavedKeyAwayFromItsDefaultSurvives)
 {
-    Conf *original = non_default_conf();
-    Conf *defaults = default_conf();
+    Conf *original = nonDefaultConf();
+    Conf *defaults = defaultConf();
     for (const ConfKeyInfo &row : conf_key_info) {
         const bool single = row.subkey_type == CONF_TYPE_NONE;
         const bool held_back = row.key == CONF_Protocol || row.key == CONF_PortNumber ||
@@ -143,7 +143,7 @@ TEST(SettingsRoundTrip, EverySavedKeyAwayFromItsDefaultSurvives)
                                (row.flags & CONF_NOT_SAVED) || row.key == CONF_Unnamed110 ||
                                row.key == CONF_Unnamed111;
         if (single && !held_back) {
-            EXPECT_FALSE(same_value(original, defaults, row.key)) << "key " << row.key;
+            EXPECT_FALSE(sameValue(original, defaults, row.key)) << "key " << row.key;
         }
     }
 
@@ -160,7 +160,7 @@ TEST(SettingsRoundTrip, EverySavedKeyAwayFromItsDefaultSurvives)
 
 TEST(SettingsWriter, DefaultsAreWrittenInTheirStoredForms)
 {
-    Conf *conf = default_conf();
+    Conf *conf = defaultConf();
     SettingsText file;
     EXPECT_TRUE(save_open_settings(&file, conf));
     conf_free(conf);
@@ -207,7 +207,7 @@ TEST(SettingsWriter, DefaultsAreWrittenInTheirStoredForms)
 
 TEST(SettingsWriter, KeysComeInTableOrderThenTheSpecialForms)
 {
-    Conf *conf = default_conf();
+    Conf *conf = defaultConf();
     SettingsText file;
     save_open_settings(&file, conf);
     conf_free(conf);
@@ -226,7 +226,7 @@ TEST(SettingsWriter, KeysComeInTableOrderThenTheSpecialForms)
          {"MousePaste", "CtrlShiftIns", "CtrlShiftCV", "PortForwardings", "SSHManualHostKeys"})
         special.push_back(k);
 
-    const std::vector<std::string> &keys = file.keys_written();
+    const std::vector<std::string> &keys = file.keysWritten();
     constexpr size_t generic = 213 - 27 - 8;
     ASSERT_EQ(keys.size(), generic + special.size());
     EXPECT_EQ(std::vector<std::string>(keys.begin() + generic, keys.end()), special);
@@ -238,7 +238,7 @@ TEST(SettingsWriter, KeysComeInTableOrderThenTheSpecialForms)
 
 TEST(SettingsWriter, PingIntervalIsSplitIntoMinutesAndSeconds)
 {
-    Conf *conf = default_conf();
+    Conf *conf = defaultConf();
     conf_set_int(conf, CONF_PingInterval, 125);
     SettingsText file;
     save_open_settings(&file, conf);
@@ -287,7 +287,7 @@ TEST(SettingsWriter, RefusesValuesHoldingLineBreaks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Conf *conf = default_conf();
+        Conf *conf = defaultConf();
         c.set(conf);
         SettingsText file;
         EXPECT_FALSE(save_open_settings(&file, conf));
@@ -314,7 +314,7 @@ TEST(SettingsWriter, AmbiguousTextsMarkedUtf8AreStoredInTheLocaleCharacterSet)
     const std::string saved_locale = setlocale(LC_CTYPE, nullptr);
     for (const Case &c : cases) {
         ASSERT_NE(setlocale(LC_CTYPE, c.locale), nullptr) << c.locale;
-        Conf *conf = default_conf();
+        Conf *conf = defaultConf();
         if (c.utf8)
             conf_set_utf8(conf, CONF_UserName, "caf\xc3\xa9");
         else
@@ -330,7 +330,7 @@ TEST(SettingsWriter, AmbiguousTextsMarkedUtf8AreStoredInTheLocaleCharacterSet)
 /* Values the program itself put in the store: one with no stored form is a bug. */
 TEST(SettingsWriterDeathTest, ValuesWithNoStoredFormAreFatal)
 {
-    Conf *conf = default_conf();
+    Conf *conf = defaultConf();
     conf_set_int(conf, CONF_BoldAsColour, 7);
     SettingsText file;
     EXPECT_DEATH(save_open_settings(&file, conf), "has_form");

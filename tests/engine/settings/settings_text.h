@@ -30,7 +30,7 @@ public:
     }
 
     const std::string &text() const { return text_; }
-    const std::vector<std::string> &keys_written() const { return keys_written_; }
+    const std::vector<std::string> &keysWritten() const { return keys_written_; }
     /* The stored value, or "<absent>". */
     std::string value(const std::string &key) const
     {

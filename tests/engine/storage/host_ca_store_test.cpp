@@ -33,7 +33,7 @@ TEST_F(HostCAStore, SavesTheFiveLinesAndLoadsThemBack)
     host_ca *hca = make("My CA", std::string("\x00\x01key\xff", 6), "*.example || %\x7f\xc3\xa9\n");
     hca->opts = {true, false, true};
     ASSERT_EQ(host_ca_save(hca), nullptr);
-    EXPECT_EQ(read_file(record("My%20CA")), "PublicKey=AAFrZXn/\n"
+    EXPECT_EQ(readFile(record("My%20CA")), "PublicKey=AAFrZXn/\n"
                                             "Validity=*.example || %25\x7f%C3%A9%0A\n"
                                             "PermitRSASHA1=1\n"
                                             "PermitRSASHA256=0\n"
@@ -76,7 +76,7 @@ TEST_F(HostCAStore, ReadsOlderAndUntidyRecords)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        write_file(record("r"), c.text);
+        writeFile(record("r"), c.text);
         host_ca *hca = host_ca_load("r");
         ASSERT_NE(hca, nullptr);
         EXPECT_STREQ(hca->validity_expression, c.validity);
@@ -94,7 +94,7 @@ TEST_F(HostCAStore, NamesListAndDelete)
         ASSERT_EQ(host_ca_save(hca), nullptr);
         host_ca_free(hca);
     }
-    EXPECT_EQ(read_file(record("c")), "PublicKey=aw==\nValidity=\nPermitRSASHA1=0\n"
+    EXPECT_EQ(readFile(record("c")), "PublicKey=aw==\nValidity=\nPermitRSASHA1=0\n"
                                       "PermitRSASHA256=1\nPermitRSASHA512=1\n");
     EXPECT_EQ(host_ca_delete("c"), nullptr);
     char *message = host_ca_delete("c");
@@ -115,7 +115,7 @@ TEST_F(HostCAStore, ReportsErrors)
     EXPECT_STREQ(message, "CA record must have a name");
     sfree(message);
 
-    write_file(root_, "not a folder");
+    writeFile(root_, "not a folder");
     host_ca *hca = make("x", "k", nullptr);
     message = host_ca_save(hca);
     const std::string folder = (root_ / "sshhostcas").string();
@@ -127,7 +127,7 @@ TEST_F(HostCAStore, ReportsErrors)
 
 TEST_F(HostCAStore, RecordsBehindLinksOrOfOtherUsersAreNotLoaded)
 {
-    plant_unsafe_entries(root_ / "sshhostcas", "Validity=x\n");
+    plantUnsafeEntries(root_ / "sshhostcas", "Validity=x\n");
     EXPECT_EQ(host_ca_load("link"), nullptr);
     EXPECT_EQ(host_ca_load("foreign"), nullptr);
 }

@@ -50,12 +50,12 @@ TEST_F(HostKeys, LookupAnswersMatchAbsentOrDifferent)
     EXPECT_EQ(permissions(root_), 0700u);
     EXPECT_EQ(permissions(trust()), 0600u);
     EXPECT_EQ(permissions(lock()), 0600u);
-    EXPECT_EQ(read_file(lock()), "");
+    EXPECT_EQ(readFile(lock()), "");
 }
 
 TEST_F(HostKeys, LookupReadsLinesAsTheyStand)
 {
-    write_file(trust(), "rsa2@22:host.example long\n"
+    writeFile(trust(), "rsa2@22:host.example long\n"
                         "rsa2@22:h first\n"
                         "rsa2@22:h second\n"
                         "dss@22:cr key\r\n"
@@ -70,17 +70,17 @@ TEST_F(HostKeys, LookupReadsLinesAsTheyStand)
 
 TEST_F(HostKeys, StoreReplacesTheIdentityAndAppendsIt)
 {
-    write_file(trust(), "rsa2@22:a ka\n"
+    writeFile(trust(), "rsa2@22:a ka\n"
                         "rsa2@22:b kb1\n"
                         "rsa2@22:b kb2\n"
                         "rsa2@22:c kc");
     ASSERT_EQ(store("b", 22, "rsa2", "kb3"), "");
-    EXPECT_EQ(read_file(trust()), "rsa2@22:a ka\n"
+    EXPECT_EQ(readFile(trust()), "rsa2@22:a ka\n"
                                   "rsa2@22:c kc\n"
                                   "rsa2@22:b kb3\n");
     ASSERT_EQ(store("d", 0, "ecdsa-sha2-nistp256", "kd"), "");
     ASSERT_EQ(store("a", 65535, "rsa2", "ka2"), "");
-    EXPECT_EQ(read_file(trust()), "rsa2@22:a ka\n"
+    EXPECT_EQ(readFile(trust()), "rsa2@22:a ka\n"
                                   "rsa2@22:c kc\n"
                                   "rsa2@22:b kb3\n"
                                   "ecdsa-sha2-nistp256@0:d kd\n"
@@ -94,14 +94,14 @@ TEST_F(HostKeys, OverrideMovesTrustRewriteAndLockFiles)
     fs::create_directories(keys.parent_path());
     setenv("MORVASSHHOSTKEYS", keys.c_str(), 1);
     ASSERT_EQ(store("h", 22, "rsa2", "k"), "");
-    EXPECT_EQ(read_file(keys), "rsa2@22:h k\n");
+    EXPECT_EQ(readFile(keys), "rsa2@22:h k\n");
     EXPECT_TRUE(fs::exists(tmp_ / "other" / "keys.lock"));
     EXPECT_FALSE(fs::exists(root_));
     /* The rewrite file is "keys.tmp" beside it: a stale one is cleared under the lock. */
-    write_file(tmp_ / "other" / "keys.tmp", "stale");
+    writeFile(tmp_ / "other" / "keys.tmp", "stale");
     ASSERT_EQ(store("h", 23, "rsa2", "k"), "");
     EXPECT_FALSE(fs::exists(tmp_ / "other" / "keys.tmp"));
-    EXPECT_EQ(read_file(keys), "rsa2@22:h k\nrsa2@23:h k\n");
+    EXPECT_EQ(readFile(keys), "rsa2@22:h k\nrsa2@23:h k\n");
 }
 
 TEST_F(HostKeys, LockHeldByAnotherProcessRefusesAtOnce)
@@ -110,10 +110,10 @@ TEST_F(HostKeys, LockHeldByAnotherProcessRefusesAtOnce)
     {
         LockHolder holder(lock());
         EXPECT_EQ(store("h", 22, "rsa2", "new"), lock_refused);
-        EXPECT_EQ(read_file(trust()), "rsa2@22:h old\n");
+        EXPECT_EQ(readFile(trust()), "rsa2@22:h old\n");
     }
     EXPECT_EQ(store("h", 22, "rsa2", "new"), "");
-    EXPECT_EQ(read_file(trust()), "rsa2@22:h new\n");
+    EXPECT_EQ(readFile(trust()), "rsa2@22:h new\n");
 }
 
 TEST_F(HostKeys, UnsafeLockFilesAreRefused)
@@ -129,19 +129,19 @@ TEST_F(HostKeys, UnsafeLockFilesAreRefused)
         {"folder", [](const fs::path &l, const fs::path &) { fs::create_directory(l); }},
         {"two links", [](const fs::path &l, const fs::path &o) { fs::create_hard_link(o, l); }},
         {"other owner", [](const fs::path &l, const fs::path &) {
-             write_file(l, "");
-             give_away(l);
+             writeFile(l, "");
+             giveAway(l);
          }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(root_);
-        write_file(trust(), "rsa2@22:h old\n");
+        writeFile(trust(), "rsa2@22:h old\n");
         const fs::path outside = tmp_ / "outside";
-        write_file(outside, "");
+        writeFile(outside, "");
         c.make(lock(), outside);
         EXPECT_EQ(store("h", 22, "rsa2", "new"), lock_refused);
-        EXPECT_EQ(read_file(trust()), "rsa2@22:h old\n");
+        EXPECT_EQ(readFile(trust()), "rsa2@22:h old\n");
         EXPECT_FALSE(fs::exists(outside.string() + ".none"));
         EXPECT_FALSE(fs::exists(root_ / "sshhostkeys.tmp"));
         fs::remove(outside);
@@ -153,48 +153,48 @@ TEST_F(HostKeys, FailedRewriteLeavesTheTrustFileWhole)
     std::string before;
     for (int i = 0; i < 40; i++)
         before += "rsa2@" + std::to_string(i) + ":h " + std::string(40, 'k') + "\n";
-    write_file(trust(), before);
+    writeFile(trust(), before);
     const fs::path report = tmp_ / "report";
-    const int stored = with_file_size_limit(1000, report, [] {
+    const int stored = withFileSizeLimit(1000, report, [] {
         char *message = store_host_key("new", 22, "rsa2", "k");
         if (message)
             fputs(message, stderr);
         return message ? 1 : 0;
     });
     EXPECT_EQ(stored, 1);
-    EXPECT_EQ(read_file(report), "Unable to store host key: write(\"" + trust().string() +
+    EXPECT_EQ(readFile(report), "Unable to store host key: write(\"" + trust().string() +
                                      ".tmp\") returned 'File too large'");
-    EXPECT_EQ(read_file(trust()), before);
+    EXPECT_EQ(readFile(trust()), before);
     EXPECT_FALSE(fs::exists(root_ / "sshhostkeys.tmp"));
 }
 
 TEST_F(HostKeys, RewriteFileIsNeverFollowed)
 {
-    write_file(tmp_ / "outside", "keep");
+    writeFile(tmp_ / "outside", "keep");
     fs::create_directories(root_);
     fs::create_symlink(tmp_ / "outside", root_ / "sshhostkeys.tmp");
     ASSERT_EQ(store("h", 22, "rsa2", "k"), "");
-    EXPECT_EQ(read_file(tmp_ / "outside"), "keep");
-    EXPECT_EQ(read_file(trust()), "rsa2@22:h k\n");
+    EXPECT_EQ(readFile(tmp_ / "outside"), "keep");
+    EXPECT_EQ(readFile(trust()), "rsa2@22:h k\n");
     EXPECT_EQ(permissions(trust()), 0600u);
 }
 
 TEST_F(HostKeys, TrustFileOfAnotherUserOrBehindALinkIsNotUsed)
 {
-    write_file(trust(), "rsa2@22:h k\n");
-    give_away(trust());
+    writeFile(trust(), "rsa2@22:h k\n");
+    giveAway(trust());
     EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "k"), HOSTKEY_ABSENT);
     const std::string message = store("h", 23, "rsa2", "k");
     EXPECT_EQ(message, "Unable to store host key: reading \"" + trust().string() +
                            "\" returned 'Operation not permitted'");
-    EXPECT_EQ(read_file(trust()), "rsa2@22:h k\n");
+    EXPECT_EQ(readFile(trust()), "rsa2@22:h k\n");
 
     fs::remove(trust());
-    write_file(tmp_ / "outside", "rsa2@22:h k\n");
+    writeFile(tmp_ / "outside", "rsa2@22:h k\n");
     fs::create_symlink(tmp_ / "outside", trust());
     EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "k"), HOSTKEY_ABSENT);
     EXPECT_NE(store("h", 23, "rsa2", "k"), "");
-    EXPECT_EQ(read_file(tmp_ / "outside"), "rsa2@22:h k\n");
+    EXPECT_EQ(readFile(tmp_ / "outside"), "rsa2@22:h k\n");
     EXPECT_FALSE(fs::exists(root_ / "sshhostkeys.tmp"));
 }
 
@@ -227,7 +227,7 @@ TEST_F(HostKeys, IdentitiesThatWouldForgeLinesAreRefused)
 
 TEST_F(HostKeys, PythonParsesTheRewrittenFile)
 {
-    write_file(trust(), "ssh-ed25519@22:old AAAA\nrsa2@22:x 0x23,0xa1");
+    writeFile(trust(), "ssh-ed25519@22:old AAAA\nrsa2@22:x 0x23,0xa1");
     for (const char *host : {"a.example", "b.example", "old", "a.example"})
         ASSERT_EQ(store(host, 22, "ssh-ed25519", (std::string("key-of-") + host).c_str()), "");
     const std::string out = python(R"(

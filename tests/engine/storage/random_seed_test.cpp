@@ -44,7 +44,7 @@ TEST_F(RandomSeed, WritesInPlaceAndReadsInPieces)
     EXPECT_EQ(permissions(root_), 0700u);
     EXPECT_EQ(permissions(root_ / "randomseed"), 0600u);
     ASSERT_TRUE(write_random_seed(second.data(), second.size()));
-    EXPECT_EQ(read_file(root_ / "randomseed"), second + first.substr(700));
+    EXPECT_EQ(readFile(root_ / "randomseed"), second + first.substr(700));
 
     Pieces pieces;
     read_random_seed(Pieces::take, &pieces);
@@ -58,12 +58,12 @@ TEST_F(RandomSeed, ShortWriteIsContinuedAndItsFailureReported)
     /* The kernel takes only the first 1000 bytes; the write of the rest then fails. */
     const std::string seed = pattern(1300, 'q');
     const fs::path report = tmp_ / "report";
-    const int written = with_file_size_limit(1000, report, [&] {
+    const int written = withFileSizeLimit(1000, report, [&] {
         return write_random_seed(seed.data(), seed.size()) ? 0 : 1;
     });
     EXPECT_EQ(written, 1);
-    EXPECT_EQ(read_file(root_ / "randomseed"), seed.substr(0, 1000));
-    EXPECT_EQ(read_file(report), "Unable to write random seed: write returned 'File too large'");
+    EXPECT_EQ(readFile(root_ / "randomseed"), seed.substr(0, 1000));
+    EXPECT_EQ(readFile(report), "Unable to write random seed: write returned 'File too large'");
 }
 
 TEST_F(RandomSeed, MissingOrUnsafeSeedsAreNotRead)
@@ -72,7 +72,7 @@ TEST_F(RandomSeed, MissingOrUnsafeSeedsAreNotRead)
     read_random_seed(Pieces::take, &pieces);
     EXPECT_TRUE(pieces.sizes.empty());
 
-    write_file(tmp_ / "outside", "secret");
+    writeFile(tmp_ / "outside", "secret");
     fs::create_directories(root_);
     fs::create_symlink(tmp_ / "outside", root_ / "randomseed");
     read_random_seed(Pieces::take, &pieces);
@@ -81,14 +81,14 @@ TEST_F(RandomSeed, MissingOrUnsafeSeedsAreNotRead)
     EXPECT_FALSE(write_random_seed("new", 3));
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("Unable to write random seed: open(\""), std::string::npos) << report;
-    EXPECT_EQ(read_file(tmp_ / "outside"), "secret");
+    EXPECT_EQ(readFile(tmp_ / "outside"), "secret");
 }
 
 TEST_F(RandomSeed, OverrideNamesTheFile)
 {
     setenv("MORVARANDOMSEED", (tmp_ / "seed").c_str(), 1);
     ASSERT_TRUE(write_random_seed("abc", 3));
-    EXPECT_EQ(read_file(tmp_ / "seed"), "abc");
+    EXPECT_EQ(readFile(tmp_ / "seed"), "abc");
     EXPECT_FALSE(fs::exists(root_));
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 class SessionSettings : public StorageTest {
   protected:
-    fs::path session_file(const char *escaped) const { return root_ / "sessions" / escaped; }
+    fs::path sessionFile(const char *escaped) const { return root_ / "sessions" / escaped; }
 
     /* The stored text of key in the session, or "<absent>"; "<no file>" when it cannot open. */
     static std::string stored(const char *session, const char *key)
@@ -59,13 +59,13 @@ TEST_F(SessionSettings, WritesLinesInCallOrderAndReadsThemBack)
     write_setting_filename(w, "LogFileName", log);
     filename_free(log);
     /* Nothing replaces the file until the handle is closed. */
-    EXPECT_FALSE(fs::exists(session_file("web%201")));
+    EXPECT_FALSE(fs::exists(sessionFile("web%201")));
     EXPECT_EQ(close_settings_w(handle), nullptr);
 
-    EXPECT_EQ(read_file(session_file("web%201")),
+    EXPECT_EQ(readFile(sessionFile("web%201")),
               "HostName=example.org\nPortNumber=-22\nFontName=Mono 12\n"
               "LogFileName=/var/log/x=y.log\n");
-    EXPECT_EQ(permissions(session_file("web%201")), 0600u);
+    EXPECT_EQ(permissions(sessionFile("web%201")), 0600u);
     EXPECT_EQ(permissions(root_), 0700u);
     EXPECT_EQ(permissions(root_ / "sessions"), 0700u);
     EXPECT_EQ(stored("web 1", "LogFileName"), "/var/log/x=y.log");
@@ -78,7 +78,7 @@ TEST_F(SessionSettings, WritesLinesInCallOrderAndReadsThemBack)
 
 TEST_F(SessionSettings, ReaderKeepsFirstOccurrenceAndCutsAtLineEnds)
 {
-    write_file(session_file("s"), "A=first\nA=second\nno equals sign\nB=x=y\r\nC=\n"
+    writeFile(sessionFile("s"), "A=first\nA=second\nno equals sign\nB=x=y\r\nC=\n"
                                   "=empty key\nD=last line without feed");
     EXPECT_EQ(stored("s", "A"), "first");
     EXPECT_EQ(stored("s", "B"), "x=y");
@@ -91,9 +91,9 @@ TEST_F(SessionSettings, ReaderKeepsFirstOccurrenceAndCutsAtLineEnds)
 
 TEST_F(SessionSettings, RefusesLinksAndFilesOfOtherUsers)
 {
-    plant_unsafe_entries(root_ / "sessions", "A=1\n");
-    fs::create_directory(session_file("folder"));
-    mkfifo(session_file("fifo").c_str(), 0600);
+    plantUnsafeEntries(root_ / "sessions", "A=1\n");
+    fs::create_directory(sessionFile("folder"));
+    mkfifo(sessionFile("fifo").c_str(), 0600);
 
     for (const char *name : {"link", "foreign", "folder", "fifo"})
         EXPECT_EQ(stored(name, "A"), "<no file>") << name;
@@ -105,23 +105,23 @@ TEST_F(SessionSettings, RefusesLinksAndFilesOfOtherUsers)
     ASSERT_NE(handle, nullptr) << error;
     write_setting_s(settings_w_writer(handle), "A", "2");
     EXPECT_EQ(close_settings_w(handle), nullptr);
-    EXPECT_EQ(read_file(tmp_ / "outside"), "A=1\n");
+    EXPECT_EQ(readFile(tmp_ / "outside"), "A=1\n");
     EXPECT_EQ(stored("link", "A"), "2");
 }
 
 TEST_F(SessionSettings, AbandonedOrFailedSavesKeepTheOldFile)
 {
-    write_file(session_file("s"), "A=old\n");
+    writeFile(sessionFile("s"), "A=old\n");
     char *error = nullptr;
     settings_w *handle = open_settings_w("s", &error);
     ASSERT_NE(handle, nullptr);
     write_setting_s(settings_w_writer(handle), "A", "new");
     abandon_settings_w(handle);
-    EXPECT_EQ(read_file(session_file("s")), "A=old\n");
+    EXPECT_EQ(readFile(sessionFile("s")), "A=old\n");
 
     /* A write that fails partway keeps the old file and reports the failure. */
     const fs::path report = tmp_ / "report";
-    const int saved = with_file_size_limit(1000, report, [] {
+    const int saved = withFileSizeLimit(1000, report, [] {
         char *message = nullptr;
         settings_w *w = open_settings_w("s", &message);
         for (int i = 0; w && i < 100; i++)
@@ -133,12 +133,12 @@ TEST_F(SessionSettings, AbandonedOrFailedSavesKeepTheOldFile)
         return message ? 1 : 0;
     });
     EXPECT_EQ(saved, 1);
-    EXPECT_TRUE(strstartswith(read_file(report).value_or("").c_str(),
+    EXPECT_TRUE(strstartswith(readFile(report).value_or("").c_str(),
                               "Unable to save session: write(\""));
-    EXPECT_EQ(read_file(session_file("s")), "A=old\n");
+    EXPECT_EQ(readFile(sessionFile("s")), "A=old\n");
 
     /* A folder in the file's place cannot be renamed over. */
-    fs::create_directory(session_file("blocked"));
+    fs::create_directory(sessionFile("blocked"));
     handle = open_settings_w("blocked", &error);
     ASSERT_NE(handle, nullptr);
     write_setting_s(settings_w_writer(handle), "A", "new");
@@ -146,14 +146,14 @@ TEST_F(SessionSettings, AbandonedOrFailedSavesKeepTheOldFile)
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(strstartswith(message, "Unable to save session: rename(\"")) << message;
     sfree(message);
-    EXPECT_TRUE(fs::is_directory(session_file("blocked")));
+    EXPECT_TRUE(fs::is_directory(sessionFile("blocked")));
     /* No staging file is left behind. */
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "sessions"), {}), 2);
 }
 
 TEST_F(SessionSettings, SavesReportFolderFileAndRenameErrors)
 {
-    write_file(root_, "a file where the root should be");
+    writeFile(root_, "a file where the root should be");
     char *error = nullptr;
     EXPECT_EQ(open_settings_w("s", &error), nullptr);
     ASSERT_NE(error, nullptr);
@@ -167,19 +167,19 @@ TEST_F(SessionSettings, SavesReportFolderFileAndRenameErrors)
     settings_w *handle = open_settings_w(longest.c_str(), &error);
     ASSERT_NE(handle, nullptr) << error;
     EXPECT_EQ(close_settings_w(handle), nullptr);
-    EXPECT_TRUE(fs::exists(session_file(longest.c_str())));
+    EXPECT_TRUE(fs::exists(sessionFile(longest.c_str())));
     const std::string long_name(256, 'n');
     handle = open_settings_w(long_name.c_str(), &error);
     ASSERT_NE(handle, nullptr) << error;
     error = close_settings_w(handle);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(std::string(error), "Unable to save session: rename(\"" +
-                                      session_file(long_name.c_str()).string() +
+                                      sessionFile(long_name.c_str()).string() +
                                       "\") returned 'File name too long'");
     sfree(error);
 
     /* A sessions "folder" that is a file passes mkdir, then cannot hold the session. */
-    write_file(tmp_ / "plain", "");
+    writeFile(tmp_ / "plain", "");
     setenv("MORVASESSIONS", (tmp_ / "plain").c_str(), 1);
     EXPECT_EQ(open_settings_w("s", &error), nullptr);
     ASSERT_NE(error, nullptr);
@@ -191,17 +191,17 @@ TEST_F(SessionSettings, SavesReportFolderFileAndRenameErrors)
 TEST_F(SessionSettings, ListsDecodedNamesOfRegularFilesOnly)
 {
     for (const char *name : {"web%201", "a%2Fb", "%zz", "%4", "x%", "%4a%4A", "Default%20Settings"})
-        write_file(session_file(name), "");
-    fs::create_directory(session_file("subfolder"));
-    fs::create_symlink(tmp_ / "nowhere", session_file("dangling"));
-    write_file(session_file(".~web%201.0123456789ab"), ""); /* a save in progress */
+        writeFile(sessionFile(name), "");
+    fs::create_directory(sessionFile("subfolder"));
+    fs::create_symlink(tmp_ / "nowhere", sessionFile("dangling"));
+    writeFile(sessionFile(".~web%201.0123456789ab"), ""); /* a save in progress */
     const std::vector<std::string> expected = {"%4", "%zz", "Default Settings", "JJ",
                                                "a/b", "web 1", "x%"};
     EXPECT_EQ(listed(), expected);
 
     del_settings("web 1");
     del_settings("never stored");
-    EXPECT_FALSE(fs::exists(session_file("web%201")));
+    EXPECT_FALSE(fs::exists(sessionFile("web%201")));
     EXPECT_EQ(listed().size(), expected.size() - 1);
 }
 
@@ -238,7 +238,7 @@ TEST_F(SessionSettings, WholeConfSurvivesSaveAndLoad)
 TEST_F(SessionSettings, SessionListPutsDefaultsFirstThenByteOrder)
 {
     for (const char *name : {"b", "Default%20Settings", "A", "a", "%C3%A9"})
-        write_file(session_file(name), "");
+        writeFile(sessionFile(name), "");
     sesslist list;
     get_sesslist(&list, true);
     std::vector<std::string> names(list.sessions, list.sessions + list.nsessions);
@@ -268,7 +268,7 @@ for line in data.split(b'\n')[:-1]:
 print(pairs[b'HostName'].decode(), pairs[b'PingIntervalSecs'].decode(), pairs[b'Present'].decode(),
       pairs[b'HostKey'].decode())
 )",
-                                   session_file("Default%20Settings").string());
+                                   sessionFile("Default%20Settings").string());
     EXPECT_EQ(out, "py.example 0 1 ed448,ed25519,ecdsa,rsa,dsa,WARN\n");
 }
 

@@ -61,7 +61,7 @@ class StorageTest : public ::testing::Test {
         fs::remove_all(tmp_);
     }
 
-    static std::string item_path(StorageItem item, const char *name = nullptr)
+    static std::string itemPath(StorageItem item, const char *name = nullptr)
     {
         char *path = make_filename(item, name);
         std::string result = path;
@@ -69,14 +69,14 @@ class StorageTest : public ::testing::Test {
         return result;
     }
 
-    static void write_file(const fs::path &path, const std::string &contents)
+    static void writeFile(const fs::path &path, const std::string &contents)
     {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << contents;
     }
 
     /* The file's bytes, or nothing when it does not exist. */
-    static std::optional<std::string> read_file(const fs::path &path)
+    static std::optional<std::string> readFile(const fs::path &path)
     {
         std::ifstream in(path, std::ios::binary);
         if (!in)
@@ -94,7 +94,7 @@ class StorageTest : public ::testing::Test {
     }
 
     /* Hands the file to another user; the tests run as root, as CI does. */
-    static void give_away(const fs::path &path)
+    static void giveAway(const fs::path &path)
     {
         ASSERT_EQ(geteuid(), 0u) << "the foreign-owner cases need root";
         ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0) << path;
@@ -102,19 +102,19 @@ class StorageTest : public ::testing::Test {
 
     /* In folder, "link" to a file outside and "foreign", a file of another user; both hold
      * contents, and neither may be read as the storage's own. */
-    void plant_unsafe_entries(const fs::path &folder, const std::string &contents) const
+    void plantUnsafeEntries(const fs::path &folder, const std::string &contents) const
     {
-        write_file(tmp_ / "outside", contents);
+        writeFile(tmp_ / "outside", contents);
         fs::create_directories(folder);
         fs::create_symlink(tmp_ / "outside", folder / "link");
-        write_file(folder / "foreign", contents);
-        give_away(folder / "foreign");
+        writeFile(folder / "foreign", contents);
+        giveAway(folder / "foreign");
     }
 
     /* Runs body in a child process whose files may grow to at most limit bytes (a write past it
      * fails with EFBIG), its standard error going to the file report; the child's exit status,
      * which is body's result. */
-    template <typename Body> static int with_file_size_limit(rlim_t limit, const fs::path &report,
+    template <typename Body> static int withFileSizeLimit(rlim_t limit, const fs::path &report,
                                                              Body body)
     {
         const pid_t pid = fork();

@@ -46,7 +46,7 @@ TEST_P(StorageRoot, Resolves)
     }
     const std::string expected = c.expected[0] == '/' || !*c.expected ? c.expected
                                                                       : (tmp_ / c.expected).string();
-    EXPECT_EQ(item_path(StorageItem::Root), expected);
+    EXPECT_EQ(itemPath(StorageItem::Root), expected);
 }
 
 const RootCase root_cases[] = {
@@ -74,14 +74,14 @@ using StoragePaths = StorageTest;
 TEST_F(StoragePaths, ItemsSitBelowTheRoot)
 {
     const std::string root = root_.string();
-    EXPECT_EQ(item_path(StorageItem::HostKeys), root + "/sshhostkeys");
-    EXPECT_EQ(item_path(StorageItem::HostKeysRewrite), root + "/sshhostkeys.tmp");
-    EXPECT_EQ(item_path(StorageItem::HostKeysLock), root + "/sshhostkeys.lock");
-    EXPECT_EQ(item_path(StorageItem::RandomSeed), root + "/randomseed");
-    EXPECT_EQ(item_path(StorageItem::SessionsDir), root + "/sessions");
-    EXPECT_EQ(item_path(StorageItem::Session, "web 1"), root + "/sessions/web%201");
-    EXPECT_EQ(item_path(StorageItem::HostCADir), root + "/sshhostcas");
-    EXPECT_EQ(item_path(StorageItem::HostCA, "My CA"), root + "/sshhostcas/My%20CA");
+    EXPECT_EQ(itemPath(StorageItem::HostKeys), root + "/sshhostkeys");
+    EXPECT_EQ(itemPath(StorageItem::HostKeysRewrite), root + "/sshhostkeys.tmp");
+    EXPECT_EQ(itemPath(StorageItem::HostKeysLock), root + "/sshhostkeys.lock");
+    EXPECT_EQ(itemPath(StorageItem::RandomSeed), root + "/randomseed");
+    EXPECT_EQ(itemPath(StorageItem::SessionsDir), root + "/sessions");
+    EXPECT_EQ(itemPath(StorageItem::Session, "web 1"), root + "/sessions/web%201");
+    EXPECT_EQ(itemPath(StorageItem::HostCADir), root + "/sshhostcas");
+    EXPECT_EQ(itemPath(StorageItem::HostCA, "My CA"), root + "/sshhostcas/My%20CA");
 }
 
 TEST_F(StoragePaths, OverridesAreWholePathsEvenWhenEmpty)
@@ -90,13 +90,13 @@ TEST_F(StoragePaths, OverridesAreWholePathsEvenWhenEmpty)
     setenv("MORVASESSIONS", "/s", 1);
     setenv("MORVASSHHOSTCAS", "", 1);
     setenv("MORVARANDOMSEED", "/seed", 1);
-    EXPECT_EQ(item_path(StorageItem::HostKeys), "/elsewhere/keys");
-    EXPECT_EQ(item_path(StorageItem::HostKeysRewrite), "/elsewhere/keys.tmp");
-    EXPECT_EQ(item_path(StorageItem::HostKeysLock), "/elsewhere/keys.lock");
-    EXPECT_EQ(item_path(StorageItem::Session, nullptr), "/s/Default%20Settings");
-    EXPECT_EQ(item_path(StorageItem::HostCADir), "");
-    EXPECT_EQ(item_path(StorageItem::HostCA, "a"), "/a");
-    EXPECT_EQ(item_path(StorageItem::RandomSeed), "/seed");
+    EXPECT_EQ(itemPath(StorageItem::HostKeys), "/elsewhere/keys");
+    EXPECT_EQ(itemPath(StorageItem::HostKeysRewrite), "/elsewhere/keys.tmp");
+    EXPECT_EQ(itemPath(StorageItem::HostKeysLock), "/elsewhere/keys.lock");
+    EXPECT_EQ(itemPath(StorageItem::Session, nullptr), "/s/Default%20Settings");
+    EXPECT_EQ(itemPath(StorageItem::HostCADir), "");
+    EXPECT_EQ(itemPath(StorageItem::HostCA, "a"), "/a");
+    EXPECT_EQ(itemPath(StorageItem::RandomSeed), "/seed");
 }
 
 TEST(SessionNameEscaping, EscapesAllButTheSafeBytes)

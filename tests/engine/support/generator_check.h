@@ -9,4 +9,4 @@
 /* Runs tools/unicode/<script> --output <tmp> and expects the result to equal the committed
  * file (a path below the source tree); the npm data is a required input
  * (required_input.h). */
-void expect_generator_reproduces(const std::string &script, const std::string &committed);
+void expectGeneratorReproduces(const std::string &script, const std::string &committed);

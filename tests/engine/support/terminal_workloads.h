@@ -13,7 +13,7 @@
 namespace workloads {
 
 /* Lines one column short of the width, so the screen scrolls on every line feed. */
-inline std::string dense_scrolling(size_t bytes, int cols)
+inline std::string denseScrolling(size_t bytes, int cols)
 {
     std::string out, line;
     for (int i = 0; i < cols - 1; i++)
@@ -25,7 +25,7 @@ inline std::string dense_scrolling(size_t bytes, int cols)
 }
 
 /* A full-screen program: cursor addressing and 256-colour pens on the alternate screen. */
-inline std::string addressed_colour_writes(size_t bytes, int cols, int rows)
+inline std::string addressedColourWrites(size_t bytes, int cols, int rows)
 {
     std::mt19937 rng(1);
     std::string out = "\x1b[?1049h";
@@ -40,7 +40,7 @@ inline std::string addressed_colour_writes(size_t bytes, int cols, int rows)
 }
 
 /* Wide CJK, a base with two combining marks, an emoji, Greek and plain ASCII. */
-inline std::string mixed_unicode(size_t bytes)
+inline std::string mixedUnicode(size_t bytes)
 {
     const std::string pieces[] = {"\xe4\xb8\x80\xe4\xba\x8c", "e\xcc\x81\xcc\xa3",
                                   "\xf0\x9f\x98\x80", "\xce\xb1\xce\xb2", "abc "};
@@ -56,7 +56,7 @@ inline std::string mixed_unicode(size_t bytes)
 }
 
 /* A plain log: timestamped lines of 30 to 330 characters, the long ones wrapping. */
-inline std::string wrapped_log(size_t bytes)
+inline std::string wrappedLog(size_t bytes)
 {
     static const char *const words[] = {"connection", "from", "127.0.0.1", "accepted", "user",
                                         "session", "opened", "for", "request", "GET",
@@ -79,7 +79,7 @@ inline std::string wrapped_log(size_t bytes)
 }
 
 /* `ls --color` in columns: names in the usual colours, each reset after it. */
-inline std::string ls_colour(size_t bytes, int cols)
+inline std::string lsColour(size_t bytes, int cols)
 {
     static const char *const colours[] = {"01;34", "01;32", "01;36", "00", "00", "00", "01;31",
                                           "40;33;01"};

@@ -18,7 +18,7 @@ const std::string CSI = "\x1b[";
 
 TEST_F(ByteParser, Utf8DecodingAndItsErrorCharacter)
 {
-    run_cases(
+    runCases(
         {
             {"two-byte character", "\xc3\xa9", {"\xc3\xa9"}, 0, 1, ""},
             {"wide character", "\xe4\xb8\xad", {"\xe4\xb8\xad"}, 0, 2, ""},
@@ -41,7 +41,7 @@ TEST_F(ByteParser, Utf8DecodingAndItsErrorCharacter)
 
 TEST_F(ByteParser, ControlCharacters)
 {
-    run_cases(
+    runCases(
         {
             {"backspace", "ab\bc", {"ac"}, 0, 2, ""},
             {"backspace with a wrap pending only clears it", "0123456789\bX", {"012345678X"},
@@ -67,26 +67,26 @@ TEST_F(ByteParser, ControlCharacters)
 
 TEST_F(ByteParser, LineFeedAndCarriageReturnOptions)
 {
-    run_cases({{"LF implies CR", "ab\ncd", {"ab", "cd"}, 1, 2, ""}}, 4, 10,
+    runCases({{"LF implies CR", "ab\ncd", {"ab", "cd"}, 1, 2, ""}}, 4, 10,
               [](Conf *c) { conf_set_bool(c, CONF_LFImpliesCR, true); });
-    run_cases({{"CR implies LF", "ab\rcd", {"ab", "cd"}, 1, 2, ""}}, 4, 10,
+    runCases({{"CR implies LF", "ab\rcd", {"ab", "cd"}, 1, 2, ""}}, 4, 10,
               [](Conf *c) { conf_set_bool(c, CONF_CRImpliesLF, true); });
-    run_cases({{"DEL without erasing", "abc\x7f", {"abc"}, 0, 2, ""}}, 4, 10,
+    runCases({{"DEL without erasing", "abc\x7f", {"abc"}, 0, 2, ""}}, 4, 10,
               [](Conf *c) { conf_set_bool(c, CONF_NoDBackspace, true); });
 }
 
 TEST_F(ByteParser, AnswerbackInCaretNotation)
 {
-    run_cases({{"^E is one byte", "\x05", {}, 0, 0, "\x05"}}, 4, 10,
+    runCases({{"^E is one byte", "\x05", {}, 0, 0, "\x05"}}, 4, 10,
               [](Conf *c) { conf_set_str(c, CONF_Answerback, "^E"); });
-    run_cases({{"empty answerback sends nothing", "\x05", {}, 0, 0, ""}}, 4, 10,
+    runCases({{"empty answerback sends nothing", "\x05", {}, 0, 0, ""}}, 4, 10,
               [](Conf *c) { conf_set_str(c, CONF_Answerback, ""); });
 }
 
 TEST_F(ByteParser, C1ControlsInAnEightBitCodePage)
 {
     auto latin1 = [](Conf *c) { conf_set_str(c, CONF_LineCodePage, "ISO-8859-1"); };
-    run_cases(
+    runCases(
         {
             {"CSI", "\x9b" "2Cx", {"  x"}, 0, 3, ""},
             {"NEL", "ab\x85" "c", {"ab", "c"}, 1, 1, ""},
@@ -109,7 +109,7 @@ TEST_F(ByteParser, C1ControlsInAnEightBitCodePage)
 
 TEST_F(ByteParser, EscapeSequences)
 {
-    run_cases(
+    runCases(
         {
             {"save and restore the cursor", "ab\x1b" "7\r\ncd\x1b" "8X", {"abX", "cd"}, 0, 3,
              ""},
@@ -129,17 +129,17 @@ TEST_F(ByteParser, EscapeSequences)
 
 TEST_F(ByteParser, LineDrawingInUtf8OnlyWhenConfigured)
 {
-    run_cases({{"ignored", "\x1b(0q", {"q"}, 0, 1, ""}}, 4, 10);
-    run_cases({{"UTF8linedraw", "\x1b(0q\xc3\xa9", {"{q}\xc3\xa9"}, 0, 2, ""}}, 4, 10,
+    runCases({{"ignored", "\x1b(0q", {"q"}, 0, 1, ""}}, 4, 10);
+    runCases({{"UTF8linedraw", "\x1b(0q\xc3\xa9", {"{q}\xc3\xa9"}, 0, 2, ""}}, 4, 10,
               [](Conf *c) { conf_set_bool(c, CONF_UTF8linedraw, true); });
 }
 
 TEST_F(ByteParser, LineSizesAndKeypadMode)
 {
     feed("\x1b#6\r\n\x1b#3\r\n\x1b#4\x1b#5");
-    EXPECT_EQ(line_attrs(0), LINE_DOUBLE_WIDTH);
-    EXPECT_EQ(line_attrs(1), LINE_DOUBLE_TOP);
-    EXPECT_EQ(line_attrs(2), LINE_NORMAL);
+    EXPECT_EQ(lineAttrs(0), LINE_DOUBLE_WIDTH);
+    EXPECT_EQ(lineAttrs(1), LINE_DOUBLE_TOP);
+    EXPECT_EQ(lineAttrs(2), LINE_NORMAL);
     feed("\x1b=");
     EXPECT_TRUE(term->keypad_app);
     feed("\x1b>");

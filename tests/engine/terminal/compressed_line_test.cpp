@@ -24,7 +24,7 @@ struct Cell {
     std::vector<uint32_t> ccs;
 };
 
-term_line *make_line(const std::vector<Cell> &cells, uint16_t line_attrs = 0, bool trusted = false)
+term_line *makeLine(const std::vector<Cell> &cells, uint16_t line_attrs = 0, bool trusted = false)
 {
     term_line *line = newline(int(cells.size()), blank_cell);
     line->line_attrs = line_attrs;
@@ -45,19 +45,19 @@ Bytes encode(const term_line *line)
     return bytes;
 }
 
-Bytes encode_chars(const std::vector<uint64_t> &chrs)
+Bytes encodeChars(const std::vector<uint64_t> &chrs)
 {
     std::vector<Cell> cells;
     for (uint64_t c : chrs)
         cells.push_back(Cell{c, ATTR_DEFAULT_COLOURS, truecolour_none, {}});
-    term_line *line = make_line(cells);
+    term_line *line = makeLine(cells);
     Bytes bytes = encode(line);
     freeline(line);
     return bytes;
 }
 
 /* The first len bytes after the two varints: the start of the character stream. */
-Bytes char_stream(const Bytes &encoded, size_t len)
+Bytes charStream(const Bytes &encoded, size_t len)
 {
     size_t start = 0;
     for (int varints = 0; varints < 2; start++)
@@ -66,7 +66,7 @@ Bytes char_stream(const Bytes &encoded, size_t len)
     return Bytes(encoded.begin() + long(start), encoded.begin() + long(start + len));
 }
 
-void expect_round_trip(const term_line *line)
+void expectRoundTrip(const term_line *line)
 {
     compressed_line *cline = compressline_no_free(line);
     term_line *back = decompressline_no_free(cline);
@@ -102,7 +102,7 @@ public:
         static const uint16_t attrs[] = {LINE_NORMAL, LINE_DOUBLE_WIDTH, LINE_DOUBLE_TOP,
                                          LINE_DOUBLE_BOTTOM | LINE_WRAPPED,
                                          LINE_WRAPPED | LINE_WRAPPED_PADDED};
-        return make_line(cells, attrs[below(std::size(attrs))], below(2));
+        return makeLine(cells, attrs[below(std::size(attrs))], below(2));
     }
 
 private:
@@ -156,7 +156,7 @@ TEST(CompressedLine, RandomLinesRoundTripExactly)
         RandomLines lines(seed);
         for (int i = 0; i < 500; i++) {
             term_line *line = lines.next();
-            expect_round_trip(line);
+            expectRoundTrip(line);
             freeline(line);
             if (HasFatalFailure())
                 return;
@@ -189,37 +189,37 @@ TEST(CompressedLine, EveryAttributeBitAndCombiningDepthRoundTrips)
         cells.push_back(c);
         cells.push_back(Cell{UCSWIDE, ATTR_DEFAULT_COLOURS, truecolour_none, {}});
     }
-    term_line *line = make_line(cells, LINE_WRAPPED | LINE_WRAPPED_PADDED, true);
-    expect_round_trip(line);
+    term_line *line = makeLine(cells, LINE_WRAPPED | LINE_WRAPPED_PADDED, true);
+    expectRoundTrip(line);
     freeline(line);
 }
 
 TEST(CompressedLine, OneByteLiteralsRunFromThreeOnLongerOnesFromTwo)
 {
     // Two As are two literals under one header; three are a run of 3.
-    EXPECT_EQ(char_stream(encode_chars({'A', 'A'}), 3), (Bytes{0x01, 'A', 'A'}));
-    EXPECT_EQ(char_stream(encode_chars({'A', 'A', 'A'}), 2), (Bytes{0x81, 'A'}));
+    EXPECT_EQ(charStream(encodeChars({'A', 'A'}), 3), (Bytes{0x01, 'A', 'A'}));
+    EXPECT_EQ(charStream(encodeChars({'A', 'A', 'A'}), 2), (Bytes{0x81, 'A'}));
     // A literal block ahead of a run is closed before the run's header.
-    EXPECT_EQ(char_stream(encode_chars({'A', 'B', 'B', 'B'}), 4),
+    EXPECT_EQ(charStream(encodeChars({'A', 'B', 'B', 'B'}), 4),
               (Bytes{0x00, 'A', 0x81, 'B'}));
     // Two-byte literals: a pair is already a run. (0x80 stays two bytes: its state is 0.)
-    EXPECT_EQ(char_stream(encode_chars({0x80, 0x80}), 3), (Bytes{0x80, 0x80, 0x80}));
+    EXPECT_EQ(charStream(encodeChars({0x80, 0x80}), 3), (Bytes{0x80, 0x80, 0x80}));
     // 0x100 twice is no run: the second one shares the first one's block and takes one byte.
-    EXPECT_EQ(char_stream(encode_chars({0x100, 0x100}), 4), (Bytes{0x01, 0x81, 0x00, 0x00}));
+    EXPECT_EQ(charStream(encodeChars({0x100, 0x100}), 4), (Bytes{0x01, 0x81, 0x00, 0x00}));
     // The attribute stream of a line in default colours is one run of two-byte literals.
-    const Bytes two = encode_chars({'A', 'A'});
+    const Bytes two = encodeChars({'A', 'A'});
     EXPECT_EQ(Bytes(two.begin() + 5, two.begin() + 8), (Bytes{0x80, 0x02, 0x50}));
 }
 
 TEST(CompressedLine, RunsStopAt129CellsAndBlocksAt128Literals)
 {
-    EXPECT_EQ(char_stream(encode_chars(std::vector<uint64_t>(300, 'x')), 6),
+    EXPECT_EQ(charStream(encodeChars(std::vector<uint64_t>(300, 'x')), 6),
               (Bytes{0xFF, 'x', 0xFF, 'x', 0xA8, 'x'}));
 
     std::vector<uint64_t> distinct;
     for (int i = 0; i < 130; i++)
         distinct.push_back(i % 2 ? 'a' : 'b');
-    const Bytes bytes = encode_chars(distinct);
+    const Bytes bytes = encodeChars(distinct);
     // Columns 130 take two varint bytes, so the character stream starts at offset 3.
     EXPECT_EQ(bytes[0], 0x82);
     EXPECT_EQ(bytes[1], 0x01);
@@ -230,13 +230,13 @@ TEST(CompressedLine, RunsStopAt129CellsAndBlocksAt128Literals)
 TEST(CompressedLine, CharacterLiteralFormsFollowTheState)
 {
     // 0x7F after 0x41 shares its half-block: one byte; 0x80 does not.
-    EXPECT_EQ(char_stream(encode_chars({0x41, 0x7F}), 3), (Bytes{0x01, 0x41, 0x7F}));
-    EXPECT_EQ(char_stream(encode_chars({0x41, 0x80}), 4), (Bytes{0x01, 0x41, 0x80, 0x80}));
-    EXPECT_EQ(char_stream(encode_chars({CHARSET_ASCII | 'h', CHARSET_ASCII | 'i'}), 5),
+    EXPECT_EQ(charStream(encodeChars({0x41, 0x7F}), 3), (Bytes{0x01, 0x41, 0x7F}));
+    EXPECT_EQ(charStream(encodeChars({0x41, 0x80}), 4), (Bytes{0x01, 0x41, 0x80, 0x80}));
+    EXPECT_EQ(charStream(encodeChars({CHARSET_ASCII | 'h', CHARSET_ASCII | 'i'}), 5),
               (Bytes{0x01, 0xC0, 0xD8, 'h', 'i'}));
-    EXPECT_EQ(char_stream(encode_chars({0x10FFFF}), 4), (Bytes{0x00, 0xD0, 0xFF, 0xFF}));
-    EXPECT_EQ(char_stream(encode_chars({0x0FFFFFFF}), 5), (Bytes{0x00, 0xEF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(char_stream(encode_chars({0x10000000}), 6),
+    EXPECT_EQ(charStream(encodeChars({0x10FFFF}), 4), (Bytes{0x00, 0xD0, 0xFF, 0xFF}));
+    EXPECT_EQ(charStream(encodeChars({0x0FFFFFFF}), 5), (Bytes{0x00, 0xEF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(charStream(encodeChars({0x10000000}), 6),
               (Bytes{0x00, 0xF0, 0x10, 0x00, 0x00, 0x00}));
 }
 

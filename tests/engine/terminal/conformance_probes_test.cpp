@@ -22,7 +22,7 @@ uint64_t pen(uint32_t fg, uint32_t flags)
 TEST_F(ConformanceProbes, LineDrawingInUtf8FollowsTheLineDrawingOption)
 {
     const auto on = [](Conf *c) { conf_set_bool(c, CONF_UTF8linedraw, true); };
-    run_cases(
+    runCases(
         {
             {"a box top", "\x1b(0lqqk\x1b(Bx", {"{l}{q}{q}{k}x"}, 0, 5, ""},
             {"through G1 and shift out", "\x1b)0\x0eq\x0fq", {"{q}q"}, 0, 2, ""},
@@ -30,13 +30,13 @@ TEST_F(ConformanceProbes, LineDrawingInUtf8FollowsTheLineDrawingOption)
         },
         4, 10, on);
     /* without the option a UTF-8 line takes the letters as they are */
-    run_cases({{"letters", "\x1b(0lqqk\x1b(B", {"lqqk"}, 0, 4, ""}}, 4, 10,
+    runCases({{"letters", "\x1b(0lqqk\x1b(B", {"lqqk"}, 0, 4, ""}}, 4, 10,
               [](Conf *c) { conf_set_bool(c, CONF_UTF8linedraw, false); });
 }
 
 TEST_F(ConformanceProbes, EachExtendedColourTakesOneForm)
 {
-    run_cases(
+    runCases(
         {
             {"renditions after an indexed colour", CSI + "38;5;100;2;1;4;7mX", {"X"}, 0, 1, "",
              pen(100, ATTR_DIM | ATTR_BOLD | ATTR_UNDERLINE | ATTR_REVERSE)},
@@ -53,7 +53,7 @@ TEST_F(ConformanceProbes, EachExtendedColourTakesOneForm)
 TEST_F(ConformanceProbes, InsertAndDeleteLineGoToTheFirstColumn)
 {
     const std::string three = "ab\r\ncd\r\nef" + CSI + "2;2H";
-    run_cases(
+    runCases(
         {
             {"IL", three + CSI + "Lx", {"ab", "x", "cd", "ef"}, 1, 1, ""},
             {"DL", three + CSI + "Mx", {"ab", "xf"}, 1, 1, ""},
@@ -69,7 +69,7 @@ TEST_F(ConformanceProbes, InsertAndDeleteLineGoToTheFirstColumn)
 /* Where this terminal differs from a VT-series terminal on purpose. */
 TEST_F(ConformanceProbes, DifferencesKeptOnPurpose)
 {
-    run_cases(
+    runCases(
         {
             /* DEL from the host is a destructive backspace (no_dbackspace turns it off) */
             {"DEL erases the character before it", "ab~\x7f" "c", {"abc"}, 0, 3, ""},
@@ -92,10 +92,10 @@ TEST_F(ConformanceProbes, DifferencesKeptOnPurpose)
              0, 3, ""},
         },
         4, 10);
-    run_cases({{"UK set in an 8-bit code page", "\x1b(A#", {"{}}"}, 0, 1, ""}}, 4, 10,
+    runCases({{"UK set in an 8-bit code page", "\x1b(A#", {"{}}"}, 0, 1, ""}}, 4, 10,
               [](Conf *c) { conf_set_str(c, CONF_LineCodePage, "ISO-8859-1"); });
     /* with remote resizing blocked, 132-column mode only clears the screen and homes */
-    run_cases({{"DECCOLM", "ab" + CSI + "?3hx", {"x"}, 0, 1, ""}}, 4, 10,
+    runCases({{"DECCOLM", "ab" + CSI + "?3hx", {"x"}, 0, 1, ""}}, 4, 10,
               [](Conf *c) { conf_set_bool(c, CONF_NoRemoteResize, true); });
     EXPECT_EQ(term->win_resize_pending, 0);
 }

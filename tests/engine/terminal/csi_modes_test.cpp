@@ -57,7 +57,7 @@ TEST_F(CsiModes, MouseTrackingLevels)
 
 TEST_F(CsiModes, VisibleEffects)
 {
-    run_cases(
+    runCases(
         {
             {"insert mode", "abc" + CSI + "1G" + CSI + "4hX", {"Xabc"}, 0, 1, ""},
             {"autowrap off", CSI + "?7l0123456789ab", {"012345678b"}, 0, 9, ""},

@@ -15,7 +15,7 @@ const std::string CSI = "\x1b[";
 
 TEST_F(Csi, CursorMovement)
 {
-    run_cases(
+    runCases(
         {
             {"CUU stops at the top", CSI + "4;1H" + CSI + "9Ax", {"x"}, 0, 1, ""},
             {"CUD", CSI + "2Bx", {"", "", "x"}, 2, 1, ""},
@@ -50,7 +50,7 @@ TEST_F(Csi, CursorMovement)
 TEST_F(Csi, ParametersEarlierSequencesLeftReadZero)
 {
     const std::string osc4 = "\x1b]4;9;x\x07"; /* opens a second parameter, replies nothing */
-    run_cases(
+    runCases(
         {
             {"after a longer CSI", CSI + "3;5H" + CSI + "2Hx", {"", "x"}, 1, 1, ""},
             {"after an OSC 4", CSI + "3;5H" + osc4 + CSI + "2Hx", {"", "x"}, 1, 1, ""},
@@ -64,7 +64,7 @@ TEST_F(Csi, EditingTheScreen)
 {
     const std::string three = "ab\r\ncd\r\nef" + CSI + "2;2H";
     const std::string line = "abcdef" + CSI + "4G";
-    run_cases(
+    runCases(
         {
             {"ED 0", three + CSI + "J", {"ab", "c"}, 1, 1, ""},
             {"ED 1", three + CSI + "1J", {"", "", "ef"}, 1, 1, ""},
@@ -95,14 +95,14 @@ TEST_F(Csi, EditingTheScreen)
 TEST_F(Csi, ClearingTheScrollback)
 {
     feed("1\r\n2\r\n3\r\n4\r\n5\r\n6");
-    ASSERT_EQ(scrollback_count(), 2);
+    ASSERT_EQ(scrollbackCount(), 2);
     feed(CSI + "3J");
-    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(scrollbackCount(), 0);
     EXPECT_EQ(screen(), (std::vector<std::string>{"3", "4", "5", "6"})) << "the screen stays";
 
     start(4, 10, [](Conf *c) { conf_set_bool(c, CONF_NoRemoteClearScroll, true); });
     feed("1\r\n2\r\n3\r\n4\r\n5\r\n6" + CSI + "3J");
-    EXPECT_EQ(scrollback_count(), 2);
+    EXPECT_EQ(scrollbackCount(), 2);
 }
 
 TEST_F(Csi, MouseModesReachTheWindow)
@@ -115,7 +115,7 @@ TEST_F(Csi, MouseModesReachTheWindow)
 
 TEST_F(Csi, Reports)
 {
-    run_cases(
+    runCases(
         {
             {"DA", CSI + "c", {}, 0, 0, "\x1b[?6c"},
             {"DA 0", CSI + "0c", {}, 0, 0, "\x1b[?6c"},
@@ -256,7 +256,7 @@ TEST_F(Csi, ScoSequences)
 TEST_F(Csi, PrintControllerMode)
 {
     auto printer = [](Conf *c) { conf_set_str(c, CONF_Printer, "lp"); };
-    run_cases(
+    runCases(
         {
             {"print only: nothing is shown until the end", CSI + "5iabc" + CSI + "4ixyz",
              {"xyz"}, 0, 3, ""},
@@ -265,7 +265,7 @@ TEST_F(Csi, PrintControllerMode)
         },
         4, 10, printer);
     EXPECT_FALSE(term->printing);
-    run_cases({{"no printer configured", CSI + "5iab", {"ab"}, 0, 2, ""}}, 4, 10);
+    runCases({{"no printer configured", CSI + "5iab", {"ab"}, 0, 2, ""}}, 4, 10);
 }
 
 }  // namespace

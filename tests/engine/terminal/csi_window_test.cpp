@@ -14,7 +14,7 @@ using CsiWindow = ParserTest;
 
 const std::string CSI = "\x1b[";
 
-auto remote_resize(bool allowed)
+auto remoteResize(bool allowed)
 {
     return [allowed](Conf *c) { conf_set_bool(c, CONF_NoRemoteResize, !allowed); };
 }
@@ -54,7 +54,7 @@ TEST_F(CsiWindow, RequestsRecorded)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        start(4, 10, remote_resize(c.allowed));
+        start(4, 10, remoteResize(c.allowed));
         feed(c.input);
         EXPECT_EQ(term->win_resize_pending, c.pending);
         if (c.pending) {
@@ -68,7 +68,7 @@ TEST_F(CsiWindow, RequestsRecorded)
 
 TEST_F(CsiWindow, OtherWindowOperations)
 {
-    start(4, 10, remote_resize(true));
+    start(4, 10, remoteResize(true));
     feed(CSI + "3;10;20t");
     EXPECT_TRUE(term->move_pending);
     EXPECT_EQ(term->move_x, 10);
@@ -83,14 +83,14 @@ TEST_F(CsiWindow, OtherWindowOperations)
     EXPECT_TRUE(term->refresh_pending);
     EXPECT_EQ(term->win_resize_pending, 0) << "none of these holds parsing";
 
-    start(4, 10, remote_resize(false));
+    start(4, 10, remoteResize(false));
     feed(CSI + "3;10;20t");
     EXPECT_FALSE(term->move_pending);
 }
 
 TEST_F(CsiWindow, ParsingIsHeldUntilTheRequestIsCompleted)
 {
-    start(4, 10, remote_resize(true));
+    start(4, 10, remoteResize(true));
     EXPECT_EQ(feed(CSI + "8;5;20tabc"), 3u);
     EXPECT_EQ(feed("d"), 4u) << "the held count grows";
     EXPECT_EQ(shown(0), "");
@@ -114,7 +114,7 @@ TEST_F(CsiWindow, ParsingIsHeldUntilTheRequestIsCompleted)
 
 TEST_F(CsiWindow, PixelSizeReportComesBeforeLaterOutputAndReplies)
 {
-    start(4, 10, remote_resize(true));
+    start(4, 10, remoteResize(true));
     EXPECT_EQ(feed(CSI + "14t" + CSI + "cx"), 4u);
     EXPECT_EQ(term->request_kind, WIN_REQUEST_REPORT_PIXELS);
     advance(UPDATE_COOLDOWN_MS + 1);
@@ -146,7 +146,7 @@ TEST_F(CsiWindow, ReportsAnsweredAtOnceWithoutAsynchronousReports)
         vt.async_reports = 0;
         return vt;
     }();
-    start(4, 10, remote_resize(true));
+    start(4, 10, remoteResize(true));
     window.fake.win.vt = &sync_vtable;
     term_notify_window_pos(term, 3, 4);
     term_notify_window_size_pixels(term, 640, 480);

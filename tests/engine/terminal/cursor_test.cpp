@@ -131,7 +131,7 @@ TEST_F(Cursor, AResetAlternateScreenStartsBlankWithTheCurrentModes)
     EXPECT_EQ(text(0), "");
     EXPECT_TRUE(poseq(term->curs, term_pos{2, 5}));
     EXPECT_EQ(term->region_top, 1);
-    EXPECT_EQ(scrollback_count(), 0); // the alternate screen's clear keeps nothing
+    EXPECT_EQ(scrollbackCount(), 0); // the alternate screen's clear keeps nothing
 
     // Kept cursor both ways: the main screen comes back with this one.
     move(term, 7, 3, CLIP_NONE);
@@ -156,14 +156,14 @@ TEST_F(Cursor, SwitchingScreensKeepsTheScrollbackAndShiftsAScrolledView)
 
     // Entering: the hidden main screen's two rows join the scrollback above the view.
     swap_screen(term, true, true, false);
-    EXPECT_EQ(scrollback_count(), 3);
+    EXPECT_EQ(scrollbackCount(), 3);
     EXPECT_EQ(term->alt_sblines, 2);
     EXPECT_EQ(term->view_offset, -4);
 
     // Leaving again takes them away.
     swap_screen(term, false, false, false);
     EXPECT_EQ(term->view_offset, -2);
-    EXPECT_EQ(scrollback_count(), 3);
+    EXPECT_EQ(scrollbackCount(), 3);
     EXPECT_EQ(text(-1), "old");
     EXPECT_EQ(text(0), "main0");
 

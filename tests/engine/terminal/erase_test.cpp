@@ -45,7 +45,7 @@ TEST_F(Erase, EraseRangesAroundTheCursor)
         erase_lots(term, c.within_line, c.from_start, c.through_end);
         for (int y = 0; y < 3; y++)
             EXPECT_EQ(text(y), c.rows[y]) << y;
-        EXPECT_EQ(scrollback_count(), 0);
+        EXPECT_EQ(scrollbackCount(), 0);
     }
 }
 
@@ -57,7 +57,7 @@ TEST_F(Erase, ClearingTheScreenScrollsItsTextIntoTheScrollback)
     term->tempsblines = 2;
     erase_lots(term, false, true, true);
     // Only up to the last non-empty line: the blank row below it is not kept.
-    EXPECT_EQ(scrollback_count(), 3);
+    EXPECT_EQ(scrollbackCount(), 3);
     EXPECT_EQ(text(-3), "one");
     EXPECT_EQ(text(-2), "");
     EXPECT_EQ(text(-1), "three");
@@ -67,7 +67,7 @@ TEST_F(Erase, ClearingTheScreenScrollsItsTextIntoTheScrollback)
 
     // A blank screen has nothing to keep.
     erase_lots(term, false, true, true);
-    EXPECT_EQ(scrollback_count(), 3);
+    EXPECT_EQ(scrollbackCount(), 3);
 }
 
 TEST_F(Erase, ErasingFromTheTopToTheCursorScrollsTheLinesAbove)
@@ -78,7 +78,7 @@ TEST_F(Erase, ErasingFromTheTopToTheCursorScrollsTheLinesAbove)
     move(term, 0, 2, CLIP_NONE);
     // From the start through the cursor cell at column 0: the range ends inside row 2.
     erase_lots(term, false, true, false);
-    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(scrollbackCount(), 0);
     EXPECT_EQ(text(0), "");
     EXPECT_EQ(text(1), "");
 }
@@ -89,9 +89,9 @@ TEST_F(Erase, WithoutEraseToScrollbackTheScreenIsClearedInPlace)
     type(U"text");
     scrlineptr(term, 0)->line_attrs = LINE_DOUBLE_WIDTH | LINE_WRAPPED;
     erase_lots(term, false, true, true);
-    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(scrollbackCount(), 0);
     EXPECT_EQ(text(0), "");
-    EXPECT_EQ(line_attrs(0), 0);
+    EXPECT_EQ(lineAttrs(0), 0);
 }
 
 TEST_F(Erase, ALineEraseKeepsTheSizeButDropsTheWrap)
@@ -99,7 +99,7 @@ TEST_F(Erase, ALineEraseKeepsTheSizeButDropsTheWrap)
     scrlineptr(term, 1)->line_attrs = LINE_DOUBLE_TOP | LINE_WRAPPED | LINE_WRAPPED_PADDED;
     move(term, 4, 1, CLIP_NONE);
     erase_lots(term, true, false, true);
-    EXPECT_EQ(line_attrs(1), LINE_DOUBLE_TOP);
+    EXPECT_EQ(lineAttrs(1), LINE_DOUBLE_TOP);
 }
 
 TEST_F(Erase, ClearingTheWholeScreenRedrawsTheDisplayCopy)

@@ -17,11 +17,11 @@ TEST_F(GraphicChar, TheCharacterAfterTheLastColumnWrapsFirst)
     EXPECT_EQ(term->curs.x, 79);
     EXPECT_EQ(term->curs.y, 0);
     EXPECT_TRUE(term->wrap_due);
-    EXPECT_EQ(line_attrs(0), 0);
+    EXPECT_EQ(lineAttrs(0), 0);
 
     type(U"b");
     EXPECT_EQ(text(0), std::string(80, 'a'));
-    EXPECT_EQ(line_attrs(0), LINE_WRAPPED);
+    EXPECT_EQ(lineAttrs(0), LINE_WRAPPED);
     EXPECT_EQ(text(1), "b");
     EXPECT_EQ(term->curs.x, 1);
     EXPECT_EQ(term->curs.y, 1);
@@ -45,7 +45,7 @@ TEST_F(GraphicChar, InVt52ModeTheLastColumnWrapsAtOnce)
     EXPECT_EQ(term->curs.x, 0);
     EXPECT_EQ(term->curs.y, 1);
     EXPECT_FALSE(term->wrap_due);
-    EXPECT_EQ(line_attrs(0), LINE_WRAPPED);
+    EXPECT_EQ(lineAttrs(0), LINE_WRAPPED);
 }
 
 TEST_F(GraphicChar, AWideCharacterInTheLastColumnWrapsWithPadding)
@@ -53,7 +53,7 @@ TEST_F(GraphicChar, AWideCharacterInTheLastColumnWrapsWithPadding)
     type(U"012345678\u4E2D");
     EXPECT_EQ(row(0), "012345678 ");
     EXPECT_TRUE(term_cells_equal(&scrlineptr(term, 0)->chars[9], &term->erase_cell));
-    EXPECT_EQ(line_attrs(0), LINE_WRAPPED | LINE_WRAPPED_PADDED);
+    EXPECT_EQ(lineAttrs(0), LINE_WRAPPED | LINE_WRAPPED_PADDED);
     EXPECT_EQ(cell(1, 0).chr, 0x4E2Du);
     EXPECT_EQ(cell(1, 1).chr, UCSWIDE);
     EXPECT_EQ(term->curs.x, 2);
@@ -65,7 +65,7 @@ TEST_F(GraphicChar, AWideCharacterInTheLastColumnWrapsWithPadding)
     type(U"\u4E2D");
     EXPECT_EQ(cell(1, 8).chr, 0x4E2Du);
     EXPECT_EQ(cell(1, 9).chr, UCSWIDE);
-    EXPECT_EQ(line_attrs(1), 0);
+    EXPECT_EQ(lineAttrs(1), 0);
     EXPECT_TRUE(term->wrap_due);
 }
 
@@ -74,7 +74,7 @@ TEST_F(GraphicChar, AWideCharacterWithNowhereToGoIsShownAsReplacement)
     term->wrap = false;
     type(U"012345678\u4E2D");
     EXPECT_EQ(row(0), "012345678\uFFFD");
-    EXPECT_EQ(line_attrs(0), 0);
+    EXPECT_EQ(lineAttrs(0), 0);
     EXPECT_EQ(text(1), "");
 }
 
@@ -124,18 +124,18 @@ TEST_F(GraphicChar, WrappingAtTheBottomMarginScrollsIntoTheScrollback)
     for (char32_t c : std::u32string(U"ABCD")) {
         type(std::u32string(10, c));
     }
-    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(scrollbackCount(), 0);
     type(U"E");
-    EXPECT_EQ(scrollback_count(), 1);
+    EXPECT_EQ(scrollbackCount(), 1);
     EXPECT_EQ(text(-1), "AAAAAAAAAA");
     EXPECT_EQ(text(3), "E");
-    EXPECT_EQ(line_attrs(2), LINE_WRAPPED);
+    EXPECT_EQ(lineAttrs(2), LINE_WRAPPED);
 
     // Below a region that ends higher, the last row wraps onto itself.
     term->region_bottom = 1;
     move(term, 0, 3, CLIP_NONE);
     type(std::u32string(11, U'z'));
-    EXPECT_EQ(scrollback_count(), 1);
+    EXPECT_EQ(scrollbackCount(), 1);
     EXPECT_EQ(text(3), "zzzzzzzzzz");
     EXPECT_EQ(term->curs.x, 1);
 }

@@ -31,7 +31,7 @@ protected:
     std::vector<bool> raw_mode_told;
     std::vector<int> paste_requests;
 
-    void make_input(int rows, int cols, int savelines = 100, const char *codepage = "UTF-8")
+    void makeInput(int rows, int cols, int savelines = 100, const char *codepage = "UTF-8")
     {
         start(rows, cols,
               [codepage](Conf *conf) { conf_set_str(conf, CONF_LineCodePage, codepage); });
@@ -50,7 +50,7 @@ protected:
         paste_requests.clear();
     }
 
-    void SetUp() override { make_input(4, 10); }
+    void SetUp() override { makeInput(4, 10); }
 
     /* What was sent to the child since the last call. */
     std::string take()
@@ -61,14 +61,14 @@ protected:
     }
 
     /* Runs queued callbacks until none is left. */
-    static void run_callbacks()
+    static void runCallbacks()
     {
         while (run_toplevel_callbacks()) {
         }
     }
 
     /* The local store as UTF-8. */
-    std::string kept_text()
+    std::string keptText()
     {
         return utf8(std::u32string(term->kept_selection_text,
                                    term->kept_selection_text + term->kept_selection_length));
@@ -92,14 +92,14 @@ private:
     RecordingWin recorder{{&recording_vtable}, nullptr};
 
     static InputTest *of(TermWin *win) { return reinterpret_cast<RecordingWin *>(win)->test; }
-    static void clip_write(TermWin *win, int clipboard, const uint32_t *text, const int *attrs,
+    static void clipWrite(TermWin *win, int clipboard, const uint32_t *text, const int *attrs,
                            const truecolour *, int len, bool deselect)
     {
         of(win)->clip_writes.push_back({clipboard, std::u32string(text, text + len),
                                         std::vector<int>(attrs, attrs + len), deselect});
     }
-    static void raw_mouse(TermWin *win, bool on) { of(win)->raw_mode_told.push_back(on); }
-    static void request_paste(TermWin *win, int clipboard)
+    static void rawMouse(TermWin *win, bool on) { of(win)->raw_mode_told.push_back(on); }
+    static void requestPaste(TermWin *win, int clipboard)
     {
         of(win)->paste_requests.push_back(clipboard);
     }
@@ -107,9 +107,9 @@ private:
 
     static inline const window_vtable recording_vtable = [] {
         window_vtable vt{};
-        vt.clip_write = clip_write;
-        vt.set_raw_mouse_mode = raw_mouse;
-        vt.clip_request_paste = request_paste;
+        vt.clip_write = clipWrite;
+        vt.set_raw_mouse_mode = rawMouse;
+        vt.clip_request_paste = requestPaste;
         vt.unthrottle = unthrottle;
         return vt;
     }();

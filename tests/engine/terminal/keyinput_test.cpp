@@ -17,7 +17,7 @@ TEST_F(KeyInputTest, TextIsConvertedToTheLineCharacterSet)
     term_keyinput(term, -1, "\x1b[A", 3); /* escape sequences go as they are */
     EXPECT_EQ(take(), "\xc3\xa9\x1b[A");
 
-    make_input(4, 10, 100, "ISO-8859-1");
+    makeInput(4, 10, 100, "ISO-8859-1");
     term_keyinput(term, CP_UTF8, "\xc3\xa9\xe4\xb8\x80x", 6);
     EXPECT_EQ(take(), "\xe9x"); /* what Latin-1 cannot hold is dropped */
     term_keyinput(term, CS_ISO8859_1, "\xe9", 1);

@@ -59,7 +59,7 @@ public: /* the table's lambdas call these */
 };
 
 /* The string capabilities of a terminal description, with \E and ^X decoded. */
-std::map<std::string, std::string> terminfo_keys(const char *name)
+std::map<std::string, std::string> terminfoKeys(const char *name)
 {
     std::map<std::string, std::string> caps;
     std::string command = std::string("infocmp -1 -x ") + name + " 2>/dev/null";
@@ -92,7 +92,7 @@ std::map<std::string, std::string> terminfo_keys(const char *name)
 
 TEST_F(KeysTest, XtermModeAgreesWithTheXtermTerminalDescription)
 {
-    const auto caps = terminfo_keys("xterm-256color");
+    const auto caps = terminfoKeys("xterm-256color");
     ASSERT_FALSE(caps.empty()) << "infocmp (ncurses-bin) gave nothing";
 
     struct Case {
@@ -178,7 +178,7 @@ TEST_F(KeysTest, XtermModeAgreesWithTheXtermTerminalDescription)
 
 TEST_F(KeysTest, WhereTheDefaultModeDiffersFromTheDescriptionOnPurpose)
 {
-    const auto caps = terminfo_keys("xterm-256color");
+    const auto caps = terminfoKeys("xterm-256color");
     ASSERT_FALSE(caps.empty());
     term->keypad_app = true;
     const struct {

@@ -18,7 +18,7 @@ protected:
         PaintTest::SetUp();
         make(5, 10);
     }
-    bool row_blank(int y)
+    bool rowBlank(int y)
     {
         term_line *line = lineptr(term, y);
         bool blank = true;
@@ -63,7 +63,7 @@ TEST_F(Lifecycle, PowerOnKeepsScrollbackClearsScreenAndHomesCursor)
     term_pwron(term, true);
     EXPECT_GE(count234(term->scrollback), sb); /* kept; erasing may add the screen's lines */
     for (int y = 0; y < 5; y++)
-        EXPECT_TRUE(row_blank(y)) << y;
+        EXPECT_TRUE(rowBlank(y)) << y;
     EXPECT_TRUE(poseq(term->curs, term_pos{0, 0}));
     EXPECT_FALSE(term->cursor_keys_app);
     EXPECT_FALSE(term->reverse_screen);
@@ -81,10 +81,10 @@ TEST_F(Lifecycle, PowerOnWithoutClearPutsCursorBelowTheText)
     power_on(term, false);
     EXPECT_FALSE(term->showing_alternate);
     EXPECT_TRUE(poseq(term->curs, term_pos{2, 0}));
-    EXPECT_FALSE(row_blank(1));
+    EXPECT_FALSE(rowBlank(1));
 
     swap_screen(term, true, false, false); /* the alternate screen was erased */
-    EXPECT_TRUE(row_blank(0));
+    EXPECT_TRUE(rowBlank(0));
     swap_screen(term, false, false, false);
 
     for (int y = 0; y < 5; y++) /* a full screen scrolls one line up */

@@ -58,7 +58,7 @@ TEST_F(MouseTest, ClickAndReleaseInEachEncoding)
 
 TEST_F(MouseTest, ButtonsModifiersAndActions)
 {
-    make_input(10, 40);
+    makeInput(10, 40);
     track(MOUSE_TRACKING_DRAGS);
     term->mouse_override = false; /* so Shift is reported */
     event(MBT_RIGHT, MA_CLICK, 4, 2, true, true);
@@ -94,7 +94,7 @@ TEST_F(MouseTest, ButtonsModifiersAndActions)
 
 TEST_F(MouseTest, X10CannotCarryPositionsBeyond223)
 {
-    make_input(230, 230);
+    makeInput(230, 230);
     track(MOUSE_TRACKING_CLICKS);
     const struct {
         int x, y;
@@ -114,7 +114,7 @@ TEST_F(MouseTest, X10CannotCarryPositionsBeyond223)
 
 TEST_F(MouseTest, MotionIsReportedOncePerCellAndOnlyAtLevel3)
 {
-    make_input(5, 20);
+    makeInput(5, 20);
     track(MOUSE_TRACKING_DRAGS);
     event(MBT_NOTHING, MA_MOVE, 3, 1);
     EXPECT_EQ(take(), "");
@@ -201,7 +201,7 @@ TEST_F(MouseTest, TheWindowIsToldTheRawMode)
 
 TEST_F(MouseTest, TheRemoteSideSwitchesTrackingAndEncodings)
 {
-    make_input(4, 10);
+    makeInput(4, 10);
     feed("\x1b[?1002h\x1b[?1006h");
     ASSERT_FALSE(raw_mode_told.empty());
     EXPECT_TRUE(raw_mode_told.back());
@@ -218,7 +218,7 @@ TEST_F(MouseTest, TheRemoteSideSwitchesTrackingAndEncodings)
 
 TEST_F(MouseTest, ClickTrackingWithSgrReportsTheRightButtonPressAndRelease)
 {
-    make_input(4, 10);
+    makeInput(4, 10);
     feed("\x1b[?1000h\x1b[?1006h");
     event(MBT_RIGHT, MA_CLICK, 2, 1);
     event(MBT_RIGHT, MA_RELEASE, 2, 1);

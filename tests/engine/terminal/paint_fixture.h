@@ -122,12 +122,12 @@ protected:
     line_charset_tables tables{};
     Terminal *term = nullptr;
     static inline uint64_t now = 1000000;
-    static uint64_t fake_ticks() { return now; }
+    static uint64_t fakeTicks() { return now; }
 
     void SetUp() override
     {
         window.win.vt = &FakeWindow::vtable;
-        set_tick_source(fake_ticks);
+        set_tick_source(fakeTicks);
         conf = conf_new();
         load_open_settings(nullptr, conf);
         conf_set_str(conf, CONF_LineCodePage, "UTF-8");
@@ -189,7 +189,7 @@ protected:
     }
 
     /* Draws of text (not of the cursor) in the order they were made. */
-    std::vector<DrawCall> text_draws() const
+    std::vector<DrawCall> textDraws() const
     {
         std::vector<DrawCall> out;
         for (const DrawCall &d : window.draws)

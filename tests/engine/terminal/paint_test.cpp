@@ -30,7 +30,7 @@ protected:
     {
         window.draws.clear();
         term_update(term);
-        return text_draws();
+        return textDraws();
     }
     void put(int y, int x, const std::u32string &s)
     {
@@ -273,7 +273,7 @@ TEST_F(Paint, TermPaintRedrawsTheRectangleAtOnce)
     paint();
     window.draws.clear();
     term_paint(term, 0, 1, 2, 1, true);
-    auto d = text_draws();
+    auto d = textDraws();
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].y, 1);
     EXPECT_EQ(d[0].text, U"row one   ");
@@ -300,7 +300,7 @@ TEST_F(Paint, DoubleWidthLineMarksHalfTheColumns)
     paint();
     window.draws.clear();
     term_paint(term, 4, 1, 5, 1, true); /* window columns 4-5 are cells 2-3 */
-    auto d = text_draws();
+    auto d = textDraws();
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].line_attrs & LINE_SIZE_MASK, LINE_DOUBLE_WIDTH);
     EXPECT_EQ(d[0].x, 0); /* the whole run that held them is redrawn */

@@ -14,7 +14,7 @@ protected:
         PaintTest::SetUp();
         make(4, 10);
     }
-    void set_conf_colour(Conf *c, int i, rgb v)
+    void setConfColour(Conf *c, int i, rgb v)
     {
         conf_set_int_int(c, CONF_Colour, 3 * i, v.r);
         conf_set_int_int(c, CONF_Colour, 3 * i + 1, v.g);
@@ -45,7 +45,7 @@ TEST_F(Palette, ConfiguredColoursLandOnTheirIndexes)
 {
     Conf *next = conf_copy(term->conf);
     for (unsigned i = 0; i < CONF_NCOLOURS; i++)
-        set_conf_colour(next, int(i), rgb{uint8_t(i), uint8_t(100 + i), uint8_t(200 + i)});
+        setConfColour(next, int(i), rgb{uint8_t(i), uint8_t(100 + i), uint8_t(200 + i)});
     term_reconfig(term, next);
     conf_free(next);
     const unsigned expected[CONF_NCOLOURS] = {256, 257, 258, 259, 260, 261, 0, 8, 1, 9, 2,
@@ -82,7 +82,7 @@ TEST_F(Palette, SequenceColourSurvivesColourReconfigurationAndResetRestoresTheCo
     EXPECT_TRUE(same(term->live_palette[1], rgb{255, 0, 0}));
 
     Conf *next = conf_copy(term->conf);
-    set_conf_colour(next, 0, rgb{1, 2, 3}); /* the default foreground */
+    setConfColour(next, 0, rgb{1, 2, 3}); /* the default foreground */
     term_reconfig(term, next);
     conf_free(next);
     EXPECT_TRUE(same(term->live_palette[1], rgb{255, 0, 0}));
@@ -108,7 +108,7 @@ TEST_F(Palette, OnlyTheChangedRangeIsSentAndTheDisplayRedrawn)
     ASSERT_EQ(window.palette_calls[0].second.size(), 7u);
     EXPECT_TRUE(same(window.palette_calls[0].second[6], rgb{2, 2, 2}));
     /* every cell is drawn again, whole rows in one run each */
-    EXPECT_EQ(text_draws().size(), 4u);
+    EXPECT_EQ(textDraws().size(), 4u);
 
     settle();
     term_palette_set_sequence_colour(term, 3, rgb{1, 1, 1}); /* no change: nothing sent */

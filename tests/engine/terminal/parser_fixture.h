@@ -114,7 +114,7 @@ protected:
     }
 
     size_t feed(const std::string &bytes) { return term_data(term, bytes.data(), bytes.size()); }
-    void feed_bytewise(const std::string &bytes)
+    void feedBytewise(const std::string &bytes)
     {
         for (char c : bytes)
             term_data(term, &c, 1);
@@ -155,7 +155,7 @@ protected:
     }
 
     /* Runs each case on a fresh rows x cols terminal, fed whole and then one byte at a time. */
-    void run_cases(const std::vector<StreamCase> &cases, int rows, int cols,
+    void runCases(const std::vector<StreamCase> &cases, int rows, int cols,
                    const std::function<void(Conf *)> &configure = {})
     {
         for (const StreamCase &c : cases)
@@ -163,7 +163,7 @@ protected:
                 SCOPED_TRACE(std::string(c.name) + (bytewise ? " (a byte at a time)" : ""));
                 start(rows, cols, configure);
                 if (bytewise)
-                    feed_bytewise(c.input);
+                    feedBytewise(c.input);
                 else
                     feed(c.input);
                 EXPECT_EQ(screen(), c.screen);

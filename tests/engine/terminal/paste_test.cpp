@@ -17,8 +17,8 @@ protected:
     {
         term_do_paste(term, reinterpret_cast<const uint32_t *>(text.data()), int(text.size()));
     }
-    void set_bracketed(bool on) { term->bracketed_paste = on; }
-    void set_paste_controls(bool on) { conf_set_bool(term->conf, CONF_PasteControls, on); }
+    void setBracketed(bool on) { term->bracketed_paste = on; }
+    void setPasteControls(bool on) { conf_set_bool(term->conf, CONF_PasteControls, on); }
 };
 
 TEST_F(PasteTest, FilterAndBracketsTable)
@@ -42,11 +42,11 @@ TEST_F(PasteTest, FilterAndBracketsTable)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(utf8(c.text));
-        set_bracketed(c.bracketed);
-        set_paste_controls(c.controls);
+        setBracketed(c.bracketed);
+        setPasteControls(c.controls);
         term->no_bracketed_paste = c.disabled;
         paste(c.text);
-        run_callbacks();
+        runCallbacks();
         EXPECT_EQ(take(), c.want);
         EXPECT_FALSE(term_paste_pending(term));
         EXPECT_FALSE(term->paste_end_owed);
@@ -55,7 +55,7 @@ TEST_F(PasteTest, FilterAndBracketsTable)
 
 TEST_F(PasteTest, FewerThan256CharactersGoAtOnceAndLongerPastesLineByLine)
 {
-    set_bracketed(true);
+    setBracketed(true);
     /* 255 characters after filtering go at once, however many were filtered out. */
     std::u32string text(255, U'x');
     text += std::u32string(20, U'\x01');
@@ -73,13 +73,13 @@ TEST_F(PasteTest, FewerThan256CharactersGoAtOnceAndLongerPastesLineByLine)
     term_paste_callback(term);
     EXPECT_EQ(take(), std::string(155, 'b') + "\x1b[201~");
     EXPECT_FALSE(term_paste_pending(term));
-    run_callbacks();
+    runCallbacks();
     EXPECT_EQ(take(), "");
 }
 
 TEST_F(PasteTest, ATypedKeyClosesTheBracketAndTheRestFollowsWithoutMarkers)
 {
-    set_bracketed(true);
+    setBracketed(true);
     std::u32string text;
     for (int i = 0; i < 1000; i++)
         text += U"line\n";
@@ -100,19 +100,19 @@ TEST_F(PasteTest, ATypedKeyClosesTheBracketAndTheRestFollowsWithoutMarkers)
         callbacks++;
     }
     EXPECT_EQ(callbacks, 1000);
-    run_callbacks();
+    runCallbacks();
     EXPECT_EQ(take(), "");
 }
 
 TEST_F(PasteTest, AbandoningAPasteClosesItsBracket)
 {
-    set_bracketed(true);
+    setBracketed(true);
     paste(std::u32string(300, U'z'));
     EXPECT_EQ(take(), "\x1b[200~");
     term_nopaste(term);
     EXPECT_EQ(take(), "\x1b[201~");
     EXPECT_FALSE(term_paste_pending(term));
-    run_callbacks();
+    runCallbacks();
     EXPECT_EQ(take(), "");
 
     term_nopaste(term); /* nothing owed any more */
@@ -125,7 +125,7 @@ TEST_F(PasteTest, TextIsSentInTheLineCharacterSet)
     paste(U"\u00e9\u4e00\xd800!");
     EXPECT_EQ(take(), "\xc3\xa9\xe4\xb8\x80.!"); /* a surrogate becomes '.' */
 
-    make_input(4, 10, 100, "ISO-8859-1");
+    makeInput(4, 10, 100, "ISO-8859-1");
     paste(U"\u00e9\u4e00!");
     EXPECT_EQ(take(), "\xe9!"); /* what the page cannot hold is dropped */
 }

@@ -20,7 +20,7 @@ constexpr uint32_t LINE_TRUSTED_FLAG = 0x10000;
 constexpr int MAX_BLOCK = 128;
 constexpr int MIN_RUN = 2, MAX_RUN = 129;
 
-inline void put_varint(strbuf *b, uint32_t value)
+inline void putVarint(strbuf *b, uint32_t value)
 {
     while (value >= 0x80) {
         put_byte(b, 0x80 | (value & 0x7F));
@@ -62,7 +62,7 @@ struct literal {
  * A character, in one to five bytes. state is the previous character with its low byte
  * cleared, so a character in the lower half of the same 256-character block takes one byte.
  */
-inline void put_chr(literal *out, uint32_t chr, uint32_t *state)
+inline void putChr(literal *out, uint32_t chr, uint32_t *state)
 {
     if ((chr & ~uint32_t(0x7F)) == *state) {
         out->byte(chr & 0x7F);
@@ -87,7 +87,7 @@ inline void put_chr(literal *out, uint32_t chr, uint32_t *state)
  * The attribute word with the colour bits that only extended colours use moved to the top, so
  * that ordinary attributes (16 colours and the common flags) fit in 15 bits.
  */
-inline uint32_t permute_attr(uint32_t a)
+inline uint32_t permuteAttr(uint32_t a)
 {
     return (a & 0xF) | ((a & 0x1F00) >> 4) | ((a & 0x7FFE0000) >> 8) | ((a & 0xF0) << 19) |
            ((a & 0x1E000) << 14);
@@ -96,21 +96,21 @@ inline uint32_t permute_attr(uint32_t a)
 /* The four literal writers and their readers. State is only used by the character stream. */
 using literal_writer = void (*)(literal *out, const term_cell *c, uint32_t *state);
 
-inline void makeliteral_chr(literal *out, const term_cell *c, uint32_t *state)
+inline void makeliteralChr(literal *out, const term_cell *c, uint32_t *state)
 {
-    put_chr(out, uint32_t(c->chr), state);
+    putChr(out, uint32_t(c->chr), state);
 }
 
-inline void makeliteral_attr(literal *out, const term_cell *c, uint32_t *)
+inline void makeliteralAttr(literal *out, const term_cell *c, uint32_t *)
 {
-    const uint32_t p = permute_attr(uint32_t(c->attr));
+    const uint32_t p = permuteAttr(uint32_t(c->attr));
     if (p < 0x8000)
         out->u16(p);
     else
         out->u32(p | 0x80000000);
 }
 
-inline void makeliteral_truecolour(literal *out, const term_cell *c, uint32_t *)
+inline void makeliteralTruecolour(literal *out, const term_cell *c, uint32_t *)
 {
     const optionalrgb fg = c->tc.fg, bg = c->tc.bg;
     out->byte((fg.enabled ? 1 : 0) | (bg.enabled ? 2 : 0));
@@ -124,26 +124,26 @@ inline void makeliteral_truecolour(literal *out, const term_cell *c, uint32_t *)
 }
 
 /* The cell's combining characters, each coded from a zero state, then a zero character. */
-inline void makeliteral_cc(literal *out, const term_cell *c, uint32_t *)
+inline void makeliteralCc(literal *out, const term_cell *c, uint32_t *)
 {
     for (c = next_cc(c); c; c = next_cc(c)) {
         kx_assert(c->chr != 0);
         uint32_t zstate = 0;
-        put_chr(out, uint32_t(c->chr), &zstate);
+        putChr(out, uint32_t(c->chr), &zstate);
     }
     uint32_t zstate = 0;
-    put_chr(out, 0, &zstate);
+    putChr(out, 0, &zstate);
 }
 
 /* Opens a literal block: a placeholder header byte, filled in when the block closes. */
-inline size_t open_block(strbuf *b)
+inline size_t openBlock(strbuf *b)
 {
     const size_t hdrpos = b->len;
     put_byte(b, 0);
     return hdrpos;
 }
 
-inline void close_block(strbuf *b, size_t hdrpos, int hdrsize)
+inline void closeBlock(strbuf *b, size_t hdrpos, int hdrsize)
 {
     kx_assert(hdrsize >= 1 && hdrsize <= MAX_BLOCK);
     b->bytes[hdrpos] = uint8_t(hdrsize - 1);
@@ -156,7 +156,7 @@ inline void close_block(strbuf *b, size_t hdrpos, int hdrsize)
 inline void makerle(strbuf *b, const term_line *ldata, literal_writer makeliteral)
 {
     const term_cell *c = ldata->chars;
-    size_t hdrpos = open_block(b);
+    size_t hdrpos = openBlock(b);
     int hdrsize = 0;     /* literals in the open block */
     literal buffers[2];
     literal *prev = &buffers[0], *cur = &buffers[1]; /* the block's last literal; this cell's */
@@ -173,8 +173,8 @@ inline void makerle(strbuf *b, const term_line *ldata, literal_writer makelitera
             prev2 = repeat;
             std::swap(prev, cur);
             if (++hdrsize == MAX_BLOCK) {
-                close_block(b, hdrpos, hdrsize);
-                hdrpos = open_block(b);
+                closeBlock(b, hdrpos, hdrsize);
+                hdrpos = openBlock(b);
                 hdrsize = 0;
                 prev2 = false;
             }
@@ -187,7 +187,7 @@ inline void makerle(strbuf *b, const term_line *ldata, literal_writer makelitera
         const int before = hdrsize - (runlen - 1);
         strbuf_shrink_by(b, size_t(runlen - 1) * cur->len);
         if (before > 0)
-            close_block(b, hdrpos, before);
+            closeBlock(b, hdrpos, before);
         else
             strbuf_shrink_to(b, hdrpos);
         const size_t runpos = b->len;
@@ -208,13 +208,13 @@ inline void makerle(strbuf *b, const term_line *ldata, literal_writer makelitera
         kx_assert(runlen >= MIN_RUN && runlen <= MAX_RUN);
         b->bytes[runpos] = uint8_t(0x80 | (runlen - MIN_RUN));
 
-        hdrpos = open_block(b);
+        hdrpos = openBlock(b);
         hdrsize = 0;
         prev2 = false;
     }
 
     if (hdrsize > 0)
-        close_block(b, hdrpos, hdrsize);
+        closeBlock(b, hdrpos, hdrsize);
     else
         strbuf_shrink_to(b, hdrpos);
 }
@@ -223,10 +223,10 @@ inline void makerle(strbuf *b, const term_line *ldata, literal_writer makelitera
 inline std::vector<unsigned char> encode(const term_line *line)
 {
     strbuf *b = strbuf_new();
-    put_varint(b, uint32_t(line->cols));
-    put_varint(b, line->line_attrs | (line->trusted ? LINE_TRUSTED_FLAG : 0));
-    for (literal_writer writer : {makeliteral_chr, makeliteral_attr, makeliteral_truecolour,
-                                  makeliteral_cc})
+    putVarint(b, uint32_t(line->cols));
+    putVarint(b, line->line_attrs | (line->trusted ? LINE_TRUSTED_FLAG : 0));
+    for (literal_writer writer : {makeliteralChr, makeliteralAttr, makeliteralTruecolour,
+                                  makeliteralCc})
         makerle(b, line, writer);
     std::vector<unsigned char> bytes(b->bytes, b->bytes + b->len);
     strbuf_free(b);

@@ -35,7 +35,7 @@ protected:
     }
 
     /* Rows 0..n-1 hold "L0".."L<n-1>", the cursor ends on row n-1. */
-    void fill_rows(int n)
+    void fillRows(int n)
     {
         for (int i = 0; i < n; i++) {
             term->curs = term_pos{i, 0};
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(Resize, ShrinkOnLastRowPushesTopLinesAndGrowBringsExactlyThemBack)
 {
-    fill_rows(24);
+    fillRows(24);
     term->saved.curs = term_pos{10, 3};
     term_size(term, 20, 10, 100);
     EXPECT_EQ(sblen(), 4);
@@ -70,7 +70,7 @@ TEST_F(Resize, ShrinkOnLastRowPushesTopLinesAndGrowBringsExactlyThemBack)
 
 TEST_F(Resize, ShrinkWithCursorAtTopDeletesBottomLines)
 {
-    fill_rows(3);
+    fillRows(3);
     term->curs = term_pos{0, 0};
     term_size(term, 20, 10, 100);
     EXPECT_EQ(sblen(), 0);
@@ -83,7 +83,7 @@ TEST_F(Resize, ShrinkWithCursorAtTopDeletesBottomLines)
 
 TEST_F(Resize, ClearingTheScreenForgetsLinesAShrinkPushed)
 {
-    fill_rows(24);
+    fillRows(24);
     term_size(term, 20, 10, 100);
     erase_lots(term, false, true, true);
     term_size(term, 24, 10, 100);
@@ -93,7 +93,7 @@ TEST_F(Resize, ClearingTheScreenForgetsLinesAShrinkPushed)
 
 TEST_F(Resize, SmallerCapacityDropsTheOldestLines)
 {
-    fill_rows(24);
+    fillRows(24);
     term_size(term, 14, 10, 100); /* ten lines into the scrollback */
     ASSERT_EQ(sblen(), 10);
     term_size(term, 14, 10, 3);
@@ -105,7 +105,7 @@ TEST_F(Resize, SmallerCapacityDropsTheOldestLines)
 
 TEST_F(Resize, NegativeCapacityMeansNoScrollback)
 {
-    fill_rows(24);
+    fillRows(24);
     term_size(term, 14, 10, 100);
     ASSERT_EQ(sblen(), 10);
     term_size(term, 14, 10, -5); /* a capacity below zero emptied nothing before and hung */
@@ -160,7 +160,7 @@ TEST_F(Resize, EverySizeChangeRedrawsTheWholeDisplay)
     EXPECT_EQ(window.passes, 0);
     term_size(term, 3, 5, 100);
     advance(1);
-    EXPECT_EQ(text_draws().size(), 3u); /* one run per row */
+    EXPECT_EQ(textDraws().size(), 3u); /* one run per row */
     EXPECT_EQ(window.sb_page, 3);
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-void replace_screen(Terminal *term)
+void replaceScreen(Terminal *term)
 {
     while (void *line = delpos234(term->screen, 0))
         freeline(static_cast<term_line *>(line));
@@ -35,7 +35,7 @@ const store_change changes[] = {
          swap_screen(t, true, false, false);
          swap_screen(t, false, false, false);
      }},
-    {"StoreMadeAgain", replace_screen},
+    {"StoreMadeAgain", replaceScreen},
 };
 
 class RowCache : public ScreenTest, public ::testing::WithParamInterface<store_change> {};

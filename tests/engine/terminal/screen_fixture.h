@@ -29,8 +29,8 @@ protected:
     Terminal *term = nullptr;
     static inline int updates_run = 0;
 
-    static void count_update(void *) { updates_run++; }
-    static void no_timer(void *, uint64_t) {}
+    static void countUpdate(void *) { updates_run++; }
+    static void noTimer(void *, uint64_t) {}
 
     /* A rows x cols terminal, built the way the lifecycle builds one. */
     void make(int rows, int cols, int savelines = 100)
@@ -55,8 +55,8 @@ protected:
         }
         term->tab_stops = snewn(size_t(cols), unsigned char);
         power_on_screen_state(term);
-        term->update_callback = IdempotentCallback{count_update, term, false};
-        term->timer_callback = no_timer;
+        term->update_callback = IdempotentCallback{countUpdate, term, false};
+        term->timer_callback = noTimer;
         updates_run = 0;
     }
 
@@ -92,9 +92,9 @@ protected:
         for (int x = 0; x < line->cols; x++) {
             const term_cell *c = &line->chars[x];
             if (c->chr != UCSWIDE)
-                put_char(sb, is_tagged_byte(c->chr) ? c->chr & 0xFF : c->chr);
+                putChar(sb, is_tagged_byte(c->chr) ? c->chr & 0xFF : c->chr);
             for (c = next_cc(c); c; c = next_cc(c))
-                put_char(sb, c->chr);
+                putChar(sb, c->chr);
         }
         unlineptr(line);
         std::string s(sb->text, sb->len);
@@ -111,11 +111,11 @@ protected:
     }
 
     term_cell cell(int y, int x) { return scrlineptr(term, y)->chars[x]; }
-    uint16_t line_attrs(int y) { return scrlineptr(term, y)->line_attrs; }
-    int scrollback_count() { return count234(term->scrollback); }
+    uint16_t lineAttrs(int y) { return scrlineptr(term, y)->line_attrs; }
+    int scrollbackCount() { return count234(term->scrollback); }
 
 private:
-    static void put_char(strbuf *sb, uint64_t c)
+    static void putChar(strbuf *sb, uint64_t c)
     {
         BinarySink_put_utf8_char(BinarySink_UPCAST(sb), uint32_t(c));
     }

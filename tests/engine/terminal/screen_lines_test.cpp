@@ -16,7 +16,7 @@ TEST_F(ScreenLines, ScrollbackAndTheHiddenMainScreenSitAboveRowZero)
         type(std::u32string(U"main") + char32_t('0' + y));
     }
     scroll(term, 0, 3, 2, true);
-    ASSERT_EQ(scrollback_count(), 2);
+    ASSERT_EQ(scrollbackCount(), 2);
     EXPECT_EQ(text(-1), "main1");
     EXPECT_EQ(text(-2), "main0");
     EXPECT_EQ(sblines(term), 2);
@@ -79,7 +79,7 @@ TEST_F(ScreenLines, CheckBoundaryAtTheEndOnlyDropsThePadding)
     line->line_attrs = LINE_DOUBLE_WIDTH | LINE_WRAPPED | LINE_WRAPPED_PADDED;
     type(U"\u4E2D");
     check_boundary(term, 10, 0);
-    EXPECT_EQ(line_attrs(0), LINE_DOUBLE_WIDTH | LINE_WRAPPED);
+    EXPECT_EQ(lineAttrs(0), LINE_DOUBLE_WIDTH | LINE_WRAPPED);
     EXPECT_EQ(cell(0, 0).chr, 0x4E2Du);
     EXPECT_EQ(cell(0, 1).chr, UCSWIDE);
 }

@@ -12,7 +12,7 @@ namespace {
 class ScrollTest : public ScreenTest {
 protected:
     /* Writes prefix and the row number at the start of each screen row. */
-    void label_rows(const char *prefix)
+    void labelRows(const char *prefix)
     {
         for (int y = 0; y < term->rows; y++) {
             move(term, 0, y, CLIP_NONE);
@@ -31,7 +31,7 @@ TEST_F(ScrollTest, AFullScrollbackDropsItsOldestLine)
         scroll(term, 0, 1, 1, true);
     }
     // Row 0 of each pass was blank or the line before; the newest three remain.
-    ASSERT_EQ(scrollback_count(), 3);
+    ASSERT_EQ(scrollbackCount(), 3);
     EXPECT_EQ(text(-1), "line3");
     EXPECT_EQ(text(-2), "line2");
     EXPECT_EQ(text(-3), "line1");
@@ -58,34 +58,34 @@ TEST_F(ScrollTest, AScrolledBackViewStaysOnItsTextUntilTheOldestLine)
 
 TEST_F(ScrollTest, OnlyAMainScreenRegionFromTheTopFeedsTheScrollback)
 {
-    label_rows("r");
+    labelRows("r");
     scroll(term, 1, 3, 1, true);
-    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(scrollbackCount(), 0);
     EXPECT_EQ(text(0), "r0");
     EXPECT_EQ(text(1), "r2");
     EXPECT_EQ(text(3), "");
 
     scroll(term, 0, 3, 1, false);
-    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(scrollbackCount(), 0);
 
     swap_screen(term, true, false, false);
-    label_rows("a");
+    labelRows("a");
     scroll(term, 0, 3, 2, true);
-    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(scrollbackCount(), 0);
     EXPECT_EQ(text(0), "a2");
 
     make(4, 10, 0);
-    label_rows("r");
+    labelRows("r");
     scroll(term, 0, 3, 1, true);
-    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(scrollbackCount(), 0);
     EXPECT_EQ(text(0), "r1");
 }
 
 TEST_F(ScrollTest, CountsAreCappedAtTheRegionHeight)
 {
-    label_rows("r");
+    labelRows("r");
     scroll(term, 0, 1, 50, true);
-    EXPECT_EQ(scrollback_count(), 2);
+    EXPECT_EQ(scrollbackCount(), 2);
     EXPECT_EQ(text(2), "r2");
     scroll(term, 2, 3, -50, true);
     EXPECT_EQ(text(2), "");
@@ -94,15 +94,15 @@ TEST_F(ScrollTest, CountsAreCappedAtTheRegionHeight)
 
 TEST_F(ScrollTest, ScrollingDownOpensBlankRowsAtTheTop)
 {
-    label_rows("r");
+    labelRows("r");
     scrlineptr(term, 2)->line_attrs = LINE_DOUBLE_WIDTH;
     scroll(term, 1, 3, -1, true);
     EXPECT_EQ(text(0), "r0");
     EXPECT_EQ(text(1), "");
     EXPECT_EQ(text(2), "r1");
     EXPECT_EQ(text(3), "r2");
-    EXPECT_EQ(line_attrs(3), LINE_DOUBLE_WIDTH);
-    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(lineAttrs(3), LINE_DOUBLE_WIDTH);
+    EXPECT_EQ(scrollbackCount(), 0);
 }
 
 TEST_F(ScrollTest, SelectionPointsMoveWithTheirRows)

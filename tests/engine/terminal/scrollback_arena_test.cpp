@@ -21,32 +21,32 @@
 namespace {
 
 /* Line i's length and bytes, so a line is checked without keeping a copy of it. */
-size_t length_of(size_t i) { return i % 7 == 3 ? 40000 + i : 1 + i * 37 % 150; }
-unsigned char byte_of(size_t i, size_t at) { return static_cast<unsigned char>(i * 131 + at * 7); }
+size_t lengthOf(size_t i) { return i % 7 == 3 ? 40000 + i : 1 + i * 37 % 150; }
+unsigned char byteOf(size_t i, size_t at) { return static_cast<unsigned char>(i * 131 + at * 7); }
 
 constexpr size_t SLACK = 256 * 1024;
 
 compressed_line *store(scrollback_arena *&arena, size_t i)
 {
     static unsigned char bytes[64 * 1024]; /* no allocation of the test's own */
-    const size_t len = length_of(i);
+    const size_t len = lengthOf(i);
     for (size_t at = 0; at < len; at++)
-        bytes[at] = byte_of(i, at);
+        bytes[at] = byteOf(i, at);
     return arena_store(arena, bytes, len);
 }
 
 bool intact(const compressed_line *cline, size_t i)
 {
-    if (cline->len != length_of(i))
+    if (cline->len != lengthOf(i))
         return false;
     const unsigned char *data = compressed_line_data(cline);
     for (size_t at = 0; at < cline->len; at++)
-        if (data[at] != byte_of(i, at))
+        if (data[at] != byteOf(i, at))
             return false;
     return true;
 }
 
-size_t heap_in_use()
+size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
@@ -66,7 +66,7 @@ TEST_P(ReleaseOrder, LinesKeepTheirBytesAndTheHeapComesBack)
     constexpr size_t count = 3000;
     std::vector<compressed_line *> lines(count); /* lines[lo, hi) are stored */
     size_t lo = 0, hi = count;
-    const size_t before = heap_in_use();
+    const size_t before = heapInUse();
     scrollback_arena *arena = nullptr;
     for (size_t i = 0; i < count; i++)
         lines[i] = store(arena, i);
@@ -86,7 +86,7 @@ TEST_P(ReleaseOrder, LinesKeepTheirBytesAndTheHeapComesBack)
     }
     arena_free(arena);
     EXPECT_EQ(arena, nullptr);
-    EXPECT_LE(heap_in_use(), before + SLACK);
+    EXPECT_LE(heapInUse(), before + SLACK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arena, ReleaseOrder,
@@ -101,7 +101,7 @@ TEST(Arena, AFullScrollbackHoldsOnlyItsKeptLines)
 {
     constexpr size_t kept = 2000, through = 60000;
     std::vector<compressed_line *> ring(kept);
-    const size_t before = heap_in_use();
+    const size_t before = heapInUse();
     scrollback_arena *arena = nullptr;
     const unsigned char line[60] = {};
     size_t peak = 0;
@@ -109,7 +109,7 @@ TEST(Arena, AFullScrollbackHoldsOnlyItsKeptLines)
         if (i >= kept)
             arena_release(arena, ring[i % kept]);
         ring[i % kept] = arena_store(arena, line, sizeof line);
-        peak = std::max(peak, heap_in_use() - before);
+        peak = std::max(peak, heapInUse() - before);
     }
     EXPECT_LE(peak, kept * (sizeof(compressed_line) + sizeof line) + 3 * 32 * 1024 + SLACK);
     for (size_t i = through - kept; i < through; i++) {
@@ -117,7 +117,7 @@ TEST(Arena, AFullScrollbackHoldsOnlyItsKeptLines)
         arena_release(arena, ring[i % kept]);
     }
     arena_free(arena);
-    EXPECT_LE(heap_in_use(), before + SLACK);
+    EXPECT_LE(heapInUse(), before + SLACK);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 class SelectionTest : public InputTest {
 protected:
-    void SetUp() override { make_input(4, 10); }
+    void SetUp() override { makeInput(4, 10); }
 
     void mouse(mouse_button cooked, mouse_action a, int x, int y, bool alt = false)
     {
@@ -29,15 +29,15 @@ protected:
         mouse(MBT_SELECT, MA_CLICK, x0, y0, alt);
         mouse(MBT_SELECT, MA_DRAG, x1, y1, alt);
         mouse(MBT_SELECT, MA_RELEASE, x1, y1, alt);
-        return kept_text();
+        return keptText();
     }
     std::string click(mouse_action a, int x, int y)
     {
         mouse(MBT_SELECT, a, x, y);
         mouse(MBT_SELECT, MA_RELEASE, x, y);
-        return kept_text();
+        return keptText();
     }
-    void put_rows(std::initializer_list<std::u32string> rows)
+    void putRows(std::initializer_list<std::u32string> rows)
     {
         int y = 0;
         for (const auto &r : rows) {
@@ -45,7 +45,7 @@ protected:
             type(r);
         }
     }
-    void expect_selection(term_pos start, term_pos end)
+    void expectSelection(term_pos start, term_pos end)
     {
         EXPECT_EQ(term->selstart.y, start.y);
         EXPECT_EQ(term->selstart.x, start.x);
@@ -57,15 +57,15 @@ protected:
 TEST_F(SelectionTest, DoubleClickSelectsAWordAcrossAWrappedLineEnd)
 {
     type(U"foo bar_baz, qux");  /* wraps after "foo bar_ba" */
-    ASSERT_TRUE(line_attrs(0) & LINE_WRAPPED);
+    ASSERT_TRUE(lineAttrs(0) & LINE_WRAPPED);
     EXPECT_EQ(click(MA_2CLK, 5, 0), "bar_baz");
-    expect_selection({0, 4}, {1, 1});
+    expectSelection({0, 4}, {1, 1});
     EXPECT_EQ(term->selection_state, SELECTION_SELECTED);
     EXPECT_EQ(click(MA_2CLK, 0, 1), "bar_baz"); /* and back from the next line */
     EXPECT_EQ(click(MA_2CLK, 1, 1), ",");        /* punctuation is a class of its own */
     EXPECT_EQ(click(MA_2CLK, 3, 1), "qux");
 
-    make_input(2, 10);
+    makeInput(2, 10);
     type(U"ab\u65e5\u672c\u8a9ecd"); /* ideographs are a class of their own, two cells each */
     EXPECT_EQ(click(MA_2CLK, 3, 0), "\u65e5\u672c\u8a9e"); /* a right half counts as its left */
     EXPECT_EQ(click(MA_2CLK, 8, 0), "cd");
@@ -73,17 +73,17 @@ TEST_F(SelectionTest, DoubleClickSelectsAWordAcrossAWrappedLineEnd)
 
 TEST_F(SelectionTest, TripleClickSelectsTheRowWithALineBreakOnlyAfterTrailingBlanks)
 {
-    put_rows({U"hello", U"abcdefghij"});
+    putRows({U"hello", U"abcdefghij"});
     EXPECT_EQ(click(MA_3CLK, 2, 0), "hello\n");
-    expect_selection({0, 0}, {0, 10});
+    expectSelection({0, 0}, {0, 10});
     EXPECT_EQ(click(MA_3CLK, 2, 1), "abcdefghij");
 }
 
 TEST_F(SelectionTest, DraggingPastAShortLineEndCopiesToItsEnd)
 {
-    put_rows({U"ab", U"cd", U"  ef  "});
+    putRows({U"ab", U"cd", U"  ef  "});
     EXPECT_EQ(drag(1, 0, 6, 1), "b\ncd\n");
-    expect_selection({0, 1}, {1, 10});
+    expectSelection({0, 1}, {1, 10});
     EXPECT_EQ(drag(6, 0, 1, 1), "\ncd"); /* backwards: from the trailing blanks' start */
     EXPECT_EQ(drag(0, 2, 3, 2), "  ef");
     EXPECT_EQ(drag(2, 0, 4, 0), "\n"); /* only blanks: just the line break */
@@ -98,10 +98,10 @@ TEST_F(SelectionTest, AnAutowrappedLineCopiesAsOneLine)
 
 TEST_F(SelectionTest, RectangularSelectionCopiesOnePiecePerRow)
 {
-    put_rows({U"0123456789", U"abcdefg", U"ABCDEFGHIJ"});
+    putRows({U"0123456789", U"abcdefg", U"ABCDEFGHIJ"});
     EXPECT_EQ(drag(5, 0, 9, 2, true), "56789\nfg\nFGHIJ");
     EXPECT_EQ(term->selection_shape, SELECTION_SHAPE_RECTANGULAR);
-    expect_selection({0, 5}, {2, 10});
+    expectSelection({0, 5}, {2, 10});
     EXPECT_EQ(drag(9, 2, 5, 0, true), "56789\nfg\nFGHIJ"); /* any corner to any corner */
 
     term->rect_select = true; /* Alt then gives the normal shape */
@@ -111,25 +111,25 @@ TEST_F(SelectionTest, RectangularSelectionCopiesOnePiecePerRow)
 
 TEST_F(SelectionTest, ExtendingMovesTheNearerEnd)
 {
-    put_rows({U"0123456789", U"abcdefghij"});
+    putRows({U"0123456789", U"abcdefghij"});
     EXPECT_EQ(drag(2, 0, 4, 0), "234");
     mouse(MBT_EXTEND, MA_CLICK, 7, 0);
     mouse(MBT_EXTEND, MA_RELEASE, 7, 0);
-    EXPECT_EQ(kept_text(), "234567");
+    EXPECT_EQ(keptText(), "234567");
     mouse(MBT_EXTEND, MA_CLICK, 0, 0);
     mouse(MBT_EXTEND, MA_DRAG, 1, 0);
     mouse(MBT_EXTEND, MA_RELEASE, 1, 0);
-    EXPECT_EQ(kept_text(), "1234567");
+    EXPECT_EQ(keptText(), "1234567");
 
     EXPECT_EQ(drag(2, 0, 4, 1, true), "234\ncde");
     mouse(MBT_EXTEND, MA_CLICK, 8, 1, true); /* the far corner stays */
     mouse(MBT_EXTEND, MA_RELEASE, 8, 1, true);
-    EXPECT_EQ(kept_text(), "2345678\ncdefghi");
+    EXPECT_EQ(keptText(), "2345678\ncdefghi");
 }
 
 TEST_F(SelectionTest, ClicksAndDragsThatSelectNothing)
 {
-    put_rows({U"0123456789"});
+    putRows({U"0123456789"});
     EXPECT_EQ(drag(2, 0, 4, 0), "234");
     /* A drag with no press before it, and a press let go where it started. */
     mouse(MBT_SELECT, MA_DRAG, 8, 0);
@@ -139,12 +139,12 @@ TEST_F(SelectionTest, ClicksAndDragsThatSelectNothing)
     EXPECT_EQ(term->selection_state, SELECTION_ABOUT_TO);
     mouse(MBT_SELECT, MA_RELEASE, 5, 0);
     EXPECT_EQ(term->selection_state, SELECTION_NONE);
-    EXPECT_EQ(kept_text(), "234");
+    EXPECT_EQ(keptText(), "234");
 }
 
 TEST_F(SelectionTest, DraggingAboveTheViewScrollsItBack)
 {
-    make_input(3, 10);
+    makeInput(3, 10);
     for (int i = 0; i < 5; i++) {
         move(term, 0, 2, CLIP_NONE);
         type(std::u32string(U"line") + char32_t('0' + i));
@@ -157,7 +157,7 @@ TEST_F(SelectionTest, DraggingAboveTheViewScrollsItBack)
     mouse(MBT_SELECT, MA_DRAG, 2, -4);
     EXPECT_EQ(term->view_offset, -2);
     mouse(MBT_SELECT, MA_RELEASE, 0, 0);
-    EXPECT_EQ(kept_text(), "ne1\nline2\nlin"); /* the release does not move the end */
+    EXPECT_EQ(keptText(), "ne1\nline2\nlin"); /* the release does not move the end */
 }
 
 TEST_F(SelectionTest, ClicksOnARightToLeftRunFindTheirLogicalCells)
@@ -167,7 +167,7 @@ TEST_F(SelectionTest, ClicksOnARightToLeftRunFindTheirLogicalCells)
     EXPECT_EQ(term->selection_anchor.x, 5);
     mouse(MBT_SELECT, MA_DRAG, 4, 0);
     mouse(MBT_SELECT, MA_RELEASE, 4, 0);
-    EXPECT_EQ(kept_text(), "\u05d1\u05d2");
+    EXPECT_EQ(keptText(), "\u05d1\u05d2");
     term->no_bidi = term->no_arabic_shaping = true;
     EXPECT_EQ(drag(3, 0, 4, 0), "\u05d0\u05d1");
 }
@@ -190,7 +190,7 @@ TEST_F(SelectionTest, ClipboardsGetTheSelectionAndCopyAllAsksTheWindowToDeselect
 {
     const int clipboards[] = {CLIP_LOCAL, 3};
     term_set_selection_clipboards(term, clipboards, 2);
-    put_rows({U"one", U"two"});
+    putRows({U"one", U"two"});
     drag(0, 0, 1, 0);
     ASSERT_EQ(clip_writes.size(), 1u);
     EXPECT_EQ(clip_writes[0].clipboard, 3);
@@ -206,7 +206,7 @@ TEST_F(SelectionTest, ClipboardsGetTheSelectionAndCopyAllAsksTheWindowToDeselect
     ASSERT_EQ(clip_writes.size(), 2u);
     EXPECT_EQ(utf8(clip_writes[1].text), "one\ntwo\n\nthree\n");
     EXPECT_TRUE(clip_writes[1].deselect);
-    EXPECT_EQ(kept_text(), "on"); /* the local store was not listed */
+    EXPECT_EQ(keptText(), "on"); /* the local store was not listed */
 
     term_request_copy(term, window_only, 1);
     ASSERT_EQ(clip_writes.size(), 3u);
@@ -218,7 +218,7 @@ TEST_F(SelectionTest, ClipboardsGetTheSelectionAndCopyAllAsksTheWindowToDeselect
 TEST_F(SelectionTest, CopyAllGivesUpBeyondTheCap)
 {
     /* Rows of cells carrying 32 combining accents each: 65 bytes of UTF-8 per cell. */
-    make_input(2, 100, 1000);
+    makeInput(2, 100, 1000);
     auto fill_and_scroll = [&](int lines) {
         for (int n = 0; n < lines; n++) {
             term_line *line = scrlineptr(term, 1);
@@ -242,12 +242,12 @@ TEST_F(SelectionTest, CopyAllGivesUpBeyondTheCap)
 
 TEST_F(SelectionTest, PasteClicksPasteTheirClipboard)
 {
-    put_rows({U"hi"});
+    putRows({U"hi"});
     click(MA_3CLK, 0, 0);
     term->paste_clipboard = CLIP_LOCAL;
     mouse(MBT_PASTE, MA_CLICK, 0, 0);
     EXPECT_EQ(take(), "");
-    run_callbacks();
+    runCallbacks();
     EXPECT_EQ(take(), "hi\r");
 
     term->paste_clipboard = 2;
@@ -261,13 +261,13 @@ TEST_F(SelectionTest, PasteClicksPasteTheirClipboard)
 
 TEST_F(SelectionTest, ClearingTheScrollbackRemovesOnlyASelectionThatStartsThere)
 {
-    put_rows({U"aa", U"bb"});
+    putRows({U"aa", U"bb"});
     scroll(term, 0, 3, 1, true);
-    ASSERT_EQ(scrollback_count(), 1);
+    ASSERT_EQ(scrollbackCount(), 1);
     drag(0, 0, 1, 0); /* on the screen */
     term_clrsb(term);
     EXPECT_EQ(term->selection_state, SELECTION_SELECTED);
-    EXPECT_EQ(scrollback_count(), 0);
+    EXPECT_EQ(scrollbackCount(), 0);
 
     scroll(term, 0, 3, 1, true);
     term->view_offset = -1;

@@ -77,7 +77,7 @@ TEST_F(SplitFeed, EveryWayOfFeedingGivesTheSameTerminal)
         const Snapshot whole = snapshot(term, replies);
 
         start(6, 12);
-        feed_bytewise(stream);
+        feedBytewise(stream);
         EXPECT_TRUE(snapshot(term, replies) == whole) << "a byte at a time";
 
         start(6, 12);
@@ -102,7 +102,7 @@ struct RunSnapshot {
     bool operator==(const RunSnapshot &) const = default;
 };
 
-RunSnapshot run_snapshot(Terminal *term, const std::string &replies)
+RunSnapshot runSnapshot(Terminal *term, const std::string &replies)
 {
     RunSnapshot s{snapshot(term, replies), {}, {}, term->last_printed, term->update_wanted};
     for (int y = 0; y < term->rows; y++) {
@@ -128,7 +128,7 @@ RunSnapshot run_snapshot(Terminal *term, const std::string &replies)
 /* Pieces for the run paths: long and short printable runs (some wider than the screen), with
  * the sequences that open and close their gate: wrap off and on, insert mode, line drawing, the
  * alternate screen, a pending wrap, wide and combining characters and UTF-8 of every form. */
-std::vector<std::string> run_pieces()
+std::vector<std::string> runPieces()
 {
     std::vector<std::string> out(std::begin(pieces), std::end(pieces));
     for (const char *extra : {"The quick brown fox jumps over the lazy dog", "0123456789ab",
@@ -155,7 +155,7 @@ std::vector<std::string> run_pieces()
 
 TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
 {
-    const std::vector<std::string> parts = run_pieces();
+    const std::vector<std::string> parts = runPieces();
     std::mt19937 rng(20261217);
     for (int round = 0; round < 300; round++) {
         std::string stream;
@@ -165,8 +165,8 @@ TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
 
         start(6, 12);
         term->fast_runs = false;
-        feed_bytewise(stream);
-        const RunSnapshot expected = run_snapshot(term, replies);
+        feedBytewise(stream);
+        const RunSnapshot expected = runSnapshot(term, replies);
 
         for (size_t max_chunk : {size_t(0), size_t(1), size_t(5), size_t(40)}) {
             start(6, 12);
@@ -177,7 +177,7 @@ TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
                 feed(stream.substr(at, n));
                 at += n;
             }
-            EXPECT_TRUE(run_snapshot(term, replies) == expected) << "chunks of " << max_chunk;
+            EXPECT_TRUE(runSnapshot(term, replies) == expected) << "chunks of " << max_chunk;
         }
     }
 }
@@ -186,10 +186,10 @@ TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
 std::vector<std::string> payloads(int cols, int rows)
 {
     constexpr size_t bytes = 48 * 1024;
-    return {workloads::dense_scrolling(bytes, cols),
-            workloads::addressed_colour_writes(bytes, cols, rows),
-            workloads::mixed_unicode(bytes), workloads::wrapped_log(bytes),
-            workloads::ls_colour(bytes, cols)};
+    return {workloads::denseScrolling(bytes, cols),
+            workloads::addressedColourWrites(bytes, cols, rows),
+            workloads::mixedUnicode(bytes), workloads::wrappedLog(bytes),
+            workloads::lsColour(bytes, cols)};
 }
 
 TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodings)
@@ -203,7 +203,7 @@ TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodi
             start(rows, cols);
             term->fast_runs = false;
             feed(payload);
-            const RunSnapshot expected = run_snapshot(term, replies);
+            const RunSnapshot expected = runSnapshot(term, replies);
 
             start(rows, cols);
             for (size_t at = 0; at < payload.size();) {
@@ -221,7 +221,7 @@ TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodi
                     freeline(line);
                 }
             }
-            EXPECT_TRUE(run_snapshot(term, replies) == expected);
+            EXPECT_TRUE(runSnapshot(term, replies) == expected);
         }
     }
 }

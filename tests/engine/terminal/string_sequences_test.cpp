@@ -35,7 +35,7 @@ TEST_F(StringSequences, Titles)
         for (bool bytewise : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (bytewise ? " (a byte at a time)" : ""));
             start(4, 10);
-            bytewise ? feed_bytewise(c.input) : void(feed(c.input));
+            bytewise ? feedBytewise(c.input) : void(feed(c.input));
             EXPECT_STREQ(term->window_title, c.window);
             EXPECT_STREQ(term->icon_title, c.icon);
             EXPECT_EQ(term->parser_state, TOPLEVEL);
@@ -44,7 +44,7 @@ TEST_F(StringSequences, Titles)
 
 TEST_F(StringSequences, WhatFollowsAnEndedStringIsParsed)
 {
-    run_cases(
+    runCases(
         {
             {"after BEL", "\x1b]2;t\x07" "ab", {"ab"}, 0, 2, ""},
             {"after the line feed that abandons it", "\x1b]2;ab\ncd", {"cd"}, 0, 2, ""},

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<uint64_t> ccs_of(const term_line *line, int col)
+std::vector<uint64_t> ccsOf(const term_line *line, int col)
 {
     std::vector<uint64_t> out;
     for (const term_cell *c = next_cc(&line->chars[col]); c; c = next_cc(c))
@@ -29,16 +29,16 @@ TEST_F(LineTest, ThirtyThirdCombiningCharacterCollapsesTheCellToReplacement)
     line->chars[1].chr = 'e';
     for (uint32_t i = 0; i < MAX_COMBINING; i++)
         add_cc(line, 1, 0x300 + i);
-    EXPECT_EQ(ccs_of(line, 1).size(), 32u);
+    EXPECT_EQ(ccsOf(line, 1).size(), 32u);
     EXPECT_EQ(line->chars[1].chr, 'e');
 
     add_cc(line, 1, 0x301);
     EXPECT_EQ(line->chars[1].chr, UCS_REPLACEMENT);
-    EXPECT_TRUE(ccs_of(line, 1).empty());
+    EXPECT_TRUE(ccsOf(line, 1).empty());
     // The collapsed cell is a fixed point.
     add_cc(line, 1, 0x302);
     EXPECT_EQ(line->chars[1].chr, UCS_REPLACEMENT);
-    EXPECT_TRUE(ccs_of(line, 1).empty());
+    EXPECT_TRUE(ccsOf(line, 1).empty());
 }
 
 TEST_F(LineTest, ClearedChainsAreReusedBeforeTheLineGrows)
@@ -51,8 +51,8 @@ TEST_F(LineTest, ClearedChainsAreReusedBeforeTheLineGrows)
         add_cc(line, round % 4, 0x302);
     }
     EXPECT_EQ(line->size, size);
-    EXPECT_EQ(ccs_of(line, 0), std::vector<uint64_t>{0x302});
-    EXPECT_EQ(ccs_of(line, 1), std::vector<uint64_t>{0x302});
+    EXPECT_EQ(ccsOf(line, 0), std::vector<uint64_t>{0x302});
+    EXPECT_EQ(ccsOf(line, 1), std::vector<uint64_t>{0x302});
 }
 
 TEST_F(LineTest, ResizingKeepsTheChainsOfKeptCellsAndBlanksNewOnes)
@@ -61,20 +61,20 @@ TEST_F(LineTest, ResizingKeepsTheChainsOfKeptCellsAndBlanksNewOnes)
     add_cc(line, 0, 0x302);
     add_cc(line, 3, 0x303);
     resizeline(line, 10);
-    EXPECT_EQ(ccs_of(line, 0), (std::vector<uint64_t>{0x301, 0x302}));
-    EXPECT_EQ(ccs_of(line, 3), std::vector<uint64_t>{0x303});
+    EXPECT_EQ(ccsOf(line, 0), (std::vector<uint64_t>{0x301, 0x302}));
+    EXPECT_EQ(ccsOf(line, 3), std::vector<uint64_t>{0x303});
     EXPECT_TRUE(term_cells_equal(&line->chars[9], &blank_cell));
 
     // Narrowing frees the dropped cell's chain; the freed cells serve the next addition.
     resizeline(line, 2);
-    EXPECT_EQ(ccs_of(line, 0), (std::vector<uint64_t>{0x301, 0x302}));
+    EXPECT_EQ(ccsOf(line, 0), (std::vector<uint64_t>{0x301, 0x302}));
     const int size = line->size;
     add_cc(line, 1, 0x304);
     EXPECT_EQ(line->size, size);
     resizeline(line, 4);
-    EXPECT_EQ(ccs_of(line, 0), (std::vector<uint64_t>{0x301, 0x302}));
-    EXPECT_EQ(ccs_of(line, 1), std::vector<uint64_t>{0x304});
-    EXPECT_TRUE(ccs_of(line, 3).empty());
+    EXPECT_EQ(ccsOf(line, 0), (std::vector<uint64_t>{0x301, 0x302}));
+    EXPECT_EQ(ccsOf(line, 1), std::vector<uint64_t>{0x304});
+    EXPECT_TRUE(ccsOf(line, 3).empty());
 }
 
 TEST_F(LineTest, CopiesCarryTheChainEvenOntoThemselves)
@@ -87,7 +87,7 @@ TEST_F(LineTest, CopiesCarryTheChainEvenOntoThemselves)
     copy_termchar(line, 2, &other->chars[1]);
     EXPECT_TRUE(term_cells_equal(&line->chars[2], &other->chars[1]));
     copy_termchar(line, 2, &line->chars[2]);
-    EXPECT_EQ(ccs_of(line, 2), (std::vector<uint64_t>{0x301, 0x302}));
+    EXPECT_EQ(ccsOf(line, 2), (std::vector<uint64_t>{0x301, 0x302}));
     // Copying within the line while the copy itself has to grow the overflow area.
     for (int col = 0; col < 4; col++)
         copy_termchar(line, col, &line->chars[2]);
@@ -103,10 +103,10 @@ TEST_F(LineTest, MovingACellTakesItsChainAndLeavesNone)
     add_cc(line, 3, 0x302);
     move_termchar(line, 3, 0);
     EXPECT_EQ(line->chars[3].chr, 'x');
-    EXPECT_EQ(ccs_of(line, 3), std::vector<uint64_t>{0x301});
-    EXPECT_TRUE(ccs_of(line, 0).empty());
+    EXPECT_EQ(ccsOf(line, 3), std::vector<uint64_t>{0x301});
+    EXPECT_TRUE(ccsOf(line, 0).empty());
     move_termchar(line, 1, 3);
-    EXPECT_EQ(ccs_of(line, 1), std::vector<uint64_t>{0x301});
+    EXPECT_EQ(ccsOf(line, 1), std::vector<uint64_t>{0x301});
 }
 
 TEST(TermCellsEqual, ComparesChainsAndMaskedAttributes)

@@ -55,7 +55,7 @@ TEST_F(Update, ChangeDuringCooldownIsPaintedWhenItEnds)
     advance(UPDATE_COOLDOWN_MS);
     EXPECT_EQ(window.passes, 2);
     bool b_drawn = false;
-    for (const DrawCall &d : text_draws())
+    for (const DrawCall &d : textDraws())
         b_drawn = b_drawn || (d.y == 0 && d.x <= 1 && d.text.size() > size_t(1 - d.x) &&
                               d.text[size_t(1 - d.x)] == U'b');
     EXPECT_TRUE(b_drawn);
@@ -131,10 +131,10 @@ protected:
         make(2, 10);
     }
     /* What the last draw of column 0, row 0 showed. */
-    char32_t shown_at_origin()
+    char32_t shownAtOrigin()
     {
         char32_t c = 0;
-        for (const DrawCall &d : text_draws())
+        for (const DrawCall &d : textDraws())
             if (d.y == 0 && d.x == 0)
                 c = d.text[0];
         return c;
@@ -152,7 +152,7 @@ TEST_F(Blinking, BlinkingTextAlternatesWithSpaceWhileFocused)
     advance(TEXT_BLINK_MS);
     std::vector<char32_t> seen;
     for (int phase = 0; phase < 4; phase++) {
-        seen.push_back(shown_at_origin());
+        seen.push_back(shownAtOrigin());
         advance(TEXT_BLINK_MS);
     }
     /* the phase flips every 450 ms: visible and hidden alternate */
@@ -160,13 +160,13 @@ TEST_F(Blinking, BlinkingTextAlternatesWithSpaceWhileFocused)
     EXPECT_EQ(seen[0], seen[2]);
     EXPECT_EQ(seen[1], seen[3]);
     EXPECT_TRUE((seen[0] == U'B' && seen[1] == U' ') || (seen[0] == U' ' && seen[1] == U'B'));
-    for (const DrawCall &d : text_draws())
+    for (const DrawCall &d : textDraws())
         EXPECT_FALSE(d.attrs & ATTR_BLINK);
 
     term_set_focus(term, false);
     term_invalidate(term);
     advance(3 * TEXT_BLINK_MS);
-    EXPECT_EQ(shown_at_origin(), U'B');
+    EXPECT_EQ(shownAtOrigin(), U'B');
 }
 
 TEST_F(Blinking, CursorBlinksOnlyWithFocus)
@@ -203,13 +203,13 @@ TEST_F(Update, VisualBellAndReverseVideoCancelForTheBellsDuration)
     EXPECT_TRUE(term->visual_bell_on);
     term_schedule_update(term);
     advance(1);
-    for (const DrawCall &d : text_draws())
+    for (const DrawCall &d : textDraws())
         EXPECT_FALSE(d.attrs & ATTR_REVERSE);
     window.draws.clear();
     advance(VISUAL_BELL_MS);
     EXPECT_FALSE(term->visual_bell_on);
-    ASSERT_FALSE(text_draws().empty());
-    EXPECT_TRUE(text_draws()[0].attrs & ATTR_REVERSE);
+    ASSERT_FALSE(textDraws().empty());
+    EXPECT_TRUE(textDraws()[0].attrs & ATTR_REVERSE);
 
     term_schedule_vbell(term, true, now - VISUAL_BELL_MS); /* already over */
     EXPECT_FALSE(term->visual_bell_on);

@@ -15,7 +15,7 @@ const std::string VT52 = "\x1b[?2l";
 
 TEST_F(Vt52, SequenceTable)
 {
-    run_cases(
+    runCases(
         {
             {"direct cursor address", VT52 + "\x1bY\"%X", {"", "", "     X"}, 2, 6, ""},
             {"address clamped to the screen", VT52 + "\x1bY\x7f\x7f", {}, 3, 9, ""},
@@ -42,7 +42,7 @@ TEST_F(Vt52, SequenceTable)
             {"leaving VT52 mode", VT52 + "\x1b<" + "\x1b[2Cx", {"  x"}, 0, 3, ""},
         },
         4, 10);
-    run_cases({{"line drawing and back", VT52 + "\x1b" "Fq\x1bGq", {"{q}q"}, 0, 2, ""}}, 4, 10,
+    runCases({{"line drawing and back", VT52 + "\x1b" "Fq\x1bGq", {"{q}q"}, 0, 2, ""}}, 4, 10,
               [](Conf *c) { conf_set_str(c, CONF_LineCodePage, "ISO-8859-1"); });
 }
 

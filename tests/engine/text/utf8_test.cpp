@@ -35,7 +35,7 @@ std::ostream &operator<<(std::ostream &os, const decoded &d)
 }
 
 /* Decodes until the source is empty. */
-std::vector<decoded> decode_all(const std::string &bytes)
+std::vector<decoded> decodeAll(const std::string &bytes)
 {
     BinarySource src[1];
     BinarySource_init(src, bytes.data(), bytes.size());
@@ -92,7 +92,7 @@ TEST(Utf8Decode, OutcomeTable)
         std::ostringstream hex;
         for (unsigned char b : c.bytes)
             hex << std::hex << unsigned(b) << ' ';
-        EXPECT_EQ(decode_all(c.bytes), c.expected) << "bytes " << hex.str();
+        EXPECT_EQ(decodeAll(c.bytes), c.expected) << "bytes " << hex.str();
     }
 }
 
@@ -123,7 +123,7 @@ TEST(Utf8Decode, ErrorStringsFollowTheKinds)
                  "code point outside the Unicode range");
 }
 
-std::string utf8_of(uint32_t cp)
+std::string utf8Of(uint32_t cp)
 {
     strbuf *sb = strbuf_new();
     BinarySink_put_utf8_char(BinarySink_UPCAST(sb), cp);
@@ -140,12 +140,12 @@ TEST(Utf8Encode, LengthBoundaries)
         {0xFFFF, "\xEF\xBF\xBF"},     {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
     for (const auto &[cp, bytes] : cases)
-        EXPECT_EQ(utf8_of(cp), bytes) << std::hex << "U+" << cp;
+        EXPECT_EQ(utf8Of(cp), bytes) << std::hex << "U+" << cp;
 }
 
 TEST(Utf8EncodeDeathTest, ValueBeyondUnicodeIsFatal)
 {
-    EXPECT_DEATH(utf8_of(0x110000), "ch <= 0x10FFFF");
+    EXPECT_DEATH(utf8Of(0x110000), "ch <= 0x10FFFF");
 }
 
 TEST(Utf8Encode, WideStringReplacesSurrogates)
@@ -162,7 +162,7 @@ TEST(Utf8Encode, WideStringReplacesSurrogates)
 }
 
 /* Runs a python3 program with one argument and returns its standard output. */
-std::string run_python(const std::string &program, const std::string &arg)
+std::string runPython(const std::string &program, const std::string &arg)
 {
     char dir[] = "/tmp/utf8XXXXXX";
     EXPECT_NE(mkdtemp(dir), nullptr);
@@ -181,7 +181,7 @@ std::string run_python(const std::string &program, const std::string &arg)
 
 TEST(Utf8Oracle, EveryScalarValueMatchesPython)
 {
-    const std::string python_bytes = run_python(
+    const std::string python_bytes = runPython(
         "import sys\n"
         "text = ''.join(chr(c) for c in range(0x110000) if not 0xD800 <= c <= 0xDFFF)\n"
         "sys.stdout.buffer.write(text.encode('utf-8', 'strict'))\n",
@@ -244,7 +244,7 @@ TEST(Utf8Oracle, ShortSequencesAgreeWithStrictDecoder)
     }
     close(fd);
     // One line per sequence: its code points in hex, or "x" when strict decoding fails.
-    const std::string python = run_python(
+    const std::string python = runPython(
         "import sys\n"
         "out = []\n"
         "for line in open(sys.argv[1]):\n"
@@ -264,7 +264,7 @@ TEST(Utf8Oracle, ShortSequencesAgreeWithStrictDecoder)
         ASSERT_TRUE(std::getline(lines, expected));
         std::ostringstream ours;
         bool valid = true;
-        for (const decoded &d : decode_all(s)) {
+        for (const decoded &d : decodeAll(s)) {
             valid = valid && d.kind == DUTF8_SUCCESS;
             ours << (ours.tellp() > 0 ? " " : "") << std::hex << d.cp;
         }

@@ -68,7 +68,7 @@ TEST(Wcwidth, StringWidths)
     EXPECT_EQ(wcswidth(after_nul, 3), 1);
 }
 
-void expect_sorted_and_disjoint(const char *name, std::span<const width_interval> table)
+void expectSortedAndDisjoint(const char *name, std::span<const width_interval> table)
 {
     for (size_t i = 0; i < table.size(); i++) {
         EXPECT_LE(table[i].first, table[i].last) << name << " interval " << i;
@@ -83,9 +83,9 @@ TEST(WidthTables, HaveTheUnicode16Shapes)
     EXPECT_EQ(std::size(zero_width_table), 368u);
     EXPECT_EQ(std::size(wide_table), 122u);
     EXPECT_EQ(std::size(ambiguous_table), 179u);
-    expect_sorted_and_disjoint("zero-width", zero_width_table);
-    expect_sorted_and_disjoint("wide", wide_table);
-    expect_sorted_and_disjoint("ambiguous", ambiguous_table);
+    expectSortedAndDisjoint("zero-width", zero_width_table);
+    expectSortedAndDisjoint("wide", wide_table);
+    expectSortedAndDisjoint("ambiguous", ambiguous_table);
 
     EXPECT_EQ(zero_width_table[0].first, 0x0300u);
     EXPECT_EQ(zero_width_table[0].last, 0x036Fu);
@@ -102,7 +102,7 @@ TEST(WidthTables, HaveTheUnicode16Shapes)
 
 TEST(WidthTables, GeneratorReproducesTheCommittedTables)
 {
-    expect_generator_reproduces("gen_width_tables.py", "engine/src/text/width_tables.h");
+    expectGeneratorReproduces("gen_width_tables.py", "engine/src/text/width_tables.h");
 }
 
 }  // namespace

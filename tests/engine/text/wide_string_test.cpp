@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<uint32_t> wide_until_zero(const uint32_t *ws)
+std::vector<uint32_t> wideUntilZero(const uint32_t *ws)
 {
     std::vector<uint32_t> out;
     while (*ws)
@@ -25,7 +25,7 @@ std::vector<uint32_t> wide_until_zero(const uint32_t *ws)
 TEST(WideString, BytesToWide)
 {
     uint32_t *ws = dup_mb_to_wc(CS_UTF8, "A\xC3\xA9\xE4\xB8\x80");
-    EXPECT_EQ(wide_until_zero(ws), (std::vector<uint32_t>{0x41, 0xE9, 0x4E00}));
+    EXPECT_EQ(wideUntilZero(ws), (std::vector<uint32_t>{0x41, 0xE9, 0x4E00}));
     sfree(ws);
 
     ws = dup_mb_to_wc(CS_UTF8, "");
@@ -42,7 +42,7 @@ TEST(WideString, BytesToWide)
     sfree(ws);
 
     ws = dup_mb_to_wc(CP_FONT, "A");
-    EXPECT_EQ(wide_until_zero(ws), (std::vector<uint32_t>{0xD841}));
+    EXPECT_EQ(wideUntilZero(ws), (std::vector<uint32_t>{0xD841}));
     sfree(ws);
 }
 

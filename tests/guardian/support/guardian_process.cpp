@@ -26,7 +26,7 @@
 
 namespace guardian_test {
 
-bool wait_until(const std::function<bool()> &condition, milliseconds limit) {
+bool waitUntil(const std::function<bool()> &condition, milliseconds limit) {
   auto until = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= until) return false;
@@ -35,20 +35,20 @@ bool wait_until(const std::function<bool()> &condition, milliseconds limit) {
   return true;
 }
 
-uid_t another_user() {
+uid_t anotherUser() {
   EXPECT_EQ(geteuid(), 0u) << "the owner cases need root";
   const passwd *nobody = getpwnam("nobody");
   return nobody ? nobody->pw_uid : 65534;
 }
 
-std::string new_uuid(bool lower_case) {
-  std::string uuid = test_support::read_file("/proc/sys/kernel/random/uuid");
+std::string newUuid(bool lower_case) {
+  std::string uuid = test_support::readFile("/proc/sys/kernel/random/uuid");
   uuid.resize(tidewell::kAgentFolderUuidLength);
   for (char &c : uuid) c = static_cast<char>(lower_case ? std::tolower(c) : std::toupper(c));
   return uuid;
 }
 
-AgentFolder::AgentFolder() : AgentFolder(tidewell::kAgentFolderPrefix + new_uuid()) {}
+AgentFolder::AgentFolder() : AgentFolder(tidewell::kAgentFolderPrefix + newUuid()) {}
 
 AgentFolder::AgentFolder(const std::string &path) : path_(path) {
   EXPECT_EQ(mkdir(path_.c_str(), 0700), 0) << path_;
@@ -57,7 +57,7 @@ AgentFolder::AgentFolder(const std::string &path) : path_(path) {
 
 AgentFolder::~AgentFolder() { test_support::run("rm -rf '" + path_ + "' '" + path_ + ".sigterm'"); }
 
-std::string folder_listing(const std::string &path) {
+std::string folderListing(const std::string &path) {
   namespace fs = std::filesystem;
   std::vector<std::string> lines;
   auto describe = [&](const fs::path &entry) {
@@ -83,14 +83,14 @@ std::string folder_listing(const std::string &path) {
 
 namespace {
 
-std::vector<char *> c_strings(std::vector<std::string> &strings) {
+std::vector<char *> cStrings(std::vector<std::string> &strings) {
   std::vector<char *> pointers;
   for (std::string &s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
 }
 
-std::string read_whole(const std::string &path) {
+std::string readWhole(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -98,15 +98,15 @@ std::string read_whole(const std::string &path) {
 }
 
 // The fields of /proc/PID/stat after the command name: state, then the parent's pid.
-bool stat_fields(pid_t pid, char *state, pid_t *parent) {
-  std::string stat = read_whole("/proc/" + std::to_string(pid) + "/stat");
+bool statFields(pid_t pid, char *state, pid_t *parent) {
+  std::string stat = readWhole("/proc/" + std::to_string(pid) + "/stat");
   size_t close = stat.rfind(')');
   if (close == std::string::npos) return false;
   std::istringstream fields(stat.substr(close + 1));
   return static_cast<bool>(fields >> *state >> *parent);
 }
 
-std::vector<pid_t> all_pids() {
+std::vector<pid_t> allPids() {
   std::vector<pid_t> pids;
   DIR *proc = opendir("/proc");
   if (proc == nullptr) return pids;
@@ -122,7 +122,7 @@ GuardianProcess::GuardianProcess(const GuardianLaunch &launch) {
   std::vector<std::string> arguments = {launch.program.empty() ? TIDEWELL_AGENT_BUILT : launch.program};
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<std::string> environment = launch.environment;
-  std::vector<char *> argv = c_strings(arguments), envp = c_strings(environment);
+  std::vector<char *> argv = cStrings(arguments), envp = cStrings(environment);
 
   int lifeline[2], release[2] = {-1, -1};
   EXPECT_EQ(pipe2(lifeline, O_CLOEXEC), 0);
@@ -155,38 +155,38 @@ GuardianProcess::GuardianProcess(const GuardianLaunch &launch) {
   if (launch.foreign_child) {
     close(release[0]);
     foreign_release_ = release[1];
-    wait_until([&] { return !children_of(pid_).empty(); });
-    std::vector<pid_t> children = children_of(pid_);
+    waitUntil([&] { return !childrenOf(pid_).empty(); });
+    std::vector<pid_t> children = childrenOf(pid_);
     foreign_child_ = children.empty() ? -1 : children.front();
   }
 }
 
 GuardianProcess::~GuardianProcess() {
   if (running()) {
-    for (pid_t child : children_of(pid_)) kill(child, SIGKILL);
+    for (pid_t child : childrenOf(pid_)) kill(child, SIGKILL);
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  close_lifeline();
-  end_foreign_child();
+  closeLifeline();
+  endForeignChild();
 }
 
-void GuardianProcess::write_lifeline(const std::string &bytes) {
+void GuardianProcess::writeLifeline(const std::string &bytes) {
   ASSERT_EQ(write(lifeline_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-void GuardianProcess::close_lifeline() {
+void GuardianProcess::closeLifeline() {
   if (lifeline_ >= 0) close(lifeline_);
   lifeline_ = -1;
 }
 
-bool GuardianProcess::lifeline_drained() const {
+bool GuardianProcess::lifelineDrained() const {
   int unread = -1;
   return ioctl(lifeline_, FIONREAD, &unread) == 0 && unread == 0;
 }
 
-int GuardianProcess::wait_exit(milliseconds limit) {
-  wait_until([&] { return !running(); }, limit);
+int GuardianProcess::waitExit(milliseconds limit) {
+  waitUntil([&] { return !running(); }, limit);
   return status_;
 }
 
@@ -198,11 +198,11 @@ bool GuardianProcess::running() {
   return false;
 }
 
-pid_t GuardianProcess::wait_for_agent(milliseconds limit) const {
+pid_t GuardianProcess::waitForAgent(milliseconds limit) const {
   pid_t agent = -1;
-  wait_until(
+  waitUntil(
       [&] {
-        for (pid_t child : children_of(pid_))
+        for (pid_t child : childrenOf(pid_))
           if (child != foreign_child_) agent = child;
         return agent > 0;
       },
@@ -210,48 +210,48 @@ pid_t GuardianProcess::wait_for_agent(milliseconds limit) const {
   return agent;
 }
 
-void GuardianProcess::end_foreign_child() {
+void GuardianProcess::endForeignChild() {
   if (foreign_release_ >= 0) close(foreign_release_);
   foreign_release_ = -1;
 }
 
-int exit_code(int wait_status) {
+int exitCode(int wait_status) {
   return wait_status != -1 && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
 }
 
-std::vector<pid_t> children_of(pid_t parent) {
+std::vector<pid_t> childrenOf(pid_t parent) {
   std::vector<pid_t> children;
-  for (pid_t pid : all_pids()) {
+  for (pid_t pid : allPids()) {
     char state = 0;
     pid_t ppid = 0;
-    if (stat_fields(pid, &state, &ppid) && ppid == parent) children.push_back(pid);
+    if (statFields(pid, &state, &ppid) && ppid == parent) children.push_back(pid);
   }
   return children;
 }
 
-std::vector<pid_t> processes_mentioning(const std::string &text) {
+std::vector<pid_t> processesMentioning(const std::string &text) {
   std::vector<pid_t> found;
-  for (pid_t pid : all_pids()) {
-    std::string command_line = read_whole("/proc/" + std::to_string(pid) + "/cmdline");
+  for (pid_t pid : allPids()) {
+    std::string command_line = readWhole("/proc/" + std::to_string(pid) + "/cmdline");
     std::replace(command_line.begin(), command_line.end(), '\0', ' ');
     if (command_line.find(text) != std::string::npos) found.push_back(pid);
   }
   return found;
 }
 
-char process_state(pid_t pid) {
+char processState(pid_t pid) {
   char state = 0;
   pid_t ppid = 0;
-  return stat_fields(pid, &state, &ppid) ? state : 0;
+  return statFields(pid, &state, &ppid) ? state : 0;
 }
 
-bool process_alive(pid_t pid) {
-  char state = process_state(pid);
+bool processAlive(pid_t pid) {
+  char state = processState(pid);
   return state != 0 && state != 'Z' && state != 'X';
 }
 
-std::vector<std::string> proc_entries(pid_t pid, const char *name) {
-  std::string text = read_whole("/proc/" + std::to_string(pid) + "/" + name);
+std::vector<std::string> procEntries(pid_t pid, const char *name) {
+  std::string text = readWhole("/proc/" + std::to_string(pid) + "/" + name);
   std::vector<std::string> entries;
   size_t start = 0;
   for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
@@ -259,7 +259,7 @@ std::vector<std::string> proc_entries(pid_t pid, const char *name) {
   return entries;
 }
 
-std::map<int, std::string> open_descriptors(pid_t pid) {
+std::map<int, std::string> openDescriptors(pid_t pid) {
   std::map<int, std::string> descriptors;
   std::string folder = "/proc/" + std::to_string(pid) + "/fd";
   DIR *fds = opendir(folder.c_str());

@@ -21,13 +21,13 @@ using std::chrono::milliseconds;
 inline constexpr milliseconds kPatience{15000};
 
 // Polls condition every 10 ms until it holds or the limit has passed.
-bool wait_until(const std::function<bool()> &condition, milliseconds limit = kPatience);
+bool waitUntil(const std::function<bool()> &condition, milliseconds limit = kPatience);
 
 // The user "nobody", for owner checks; those need the test to run as root (as CI does).
-uid_t another_user();
+uid_t anotherUser();
 
 // A fresh upper-case UUID (lower-case on request).
-std::string new_uuid(bool lower_case = false);
+std::string newUuid(bool lower_case = false);
 
 // A folder created with mode 0700 (whatever the umask) and removed with everything in it, and
 // with the fake agent's "<path>.sigterm" marker, when the object goes away.
@@ -48,7 +48,7 @@ class AgentFolder {
 
 // Every entry below path (path itself included) with its type, mode and owner, one line each,
 // sorted; empty when path does not exist. Two equal listings mean nothing was touched.
-std::string folder_listing(const std::string &path);
+std::string folderListing(const std::string &path);
 
 struct GuardianLaunch {
   std::string program{};                               // the built guardian unless set
@@ -68,18 +68,18 @@ class GuardianProcess {
   GuardianProcess &operator=(const GuardianProcess &) = delete;
 
   pid_t pid() const { return pid_; }
-  void write_lifeline(const std::string &bytes);
-  void close_lifeline();
+  void writeLifeline(const std::string &bytes);
+  void closeLifeline();
   // True once the guardian has read everything written into the lifeline.
-  bool lifeline_drained() const;
+  bool lifelineDrained() const;
   // The wait status once the guardian has ended, or -1 when it is still running after limit.
-  int wait_exit(milliseconds limit = kPatience);
+  int waitExit(milliseconds limit = kPatience);
   bool running();
   // The agent child, once it exists (-1 after limit).
-  pid_t wait_for_agent(milliseconds limit = kPatience) const;
+  pid_t waitForAgent(milliseconds limit = kPatience) const;
   // The child the guardian was started with (foreign_child), and its end on request.
-  pid_t foreign_child() const { return foreign_child_; }
-  void end_foreign_child();
+  pid_t foreignChild() const { return foreign_child_; }
+  void endForeignChild();
 
  private:
   pid_t pid_ = -1;
@@ -90,16 +90,16 @@ class GuardianProcess {
 };
 
 // The exit status of a wait status, or -1 when the process did not exit normally.
-int exit_code(int wait_status);
+int exitCode(int wait_status);
 
-std::vector<pid_t> children_of(pid_t parent);
+std::vector<pid_t> childrenOf(pid_t parent);
 // Processes whose command line mentions text (a folder path, say).
-std::vector<pid_t> processes_mentioning(const std::string &text);
-bool process_alive(pid_t pid);    // exists and is no zombie
-char process_state(pid_t pid);    // the state letter of /proc/PID/stat, 0 when gone
+std::vector<pid_t> processesMentioning(const std::string &text);
+bool processAlive(pid_t pid);    // exists and is no zombie
+char processState(pid_t pid);    // the state letter of /proc/PID/stat, 0 when gone
 // The NUL-separated entries of /proc/PID/<name> ("cmdline", "environ").
-std::vector<std::string> proc_entries(pid_t pid, const char *name);
+std::vector<std::string> procEntries(pid_t pid, const char *name);
 // The targets of /proc/PID/fd, by descriptor number.
-std::map<int, std::string> open_descriptors(pid_t pid);
+std::map<int, std::string> openDescriptors(pid_t pid);
 
 }  // namespace guardian_test

@@ -14,9 +14,9 @@
 
 namespace guardian_test {
 
-std::string wait_for_request(const AgentFolder &folder) {
+std::string waitForRequest(const AgentFolder &folder) {
   std::string found;
-  wait_until([&] {
+  waitUntil([&] {
     for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
       if (entry.path().extension() == ".request") found = entry.path().filename();
     return !found.empty();
@@ -24,15 +24,15 @@ std::string wait_for_request(const AgentFolder &folder) {
   return found;
 }
 
-std::string reply_name(const std::string &request) {
+std::string replyName(const std::string &request) {
   return request.substr(0, request.size() - std::string(".request").size()) + ".reply";
 }
 
-void place_reply(const AgentFolder &folder, const std::string &request, const std::string &bytes, mode_t mode) {
+void placeReply(const AgentFolder &folder, const std::string &request, const std::string &bytes, mode_t mode) {
   test_support::TempDir staging;
-  test_support::write_file(staging.file("reply"), bytes);
+  test_support::writeFile(staging.file("reply"), bytes);
   ASSERT_EQ(chmod(staging.file("reply").c_str(), mode), 0);
-  ASSERT_EQ(rename(staging.file("reply").c_str(), folder.file(reply_name(request)).c_str()), 0);
+  ASSERT_EQ(rename(staging.file("reply").c_str(), folder.file(replyName(request)).c_str()), 0);
 }
 
 }  // namespace guardian_test

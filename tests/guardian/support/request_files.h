@@ -13,12 +13,12 @@
 namespace guardian_test {
 
 // The name of the one request file in the folder once it is there; empty after the patience.
-std::string wait_for_request(const AgentFolder &folder);
+std::string waitForRequest(const AgentFolder &folder);
 
 // The reply file's name that belongs to a request file's name.
-std::string reply_name(const std::string &request);
+std::string replyName(const std::string &request);
 
 // A reply put in place in one step, as the application does: written privately, then moved in.
-void place_reply(const AgentFolder &folder, const std::string &request, const std::string &bytes, mode_t mode = 0600);
+void placeReply(const AgentFolder &folder, const std::string &request, const std::string &bytes, mode_t mode = 0600);
 
 }  // namespace guardian_test

@@ -26,7 +26,7 @@ struct AuthRun {
   }
   // The index of the first log line holding needle (prompts are logged as "prompt: " and their
   // name), or the number of lines.
-  size_t index_of(const std::string &needle) const {
+  size_t indexOf(const std::string &needle) const {
     for (size_t i = 0; i < logs.size(); i++)
       if (logs[i].find(needle) != std::string::npos) return i;
     return logs.size();
@@ -46,18 +46,18 @@ struct AuthRun {
 using Answerer = std::function<ssh::PromptAnswers(const ssh::PromptRequest &, int index)>;
 
 // Answers every prompt of every request with the same text.
-inline Answerer answer_all(std::string text) {
+inline Answerer answerAll(std::string text) {
   return [text](const ssh::PromptRequest &r, int) {
     std::vector<ssh::SecretBytes> v;
-    for (size_t i = 0; i < r.prompts.size(); i++) v.emplace_back(ssh::as_bytes(text));
+    for (size_t i = 0; i < r.prompts.size(); i++) v.emplace_back(ssh::asBytes(text));
     return ssh::PromptAnswers(std::move(v));
   };
 }
 
-inline AuthRun run_auth(int port, ssh::AuthConfig config, const Answerer &answerer = nullptr) {
+inline AuthRun runAuth(int port, ssh::AuthConfig config, const Answerer &answerer = nullptr) {
   AuthRun run;
   TestClient client(port, ssh::TransportConfig{});
-  if (!client.connect_ready()) {
+  if (!client.connectReady()) {
     run.logs.push_back("transport failed: " + client.logs());
     return run;
   }
@@ -73,7 +73,7 @@ inline AuthRun run_auth(int port, ssh::AuthConfig config, const Answerer &answer
   ssh::Authenticator auth(client.transport(), std::move(config));
   self = &auth;
   run.status = client.authenticate(auth);
-  run.method = auth.method_used();
+  run.method = auth.methodUsed();
   return run;
 }
 

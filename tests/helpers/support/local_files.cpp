@@ -8,7 +8,7 @@
 
 namespace sshtest {
 
-void write_pattern_file(const std::string &path, uint64_t size, uint64_t seed) {
+void writePatternFile(const std::string &path, uint64_t size, uint64_t seed) {
   LocalFile f(path, O_WRONLY | O_CREAT | O_TRUNC);
   std::vector<uint64_t> block(1 << 16);
   uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
@@ -25,7 +25,7 @@ void write_pattern_file(const std::string &path, uint64_t size, uint64_t seed) {
   }
 }
 
-bool same_contents(const std::string &a, const std::string &b) {
+bool sameContents(const std::string &a, const std::string &b) {
   LocalFile fa(a, O_RDONLY), fb(b, O_RDONLY);
   if (fa.fd < 0 || fb.fd < 0) return false;
   std::vector<char> ba(1 << 20), bb(1 << 20);

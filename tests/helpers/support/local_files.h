@@ -23,8 +23,8 @@ struct LocalFile {
 };
 
 // size bytes of a pattern that seed picks; no two 8-byte words of one file repeat in practice.
-void write_pattern_file(const std::string &path, uint64_t size, uint64_t seed);
+void writePatternFile(const std::string &path, uint64_t size, uint64_t seed);
 // True when both files can be read and hold the same bytes.
-bool same_contents(const std::string &a, const std::string &b);
+bool sameContents(const std::string &a, const std::string &b);
 
 }  // namespace sshtest

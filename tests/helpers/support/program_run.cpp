@@ -42,13 +42,13 @@ Child start(const std::string &path, const std::vector<std::string> &arguments) 
   return child;
 }
 
-int status_of(int wait_status) {
+int statusOf(int wait_status) {
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
 }
 
 }  // namespace
 
-ProgramRun run_program(const std::string &path, const std::vector<std::string> &arguments, const std::string &input) {
+ProgramRun runProgram(const std::string &path, const std::vector<std::string> &arguments, const std::string &input) {
   Child child = start(path, arguments);
   ProgramRun run;
   if (child.pid < 0) return run;
@@ -65,11 +65,11 @@ ProgramRun run_program(const std::string &path, const std::vector<std::string> &
   close(child.out);
   int ws = 0;
   waitpid(child.pid, &ws, 0);
-  run.status = status_of(ws);
+  run.status = statusOf(ws);
   return run;
 }
 
-ProgramRun run_program_with_idle_input(const std::string &path, const std::vector<std::string> &arguments,
+ProgramRun runProgramWithIdleInput(const std::string &path, const std::vector<std::string> &arguments,
                                        int timeout_ms) {
   Child child = start(path, arguments);
   ProgramRun run;
@@ -89,7 +89,7 @@ ProgramRun run_program_with_idle_input(const std::string &path, const std::vecto
   int ws = 0;
   if (ended) {
     waitpid(child.pid, &ws, 0);
-    run.status = status_of(ws);
+    run.status = statusOf(ws);
   } else {
     kill(child.pid, SIGKILL);
     waitpid(child.pid, &ws, 0);

@@ -16,11 +16,11 @@ struct ProgramRun {
 };
 
 // Writes all of input, closes the pipe, reads the output to its end and waits.
-ProgramRun run_program(const std::string &path, const std::vector<std::string> &arguments, const std::string &input);
+ProgramRun runProgram(const std::string &path, const std::vector<std::string> &arguments, const std::string &input);
 
 // Standard input stays open and unwritten until the program has ended; gives up (status -1) when
 // it has not ended within timeout_ms.
-ProgramRun run_program_with_idle_input(const std::string &path, const std::vector<std::string> &arguments,
+ProgramRun runProgramWithIdleInput(const std::string &path, const std::vector<std::string> &arguments,
                                        int timeout_ms);
 
 }  // namespace sshtest

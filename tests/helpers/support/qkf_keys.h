@@ -16,6 +16,6 @@ struct QkfKey {
 };
 
 // Written with mode 0600; protected when passphrase is not empty, with a light Argon2 cost.
-QkfKey write_qkf_key(const std::string &path, ssh::QkfVersion version, const std::string &passphrase);
+QkfKey writeQkfKey(const std::string &path, ssh::QkfVersion version, const std::string &passphrase);
 
 }  // namespace sshtest

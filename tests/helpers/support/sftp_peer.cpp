@@ -33,7 +33,7 @@ std::pair<Status, Handle> SftpCalls::open(const std::string &path, uint32_t flag
 }
 
 std::pair<Status, std::vector<NameEntry>> SftpCalls::list(const std::string &path) {
-  auto got = await<Status, std::vector<NameEntry>>([&](auto cb) { return list_folder(client_, path, nullptr, cb); },
+  auto got = await<Status, std::vector<NameEntry>>([&](auto cb) { return listFolder(client_, path, nullptr, cb); },
                                                    120000);
   if (!got) return {Status{StatusCode::NoConnection, "not sent or not answered"}, {}};
   return {std::get<0>(*got), std::move(std::get<1>(*got))};
@@ -45,7 +45,7 @@ TransferResult SftpCalls::transfer(const std::string &path, uint32_t open_flags,
   if (!opened.ok()) return TransferResult{opened};
   auto got = await<TransferResult>([&](auto cb) { return run(handle, cb); }, 300000);
   TransferResult result = got ? std::get<0>(*got) : TransferResult{Status{StatusCode::NoConnection, "unfinished"}};
-  Status closed = status([&](auto cb) { return client_.close_handle(handle, cb); });
+  Status closed = status([&](auto cb) { return client_.closeHandle(handle, cb); });
   if (result.ok() && !closed.ok()) result.status = closed;
   return result;
 }
@@ -69,7 +69,7 @@ SftpPeer::SftpPeer(const std::vector<std::string> &argv)
                  ended = e;
                  end_line = line;
                }}),
-      calls_(client_, [this](const std::function<bool()> &pred, int timeout_ms) { return run_until(pred, timeout_ms); }) {
+      calls_(client_, [this](const std::function<bool()> &pred, int timeout_ms) { return runUntil(pred, timeout_ms); }) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
   pid_ = fork();
@@ -84,18 +84,18 @@ SftpPeer::SftpPeer(const std::vector<std::string> &argv)
   }
   close(sv[1]);
   stream_ = std::make_unique<DescriptorStream>(sv[0], client_);
-  run_until([&] { return client_.ready() || client_.ended(); }, 30000);
+  runUntil([&] { return client_.ready() || client_.ended(); }, 30000);
 }
 
 SftpPeer::~SftpPeer() {
   stream_.reset();
-  if (pid_ > 0 && wait_exit(5000) < 0) {
+  if (pid_ > 0 && waitExit(5000) < 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
 }
 
-bool SftpPeer::run_until(const std::function<bool()> &pred, int timeout_ms) {
+bool SftpPeer::runUntil(const std::function<bool()> &pred, int timeout_ms) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   std::vector<pollfd> fds;
   while (!pred() && stream_ && std::chrono::steady_clock::now() < until) {
@@ -108,7 +108,7 @@ bool SftpPeer::run_until(const std::function<bool()> &pred, int timeout_ms) {
   return pred();
 }
 
-int SftpPeer::wait_exit(int timeout_ms) {
+int SftpPeer::waitExit(int timeout_ms) {
   std::vector<pollfd> fds;
   if (stream_) stream_->collect(fds);  // an ended session shuts the stream down here
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -29,7 +29,7 @@ class SftpCalls {
  public:
   SftpCalls(ssh::sftp::SftpClient &client, RunUntil run) : client_(client), run_(std::move(run)) {}
 
-  bool run_until(const std::function<bool()> &pred, int timeout_ms = 60000) { return run_(pred, timeout_ms); }
+  bool runUntil(const std::function<bool()> &pred, int timeout_ms = 60000) { return run_(pred, timeout_ms); }
 
   // Sends through send(callback) and returns the callback's arguments, or nullopt when the
   // request could not be sent or no answer came.
@@ -37,7 +37,7 @@ class SftpCalls {
   std::optional<std::tuple<Args...>> await(Send send, int timeout_ms = 60000) {
     std::optional<std::tuple<Args...>> got;
     if (!send([&](const auto &...a) { got.emplace(a...); })) return std::nullopt;
-    run_until([&] { return got.has_value(); }, timeout_ms);
+    runUntil([&] { return got.has_value(); }, timeout_ms);
     return got;
   }
   ssh::sftp::Status status(const std::function<bool(ssh::sftp::StatusDone)> &send);
@@ -70,11 +70,11 @@ class SftpPeer {
   SftpPeer(const SftpPeer &) = delete;
   SftpPeer &operator=(const SftpPeer &) = delete;
 
-  bool run_until(const std::function<bool()> &pred, int timeout_ms = 60000);
+  bool runUntil(const std::function<bool()> &pred, int timeout_ms = 60000);
   ssh::sftp::SftpClient &client() { return client_; }
   SftpCalls &calls() { return calls_; }
   // The server process's exit status once it has ended (waits at most timeout_ms), or -1.
-  int wait_exit(int timeout_ms);
+  int waitExit(int timeout_ms);
 
   std::optional<ssh::sftp::SftpError> ended;
   std::string end_line;

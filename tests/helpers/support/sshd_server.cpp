@@ -32,7 +32,7 @@
 
 namespace sshtest {
 
-int free_port() {
+int freePort() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -44,7 +44,7 @@ int free_port() {
   return ntohs(a.sin_port);
 }
 
-bool wait_for_port(int port, int timeout_ms) {
+bool waitForPort(int port, int timeout_ms) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < until) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -67,7 +67,7 @@ const char *kHostKeys[][2] = {
     {"host_ecdsa521", "-t ecdsa -b 521"}, {"host_rsa", "-t rsa -b 2048"},       {"host_dsa", "-t dsa"},
 };
 
-std::string all_algorithms(const char *query) {
+std::string allAlgorithms(const char *query) {
   std::string out;
   run(std::string("ssh -Q ") + query + " | tr '\\n' ',' | sed 's/,$//'", &out);
   while (!out.empty() && (out.back() == '\n' || out.back() == ',')) out.pop_back();
@@ -76,10 +76,10 @@ std::string all_algorithms(const char *query) {
 
 // True when process pid holds the socket listening on 127.0.0.1:port (a connect alone could
 // reach another process that took the port).
-bool listens_on(pid_t pid, int port) {
+bool listensOn(pid_t pid, int port) {
   char wanted[16];
   snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-  std::istringstream table(read_file("/proc/net/tcp"));
+  std::istringstream table(readFile("/proc/net/tcp"));
   std::string line, inode;
   std::getline(table, line);  // the heading
   while (inode.empty() && std::getline(table, line)) {
@@ -96,7 +96,7 @@ bool listens_on(pid_t pid, int port) {
 }
 
 // A PEM Ed25519 key the test client signs with, and its authorized_keys line.
-void write_user_key(const std::string &pem_path, const std::string &authorized_path) {
+void writeUserKey(const std::string &pem_path, const std::string &authorized_path) {
   EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
   FILE *f = fopen(pem_path.c_str(), "w");
   PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
@@ -112,17 +112,17 @@ void write_user_key(const std::string &pem_path, const std::string &authorized_p
   std::string b64(4 * ((blob.size() + 2) / 3) + 1, '\0');
   b64.resize(static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char *>(b64.data()), blob.data(),
                                                  static_cast<int>(blob.size()))));
-  write_file(authorized_path, "ssh-ed25519 " + b64 + " test\n");
+  writeFile(authorized_path, "ssh-ed25519 " + b64 + " test\n");
 }
 
 }  // namespace
 
 // A copy of the shadow file whose root entry carries a SHA-512 crypt hash of password.
-static bool write_shadow_with_root_password(const std::string &path, const std::string &password) {
+static bool writeShadowWithRootPassword(const std::string &path, const std::string &password) {
   std::string hash;
   if (run("openssl passwd -6 -salt kestrune '" + password + "'", &hash) != 0) return false;
   while (!hash.empty() && hash.back() == '\n') hash.pop_back();
-  std::istringstream in(read_file("/etc/shadow"));
+  std::istringstream in(readFile("/etc/shadow"));
   std::string out, line;
   while (std::getline(in, line)) {
     if (line.rfind("root:", 0) == 0) {
@@ -131,7 +131,7 @@ static bool write_shadow_with_root_password(const std::string &path, const std::
     }
     out += line + "\n";
   }
-  write_file(path, out);
+  writeFile(path, out);
   return chmod(path.c_str(), 0600) == 0;
 }
 
@@ -150,30 +150,30 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
         d + "/" + c.key + ".pub");
     config += "HostCertificate " + d + "/" + c.key + "-cert.pub\n";
   }
-  write_user_key(d + "/user_ed25519.pem", d + "/authorized_keys");
-  std::string keys = all_algorithms("HostKeyAlgorithms");
+  writeUserKey(d + "/user_ed25519.pem", d + "/authorized_keys");
+  std::string keys = allAlgorithms("HostKeyAlgorithms");
   config += "PidFile " + d + "/sshd.pid\n";
   config += "AuthorizedKeysFile " + d + "/authorized_keys\n";
   config += "StrictModes no\nUsePAM no\n";
   config += root_password.empty() ? "PermitRootLogin prohibit-password\nPasswordAuthentication no\n"
                                   : "PermitRootLogin yes\nPasswordAuthentication yes\nPermitEmptyPasswords no\n";
   config += "KbdInteractiveAuthentication no\nMaxAuthTries 50\nLogLevel ERROR\n";
-  config += "Ciphers " + all_algorithms("cipher") + "\n";
-  config += "MACs " + all_algorithms("mac") + "\n";
-  config += "KexAlgorithms " + all_algorithms("kex") + "\n";
+  config += "Ciphers " + allAlgorithms("cipher") + "\n";
+  config += "MACs " + allAlgorithms("mac") + "\n";
+  config += "KexAlgorithms " + allAlgorithms("kex") + "\n";
   config += "HostKeyAlgorithms " + keys + "\n";
   config += "PubkeyAcceptedAlgorithms " + keys + "\n";
   config += "Compression yes\n";
   config += extra_config;
   run("mkdir -p /run/sshd");
   const std::string shadow = d + "/shadow";
-  if (!root_password.empty() && !write_shadow_with_root_password(shadow, root_password)) return;
+  if (!root_password.empty() && !writeShadowWithRootPassword(shadow, root_password)) return;
 
   // The login user's own shell start-up files would run in every session (and print into its
   // output when they race each other); the sessions see empty ones instead.
   std::vector<std::pair<std::string, std::string>> binds;
   if (!root_password.empty()) binds.emplace_back(shadow, "/etc/shadow");
-  write_file(d + "/empty", "");
+  writeFile(d + "/empty", "");
   if (const passwd *user = getpwuid(getuid()); user && user->pw_dir)
     for (const char *name : {".bashrc", ".profile", ".bash_profile", ".bash_login"}) {
       const std::string path = std::string(user->pw_dir) + "/" + name;
@@ -183,14 +183,14 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
   // The probed port can be taken by another test's server before sshd binds it: sshd then ends
   // (or a connect would reach that other server), and a fresh port is tried.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    port_ = free_port();
-    write_file(d + "/sshd_config", "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n" + config);
-    if (start_sshd(binds)) return;
+    port_ = freePort();
+    writeFile(d + "/sshd_config", "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n" + config);
+    if (startSshd(binds)) return;
   }
   pid_ = -1;
 }
 
-bool SshdServer::start_sshd(const std::vector<std::pair<std::string, std::string>> &binds) {
+bool SshdServer::startSshd(const std::vector<std::pair<std::string, std::string>> &binds) {
   const std::string d = dir_.path();
   pid_ = fork();
   if (pid_ == 0) {
@@ -210,14 +210,14 @@ bool SshdServer::start_sshd(const std::vector<std::pair<std::string, std::string
   // Loading six host keys takes seconds on a loaded machine; a server that ended is not waited for.
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
-  while (!(wait_for_port(port_, 200) && listens_on(pid_, port_))) {
+  while (!(waitForPort(port_, 200) && listensOn(pid_, port_))) {
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      fprintf(stderr, "sshd ended with wait status %d: %s\n", status, read_file(d + "/sshd.log").c_str());
+      fprintf(stderr, "sshd ended with wait status %d: %s\n", status, readFile(d + "/sshd.log").c_str());
       pid_ = -1;
       return false;
     }
     if (std::chrono::steady_clock::now() >= until) {
-      fprintf(stderr, "sshd did not start (not listening after 60 s): %s\n", read_file(d + "/sshd.log").c_str());
+      fprintf(stderr, "sshd did not start (not listening after 60 s): %s\n", readFile(d + "/sshd.log").c_str());
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
       pid_ = -1;
@@ -238,8 +238,8 @@ void SshdServer::authorize(const std::string &public_line) const {
   std::ofstream(dir_.file("authorized_keys"), std::ios::app) << public_line << (public_line.ends_with('\n') ? "" : "\n");
 }
 
-std::string SshdServer::ca_public_base64() const {
-  std::string pub = read_file(dir_.file("ca.pub"));
+std::string SshdServer::caPublicBase64() const {
+  std::string pub = readFile(dir_.file("ca.pub"));
   size_t a = pub.find(' ');
   size_t b = pub.find(' ', a + 1);
   return pub.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);

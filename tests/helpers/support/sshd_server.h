@@ -16,13 +16,13 @@
 namespace sshtest {
 
 // The temporary folder and process helpers are shared with the other suites.
-using test_support::read_file;
+using test_support::readFile;
 using test_support::run;
 using test_support::TempDir;
-using test_support::write_file;
+using test_support::writeFile;
 
-int free_port();
-bool wait_for_port(int port, int timeout_ms);
+int freePort();
+bool waitForPort(int port, int timeout_ms);
 
 struct HostCert {
   std::string key;         // host key file name in the server's folder, e.g. "host_ed25519"
@@ -45,14 +45,14 @@ class SshdServer {
   int port() const { return port_; }
   const TempDir &dir() const { return dir_; }
   // The certification authority's public-key blob (base64 field of its .pub file).
-  std::string ca_public_base64() const;
-  std::string user_key_path() const { return dir_.file("user_ed25519.pem"); }
+  std::string caPublicBase64() const;
+  std::string userKeyPath() const { return dir_.file("user_ed25519.pem"); }
   // Appends a public-key line (the text of a .pub file) to the authorized keys.
   void authorize(const std::string &public_line) const;
 
  private:
   // Starts sshd on port_ with the written configuration: true once it is the one listening there.
-  bool start_sshd(const std::vector<std::pair<std::string, std::string>> &binds);
+  bool startSshd(const std::vector<std::pair<std::string, std::string>> &binds);
 
   TempDir dir_;
   int port_ = 0;

@@ -46,12 +46,12 @@ void EchoServer::serve() {
     char buf[65536];
     ssize_t n;
     while ((n = read(fd, buf, sizeof buf)) > 0)
-      if (!write_all(fd, std::string(buf, static_cast<size_t>(n)))) break;
+      if (!writeAll(fd, std::string(buf, static_cast<size_t>(n)))) break;
     close(fd);
   }
 }
 
-bool write_all(int fd, const std::string &data) {
+bool writeAll(int fd, const std::string &data) {
   size_t at = 0;
   while (at < data.size()) {
     ssize_t n = send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
@@ -61,17 +61,17 @@ bool write_all(int fd, const std::string &data) {
   return true;
 }
 
-std::function<bool(int fd)> socks5_connect(int port) {
+std::function<bool(int fd)> socks5Connect(int port) {
   return [port](int fd) {
     std::string request = std::string("\x05\x01\x00\x05\x01\x00\x01\x7f\x00\x00\x01", 11);
     request += static_cast<char>(port >> 8);
     request += static_cast<char>(port & 0xFF);
-    return write_all(fd, request) && read_exact(fd, 2) == std::string("\x05\x00", 2) &&
-           read_exact(fd, 10).substr(0, 2) == std::string("\x05\x00", 2);
+    return writeAll(fd, request) && readExact(fd, 2) == std::string("\x05\x00", 2) &&
+           readExact(fd, 10).substr(0, 2) == std::string("\x05\x00", 2);
   };
 }
 
-std::string read_exact(int fd, size_t n) {
+std::string readExact(int fd, size_t n) {
   std::string out(n, '\0');
   size_t at = 0;
   while (at < n) {
@@ -82,13 +82,13 @@ std::string read_exact(int fd, size_t n) {
   return out;
 }
 
-std::string random_bytes(size_t n) {
+std::string randomBytes(size_t n) {
   std::string s(n, '\0');
   RAND_bytes(reinterpret_cast<unsigned char *>(s.data()), static_cast<int>(n));
   return s;
 }
 
-int hold_loopback_port(uint16_t &port) {
+int holdLoopbackPort(uint16_t &port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -103,12 +103,12 @@ int hold_loopback_port(uint16_t &port) {
   return fd;
 }
 
-std::string send_and_receive(int port, const std::string &data, const std::function<bool(int fd)> &handshake,
+std::string sendAndReceive(int port, const std::string &data, const std::function<bool(int fd)> &handshake,
                              bool ipv6) {
-  return send_and_receive_at(ipv6 ? "::1" : "127.0.0.1", port, data, handshake);
+  return sendAndReceiveAt(ipv6 ? "::1" : "127.0.0.1", port, data, handshake);
 }
 
-std::string send_and_receive_at(const std::string &address, int port, const std::string &data,
+std::string sendAndReceiveAt(const std::string &address, int port, const std::string &data,
                                 const std::function<bool(int fd)> &handshake) {
   const bool ipv6 = address.find(':') != std::string::npos;
   int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -32,23 +32,23 @@ class EchoServer {
 // Connects to 127.0.0.1:port (or ::1 with ipv6), runs handshake on the blocking socket (false
 // aborts), then sends data, half-closes, and returns everything read until the peer's EOF.
 // Returns "<error>" text beginning with '<' on failure.
-std::string send_and_receive(int port, const std::string &data,
+std::string sendAndReceive(int port, const std::string &data,
                              const std::function<bool(int fd)> &handshake = nullptr, bool ipv6 = false);
 // The same to a numeric IPv4 or IPv6 address of this machine.
-std::string send_and_receive_at(const std::string &address, int port, const std::string &data,
+std::string sendAndReceiveAt(const std::string &address, int port, const std::string &data,
                                 const std::function<bool(int fd)> &handshake = nullptr);
 
 // The handshake of a SOCKS5 CONNECT to 127.0.0.1:port with no authentication.
-std::function<bool(int fd)> socks5_connect(int port);
+std::function<bool(int fd)> socks5Connect(int port);
 
 // A listening socket on an IPv4 loopback port the system chose (written to port), which nobody
 // else can then bind; -1 on failure. The caller closes it.
-int hold_loopback_port(uint16_t &port);
+int holdLoopbackPort(uint16_t &port);
 
 // Reads exactly n bytes from a blocking socket (empty on EOF or error).
-std::string read_exact(int fd, size_t n);
-bool write_all(int fd, const std::string &data);
+std::string readExact(int fd, size_t n);
+bool writeAll(int fd, const std::string &data);
 
-std::string random_bytes(size_t n);
+std::string randomBytes(size_t n);
 
 }  // namespace sshtest

@@ -26,7 +26,7 @@ using ssh::SecretWriter;
 
 namespace {
 
-int connect_loopback(int port) {
+int connectLoopback(int port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -41,7 +41,7 @@ int connect_loopback(int port) {
   return fd;
 }
 
-ssh::TransportConfig with_port(ssh::TransportConfig config, int port) {
+ssh::TransportConfig withPort(ssh::TransportConfig config, int port) {
   config.port = static_cast<uint16_t>(port);
   return config;
 }
@@ -57,14 +57,14 @@ SecretBytes message(uint8_t type, const std::function<void(SecretWriter &)> &bod
 }  // namespace
 
 TestClient::TestClient(int port, ssh::TransportConfig config, HostKeyPolicy policy)
-    : TestClient(Stream{connect_loopback(port)}, with_port(std::move(config), port), policy) {}
+    : TestClient(Stream{connectLoopback(port)}, withPort(std::move(config), port), policy) {}
 
 TestClient::TestClient(Stream stream, ssh::TransportConfig config, HostKeyPolicy policy) : policy_(policy) {
   config.host = config.host.empty() ? "127.0.0.1" : config.host;
   loop_ = std::make_unique<helper::EventLoop>();
   transport_ = std::make_unique<ssh::Transport>(std::move(config));
   driver_ = std::make_unique<ssh::PollDriver>(stream.fd, *transport_);
-  group_ = std::make_unique<ssh::PollGroup>(*driver_, [this] { drain_events(); }, [this] {
+  group_ = std::make_unique<ssh::PollGroup>(*driver_, [this] { drainEvents(); }, [this] {
     if (connection_) connection_->pump();
   });
   transport_->start();
@@ -76,7 +76,7 @@ TestClient::~TestClient() {
   if (other_) loop_->leave(other_);
 }
 
-void TestClient::also_run(TestClient *other) {
+void TestClient::alsoRun(TestClient *other) {
   other_ = other;
   loop_->join(other);
 }
@@ -84,7 +84,7 @@ void TestClient::also_run(TestClient *other) {
 int TestClient::timeoutMs() const {
   // Conditions outside the loop (a server's log, a child's exit) are looked at again this often.
   constexpr int kLongestWaitMs = 50;
-  int wait = group_->timeout_ms();
+  int wait = group_->timeoutMs();
   return wait < 0 || wait > kLongestWaitMs ? kLongestWaitMs : wait;
 }
 
@@ -92,13 +92,13 @@ ssh::Connection &TestClient::connection() {
   if (!connection_) {
     link_ = std::make_unique<ssh::TransportLink>(*transport_);
     connection_ = std::make_unique<ssh::Connection>(*link_);
-    connection_->set_log([this](std::string line) { log_lines.push_back(std::move(line)); });
+    connection_->setLog([this](std::string line) { log_lines.push_back(std::move(line)); });
   }
   return *connection_;
 }
 
-void TestClient::drain_events() {
-  while (auto e = transport_->next_event()) {
+void TestClient::drainEvents() {
+  while (auto e = transport_->nextEvent()) {
     std::visit(
         [&](auto &&ev) {
           using T = std::decay_t<decltype(ev)>;
@@ -106,7 +106,7 @@ void TestClient::drain_events() {
             log_lines.push_back(ev.text);
           } else if constexpr (std::is_same_v<T, ssh::event::HostKey>) {
             offer = ev.offer;
-            if (policy_ == HostKeyPolicy::Accept) transport_->accept_host_key();
+            if (policy_ == HostKeyPolicy::Accept) transport_->acceptHostKey();
             if (policy_ == HostKeyPolicy::Refuse) transport_->disconnect("Host key refused", ssh::Error::HostKeyRejected);
           } else if constexpr (std::is_same_v<T, ssh::event::Ready>) {
             ready = true;
@@ -126,12 +126,12 @@ void TestClient::drain_events() {
   }
 }
 
-bool TestClient::run_until(const std::function<bool()> &pred, int timeout_ms) {
+bool TestClient::runUntil(const std::function<bool()> &pred, int timeout_ms) {
   bool expired = false;
   helper::EventLoop::TimerId timer = loop_->after(std::chrono::milliseconds(timeout_ms), [&] { expired = true; });
   bool met = false;
   loop_->runUntil([&] {
-    drain_events();
+    drainEvents();
     met = pred();
     return met || driver_->finished() || expired;
   });
@@ -139,13 +139,13 @@ bool TestClient::run_until(const std::function<bool()> &pred, int timeout_ms) {
   return met;
 }
 
-bool TestClient::connect_ready(int timeout_ms) {
-  return run_until([&] { return ready; }, timeout_ms);
+bool TestClient::connectReady(int timeout_ms) {
+  return runUntil([&] { return ready; }, timeout_ms);
 }
 
-std::optional<SecretBytes> TestClient::take_packet(uint8_t type, int timeout_ms) {
+std::optional<SecretBytes> TestClient::takePacket(uint8_t type, int timeout_ms) {
   std::optional<SecretBytes> found;
-  run_until(
+  runUntil(
       [&] {
         for (auto it = packets_.begin(); it != packets_.end(); ++it) {
           if ((*it)[0] != type) continue;
@@ -159,19 +159,19 @@ std::optional<SecretBytes> TestClient::take_packet(uint8_t type, int timeout_ms)
   return found;
 }
 
-bool TestClient::service_request(const std::string &service) {
+bool TestClient::serviceRequest(const std::string &service) {
   transport_->send(message(5, [&](SecretWriter &w) { w.string(service); }));
-  return take_packet(6).has_value();
+  return takePacket(6).has_value();
 }
 
-int TestClient::auth_none(const std::string &user) {
+int TestClient::authNone(const std::string &user) {
   transport_->send(message(50, [&](SecretWriter &w) {
     w.string(user);
     w.string("ssh-connection");
     w.string("none");
   }));
   int reply = -1;
-  run_until([&] {
+  runUntil([&] {
     for (auto it = packets_.begin(); it != packets_.end(); ++it) {
       if ((*it)[0] != 51 && (*it)[0] != 52) continue;
       reply = (*it)[0];
@@ -183,7 +183,7 @@ int TestClient::auth_none(const std::string &user) {
   return reply;
 }
 
-bool TestClient::auth_publickey(const std::string &user, const std::string &key_path) {
+bool TestClient::authPublickey(const std::string &user, const std::string &key_path) {
   FILE *f = fopen(key_path.c_str(), "r");
   if (!f) return false;
   EVP_PKEY *key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
@@ -206,7 +206,7 @@ bool TestClient::auth_publickey(const std::string &user, const std::string &key_
   };
   SecretBytes to_sign;
   SecretWriter sw(to_sign);
-  sw.string(transport_->session_id());
+  sw.string(transport_->sessionId());
   sw.u8(50);
   fields(sw);
   uint8_t sig[64];
@@ -224,12 +224,12 @@ bool TestClient::auth_publickey(const std::string &user, const std::string &key_
     fields(w);
     w.string(sigblob);
   }));
-  return take_packet(52).has_value();
+  return takePacket(52).has_value();
 }
 
 ssh::AuthStatus TestClient::authenticate(ssh::Authenticator &auth, int timeout_ms) {
   auth.start();
-  run_until(
+  runUntil(
       [&] {
         for (auto it = packets_.begin(); it != packets_.end();) {
           if (!ssh::Authenticator::takes((*it)[0])) {
@@ -246,7 +246,7 @@ ssh::AuthStatus TestClient::authenticate(ssh::Authenticator &auth, int timeout_m
   return auth.status();
 }
 
-bool TestClient::send_ignore(size_t bytes) { return transport_->send_ignore(bytes) == ssh::Error::None; }
+bool TestClient::sendIgnore(size_t bytes) { return transport_->sendIgnore(bytes) == ssh::Error::None; }
 
 std::optional<std::string> TestClient::exec(const std::string &command, const std::function<void(size_t)> &on_data) {
   std::string out;
@@ -256,17 +256,17 @@ std::optional<std::string> TestClient::exec(const std::string &command, const st
   spec.command = command;
   ssh::SessionChannel::Callbacks cb;
   cb.output = [&](ssh::ByteView data, bool) {
-    out.append(ssh::as_text(data));
+    out.append(ssh::asText(data));
     if (on_data) on_data(out.size());
   };
   cb.started = [&](bool ok) { started = ok; };
   cb.closed = [&] { closed_channel = true; };
   ssh::SessionChannel session(connection(), spec, cb);
-  if (!run_until([&] { return closed_channel; }, 60000) || !started) return std::nullopt;
+  if (!runUntil([&] { return closed_channel; }, 60000) || !started) return std::nullopt;
   return out;
 }
 
-bool TestClient::has_log(const std::string &needle) const {
+bool TestClient::hasLog(const std::string &needle) const {
   for (const auto &l : log_lines)
     if (l.find(needle) != std::string::npos) return true;
   return false;

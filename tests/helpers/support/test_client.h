@@ -40,29 +40,29 @@ class TestClient : public helper::PollParticipant {
   // The connection layer over this transport, made on first use (after authentication).
   ssh::Connection &connection();
   // Where the tests add their forwarding, relays and SFTP streams.
-  ssh::PollGroup &poll_group() { return *group_; }
+  ssh::PollGroup &pollGroup() { return *group_; }
   ssh::PollDriver &driver() { return *driver_; }
   // Runs the loop until pred holds, the connection ends, or timeout_ms passes; returns pred().
-  bool run_until(const std::function<bool()> &pred, int timeout_ms = 10000);
-  // Another client that run_until() serves in the same loop (the jump host under a tunnel).
-  void also_run(TestClient *other);
-  bool connect_ready(int timeout_ms = 15000);
+  bool runUntil(const std::function<bool()> &pred, int timeout_ms = 10000);
+  // Another client that runUntil() serves in the same loop (the jump host under a tunnel).
+  void alsoRun(TestClient *other);
+  bool connectReady(int timeout_ms = 15000);
 
-  bool service_request(const std::string &service);
+  bool serviceRequest(const std::string &service);
   // Sends "none" authentication; returns the reply's message number (51 failure, 52 success) or -1.
-  int auth_none(const std::string &user);
-  bool auth_publickey(const std::string &user, const std::string &key_path);
+  int authNone(const std::string &user);
+  bool authPublickey(const std::string &user, const std::string &key_path);
   // Opens a session channel, runs command, and returns everything it wrote (nullopt on failure).
   // on_data is called with the running byte count (to trigger things mid-stream).
   std::optional<std::string> exec(const std::string &command,
                                   const std::function<void(size_t)> &on_data = nullptr);
-  bool send_ignore(size_t bytes);
+  bool sendIgnore(size_t bytes);
   // Runs our authentication layer until it ends, feeding it every packet it takes; its prompts
   // are answered by its configuration's callback.
   ssh::AuthStatus authenticate(ssh::Authenticator &auth, int timeout_ms = 60000);
 
-  std::optional<ssh::SecretBytes> take_packet(uint8_t type, int timeout_ms = 10000);
-  bool has_log(const std::string &needle) const;
+  std::optional<ssh::SecretBytes> takePacket(uint8_t type, int timeout_ms = 10000);
+  bool hasLog(const std::string &needle) const;
   std::string logs() const;
 
   std::vector<std::string> log_lines;
@@ -77,7 +77,7 @@ class TestClient : public helper::PollParticipant {
   void collect(std::vector<pollfd> &fds) override { group_->collect(fds); }
   void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
   int timeoutMs() const override;
-  void drain_events();
+  void drainEvents();
   std::unique_ptr<helper::EventLoop> loop_;
   std::unique_ptr<ssh::Transport> transport_;
   std::unique_ptr<ssh::PollDriver> driver_;

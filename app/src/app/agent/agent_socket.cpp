@@ -45,7 +45,7 @@ public:
     explicit ZeroOnExit(common::SecretBytes &bytes) : bytes_(bytes) {}
     ZeroOnExit(const ZeroOnExit &) = delete;
     ZeroOnExit &operator=(const ZeroOnExit &) = delete;
-    ~ZeroOnExit() { common::secure_zero(bytes_.data(), bytes_.size()); }
+    ~ZeroOnExit() { common::secureZero(bytes_.data(), bytes_.size()); }
 
 private:
     common::SecretBytes &bytes_;

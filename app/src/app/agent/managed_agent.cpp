@@ -69,7 +69,7 @@ void ManagedAgent::publishSecret(common::SecretBytes &member, std::string_view v
                                  void (ManagedAgent::*changed)())
 {
     emit objectWillChange();
-    member = common::SecretBytes(common::as_bytes(value));
+    member = common::SecretBytes(common::asBytes(value));
     emit(this->*changed)();
 }
 

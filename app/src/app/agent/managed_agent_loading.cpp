@@ -31,7 +31,7 @@ Task<std::optional<std::string>> loadOnWorker(std::filesystem::path source, comm
 {
     return onWorkerThread([=, passphrase = std::move(passphrase)]() -> std::optional<std::string> {
         try {
-            AgentKeyLoader::add(source, common::as_text(passphrase.view()), lifetime, socket, directory,
+            AgentKeyLoader::add(source, common::asText(passphrase.view()), lifetime, socket, directory,
                                 quorlet, confirm, certificate);
             return std::nullopt;
         } catch (const std::exception &error) {

@@ -91,7 +91,7 @@ common::SecretBytes ManagedAgent::lockRequest(bool unlock) const
 {
     if (!unlock && lockPassword_ != lockConfirmation_)
         throw kit::ProfileError(lockMismatchMessage);
-    return kit::AgentProtocol::lock(common::as_text(lockPassword_.view()), unlock);
+    return kit::AgentProtocol::lock(common::asText(lockPassword_.view()), unlock);
 }
 
 Task<> ManagedAgent::changeLock()

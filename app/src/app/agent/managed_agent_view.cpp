@@ -448,7 +448,7 @@ void ManagedAgentView::refreshLoadGroup()
     const QString placeholder = tr(several ? sharedPassphrase : singlePassphrase);
     c.passphrase->setPlaceholderText(placeholder);
     c.passphrase->setAccessibleName(placeholder);
-    showText(c.passphrase, common::as_text(agent.keyPassphrase().view()));
+    showText(c.passphrase, common::asText(agent.keyPassphrase().view()));
 
     const kit::AgentKeyLifetime choice = agent.lifetimeChoice();
     showCase(c.lifetime, choice);
@@ -469,8 +469,8 @@ void ManagedAgentView::refreshLockGroup()
     const Controls &c = controls_;
     const ManagedAgent &agent = model_;
     const bool locked = agent.locked();
-    const std::string_view password = common::as_text(agent.lockPassword().view());
-    const std::string_view confirmation = common::as_text(agent.lockConfirmation().view());
+    const std::string_view password = common::asText(agent.lockPassword().view());
+    const std::string_view confirmation = common::asText(agent.lockConfirmation().view());
     c.lock->setTitle(locked ? tr("Unlock agent") : tr("Lock agent"));
     c.lock->setEnabled(agent.running() && !agent.busy());
     showText(c.lockPassword, password);

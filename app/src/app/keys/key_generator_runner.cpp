@@ -120,7 +120,7 @@ std::string KeyTool::run(const std::filesystem::path &executable,
                          const std::vector<std::string> &arguments, std::string_view input)
 {
     checkSecretLine(input);
-    common::SecretBytes line(common::as_bytes(input));
+    common::SecretBytes line(common::asBytes(input));
     line.push_back('\n');
     return execute(executable, arguments, line);
 }

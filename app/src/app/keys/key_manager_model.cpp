@@ -98,7 +98,7 @@ void KeyManagerModel::publishSecret(common::SecretBytes &member, std::string_vie
                                     void (KeyManagerModel::*changed)())
 {
     emit objectWillChange();
-    member = common::SecretBytes(common::as_bytes(value));
+    member = common::SecretBytes(common::asBytes(value));
     emit(this->*changed)();
 }
 
@@ -350,7 +350,7 @@ Task<> KeyManagerModel::generate(std::filesystem::path destination)
     auto make = [executable, algorithm = algorithm_, passphrase = newPassphrase(),
                  comment = commentOverride_, version = qkfVersion_, bits = rsaBits(),
                  destination] {
-        return KeyTool::generate(executable, algorithm, common::as_text(passphrase.view()),
+        return KeyTool::generate(executable, algorithm, common::asText(passphrase.view()),
                                  destination, comment, version, bits);
     };
     const QPointer<KeyManagerModel> self(this);
@@ -390,8 +390,8 @@ Task<> KeyManagerModel::convert(std::filesystem::path destination)
     auto rewrite = [executable, source = *source_, oldPassphrase = oldPassphrase_,
                     passphrase = newPassphrase(), format = format_, destination,
                     comment = commentOverride_] {
-        return KeyTool::convert(executable, source, common::as_text(oldPassphrase.view()),
-                                common::as_text(passphrase.view()), format, destination, comment);
+        return KeyTool::convert(executable, source, common::asText(oldPassphrase.view()),
+                                common::asText(passphrase.view()), format, destination, comment);
     };
     const QPointer<KeyManagerModel> self(this);
     startRun();

@@ -67,7 +67,7 @@ public:
     const std::optional<std::filesystem::path> &source() const { return source_; }
     void setSource(std::optional<std::filesystem::path> source);
     // The three secrets, as UTF-8 in wiped buffers.
-    std::string_view oldPassphrase() const { return common::as_text(oldPassphrase_.view()); }
+    std::string_view oldPassphrase() const { return common::asText(oldPassphrase_.view()); }
     void setOldPassphrase(std::string_view passphrase);
     PrivateKeyFormat format() const { return format_; }
     void setFormat(PrivateKeyFormat format);
@@ -85,9 +85,9 @@ public:
     void setRsaBitsText(std::string text);
     bool protect() const { return protect_; }
     void setProtect(bool protect);
-    std::string_view passphrase() const { return common::as_text(passphrase_.view()); }
+    std::string_view passphrase() const { return common::asText(passphrase_.view()); }
     void setPassphrase(std::string_view passphrase);
-    std::string_view confirmation() const { return common::as_text(confirmation_.view()); }
+    std::string_view confirmation() const { return common::asText(confirmation_.view()); }
     void setConfirmation(std::string_view confirmation);
     bool busy() const { return busy_; }
     // The one-line authorized_keys text of the last key generated, converted or read.

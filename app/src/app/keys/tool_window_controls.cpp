@@ -38,7 +38,7 @@ void bindSecretText(QLineEdit *field, QObject *context, std::function<void(std::
     QObject::connect(field, &QLineEdit::textEdited, context, [set = std::move(set)](const QString &text) {
         QByteArray bytes = text.toUtf8();
         set(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        common::secure_zero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+        common::secureZero(bytes.data(), static_cast<std::size_t>(bytes.size()));
     });
 }
 

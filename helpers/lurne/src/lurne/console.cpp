@@ -37,7 +37,7 @@ struct CommandError {
 void say(const std::string &line) { helper::writeToTerminal(line + "\r\n"); }
 
 // What the server or the user named, safe to show on the terminal.
-std::string shown(const std::string &name) { return ssh::sanitise_peer_text(name, 4096); }
+std::string shown(const std::string &name) { return ssh::sanitisePeerText(name, 4096); }
 
 // Lines typed on the console's own terminal: edited by the terminal, echoed, a CR taken as an LF.
 void canonicalTerminal()

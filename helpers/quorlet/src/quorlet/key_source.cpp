@@ -15,7 +15,7 @@ namespace {
 
 bool isPrivateKeyText(ssh::ByteView text)
 {
-    std::string_view all = ssh::as_text(text);
+    std::string_view all = ssh::asText(text);
     return ssh::OpenSshKeyFile::recognises(text) || ssh::QkfKeyFile::recognises(text) ||
            (all.find("-----BEGIN ") != std::string_view::npos &&
             all.find("PRIVATE KEY-----") != std::string_view::npos);
@@ -23,7 +23,7 @@ bool isPrivateKeyText(ssh::ByteView text)
 
 Failure keyFailure(ssh::KeyFileStatus status)
 {
-    return Failure(std::string(ssh::key_file_status_text(status)));
+    return Failure(std::string(ssh::keyFileStatusText(status)));
 }
 
 } // namespace
@@ -33,7 +33,7 @@ ssh::SecretBytes readSource(const Request &request, const StandardInput *standar
     if (request.inputIsStandardInput())
         return standardInput->bytes();
     ssh::SecretBytes text;
-    ssh::KeyFileStatus status = ssh::read_key_file(*request.input, text);
+    ssh::KeyFileStatus status = ssh::readKeyFile(*request.input, text);
     if (status != ssh::KeyFileStatus::Ok)
         throw Failure("cannot read " + *request.input + ": not a regular file of at most 1 MiB");
     return text;
@@ -44,16 +44,16 @@ ssh::PublicKeyText publicOfSource(ssh::ByteView source)
     std::optional<ssh::PublicKeyText> key;
     if (isPrivateKeyText(source)) {
         ssh::KeyFileInfo info;
-        ssh::KeyFileStatus status = ssh::inspect_key_file(source, info);
+        ssh::KeyFileStatus status = ssh::inspectKeyFile(source, info);
         if (status != ssh::KeyFileStatus::Ok)
             throw keyFailure(status);
         if (info.public_blob.empty())
             throw Failure("the key file shows its public key only with the passphrase");
-        key = ssh::public_key_text(info.public_blob, info.comment.value_or(""));
-    } else if (ssh::is_rfc4716_file(ssh::as_text(source))) {
-        key = ssh::parse_rfc4716_file(ssh::as_text(source));
+        key = ssh::publicKeyText(info.public_blob, info.comment.value_or(""));
+    } else if (ssh::isRfc4716File(ssh::asText(source))) {
+        key = ssh::parseRfc4716File(ssh::asText(source));
     } else {
-        key = ssh::parse_public_line(ssh::as_text(source));
+        key = ssh::parsePublicLine(ssh::asText(source));
     }
     if (!key)
         throw Failure("not a key file, public-key line or RFC 4716 public-key file");
@@ -68,7 +68,7 @@ LoadedKey loadPrivate(ssh::ByteView source, const ssh::SecretBytes *passphrase)
         passphrase = nullptr;
     std::optional<ssh::PrivateKey> key;
     std::string comment;
-    ssh::KeyFileStatus status = ssh::load_key_file(source, passphrase, key, &comment);
+    ssh::KeyFileStatus status = ssh::loadKeyFile(source, passphrase, key, &comment);
     if (status != ssh::KeyFileStatus::Ok)
         throw keyFailure(status);
     return {std::move(*key), std::move(comment)};

@@ -58,8 +58,8 @@ ssh::SecretBytes privateFile(const Request &request, const ssh::PrivateKey &key,
     if (passphrase && passphrase->empty())
         passphrase = nullptr;
     std::optional<ssh::SecretBytes> text = request.format == Format::openssh
-                                               ? ssh::write_openssh_key_file(key, passphrase, comment)
-                                               : ssh::write_qkf_key_file(key, passphrase, request.qkfVersion, comment);
+                                               ? ssh::writeOpensshKeyFile(key, passphrase, comment)
+                                               : ssh::writeQkfKeyFile(key, passphrase, request.qkfVersion, comment);
     if (!text)
         throw Failure("the key cannot be written in this format with this comment");
     return std::move(*text);
@@ -68,7 +68,7 @@ ssh::SecretBytes privateFile(const Request &request, const ssh::PrivateKey &key,
 void writeDestination(const std::string &path, ssh::ByteView bytes)
 {
     try {
-        kit::PrivateSessionFile::write(ssh::as_text(bytes), path);
+        kit::PrivateSessionFile::write(ssh::asText(bytes), path);
     } catch (const std::system_error &e) {
         throw Failure(e.what());
     }
@@ -76,7 +76,7 @@ void writeDestination(const std::string &path, ssh::ByteView bytes)
 
 std::string publicText(Format format, const ssh::PublicKeyText &key)
 {
-    std::optional<std::string> text = format == Format::rfc4716 ? ssh::rfc4716_file(key) : ssh::public_line(key);
+    std::optional<std::string> text = format == Format::rfc4716 ? ssh::rfc4716File(key) : ssh::publicLine(key);
     if (!text)
         throw Failure("the comment cannot be written on one line");
     return format == Format::rfc4716 ? *text : *text + "\n";
@@ -84,11 +84,11 @@ std::string publicText(Format format, const ssh::PublicKeyText &key)
 
 std::string generate(const Request &request, StandardInput *standardInput)
 {
-    if (!ssh::key_bits_allowed(request.kind, bitsFor(request)))
+    if (!ssh::keyBitsAllowed(request.kind, bitsFor(request)))
         throw Failure(request.kind == ssh::KeyKind::Rsa ? "use 2048-8192 RSA bits in steps of 256"
                                                         : "ECDSA keys have 256, 384 or 521 bits");
     std::optional<ssh::SecretBytes> passphrase = passphraseOf(request.newPassphrase, standardInput);
-    std::optional<ssh::PrivateKey> key = ssh::generate_key(request.kind, bitsFor(request));
+    std::optional<ssh::PrivateKey> key = ssh::generateKey(request.kind, bitsFor(request));
     if (!key)
         throw Failure("the key cannot be generated");
     std::string comment = request.comment.value_or(defaultComment());
@@ -114,7 +114,7 @@ std::string exportPublic(const Request &request, const ssh::SecretBytes &source,
     if (passphrase && !passphrase->empty()) {
         // With the passphrase the comment of a protected OpenSSH key can be read too.
         LoadedKey loaded = loadPrivate(source.view(), &*passphrase);
-        key = {loaded.key.type(), loaded.key.public_blob(), loaded.comment};
+        key = {loaded.key.type(), loaded.key.publicBlob(), loaded.comment};
     } else {
         key = publicOfSource(source.view());
     }
@@ -123,7 +123,7 @@ std::string exportPublic(const Request &request, const ssh::SecretBytes &source,
     std::string text = publicText(request.format, key);
     if (!request.output)
         return text;
-    writeDestination(*request.output, ssh::as_bytes(text));
+    writeDestination(*request.output, ssh::asBytes(text));
     return {};
 }
 
@@ -147,7 +147,7 @@ std::string runRequest(const Request &request, StandardInput *standardInput)
     case Action::exportPublic: return exportPublic(request, source, standardInput);
     case Action::publicLine: return publicText(Format::publicOpenssh, publicOfSource(source.view()));
     case Action::fingerprint: {
-        std::optional<std::string> line = ssh::fingerprint_line(publicOfSource(source.view()));
+        std::optional<std::string> line = ssh::fingerprintLine(publicOfSource(source.view()));
         if (!line)
             throw Failure("this key type has no fingerprint line");
         return *line + "\n";

@@ -28,8 +28,8 @@ struct Credentials {
     std::string password;
     ~Credentials()
     {
-        common::secure_zero(user.data(), user.size());
-        common::secure_zero(password.data(), password.size());
+        common::secureZero(user.data(), user.size());
+        common::secureZero(password.data(), password.size());
     }
 };
 
@@ -143,15 +143,15 @@ int httpConnect(HandshakeStream &stream, const std::string &target, const Creden
     std::string authorization;
     if (credentials) {
         std::string pair = credentials->user + ":" + credentials->password;
-        authorization = common::base64_encode(
+        authorization = common::base64Encode(
             {reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()});
-        common::secure_zero(pair.data(), pair.size());
+        common::secureZero(pair.data(), pair.size());
         request += "Proxy-Authorization: Basic " + authorization + "\r\n";
     }
     request += "\r\n";
     stream.write(request);
-    common::secure_zero(request.data(), request.size());
-    common::secure_zero(authorization.data(), authorization.size());
+    common::secureZero(request.data(), request.size());
+    common::secureZero(authorization.data(), authorization.size());
 
     std::string head = stream.readUntil("\r\n\r\n", 16384);
     statusLine = printable(head.substr(0, head.find("\r\n")));
@@ -206,7 +206,7 @@ void socks5Authenticate(HandshakeStream &stream, CredentialSource &credentials)
     std::string message = std::string("\x01", 1) + static_cast<char>(c.user.size()) + c.user +
                           static_cast<char>(c.password.size()) + c.password;
     stream.write(message);
-    common::secure_zero(message.data(), message.size());
+    common::secureZero(message.data(), message.size());
     std::string status = stream.read(2);
     if (status[1] != 0x00)
         throw helper::FatalError("The SOCKS5 proxy refused the user name and password.");

@@ -58,7 +58,7 @@ std::optional<CachedHostKey> cachedForm(ssh::ByteView blob)
 
 std::optional<std::string> cacheTypeOf(std::string_view algorithm)
 {
-    const ssh::HostKeyAlg *alg = ssh::find_host_key_alg(algorithm);
+    const ssh::HostKeyAlg *alg = ssh::findHostKeyAlg(algorithm);
     if (!alg)
         return std::nullopt;
     switch (alg->family) {

@@ -19,7 +19,7 @@ namespace route {
 
 JumpTunnel::JumpTunnel(ssh::Connection &jump, const std::string &host, std::uint16_t port)
 {
-    const std::string destination = ssh::endpoint_text(host, port);
+    const std::string destination = ssh::endpointText(host, port);
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0)
         throw helper::FatalError("Cannot reach " + destination + " through the jump host: " +
@@ -40,7 +40,7 @@ JumpTunnel::JumpTunnel(ssh::Connection &jump, const std::string &host, std::uint
     w.u32(port);
     w.string("127.0.0.1");
     w.u32(0);
-    ssh::Channel *channel = jump.open_channel("direct-tcpip", fields, &relay);
+    ssh::Channel *channel = jump.openChannel("direct-tcpip", fields, &relay);
     if (!channel) {
         ::close(stream_);
         throw helper::FatalError("Cannot reach " + destination +

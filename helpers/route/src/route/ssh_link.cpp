@@ -50,7 +50,7 @@ ssh::Connection &SshLink::connection()
     if (!connection_) {
         packetLink_ = std::make_unique<ssh::TransportLink>(*transport_);
         connection_ = std::make_unique<ssh::Connection>(*packetLink_);
-        connection_->set_log([this](std::string line) { events_.log(line); });
+        connection_->setLog([this](std::string line) { events_.log(line); });
     }
     return *connection_;
 }
@@ -61,7 +61,7 @@ std::string closedSentence(const ssh::event::Closed &closed)
         return closed.message;
     return closed.error == ssh::Error::ConnectionLost ? "Server unexpectedly closed network connection"
                                                       : "The SSH connection ended: " +
-                                                            std::string(ssh::error_name(closed.error));
+                                                            std::string(ssh::errorName(closed.error));
 }
 
 ssh::Event SshLink::nextEvent()
@@ -81,7 +81,7 @@ void SshLink::onEvent(std::function<void(ssh::Event &)> handler)
 
 void SshLink::takeEvents()
 {
-    while (auto event = transport_->next_event()) {
+    while (auto event = transport_->nextEvent()) {
         if (auto *log = std::get_if<ssh::event::Log>(&*event))
             events_.log(log->text);
         else
@@ -108,7 +108,7 @@ void SshLink::queue(ssh::Event event)
 {
     pendingBytes_ += eventCost(event);
     pending_.push_back(std::move(event));
-    driver_->hold_input(pendingBytes_ >= kPendingHigh);
+    driver_->holdInput(pendingBytes_ >= kPendingHigh);
 }
 
 ssh::Event SshLink::unqueue()
@@ -116,7 +116,7 @@ ssh::Event SshLink::unqueue()
     ssh::Event event = std::move(pending_.front());
     pending_.pop_front();
     pendingBytes_ -= eventCost(event);
-    driver_->hold_input(pendingBytes_ >= kPendingHigh);
+    driver_->holdInput(pendingBytes_ >= kPendingHigh);
     return event;
 }
 
@@ -124,7 +124,7 @@ int SshLink::timeoutMs() const
 {
     if (!pending_.empty() && handler_ && !handling_)
         return 0;
-    return group_->timeout_ms();
+    return group_->timeoutMs();
 }
 
 } // namespace route

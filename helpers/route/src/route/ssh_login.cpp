@@ -25,10 +25,10 @@ struct Orders {
 ssh::AlgorithmOrder builtOrder(ssh::AlgorithmFamily family, const std::vector<std::string> &identifiers,
                                ssh::OrderOptions options, helper::EventClient &events)
 {
-    ssh::BuiltOrder built = ssh::build_order(family, identifiers, options);
+    ssh::BuiltOrder built = ssh::buildOrder(family, identifiers, options);
     for (const std::string &identifier : built.unavailable)
-        events.log(ssh::unavailable_line(family, identifier));
-    return ssh::usable_order(family, built.order);
+        events.log(ssh::unavailableLine(family, identifier));
+    return ssh::usableOrder(family, built.order);
 }
 
 Orders orders(const SshSettings &s, const SshEndpoint &endpoint, bool certificates, helper::EventClient &events)
@@ -73,7 +73,7 @@ public:
         config.host_key = o.hostKey;
         config.host_key.warn_from = SIZE_MAX; // judged on the configured order instead
         config.cipher = o.cipher;
-        config.compression = ssh::compression_names(settings_.compression);
+        config.compression = ssh::compressionNames(settings_.compression);
         config.rekey_bytes = settings_.rekeyBytes;
         config.rekey_interval = settings_.rekeyTime;
         config.host = endpoint_.host;
@@ -88,7 +88,7 @@ public:
         ssh::HostKeyOffer offer = awaitHostKey();
         verification.checkAlgorithms(link_->transport());
         verification.checkHostKey(offer);
-        link_->transport().accept_host_key();
+        link_->transport().acceptHostKey();
         awaitReady();
         authenticate();
         link_->connection();

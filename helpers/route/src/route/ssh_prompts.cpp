@@ -92,7 +92,7 @@ std::optional<std::string> SshPrompter::readTerminalLine(const std::string &text
     std::optional<ssh::SecretBytes> line = readTerminalSecret(text, echo);
     if (!line)
         return std::nullopt;
-    return std::string(ssh::as_text(line->view()));
+    return std::string(ssh::asText(line->view()));
 }
 
 // The answer goes into one wiped buffer sized for the longest answer up front: a growing

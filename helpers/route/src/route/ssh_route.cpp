@@ -43,7 +43,7 @@ public:
         JumpTunnel &tunnel = *tunnel_;
         loop.runUntil([&tunnel] { return tunnel.opened().has_value(); });
         if (!*tunnel.opened())
-            throw helper::FatalError("The SSH jump host could not reach " + ssh::endpoint_text(host, port) +
+            throw helper::FatalError("The SSH jump host could not reach " + ssh::endpointText(host, port) +
                                      ": " + tunnel.failure());
         return tunnel.takeStream();
     }

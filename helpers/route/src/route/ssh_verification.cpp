@@ -45,7 +45,7 @@ bool SshVerification::hostKeyBelowWarn(const std::string &algorithm) const
 {
     const auto &names = target_.configuredHostKeys.names;
     auto it = std::find(names.begin(), names.end(), algorithm);
-    return it != names.end() && target_.configuredHostKeys.below_warn(static_cast<std::size_t>(it - names.begin()));
+    return it != names.end() && target_.configuredHostKeys.belowWarn(static_cast<std::size_t>(it - names.begin()));
 }
 
 void SshVerification::warn(kit::SSHAlgorithmWarning::Kind kind, std::vector<Item> items,
@@ -103,7 +103,7 @@ void SshVerification::checkAlgorithms(const ssh::Transport &transport)
     // ones that are not: say so, as the user may want to trust a better one.
     std::vector<std::string> stronger;
     if (target_.preferKnownHostKeys && hasTrustedKey(target_.host, target_.port, hostKey)) {
-        for (const std::string &offered : transport.server_host_key_algorithms())
+        for (const std::string &offered : transport.serverHostKeyAlgorithms())
             if (!hostKeyBelowWarn(offered) &&
                 std::find(target_.configuredHostKeys.names.begin(), target_.configuredHostKeys.names.end(),
                           offered) != target_.configuredHostKeys.names.end() &&

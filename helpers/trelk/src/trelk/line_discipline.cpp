@@ -34,7 +34,7 @@ bool isEditingKey(unsigned char byte)
 
 } // namespace
 
-LineDiscipline::~LineDiscipline() { common::secure_zero(line_.data(), line_.size()); }
+LineDiscipline::~LineDiscipline() { common::secureZero(line_.data(), line_.size()); }
 
 void LineDiscipline::setModes(bool echo, bool edit, std::string_view lineEnd)
 {
@@ -101,7 +101,7 @@ void LineDiscipline::edit(unsigned char byte)
     } else if (byte == '\r' || byte == '\n') {
         show("\r\n");
         send_(line_ + lineEnd_);
-        common::secure_zero(line_.data(), line_.size());
+        common::secureZero(line_.data(), line_.size());
         line_.clear();
     } else if (byte == endOfFile) {
         if (!line_.empty())

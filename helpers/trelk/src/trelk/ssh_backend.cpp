@@ -44,9 +44,9 @@ ssh::ByteView bytesOf(std::string_view text)
 class SshBackend::Pump : public ssh::PollSource {
 public:
     explicit Pump(SshBackend &backend) : backend_(backend) {}
-    std::optional<ssh::Millis> next_deadline() const override
+    std::optional<ssh::Millis> nextDeadline() const override
     {
-        return backend_.keepalive_ ? backend_.keepalive_->next_deadline() : std::nullopt;
+        return backend_.keepalive_ ? backend_.keepalive_->nextDeadline() : std::nullopt;
     }
     void tick() override { backend_.turn(); }
 
@@ -156,9 +156,9 @@ void SshBackend::openSession(bool agentForwarding)
 void SshBackend::sessionClosed()
 {
     int status = 1;
-    if (session_->exit_status()) {
-        status = static_cast<int>(*session_->exit_status() & 0xFF);
-    } else if (const auto &signal = session_->exit_signal()) {
+    if (session_->exitStatus()) {
+        status = static_cast<int>(*session_->exitStatus() & 0xFF);
+    } else if (const auto &signal = session_->exitSignal()) {
         events_.log("Remote process ended with signal " + signal->name);
         status = signalStatus(signal->name);
     }
@@ -187,7 +187,7 @@ void SshBackend::onRekeyRequest()
         return;
     }
     rekeyAsked_ = true;
-    link_->transport().request_rekey();
+    link_->transport().requestRekey();
 }
 
 void SshBackend::turn()
@@ -202,7 +202,7 @@ void SshBackend::turn()
 
 void SshBackend::send(std::string_view bytes)
 {
-    if (!session_ || !session_->is_open())
+    if (!session_ || !session_->isOpen())
         return; // forwarding only, or the session is closing: typed bytes have nowhere to go
     session_->write(bytesOf(bytes));
     if (!acceptsInput())
@@ -213,8 +213,8 @@ bool SshBackend::acceptsInput() const { return !session_ || session_->queued() <
 
 void SshBackend::resize(const helper::WindowSize &size)
 {
-    if (session_ && session_->is_open() && options_.allocatePty)
-        session_->window_change(static_cast<std::uint32_t>(size.columns), static_cast<std::uint32_t>(size.rows),
+    if (session_ && session_->isOpen() && options_.allocatePty)
+        session_->windowChange(static_cast<std::uint32_t>(size.columns), static_cast<std::uint32_t>(size.rows),
                                 static_cast<std::uint32_t>(size.xPixels),
                                 static_cast<std::uint32_t>(size.yPixels));
 }

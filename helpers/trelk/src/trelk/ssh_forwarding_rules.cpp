@@ -194,13 +194,13 @@ std::unique_ptr<ssh::Forwarding> startForwarding(ssh::Connection &connection,
         // For the server, "localhost" is its loopbacks and "" every address (RFC 4254 7.1).
         switch (rule.kind) {
         case ssh::ForwardKind::Local:
-            forwarding->add_local(rule.bind.value_or(""), rule.port, rule.host, rule.hostPort);
+            forwarding->addLocal(rule.bind.value_or(""), rule.port, rule.host, rule.hostPort);
             break;
         case ssh::ForwardKind::Dynamic:
-            forwarding->add_dynamic(rule.bind.value_or(""), rule.port);
+            forwarding->addDynamic(rule.bind.value_or(""), rule.port);
             break;
         case ssh::ForwardKind::Remote:
-            forwarding->add_remote(rule.bind.value_or(settings.remoteAcceptAll ? "" : "localhost"),
+            forwarding->addRemote(rule.bind.value_or(settings.remoteAcceptAll ? "" : "localhost"),
                                    rule.port, rule.host, rule.hostPort);
             break;
         }

@@ -24,7 +24,7 @@ public:
     LinkKeepalive(const LinkKeepalive &) = delete;
     LinkKeepalive &operator=(const LinkKeepalive &) = delete;
 
-    std::optional<ssh::Millis> next_deadline() const override { return keepalive_.next_deadline(); }
+    std::optional<ssh::Millis> nextDeadline() const override { return keepalive_.nextDeadline(); }
     void tick() override { keepalive_.tick(); }
 
 private:

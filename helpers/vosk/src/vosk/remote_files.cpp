@@ -28,7 +28,7 @@ RemoteFiles::RemoteFiles(helper::EventLoop &loop, route::SshLink &link)
     link_.addSource(stream_.get());
     loop_.runUntil([this] { return client_.ready() || client_.ended(); });
     if (client_.ended())
-        throw helper::FatalError("The server did not start its SFTP service: " + client_.end_line());
+        throw helper::FatalError("The server did not start its SFTP service: " + client_.endLine());
 }
 
 // The client is not ended here: that would answer the requests still out, whose callbacks write
@@ -40,10 +40,10 @@ void RemoteFiles::call(const std::function<bool(bool &done)> &send)
     bool done = false;
     loop_.runUntil([this] { return client_.room() > 0 || client_.ended(); });
     if (client_.ended() || !send(done))
-        throw helper::FatalError("The SFTP session ended: " + client_.end_line());
+        throw helper::FatalError("The SFTP session ended: " + client_.endLine());
     loop_.runUntil([&done] { return done; });
     if (client_.ended())
-        throw helper::FatalError("The SFTP session ended: " + client_.end_line());
+        throw helper::FatalError("The SFTP session ended: " + client_.endLine());
 }
 
 std::optional<Attrs> RemoteFiles::attributes(const std::string &path, bool followLinks)
@@ -95,7 +95,7 @@ Status RemoteFiles::answer(const std::function<bool(ssh::sftp::StatusDone)> &sen
 
 Status RemoteFiles::close(const Handle &handle)
 {
-    return answer([&](auto done) { return client_.close_handle(handle, std::move(done)); });
+    return answer([&](auto done) { return client_.closeHandle(handle, std::move(done)); });
 }
 
 Status RemoteFiles::mkdir(const std::string &path, const Attrs &attrs)
@@ -138,7 +138,7 @@ Status RemoteFiles::list(const std::string &path, std::size_t maxEntries, std::v
 {
     Status status;
     call([&](bool &done) {
-        return ssh::sftp::list_folder(
+        return ssh::sftp::listFolder(
             client_, path, nullptr,
             [&](const Status &s, std::vector<NameEntry> &names) {
                 status = s, entries = std::move(names), done = true;
@@ -152,7 +152,7 @@ Status RemoteFiles::read(const Handle &handle, std::uint64_t offset, std::uint32
 {
     Status status;
     call([&](bool &done) {
-        return client_.read(handle, offset, std::min(length, client_.read_size()),
+        return client_.read(handle, offset, std::min(length, client_.readSize()),
                             [&](const Status &s, auto bytes) {
                                 status = s, data.assign(bytes.begin(), bytes.end()), done = true;
                             });

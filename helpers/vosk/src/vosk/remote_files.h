@@ -58,7 +58,7 @@ public:
 
     // Up to `length` bytes of the file behind handle at offset (fewer at its end, none past it).
     Status read(const Handle &handle, std::uint64_t offset, std::uint32_t length, std::string &data);
-    std::uint32_t readSize() const { return client_.read_size(); }
+    std::uint32_t readSize() const { return client_.readSize(); }
     // fsync@openssh.com, when the server offers it.
     bool offersFsync() const { return client_.version().fsync; }
     Status fsync(const Handle &handle);

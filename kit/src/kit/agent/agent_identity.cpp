@@ -27,7 +27,7 @@ AgentIdentity::AgentIdentity(std::vector<std::uint8_t> blob, std::string algorit
     if (!isCertificate())
         return;
     try {
-        certificate_.emplace(algorithm_ + " " + common::base64_encode(blob_));
+        certificate_.emplace(algorithm_ + " " + common::base64Encode(blob_));
     } catch (const ProfileError &) {
         // Listed all the same, as a certificate type that could not be read.
     }
@@ -35,7 +35,7 @@ AgentIdentity::AgentIdentity(std::vector<std::uint8_t> blob, std::string algorit
 
 std::string AgentIdentity::id() const
 {
-    return common::base64_encode(blob_);
+    return common::base64Encode(blob_);
 }
 
 bool AgentIdentity::isCertificate() const
@@ -76,7 +76,7 @@ std::string AgentIdentity::details() const
 
 std::string AgentIdentity::authorizedKey() const
 {
-    std::string line = algorithm_ + " " + common::base64_encode(blob_);
+    std::string line = algorithm_ + " " + common::base64Encode(blob_);
     if (!comment_.empty())
         line += " " + comment_;
     return line;

@@ -37,8 +37,8 @@ constexpr std::size_t maximumPassword = 4096;
 constexpr std::size_t maximumConfirmation = 2048;
 constexpr std::int64_t maximumLifetime = 86400;
 
-using common::as_bytes;
-using common::as_text;
+using common::asBytes;
+using common::asText;
 
 common::SecretBytes bare(MessageNumber number)
 {
@@ -63,7 +63,7 @@ bool isAlgorithmByte(char c)
 std::string algorithmOf(const CheckedWireReader &outer, AgentProtocol::ByteView blob)
 {
     CheckedWireReader reader = outer.inner(blob);
-    std::string_view name = as_text(reader.string(maximumAlgorithm));
+    std::string_view name = asText(reader.string(maximumAlgorithm));
     if (name.empty() || !text::allBytes(name, isAlgorithmByte))
         outer.fail();
     return std::string(name);
@@ -72,9 +72,9 @@ std::string algorithmOf(const CheckedWireReader &outer, AgentProtocol::ByteView 
 // The comment as shown: well-formed UTF-8 through the display filter, each line feed a space.
 std::string commentOf(const CheckedWireReader &reader, AgentProtocol::ByteView bytes)
 {
-    if (!text::isWellFormedUtf8(as_text(bytes)))
+    if (!text::isWellFormedUtf8(asText(bytes)))
         reader.fail();
-    std::string comment = safeSSHDisplayText(as_text(bytes));
+    std::string comment = safeSSHDisplayText(asText(bytes));
     std::replace(comment.begin(), comment.end(), '\n', ' ');
     return comment;
 }
@@ -106,7 +106,7 @@ common::SecretBytes AgentProtocol::lock(std::string_view password, bool unlock)
     if (password.empty() || password.size() > maximumPassword || password.find('\0') != std::string_view::npos ||
         !text::isWellFormedUtf8(password))
         throw ProfileError(agent_sentences::lockPassword);
-    return message(unlock ? unlockAgent : lockAgent, as_bytes(password));
+    return message(unlock ? unlockAgent : lockAgent, asBytes(password));
 }
 
 common::SecretBytes AgentProtocol::string(ByteView bytes)

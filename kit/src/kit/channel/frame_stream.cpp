@@ -82,7 +82,7 @@ void FrameStream::flush()
     while (isOpen() && !output_.empty()) {
         ssize_t n = ::send(descriptor_, output_.data(), output_.size(), MSG_NOSIGNAL);
         if (n > 0) {
-            output_.erase_front(static_cast<std::size_t>(n));
+            output_.eraseFront(static_cast<std::size_t>(n));
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && wouldBlock(errno)) {

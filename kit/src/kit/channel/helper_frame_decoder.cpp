@@ -21,7 +21,7 @@ std::vector<common::SecretBytes> HelperFrameDecoder::append(ByteView data)
         ByteView rest = ByteView(buffer_).subspan(start);
         std::size_t length = readBigEndianWord(rest);
         if (length == 0 || length > maximumHelperPayload) {
-            buffer_.erase_front(start);
+            buffer_.eraseFront(start);
             throw ProfileError(invalidFrameSize);
         }
         if (rest.size() < helperFrameHeaderSize + length)
@@ -29,7 +29,7 @@ std::vector<common::SecretBytes> HelperFrameDecoder::append(ByteView data)
         frames.push_back(common::SecretBytes(rest.subspan(helperFrameHeaderSize, length)));
         start += helperFrameHeaderSize + length;
     }
-    buffer_.erase_front(start);
+    buffer_.eraseFront(start);
     return frames;
 }
 

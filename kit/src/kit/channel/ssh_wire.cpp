@@ -67,14 +67,14 @@ std::uint32_t SSHWireReader::word()
 ByteView SSHWireReader::stringBytes(std::size_t maximum)
 {
     ByteView text;
-    if (!reader_.string(text, maximum) || !text::isWellFormedUtf8(common::as_text(text)))
+    if (!reader_.string(text, maximum) || !text::isWellFormedUtf8(common::asText(text)))
         invalid();
     return text;
 }
 
 std::string SSHWireReader::string(std::size_t maximum)
 {
-    return std::string(common::as_text(stringBytes(maximum)));
+    return std::string(common::asText(stringBytes(maximum)));
 }
 
 SSHWireWriter::SSHWireWriter() : frame_(helperFrameHeaderSize) {}
@@ -101,7 +101,7 @@ SSHWireWriter &SSHWireWriter::string(std::string_view utf8)
 {
     // A longer count could not fit a payload; frame() refuses it.
     word(static_cast<std::uint32_t>(std::min<std::size_t>(utf8.size(), UINT32_MAX)));
-    return raw(common::as_bytes(utf8));
+    return raw(common::asBytes(utf8));
 }
 
 common::SecretBytes SSHWireWriter::frame()

@@ -56,8 +56,8 @@ bool isCanonicalDigest(std::string_view digest)
     if (digest.size() != digestTextBytes)
         return false;
     std::string padded = std::string(digest) + "=";
-    auto bytes = common::base64_decode(padded);
-    return bytes && bytes->size() == digestBytes && common::base64_encode(*bytes) == padded;
+    auto bytes = common::base64Decode(padded);
+    return bytes && bytes->size() == digestBytes && common::base64Encode(*bytes) == padded;
 }
 
 } // namespace

@@ -22,7 +22,7 @@ namespace kit {
 
 namespace {
 
-using common::as_text;
+using common::asText;
 using common::Bytes;
 using common::ByteView;
 
@@ -65,7 +65,7 @@ PublicLine readPublicLine(std::string_view data)
     }
     if (words[1].empty())
         refuse();
-    std::optional<Bytes> blob = common::base64_decode(words[1]);
+    std::optional<Bytes> blob = common::base64Decode(words[1]);
     if (!blob || blob->empty())
         refuse();
     return {std::string(words[0]), std::move(*blob)};
@@ -107,7 +107,7 @@ void readPublicKey(CheckedWireReader &reader, std::string_view keyType, Bytes &b
             continue;
         ByteView name = reader.string(32);
         ByteView point = reader.string(133);
-        if (as_text(name) != curve.curve || point.size() != curve.pointBytes || point[0] != 0x04)
+        if (asText(name) != curve.curve || point.size() != curve.pointBytes || point[0] != 0x04)
             refuse();
         common::Writer writer(blob);
         writer.string(name);
@@ -131,7 +131,7 @@ void skipEntries(CheckedWireReader &reader, std::initializer_list<std::size_t> f
 
 std::string cleanKeyID(ByteView bytes)
 {
-    std::string cleaned = safeSSHDisplayText(text::utf8(text::scalars(as_text(bytes))));
+    std::string cleaned = safeSSHDisplayText(text::utf8(text::scalars(asText(bytes))));
     std::replace(cleaned.begin(), cleaned.end(), '\n', ' ');
     std::replace(cleaned.begin(), cleaned.end(), '\t', ' ');
     return cleaned;
@@ -153,7 +153,7 @@ SSHUserCertificate::SSHUserCertificate(std::string_view data)
     PublicLine line = readPublicLine(data);
     CheckedWireReader reader(line.blob, generalSentence);
     const std::string_view type = line.type;
-    if (as_text(reader.string(128)) != type || type.size() <= certificateSuffix.size() ||
+    if (asText(reader.string(128)) != type || type.size() <= certificateSuffix.size() ||
         !type.ends_with(certificateSuffix))
         refuse();
     reader.string(65536); // nonce
@@ -191,7 +191,7 @@ void SSHUserCertificate::validatePair(std::string_view publicKey, std::uint64_t 
 
 std::string SSHUserCertificate::authorizedKey() const
 {
-    return algorithm_ + " " + common::base64_encode(blob_);
+    return algorithm_ + " " + common::base64Encode(blob_);
 }
 
 } // namespace kit

@@ -15,7 +15,7 @@ std::string sha256Fingerprint(std::span<const std::uint8_t> blob)
 {
     std::array<std::uint8_t, SHA256_DIGEST_LENGTH> digest;
     SHA256(blob.data(), blob.size(), digest.data());
-    std::string text = common::base64_encode(digest);
+    std::string text = common::base64Encode(digest);
     text.erase(std::remove(text.begin(), text.end(), '='), text.end());
     return "SHA256:" + text;
 }

@@ -85,8 +85,8 @@ std::optional<std::vector<std::uint8_t>> canonicalKey(const std::string *text)
 {
     if (!text || text->size() > maximumKeyTextBytes)
         return std::nullopt;
-    auto key = common::base64_decode(*text);
-    if (!key || key->size() > maximumKeyBytes || common::base64_encode(*key) != *text)
+    auto key = common::base64Decode(*text);
+    if (!key || key->size() > maximumKeyBytes || common::base64Encode(*key) != *text)
         return std::nullopt;
     return key;
 }

@@ -40,7 +40,7 @@ struct Answers {
         for (const QPointer<QLineEdit> &field : fields) {
             QByteArray utf8 = field ? field->text().toUtf8() : QByteArray();
             values.emplace_back(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-            common::secure_zero(utf8.data(), static_cast<std::size_t>(utf8.size()));
+            common::secureZero(utf8.data(), static_cast<std::size_t>(utf8.size()));
         }
     }
     Answers(const Answers &) = delete;
@@ -48,7 +48,7 @@ struct Answers {
     ~Answers()
     {
         for (std::string &value : values)
-            common::secure_zero(value.data(), value.size());
+            common::secureZero(value.data(), value.size());
     }
 };
 

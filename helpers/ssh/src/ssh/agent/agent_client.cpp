@@ -40,9 +40,9 @@ Bytes framed(const Bytes &payload)
 
 namespace agent_message {
 
-Bytes request_identities() { return framed({kRequestIdentities}); }
+Bytes requestIdentities() { return framed({kRequestIdentities}); }
 
-uint32_t sign_flags(std::string_view sig_name)
+uint32_t signFlags(std::string_view sig_name)
 {
     if (sig_name.starts_with("rsa-sha2-512"))
         return kRsaSha2_512;
@@ -51,18 +51,18 @@ uint32_t sign_flags(std::string_view sig_name)
     return 0;
 }
 
-Bytes sign_request(ByteView key_blob, ByteView data, std::string_view sig_name)
+Bytes signRequest(ByteView key_blob, ByteView data, std::string_view sig_name)
 {
     Bytes payload;
     Writer w(payload);
     w.u8(kSignRequest);
     w.string(key_blob);
     w.string(data);
-    w.u32(sign_flags(sig_name));
+    w.u32(signFlags(sig_name));
     return framed(payload);
 }
 
-std::optional<std::vector<AgentIdentity>> parse_identities(ByteView payload)
+std::optional<std::vector<AgentIdentity>> parseIdentities(ByteView payload)
 {
     Reader r(payload);
     uint8_t type = 0;
@@ -82,7 +82,7 @@ std::optional<std::vector<AgentIdentity>> parse_identities(ByteView payload)
     return out;
 }
 
-std::optional<Bytes> parse_signature(ByteView payload)
+std::optional<Bytes> parseSignature(ByteView payload)
 {
     Reader r(payload);
     uint8_t type = 0;
@@ -96,7 +96,7 @@ std::optional<Bytes> parse_signature(ByteView payload)
 
 namespace {
 
-bool poll_alone(int fd, short events, std::chrono::milliseconds timeout)
+bool pollAlone(int fd, short events, std::chrono::milliseconds timeout)
 {
     pollfd p{fd, events, 0};
     auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -114,7 +114,7 @@ bool poll_alone(int fd, short events, std::chrono::milliseconds timeout)
 } // namespace
 
 AgentClient::AgentClient(std::string socket_path, std::chrono::milliseconds timeout, Wait wait)
-    : path_(std::move(socket_path)), timeout_(timeout), wait_(wait ? std::move(wait) : Wait(poll_alone))
+    : path_(std::move(socket_path)), timeout_(timeout), wait_(wait ? std::move(wait) : Wait(pollAlone))
 {
 }
 
@@ -127,7 +127,7 @@ void AgentClient::drop()
     fd_ = -1;
 }
 
-bool AgentClient::connect_socket()
+bool AgentClient::connectSocket()
 {
     if (fd_ >= 0)
         return true;
@@ -148,7 +148,7 @@ bool AgentClient::connect_socket()
 }
 
 // Moves exactly n bytes in one direction before the deadline.
-bool AgentClient::move_bytes(bool out, uint8_t *data, size_t n, Deadline deadline)
+bool AgentClient::moveBytes(bool out, uint8_t *data, size_t n, Deadline deadline)
 {
     for (size_t done = 0; done < n;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
@@ -168,17 +168,17 @@ bool AgentClient::move_bytes(bool out, uint8_t *data, size_t n, Deadline deadlin
 
 std::optional<Bytes> AgentClient::transact(ByteView frame)
 {
-    if (!connect_socket())
+    if (!connectSocket())
         return std::nullopt;
     Deadline deadline = std::chrono::steady_clock::now() + timeout_;
     Bytes request(frame.begin(), frame.end());
     uint8_t head[4];
-    if (move_bytes(true, request.data(), request.size(), deadline) && move_bytes(false, head, 4, deadline)) {
+    if (moveBytes(true, request.data(), request.size(), deadline) && moveBytes(false, head, 4, deadline)) {
         uint32_t len = uint32_t{head[0]} << 24 | uint32_t{head[1]} << 16 | uint32_t{head[2]} << 8 | head[3];
         // The length is the agent's word: checked before anything is allocated for it.
         if (len > 0 && len <= agent_message::kMaxReply) {
             Bytes reply(len);
-            if (move_bytes(false, reply.data(), len, deadline))
+            if (moveBytes(false, reply.data(), len, deadline))
                 return reply;
         }
     }
@@ -189,10 +189,10 @@ std::optional<Bytes> AgentClient::transact(ByteView frame)
 
 std::optional<std::vector<AgentIdentity>> AgentClient::list()
 {
-    auto reply = transact(agent_message::request_identities());
+    auto reply = transact(agent_message::requestIdentities());
     if (!reply)
         return std::nullopt;
-    auto ids = agent_message::parse_identities(*reply);
+    auto ids = agent_message::parseIdentities(*reply);
     if (!ids)
         problem_ = "the agent refused to list its keys";
     return ids;
@@ -200,10 +200,10 @@ std::optional<std::vector<AgentIdentity>> AgentClient::list()
 
 std::optional<Bytes> AgentClient::sign(ByteView key_blob, ByteView data, std::string_view sig_name)
 {
-    auto reply = transact(agent_message::sign_request(key_blob, data, sig_name));
+    auto reply = transact(agent_message::signRequest(key_blob, data, sig_name));
     if (!reply)
         return std::nullopt;
-    auto sig = agent_message::parse_signature(*reply);
+    auto sig = agent_message::parseSignature(*reply);
     if (!sig)
         problem_ = !reply->empty() && (*reply)[0] == kFailure ? "the agent refused to sign"
                                                               : "malformed agent reply";

@@ -26,16 +26,16 @@ namespace agent_message {
 inline constexpr size_t kMaxReply = 256 * 1024;
 
 // Complete frames (length, then payload).
-Bytes request_identities();
-Bytes sign_request(ByteView key_blob, ByteView data, std::string_view sig_name);
+Bytes requestIdentities();
+Bytes signRequest(ByteView key_blob, ByteView data, std::string_view sig_name);
 // The flag word for a signature name: rsa-sha2-256 and rsa-sha2-512 (and their certificate
 // forms) ask an RSA key for SHA-2; everything else is 0.
-uint32_t sign_flags(std::string_view sig_name);
+uint32_t signFlags(std::string_view sig_name);
 
 // Replies, by payload (the frame's length already taken off); nullopt for a failure or a
 // malformed reply.
-std::optional<std::vector<AgentIdentity>> parse_identities(ByteView payload);
-std::optional<Bytes> parse_signature(ByteView payload);
+std::optional<std::vector<AgentIdentity>> parseIdentities(ByteView payload);
+std::optional<Bytes> parseSignature(ByteView payload);
 } // namespace agent_message
 
 class AgentClient {
@@ -59,9 +59,9 @@ public:
 
 private:
     using Deadline = std::chrono::steady_clock::time_point;
-    bool move_bytes(bool out, uint8_t *data, size_t n, Deadline deadline);
+    bool moveBytes(bool out, uint8_t *data, size_t n, Deadline deadline);
     std::optional<Bytes> transact(ByteView frame);
-    bool connect_socket();
+    bool connectSocket();
     void drop();
 
     std::string path_;

@@ -20,7 +20,7 @@ constexpr uint8_t kMethodSpecific = 60; // PK_OK, PASSWD_CHANGEREQ, INFO_REQUEST
 constexpr uint8_t kInfoResponse = 61;
 constexpr size_t kMaxPeerText = 8192;
 
-std::string_view method_name(AuthMethod m)
+std::string_view methodName(AuthMethod m)
 {
     switch (m) {
     case AuthMethod::PublicKey: return "publickey";
@@ -68,7 +68,7 @@ void Authenticator::start()
     stage_ = Stage::Service;
 }
 
-void Authenticator::send_request(std::string_view method, const std::function<void(SecretWriter &)> &fields)
+void Authenticator::sendRequest(std::string_view method, const std::function<void(SecretWriter &)> &fields)
 {
     SecretBytes m;
     SecretWriter w(m);
@@ -90,7 +90,7 @@ void Authenticator::ask(PromptRequest request)
         answer(std::nullopt);
 }
 
-void Authenticator::protocol_error(const std::string &what)
+void Authenticator::protocolError(const std::string &what)
 {
     finish(AuthStatus::Failed, what);
     transport_.disconnect(what, Error::Protocol);
@@ -116,45 +116,45 @@ void Authenticator::handle(const SecretBytes &payload)
     if (type == kUserauthBanner) {
         std::string_view text, language;
         if (!r.text(text) || !r.text(language) || !r.done())
-            return protocol_error("Malformed authentication banner");
+            return protocolError("Malformed authentication banner");
         if (config_.banner)
-            config_.banner(sanitise_peer_text(text, kMaxPeerText, true));
+            config_.banner(sanitisePeerText(text, kMaxPeerText, true));
         return;
     }
     if (awaiting_)
-        return protocol_error("Unexpected authentication message while a prompt is open");
+        return protocolError("Unexpected authentication message while a prompt is open");
     if (stage_ == Stage::Service) {
         std::string_view service;
         if (type != kServiceAccept || !r.text(service) || service != "ssh-userauth" || !r.done())
-            return protocol_error("The server did not accept the authentication service");
+            return protocolError("The server did not accept the authentication service");
         stage_ = Stage::None;
-        send_request("none", nullptr);
+        sendRequest("none", nullptr);
         return;
     }
     if (stage_ == Stage::Idle)
-        return protocol_error("Authentication message before the service request");
+        return protocolError("Authentication message before the service request");
     switch (type) {
     case msg::kUserauthSuccess:
         if (!r.done())
-            return protocol_error("Malformed authentication success");
+            return protocolError("Malformed authentication success");
         method_used_ = stage_ == Stage::None       ? "none"
                        : stage_ == Stage::Password ? "password"
                        : stage_ == Stage::Keyboard ? "keyboard-interactive"
                                                    : "publickey";
         log("Authenticated with " + method_used_);
         return finish(AuthStatus::Succeeded);
-    case kUserauthFailure: return on_failure(r);
-    case kMethodSpecific: return on_method_message(r);
-    default: return protocol_error("Unexpected authentication message " + std::to_string(type));
+    case kUserauthFailure: return onFailure(r);
+    case kMethodSpecific: return onMethodMessage(r);
+    default: return protocolError("Unexpected authentication message " + std::to_string(type));
     }
 }
 
-void Authenticator::on_failure(Reader &r)
+void Authenticator::onFailure(Reader &r)
 {
     std::vector<std::string> methods;
     bool partial = false;
-    if (!r.name_list(methods) || !r.boolean(partial) || !r.done())
-        return protocol_error("Malformed authentication failure");
+    if (!r.nameList(methods) || !r.boolean(partial) || !r.done())
+        return protocolError("Malformed authentication failure");
     can_continue_ = std::move(methods);
     if (partial)
         log("Partial success; the server wants more: " + joined(can_continue_));
@@ -173,27 +173,27 @@ void Authenticator::on_failure(Reader &r)
     case Stage::Keyboard: keyboard_tries_++; break;
     default: break;
     }
-    try_next();
+    tryNext();
 }
 
-void Authenticator::try_next()
+void Authenticator::tryNext()
 {
     for (AuthMethod m : config_.methods) {
         if (std::find(exhausted_.begin(), exhausted_.end(), m) != exhausted_.end() ||
-            !allowed(method_name(m)))
+            !allowed(methodName(m)))
             continue;
         switch (m) {
         case AuthMethod::PublicKey:
-            if (try_public_key())
+            if (tryPublicKey())
                 return;
             break;
         case AuthMethod::Password:
             if (password_tries_ < config_.attempts)
-                return ask_password(password_tries_ > 0);
+                return askPassword(password_tries_ > 0);
             break;
         case AuthMethod::KeyboardInteractive:
             if (keyboard_tries_ < config_.attempts)
-                return start_keyboard();
+                return startKeyboard();
             break;
         }
         exhausted_.push_back(m);
@@ -204,13 +204,13 @@ void Authenticator::try_next()
 
 // ---- public key ----
 
-bool Authenticator::try_public_key()
+bool Authenticator::tryPublicKey()
 {
     if (!identities_gathered_) {
         identities_gathered_ = true;
         std::vector<Identity> files;
         for (const auto &ref : config_.key_files) {
-            auto more = key_file_identities(ref, config_.log ? config_.log : LogSink([](std::string) {}));
+            auto more = keyFileIdentities(ref, config_.log ? config_.log : LogSink([](std::string) {}));
             for (auto &id : more)
                 files.push_back(std::move(id));
         }
@@ -220,7 +220,7 @@ bool Authenticator::try_public_key()
             std::vector<Bytes> chosen;
             for (const auto &f : files)
                 chosen.push_back(f.key_blob);
-            identities_ = agent_identities(*agent_, chosen, config_.agent_only_chosen,
+            identities_ = agentIdentities(*agent_, chosen, config_.agent_only_chosen,
                                            config_.log ? config_.log : LogSink([](std::string) {}));
         }
         // A key the agent holds is signed there, so its file's passphrase is never asked.
@@ -236,69 +236,69 @@ bool Authenticator::try_public_key()
     if (identity_ >= identities_.size())
         return false;
     passphrase_tries_ = 0;
-    offer_identity();
+    offerIdentity();
     return true;
 }
 
-void Authenticator::offer_identity()
+void Authenticator::offerIdentity()
 {
     Identity &id = identities_[identity_];
     if (id.key_blob.empty()) {
         // The file shows no public key: decrypt it first.
         after_passphrase_ = AfterPassphrase::Query;
-        return ask_passphrase(false);
+        return askPassphrase(false);
     }
-    choice_ = choose_signature(id, transport_.server_sig_algs());
+    choice_ = chooseSignature(id, transport_.serverSigAlgs());
     if (!choice_) {
         log("Skipping " + id.label + ": no signature algorithm for it");
         identity_++;
-        return try_next();
+        return tryNext();
     }
     log("Offering " + id.label + " (" + choice_->announce + ")");
     stage_ = Stage::KeyQuery;
     const Bytes &blob = id.certificate ? id.certificate->blob : id.key_blob;
-    send_request("publickey", [&](SecretWriter &w) {
+    sendRequest("publickey", [&](SecretWriter &w) {
         w.boolean(false);
         w.string(choice_->announce);
         w.string(blob);
     });
 }
 
-bool Authenticator::load_identity(const SecretBytes *passphrase, bool &wrong)
+bool Authenticator::loadIdentity(const SecretBytes *passphrase, bool &wrong)
 {
     Identity &id = identities_[identity_];
     wrong = false;
     SecretBytes text;
     std::optional<PrivateKey> key;
-    KeyFileStatus s = read_key_file(id.path, text);
+    KeyFileStatus s = readKeyFile(id.path, text);
     if (s == KeyFileStatus::Ok)
-        s = load_key_file(text.view(), passphrase, key);
-    if (s == KeyFileStatus::Ok && !id.key_blob.empty() && key->public_blob() != id.key_blob)
+        s = loadKeyFile(text.view(), passphrase, key);
+    if (s == KeyFileStatus::Ok && !id.key_blob.empty() && key->publicBlob() != id.key_blob)
         s = KeyFileStatus::Malformed;
     if (s == KeyFileStatus::Ok) {
         if (id.key_blob.empty())
-            id.key_blob = key->public_blob();
+            id.key_blob = key->publicBlob();
         id.key = std::move(key);
         return true;
     }
     wrong = s == KeyFileStatus::WrongPassphrase;
     if (!wrong)
-        log("Unable to use " + id.label + ": " + std::string(key_file_status_text(s)));
+        log("Unable to use " + id.label + ": " + std::string(keyFileStatusText(s)));
     return false;
 }
 
-void Authenticator::sign_identity()
+void Authenticator::signIdentity()
 {
     Identity &id = identities_[identity_];
     if (id.source == Identity::Source::KeyFile && !id.key) {
         if (id.encrypted) {
             after_passphrase_ = AfterPassphrase::Sign;
-            return ask_passphrase(false);
+            return askPassphrase(false);
         }
         bool wrong = false;
-        if (!load_identity(nullptr, wrong)) {
+        if (!loadIdentity(nullptr, wrong)) {
             identity_++;
-            return try_next();
+            return tryNext();
         }
     }
     const Bytes &blob = id.certificate ? id.certificate->blob : id.key_blob;
@@ -309,7 +309,7 @@ void Authenticator::sign_identity()
     };
     SecretBytes signed_data;
     SecretWriter sw(signed_data);
-    sw.string(transport_.session_id());
+    sw.string(transport_.sessionId());
     sw.u8(msg::kUserauthRequest);
     sw.string(config_.user);
     sw.string(config_.service);
@@ -327,16 +327,16 @@ void Authenticator::sign_identity()
     if (!signature) {
         log("Unable to sign with " + id.label + (id.key ? std::string() : ": " + agent_->problem()));
         identity_++;
-        return try_next();
+        return tryNext();
     }
     stage_ = Stage::KeySigned;
-    send_request("publickey", [&](SecretWriter &w) {
+    sendRequest("publickey", [&](SecretWriter &w) {
         fields(w);
         w.string(*signature);
     });
 }
 
-void Authenticator::ask_passphrase(bool again)
+void Authenticator::askPassphrase(bool again)
 {
     PromptRequest p;
     p.kind = PromptKind::Passphrase;
@@ -346,32 +346,32 @@ void Authenticator::ask_passphrase(bool again)
     ask(std::move(p));
 }
 
-void Authenticator::answer_passphrase(PromptAnswers answers)
+void Authenticator::answerPassphrase(PromptAnswers answers)
 {
     if (!answers || answers->size() != 1) {
         log("No passphrase given for " + identities_[identity_].label);
         identity_++;
-        return try_next();
+        return tryNext();
     }
     bool wrong = false;
-    bool loaded = load_identity(&answers->front(), wrong);
+    bool loaded = loadIdentity(&answers->front(), wrong);
     answers.reset(); // the passphrase is wiped here
     if (!loaded) {
         if (wrong && ++passphrase_tries_ < config_.attempts)
-            return ask_passphrase(true);
+            return askPassphrase(true);
         if (wrong)
             log("Wrong passphrase for " + identities_[identity_].label);
         identity_++;
-        return try_next();
+        return tryNext();
     }
     if (after_passphrase_ == AfterPassphrase::Query)
-        return offer_identity();
-    sign_identity();
+        return offerIdentity();
+    signIdentity();
 }
 
 // ---- password ----
 
-void Authenticator::ask_password(bool again)
+void Authenticator::askPassword(bool again)
 {
     PromptRequest p;
     p.kind = PromptKind::Password;
@@ -382,12 +382,12 @@ void Authenticator::ask_password(bool again)
     ask(std::move(p));
 }
 
-void Authenticator::answer_password(PromptAnswers answers)
+void Authenticator::answerPassword(PromptAnswers answers)
 {
     if (!answers || answers->size() != 1)
         return finish(AuthStatus::Cancelled, "Authentication cancelled");
     stage_ = Stage::Password;
-    send_request("password", [&](SecretWriter &w) {
+    sendRequest("password", [&](SecretWriter &w) {
         w.boolean(false);
         w.string(answers->front().view());
     });
@@ -395,51 +395,51 @@ void Authenticator::answer_password(PromptAnswers answers)
 
 // ---- keyboard-interactive ----
 
-void Authenticator::start_keyboard()
+void Authenticator::startKeyboard()
 {
     stage_ = Stage::Keyboard;
     keyboard_prompts_ = 0;
-    send_request("keyboard-interactive", [](SecretWriter &w) {
+    sendRequest("keyboard-interactive", [](SecretWriter &w) {
         w.string(""); // language
         w.string(""); // submethods
     });
 }
 
-void Authenticator::on_info_request(Reader &r)
+void Authenticator::onInfoRequest(Reader &r)
 {
     std::string_view name, instruction, language;
     uint32_t count = 0;
     if (!r.text(name) || !r.text(instruction) || !r.text(language) || !r.u32(count))
-        return protocol_error("Malformed keyboard-interactive request");
+        return protocolError("Malformed keyboard-interactive request");
     PromptRequest p;
     p.kind = PromptKind::KeyboardInteractive;
     p.from_server = p.to_server = true;
-    p.name = sanitise_peer_text(name, kMaxPeerText);
-    p.instruction = sanitise_peer_text(instruction, kMaxPeerText, true);
+    p.name = sanitisePeerText(name, kMaxPeerText);
+    p.instruction = sanitisePeerText(instruction, kMaxPeerText, true);
     for (uint32_t i = 0; i < count; i++) {
         std::string_view text;
         bool echo = false;
         if (!r.text(text) || !r.boolean(echo))
-            return protocol_error("Malformed keyboard-interactive request");
+            return protocolError("Malformed keyboard-interactive request");
         if (p.prompts.size() < kMaxPrompts + 1)
-            p.prompts.push_back({sanitise_peer_text(text, kMaxPeerText), echo});
+            p.prompts.push_back({sanitisePeerText(text, kMaxPeerText), echo});
     }
     if (!r.done())
-        return protocol_error("Malformed keyboard-interactive request");
+        return protocolError("Malformed keyboard-interactive request");
     if (count > kMaxPrompts) {
         // More than can be shown at once: give the method up rather than answer blindly.
         log("The server asks " + std::to_string(count) + " questions at once; keyboard-interactive given up");
         exhausted_.push_back(AuthMethod::KeyboardInteractive);
-        return try_next();
+        return tryNext();
     }
     keyboard_prompts_ = count;
     // A round with nothing to show or ask is answered at once.
     if (count == 0 && p.name.empty() && p.instruction.empty())
-        return answer_keyboard(std::vector<SecretBytes>{});
+        return answerKeyboard(std::vector<SecretBytes>{});
     ask(std::move(p));
 }
 
-void Authenticator::answer_keyboard(PromptAnswers answers)
+void Authenticator::answerKeyboard(PromptAnswers answers)
 {
     if (!answers || answers->size() != keyboard_prompts_)
         return finish(AuthStatus::Cancelled, "Authentication cancelled");
@@ -454,18 +454,18 @@ void Authenticator::answer_keyboard(PromptAnswers answers)
 
 // ---- shared ----
 
-void Authenticator::on_method_message(Reader &r)
+void Authenticator::onMethodMessage(Reader &r)
 {
     if (stage_ == Stage::Keyboard)
-        return on_info_request(r);
+        return onInfoRequest(r);
     if (stage_ == Stage::Password) {
         std::string_view text, language;
         if (!r.text(text) || !r.text(language) || !r.done())
-            return protocol_error("Malformed password change request");
-        log("The server asks for a new password (" + sanitise_peer_text(text) +
+            return protocolError("Malformed password change request");
+        log("The server asks for a new password (" + sanitisePeerText(text) +
             "); changing it here is not supported");
         exhausted_.push_back(AuthMethod::Password);
-        return try_next();
+        return tryNext();
     }
     if (stage_ == Stage::KeyQuery) {
         const Identity &id = identities_[identity_];
@@ -474,11 +474,11 @@ void Authenticator::on_method_message(Reader &r)
         const Bytes &sent = id.certificate ? id.certificate->blob : id.key_blob;
         if (!r.text(alg, kMaxNameLength) || !r.string(blob) || !r.done() || alg != choice_->announce ||
             !std::equal(blob.begin(), blob.end(), sent.begin(), sent.end()))
-            return protocol_error("The server accepted a key that was not offered");
+            return protocolError("The server accepted a key that was not offered");
         log("Server accepts " + id.label);
-        return sign_identity();
+        return signIdentity();
     }
-    protocol_error("Unexpected authentication message 60");
+    protocolError("Unexpected authentication message 60");
 }
 
 void Authenticator::answer(PromptAnswers answers)
@@ -488,9 +488,9 @@ void Authenticator::answer(PromptAnswers answers)
     PromptKind kind = *awaiting_;
     awaiting_.reset();
     switch (kind) {
-    case PromptKind::Passphrase: return answer_passphrase(std::move(answers));
-    case PromptKind::Password: return answer_password(std::move(answers));
-    case PromptKind::KeyboardInteractive: return answer_keyboard(std::move(answers));
+    case PromptKind::Passphrase: return answerPassphrase(std::move(answers));
+    case PromptKind::Password: return answerPassword(std::move(answers));
+    case PromptKind::KeyboardInteractive: return answerKeyboard(std::move(answers));
     }
 }
 

@@ -58,35 +58,35 @@ public:
     void answer(PromptAnswers answers);
 
     AuthStatus status() const { return status_; }
-    bool awaiting_answer() const { return awaiting_.has_value(); }
+    bool awaitingAnswer() const { return awaiting_.has_value(); }
     // Why authentication failed, as one line.
     const std::string &failure() const { return failure_; }
     // The method that succeeded ("publickey", ...).
-    const std::string &method_used() const { return method_used_; }
+    const std::string &methodUsed() const { return method_used_; }
 
 private:
     enum class Stage : uint8_t { Idle, Service, None, KeyQuery, KeySigned, Password, Keyboard, Done };
     enum class AfterPassphrase : uint8_t { Query, Sign };
 
-    void try_next();
-    bool try_public_key();
-    void offer_identity();
-    void sign_identity();
-    bool load_identity(const SecretBytes *passphrase, bool &wrong);
-    void ask_passphrase(bool again);
-    void ask_password(bool again);
-    void start_keyboard();
+    void tryNext();
+    bool tryPublicKey();
+    void offerIdentity();
+    void signIdentity();
+    bool loadIdentity(const SecretBytes *passphrase, bool &wrong);
+    void askPassphrase(bool again);
+    void askPassword(bool again);
+    void startKeyboard();
 
-    void on_failure(Reader &r);
-    void on_method_message(Reader &r);
-    void on_info_request(Reader &r);
-    void answer_passphrase(PromptAnswers answers);
-    void answer_password(PromptAnswers answers);
-    void answer_keyboard(PromptAnswers answers);
+    void onFailure(Reader &r);
+    void onMethodMessage(Reader &r);
+    void onInfoRequest(Reader &r);
+    void answerPassphrase(PromptAnswers answers);
+    void answerPassword(PromptAnswers answers);
+    void answerKeyboard(PromptAnswers answers);
 
-    void send_request(std::string_view method, const std::function<void(SecretWriter &)> &fields);
+    void sendRequest(std::string_view method, const std::function<void(SecretWriter &)> &fields);
     void ask(PromptRequest request);
-    void protocol_error(const std::string &what);
+    void protocolError(const std::string &what);
     void finish(AuthStatus status, std::string why = {});
     void log(std::string line) const;
     bool allowed(std::string_view method) const;

@@ -17,23 +17,23 @@ namespace {
 constexpr std::string_view kCertSuffix = "-cert-v01@openssh.com";
 
 // The blob of a one-line public key ("<type> <base64> [comment]"); empty when there is none.
-Bytes public_line_blob(const std::string &path)
+Bytes publicLineBlob(const std::string &path)
 {
     SecretBytes text;
-    if (read_key_file(path, text) != KeyFileStatus::Ok)
+    if (readKeyFile(path, text) != KeyFileStatus::Ok)
         return {};
-    std::string_view line = as_text(text.view());
+    std::string_view line = asText(text.view());
     size_t a = line.find(' ');
     if (a == std::string_view::npos)
         return {};
     size_t b = line.find_first_of(" \t\r\n", a + 1);
-    auto blob = common::base64_decode_secret(line.substr(a + 1, b == std::string_view::npos ? b : b - a - 1));
+    auto blob = common::base64DecodeSecret(line.substr(a + 1, b == std::string_view::npos ? b : b - a - 1));
     if (!blob || !PublicKey::parse(blob->view()))
         return {};
     return Bytes(blob->view().begin(), blob->view().end());
 }
 
-std::string blob_type(ByteView blob)
+std::string blobType(ByteView blob)
 {
     Reader r(blob);
     std::string type;
@@ -47,7 +47,7 @@ bool contains(const std::vector<std::string> &list, std::string_view name)
 
 } // namespace
 
-std::vector<Identity> key_file_identities(const KeyFileRef &ref, const LogSink &log)
+std::vector<Identity> keyFileIdentities(const KeyFileRef &ref, const LogSink &log)
 {
     Identity plain;
     plain.source = Identity::Source::KeyFile;
@@ -55,22 +55,22 @@ std::vector<Identity> key_file_identities(const KeyFileRef &ref, const LogSink &
     plain.label = "key file " + ref.path;
     SecretBytes text;
     KeyFileInfo info;
-    KeyFileStatus s = read_key_file(ref.path, text);
+    KeyFileStatus s = readKeyFile(ref.path, text);
     if (s == KeyFileStatus::Ok)
-        s = inspect_key_file(text.view(), info);
+        s = inspectKeyFile(text.view(), info);
     if (s != KeyFileStatus::Ok) {
-        log("Unable to use " + plain.label + ": " + std::string(key_file_status_text(s)));
+        log("Unable to use " + plain.label + ": " + std::string(keyFileStatusText(s)));
         return {};
     }
     plain.encrypted = info.encrypted;
-    plain.key_blob = info.public_blob.empty() ? public_line_blob(ref.path + ".pub") : info.public_blob;
+    plain.key_blob = info.public_blob.empty() ? publicLineBlob(ref.path + ".pub") : info.public_blob;
 
     std::vector<Identity> out;
     if (!ref.certificate_path.empty()) {
         SecretBytes line;
         std::optional<UserCertificate> cert;
-        if (read_key_file(ref.certificate_path, line) == KeyFileStatus::Ok)
-            cert = UserCertificate::from_line(as_text(line.view()));
+        if (readKeyFile(ref.certificate_path, line) == KeyFileStatus::Ok)
+            cert = UserCertificate::fromLine(asText(line.view()));
         if (!cert) {
             log("Unable to use certificate file " + ref.certificate_path +
                 ": not an OpenSSH user certificate");
@@ -88,7 +88,7 @@ std::vector<Identity> key_file_identities(const KeyFileRef &ref, const LogSink &
     return out;
 }
 
-std::vector<Identity> agent_identities(AgentClient &agent, const std::vector<Bytes> &chosen_blobs,
+std::vector<Identity> agentIdentities(AgentClient &agent, const std::vector<Bytes> &chosen_blobs,
                                        bool only_chosen, const LogSink &log)
 {
     auto listed = agent.list();
@@ -101,8 +101,8 @@ std::vector<Identity> agent_identities(AgentClient &agent, const std::vector<Byt
         Identity id;
         id.source = Identity::Source::Agent;
         id.label = "agent key \"" + a.comment + "\"";
-        if (is_certificate_type(blob_type(a.blob))) {
-            id.certificate = UserCertificate::from_blob(a.blob);
+        if (isCertificateType(blobType(a.blob))) {
+            id.certificate = UserCertificate::fromBlob(a.blob);
             if (!id.certificate)
                 continue;
             id.key_blob = id.certificate->key_blob;
@@ -121,7 +121,7 @@ std::vector<Identity> agent_identities(AgentClient &agent, const std::vector<Byt
     return out;
 }
 
-std::optional<SignatureChoice> choose_signature(const Identity &id,
+std::optional<SignatureChoice> chooseSignature(const Identity &id,
                                                 const std::vector<std::string> &server_sig_algs)
 {
     auto key = PublicKey::parse(id.key_blob);

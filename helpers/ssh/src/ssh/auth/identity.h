@@ -36,10 +36,10 @@ struct Identity {
 using LogSink = std::function<void(std::string)>;
 
 // Identities for one key file: its certificate first when one is named, then the plain key.
-std::vector<Identity> key_file_identities(const KeyFileRef &ref, const LogSink &log);
+std::vector<Identity> keyFileIdentities(const KeyFileRef &ref, const LogSink &log);
 // The agent's identities. With only_chosen, only those whose key (or certified key) is one of
 // chosen_blobs.
-std::vector<Identity> agent_identities(AgentClient &agent, const std::vector<Bytes> &chosen_blobs,
+std::vector<Identity> agentIdentities(AgentClient &agent, const std::vector<Bytes> &chosen_blobs,
                                        bool only_chosen, const LogSink &log);
 
 struct SignatureChoice {
@@ -47,7 +47,7 @@ struct SignatureChoice {
     std::string sign; // the signature name
 };
 // server_sig_algs is empty when the server sent no extension list.
-std::optional<SignatureChoice> choose_signature(const Identity &id,
+std::optional<SignatureChoice> chooseSignature(const Identity &id,
                                                 const std::vector<std::string> &server_sig_algs);
 
 } // namespace ssh

@@ -12,8 +12,8 @@
 
 namespace ssh {
 
-using common::as_bytes;
-using common::as_text;
+using common::asBytes;
+using common::asText;
 using common::Bytes;
 using common::ByteView;
 using common::kMaxNameLength;
@@ -21,7 +21,7 @@ using common::kMaxNameListLength;
 using common::Reader;
 using common::SecretBytes;
 using common::SecretWriter;
-using common::split_name_list;
+using common::splitNameList;
 using common::Writer;
 
 } // namespace ssh

@@ -44,7 +44,7 @@ const ErrorRow &row(Error e)
 
 } // namespace
 
-std::string_view error_name(Error e) { return row(e).name; }
-uint32_t disconnect_reason(Error e) { return row(e).reason; }
+std::string_view errorName(Error e) { return row(e).name; }
+uint32_t disconnectReason(Error e) { return row(e).reason; }
 
 } // namespace ssh

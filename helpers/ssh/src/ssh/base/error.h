@@ -29,8 +29,8 @@ enum class Error : uint8_t {
     Busy, // a write waits for a re-exchange and its queue is full: try later
 };
 
-std::string_view error_name(Error e);
+std::string_view errorName(Error e);
 // The SSH_DISCONNECT_* reason code sent for an error (0 when nothing is sent).
-uint32_t disconnect_reason(Error e);
+uint32_t disconnectReason(Error e);
 
 } // namespace ssh

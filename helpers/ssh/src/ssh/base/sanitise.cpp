@@ -10,7 +10,7 @@ namespace {
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when it is not one (overlongs and surrogates
 // included).
-size_t utf8_length(std::string_view s, size_t i, uint32_t &cp)
+size_t utf8Length(std::string_view s, size_t i, uint32_t &cp)
 {
     auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
     uint8_t c = b(i);
@@ -31,13 +31,13 @@ size_t utf8_length(std::string_view s, size_t i, uint32_t &cp)
 
 } // namespace
 
-std::string sanitise_peer_text(std::string_view text, size_t max_bytes, bool multiline)
+std::string sanitisePeerText(std::string_view text, size_t max_bytes, bool multiline)
 {
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
         uint32_t cp = 0;
-        size_t n = utf8_length(text, i, cp);
+        size_t n = utf8Length(text, i, cp);
         bool control = n == 0 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
         bool kept = multiline && (cp == '\n' || cp == '\t');
         std::string_view piece = kept || !control ? text.substr(i, n) : std::string_view("?");

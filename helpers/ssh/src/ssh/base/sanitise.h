@@ -11,6 +11,6 @@
 namespace ssh {
 
 // multiline keeps line feeds and tabs (banners, instructions) and drops carriage returns.
-std::string sanitise_peer_text(std::string_view text, size_t max_bytes = 1024, bool multiline = false);
+std::string sanitisePeerText(std::string_view text, size_t max_bytes = 1024, bool multiline = false);
 
 } // namespace ssh

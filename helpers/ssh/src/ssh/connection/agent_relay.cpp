@@ -10,18 +10,18 @@ namespace ssh {
 AgentRelay::AgentRelay(Connection &conn, std::string socket_path) : conn_(conn), path_(std::move(socket_path))
 {
     conn_.accept("auth-agent@openssh.com",
-                 [this](Channel &ch, Reader &args, OpenFailure &why) { return accept_agent(ch, args, why); });
+                 [this](Channel &ch, Reader &args, OpenFailure &why) { return acceptAgent(ch, args, why); });
 }
 
 AgentRelay::~AgentRelay() { conn_.accept("auth-agent@openssh.com", nullptr); }
 
-ChannelHandler *AgentRelay::accept_agent(Channel &ch, Reader &args, OpenFailure &why)
+ChannelHandler *AgentRelay::acceptAgent(Channel &ch, Reader &args, OpenFailure &why)
 {
     why = OpenFailure::ConnectFailed;
     if (!args.done())
         return nullptr;
     std::string error;
-    int fd = connect_unix(path_, error);
+    int fd = connectUnix(path_, error);
     if (fd < 0) {
         refused_++;
         conn_.log("Agent forwarding: cannot reach the local agent: " + error);

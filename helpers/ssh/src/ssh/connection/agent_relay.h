@@ -19,14 +19,14 @@ public:
     AgentRelay(Connection &conn, std::string socket_path);
     ~AgentRelay() override;
 
-    size_t relay_count() const { return relays_.size(); }
+    size_t relayCount() const { return relays_.size(); }
     size_t refused() const { return refused_; }
 
     void collect(std::vector<pollfd> &fds) override { relays_.collect(fds); }
     void dispatch(std::span<const pollfd> fds) override { relays_.dispatch(fds); }
 
 private:
-    ChannelHandler *accept_agent(Channel &ch, Reader &args, OpenFailure &why);
+    ChannelHandler *acceptAgent(Channel &ch, Reader &args, OpenFailure &why);
 
     Connection &conn_;
     std::string path_;

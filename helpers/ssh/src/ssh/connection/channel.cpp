@@ -19,7 +19,7 @@ constexpr size_t kCoalesce = 32 * 1024;
 constexpr size_t kMaxRequestType = 256;
 constexpr size_t kMaxPeerText = 1024;
 
-SecretBytes channel_message(uint8_t type, uint32_t peer_id)
+SecretBytes channelMessage(uint8_t type, uint32_t peer_id)
 {
     SecretBytes m;
     SecretWriter w(m);
@@ -36,7 +36,7 @@ ChannelHandler::~ChannelHandler()
         channels_.back()->detach();
 }
 
-void Channel::set_handler(ChannelHandler *handler)
+void Channel::setHandler(ChannelHandler *handler)
 {
     if (handler_)
         std::erase(handler_->channels_, this);
@@ -45,10 +45,10 @@ void Channel::set_handler(ChannelHandler *handler)
         handler_->channels_.push_back(this);
 }
 
-ChannelHandler *Channel::release_handler()
+ChannelHandler *Channel::releaseHandler()
 {
     ChannelHandler *handler = handler_;
-    set_handler(nullptr);
+    setHandler(nullptr);
     return handler;
 }
 
@@ -64,7 +64,7 @@ void Channel::write(ByteView data)
     flush();
 }
 
-void Channel::send_eof()
+void Channel::sendEof()
 {
     if (state_ == State::Closed || eof_wanted_)
         return;
@@ -84,7 +84,7 @@ void Channel::close()
 
 void Channel::detach()
 {
-    set_handler(nullptr);
+    setHandler(nullptr);
     close();
 }
 
@@ -92,7 +92,7 @@ void Channel::request(std::string_view type, bool want_reply, ByteView args)
 {
     if (state_ != State::Open || close_sent_)
         return;
-    SecretBytes m = channel_message(msg::kChannelRequest, peer_id_);
+    SecretBytes m = channelMessage(msg::kChannelRequest, peer_id_);
     SecretWriter w(m);
     w.string(type);
     w.boolean(want_reply);
@@ -109,7 +109,7 @@ void Channel::consumed(size_t n)
     recv_unacked_ += static_cast<uint32_t>(n);
     if (recv_unacked_ < kChannelWindow / 2 || state_ != State::Open || close_sent_ || close_received_)
         return;
-    SecretBytes m = channel_message(msg::kChannelWindowAdjust, peer_id_);
+    SecretBytes m = channelMessage(msg::kChannelWindowAdjust, peer_id_);
     SecretWriter(m).u32(recv_unacked_);
     conn_.send(std::move(m));
     recv_window_ += recv_unacked_;
@@ -120,7 +120,7 @@ void Channel::confirm()
 {
     if (state_ != State::Accepting)
         return;
-    SecretBytes m = channel_message(msg::kChannelOpenConfirmation, peer_id_);
+    SecretBytes m = channelMessage(msg::kChannelOpenConfirmation, peer_id_);
     SecretWriter w(m);
     w.u32(id_);
     w.u32(kChannelWindow);
@@ -134,7 +134,7 @@ void Channel::refuse(OpenFailure why, std::string_view text)
 {
     if (state_ != State::Accepting)
         return;
-    SecretBytes m = channel_message(msg::kChannelOpenFailure, peer_id_);
+    SecretBytes m = channelMessage(msg::kChannelOpenFailure, peer_id_);
     SecretWriter w(m);
     w.u32(static_cast<uint32_t>(why));
     w.string(text);
@@ -152,7 +152,7 @@ bool Channel::flush()
     while (!queue_.empty() && send_window_ > 0 && conn_.room()) {
         const SecretBytes &front = queue_.front();
         size_t n = std::min<size_t>({front.size() - queue_front_, send_window_, send_max_packet_});
-        SecretBytes m = channel_message(msg::kChannelData, peer_id_);
+        SecretBytes m = channelMessage(msg::kChannelData, peer_id_);
         SecretWriter(m).string(front.view().subspan(queue_front_, n));
         conn_.send(std::move(m));
         send_window_ -= static_cast<uint32_t>(n);
@@ -167,25 +167,25 @@ bool Channel::flush()
     if (!queue_.empty())
         return moved;
     if (eof_wanted_ && !eof_sent_) {
-        conn_.send(channel_message(msg::kChannelEof, peer_id_));
+        conn_.send(channelMessage(msg::kChannelEof, peer_id_));
         eof_sent_ = true;
     }
     if (close_wanted_)
-        send_close();
+        sendClose();
     return moved;
 }
 
-void Channel::send_close()
+void Channel::sendClose()
 {
     if (close_sent_)
         return;
-    conn_.send(channel_message(msg::kChannelClose, peer_id_));
+    conn_.send(channelMessage(msg::kChannelClose, peer_id_));
     close_sent_ = true;
     queue_.clear();
     queue_front_ = queued_bytes_ = 0;
 }
 
-Error Channel::on_confirmation(Reader &r)
+Error Channel::onConfirmation(Reader &r)
 {
     uint32_t window = 0;
     if (state_ != State::Opening || !r.u32(peer_id_) || !r.u32(window) || !r.u32(send_max_packet_) ||
@@ -195,12 +195,12 @@ Error Channel::on_confirmation(Reader &r)
     send_window_ = window;
     state_ = State::Open;
     if (handler_)
-        handler_->on_open_result(*this, true, "");
+        handler_->onOpenResult(*this, true, "");
     flush();
     return Error::None;
 }
 
-Error Channel::on_open_failure(Reader &r)
+Error Channel::onOpenFailure(Reader &r)
 {
     uint32_t reason = 0;
     std::string_view text, lang;
@@ -208,15 +208,15 @@ Error Channel::on_open_failure(Reader &r)
         return Error::Protocol;
     state_ = State::Closed;
     close_sent_ = close_received_ = true;
-    std::string why = sanitise_peer_text(text, kMaxPeerText);
+    std::string why = sanitisePeerText(text, kMaxPeerText);
     if (why.empty())
         why = "reason " + std::to_string(reason);
     if (handler_)
-        handler_->on_open_result(*this, false, why);
+        handler_->onOpenResult(*this, false, why);
     return Error::None;
 }
 
-Error Channel::on_window_adjust(Reader &r)
+Error Channel::onWindowAdjust(Reader &r)
 {
     uint32_t add = 0;
     if (state_ != State::Open || !r.u32(add) || !r.done())
@@ -227,11 +227,11 @@ Error Channel::on_window_adjust(Reader &r)
     send_window_ += add;
     flush();
     if (handler_ && !close_sent_)
-        handler_->on_writable(*this);
+        handler_->onWritable(*this);
     return Error::None;
 }
 
-Error Channel::on_data(Reader &r, bool extended)
+Error Channel::onData(Reader &r, bool extended)
 {
     uint32_t ext = 0;
     ByteView data;
@@ -242,13 +242,13 @@ Error Channel::on_data(Reader &r, bool extended)
     if (data.empty())
         return Error::None;
     if (handler_ && !close_sent_)
-        handler_->on_data(*this, data, ext);
+        handler_->onData(*this, data, ext);
     else
         consumed(data.size());
     return Error::None;
 }
 
-Error Channel::on_eof(Reader &r)
+Error Channel::onEof(Reader &r)
 {
     if (state_ != State::Open || !r.done())
         return Error::Protocol;
@@ -256,20 +256,20 @@ Error Channel::on_eof(Reader &r)
         return Error::None;
     eof_received_ = true;
     if (handler_ && !close_sent_)
-        handler_->on_eof(*this);
+        handler_->onEof(*this);
     return Error::None;
 }
 
-Error Channel::on_close(Reader &r)
+Error Channel::onClose(Reader &r)
 {
     if (state_ != State::Open || close_received_ || !r.done())
         return Error::Protocol;
     close_received_ = true;
-    send_close(); // anything still queued can no longer be delivered
+    sendClose(); // anything still queued can no longer be delivered
     return Error::None;
 }
 
-Error Channel::on_request(Reader &r)
+Error Channel::onRequest(Reader &r)
 {
     std::string_view type;
     bool want_reply = false;
@@ -278,19 +278,19 @@ Error Channel::on_request(Reader &r)
         !r.raw(r.remaining(), rest))
         return Error::Protocol;
     Reader args(rest);
-    bool ok = handler_ && !close_sent_ && handler_->on_request(*this, type, args) && args.done();
+    bool ok = handler_ && !close_sent_ && handler_->onRequest(*this, type, args) && args.done();
     if (want_reply && !close_sent_)
-        conn_.send(channel_message(ok ? msg::kChannelSuccess : msg::kChannelFailure, peer_id_));
+        conn_.send(channelMessage(ok ? msg::kChannelSuccess : msg::kChannelFailure, peer_id_));
     return Error::None;
 }
 
-Error Channel::on_reply(bool ok)
+Error Channel::onReply(bool ok)
 {
     if (state_ != State::Open || pending_replies_ == 0)
         return Error::Protocol;
     pending_replies_--;
     if (handler_ && !close_sent_)
-        handler_->on_reply(*this, ok);
+        handler_->onReply(*this, ok);
     return Error::None;
 }
 

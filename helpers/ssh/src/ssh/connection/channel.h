@@ -42,21 +42,21 @@ public:
     // the channels nor their connection call it afterwards.
     virtual ~ChannelHandler();
     // Our open was confirmed (ok) or refused with the peer's reason and (sanitised) text.
-    virtual void on_open_result(Channel &, bool /*ok*/, const std::string & /*why*/) {}
+    virtual void onOpenResult(Channel &, bool /*ok*/, const std::string & /*why*/) {}
     // Data from the peer: ext 0 is the normal stream, 1 standard error. The handler gives the
     // window back with Channel::consumed() as it passes the bytes on.
-    virtual void on_data(Channel &ch, ByteView data, uint32_t ext) = 0;
-    virtual void on_eof(Channel &) {}
+    virtual void onData(Channel &ch, ByteView data, uint32_t ext) = 0;
+    virtual void onEof(Channel &) {}
     // The peer's window grew: queued output moved on and more may be written.
-    virtual void on_writable(Channel &) {}
+    virtual void onWritable(Channel &) {}
     // A request from the peer; answer whether it is accepted. args hold its type-specific data
     // and must be read to their end.
-    virtual bool on_request(Channel &, std::string_view /*type*/, Reader & /*args*/) { return false; }
+    virtual bool onRequest(Channel &, std::string_view /*type*/, Reader & /*args*/) { return false; }
     // The peer's answer to our oldest outstanding want-reply request.
-    virtual void on_reply(Channel &, bool /*ok*/) {}
+    virtual void onReply(Channel &, bool /*ok*/) {}
     // Both sides have closed, or the connection is going away; the channel is destroyed when
     // this returns.
-    virtual void on_closed(Channel &) {}
+    virtual void onClosed(Channel &) {}
 
 private:
     friend class Channel;
@@ -69,24 +69,24 @@ public:
 
     Channel(Connection &conn, uint32_t id, ChannelHandler *handler) : conn_(conn), id_(id)
     {
-        set_handler(handler);
+        setHandler(handler);
     }
-    ~Channel() { set_handler(nullptr); }
+    ~Channel() { setHandler(nullptr); }
     Channel(const Channel &) = delete;
     Channel &operator=(const Channel &) = delete;
 
     uint32_t id() const { return id_; }
     State state() const { return state_; }
-    bool is_open() const { return state_ == State::Open && !close_sent_; }
-    bool eof_received() const { return eof_received_; }
+    bool isOpen() const { return state_ == State::Open && !close_sent_; }
+    bool eofReceived() const { return eof_received_; }
 
     // Queues data for the peer; it leaves as the peer's window and packet size allow.
     void write(ByteView data);
     size_t queued() const { return queued_bytes_; }
     // EOF and close go after everything queued.
-    void send_eof();
+    void sendEof();
     void close();
-    // A channel request (RFC 4254 section 6); with want_reply the handler hears on_reply.
+    // A channel request (RFC 4254 section 6); with want_reply the handler hears onReply.
     void request(std::string_view type, bool want_reply, ByteView args = {});
     // The handler passed n received bytes on: the peer may send that much more.
     void consumed(size_t n);
@@ -101,22 +101,22 @@ private:
     friend class Connection;
 
     // The peer's messages for this channel, routed by Connection; errors end the connection.
-    Error on_confirmation(Reader &r);
-    Error on_open_failure(Reader &r);
-    Error on_window_adjust(Reader &r);
-    Error on_data(Reader &r, bool extended);
-    Error on_eof(Reader &r);
-    Error on_close(Reader &r);
-    Error on_request(Reader &r);
-    Error on_reply(bool ok);
+    Error onConfirmation(Reader &r);
+    Error onOpenFailure(Reader &r);
+    Error onWindowAdjust(Reader &r);
+    Error onData(Reader &r, bool extended);
+    Error onEof(Reader &r);
+    Error onClose(Reader &r);
+    Error onRequest(Reader &r);
+    Error onReply(bool ok);
 
-    void set_handler(ChannelHandler *handler);
-    // The handler, no longer called by this channel: the connection's last call (on_closed).
-    ChannelHandler *release_handler();
+    void setHandler(ChannelHandler *handler);
+    // The handler, no longer called by this channel: the connection's last call (onClosed).
+    ChannelHandler *releaseHandler();
 
     // Sends what the window allows, then a pending EOF and close; true when something moved.
     bool flush();
-    void send_close();
+    void sendClose();
     bool finished() const { return close_sent_ && close_received_; }
 
     Connection &conn_;

@@ -22,8 +22,8 @@ Connection::~Connection()
     // Owners that outlive the connection must not keep pointers to its channels.
     auto channels = std::move(channels_);
     for (auto &[id, ch] : channels)
-        if (ChannelHandler *handler = ch->release_handler())
-            handler->on_closed(*ch);
+        if (ChannelHandler *handler = ch->releaseHandler())
+            handler->onClosed(*ch);
 }
 
 void Connection::send(SecretBytes payload)
@@ -34,7 +34,7 @@ void Connection::send(SecretBytes payload)
     // for good: the connection ends instead (unless it has already ended below).
     Error e = link_.send(std::move(payload));
     if (e != Error::None && e != Error::ConnectionLost)
-        fail("Cannot send a connection-protocol message: " + std::string(error_name(e)));
+        fail("Cannot send a connection-protocol message: " + std::string(errorName(e)));
 }
 
 void Connection::fail(std::string text)
@@ -63,10 +63,10 @@ void Connection::handle(ByteView payload)
 Error Connection::dispatch(uint8_t type, Reader &r)
 {
     switch (type) {
-    case msg::kGlobalRequest: return on_global_request(r);
-    case msg::kRequestSuccess: return on_global_reply(true, r);
-    case msg::kRequestFailure: return on_global_reply(false, r);
-    case msg::kChannelOpen: return on_channel_open(r);
+    case msg::kGlobalRequest: return onGlobalRequest(r);
+    case msg::kRequestSuccess: return onGlobalReply(true, r);
+    case msg::kRequestFailure: return onGlobalReply(false, r);
+    case msg::kChannelOpen: return onChannelOpen(r);
     default: break;
     }
     if (type < msg::kChannelOpenConfirmation || type > msg::kChannelFailure) {
@@ -84,16 +84,16 @@ Error Connection::dispatch(uint8_t type, Reader &r)
     Channel &ch = *it->second;
     Error e = Error::Protocol;
     switch (type) {
-    case msg::kChannelOpenConfirmation: e = ch.on_confirmation(r); break;
-    case msg::kChannelOpenFailure: e = ch.on_open_failure(r); break;
-    case msg::kChannelWindowAdjust: e = ch.on_window_adjust(r); break;
-    case msg::kChannelData: e = ch.on_data(r, false); break;
-    case msg::kChannelExtendedData: e = ch.on_data(r, true); break;
-    case msg::kChannelEof: e = ch.on_eof(r); break;
-    case msg::kChannelClose: e = ch.on_close(r); break;
-    case msg::kChannelRequest: e = ch.on_request(r); break;
-    case msg::kChannelSuccess: e = ch.on_reply(true); break;
-    case msg::kChannelFailure: e = ch.on_reply(false); break;
+    case msg::kChannelOpenConfirmation: e = ch.onConfirmation(r); break;
+    case msg::kChannelOpenFailure: e = ch.onOpenFailure(r); break;
+    case msg::kChannelWindowAdjust: e = ch.onWindowAdjust(r); break;
+    case msg::kChannelData: e = ch.onData(r, false); break;
+    case msg::kChannelExtendedData: e = ch.onData(r, true); break;
+    case msg::kChannelEof: e = ch.onEof(r); break;
+    case msg::kChannelClose: e = ch.onClose(r); break;
+    case msg::kChannelRequest: e = ch.onRequest(r); break;
+    case msg::kChannelSuccess: e = ch.onReply(true); break;
+    case msg::kChannelFailure: e = ch.onReply(false); break;
     }
     if (e != Error::None) {
         detail_ = "Channel " + std::to_string(id) + ": the server broke the channel protocol";
@@ -111,8 +111,8 @@ void Connection::reap(uint32_t id)
         return;
     std::unique_ptr<Channel> ch = std::move(it->second);
     channels_.erase(it);
-    if (ChannelHandler *handler = ch->release_handler())
-        handler->on_closed(*ch);
+    if (ChannelHandler *handler = ch->releaseHandler())
+        handler->onClosed(*ch);
 }
 
 void Connection::pump()
@@ -122,7 +122,7 @@ void Connection::pump()
     std::vector<uint32_t> done;
     for (auto &[id, ch] : channels_) {
         if (ch->queued() && ch->flush() && ch->handler_)
-            ch->handler_->on_writable(*ch);
+            ch->handler_->onWritable(*ch);
         if (ch->finished())
             done.push_back(id);
     }
@@ -130,7 +130,7 @@ void Connection::pump()
         reap(id);
 }
 
-Channel *Connection::open_channel(std::string_view type, ByteView fields, ChannelHandler *handler)
+Channel *Connection::openChannel(std::string_view type, ByteView fields, ChannelHandler *handler)
 {
     if (failed_ || channels_.size() >= kMaxChannels)
         return nullptr;
@@ -150,7 +150,7 @@ Channel *Connection::open_channel(std::string_view type, ByteView fields, Channe
     return ch.get();
 }
 
-Error Connection::refuse_open(uint32_t peer_id, OpenFailure why, std::string_view text)
+Error Connection::refuseOpen(uint32_t peer_id, OpenFailure why, std::string_view text)
 {
     SecretBytes m;
     SecretWriter w(m);
@@ -163,7 +163,7 @@ Error Connection::refuse_open(uint32_t peer_id, OpenFailure why, std::string_vie
     return Error::None;
 }
 
-Error Connection::on_channel_open(Reader &r)
+Error Connection::onChannelOpen(Reader &r)
 {
     std::string_view type;
     uint32_t peer_id = 0, window = 0, max_packet = 0;
@@ -173,13 +173,13 @@ Error Connection::on_channel_open(Reader &r)
         return Error::Protocol;
     auto acceptor = acceptors_.find(type);
     if (acceptor == acceptors_.end()) {
-        log("Refused a channel of type \"" + sanitise_peer_text(type, 64) + "\" opened by the server");
-        return refuse_open(peer_id, OpenFailure::UnknownType, "Unsupported channel type");
+        log("Refused a channel of type \"" + sanitisePeerText(type, 64) + "\" opened by the server");
+        return refuseOpen(peer_id, OpenFailure::UnknownType, "Unsupported channel type");
     }
     if (max_packet == 0)
-        return refuse_open(peer_id, OpenFailure::ConnectFailed, "Zero maximum packet size");
+        return refuseOpen(peer_id, OpenFailure::ConnectFailed, "Zero maximum packet size");
     if (channels_.size() >= kMaxChannels)
-        return refuse_open(peer_id, OpenFailure::ResourceShortage, "Too many channels");
+        return refuseOpen(peer_id, OpenFailure::ResourceShortage, "Too many channels");
     while (channels_.count(next_id_))
         next_id_++;
     uint32_t id = next_id_++;
@@ -198,13 +198,13 @@ Error Connection::on_channel_open(Reader &r)
         reap(id);
         return Error::None;
     }
-    ch.set_handler(handler);
+    ch.setHandler(handler);
     if (ch.finished())
         reap(id);
     return Error::None;
 }
 
-void Connection::global_request(std::string_view name, ByteView args, GlobalReply on_reply)
+void Connection::globalRequest(std::string_view name, ByteView args, GlobalReply on_reply)
 {
     SecretBytes m;
     SecretWriter w(m);
@@ -217,7 +217,7 @@ void Connection::global_request(std::string_view name, ByteView args, GlobalRepl
         global_replies_.push_back(std::move(on_reply));
 }
 
-Error Connection::on_global_request(Reader &r)
+Error Connection::onGlobalRequest(Reader &r)
 {
     std::string_view name;
     bool want_reply = false;
@@ -240,7 +240,7 @@ Error Connection::on_global_request(Reader &r)
     return Error::None;
 }
 
-Error Connection::on_global_reply(bool ok, Reader &r)
+Error Connection::onGlobalReply(bool ok, Reader &r)
 {
     if (global_replies_.empty()) {
         detail_ = "Unexpected reply to a global request";

@@ -41,7 +41,7 @@ public:
     void pump();
 
     // Opens a channel of a type with its type-specific fields; nullptr when the table is full.
-    Channel *open_channel(std::string_view type, ByteView fields, ChannelHandler *handler);
+    Channel *openChannel(std::string_view type, ByteView fields, ChannelHandler *handler);
     // Registers (or, with nullptr, removes) the acceptor for one channel type.
     void accept(std::string type, Acceptor acceptor)
     {
@@ -51,15 +51,15 @@ public:
             acceptors_.erase(type);
     }
     // A global request; with a reply handler it asks for a reply.
-    void global_request(std::string_view name, ByteView args, GlobalReply on_reply = nullptr);
+    void globalRequest(std::string_view name, ByteView args, GlobalReply on_reply = nullptr);
 
-    void set_log(std::function<void(std::string)> log) { log_ = std::move(log); }
+    void setLog(std::function<void(std::string)> log) { log_ = std::move(log); }
     void log(std::string text) const
     {
         if (log_)
             log_(std::move(text));
     }
-    size_t channel_count() const { return channels_.size(); }
+    size_t channelCount() const { return channels_.size(); }
     bool failed() const { return failed_; }
 
     // Used by Channel.
@@ -69,10 +69,10 @@ public:
 
 private:
     Error dispatch(uint8_t type, Reader &r);
-    Error on_global_request(Reader &r);
-    Error on_global_reply(bool ok, Reader &r);
-    Error on_channel_open(Reader &r);
-    Error refuse_open(uint32_t peer_id, OpenFailure why, std::string_view text);
+    Error onGlobalRequest(Reader &r);
+    Error onGlobalReply(bool ok, Reader &r);
+    Error onChannelOpen(Reader &r);
+    Error refuseOpen(uint32_t peer_id, OpenFailure why, std::string_view text);
     void reap(uint32_t id);
     void fail(std::string text);
 

@@ -45,7 +45,7 @@ std::string outcome(const ForwardStatus &s)
 Forwarding::Forwarding(Connection &conn, bool accept_all) : conn_(conn), accept_all_(accept_all)
 {
     conn_.accept("forwarded-tcpip", [this](Channel &ch, Reader &args, OpenFailure &why) {
-        return accept_forwarded(ch, args, why);
+        return acceptForwarded(ch, args, why);
     });
 }
 
@@ -64,69 +64,69 @@ void Forwarding::record(size_t index, bool ok, std::string error)
     conn_.log(describe(s) + outcome(s));
 }
 
-void Forwarding::add_local(std::string_view bind, uint16_t port, std::string host, uint16_t host_port)
+void Forwarding::addLocal(std::string_view bind, uint16_t port, std::string host, uint16_t host_port)
 {
-    const std::string destination = endpoint_text(host, host_port);
-    listen_on(ForwardKind::Local, bind, port, destination, std::move(host), host_port);
+    const std::string destination = endpointText(host, host_port);
+    listenOn(ForwardKind::Local, bind, port, destination, std::move(host), host_port);
 }
 
-void Forwarding::add_dynamic(std::string_view bind, uint16_t port)
+void Forwarding::addDynamic(std::string_view bind, uint16_t port)
 {
-    listen_on(ForwardKind::Dynamic, bind, port, "", "", 0);
+    listenOn(ForwardKind::Dynamic, bind, port, "", "", 0);
 }
 
-void Forwarding::listen_on(ForwardKind kind, std::string_view bind, uint16_t port,
+void Forwarding::listenOn(ForwardKind kind, std::string_view bind, uint16_t port,
                            const std::string &destination, std::string host, uint16_t host_port)
 {
-    auto addresses = listen_addresses(bind, accept_all_);
+    auto addresses = listenAddresses(bind, accept_all_);
     if (addresses.empty()) {
-        status_.push_back({kind, endpoint_text(bind, port), destination, std::nullopt, "", port});
+        status_.push_back({kind, endpointText(bind, port), destination, std::nullopt, "", port});
         targets_.push_back({"", host, host_port});
         return record(status_.size() - 1, false, "cannot listen on \"" + std::string(bind) + "\"");
     }
     for (const std::string &address : addresses) {
-        status_.push_back({kind, endpoint_text(address, port), destination, std::nullopt, "", port});
+        status_.push_back({kind, endpointText(address, port), destination, std::nullopt, "", port});
         targets_.push_back({"", host, host_port});
         size_t index = status_.size() - 1;
         std::string error;
-        int fd = open_listener(address, port, error);
+        int fd = openListener(address, port, error);
         if (fd < 0) {
             record(index, false, error);
             continue;
         }
         // A port chosen by the system is shared by the other family's listener.
         if (port == 0)
-            port = local_port(fd);
+            port = localPort(fd);
         status_[index].port = port;
-        status_[index].listen = endpoint_text(address, port);
+        status_[index].listen = endpointText(address, port);
         listeners_.push_back({fd, index});
         record(index, true, "");
     }
 }
 
-size_t Forwarding::add_remote(std::string bind, uint16_t port, std::string host, uint16_t host_port)
+size_t Forwarding::addRemote(std::string bind, uint16_t port, std::string host, uint16_t host_port)
 {
     size_t index = status_.size();
-    status_.push_back({ForwardKind::Remote, endpoint_text(bind, port), endpoint_text(host, host_port),
+    status_.push_back({ForwardKind::Remote, endpointText(bind, port), endpointText(host, host_port),
                        std::nullopt, "", port});
     targets_.push_back({bind, host, host_port});
     Bytes args;
     Writer w(args);
     w.string(bind);
     w.u32(port);
-    conn_.global_request("tcpip-forward", args, [this, index](bool ok, Reader &reply) {
+    conn_.globalRequest("tcpip-forward", args, [this, index](bool ok, Reader &reply) {
         ForwardStatus &s = status_[index];
         uint32_t assigned = 0;
         if (ok && s.port == 0 && reply.u32(assigned) && assigned > 0 && assigned <= 0xFFFF) {
             s.port = static_cast<uint16_t>(assigned);
-            s.listen = endpoint_text(targets_[index].bind, s.port);
+            s.listen = endpointText(targets_[index].bind, s.port);
         }
         record(index, ok, ok ? "" : "refused by the server");
     });
     return index;
 }
 
-void Forwarding::cancel_remote(size_t index)
+void Forwarding::cancelRemote(size_t index)
 {
     if (index >= status_.size() || status_[index].kind != ForwardKind::Remote || status_[index].cancelled)
         return;
@@ -136,7 +136,7 @@ void Forwarding::cancel_remote(size_t index)
     Writer w(args);
     w.string(targets_[index].bind);
     w.u32(s.port);
-    conn_.global_request("cancel-tcpip-forward", args, [this, index](bool ok, Reader &) {
+    conn_.globalRequest("cancel-tcpip-forward", args, [this, index](bool ok, Reader &) {
         conn_.log(describe(status_[index]) + (ok ? " cancelled" : ": the server refused to cancel it"));
     });
 }
@@ -153,11 +153,11 @@ void Forwarding::dispatch(std::span<const pollfd> fds)
     size_t n = std::min(listeners_.size(), fds.size());
     for (size_t i = 0; i < n; i++)
         if (fds[i].revents & POLLIN)
-            accept_from(listeners_[i]);
+            acceptFrom(listeners_[i]);
     relays_.dispatch(fds.subspan(n));
 }
 
-void Forwarding::accept_from(const Listener &l)
+void Forwarding::acceptFrom(const Listener &l)
 {
     for (int i = 0; i < kAcceptsPerStep; i++) {
         int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -166,54 +166,54 @@ void Forwarding::accept_from(const Listener &l)
         SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, false));
         const Target &t = targets_[l.status];
         if (status_[l.status].kind == ForwardKind::Dynamic)
-            start_socks(relay);
-        else if (!open_direct(relay, t.host, t.port))
-            relay.finish_after_flush();
+            startSocks(relay);
+        else if (!openDirect(relay, t.host, t.port))
+            relay.finishAfterFlush();
     }
 }
 
-Channel *Forwarding::open_direct(SocketRelay &relay, const std::string &host, uint16_t port)
+Channel *Forwarding::openDirect(SocketRelay &relay, const std::string &host, uint16_t port)
 {
-    auto [from, from_port] = peer_address(relay.fd());
+    auto [from, from_port] = peerAddress(relay.fd());
     Bytes fields;
     Writer w(fields);
     w.string(host);
     w.u32(port);
     w.string(from);
     w.u32(from_port);
-    Channel *ch = conn_.open_channel("direct-tcpip", fields, &relay);
+    Channel *ch = conn_.openChannel("direct-tcpip", fields, &relay);
     relay.attach(ch);
     return ch;
 }
 
-void Forwarding::start_socks(SocketRelay &relay)
+void Forwarding::startSocks(SocketRelay &relay)
 {
     auto socks = std::make_shared<SocksServer>();
     relay.on_prelude = [this, socks](SocketRelay &r) {
         Bytes reply;
         SocksServer::Step step = socks->feed(r.prelude(), reply);
         if (!reply.empty())
-            r.send_local(reply);
+            r.sendLocal(reply);
         if (step == SocksServer::Step::NeedMore && r.prelude().size() <= kMaxPrelude)
             return;
-        r.end_prelude();
+        r.endPrelude();
         if (step != SocksServer::Step::Connect)
-            return r.finish_after_flush();
+            return r.finishAfterFlush();
         r.on_open = [socks](SocketRelay &rr, bool ok, const std::string &) {
             Bytes answer;
             socks->reply(ok, answer);
-            rr.send_local(answer);
+            rr.sendLocal(answer);
         };
-        if (!open_direct(r, socks->host(), socks->port())) {
+        if (!openDirect(r, socks->host(), socks->port())) {
             Bytes answer;
             socks->reply(false, answer);
-            r.send_local(answer);
-            r.finish_after_flush();
+            r.sendLocal(answer);
+            r.finishAfterFlush();
         }
     };
 }
 
-ChannelHandler *Forwarding::accept_forwarded(Channel &ch, Reader &args, OpenFailure &why)
+ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailure &why)
 {
     std::string_view address, origin;
     uint32_t port = 0, origin_port = 0;
@@ -233,15 +233,15 @@ ChannelHandler *Forwarding::accept_forwarded(Channel &ch, Reader &args, OpenFail
     if (!match) {
         why = OpenFailure::Prohibited;
         conn_.log("Refused a forwarded connection for " +
-                  endpoint_text(sanitise_peer_text(address, 256), static_cast<uint16_t>(port)) +
+                  endpointText(sanitisePeerText(address, 256), static_cast<uint16_t>(port)) +
                   ", which was not asked for");
         return nullptr;
     }
     const Target &t = targets_[*match];
     std::string error;
-    int fd = connect_tcp(t.host, t.port, error);
+    int fd = connectTcp(t.host, t.port, error);
     if (fd < 0) {
-        conn_.log("Forwarded connection to " + endpoint_text(t.host, t.port) + " failed: " + error);
+        conn_.log("Forwarded connection to " + endpointText(t.host, t.port) + " failed: " + error);
         return nullptr;
     }
     SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, true));

@@ -36,14 +36,14 @@ public:
     ~Forwarding() override;
 
     // Each listens on every address its bind text stands for, one status entry per address.
-    void add_local(std::string_view bind, uint16_t port, std::string host, uint16_t host_port);
-    void add_dynamic(std::string_view bind, uint16_t port);
+    void addLocal(std::string_view bind, uint16_t port, std::string host, uint16_t host_port);
+    void addDynamic(std::string_view bind, uint16_t port);
     // Asks the server to listen; the status entry's ok is set when it answers. Returns its index.
-    size_t add_remote(std::string bind, uint16_t port, std::string host, uint16_t host_port);
-    void cancel_remote(size_t index);
+    size_t addRemote(std::string bind, uint16_t port, std::string host, uint16_t host_port);
+    void cancelRemote(size_t index);
 
     const std::vector<ForwardStatus> &status() const { return status_; }
-    size_t relay_count() const { return relays_.size(); }
+    size_t relayCount() const { return relays_.size(); }
 
     void collect(std::vector<pollfd> &fds) override;
     void dispatch(std::span<const pollfd> fds) override;
@@ -54,12 +54,12 @@ private:
         size_t status;
     };
 
-    void listen_on(ForwardKind kind, std::string_view bind, uint16_t port, const std::string &destination,
+    void listenOn(ForwardKind kind, std::string_view bind, uint16_t port, const std::string &destination,
                    std::string host, uint16_t host_port);
-    void accept_from(const Listener &l);
-    Channel *open_direct(SocketRelay &relay, const std::string &host, uint16_t port);
-    void start_socks(SocketRelay &relay);
-    ChannelHandler *accept_forwarded(Channel &ch, Reader &args, OpenFailure &why);
+    void acceptFrom(const Listener &l);
+    Channel *openDirect(SocketRelay &relay, const std::string &host, uint16_t port);
+    void startSocks(SocketRelay &relay);
+    ChannelHandler *acceptForwarded(Channel &ch, Reader &args, OpenFailure &why);
     void record(size_t index, bool ok, std::string error);
 
     struct Target {

@@ -20,7 +20,7 @@ Millis Keepalive::now() const
     return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-std::optional<Millis> Keepalive::next_deadline() const
+std::optional<Millis> Keepalive::nextDeadline() const
 {
     if (interval_.count() <= 0 || conn_.failed())
         return std::nullopt;
@@ -34,10 +34,10 @@ void Keepalive::tick()
     next_ = now() + interval_;
     sent_++;
     if (kind_ == KeepaliveKind::Ignore) {
-        conn_.link().send_ignore(0);
+        conn_.link().sendIgnore(0);
         return;
     }
-    conn_.global_request("keepalive@openssh.com", {},
+    conn_.globalRequest("keepalive@openssh.com", {},
                          [answered = answered_](bool, Reader &) { ++*answered; });
 }
 

@@ -1,7 +1,7 @@
 /*
  * Keepalives at a fixed interval: either an SSH_MSG_IGNORE or a keepalive@openssh.com global
  * request, which servers answer (with a failure) and so also proves the server is alive. Driven
- * by the caller's loop through next_deadline() and tick(); sends through the Connection.
+ * by the caller's loop through nextDeadline() and tick(); sends through the Connection.
  */
 #pragma once
 
@@ -20,7 +20,7 @@ public:
     // interval 0 turns keepalives off; clock defaults to the steady clock.
     Keepalive(Connection &conn, Millis interval, KeepaliveKind kind, std::function<Millis()> clock = nullptr);
 
-    std::optional<Millis> next_deadline() const;
+    std::optional<Millis> nextDeadline() const;
     void tick();
     size_t sent() const { return sent_; }
     // Global-request keepalives the server has not yet answered.

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kBacklog = 64;
 
-std::string strip_brackets(std::string_view s)
+std::string stripBrackets(std::string_view s)
 {
     if (s.size() >= 2 && s.front() == '[' && s.back() == ']')
         s = s.substr(1, s.size() - 2);
@@ -26,7 +26,7 @@ std::string strip_brackets(std::string_view s)
 }
 
 // A numeric address into a socket address; false when it is not one.
-bool numeric_address(const std::string &address, uint16_t port, sockaddr_storage &out, socklen_t &len)
+bool numericAddress(const std::string &address, uint16_t port, sockaddr_storage &out, socklen_t &len)
 {
     out = {};
     auto *v4 = reinterpret_cast<sockaddr_in *>(&out);
@@ -46,7 +46,7 @@ bool numeric_address(const std::string &address, uint16_t port, sockaddr_storage
     return false;
 }
 
-int fail_with(int fd, std::string &error)
+int failWith(int fd, std::string &error)
 {
     error = std::strerror(errno);
     if (fd >= 0)
@@ -56,7 +56,7 @@ int fail_with(int fd, std::string &error)
 
 } // namespace
 
-std::vector<std::string> listen_addresses(std::string_view bind, bool accept_all)
+std::vector<std::string> listenAddresses(std::string_view bind, bool accept_all)
 {
     if (bind.empty())
         return accept_all ? std::vector<std::string>{"0.0.0.0", "::"}
@@ -65,35 +65,35 @@ std::vector<std::string> listen_addresses(std::string_view bind, bool accept_all
         return {"127.0.0.1", "::1"};
     if (bind == "*")
         return {"0.0.0.0", "::"};
-    std::string plain = strip_brackets(bind);
+    std::string plain = stripBrackets(bind);
     sockaddr_storage ss;
     socklen_t len;
-    if (!numeric_address(plain, 0, ss, len))
+    if (!numericAddress(plain, 0, ss, len))
         return {};
     return {plain};
 }
 
-int open_listener(const std::string &address, uint16_t port, std::string &error)
+int openListener(const std::string &address, uint16_t port, std::string &error)
 {
     sockaddr_storage ss;
     socklen_t len = 0;
-    if (!numeric_address(address, port, ss, len)) {
+    if (!numericAddress(address, port, ss, len)) {
         error = "not a numeric address";
         return -1;
     }
     int fd = socket(ss.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return fail_with(fd, error);
+        return failWith(fd, error);
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (ss.ss_family == AF_INET6)
         setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
     if (bind(fd, reinterpret_cast<sockaddr *>(&ss), len) != 0 || listen(fd, kBacklog) != 0)
-        return fail_with(fd, error);
+        return failWith(fd, error);
     return fd;
 }
 
-uint16_t local_port(int fd)
+uint16_t localPort(int fd)
 {
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
@@ -104,7 +104,7 @@ uint16_t local_port(int fd)
     return ntohs(reinterpret_cast<sockaddr_in6 *>(&ss)->sin6_port);
 }
 
-std::pair<std::string, uint16_t> peer_address(int fd)
+std::pair<std::string, uint16_t> peerAddress(int fd)
 {
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
@@ -121,13 +121,13 @@ std::pair<std::string, uint16_t> peer_address(int fd)
     return {text, ntohs(a->sin6_port)};
 }
 
-int connect_tcp(const std::string &host, uint16_t port, std::string &error)
+int connectTcp(const std::string &host, uint16_t port, std::string &error)
 {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_ADDRCONFIG;
     addrinfo *found = nullptr;
-    std::string plain = strip_brackets(host);
+    std::string plain = stripBrackets(host);
     if (int rc = getaddrinfo(plain.c_str(), std::to_string(port).c_str(), &hints, &found); rc != 0) {
         error = gai_strerror(rc);
         return -1;
@@ -136,15 +136,15 @@ int connect_tcp(const std::string &host, uint16_t port, std::string &error)
     int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS) {
         freeaddrinfo(found);
-        return fail_with(fd, error);
+        return failWith(fd, error);
     }
     freeaddrinfo(found);
     if (fd < 0)
-        return fail_with(fd, error);
+        return failWith(fd, error);
     return fd;
 }
 
-int connect_unix(const std::string &path, std::string &error)
+int connectUnix(const std::string &path, std::string &error)
 {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -155,13 +155,13 @@ int connect_unix(const std::string &path, std::string &error)
     std::memcpy(a.sun_path, path.data(), path.size());
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0 || (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 && errno != EINPROGRESS))
-        return fail_with(fd, error);
+        return failWith(fd, error);
     return fd;
 }
 
-std::string endpoint_text(std::string_view host, uint16_t port)
+std::string endpointText(std::string_view host, uint16_t port)
 {
-    std::string h = strip_brackets(host);
+    std::string h = stripBrackets(host);
     if (h.find(':') != std::string::npos)
         return "[" + h + "]:" + std::to_string(port);
     return h + ":" + std::to_string(port);

@@ -16,20 +16,20 @@ namespace ssh {
 // "" is the loopback addresses of both families, or every address of both with accept_all;
 // "localhost" both loopbacks; "*" every address of both; a numeric address (brackets allowed)
 // itself. Anything else gives no address.
-std::vector<std::string> listen_addresses(std::string_view bind, bool accept_all);
+std::vector<std::string> listenAddresses(std::string_view bind, bool accept_all);
 
 // A non-blocking, close-on-exec listening socket on a numeric address, or -1 with error set.
-int open_listener(const std::string &address, uint16_t port, std::string &error);
-uint16_t local_port(int fd);
+int openListener(const std::string &address, uint16_t port, std::string &error);
+uint16_t localPort(int fd);
 // The peer of an accepted socket as a numeric address and port.
-std::pair<std::string, uint16_t> peer_address(int fd);
+std::pair<std::string, uint16_t> peerAddress(int fd);
 
 // A non-blocking connect in progress (or done) to host:port, or -1 with error set. Host names
 // go through the system resolver.
-int connect_tcp(const std::string &host, uint16_t port, std::string &error);
-int connect_unix(const std::string &path, std::string &error);
+int connectTcp(const std::string &host, uint16_t port, std::string &error);
+int connectUnix(const std::string &path, std::string &error);
 
 // "host:port", with an IPv6 address in brackets.
-std::string endpoint_text(std::string_view host, uint16_t port);
+std::string endpointText(std::string_view host, uint16_t port);
 
 } // namespace ssh

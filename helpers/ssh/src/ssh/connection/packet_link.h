@@ -20,7 +20,7 @@ public:
     // False while written bytes pile up unsent or a re-exchange holds packets back: channel data
     // then waits in its channel, so reading a busy socket never grows memory without bound.
     virtual bool room() const = 0;
-    virtual Error send_ignore(size_t n) = 0;
+    virtual Error sendIgnore(size_t n) = 0;
     virtual void fail(std::string_view text) = 0;
 };
 
@@ -32,8 +32,8 @@ public:
 
     explicit TransportLink(Transport &t) : t_(t) {}
     Error send(SecretBytes payload) override { return t_.send(std::move(payload)); }
-    bool room() const override { return t_.can_send() && !t_.rekeying() && t_.output().size() < kOutputHigh; }
-    Error send_ignore(size_t n) override { return t_.send_ignore(n); }
+    bool room() const override { return t_.canSend() && !t_.rekeying() && t_.output().size() < kOutputHigh; }
+    Error sendIgnore(size_t n) override { return t_.sendIgnore(n); }
     void fail(std::string_view text) override { t_.disconnect(text, Error::Protocol); }
 
 private:

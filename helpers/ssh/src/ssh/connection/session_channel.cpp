@@ -15,7 +15,7 @@ constexpr uint8_t kTtyOpEnd = 0;
 
 } // namespace
 
-Bytes encode_terminal_modes(const std::vector<std::pair<uint8_t, uint32_t>> &modes)
+Bytes encodeTerminalModes(const std::vector<std::pair<uint8_t, uint32_t>> &modes)
 {
     Bytes out;
     Writer w(out);
@@ -32,7 +32,7 @@ Bytes encode_terminal_modes(const std::vector<std::pair<uint8_t, uint32_t>> &mod
 SessionChannel::SessionChannel(Connection &conn, SessionSpec spec, Callbacks callbacks)
     : conn_(conn), spec_(std::move(spec)), cb_(std::move(callbacks))
 {
-    channel_ = conn_.open_channel("session", {}, this);
+    channel_ = conn_.openChannel("session", {}, this);
     if (!channel_) {
         closed_ = true;
         refusals_.push_back("Too many channels open");
@@ -51,7 +51,7 @@ void SessionChannel::ask(Reply what, std::string_view type, ByteView args)
     channel_->request(type, true, args);
 }
 
-void SessionChannel::on_open_result(Channel &ch, bool ok, const std::string &why)
+void SessionChannel::onOpenResult(Channel &ch, bool ok, const std::string &why)
 {
     if (!ok) {
         refusals_.push_back("Session channel refused: " + why);
@@ -68,7 +68,7 @@ void SessionChannel::on_open_result(Channel &ch, bool ok, const std::string &why
         w.u32(p.rows);
         w.u32(p.width_px);
         w.u32(p.height_px);
-        w.string(encode_terminal_modes(p.modes));
+        w.string(encodeTerminalModes(p.modes));
         ask(Reply::Pty, "pty-req", a);
     }
     for (const auto &[name, value] : spec_.env) {
@@ -93,7 +93,7 @@ void SessionChannel::on_open_result(Channel &ch, bool ok, const std::string &why
     }
 }
 
-void SessionChannel::on_data(Channel &ch, ByteView data, uint32_t ext)
+void SessionChannel::onData(Channel &ch, ByteView data, uint32_t ext)
 {
     // Extended data other than standard error (none is defined) is still the program's output.
     if (cb_.output)
@@ -102,7 +102,7 @@ void SessionChannel::on_data(Channel &ch, ByteView data, uint32_t ext)
         ch.consumed(data.size());
 }
 
-bool SessionChannel::on_request(Channel &, std::string_view type, Reader &args)
+bool SessionChannel::onRequest(Channel &, std::string_view type, Reader &args)
 {
     if (type == "exit-status") {
         uint32_t status = 0;
@@ -117,14 +117,14 @@ bool SessionChannel::on_request(Channel &, std::string_view type, Reader &args)
         if (!args.text(name, kMaxSignalName) || !args.boolean(core) || !args.text(message) ||
             !args.text(lang) || !args.done())
             return false;
-        exit_signal_ = ExitSignal{sanitise_peer_text(name, kMaxSignalName), core,
-                                  sanitise_peer_text(message, kMaxPeerText)};
+        exit_signal_ = ExitSignal{sanitisePeerText(name, kMaxSignalName), core,
+                                  sanitisePeerText(message, kMaxPeerText)};
         return true;
     }
     return false; // keepalive@openssh.com and the like want exactly this failure
 }
 
-void SessionChannel::on_reply(Channel &, bool ok)
+void SessionChannel::onReply(Channel &, bool ok)
 {
     if (replies_.empty())
         return;
@@ -153,7 +153,7 @@ void SessionChannel::on_reply(Channel &, bool ok)
     }
 }
 
-void SessionChannel::on_closed(Channel &)
+void SessionChannel::onClosed(Channel &)
 {
     channel_ = nullptr;
     closed_ = true;
@@ -170,10 +170,10 @@ void SessionChannel::write(ByteView data)
         channel_->write(data);
 }
 
-void SessionChannel::send_eof()
+void SessionChannel::sendEof()
 {
     if (channel_)
-        channel_->send_eof();
+        channel_->sendEof();
 }
 
 void SessionChannel::close()
@@ -182,9 +182,9 @@ void SessionChannel::close()
         channel_->close();
 }
 
-void SessionChannel::window_change(uint32_t columns, uint32_t rows, uint32_t width_px, uint32_t height_px)
+void SessionChannel::windowChange(uint32_t columns, uint32_t rows, uint32_t width_px, uint32_t height_px)
 {
-    if (!is_open())
+    if (!isOpen())
         return;
     Bytes a;
     Writer w(a);
@@ -197,16 +197,16 @@ void SessionChannel::window_change(uint32_t columns, uint32_t rows, uint32_t wid
 
 void SessionChannel::signal(std::string_view name)
 {
-    if (!is_open())
+    if (!isOpen())
         return;
     Bytes a;
     Writer(a).string(name);
     channel_->request("signal", false, a);
 }
 
-void SessionChannel::send_break(uint32_t milliseconds)
+void SessionChannel::sendBreak(uint32_t milliseconds)
 {
-    if (!is_open())
+    if (!isOpen())
         return;
     Bytes a;
     Writer(a).u32(milliseconds);

@@ -27,7 +27,7 @@ struct PtyRequest {
 };
 
 // The terminal-modes string of a pty-req: each opcode and value, then TTY_OP_END.
-Bytes encode_terminal_modes(const std::vector<std::pair<uint8_t, uint32_t>> &modes);
+Bytes encodeTerminalModes(const std::vector<std::pair<uint8_t, uint32_t>> &modes);
 
 struct SessionSpec {
     enum class Start { Shell, Exec, Subsystem };
@@ -61,11 +61,11 @@ public:
     ~SessionChannel() override;
 
     void write(ByteView data);
-    void send_eof();
+    void sendEof();
     void close();
-    void window_change(uint32_t columns, uint32_t rows, uint32_t width_px = 0, uint32_t height_px = 0);
+    void windowChange(uint32_t columns, uint32_t rows, uint32_t width_px = 0, uint32_t height_px = 0);
     void signal(std::string_view name); // "INT", "TERM", ...
-    void send_break(uint32_t milliseconds);
+    void sendBreak(uint32_t milliseconds);
     // With hold_window: n bytes of output were passed on.
     void consumed(size_t n)
     {
@@ -73,22 +73,22 @@ public:
             channel_->consumed(n);
     }
 
-    bool is_open() const { return channel_ && channel_->is_open(); }
+    bool isOpen() const { return channel_ && channel_->isOpen(); }
     bool closed() const { return closed_; }
     // Set when the server refused a pty or agent forwarding, for the event log.
     const std::vector<std::string> &refusals() const { return refusals_; }
-    const std::optional<uint32_t> &exit_status() const { return exit_status_; }
-    const std::optional<ExitSignal> &exit_signal() const { return exit_signal_; }
+    const std::optional<uint32_t> &exitStatus() const { return exit_status_; }
+    const std::optional<ExitSignal> &exitSignal() const { return exit_signal_; }
     size_t queued() const { return channel_ ? channel_->queued() : 0; }
 
 private:
     enum class Reply { Agent, Pty, Start, Break };
 
-    void on_open_result(Channel &ch, bool ok, const std::string &why) override;
-    void on_data(Channel &ch, ByteView data, uint32_t ext) override;
-    bool on_request(Channel &ch, std::string_view type, Reader &args) override;
-    void on_reply(Channel &ch, bool ok) override;
-    void on_closed(Channel &ch) override;
+    void onOpenResult(Channel &ch, bool ok, const std::string &why) override;
+    void onData(Channel &ch, ByteView data, uint32_t ext) override;
+    bool onRequest(Channel &ch, std::string_view type, Reader &args) override;
+    void onReply(Channel &ch, bool ok) override;
+    void onClosed(Channel &ch) override;
     void ask(Reply what, std::string_view type, ByteView args);
 
     Connection &conn_;

@@ -20,7 +20,7 @@ SocketRelay::~SocketRelay()
 {
     if (channel_)
         channel_->detach();
-    close_socket();
+    closeSocket();
 }
 
 short SocketRelay::events() const
@@ -44,18 +44,18 @@ void SocketRelay::ready(short revents)
     if (fd_ < 0 || revents == 0)
         return;
     if (connecting_)
-        return finish_connect();
+        return finishConnect();
     if (revents & POLLOUT)
-        write_socket();
+        writeSocket();
     if (fd_ >= 0 && (revents & (POLLIN | POLLHUP | POLLERR))) {
         if (events() & POLLIN)
-            read_socket();
+            readSocket();
         else if (revents & POLLERR)
             abort();
     }
 }
 
-void SocketRelay::finish_connect()
+void SocketRelay::finishConnect()
 {
     int err = 0;
     socklen_t len = sizeof err;
@@ -68,14 +68,14 @@ void SocketRelay::finish_connect()
             channel_->detach();
         }
         channel_ = nullptr;
-        close_socket();
+        closeSocket();
         return;
     }
     if (channel_)
         channel_->confirm();
 }
 
-void SocketRelay::read_socket()
+void SocketRelay::readSocket()
 {
     uint8_t buf[kReadChunk];
     for (int i = 0; i < kReadsPerStep && fd_ >= 0 && (events() & POLLIN); i++) {
@@ -89,9 +89,9 @@ void SocketRelay::read_socket()
         if (n == 0) {
             read_eof_ = true;
             if (relaying())
-                channel_->send_eof();
+                channel_->sendEof();
             else if (!channel_)
-                close_socket(); // gone before asking for anything
+                closeSocket(); // gone before asking for anything
             break;
         }
         ByteView got(buf, static_cast<size_t>(n));
@@ -102,10 +102,10 @@ void SocketRelay::read_socket()
             on_prelude(*this);
         }
     }
-    maybe_close();
+    maybeClose();
 }
 
-void SocketRelay::write_socket()
+void SocketRelay::writeSocket()
 {
     while (fd_ >= 0 && out_pos_ < out_.size()) {
         ssize_t n = send(fd_, out_.data() + out_pos_, out_.size() - out_pos_, MSG_NOSIGNAL);
@@ -129,15 +129,15 @@ void SocketRelay::write_socket()
         out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(out_pos_));
         out_pos_ = 0;
     }
-    maybe_close();
+    maybeClose();
 }
 
-void SocketRelay::maybe_close()
+void SocketRelay::maybeClose()
 {
     if (fd_ < 0 || out_pos_ < out_.size())
         return;
     if (finishing_ || (!channel_ && !connecting_ && !(on_prelude && prelude_open_)))
-        return close_socket();
+        return closeSocket();
     if (channel_eof_ && !shut_write_) {
         shutdown(fd_, SHUT_WR);
         shut_write_ = true;
@@ -146,20 +146,20 @@ void SocketRelay::maybe_close()
         channel_->close();
 }
 
-void SocketRelay::send_local(ByteView bytes)
+void SocketRelay::sendLocal(ByteView bytes)
 {
     out_.insert(out_.end(), bytes.begin(), bytes.end());
     local_bytes_ += bytes.size();
-    write_socket();
+    writeSocket();
 }
 
-void SocketRelay::finish_after_flush()
+void SocketRelay::finishAfterFlush()
 {
     finishing_ = true;
-    maybe_close();
+    maybeClose();
 }
 
-void SocketRelay::on_open_result(Channel &, bool ok, const std::string &why)
+void SocketRelay::onOpenResult(Channel &, bool ok, const std::string &why)
 {
     if (on_open)
         on_open(*this, ok, why);
@@ -169,37 +169,37 @@ void SocketRelay::on_open_result(Channel &, bool ok, const std::string &why)
             channel_->write(prelude_);
         prelude_.clear();
         if (read_eof_)
-            channel_->send_eof();
+            channel_->sendEof();
         on_prelude = nullptr;
         return;
     }
     channel_ = nullptr; // destroyed after this returns
     if (!on_open)
-        close_socket();
+        closeSocket();
     else
-        finish_after_flush();
+        finishAfterFlush();
 }
 
-void SocketRelay::on_data(Channel &, ByteView data, uint32_t)
+void SocketRelay::onData(Channel &, ByteView data, uint32_t)
 {
     if (fd_ < 0)
         return;
     out_.insert(out_.end(), data.begin(), data.end());
-    write_socket();
+    writeSocket();
 }
 
-void SocketRelay::on_eof(Channel &)
+void SocketRelay::onEof(Channel &)
 {
     channel_eof_ = true;
-    maybe_close();
+    maybeClose();
 }
 
-void SocketRelay::on_closed(Channel &)
+void SocketRelay::onClosed(Channel &)
 {
     channel_ = nullptr;
     // What the peer sent before closing is still written; then the socket closes.
     finishing_ = true;
-    maybe_close();
+    maybeClose();
 }
 
 void SocketRelay::abort()
@@ -207,10 +207,10 @@ void SocketRelay::abort()
     if (channel_)
         channel_->detach();
     channel_ = nullptr;
-    close_socket();
+    closeSocket();
 }
 
-void SocketRelay::close_socket()
+void SocketRelay::closeSocket()
 {
     if (fd_ >= 0)
         ::close(fd_);

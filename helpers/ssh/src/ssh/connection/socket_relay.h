@@ -40,11 +40,11 @@ public:
 
     Bytes &prelude() { return prelude_; }
     // The prelude is complete: the socket is not read again until the channel opens.
-    void end_prelude() { prelude_open_ = false; }
+    void endPrelude() { prelude_open_ = false; }
     // Bytes of our own for the socket (SOCKS replies), ahead of any channel data.
-    void send_local(ByteView bytes);
+    void sendLocal(ByteView bytes);
     // Closes the socket once everything for it is written (a refused SOCKS request).
-    void finish_after_flush();
+    void finishAfterFlush();
 
     int fd() const { return fd_; }
     short events() const;
@@ -53,17 +53,17 @@ public:
     bool done() const { return fd_ < 0 && channel_ == nullptr; }
 
 private:
-    void on_open_result(Channel &ch, bool ok, const std::string &why) override;
-    void on_data(Channel &ch, ByteView data, uint32_t ext) override;
-    void on_eof(Channel &ch) override;
-    void on_closed(Channel &ch) override;
+    void onOpenResult(Channel &ch, bool ok, const std::string &why) override;
+    void onData(Channel &ch, ByteView data, uint32_t ext) override;
+    void onEof(Channel &ch) override;
+    void onClosed(Channel &ch) override;
 
-    bool relaying() const { return channel_ && channel_->is_open(); }
-    void finish_connect();
-    void read_socket();
-    void write_socket();
-    void maybe_close();
-    void close_socket();
+    bool relaying() const { return channel_ && channel_->isOpen(); }
+    void finishConnect();
+    void readSocket();
+    void writeSocket();
+    void maybeClose();
+    void closeSocket();
     // A socket failure: the channel goes and the relay ends without waiting for the peer.
     void abort();
 

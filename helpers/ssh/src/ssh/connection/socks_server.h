@@ -29,8 +29,8 @@ public:
 
 private:
     Step socks4(Bytes &in, Bytes &out);
-    Step socks5_greeting(Bytes &in, Bytes &out);
-    Step socks5_request(Bytes &in, Bytes &out);
+    Step socks5Greeting(Bytes &in, Bytes &out);
+    Step socks5Request(Bytes &in, Bytes &out);
 
     int version_ = 0;
     bool greeted_ = false;

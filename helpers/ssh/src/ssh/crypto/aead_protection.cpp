@@ -12,7 +12,7 @@
 
 namespace ssh {
 
-std::unique_ptr<PacketProtection> make_classic_protection(const CipherAlg &cipher, const MacAlg *mac,
+std::unique_ptr<PacketProtection> makeClassicProtection(const CipherAlg &cipher, const MacAlg *mac,
                                                           bool encrypt, const DirectionKeys &keys);
 
 namespace {
@@ -26,21 +26,21 @@ public:
         encrypt_ = encrypt;
         iv_ = keys.iv;
         ctx_.reset(EVP_CIPHER_CTX_new());
-        const EVP_CIPHER *evp = fetch_cipher(cipher.evp_name);
+        const EVP_CIPHER *evp = fetchCipher(cipher.evp_name);
         return ctx_ && evp && iv_.size() == 12 &&
                EVP_CipherInit_ex(ctx_.get(), evp, nullptr, keys.key.data(), nullptr, encrypt ? 1 : 0) == 1;
     }
-    size_t block_size() const override { return 16; }
-    bool length_separate() const override { return true; }
-    size_t length_chunk() const override { return 4; }
-    size_t tag_size() const override { return kAeadTag; }
+    size_t blockSize() const override { return 16; }
+    bool lengthSeparate() const override { return true; }
+    size_t lengthChunk() const override { return 4; }
+    size_t tagSize() const override { return kAeadTag; }
 
     bool seal(uint32_t, std::span<uint8_t> packet, std::span<uint8_t> tag) override
     {
         return run(packet) &&
                EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_GET_TAG, kAeadTag, tag.data()) == 1;
     }
-    bool peek_length(uint32_t, std::span<uint8_t> head, uint32_t &length) override
+    bool peekLength(uint32_t, std::span<uint8_t> head, uint32_t &length) override
     {
         Reader r(head);
         return r.u32(length);
@@ -84,25 +84,25 @@ public:
     {
         if (keys.key.size() != 64)
             return false;
-        const EVP_CIPHER *evp = fetch_cipher("ChaCha20");
+        const EVP_CIPHER *evp = fetchCipher("ChaCha20");
         main_.reset(EVP_CIPHER_CTX_new());
         header_.reset(EVP_CIPHER_CTX_new());
         return evp && main_ && header_ &&
                EVP_CipherInit_ex(main_.get(), evp, nullptr, keys.key.data(), nullptr, 1) == 1 &&
                EVP_CipherInit_ex(header_.get(), evp, nullptr, keys.key.data() + 32, nullptr, 1) == 1;
     }
-    size_t block_size() const override { return 8; }
-    bool length_separate() const override { return true; }
-    size_t length_chunk() const override { return 4; }
-    size_t tag_size() const override { return kAeadTag; }
+    size_t blockSize() const override { return 8; }
+    bool lengthSeparate() const override { return true; }
+    size_t lengthChunk() const override { return 4; }
+    size_t tagSize() const override { return kAeadTag; }
 
     bool seal(uint32_t seq, std::span<uint8_t> packet, std::span<uint8_t> tag) override
     {
         SecretBytes poly_key;
-        return stream(header_.get(), seq, 0, packet.first(4)) && make_poly_key(seq, poly_key) &&
+        return stream(header_.get(), seq, 0, packet.first(4)) && makePolyKey(seq, poly_key) &&
                stream(main_.get(), seq, 1, packet.subspan(4)) && poly(poly_key, packet, tag);
     }
-    bool peek_length(uint32_t seq, std::span<uint8_t> head, uint32_t &length) override
+    bool peekLength(uint32_t seq, std::span<uint8_t> head, uint32_t &length) override
     {
         uint8_t clear[4];
         std::copy(head.begin(), head.begin() + 4, clear);
@@ -115,8 +115,8 @@ public:
     {
         SecretBytes poly_key;
         uint8_t expect[kAeadTag];
-        if (!make_poly_key(seq, poly_key) || !poly(poly_key, packet, expect) ||
-            !equal_constant_time(ByteView(expect, kAeadTag), tag))
+        if (!makePolyKey(seq, poly_key) || !poly(poly_key, packet, expect) ||
+            !equalConstantTime(ByteView(expect, kAeadTag), tag))
             return false;
         // The length is decrypted too, so the codec sees plaintext in the whole packet.
         return stream(header_.get(), seq, 0, packet.first(4)) &&
@@ -148,7 +148,7 @@ private:
         return EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) == 1 &&
                EVP_CipherUpdate(ctx, data.data(), &outl, data.data(), static_cast<int>(data.size())) == 1;
     }
-    bool make_poly_key(uint32_t seq, SecretBytes &key)
+    bool makePolyKey(uint32_t seq, SecretBytes &key)
     {
         key = SecretBytes(32);
         return stream(main_.get(), seq, 0, key.span());
@@ -166,7 +166,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<PacketProtection> make_protection(const CipherAlg &cipher, const MacAlg *mac, bool encrypt,
+std::unique_ptr<PacketProtection> makeProtection(const CipherAlg &cipher, const MacAlg *mac, bool encrypt,
                                                   const DirectionKeys &keys)
 {
     switch (cipher.kind) {
@@ -184,7 +184,7 @@ std::unique_ptr<PacketProtection> make_protection(const CipherAlg &cipher, const
     }
     case CipherKind::Classic: break;
     }
-    return make_classic_protection(cipher, mac, encrypt, keys);
+    return makeClassicProtection(cipher, mac, encrypt, keys);
 }
 
 } // namespace ssh

@@ -45,24 +45,24 @@ constexpr std::array<MacAlg, 8> kMacs{{
 
 } // namespace
 
-std::span<const CipherAlg> cipher_table() { return kCiphers; }
-std::span<const MacAlg> mac_table() { return kMacs; }
+std::span<const CipherAlg> cipherTable() { return kCiphers; }
+std::span<const MacAlg> macTable() { return kMacs; }
 
-const CipherAlg *find_cipher(std::string_view name)
+const CipherAlg *findCipher(std::string_view name)
 {
     for (const auto &c : kCiphers) {
         if (c.name != name)
             continue;
-        return fetch_cipher(c.evp_name) ? &c : nullptr;
+        return fetchCipher(c.evp_name) ? &c : nullptr;
     }
     return nullptr;
 }
 
-const MacAlg *find_mac(std::string_view name)
+const MacAlg *findMac(std::string_view name)
 {
     for (const auto &m : kMacs)
         if (m.name == name)
-            return fetch_digest(m.digest_name) ? &m : nullptr;
+            return fetchDigest(m.digest_name) ? &m : nullptr;
     return nullptr;
 }
 

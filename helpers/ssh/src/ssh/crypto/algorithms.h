@@ -35,10 +35,10 @@ struct MacAlg {
     bool weak; // below the warning threshold (MACs have no configured order)
 };
 
-std::span<const CipherAlg> cipher_table();
-std::span<const MacAlg> mac_table();
+std::span<const CipherAlg> cipherTable();
+std::span<const MacAlg> macTable();
 // Null when the name is unknown or libcrypto cannot provide it in this build.
-const CipherAlg *find_cipher(std::string_view name);
-const MacAlg *find_mac(std::string_view name);
+const CipherAlg *findCipher(std::string_view name);
+const MacAlg *findMac(std::string_view name);
 
 } // namespace ssh

@@ -23,7 +23,7 @@ public:
         if (!cipher)
             return true;
         ctx_.reset(EVP_CIPHER_CTX_new());
-        const EVP_CIPHER *evp = fetch_cipher(cipher->evp_name);
+        const EVP_CIPHER *evp = fetchCipher(cipher->evp_name);
         if (!ctx_ || !evp)
             return false;
         if (EVP_CipherInit_ex(ctx_.get(), evp, nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1 ||
@@ -37,11 +37,11 @@ public:
         return skip.empty() || crypt(skip.span());
     }
 
-    size_t block_size() const override { return cipher_ ? cipher_->block_size : 8; }
-    bool length_separate() const override { return etm_; }
-    size_t length_chunk() const override { return etm_ ? 4 : block_size(); }
-    size_t tag_size() const override { return mac_.size(); }
-    bool conceal_failures() const override { return cipher_ && cipher_->cbc && !etm_; }
+    size_t blockSize() const override { return cipher_ ? cipher_->block_size : 8; }
+    bool lengthSeparate() const override { return etm_; }
+    size_t lengthChunk() const override { return etm_ ? 4 : blockSize(); }
+    size_t tagSize() const override { return mac_.size(); }
+    bool concealFailures() const override { return cipher_ && cipher_->cbc && !etm_; }
 
     bool seal(uint32_t seq, std::span<uint8_t> packet, std::span<uint8_t> tag) override
     {
@@ -52,7 +52,7 @@ public:
         return crypt(packet);
     }
 
-    bool peek_length(uint32_t, std::span<uint8_t> head, uint32_t &length) override
+    bool peekLength(uint32_t, std::span<uint8_t> head, uint32_t &length) override
     {
         if (!etm_ && !crypt(head))
             return false;
@@ -65,13 +65,13 @@ public:
         uint8_t expect[EVP_MAX_MD_SIZE];
         std::span<uint8_t> mine(expect, tag.size());
         if (etm_) {
-            if (!mac_.compute(seq, {packet}, mine) || !equal_constant_time(mine, tag))
+            if (!mac_.compute(seq, {packet}, mine) || !equalConstantTime(mine, tag))
                 return false;
             return crypt(packet.subspan(4));
         }
-        if (!crypt(packet.subspan(length_chunk())))
+        if (!crypt(packet.subspan(lengthChunk())))
             return false;
-        return tag.empty() || (mac_.compute(seq, {packet}, mine) && equal_constant_time(mine, tag));
+        return tag.empty() || (mac_.compute(seq, {packet}, mine) && equalConstantTime(mine, tag));
     }
 
 private:
@@ -93,14 +93,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<PacketProtection> make_plain_protection()
+std::unique_ptr<PacketProtection> makePlainProtection()
 {
     auto p = std::make_unique<ClassicProtection>();
     p->init(nullptr, nullptr, true, DirectionKeys{});
     return p;
 }
 
-std::unique_ptr<PacketProtection> make_classic_protection(const CipherAlg &cipher, const MacAlg *mac,
+std::unique_ptr<PacketProtection> makeClassicProtection(const CipherAlg &cipher, const MacAlg *mac,
                                                           bool encrypt, const DirectionKeys &keys)
 {
     auto p = std::make_unique<ClassicProtection>();

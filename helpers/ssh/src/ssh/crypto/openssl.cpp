@@ -14,7 +14,7 @@
 namespace ssh {
 namespace {
 
-bool load_providers()
+bool loadProviders()
 {
     // Loading legacy alone would hide the default algorithms, so both are loaded explicitly.
     bool ok_default = OSSL_PROVIDER_load(nullptr, "default") != nullptr;
@@ -26,15 +26,15 @@ std::mutex fetch_lock;
 
 } // namespace
 
-bool legacy_provider_loaded()
+bool legacyProviderLoaded()
 {
-    static const bool loaded = load_providers();
+    static const bool loaded = loadProviders();
     return loaded;
 }
 
-const EVP_CIPHER *fetch_cipher(const char *name)
+const EVP_CIPHER *fetchCipher(const char *name)
 {
-    legacy_provider_loaded();
+    legacyProviderLoaded();
     std::lock_guard<std::mutex> guard(fetch_lock);
     // Never destroyed: fetched algorithms live for the process.
     static auto *cache = new std::map<std::string, EVP_CIPHER *>;
@@ -44,9 +44,9 @@ const EVP_CIPHER *fetch_cipher(const char *name)
     return it->second;
 }
 
-const EVP_MD *fetch_digest(const char *name)
+const EVP_MD *fetchDigest(const char *name)
 {
-    legacy_provider_loaded();
+    legacyProviderLoaded();
     std::lock_guard<std::mutex> guard(fetch_lock);
     static auto *cache = new std::map<std::string, EVP_MD *>;
     auto [it, inserted] = cache->try_emplace(name, nullptr);
@@ -55,7 +55,7 @@ const EVP_MD *fetch_digest(const char *name)
     return it->second;
 }
 
-void random_bytes(std::span<uint8_t> out)
+void randomBytes(std::span<uint8_t> out)
 {
     // RAND_bytes fails only when the system's random source is broken: nothing safe remains.
     if (RAND_bytes(out.data(), static_cast<int>(out.size())) != 1)
@@ -72,19 +72,19 @@ Bytes digest(const EVP_MD *md, ByteView data)
     return out;
 }
 
-BignumPtr bignum_from(ByteView magnitude)
+BignumPtr bignumFrom(ByteView magnitude)
 {
     return BignumPtr(BN_bin2bn(magnitude.data(), static_cast<int>(magnitude.size()), nullptr));
 }
 
-SecretBytes bignum_bytes(const BIGNUM *n)
+SecretBytes bignumBytes(const BIGNUM *n)
 {
     SecretBytes out(static_cast<size_t>(BN_num_bytes(n)));
     BN_bn2bin(n, out.data());
     return out;
 }
 
-bool equal_constant_time(ByteView a, ByteView b)
+bool equalConstantTime(ByteView a, ByteView b)
 {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }

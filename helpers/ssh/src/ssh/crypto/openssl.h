@@ -45,22 +45,22 @@ using MacCtxPtr = std::unique_ptr<EVP_MAC_CTX, EvpMacCtxFree>;
 using BignumPtr = std::unique_ptr<BIGNUM, BignumFree>;
 
 // Loads the default and legacy providers once; false when the legacy one is missing.
-bool legacy_provider_loaded();
+bool legacyProviderLoaded();
 
 // Fetches a cipher by libcrypto name (after loading providers); null when unavailable.
-const EVP_CIPHER *fetch_cipher(const char *name);
-const EVP_MD *fetch_digest(const char *name);
+const EVP_CIPHER *fetchCipher(const char *name);
+const EVP_MD *fetchDigest(const char *name);
 
-void random_bytes(std::span<uint8_t> out);
+void randomBytes(std::span<uint8_t> out);
 
 // Digest of data; empty on failure.
 Bytes digest(const EVP_MD *md, ByteView data);
 
-BignumPtr bignum_from(ByteView magnitude);
+BignumPtr bignumFrom(ByteView magnitude);
 // Big-endian magnitude of a non-negative number.
-SecretBytes bignum_bytes(const BIGNUM *n);
+SecretBytes bignumBytes(const BIGNUM *n);
 
 // Constant-time equality of two equal-length byte ranges (false when lengths differ).
-bool equal_constant_time(ByteView a, ByteView b);
+bool equalConstantTime(ByteView a, ByteView b);
 
 } // namespace ssh

@@ -18,19 +18,19 @@ class PacketProtection {
 public:
     virtual ~PacketProtection() = default;
     // Padding granularity.
-    virtual size_t block_size() const = 0;
+    virtual size_t blockSize() const = 0;
     // True when the length field is left out of padding and encryption of the body (EtM, AEAD).
-    virtual bool length_separate() const = 0;
+    virtual bool lengthSeparate() const = 0;
     // Bytes that must arrive before the length can be read.
-    virtual size_t length_chunk() const = 0;
-    virtual size_t tag_size() const = 0;
+    virtual size_t lengthChunk() const = 0;
+    virtual size_t tagSize() const = 0;
     // A failed length or MAC waits for a full packet's worth of bytes before the error.
-    virtual bool conceal_failures() const { return false; }
+    virtual bool concealFailures() const { return false; }
 
     // packet is the length field followed by the rest; encrypted in place, tag written out.
     virtual bool seal(uint32_t seq, std::span<uint8_t> packet, std::span<uint8_t> tag) = 0;
-    // Reads the packet length from the first length_chunk() bytes (may decrypt them in place).
-    virtual bool peek_length(uint32_t seq, std::span<uint8_t> head, uint32_t &length) = 0;
+    // Reads the packet length from the first lengthChunk() bytes (may decrypt them in place).
+    virtual bool peekLength(uint32_t seq, std::span<uint8_t> head, uint32_t &length) = 0;
     // Authenticates and decrypts the whole packet in place; false means the MAC or tag failed.
     virtual bool open(uint32_t seq, std::span<uint8_t> packet, ByteView tag) = 0;
 };
@@ -40,9 +40,9 @@ struct DirectionKeys {
 };
 
 // The protection before the first NEWKEYS: no encryption, no MAC.
-std::unique_ptr<PacketProtection> make_plain_protection();
+std::unique_ptr<PacketProtection> makePlainProtection();
 // Null when libcrypto refuses the keys (which cannot happen for keys of the right sizes).
-std::unique_ptr<PacketProtection> make_protection(const CipherAlg &cipher, const MacAlg *mac, bool encrypt,
+std::unique_ptr<PacketProtection> makeProtection(const CipherAlg &cipher, const MacAlg *mac, bool encrypt,
                                                   const DirectionKeys &keys);
 
 } // namespace ssh

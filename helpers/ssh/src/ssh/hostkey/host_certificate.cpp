@@ -31,7 +31,7 @@ constexpr std::array<CertKind, 6> kCertKinds{{
     {"ssh-dss-cert-v01@openssh.com", "ssh-dss", 4},
 }};
 
-bool read_names(ByteView packed, std::vector<std::string> &out, bool with_data)
+bool readNames(ByteView packed, std::vector<std::string> &out, bool with_data)
 {
     Reader r(packed);
     while (r.remaining() > 0) {
@@ -67,7 +67,7 @@ std::optional<HostCertificate> HostCertificate::parse(ByteView blob)
         if (!r.string(field))
             return std::nullopt;
     }
-    key.raw(r.span_from(fields_at));
+    key.raw(r.spanFrom(fields_at));
     if (!r.u64(c.serial) || !r.u32(c.cert_type) || !r.name(c.key_id, 1024) || !r.string(principals) ||
         !r.u64(c.valid_after) || !r.u64(c.valid_before) || !r.string(critical) || !r.string(extensions) ||
         !r.string(reserved) || !r.string(ca))
@@ -75,10 +75,10 @@ std::optional<HostCertificate> HostCertificate::parse(ByteView blob)
     size_t signed_len = r.position();
     if (!r.string(sig) || !r.done())
         return std::nullopt;
-    if (!read_names(principals, c.principals, false) || !read_names(critical, c.critical_options, true))
+    if (!readNames(principals, c.principals, false) || !readNames(critical, c.critical_options, true))
         return std::nullopt;
     std::vector<std::string> ext;
-    if (!read_names(extensions, ext, true))
+    if (!readNames(extensions, ext, true))
         return std::nullopt;
     c.ca_blob.assign(ca.begin(), ca.end());
     c.signature.assign(sig.begin(), sig.end());
@@ -90,7 +90,7 @@ std::optional<HostCertificate> HostCertificate::parse(ByteView blob)
 
 namespace {
 
-bool rsa_permitted(const TrustedAuthority &a, std::string_view sig_name)
+bool rsaPermitted(const TrustedAuthority &a, std::string_view sig_name)
 {
     if (sig_name == "ssh-rsa")
         return a.rsa_sha1;
@@ -103,7 +103,7 @@ bool rsa_permitted(const TrustedAuthority &a, std::string_view sig_name)
 
 } // namespace
 
-std::string check_host_certificate(const HostCertificate &cert,
+std::string checkHostCertificate(const HostCertificate &cert,
                                    const std::vector<TrustedAuthority> &authorities, std::string_view host,
                                    uint16_t port, uint64_t now)
 {
@@ -119,13 +119,13 @@ std::string check_host_certificate(const HostCertificate &cert,
             trusted = &a;
     std::string_view sig_name;
     Reader(cert.signature).text(sig_name, 64);
-    if (trusted && ca->family() == KeyFamily::Rsa && !rsa_permitted(*trusted, sig_name))
-        return "certificate signature type " + sanitise_peer_text(sig_name, 64) +
+    if (trusted && ca->family() == KeyFamily::Rsa && !rsaPermitted(*trusted, sig_name))
+        return "certificate signature type " + sanitisePeerText(sig_name, 64) +
                " is not permitted for this authority";
     // SHA-1 signatures only where the authority's record permits them (checked above).
     const bool verified = trusted && sig_name == "ssh-rsa"
-                              ? ca->verify(*find_host_key_alg("ssh-rsa"), cert.signature, cert.signed_part)
-                              : ca->verify_any(cert.signature, cert.signed_part);
+                              ? ca->verify(*findHostKeyAlg("ssh-rsa"), cert.signature, cert.signed_part)
+                              : ca->verifyAny(cert.signature, cert.signed_part);
     if (!verified)
         return "certificate signature does not verify";
     if (!trusted)

@@ -61,7 +61,7 @@ constexpr std::array<CurveRow, 3> kCurves{{
 
 constexpr int kRsaMinBits = 1024, kRsaMaxBits = 16384;
 
-EVP_PKEY *from_params(const char *kind, OSSL_PARAM_BLD *bld)
+EVP_PKEY *fromParams(const char *kind, OSSL_PARAM_BLD *bld)
 {
     OSSL_PARAM *params = OSSL_PARAM_BLD_to_param(bld);
     PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, kind, nullptr));
@@ -78,19 +78,19 @@ struct BldFree {
 using BldPtr = std::unique_ptr<OSSL_PARAM_BLD, BldFree>;
 
 // Builds an RSA or DSA key from mpint fields, named by libcrypto parameter.
-EVP_PKEY *from_bignums(const char *kind, std::initializer_list<std::pair<const char *, ByteView>> fields)
+EVP_PKEY *fromBignums(const char *kind, std::initializer_list<std::pair<const char *, ByteView>> fields)
 {
     BldPtr bld(OSSL_PARAM_BLD_new());
     std::vector<BignumPtr> keep;
     for (auto [param, value] : fields) {
-        keep.push_back(bignum_from(value));
+        keep.push_back(bignumFrom(value));
         if (!keep.back() || OSSL_PARAM_BLD_push_BN(bld.get(), param, keep.back().get()) != 1)
             return nullptr;
     }
-    return from_params(kind, bld.get());
+    return fromParams(kind, bld.get());
 }
 
-int bit_length(ByteView magnitude)
+int bitLength(ByteView magnitude)
 {
     if (magnitude.empty())
         return 0;
@@ -101,7 +101,7 @@ int bit_length(ByteView magnitude)
 }
 
 // DER of an (r, s) pair as libcrypto's ECDSA and DSA verifiers expect it.
-Bytes der_signature(ByteView r, ByteView s, bool dsa)
+Bytes derSignature(ByteView r, ByteView s, bool dsa)
 {
     BIGNUM *br = BN_bin2bn(r.data(), static_cast<int>(r.size()), nullptr);
     BIGNUM *bs = BN_bin2bn(s.data(), static_cast<int>(s.size()), nullptr);
@@ -131,10 +131,10 @@ Bytes der_signature(ByteView r, ByteView s, bool dsa)
     return out;
 }
 
-bool digest_verify(EVP_PKEY *pkey, const char *digest, ByteView sig, ByteView data)
+bool digestVerify(EVP_PKEY *pkey, const char *digest, ByteView sig, ByteView data)
 {
     MdCtxPtr ctx(EVP_MD_CTX_new());
-    const EVP_MD *md = digest ? fetch_digest(digest) : nullptr;
+    const EVP_MD *md = digest ? fetchDigest(digest) : nullptr;
     if (!ctx || (digest && !md))
         return false;
     if (EVP_DigestVerifyInit_ex(ctx.get(), nullptr, digest, nullptr, nullptr, pkey, nullptr) != 1)
@@ -144,9 +144,9 @@ bool digest_verify(EVP_PKEY *pkey, const char *digest, ByteView sig, ByteView da
 
 } // namespace
 
-std::span<const HostKeyAlg> host_key_table() { return kHostKeyAlgs; }
+std::span<const HostKeyAlg> hostKeyTable() { return kHostKeyAlgs; }
 
-const HostKeyAlg *find_host_key_alg(std::string_view name)
+const HostKeyAlg *findHostKeyAlg(std::string_view name)
 {
     for (const auto &a : kHostKeyAlgs)
         if (a.name == name)
@@ -175,20 +175,20 @@ std::optional<PublicKey> PublicKey::parse(ByteView blob)
         ByteView e, n;
         if (!r.mpint(e) || !r.mpint(n) || !r.done())
             return std::nullopt;
-        key.bits_ = bit_length(n);
-        if (key.bits_ < kRsaMinBits || key.bits_ > kRsaMaxBits || bit_length(e) > 32)
+        key.bits_ = bitLength(n);
+        if (key.bits_ < kRsaMinBits || key.bits_ > kRsaMaxBits || bitLength(e) > 32)
             return std::nullopt;
         key.family_ = F::Rsa;
-        pkey = from_bignums("RSA", {{OSSL_PKEY_PARAM_RSA_N, n}, {OSSL_PKEY_PARAM_RSA_E, e}});
+        pkey = fromBignums("RSA", {{OSSL_PKEY_PARAM_RSA_N, n}, {OSSL_PKEY_PARAM_RSA_E, e}});
     } else if (type == "ssh-dss") {
         ByteView p, q, g, y;
         if (!r.mpint(p) || !r.mpint(q) || !r.mpint(g) || !r.mpint(y) || !r.done())
             return std::nullopt;
-        key.bits_ = bit_length(p);
-        if (key.bits_ < 1024 || key.bits_ > 3072 || bit_length(q) > 256)
+        key.bits_ = bitLength(p);
+        if (key.bits_ < 1024 || key.bits_ > 3072 || bitLength(q) > 256)
             return std::nullopt;
         key.family_ = F::Dsa;
-        pkey = from_bignums("DSA", {{OSSL_PKEY_PARAM_FFC_P, p},
+        pkey = fromBignums("DSA", {{OSSL_PKEY_PARAM_FFC_P, p},
                                     {OSSL_PKEY_PARAM_FFC_Q, q},
                                     {OSSL_PKEY_PARAM_FFC_G, g},
                                     {OSSL_PKEY_PARAM_PUB_KEY, y}});
@@ -213,7 +213,7 @@ std::optional<PublicKey> PublicKey::parse(ByteView blob)
             OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PUB_KEY, point.data(),
                                              point.size()) != 1)
             return std::nullopt;
-        pkey = from_params("EC", bld.get());
+        pkey = fromParams("EC", bld.get());
     }
     if (!pkey)
         return std::nullopt;
@@ -236,7 +236,7 @@ bool PublicKey::verify(const HostKeyAlg &alg, ByteView signature, ByteView data)
     case F::Ed25519:
     case F::Ed448:
         return sig.size() == (family_ == F::Ed448 ? 114u : 64u) &&
-               digest_verify(pkey_.get(), nullptr, sig, data);
+               digestVerify(pkey_.get(), nullptr, sig, data);
     case F::Rsa: {
         // A signature may arrive with its leading zero bytes dropped; restore the modulus length.
         size_t len = static_cast<size_t>(EVP_PKEY_get_size(pkey_.get()));
@@ -244,13 +244,13 @@ bool PublicKey::verify(const HostKeyAlg &alg, ByteView signature, ByteView data)
             return false;
         Bytes padded(len - sig.size(), 0);
         padded.insert(padded.end(), sig.begin(), sig.end());
-        return digest_verify(pkey_.get(), alg.digest, padded, data);
+        return digestVerify(pkey_.get(), alg.digest, padded, data);
     }
     case F::Dsa: {
         if (sig.size() != 40)
             return false;
-        Bytes der = der_signature(sig.first(20), sig.subspan(20), true);
-        return !der.empty() && digest_verify(pkey_.get(), alg.digest, der, data);
+        Bytes der = derSignature(sig.first(20), sig.subspan(20), true);
+        return !der.empty() && digestVerify(pkey_.get(), alg.digest, der, data);
     }
     case F::EcdsaP256:
     case F::EcdsaP384:
@@ -259,14 +259,14 @@ bool PublicKey::verify(const HostKeyAlg &alg, ByteView signature, ByteView data)
         ByteView rv, sv;
         if (!rs.mpint(rv) || !rs.mpint(sv) || !rs.done())
             return false;
-        Bytes der = der_signature(rv, sv, false);
-        return !der.empty() && digest_verify(pkey_.get(), alg.digest, der, data);
+        Bytes der = derSignature(rv, sv, false);
+        return !der.empty() && digestVerify(pkey_.get(), alg.digest, der, data);
     }
     }
     return false;
 }
 
-bool PublicKey::verify_any(ByteView signature, ByteView data) const
+bool PublicKey::verifyAny(ByteView signature, ByteView data) const
 {
     Reader r(signature);
     std::string_view name;
@@ -278,9 +278,9 @@ bool PublicKey::verify_any(ByteView signature, ByteView data) const
     return false;
 }
 
-std::string sha256_fingerprint(ByteView blob)
+std::string sha256Fingerprint(ByteView blob)
 {
-    return "SHA256:" + common::base64_encode_unpadded(digest(fetch_digest("SHA256"), blob));
+    return "SHA256:" + common::base64EncodeUnpadded(digest(fetchDigest("SHA256"), blob));
 }
 
 } // namespace ssh

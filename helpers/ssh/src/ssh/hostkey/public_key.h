@@ -27,8 +27,8 @@ struct HostKeyAlg {
     bool certificate;
 };
 
-std::span<const HostKeyAlg> host_key_table();
-const HostKeyAlg *find_host_key_alg(std::string_view name);
+std::span<const HostKeyAlg> hostKeyTable();
+const HostKeyAlg *findHostKeyAlg(std::string_view name);
 
 class PublicKey {
 public:
@@ -39,7 +39,7 @@ public:
     bool verify(const HostKeyAlg &alg, ByteView signature, ByteView data) const;
     // Verifies a signature whose algorithm is chosen from its own name among this key's
     // acceptable ones (for certificate authorities); SHA-1 RSA signatures are not acceptable.
-    bool verify_any(ByteView signature, ByteView data) const;
+    bool verifyAny(ByteView signature, ByteView data) const;
 
     KeyFamily family() const { return family_; }
     const std::string &type() const { return type_; }
@@ -56,6 +56,6 @@ private:
 };
 
 // "SHA256:" and the unpadded base64 of the blob's SHA-256 digest.
-std::string sha256_fingerprint(ByteView blob);
+std::string sha256Fingerprint(ByteView blob);
 
 } // namespace ssh

@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 } // namespace
 
-void prepare_descriptor(int fd)
+void prepareDescriptor(int fd)
 {
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0)
@@ -25,7 +25,7 @@ void prepare_descriptor(int fd)
     fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-bool read_ready(int fd, int max_reads, const std::function<bool()> &wanted,
+bool readReady(int fd, int max_reads, const std::function<bool()> &wanted,
                 const std::function<void(ByteView)> &take)
 {
     uint8_t buf[kReadChunk];
@@ -49,7 +49,7 @@ bool read_ready(int fd, int max_reads, const std::function<bool()> &wanted,
     return open;
 }
 
-bool write_ready(int fd, const std::function<ByteView()> &pending, const std::function<void(size_t)> &consume)
+bool writeReady(int fd, const std::function<ByteView()> &pending, const std::function<void(size_t)> &consume)
 {
     for (ByteView out = pending(); !out.empty(); out = pending()) {
         ssize_t n = send(fd, out.data(), out.size(), MSG_NOSIGNAL);

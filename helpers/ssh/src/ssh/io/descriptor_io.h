@@ -12,16 +12,16 @@
 namespace ssh {
 
 // Made non-blocking and close-on-exec.
-void prepare_descriptor(int fd);
+void prepareDescriptor(int fd);
 
 // Reads while wanted() holds, at most max_reads chunks, handing each to take; false when the
 // stream ended or failed.
-bool read_ready(int fd, int max_reads, const std::function<bool()> &wanted,
+bool readReady(int fd, int max_reads, const std::function<bool()> &wanted,
                 const std::function<void(ByteView)> &take);
 
 // Writes pending() until it is empty or the descriptor is full, calling consume(n) after each
 // write; false when the descriptor failed.
-bool write_ready(int fd, const std::function<ByteView()> &pending,
+bool writeReady(int fd, const std::function<ByteView()> &pending,
                  const std::function<void(size_t)> &consume);
 
 } // namespace ssh

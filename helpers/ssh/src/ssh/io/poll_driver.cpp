@@ -14,7 +14,7 @@ constexpr int kReadsPerStep = 16; // so one busy peer cannot starve the loop
 
 PollDriver::PollDriver(int fd, Transport &transport) : fd_(fd), transport_(transport)
 {
-    prepare_descriptor(fd_);
+    prepareDescriptor(fd_);
 }
 
 PollDriver::~PollDriver()
@@ -33,15 +33,15 @@ short PollDriver::events() const
     return ev;
 }
 
-pollfd PollDriver::poll_entry() const
+pollfd PollDriver::pollEntry() const
 {
     short ev = events();
     return pollfd{ev ? fd_ : -1, ev, 0};
 }
 
-int PollDriver::timeout_ms() const
+int PollDriver::timeoutMs() const
 {
-    auto deadline = transport_.next_deadline();
+    auto deadline = transport_.nextDeadline();
     if (!deadline)
         return -1;
     auto left = (*deadline - transport_.now()).count();
@@ -53,34 +53,34 @@ bool PollDriver::finished() const
     return transport_.closed() && (transport_.output().empty() || write_failed_);
 }
 
-bool PollDriver::reading() const { return !input_held_ && transport_.wants_input(); }
+bool PollDriver::reading() const { return !input_held_ && transport_.wantsInput(); }
 
 void PollDriver::step(short revents)
 {
     if ((revents & (POLLIN | POLLHUP | POLLERR)) && reading())
-        read_available();
+        readAvailable();
     transport_.tick();
-    write_pending();
+    writePending();
 }
 
-void PollDriver::read_available()
+void PollDriver::readAvailable()
 {
-    bool open = read_ready(
+    bool open = readReady(
         fd_, kReadsPerStep, [this] { return reading(); },
         [this](ByteView data) { transport_.receive(data); });
     if (!open)
-        transport_.receive_eof();
+        transport_.receiveEof();
 }
 
-void PollDriver::write_pending()
+void PollDriver::writePending()
 {
     if (write_failed_)
         return;
-    if (!write_ready(
+    if (!writeReady(
             fd_, [this] { return transport_.output(); },
-            [this](size_t n) { transport_.consume_output(n); })) {
+            [this](size_t n) { transport_.consumeOutput(n); })) {
         write_failed_ = true;
-        transport_.receive_eof();
+        transport_.receiveEof();
     }
 }
 

@@ -23,20 +23,20 @@ public:
     short events() const;
     // The loop's entry for the socket: with nothing to wait for its descriptor is left out (-1),
     // so a peer's hang-up does not wake the loop while reading is held.
-    pollfd poll_entry() const;
+    pollfd pollEntry() const;
     // Milliseconds until the transport's next timer, or -1 for none.
-    int timeout_ms() const;
+    int timeoutMs() const;
     void step(short revents);
     // The transport has closed and everything it had to send is written (or cannot be).
     bool finished() const;
     // Stops reading (the caller's queue of events is full) until released; reading also waits
-    // while the transport would take nothing (Transport::wants_input).
-    void hold_input(bool held) { input_held_ = held; }
+    // while the transport would take nothing (Transport::wantsInput).
+    void holdInput(bool held) { input_held_ = held; }
 
 private:
     bool reading() const;
-    void read_available();
-    void write_pending();
+    void readAvailable();
+    void writePending();
 
     int fd_;
     Transport &transport_;

@@ -12,7 +12,7 @@ void PollGroup::remove(PollSource *source) { std::erase(sources_, source); }
 
 void PollGroup::collect(std::vector<pollfd> &fds)
 {
-    fds.push_back(driver_.poll_entry());
+    fds.push_back(driver_.pollEntry());
     counts_.clear();
     for (PollSource *source : sources_) {
         size_t before = fds.size();
@@ -46,12 +46,12 @@ void PollGroup::dispatch(std::span<const pollfd> fds)
     take_events_();
 }
 
-int PollGroup::timeout_ms() const
+int PollGroup::timeoutMs() const
 {
-    int wait = driver_.timeout_ms();
+    int wait = driver_.timeoutMs();
     auto now = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
     for (const PollSource *source : sources_) {
-        auto deadline = source->next_deadline();
+        auto deadline = source->nextDeadline();
         if (!deadline)
             continue;
         long long left = std::max<long long>((*deadline - now).count(), 0);

@@ -36,7 +36,7 @@ public:
     // The entries collect() gave, with their results.
     void dispatch(std::span<const pollfd> fds);
     // Milliseconds until the transport or a source needs a turn, or -1.
-    int timeout_ms() const;
+    int timeoutMs() const;
 
 private:
     PollDriver &driver_;

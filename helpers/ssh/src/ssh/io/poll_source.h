@@ -20,7 +20,7 @@ public:
     virtual ~PollSource() = default;
     virtual void collect(std::vector<pollfd> &) {}
     virtual void dispatch(std::span<const pollfd>) {}
-    virtual std::optional<Millis> next_deadline() const { return std::nullopt; }
+    virtual std::optional<Millis> nextDeadline() const { return std::nullopt; }
     virtual void tick() {}
 };
 

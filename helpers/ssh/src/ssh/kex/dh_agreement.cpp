@@ -23,7 +23,7 @@ public:
 
     bool generate() override
     {
-        PkeyPtr params = key_from(nullptr, EVP_PKEY_KEY_PARAMETERS);
+        PkeyPtr params = keyFrom(nullptr, EVP_PKEY_KEY_PARAMETERS);
         if (!params)
             return false;
         PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, params.get(), nullptr));
@@ -34,12 +34,12 @@ public:
         BIGNUM *pub = nullptr;
         if (EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_PUB_KEY, &pub) != 1)
             return false;
-        public_ = bignum_bytes(pub);
+        public_ = bignumBytes(pub);
         BN_free(pub);
         return true;
     }
 
-    void put_public(Writer &w) const override { w.mpint(public_.view()); }
+    void putPublic(Writer &w) const override { w.mpint(public_.view()); }
 
     Error finish(Reader &r, Bytes &peer_wire, SecretBytes &shared) override
     {
@@ -47,13 +47,13 @@ public:
         ByteView f;
         if (!r.mpint(f))
             return Error::Protocol;
-        peer_wire.assign(r.span_from(at).begin(), r.span_from(at).end());
-        BignumPtr fv = bignum_from(f), limit(BN_dup(p_.get()));
+        peer_wire.assign(r.spanFrom(at).begin(), r.spanFrom(at).end());
+        BignumPtr fv = bignumFrom(f), limit(BN_dup(p_.get()));
         if (!fv || !limit || !BN_sub_word(limit.get(), 1))
             return Error::Crypto;
         if (BN_cmp(fv.get(), BN_value_one()) <= 0 || BN_cmp(fv.get(), limit.get()) >= 0)
             return Error::KexFailed;
-        PkeyPtr peer = key_from(fv.get(), EVP_PKEY_PUBLIC_KEY);
+        PkeyPtr peer = keyFrom(fv.get(), EVP_PKEY_PUBLIC_KEY);
         PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr));
         size_t len = 0;
         if (!peer || !ctx || EVP_PKEY_derive_init(ctx.get()) != 1 ||
@@ -68,7 +68,7 @@ public:
     }
 
 private:
-    PkeyPtr key_from(const BIGNUM *pub, int selection) const
+    PkeyPtr keyFrom(const BIGNUM *pub, int selection) const
     {
         std::unique_ptr<OSSL_PARAM_BLD, BldFree> bld(OSSL_PARAM_BLD_new());
         if (!bld || OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_FFC_P, p_.get()) != 1 ||
@@ -93,7 +93,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<KeyAgreement> make_dh_agreement(BignumPtr p, BignumPtr g, int exponent_bits)
+std::unique_ptr<KeyAgreement> makeDhAgreement(BignumPtr p, BignumPtr g, int exponent_bits)
 {
     return std::make_unique<DhAgreement>(std::move(p), std::move(g), exponent_bits);
 }

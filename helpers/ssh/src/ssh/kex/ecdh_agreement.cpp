@@ -38,7 +38,7 @@ public:
         return true;
     }
 
-    void put_public(Writer &w) const override { w.string(public_); }
+    void putPublic(Writer &w) const override { w.string(public_); }
 
     Error finish(Reader &r, Bytes &peer_wire, SecretBytes &shared) override
     {
@@ -46,11 +46,11 @@ public:
         ByteView q;
         if (!r.string(q))
             return Error::Protocol;
-        peer_wire.assign(r.span_from(at).begin(), r.span_from(at).end());
+        peer_wire.assign(r.spanFrom(at).begin(), r.spanFrom(at).end());
         // Same length as ours: a full uncompressed point, or 32 bytes for X25519.
         if (q.size() != public_.size() || (!x25519_ && q[0] != 0x04))
             return Error::KexFailed;
-        PkeyPtr peer = peer_key(q);
+        PkeyPtr peer = peerKey(q);
         if (!peer)
             return Error::KexFailed;
         PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr));
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    PkeyPtr peer_key(ByteView q) const
+    PkeyPtr peerKey(ByteView q) const
     {
         if (x25519_)
             return PkeyPtr(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, q.data(), q.size()));
@@ -96,7 +96,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<KeyAgreement> make_curve_agreement(const char *group)
+std::unique_ptr<KeyAgreement> makeCurveAgreement(const char *group)
 {
     return std::make_unique<CurveAgreement>(group);
 }

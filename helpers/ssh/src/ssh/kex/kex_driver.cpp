@@ -14,7 +14,7 @@
 namespace ssh {
 namespace {
 
-BignumPtr standard_prime(KexGroup g)
+BignumPtr standardPrime(KexGroup g)
 {
     switch (g) {
     case KexGroup::Modp1: return BignumPtr(BN_get_rfc2409_prime_1024(nullptr));
@@ -27,7 +27,7 @@ BignumPtr standard_prime(KexGroup g)
     }
 }
 
-const char *curve_name(KexGroup g)
+const char *curveName(KexGroup g)
 {
     switch (g) {
     case KexGroup::P256: return "P-256";
@@ -38,7 +38,7 @@ const char *curve_name(KexGroup g)
     }
 }
 
-void put_mpint(SecretWriter &w, const BIGNUM *n) { w.mpint(bignum_bytes(n).view()); }
+void putMpint(SecretWriter &w, const BIGNUM *n) { w.mpint(bignumBytes(n).view()); }
 
 } // namespace
 
@@ -47,12 +47,12 @@ KexDriver::KexDriver(const KexMethod &method, const HostKeyAlg &host_alg, KexInp
     : method_(method), host_alg_(host_alg), in_(std::move(inputs)), send_(std::move(send)),
       log_(std::move(log))
 {
-    result_.md = fetch_digest(method.hash);
+    result_.md = fetchDigest(method.hash);
 }
 
 KexDriver::~KexDriver() = default;
 
-int KexDriver::exponent_bits(int group_bits) const
+int KexDriver::exponentBits(int group_bits) const
 {
     // Twice the hash's strength, as the group-exchange guidance suggests, within the group.
     int want = std::max(256, 2 * 8 * EVP_MD_get_size(result_.md));
@@ -67,19 +67,19 @@ Error KexDriver::start()
     switch (method_.flow) {
     case KexFlow::Agreement: {
         log_("Doing " + std::string(method_.description) + hash);
-        if (const char *curve = curve_name(method_.group)) {
-            agreement_ = make_curve_agreement(curve);
+        if (const char *curve = curveName(method_.group)) {
+            agreement_ = makeCurveAgreement(curve);
         } else {
-            BignumPtr p = standard_prime(method_.group), g(BN_new());
+            BignumPtr p = standardPrime(method_.group), g(BN_new());
             if (!p || !g || !BN_set_word(g.get(), 2))
                 return Error::Crypto;
             int bits = BN_num_bits(p.get());
-            agreement_ = make_dh_agreement(std::move(p), std::move(g), exponent_bits(bits));
+            agreement_ = makeDhAgreement(std::move(p), std::move(g), exponentBits(bits));
         }
         if (!agreement_->generate())
             return Error::Crypto;
         expect_ = msg::kKexdhReply;
-        return send_public(msg::kKexdhInit);
+        return sendPublic(msg::kKexdhInit);
     }
     case KexFlow::GroupExchange: {
         SecretBytes m;
@@ -99,11 +99,11 @@ Error KexDriver::start()
     return Error::Crypto;
 }
 
-Error KexDriver::send_public(uint8_t type)
+Error KexDriver::sendPublic(uint8_t type)
 {
     Bytes body;
     Writer bw(body);
-    agreement_->put_public(bw);
+    agreement_->putPublic(bw);
     SecretBytes m;
     SecretWriter w(m);
     w.u8(type);
@@ -117,21 +117,21 @@ Error KexDriver::handle(uint8_t type, Reader &r, bool &done)
     if (type != expect_)
         return Error::Protocol;
     switch (method_.flow) {
-    case KexFlow::Agreement: return on_agreement_reply(r, done);
+    case KexFlow::Agreement: return onAgreementReply(r, done);
     case KexFlow::GroupExchange:
-        return type == msg::kKexGexGroup ? on_gex_group(r) : on_agreement_reply(r, done);
-    case KexFlow::Rsa: return type == msg::kKexrsaPubkey ? on_rsa_pubkey(r) : on_rsa_done(r, done);
+        return type == msg::kKexGexGroup ? onGexGroup(r) : onAgreementReply(r, done);
+    case KexFlow::Rsa: return type == msg::kKexrsaPubkey ? onRsaPubkey(r) : onRsaDone(r, done);
     }
     return Error::Protocol;
 }
 
-Error KexDriver::on_gex_group(Reader &r)
+Error KexDriver::onGexGroup(Reader &r)
 {
     ByteView p, g;
     if (!r.mpint(p) || !r.mpint(g) || !r.done())
         return Error::Protocol;
-    gex_p_ = bignum_from(p);
-    gex_g_ = bignum_from(g);
+    gex_p_ = bignumFrom(p);
+    gex_g_ = bignumFrom(g);
     if (!gex_p_ || !gex_g_)
         return Error::Crypto;
     int bits = BN_num_bits(gex_p_.get());
@@ -145,15 +145,15 @@ Error KexDriver::on_gex_group(Reader &r)
         return Error::KexFailed;
     log_("Doing " + std::string(method_.description) + " with a " + std::to_string(bits) +
          "-bit server-supplied group and hash " + std::string(method_.hash_label));
-    agreement_ = make_dh_agreement(BignumPtr(BN_dup(gex_p_.get())), BignumPtr(BN_dup(gex_g_.get())),
-                                   exponent_bits(bits));
+    agreement_ = makeDhAgreement(BignumPtr(BN_dup(gex_p_.get())), BignumPtr(BN_dup(gex_g_.get())),
+                                   exponentBits(bits));
     if (!agreement_->generate())
         return Error::Crypto;
     expect_ = msg::kKexGexReply;
-    return send_public(msg::kKexGexInit);
+    return sendPublic(msg::kKexGexInit);
 }
 
-Error KexDriver::on_agreement_reply(Reader &r, bool &done)
+Error KexDriver::onAgreementReply(Reader &r, bool &done)
 {
     ByteView k_s, sig;
     Bytes peer;
@@ -171,12 +171,12 @@ Error KexDriver::on_agreement_reply(Reader &r, bool &done)
         w.u32(in_.gex_min);
         w.u32(in_.gex_n);
         w.u32(in_.gex_max);
-        put_mpint(w, gex_p_.get());
-        put_mpint(w, gex_g_.get());
+        putMpint(w, gex_p_.get());
+        putMpint(w, gex_g_.get());
     }
     Bytes mine;
     Writer mw(mine);
-    agreement_->put_public(mw);
+    agreement_->putPublic(mw);
     w.raw(mine);
     w.raw(peer);
     SecretWriter kw(result_.k);
@@ -187,7 +187,7 @@ Error KexDriver::on_agreement_reply(Reader &r, bool &done)
     return Error::None;
 }
 
-Error KexDriver::on_rsa_pubkey(Reader &r)
+Error KexDriver::onRsaPubkey(Reader &r)
 {
     ByteView k_s, k_t;
     if (!r.string(k_s) || !r.string(k_t) || !r.done())
@@ -204,7 +204,7 @@ Error KexDriver::on_rsa_pubkey(Reader &r)
         BN_priv_rand(k.get(), transient->bits() - 2 * hlen - 49, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) != 1)
         return Error::Crypto;
     SecretWriter kw(result_.k);
-    kw.mpint(bignum_bytes(k.get()).view());
+    kw.mpint(bignumBytes(k.get()).view());
 
     PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, transient->pkey(), nullptr));
     size_t len = 0;
@@ -226,7 +226,7 @@ Error KexDriver::on_rsa_pubkey(Reader &r)
     return send_(m);
 }
 
-Error KexDriver::on_rsa_done(Reader &r, bool &done)
+Error KexDriver::onRsaDone(Reader &r, bool &done)
 {
     ByteView sig;
     if (!r.string(sig) || !r.done())
@@ -274,7 +274,7 @@ Error KexDriver::conclude(ByteView k_s, const SecretBytes &middle, ByteView sign
     return Error::None;
 }
 
-SecretBytes derive_key(const EVP_MD *md, const SecretBytes &k, ByteView h, char letter, ByteView session_id,
+SecretBytes deriveKey(const EVP_MD *md, const SecretBytes &k, ByteView h, char letter, ByteView session_id,
                        size_t need)
 {
     SecretBytes out;

@@ -50,14 +50,14 @@ public:
     KexResult &result() { return result_; }
 
 private:
-    Error on_agreement_reply(Reader &r, bool &done);
-    Error on_gex_group(Reader &r);
-    Error on_rsa_pubkey(Reader &r);
-    Error on_rsa_done(Reader &r, bool &done);
-    Error send_public(uint8_t type);
+    Error onAgreementReply(Reader &r, bool &done);
+    Error onGexGroup(Reader &r);
+    Error onRsaPubkey(Reader &r);
+    Error onRsaDone(Reader &r, bool &done);
+    Error sendPublic(uint8_t type);
     // Finishes H from the method-specific middle part and checks the signature.
     Error conclude(ByteView k_s, const SecretBytes &middle, ByteView signature);
-    int exponent_bits(int group_bits) const;
+    int exponentBits(int group_bits) const;
 
     const KexMethod &method_;
     const HostKeyAlg &host_alg_;
@@ -72,7 +72,7 @@ private:
 };
 
 // K_n from HASH(K || H || letter || session_id) extended by HASH(K || H || K_1 ... ) to need bytes.
-SecretBytes derive_key(const EVP_MD *md, const SecretBytes &k, ByteView h, char letter, ByteView session_id,
+SecretBytes deriveKey(const EVP_MD *md, const SecretBytes &k, ByteView h, char letter, ByteView session_id,
                        size_t need);
 
 } // namespace ssh

@@ -46,11 +46,11 @@ constexpr std::array<KexMethod, 16> kKex{{
 
 } // namespace
 
-std::span<const KexMethod> kex_table() { return kKex; }
+std::span<const KexMethod> kexTable() { return kKex; }
 
-const KexMethod *find_kex(std::string_view name)
+const KexMethod *findKex(std::string_view name)
 {
-    for (const auto &k : kex_table())
+    for (const auto &k : kexTable())
         if (k.name == name)
             return &k;
     return nullptr;

@@ -35,7 +35,7 @@ struct KexMethod {
     int rsa_min_bits; // transient RSA key size for the RSA flow
 };
 
-std::span<const KexMethod> kex_table();
-const KexMethod *find_kex(std::string_view name);
+std::span<const KexMethod> kexTable();
+const KexMethod *findKex(std::string_view name);
 
 } // namespace ssh

@@ -18,15 +18,15 @@ class KeyAgreement {
 public:
     virtual ~KeyAgreement() = default;
     virtual bool generate() = 0;
-    virtual void put_public(Writer &w) const = 0;
+    virtual void putPublic(Writer &w) const = 0;
     // Reads the server's value from r, refusing degenerate ones; peer_wire receives its encoding
     // and shared the secret's big-endian magnitude.
     virtual Error finish(Reader &r, Bytes &peer_wire, SecretBytes &shared) = 0;
 };
 
 // Finite-field DH over (p, g) with a private exponent of exponent_bits.
-std::unique_ptr<KeyAgreement> make_dh_agreement(BignumPtr p, BignumPtr g, int exponent_bits);
+std::unique_ptr<KeyAgreement> makeDhAgreement(BignumPtr p, BignumPtr g, int exponent_bits);
 // "P-256", "P-384", "P-521" or "X25519".
-std::unique_ptr<KeyAgreement> make_curve_agreement(const char *group);
+std::unique_ptr<KeyAgreement> makeCurveAgreement(const char *group);
 
 } // namespace ssh

@@ -24,12 +24,12 @@ namespace ssh {
 namespace {
 
 constexpr size_t kStateWords = 18 + 4 * 256;
-constexpr size_t kHashBytes = 32; // one bcrypt_hash output
+constexpr size_t kHashBytes = 32; // one bcryptHash output
 constexpr size_t kMaxOutput = 1024;
 
 // The first kStateWords 32-bit words of pi's fraction, by Machin's formula
 // pi = 16 atan(1/5) - 4 atan(1/239) in fixed point with guard bits.
-std::array<uint32_t, kStateWords> compute_pi_words()
+std::array<uint32_t, kStateWords> computePiWords()
 {
     constexpr int kBits = static_cast<int>(kStateWords) * 32 + 64;
     BN_CTX *ctx = BN_CTX_new();
@@ -73,9 +73,9 @@ std::array<uint32_t, kStateWords> compute_pi_words()
     return words;
 }
 
-const std::array<uint32_t, kStateWords> &pi_words()
+const std::array<uint32_t, kStateWords> &piWords()
 {
-    static const auto words = compute_pi_words();
+    static const auto words = computePiWords();
     return words;
 }
 
@@ -84,7 +84,7 @@ struct State {
     BF_KEY key{};
     State()
     {
-        const auto &w = pi_words();
+        const auto &w = piWords();
         std::copy_n(w.begin(), 18, key.P);
         std::copy_n(w.begin() + 18, 4 * 256, key.S);
     }
@@ -92,7 +92,7 @@ struct State {
 };
 
 // The next big-endian word of a cyclic byte stream.
-uint32_t stream_word(ByteView data, size_t &pos)
+uint32_t streamWord(ByteView data, size_t &pos)
 {
     uint32_t w = 0;
     for (int i = 0; i < 4; i++) {
@@ -108,13 +108,13 @@ void expand(State &s, ByteView salt, ByteView key)
 {
     size_t kpos = 0;
     for (auto &p : s.key.P)
-        p ^= stream_word(key, kpos);
+        p ^= streamWord(key, kpos);
     size_t spos = 0;
     BF_LONG block[2] = {0, 0};
     auto next = [&](BF_LONG *out) {
         if (!salt.empty()) {
-            block[0] ^= stream_word(salt, spos);
-            block[1] ^= stream_word(salt, spos);
+            block[0] ^= streamWord(salt, spos);
+            block[1] ^= streamWord(salt, spos);
         }
         BF_encrypt(block, &s.key);
         out[0] = block[0];
@@ -126,7 +126,7 @@ void expand(State &s, ByteView salt, ByteView key)
         next(&s.key.S[i]);
 }
 
-void bcrypt_hash(ByteView sha2pass, ByteView sha2salt, std::span<uint8_t, kHashBytes> out)
+void bcryptHash(ByteView sha2pass, ByteView sha2salt, std::span<uint8_t, kHashBytes> out)
 {
     State s;
     expand(s, sha2salt, sha2pass);
@@ -138,7 +138,7 @@ void bcrypt_hash(ByteView sha2pass, ByteView sha2salt, std::span<uint8_t, kHashB
     BF_LONG words[8];
     size_t pos = 0;
     for (auto &w : words)
-        w = stream_word(as_bytes({kMagic, kHashBytes}), pos);
+        w = streamWord(asBytes({kMagic, kHashBytes}), pos);
     for (int round = 0; round < 64; round++)
         for (size_t b = 0; b < 8; b += 2)
             BF_encrypt(&words[b], &s.key);
@@ -151,11 +151,11 @@ void bcrypt_hash(ByteView sha2pass, ByteView sha2salt, std::span<uint8_t, kHashB
 
 } // namespace
 
-bool bcrypt_pbkdf(ByteView passphrase, ByteView salt, uint32_t rounds, std::span<uint8_t> out)
+bool bcryptPbkdf(ByteView passphrase, ByteView salt, uint32_t rounds, std::span<uint8_t> out)
 {
     if (rounds < 1 || out.empty() || out.size() > kMaxOutput || salt.empty() || salt.size() > (1u << 20))
         return false;
-    const EVP_MD *sha512 = fetch_digest("SHA512");
+    const EVP_MD *sha512 = fetchDigest("SHA512");
     SecretBytes sha2pass(digest(sha512, passphrase));
     if (sha2pass.empty())
         return false;
@@ -168,11 +168,11 @@ bool bcrypt_pbkdf(ByteView passphrase, ByteView salt, uint32_t rounds, std::span
         for (int i = 0; i < 4; i++)
             count_salt[salt.size() + static_cast<size_t>(i)] = static_cast<uint8_t>(block >> (24 - 8 * i));
         SecretBytes sha2salt(digest(sha512, count_salt.view()));
-        bcrypt_hash(sha2pass.view(), sha2salt.view(), tmp);
+        bcryptHash(sha2pass.view(), sha2salt.view(), tmp);
         acc = tmp;
         for (uint32_t r = 1; r < rounds; r++) {
             sha2salt = SecretBytes(digest(sha512, tmp));
-            bcrypt_hash(sha2pass.view(), sha2salt.view(), tmp);
+            bcryptHash(sha2pass.view(), sha2salt.view(), tmp);
             for (size_t i = 0; i < kHashBytes; i++)
                 acc[i] ^= tmp[i];
         }

@@ -12,6 +12,6 @@
 namespace ssh {
 
 // Fills out (1 to 1024 bytes) from the passphrase and salt; false when the arguments are out of range.
-bool bcrypt_pbkdf(ByteView passphrase, ByteView salt, uint32_t rounds, std::span<uint8_t> out);
+bool bcryptPbkdf(ByteView passphrase, ByteView salt, uint32_t rounds, std::span<uint8_t> out);
 
 } // namespace ssh

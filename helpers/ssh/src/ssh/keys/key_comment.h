@@ -10,7 +10,7 @@
 
 namespace ssh {
 
-inline bool is_one_line_comment(std::string_view text)
+inline bool isOneLineComment(std::string_view text)
 {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f)

@@ -20,13 +20,13 @@
 namespace ssh {
 namespace {
 
-bool is_pem_encrypted(std::string_view text)
+bool isPemEncrypted(std::string_view text)
 {
     return text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string_view::npos ||
            text.find("Proc-Type: 4,ENCRYPTED") != std::string_view::npos;
 }
 
-int give_passphrase(char *buf, int size, int, void *user)
+int givePassphrase(char *buf, int size, int, void *user)
 {
     const auto *pass = static_cast<const SecretBytes *>(user);
     if (!pass || pass->size() > static_cast<size_t>(size))
@@ -35,27 +35,27 @@ int give_passphrase(char *buf, int size, int, void *user)
     return static_cast<int>(pass->size());
 }
 
-KeyFileStatus load_pem(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out)
+KeyFileStatus loadPem(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out)
 {
-    bool encrypted = is_pem_encrypted(as_text(text));
+    bool encrypted = isPemEncrypted(asText(text));
     if (encrypted && !passphrase)
         return KeyFileStatus::NeedPassphrase;
     BIO *bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
     if (!bio)
         return KeyFileStatus::Malformed;
     EVP_PKEY *pkey =
-        PEM_read_bio_PrivateKey(bio, nullptr, give_passphrase, const_cast<SecretBytes *>(passphrase));
+        PEM_read_bio_PrivateKey(bio, nullptr, givePassphrase, const_cast<SecretBytes *>(passphrase));
     BIO_free(bio);
     ERR_clear_error();
     if (!pkey)
         return encrypted ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
-    out = PrivateKey::from_pkey(PkeyPtr(pkey));
+    out = PrivateKey::fromPkey(PkeyPtr(pkey));
     return out ? KeyFileStatus::Ok : KeyFileStatus::Unsupported;
 }
 
 } // namespace
 
-KeyFileStatus read_key_file(const std::string &path, SecretBytes &out)
+KeyFileStatus readKeyFile(const std::string &path, SecretBytes &out)
 {
     // Non-blocking, so a named pipe or device at the path is refused below instead of waiting for a
     // writer; a regular file reads the same either way.
@@ -86,22 +86,22 @@ KeyFileStatus read_key_file(const std::string &path, SecretBytes &out)
 namespace {
 
 // The formats that show their public key without the passphrase: File has parse(), encrypted(),
-// public_blob(), clear_comment() and decrypt().
+// publicBlob(), clearComment() and decrypt().
 template <class File>
-KeyFileStatus inspect_as(ByteView text, KeyFileInfo &info)
+KeyFileStatus inspectAs(ByteView text, KeyFileInfo &info)
 {
     File file;
     KeyFileStatus s = File::parse(text, file);
     if (s != KeyFileStatus::Ok)
         return s;
     info.encrypted = file.encrypted();
-    info.public_blob = file.public_blob();
-    info.comment = file.clear_comment();
+    info.public_blob = file.publicBlob();
+    info.comment = file.clearComment();
     return KeyFileStatus::Ok;
 }
 
 template <class File>
-KeyFileStatus load_as(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
+KeyFileStatus loadAs(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
                       std::string *comment)
 {
     File file;
@@ -111,35 +111,35 @@ KeyFileStatus load_as(ByteView text, const SecretBytes *passphrase, std::optiona
 
 } // namespace
 
-KeyFileStatus inspect_key_file(ByteView text, KeyFileInfo &info)
+KeyFileStatus inspectKeyFile(ByteView text, KeyFileInfo &info)
 {
     if (OpenSshKeyFile::recognises(text))
-        return inspect_as<OpenSshKeyFile>(text, info);
+        return inspectAs<OpenSshKeyFile>(text, info);
     if (QkfKeyFile::recognises(text))
-        return inspect_as<QkfKeyFile>(text, info);
-    info.encrypted = is_pem_encrypted(as_text(text));
+        return inspectAs<QkfKeyFile>(text, info);
+    info.encrypted = isPemEncrypted(asText(text));
     if (info.encrypted)
         return KeyFileStatus::Ok;
     std::optional<PrivateKey> key;
-    KeyFileStatus s = load_pem(text, nullptr, key);
+    KeyFileStatus s = loadPem(text, nullptr, key);
     if (s == KeyFileStatus::Ok)
-        info.public_blob = key->public_blob();
+        info.public_blob = key->publicBlob();
     return s;
 }
 
-KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
+KeyFileStatus loadKeyFile(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
                             std::string *comment)
 {
     if (OpenSshKeyFile::recognises(text))
-        return load_as<OpenSshKeyFile>(text, passphrase, out, comment);
+        return loadAs<OpenSshKeyFile>(text, passphrase, out, comment);
     if (QkfKeyFile::recognises(text))
-        return load_as<QkfKeyFile>(text, passphrase, out, comment);
+        return loadAs<QkfKeyFile>(text, passphrase, out, comment);
     if (comment)
         comment->clear();
-    return load_pem(text, passphrase, out);
+    return loadPem(text, passphrase, out);
 }
 
-std::string_view key_file_status_text(KeyFileStatus s)
+std::string_view keyFileStatusText(KeyFileStatus s)
 {
     switch (s) {
     case KeyFileStatus::Ok: return "ok";

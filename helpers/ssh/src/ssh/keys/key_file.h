@@ -37,14 +37,14 @@ inline constexpr size_t kMaxKeyFileBytes = 1u << 20;
 
 // The whole file, held as a secret (an unencrypted key file is one); Unreadable when it cannot be
 // read or exceeds kMaxKeyFileBytes.
-KeyFileStatus read_key_file(const std::string &path, SecretBytes &out);
+KeyFileStatus readKeyFile(const std::string &path, SecretBytes &out);
 
-KeyFileStatus inspect_key_file(ByteView text, KeyFileInfo &info);
+KeyFileStatus inspectKeyFile(ByteView text, KeyFileInfo &info);
 // passphrase may be null for an unencrypted file. The comment, when asked for, is the file's (empty
 // for PEM and PKCS#8).
-KeyFileStatus load_key_file(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
+KeyFileStatus loadKeyFile(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
                             std::string *comment = nullptr);
 
-std::string_view key_file_status_text(KeyFileStatus s);
+std::string_view keyFileStatusText(KeyFileStatus s);
 
 } // namespace ssh

@@ -9,7 +9,7 @@
 namespace ssh {
 namespace {
 
-const char *curve_for(int bits)
+const char *curveFor(int bits)
 {
     switch (bits) {
     case 256: return "P-256";
@@ -21,27 +21,27 @@ const char *curve_for(int bits)
 
 } // namespace
 
-bool key_bits_allowed(KeyKind kind, int bits)
+bool keyBitsAllowed(KeyKind kind, int bits)
 {
     switch (kind) {
     case KeyKind::Ed25519: return true;
     case KeyKind::Rsa: return bits >= kMinRsaBits && bits <= kMaxRsaBits && bits % kRsaBitsStep == 0;
-    case KeyKind::Ecdsa: return curve_for(bits) != nullptr;
+    case KeyKind::Ecdsa: return curveFor(bits) != nullptr;
     }
     return false;
 }
 
-std::optional<PrivateKey> generate_key(KeyKind kind, int bits)
+std::optional<PrivateKey> generateKey(KeyKind kind, int bits)
 {
-    if (!key_bits_allowed(kind, bits))
+    if (!keyBitsAllowed(kind, bits))
         return std::nullopt;
     EVP_PKEY *pkey = nullptr;
     switch (kind) {
     case KeyKind::Ed25519: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"); break;
     case KeyKind::Rsa: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)); break;
-    case KeyKind::Ecdsa: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve_for(bits)); break;
+    case KeyKind::Ecdsa: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curveFor(bits)); break;
     }
-    return PrivateKey::from_pkey(PkeyPtr(pkey));
+    return PrivateKey::fromPkey(PkeyPtr(pkey));
 }
 
 } // namespace ssh

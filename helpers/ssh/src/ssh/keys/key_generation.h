@@ -18,9 +18,9 @@ inline constexpr int kMinRsaBits = 2048, kMaxRsaBits = 8192, kRsaBitsStep = 256;
 
 // Whether bits suits the kind: the RSA range and step, or 256, 384 or 521 for ECDSA; Ed25519
 // takes any value (it has one size).
-bool key_bits_allowed(KeyKind kind, int bits);
+bool keyBitsAllowed(KeyKind kind, int bits);
 
 // nullopt when the size is not allowed or libcrypto fails.
-std::optional<PrivateKey> generate_key(KeyKind kind, int bits);
+std::optional<PrivateKey> generateKey(KeyKind kind, int bits);
 
 } // namespace ssh

@@ -23,7 +23,7 @@ struct BldFree {
 using BldPtr = std::unique_ptr<OSSL_PARAM_BLD, BldFree>;
 using Fill = std::function<bool(OSSL_PARAM_BLD *, std::vector<BignumPtr> &)>;
 
-PkeyPtr key_pair(const char *kind, const Fill &fill)
+PkeyPtr keyPair(const char *kind, const Fill &fill)
 {
     BldPtr bld(OSSL_PARAM_BLD_new());
     std::vector<BignumPtr> keep;
@@ -42,7 +42,7 @@ PkeyPtr key_pair(const char *kind, const Fill &fill)
 
 bool push(OSSL_PARAM_BLD *bld, std::vector<BignumPtr> &keep, const char *param, ByteView value)
 {
-    keep.push_back(bignum_from(value));
+    keep.push_back(bignumFrom(value));
     return keep.back() && OSSL_PARAM_BLD_push_BN(bld, param, keep.back().get()) == 1;
 }
 
@@ -53,10 +53,10 @@ bool push(OSSL_PARAM_BLD *bld, std::vector<BignumPtr> &keep, const char *param, 
 }
 
 // d mod (f - 1), a CRT exponent.
-BignumPtr crt_exponent(ByteView d, ByteView f)
+BignumPtr crtExponent(ByteView d, ByteView f)
 {
     BN_CTX *ctx = BN_CTX_new();
-    BignumPtr bd = bignum_from(d), f1 = bignum_from(f), out(BN_new());
+    BignumPtr bd = bignumFrom(d), f1 = bignumFrom(f), out(BN_new());
     bool ok =
         ctx && bd && f1 && out && BN_sub_word(f1.get(), 1) && BN_mod(out.get(), bd.get(), f1.get(), ctx);
     BN_CTX_free(ctx);
@@ -65,28 +65,28 @@ BignumPtr crt_exponent(ByteView d, ByteView f)
 
 } // namespace
 
-PkeyPtr rsa_key_pair(const RsaNumbers &v)
+PkeyPtr rsaKeyPair(const RsaNumbers &v)
 {
-    return key_pair("RSA", [&](OSSL_PARAM_BLD *b, std::vector<BignumPtr> &keep) {
+    return keyPair("RSA", [&](OSSL_PARAM_BLD *b, std::vector<BignumPtr> &keep) {
         return push(b, keep, OSSL_PKEY_PARAM_RSA_N, v.n) && push(b, keep, OSSL_PKEY_PARAM_RSA_E, v.e) &&
                push(b, keep, OSSL_PKEY_PARAM_RSA_D, v.d) && push(b, keep, OSSL_PKEY_PARAM_RSA_FACTOR1, v.p) &&
                push(b, keep, OSSL_PKEY_PARAM_RSA_FACTOR2, v.q) &&
-               push(b, keep, OSSL_PKEY_PARAM_RSA_EXPONENT1, crt_exponent(v.d, v.p)) &&
-               push(b, keep, OSSL_PKEY_PARAM_RSA_EXPONENT2, crt_exponent(v.d, v.q)) &&
+               push(b, keep, OSSL_PKEY_PARAM_RSA_EXPONENT1, crtExponent(v.d, v.p)) &&
+               push(b, keep, OSSL_PKEY_PARAM_RSA_EXPONENT2, crtExponent(v.d, v.q)) &&
                push(b, keep, OSSL_PKEY_PARAM_RSA_COEFFICIENT1, v.iqmp);
     });
 }
 
-PkeyPtr dsa_key_pair(const DsaNumbers &v)
+PkeyPtr dsaKeyPair(const DsaNumbers &v)
 {
-    return key_pair("DSA", [&](OSSL_PARAM_BLD *b, std::vector<BignumPtr> &keep) {
+    return keyPair("DSA", [&](OSSL_PARAM_BLD *b, std::vector<BignumPtr> &keep) {
         return push(b, keep, OSSL_PKEY_PARAM_FFC_P, v.p) && push(b, keep, OSSL_PKEY_PARAM_FFC_Q, v.q) &&
                push(b, keep, OSSL_PKEY_PARAM_FFC_G, v.g) && push(b, keep, OSSL_PKEY_PARAM_PUB_KEY, v.y) &&
                push(b, keep, OSSL_PKEY_PARAM_PRIV_KEY, v.x);
     });
 }
 
-PkeyPtr ecdsa_key_pair(std::string_view key_type, ByteView point, ByteView scalar)
+PkeyPtr ecdsaKeyPair(std::string_view key_type, ByteView point, ByteView scalar)
 {
     static constexpr std::array<std::pair<std::string_view, const char *>, 3> kGroups{
         {{"ecdsa-sha2-nistp256", "P-256"},
@@ -95,7 +95,7 @@ PkeyPtr ecdsa_key_pair(std::string_view key_type, ByteView point, ByteView scala
     for (const auto &[name, group] : kGroups) {
         if (key_type != name)
             continue;
-        return key_pair("EC", [&, group = group](OSSL_PARAM_BLD *b, std::vector<BignumPtr> &keep) {
+        return keyPair("EC", [&, group = group](OSSL_PARAM_BLD *b, std::vector<BignumPtr> &keep) {
             return OSSL_PARAM_BLD_push_utf8_string(b, OSSL_PKEY_PARAM_GROUP_NAME, group, 0) == 1 &&
                    OSSL_PARAM_BLD_push_octet_string(b, OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size()) ==
                        1 &&
@@ -105,7 +105,7 @@ PkeyPtr ecdsa_key_pair(std::string_view key_type, ByteView point, ByteView scala
     return nullptr;
 }
 
-PkeyPtr eddsa_key_pair(std::string_view key_type, ByteView private_key)
+PkeyPtr eddsaKeyPair(std::string_view key_type, ByteView private_key)
 {
     int id = key_type == "ssh-ed25519" ? EVP_PKEY_ED25519 : key_type == "ssh-ed448" ? EVP_PKEY_ED448 : 0;
     size_t want = id == EVP_PKEY_ED25519 ? 32 : 57;
@@ -114,13 +114,13 @@ PkeyPtr eddsa_key_pair(std::string_view key_type, ByteView private_key)
     return PkeyPtr(EVP_PKEY_new_raw_private_key(id, nullptr, private_key.data(), private_key.size()));
 }
 
-bool write_key_number(SecretWriter &w, const EVP_PKEY *pkey, const char *param)
+bool writeKeyNumber(SecretWriter &w, const EVP_PKEY *pkey, const char *param)
 {
     BIGNUM *bn = nullptr;
     if (EVP_PKEY_get_bn_param(pkey, param, &bn) != 1)
         return false;
     BignumPtr owned(bn);
-    w.mpint(bignum_bytes(bn).view());
+    w.mpint(bignumBytes(bn).view());
     return true;
 }
 

@@ -21,15 +21,15 @@ struct DsaNumbers {
 };
 
 // Each returns null when libcrypto refuses the values.
-PkeyPtr rsa_key_pair(const RsaNumbers &v);
-PkeyPtr dsa_key_pair(const DsaNumbers &v);
+PkeyPtr rsaKeyPair(const RsaNumbers &v);
+PkeyPtr dsaKeyPair(const DsaNumbers &v);
 // key_type is "ecdsa-sha2-nistp256" and so on; null for any other type.
-PkeyPtr ecdsa_key_pair(std::string_view key_type, ByteView point, ByteView scalar);
+PkeyPtr ecdsaKeyPair(std::string_view key_type, ByteView point, ByteView scalar);
 // key_type "ssh-ed25519" (32-byte private key) or "ssh-ed448" (57 bytes).
-PkeyPtr eddsa_key_pair(std::string_view key_type, ByteView private_key);
+PkeyPtr eddsaKeyPair(std::string_view key_type, ByteView private_key);
 
 // Appends the key's number `param` (an OSSL_PKEY_PARAM_* name) as an mpint; false when the key
 // has no such number.
-bool write_key_number(SecretWriter &w, const EVP_PKEY *pkey, const char *param);
+bool writeKeyNumber(SecretWriter &w, const EVP_PKEY *pkey, const char *param);
 
 } // namespace ssh

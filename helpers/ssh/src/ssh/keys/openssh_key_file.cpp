@@ -51,7 +51,7 @@ constexpr std::array<FileCipher, 7> kCiphers{{
     {"aes256-cbc", "AES-256-CBC", 32, 16, 16},
 }};
 
-const FileCipher *find_cipher(std::string_view name)
+const FileCipher *findCipher(std::string_view name)
 {
     for (const auto &c : kCiphers)
         if (c.name == name)
@@ -60,7 +60,7 @@ const FileCipher *find_cipher(std::string_view name)
 }
 
 // Reads one key's private fields; the type has been read.
-PkeyPtr read_private_fields(std::string_view type, Reader &r)
+PkeyPtr readPrivateFields(std::string_view type, Reader &r)
 {
     if (type == "ssh-ed25519") {
         ByteView pub, pair;
@@ -68,33 +68,33 @@ PkeyPtr read_private_fields(std::string_view type, Reader &r)
         if (!r.string(pub) || !r.string(pair) || pub.size() != 32 || pair.size() != 64 ||
             !std::equal(pub.begin(), pub.end(), pair.begin() + 32))
             return nullptr;
-        return eddsa_key_pair(type, pair.first(32));
+        return eddsaKeyPair(type, pair.first(32));
     }
     if (type == "ssh-rsa") {
         RsaNumbers v;
         if (!r.mpint(v.n) || !r.mpint(v.e) || !r.mpint(v.d) || !r.mpint(v.iqmp) || !r.mpint(v.p) ||
             !r.mpint(v.q))
             return nullptr;
-        return rsa_key_pair(v);
+        return rsaKeyPair(v);
     }
     if (type == "ssh-dss") {
         DsaNumbers v;
         if (!r.mpint(v.p) || !r.mpint(v.q) || !r.mpint(v.g) || !r.mpint(v.y) || !r.mpint(v.x))
             return nullptr;
-        return dsa_key_pair(v);
+        return dsaKeyPair(v);
     }
     std::string_view curve;
     ByteView point, scalar;
     if (!r.text(curve, kMaxNameLength) || !r.string(point) || !r.mpint(scalar))
         return nullptr;
-    return ecdsa_key_pair(type, point, scalar);
+    return ecdsaKeyPair(type, point, scalar);
 }
 
 // One pass of the file cipher over a whole section (no padding: sections are whole blocks).
-bool run_cipher(bool encrypt, const FileCipher &cipher, const SecretBytes &keyiv, ByteView in,
+bool runCipher(bool encrypt, const FileCipher &cipher, const SecretBytes &keyiv, ByteView in,
                 SecretBytes &out)
 {
-    const EVP_CIPHER *evp = fetch_cipher(cipher.libcrypto);
+    const EVP_CIPHER *evp = fetchCipher(cipher.libcrypto);
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
     out = SecretBytes(in.size());
     int len = 0;
@@ -107,9 +107,9 @@ bool run_cipher(bool encrypt, const FileCipher &cipher, const SecretBytes &keyiv
 }
 
 // The private fields of one key, after its type; the public values come from the public blob.
-bool write_private_fields(const PrivateKey &key, SecretWriter &w)
+bool writePrivateFields(const PrivateKey &key, SecretWriter &w)
 {
-    Reader pub(key.public_blob());
+    Reader pub(key.publicBlob());
     std::string type;
     if (!pub.name(type))
         return false;
@@ -130,14 +130,14 @@ bool write_private_fields(const PrivateKey &key, SecretWriter &w)
         for (const char *param :
              {OSSL_PKEY_PARAM_RSA_N, OSSL_PKEY_PARAM_RSA_E, OSSL_PKEY_PARAM_RSA_D,
               OSSL_PKEY_PARAM_RSA_COEFFICIENT1, OSSL_PKEY_PARAM_RSA_FACTOR1, OSSL_PKEY_PARAM_RSA_FACTOR2})
-            if (!write_key_number(w, pkey, param))
+            if (!writeKeyNumber(w, pkey, param))
                 return false;
         return true;
     }
     if (type == "ssh-dss") {
         for (const char *param : {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_Q, OSSL_PKEY_PARAM_FFC_G,
                                   OSSL_PKEY_PARAM_PUB_KEY, OSSL_PKEY_PARAM_PRIV_KEY})
-            if (!write_key_number(w, pkey, param))
+            if (!writeKeyNumber(w, pkey, param))
                 return false;
         return true;
     }
@@ -147,12 +147,12 @@ bool write_private_fields(const PrivateKey &key, SecretWriter &w)
             return false;
         w.string(curve);
         w.string(point);
-        return write_key_number(w, pkey, OSSL_PKEY_PARAM_PRIV_KEY);
+        return writeKeyNumber(w, pkey, OSSL_PKEY_PARAM_PRIV_KEY);
     }
     return false;
 }
 
-bool is_known_type(std::string_view type)
+bool isKnownType(std::string_view type)
 {
     for (std::string_view t : {"ssh-ed25519", "ssh-rsa", "ssh-dss", "ecdsa-sha2-nistp256",
                                "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521"})
@@ -165,12 +165,12 @@ bool is_known_type(std::string_view type)
 
 bool OpenSshKeyFile::recognises(ByteView text)
 {
-    return as_text(text).find(kBegin) != std::string_view::npos;
+    return asText(text).find(kBegin) != std::string_view::npos;
 }
 
 KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out)
 {
-    std::string_view all = as_text(text);
+    std::string_view all = asText(text);
     size_t begin = all.find(kBegin);
     size_t end = begin == std::string_view::npos ? begin : all.find(kEnd, begin);
     if (end == std::string_view::npos)
@@ -179,16 +179,16 @@ KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out)
     for (char c : all.substr(begin + kBegin.size(), end - begin - kBegin.size()))
         if (c != '\n' && c != '\r' && c != ' ' && c != '\t')
             b64.push_back(static_cast<uint8_t>(c));
-    auto binary = common::base64_decode_secret(as_text(b64.view()));
+    auto binary = common::base64DecodeSecret(asText(b64.view()));
     if (!binary)
         return KeyFileStatus::Malformed;
 
     Reader r(binary->view());
     ByteView magic, kdf_options, pub, sealed;
     uint32_t count = 0;
-    if (!r.raw(kMagic.size(), magic) || as_text(magic) != kMagic || !r.name(out.cipher_) || !r.name(out.kdf_))
+    if (!r.raw(kMagic.size(), magic) || asText(magic) != kMagic || !r.name(out.cipher_) || !r.name(out.kdf_))
         return KeyFileStatus::Malformed;
-    const FileCipher *cipher = find_cipher(out.cipher_);
+    const FileCipher *cipher = findCipher(out.cipher_);
     if (!cipher)
         return KeyFileStatus::Unsupported;
     if (!r.string(kdf_options) || !r.u32(count) || count != 1 || !r.string(pub) || !r.string(sealed) ||
@@ -216,18 +216,18 @@ KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out)
 }
 
 // Decrypts the private section and checks its check integers (which tell a wrong passphrase).
-KeyFileStatus OpenSshKeyFile::open_section(const SecretBytes *passphrase, SecretBytes &plain) const
+KeyFileStatus OpenSshKeyFile::openSection(const SecretBytes *passphrase, SecretBytes &plain) const
 {
-    const FileCipher *cipher = find_cipher(cipher_);
+    const FileCipher *cipher = findCipher(cipher_);
     if (!encrypted()) {
         plain = SecretBytes(sealed_);
     } else {
         if (!passphrase)
             return KeyFileStatus::NeedPassphrase;
         SecretBytes keyiv(cipher->key_len + cipher->iv_len);
-        if (!bcrypt_pbkdf(passphrase->view(), salt_, rounds_, keyiv.span()))
+        if (!bcryptPbkdf(passphrase->view(), salt_, rounds_, keyiv.span()))
             return KeyFileStatus::Malformed;
-        if (!run_cipher(false, *cipher, keyiv, sealed_, plain))
+        if (!runCipher(false, *cipher, keyiv, sealed_, plain))
             return KeyFileStatus::Malformed;
     }
     Reader r(plain.view());
@@ -243,16 +243,16 @@ KeyFileStatus OpenSshKeyFile::decrypt(const SecretBytes *passphrase, std::option
                                       std::string *comment) const
 {
     SecretBytes plain;
-    KeyFileStatus s = open_section(passphrase, plain);
+    KeyFileStatus s = openSection(passphrase, plain);
     if (s != KeyFileStatus::Ok)
         return s;
     Reader r(plain.view().subspan(kCheckBytes));
     std::string type;
     if (!r.name(type))
         return KeyFileStatus::Malformed;
-    if (!is_known_type(type))
+    if (!isKnownType(type))
         return KeyFileStatus::Unsupported;
-    PkeyPtr pkey = read_private_fields(type, r);
+    PkeyPtr pkey = readPrivateFields(type, r);
     std::string_view note;
     if (!pkey || !r.text(note, kMaxCommentBytes))
         return KeyFileStatus::Malformed;
@@ -262,8 +262,8 @@ KeyFileStatus OpenSshKeyFile::decrypt(const SecretBytes *passphrase, std::option
         if (!r.u8(b) || b != expect)
             return KeyFileStatus::Malformed;
     }
-    auto made = PrivateKey::from_pkey(std::move(pkey));
-    if (!made || made->public_blob() != public_blob_)
+    auto made = PrivateKey::fromPkey(std::move(pkey));
+    if (!made || made->publicBlob() != public_blob_)
         return KeyFileStatus::Malformed;
     key = std::move(made);
     if (comment)
@@ -271,7 +271,7 @@ KeyFileStatus OpenSshKeyFile::decrypt(const SecretBytes *passphrase, std::option
     return KeyFileStatus::Ok;
 }
 
-std::optional<std::string> OpenSshKeyFile::clear_comment() const
+std::optional<std::string> OpenSshKeyFile::clearComment() const
 {
     std::optional<PrivateKey> key;
     std::string comment;
@@ -280,22 +280,22 @@ std::optional<std::string> OpenSshKeyFile::clear_comment() const
     return comment;
 }
 
-std::optional<SecretBytes> write_openssh_key_file(const PrivateKey &key, const SecretBytes *passphrase,
+std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
                                                   const std::string &comment)
 {
-    if (!is_one_line_comment(comment) || comment.size() > kMaxCommentBytes)
+    if (!isOneLineComment(comment) || comment.size() > kMaxCommentBytes)
         return std::nullopt;
     bool protect = passphrase && !passphrase->empty();
-    const FileCipher &cipher = *find_cipher(protect ? "aes256-ctr" : "none");
+    const FileCipher &cipher = *findCipher(protect ? "aes256-ctr" : "none");
 
     SecretBytes section;
     SecretWriter w(section);
     uint32_t check = 0;
-    random_bytes({reinterpret_cast<uint8_t *>(&check), sizeof check});
+    randomBytes({reinterpret_cast<uint8_t *>(&check), sizeof check});
     w.u32(check);
     w.u32(check);
     w.string(key.type());
-    if (!write_private_fields(key, w))
+    if (!writePrivateFields(key, w))
         return std::nullopt;
     w.string(comment);
     for (uint8_t pad = 1; section.size() % cipher.block != 0; pad++)
@@ -304,32 +304,32 @@ std::optional<SecretBytes> write_openssh_key_file(const PrivateKey &key, const S
     Bytes kdf_options, sealed;
     if (protect) {
         Bytes salt(kSaltBytes);
-        random_bytes(salt);
+        randomBytes(salt);
         Writer k(kdf_options);
         k.string(salt);
         k.u32(kWriteRounds);
         SecretBytes keyiv(cipher.key_len + cipher.iv_len), encrypted;
-        if (!bcrypt_pbkdf(passphrase->view(), salt, kWriteRounds, keyiv.span()) ||
-            !run_cipher(true, cipher, keyiv, section.view(), encrypted))
+        if (!bcryptPbkdf(passphrase->view(), salt, kWriteRounds, keyiv.span()) ||
+            !runCipher(true, cipher, keyiv, section.view(), encrypted))
             return std::nullopt;
         sealed.assign(encrypted.view().begin(), encrypted.view().end());
     }
 
     SecretBytes binary;
     SecretWriter b(binary);
-    b.raw(as_bytes(kMagic));
+    b.raw(asBytes(kMagic));
     b.string(cipher.name);
     b.string(protect ? "bcrypt" : "none");
     b.string(kdf_options);
     b.u32(1);
-    b.string(key.public_blob());
+    b.string(key.publicBlob());
     b.string(protect ? ByteView(sealed) : section.view());
 
     SecretBytes out;
-    out.append(as_bytes(kBegin));
+    out.append(asBytes(kBegin));
     out.push_back('\n');
-    out.append(base64_lines(binary.view(), kLineWidth).view());
-    out.append(as_bytes(kEnd));
+    out.append(base64Lines(binary.view(), kLineWidth).view());
+    out.append(asBytes(kEnd));
     out.push_back('\n');
     return out;
 }

@@ -20,14 +20,14 @@ public:
     static KeyFileStatus parse(ByteView text, OpenSshKeyFile &out);
 
     bool encrypted() const { return cipher_ != "none"; }
-    const Bytes &public_blob() const { return public_blob_; }
+    const Bytes &publicBlob() const { return public_blob_; }
     // The comment, when it is readable without a passphrase (an unprotected file).
-    std::optional<std::string> clear_comment() const;
+    std::optional<std::string> clearComment() const;
     KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
                           std::string *comment = nullptr) const;
 
 private:
-    KeyFileStatus open_section(const SecretBytes *passphrase, SecretBytes &plain) const;
+    KeyFileStatus openSection(const SecretBytes *passphrase, SecretBytes &plain) const;
 
     std::string cipher_, kdf_;
     Bytes salt_;
@@ -39,7 +39,7 @@ private:
 // The key as an openssh-key-v1 file: unprotected when passphrase is null or empty, else
 // aes256-ctr keyed by bcrypt-pbkdf (fresh salt). nullopt for a key type the format lacks here
 // (Ed448) or a comment that is not one line.
-std::optional<SecretBytes> write_openssh_key_file(const PrivateKey &key, const SecretBytes *passphrase,
+std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
                                                   const std::string &comment);
 
 } // namespace ssh

@@ -18,7 +18,7 @@ namespace {
 
 enum class Form : uint8_t { None, Rsa, Ecdsa, Eddsa };
 
-Form form_of(std::string_view key_type)
+Form formOf(std::string_view key_type)
 {
     static constexpr std::array<std::pair<std::string_view, Form>, 6> kForms{{
         {"ssh-ed25519", Form::Eddsa},
@@ -34,7 +34,7 @@ Form form_of(std::string_view key_type)
     return Form::None;
 }
 
-PkeyPtr pair_from(Form form, std::string_view type, Reader &pub, Reader &priv)
+PkeyPtr pairFrom(Form form, std::string_view type, Reader &pub, Reader &priv)
 {
     switch (form) {
     case Form::Rsa: {
@@ -42,27 +42,27 @@ PkeyPtr pair_from(Form form, std::string_view type, Reader &pub, Reader &priv)
         if (!pub.mpint(v.e) || !pub.mpint(v.n) || !priv.mpint(v.d) || !priv.mpint(v.p) || !priv.mpint(v.q) ||
             !priv.mpint(v.iqmp))
             return nullptr;
-        return rsa_key_pair(v);
+        return rsaKeyPair(v);
     }
     case Form::Ecdsa: {
         std::string_view curve;
         ByteView point, scalar;
         if (!pub.text(curve, kMaxNameLength) || !pub.string(point) || !priv.mpint(scalar))
             return nullptr;
-        return ecdsa_key_pair(type, point, scalar);
+        return ecdsaKeyPair(type, point, scalar);
     }
     case Form::Eddsa: {
         ByteView point, raw;
         if (!pub.string(point) || !priv.string(raw))
             return nullptr;
-        return eddsa_key_pair(type, raw);
+        return eddsaKeyPair(type, raw);
     }
     case Form::None: break;
     }
     return nullptr;
 }
 
-bool pair_wise_consistent(EVP_PKEY *pkey)
+bool pairWiseConsistent(EVP_PKEY *pkey)
 {
     PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey, nullptr));
     return ctx && EVP_PKEY_pairwise_check(ctx.get()) == 1;
@@ -70,22 +70,22 @@ bool pair_wise_consistent(EVP_PKEY *pkey)
 
 } // namespace
 
-bool has_private_blob_form(std::string_view key_type) { return form_of(key_type) != Form::None; }
+bool hasPrivateBlobForm(std::string_view key_type) { return formOf(key_type) != Form::None; }
 
-std::optional<SecretBytes> private_blob_of(const PrivateKey &key)
+std::optional<SecretBytes> privateBlobOf(const PrivateKey &key)
 {
     SecretBytes blob;
     SecretWriter w(blob);
     const EVP_PKEY *pkey = key.pkey();
-    switch (form_of(key.type())) {
+    switch (formOf(key.type())) {
     case Form::Rsa:
         for (const char *param : {OSSL_PKEY_PARAM_RSA_D, OSSL_PKEY_PARAM_RSA_FACTOR1,
                                   OSSL_PKEY_PARAM_RSA_FACTOR2, OSSL_PKEY_PARAM_RSA_COEFFICIENT1})
-            if (!write_key_number(w, pkey, param))
+            if (!writeKeyNumber(w, pkey, param))
                 return std::nullopt;
         return blob;
     case Form::Ecdsa:
-        if (!write_key_number(w, pkey, OSSL_PKEY_PARAM_PRIV_KEY))
+        if (!writeKeyNumber(w, pkey, OSSL_PKEY_PARAM_PRIV_KEY))
             return std::nullopt;
         return blob;
     case Form::Eddsa: {
@@ -102,17 +102,17 @@ std::optional<SecretBytes> private_blob_of(const PrivateKey &key)
     return std::nullopt;
 }
 
-std::optional<PrivateKey> key_from_blobs(ByteView public_blob, ByteView private_blob)
+std::optional<PrivateKey> keyFromBlobs(ByteView public_blob, ByteView private_blob)
 {
     Reader pub(public_blob), priv(private_blob);
     std::string type;
     if (!pub.name(type))
         return std::nullopt;
-    PkeyPtr pkey = pair_from(form_of(type), type, pub, priv);
-    if (!pkey || !pub.done() || !priv.done() || !pair_wise_consistent(pkey.get()))
+    PkeyPtr pkey = pairFrom(formOf(type), type, pub, priv);
+    if (!pkey || !pub.done() || !priv.done() || !pairWiseConsistent(pkey.get()))
         return std::nullopt;
-    auto key = PrivateKey::from_pkey(std::move(pkey));
-    if (!key || key->public_blob() != Bytes(public_blob.begin(), public_blob.end()))
+    auto key = PrivateKey::fromPkey(std::move(pkey));
+    if (!key || key->publicBlob() != Bytes(public_blob.begin(), public_blob.end()))
         return std::nullopt;
     return key;
 }

@@ -14,13 +14,13 @@
 namespace ssh {
 
 // Whether keys of this type ("ssh-ed25519", "ssh-rsa", ...) have a private blob form.
-bool has_private_blob_form(std::string_view key_type);
+bool hasPrivateBlobForm(std::string_view key_type);
 
 // nullopt for a key type without a private blob form.
-std::optional<SecretBytes> private_blob_of(const PrivateKey &key);
+std::optional<SecretBytes> privateBlobOf(const PrivateKey &key);
 
 // The key the two blobs describe; nullopt when either does not parse or the private half does
 // not belong to the public one.
-std::optional<PrivateKey> key_from_blobs(ByteView public_blob, ByteView private_blob);
+std::optional<PrivateKey> keyFromBlobs(ByteView public_blob, ByteView private_blob);
 
 } // namespace ssh

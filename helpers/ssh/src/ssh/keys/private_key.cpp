@@ -27,17 +27,17 @@ constexpr std::array<CurveName, 3> kCurves{{
     {"secp521r1", "ecdsa-sha2-nistp521", "nistp521", KeyFamily::EcdsaP521},
 }};
 
-bool push_bignum(Writer &w, EVP_PKEY *pkey, const char *param)
+bool pushBignum(Writer &w, EVP_PKEY *pkey, const char *param)
 {
     BIGNUM *bn = nullptr;
     if (EVP_PKEY_get_bn_param(pkey, param, &bn) != 1)
         return false;
     BignumPtr owned(bn);
-    w.mpint(bignum_bytes(bn).view());
+    w.mpint(bignumBytes(bn).view());
     return true;
 }
 
-const CurveName *curve_of(EVP_PKEY *pkey)
+const CurveName *curveOf(EVP_PKEY *pkey)
 {
     char group[64] = {};
     size_t len = 0;
@@ -57,7 +57,7 @@ const CurveName *curve_of(EVP_PKEY *pkey)
 }
 
 // r and s of a DER (EC)DSA signature as big-endian magnitudes.
-bool split_der(ByteView der, bool dsa, SecretBytes &r, SecretBytes &s)
+bool splitDer(ByteView der, bool dsa, SecretBytes &r, SecretBytes &s)
 {
     const unsigned char *p = der.data();
     const BIGNUM *br = nullptr, *bs = nullptr;
@@ -66,16 +66,16 @@ bool split_der(ByteView der, bool dsa, SecretBytes &r, SecretBytes &s)
         if (!sig)
             return false;
         DSA_SIG_get0(sig, &br, &bs);
-        r = bignum_bytes(br);
-        s = bignum_bytes(bs);
+        r = bignumBytes(br);
+        s = bignumBytes(bs);
         DSA_SIG_free(sig);
     } else {
         ECDSA_SIG *sig = d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size()));
         if (!sig)
             return false;
         ECDSA_SIG_get0(sig, &br, &bs);
-        r = bignum_bytes(br);
-        s = bignum_bytes(bs);
+        r = bignumBytes(br);
+        s = bignumBytes(bs);
         ECDSA_SIG_free(sig);
     }
     return true;
@@ -83,7 +83,7 @@ bool split_der(ByteView der, bool dsa, SecretBytes &r, SecretBytes &s)
 
 } // namespace
 
-Bytes public_blob_of(EVP_PKEY *pkey, KeyFamily *family)
+Bytes publicBlobOf(EVP_PKEY *pkey, KeyFamily *family)
 {
     Bytes blob;
     Writer w(blob);
@@ -102,7 +102,7 @@ Bytes public_blob_of(EVP_PKEY *pkey, KeyFamily *family)
         break;
     }
     case EVP_PKEY_EC: {
-        const CurveName *c = curve_of(pkey);
+        const CurveName *c = curveOf(pkey);
         uint8_t point[1 + 2 * 66];
         size_t len = 0;
         if (!c || EVP_PKEY_get_octet_string_param(pkey, OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY, point,
@@ -116,7 +116,7 @@ Bytes public_blob_of(EVP_PKEY *pkey, KeyFamily *family)
     }
     case EVP_PKEY_RSA:
         w.string("ssh-rsa");
-        if (!push_bignum(w, pkey, OSSL_PKEY_PARAM_RSA_E) || !push_bignum(w, pkey, OSSL_PKEY_PARAM_RSA_N))
+        if (!pushBignum(w, pkey, OSSL_PKEY_PARAM_RSA_E) || !pushBignum(w, pkey, OSSL_PKEY_PARAM_RSA_N))
             return {};
         f = KeyFamily::Rsa;
         break;
@@ -124,7 +124,7 @@ Bytes public_blob_of(EVP_PKEY *pkey, KeyFamily *family)
         w.string("ssh-dss");
         for (const char *param :
              {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_Q, OSSL_PKEY_PARAM_FFC_G, OSSL_PKEY_PARAM_PUB_KEY})
-            if (!push_bignum(w, pkey, param))
+            if (!pushBignum(w, pkey, param))
                 return {};
         f = KeyFamily::Dsa;
         break;
@@ -135,12 +135,12 @@ Bytes public_blob_of(EVP_PKEY *pkey, KeyFamily *family)
     return blob;
 }
 
-std::optional<PrivateKey> PrivateKey::from_pkey(PkeyPtr pkey)
+std::optional<PrivateKey> PrivateKey::fromPkey(PkeyPtr pkey)
 {
     if (!pkey)
         return std::nullopt;
     PrivateKey key;
-    key.blob_ = public_blob_of(pkey.get(), &key.family_);
+    key.blob_ = publicBlobOf(pkey.get(), &key.family_);
     auto parsed = key.blob_.empty() ? std::nullopt : PublicKey::parse(key.blob_);
     if (!parsed)
         return std::nullopt;
@@ -151,7 +151,7 @@ std::optional<PrivateKey> PrivateKey::from_pkey(PkeyPtr pkey)
 
 std::optional<Bytes> PrivateKey::sign(std::string_view sig_name, ByteView data) const
 {
-    const HostKeyAlg *alg = find_host_key_alg(sig_name);
+    const HostKeyAlg *alg = findHostKeyAlg(sig_name);
     if (!alg || alg->certificate || alg->family != family_)
         return std::nullopt;
     MdCtxPtr ctx(EVP_MD_CTX_new());
@@ -173,7 +173,7 @@ std::optional<Bytes> PrivateKey::sign(std::string_view sig_name, ByteView data) 
     case KeyFamily::Dsa: {
         // Two 160-bit halves, each left-padded.
         SecretBytes r, s;
-        if (!split_der(raw, true, r, s) || r.size() > 20 || s.size() > 20)
+        if (!splitDer(raw, true, r, s) || r.size() > 20 || s.size() > 20)
             return std::nullopt;
         Bytes fixed(40, 0);
         std::copy(r.view().begin(), r.view().end(),
@@ -187,7 +187,7 @@ std::optional<Bytes> PrivateKey::sign(std::string_view sig_name, ByteView data) 
     case KeyFamily::EcdsaP384:
     case KeyFamily::EcdsaP521: {
         SecretBytes r, s;
-        if (!split_der(raw, false, r, s))
+        if (!splitDer(raw, false, r, s))
             return std::nullopt;
         Bytes inner;
         Writer iw(inner);

@@ -19,11 +19,11 @@ namespace ssh {
 class PrivateKey {
 public:
     // Takes a private key of a family SSH users hold; nullopt for any other key.
-    static std::optional<PrivateKey> from_pkey(PkeyPtr pkey);
+    static std::optional<PrivateKey> fromPkey(PkeyPtr pkey);
 
     KeyFamily family() const { return family_; }
     const std::string &type() const { return type_; } // "ssh-ed25519", "ssh-rsa", ...
-    const Bytes &public_blob() const { return blob_; }
+    const Bytes &publicBlob() const { return blob_; }
     // A signature blob (signature name, then the signature) over data; nullopt when sig_name does
     // not suit this key or libcrypto fails.
     std::optional<Bytes> sign(std::string_view sig_name, ByteView data) const;
@@ -38,6 +38,6 @@ private:
 };
 
 // The SSH public-key blob of a libcrypto key (public or private); empty for an unsupported key.
-Bytes public_blob_of(EVP_PKEY *pkey, KeyFamily *family = nullptr);
+Bytes publicBlobOf(EVP_PKEY *pkey, KeyFamily *family = nullptr);
 
 } // namespace ssh

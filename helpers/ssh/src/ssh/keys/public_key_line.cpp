@@ -15,21 +15,21 @@
 namespace ssh {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A plain key type that PublicKey::parse reads.
-bool is_plain_type_we_know(std::string_view type)
+bool isPlainTypeWeKnow(std::string_view type)
 {
-    for (const HostKeyAlg &alg : host_key_table())
+    for (const HostKeyAlg &alg : hostKeyTable())
         if (!alg.certificate && alg.key_type == type)
             return true;
     return false;
 }
 
 // The plain key whose size and digest a fingerprint line shows.
-std::optional<PublicKey> sized_key(const PublicKeyText &key)
+std::optional<PublicKey> sizedKey(const PublicKeyText &key)
 {
-    if (!is_certificate_type(key.type))
+    if (!isCertificateType(key.type))
         return PublicKey::parse(key.blob);
     auto cert = HostCertificate::parse(key.blob);
     return cert ? PublicKey::parse(cert->key_blob) : std::nullopt;
@@ -37,18 +37,18 @@ std::optional<PublicKey> sized_key(const PublicKeyText &key)
 
 } // namespace
 
-std::optional<PublicKeyText> public_key_text(ByteView blob, std::string comment)
+std::optional<PublicKeyText> publicKeyText(ByteView blob, std::string comment)
 {
     Reader r(blob);
     std::string type;
     if (!r.name(type))
         return std::nullopt;
-    if (is_plain_type_we_know(type) && !PublicKey::parse(blob))
+    if (isPlainTypeWeKnow(type) && !PublicKey::parse(blob))
         return std::nullopt;
     return PublicKeyText{std::move(type), Bytes(blob.begin(), blob.end()), std::move(comment)};
 }
 
-std::optional<PublicKeyText> parse_public_line(std::string_view text)
+std::optional<PublicKeyText> parsePublicLine(std::string_view text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
@@ -56,12 +56,12 @@ std::optional<PublicKeyText> parse_public_line(std::string_view text)
         return std::nullopt;
     size_t at = 0;
     auto skip_blanks = [&] {
-        while (at < text.size() && is_blank(text[at]))
+        while (at < text.size() && isBlank(text[at]))
             at++;
     };
     auto word = [&] {
         size_t start = at;
-        while (at < text.size() && !is_blank(text[at]))
+        while (at < text.size() && !isBlank(text[at]))
             at++;
         return text.substr(start, at - start);
     };
@@ -70,32 +70,32 @@ std::optional<PublicKeyText> parse_public_line(std::string_view text)
     skip_blanks();
     std::string_view b64 = word();
     std::string_view comment = at < text.size() ? text.substr(at + 1) : std::string_view();
-    auto blob = type.empty() ? std::nullopt : common::base64_decode_secret(b64);
+    auto blob = type.empty() ? std::nullopt : common::base64DecodeSecret(b64);
     if (!blob)
         return std::nullopt;
-    auto key = public_key_text(blob->view(), std::string(comment));
+    auto key = publicKeyText(blob->view(), std::string(comment));
     if (!key || key->type != type)
         return std::nullopt;
     return key;
 }
 
-std::optional<std::string> public_line(const PublicKeyText &key)
+std::optional<std::string> publicLine(const PublicKeyText &key)
 {
-    if (!is_one_line_comment(key.comment))
+    if (!isOneLineComment(key.comment))
         return std::nullopt;
-    std::string line = key.type + " " + common::base64_encode(key.blob);
+    std::string line = key.type + " " + common::base64Encode(key.blob);
     if (!key.comment.empty())
         line += " " + key.comment;
     return line;
 }
 
-std::optional<std::string> fingerprint_line(const PublicKeyText &key)
+std::optional<std::string> fingerprintLine(const PublicKeyText &key)
 {
-    auto sized = sized_key(key);
-    if (!sized || !is_one_line_comment(key.comment))
+    auto sized = sizedKey(key);
+    if (!sized || !isOneLineComment(key.comment))
         return std::nullopt;
     std::string line =
-        key.type + " " + std::to_string(sized->bits()) + " " + sha256_fingerprint(sized->blob());
+        key.type + " " + std::to_string(sized->bits()) + " " + sha256Fingerprint(sized->blob());
     if (!key.comment.empty())
         line += " " + key.comment;
     return line;

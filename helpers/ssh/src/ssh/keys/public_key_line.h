@@ -23,19 +23,19 @@ struct PublicKeyText {
 
 // The public key of a blob; nullopt when the blob does not name its type or a key type we know
 // does not parse.
-std::optional<PublicKeyText> public_key_text(ByteView blob, std::string comment);
+std::optional<PublicKeyText> publicKeyText(ByteView blob, std::string comment);
 
 // One line; the line ends (LF, CR LF) after it are dropped. Blanks before the type and between
 // type and base64 are skipped; after the base64 one blank separates the comment, which is the
 // rest of the line exactly. nullopt when it is not such a line.
-std::optional<PublicKeyText> parse_public_line(std::string_view text);
+std::optional<PublicKeyText> parsePublicLine(std::string_view text);
 
 // "type base64", then " comment" when the comment is not empty, without a line end; nullopt
 // when the comment is not one line.
-std::optional<std::string> public_line(const PublicKeyText &key);
+std::optional<std::string> publicLine(const PublicKeyText &key);
 
 // "type bits SHA256:digest", then " comment" when there is one. A certificate shows the size and
 // digest of the key it certifies. nullopt for a type we cannot size or a comment not one line.
-std::optional<std::string> fingerprint_line(const PublicKeyText &key);
+std::optional<std::string> fingerprintLine(const PublicKeyText &key);
 
 } // namespace ssh

@@ -34,14 +34,14 @@ constexpr size_t kLineWidth = 64;
 // The cipher key, IV and MAC key, in that order.
 constexpr size_t kMaterialLen = kKeyLen + kIvLen + kMacKeyLen;
 
-std::string header_line(QkfVersion v, std::string_view algorithm)
+std::string headerLine(QkfVersion v, std::string_view algorithm)
 {
     return std::string(kHeader) + std::to_string(static_cast<int>(v)) + ": " + std::string(algorithm);
 }
 
-bool uses_argon2(QkfVersion v, bool encrypted) { return encrypted && v == QkfVersion::Current; }
+bool usesArgon2(QkfVersion v, bool encrypted) { return encrypted && v == QkfVersion::Current; }
 
-bool within_limits(const Argon2Cost &c)
+bool withinLimits(const Argon2Cost &c)
 {
     return c.parallelism >= 1 && c.parallelism <= kMaxArgon2Parallelism && c.passes >= 1 &&
            c.passes <= kMaxArgon2Passes && c.memory_kib >= 8 * c.parallelism &&
@@ -78,7 +78,7 @@ bool derive(QkfVersion version, const SecretBytes *passphrase, ByteView salt, co
     return true;
 }
 
-Bytes hmac_sha256(ByteView key, ByteView data)
+Bytes hmacSha256(ByteView key, ByteView data)
 {
     Bytes out(kMacLen);
     size_t len = 0;
@@ -91,10 +91,10 @@ Bytes hmac_sha256(ByteView key, ByteView data)
 
 // AES-256-CBC in either direction, with PKCS#7 padding; false when libcrypto refuses (on
 // decryption: a length or padding that is wrong).
-bool aes_cbc(bool encrypt, const SecretBytes &material, ByteView in, SecretBytes &out)
+bool aesCbc(bool encrypt, const SecretBytes &material, ByteView in, SecretBytes &out)
 {
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-    const EVP_CIPHER *cipher = fetch_cipher("AES-256-CBC");
+    const EVP_CIPHER *cipher = fetchCipher("AES-256-CBC");
     out = SecretBytes(in.size() + kIvLen);
     int len = 0, tail = 0;
     if (!ctx || !cipher ||
@@ -118,7 +118,7 @@ std::string hex(ByteView bytes)
     return out;
 }
 
-bool from_hex(std::string_view text, Bytes &out)
+bool fromHex(std::string_view text, Bytes &out)
 {
     if (text.size() % 2 != 0)
         return false;
@@ -156,10 +156,10 @@ public:
         auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), out);
         return err == std::errc() && end == v.data() + v.size();
     }
-    bool hex_field(std::string_view name, Bytes &out)
+    bool hexField(std::string_view name, Bytes &out)
     {
         std::string_view v;
-        return field(name, v) && from_hex(v, out);
+        return field(name, v) && fromHex(v, out);
     }
     // "Name-Lines: N" and N lines of base64.
     bool block(std::string_view name, SecretBytes &out)
@@ -172,28 +172,28 @@ public:
             std::string_view line;
             if (!next(line) || line.empty())
                 return false;
-            joined.append(as_bytes(line));
+            joined.append(asBytes(line));
         }
-        auto decoded = common::base64_decode_secret(as_text(joined.view()));
+        auto decoded = common::base64DecodeSecret(asText(joined.view()));
         if (!decoded)
             return false;
         out = std::move(*decoded);
         return true;
     }
-    bool only_blank_left()
+    bool onlyBlankLeft()
     {
         std::string_view line;
-        return !next_filled(line);
+        return !nextFilled(line);
     }
 };
 
 } // namespace
 
-bool QkfKeyFile::recognises(ByteView text) { return as_text(text).starts_with(kHeader); }
+bool QkfKeyFile::recognises(ByteView text) { return asText(text).starts_with(kHeader); }
 
 KeyFileStatus QkfKeyFile::parse(ByteView text, QkfKeyFile &out)
 {
-    Lines lines(as_text(text));
+    Lines lines(asText(text));
     std::string_view line, algorithm, encryption, comment, kdf;
     if (!lines.next(line) || !line.starts_with(kHeader))
         return KeyFileStatus::Malformed;
@@ -211,9 +211,9 @@ KeyFileStatus QkfKeyFile::parse(ByteView text, QkfKeyFile &out)
         return KeyFileStatus::Unsupported;
 
     if (!lines.field("Encryption", encryption) || !lines.field("Comment", comment) ||
-        !is_one_line_comment(comment))
+        !isOneLineComment(comment))
         return KeyFileStatus::Malformed;
-    if (!has_private_blob_form(algorithm) || (encryption != "none" && encryption != kCipher))
+    if (!hasPrivateBlobForm(algorithm) || (encryption != "none" && encryption != kCipher))
         return KeyFileStatus::Unsupported;
     out.algorithm_ = algorithm;
     out.encrypted_ = encryption == kCipher;
@@ -227,7 +227,7 @@ KeyFileStatus QkfKeyFile::parse(ByteView text, QkfKeyFile &out)
     if (!key || key->type() != algorithm)
         return KeyFileStatus::Malformed;
 
-    if (uses_argon2(out.version_, out.encrypted_)) {
+    if (usesArgon2(out.version_, out.encrypted_)) {
         if (!lines.field("Key-Derivation", kdf))
             return KeyFileStatus::Malformed;
         if (kdf != kKdf)
@@ -235,27 +235,27 @@ KeyFileStatus QkfKeyFile::parse(ByteView text, QkfKeyFile &out)
         if (!lines.number("Argon2-Memory-KiB", out.cost_.memory_kib) ||
             !lines.number("Argon2-Passes", out.cost_.passes) ||
             !lines.number("Argon2-Parallelism", out.cost_.parallelism) ||
-            !lines.hex_field("Argon2-Salt", out.salt_) || out.salt_.size() < kMinSaltLen ||
+            !lines.hexField("Argon2-Salt", out.salt_) || out.salt_.size() < kMinSaltLen ||
             out.salt_.size() > kMaxSaltLen)
             return KeyFileStatus::Malformed;
-        if (!within_limits(out.cost_))
+        if (!withinLimits(out.cost_))
             return KeyFileStatus::OverLimits;
     }
-    if (!lines.block("Private", out.sealed_) || !lines.hex_field("Private-MAC", out.mac_) ||
-        out.mac_.size() != kMacLen || !lines.only_blank_left())
+    if (!lines.block("Private", out.sealed_) || !lines.hexField("Private-MAC", out.mac_) ||
+        out.mac_.size() != kMacLen || !lines.onlyBlankLeft())
         return KeyFileStatus::Malformed;
     return KeyFileStatus::Ok;
 }
 
-SecretBytes QkfKeyFile::mac_input() const
+SecretBytes QkfKeyFile::macInput() const
 {
     SecretBytes input;
     SecretWriter w(input);
-    w.string(header_line(version_, algorithm_));
+    w.string(headerLine(version_, algorithm_));
     w.string(encrypted_ ? kCipher : "none");
     w.string(comment_);
     w.string(public_blob_);
-    if (uses_argon2(version_, encrypted_)) {
+    if (usesArgon2(version_, encrypted_)) {
         w.string(kKdf);
         w.u32(cost_.memory_kib);
         w.u32(cost_.passes);
@@ -274,16 +274,16 @@ KeyFileStatus QkfKeyFile::decrypt(const SecretBytes *passphrase, std::optional<P
     SecretBytes material;
     if (!derive(version_, encrypted_ ? passphrase : nullptr, salt_, cost_, material))
         return KeyFileStatus::Malformed;
-    Bytes expected = hmac_sha256(material.view().subspan(kKeyLen + kIvLen), mac_input().view());
+    Bytes expected = hmacSha256(material.view().subspan(kKeyLen + kIvLen), macInput().view());
     // With a passphrase, a wrong one and an edited file cannot be told apart.
-    if (!equal_constant_time(expected, mac_))
+    if (!equalConstantTime(expected, mac_))
         return encrypted_ ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
     SecretBytes plain;
     if (!encrypted_)
         plain = sealed_;
-    else if (!aes_cbc(false, material, sealed_.view(), plain))
+    else if (!aesCbc(false, material, sealed_.view(), plain))
         return KeyFileStatus::Malformed;
-    auto made = key_from_blobs(public_blob_, plain.view());
+    auto made = keyFromBlobs(public_blob_, plain.view());
     if (!made)
         return KeyFileStatus::Malformed;
     key = std::move(made);
@@ -296,20 +296,20 @@ SecretBytes QkfKeyFile::render() const
 {
     SecretBytes out;
     auto line = [&](std::string_view text) {
-        out.append(as_bytes(text));
+        out.append(asBytes(text));
         out.push_back('\n');
     };
     auto block = [&](std::string_view name, ByteView data) {
-        SecretBytes lines = base64_lines(data, kLineWidth);
+        SecretBytes lines = base64Lines(data, kLineWidth);
         size_t count = static_cast<size_t>(std::count(lines.view().begin(), lines.view().end(), '\n'));
         line(std::string(name) + "-Lines: " + std::to_string(count));
         out.append(lines.view());
     };
-    line(header_line(version_, algorithm_));
+    line(headerLine(version_, algorithm_));
     line("Encryption: " + std::string(encrypted_ ? kCipher : "none"));
     line("Comment: " + comment_);
     block("Public", public_blob_);
-    if (uses_argon2(version_, encrypted_)) {
+    if (usesArgon2(version_, encrypted_)) {
         line("Key-Derivation: " + std::string(kKdf));
         line("Argon2-Memory-KiB: " + std::to_string(cost_.memory_kib));
         line("Argon2-Passes: " + std::to_string(cost_.passes));
@@ -321,34 +321,34 @@ SecretBytes QkfKeyFile::render() const
     return out;
 }
 
-std::optional<SecretBytes> write_qkf_key_file(const PrivateKey &key, const SecretBytes *passphrase,
+std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
                                               QkfVersion version, const std::string &comment,
                                               const Argon2Cost &cost)
 {
-    auto blob = private_blob_of(key);
-    if (!blob || !is_one_line_comment(comment))
+    auto blob = privateBlobOf(key);
+    if (!blob || !isOneLineComment(comment))
         return std::nullopt;
     QkfKeyFile file;
     file.version_ = version;
     file.encrypted_ = passphrase && !passphrase->empty();
     file.algorithm_ = key.type();
     file.comment_ = comment;
-    file.public_blob_ = key.public_blob();
-    if (uses_argon2(version, file.encrypted_)) {
-        if (!within_limits(cost))
+    file.public_blob_ = key.publicBlob();
+    if (usesArgon2(version, file.encrypted_)) {
+        if (!withinLimits(cost))
             return std::nullopt;
         file.cost_ = cost;
         file.salt_.resize(kSaltLen);
-        random_bytes(file.salt_);
+        randomBytes(file.salt_);
     }
     SecretBytes material;
     if (!derive(version, file.encrypted_ ? passphrase : nullptr, file.salt_, file.cost_, material))
         return std::nullopt;
     if (!file.encrypted_)
         file.sealed_ = std::move(*blob);
-    else if (!aes_cbc(true, material, blob->view(), file.sealed_))
+    else if (!aesCbc(true, material, blob->view(), file.sealed_))
         return std::nullopt;
-    file.mac_ = hmac_sha256(material.view().subspan(kKeyLen + kIvLen), file.mac_input().view());
+    file.mac_ = hmacSha256(material.view().subspan(kKeyLen + kIvLen), file.macInput().view());
     if (file.mac_.empty())
         return std::nullopt;
     return file.render();

@@ -36,17 +36,17 @@ public:
     QkfVersion version() const { return version_; }
     bool encrypted() const { return encrypted_; }
     const std::string &comment() const { return comment_; }
-    const Bytes &public_blob() const { return public_blob_; }
+    const Bytes &publicBlob() const { return public_blob_; }
     const Argon2Cost &cost() const { return cost_; }
     // QKF shows its comment in the clear.
-    std::optional<std::string> clear_comment() const { return comment_; }
+    std::optional<std::string> clearComment() const { return comment_; }
     KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
                           std::string *comment = nullptr) const;
 
 private:
-    friend std::optional<SecretBytes> write_qkf_key_file(const PrivateKey &, const SecretBytes *, QkfVersion,
+    friend std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &, const SecretBytes *, QkfVersion,
                                                          const std::string &, const Argon2Cost &);
-    SecretBytes mac_input() const;
+    SecretBytes macInput() const;
     SecretBytes render() const;
 
     QkfVersion version_ = QkfVersion::Current;
@@ -62,7 +62,7 @@ private:
 // The key in QKF form, protected when passphrase is non-null and non-empty (cost applies to
 // version 3 only). nullopt when the key type has no QKF form, the comment is not one line of
 // printable text, or the cost is outside the reader's limits.
-std::optional<SecretBytes> write_qkf_key_file(const PrivateKey &key, const SecretBytes *passphrase,
+std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
                                               QkfVersion version, const std::string &comment,
                                               const Argon2Cost &cost = {});
 

@@ -22,7 +22,7 @@ constexpr size_t kMaxLine = 72;
 constexpr size_t kBodyWidth = 70;
 constexpr size_t kMaxTag = 64;
 
-bool equal_ignoring_case(std::string_view a, std::string_view b)
+bool equalIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -33,7 +33,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
 }
 
 // A quoted value loses its quotes and escapes; any other value is taken as it stands.
-std::optional<std::string> comment_value(std::string_view value)
+std::optional<std::string> commentValue(std::string_view value)
 {
     if (value.size() < 2 || value.front() != '"' || value.back() != '"')
         return std::string(value);
@@ -54,7 +54,7 @@ std::optional<std::string> comment_value(std::string_view value)
 // Whether a comment byte is written with a backslash before it: the quote and the backslash
 // themselves, and what would make a line look like a header or a frame line to a reader that
 // skips headers without parsing them (": ", "----" and " END ").
-bool needs_escape(std::string_view comment, size_t i)
+bool needsEscape(std::string_view comment, size_t i)
 {
     char c = comment[i], before = i > 0 ? comment[i - 1] : '\0';
     return c == '"' || c == '\\' || (c == ' ' && before == ':') || (c == '-' && before == '-') ||
@@ -62,12 +62,12 @@ bool needs_escape(std::string_view comment, size_t i)
 }
 
 // The comment's escaped pieces, each kept whole on one line: an escape pair or one UTF-8 sequence.
-std::vector<std::string> comment_pieces(std::string_view comment)
+std::vector<std::string> commentPieces(std::string_view comment)
 {
     std::vector<std::string> pieces;
     for (size_t i = 0; i < comment.size(); i++) {
         char c = comment[i];
-        if (needs_escape(comment, i)) {
+        if (needsEscape(comment, i)) {
             pieces.push_back(std::string{'\\', c});
         } else if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 && !pieces.empty() &&
                    (static_cast<unsigned char>(pieces.back().front()) & 0x80)) {
@@ -80,9 +80,9 @@ std::vector<std::string> comment_pieces(std::string_view comment)
 }
 
 // The Comment header folded into lines: each continued line ends in a backslash within kMaxLine.
-std::string comment_header(std::string_view comment)
+std::string commentHeader(std::string_view comment)
 {
-    std::vector<std::string> pieces = comment_pieces(comment);
+    std::vector<std::string> pieces = commentPieces(comment);
     pieces.push_back("\"");
     std::string out, line = std::string(kCommentTag) + ": \"";
     for (const std::string &piece : pieces) {
@@ -97,18 +97,18 @@ std::string comment_header(std::string_view comment)
 
 } // namespace
 
-bool is_rfc4716_file(std::string_view text)
+bool isRfc4716File(std::string_view text)
 {
     TextLines lines(text);
     std::string_view line;
-    return lines.next_filled(line) && line == kBegin;
+    return lines.nextFilled(line) && line == kBegin;
 }
 
-std::optional<PublicKeyText> parse_rfc4716_file(std::string_view text)
+std::optional<PublicKeyText> parseRfc4716File(std::string_view text)
 {
     TextLines lines(text);
     std::string_view line;
-    if (!lines.next_filled(line) || line != kBegin)
+    if (!lines.nextFilled(line) || line != kBegin)
         return std::nullopt;
     std::string comment, body;
     bool in_body = false;
@@ -129,8 +129,8 @@ std::optional<PublicKeyText> parse_rfc4716_file(std::string_view text)
                     return std::nullopt;
                 value += line;
             }
-            if (equal_ignoring_case(tag, kCommentTag)) {
-                auto unquoted = comment_value(value);
+            if (equalIgnoringCase(tag, kCommentTag)) {
+                auto unquoted = commentValue(value);
                 if (!unquoted)
                     return std::nullopt;
                 comment = std::move(*unquoted);
@@ -143,23 +143,23 @@ std::optional<PublicKeyText> parse_rfc4716_file(std::string_view text)
                 body += c;
     }
     std::string_view after;
-    if (lines.next_filled(after))
+    if (lines.nextFilled(after))
         return std::nullopt;
-    auto blob = common::base64_decode_secret(body);
+    auto blob = common::base64DecodeSecret(body);
     if (!blob)
         return std::nullopt;
-    return public_key_text(blob->view(), std::move(comment));
+    return publicKeyText(blob->view(), std::move(comment));
 }
 
-std::optional<std::string> rfc4716_file(const PublicKeyText &key)
+std::optional<std::string> rfc4716File(const PublicKeyText &key)
 {
-    if (!is_one_line_comment(key.comment))
+    if (!isOneLineComment(key.comment))
         return std::nullopt;
     std::string out = std::string(kBegin) + "\n";
     if (!key.comment.empty())
-        out += comment_header(key.comment);
-    SecretBytes body = base64_lines(key.blob, kBodyWidth);
-    out += as_text(body.view());
+        out += commentHeader(key.comment);
+    SecretBytes body = base64Lines(key.blob, kBodyWidth);
+    out += asText(body.view());
     return out + std::string(kEnd) + "\n";
 }
 

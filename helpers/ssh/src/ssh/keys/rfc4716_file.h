@@ -17,12 +17,12 @@
 namespace ssh {
 
 // True when the text's first line that is not empty is the BEGIN line.
-bool is_rfc4716_file(std::string_view text);
+bool isRfc4716File(std::string_view text);
 
 // nullopt when the frame, a header or the body is malformed, or the body is not a public key.
-std::optional<PublicKeyText> parse_rfc4716_file(std::string_view text);
+std::optional<PublicKeyText> parseRfc4716File(std::string_view text);
 
 // The whole file, ending in a line feed; nullopt when the comment is not one line.
-std::optional<std::string> rfc4716_file(const PublicKeyText &key);
+std::optional<std::string> rfc4716File(const PublicKeyText &key);
 
 } // namespace ssh

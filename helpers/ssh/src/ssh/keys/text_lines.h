@@ -1,6 +1,6 @@
 /*
  * The line reader of the text key formats (QKF, RFC 4716): lines end in LF, a CR before it is
- * dropped, and the last line may lack its LF. Views into the caller's text. base64_lines is what
+ * dropped, and the last line may lack its LF. Views into the caller's text. base64Lines is what
  * their writers, and the openssh-key-v1 writer, put in the lines.
  */
 #pragma once
@@ -29,7 +29,7 @@ public:
         return true;
     }
     // The next line that is not empty; false when only empty lines are left.
-    bool next_filled(std::string_view &line)
+    bool nextFilled(std::string_view &line)
     {
         while (next(line))
             if (!line.empty())
@@ -43,9 +43,9 @@ private:
 
 // Padded base64 of secret data in wiped memory, cut into lines of width characters, each ending
 // in a line feed.
-inline SecretBytes base64_lines(ByteView data, size_t width)
+inline SecretBytes base64Lines(ByteView data, size_t width)
 {
-    SecretBytes encoded = common::base64_encode_secret(data);
+    SecretBytes encoded = common::base64EncodeSecret(data);
     SecretBytes out;
     for (size_t at = 0; at < encoded.size(); at += width) {
         out.append(encoded.view().subspan(at, std::min(width, encoded.size() - at)));

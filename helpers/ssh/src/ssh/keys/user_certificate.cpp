@@ -26,12 +26,12 @@ std::string_view trim(std::string_view s)
 
 } // namespace
 
-bool is_certificate_type(std::string_view type)
+bool isCertificateType(std::string_view type)
 {
     return type.size() > kCertSuffix.size() && type.substr(type.size() - kCertSuffix.size()) == kCertSuffix;
 }
 
-std::optional<UserCertificate> UserCertificate::from_blob(ByteView blob)
+std::optional<UserCertificate> UserCertificate::fromBlob(ByteView blob)
 {
     auto cert = HostCertificate::parse(blob);
     if (!cert || cert->cert_type != kUserCert)
@@ -45,7 +45,7 @@ std::optional<UserCertificate> UserCertificate::from_blob(ByteView blob)
     return out;
 }
 
-std::optional<UserCertificate> UserCertificate::from_line(std::string_view text)
+std::optional<UserCertificate> UserCertificate::fromLine(std::string_view text)
 {
     std::string_view line = trim(text);
     if (line.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos)
@@ -56,10 +56,10 @@ std::optional<UserCertificate> UserCertificate::from_line(std::string_view text)
     std::string_view type = line.substr(0, gap);
     std::string_view rest = trim(line.substr(gap));
     std::string_view b64 = rest.substr(0, rest.find_first_of(" \t"));
-    auto blob = common::base64_decode_secret(b64);
-    if (!blob || !is_certificate_type(type))
+    auto blob = common::base64DecodeSecret(b64);
+    if (!blob || !isCertificateType(type))
         return std::nullopt;
-    auto cert = from_blob(blob->view());
+    auto cert = fromBlob(blob->view());
     if (!cert || cert->type != type)
         return std::nullopt;
     return cert;

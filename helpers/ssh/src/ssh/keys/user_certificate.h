@@ -19,12 +19,12 @@ struct UserCertificate {
     Bytes key_blob; // the certified plain public key
     uint64_t valid_after = 0, valid_before = 0;
 
-    static std::optional<UserCertificate> from_blob(ByteView blob);
+    static std::optional<UserCertificate> fromBlob(ByteView blob);
     // The public-line form; nullopt when it is not one well-formed user-certificate line.
-    static std::optional<UserCertificate> from_line(std::string_view text);
+    static std::optional<UserCertificate> fromLine(std::string_view text);
 };
 
 // True when a key type names an OpenSSH certificate.
-bool is_certificate_type(std::string_view type);
+bool isCertificateType(std::string_view type);
 
 } // namespace ssh

@@ -6,7 +6,7 @@
 namespace ssh::sftp {
 namespace {
 
-SessionSpec sftp_subsystem()
+SessionSpec sftpSubsystem()
 {
     SessionSpec spec;
     spec.start = SessionSpec::Start::Subsystem;
@@ -30,12 +30,12 @@ SessionChannel::Callbacks ChannelStream::callbacks(SftpClient &client)
         else
             client.end(SftpError::SubsystemRefused);
     };
-    cb.closed = [&client] { client.receive_eof(); };
+    cb.closed = [&client] { client.receiveEof(); };
     return cb;
 }
 
 ChannelStream::ChannelStream(Connection &conn, SftpClient &client)
-    : client_(client), session_(conn, sftp_subsystem(), callbacks(client))
+    : client_(client), session_(conn, sftpSubsystem(), callbacks(client))
 {
     if (session_.closed())
         client_.end(SftpError::ConnectionLost, "no session channel could be opened");
@@ -48,15 +48,15 @@ void ChannelStream::tick()
         return;
     }
     ByteView out = client_.output();
-    if (out.empty() || !session_.is_open())
+    if (out.empty() || !session_.isOpen())
         return;
     session_.write(out);
-    client_.consume_output(out.size());
+    client_.consumeOutput(out.size());
 }
 
-std::optional<Millis> ChannelStream::next_deadline() const
+std::optional<Millis> ChannelStream::nextDeadline() const
 {
-    if (!client_.output().empty() && session_.is_open())
+    if (!client_.output().empty() && session_.isOpen())
         return Millis{0};
     return std::nullopt;
 }

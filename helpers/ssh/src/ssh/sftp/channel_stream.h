@@ -18,7 +18,7 @@ public:
     ChannelStream(Connection &conn, SftpClient &client);
 
     void tick() override;
-    std::optional<Millis> next_deadline() const override;
+    std::optional<Millis> nextDeadline() const override;
 
     const SessionChannel &channel() const { return session_; }
 

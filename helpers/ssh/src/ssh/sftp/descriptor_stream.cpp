@@ -15,7 +15,7 @@ constexpr int kReadsPerStep = 16; // so one busy server cannot starve the loop
 
 DescriptorStream::DescriptorStream(int fd, SftpClient &client) : fd_(fd), client_(client)
 {
-    prepare_descriptor(fd_);
+    prepareDescriptor(fd_);
     client_.start();
 }
 
@@ -27,7 +27,7 @@ DescriptorStream::~DescriptorStream()
 
 void DescriptorStream::collect(std::vector<pollfd> &fds)
 {
-    shut_down_if_ended();
+    shutDownIfEnded();
     if (shut_)
         return;
     short events = POLLIN;
@@ -40,29 +40,29 @@ void DescriptorStream::dispatch(std::span<const pollfd> fds)
 {
     for (const pollfd &p : fds)
         if (p.revents & (POLLIN | POLLHUP | POLLERR))
-            read_available();
+            readAvailable();
     // What was waiting, and the requests the replies' callbacks sent, leave now.
-    write_pending();
-    shut_down_if_ended();
+    writePending();
+    shutDownIfEnded();
 }
 
-void DescriptorStream::read_available()
+void DescriptorStream::readAvailable()
 {
-    bool open = read_ready(
+    bool open = readReady(
         fd_, kReadsPerStep, [this] { return !client_.ended(); },
         [this](ByteView data) { client_.receive(data); });
     if (!open)
-        client_.receive_eof();
+        client_.receiveEof();
 }
 
-void DescriptorStream::write_pending()
+void DescriptorStream::writePending()
 {
-    if (!write_ready(
-            fd_, [this] { return client_.output(); }, [this](size_t n) { client_.consume_output(n); }))
-        client_.receive_eof();
+    if (!writeReady(
+            fd_, [this] { return client_.output(); }, [this](size_t n) { client_.consumeOutput(n); }))
+        client_.receiveEof();
 }
 
-void DescriptorStream::shut_down_if_ended()
+void DescriptorStream::shutDownIfEnded()
 {
     if (!client_.ended() || shut_)
         return;

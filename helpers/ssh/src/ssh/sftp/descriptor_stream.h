@@ -23,9 +23,9 @@ public:
     void dispatch(std::span<const pollfd> fds) override;
 
 private:
-    void read_available();
-    void write_pending();
-    void shut_down_if_ended();
+    void readAvailable();
+    void writePending();
+    void shutDownIfEnded();
 
     int fd_;
     SftpClient &client_;

@@ -36,7 +36,7 @@ public:
 
 protected:
     bool stopping() const { return !result_.ok(); }
-    bool can_send()
+    bool canSend()
     {
         if (!stopping() && options_.cancelled && options_.cancelled()) {
             result_.cancelled = true;
@@ -49,7 +49,7 @@ protected:
         if (!stopping())
             result_.status = s;
     }
-    void fail_local(int err)
+    void failLocal(int err)
     {
         if (stopping())
             return;
@@ -115,7 +115,7 @@ public:
 
     void pump() override
     {
-        while (can_send()) {
+        while (canSend()) {
             uint64_t at = next_;
             uint32_t length = chunk_;
             if (!gaps_.empty()) {
@@ -128,9 +128,9 @@ public:
             }
             auto self = std::static_pointer_cast<Download>(shared_from_this());
             bool sent = client_.read(handle_, at, length, [self, at, length](const Status &s, ByteView data) {
-                self->on_data(at, length, s, data);
+                self->onData(at, length, s, data);
             });
-            assert(sent); // can_send() saw room
+            assert(sent); // canSend() saw room
             in_flight_ += sent;
         }
         if (in_flight_ == 0 && (stopping() || (end_ && gaps_.empty())))
@@ -138,20 +138,20 @@ public:
     }
 
 private:
-    void on_data(uint64_t at, uint32_t asked, const Status &s, ByteView data)
+    void onData(uint64_t at, uint32_t asked, const Status &s, ByteView data)
     {
         in_flight_--;
         // An empty DATA would be asked for again without end: it counts as the end of the file.
         if (s.code == StatusCode::Eof || (s.ok() && data.empty())) {
-            reached_end(at);
+            reachedEnd(at);
         } else if (!s.ok()) {
             fail(s);
         } else if (stopping()) {
             // After a failure the replies still on their way are only waited for.
         } else if (end_ && at >= *end_) {
             changed();
-        } else if (!write_at(at, data)) {
-            fail_local(errno);
+        } else if (!writeAt(at, data)) {
+            failLocal(errno);
         } else {
             written_end_ = std::max(written_end_, at + data.size());
             moved(at, data.size());
@@ -161,7 +161,7 @@ private:
         pump();
     }
 
-    void reached_end(uint64_t at)
+    void reachedEnd(uint64_t at)
     {
         end_ = std::min(end_.value_or(at), at);
         std::erase_if(gaps_, [&](const auto &gap) { return gap.first >= *end_; });
@@ -172,7 +172,7 @@ private:
 
     void changed() { fail({StatusCode::Failure, "the remote file changed while it was read"}); }
 
-    bool write_at(uint64_t at, ByteView data)
+    bool writeAt(uint64_t at, ByteView data)
     {
         while (!data.empty()) {
             ssize_t n = pwrite(fd_, data.data(), data.size(), static_cast<off_t>(at));
@@ -200,14 +200,14 @@ public:
 
     void pump() override
     {
-        while (can_send() && !local_end_) {
+        while (canSend() && !local_end_) {
             buffer_.resize(chunk_);
             ssize_t n;
             do
                 n = pread(fd_, buffer_.data(), chunk_, static_cast<off_t>(next_));
             while (n < 0 && errno == EINTR);
             if (n < 0) {
-                fail_local(errno);
+                failLocal(errno);
                 break;
             }
             if (n == 0) {
@@ -218,17 +218,17 @@ public:
             auto size = static_cast<uint64_t>(n);
             uint64_t at = next_;
             bool sent = client_.write(handle_, at, ByteView(buffer_.data(), size),
-                                      [self, at, size](const Status &s) { self->on_written(at, size, s); });
-            assert(sent); // can_send() saw room, and chunk_ is the write size
+                                      [self, at, size](const Status &s) { self->onWritten(at, size, s); });
+            assert(sent); // canSend() saw room, and chunk_ is the write size
             next_ += size;
             in_flight_ += sent;
         }
         if (in_flight_ == 0 && (stopping() || local_end_))
-            after_last_write();
+            afterLastWrite();
     }
 
 private:
-    void on_written(uint64_t at, uint64_t size, const Status &s)
+    void onWritten(uint64_t at, uint64_t size, const Status &s)
     {
         in_flight_--;
         if (s.ok())
@@ -238,7 +238,7 @@ private:
         pump();
     }
 
-    void after_last_write()
+    void afterLastWrite()
     {
         if (!stopping() && options_.fsync && !fsync_sent_ && client_.version().fsync) {
             fsync_sent_ = true;
@@ -261,7 +261,7 @@ private:
 };
 
 template <class T>
-bool start_transfer(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
+bool startTransfer(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
                     TransferDone done, uint32_t chunk, const TransferOptions &options)
 {
     if (client.room() == 0)
@@ -277,15 +277,15 @@ bool start_transfer(SftpClient &client, const Handle &handle, int fd, uint64_t o
 bool download(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
               TransferDone done, TransferOptions options)
 {
-    return start_transfer<Download>(client, handle, fd, offset, std::move(progress), std::move(done),
-                                    client.read_size(), options);
+    return startTransfer<Download>(client, handle, fd, offset, std::move(progress), std::move(done),
+                                    client.readSize(), options);
 }
 
 bool upload(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
             TransferDone done, TransferOptions options)
 {
-    return start_transfer<Upload>(client, handle, fd, offset, std::move(progress), std::move(done),
-                                  client.write_size(), options);
+    return startTransfer<Upload>(client, handle, fd, offset, std::move(progress), std::move(done),
+                                  client.writeSize(), options);
 }
 
 } // namespace ssh::sftp

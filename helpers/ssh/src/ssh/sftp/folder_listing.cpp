@@ -31,12 +31,12 @@ private:
     {
         auto self = shared_from_this();
         if (!client_.readdir(handle_, [self](const Status &s, std::vector<NameEntry> &names) {
-                self->on_names(s, names);
+                self->onNames(s, names);
             }))
-            close({StatusCode::ConnectionLost, client_.end_line()});
+            close({StatusCode::ConnectionLost, client_.endLine()});
     }
 
-    void on_names(const Status &s, std::vector<NameEntry> &names)
+    void onNames(const Status &s, std::vector<NameEntry> &names)
     {
         if (s.code == StatusCode::Eof)
             return close({});
@@ -55,9 +55,9 @@ private:
     void close(const Status &result)
     {
         auto self = shared_from_this();
-        if (!client_.close_handle(
+        if (!client_.closeHandle(
                 handle_, [self, result](const Status &s) { self->finish(result.ok() ? s : result); }))
-            finish(result.ok() ? Status{StatusCode::ConnectionLost, client_.end_line()} : result);
+            finish(result.ok() ? Status{StatusCode::ConnectionLost, client_.endLine()} : result);
     }
 
     void finish(const Status &s)
@@ -79,7 +79,7 @@ private:
 
 } // namespace
 
-bool list_folder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
+bool listFolder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
                  size_t max_entries)
 {
     auto listing = std::make_shared<Listing>(client, std::move(progress), std::move(done), max_entries);

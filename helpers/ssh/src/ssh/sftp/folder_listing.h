@@ -23,7 +23,7 @@ using ListingProgress = std::function<void(size_t entries)>;
 using ListingDone = std::function<void(const Status &, std::vector<NameEntry> &entries)>;
 
 // Returns false, calling nothing, when the OPENDIR cannot be sent.
-bool list_folder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
+bool listFolder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
                  size_t max_entries = kMaxListing);
 
 } // namespace ssh::sftp

@@ -13,11 +13,11 @@ namespace {
 // The output buffer gives up its sent front once it is this large.
 constexpr size_t kCompactAt = 1u << 20;
 
-Status status_of(const Reply &r) { return r.type == msg::kStatus ? r.status : Status{}; }
+Status statusOf(const Reply &r) { return r.type == msg::kStatus ? r.status : Status{}; }
 
 // A limit the server states, as a chunk size we use: our default when it states none, never
 // above our cap nor above what its packets can carry.
-uint32_t chunk_from(uint64_t stated, uint64_t max_packet)
+uint32_t chunkFrom(uint64_t stated, uint64_t max_packet)
 {
     if (stated == 0)
         return kDefaultChunk;
@@ -27,13 +27,13 @@ uint32_t chunk_from(uint64_t stated, uint64_t max_packet)
     return static_cast<uint32_t>(chunk);
 }
 
-bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
-std::function<void(Writer &)> path_field(std::string_view path)
+std::function<void(Writer &)> pathField(std::string_view path)
 {
     return [path](Writer &w) { w.string(path); };
 }
-std::function<void(Writer &)> handle_field(const Handle &h)
+std::function<void(Writer &)> handleField(const Handle &h)
 {
     return [&h](Writer &w) { w.string(h); };
 }
@@ -54,7 +54,7 @@ void SftpClient::start()
     Writer(output_).string(body);
 }
 
-void SftpClient::consume_output(size_t n)
+void SftpClient::consumeOutput(size_t n)
 {
     output_sent_ += std::min(n, output_.size() - output_sent_);
     if (output_sent_ == output_.size()) {
@@ -86,7 +86,7 @@ void SftpClient::receive(ByteView data)
         if (!r.raw(length, message))
             break;
         input_read_ += 4 + length;
-        on_message(message);
+        onMessage(message);
     }
     if (ended_) {
         input_.clear();
@@ -97,7 +97,7 @@ void SftpClient::receive(ByteView data)
     input_read_ = 0;
 }
 
-void SftpClient::receive_eof() { end(SftpError::ConnectionLost, "the server closed the stream"); }
+void SftpClient::receiveEof() { end(SftpError::ConnectionLost, "the server closed the stream"); }
 
 void SftpClient::end(SftpError why, std::string_view detail)
 {
@@ -106,7 +106,7 @@ void SftpClient::end(SftpError why, std::string_view detail)
     ended_ = true;
     ready_ = false;
     error_ = why;
-    end_line_ = "SFTP session ended: " + std::string(error_name(why));
+    end_line_ = "SFTP session ended: " + std::string(errorName(why));
     if (!detail.empty())
         end_line_ += " (" + std::string(detail) + ")";
     output_.clear();
@@ -122,24 +122,24 @@ void SftpClient::end(SftpError why, std::string_view detail)
         cb_.ended(why, end_line_);
 }
 
-void SftpClient::on_message(ByteView message)
+void SftpClient::onMessage(ByteView message)
 {
     if (version_seen_)
-        return on_reply(message);
-    SftpError e = parse_version(message, version_);
+        return onReply(message);
+    SftpError e = parseVersion(message, version_);
     if (e != SftpError::None)
         return end(e, "in the VERSION message");
     version_seen_ = true;
     if (version_.limits)
-        request_limits();
+        requestLimits();
     else
-        become_ready();
+        becomeReady();
 }
 
-void SftpClient::on_reply(ByteView message)
+void SftpClient::onReply(ByteView message)
 {
     Reply reply;
-    SftpError e = parse_reply(message, reply);
+    SftpError e = parseReply(message, reply);
     auto what = [&] { return "message type " + std::to_string(reply.type); };
     if (e != SftpError::None)
         return end(e, what());
@@ -169,15 +169,15 @@ void SftpClient::on_reply(ByteView message)
     done(reply);
 }
 
-void SftpClient::request_limits()
+void SftpClient::requestLimits()
 {
     Bytes body;
     uint32_t id;
     begin(msg::kExtended, body, id).string(extension::kLimits);
-    send(body, id, {Expect::Limits, 0, [this](Reply &r) { on_limits(r); }});
+    send(body, id, {Expect::Limits, 0, [this](Reply &r) { onLimits(r); }});
 }
 
-void SftpClient::on_limits(const Reply &reply)
+void SftpClient::onLimits(const Reply &reply)
 {
     if (ended_)
         return;
@@ -186,13 +186,13 @@ void SftpClient::on_limits(const Reply &reply)
         uint64_t max_packet, max_read, max_write, max_handles;
         if (!r.u64(max_packet) || !r.u64(max_read) || !r.u64(max_write) || !r.u64(max_handles) || !r.done())
             return end(SftpError::Malformed, "in the limits reply");
-        read_size_ = chunk_from(max_read, max_packet);
-        write_size_ = chunk_from(max_write, max_packet);
+        read_size_ = chunkFrom(max_read, max_packet);
+        write_size_ = chunkFrom(max_write, max_packet);
     }
-    become_ready();
+    becomeReady();
 }
 
-void SftpClient::become_ready()
+void SftpClient::becomeReady()
 {
     ready_ = true;
     if (cb_.ready)
@@ -219,7 +219,7 @@ void SftpClient::send(const Bytes &body, uint32_t id, Pending pending)
 bool SftpClient::request(uint8_t type, Expect expect, const std::function<void(Writer &)> &fields,
                          std::function<void(Reply &)> done, uint32_t max_data)
 {
-    if (!can_send())
+    if (!canSend())
         return false;
     Bytes body;
     uint32_t id;
@@ -231,21 +231,21 @@ bool SftpClient::request(uint8_t type, Expect expect, const std::function<void(W
 
 namespace {
 
-std::function<void(Reply &)> status_reply(StatusDone done)
+std::function<void(Reply &)> statusReply(StatusDone done)
 {
     return [done = std::move(done)](Reply &r) { done(r.status); };
 }
-std::function<void(Reply &)> handle_reply(HandleDone done)
+std::function<void(Reply &)> handleReply(HandleDone done)
 {
-    return [done = std::move(done)](Reply &r) { done(status_of(r), r.handle); };
+    return [done = std::move(done)](Reply &r) { done(statusOf(r), r.handle); };
 }
-std::function<void(Reply &)> attrs_reply(AttrsDone done)
+std::function<void(Reply &)> attrsReply(AttrsDone done)
 {
-    return [done = std::move(done)](Reply &r) { done(status_of(r), r.attrs); };
+    return [done = std::move(done)](Reply &r) { done(statusOf(r), r.attrs); };
 }
-std::function<void(Reply &)> names_reply(NamesDone done)
+std::function<void(Reply &)> namesReply(NamesDone done)
 {
-    return [done = std::move(done)](Reply &r) { done(status_of(r), r.names); };
+    return [done = std::move(done)](Reply &r) { done(statusOf(r), r.names); };
 }
 
 } // namespace
@@ -254,19 +254,19 @@ std::function<void(Reply &)> names_reply(NamesDone done)
 // refused here.
 bool SftpClient::open(std::string_view path, uint32_t flags, const Attrs &attrs, HandleDone done)
 {
-    return !has_nul(path) && request(
+    return !hasNul(path) && request(
                                  msg::kOpen, Expect::Handle,
                                  [&](Writer &w) {
                                      w.string(path);
                                      w.u32(flags);
-                                     write_attrs(w, attrs);
+                                     writeAttrs(w, attrs);
                                  },
-                                 handle_reply(std::move(done)));
+                                 handleReply(std::move(done)));
 }
 
-bool SftpClient::close_handle(const Handle &h, StatusDone done)
+bool SftpClient::closeHandle(const Handle &h, StatusDone done)
 {
-    return request(msg::kClose, Expect::Status, handle_field(h), status_reply(std::move(done)));
+    return request(msg::kClose, Expect::Status, handleField(h), statusReply(std::move(done)));
 }
 
 bool SftpClient::read(const Handle &h, uint64_t offset, uint32_t length, DataDone done)
@@ -279,7 +279,7 @@ bool SftpClient::read(const Handle &h, uint64_t offset, uint32_t length, DataDon
             w.u64(offset);
             w.u32(length);
         },
-        [done = std::move(done)](Reply &r) { done(status_of(r), r.data); }, length);
+        [done = std::move(done)](Reply &r) { done(statusOf(r), r.data); }, length);
 }
 
 bool SftpClient::write(const Handle &h, uint64_t offset, ByteView data, StatusDone done)
@@ -291,35 +291,35 @@ bool SftpClient::write(const Handle &h, uint64_t offset, ByteView data, StatusDo
                                                  w.u64(offset);
                                                  w.string(data);
                                              },
-                                             status_reply(std::move(done)));
+                                             statusReply(std::move(done)));
 }
 
 bool SftpClient::stat(std::string_view path, AttrsDone done)
 {
-    return !has_nul(path) &&
-           request(msg::kStat, Expect::Attrs, path_field(path), attrs_reply(std::move(done)));
+    return !hasNul(path) &&
+           request(msg::kStat, Expect::Attrs, pathField(path), attrsReply(std::move(done)));
 }
 
 bool SftpClient::lstat(std::string_view path, AttrsDone done)
 {
-    return !has_nul(path) &&
-           request(msg::kLstat, Expect::Attrs, path_field(path), attrs_reply(std::move(done)));
+    return !hasNul(path) &&
+           request(msg::kLstat, Expect::Attrs, pathField(path), attrsReply(std::move(done)));
 }
 
 bool SftpClient::fstat(const Handle &h, AttrsDone done)
 {
-    return request(msg::kFstat, Expect::Attrs, handle_field(h), attrs_reply(std::move(done)));
+    return request(msg::kFstat, Expect::Attrs, handleField(h), attrsReply(std::move(done)));
 }
 
 bool SftpClient::setstat(std::string_view path, const Attrs &attrs, StatusDone done)
 {
-    return !has_nul(path) && request(
+    return !hasNul(path) && request(
                                  msg::kSetstat, Expect::Status,
                                  [&](Writer &w) {
                                      w.string(path);
-                                     write_attrs(w, attrs);
+                                     writeAttrs(w, attrs);
                                  },
-                                 status_reply(std::move(done)));
+                                 statusReply(std::move(done)));
 }
 
 bool SftpClient::fsetstat(const Handle &h, const Attrs &attrs, StatusDone done)
@@ -328,54 +328,54 @@ bool SftpClient::fsetstat(const Handle &h, const Attrs &attrs, StatusDone done)
         msg::kFsetstat, Expect::Status,
         [&](Writer &w) {
             w.string(h);
-            write_attrs(w, attrs);
+            writeAttrs(w, attrs);
         },
-        status_reply(std::move(done)));
+        statusReply(std::move(done)));
 }
 
 bool SftpClient::opendir(std::string_view path, HandleDone done)
 {
-    return !has_nul(path) &&
-           request(msg::kOpendir, Expect::Handle, path_field(path), handle_reply(std::move(done)));
+    return !hasNul(path) &&
+           request(msg::kOpendir, Expect::Handle, pathField(path), handleReply(std::move(done)));
 }
 
 bool SftpClient::readdir(const Handle &h, NamesDone done)
 {
-    return request(msg::kReaddir, Expect::Names, handle_field(h), names_reply(std::move(done)));
+    return request(msg::kReaddir, Expect::Names, handleField(h), namesReply(std::move(done)));
 }
 
 bool SftpClient::remove(std::string_view path, StatusDone done)
 {
-    return !has_nul(path) &&
-           request(msg::kRemove, Expect::Status, path_field(path), status_reply(std::move(done)));
+    return !hasNul(path) &&
+           request(msg::kRemove, Expect::Status, pathField(path), statusReply(std::move(done)));
 }
 
 bool SftpClient::mkdir(std::string_view path, const Attrs &attrs, StatusDone done)
 {
-    return !has_nul(path) && request(
+    return !hasNul(path) && request(
                                  msg::kMkdir, Expect::Status,
                                  [&](Writer &w) {
                                      w.string(path);
-                                     write_attrs(w, attrs);
+                                     writeAttrs(w, attrs);
                                  },
-                                 status_reply(std::move(done)));
+                                 statusReply(std::move(done)));
 }
 
 bool SftpClient::rmdir(std::string_view path, StatusDone done)
 {
-    return !has_nul(path) &&
-           request(msg::kRmdir, Expect::Status, path_field(path), status_reply(std::move(done)));
+    return !hasNul(path) &&
+           request(msg::kRmdir, Expect::Status, pathField(path), statusReply(std::move(done)));
 }
 
 bool SftpClient::realpath(std::string_view path, NamesDone done)
 {
-    return !has_nul(path) &&
-           request(msg::kRealpath, Expect::OneName, path_field(path), names_reply(std::move(done)));
+    return !hasNul(path) &&
+           request(msg::kRealpath, Expect::OneName, pathField(path), namesReply(std::move(done)));
 }
 
 bool SftpClient::rename(std::string_view from, std::string_view to, StatusDone done)
 {
-    if (has_nul(from) || has_nul(to))
+    if (hasNul(from) || hasNul(to))
         return false;
     bool posix = version_.posix_rename;
     return request(
@@ -386,7 +386,7 @@ bool SftpClient::rename(std::string_view from, std::string_view to, StatusDone d
             w.string(from);
             w.string(to);
         },
-        status_reply(std::move(done)));
+        statusReply(std::move(done)));
 }
 
 bool SftpClient::fsync(const Handle &h, StatusDone done)
@@ -397,7 +397,7 @@ bool SftpClient::fsync(const Handle &h, StatusDone done)
                                      w.string(extension::kFsync);
                                      w.string(h);
                                  },
-                                 status_reply(std::move(done)));
+                                 statusReply(std::move(done)));
 }
 
 } // namespace ssh::sftp

@@ -44,9 +44,9 @@ public:
     // The adapter's side: the stream is up (INIT goes out), bytes arrived, the stream ended.
     void start();
     void receive(ByteView data);
-    void receive_eof();
+    void receiveEof();
     ByteView output() const { return {output_.data() + output_sent_, output_.size() - output_sent_}; }
-    void consume_output(size_t n);
+    void consumeOutput(size_t n);
 
     // The one place a session ends: every outstanding request hears ConnectionLost with the event
     // line, then Callbacks::ended. Later calls do nothing.
@@ -56,21 +56,21 @@ public:
     bool ready() const { return ready_ && !ended_; }
     bool ended() const { return ended_; }
     SftpError error() const { return error_; }
-    const std::string &end_line() const { return end_line_; }
+    const std::string &endLine() const { return end_line_; }
     // Requests that may still be sent before the window of outstanding ones is full.
     size_t room() const { return ready() ? kWindow - pending_.size() : 0; }
     size_t outstanding() const { return pending_.size(); }
     const Version &version() const { return version_; }
-    uint32_t read_size() const { return read_size_; }
-    uint32_t write_size() const { return write_size_; }
+    uint32_t readSize() const { return read_size_; }
+    uint32_t writeSize() const { return write_size_; }
 
     // Requests. Each returns false, sending nothing and never calling done, when the session is
     // not ready or room() is 0.
     bool open(std::string_view path, uint32_t flags, const Attrs &attrs, HandleDone done);
-    bool close_handle(const Handle &h, StatusDone done);
-    // length at most read_size().
+    bool closeHandle(const Handle &h, StatusDone done);
+    // length at most readSize().
     bool read(const Handle &h, uint64_t offset, uint32_t length, DataDone done);
-    // data at most write_size().
+    // data at most writeSize().
     bool write(const Handle &h, uint64_t offset, ByteView data, StatusDone done);
     bool stat(std::string_view path, AttrsDone done);
     bool lstat(std::string_view path, AttrsDone done);
@@ -102,18 +102,18 @@ private:
 
     // Starts a request message: type, then a new id; the caller adds the fields and calls send().
     Writer begin(uint8_t type, Bytes &body, uint32_t &id);
-    bool can_send() const { return ready() && pending_.size() < kWindow; }
+    bool canSend() const { return ready() && pending_.size() < kWindow; }
     // Queues the framed message and waits for its reply (the limits request goes before ready).
     void send(const Bytes &body, uint32_t id, Pending pending);
     // One request: its fields written by fields; false when it may not be sent.
     bool request(uint8_t type, Expect expect, const std::function<void(Writer &)> &fields,
                  std::function<void(Reply &)> done, uint32_t max_data = 0);
-    void request_limits();
-    void on_message(ByteView message);
-    void on_version(ByteView message);
-    void on_reply(ByteView message);
-    void on_limits(const Reply &reply);
-    void become_ready();
+    void requestLimits();
+    void onMessage(ByteView message);
+    void onVersion(ByteView message);
+    void onReply(ByteView message);
+    void onLimits(const Reply &reply);
+    void becomeReady();
 
     Callbacks cb_;
     Bytes input_;

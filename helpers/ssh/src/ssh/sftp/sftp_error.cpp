@@ -33,14 +33,14 @@ constexpr std::array<ErrorRow, 10> kErrors{{
 
 } // namespace
 
-StatusCode status_code(uint32_t wire)
+StatusCode statusCode(uint32_t wire)
 {
     return wire < kStatusNames.size() ? static_cast<StatusCode>(wire) : StatusCode::Failure;
 }
 
-std::string_view status_name(StatusCode code) { return kStatusNames[static_cast<uint32_t>(code)]; }
+std::string_view statusName(StatusCode code) { return kStatusNames[static_cast<uint32_t>(code)]; }
 
-std::string_view error_name(SftpError e)
+std::string_view errorName(SftpError e)
 {
     for (const auto &r : kErrors)
         if (r.code == e)

@@ -25,8 +25,8 @@ enum class StatusCode : uint32_t {
 };
 
 // The server's code as one of ours: codes beyond the known ones are a plain failure.
-StatusCode status_code(uint32_t wire);
-std::string_view status_name(StatusCode code);
+StatusCode statusCode(uint32_t wire);
+std::string_view statusName(StatusCode code);
 
 // A request's answer: the code and the server's text, already sanitised.
 struct Status {
@@ -48,6 +48,6 @@ enum class SftpError : uint8_t {
     ByApplication, // the caller closed the session
 };
 
-std::string_view error_name(SftpError e);
+std::string_view errorName(SftpError e);
 
 } // namespace ssh::sftp

@@ -15,7 +15,7 @@ constexpr size_t kMinNameEntry = 12;
 // The least an extended attribute takes: two empty strings.
 constexpr size_t kMinExtendedAttr = 8;
 
-bool read_pair(Reader &r, std::optional<uint32_t> &a, std::optional<uint32_t> &b)
+bool readPair(Reader &r, std::optional<uint32_t> &a, std::optional<uint32_t> &b)
 {
     uint32_t x, y;
     if (!r.u32(x) || !r.u32(y))
@@ -25,18 +25,18 @@ bool read_pair(Reader &r, std::optional<uint32_t> &a, std::optional<uint32_t> &b
     return true;
 }
 
-bool read_status(Reader &r, Status &out)
+bool readStatus(Reader &r, Status &out)
 {
     uint32_t code;
     std::string_view text, language;
     if (!r.u32(code) || !r.text(text) || !r.text(language))
         return false;
-    out.code = status_code(code);
-    out.message = sanitise_peer_text(text, kMaxStatusText);
+    out.code = statusCode(code);
+    out.message = sanitisePeerText(text, kMaxStatusText);
     return true;
 }
 
-bool read_names(Reader &r, std::vector<NameEntry> &out)
+bool readNames(Reader &r, std::vector<NameEntry> &out)
 {
     uint32_t count;
     if (!r.u32(count) || count > r.remaining() / kMinNameEntry)
@@ -46,9 +46,9 @@ bool read_names(Reader &r, std::vector<NameEntry> &out)
         NameEntry e;
         std::string_view long_name;
         // The name may be as long as the message allows; name() refuses a NUL inside.
-        if (!r.name(e.name, kMaxMessage) || !r.text(long_name) || !read_attrs(r, e.attrs))
+        if (!r.name(e.name, kMaxMessage) || !r.text(long_name) || !readAttrs(r, e.attrs))
             return false;
-        e.long_name = sanitise_peer_text(long_name, kMaxStatusText);
+        e.long_name = sanitisePeerText(long_name, kMaxStatusText);
         out.push_back(std::move(e));
     }
     return true;
@@ -56,7 +56,7 @@ bool read_names(Reader &r, std::vector<NameEntry> &out)
 
 } // namespace
 
-bool read_attrs(Reader &r, Attrs &out)
+bool readAttrs(Reader &r, Attrs &out)
 {
     uint32_t flags;
     if (!r.u32(flags) || (flags & ~attr_flag::kKnown))
@@ -68,7 +68,7 @@ bool read_attrs(Reader &r, Attrs &out)
             return false;
         out.size = size;
     }
-    if ((flags & attr_flag::kUidGid) && !read_pair(r, out.uid, out.gid))
+    if ((flags & attr_flag::kUidGid) && !readPair(r, out.uid, out.gid))
         return false;
     if (flags & attr_flag::kPermissions) {
         uint32_t perms;
@@ -76,7 +76,7 @@ bool read_attrs(Reader &r, Attrs &out)
             return false;
         out.permissions = perms;
     }
-    if ((flags & attr_flag::kTimes) && !read_pair(r, out.atime, out.mtime))
+    if ((flags & attr_flag::kTimes) && !readPair(r, out.atime, out.mtime))
         return false;
     if (flags & attr_flag::kExtended) {
         uint32_t count;
@@ -91,7 +91,7 @@ bool read_attrs(Reader &r, Attrs &out)
     return true;
 }
 
-void write_attrs(Writer &w, const Attrs &a)
+void writeAttrs(Writer &w, const Attrs &a)
 {
     uint32_t flags = (a.size ? attr_flag::kSize : 0) | (a.uid && a.gid ? attr_flag::kUidGid : 0) |
                      (a.permissions ? attr_flag::kPermissions : 0) |
@@ -111,7 +111,7 @@ void write_attrs(Writer &w, const Attrs &a)
     }
 }
 
-SftpError parse_version(ByteView message, Version &out)
+SftpError parseVersion(ByteView message, Version &out)
 {
     Reader r(message);
     uint8_t type;
@@ -138,23 +138,23 @@ SftpError parse_version(ByteView message, Version &out)
     return r.done() ? SftpError::None : SftpError::Malformed;
 }
 
-SftpError parse_reply(ByteView message, Reply &out)
+SftpError parseReply(ByteView message, Reply &out)
 {
     Reader r(message);
     if (!r.u8(out.type) || !r.u32(out.id))
         return SftpError::Malformed;
     bool ok = true;
     switch (out.type) {
-    case msg::kStatus: ok = read_status(r, out.status); break;
+    case msg::kStatus: ok = readStatus(r, out.status); break;
     case msg::kHandle: {
         ByteView h;
         ok = r.string(h, kMaxHandle);
-        out.handle.assign(as_text(h));
+        out.handle.assign(asText(h));
         break;
     }
     case msg::kData: ok = r.string(out.data, kMaxChunk); break;
-    case msg::kName: ok = read_names(r, out.names); break;
-    case msg::kAttrs: ok = read_attrs(r, out.attrs); break;
+    case msg::kName: ok = readNames(r, out.names); break;
+    case msg::kAttrs: ok = readAttrs(r, out.attrs); break;
     case msg::kExtendedReply: ok = r.raw(r.remaining(), out.extended); break;
     default: return SftpError::WrongReply;
     }

@@ -2,7 +2,7 @@
  * SFTP messages as values: file attributes, names, the server's VERSION and every reply, read
  * with the checked wire reader and bounded by the message they came in; and the writers of the
  * request fields. SftpClient (sftp_client.h) frames and matches them; the fuzz target feeds
- * parse_reply directly.
+ * parseReply directly.
  */
 #pragma once
 
@@ -56,10 +56,10 @@ struct Reply {
 };
 
 // message is a whole message without its length: the type byte onwards.
-SftpError parse_version(ByteView message, Version &out);
-SftpError parse_reply(ByteView message, Reply &out);
-bool read_attrs(Reader &r, Attrs &out);
+SftpError parseVersion(ByteView message, Version &out);
+SftpError parseReply(ByteView message, Reply &out);
+bool readAttrs(Reader &r, Attrs &out);
 
-void write_attrs(Writer &w, const Attrs &a);
+void writeAttrs(Writer &w, const Attrs &a);
 
 } // namespace ssh::sftp

@@ -21,7 +21,7 @@ struct GroupRow {
 
 using AF = AlgorithmFamily;
 
-const std::vector<GroupRow> &group_table()
+const std::vector<GroupRow> &groupTable()
 {
     static const std::vector<GroupRow> rows = {
         {AF::Cipher,
@@ -61,7 +61,7 @@ const std::vector<GroupRow> &group_table()
 
 constexpr std::string_view kWarn = "WARN";
 
-const std::vector<std::string> &stock_identifiers(AF family)
+const std::vector<std::string> &stockIdentifiers(AF family)
 {
     static const std::vector<std::string> cipher = {"aes",  "chacha20", "aesgcm",   "3des",
                                                     "WARN", "des",      "blowfish", "arcfour"};
@@ -82,9 +82,9 @@ const std::vector<std::string> &stock_identifiers(AF family)
     return family == AF::Cipher ? cipher : family == AF::HostKey ? host : kex;
 }
 
-std::string certificate_form(std::string_view name)
+std::string certificateForm(std::string_view name)
 {
-    for (const auto &alg : host_key_table())
+    for (const auto &alg : hostKeyTable())
         if (alg.certificate && alg.name.starts_with(name) &&
             alg.name.substr(name.size()) == "-cert-v01@openssh.com")
             return std::string(alg.name);
@@ -94,16 +94,16 @@ std::string certificate_form(std::string_view name)
 bool runnable(AF family, std::string_view name)
 {
     switch (family) {
-    case AF::Cipher: return find_cipher(name) != nullptr;
-    case AF::HostKey: return find_host_key_alg(name) != nullptr;
-    case AF::Kex: return find_kex(name) != nullptr;
+    case AF::Cipher: return findCipher(name) != nullptr;
+    case AF::HostKey: return findHostKeyAlg(name) != nullptr;
+    case AF::Kex: return findKex(name) != nullptr;
     }
     return false;
 }
 
 } // namespace
 
-BuiltOrder build_order(AlgorithmFamily family, const std::vector<std::string> &identifiers,
+BuiltOrder buildOrder(AlgorithmFamily family, const std::vector<std::string> &identifiers,
                        OrderOptions options)
 {
     BuiltOrder built;
@@ -114,7 +114,7 @@ BuiltOrder build_order(AlgorithmFamily family, const std::vector<std::string> &i
             continue;
         }
         const GroupRow *row = nullptr;
-        for (const auto &r : group_table())
+        for (const auto &r : groupTable())
             if (r.family == family && r.id == id)
                 row = &r;
         if (!row || row->names.empty()) {
@@ -125,7 +125,7 @@ BuiltOrder build_order(AlgorithmFamily family, const std::vector<std::string> &i
             continue;
         for (auto name : row->names) {
             if (family == AF::HostKey && options.certificates) {
-                std::string cert = certificate_form(name);
+                std::string cert = certificateForm(name);
                 if (!cert.empty())
                     built.order.names.push_back(cert);
             }
@@ -135,7 +135,7 @@ BuiltOrder build_order(AlgorithmFamily family, const std::vector<std::string> &i
     return built;
 }
 
-AlgorithmOrder usable_order(AlgorithmFamily family, const AlgorithmOrder &order)
+AlgorithmOrder usableOrder(AlgorithmFamily family, const AlgorithmOrder &order)
 {
     AlgorithmOrder out;
     for (size_t i = 0; i < order.names.size(); i++) {
@@ -147,27 +147,27 @@ AlgorithmOrder usable_order(AlgorithmFamily family, const AlgorithmOrder &order)
     return out;
 }
 
-AlgorithmOrder default_order(AlgorithmFamily family)
+AlgorithmOrder defaultOrder(AlgorithmFamily family)
 {
-    return build_order(family, stock_identifiers(family)).order;
+    return buildOrder(family, stockIdentifiers(family)).order;
 }
 
-std::vector<std::string> default_macs()
+std::vector<std::string> defaultMacs()
 {
     std::vector<std::string> names;
-    for (const auto &m : mac_table())
+    for (const auto &m : macTable())
         names.emplace_back(m.name);
     return names;
 }
 
-std::vector<std::string> compression_names(bool enabled)
+std::vector<std::string> compressionNames(bool enabled)
 {
     if (enabled)
         return {"zlib@openssh.com", "zlib", "none"};
     return {"none"};
 }
 
-std::string unavailable_line(AlgorithmFamily family, std::string_view identifier)
+std::string unavailableLine(AlgorithmFamily family, std::string_view identifier)
 {
     std::string_view what = family == AF::Cipher    ? "Cipher"
                             : family == AF::HostKey ? "Host key algorithm"

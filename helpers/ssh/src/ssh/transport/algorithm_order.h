@@ -16,7 +16,7 @@ struct AlgorithmOrder {
     std::vector<std::string> names;
     size_t warn_from = SIZE_MAX; // names at this index and after lie below the marker
 
-    bool below_warn(size_t index) const { return index >= warn_from; }
+    bool belowWarn(size_t index) const { return index >= warn_from; }
 };
 
 enum class AlgorithmFamily : uint8_t { Cipher, HostKey, Kex };
@@ -31,18 +31,18 @@ struct BuiltOrder {
     std::vector<std::string> unavailable; // identifiers skipped because this build lacks them
 };
 
-BuiltOrder build_order(AlgorithmFamily family, const std::vector<std::string> &identifiers,
+BuiltOrder buildOrder(AlgorithmFamily family, const std::vector<std::string> &identifiers,
                        OrderOptions options = {});
 
 // Drops names the library cannot run (unknown, or missing from libcrypto), keeping the marker.
-AlgorithmOrder usable_order(AlgorithmFamily family, const AlgorithmOrder &order);
+AlgorithmOrder usableOrder(AlgorithmFamily family, const AlgorithmOrder &order);
 
 // The library's own orders for what the caller leaves unset, MACs and compression.
-AlgorithmOrder default_order(AlgorithmFamily family);
-std::vector<std::string> default_macs();
-std::vector<std::string> compression_names(bool enabled);
+AlgorithmOrder defaultOrder(AlgorithmFamily family);
+std::vector<std::string> defaultMacs();
+std::vector<std::string> compressionNames(bool enabled);
 
-// The event-log line for an identifier that build_order skipped.
-std::string unavailable_line(AlgorithmFamily family, std::string_view identifier);
+// The event-log line for an identifier that buildOrder skipped.
+std::string unavailableLine(AlgorithmFamily family, std::string_view identifier);
 
 } // namespace ssh

@@ -1,5 +1,5 @@
 /*
- * What the keying transport reports to its caller, in order, through Transport::next_event():
+ * What the keying transport reports to its caller, in order, through Transport::nextEvent():
  * event-log lines, the host key to decide on, readiness, re-exchange start and end, service
  * packets for the layers above, and the end of the connection.
  */
@@ -33,7 +33,7 @@ struct Log {
     std::string text;
 };
 // The signature over the exchange hash verified; the caller answers with
-// Transport::accept_host_key() or ends the connection.
+// Transport::acceptHostKey() or ends the connection.
 struct HostKey {
     HostKeyOffer offer;
 };

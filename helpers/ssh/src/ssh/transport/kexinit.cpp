@@ -29,7 +29,7 @@ size_t choose(const std::vector<std::string> &ours, const std::vector<std::strin
     return std::string::npos;
 }
 
-Error no_common(std::string_view what, const std::vector<std::string> &ours,
+Error noCommon(std::string_view what, const std::vector<std::string> &ours,
                 const std::vector<std::string> &theirs, std::string &detail)
 {
     detail = "Couldn't agree a " + std::string(what) + " (available: " + joined(ours) +
@@ -37,7 +37,7 @@ Error no_common(std::string_view what, const std::vector<std::string> &ours,
     return Error::NoCommonAlgorithm;
 }
 
-std::string compression_label(std::string_view name)
+std::string compressionLabel(std::string_view name)
 {
     if (name == "zlib")
         return "zlib (RFC1950)";
@@ -48,23 +48,23 @@ std::string compression_label(std::string_view name)
 
 } // namespace
 
-Bytes build_kexinit(const KexinitLists &l)
+Bytes buildKexinit(const KexinitLists &l)
 {
     Bytes out;
     Writer w(out);
     w.u8(msg::kKexinit);
     uint8_t cookie[16];
-    random_bytes(cookie);
+    randomBytes(cookie);
     w.raw(cookie);
     for (const auto *list : {&l.kex, &l.host_key, &l.cipher_cs, &l.cipher_sc, &l.mac_cs, &l.mac_sc,
                              &l.comp_cs, &l.comp_sc, &l.lang_cs, &l.lang_sc})
-        w.name_list(*list);
+        w.nameList(*list);
     w.boolean(l.first_kex_follows);
     w.u32(0);
     return out;
 }
 
-bool parse_kexinit(ByteView payload, KexinitLists &out)
+bool parseKexinit(ByteView payload, KexinitLists &out)
 {
     Reader r(payload);
     uint8_t type;
@@ -74,7 +74,7 @@ bool parse_kexinit(ByteView payload, KexinitLists &out)
         return false;
     for (auto *list : {&out.kex, &out.host_key, &out.cipher_cs, &out.cipher_sc, &out.mac_cs, &out.mac_sc,
                        &out.comp_cs, &out.comp_sc, &out.lang_cs, &out.lang_sc})
-        if (!r.name_list(*list))
+        if (!r.nameList(*list))
             return false;
     return r.boolean(out.first_kex_follows) && r.u32(reserved) && r.done();
 }
@@ -84,14 +84,14 @@ Error negotiate(const ClientOrders &ours, const KexinitLists &theirs, Negotiated
 {
     size_t k = choose(ours.kex.names, theirs.kex);
     if (k == std::string::npos)
-        return no_common("key-exchange algorithm", ours.kex.names, theirs.kex, detail);
+        return noCommon("key-exchange algorithm", ours.kex.names, theirs.kex, detail);
     size_t h = choose(ours.host_key.names, theirs.host_key);
     if (h == std::string::npos)
-        return no_common("host key algorithm", ours.host_key.names, theirs.host_key, detail);
-    out.kex_method = find_kex(ours.kex.names[k]);
-    out.host_key_alg = find_host_key_alg(ours.host_key.names[h]);
-    out.kex = {ours.kex.names[k], std::string(out.kex_method->description), ours.kex.below_warn(k)};
-    out.host_key = {ours.host_key.names[h], ours.host_key.names[h], ours.host_key.below_warn(h)};
+        return noCommon("host key algorithm", ours.host_key.names, theirs.host_key, detail);
+    out.kex_method = findKex(ours.kex.names[k]);
+    out.host_key_alg = findHostKeyAlg(ours.host_key.names[h]);
+    out.kex = {ours.kex.names[k], std::string(out.kex_method->description), ours.kex.belowWarn(k)};
+    out.host_key = {ours.host_key.names[h], ours.host_key.names[h], ours.host_key.belowWarn(h)};
     out.server_guessed_wrong = theirs.first_kex_follows && !theirs.kex.empty() && !theirs.host_key.empty() &&
                                (theirs.kex[0] != out.kex.name || theirs.host_key[0] != out.host_key.name);
 
@@ -111,14 +111,14 @@ Error negotiate(const ClientOrders &ours, const KexinitLists &theirs, Negotiated
     for (auto &d : dirs) {
         size_t c = choose(ours.cipher.names, d.ciphers);
         if (c == std::string::npos)
-            return no_common(std::string(d.name) + " cipher", ours.cipher.names, d.ciphers, detail);
-        d.cipher_alg = find_cipher(ours.cipher.names[c]);
-        d.cipher = {ours.cipher.names[c], std::string(d.cipher_alg->label), ours.cipher.below_warn(c)};
+            return noCommon(std::string(d.name) + " cipher", ours.cipher.names, d.ciphers, detail);
+        d.cipher_alg = findCipher(ours.cipher.names[c]);
+        d.cipher = {ours.cipher.names[c], std::string(d.cipher_alg->label), ours.cipher.belowWarn(c)};
         if (d.cipher_alg->kind == CipherKind::Classic) {
             size_t m = choose(ours.macs, d.macs);
             if (m == std::string::npos)
-                return no_common(std::string(d.name) + " MAC", ours.macs, d.macs, detail);
-            d.mac_alg = find_mac(ours.macs[m]);
+                return noCommon(std::string(d.name) + " MAC", ours.macs, d.macs, detail);
+            d.mac_alg = findMac(ours.macs[m]);
             // MACs have no configured order with a marker: the table's weak ones lie below it.
             d.mac = {ours.macs[m], std::string(d.mac_alg->label), d.mac_alg->weak};
         } else {
@@ -127,8 +127,8 @@ Error negotiate(const ClientOrders &ours, const KexinitLists &theirs, Negotiated
         }
         size_t z = choose(ours.compression, d.comps);
         if (z == std::string::npos)
-            return no_common(std::string(d.name) + " compression method", ours.compression, d.comps, detail);
-        d.comp = {ours.compression[z], compression_label(ours.compression[z]), false};
+            return noCommon(std::string(d.name) + " compression method", ours.compression, d.comps, detail);
+        d.comp = {ours.compression[z], compressionLabel(ours.compression[z]), false};
     }
     return Error::None;
 }

@@ -24,9 +24,9 @@ struct KexinitLists {
 };
 
 // The payload, message number included.
-Bytes build_kexinit(const KexinitLists &lists);
+Bytes buildKexinit(const KexinitLists &lists);
 // payload includes the message number.
-bool parse_kexinit(ByteView payload, KexinitLists &out);
+bool parseKexinit(ByteView payload, KexinitLists &out);
 
 struct AlgorithmChoice {
     std::string name; // empty for a MAC implied by an AEAD cipher

@@ -12,9 +12,9 @@
 
 namespace ssh {
 
-PacketCodec::PacketCodec() : out_(make_plain_protection()), inp_(make_plain_protection()) {}
+PacketCodec::PacketCodec() : out_(makePlainProtection()), inp_(makePlainProtection()) {}
 
-void PacketCodec::set_outbound(std::unique_ptr<PacketProtection> p, bool reset_seq)
+void PacketCodec::setOutbound(std::unique_ptr<PacketProtection> p, bool reset_seq)
 {
     out_ = std::move(p);
     bytes_out_ = packets_out_ = 0;
@@ -22,7 +22,7 @@ void PacketCodec::set_outbound(std::unique_ptr<PacketProtection> p, bool reset_s
         out_seq_ = 0, out_wrapped_ = false;
 }
 
-void PacketCodec::set_inbound(std::unique_ptr<PacketProtection> p, bool reset_seq)
+void PacketCodec::setInbound(std::unique_ptr<PacketProtection> p, bool reset_seq)
 {
     inp_ = std::move(p);
     bytes_in_ = packets_in_ = 0;
@@ -30,13 +30,13 @@ void PacketCodec::set_inbound(std::unique_ptr<PacketProtection> p, bool reset_se
         in_seq_ = 0, in_wrapped_ = false;
 }
 
-bool PacketCodec::set_outbound_compression(bool on)
+bool PacketCodec::setOutboundCompression(bool on)
 {
     compress_.reset(on ? new Compressor : nullptr);
     return !on || compress_->ok();
 }
 
-bool PacketCodec::set_inbound_compression(bool on)
+bool PacketCodec::setInboundCompression(bool on)
 {
     decompress_.reset(on ? new Decompressor : nullptr);
     return !on || decompress_->ok();
@@ -54,22 +54,22 @@ Error PacketCodec::send(ByteView payload, Bytes &out)
     }
     if (payload.size() > kMaxPacket - 64)
         return Error::PacketTooLarge;
-    const size_t block = out_->block_size();
-    const size_t unpadded = (out_->length_separate() ? 0 : 4) + 1 + payload.size();
+    const size_t block = out_->blockSize();
+    const size_t unpadded = (out_->lengthSeparate() ? 0 : 4) + 1 + payload.size();
     size_t pad = block - unpadded % block;
     if (pad < 4)
         pad += block;
     const size_t length = 1 + payload.size() + pad;
 
     SecretBytes packet;
-    packet.reserve(4 + length + out_->tag_size());
+    packet.reserve(4 + length + out_->tagSize());
     SecretWriter w(packet);
     w.u32(static_cast<uint32_t>(length));
     w.u8(static_cast<uint8_t>(pad));
     w.raw(payload);
     size_t pad_at = packet.size();
-    packet.resize(pad_at + pad + out_->tag_size());
-    random_bytes(packet.span().subspan(pad_at, pad));
+    packet.resize(pad_at + pad + out_->tagSize());
+    randomBytes(packet.span().subspan(pad_at, pad));
     auto whole = packet.span();
     if (!out_->seal(out_seq_, whole.first(4 + length), whole.subspan(4 + length)))
         return Error::Crypto;
@@ -90,7 +90,7 @@ PacketCodec::Status PacketCodec::fail(Error e, Error &err)
 
 PacketCodec::Status PacketCodec::conceal(Error e, Error &err)
 {
-    if (!inp_->conceal_failures())
+    if (!inp_->concealFailures())
         return fail(e, err);
     discard_error_ = Error::MacFailure;
     discard_left_ = kMaxPacket;
@@ -114,21 +114,21 @@ PacketCodec::Status PacketCodec::next(SecretBytes &payload, Error &err)
         return swallow(err);
     if (in_wrapped_)
         return fail(Error::Protocol, err);
-    const size_t chunk = inp_->length_chunk();
+    const size_t chunk = inp_->lengthChunk();
     if (!have_length_) {
         if (in_.size() - in_pos_ < chunk)
             return Status::NeedMore;
-        if (!inp_->peek_length(in_seq_, in_.span().subspan(in_pos_, chunk), length_))
+        if (!inp_->peekLength(in_seq_, in_.span().subspan(in_pos_, chunk), length_))
             return fail(Error::Crypto, err);
         have_length_ = true;
-        const size_t block = inp_->block_size();
-        const size_t covered = length_ + (inp_->length_separate() ? 0 : 4);
+        const size_t block = inp_->blockSize();
+        const size_t covered = length_ + (inp_->lengthSeparate() ? 0 : 4);
         if (length_ > kMaxPacket)
             return conceal(Error::PacketTooLarge, err);
         if (length_ < 5 || covered % block != 0)
             return conceal(Error::Protocol, err);
     }
-    const size_t tag = inp_->tag_size();
+    const size_t tag = inp_->tagSize();
     const size_t total = 4 + size_t{length_} + tag;
     if (in_.size() - in_pos_ < total)
         return Status::NeedMore;
@@ -154,7 +154,7 @@ PacketCodec::Status PacketCodec::next(SecretBytes &payload, Error &err)
     in_pos_ += total;
     // Compact only once the consumed part dominates, so large reads are not moved per packet.
     if (in_pos_ > in_.size() / 2) {
-        in_.erase_front(in_pos_);
+        in_.eraseFront(in_pos_);
         in_pos_ = 0;
     }
     have_length_ = false;

@@ -33,23 +33,23 @@ public:
     // Decodes the next complete packet into payload; on Failed, err says why.
     Status next(SecretBytes &payload, Error &err);
     // Sequence number of the packet next() returned last.
-    uint32_t last_inbound_seq() const { return in_seq_ - 1; }
-    uint32_t next_outbound_seq() const { return out_seq_; }
+    uint32_t lastInboundSeq() const { return in_seq_ - 1; }
+    uint32_t nextOutboundSeq() const { return out_seq_; }
     // An error that is being concealed until a full packet's worth of bytes has arrived.
-    Error concealed_error() const { return discard_error_; }
+    Error concealedError() const { return discard_error_; }
 
-    void set_outbound(std::unique_ptr<PacketProtection> p, bool reset_seq);
-    void set_inbound(std::unique_ptr<PacketProtection> p, bool reset_seq);
+    void setOutbound(std::unique_ptr<PacketProtection> p, bool reset_seq);
+    void setInbound(std::unique_ptr<PacketProtection> p, bool reset_seq);
     // Starts a fresh zlib stream for a direction (or stops compressing it).
-    bool set_outbound_compression(bool on);
-    bool set_inbound_compression(bool on);
-    bool outbound_compressed() const { return compress_ != nullptr; }
+    bool setOutboundCompression(bool on);
+    bool setInboundCompression(bool on);
+    bool outboundCompressed() const { return compress_ != nullptr; }
 
     // Bytes and packets sent and received under the current keys, for the re-exchange limits.
-    uint64_t bytes_out() const { return bytes_out_; }
-    uint64_t bytes_in() const { return bytes_in_; }
-    uint64_t packets_out() const { return packets_out_; }
-    uint64_t packets_in() const { return packets_in_; }
+    uint64_t bytesOut() const { return bytes_out_; }
+    uint64_t bytesIn() const { return bytes_in_; }
+    uint64_t packetsOut() const { return packets_out_; }
+    uint64_t packetsIn() const { return packets_in_; }
 
 private:
     Status fail(Error e, Error &err);

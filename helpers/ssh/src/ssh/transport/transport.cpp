@@ -49,7 +49,7 @@ constexpr std::array<std::string_view, 16> kDisconnectReasons{"unknown reason",
                                                               "no more auth methods available",
                                                               "illegal user name"};
 
-std::string_view rekey_line(RekeyReason r)
+std::string_view rekeyLine(RekeyReason r)
 {
     switch (r) {
     case RekeyReason::DataSent: return "Initiating key re-exchange (too much data sent)";
@@ -63,7 +63,7 @@ std::string_view rekey_line(RekeyReason r)
 
 } // namespace
 
-bool rekey_forced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher)
+bool rekeyForced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher)
 {
     if (packets >= kMaxPacketsPerKey)
         return true;
@@ -89,10 +89,10 @@ struct Transport::KexState {
 
 Transport::Transport(TransportConfig config) : config_(std::move(config))
 {
-    config_.kex = usable_order(AlgorithmFamily::Kex, config_.kex);
-    config_.host_key = usable_order(AlgorithmFamily::HostKey, config_.host_key);
-    config_.cipher = usable_order(AlgorithmFamily::Cipher, config_.cipher);
-    std::erase_if(config_.macs, [](const std::string &m) { return find_mac(m) == nullptr; });
+    config_.kex = usableOrder(AlgorithmFamily::Kex, config_.kex);
+    config_.host_key = usableOrder(AlgorithmFamily::HostKey, config_.host_key);
+    config_.cipher = usableOrder(AlgorithmFamily::Cipher, config_.cipher);
+    std::erase_if(config_.macs, [](const std::string &m) { return findMac(m) == nullptr; });
     if (!config_.monotonic)
         config_.monotonic = [] {
             return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
@@ -118,16 +118,16 @@ void Transport::start()
     log("We claim version: " + v_c_);
     kex_ = std::make_unique<KexState>();
     kex_->first = true;
-    if (Error e = send_kexinit(); e != Error::None)
+    if (Error e = sendKexinit(); e != Error::None)
         fail(e);
 }
 
-void Transport::consume_output(size_t n)
+void Transport::consumeOutput(size_t n)
 {
     out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(std::min(n, out_.size())));
 }
 
-std::optional<Event> Transport::next_event()
+std::optional<Event> Transport::nextEvent()
 {
     if (events_.empty())
         return std::nullopt;
@@ -140,8 +140,8 @@ void Transport::fail(Error e, std::string detail)
 {
     if (phase_ == Phase::Closed)
         return;
-    std::string message = detail.empty() ? std::string(error_name(e)) : std::move(detail);
-    if (uint32_t reason = disconnect_reason(e)) {
+    std::string message = detail.empty() ? std::string(errorName(e)) : std::move(detail);
+    if (uint32_t reason = disconnectReason(e)) {
         Bytes m;
         Writer w(m);
         w.u8(msg::kDisconnect);
@@ -159,7 +159,7 @@ void Transport::fail(Error e, std::string detail)
 
 void Transport::disconnect(std::string_view text, Error why) { fail(why, std::string(text)); }
 
-Error Transport::send_now(ByteView payload) { return codec_.send(payload, out_); }
+Error Transport::sendNow(ByteView payload) { return codec_.send(payload, out_); }
 
 void Transport::receive(ByteView bytes)
 {
@@ -167,7 +167,7 @@ void Transport::receive(ByteView bytes)
         return;
     if (phase_ == Phase::Version) {
         version_in_.insert(version_in_.end(), bytes.begin(), bytes.end());
-        read_version();
+        readVersion();
     } else {
         codec_.feed(bytes);
     }
@@ -176,16 +176,16 @@ void Transport::receive(ByteView bytes)
         fail(Error::Protocol, "Too much data from the server before the key exchange completed");
 }
 
-void Transport::receive_eof()
+void Transport::receiveEof()
 {
-    Error concealed = codec_.concealed_error();
+    Error concealed = codec_.concealedError();
     if (concealed != Error::None)
         fail(concealed);
     else
         fail(Error::ConnectionLost, "Server closed network connection");
 }
 
-void Transport::read_version()
+void Transport::readVersion()
 {
     while (phase_ == Phase::Version) {
         auto nl = std::find(version_in_.begin(), version_in_.end(), '\n');
@@ -206,11 +206,11 @@ void Transport::read_version()
         if (line.size() > kMaxVersionLine || line.find('\0') != std::string::npos ||
             !(line.starts_with("SSH-2.0-") || line.starts_with("SSH-1.99-"))) {
             fail(Error::VersionMismatch,
-                 "Server's identification is not SSH-2: " + sanitise_peer_text(line, 255));
+                 "Server's identification is not SSH-2: " + sanitisePeerText(line, 255));
             return;
         }
         v_s_ = line;
-        log("Remote version: " + sanitise_peer_text(v_s_, 255));
+        log("Remote version: " + sanitisePeerText(v_s_, 255));
         log("Using SSH protocol version 2");
         phase_ = Phase::FirstKex;
         codec_.feed(version_in_);
@@ -233,7 +233,7 @@ void Transport::process()
         if (Error e = dispatch(payload); e != Error::None)
             return fail(e, std::exchange(detail_, {}));
     }
-    check_rekey_triggers();
+    checkRekeyTriggers();
 }
 
 // What each phase lets the server send: transport messages are handled here, key-exchange
@@ -249,7 +249,7 @@ Error Transport::dispatch(SecretBytes &payload)
         return Error::Protocol;
     };
     if (type == msg::kDisconnect)
-        return on_disconnect(payload.view());
+        return onDisconnect(payload.view());
     if (type == msg::kIgnore || type == msg::kDebug || type == msg::kUnimplemented) {
         if (opening && strict_)
             return refuse("Unexpected message during strict key exchange");
@@ -263,17 +263,17 @@ Error Transport::dispatch(SecretBytes &payload)
             return refuse("Unexpected extension information");
         if (!ext_info_slot)
             ext_info_before_auth_ = true;
-        return on_ext_info(payload.view());
+        return onExtInfo(payload.view());
     }
     if (type == msg::kKexinit) {
         if (locked)
             return refuse("Unexpected second KEXINIT");
-        return on_kexinit(payload);
+        return onKexinit(payload);
     }
     if (type == msg::kNewkeys) {
         if (!locked || !kex_->exchanged)
             return refuse("Unexpected NEWKEYS");
-        return on_newkeys(payload.view());
+        return onNewkeys(payload.view());
     }
     if (type >= msg::kKexFirst && type <= msg::kKexLast) {
         if (!locked || kex_->exchanged || !kex_->driver)
@@ -282,7 +282,7 @@ Error Transport::dispatch(SecretBytes &payload)
             kex_->ignore_guess = false;
             return Error::None;
         }
-        return on_kex_message(type, payload);
+        return onKexMessage(type, payload);
     }
     if (type == msg::kServiceAccept || type >= msg::kUserauthRequest) {
         // RFC 4253 section 7.1 has a server send nothing but the exchange between its KEXINIT and
@@ -304,7 +304,7 @@ Error Transport::dispatch(SecretBytes &payload)
                 if (c.name != "zlib@openssh.com")
                     continue;
                 bool ok =
-                    outbound ? codec_.set_outbound_compression(true) : codec_.set_inbound_compression(true);
+                    outbound ? codec_.setOutboundCompression(true) : codec_.setInboundCompression(true);
                 if (!ok)
                     return Error::Crypto;
                 log(outbound ? "Started zlib (RFC1950) compression" : "Started zlib (RFC1950) decompression");
@@ -317,11 +317,11 @@ Error Transport::dispatch(SecretBytes &payload)
     Bytes reply;
     Writer w(reply);
     w.u8(msg::kUnimplemented);
-    w.u32(codec_.last_inbound_seq());
-    return send_now(reply);
+    w.u32(codec_.lastInboundSeq());
+    return sendNow(reply);
 }
 
-Error Transport::on_disconnect(ByteView payload)
+Error Transport::onDisconnect(ByteView payload)
 {
     Reader r(payload);
     uint8_t type;
@@ -332,7 +332,7 @@ Error Transport::on_disconnect(ByteView payload)
     r.text(text, 65536);
     std::string why(reason < kDisconnectReasons.size() ? kDisconnectReasons[reason] : kDisconnectReasons[0]);
     std::string message = "Server sent disconnect message type " + std::to_string(reason) + " (" + why + "):";
-    message += " \"" + sanitise_peer_text(r.ok() ? text : std::string_view{}) + "\"";
+    message += " \"" + sanitisePeerText(r.ok() ? text : std::string_view{}) + "\"";
     phase_ = Phase::Closed;
     kex_.reset();
     held_.clear();
@@ -341,7 +341,7 @@ Error Transport::on_disconnect(ByteView payload)
     return Error::None;
 }
 
-Error Transport::on_ext_info(ByteView payload)
+Error Transport::onExtInfo(ByteView payload)
 {
     Reader r(payload);
     uint8_t type;
@@ -353,13 +353,13 @@ Error Transport::on_ext_info(ByteView payload)
         std::string_view value;
         if (!r.name(name, 256) || !r.text(value, kMaxNameListLength))
             return Error::Protocol;
-        if (name == "server-sig-algs" && !split_name_list(value, server_sig_algs_))
+        if (name == "server-sig-algs" && !splitNameList(value, server_sig_algs_))
             return Error::Protocol;
     }
     return r.done() ? Error::None : Error::Protocol;
 }
 
-Error Transport::send_kexinit()
+Error Transport::sendKexinit()
 {
     KexinitLists l;
     l.kex = config_.kex.names;
@@ -374,25 +374,25 @@ Error Transport::send_kexinit()
     l.cipher_cs = l.cipher_sc = config_.cipher.names;
     l.mac_cs = l.mac_sc = config_.macs;
     l.comp_cs = l.comp_sc = config_.compression;
-    kex_->i_c = build_kexinit(l);
+    kex_->i_c = buildKexinit(l);
     kex_->sent_kexinit = true;
-    return send_now(kex_->i_c);
+    return sendNow(kex_->i_c);
 }
 
-Error Transport::on_kexinit(const SecretBytes &payload)
+Error Transport::onKexinit(const SecretBytes &payload)
 {
     KexinitLists theirs;
-    if (!parse_kexinit(payload.view(), theirs))
+    if (!parseKexinit(payload.view(), theirs))
         return Error::Protocol;
     if (!kex_)
-        begin_rekey(RekeyReason::ServerRequest);
+        beginRekey(RekeyReason::ServerRequest);
     if (phase_ == Phase::Closed)
         return Error::None;
     KexState &k = *kex_;
     k.got_kexinit = true;
     if (k.first) {
         strict_ = std::find(theirs.kex.begin(), theirs.kex.end(), kStrictServer) != theirs.kex.end();
-        if (strict_ && codec_.last_inbound_seq() != 0) {
+        if (strict_ && codec_.lastInboundSeq() != 0) {
             detail_ = "Strict key exchange violated: KEXINIT was not the server's first packet";
             return Error::Protocol;
         }
@@ -420,12 +420,12 @@ Error Transport::on_kexinit(const SecretBytes &payload)
                  config_.gex_max};
     k.driver = std::make_unique<KexDriver>(
         *k.neg.kex_method, *k.neg.host_key_alg, std::move(in),
-        [this](const SecretBytes &p) { return send_now(p.view()); },
+        [this](const SecretBytes &p) { return sendNow(p.view()); },
         [this](std::string line) { log(std::move(line)); });
     return k.driver->start();
 }
 
-Error Transport::on_kex_message(uint8_t type, const SecretBytes &payload)
+Error Transport::onKexMessage(uint8_t type, const SecretBytes &payload)
 {
     Reader r(payload.view());
     uint8_t skip;
@@ -436,10 +436,10 @@ Error Transport::on_kex_message(uint8_t type, const SecretBytes &payload)
             detail_ = "Host key signature does not verify, or the host key is malformed";
         return e;
     }
-    return done ? on_exchange_done() : Error::None;
+    return done ? onExchangeDone() : Error::None;
 }
 
-Error Transport::on_exchange_done()
+Error Transport::onExchangeDone()
 {
     KexState &k = *kex_;
     KexResult &res = k.driver->result();
@@ -448,7 +448,7 @@ Error Transport::on_exchange_done()
         session_id_ = res.h;
     const NegotiatedAlgorithms &n = k.neg;
     auto derive = [&](char letter, size_t len) {
-        return derive_key(res.md, res.k, res.h, letter, session_id_, len);
+        return deriveKey(res.md, res.k, res.h, letter, session_id_, len);
     };
     k.keys_out = {derive('A', n.cipher_out_alg->iv_len), derive('C', n.cipher_out_alg->key_len),
                   derive('E', n.mac_out_alg ? n.mac_out_alg->key_len : 0)};
@@ -459,7 +459,7 @@ Error Transport::on_exchange_done()
             detail_ = "Host key changed during key re-exchange";
             return Error::HostKeyChanged;
         }
-        return send_newkeys();
+        return sendNewkeys();
     }
     first_host_key_ = res.k_s;
     HostKeyOffer offer;
@@ -467,14 +467,14 @@ Error Transport::on_exchange_done()
     offer.key_type = res.key->type();
     offer.key_blob = res.key->blob();
     offer.bits = res.key->bits();
-    offer.fingerprint = sha256_fingerprint(offer.key_blob);
+    offer.fingerprint = sha256Fingerprint(offer.key_blob);
     log("Host key fingerprint is: " + offer.key_type + " " + std::to_string(offer.bits) + " " +
         offer.fingerprint);
     if (res.certificate) {
         offer.certificate = true;
         offer.certificate_blob = res.k_s;
-        offer.authority_fingerprint = sha256_fingerprint(res.certificate->ca_blob);
-        offer.certificate_problem = check_host_certificate(*res.certificate, config_.authorities,
+        offer.authority_fingerprint = sha256Fingerprint(res.certificate->ca_blob);
+        offer.certificate_problem = checkHostCertificate(*res.certificate, config_.authorities,
                                                            config_.host, config_.port, config_.wall_clock());
         offer.certificate_trusted = offer.certificate_problem.empty();
         log(offer.certificate_trusted
@@ -486,32 +486,32 @@ Error Transport::on_exchange_done()
     return Error::None;
 }
 
-void Transport::accept_host_key()
+void Transport::acceptHostKey()
 {
     if (!awaiting_host_key_ || phase_ == Phase::Closed)
         return;
     awaiting_host_key_ = false;
-    if (Error e = send_newkeys(); e != Error::None)
+    if (Error e = sendNewkeys(); e != Error::None)
         return fail(e);
     process();
 }
 
-Error Transport::send_newkeys()
+Error Transport::sendNewkeys()
 {
     uint8_t m = msg::kNewkeys;
-    if (Error e = send_now(ByteView(&m, 1)); e != Error::None)
+    if (Error e = sendNow(ByteView(&m, 1)); e != Error::None)
         return e;
     kex_->sent_newkeys = true;
     if (Error e = install(true); e != Error::None)
         return e;
     if (kex_->got_newkeys)
-        finish_kex();
+        finishKex();
     else
-        flush_held();
+        flushHeld();
     return Error::None;
 }
 
-Error Transport::on_newkeys(ByteView payload)
+Error Transport::onNewkeys(ByteView payload)
 {
     if (payload.size() != 1)
         return Error::Protocol;
@@ -521,11 +521,11 @@ Error Transport::on_newkeys(ByteView payload)
     if (Error e = install(false); e != Error::None)
         return e;
     if (kex_->sent_newkeys)
-        finish_kex();
+        finishKex();
     return Error::None;
 }
 
-bool Transport::compression_active(const AlgorithmChoice &c) const
+bool Transport::compressionActive(const AlgorithmChoice &c) const
 {
     return c.name == "zlib" || (c.name == "zlib@openssh.com" && authenticated_);
 }
@@ -536,19 +536,19 @@ Error Transport::install(bool outbound)
     const CipherAlg &cipher = *(outbound ? n.cipher_out_alg : n.cipher_in_alg);
     const MacAlg *mac = outbound ? n.mac_out_alg : n.mac_in_alg;
     DirectionKeys &keys = outbound ? kex_->keys_out : kex_->keys_in;
-    auto protection = make_protection(cipher, mac, outbound, keys);
+    auto protection = makeProtection(cipher, mac, outbound, keys);
     keys = DirectionKeys{};
     if (!protection)
         return Error::Crypto;
     const std::string dir = outbound ? "outbound" : "inbound";
-    bool compress = compression_active(outbound ? n.compression_out : n.compression_in);
+    bool compress = compressionActive(outbound ? n.compression_out : n.compression_in);
     bool ok;
     if (outbound) {
-        codec_.set_outbound(std::move(protection), strict_);
-        ok = codec_.set_outbound_compression(compress);
+        codec_.setOutbound(std::move(protection), strict_);
+        ok = codec_.setOutboundCompression(compress);
     } else {
-        codec_.set_inbound(std::move(protection), strict_);
-        ok = codec_.set_inbound_compression(compress);
+        codec_.setInbound(std::move(protection), strict_);
+        ok = codec_.setInboundCompression(compress);
     }
     if (!ok)
         return Error::Crypto;
@@ -560,7 +560,7 @@ Error Transport::install(bool outbound)
     return Error::None;
 }
 
-void Transport::finish_kex()
+void Transport::finishKex()
 {
     bool first = kex_->first;
     kex_.reset();
@@ -572,16 +572,16 @@ void Transport::finish_kex()
         log("Key re-exchange complete");
         emit(event::RekeyDone{});
     }
-    flush_held();
+    flushHeld();
 }
 
-void Transport::flush_held()
+void Transport::flushHeld()
 {
     while (!held_.empty() && !(kex_ && !kex_->sent_newkeys) && phase_ != Phase::Closed) {
         SecretBytes p = std::move(held_.front());
         held_.pop_front();
         held_bytes_ -= p.size() + kHeldPacketOverhead;
-        if (Error e = send_now(p.view()); e != Error::None)
+        if (Error e = sendNow(p.view()); e != Error::None)
             return fail(e);
     }
 }
@@ -600,64 +600,64 @@ Error Transport::send(SecretBytes payload)
         held_.push_back(std::move(payload));
         return Error::None;
     }
-    Error e = send_now(payload.view());
+    Error e = sendNow(payload.view());
     if (e != Error::None)
         return e;
-    check_rekey_triggers();
+    checkRekeyTriggers();
     return Error::None;
 }
 
-Error Transport::send_ignore(size_t n)
+Error Transport::sendIgnore(size_t n)
 {
     if (phase_ != Phase::Open)
         return phase_ == Phase::Closed ? Error::ConnectionLost : Error::Busy;
     if (n > kMaxPacket - 1024)
         return Error::PacketTooLarge;
     SecretBytes filler(n);
-    random_bytes(filler.span());
+    randomBytes(filler.span());
     SecretBytes m;
     SecretWriter w(m);
     w.u8(msg::kIgnore);
     w.string(filler.view());
-    Error e = send_now(m.view());
-    check_rekey_triggers();
+    Error e = sendNow(m.view());
+    checkRekeyTriggers();
     return e;
 }
 
-bool Transport::can_send() const { return phase_ != Phase::Closed && held_bytes_ < config_.max_held_bytes; }
+bool Transport::canSend() const { return phase_ != Phase::Closed && held_bytes_ < config_.max_held_bytes; }
 
-void Transport::request_rekey()
+void Transport::requestRekey()
 {
     if (phase_ == Phase::Open && !kex_)
-        begin_rekey(RekeyReason::UserRequest);
+        beginRekey(RekeyReason::UserRequest);
 }
 
-void Transport::begin_rekey(RekeyReason why)
+void Transport::beginRekey(RekeyReason why)
 {
-    log(std::string(rekey_line(why)));
+    log(std::string(rekeyLine(why)));
     emit(event::RekeyStarted{why});
     kex_ = std::make_unique<KexState>();
     kex_->reason = why;
     kex_->started = now();
-    if (Error e = send_kexinit(); e != Error::None)
+    if (Error e = sendKexinit(); e != Error::None)
         fail(e);
 }
 
-void Transport::check_rekey_triggers()
+void Transport::checkRekeyTriggers()
 {
     if (phase_ != Phase::Open || kex_)
         return;
     const uint64_t limit = config_.rekey_bytes;
     auto due = [&](uint64_t packets, uint64_t bytes, const CipherAlg *cipher) {
-        return (limit != 0 && bytes >= limit) || rekey_forced(packets, bytes, *cipher);
+        return (limit != 0 && bytes >= limit) || rekeyForced(packets, bytes, *cipher);
     };
-    if (due(codec_.packets_out(), codec_.bytes_out(), negotiated_.cipher_out_alg))
-        begin_rekey(RekeyReason::DataSent);
-    else if (due(codec_.packets_in(), codec_.bytes_in(), negotiated_.cipher_in_alg))
-        begin_rekey(RekeyReason::DataReceived);
+    if (due(codec_.packetsOut(), codec_.bytesOut(), negotiated_.cipher_out_alg))
+        beginRekey(RekeyReason::DataSent);
+    else if (due(codec_.packetsIn(), codec_.bytesIn(), negotiated_.cipher_in_alg))
+        beginRekey(RekeyReason::DataReceived);
 }
 
-std::optional<Millis> Transport::next_deadline() const
+std::optional<Millis> Transport::nextDeadline() const
 {
     if (phase_ != Phase::Open)
         return std::nullopt;
@@ -673,12 +673,12 @@ std::optional<Millis> Transport::next_deadline() const
 
 void Transport::tick()
 {
-    auto deadline = next_deadline();
+    auto deadline = nextDeadline();
     if (!deadline || now() < *deadline)
         return;
     if (kex_)
         return fail(Error::KexFailed, "The server did not complete the key re-exchange in time");
-    begin_rekey(RekeyReason::Timeout);
+    beginRekey(RekeyReason::Timeout);
 }
 
 } // namespace ssh

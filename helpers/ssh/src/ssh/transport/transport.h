@@ -1,7 +1,7 @@
 /*
  * The keying transport: the only place that knows about the version exchange, KEXINIT, NEWKEYS,
  * strict key exchange, ext-info and re-exchange. Socket-free: the caller feeds received bytes,
- * drains output bytes, calls tick() at next_deadline(), and reads events. Service packets pass up
+ * drains output bytes, calls tick() at nextDeadline(), and reads events. Service packets pass up
  * as events and come down through send(); during a re-exchange they wait in a bounded queue.
  * io/poll_driver.cpp connects it to a descriptor.
  */
@@ -26,11 +26,11 @@ namespace ssh {
 using Millis = std::chrono::milliseconds;
 
 struct TransportConfig {
-    AlgorithmOrder kex = default_order(AlgorithmFamily::Kex);
-    AlgorithmOrder host_key = default_order(AlgorithmFamily::HostKey);
-    AlgorithmOrder cipher = default_order(AlgorithmFamily::Cipher);
-    std::vector<std::string> macs = default_macs();
-    std::vector<std::string> compression = compression_names(false); // zlib forms and "none", in order
+    AlgorithmOrder kex = defaultOrder(AlgorithmFamily::Kex);
+    AlgorithmOrder host_key = defaultOrder(AlgorithmFamily::HostKey);
+    AlgorithmOrder cipher = defaultOrder(AlgorithmFamily::Cipher);
+    std::vector<std::string> macs = defaultMacs();
+    std::vector<std::string> compression = compressionNames(false); // zlib forms and "none", in order
     std::string software_version = "Kestrune_0.1"; // sent as "SSH-2.0-" + this
 
     uint64_t rekey_bytes = uint64_t{1} << 30; // 0: no data limit
@@ -54,7 +54,7 @@ class KexDriver;
 // True when a direction must be re-keyed whatever the configured limits: at 2^31 packets (the
 // ChaCha20-Poly1305 and GCM nonces come from the sequence number), and at the block limit of
 // RFC 4344 for the cipher's block size (2^32 blocks of 16 bytes, 1 GiB for 8-byte blocks).
-bool rekey_forced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher);
+bool rekeyForced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher);
 
 class Transport {
 public:
@@ -66,42 +66,42 @@ public:
     // Queues our identification line and first KEXINIT; call once after connecting.
     void start();
 
-    // Socket side. While wants_input() is false (the host key waits for the caller's decision)
+    // Socket side. While wantsInput() is false (the host key waits for the caller's decision)
     // nothing received would be taken, so the caller stops reading.
-    bool wants_input() const { return phase_ != Phase::Closed && !awaiting_host_key_; }
+    bool wantsInput() const { return phase_ != Phase::Closed && !awaiting_host_key_; }
     void receive(ByteView bytes);
-    void receive_eof();
+    void receiveEof();
     ByteView output() const { return out_; }
-    void consume_output(size_t n);
+    void consumeOutput(size_t n);
     // The re-exchange timer, or while a re-exchange runs, its deadline.
-    std::optional<Millis> next_deadline() const;
-    // The monotonic clock next_deadline() is on (the configured one).
+    std::optional<Millis> nextDeadline() const;
+    // The monotonic clock nextDeadline() is on (the configured one).
     Millis now() const;
     void tick();
 
     // Caller side.
-    std::optional<Event> next_event();
+    std::optional<Event> nextEvent();
     // A service payload (message number 5 or 50 and above). Busy when the re-exchange queue is full.
     Error send(SecretBytes payload);
-    bool can_send() const;
+    bool canSend() const;
     // An SSH_MSG_IGNORE of n random bytes (keepalives, traffic padding); only once ready.
-    Error send_ignore(size_t n);
-    void accept_host_key();
-    void request_rekey();
+    Error sendIgnore(size_t n);
+    void acceptHostKey();
+    void requestRekey();
     void disconnect(std::string_view text = "", Error why = Error::ByApplication);
 
     bool ready() const { return phase_ == Phase::Open; }
     bool closed() const { return phase_ == Phase::Closed; }
     bool rekeying() const { return kex_ != nullptr; }
     const NegotiatedAlgorithms &negotiated() const { return negotiated_; }
-    ByteView session_id() const { return session_id_; }
-    const std::string &server_version() const { return v_s_; }
+    ByteView sessionId() const { return session_id_; }
+    const std::string &serverVersion() const { return v_s_; }
     // Extensions from SSH_MSG_EXT_INFO: server-sig-algs, as names.
-    const std::vector<std::string> &server_sig_algs() const { return server_sig_algs_; }
-    bool strict_kex() const { return strict_; }
+    const std::vector<std::string> &serverSigAlgs() const { return server_sig_algs_; }
+    bool strictKex() const { return strict_; }
     // The host-key algorithms the server listed in its first KEXINIT (for the caller's warnings
     // about a weak key chosen because it is the one on record).
-    const std::vector<std::string> &server_host_key_algorithms() const { return server_host_keys_; }
+    const std::vector<std::string> &serverHostKeyAlgorithms() const { return server_host_keys_; }
 
 private:
     enum class Phase { Version, FirstKex, Open, Closed };
@@ -110,24 +110,24 @@ private:
     void emit(Event e) { events_.push_back(std::move(e)); }
     void log(std::string text) { emit(event::Log{std::move(text)}); }
     void fail(Error e, std::string detail = {});
-    Error send_now(ByteView payload);
-    Error send_kexinit();
-    void read_version();
+    Error sendNow(ByteView payload);
+    Error sendKexinit();
+    void readVersion();
     void process();
     Error dispatch(SecretBytes &payload);
-    Error on_disconnect(ByteView payload);
-    Error on_ext_info(ByteView payload);
-    Error on_kexinit(const SecretBytes &payload);
-    Error on_kex_message(uint8_t type, const SecretBytes &payload);
-    Error on_exchange_done();
-    Error send_newkeys();
-    Error on_newkeys(ByteView payload);
-    void finish_kex();
+    Error onDisconnect(ByteView payload);
+    Error onExtInfo(ByteView payload);
+    Error onKexinit(const SecretBytes &payload);
+    Error onKexMessage(uint8_t type, const SecretBytes &payload);
+    Error onExchangeDone();
+    Error sendNewkeys();
+    Error onNewkeys(ByteView payload);
+    void finishKex();
     Error install(bool outbound);
-    bool compression_active(const AlgorithmChoice &c) const;
-    void check_rekey_triggers();
-    void begin_rekey(RekeyReason why);
-    void flush_held();
+    bool compressionActive(const AlgorithmChoice &c) const;
+    void checkRekeyTriggers();
+    void beginRekey(RekeyReason why);
+    void flushHeld();
 
     TransportConfig config_;
     Phase phase_ = Phase::Version;
