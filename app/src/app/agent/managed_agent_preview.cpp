@@ -43,7 +43,7 @@ void append(std::vector<std::uint8_t> &bytes, const common::SecretBytes &part)
 
 common::SecretBytes sshString(std::string_view text)
 {
-    return kit::AgentProtocol::string(common::as_bytes(text));
+    return kit::AgentProtocol::string(common::asBytes(text));
 }
 
 // One Ed25519 key of 32 bytes 0x2A with the preview's comment, as the agent would list it.
