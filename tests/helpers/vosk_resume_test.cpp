@@ -135,7 +135,7 @@ std::optional<std::uint64_t> resumedAt(const Outcome &outcome, Way way)
         EXPECT_FALSE(fs::exists((copy).resume));                                                \
     } while (0)
 
-// The asyncssh fixture in its "files" mode, one for the whole run, and its control files.
+// The paced fixture, one for the whole run.
 class PacedServer {
 public:
     static PacedServer &shared()
@@ -148,19 +148,12 @@ public:
     {
         return {"-sftp", "-P", std::to_string(server_.port()), "-noagent", "-l", "anyone"};
     }
-    void pace(bool on) const
-    {
-        fs::path file = fs::path(control_.path()) / "pace";
-        on ? void(std::ofstream(file)) : void(fs::remove(file));
-    }
+    void pace(bool on) const { server_.pace(on); }
     // Cuts the connections the server has now; later ones are served.
-    void drop() const { std::ofstream(fs::path(control_.path()) / "drop") << "x"; }
+    void drop() const { server_.drop(); }
 
 private:
-    PacedServer() : server_(0, "files:" + control_.path()) {}
-
-    TempDir control_;
-    sshtest::AsyncsshServer server_;
+    sshtest::PacedSftpServer server_;
 };
 
 class PacedCopies : public ::testing::TestWithParam<Way> {

@@ -17,12 +17,17 @@ using namespace std::chrono_literals;
 
 constexpr char script[] = R"sh(#!/bin/sh
 dir=$(dirname "$0")
+last=
+for a in "$@"; do last=$a; done
 {
   echo launch
   for a in "$@"; do printf 'arg:%s\n' "$a"; done
   env | sort | sed 's/^/env:/'
+  [ -n "$last" ] && [ -e "$last" ] && printf 'last:%s %s\n' "$(stat -c %a "$last")" "$(ls -A "$last" | wc -l)"
   echo end
 } >> "$dir/record"
+case "$1" in -kestrune-sftp-*) [ -e "$dir/leave-resume" ] && cp "$dir/leave-resume" "$2" ;; esac
+[ -e "$dir/leave-payload" ] && cp "$dir/leave-payload" "$last"
 [ -e "$dir/then" ] && exec "$dir/then" "$@"
 echo "fake helper"
 [ -e "$dir/hold" ] && exec sleep 60
@@ -31,8 +36,8 @@ exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
 
 } // namespace
 
-FakeHelper::FakeHelper(const std::filesystem::path &root)
-    : directory_(root / "prefix" / "libexec" / "kestrune")
+FakeHelper::FakeHelper(const std::filesystem::path &root, std::string name)
+    : directory_(root / "prefix" / "libexec" / "kestrune"), name_(std::move(name))
 {
     std::filesystem::create_directories(directory_);
     install(path());
@@ -53,6 +58,8 @@ std::vector<HelperLaunch> FakeHelper::launches() const
             launches.emplace_back();
         else if (line.starts_with("arg:"))
             launches.back().arguments.push_back(line.substr(4));
+        else if (line.starts_with("last:"))
+            launches.back().lastPathState = line.substr(5);
         else if (line.starts_with("env:")) {
             const std::size_t equals = line.find('=');
             launches.back().environment[line.substr(4, equals - 4)] = line.substr(equals + 1);
@@ -64,6 +71,24 @@ std::vector<HelperLaunch> FakeHelper::launches() const
 void FakeHelper::exitWith(int status) const
 {
     kit_test::writeFile(directory_ / "status", std::to_string(status) + "\n");
+}
+
+void FakeHelper::leavePayload(const std::optional<std::string> &bytes) const
+{
+    leave("leave-payload", bytes);
+}
+
+void FakeHelper::leaveResumeFile(const std::optional<std::string> &bytes) const
+{
+    leave("leave-resume", bytes);
+}
+
+void FakeHelper::leave(const char *file, const std::optional<std::string> &bytes) const
+{
+    if (bytes)
+        kit_test::writeFile(directory_ / file, *bytes);
+    else
+        std::filesystem::remove(directory_ / file);
 }
 
 void FakeHelper::hold(bool held) const

@@ -1,8 +1,10 @@
 /*
- * A fake connection helper for the model's launch tests: a shell script installed as
- * <folder>/libexec/kestrune/trelk that appends its arguments and environment to a record file,
- * prints one line, then exits with the status last set (or keeps running while held), unless
- * told to become another program after recording itself. Also a
+ * A fake helper for the model's launch tests: a shell script installed as
+ * <folder>/libexec/kestrune/<name> (trelk unless named) that appends its arguments, environment
+ * and the state of the path its last argument names to a record file, leaves a payload at that
+ * path and a resume file at the one after a leading resume option when told to, prints one line,
+ * then exits with the status last set (or keeps running while held), unless told to become
+ * another program after recording itself. Also a
  * model fixture whose AppModel looks for its helper there and shows windows without a display.
  */
 #pragma once
@@ -27,18 +29,26 @@ namespace app_test {
 struct HelperLaunch {
     std::vector<std::string> arguments;
     std::map<std::string, std::string> environment;
+    // What the last argument named as the helper started: its octal mode and number of entries
+    // ("700 0" for an empty private folder), or nothing when there was nothing.
+    std::optional<std::string> lastPathState;
     bool has(const std::string &key) const { return environment.contains(key); }
 };
 
 class FakeHelper {
 public:
-    explicit FakeHelper(const std::filesystem::path &root);
+    explicit FakeHelper(const std::filesystem::path &root, std::string name = "trelk");
 
     const std::filesystem::path &directory() const { return directory_; }
-    std::filesystem::path path() const { return directory_ / "trelk"; }
+    std::filesystem::path path() const { return directory_ / name_; }
     // Every start so far, oldest first.
     std::vector<HelperLaunch> launches() const;
     void exitWith(int status) const;
+    // Each start writes these bytes to the path of its last argument (none: writes nothing).
+    void leavePayload(const std::optional<std::string> &bytes) const;
+    // Each start whose first argument is a resume option writes these bytes to the path after
+    // it (none: writes nothing).
+    void leaveResumeFile(const std::optional<std::string> &bytes) const;
     // While held, each start keeps running until it is stopped.
     void hold(bool held) const;
     // After recording itself each start execs this command (no quotes in its words), which
@@ -49,7 +59,10 @@ public:
     void install(const std::filesystem::path &path) const;
 
 private:
+    void leave(const char *file, const std::optional<std::string> &bytes) const;
+
     std::filesystem::path directory_;
+    std::string name_;
 };
 
 // An environment variable set for one test.

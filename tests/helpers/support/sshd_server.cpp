@@ -285,4 +285,14 @@ AsyncsshServer::~AsyncsshServer() {
   }
 }
 
+void PacedSftpServer::pace(bool on) const {
+  const std::filesystem::path file = std::filesystem::path(control_.path()) / "pace";
+  if (on)
+    std::ofstream{file};
+  else
+    std::filesystem::remove(file);
+}
+
+void PacedSftpServer::drop() const { std::ofstream(std::filesystem::path(control_.path()) / "drop") << "x"; }
+
 }  // namespace sshtest

@@ -77,4 +77,20 @@ class AsyncsshServer {
   int port_ = 0;
 };
 
+// The asyncssh fixture in its "files" mode, serving this machine's files without authentication,
+// with its control folder: every read and write waits a little while pacing is on, and drop()
+// cuts the connections it has now (later ones are served).
+class PacedSftpServer {
+ public:
+  PacedSftpServer() : server_(0, "files:" + control_.path()) {}
+  bool running() const { return server_.running(); }
+  int port() const { return server_.port(); }
+  void pace(bool on) const;
+  void drop() const;
+
+ private:
+  TempDir control_;
+  AsyncsshServer server_;
+};
+
 }  // namespace sshtest

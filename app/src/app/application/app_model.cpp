@@ -9,6 +9,7 @@
 #include "app/config/configuration_node.h"
 #include "app/keys/key_manager_controller.h"
 #include "app/model/helper_programs.h"
+#include "app/session/session_workspace.h"
 #include "app/window/bring_to_front.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
@@ -60,7 +61,25 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
                             replace(std::move(session), window);
                         },
                     .showConfiguration = [this] { showConfiguration(false); },
+                    .startTransfer =
+                        [this](const kit::FileTransferRequest &request,
+                               TerminalWindowController *window) {
+                            return startTransfer(request, window);
+                        },
                 }),
+      transfers_(configuration_, windows_,
+                 TransferLauncher::Services{
+                     .helperDirectory = services_.helperDirectory,
+                     .agentSocket =
+                         [this](const kit::ConnectionProfile &profile, bool allowForwarding) {
+                             return agentSocket(profile, allowForwarding);
+                         },
+                     .place =
+                         [this](std::unique_ptr<TerminalSession> session,
+                                TerminalWindowController *window) {
+                             replace(std::move(session), window);
+                         },
+                 }),
       reconfiguration_(configuration_, windows_),
       windows_(*this, services_.presentTerminalWindow, configuration_.isTest()),
       imports_(configuration_,
@@ -128,7 +147,10 @@ void AppModel::replace(std::unique_ptr<TerminalSession> session, bool inNewWindo
 
 void AppModel::removeWindow(TerminalWindowController &controller)
 {
-    if (windows_.remove(controller))
+    // The registry stops the session first; the controller goes only later.
+    const bool wasLast = windows_.remove(controller);
+    controller.workspace().discardTransferResume();
+    if (wasLast)
         showConfiguration(false);
 }
 

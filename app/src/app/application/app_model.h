@@ -2,7 +2,8 @@
  * AppModel: the one application model on the main thread, the type the menus, the application
  * delegate and the self-verification mode call. It composes the configuration state
  * (model/configuration_state.h), the window registry (window_registry.h: terminal windows, the
- * current one, levels, the close question), the session launcher (session_launcher.h) and live
+ * current one, levels, the close question), the session and transfer launchers
+ * (session_launcher.h, transfer_launcher.h) and live
  * reconfiguration (live_reconfiguration.h), and forwards their members. Terminal windows see it
  * only as their TerminalWindowHost, the configuration window and its pages as their
  * ConfigurationWindowHost. Start-up and what joins the units is app_model.cpp, choosers, the
@@ -13,6 +14,7 @@
 #include "app/agent/managed_agent.h"
 #include "app/application/live_reconfiguration.h"
 #include "app/application/session_launcher.h"
+#include "app/application/transfer_launcher.h"
 #include "app/application/window_registry.h"
 #include "app/config/configuration_window_host.h"
 #include "app/import/session_imports.h"
@@ -236,7 +238,8 @@ public:
     {
         return windows_.confirmReplacement(session, window, std::move(confirmed));
     }
-    // Called as the window closes: stops its session, forgets the controller (destroyed once
+    // Called as the window closes: stops its session, discards its transfer's resume record,
+    // forgets the controller (destroyed once
     // control returns to the event loop), refreshes the window levels and, for the current
     // window, makes the last one left current or shows the configuration window.
     void removeWindow(TerminalWindowController &controller) override;
@@ -283,6 +286,14 @@ public:
     void reportLaunchFailure(const std::exception &error, TerminalWindowController *restarting)
     {
         launcher_.reportLaunchFailure(error, restarting);
+    }
+    // File transfers (transfer_launcher.h): runs the request through the copy helper in a new
+    // window, or in `restarting` in place of its ended transfer; failures go, as one sentence,
+    // to connectionError() and for a restart to that window's terminal and event log.
+    bool startTransfer(const kit::FileTransferRequest &request,
+                       TerminalWindowController *restarting = nullptr)
+    {
+        return transfers_.startTransfer(request, restarting);
     }
     // The application's private SSH agent, made with the model and kept for its life.
     ManagedAgent &managedAgent() { return agent_; }
@@ -387,6 +398,7 @@ private:
     // Declared before the registry they hold, so the windows go first: a window going away
     // may still call its host, which forwards to them.
     SessionLauncher launcher_;
+    TransferLauncher transfers_;
     LiveReconfiguration reconfiguration_;
     WindowRegistry windows_;
     SessionImports imports_;

@@ -2,12 +2,12 @@
  * SessionLauncher (session_launcher.h): Open, connecting a profile through the connection helper
  * (its key files and user certificate checked first), the local shell terminal, where their
  * failures are reported, and restart and duplication from the current window's SessionWorkspace
- * record. Launched sessions go to the WindowRegistry through the place service.
+ * record (a transfer window restarts its transfer and is never duplicated). Launched sessions go to the WindowRegistry through the place service.
  */
 #include "app/application/session_launcher.h"
 
+#include "app/application/helper_launch_checks.h"
 #include "app/application/window_registry.h"
-#include "app/keys/ssh_certificate_pair.h"
 #include "app/model/configuration_state.h"
 #include "app/model/helper_programs.h"
 #include "app/session/session_workspace.h"
@@ -16,12 +16,9 @@
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/private_session_file.h"
-#include "kit/profile_error.h"
 #include "kit/server_endpoint.h"
 
 #include <QPointer>
-
-#include <unistd.h>
 
 namespace app {
 
@@ -29,28 +26,6 @@ namespace {
 
 constexpr char privateKeyUnreadable[] =
     "The private-key file cannot be read. Choose an existing QKF file.";
-
-// The key files a connection reads, checked before anything is started.
-void checkKeyFiles(const kit::ConnectionProfile &profile)
-{
-    const kit::ConnectionOptions options = profile.connectionOptions();
-    if (options.proxy)
-        options.proxy->checkJumpPrivateKeyFile();
-    if (profile.kind == kit::ConnectionKind::ssh && !profile.privateKeyPath.empty() &&
-        ::access(profile.privateKeyPath.c_str(), R_OK) != 0)
-        throw kit::ProfileError(privateKeyUnreadable);
-}
-
-LaunchFlags connectionFlags(kit::ConnectionKind kind)
-{
-    const bool ssh = kind == kit::ConnectionKind::ssh;
-    LaunchFlags flags;
-    flags.collectEvents = true;
-    flags.nativeSerial = kind == kit::ConnectionKind::serial;
-    flags.nativeRekey = flags.nativeHostKeys = flags.nativeAuthentication = flags.nativeWarnings =
-        ssh;
-    return flags;
-}
 
 // Closes the session's window when it ends by itself, as the profile's close-on-exit says.
 void closeOnExit(const WindowRegistry &windows, const TerminalSession &session,
@@ -87,8 +62,7 @@ bool SessionLauncher::connect(const kit::ConnectionProfile &requested,
         const kit::ConnectionProfile profile = requested.validated(false);
         LaunchRequest request;
         request.arguments = profile.trelkArguments();
-        checkKeyFiles(profile);
-        SSHCertificatePair::validate(profile, services_.helperDirectory() / quorletName);
+        checkKeyFiles(profile, services_.helperDirectory() / quorletName, privateKeyUnreadable);
         // Everything that can still refuse is asked before the session log is opened, so an
         // answer of "Overwrite" never empties an old log for a session that does not start.
         if (restarting && !windows_.isListed(restarting))
@@ -113,6 +87,8 @@ bool SessionLauncher::connect(const kit::ConnectionProfile &requested,
         TerminalSession &launched = *session;
         services_.place(std::move(session), restarting);
         if (SessionWorkspace *workspace = windows_.currentWorkspace()) {
+            workspace->transfer.reset();
+            workspace->transferResume.reset();
             workspace->profile = profile;
             workspace->wasLocal = false;
         }
@@ -168,6 +144,8 @@ void SessionLauncher::localTerminal(std::optional<kit::TerminalOptions> options,
         session->launch(request, environment);
         services_.place(std::move(session), restarting);
         if (SessionWorkspace *workspace = windows_.currentWorkspace()) {
+            workspace->transfer.reset();
+            workspace->transferResume.reset();
             workspace->wasLocal = true;
             workspace->localOptions = terminal;
             workspace->localLogging = log;
@@ -205,7 +183,10 @@ void SessionLauncher::reconnect()
         return;
     const QPointer<SessionWorkspace> workspace = &window->workspace();
     workspace->setRestarting(true);
-    if (workspace->wasLocal)
+    if (workspace->transfer) {
+        const kit::FileTransferRequest request = *workspace->transfer; // rewritten by the restart
+        services_.startTransfer(request, window);
+    } else if (workspace->wasLocal)
         localTerminal(workspace->localOptions, workspace->localLogging, window);
     else if (workspace->profile)
         connect(*workspace->profile, window);
@@ -216,7 +197,7 @@ void SessionLauncher::reconnect()
 bool SessionLauncher::canDuplicateSession() const
 {
     const SessionWorkspace *workspace = windows_.currentWorkspace();
-    return !configuration_.isReconfiguring() && workspace &&
+    return !configuration_.isReconfiguring() && workspace && !workspace->transfer &&
            (workspace->wasLocal || workspace->profile);
 }
 

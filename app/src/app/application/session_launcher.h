@@ -8,6 +8,7 @@
 #pragma once
 
 #include "kit/connection_profile.h"
+#include "kit/file_transfer_request.h"
 
 #include <exception>
 #include <filesystem>
@@ -37,6 +38,9 @@ public:
             place;
         // Shows the configuration window, whose connection error holds a failure.
         std::function<void()> showConfiguration;
+        // Runs a transfer in `window` (a new one when null); true when it started.
+        std::function<bool(const kit::FileTransferRequest &, TerminalWindowController *window)>
+            startTransfer = {};
     };
 
     SessionLauncher(ConfigurationState &configuration, WindowRegistry &windows,

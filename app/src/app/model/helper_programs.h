@@ -1,5 +1,5 @@
 /*
- * Where the programs a terminal session runs come from: the connection helper and the key
+ * Where the programs a terminal session runs come from: the connection and copy helpers and the key
  * generator in <prefix>/libexec/kestrune beside <prefix>/bin (never looked up on PATH), and the
  * user's shell for a local terminal, as the session launcher asks for them.
  */
@@ -19,6 +19,8 @@ std::filesystem::path helperDirectoryBeside(const std::filesystem::path &executa
 std::filesystem::path installedHelperDirectory();
 
 inline constexpr char connectionHelperName[] = "trelk";
+// The copy helper that runs file transfers, beside it.
+inline constexpr char copyHelperName[] = "vosk";
 // The key generator, beside the connection helper.
 inline constexpr char quorletName[] = "quorlet";
 // The private agent's guardian, beside them.

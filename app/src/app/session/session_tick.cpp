@@ -197,8 +197,9 @@ bool TerminalSession::finishIfEnded(bool activity, bool reaped)
     kx_terminal_finish_input(engine_);
     kx_terminal_close_log(engine_);
     refreshLoggingError();
-    if (onCompletion)
-        onCompletion(status, requestedDisconnect_ || nativeRequests_.cancelledSSHDialog());
+    // A copy: the callback may remove itself while it runs.
+    if (const auto completion = onCompletion)
+        completion(status, requestedDisconnect_ || nativeRequests_.cancelledSSHDialog());
     if (!requestedDisconnect_ && onExit)
         onExit(status);
     return true;

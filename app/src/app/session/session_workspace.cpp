@@ -45,6 +45,14 @@ bool SessionWorkspace::canReconnect() const
            (wasLocal || profile.has_value());
 }
 
+void SessionWorkspace::discardTransferResume()
+{
+    if (!transferResume)
+        return;
+    transferResume->discard();
+    transferResume.reset();
+}
+
 void SessionWorkspace::observeSession()
 {
     for (const QMetaObject::Connection &connection : observation_)

@@ -1,14 +1,16 @@
 /*
  * SessionWorkspace: the per-window holder of the TerminalSession a terminal window shows, and
  * the record of how that session was made (a saved profile or a local shell with its options),
- * which a restart replays. It owns the session and re-announces every published change of it as
+ * or a file transfer with its resume record), which a restart replays. It owns the session and re-announces every published change of it as
  * its own changed(). The window controller owns one; AppModel swaps its session on restart.
  */
 #pragma once
 
 #include "app/session/terminal_session.h"
+#include "app/transfer/transfer_resume.h"
 
 #include "kit/connection_profile.h"
+#include "kit/file_transfer_request.h"
 #include "kit/logging_options.h"
 #include "kit/terminal_options.h"
 #include "kit/uuid.h"
@@ -42,7 +44,13 @@ public:
     // for a local shell or a saved profile.
     bool canReconnect() const;
 
+    // Deletes the resume record's stage and upload folder, and drops the record.
+    void discardTransferResume();
+
     // How the session was made; written by the launcher right after it put the session here.
+    // A file transfer's request, and its resume record while a restart can go on from it.
+    std::optional<kit::FileTransferRequest> transfer;
+    std::shared_ptr<TransferResume> transferResume;
     std::optional<kit::ConnectionProfile> profile;
     bool wasLocal = false;
     kit::TerminalOptions localOptions;

@@ -142,6 +142,8 @@ public:
 
     // Shown as if the child had written it; nothing is sent.
     void feed(std::string_view bytes);
+    // One entry in the event log, dated now.
+    void appendEvent(std::string_view message);
     // Typed text; a lone Control-C first discards everything queued.
     void input(std::string_view utf8);
     // Only Shift, Control and Alt (the Option key) are passed on.
@@ -187,7 +189,6 @@ private:
     void publish(Value &field, Value value, void (TerminalSession::*changed)());
 
     void stageOptions(const kit::TerminalOptions &options, bool reset);
-    void appendEvent(std::string_view message);
     void setState(std::string text) { publish(state_, std::move(text), &TerminalSession::stateChanged); }
     void setRunning(bool running) { publish(isRunning_, running, &TerminalSession::isRunningChanged); }
     void setTitle(std::string text) { publish(title_, std::move(text), &TerminalSession::titleChanged); }

@@ -1,7 +1,7 @@
 /*
  * The quit decision over the model's running sessions, the default alert (a PromptSheet made
  * application-modal and opened without a nested loop) and the clean-up before the process ends:
- * the sessions, then the private agent.
+ * the sessions, the pending transfers' resume records, then the private agent.
  */
 #include "app/shell/app_delegate.h"
 
@@ -90,6 +90,9 @@ void AppDelegate::finishQuitting()
     for (const auto &controller : model->terminalWindows())
         sessions.push_back(&controller->workspace().session());
     stopAndReapSessions(sessions);
+    // Pending resume records: their stages and upload folders go with the application.
+    for (const auto &controller : model->terminalWindows())
+        controller->workspace().discardTransferResume();
     // Closes the guardian's lifeline: it stops its agent and removes the private folder.
     model->managedAgent().shutdown();
 }

@@ -72,8 +72,7 @@ Descriptor openFolderChecked(int parent, const std::string &name)
 } // namespace
 
 ExistingFolderDownload::ExistingFolderDownload(const std::string &destination, kit::DownloadConflictPolicy policy)
-    : destination_(withoutTrailingSlashes(destination)), policy_(policy),
-      stageName_(".tidewell-transfer-" + kit::Uuid::random().text())
+    : destination_(withoutTrailingSlashes(destination)), policy_(policy)
 {
     folder_ = posix::openFolderAt(AT_FDCWD, destination_.c_str());
     if (destination_.empty() || !folder_.valid())
@@ -81,17 +80,13 @@ ExistingFolderDownload::ExistingFolderDownload(const std::string &destination, k
     const std::optional<std::string> path = posix::pathOf(folder_.get());
     if (!path || !kit::text::isWellFormedUtf8(*path))
         throw ProfileError(unprepared);
-    if (::mkdirat(folder_.get(), stageName_.c_str(), 0700) != 0)
-        throw ProfileError(unprepared);
-    // The umask may have taken bits away; the stage is exactly 0700 either way.
-    Descriptor stage;
-    if (::fstatat(folder_.get(), stageName_.c_str(), &stageInfo_, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !(stage = posix::openSameFolderAt(folder_.get(), stageName_.c_str(), stageInfo_)).valid() ||
-        ::fchmod(stage.get(), 0700) != 0) {
-        ::unlinkat(folder_.get(), stageName_.c_str(), AT_REMOVEDIR);
-        throw ProfileError(stageUnopened);
+    const std::string stageName = ".tidewell-transfer-" + kit::Uuid::random().text();
+    stagingDirectory_ = (path->ends_with('/') ? *path : *path + "/") + stageName;
+    try {
+        stage_.emplace(folder_.get(), stageName, stagingDirectory_);
+    } catch (const PrivateStage::Error &error) {
+        throw ProfileError(error.made ? stageUnopened : unprepared);
     }
-    stagingDirectory_ = (path->ends_with('/') ? *path : *path + "/") + stageName_;
 }
 
 ExistingFolderDownload::~ExistingFolderDownload()
@@ -101,10 +96,8 @@ ExistingFolderDownload::~ExistingFolderDownload()
 
 void ExistingFolderDownload::checkReady() const
 {
-    struct stat inFolder, byPath;
-    if (::fstatat(folder_.get(), stageName_.c_str(), &inFolder, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !posix::sameFile(inFolder, stageInfo_) || ::lstat(stagingDirectory_.c_str(), &byPath) != 0 ||
-        !posix::sameFile(byPath, stageInfo_))
+    struct stat byPath;
+    if (!stage_->isInPlace() || ::lstat(stagingDirectory_.c_str(), &byPath) != 0 || !stage_->isStage(byPath))
         throw ProfileError(stageChanged);
     checkDestination();
 }
@@ -131,7 +124,7 @@ std::pair<Descriptor, std::string> ExistingFolderDownload::payloadParent(const s
     }
     if (levels.empty() || !std::all_of(levels.begin(), levels.end(), isPlainName))
         throw ProfileError(stageChanged);
-    Descriptor parent = posix::openSameFolderAt(folder_.get(), stageName_.c_str(), stageInfo_);
+    Descriptor parent = stage_->open();
     if (!parent.valid())
         throw ProfileError(stageChanged);
     for (std::size_t i = 0; i + 1 < levels.size(); ++i)
@@ -190,7 +183,7 @@ void ExistingFolderDownload::walk(const std::vector<Entry> &entries, int source,
         if (::fstatat(source, leaf.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0)
             posix::throwErrno(errno, leaf);
         const bool isFolder = S_ISDIR(item.st_mode), isFile = S_ISREG(item.st_mode);
-        if ((!isFolder && !isFile) || !isPlainName(name) || name == stageName_)
+        if ((!isFolder && !isFile) || !isPlainName(name) || name == stage_->name())
             conflict(name);
 
         struct stat existing;
@@ -229,11 +222,7 @@ void ExistingFolderDownload::walk(const std::vector<Entry> &entries, int source,
 
 void ExistingFolderDownload::removeStage() noexcept
 {
-    Descriptor stage = posix::openSameFolderAt(folder_.get(), stageName_.c_str(), stageInfo_);
-    if (!stage.valid())
-        return;
-    posix::removeContents(stage.get());
-    ::unlinkat(folder_.get(), stageName_.c_str(), AT_REMOVEDIR);
+    stage_->remove();
 }
 
 } // namespace app

@@ -8,6 +8,8 @@
  */
 #pragma once
 
+#include "app/transfer/private_stage.h"
+
 #include "kit/posix_file.h"
 #include "kit/transfer_choices.h"
 
@@ -42,6 +44,8 @@ public:
     // cannot be examined or listed.
     std::string publish(const std::string &payload, const std::optional<std::string> &sourceName);
 
+    // The stage, opened through the folder's descriptor; invalid once it is gone or replaced.
+    kit::posix::Descriptor openStage() const { return stage_->open(); }
     // Deletes the stage through the folder's descriptor, only while it is the one made; never fails.
     void removeStage() noexcept;
 
@@ -71,8 +75,7 @@ private:
     std::string destination_;
     kit::posix::Descriptor folder_;
     kit::DownloadConflictPolicy policy_;
-    std::string stageName_;
-    struct stat stageInfo_ {};
+    std::optional<PrivateStage> stage_;
     std::function<void()> betweenPasses_;
 };
 

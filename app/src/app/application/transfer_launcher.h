@@ -1,0 +1,73 @@
+/*
+ * TransferLauncher: runs one FileTransferRequest through the copy helper in a transfer terminal.
+ * It checks the request, its key files and upload sources, prepares the download's private stage
+ * and the resume record of a keep-partial transfer (reusing the window's on a restart of the same
+ * request), launches the helper with the resume option in front of the request's arguments,
+ * shows the session through the WindowRegistry and records the request in that window's
+ * SessionWorkspace. The session's one-shot completion turns the helper's exit into the result
+ * line and publishes, merges, keeps or deletes the stage.
+ */
+#pragma once
+
+#include "kit/connection_profile.h"
+#include "kit/file_transfer_request.h"
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace app {
+
+class ConfigurationState;
+class TerminalSession;
+class TerminalWindowController;
+class WindowRegistry;
+
+class TransferLauncher {
+public:
+    struct Services {
+        // The folder of the copy helper and the key generator.
+        std::function<std::filesystem::path()> helperDirectory;
+        // The agent socket a helper is pointed at, or none; throws the sentence of an agent
+        // that is not running.
+        std::function<std::optional<std::filesystem::path>(const kit::ConnectionProfile &,
+                                                           bool allowForwarding)>
+            agentSocket;
+        // Puts a launched session into `window` (a new one when null); it becomes current.
+        std::function<void(std::unique_ptr<TerminalSession>, TerminalWindowController *window)>
+            place;
+        // The File Transfer window's part, empty while there is none: it follows a started
+        // transfer's session, and shows a start failure (no session) or the result of the
+        // transfer it follows.
+        std::function<void(TerminalSession &)> track = {};
+        std::function<void(const TerminalSession *, const std::string &message)> showMessage = {};
+    };
+
+    static constexpr char resumeOption[] = "-kestrune-sftp-resume";
+    static constexpr char keepPartialOption[] = "-kestrune-sftp-keep-partial";
+
+    TransferLauncher(ConfigurationState &configuration, WindowRegistry &windows,
+                     Services services);
+
+    // Runs the request in a new window, or in `restarting` in place of its ended session. True
+    // when the helper was started and shown; false after a reported failure, and false without
+    // a report when `restarting` is no longer a listed window.
+    bool startTransfer(const kit::FileTransferRequest &request,
+                       TerminalWindowController *restarting = nullptr);
+
+    // The title of a request's transfer terminal.
+    static std::string title(const kit::FileTransferRequest &request);
+
+private:
+    bool launch(const kit::FileTransferRequest &request, TerminalWindowController *restarting);
+    void reportStartFailure(const std::exception &error, TerminalWindowController *restarting);
+
+    ConfigurationState &configuration_;
+    WindowRegistry &windows_;
+    Services services_;
+};
+
+} // namespace app
