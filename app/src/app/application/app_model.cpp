@@ -7,6 +7,7 @@
 #include "app/application/app_model.h"
 
 #include "app/config/configuration_node.h"
+#include "app/filetransfer/file_transfer_controller.h"
 #include "app/keys/key_manager_controller.h"
 #include "app/model/helper_programs.h"
 #include "app/session/session_workspace.h"
@@ -78,6 +79,11 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
                          [this](std::unique_ptr<TerminalSession> session,
                                 TerminalWindowController *window) {
                              replace(std::move(session), window);
+                         },
+                     .track = [this](TerminalSession &session) { trackTransfer(session); },
+                     .showMessage =
+                         [this](const TerminalSession *session, const std::string &message) {
+                             showTransferMessage(session, message);
                          },
                  }),
       reconfiguration_(configuration_, windows_),

@@ -176,8 +176,6 @@ bool KestruneApp::hasOperation(MenuCommand command)
     case MenuCommand::importHostKeys:
     case MenuCommand::importHostCAs:
     case MenuCommand::sshAgent:
-    case MenuCommand::fileTransfer:
-    case MenuCommand::sftpConsole:
         return false;
     default:
         return true;
@@ -210,6 +208,9 @@ void KestruneApp::perform(MenuCommand command)
     case MenuCommand::localTerminal:
         model_->localTerminal();
         break;
+    case MenuCommand::sftpConsole:
+        model_->openSFTPConsole(model_->draft());
+        break;
     case MenuCommand::printTerminal:
         model_->printTerminal();
         break;
@@ -233,6 +234,9 @@ void KestruneApp::perform(MenuCommand command)
         break;
     case MenuCommand::sshKeys:
         model_->showKeyManager();
+        break;
+    case MenuCommand::fileTransfer:
+        model_->showFileTransfer();
         break;
     case MenuCommand::undo:
         if (configurationIsActive())
