@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -27,40 +26,6 @@
 #include <vector>
 
 namespace {
-
-std::string describe(const QWidget *widget)
-{
-    const QRect g = widget->geometry();
-    std::string text = widget->metaObject()->className();
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        text += " \"" + label->text().toStdString() + "\"";
-    return text + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
-           std::to_string(g.width()) + "x" + std::to_string(g.height());
-}
-
-// Everything shown under `root` fits: texts whole, wrapped lines all there, inside its parent.
-std::vector<std::string> clippedUnder(const QWidget *root)
-{
-    std::vector<std::string> problems;
-    for (const QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(root) || widget->isWindow())
-            continue;
-        if (const std::optional<std::string> cut = app_test::cutOff(widget))
-            problems.push_back(*cut);
-        const auto *label = qobject_cast<const QLabel *>(widget);
-        if (label && label->wordWrap() && label->heightForWidth(label->width()) > label->height())
-            problems.push_back("wrapped lines cut: " + describe(widget));
-        // A scroll area's viewport holds what it scrolls; everything else with an area (the
-        // window hook has none) stays inside.
-        const QWidget *parent = widget->parentWidget();
-        const bool scrolled = parent && qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) &&
-                              parent == static_cast<const QAbstractScrollArea *>(parent->parentWidget())->viewport();
-        if (parent && !scrolled && !widget->geometry().isEmpty() &&
-            !parent->rect().contains(widget->geometry()))
-            problems.push_back("outside its parent: " + describe(widget));
-    }
-    return problems;
-}
 
 TEST(KeyManagerFit, TheContentFitsItsFixedSizeInBothTabs)
 {
@@ -85,7 +50,7 @@ TEST(KeyManagerFit, TheContentFitsItsFixedSizeInBothTabs)
         view.controls().tabs->setCurrentIndex(tab);
         app_test::drainEventQueue();
         EXPECT_LE(view.layout()->minimumSize().height(), 656);
-        for (const std::string &problem : clippedUnder(&view))
+        for (const std::string &problem : app_test::clippedUnder(&view))
             ADD_FAILURE() << problem;
     }
 
@@ -98,7 +63,7 @@ TEST(KeyManagerFit, TheContentFitsItsFixedSizeInBothTabs)
     sheet->replaceToggle()->setChecked(true);
     sheet->field()->setText("tab\there"); // with its red complaint
     app_test::drainEventQueue();
-    for (const std::string &problem : clippedUnder(sheet))
+    for (const std::string &problem : app_test::clippedUnder(sheet))
         ADD_FAILURE() << "sheet: " << problem;
 }
 

@@ -1,9 +1,11 @@
 /*
- * The cut-off rule of widget_fit.h: what a widget needs, by its kind, against its size.
+ * The cut-off rule of widget_fit.h: what a widget needs, by its kind, against its size; and
+ * the walk over a window's widgets.
  */
 #include "widget_fit.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +18,16 @@
 namespace app_test {
 
 namespace {
+
+std::string describe(const QWidget *widget)
+{
+    const QRect g = widget->geometry();
+    std::string text = widget->metaObject()->className();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        text += " \"" + label->text().toStdString() + "\"";
+    return text + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
+           std::to_string(g.width()) + "x" + std::to_string(g.height());
+}
 
 // What `widget` needs to show its text whole, or nothing for a widget this check leaves alone: a
 // widget that ignores its size hint fits its text itself (the window's title bar elides), a
@@ -61,6 +73,29 @@ std::optional<std::string> cutOff(const QWidget *widget)
     return std::string(widget->metaObject()->className()) + " \"" + text.toStdString() + "\" " +
            std::to_string(widget->width()) + "x" + std::to_string(widget->height()) + ", needs " +
            std::to_string(needed->width()) + "x" + std::to_string(needed->height());
+}
+
+std::vector<std::string> clippedUnder(const QWidget *root)
+{
+    std::vector<std::string> problems;
+    for (const QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root) || widget->isWindow())
+            continue;
+        if (const std::optional<std::string> cut = cutOff(widget))
+            problems.push_back(*cut);
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        if (label && label->wordWrap() && label->heightForWidth(label->width()) > label->height())
+            problems.push_back("wrapped lines cut: " + describe(widget));
+        // A scroll area's viewport holds what it scrolls; everything else with an area (the
+        // window hook has none) stays inside.
+        const QWidget *parent = widget->parentWidget();
+        const bool scrolled = parent && qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) &&
+                              parent == static_cast<const QAbstractScrollArea *>(parent->parentWidget())->viewport();
+        if (parent && !scrolled && !widget->geometry().isEmpty() &&
+            !parent->rect().contains(widget->geometry()))
+            problems.push_back("outside its parent: " + describe(widget));
+    }
+    return problems;
 }
 
 } // namespace app_test
