@@ -52,15 +52,19 @@ protected:
     app::SessionLauncher::Services services()
     {
         return {
-            .helperDirectory = [] { return std::filesystem::path("/nonexistent/libexec"); },
-            .agentSocket = [](const kit::ConnectionProfile &,
-                              bool) -> std::optional<std::filesystem::path> {
-                throw std::runtime_error("The agent went away.");
-            },
-            .place =
-                [this](std::unique_ptr<TerminalSession> session, TerminalWindowController *window) {
-                    ++placed;
-                    registry.replace(std::move(session), window);
+            .launch =
+                {
+                    .helperDirectory = [] { return std::filesystem::path("/nonexistent/libexec"); },
+                    .agentSocket = [](const kit::ConnectionProfile &,
+                                      bool) -> std::optional<std::filesystem::path> {
+                        throw std::runtime_error("The agent went away.");
+                    },
+                    .place =
+                        [this](std::unique_ptr<TerminalSession> session,
+                               TerminalWindowController *window) {
+                            ++placed;
+                            registry.replace(std::move(session), window);
+                        },
                 },
             .showConfiguration = [this] { ++configurationShown; },
         };

@@ -98,7 +98,8 @@ protected:
 
 TEST_F(TransferLaunchTest, ADownloadRunsTheCopyHelperOnItsStageAndIsPublishedOnSuccess)
 {
-    const FileTransferRequest request = download();
+    FileTransferRequest request = download();
+    request.profile.host = " files.example\t"; // the helper gets the validated, trimmed one
     copyHelper.leavePayload("remote bytes");
     model->setConnectionError("earlier");
     app::TerminalSession &session = run(request);
@@ -123,7 +124,7 @@ TEST_F(TransferLaunchTest, ADownloadRunsTheCopyHelperOnItsStageAndIsPublishedOnS
     EXPECT_EQ(session.title(), "Download: report.txt");
     const app::SessionWorkspace &workspace = onlyWindow().workspace();
     EXPECT_EQ(workspace.transfer, request);
-    EXPECT_EQ(workspace.profile, request.profile);
+    EXPECT_EQ(workspace.profile, request.profile) << "the window keeps the request's own";
     EXPECT_FALSE(workspace.wasLocal);
     EXPECT_EQ(workspace.transferResume, nullptr);
     EXPECT_EQ(model->connectionError(), std::nullopt);

@@ -8,6 +8,7 @@
 #include "app/transfer/existing_folder_download.h"
 
 #include "../../kit/kit_test_support.h"
+#include "transfer_files.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@ using kit_test::namesIn;
 using kit_test::profileErrorOf;
 using kit_test::readFile;
 using kit_test::writeFile;
+using transfer_test::makeFile;
+using transfer_test::makeFolder;
+using transfer_test::modeOf;
 
 const std::string ok = "(no error)";
 const std::string inaccessible = "Choose an existing local folder you can access.";
@@ -43,13 +47,6 @@ std::string conflict(const std::string &name)
 std::string summary(int replaced, int skipped)
 {
     return "Transfer completed. " + std::to_string(replaced) + " replaced, " + std::to_string(skipped) + " skipped.";
-}
-
-mode_t modeOf(const fs::path &path)
-{
-    struct stat st{};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
 }
 
 // The modes as python3 sees them, "0o700" and the like, one per path.
@@ -77,18 +74,6 @@ void secondProcess(const std::string &command)
 std::string quoted(const fs::path &path)
 {
     return "'" + path.string() + "'";
-}
-
-void makeFile(const fs::path &path, const std::string &content, mode_t mode = 0600)
-{
-    writeFile(path, content);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-}
-
-void makeFolder(const fs::path &path, mode_t mode = 0700)
-{
-    fs::create_directories(path);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
 class ExistingFolderDownloadTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "app/transfer/transfer_resume.h"
 
 #include "../../kit/kit_test_support.h"
+#include "transfer_files.h"
 #include "../model/fake_helper.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,7 @@ using app::TransferStaging;
 using app_test::ScopedVariable;
 using kit_test::namesIn;
 using kit_test::writeFile;
-
-mode_t modeOf(const fs::path &path)
-{
-    struct stat st{};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
+using transfer_test::modeOf;
 
 class TransferResumeTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "app/transfer/transfer_staging.h"
 
 #include "../../kit/kit_test_support.h"
+#include "transfer_files.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ using kit::DownloadConflictPolicy;
 using kit_test::namesIn;
 using kit_test::readFile;
 using kit_test::writeFile;
+using transfer_test::makeFile;
+using transfer_test::makeFolder;
+using transfer_test::modeOf;
 
 const std::string noFolder = "The transfer did not produce a folder. The destination is unchanged.";
 const std::string noFile = "The transfer did not produce a regular file. The destination is unchanged.";
@@ -36,30 +40,11 @@ const std::string unsupported =
 const std::string folderNotSaved =
     "The downloaded folder could not be saved under that new name. Existing destinations are preserved.";
 
-mode_t modeOf(const fs::path &path)
-{
-    struct stat st{};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
-
 ino_t inodeOf(const fs::path &path)
 {
     struct stat st{};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_ino;
-}
-
-void makeFile(const fs::path &path, const std::string &content, mode_t mode = 0644)
-{
-    writeFile(path, content);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-}
-
-void makeFolder(const fs::path &path, mode_t mode = 0755)
-{
-    fs::create_directories(path);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
 // The finish's result: its sentence, its error's text, or "(nothing)".

@@ -51,16 +51,7 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
       services_(withDefaults(std::move(services))), agent_(services_.helperDirectory),
       launcher_(configuration_, windows_,
                 SessionLauncher::Services{
-                    .helperDirectory = services_.helperDirectory,
-                    .agentSocket =
-                        [this](const kit::ConnectionProfile &profile, bool allowForwarding) {
-                            return agentSocket(profile, allowForwarding);
-                        },
-                    .place =
-                        [this](std::unique_ptr<TerminalSession> session,
-                               TerminalWindowController *window) {
-                            replace(std::move(session), window);
-                        },
+                    .launch = launchServices(),
                     .showConfiguration = [this] { showConfiguration(false); },
                     .startTransfer =
                         [this](const kit::FileTransferRequest &request,
@@ -70,16 +61,7 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
                 }),
       transfers_(configuration_, windows_,
                  TransferLauncher::Services{
-                     .helperDirectory = services_.helperDirectory,
-                     .agentSocket =
-                         [this](const kit::ConnectionProfile &profile, bool allowForwarding) {
-                             return agentSocket(profile, allowForwarding);
-                         },
-                     .place =
-                         [this](std::unique_ptr<TerminalSession> session,
-                                TerminalWindowController *window) {
-                             replace(std::move(session), window);
-                         },
+                     .launch = launchServices(),
                      .track = [this](TerminalSession &session) { trackTransfer(session); },
                      .showMessage =
                          [this](const TerminalSession *session, const std::string &message) {
@@ -120,6 +102,17 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
 }
 
 AppModel::~AppModel() = default;
+
+LaunchServices AppModel::launchServices()
+{
+    return {
+        .helperDirectory = services_.helperDirectory,
+        .agentSocket = [this](const kit::ConnectionProfile &profile,
+                              bool allowForwarding) { return agentSocket(profile, allowForwarding); },
+        .place = [this](std::unique_ptr<TerminalSession> session,
+                        TerminalWindowController *window) { replace(std::move(session), window); },
+    };
+}
 
 void AppModel::configurationWindowShown(QWidget *window)
 {

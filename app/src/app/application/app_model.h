@@ -397,6 +397,8 @@ signals:
     void sessionChanged();
 
 private:
+    // The launchers' view of the model: the helper folder, the agent socket, replace().
+    LaunchServices launchServices();
     // The File Transfer window's part of a transfer's start and end, once the window exists:
     // it follows a started transfer, shows a start failure (no session), and the result of
     // the transfer it follows.

@@ -29,16 +29,14 @@ LaunchFlags connectionFlags(kit::ConnectionKind kind)
     LaunchFlags flags;
     flags.collectEvents = true;
     flags.nativeSerial = kind == kit::ConnectionKind::serial;
-    flags.nativeRekey = flags.nativeHostKeys = flags.nativeAuthentication = flags.nativeWarnings =
-        ssh;
+    flags.nativeRekey = flags.nativeHostKeys = flags.nativeAuthentication = flags.nativeWarnings = ssh;
     return flags;
 }
 
 LaunchFlags copyHelperFlags()
 {
     LaunchFlags flags;
-    flags.collectEvents = flags.nativeHostKeys = flags.nativeAuthentication =
-        flags.nativeWarnings = true;
+    flags.collectEvents = flags.nativeHostKeys = flags.nativeAuthentication = flags.nativeWarnings = true;
     return flags;
 }
 

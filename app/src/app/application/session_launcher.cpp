@@ -64,19 +64,19 @@ bool SessionLauncher::connect(const kit::ConnectionProfile &requested,
         const kit::ConnectionProfile profile = requested.validated(false);
         LaunchRequest request;
         request.arguments = profile.trelkArguments();
-        checkKeyFiles(profile, services_.helperDirectory() / quorletName, privateKeyUnreadable);
+        checkKeyFiles(profile, services_.launch.helperDirectory() / quorletName, privateKeyUnreadable);
         // Everything that can still refuse is asked before the session log is opened, so an
         // answer of "Overwrite" never empties an old log for a session that does not start.
         if (restarting && !windows_.isListed(restarting))
             return false;
-        request.path = (services_.helperDirectory() / connectionHelperName).string();
+        request.path = (services_.launch.helperDirectory() / connectionHelperName).string();
         request.title = profile.displayName();
         request.storageDirectory = configuration_.storageDirectory();
         request.flags = connectionFlags(profile.kind);
         request.transportOverrides = profile.connectionOptions().transportOverrides(profile.kind);
         if (profile.kind == kit::ConnectionKind::ssh)
             request.sshServerIdentity = kit::formatServerEndpoint(profile.host, profile.port);
-        request.agentSocket = services_.agentSocket(profile, true);
+        request.agentSocket = services_.launch.agentSocket(profile, true);
         TerminalSession::checkLaunchable(request);
 
         const QPointer<TerminalWindowController> target = restarting;
@@ -87,7 +87,7 @@ bool SessionLauncher::connect(const kit::ConnectionProfile &requested,
             return false; // closed while the existing-log question was open
         session->launch(request);
         TerminalSession &launched = *session;
-        services_.place(std::move(session), restarting);
+        services_.launch.place(std::move(session), restarting);
         if (SessionWorkspace *workspace = windows_.currentWorkspace()) {
             workspace->sftpConsole = false;
             workspace->transfer.reset();
@@ -145,7 +145,7 @@ void SessionLauncher::localTerminal(std::optional<kit::TerminalOptions> options,
         if (restarting && !target)
             return;
         session->launch(request, environment);
-        services_.place(std::move(session), restarting);
+        services_.launch.place(std::move(session), restarting);
         if (SessionWorkspace *workspace = windows_.currentWorkspace()) {
             workspace->sftpConsole = false;
             workspace->transfer.reset();

@@ -7,6 +7,8 @@
  */
 #pragma once
 
+#include "app/application/launch_services.h"
+
 #include "kit/connection_profile.h"
 #include "kit/file_transfer_request.h"
 
@@ -26,16 +28,7 @@ class WindowRegistry;
 class SessionLauncher {
 public:
     struct Services {
-        // The folder of the connection helper and the key generator.
-        std::function<std::filesystem::path()> helperDirectory;
-        // The agent socket an SSH helper is pointed at, or none; throws the sentence of an
-        // agent that is not running.
-        std::function<std::optional<std::filesystem::path>(const kit::ConnectionProfile &,
-                                                           bool allowForwarding)>
-            agentSocket;
-        // Puts a launched session into `window` (a new one when null); it becomes current.
-        std::function<void(std::unique_ptr<TerminalSession>, TerminalWindowController *window)>
-            place;
+        LaunchServices launch;
         // Shows the configuration window, whose connection error holds a failure.
         std::function<void()> showConfiguration;
         // Runs a transfer in `window` (a new one when null); true when it started.

@@ -33,7 +33,7 @@ bool SessionLauncher::openSFTPConsole(const kit::ConnectionProfile &requested,
         const kit::ConnectionProfile profile = requested.validated(false);
         LaunchRequest request;
         request.arguments = profile.sftpConsoleArguments();
-        const std::filesystem::path helpers = services_.helperDirectory();
+        const std::filesystem::path helpers = services_.launch.helperDirectory();
         checkKeyFiles(profile, helpers / quorletName, privateKeyUnreadable);
         if (restarting && !windows_.isListed(restarting))
             return false;
@@ -44,12 +44,12 @@ bool SessionLauncher::openSFTPConsole(const kit::ConnectionProfile &requested,
         request.transportOverrides =
             profile.connectionOptions().transportOverrides(kit::ConnectionKind::ssh);
         request.sshServerIdentity = kit::formatServerEndpoint(profile.host, profile.port);
-        request.agentSocket = services_.agentSocket(profile, false);
+        request.agentSocket = services_.launch.agentSocket(profile, false);
 
         auto session = std::make_unique<TerminalSession>(profile.terminalOptions());
         session->launch(request);
         TerminalSession &launched = *session;
-        services_.place(std::move(session), restarting);
+        services_.launch.place(std::move(session), restarting);
         if (SessionWorkspace *workspace = windows_.currentWorkspace()) {
             workspace->profile = profile;
             workspace->wasLocal = false;

@@ -70,6 +70,18 @@ std::string completionMessage(int status, bool cancelled)
     return "Transfer failed (" + std::to_string(status) + "). Review the terminal and Event Log, then retry.";
 }
 
+// The transfer terminal's title: the file it makes or sends, or how many items.
+std::string title(const FileTransferRequest &request)
+{
+    if (request.isBatch())
+        return "Upload: " + std::to_string(request.localFiles().size()) +
+               (request.isMixedUpload() ? " items" : " files");
+    if (request.isBatchDownload())
+        return "Download: " + std::to_string(request.remotePaths().size()) +
+               (request.isMixedDownload() ? " items" : " files");
+    return std::string(kit::rawValue(request.direction)) + ": " + request.localFile.filename().string();
+}
+
 // What the session's completion holds; the session, the workspace and the registry weakly.
 struct TransferEnd {
     QPointer<TerminalSession> session;
@@ -86,8 +98,7 @@ struct TransferEnd {
         session->onCompletion = nullptr; // it runs once; the session called a copy of it
         std::string message = completionMessage(status, cancelled);
         const bool failed = cancelled || status != 0;
-        if (failed && resume && resume->hasResumeFile() && workspace &&
-            workspace->transferResume == resume) {
+        if (failed && resume && resume->hasResumeFile() && workspace && workspace->transferResume == resume) {
             message += resumeHint; // the record and its stage stay for Restart Session
         } else {
             if (workspace && &workspace->session() == session.data())
@@ -116,19 +127,7 @@ TransferLauncher::TransferLauncher(ConfigurationState &configuration, WindowRegi
 {
 }
 
-std::string TransferLauncher::title(const FileTransferRequest &request)
-{
-    if (request.isBatch())
-        return "Upload: " + std::to_string(request.localFiles().size()) +
-               (request.isMixedUpload() ? " items" : " files");
-    if (request.isBatchDownload())
-        return "Download: " + std::to_string(request.remotePaths().size()) +
-               (request.isMixedDownload() ? " items" : " files");
-    return std::string(kit::rawValue(request.direction)) + ": " + request.localFile.filename().string();
-}
-
-bool TransferLauncher::startTransfer(const FileTransferRequest &request,
-                                     TerminalWindowController *restarting)
+bool TransferLauncher::startTransfer(const FileTransferRequest &request, TerminalWindowController *restarting)
 {
     // Restart is offered only once the window's helper has ended: two helpers writing one stage
     // would be the result otherwise.
@@ -147,7 +146,7 @@ bool TransferLauncher::launch(const FileTransferRequest &request, TerminalWindow
     request.validate();
     // The command line is built from the validated profile; so is everything else the helper gets.
     const kit::ConnectionProfile profile = request.profile.validated(false);
-    const std::filesystem::path helpers = services_.helperDirectory();
+    const std::filesystem::path helpers = services_.launch.helperDirectory();
     checkKeyFiles(profile, helpers / quorletName, privateKeyUnreadable);
     if (request.direction == kit::TransferDirection::upload)
         kit::TransferSourceValidation::validate(request);
@@ -192,11 +191,11 @@ bool TransferLauncher::launch(const FileTransferRequest &request, TerminalWindow
     launchRequest.transportOverrides =
         profile.connectionOptions().transportOverrides(kit::ConnectionKind::ssh);
     launchRequest.sshServerIdentity = kit::formatServerEndpoint(profile.host, profile.port);
-    launchRequest.agentSocket = services_.agentSocket(profile, false);
+    launchRequest.agentSocket = services_.launch.agentSocket(profile, false);
     session->launch(launchRequest);
 
     TerminalSession &launched = *session;
-    services_.place(std::move(session), restarting);
+    services_.launch.place(std::move(session), restarting);
     SessionWorkspace *workspace = windows_.currentWorkspace();
     if (workspace) {
         workspace->transfer = request;
@@ -207,13 +206,12 @@ bool TransferLauncher::launch(const FileTransferRequest &request, TerminalWindow
     configuration_.setConnectionError(std::nullopt);
     if (services_.track)
         services_.track(launched);
-    launched.onCompletion = TransferEnd{&launched, resume, workspace, staging, &windows_,
-                                        services_.showMessage};
+    launched.onCompletion =
+        TransferEnd{&launched, resume, workspace, staging, &windows_, services_.showMessage};
     return true;
 }
 
-void TransferLauncher::reportStartFailure(const std::exception &error,
-                                          TerminalWindowController *restarting)
+void TransferLauncher::reportStartFailure(const std::exception &error, TerminalWindowController *restarting)
 {
     const std::string sentence = ConfigurationState::errorDescription(error);
     if (restarting && windows_.isListed(restarting)) {

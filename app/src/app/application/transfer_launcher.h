@@ -9,6 +9,8 @@
  */
 #pragma once
 
+#include "app/application/launch_services.h"
+
 #include "kit/connection_profile.h"
 #include "kit/file_transfer_request.h"
 
@@ -29,16 +31,7 @@ class WindowRegistry;
 class TransferLauncher {
 public:
     struct Services {
-        // The folder of the copy helper and the key generator.
-        std::function<std::filesystem::path()> helperDirectory;
-        // The agent socket a helper is pointed at, or none; throws the sentence of an agent
-        // that is not running.
-        std::function<std::optional<std::filesystem::path>(const kit::ConnectionProfile &,
-                                                           bool allowForwarding)>
-            agentSocket;
-        // Puts a launched session into `window` (a new one when null); it becomes current.
-        std::function<void(std::unique_ptr<TerminalSession>, TerminalWindowController *window)>
-            place;
+        LaunchServices launch;
         // The File Transfer window's part, empty while there is none: it follows a started
         // transfer's session, and shows a start failure (no session) or the result of the
         // transfer it follows.
@@ -49,17 +42,13 @@ public:
     static constexpr char resumeOption[] = "-kestrune-sftp-resume";
     static constexpr char keepPartialOption[] = "-kestrune-sftp-keep-partial";
 
-    TransferLauncher(ConfigurationState &configuration, WindowRegistry &windows,
-                     Services services);
+    TransferLauncher(ConfigurationState &configuration, WindowRegistry &windows, Services services);
 
     // Runs the request in a new window, or in `restarting` in place of its ended session. True
     // when the helper was started and shown; false after a reported failure, and false without
     // a report when `restarting` is no longer a listed window.
     bool startTransfer(const kit::FileTransferRequest &request,
                        TerminalWindowController *restarting = nullptr);
-
-    // The title of a request's transfer terminal.
-    static std::string title(const kit::FileTransferRequest &request);
 
 private:
     bool launch(const kit::FileTransferRequest &request, TerminalWindowController *restarting);

@@ -17,8 +17,7 @@ namespace app {
 
 namespace posix = kit::posix;
 
-TransferResume::TransferResume(std::shared_ptr<TransferStaging> staging)
-    : staging_(std::move(staging))
+TransferResume::TransferResume(std::shared_ptr<TransferStaging> staging) : staging_(std::move(staging))
 {
     if (staging_) {
         identity_ = staging_->directory() + "/" + resumeFileName;

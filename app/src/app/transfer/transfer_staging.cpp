@@ -86,10 +86,7 @@ TransferStaging::TransferStaging(const std::filesystem::path &destination, bool 
     payload_ = directory_ + "/" + payloadName;
 }
 
-TransferStaging::~TransferStaging()
-{
-    removeStage();
-}
+TransferStaging::~TransferStaging() { removeStage(); }
 
 void TransferStaging::removeStage() noexcept
 {
@@ -99,10 +96,7 @@ void TransferStaging::removeStage() noexcept
         stage_->remove();
 }
 
-Descriptor TransferStaging::openStage() const
-{
-    return merge_ ? merge_->openStage() : stage_->open();
-}
+Descriptor TransferStaging::openStage() const { return merge_ ? merge_->openStage() : stage_->open(); }
 
 void TransferStaging::createPayloadFolder() const
 {
@@ -175,8 +169,8 @@ void TransferStaging::preparePrivateDirectory(int stage) const
         setMode(folder, entry.name, seen, S_ISDIR(seen.st_mode) ? 0700 : 0600, entry.path);
         if (!S_ISDIR(seen.st_mode))
             continue;
-        auto opened = std::make_shared<const Descriptor>(
-            posix::openSameFolderAt(folder, entry.name.c_str(), seen));
+        auto opened =
+            std::make_shared<const Descriptor>(posix::openSameFolderAt(folder, entry.name.c_str(), seen));
         if (!opened->valid())
             posix::throwErrno(errno, entry.path);
         const std::vector<std::string> names = posix::folderNames(opened->get(), "Cannot list " + entry.path);
