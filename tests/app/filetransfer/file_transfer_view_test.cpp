@@ -25,12 +25,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
 using kit::DownloadConflictPolicy;
 using kit::TransferDirection;
 namespace fs = std::filesystem;
+
+// A tool tip's text as it is shown.
+std::string shownTip(const QWidget *widget)
+{
+    QTextDocument document;
+    document.setHtml(widget->toolTip());
+    return document.toPlainText().toStdString();
+}
 
 QStringList itemsOf(const QComboBox *combo)
 {
@@ -91,7 +100,7 @@ TEST_F(TransferViewTest, TheFirstShowing)
     EXPECT_EQ(c().connection->title(), "SSH connection");
     EXPECT_EQ(c().files->title(), "Files over SFTP");
     EXPECT_EQ(c().destination->fullText(), "files.example:22");
-    EXPECT_EQ(c().destination->toolTip(), "files.example");
+    EXPECT_EQ(shownTip(c().destination), "files.example");
     EXPECT_EQ(c().direction->currentText(), "Upload");
     EXPECT_EQ(itemsOf(c().direction), (QStringList{"Upload", "Download"}));
     EXPECT_EQ(c().contents->currentText(), "Files (up to 32)");
@@ -113,7 +122,7 @@ TEST_F(TransferViewTest, TheFirstShowing)
     EXPECT_FALSE(c().progress->isVisible());
     EXPECT_TRUE(c().connection->isEnabled() && c().files->isEnabled());
     EXPECT_EQ(c().message->text(), app::FileTransferModel::firstMessage);
-    EXPECT_EQ(c().message->toolTip(), app::FileTransferModel::firstMessage);
+    EXPECT_EQ(shownTip(c().message), app::FileTransferModel::firstMessage);
     EXPECT_EQ(c().note->text(), QString::fromStdString(app::transferNote(model())));
     EXPECT_EQ(c().destinationHelp->text(), QString::fromStdString(app::destinationHelp(model())));
     EXPECT_EQ(c().pathHelp->text(), QString::fromStdString(app::pathHelp(model())));
@@ -197,7 +206,7 @@ TEST_F(TransferViewTest, TheSummaryDestinationAndMessageAreShownAsPlainText)
     model().setLocalFile(fs::path("/home/ana/a.txt"));
     model().setAdditionalLocalFiles({"/home/ana/b.txt", "/home/ana/c.txt"});
     EXPECT_EQ(c().localSummary->fullText(), "3 selected files");
-    EXPECT_EQ(c().localSummary->toolTip(), "/home/ana/a.txt\n/home/ana/b.txt\n/home/ana/c.txt");
+    EXPECT_EQ(shownTip(c().localSummary), "/home/ana/a.txt\n/home/ana/b.txt\n/home/ana/c.txt");
     EXPECT_EQ(c().fieldLabel->text(), "Existing remote directory");
     EXPECT_EQ(c().remoteField->placeholderText(), "/absolute/path/to/directory");
     EXPECT_EQ(c().remoteField->accessibleName(), "Remote directory path");
@@ -209,13 +218,13 @@ TEST_F(TransferViewTest, TheSummaryDestinationAndMessageAreShownAsPlainText)
     host.draft.host = "fe80::1";
     model().useConfiguration();
     EXPECT_EQ(c().destination->fullText(), "[fe80::1]:22");
-    EXPECT_EQ(c().destination->toolTip(), "fe80::1");
+    EXPECT_EQ(shownTip(c().destination), "fe80::1");
 
     const std::string remote = "<b>bold</b> from /srv/x";
     model().setMessage(remote);
     EXPECT_EQ(c().message->textFormat(), Qt::PlainText);
     EXPECT_EQ(c().message->text().toStdString(), remote);
-    EXPECT_EQ(c().message->toolTip().toStdString(), remote);
+    EXPECT_EQ(shownTip(c().message), remote) << "not bold text";
     EXPECT_LE(c().message->maximumHeight(), 2 * c().message->fontMetrics().lineSpacing());
 }
 

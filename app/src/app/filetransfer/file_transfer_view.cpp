@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,6 +53,12 @@ constexpr char keepPartialTooltip[] =
 QString qt(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Tool tips guess at rich text; hosts, paths and messages are shown as they are, lines kept.
+QString plainToolTip(std::string_view text)
+{
+    return text.empty() ? QString() : Qt::convertFromPlainText(qt(text), Qt::WhiteSpaceNormal);
 }
 
 QVBoxLayout *columnIn(QWidget *widget, int margin, int spacing)
@@ -335,7 +342,7 @@ void FileTransferView::refresh()
     c.connection->setEnabled(!active);
     c.files->setEnabled(!active);
     c.destination->setFullText(qt(destination(model_)));
-    c.destination->setToolTip(qt(model_.profile().host));
+    c.destination->setToolTip(plainToolTip(model_.profile().host));
     refreshPickers();
     refreshLocalSide();
     refreshRemoteSide();
@@ -348,7 +355,7 @@ void FileTransferView::refresh()
     c.cancel->setEnabled(active);
     c.progress->setVisible(active);
     c.message->setText(qt(model_.message()));
-    c.message->setToolTip(qt(model_.message()));
+    c.message->setToolTip(plainToolTip(model_.message()));
     c.note->setText(qt(transferNote(model_)));
 }
 
@@ -382,7 +389,7 @@ void FileTransferView::refreshLocalSide()
     const Controls &c = controls_;
     c.localLabel->setText(qt(localLabel(model_)));
     c.localSummary->setFullText(qt(localSummary(model_)));
-    c.localSummary->setToolTip(qt(localTooltip(model_)));
+    c.localSummary->setToolTip(plainToolTip(localTooltip(model_)));
 }
 
 void FileTransferView::refreshRemoteSide()
