@@ -346,3 +346,52 @@ TEST_F(TransferLaunchTest, APendingResumeRecordGoesWhenItsWindowClosesOrTheAppli
         EXPECT_EQ(namesIn(files_.path()), std::vector<std::string>{"up.txt"});
     }
 }
+
+TEST_F(TransferLaunchTest, AMergeReportsItsSummaryAndQuittingRemovesOnlyItsPendingStage)
+{
+    const fs::path inbox = local("inbox");
+    fs::create_directory(inbox);
+    writeFile(inbox / "report.txt", "old");
+    writeFile(inbox / "theirs", "theirs");
+    FileTransferRequest request(sshProfile(), TransferDirection::download, inbox, "/srv/report.txt", {}, false,
+                                false, {}, kit::DownloadConflictPolicy::replace);
+    copyHelper.leavePayload("new");
+    expectResult(run(request), "Transfer completed. 1 replaced, 0 skipped.");
+    EXPECT_EQ(readFile(inbox / "report.txt"), "new");
+    EXPECT_EQ(namesIn(inbox), (std::vector<std::string>{"report.txt", "theirs"}));
+
+    request.keepPartial = true;
+    copyHelper.leavePayload(std::nullopt);
+    copyHelper.leaveResumeFile("helper state");
+    copyHelper.exitWith(1);
+    expectResult(run(request), failed(1) + resumeHint);
+    EXPECT_EQ(namesIn(inbox).size(), 3u) << "the merge's stage is kept";
+    app::AppDelegate delegate;
+    delegate.model = model.get();
+    delegate.terminate = [] {};
+    delegate.requestQuit();
+    EXPECT_EQ(namesIn(inbox), (std::vector<std::string>{"report.txt", "theirs"}));
+}
+
+TEST_F(TransferLaunchTest, AnotherRequestInTheWindowGetsANewStageAndReleasesTheOldRecord)
+{
+    FileTransferRequest first = download("a.txt");
+    first.keepPartial = true;
+    copyHelper.leaveResumeFile("helper state");
+    copyHelper.exitWith(1);
+    run(first);
+    const std::string oldStage = fs::path(lastLaunch().arguments[1]).parent_path().string();
+    ASSERT_TRUE(fs::exists(oldStage));
+
+    FileTransferRequest second = download("b.txt");
+    second.keepPartial = true;
+    copyHelper.leaveResumeFile(std::nullopt);
+    copyHelper.leavePayload("b");
+    copyHelper.exitWith(0);
+    ASSERT_TRUE(model->startTransfer(second, model->terminalController()));
+    EXPECT_FALSE(fs::exists(oldStage)) << "released once the new launch succeeded";
+    ASSERT_TRUE(ended(*model->session()));
+    EXPECT_EQ(lastLaunch().arguments[0], "-kestrune-sftp-keep-partial");
+    EXPECT_EQ(model->terminalWindows().size(), 1u);
+    EXPECT_EQ(namesIn(files_.path()), std::vector<std::string>{"b.txt"});
+}
