@@ -1,7 +1,7 @@
 /*
  * The connection helper's argument list row by row: Serial framing, the switches of the network
  * protocols in their order, the command argument after the host, failures that give no list,
- * and the identity part that the copy and SFTP helpers share.
+ * the identity part that the copy and SFTP helpers share, and the SFTP console's list.
  */
 #include "kit/records/connection_profile.h"
 
@@ -146,4 +146,57 @@ TEST(TrelkArguments, IdentityArgumentsFromTheStoredProfile)
     EXPECT_EQ(p.sshIdentityArguments(), (Args{"-cert", "/cert.pub"}));
     p.connection->userCertificatePath = "";
     EXPECT_EQ(p.sshIdentityArguments(), Args{});
+}
+
+TEST(SftpConsoleArguments, Rows)
+{
+    auto named = [](std::string host, std::int64_t port, std::string user) {
+        return ConnectionProfile("files", K::ssh, std::move(host), port, std::move(user), "", 9600);
+    };
+    const std::pair<ConnectionProfile, Args> cases[] = {
+        {withOptions(named("host.example", 2222, "alice"), [](auto &c) {
+             c.addressFamily = AddressFamily::ipv6;
+             c.agentAuthentication = AgentAuthentication::disabled;
+         }),
+         {"-P", "2222", "-6", "-noagent", "-l", "alice", "host.example"}},
+        // No connection options: the port, the identity pairs and the host.
+        {profile(K::ssh, "", "/k/id.qkf"), {"-P", "22", "-i", "/k/id.qkf", "host.example"}},
+        {withOptions(profile(K::ssh, "me", "/key"), [](auto &c) {
+             c.hostKeyPinsText = pin(1) + "\n" + pin(2);
+             c.addressFamily = AddressFamily::ipv4;
+             c.agentAuthentication = AgentAuthentication::enabled;
+             c.userCertificatePath = "/cert.pub";
+             // None of these reach the console's command line.
+             c.agentForwarding = true;
+             c.forwardings = {localRule()};
+             c.allocatePTY = false;
+             c.sshSessionMode = SSHSessionMode::command;
+             c.remoteCommand = "ls";
+         }),
+         {"-P", "22", "-hostkey", pin(1), "-hostkey", pin(2), "-4", "-agent", "-l", "me", "-i",
+          "/key", "-cert", "/cert.pub", "host.example"}},
+        // The validated copy's trimmed host and user; an address is passed as it is.
+        {named(" ::1\t", 22, " bob "), {"-P", "22", "-l", "bob", "::1"}},
+    };
+    for (const auto &[p, args] : cases)
+        EXPECT_EQ(p.sftpConsoleArguments(), args) << p.host;
+}
+
+TEST(SftpConsoleArguments, RefusedBeforeAnyList)
+{
+    for (K kind : {K::telnet, K::rlogin, K::raw, K::serial}) {
+        auto p = profile(kind);
+        if (kind == K::serial)
+            p.host = "/dev/ttyUSB0";
+        EXPECT_EQ(profileErrorOf([&] { p.sftpConsoleArguments(); }),
+                  "Select SSH in Configuration before opening an SFTP console.")
+            << rawValue(kind);
+    }
+    auto emptyHost = profile(K::ssh);
+    emptyHost.host = " ";
+    EXPECT_EQ(profileErrorOf([&] { emptyHost.sftpConsoleArguments(); }),
+              "Enter a host name or device path.");
+    auto badPins = withOptions(profile(K::ssh), [](auto &c) { c.hostKeyPinsText = pin(1) + "\n" + pin(1); });
+    EXPECT_EQ(profileErrorOf([&] { badPins.sftpConsoleArguments(); }),
+              "Use at most eight distinct host-key fingerprints, one per line.");
 }

@@ -39,6 +39,18 @@ TEST(UnicodeText, WhitespaceAndNewlinesIncludeLineBreaks)
     EXPECT_EQ(trimWhitespaceAndNewlines("\u200dx"), "\u200dx"); // a format character is not space
 }
 
+TEST(UnicodeText, SplitsAtEveryLineBreakUntrimmed)
+{
+    using Pieces = std::vector<std::string_view>;
+    EXPECT_EQ(splitAtNewlines("a\nb\rc\u000bd\u000ce\u0085f\u2028g\u2029h"),
+              (Pieces{"a", "b", "c", "d", "e", "f", "g", "h"}));
+    EXPECT_EQ(splitAtNewlines(" a \r\n\tb"), (Pieces{" a ", "", "\tb"}));
+    EXPECT_EQ(splitAtNewlines(""), (Pieces{""}));
+    EXPECT_EQ(splitAtNewlines("\n"), (Pieces{"", ""}));
+    // Neither a tab, a no-break space nor a format character breaks a line.
+    EXPECT_EQ(splitAtNewlines("a\tb\u00a0c\u200dd"), (Pieces{"a\tb\u00a0c\u200dd"}));
+}
+
 TEST(UnicodeText, GraphemesCountWhatReadersSeeAsCharacters)
 {
     EXPECT_EQ(graphemeCount(""), 0u);

@@ -80,7 +80,6 @@ protected:
 
 TEST_F(ManagedAgentWindowTest, TheToolsCommandMakesOneWindowAndRestartsTheMonitorEachTime)
 {
-    EXPECT_TRUE(app::KestruneApp::hasOperation(app::MenuCommand::sshAgent));
     EXPECT_EQ(controller(), nullptr);
     kestrune.perform(app::MenuCommand::sshAgent);
     ManagedAgentController *first = controller();

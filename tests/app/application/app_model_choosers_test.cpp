@@ -1,8 +1,8 @@
 /*
  * AppModel's choosers under the offscreen platform: each file dialog on the configuration window
- * and what an accepted or cancelled dialog writes into the draft; a dialog of several files; the
- * serial device list and choice; the data folder shown or explained by an alert; the one About
- * panel.
+ * and what an accepted or cancelled dialog writes into the draft; a dialog of several files, of
+ * files and folders together and of one folder; the serial device list and choice; the data
+ * folder shown or explained by an alert; the one About panel.
  */
 #include "../model/model_environment.h"
 
@@ -195,6 +195,39 @@ TEST_F(Choosers, SeveralChosenFilesComeBackInTheDialogsOrder)
     name->setText("\"b.qkf\" \"a.qkf\"");
     static_cast<QDialog *>(d)->accept();
     EXPECT_EQ(chosen, (std::vector<std::string>{first.string(), second.string()}));
+}
+
+TEST_F(Choosers, FilesAndFoldersComeBackTogetherAndAFolderAlone)
+{
+    const auto file = existingFile("b.txt");
+    const std::filesystem::path folder = env.root() / "dir";
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> chosen;
+    const auto keep = [&](const std::vector<std::string> &paths) { chosen = paths; };
+
+    // Qt's own Open would enter the folder instead of taking it with the file.
+    app::FileChooser items;
+    items.purpose = app::FileChooser::Purpose::openItems;
+    items.openForPaths(&window, keep);
+    QFileDialog *d = dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
+    d->setDirectory(QString::fromStdString(env.root().string()));
+    d->findChild<QLineEdit *>("fileNameEdit")->setText("\"dir\" \"b.txt\"");
+    static_cast<QDialog *>(d)->accept();
+    EXPECT_EQ(chosen, (std::vector<std::string>{folder.string(), file.string()}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    chosen.clear();
+    app::FileChooser folderOnly;
+    folderOnly.purpose = app::FileChooser::Purpose::openFolder;
+    folderOnly.open(&window, [&](const std::string &path) { chosen = {path}; });
+    d = dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(d->testOption(QFileDialog::ShowDirsOnly));
+    answer(folder);
+    EXPECT_EQ(chosen, std::vector<std::string>{folder.string()});
 }
 
 TEST_F(Choosers, JumpHostKeyWithoutProxySettingsIsDropped)

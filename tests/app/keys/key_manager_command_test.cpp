@@ -23,7 +23,6 @@ TEST(KeyManagerCommand, TheToolsItemOpensOneWindowOverOneModel)
     app_test::ensureApplication();
     app_test::ModelEnvironment environment;
     app::KestruneApp kestrune;
-    EXPECT_TRUE(app::KestruneApp::hasOperation(app::MenuCommand::sshKeys));
     EXPECT_EQ(kestrune.model().keyManagerController(), nullptr);
 
     kestrune.perform(app::MenuCommand::sshKeys);

@@ -52,17 +52,21 @@ void FakeHelper::install(const std::filesystem::path &path) const
 std::vector<HelperLaunch> FakeHelper::launches() const
 {
     std::vector<HelperLaunch> launches;
+    // A start still writing its record is not counted yet.
+    HelperLaunch writing;
     std::ifstream in(directory_ / "record");
     for (std::string line; std::getline(in, line);) {
         if (line == "launch")
-            launches.emplace_back();
+            writing = {};
+        else if (line == "end")
+            launches.push_back(std::move(writing));
         else if (line.starts_with("arg:"))
-            launches.back().arguments.push_back(line.substr(4));
+            writing.arguments.push_back(line.substr(4));
         else if (line.starts_with("last:"))
-            launches.back().lastPathState = line.substr(5);
+            writing.lastPathState = line.substr(5);
         else if (line.starts_with("env:")) {
             const std::size_t equals = line.find('=');
-            launches.back().environment[line.substr(4, equals - 4)] = line.substr(equals + 1);
+            writing.environment[line.substr(4, equals - 4)] = line.substr(equals + 1);
         }
     }
     return launches;

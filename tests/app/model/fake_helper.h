@@ -41,7 +41,7 @@ public:
 
     const std::filesystem::path &directory() const { return directory_; }
     std::filesystem::path path() const { return directory_ / name_; }
-    // Every start so far, oldest first.
+    // Every start that has finished its record, oldest first.
     std::vector<HelperLaunch> launches() const;
     void exitWith(int status) const;
     // Each start writes these bytes to the path of its last argument (none: writes nothing).

@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <set>
 
 using namespace std::chrono_literals;
 
@@ -49,10 +48,8 @@ protected:
 
     app::MenuState state;
     std::vector<MenuCommand> performed;
-    std::set<MenuCommand> missing;
     app::ApplicationMenus menus{[this] { return state; },
-                                [this](MenuCommand command) { performed.push_back(command); },
-                                [this](MenuCommand command) { return !missing.contains(command); }};
+                                [this](MenuCommand command) { performed.push_back(command); }};
 };
 
 TEST_F(ApplicationMenusTest, EveryWindowShowsTheSameActions)
@@ -105,10 +102,7 @@ TEST_F(ApplicationMenusTest, DisabledItemsDoNotAnswerTheirShortcuts)
     EXPECT_TRUE(performed.empty()) << "Clear Scrollback without a session";
 
     state.hasSession = true;
-    missing.insert(MenuCommand::printTerminal);
     menus.refresh();
-    QTest::keyClick(window.get(), Qt::Key_P, Qt::MetaModifier);
-    EXPECT_TRUE(performed.empty()) << "an item without an operation";
     QTest::keyClick(window.get(), Qt::Key_K, Qt::MetaModifier);
     EXPECT_EQ(performed, std::vector<MenuCommand>{MenuCommand::clearScrollback});
 }
@@ -116,8 +110,7 @@ TEST_F(ApplicationMenusTest, DisabledItemsDoNotAnswerTheirShortcuts)
 TEST_F(ApplicationMenusTest, RefreshesOnceAfterManyChanges)
 {
     int reads = 0;
-    app::ApplicationMenus counted([&] { ++reads; return state; }, [](MenuCommand) {},
-                                  [](MenuCommand) { return true; });
+    app::ApplicationMenus counted([&] { ++reads; return state; }, [](MenuCommand) {});
     reads = 0;
     state.updatesConfigured = true;
     for (int i = 0; i < 5; ++i)

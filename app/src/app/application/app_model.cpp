@@ -8,6 +8,7 @@
 
 #include "app/agent/managed_agent_controller.h"
 #include "app/config/configuration_node.h"
+#include "app/filetransfer/file_transfer_controller.h"
 #include "app/keys/key_manager_controller.h"
 #include "app/model/helper_programs.h"
 #include "app/session/session_workspace.h"
@@ -59,7 +60,15 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
                             return startTransfer(request, window);
                         },
                 }),
-      transfers_(configuration_, windows_, TransferLauncher::Services{.launch = launchServices()}),
+      transfers_(configuration_, windows_,
+                 TransferLauncher::Services{
+                     .launch = launchServices(),
+                     .track = [this](TerminalSession &session) { trackTransfer(session); },
+                     .showMessage =
+                         [this](const TerminalSession *session, const std::string &message) {
+                             showTransferMessage(session, message);
+                         },
+                 }),
       reconfiguration_(configuration_, windows_),
       windows_(*this, services_.presentTerminalWindow, configuration_.isTest()),
       imports_(configuration_,

@@ -41,6 +41,7 @@ namespace app {
 
 class AppModel;
 struct FileChooser;
+class FileTransferController;
 class KeyManagerController;
 class ManagedAgentController;
 class SessionWorkspace;
@@ -289,6 +290,13 @@ public:
     {
         launcher_.localTerminal(std::move(options), std::move(logging), restarting);
     }
+    // An SFTP console of an SSH profile, in a new window or in `restarting`; true when its
+    // helper was started.
+    bool openSFTPConsole(const kit::ConnectionProfile &profile,
+                         TerminalWindowController *restarting = nullptr)
+    {
+        return launcher_.openSFTPConsole(profile, restarting);
+    }
     void reportLaunchFailure(const std::exception &error, TerminalWindowController *restarting)
     {
         launcher_.reportLaunchFailure(error, restarting);
@@ -402,6 +410,10 @@ public:
     // The SSH Keys window, made on first use and kept, brought to the front.
     void showKeyManager();
     KeyManagerController *keyManagerController() const { return keyManagerController_.get(); }
+    // The File Transfer window (app_model_file_transfer.cpp), made on first use over a
+    // snapshot of the draft and kept, brought to the front.
+    void showFileTransfer();
+    FileTransferController *transferController() const { return transferController_.get(); }
 
     // Printing (app_model_printing.cpp).
     // The current terminal window's whole text, scrollback included, behind a print dialog on
@@ -435,6 +447,11 @@ signals:
 private:
     // The launchers' view of the model: the helper folder, the agent socket, replace().
     LaunchServices launchServices();
+    // The File Transfer window's part of a transfer's start and end, once the window exists:
+    // it follows a started transfer, shows a start failure (no session), and the result of
+    // the transfer it follows.
+    void trackTransfer(TerminalSession &session);
+    void showTransferMessage(const TerminalSession *session, const std::string &message);
     using DraftPathWriter =
         std::function<void(kit::ConnectionProfile &draft, const std::string &path)>;
     // Opens the chooser on the configuration window; an accepted path goes into the draft.
@@ -457,6 +474,7 @@ private:
     // The SSH Agent window, made on first use; declared after the agent it shows.
     std::unique_ptr<ManagedAgentController> agentController_;
     std::unique_ptr<KeyManagerController> keyManagerController_;
+    std::unique_ptr<FileTransferController> transferController_;
 };
 
 } // namespace app

@@ -2,7 +2,9 @@
  * SessionLauncher (session_launcher.h): Open, connecting a profile through the connection helper
  * (its key files and user certificate checked first), the local shell terminal, where their
  * failures are reported, and restart and duplication from the current window's SessionWorkspace
- * record (a transfer window restarts its transfer and is never duplicated). Launched sessions go to the WindowRegistry through the place service.
+ * record (a console window reopens its console, a transfer window restarts its transfer and is
+ * never duplicated). Launched sessions go to the WindowRegistry through the place service; the
+ * SFTP console is sftp_console_launch.cpp.
  */
 #include "app/application/session_launcher.h"
 
@@ -87,6 +89,7 @@ bool SessionLauncher::connect(const kit::ConnectionProfile &requested,
         TerminalSession &launched = *session;
         services_.launch.place(std::move(session), restarting);
         if (SessionWorkspace *workspace = windows_.currentWorkspace()) {
+            workspace->sftpConsole = false;
             workspace->transfer.reset();
             workspace->transferResume.reset();
             workspace->profile = profile;
@@ -144,6 +147,7 @@ void SessionLauncher::localTerminal(std::optional<kit::TerminalOptions> options,
         session->launch(request, environment);
         services_.launch.place(std::move(session), restarting);
         if (SessionWorkspace *workspace = windows_.currentWorkspace()) {
+            workspace->sftpConsole = false;
             workspace->transfer.reset();
             workspace->transferResume.reset();
             workspace->wasLocal = true;
@@ -183,7 +187,10 @@ void SessionLauncher::reconnect()
         return;
     const QPointer<SessionWorkspace> workspace = &window->workspace();
     workspace->setRestarting(true);
-    if (workspace->transfer) {
+    if (workspace->sftpConsole && workspace->profile) {
+        const kit::ConnectionProfile profile = *workspace->profile; // rewritten by the restart
+        openSFTPConsole(profile, window);
+    } else if (workspace->transfer) {
         const kit::FileTransferRequest request = *workspace->transfer; // rewritten by the restart
         services_.startTransfer(request, window);
     } else if (workspace->wasLocal)
@@ -213,6 +220,8 @@ bool SessionLauncher::duplicateSession()
                       nullptr);
         return windows_.count() == before + 1;
     }
+    if (workspace.sftpConsole)
+        return openSFTPConsole(*workspace.profile, nullptr);
     return connect(*workspace.profile, nullptr);
 }
 

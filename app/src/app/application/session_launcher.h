@@ -51,6 +51,12 @@ public:
     void localTerminal(std::optional<kit::TerminalOptions> options = std::nullopt,
                        std::optional<kit::LoggingOptions> logging = std::nullopt,
                        TerminalWindowController *restarting = nullptr);
+    // An interactive SFTP console of an SSH profile through the SFTP helper, in a new window
+    // or in `restarting` in place of its ended session (sftp_console_launch.cpp). True when
+    // the helper was started; false after a reported failure, and false without a report when
+    // `restarting` is no longer a listed window.
+    bool openSFTPConsole(const kit::ConnectionProfile &profile,
+                         TerminalWindowController *restarting = nullptr);
     // One sentence: to the connection error with the configuration window shown, to the ended
     // session of a listed `restarting` window, or nowhere for a window closed meanwhile.
     void reportLaunchFailure(const std::exception &error, TerminalWindowController *restarting);

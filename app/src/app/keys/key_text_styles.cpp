@@ -68,7 +68,7 @@ void setComplaintColour(QLabel *label, bool complaint)
     colour(label);
 }
 
-OneLineLabel::OneLineLabel(QWidget *parent) : QLabel(parent)
+OneLineLabel::OneLineLabel(QWidget *parent, Qt::TextElideMode mode) : QLabel(parent), mode_(mode)
 {
     setTextFormat(Qt::PlainText);
     // The label takes the width its row gives it and shortens the text to fit.
@@ -92,7 +92,7 @@ void OneLineLabel::resizeEvent(QResizeEvent *event)
 
 void OneLineLabel::elide()
 {
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width()));
+    setText(fontMetrics().elidedText(full_, mode_, contentsRect().width()));
 }
 
 } // namespace app

@@ -1,7 +1,8 @@
 /*
  * The named text styles of the key tool's windows as pixel-sized fonts (a point is a logical
- * pixel here), the secondary and red text colours, and a one-line label that ends in an ellipsis
- * where its text is too long, with the whole text kept for its tooltip.
+ * pixel here), the secondary and red text colours, and a one-line label that shows an ellipsis
+ * where its text is too long, with the whole text kept for its tooltip. The File Transfer window
+ * uses them too.
  */
 #pragma once
 
@@ -23,7 +24,8 @@ class OneLineLabel : public QLabel {
     Q_OBJECT
 
 public:
-    explicit OneLineLabel(QWidget *parent = nullptr);
+    // Shortened at the end, or where `mode` says (a path in the middle).
+    explicit OneLineLabel(QWidget *parent = nullptr, Qt::TextElideMode mode = Qt::ElideRight);
 
     const QString &fullText() const { return full_; }
     void setFullText(const QString &text);
@@ -35,6 +37,7 @@ private:
     void elide();
 
     QString full_;
+    Qt::TextElideMode mode_;
 };
 
 } // namespace app

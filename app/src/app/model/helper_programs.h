@@ -21,6 +21,8 @@ std::filesystem::path installedHelperDirectory();
 inline constexpr char connectionHelperName[] = "trelk";
 // The copy helper that runs file transfers, beside it.
 inline constexpr char copyHelperName[] = "vosk";
+// The interactive SFTP console, beside it.
+inline constexpr char sftpConsoleHelperName[] = "lurne";
 // The key generator, beside the connection helper.
 inline constexpr char quorletName[] = "quorlet";
 // The private agent's guardian, beside them.

@@ -12,11 +12,7 @@ SessionWorkspace::SessionWorkspace(std::unique_ptr<TerminalSession> session, QOb
     observeSession();
 }
 
-SessionWorkspace::~SessionWorkspace()
-{
-    for (const QMetaObject::Connection &connection : observation_)
-        disconnect(connection);
-}
+SessionWorkspace::~SessionWorkspace() = default;
 
 std::unique_ptr<TerminalSession>
 SessionWorkspace::replaceSession(std::unique_ptr<TerminalSession> session)
@@ -55,23 +51,7 @@ void SessionWorkspace::discardTransferResume()
 
 void SessionWorkspace::observeSession()
 {
-    for (const QMetaObject::Connection &connection : observation_)
-        disconnect(connection);
-    observation_.clear();
-    TerminalSession *session = session_.get();
-    const auto forward = [this] { emit changed(); };
-    for (void (TerminalSession::*signal)() :
-         {&TerminalSession::optionsChanged, &TerminalSession::eventLogChanged,
-          &TerminalSession::stateChanged, &TerminalSession::isRunningChanged,
-          &TerminalSession::titleChanged, &TerminalSession::bellAttentionGenerationChanged,
-          &TerminalSession::inputErrorChanged, &TerminalSession::loggingOptionsChanged,
-          &TerminalSession::loggingErrorChanged})
-        observation_.push_back(connect(session, signal, this, forward));
-    NativeHelperRequests *requests = &session->nativeRequests();
-    for (void (NativeHelperRequests::*signal)() :
-         {&NativeHelperRequests::promptChanged, &NativeHelperRequests::rekeyChanged,
-          &NativeHelperRequests::serialBreakChanged})
-        observation_.push_back(connect(requests, signal, this, forward));
+    observation_.follow(*session_, this, [this] { emit changed(); });
 }
 
 } // namespace app

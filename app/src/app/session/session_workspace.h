@@ -6,6 +6,7 @@
  */
 #pragma once
 
+#include "app/session/session_changes.h"
 #include "app/session/terminal_session.h"
 #include "app/transfer/transfer_resume.h"
 
@@ -48,6 +49,8 @@ public:
     void discardTransferResume();
 
     // How the session was made; written by the launcher right after it put the session here.
+    // An interactive SFTP console of `profile`.
+    bool sftpConsole = false;
     // A file transfer's request, and its resume record while a restart can go on from it.
     std::optional<kit::FileTransferRequest> transfer;
     std::shared_ptr<TransferResume> transferResume;
@@ -71,7 +74,7 @@ private:
     kit::Uuid id_ = kit::Uuid::random();
     std::unique_ptr<TerminalSession> session_;
     bool isRestarting_ = false;
-    std::vector<QMetaObject::Connection> observation_;
+    SessionChanges observation_;
 };
 
 } // namespace app

@@ -16,10 +16,8 @@
 
 namespace app {
 
-ApplicationMenus::ApplicationMenus(StateReader state, Performer perform, Availability available,
-                                   QObject *parent)
-    : QObject(parent), state_(std::move(state)), perform_(std::move(perform)),
-      available_(std::move(available))
+ApplicationMenus::ApplicationMenus(StateReader state, Performer perform, QObject *parent)
+    : QObject(parent), state_(std::move(state)), perform_(std::move(perform))
 {
     for (const MenuItem &item : menuItems()) {
         auto *action = new QAction(QString::fromUtf8(item.title.data(), qsizetype(item.title.size())),
@@ -86,7 +84,7 @@ void ApplicationMenus::refresh()
     const MenuState state = state_();
     for (const auto &[command, action] : actions_) {
         action->setVisible(isPresent(command, state));
-        action->setEnabled(isEnabled(command, state) && available_(command));
+        action->setEnabled(isEnabled(command, state));
     }
     // Undo and Redo name the action they would take back.
     const auto titled = [](const char *verb, const std::string &name) {

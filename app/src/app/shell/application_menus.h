@@ -25,11 +25,7 @@ class ApplicationMenus : public QObject {
 public:
     using StateReader = std::function<MenuState()>;
     using Performer = std::function<void(MenuCommand)>;
-    // Whether an operation stands behind the item; one without stays disabled.
-    using Availability = std::function<bool(MenuCommand)>;
-
-    ApplicationMenus(StateReader state, Performer perform, Availability available,
-                     QObject *parent = nullptr);
+    ApplicationMenus(StateReader state, Performer perform, QObject *parent = nullptr);
     ~ApplicationMenus() override;
 
     QAction *action(MenuCommand command) const { return actions_.at(command); }
@@ -49,7 +45,6 @@ public:
 private:
     StateReader state_;
     Performer perform_;
-    Availability available_;
     std::map<MenuCommand, QAction *> actions_;
     bool refreshScheduled_ = false;
 };

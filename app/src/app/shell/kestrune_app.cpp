@@ -88,8 +88,7 @@ KestruneApp::KestruneApp(QObject *parent)
     contentView_ = new ContentView(*model_);
     configurationWindow_ = windowAround(contentView_, configurationTitle, "configuration");
     menus_ = std::make_unique<ApplicationMenus>([this] { return menuState(); },
-                                                [this](MenuCommand command) { perform(command); },
-                                                &KestruneApp::hasOperation);
+                                                [this](MenuCommand command) { perform(command); });
     connect(contentView_, &ContentView::openRequested, model_.get(), &AppModel::openDraft);
     connect(contentView_, &ContentView::applyRequested, model_.get(), &AppModel::applySettings);
     connect(contentView_, &ContentView::cancelRequested, model_.get(),
@@ -169,18 +168,6 @@ MenuState KestruneApp::menuState() const
     return state;
 }
 
-bool KestruneApp::hasOperation(MenuCommand command)
-{
-    switch (command) {
-    // Their subsystems are not part of this build yet.
-    case MenuCommand::fileTransfer:
-    case MenuCommand::sftpConsole:
-        return false;
-    default:
-        return true;
-    }
-}
-
 void KestruneApp::perform(MenuCommand command)
 {
     if (const auto slot = menuItem(command).windowCommand) {
@@ -206,6 +193,9 @@ void KestruneApp::perform(MenuCommand command)
         break;
     case MenuCommand::localTerminal:
         model_->localTerminal();
+        break;
+    case MenuCommand::sftpConsole:
+        model_->openSFTPConsole(model_->draft());
         break;
     case MenuCommand::printTerminal:
         model_->printTerminal();
@@ -239,6 +229,9 @@ void KestruneApp::perform(MenuCommand command)
         break;
     case MenuCommand::sshKeys:
         model_->showKeyManager();
+        break;
+    case MenuCommand::fileTransfer:
+        model_->showFileTransfer();
         break;
     case MenuCommand::undo:
         if (configurationIsActive())

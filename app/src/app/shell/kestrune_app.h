@@ -46,10 +46,8 @@ public:
     // Brings the configuration window forward (showing it the first time).
     void showConfigurationWindow();
     void showSettings();
-    // What a menu item does; nothing for an item that has no operation in this build.
+    // What a menu item does.
     void perform(MenuCommand command);
-    // Whether this build has an operation behind the item.
-    static bool hasOperation(MenuCommand command);
     // The state the menus show now.
     MenuState menuState() const;
 

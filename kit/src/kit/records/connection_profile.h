@@ -69,6 +69,13 @@ struct ConnectionProfile {
     // "-i" with the key path and "-cert" with the certificate path, each when set; from the
     // profile as stored. The copy and SFTP helpers take the identity in this same form.
     std::vector<std::string> sshIdentityArguments() const;
+    // What the copy and SFTP helpers share after their own leading switches: one "-hostkey"
+    // pair per pin, "-4"/"-6", "-agent"/"-noagent", "-l" with the user name, the identity.
+    // Throws the pins' ProfileError.
+    std::vector<std::string> sftpLoginArguments() const;
+    // The SFTP helper's arguments: "-P" and the port, sftpLoginArguments(), the host; built from
+    // validated(false), and only for SSH. Throws ProfileError.
+    std::vector<std::string> sftpConsoleArguments() const;
 
     // Required keys must be present and of their type; missing optional keys leave the field
     // absent (a missing "closeOnExit" too); unknown keys are ignored.

@@ -1,11 +1,13 @@
 /*
  * The connection helper's argument list (connection_profile.h): a serial line's device and
  * framing, or for the network protocols the switches in their fixed order with the host last
- * but for a remote command. Forwarding options come from port_forwarding.cpp, pins from
- * ssh_host_key_pins.cpp. This list is the contract the helper programs parse.
+ * but for a remote command; and the SFTP console's list from the same pieces. Forwarding
+ * options come from port_forwarding.cpp, pins from ssh_host_key_pins.cpp. These lists are the
+ * contract the helper programs parse.
  */
 #include "kit/records/connection_profile.h"
 
+#include "kit/base/profile_error.h"
 #include "kit/records/ssh_host_key_pins.h"
 
 namespace kit {
@@ -72,6 +74,31 @@ Arguments ConnectionProfile::sshIdentityArguments() const
         append(out, {"-i", privateKeyPath});
     if (connection && connection->userCertificatePath && !connection->userCertificatePath->empty())
         append(out, {"-cert", *connection->userCertificatePath});
+    return out;
+}
+
+Arguments ConnectionProfile::sftpLoginArguments() const
+{
+    const ConnectionOptions o = connectionOptions(); // absent options read as the defaults
+    Arguments out = SSHHostKeyPins::arguments(o.hostKeyPinsText);
+    if (auto family = argument(o.addressFamily))
+        out.emplace_back(*family);
+    if (auto agent = argument(o.agentAuthentication))
+        out.emplace_back(*agent);
+    if (!username.empty())
+        append(out, {"-l", username});
+    append(out, sshIdentityArguments());
+    return out;
+}
+
+Arguments ConnectionProfile::sftpConsoleArguments() const
+{
+    const ConnectionProfile p = validated(false);
+    if (p.kind != ConnectionKind::ssh)
+        throw ProfileError("Select SSH in Configuration before opening an SFTP console.");
+    Arguments out{"-P", std::to_string(p.port)};
+    append(out, p.sftpLoginArguments());
+    out.push_back(p.host);
     return out;
 }
 

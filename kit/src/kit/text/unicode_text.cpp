@@ -124,12 +124,32 @@ std::string_view trimBlanks(std::string_view utf8)
     return trim(utf8, isBlank);
 }
 
-bool isWhitespaceOrNewline(char32_t c)
+bool isNewline(char32_t c)
 {
-    if (c == U'\t' || (c >= U'\n' && c <= U'\r') || c == U'\u0085')
+    if ((c >= U'\n' && c <= U'\r') || c == U'\u0085')
         return true;
     auto type = u_charType(static_cast<UChar32>(c));
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+    return type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+std::vector<std::string_view> splitAtNewlines(std::string_view utf8)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t begin = 0;
+    forEachScalar(utf8, [&](char32_t c, std::size_t offset, std::size_t length) {
+        if (isNewline(c)) {
+            pieces.push_back(utf8.substr(begin, offset - begin));
+            begin = offset + length;
+        }
+        return true;
+    });
+    pieces.push_back(utf8.substr(begin));
+    return pieces;
+}
+
+bool isWhitespaceOrNewline(char32_t c)
+{
+    return c == U'\t' || isNewline(c) || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
 
 std::string_view trimWhitespaceAndNewlines(std::string_view utf8)

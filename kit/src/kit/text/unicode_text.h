@@ -27,7 +27,13 @@ bool containsControl(std::string_view utf8);
 bool isBlank(char32_t c);
 std::string_view trimBlanks(std::string_view utf8);
 
-// White space and line breaks: category Z (Zs, Zl, Zp), the tab, U+000A to U+000D and U+0085.
+// A line break: U+000A to U+000D, U+0085 and categories Zl and Zp (U+2028, U+2029).
+bool isNewline(char32_t c);
+// The pieces between line breaks, in order and untrimmed; a CR LF pair leaves an empty piece
+// between its two breaks, as do adjacent breaks.
+std::vector<std::string_view> splitAtNewlines(std::string_view utf8);
+
+// White space and line breaks: the tab, category Zs and the line breaks.
 bool isWhitespaceOrNewline(char32_t c);
 std::string_view trimWhitespaceAndNewlines(std::string_view utf8);
 

@@ -1,13 +1,12 @@
 /*
  * The copy helper's argument list (file_transfer_request.h), built from the validated profile:
- * the switches in their fixed order, taken from the same pieces as the connection helper's list
- * (the tabled options, ssh_host_key_pins.h, ConnectionProfile::sshIdentityArguments), then the
- * sources and the destination. This list is the contract the copy helper parses.
+ * its own switches, the login switches it shares with the SFTP console
+ * (ConnectionProfile::sftpLoginArguments), then the sources and the destination. This list is
+ * the contract the copy helper parses.
  */
 #include "kit/transfer/file_transfer_request.h"
 
 #include "kit/base/profile_error.h"
-#include "kit/records/ssh_host_key_pins.h"
 
 namespace kit {
 
@@ -50,20 +49,12 @@ Arguments FileTransferRequest::arguments(const std::optional<std::string> &local
     if (localPath && isBatch())
         throw ProfileError("Batch uploads cannot substitute a single local path.");
 
-    const ConnectionOptions o = p.connectionOptions(); // absent options read as the defaults
     Arguments out{"-sftp", "-P", std::to_string(p.port)};
     if (recursive)
         out.emplace_back("-r");
     if (preserveFileTimes)
         out.emplace_back("-p");
-    append(out, SSHHostKeyPins::arguments(o.hostKeyPinsText));
-    if (auto family = argument(o.addressFamily))
-        out.emplace_back(*family);
-    if (auto agent = argument(o.agentAuthentication))
-        out.emplace_back(*agent);
-    if (!p.username.empty())
-        append(out, {"-l", p.username});
-    append(out, p.sshIdentityArguments());
+    append(out, p.sftpLoginArguments());
 
     const bool download = direction == TransferDirection::download;
     const std::string local = localPath.value_or(localFile.native());

@@ -1,15 +1,19 @@
 /*
  * FileChooser (file_chooser.h). Qt's own dialog rather than the desktop's, so the message line
  * shows everywhere: it goes in a last row of the dialog's grid. Its detail columns are sized to
- * what they show.
+ * what they show. Qt's dialog chooses files or folders, never both: for files and folders
+ * together, its Open accepts a selection that holds folders instead of entering the folder.
  */
 #include "app/window/sheets/file_chooser.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace app {
 
@@ -27,6 +31,41 @@ void fitColumns(QFileDialog *dialog)
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
+// An open dialog of several files whose selection may also hold folders: Open takes the
+// selection as it is once everything in it exists; a double click still enters a folder.
+class ItemsDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList items = selectedFiles();
+        if (items.isEmpty() || !std::all_of(items.begin(), items.end(), [](const QString &item) {
+                return QFileInfo::exists(item);
+            })) {
+            QFileDialog::accept(); // Qt's own handling of typed names and missing files
+            return;
+        }
+        QDialog::accept();
+    }
+};
+
+QFileDialog::FileMode fileMode(FileChooser::Purpose purpose)
+{
+    switch (purpose) {
+    case FileChooser::Purpose::open:
+        return QFileDialog::ExistingFile;
+    case FileChooser::Purpose::save:
+        return QFileDialog::AnyFile;
+    case FileChooser::Purpose::openFolder:
+        return QFileDialog::Directory;
+    case FileChooser::Purpose::openSeveral:
+    case FileChooser::Purpose::openItems:
+        break;
+    }
+    return QFileDialog::ExistingFiles;
 }
 
 } // namespace
@@ -47,18 +86,18 @@ QFileDialog *FileChooser::openForPaths(
     QWidget *window, std::function<void(const std::vector<std::string> &paths)> chosen,
     QWidget *accessory) const
 {
-    auto *dialog = new QFileDialog(window);
+    auto *dialog = purpose == Purpose::openItems ? new ItemsDialog(window) : new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowModality(Qt::WindowModal);
     fitColumns(dialog);
+    dialog->setFileMode(fileMode(purpose));
+    if (purpose == Purpose::openFolder)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
     if (purpose != Purpose::save) {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(purpose == Purpose::openSeveral ? QFileDialog::ExistingFiles
-                                                            : QFileDialog::ExistingFile);
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
         dialog->selectFile(QString::fromStdString(proposedName));
     }
     if (!title.empty())

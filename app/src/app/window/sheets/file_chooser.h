@@ -1,8 +1,9 @@
 /*
- * FileChooser: the file dialogs of the configuration window's choosers and of session import
- * and export, window-modal on their window and opened without a nested event loop. The answer
- * arrives later through the callback, only for an accepted dialog with a file. AppModel's
- * choosers (application/app_model_choosers.cpp) and the import folder use it.
+ * FileChooser: the file dialogs of the configuration window's choosers, of session import and
+ * export and of the File Transfer window, window-modal on their window and opened without a
+ * nested event loop. The answer arrives later through the callback, only for an accepted dialog
+ * with a file. AppModel's choosers (application/app_model_choosers.cpp), the import folder and
+ * the File Transfer window's model use it.
  */
 #pragma once
 
@@ -16,8 +17,9 @@ class QWidget;
 namespace app {
 
 struct FileChooser {
-    // openSeveral: an open dialog in which several files may be chosen.
-    enum class Purpose { open, save, openSeveral };
+    // openSeveral: several files may be chosen; openFolder: one existing folder; openItems:
+    // several files and folders together.
+    enum class Purpose { open, save, openSeveral, openFolder, openItems };
 
     Purpose purpose = Purpose::open;
     std::string title;        // empty: the dialog's own
