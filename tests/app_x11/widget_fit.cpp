@@ -19,16 +19,6 @@ namespace app_test {
 
 namespace {
 
-std::string describe(const QWidget *widget)
-{
-    const QRect g = widget->geometry();
-    std::string text = widget->metaObject()->className();
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        text += " \"" + label->text().toStdString() + "\"";
-    return text + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
-           std::to_string(g.width()) + "x" + std::to_string(g.height());
-}
-
 // What `widget` needs to show its text whole, or nothing for a widget this check leaves alone: a
 // widget that ignores its size hint fits its text itself (the window's title bar elides), a
 // wrapping label flows, and a push or tool button is measured by its text and frame, as the style's

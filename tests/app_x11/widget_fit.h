@@ -15,10 +15,6 @@ namespace app_test {
 
 // A title, picker, field or button narrower or lower than its text needs is cut off; says which.
 std::optional<std::string> cutOff(const QWidget *widget);
-// Everything shown under `root` fits: texts whole, wrapped lines all there, inside its parent.
-// One line per problem.
-std::vector<std::string> clippedUnder(const QWidget *root);
-
 // The widget's class, a label's text, its place and size.
 std::string describe(const QWidget *widget);
 
