@@ -337,14 +337,20 @@ TEST_F(Choosers, DataFolderIsExplainedUntilTheFirstSaveThenShown)
     EXPECT_EQ(openMessageBox(), nullptr);
 }
 
-TEST_F(Choosers, OneAboutPanel)
+TEST_F(Choosers, OneAboutPanelThatBecomesTheKeyWindow)
 {
+    using namespace std::chrono_literals;
     model->showAbout();
     QMessageBox *panel = openMessageBox();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->text().startsWith("Kestrune ")) << panel->text().toStdString();
     EXPECT_TRUE(panel->informativeText().contains("Morva terminal suite, version "));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(app_test::waitUntil([&] { return QApplication::activeWindow() == &other; }, 5s));
     model->showAbout();
+    EXPECT_TRUE(app_test::waitUntil([&] { return QApplication::activeWindow() == panel; }, 5s));
     int panels = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
         panels += qobject_cast<QMessageBox *>(w) && w->isVisible();

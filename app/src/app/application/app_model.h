@@ -401,7 +401,7 @@ public:
 
     // Shows the data folder in the file manager, or an alert when it does not exist yet.
     void showAppDataInFinder();
-    // The About panel, raised when it is already open.
+    // The About panel made the key window, raised when it is already open.
     void showAbout() override;
     // The SSH Agent window, made on first use and kept: the agent's identities observed, its
     // monitor restarted, the window brought to the front.

@@ -165,8 +165,7 @@ void AppModel::showAbout()
 {
     if (!aboutPanel_)
         aboutPanel_ = messageBox("About Kestrune", "Kestrune " KESTRUNE_VERSION, aboutCredits);
-    aboutPanel_->show();
-    aboutPanel_->raise();
+    bringToFront(*aboutPanel_);
 }
 
 void AppModel::showManagedAgent()

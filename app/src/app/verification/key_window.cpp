@@ -5,6 +5,7 @@
 
 #include "app/window/bring_to_front.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
@@ -17,6 +18,16 @@ void makeKeyAndFront(QWidget &window)
     if (QWindow *handle = window.windowHandle())
         QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
             handle, Qt::ActiveWindowFocusReason);
+}
+
+void orderOut(QWidget &window)
+{
+    QWindow *handle = window.windowHandle();
+    const bool focused = handle && QGuiApplication::focusWindow() == handle;
+    window.hide();
+    if (focused)
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+            nullptr, Qt::ActiveWindowFocusReason);
 }
 
 } // namespace app::verification

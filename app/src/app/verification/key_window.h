@@ -12,4 +12,8 @@ namespace app::verification {
 
 void makeKeyAndFront(QWidget &window);
 
+// Hidden without closing; when it held the focus the window system is told that no window is
+// active now, as a real one is when the focused window goes, so showing it again activates it.
+void orderOut(QWidget &window);
+
 } // namespace app::verification

@@ -4,6 +4,7 @@
  */
 #include "app/verification/snapshot_suites.h"
 
+#include "app/verification/branding_snapshots.h"
 #include "app/verification/builtin_snapshots.h"
 #include "app/verification/configuration_layout_snapshots.h"
 #include "app/verification/event_log_snapshots.h"
@@ -28,7 +29,7 @@ const std::vector<SnapshotTest> &table()
         {{"updates"}, "updatesSnapshots", none, updatesSnapshots},
         {{"host-key-trust-result-layout"}, "hostKeyTrustResultLayoutSnapshots", none,
          hostKeyTrustResultLayoutSnapshots},
-        {{"branding"}, "brandingSnapshots", none},
+        {{"branding"}, "brandingSnapshots", none, brandingSnapshots},
         {{"configuration-layout"}, "configurationLayoutSnapshots", none,
          configurationLayoutSnapshots},
         {{"event-log"}, "eventLogSnapshots", none, eventLogSnapshots},
