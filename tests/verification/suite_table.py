@@ -89,6 +89,8 @@ SUITES = (
           images=2),
     # The event-log window empty and with its sample, in two appearances.
     Suite(key="event-log", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # Every window that carries the product's name, in two appearances: seven captures each.
+    Suite(key="branding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=14),
     # A key the dispatch does not know runs the settings gallery: 36 captures per appearance.
     Suite(key="settings-gallery", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=240, images=72),
     # Marked text painted on a fresh canvas's first draw, in both appearances at two sizes.

@@ -1,6 +1,6 @@
 /*
- * The "branding" suite in this process: the windows it photographs in their order, each the
- * active window when taken; the terminal banner read back from the session; the second
+ * The "branding" suite in this process: the windows it photographs in their order in both
+ * appearances, each the active window when taken; the terminal banner read back from the session; the second
  * terminal capture reusing the first one's window; and an existing output folder reused
  * without a word.
  */
@@ -21,7 +21,6 @@
 #include <QWidget>
 
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 namespace {
@@ -44,42 +43,51 @@ protected:
         };
     }
 
-    // The whole suite's captures, which stop at the File Transfer window this build lacks.
-    std::string runUntilTheTransferWindow()
+    // The whole suite's captures.
+    std::string runAll()
     {
-        std::optional<std::string_view> missing;
-        const auto captures = [&missing](app::AppModel &m, std::string directory,
-                                         app::WaitSleep sleep) -> app::Task<> {
+        const auto captures = [](app::AppModel &m, std::string directory,
+                                 app::WaitSleep sleep) -> app::Task<> {
             auto capturing = app::verification::captureBrandingWindows(m, directory, sleep);
-            missing = co_await capturing;
+            co_await capturing;
         };
-        const std::string out = run(captures);
-        EXPECT_EQ(missing, "File Transfer window");
-        return out;
+        return run(captures);
     }
 
     std::vector<std::string> activeTitles;
 };
 
-TEST_F(BrandingSnapshotsTest, CapturesEachBrandedWindowActiveUntilTheMissingTransferWindow)
+TEST_F(BrandingSnapshotsTest, CapturesEachBrandedWindowActiveInBothAppearances)
 {
-    const std::string out = runUntilTheTransferWindow();
+    const std::string out = runAll();
 
-    const std::vector<std::string> images{"configuration-light.png", "authentication-light.png",
-                                          "agent-light.png", "keys-light.png"};
+    std::vector<std::string> images;
+    for (const char *appearance : {"light", "dark"})
+        for (const char *stem : {"configuration", "authentication", "agent", "keys", "transfer",
+                                 "terminal", "about"})
+            images.push_back(std::string(stem) + "-" + appearance + ".png");
     EXPECT_EQ(capturedNames(out), images) << out;
     EXPECT_EQ(names(), withSidecars(images));
+
+    app::AppModel &model = kestrune->model();
+    ASSERT_EQ(model.terminalWindows().size(), 1u) << "the dark pass reuses the light pass's";
     const std::string configuration =
         kestrune->configurationWindow().windowTitle().toStdString();
-    EXPECT_EQ(activeTitles, (std::vector<std::string>{configuration, configuration,
-                                                      "SSH Agent \u2014 Kestrune",
-                                                      "SSH Keys \u2014 Kestrune"}));
-    app::AppModel &model = kestrune->model();
+    const std::string terminal = model.terminalController()->window()->windowTitle().toStdString();
+    const std::vector<std::string> pass{configuration,         configuration,
+                                        "SSH Agent \u2014 Kestrune", "SSH Keys \u2014 Kestrune",
+                                        "File Transfer \u2014 Kestrune", terminal};
+    ASSERT_EQ(activeTitles.size(), 14u);
+    for (std::size_t first : {std::size_t(0), std::size_t(7)})
+        EXPECT_EQ(std::vector<std::string>(activeTitles.begin() + first,
+                                           activeTitles.begin() + first + 6),
+                  pass);
     EXPECT_EQ(model.category(), "Connection/SSH/Auth");
     ASSERT_NE(model.agentController(), nullptr);
     EXPECT_FALSE(model.agentController()->window().isVisible());
     ASSERT_NE(model.keyManagerController(), nullptr);
     EXPECT_FALSE(model.keyManagerController()->window().isVisible());
+    EXPECT_EQ(model.transferController(), nullptr) << "the suite's window is its own";
 }
 
 TEST_F(BrandingSnapshotsTest, TheBannerGoesIntoOneTerminalWindowThatTheSecondCaptureReuses)
@@ -123,10 +131,10 @@ TEST_F(BrandingSnapshotsTest, AnExistingFolderIsReusedWithoutAMessage)
     std::filesystem::create_directories(directory());
     std::ofstream(directory() / "earlier.txt") << "kept";
     testing::internal::CaptureStderr();
-    const std::string out = runUntilTheTransferWindow();
+    const std::string out = runAll();
     const std::string errors = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(capturedNames(out).size(), 4u) << out;
+    EXPECT_EQ(capturedNames(out).size(), 14u) << out;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line.starts_with("SNAPSHOT ") && line.ends_with(" exit=0")) << line;

@@ -413,6 +413,8 @@ public:
     // The File Transfer window (app_model_file_transfer.cpp), made on first use over a
     // snapshot of the draft and kept, brought to the front.
     void showFileTransfer();
+    // A File Transfer window of its own over this model, as the application's is made.
+    std::unique_ptr<FileTransferController> makeFileTransferController();
     FileTransferController *transferController() const { return transferController_.get(); }
 
     // Printing (app_model_printing.cpp).

@@ -10,14 +10,18 @@
 
 namespace app {
 
+std::unique_ptr<FileTransferController> AppModel::makeFileTransferController()
+{
+    return std::make_unique<FileTransferController>(FileTransferModel::Host{
+        .draft = [this] { return draft(); },
+        .startTransfer = [this](const kit::FileTransferRequest &request) { startTransfer(request); },
+    });
+}
+
 void AppModel::showFileTransfer()
 {
     if (!transferController_)
-        transferController_ = std::make_unique<FileTransferController>(FileTransferModel::Host{
-            .draft = [this] { return draft(); },
-            .startTransfer =
-                [this](const kit::FileTransferRequest &request) { startTransfer(request); },
-        });
+        transferController_ = makeFileTransferController();
     bringToFront(transferController_->window());
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/agent/managed_agent_controller.h"
 #include "app/application/app_model.h"
+#include "app/filetransfer/file_transfer_controller.h"
 #include "app/keys/key_manager_controller.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
@@ -12,6 +13,7 @@
 #include "app/verification/run_output.h"
 #include "app/verification/snapshot_passes.h"
 #include "app/verification/window_capture_routine.h"
+#include "app/window/bring_to_front.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
@@ -22,7 +24,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace app::verification {
 
@@ -82,8 +83,7 @@ void showBanner(AppModel &model)
         session->feed(brandingBanner);
 }
 
-// Answers the step this build lacks, which ends the pass; nothing when all seven were taken.
-Task<std::optional<std::string_view>> capturePass(AppModel &model, const std::string &directory,
+Task<> capturePass(AppModel &model, const std::string &directory,
                                                   Appearance appearance, WaitSleep sleep)
 {
     setApplicationAppearance(appearance);
@@ -109,9 +109,12 @@ Task<std::optional<std::string_view>> capturePass(AppModel &model, const std::st
         image("keys"), [&model] { return windowOf(model.keyManagerController()); }, sleep);
     closeWindow(co_await keys);
 
-    // A File Transfer window of the suite's own belongs here (made for the model, made key,
-    // captured as transfer-<appearance>.png and closed); this build has none.
-    co_return std::string_view("File Transfer window");
+    // A window of the suite's own, not the application's.
+    const std::unique_ptr<FileTransferController> transfer = model.makeFileTransferController();
+    bringToFront(transfer->window());
+    Task<QPointer<QWidget>> transferCapture = settleAndCapture(
+        image("transfer"), [&transfer] { return windowOf(transfer.get()); }, sleep);
+    closeWindow(co_await transferCapture);
 
     Task<> terminal = captureTerminalBanner(model, image("terminal"), sleep);
     co_await terminal;
@@ -120,7 +123,6 @@ Task<std::optional<std::string_view>> capturePass(AppModel &model, const std::st
     Task<QPointer<QWidget>> about =
         settleAndCapture(image("about"), [] { return QApplication::activeWindow(); }, sleep);
     closeWindow(co_await about);
-    co_return std::nullopt;
 }
 
 } // namespace
@@ -136,27 +138,21 @@ Task<> captureTerminalBanner(AppModel &model, std::string path, WaitSleep sleep)
         orderOut(*window);
 }
 
-Task<std::optional<std::string_view>> captureBrandingWindows(AppModel &model,
-                                                             std::string directory,
-                                                             WaitSleep sleep)
+Task<> captureBrandingWindows(AppModel &model, std::string directory, WaitSleep sleep)
 {
     if (!sleep)
         sleep = sleepFor;
     makeSnapshotFolder(directory);
     for (const Appearance appearance : snapshotPasses) {
-        Task<std::optional<std::string_view>> pass =
-            capturePass(model, directory, appearance, sleep);
-        if (const std::optional<std::string_view> missing = co_await pass)
-            co_return missing;
+        Task<> pass = capturePass(model, directory, appearance, sleep);
+        co_await pass;
     }
-    co_return std::nullopt;
 }
 
 Task<> brandingSnapshots(AppModel &model, const std::string &directory, bool)
 {
-    Task<std::optional<std::string_view>> capturing = captureBrandingWindows(model, directory);
-    if (const std::optional<std::string_view> missing = co_await capturing)
-        endNotImplemented(*missing);
+    Task<> capturing = captureBrandingWindows(model, directory);
+    co_await capturing;
     finishSnapshots("SNAPSHOT done " + directory);
 }
 

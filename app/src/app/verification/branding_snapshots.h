@@ -9,7 +9,6 @@
 
 #include "app/tasks/bounded_wait.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,18 +24,15 @@ inline constexpr std::string_view brandingBanner =
 
 // The captures alone, <stem>-<appearance>.png for the stems configuration, authentication,
 // agent, keys, transfer, terminal and about. The terminal goes into the current terminal
-// window, so the dark pass reuses the light pass's. Pauses go through `sleep`. Answers the
-// step this build lacks, at which the captures stop ("File Transfer window"), or nothing.
-Task<std::optional<std::string_view>> captureBrandingWindows(AppModel &model,
-                                                             std::string directory,
-                                                             WaitSleep sleep = {});
+// window, so the dark pass reuses the light pass's. Pauses go through `sleep`.
+Task<> captureBrandingWindows(AppModel &model, std::string directory, WaitSleep sleep = {});
 
 // The terminal's capture: a session without a child and with the banner replaces the current
 // terminal window's (stopped) or gets a new window; captured to `path`, then hidden.
 Task<> captureTerminalBanner(AppModel &model, std::string path, WaitSleep sleep = {});
 
-// The suite: the captures, "SNAPSHOT done <directory>" and status 0; a missing step ends it
-// with "FAIL not implemented: <step>" and status 1.
+// The suite: the captures, "SNAPSHOT done <directory>" and status 0; a capture that fails ends
+// the run with status 1.
 Task<> brandingSnapshots(AppModel &model, const std::string &directory, bool);
 
 } // namespace verification
