@@ -17,6 +17,9 @@ namespace app {
 // key generator at `generatorPath`. Throws kit::ProfileError.
 void checkKeyFiles(const kit::ConnectionProfile &profile, const std::filesystem::path &generatorPath,
                    const char *unreadableKey);
+// The copy and SFTP helpers' `unreadableKey`.
+inline constexpr char copyHelperKeyUnreadable[] =
+    "The private-key file cannot be read. Choose an existing QKF in Configuration.";
 
 // The connection helper's: events always, the rest for SSH, serial lines natively for serial.
 LaunchFlags connectionFlags(kit::ConnectionKind kind);

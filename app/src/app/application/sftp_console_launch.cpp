@@ -20,8 +20,6 @@ namespace app {
 
 namespace {
 
-constexpr char privateKeyUnreadable[] =
-    "The private-key file cannot be read. Choose an existing QKF in Configuration.";
 constexpr char consoleOpened[] = "Interactive SFTP console opened; one connection target per console";
 
 } // namespace
@@ -34,7 +32,7 @@ bool SessionLauncher::openSFTPConsole(const kit::ConnectionProfile &requested,
         LaunchRequest request;
         request.arguments = profile.sftpConsoleArguments();
         const std::filesystem::path helpers = services_.launch.helperDirectory();
-        checkKeyFiles(profile, helpers / quorletName, privateKeyUnreadable);
+        checkKeyFiles(profile, helpers / quorletName, copyHelperKeyUnreadable);
         if (restarting && !windows_.isListed(restarting))
             return false;
         request.path = (helpers / sftpConsoleHelperName).string();

@@ -29,8 +29,6 @@ namespace {
 
 using kit::FileTransferRequest;
 
-constexpr char privateKeyUnreadable[] =
-    "The private-key file cannot be read. Choose an existing QKF in Configuration.";
 constexpr char folderDestinationExists[] =
     "Choose a new local folder name. Existing destinations are preserved.";
 constexpr char resumeHint[] = " Choose Session \u2192 Restart Session to resume.";
@@ -147,7 +145,7 @@ bool TransferLauncher::launch(const FileTransferRequest &request, TerminalWindow
     // The command line is built from the validated profile; so is everything else the helper gets.
     const kit::ConnectionProfile profile = request.profile.validated(false);
     const std::filesystem::path helpers = services_.launch.helperDirectory();
-    checkKeyFiles(profile, helpers / quorletName, privateKeyUnreadable);
+    checkKeyFiles(profile, helpers / quorletName, copyHelperKeyUnreadable);
     if (request.direction == kit::TransferDirection::upload)
         kit::TransferSourceValidation::validate(request);
     const std::optional<std::string> sourceName = mergeName(request);
