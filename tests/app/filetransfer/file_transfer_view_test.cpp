@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 using kit::DownloadConflictPolicy;
@@ -86,7 +88,11 @@ TEST_F(TransferViewTest, TheWindowIsFixedAndOnlyHiddenWhenClosed)
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_NE(controller->view().findChild<app::WindowHook::Probe *>(), nullptr);
+    // The probe has no meta-object of its own: findChild<Probe *> would answer any widget.
+    const QList<QWidget *> children = controller->view().findChildren<QWidget *>();
+    EXPECT_TRUE(std::ranges::any_of(children, [](QWidget *child) {
+        return dynamic_cast<app::WindowHook::Probe *>(child) != nullptr;
+    }));
 
     model().setRemotePath("/srv/kept");
     window.close();

@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -138,7 +139,11 @@ TEST_F(KeyManagerViewTest, AFreshWindowShowsAnEmptyGenerateForm)
     EXPECT_EQ(c.comment->toolTip(), "Keep the existing or default comment.");
     EXPECT_EQ(c.source->fullText(), "No private key selected");
     EXPECT_EQ(c.source->toolTip(), "Choose an existing SSH-2 private key");
-    EXPECT_NE(controller.view().findChild<app::WindowHook::Probe *>(), nullptr);
+    // The probe has no meta-object of its own: findChild<Probe *> would answer any widget.
+    const QList<QWidget *> children = controller.view().findChildren<QWidget *>();
+    EXPECT_TRUE(std::ranges::any_of(children, [](QWidget *child) {
+        return dynamic_cast<app::WindowHook::Probe *>(child) != nullptr;
+    }));
 }
 
 TEST_F(KeyManagerViewTest, TheRsaRowAndItsComplaintFollowTheAlgorithmAndSize)
