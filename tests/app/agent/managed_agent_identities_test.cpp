@@ -25,6 +25,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The bound of a wait for what must happen. A passing run never waits it out; a machine at load
+// 50-75 once took more than 10 s to make one 20 ms poll.
+constexpr auto eventually = 60s;
+
 using agent_test::HeldAgent;
 using agent_test::identitiesReply;
 using agent_test::identityId;
@@ -60,7 +64,7 @@ protected:
 
     bool requestsReach(int count)
     {
-        return app_test::waitUntil([&] { return fake->requests() >= count; }, 10s);
+        return app_test::waitUntil([&] { return fake->requests() >= count; }, eventually);
     }
 
     // The script reads its lifeline to the end, so the guardian lives exactly as long.
@@ -111,7 +115,7 @@ TEST_F(ManagedAgentIdentitiesTest, AFailedRefreshLeavesARunningGuardianAndItsLis
 TEST_F(ManagedAgentIdentitiesTest, RefreshWithoutAGuardianTearsDown)
 {
     ::kill(agent.guardianPid(), SIGKILL);
-    ASSERT_TRUE(app_test::waitUntil([&] { return !agent_test::alive(agent.guardianPid()); }, 10s));
+    ASSERT_TRUE(app_test::waitUntil([&] { return !agent_test::alive(agent.guardianPid()); }, eventually));
     app::Task<> refresh = agent.refresh();
     ASSERT_TRUE(agent_test::finish(refresh));
     EXPECT_FALSE(agent.running());
@@ -167,7 +171,7 @@ TEST_F(ManagedAgentIdentitiesTest, AnAnswerMadeStaleWhileItWaitedIsDiscarded)
         // Later polls find the empty list the agent already shows.
         fake->setReply(identitiesReply({}));
         fake->release();
-        ASSERT_TRUE(app_test::waitUntil([&] { return fake->answered() > answered; }, 10s)) << c.name;
+        ASSERT_TRUE(app_test::waitUntil([&] { return fake->answered() > answered; }, eventually)) << c.name;
         QCoreApplication::processEvents(); // the poll resumes with the held answer
         EXPECT_EQ(agent.identityRevision(), revision) << c.name;
         EXPECT_TRUE(agent.identities().empty()) << c.name;
@@ -185,7 +189,7 @@ TEST_F(ManagedAgentIdentitiesTest, ATeardownDiscardsAnAnswerStillOnItsWay)
     agent.shutdown();
     const std::uint64_t revision = agent.identityRevision();
     fake->release();
-    ASSERT_TRUE(app_test::waitUntil([&] { return fake->answered() >= 1; }, 10s));
+    ASSERT_TRUE(app_test::waitUntil([&] { return fake->answered() >= 1; }, eventually));
     QCoreApplication::processEvents();
     EXPECT_EQ(agent.identityRevision(), revision);
     EXPECT_TRUE(agent.identities().empty());
@@ -202,11 +206,11 @@ TEST_F(ManagedAgentIdentitiesTest, TheSelectionGoesOnlyWithItsIdentity)
     agent.setObservingIdentities(true);
     ASSERT_TRUE(app_test::waitUntil([&] { return agent.identities().size() == 2 &&
                                                  agent.identities()[1].comment() == "three"; },
-                                    10s));
+                                    eventually));
     EXPECT_EQ(agent.selection(), identityId(2));
 
     fake->setReply(identitiesReply({{3, "three"}}));
-    ASSERT_TRUE(app_test::waitUntil([&] { return agent.identities().size() == 1; }, 10s));
+    ASSERT_TRUE(app_test::waitUntil([&] { return agent.identities().size() == 1; }, eventually));
     EXPECT_EQ(agent.selection(), std::nullopt);
 }
 
