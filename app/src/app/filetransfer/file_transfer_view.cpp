@@ -13,6 +13,7 @@
 #include "app/filetransfer/file_transfer_model.h"
 #include "app/keys/key_text_styles.h"
 #include "app/layout/grid_probe_tracker.h"
+#include "app/layout/plain_tool_tip.h"
 
 #include "kit/base/tabled_enum.h"
 
@@ -53,12 +54,6 @@ constexpr char keepPartialTooltip[] =
 QString qt(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Tool tips guess at rich text; hosts, paths and messages are shown as they are, lines kept.
-QString plainToolTip(std::string_view text)
-{
-    return text.empty() ? QString() : Qt::convertFromPlainText(qt(text), Qt::WhiteSpaceNormal);
 }
 
 QVBoxLayout *columnIn(QWidget *widget, int margin, int spacing)

@@ -7,6 +7,7 @@
 #include "app/import/sheet_text.h"
 #include "app/import/trust_imports.h"
 #include "app/layout/grid_probe_tracker.h"
+#include "app/layout/plain_tool_tip.h"
 #include "app/model/configuration_state.h"
 #include "app/model/undo_registry.h"
 #include "app/session/system_clipboard.h"

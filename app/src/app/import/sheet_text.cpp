@@ -4,6 +4,7 @@
 #include "app/import/sheet_text.h"
 
 #include "app/layout/grid_probe_tracker.h"
+#include "app/layout/plain_tool_tip.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -56,12 +57,6 @@ void makeRed(QWidget *widget)
     QPalette red = widget->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     widget->setPalette(red);
-}
-
-QString plainToolTip(const std::string &text)
-{
-    return QStringLiteral("<p style='white-space:pre'>%1</p>")
-        .arg(QString::fromStdString(text).toHtmlEscaped());
 }
 
 QPlainTextEdit *scrollingText(const std::string &text, const QFont &font, int height, QWidget *parent)

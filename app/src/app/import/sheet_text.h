@@ -30,8 +30,6 @@ QFont fontOf(const QWidget *widget, int pixelSize, QFont::Weight weight = QFont:
 QFont monospacedFontOf(const QWidget *widget, int pixelSize);
 void makeSecondary(QLabel *label);
 void makeRed(QWidget *widget);
-// A tool tip showing `text` as it is: Qt guesses at rich text in tool tips.
-QString plainToolTip(const std::string &text);
 // Read-only, selectable text `height` high, scrolling vertically with its scroll bar shown.
 QPlainTextEdit *scrollingText(const std::string &text, const QFont &font, int height, QWidget *parent);
 // The decoder's notices, one a line, in the caption font, 64 high.
