@@ -7,6 +7,7 @@
  */
 #include "held_agent.h"
 
+#include "../layout/shown_tool_tip.h"
 #include "../qt_application.h"
 
 #include "app/agent/managed_agent.h"
@@ -176,10 +177,10 @@ TEST_F(ManagedAgentViewTest, TheTableListsTheIdentitiesAndFollowsTheSelectionBot
     ASSERT_EQ(table->rowCount(), 2);
     const kit::AgentIdentity &second = agent.identities()[1];
     EXPECT_EQ(table->item(1, 0)->text().toStdString(), second.fingerprint());
-    EXPECT_EQ(table->item(1, 0)->toolTip().toStdString(), second.fingerprint());
+    EXPECT_EQ(app_test::shownToolTip(table->item(1, 0)->toolTip()), second.fingerprint());
     EXPECT_EQ(table->item(1, 0)->font().family(), "DejaVu Sans Mono");
     EXPECT_EQ(table->item(1, 1)->text().toStdString(), second.displayName());
-    EXPECT_EQ(table->item(1, 1)->toolTip().toStdString(), second.details());
+    EXPECT_EQ(app_test::shownToolTip(table->item(1, 1)->toolTip()), second.details());
     EXPECT_FALSE(controls().removeSelected->isEnabled());
     EXPECT_FALSE(controls().savePublicKey->isEnabled());
     EXPECT_TRUE(controls().removeAll->isEnabled());
@@ -221,23 +222,23 @@ TEST_F(ManagedAgentViewTest, OneFileAndThreeFilesHaveTheirOwnTexts)
     agent.setSource(fs::path("/keys/one.qkf"));
     agent.setLoadResults({{kit::Uuid::random(), "/keys/one.qkf", true, "Loaded"}});
     EXPECT_EQ(c.sources->fullText(), "one.qkf");
-    EXPECT_EQ(c.sources->toolTip(), "/keys/one.qkf");
+    EXPECT_EQ(app_test::shownToolTip(c.sources->toolTip()), "/keys/one.qkf");
     EXPECT_EQ(c.passphrase->placeholderText(), "Key passphrase (blank if none)");
     EXPECT_EQ(c.add->text(), "Add Key");
     EXPECT_TRUE(c.add->isEnabled());
     EXPECT_TRUE(c.loadHelp->text().startsWith("Private conversion files are removed after loading."));
     EXPECT_FALSE(c.results->isVisible());
 
-    agent.setAdditionalSources({"/keys/two.qkf", "/keys/three.qkf"});
+    agent.setAdditionalSources({"/keys/<b>two.qkf", "/keys/three.qkf"});
     EXPECT_EQ(c.sources->fullText(), "3 keys selected");
-    EXPECT_EQ(c.sources->toolTip(), "/keys/one.qkf\n/keys/two.qkf\n/keys/three.qkf");
+    EXPECT_EQ(app_test::shownToolTip(c.sources->toolTip()), "/keys/one.qkf\n/keys/<b>two.qkf\n/keys/three.qkf");
     EXPECT_EQ(c.passphrase->placeholderText(), "Shared key passphrase (blank if none)");
     EXPECT_EQ(c.add->text(), "Add Keys");
     EXPECT_TRUE(c.loadHelp->text().startsWith("The same passphrase is tried once per selected file."));
     EXPECT_TRUE(c.results->isVisible());
 
     agent.setLoadResults({{kit::Uuid::random(), "/keys/one.qkf", true, "Loaded"},
-                          {kit::Uuid::random(), "/keys/two.qkf", false, "Wrong <b>passphrase</b>."},
+                          {kit::Uuid::random(), "/keys/<b>two.qkf", false, "Wrong <b>passphrase</b>."},
                           {kit::Uuid::random(), "/keys/three.qkf", true, "Loaded"}});
     EXPECT_TRUE(c.results->isVisible());
     EXPECT_EQ(c.resultsToggle->text(), "Per-file results (3 attempted)");
@@ -247,9 +248,9 @@ TEST_F(ManagedAgentViewTest, OneFileAndThreeFilesHaveTheirOwnTexts)
     EXPECT_TRUE(c.resultLines->isVisible());
     const QList<QLabel *> lines = c.resultLines->widget()->findChildren<QLabel *>();
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[1]->text(), "two.qkf \u2014 Wrong <b>passphrase</b>.");
+    EXPECT_EQ(lines[1]->text(), "<b>two.qkf \u2014 Wrong <b>passphrase</b>.");
     EXPECT_EQ(lines[1]->textFormat(), Qt::PlainText);
-    EXPECT_EQ(lines[1]->toolTip(), "/keys/two.qkf");
+    EXPECT_EQ(app_test::shownToolTip(lines[1]->toolTip()), "/keys/<b>two.qkf");
     // Loaded lines are dimmed, a failure in the primary colour.
     EXPECT_NE(lines[0]->palette().color(QPalette::WindowText),
               lines[1]->palette().color(QPalette::WindowText));
@@ -316,7 +317,7 @@ TEST_F(ManagedAgentViewTest, ChoicesShowTheirOptionalItems)
     EXPECT_TRUE(c.certificateHelp->isVisible());
     QTest::keyClicks(c.certificatePath, "/certs/a-cert.pub");
     EXPECT_EQ(agent.certificatePath(), "/certs/a-cert.pub");
-    EXPECT_EQ(c.certificatePath->toolTip(), "/certs/a-cert.pub");
+    EXPECT_EQ(app_test::shownToolTip(c.certificatePath->toolTip()), "/certs/a-cert.pub");
     EXPECT_EQ(c.certificatePath->placeholderText(), "OpenSSH user certificate");
 
     tick(c.confirmEachUse);

@@ -15,6 +15,7 @@
 
 #include "../../kit/kit_test_support.h"
 #include "../model/model_environment.h"
+#include "../layout/shown_tool_tip.h"
 #include "../qt_application.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST_F(ContentViewTest, TitleBarFollowsTheCategory)
     EXPECT_EQ(view->titleBar()->text(), "Basic options for your session");
     model->setCategory("Window/Colours");
     EXPECT_EQ(view->titleBar()->text(), "Options controlling use of colours");
-    EXPECT_EQ(view->titleBar()->toolTip(), "Options controlling use of colours");
+    EXPECT_EQ(app_test::shownToolTip(view->titleBar()->toolTip()), "Options controlling use of colours");
     model->setCategory("Connection/SSH/X11");
     EXPECT_EQ(view->titleBar()->text(), "X11");
     model->setCategory("");
@@ -173,7 +174,7 @@ TEST_F(ContentViewTest, StatusLineFollowsTheModel)
     model->setConnectionError(connection);
     EXPECT_EQ(view->statusLine()->message(), (app::StatusMessage{Kind::problem, *connection}));
     EXPECT_TRUE(view->statusLine()->textLabel()->isVisible());
-    EXPECT_EQ(view->statusLine()->toolTip().toStdString(), *connection);
+    EXPECT_EQ(app_test::shownToolTip(view->statusLine()->toolTip()), *connection);
     model->setConnectionError(std::nullopt);
     EXPECT_EQ(view->statusLine()->message(), (app::StatusMessage{Kind::notice, *notice}));
     model->setHostKeyImportNotice(std::nullopt);

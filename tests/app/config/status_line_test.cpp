@@ -3,6 +3,7 @@
  */
 #include "app/config/status_line.h"
 
+#include "../layout/shown_tool_tip.h"
 #include "../qt_application.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(StatusLine, ProblemsAndNoticesAsPlainText)
     EXPECT_TRUE(line.textLabel()->isVisible());
     EXPECT_EQ(line.textLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(line.textLabel()->text().toStdString(), markup);
-    EXPECT_EQ(line.toolTip().toStdString(), markup);
+    EXPECT_EQ(app_test::shownToolTip(line.toolTip()), markup);
     const QColor problem = line.textLabel()->palette().color(QPalette::WindowText);
     EXPECT_GT(problem.red(), 200);
     EXPECT_LT(problem.green(), 100);

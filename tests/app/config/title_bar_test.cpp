@@ -4,6 +4,7 @@
  */
 #include "app/config/title_bar.h"
 
+#include "../layout/shown_tool_tip.h"
 #include "../qt_application.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(TitleBar, ShrinksBeforeItIsCut)
     EXPECT_EQ(bar.shownPixelSize(), 12); // never below 0.85 of 13
     EXPECT_NE(bar.shownText(), bar.text());
     EXPECT_TRUE(bar.shownText().endsWith(QChar(0x2026)));
-    EXPECT_EQ(bar.toolTip(), bar.text());
+    EXPECT_EQ(app_test::shownToolTip(bar.toolTip()), bar.text().toStdString());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
  */
 #include "file_transfer_test_support.h"
 
+#include "../layout/shown_tool_tip.h"
 #include "../qt_application.h"
 
 #include "app/config/window_hook.h"
@@ -25,7 +26,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -35,12 +35,9 @@ using kit::DownloadConflictPolicy;
 using kit::TransferDirection;
 namespace fs = std::filesystem;
 
-// A tool tip's text as it is shown.
 std::string shownTip(const QWidget *widget)
 {
-    QTextDocument document;
-    document.setHtml(widget->toolTip());
-    return document.toPlainText().toStdString();
+    return app_test::shownToolTip(widget->toolTip());
 }
 
 QStringList itemsOf(const QComboBox *combo)

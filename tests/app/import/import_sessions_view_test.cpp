@@ -6,6 +6,8 @@
  */
 #include "import_fixtures.h"
 
+#include "../layout/shown_tool_tip.h"
+
 #include "app/config/content_view.h"
 #include "app/import/import_sessions_view.h"
 #include "app/model/configuration_state.h"
@@ -113,6 +115,13 @@ TEST_F(ImportSheet, ASessionsFileWithOneSession)
     EXPECT_EQ(header->sectionSize(0), 240);
     header->resizeSection(0, 60);
     EXPECT_EQ(header->sectionSize(0), 120);
+}
+
+TEST_F(ImportSheet, ImportedNamesShowAsTheyAreInToolTips)
+{
+    auto &shown = show(previewOf({sshProfile("<b>one</b> &amp;", "<i>one.example")}));
+    EXPECT_EQ(app_test::shownToolTip(shown.table()->item(0, 0)->toolTip()), "<b>one</b> &amp;");
+    EXPECT_EQ(app_test::shownToolTip(shown.table()->item(0, 1)->toolTip()), "<i>one.example");
 }
 
 TEST_F(ImportSheet, SavedNamesAndTheDefaultSettingsEntry)

@@ -6,6 +6,7 @@
  */
 #include "key_test_support.h"
 
+#include "../layout/shown_tool_tip.h"
 #include "../qt_application.h"
 
 #include "app/config/window_hook.h"
@@ -77,9 +78,9 @@ protected:
     }
 
     // A key read into the model, so that a public key is shown.
-    void showPublicKey()
+    void showPublicKey(const std::string &name = "shown.qkf")
     {
-        const fs::path key = folder / "shown.qkf";
+        const fs::path key = folder / name;
         KeyTool::generate(key_test::quorlet, KeyAlgorithm::ed25519, "", key, "shown",
                           app::QKFVersion::current, 0);
         model().readPublicKey(key);
@@ -284,6 +285,16 @@ TEST_F(KeyManagerViewTest, CopyPublicKeyGivesTheOneLineFormWhateverTheFileFormat
     ASSERT_TRUE(c.copyPublicKey->isEnabled());
     QTest::mouseClick(c.copyPublicKey, Qt::LeftButton);
     EXPECT_EQ(app::readSystemClipboard(), model().publicKey());
+}
+
+TEST_F(KeyManagerViewTest, ToolTipsShowFileNamesAsTheyAre)
+{
+    showPublicKey("<b>odd &amp.qkf");
+    const auto &c = controls();
+    EXPECT_EQ(app_test::shownToolTip(c.fileName->toolTip()), "<b>odd &amp.qkf");
+    EXPECT_EQ(app_test::shownToolTip(c.fingerprint->toolTip()), model().fingerprint());
+    model().setSource(folder / "<i>source</i>");
+    EXPECT_EQ(app_test::shownToolTip(c.source->toolTip()), (folder / "<i>source</i>").string());
 }
 
 TEST_F(KeyManagerViewTest, ARunDisablesTheWholeWindowAndShowsTheSpinnerUntilItEnds)

@@ -11,6 +11,7 @@
 #include "app/keys/key_text_styles.h"
 #include "app/keys/tool_window_controls.h"
 #include "app/layout/grid_probe_tracker.h"
+#include "app/layout/plain_tool_tip.h"
 
 #include "bytes/bytes.h"
 #include "kit/base/tabled_enum.h"
@@ -433,17 +434,17 @@ void ManagedAgentView::refreshLoadGroup()
     const ManagedAgent &agent = model_;
     const std::vector<std::filesystem::path> sources = agent.sources();
     const bool several = sources.size() >= 2;
-    QStringList paths;
+    std::string paths;
     for (const std::filesystem::path &source : sources)
-        paths.append(toolText(source.string()));
+        paths += (paths.empty() ? "" : "\n") + source.string();
     c.sources->setFullText(toolText(agent.sourceLabel()));
-    c.sources->setToolTip(paths.join(QLatin1Char('\n')));
+    c.sources->setToolTip(plainToolTip(paths));
 
     c.loadCertificate->setChecked(agent.loadCertificate());
     c.certificateRow->setVisible(agent.loadCertificate());
     c.certificateHelp->setVisible(agent.loadCertificate());
     showText(c.certificatePath, agent.certificatePath());
-    c.certificatePath->setToolTip(toolText(agent.certificatePath()));
+    c.certificatePath->setToolTip(plainToolTip(agent.certificatePath()));
 
     const QString placeholder = tr(several ? sharedPassphrase : singlePassphrase);
     c.passphrase->setPlaceholderText(placeholder);
@@ -493,10 +494,10 @@ void ManagedAgentView::showIdentities()
         const QString fingerprintText = toolText(identity.fingerprint());
         auto *fingerprint = new QTableWidgetItem(fingerprintText);
         fingerprint->setFont(mono);
-        fingerprint->setToolTip(fingerprintText);
+        fingerprint->setToolTip(plainToolTip(identity.fingerprint()));
         fingerprint->setData(identityRole, toolText(identity.id()));
         auto *key = new QTableWidgetItem(toolText(identity.displayName()));
-        key->setToolTip(toolText(identity.details()));
+        key->setToolTip(plainToolTip(identity.details()));
         table->setItem(row, 0, fingerprint);
         table->setItem(row, 1, key);
     }
@@ -543,7 +544,7 @@ void ManagedAgentView::showResults()
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->setText(toolText(result.source.filename().string()) + QStringLiteral(" \u2014 ") +
                       toolText(result.detail));
-        line->setToolTip(toolText(result.source.string()));
+        line->setToolTip(plainToolTip(result.source.string()));
         resultLayout_->insertWidget(index++, line);
     }
 }

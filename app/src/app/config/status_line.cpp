@@ -5,6 +5,7 @@
 #include "app/config/status_line.h"
 
 #include "app/config/window_style.h"
+#include "app/layout/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -65,8 +66,8 @@ void StatusLine::present(const std::optional<StatusMessage> &message)
     const bool problem = message->kind == StatusMessage::Kind::problem;
     const QString text = QString::fromStdString(message->text);
     text_->setText(text);
-    setToolTip(text);
-    text_->setToolTip(text);
+    setToolTip(plainToolTip(text));
+    text_->setToolTip(plainToolTip(text));
     setTextColor(text_, problem ? problemColour : secondaryTextColor(palette()));
     icon_->setPixmap(style()
                          ->standardIcon(problem ? QStyle::SP_MessageBoxWarning

@@ -5,6 +5,7 @@
 #include "app/config/title_bar.h"
 
 #include "app/config/window_style.h"
+#include "app/layout/plain_tool_tip.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ TitleBar::TitleBar(QWidget *parent) : QFrame(parent)
 void TitleBar::setText(const QString &text)
 {
     text_ = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     fit();
 }
 

@@ -4,6 +4,8 @@
  */
 #include "app/import/import_panel_rows.h"
 
+#include "app/layout/plain_tool_tip.h"
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +31,7 @@ QLabel *truncatedLine(const std::string &text, int width, const QFont &font, QWi
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setToolTip(whole);
+    label->setToolTip(plainToolTip(whole));
     label->setFixedWidth(width);
     label->setText(QFontMetrics(font).elidedText(whole, Qt::ElideMiddle, width));
     return label;
@@ -52,7 +54,7 @@ QWidget *importPanelRow(const std::string &title, const std::string &detail, con
     QFont small = row->font();
     small.setPixelSize(detailPixelSize);
     QLabel *detailLine = truncatedLine(detail, width, small, row);
-    detailLine->setToolTip(QString::fromStdString(detailTip));
+    detailLine->setToolTip(plainToolTip(detailTip));
     detailLine->setForegroundRole(QPalette::PlaceholderText);
 
     auto *controls = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "app/import/session_imports.h"
 #include "app/import/sheet_text.h"
 #include "app/layout/grid_probe_tracker.h"
+#include "app/layout/plain_tool_tip.h"
 #include "app/model/configuration_state.h"
 #include "app/model/undo_registry.h"
 
@@ -91,7 +92,7 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
     rows->addWidget(probedRow(title_, "import-title"));
 
     QLabel *source = plainLabel(preview_.sourceName, content);
-    source->setToolTip(QString::fromStdString(preview_.sourceName));
+    source->setToolTip(plainToolTip(preview_.sourceName));
     source->setText(
         source->fontMetrics().elidedText(source->text(), Qt::ElideMiddle, sheetWidth - 2 * areaInset));
     makeSecondary(source);
@@ -129,10 +130,10 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
                                      ? std::string(kit::SessionArchive::defaultSettingsName)
                                      : profile.displayName();
         auto *session = new QTableWidgetItem(QString::fromStdString(name));
-        session->setToolTip(QString::fromStdString(profile.displayName()));
+        session->setToolTip(plainToolTip(profile.displayName()));
         auto *destination = new QTableWidgetItem(
             QString::fromStdString(profile.host.empty() ? "Default settings" : profile.host));
-        destination->setToolTip(QString::fromStdString(profile.host));
+        destination->setToolTip(plainToolTip(profile.host));
         table_->setItem(row, 0, session);
         table_->setItem(row, 1, destination);
         table_->setItem(row, 2, new QTableWidgetItem);
@@ -282,7 +283,7 @@ void ImportSessionsView::showError(std::optional<std::string> error)
 {
     error_ = std::move(error);
     errorText_->setText(error_ ? QString::fromStdString(*error_) : QString());
-    errorText_->setToolTip(errorText_->text());
+    errorText_->setToolTip(plainToolTip(errorText_->text()));
     errorIcon_->setVisible(error_.has_value());
     errorText_->setVisible(error_.has_value());
 }

@@ -13,6 +13,7 @@
 #include "app/keys/key_text_styles.h"
 #include "app/keys/tool_window_controls.h"
 #include "app/layout/grid_probe_tracker.h"
+#include "app/layout/plain_tool_tip.h"
 #include "app/session/system_clipboard.h"
 
 #include <QCheckBox>
@@ -392,7 +393,7 @@ void KeyManagerView::refreshConvert()
     const Controls &c = controls_;
     const std::optional<std::filesystem::path> &source = model_.source();
     c.source->setFullText(source ? toolText(source->filename().string()) : tr("No private key selected"));
-    c.source->setToolTip(source ? toolText(source->string()) : tr("Choose an existing SSH-2 private key"));
+    c.source->setToolTip(source ? plainToolTip(source->string()) : tr("Choose an existing SSH-2 private key"));
     showText(c.oldPassphrase, model_.oldPassphrase());
     showCase(c.format, model_.format());
     c.convertHelp->setText(model_.format() == PrivateKeyFormat::qkfV2 ? tr(legacyConvertHelp)
@@ -417,7 +418,7 @@ void KeyManagerView::refreshPublic()
 {
     const Controls &c = controls_;
     c.fileName->setFullText(toolText(model_.fileName()));
-    c.fileName->setToolTip(toolText(model_.fileName()));
+    c.fileName->setToolTip(plainToolTip(model_.fileName()));
     showCase(c.publicFormat, model_.publicFormat());
     const QString preview =
         model_.publicKey().empty() ? tr(previewPlaceholder) : toolText(model_.publicKey());
@@ -426,7 +427,7 @@ void KeyManagerView::refreshPublic()
     c.fingerprint->setVisible(!model_.fingerprint().empty());
     showText(c.fingerprint, model_.fingerprint());
     c.fingerprint->setCursorPosition(0);
-    c.fingerprint->setToolTip(toolText(model_.fingerprint()));
+    c.fingerprint->setToolTip(plainToolTip(model_.fingerprint()));
     c.publicButtons->setEnabled(!model_.publicKey().empty());
     c.spinner->setVisible(model_.busy());
     c.working->setVisible(model_.busy());

@@ -5,12 +5,16 @@
 
 namespace app {
 
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
 QString plainToolTip(std::string_view text)
 {
-    if (text.empty())
-        return {};
-    const QString plain = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(plain.toHtmlEscaped());
+    return plainToolTip(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 } // namespace app

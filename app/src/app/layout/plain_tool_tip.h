@@ -11,6 +11,7 @@
 namespace app {
 
 // None for an empty text, so no empty tip appears.
+QString plainToolTip(const QString &text);
 QString plainToolTip(std::string_view text);
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "app/application/app_model.h"
 
 #include "../../model/model_environment.h"
+#include "../../layout/shown_tool_tip.h"
 #include "../../qt_application.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST_F(CredentialsPanelTest, CertificateTextMapsEmptyToAnAbsentPath)
     QTest::keyClicks(field, "/k/c");
     ASSERT_TRUE(model->draft().connection.has_value());
     EXPECT_EQ(model->draft().connection->userCertificatePath, "/k/c");
-    EXPECT_EQ(field->toolTip(), "/k/c");
+    EXPECT_EQ(app_test::shownToolTip(field->toolTip()), "/k/c");
     kit::ConnectionOptions expected;
     expected.userCertificatePath = "/k/c";
     EXPECT_EQ(*model->draft().connection, expected) << "the other options keep their defaults";
@@ -71,7 +72,7 @@ TEST_F(CredentialsPanelTest, CertificateTextMapsEmptyToAnAbsentPath)
         d.setConnectionOptions(options);
     });
     EXPECT_EQ(field->text(), "/chosen/cert.pub");
-    EXPECT_EQ(field->toolTip(), "/chosen/cert.pub");
+    EXPECT_EQ(app_test::shownToolTip(field->toolTip()), "/chosen/cert.pub");
 }
 
 TEST_F(CredentialsPanelTest, PrivateKeyFieldEditsTheDraftAndBothButtonsBrowse)

@@ -4,6 +4,7 @@
  */
 #include "app/config/panels/credentials_panel.h"
 
+#include "app/layout/plain_tool_tip.h"
 #include "app/model/configuration_state.h"
 #include "app/settings/page_host.h"
 
@@ -77,7 +78,7 @@ CredentialsPanel::CredentialsPanel(const PanelContext &context, QWidget *parent)
 void CredentialsPanel::showCertificateTip()
 {
     const std::optional<std::string> path = context_.connectionOptions.get().userCertificatePath;
-    certificateField_->setToolTip(path ? QString::fromStdString(*path)
+    certificateField_->setToolTip(path ? plainToolTip(*path)
                                        : QString::fromUtf8(noCertificateTip));
 }
 
