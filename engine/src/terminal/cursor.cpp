@@ -1,7 +1,7 @@
 /*
  * Cursor movement, saving and restoring the cursor, and switching between the main and the
  * alternate screen, which exchanges the line stores and every per-screen state item with its
- * slot in term_screen_slots (terminal.h).
+ * slot in term_screens::alt (edit.h).
  */
 #include "terminal/edit.h"
 
