@@ -5,11 +5,21 @@
  */
 #pragma once
 
+#include "terminal/term_cell.h"
 #include "terminal/term_pos.h"
 
 #include <cstddef>
 
 struct Terminal;
+
+/* The local clipboard: the last text copied to it, one attribute word and one truecolour pair
+ * per character. */
+struct term_local_clipboard {
+    uint32_t *kept_selection_text;
+    int *kept_selection_attrs;
+    truecolour *kept_selection_colours;
+    int kept_selection_length;
+};
 
 /* Clipboard identifiers: none, the terminal's local store; the bridge gives the others their
  * meaning. */

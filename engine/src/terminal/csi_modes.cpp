@@ -1,6 +1,6 @@
 /*
  * Modes: the DEC private modes (CSI ? n h / l) and the ANSI modes (CSI n h / l). Most set a
- * flag in the group "Modes set by CSI sequences" of terminal.h that the encoders and the paint
+ * flag of term_modes (parser.h) that the encoders and the paint
  * pass read; DECCOLM requests a resize and the screen modes switch screens (edit.h).
  */
 #include "terminal/parser.h"

@@ -1,7 +1,7 @@
 /*
  * Cursor movement, saving and restoring the cursor, and switching between the main and the
  * alternate screen, which exchanges the line stores and every per-screen state item with its
- * slot in term_screen_slots (terminal.h).
+ * slot in term_screens::alt (edit.h).
  */
 #include "terminal/edit.h"
 
@@ -52,34 +52,6 @@ void save_cursor(Terminal *term, bool save)
     seen_disp_event(term);
 }
 
-namespace {
-
-term_screen_slots current_slots(const Terminal *term)
-{
-    return term_screen_slots{term->curs,        term->region_top, term->region_bottom,
-                             term->dec_om,      term->wrap,       term->wrap_due,
-                             term->insert_mode, term->active_slot, term->utf_mode,
-                             term->sco_charset_mode, term->saved};
-}
-
-void apply_slots(Terminal *term, const term_screen_slots &s, bool keep_cursor)
-{
-    if (!keep_cursor)
-        term->curs = s.curs;
-    term->region_top = s.region_top;
-    term->region_bottom = s.region_bottom;
-    term->dec_om = s.dec_om;
-    term->wrap = s.wrap;
-    term->wrap_due = s.wrap_due;
-    term->insert_mode = s.insert_mode;
-    term->active_slot = s.active_slot;
-    term->utf_mode = s.utf_mode;
-    term->sco_charset_mode = s.sco_charset_mode;
-    term->saved = s.saved;
-}
-
-}  // namespace
-
 void swap_screen(Terminal *term, bool which, bool reset, bool keep_cursor)
 {
     if (!which)
@@ -99,10 +71,15 @@ void swap_screen(Terminal *term, bool which, bool reset, bool keep_cursor)
 
     // The hidden screen's slots always take the current values; the current ones take the
     // hidden screen's unless the new screen is reset to what is shown now.
-    const term_screen_slots shown = current_slots(term);
-    if (!reset)
-        apply_slots(term, term->alt, keep_cursor);
-    term->alt = shown;
+    term_screen_slots &shown = *term;
+    if (reset) {
+        term->alt = shown;
+    } else {
+        const term_pos cursor = shown.curs;
+        std::swap(shown, term->alt);
+        if (keep_cursor)
+            shown.curs = cursor;
+    }
 
     if (virtual_rows && which && term->view_offset < 0)
         term->view_offset = std::max(term->view_offset - term->alt_sblines, -sblines(term));

@@ -5,7 +5,29 @@
  */
 #pragma once
 
+#include <cstdint>
+
+#include "runtime/callback.h"
+#include "runtime/timer.h"
+
 struct Terminal;
+struct term_line;
+
+/* Display state the screen model signals. */
+struct term_display_state {
+    term_line **shown_lines; /* the display copy: rows lines, or null before the first resize */
+    bool update_wanted;
+    bool scrollbar_due;
+    bool window_focused;
+    bool blink_cur; /* cursor blinking configured */
+    int cursor_blink_phase; /* 1: cursor visible */
+    bool cursor_blink_armed;
+    uint64_t cursor_blink_at;
+    /* The paint pass's entry points, installed with the terminal: the update callback (ctx is
+     * the terminal) and the timer that blinks, ends the visual bell and cools updates down. */
+    IdempotentCallback update_callback;
+    timer_fn_t timer_callback;
+};
 
 constexpr int CURSOR_BLINK_MS = 450;
 

@@ -8,7 +8,47 @@
 
 #include <cstdint>
 
+#include "terminal/term_cell.h"
+#include "terminal/term_pos.h"
+
 struct Terminal;
+
+/* Values of charset_slots[] and term_saved_state::charset are the CHARSET_* tags. */
+constexpr int SCO_CHARSET_OFF = 0, SCO_CHARSET_ON = 1, SCO_CHARSET_HIGH_BIT = 2;
+
+/* What save_cursor keeps (DECSC) and gives back (DECRC). */
+struct term_saved_state {
+    term_pos curs;
+    uint32_t attrs;
+    truecolour tc;
+    int active_slot;
+    bool utf_mode;
+    bool wrap_due;
+    uint32_t charset; /* of the active slot */
+    int sco_charset_mode;
+};
+
+/* The state each screen has of its own. The shown screen's are the base of term_screens; the
+ * hidden screen's wait in its alt, and swap_screen exchanges them. */
+struct term_screen_slots {
+    term_pos curs;
+    int region_top, region_bottom; /* scrolling region, inclusive */
+    bool dec_om;   /* origin mode */
+    bool wrap;     /* autowrap */
+    bool wrap_due; /* the next printable character wraps first */
+    bool insert_mode;
+    int active_slot; /* G0 or G1 */
+    bool utf_mode;   /* ESC % G */
+    int sco_charset_mode;
+    term_saved_state saved;
+};
+
+/* The shown screen's cursor and modes beside the hidden screen's, and what both share. */
+struct term_screens : term_screen_slots {
+    uint32_t charset_slots[2];
+    term_screen_slots alt;
+    unsigned char *tab_stops; /* one flag per column */
+};
 
 /* Rows top..bot (inclusive) move up by lines, down when negative; the count is capped at the
  * region height. Lines leaving the top go to the scrollback when sb is set, top is 0 and the

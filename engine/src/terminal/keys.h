@@ -1,7 +1,7 @@
 /*
  * The byte sequences of special keys: cursor keys, function keys, the editing keypad and the
  * numeric keypad, in every configured keyboard mode. Each formatter writes into a caller's
- * buffer and reads the terminal's modes (terminal.h); the bridge sends the result as typed input.
+ * buffer and reads the terminal's modes (term_modes, parser.h); the bridge sends the result as typed input.
  */
 #pragma once
 

@@ -11,6 +11,22 @@ struct TermWin;
 struct Terminal;
 struct line_charset_tables;
 
+/* Configuration cached by term_copy_stuff_from_conf, besides the screen model's
+ * (screen_state.h) and the parser's (parser.h). */
+struct term_conf_cache {
+    bool ansi_colour, xterm_256_colour, true_colour;
+    bool no_arabic_shaping, no_bidi;
+    bool no_bracketed_paste;
+    bool bksp_is_delete;
+    int funky_type, sharrow_type; /* LinuxFunctionKeys, ShiftedArrowKeys */
+    bool nethack_keypad, rxvt_homeend, no_applic_c, no_applic_k;
+    int logtype;
+    bool mouse_override, no_mouse_rep;
+    bool rawcnp;
+    bool rect_select;
+    bool scroll_on_key;
+};
+
 /* A terminal with its own copy of conf and no screen yet (the first term_size makes it). */
 Terminal *term_init(Conf *conf, const line_charset_tables *tables, TermWin *win);
 /* Frees the terminal and everything it owns; its timers and queued callbacks go with it. */

@@ -42,6 +42,12 @@ enum {
 /* The X10 encoding cannot carry a column or row beyond this. */
 constexpr int X10_MOUSE_LIMIT = 223;
 
+/* What mouse reporting remembers between events. */
+struct term_mouse_state {
+    int raw_button_down; /* the raw button last reported pressed, MBT_NOTHING if none */
+    int last_motion_x, last_motion_y; /* cell of the last motion report, -1 for none */
+};
+
 /* One event at view cell (x, y); x may be negative and y outside the view while dragging. A
  * move comes without buttons; an event without a raw button that is not a move is ignored. */
 void term_mouse(Terminal *term, mouse_button braw, mouse_button bcooked, mouse_action a, int x,

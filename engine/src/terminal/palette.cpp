@@ -1,5 +1,5 @@
 /*
- * The palette layers and the live palette of terminal.h: the configured colours from the
+ * The palette layers and the live palette (term_palette): the configured colours from the
  * terminal's Conf, the window's overrides (term_window.h) and sequence-set colours, merged by
  * priority. A changed range is recorded for the update and the display copy invalidated.
  */

@@ -34,6 +34,12 @@ struct palette_layer {
     bool present[OSC4_NCOLOURS];
 };
 
+/* The palette's layers and the live palette built from them. */
+struct term_palette {
+    palette_layer subpalettes[PALETTE_NLAYERS];
+    rgb live_palette[OSC4_NCOLOURS];
+};
+
 /* The fixed colour of a cube (16-231) or grey (232-255) entry. */
 rgb palette_cube_or_grey(unsigned index);
 

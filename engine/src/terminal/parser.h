@@ -8,7 +8,130 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "terminal/terminal.h"
+#include "base/bufchain.h"
+
+struct Terminal;
+struct printer_job;
+struct strbuf;
+
+/* Sizes of the parser's fixed buffers. */
+constexpr int TERM_MAX_PARAMS = 32;
+constexpr int TERM_MAX_STRING = 2048;
+/* "\x1b[?" and up to 31 ten-digit parameters with their separators, "c" and the NUL. */
+constexpr int TERM_DA_REPLY_SIZE = 352;
+
+/* A UTF-8 sequence being read: bytes still expected, its length, the value so far. */
+struct term_utf8_decoder {
+    int chars_left, size;
+    uint32_t value;
+};
+
+/* The byte parser's own state. */
+struct term_parser {
+    bufchain pending_input; /* received, not yet parsed */
+    bool parsing_now;       /* guards term_out against re-entry */
+    bool fast_runs; /* runs of printable bytes and CSI parameters are taken whole (tests compare) */
+    int parser_state;       /* a term_parser_state */
+    uint32_t params[TERM_MAX_PARAMS]; /* CSI and OSC parameters; a missing one reads 0 */
+    int param_count;
+    int params_opened; /* the most parameters opened since the last clear: the rest read 0 */
+    unsigned params_given; /* bit i: a digit was seen for parameter i+1 (i < 3) */
+    int param_marker;      /* 0 none, 1 '?', else the byte; -1 when there were several */
+    int string_kind;       /* a term_string_kind */
+    char string_bytes[TERM_MAX_STRING + 1]; /* room for a terminating NUL */
+    int string_length;
+    term_utf8_decoder utf8_decoder;
+    unsigned compat_classes; /* COMPAT_* bits in force */
+    char da_reply[TERM_DA_REPLY_SIZE]; /* primary device attributes, NUL-terminated */
+    uint32_t last_printed;             /* for REP; 0 until something is printed */
+    strbuf *answerback;                /* ENQ's reply bytes, from Conf Answerback */
+    bool vt52_active, vt52_bold_on;
+};
+
+/* Bell overload: times of recent bells (oldest first) while BellOverload is on (controls.cpp). */
+struct term_bell_state {
+    uint64_t *bell_times;
+    size_t bell_count, bell_size;
+    bool bell_overloaded;
+    uint64_t last_bell;
+};
+
+/* Print-controller mode (printer.cpp). */
+struct term_printer {
+    bool printing, print_only;
+    int print_end_state; /* how much of the end-of-print sequence has been seen, 0-4 */
+    bufchain printer_buf;
+    printer_job *print_job;
+};
+
+/* Configuration the parser reads, cached from conf (parser_state.cpp). */
+struct term_parser_settings {
+    int beep; /* Beep: 0 none, 1 default, 2 visual */
+    bool bell_overload;
+    int bell_overload_n;
+    int bell_overload_t, bell_overload_s; /* milliseconds */
+    bool cr_implies_lf, lf_implies_cr;
+    bool log_flush;
+    bool no_alt_screen, no_dbackspace, no_remote_charset, no_remote_resize;
+    bool no_remote_wintitle, no_remote_clearscroll;
+    int remote_qtitle_action; /* 0 no reply, 1 empty title, 2 the title */
+    bool utf8_linedraw;
+    int term_width, term_height; /* what a 0 in a remote resize stands for */
+    bool blink_text;
+};
+
+/* Titles as raw bytes in their code page (string_sequences.cpp); the paint pass hands pending
+ * ones on. */
+struct term_titles {
+    char *window_title, *icon_title;
+    int window_title_codepage, icon_title_codepage;
+    bool window_title_pending, icon_title_pending;
+};
+
+/* Modes set by CSI sequences (csi_*.cpp), read by the encoders. */
+struct term_modes {
+    bool cursor_keys_app, keypad_app;
+    bool autorepeat_off;
+    bool local_echo;
+    bool newline_mode;
+    bool block_cursor;
+    bool cursor_shown;
+    bool reverse_screen;
+    uint64_t reverse_since;
+    bool text_blinks;
+    bool columns_132;
+    int mouse_tracking; /* 0-3 */
+    bool mouse_sgr, mouse_urxvt;
+    bool bracketed_paste;
+};
+
+enum win_resize_state : int {
+    WIN_RESIZE_NO = 0,
+    WIN_RESIZE_NEED_SEND = 1,   /* recorded, handed on at the next update */
+    WIN_RESIZE_AWAIT_REPLY = 2, /* waiting for the application to complete it */
+};
+enum win_request_kind : int {
+    WIN_REQUEST_RESIZE_CHARS = 0,
+    WIN_REQUEST_RESIZE_PIXELS = 1,
+    WIN_REQUEST_REPORT_POS = 2,
+    WIN_REQUEST_REPORT_PIXELS = 3,
+};
+
+/* Window requests from the remote side (csi_window.cpp); the paint pass hands them on. */
+struct term_window_requests {
+    int win_resize_pending; /* a win_resize_state */
+    int request_kind;       /* a win_request_kind */
+    int request_w, request_h; /* characters or pixels; -1 keeps the current pixel size */
+    bool move_pending;
+    int move_x, move_y;
+    bool minimise_pending, minimise_value;
+    bool maximise_pending, maximise_value;
+    bool zorder_pending, zorder_value;
+    bool refresh_pending;
+    int window_x, window_y;             /* as last told by term_notify_window_pos */
+    int window_pixel_w, window_pixel_h; /* as last told by term_notify_window_size_pixels */
+    bool minimised;                     /* never told in this engine */
+};
 
 enum term_parser_state : int {
     TOPLEVEL = 0,
@@ -58,7 +181,7 @@ enum : unsigned {
     COMPAT_LEVEL_SCOANSI = 0x1001,
     COMPAT_LEVEL_ALL = 0xFFFF,
 };
-inline bool compat(const Terminal *term, unsigned cls) { return term->compat_classes & cls; }
+inline bool compat(const term_parser *term, unsigned cls) { return term->compat_classes & cls; }
 
 /* What the decoder makes of one byte besides a character. */
 constexpr uint32_t UCSINCOMPLETE = 0x8000003F; /* more bytes are needed */
@@ -73,7 +196,7 @@ inline void add_param_digit(uint32_t &param, uint32_t digit)
 }
 
 /* Starts the next parameter at 0. */
-inline void open_param(Terminal *term)
+inline void open_param(term_parser *term)
 {
     term->params[term->param_count++] = 0;
     if (term->params_opened < term->param_count)
@@ -81,8 +204,8 @@ inline void open_param(Terminal *term)
 }
 
 /* Collected parameter i (a missing one reads 0), and the same saturated to an int. */
-inline uint32_t arg(const Terminal *term, int i) { return term->params[i]; }
-inline int arg_int(const Terminal *term, int i)
+inline uint32_t arg(const term_parser *term, int i) { return term->params[i]; }
+inline int arg_int(const term_parser *term, int i)
 {
     return term->params[i] > INT32_MAX ? INT32_MAX : int(term->params[i]);
 }
@@ -91,7 +214,7 @@ inline int arg_int(const Terminal *term, int i)
 void term_parser_init(Terminal *term);
 void term_parser_free(Terminal *term);
 /* The configuration the parser caches: bell, CR/LF, log flushing, remote-control limits, the
- * answerback and the rest of its group in terminal.h. */
+ * answerback and the rest of term_parser_settings. */
 void copy_parser_settings_from_conf(Terminal *term);
 
 /*
@@ -182,3 +305,7 @@ void term_print_finish(Terminal *term);
 /* replies.cpp: bytes for the child, dropped when the terminal has no reply channel. */
 void term_send(Terminal *term, const void *data, size_t len);
 void term_sendf(Terminal *term, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+/* The units that parse work on the whole terminal: this header brings it, after the parser's
+ * own records that terminal.h takes from here. */
+#include "terminal/terminal.h"

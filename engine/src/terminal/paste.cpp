@@ -1,7 +1,7 @@
 /*
  * Pastes (paste.h): the filter applied to each character, the at-once path for short pastes
  * and the line-per-callback path for the rest. The bracketed-paste mode comes from CSI ? 2004
- * (terminal.h) unless DisableBracketedPaste; PasteControls is read from conf at each paste.
+ * (term_modes, parser.h) unless DisableBracketedPaste; PasteControls is read from conf at each paste.
  */
 #include "terminal/paste.h"
 

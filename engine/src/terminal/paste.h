@@ -9,6 +9,13 @@
 
 struct Terminal;
 
+/* A paste being sent, one line per callback. */
+struct term_paste {
+    uint32_t *paste_text;
+    int paste_length, paste_sent;
+    bool paste_end_owed; /* the start marker went out; the end marker is still owed */
+};
+
 /* Pastes at most this many characters (after filtering) are sent at once. */
 constexpr int PASTE_AT_ONCE_LIMIT = 256;
 

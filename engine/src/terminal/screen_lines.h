@@ -5,9 +5,31 @@
  */
 #pragma once
 
+#include <cstdint>
+
 struct Terminal;
+struct scrollback_arena;
 struct term_line;
 struct tree234;
+
+/* The line stores. */
+struct term_line_stores {
+    int rows, cols; /* rows is -1 until the first resize */
+    int savelines;  /* scrollback capacity */
+    tree234 *screen;           /* rows term_line, row 0 at the top */
+    tree234 *alternate_screen; /* the screen not shown, main or alternate */
+    tree234 *scrollback;       /* compressed_line, oldest first, at most savelines */
+    scrollback_arena *scrollback_lines; /* where the scrollback's lines are stored */
+    /* Screen rows as fetched since the screen store last changed (version234), null where not
+     * fetched yet (screen_lines.cpp). */
+    term_line **row_cache;
+    int row_cache_size;
+    uint64_t row_cache_version;
+    int tempsblines; /* newest scrollback lines that a shrinking screen pushed there */
+    int alt_sblines; /* lines of the hidden screen up to its last non-empty one */
+    bool showing_alternate;
+    int view_offset; /* 0 at the bottom, negative into the scrollback */
+};
 
 /* A line compressed into the scrollback's storage (scrollback_arena.h), for the caller to place
  * in term->scrollback; and the scrollback line at index i taken out and its storage given back. */

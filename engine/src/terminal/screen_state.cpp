@@ -1,6 +1,6 @@
 /*
- * Initial and power-on values of the screen state in Terminal (terminal.h), read partly from
- * the terminal's Conf (conf/conf.h), and the release of its line stores (base/tree234.h).
+ * Initial and power-on values of the screen state (edit.h, screen_state.h), read partly from the
+ * terminal's Conf (conf/conf.h), and the release of its line stores (base/tree234.h).
  */
 #include "terminal/screen_state.h"
 

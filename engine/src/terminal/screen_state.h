@@ -5,7 +5,28 @@
  */
 #pragma once
 
+#include <cstdint>
+
+#include "terminal/term_cell.h"
+
 struct Terminal;
+
+/* The pen. */
+struct term_pen {
+    uint32_t pen_attrs;
+    truecolour pen_truecolour;
+    uint32_t reset_attrs; /* what SGR 0 returns to */
+    term_cell erase_cell; /* blank_cell, in the pen's colours under background-colour erase */
+    bool bce_enabled;
+};
+
+/* Configuration the screen model reads on every use, cached from conf; and the trust. */
+struct term_screen_settings {
+    bool erase_to_scrollback;
+    bool scroll_on_disp;
+    bool cjk_ambig_wide;
+    bool trusted; /* output is currently trusted */
+};
 
 /* Power-on and newly added columns get a tab stop every this many columns. */
 constexpr int TAB_STOP_EVERY = 8;

@@ -26,6 +26,21 @@ enum {
     SELECT_LINE = 2,
 };
 
+/* Most clipboards a finished mouse selection is written to. */
+constexpr int MAX_SELECTION_CLIPBOARDS = 4;
+
+/* The selection, in screen coordinates. */
+struct term_selection {
+    int selection_state;
+    int selection_shape; /* SELECTION_SHAPE_* */
+    term_pos selstart, selend, selection_anchor;
+    int word_class_table[256]; /* of character codes 0-255: Conf Wordness, or OSC W */
+    int selection_unit;  /* SELECT_CHAR, SELECT_WORD or SELECT_LINE */
+    int selection_clipboards[MAX_SELECTION_CLIPBOARDS]; /* where mouse selections go */
+    int selection_clipboard_count;
+    int paste_clipboard; /* where a paste click takes its text from */
+};
+
 void selection_clear(Terminal *term);
 /* Removes the selection if it overlaps the cells [from, to). */
 void check_selection(Terminal *term, term_pos from, term_pos to);

@@ -9,6 +9,22 @@
 
 struct Terminal;
 
+/* The update's own state: its cooldown, what it hands the window next, blinking text and the
+ * visual bell. */
+struct term_update_state {
+    bool update_cooling; /* an update ran less than the cooldown ago */
+    uint64_t update_cooling_end;
+    bool pointer_shape_due;
+    bool pointer_shape_raw; /* the raw-mouse pointer shape to send */
+    bool palette_due;
+    unsigned palette_due_from, palette_due_to; /* [from, to) */
+    int text_blink_phase; /* 1: blinking text visible */
+    bool text_blink_armed;
+    uint64_t text_blink_at;
+    bool visual_bell_on;
+    uint64_t visual_bell_until;
+};
+
 constexpr int TEXT_BLINK_MS = 450;
 constexpr int VISUAL_BELL_MS = 100;
 constexpr int UPDATE_COOLDOWN_MS = 20;
