@@ -7,15 +7,13 @@
 
 struct Terminal;
 struct term_line;
-struct tree234;
+struct ring;
 
 /* A line compressed into the scrollback's storage (scrollback_arena.h), for the caller to place
  * in term->scrollback; and the scrollback line at index i taken out and its storage given back. */
 struct compressed_line;
 compressed_line *store_scrollback_line(Terminal *term, const term_line *line);
 void drop_scrollback_line(Terminal *term, int i);
-/* Frees the cache of screen rows lineptr keeps. */
-void free_row_cache(Terminal *term);
 
 /* Rows above the screen that a view can show: the scrollback, plus the hidden main screen's
  * rows while EraseToScrollback is on and the alternate screen is shown. */
@@ -23,7 +21,7 @@ int sblines(Terminal *term);
 
 /* Where row y lives: screen and hidden-screen rows as term_line, scrollback as compressed. */
 struct line_location {
-    tree234 *tree;
+    ring *store;
     int index;
     bool compressed;
 };
@@ -55,4 +53,4 @@ void check_boundary(Terminal *term, int x, int y);
 void check_line_boundary(Terminal *term, term_line *ldata, int x);
 
 /* Index of the last line of a screen store with a cell other than the erase cell; -1 if none. */
-int find_last_nonempty_line(Terminal *term, tree234 *tree);
+int find_last_nonempty_line(Terminal *term, ring *store);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/bufchain.h"
+#include "base/ring.h"
 #include "runtime/callback.h"
 #include "runtime/timer.h"
 #include "terminal/palette.h"
@@ -21,7 +22,6 @@ struct bidi_cache_entry;
 struct bidi_char;
 struct TermWin;
 struct line_charset_tables;
-struct tree234;
 struct term_line;
 struct strbuf;
 struct printer_job;
@@ -114,15 +114,10 @@ struct Terminal {
     /* Line stores (screen_lines.h, screen_state.h). */
     int rows, cols; /* rows is -1 until the first resize */
     int savelines;  /* scrollback capacity */
-    tree234 *screen;           /* rows term_line, row 0 at the top */
-    tree234 *alternate_screen; /* the screen not shown, main or alternate */
-    tree234 *scrollback;       /* compressed_line, oldest first, at most savelines */
+    ring *screen;           /* rows term_line, row 0 at the top */
+    ring *alternate_screen; /* the screen not shown, main or alternate */
+    ring *scrollback;       /* compressed_line, oldest first, at most savelines */
     scrollback_arena *scrollback_lines; /* where the scrollback's lines are stored */
-    /* Screen rows as fetched since the screen store last changed (version234), null where not
-     * fetched yet (screen_lines.cpp). */
-    term_line **row_cache;
-    int row_cache_size;
-    uint64_t row_cache_version;
     int tempsblines; /* newest scrollback lines that a shrinking screen pushed there */
     int alt_sblines; /* lines of the hidden screen up to its last non-empty one */
     bool showing_alternate;
