@@ -6,7 +6,7 @@
 #include "terminal/lifecycle.h"
 
 #include "base/memory.h"
-#include "base/tree234.h"
+#include "base/ring.h"
 #include "terminal/compressed_line.h"
 #include "terminal/display_events.h"
 #include "terminal/edit.h"
@@ -36,19 +36,19 @@ void clamp_into(term_pos &p, int rows, int cols)
 
 void grow_screen(Terminal *term, int newrows, int newcols)
 {
-    int sblen = count234(term->scrollback);
+    int sblen = ring_count(term->scrollback);
     while (term->rows < newrows) {
         if (term->tempsblines > 0) {
             kx_assert(sblen >= term->tempsblines);
-            auto *cline = static_cast<compressed_line *>(index234(term->scrollback, --sblen));
+            auto *cline = static_cast<compressed_line *>(ring_index(term->scrollback, --sblen));
             term_line *line = decompressline_no_free(cline);
             drop_scrollback_line(term, sblen);
             line->temporary = false;
-            addpos234(term->screen, line, 0);
+            ring_insert(term->screen, 0, line);
             term->tempsblines--;
             shift_cursors(term, 1);
         } else {
-            addpos234(term->screen, newline(newcols, blank_cell), term->rows);
+            ring_insert(term->screen, term->rows, newline(newcols, blank_cell));
         }
         term->rows++;
     }
@@ -58,11 +58,11 @@ void shrink_screen(Terminal *term, int newrows)
 {
     while (term->rows > newrows) {
         if (term->curs.y < term->rows - 1) {
-            freeline(static_cast<term_line *>(delpos234(term->screen, term->rows - 1)));
+            freeline(static_cast<term_line *>(ring_remove(term->screen, term->rows - 1)));
         } else {
-            auto *line = static_cast<term_line *>(delpos234(term->screen, 0));
-            addpos234(term->scrollback, store_scrollback_line(term, line),
-                      count234(term->scrollback));
+            auto *line = static_cast<term_line *>(ring_remove(term->screen, 0));
+            ring_insert(term->scrollback, ring_count(term->scrollback),
+                        store_scrollback_line(term, line));
             freeline(line);
             term->tempsblines++;
             shift_cursors(term, -1);
@@ -73,23 +73,23 @@ void shrink_screen(Terminal *term, int newrows)
 
 void trim_scrollback(Terminal *term, int newsavelines)
 {
-    while (count234(term->scrollback) > newsavelines)
+    while (ring_count(term->scrollback) > newsavelines)
         drop_scrollback_line(term, 0);
-    term->tempsblines = std::min(term->tempsblines, count234(term->scrollback));
-    kx_assert(count234(term->scrollback) <= newsavelines);
-    kx_assert(count234(term->scrollback) >= term->tempsblines);
+    term->tempsblines = std::min(term->tempsblines, ring_count(term->scrollback));
+    kx_assert(ring_count(term->scrollback) <= newsavelines);
+    kx_assert(ring_count(term->scrollback) >= term->tempsblines);
 }
 
 void remake_alternate_screen(Terminal *term, int newrows, int newcols)
 {
     if (term->alternate_screen) {
-        while (void *line = delpos234(term->alternate_screen, 0))
+        while (void *line = ring_remove(term->alternate_screen, 0))
             freeline(static_cast<term_line *>(line));
     } else {
-        term->alternate_screen = newtree234(nullptr);
+        term->alternate_screen = newring();
     }
     for (int i = 0; i < newrows; i++)
-        addpos234(term->alternate_screen, newline(newcols, term->erase_cell), i);
+        ring_insert(term->alternate_screen, i, newline(newcols, term->erase_cell));
     term->alt_sblines = 0;
 }
 
@@ -120,16 +120,16 @@ void term_size(Terminal *term, int newrows, int newcols, int newsavelines)
 
     free_shown_lines(term);
     if (term->rows == -1) {
-        term->scrollback = newtree234(nullptr);
-        term->screen = newtree234(nullptr);
+        term->scrollback = newring();
+        term->screen = newring();
         term->tempsblines = 0;
         term->rows = 0;
     }
-    kx_assert(term->rows == count234(term->screen));
+    kx_assert(term->rows == ring_count(term->screen));
     grow_screen(term, newrows, newcols);
     shrink_screen(term, newrows);
     kx_assert(term->rows == newrows);
-    kx_assert(count234(term->screen) == newrows);
+    kx_assert(ring_count(term->screen) == newrows);
     trim_scrollback(term, newsavelines);
 
     term->view_offset = 0;

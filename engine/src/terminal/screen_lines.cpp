@@ -1,12 +1,12 @@
 /*
- * Fetching rows from the three line stores (base/tree234.h) and the repairs made to a line
+ * Fetching rows from the three line stores (base/ring.h) and the repairs made to a line
  * before it is modified. Scrollback rows come back decompressed (compressed_line.h) as
  * temporary lines; screen rows are the stored lines themselves.
  */
 #include "terminal/screen_lines.h"
 
 #include "base/memory.h"
-#include "base/tree234.h"
+#include "base/ring.h"
 #include "terminal/compressed_line.h"
 #include "terminal/scrollback_arena.h"
 #include "terminal/term_line.h"
@@ -24,7 +24,7 @@ int hidden_screen_rows(Terminal *term)
                : 0;
 }
 
-int count_or_zero(tree234 *tree) { return tree ? count234(tree) : 0; }
+int count_or_zero(const ring *store) { return store ? ring_count(store) : 0; }
 
 [[noreturn]] void missing_line(Terminal *term, int y, line_location loc, int caller_line)
 {
@@ -38,41 +38,10 @@ int count_or_zero(tree234 *tree) { return tree ? count234(tree) : 0; }
                   static_cast<void *>(term->screen), count_or_zero(term->screen),
                   static_cast<void *>(term->alternate_screen),
                   count_or_zero(term->alternate_screen), term->alt_sblines,
-                  static_cast<void *>(loc.tree), loc.index, "unavailable");
-}
-
-/* Screen row y through the row cache: a fetch costs a tree search only for the first fetch
- * of the row since the screen store changed. Null for a row the store does not hold. */
-term_line *cached_screen_row(Terminal *term, int y)
-{
-    const uint64_t version = version234(term->screen);
-    if (y < term->row_cache_size && term->row_cache_version == version && term->row_cache[y])
-        return term->row_cache[y];
-    auto *line = static_cast<term_line *>(index234(term->screen, y));
-    if (!line)
-        return nullptr;
-    if (y >= term->row_cache_size) {
-        const int size = std::max(y + 1, term->rows);
-        term->row_cache = sresize(term->row_cache, size_t(size), term_line *);
-        std::fill(term->row_cache + term->row_cache_size, term->row_cache + size, nullptr);
-        term->row_cache_size = size;
-    }
-    if (term->row_cache_version != version) {
-        std::fill_n(term->row_cache, term->row_cache_size, nullptr);
-        term->row_cache_version = version;
-    }
-    term->row_cache[y] = line;
-    return line;
+                  static_cast<void *>(loc.store), loc.index, "unavailable");
 }
 
 }  // namespace
-
-void free_row_cache(Terminal *term)
-{
-    sfree(term->row_cache);
-    term->row_cache = nullptr;
-    term->row_cache_size = 0;
-}
 
 compressed_line *store_scrollback_line(Terminal *term, const term_line *line)
 {
@@ -83,7 +52,7 @@ compressed_line *store_scrollback_line(Terminal *term, const term_line *line)
 void drop_scrollback_line(Terminal *term, int i)
 {
     arena_release(term->scrollback_lines,
-                  static_cast<compressed_line *>(delpos234(term->scrollback, i)));
+                  static_cast<compressed_line *>(ring_remove(term->scrollback, i)));
 }
 
 int sblines(Terminal *term) { return count_or_zero(term->scrollback) + hidden_screen_rows(term); }
@@ -112,9 +81,7 @@ line_location locate_row(Terminal *term, int y)
 term_line *lineptr(Terminal *term, int y, int caller_line)
 {
     const line_location loc = locate_row(term, y);
-    void *item = !loc.tree                 ? nullptr
-                 : loc.tree == term->screen ? cached_screen_row(term, loc.index)
-                                            : index234(loc.tree, loc.index);
+    void *item = loc.store ? ring_index(loc.store, loc.index) : nullptr;
     if (!item)
         missing_line(term, y, loc, caller_line);
     term_line *line = loc.compressed
@@ -195,10 +162,10 @@ void check_line_boundary(Terminal *term, term_line *ldata, int x)
     }
 }
 
-int find_last_nonempty_line(Terminal *term, tree234 *tree)
+int find_last_nonempty_line(Terminal *term, ring *store)
 {
-    for (int i = count234(tree) - 1; i >= 0; i--) {
-        const term_line *line = static_cast<term_line *>(index234(tree, i));
+    for (int i = ring_count(store) - 1; i >= 0; i--) {
+        const term_line *line = static_cast<term_line *>(ring_index(store, i));
         for (int j = 0; j < line->cols; j++)
             if (!term_cells_equal(&line->chars[j], &term->erase_cell,
                                   ~uint64_t(ATTR_PAINT_COMBINING)))

@@ -5,26 +5,22 @@
  */
 #pragma once
 
+#include "base/ring.h"
+
 #include <cstdint>
 
 struct Terminal;
 struct scrollback_arena;
 struct term_line;
-struct tree234;
 
 /* The line stores. */
 struct term_line_stores {
     int rows, cols; /* rows is -1 until the first resize */
     int savelines;  /* scrollback capacity */
-    tree234 *screen;           /* rows term_line, row 0 at the top */
-    tree234 *alternate_screen; /* the screen not shown, main or alternate */
-    tree234 *scrollback;       /* compressed_line, oldest first, at most savelines */
+    ring *screen;           /* rows term_line, row 0 at the top */
+    ring *alternate_screen; /* the screen not shown, main or alternate */
+    ring *scrollback;       /* compressed_line, oldest first, at most savelines */
     scrollback_arena *scrollback_lines; /* where the scrollback's lines are stored */
-    /* Screen rows as fetched since the screen store last changed (version234), null where not
-     * fetched yet (screen_lines.cpp). */
-    term_line **row_cache;
-    int row_cache_size;
-    uint64_t row_cache_version;
     int tempsblines; /* newest scrollback lines that a shrinking screen pushed there */
     int alt_sblines; /* lines of the hidden screen up to its last non-empty one */
     bool showing_alternate;
@@ -36,8 +32,6 @@ struct term_line_stores {
 struct compressed_line;
 compressed_line *store_scrollback_line(Terminal *term, const term_line *line);
 void drop_scrollback_line(Terminal *term, int i);
-/* Frees the cache of screen rows lineptr keeps. */
-void free_row_cache(Terminal *term);
 
 /* Rows above the screen that a view can show: the scrollback, plus the hidden main screen's
  * rows while EraseToScrollback is on and the alternate screen is shown. */
@@ -45,7 +39,7 @@ int sblines(Terminal *term);
 
 /* Where row y lives: screen and hidden-screen rows as term_line, scrollback as compressed. */
 struct line_location {
-    tree234 *tree;
+    ring *store;
     int index;
     bool compressed;
 };
@@ -77,4 +71,4 @@ void check_boundary(Terminal *term, int x, int y);
 void check_line_boundary(Terminal *term, term_line *ldata, int x);
 
 /* Index of the last line of a screen store with a cell other than the erase cell; -1 if none. */
-int find_last_nonempty_line(Terminal *term, tree234 *tree);
+int find_last_nonempty_line(Terminal *term, ring *store);

@@ -1,11 +1,11 @@
 /*
  * Initial and power-on values of the screen state (edit.h, screen_state.h), read partly from the
- * terminal's Conf (conf/conf.h), and the release of its line stores (base/tree234.h).
+ * terminal's Conf (conf/conf.h), and the release of its line stores (base/ring.h).
  */
 #include "terminal/screen_state.h"
 
 #include "base/memory.h"
-#include "base/tree234.h"
+#include "base/ring.h"
 #include "conf/conf.h"
 #include "terminal/scrollback_arena.h"
 #include "terminal/screen_lines.h"
@@ -18,14 +18,14 @@ constexpr term_saved_state power_on_saved = {
     {0, 0}, ATTR_DEFAULT_COLOURS, truecolour_none, 0, false, false, CHARSET_ASCII,
     SCO_CHARSET_OFF};
 
-void free_store(tree234 *&tree, void (*free_item)(void *))
+void free_store(ring *&store, void (*free_item)(void *))
 {
-    if (!tree)
+    if (!store)
         return;
-    while (void *item = delpos234(tree, 0))
+    while (void *item = ring_remove(store, 0))
         free_item(item);
-    freetree234(tree);
-    tree = nullptr;
+    freering(store);
+    store = nullptr;
 }
 
 void free_line_item(void *item) { freeline(static_cast<term_line *>(item)); }
@@ -88,13 +88,12 @@ void term_screen_free(Terminal *term)
     free_store(term->screen, free_line_item);
     free_store(term->alternate_screen, free_line_item);
     if (term->scrollback) {
-        while (count234(term->scrollback) > 0)
+        while (ring_count(term->scrollback) > 0)
             drop_scrollback_line(term, 0);
-        freetree234(term->scrollback);
+        freering(term->scrollback);
         term->scrollback = nullptr;
     }
     arena_free(term->scrollback_lines);
-    free_row_cache(term);
     sfree(term->tab_stops);
     term->tab_stops = nullptr;
 }

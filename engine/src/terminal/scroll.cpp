@@ -1,6 +1,6 @@
 /*
  * Scrolling a region of the screen. Lines move as objects between positions of the screen
- * store (base/tree234.h); a line scrolled off the top of the main screen is compressed once
+ * store (base/ring.h); a line scrolled off the top of the main screen is compressed once
  * into the scrollback (compressed_line.h) and the object comes back cleared at the bottom.
  */
 #include "terminal/edit.h"
@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "base/memory.h"
-#include "base/tree234.h"
+#include "base/ring.h"
 #include "terminal/display_events.h"
 #include "terminal/screen_lines.h"
 #include "terminal/selection.h"
@@ -20,14 +20,14 @@ namespace {
 /* Appends line as the newest scrollback line, dropping the oldest when full. */
 void push_to_scrollback(Terminal *term, const term_line *line)
 {
-    int sblen = count234(term->scrollback);
+    int sblen = ring_count(term->scrollback);
     if (sblen == term->savelines) {
         drop_scrollback_line(term, 0);
         sblen--;
     } else {
         term->tempsblines++;
     }
-    addpos234(term->scrollback, store_scrollback_line(term, line), sblen);
+    ring_insert(term->scrollback, sblen, store_scrollback_line(term, line));
 
     // Keep a scrolled-back view on the same text, until it reaches the oldest line.
     if (term->view_offset < 0 && term->view_offset > -term->savelines)
@@ -64,20 +64,20 @@ void scroll(Terminal *term, int top, int bot, int lines, bool sb)
 
     if (lines < 0) {
         for (int i = lines < -height ? height : -lines; i > 0; i--) {
-            term_line *line = static_cast<term_line *>(delpos234(term->screen, bot));
+            term_line *line = static_cast<term_line *>(ring_remove(term->screen, bot));
             clear_line(term, line);
-            addpos234(term->screen, line, top);
+            ring_insert(term->screen, top, line);
             selpoint_down(term->selstart, top, bot);
             selpoint_down(term->selend, top, bot);
         }
     } else {
         for (int i = std::min(lines, height); i > 0; i--) {
-            term_line *line = static_cast<term_line *>(delpos234(term->screen, top));
+            term_line *line = static_cast<term_line *>(ring_remove(term->screen, top));
             if (sb && term->savelines > 0)
                 push_to_scrollback(term, line);
             clear_line(term, line);
             line->trusted = false;
-            addpos234(term->screen, line, bot);
+            ring_insert(term->screen, bot, line);
 
             if (term->selection_state != SELECTION_NONE) {
                 const int seltop = sb ? -term->savelines : top;

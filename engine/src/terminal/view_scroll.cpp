@@ -6,7 +6,7 @@
 #include "terminal/view_scroll.h"
 
 #include "base/memory.h"
-#include "base/tree234.h"
+#include "base/ring.h"
 #include "terminal/display_events.h"
 #include "terminal/screen_lines.h"
 #include "terminal/selection.h"
@@ -36,10 +36,10 @@ void term_scroll_to_selection(Terminal *term, int which_end)
 void term_clrsb(Terminal *term)
 {
     term->view_offset = 0;
-    while (count234(term->scrollback) > 0)
+    while (ring_count(term->scrollback) > 0)
         drop_scrollback_line(term, 0);
     for (int i = 0; i < term->rows; i++)
-        line_fit_width(term, static_cast<term_line *>(index234(term->screen, i)));
+        line_fit_width(term, static_cast<term_line *>(ring_index(term->screen, i)));
     if (term->selection_state != SELECTION_NONE && term->selstart.y < 0)
         selection_clear(term);
     term->tempsblines = 0;

@@ -1,5 +1,5 @@
 /*
- * The cache of screen rows behind lineptr: once every row has been fetched, whatever changes
+ * Screen rows as lineptr fetches them: once every row has been fetched, whatever changes
  * the screen store (scrolling, a scrolling region, switching screens and back, a store freed
  * and made again, which the allocator may place where the old one was), each row fetched next
  * is the line the store now holds there.
@@ -14,8 +14,8 @@ void replaceScreen(Terminal *term)
 {
     while (void *line = delpos234(term->screen, 0))
         freeline(static_cast<term_line *>(line));
-    freetree234(term->screen);
-    term->screen = newtree234(nullptr);
+    freering(term->screen);
+    term->screen = newring();
     for (int i = 0; i < term->rows; i++)
         addpos234(term->screen, newline(term->cols, blank_cell), i);
 }

@@ -7,7 +7,7 @@
 
 #include "base/memory.h"
 #include "base/strbuf.h"
-#include "base/tree234.h"
+#include "base/ring.h"
 #include "conf/conf.h"
 #include "runtime/callback.h"
 #include "runtime/timer.h"
@@ -46,9 +46,9 @@ protected:
         term->rows = rows;
         term->cols = cols;
         term->savelines = savelines;
-        term->screen = newtree234(nullptr);
-        term->alternate_screen = newtree234(nullptr);
-        term->scrollback = newtree234(nullptr);
+        term->screen = newring();
+        term->alternate_screen = newring();
+        term->scrollback = newring();
         for (int i = 0; i < rows; i++) {
             addpos234(term->screen, newline(cols, blank_cell), i);
             addpos234(term->alternate_screen, newline(cols, blank_cell), i);

@@ -39,6 +39,25 @@ TEST_F(ScrollTest, AFullScrollbackDropsItsOldestLine)
     EXPECT_EQ(term->tempsblines, 3);
 }
 
+// Ten times the capacity: both stores turn over many times and still read in order.
+TEST_F(ScrollTest, AScrollbackFedManyTimesItsCapacityKeepsTheNewestInOrder)
+{
+    make(3, 10, 20);
+    auto label = [](int i) { return "n" + std::to_string(i); };
+    for (int i = 0; i < 200; i++) {
+        move(term, 0, 2, CLIP_NONE);
+        const std::string s = label(i);
+        type(std::u32string(s.begin(), s.end()));
+        scroll(term, 0, 2, 1, true);
+    }
+    ASSERT_EQ(scrollbackCount(), 20);
+    for (int k = 1; k <= 20; k++)
+        EXPECT_EQ(text(-k), label(198 - k)) << "row " << -k;
+    EXPECT_EQ(text(0), label(198));
+    EXPECT_EQ(text(1), label(199));
+    EXPECT_EQ(text(2), "");
+}
+
 TEST_F(ScrollTest, AScrolledBackViewStaysOnItsTextUntilTheOldestLine)
 {
     make(2, 10, 4);
