@@ -47,10 +47,13 @@ protected:
         }
     }
 
+    /* A new configuration applied as the bridge applies one: the line tables rebuilt in place,
+     * then the terminal reconfigured. */
     void reconfigure(const std::function<void(Conf *)> &change)
     {
         Conf *conf = conf_copy(term->conf);
         change(conf);
+        init_ucs_generic(conf, &tables);
         term_reconfig(term, conf);
         conf_free(conf);
     }
@@ -119,6 +122,9 @@ TEST_F(RunPathGate, FollowsCharacterSetsOnSingleByteLines)
         {"VT52 with its graphics set", CSI + "?2l" + ESC + "F", false},
         {"VT52 left with the graphics set in G0", ESC + "<", false},
         {"VT52's ASCII set", CSI + "?2l" + ESC + "G" + ESC + "<", true},
+        {"line drawing in G0 once more", ESC + "(0", false},
+        {"UTF-8 lines, where line drawing is not used", "", true,
+         [&] { reconfigure([](Conf *c) { conf_set_str(c, CONF_LineCodePage, "UTF-8"); }); }},
     });
 }
 
