@@ -222,6 +222,7 @@ void term_control_char(Terminal *term, uint32_t c)
     case 0x0F: /* SI */
         if (compat(term, COMPAT_VT100))
             term->active_slot = c == 0x0E ? 1 : 0;
+        term_update_run_path(term);
         break;
     case 0x1B: /* ESC */
         if (!compat(term, COMPAT_ANSIMIN))

@@ -24,6 +24,7 @@ void set_vt52(Terminal *term, bool vt52)
 {
     term->vt52_active = vt52;
     term->vt52_bold_on = false;
+    term_update_run_path(term);
     term->text_blinks = vt52 ? false : term->blink_text;
     term_schedule_tblink(term);
 }
@@ -125,8 +126,10 @@ void ansi_mode(Terminal *term, int mode, bool state)
 {
     switch (mode) {
     case 4:
-        if (compat(term, COMPAT_VT102))
+        if (compat(term, COMPAT_VT102)) {
             term->insert_mode = state;
+            term_update_run_path(term);
+        }
         break;
     case 12: term->local_echo = !state; break;
     case 20: term->newline_mode = state; break;

@@ -47,6 +47,7 @@ void set_sco_charset(Terminal *term, int mode)
 {
     if (!term->no_remote_charset)
         term->sco_charset_mode = mode;
+    term_update_run_path(term);
 }
 
 void attr(Terminal *term, uint32_t set, uint32_t clear = 0)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "terminal/display_events.h"
+#include "terminal/parser.h"
 #include "terminal/screen_lines.h"
 #include "terminal/screen_state.h"
 #include "terminal/terminal.h"
@@ -48,6 +49,7 @@ void save_cursor(Terminal *term, bool save)
     // A wrap is only pending in the last column.
     term->wrap_due = s.wrap_due && term->curs.x == term->cols - 1;
     term->sco_charset_mode = s.sco_charset_mode;
+    term_update_run_path(term);
     set_erase_char(term);
     seen_disp_event(term);
 }
@@ -79,6 +81,7 @@ void swap_screen(Terminal *term, bool which, bool reset, bool keep_cursor)
         std::swap(shown, term->alt);
         if (keep_cursor)
             shown.curs = cursor;
+        term_update_run_path(term);
     }
 
     if (virtual_rows && which && term->view_offset < 0)

@@ -38,6 +38,7 @@ void designate(Terminal *term, int slot, uint32_t c)
     for (const designation &d : designations)
         if (int(c) == d.final && compat(term, d.cls) && !term->no_remote_charset)
             term->charset_slots[slot] = d.charset;
+    term_update_run_path(term);
 }
 
 void set_line_size(Terminal *term, uint16_t size)
@@ -174,11 +175,13 @@ void do_esc(Terminal *term, uint32_t c)
     case esc_key('@', '%'):
         if (other && !term->no_remote_charset)
             term->utf_mode = false;
+        term_update_run_path(term);
         break;
     case esc_key('G', '%'):
     case esc_key('8', '%'):
         if (other && !term->no_remote_charset)
             term->utf_mode = true;
+        term_update_run_path(term);
         break;
     default:
         break;

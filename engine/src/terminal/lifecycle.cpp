@@ -100,6 +100,7 @@ void power_on(Terminal *term, bool clear)
         swap_screen(term, false, false, false);
     power_on_screen_state(term);
     term->utf8_decoder = term_utf8_decoder{};
+    term_update_run_path(term);
     term_print_finish(term);
 
     term->reverse_screen = false;
@@ -172,4 +173,8 @@ void term_set_focus(Terminal *term, bool focus)
 
 void term_set_trust_status(Terminal *term, bool trusted) { term->trusted = trusted; }
 
-void term_provide_logctx(Terminal *term, LogContext *logctx) { term->logctx = logctx; }
+void term_provide_logctx(Terminal *term, LogContext *logctx)
+{
+    term->logctx = logctx;
+    term_update_run_path(term);
+}

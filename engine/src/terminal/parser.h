@@ -46,6 +46,7 @@ struct term_parser {
     uint32_t last_printed;             /* for REP; 0 until something is printed */
     strbuf *answerback;                /* ENQ's reply bytes, from Conf Answerback */
     bool vt52_active, vt52_bold_on;
+    bool run_path_open; /* term_run_path_gate, as term_update_run_path last stored it */
 };
 
 /* Bell overload: times of recent bells (oldest first) while BellOverload is on (controls.cpp). */
@@ -232,9 +233,15 @@ void term_out(Terminal *term, bool from_data);
 void term_out_cb(void *ctx);
 
 /* print_run.cpp: a run of printable ASCII and plain UTF-8 characters at the start of
- * bytes[0..len), written as the byte-at-a-time path would write it. Returns the bytes taken;
- * 0 when that path must take the next byte. */
+ * bytes[0..len), at top level, written as the byte-at-a-time path would write it. Returns the
+ * bytes taken; 0 when that path must take the next byte. */
 size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len);
+/* Whether the run path may take bytes at top level, from the modes it depends on: nothing that
+ * watches single bytes (a partial UTF-8 sequence, the printer, the session log, a selection),
+ * no insert mode or VT52, ASCII shown as itself. */
+bool term_run_path_gate(const Terminal *term);
+/* Stores the gate in run_path_open; called wherever one of its inputs changes. */
+void term_update_run_path(Terminal *term);
 
 /* term_translate.cpp: one received byte to a character, a tagged byte or a UCS* marker. */
 uint32_t term_translate(Terminal *term, uint32_t c);

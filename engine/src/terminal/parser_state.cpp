@@ -50,6 +50,7 @@ void term_parser_init(Terminal *term)
     term->window_title = dupstr("");
     term->icon_title = dupstr("");
     term->window_title_codepage = term->icon_title_codepage = CP_UTF8;
+    term_update_run_path(term);
 }
 
 void term_parser_free(Terminal *term)
@@ -90,4 +91,5 @@ void copy_parser_settings_from_conf(Terminal *term)
     term->term_height = conf_get_int(conf, CONF_TermHeight);
     term->blink_text = conf_get_bool(conf, CONF_BlinkText);
     parse_answerback(term->answerback, conf_get_str(conf, CONF_Answerback));
+    term_update_run_path(term); /* UTF8linedraw, and the tables rebuilt with the configuration */
 }

@@ -6,7 +6,8 @@
  * the boundary repairs at the segment's two ends and one display event, leaving the cells,
  * cursor and wrap state that term_display_graphic_char leaves one character at a time.
  * A combining character joins a cell the segment wrote; one that would join an earlier cell,
- * margins a wide character does not fit and anything else go that way.
+ * margins a wide character does not fit and anything else go that way. The gate is worked out
+ * when one of its inputs changes, not per run, and kept in run_path_open.
  */
 #include "terminal/parser.h"
 
@@ -35,14 +36,6 @@ bool ascii_as_itself(const Terminal *term)
     if (term_in_utf8(term))
         return !(term->utf8_linedraw && slot == CHARSET_LINE_DRAWING);
     return term->sco_charset_mode == SCO_CHARSET_OFF && slot == CHARSET_ASCII;
-}
-
-bool run_path_open(const Terminal *term)
-{
-    return term->fast_runs && term->parser_state == TOPLEVEL &&
-           term->utf8_decoder.chars_left == 0 && !term->printing && !term->logctx &&
-           term->selection_state == SELECTION_NONE && !term->insert_mode && !term->vt52_active &&
-           ascii_as_itself(term);
 }
 
 /* Pieces one segment takes at most; a row with more takes more than one segment. */
@@ -285,11 +278,20 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
 
 }  // namespace
 
+bool term_run_path_gate(const Terminal *term)
+{
+    return term->fast_runs && term->utf8_decoder.chars_left == 0 && !term->printing &&
+           !term->logctx && term->selection_state == SELECTION_NONE && !term->insert_mode &&
+           !term->vt52_active && ascii_as_itself(term);
+}
+
+void term_update_run_path(Terminal *term) { term->run_path_open = term_run_path_gate(term); }
+
 size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
 {
     // A control or DEL ends a run before any segment is tried.
     auto is_control = [](uint8_t b) { return b < 0x20 || b == 0x7F; };
-    if (is_control(bytes[0]) || !run_path_open(term))
+    if (is_control(bytes[0]) || !term->run_path_open)
         return 0;
     const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide};
     size_t done = 0;

@@ -47,6 +47,7 @@ void term_print_setup(Terminal *term, bool only)
     term->printing = true;
     term->print_only = only;
     term->print_end_state = 0;
+    term_update_run_path(term);
 }
 
 bool term_print_byte(Terminal *term, uint8_t c)
@@ -92,4 +93,5 @@ void term_print_finish(Terminal *term)
     printer_finish_job(term->print_job);
     term->print_job = nullptr;
     term->printing = term->print_only = false;
+    term_update_run_path(term);
 }

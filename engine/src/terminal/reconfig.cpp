@@ -52,6 +52,7 @@ void drop_remote_charsets(Terminal *term)
     term->charset_slots[0] = term->charset_slots[1] = CHARSET_ASCII;
     term->sco_charset_mode = term->alt.sco_charset_mode = SCO_CHARSET_OFF;
     term->utf_mode = term->alt.utf_mode = false;
+    term_update_run_path(term);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/memory.h"
 #include "base/ring.h"
 #include "conf/conf.h"
+#include "terminal/parser.h"
 #include "terminal/scrollback_arena.h"
 #include "terminal/screen_lines.h"
 #include "terminal/term_line.h"
@@ -64,6 +65,7 @@ void power_on_screen_state(Terminal *term)
     term->pen_truecolour = truecolour_none;
     term->bce_enabled = conf_get_bool(term->conf, CONF_BCE);
     term->erase_cell = blank_cell;
+    term_update_run_path(term);
 }
 
 void copy_screen_settings_from_conf(Terminal *term)

@@ -5,12 +5,14 @@
  */
 #include "terminal/selection.h"
 
+#include "terminal/parser.h"
 #include "terminal/terminal.h"
 
 void selection_clear(Terminal *term)
 {
     term->selection_state = SELECTION_NONE;
     term->selstart = term->selend = term_pos{0, 0};
+    term_update_run_path(term);
 }
 
 void check_selection(Terminal *term, term_pos from, term_pos to)

@@ -115,6 +115,7 @@ void term_select_mouse(Terminal *term, mouse_button b, mouse_action a, term_pos 
     } else if (b == MBT_PASTE && (a == MA_CLICK || a == MA_2CLK || a == MA_3CLK)) {
         term_request_paste(term, term->paste_clipboard);
     }
+    term_update_run_path(term);
     term_out(term, false); /* output held during a drag */
     term_schedule_update(term);
 }
@@ -124,6 +125,7 @@ void term_cancel_selection_drag(Terminal *term)
     if (term->selection_state == SELECTION_ABOUT_TO ||
         term->selection_state == SELECTION_DRAGGING)
         term->selection_state = SELECTION_NONE;
+    term_update_run_path(term);
     term_out(term, false); /* output held during a drag */
     term_schedule_update(term);
 }

@@ -132,6 +132,8 @@ size_t term_write(Terminal *term, const void *data, size_t len)
 
 void term_out(Terminal *term, bool from_data)
 {
+    // The gate's inputs may have been set directly since the last feed: take it afresh.
+    term_update_run_path(term);
     if (term->parsing_now || term->selection_state == SELECTION_DRAGGING)
         return;
     term->parsing_now = true;

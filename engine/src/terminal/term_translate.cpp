@@ -38,11 +38,13 @@ uint32_t translate_utf8(Terminal *term, uint32_t c)
     if (d.chars_left) {
         if ((c & 0xC0) != 0x80) {
             d.chars_left = 0;
+            term_update_run_path(term);
             return UCSTRUNCATED;
         }
         d.value = (d.value << 6) | (c & 0x3F);
         if (--d.chars_left)
             return UCSINCOMPLETE;
+        term_update_run_path(term);
         return finish_utf8(d.value, d.size);
     }
 
@@ -62,6 +64,7 @@ uint32_t translate_utf8(Terminal *term, uint32_t c)
             d.size = size;
             d.chars_left = size - 1;
             d.value = c & ~lead_mask & 0xFF;
+            term_update_run_path(term);
             return UCSINCOMPLETE;
         }
     }

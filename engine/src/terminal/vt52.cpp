@@ -58,6 +58,7 @@ void vt52_final(Terminal *term, uint32_t c)
     case 'G':
         term->charset_slots[0] = c == 'F' ? CHARSET_LINE_DRAWING : CHARSET_ASCII;
         term->active_slot = 0;
+        term_update_run_path(term);
         break;
     case 'H': move(term, 0, 0, CLIP_NONE); break;
     case 'I': reverse_line_feed(term); break;
@@ -72,6 +73,7 @@ void vt52_final(Terminal *term, uint32_t c)
     case '<':
         term->vt52_active = false;
         term->text_blinks = term->blink_text;
+        term_update_run_path(term);
         break;
     case 'b': term->parser_state = VT52_FG; break;
     case 'c': term->parser_state = VT52_BG; break;
