@@ -96,7 +96,8 @@ uint32_t plain_utf8(const uint8_t *p, size_t left, size_t *len)
 /* What the run path needs of the terminal for each character, read once per segment. */
 struct run_setting {
     const uint8_t *control;
-    bool utf8, cjk_ambig_wide;
+    bool utf8;
+    const width_table *widths;
 };
 
 /* A character other than ASCII at p that the run may take; len 0 when it may not. */
@@ -108,7 +109,7 @@ run_char utf8_run_char(const run_setting &rs, const uint8_t *p, size_t left)
     const uint32_t cp = plain_utf8(p, left, &len);
     if (!cp)
         return {0, 0, 0};
-    const int width = rs.cjk_ambig_wide ? wcwidth_cjk(cp) : wcwidth(cp);
+    const int width = rs.widths->width(cp);
     if (width < 0)
         return {0, 0, 0};
     return {cp, width, len};
@@ -280,7 +281,8 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
     auto is_control = [](uint8_t b) { return b < 0x20 || b == 0x7F; };
     if (is_control(bytes[0]) || !run_path_open(term))
         return 0;
-    const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide};
+    const run_setting rs{term->ucsdata->control, term_in_utf8(term),
+                         &wcwidth_table(term->cjk_ambig_wide)};
     size_t done = 0;
     uint32_t last = 0;
     while (done < len && !is_control(bytes[done])) {
