@@ -92,19 +92,14 @@ struct chr_literal {
  */
 chr_literal chr_literal_of(uint32_t chr, uint32_t *state)
 {
-    chr_literal lit;
-    if ((chr & ~uint32_t(0x7F)) == *state)
-        lit = {chr & 0x7F, 1};
-    else if (chr < 0x4000)
-        lit = {0x8000u | chr, 2};
-    else if (chr < 0x200000)
-        lit = {0xC00000u | chr, 3};
-    else if (chr < 0x10000000)
-        lit = {0xE0000000u | chr, 4};
-    else
-        lit = {uint64_t(0xF0) << 32 | chr, 5};
+    // Chosen without a branch on the length: text mixes the forms unpredictably.
+    static constexpr uint64_t prefix[] = {0, 0, 0x8000u, 0xC00000u, 0xE0000000u,
+                                          uint64_t(0xF0) << 32};
+    const unsigned wide = 2 + unsigned(chr >= 0x4000) + unsigned(chr >= 0x200000) +
+                          unsigned(chr >= 0x10000000);
+    const bool same_half = (chr & ~uint32_t(0x7F)) == *state;
     *state = chr & ~uint32_t(0xFF);
-    return lit;
+    return same_half ? chr_literal{chr & 0x7F, 1} : chr_literal{prefix[wide] | chr, wide};
 }
 
 void put_chr_literal(out_bytes &out, chr_literal lit) { out.literal(lit.bytes, lit.len); }
@@ -263,6 +258,8 @@ struct combining_stream {
     static key of(const term_cell &c) { return &c; }
     static unsigned length(key k)
     {
+        if (!k->combining_next)
+            return 1;
         unsigned len = 1;
         for (const term_cell *c = next_cc(k); c; c = next_cc(c)) {
             uint32_t zstate = 0;
@@ -272,6 +269,9 @@ struct combining_stream {
     }
     static bool same(key a, key b)
     {
+        // Most cells have no chain: that settles it without walking.
+        if (!a->combining_next || !b->combining_next)
+            return a->combining_next == b->combining_next;
         for (a = next_cc(a), b = next_cc(b); a && b; a = next_cc(a), b = next_cc(b))
             if (a->chr != b->chr)
                 return false;
