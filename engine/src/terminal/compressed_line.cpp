@@ -92,14 +92,19 @@ struct chr_literal {
  */
 chr_literal chr_literal_of(uint32_t chr, uint32_t *state)
 {
-    // Chosen without a branch on the length: text mixes the forms unpredictably.
-    static constexpr uint64_t prefix[] = {0, 0, 0x8000u, 0xC00000u, 0xE0000000u,
-                                          uint64_t(0xF0) << 32};
-    const unsigned wide = 2 + unsigned(chr >= 0x4000) + unsigned(chr >= 0x200000) +
-                          unsigned(chr >= 0x10000000);
-    const bool same_half = (chr & ~uint32_t(0x7F)) == *state;
+    chr_literal lit;
+    if ((chr & ~uint32_t(0x7F)) == *state)
+        lit = {chr & 0x7F, 1};
+    else if (chr < 0x4000)
+        lit = {0x8000u | chr, 2};
+    else if (chr < 0x200000)
+        lit = {0xC00000u | chr, 3};
+    else if (chr < 0x10000000)
+        lit = {0xE0000000u | chr, 4};
+    else
+        lit = {uint64_t(0xF0) << 32 | chr, 5};
     *state = chr & ~uint32_t(0xFF);
-    return same_half ? chr_literal{chr & 0x7F, 1} : chr_literal{prefix[wide] | chr, wide};
+    return lit;
 }
 
 void put_chr_literal(out_bytes &out, chr_literal lit) { out.literal(lit.bytes, lit.len); }
