@@ -96,12 +96,12 @@ uint32_t plain_utf8(const uint8_t *p, size_t left, size_t *len)
 /* What the run path needs of the terminal for each character, read once per segment. */
 struct run_setting {
     const uint8_t *control;
-    bool utf8;
-    const width_table *widths;
+    bool utf8, cjk_ambig_wide;
 };
 
 /* A character other than ASCII at p that the run may take; len 0 when it may not. */
-run_char utf8_run_char(const run_setting &rs, const uint8_t *p, size_t left)
+run_char utf8_run_char(const run_setting &rs, const width_table &table, const uint8_t *p,
+                       size_t left)
 {
     size_t len = 0;
     if (p[0] < 0x80 || !rs.utf8)
@@ -109,7 +109,7 @@ run_char utf8_run_char(const run_setting &rs, const uint8_t *p, size_t left)
     const uint32_t cp = plain_utf8(p, left, &len);
     if (!cp)
         return {0, 0, 0};
-    const int width = rs.widths->width(cp);
+    const int width = table.width(cp);
     if (width < 0)
         return {0, 0, 0};
     return {cp, width, len};
@@ -239,12 +239,13 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
     uint32_t chrs[MAX_SEGMENT];
     uint8_t widths[MAX_SEGMENT];
     const bool wrap_due = term->wrap_due && !term->wrap; /* once any wrap is done */
+    const width_table &table = wcwidth_table(rs.cjk_ambig_wide);
     size_t used = 0, count = 0;
     int width = 0;
     while (count < MAX_SEGMENT && used < n && width < room) {
         run_char rc{CHARSET_ASCII | s[used], 1, 1};
         if (!is_run_byte(rs.control, s[used]))
-            rc = utf8_run_char(rs, s + used, n - used);
+            rc = utf8_run_char(rs, table, s + used, n - used);
         if (!rc.len || width + rc.width > room || (!rc.width && (!width || wrap_due)))
             break;
         chrs[count] = rc.chr;
@@ -281,8 +282,7 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
     auto is_control = [](uint8_t b) { return b < 0x20 || b == 0x7F; };
     if (is_control(bytes[0]) || !run_path_open(term))
         return 0;
-    const run_setting rs{term->ucsdata->control, term_in_utf8(term),
-                         &wcwidth_table(term->cjk_ambig_wide)};
+    const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide};
     size_t done = 0;
     uint32_t last = 0;
     while (done < len && !is_control(bytes[done])) {
