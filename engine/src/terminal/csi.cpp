@@ -38,12 +38,18 @@ struct param_collector {
         mark_given();
     }
 
-    /* The digits from bytes[n] on; returns where they end. */
+    /* The digits from bytes[n] on, the first known to be one; returns where they end. */
     size_t digit_run(const uint8_t *bytes, size_t n, size_t len)
     {
-        uint64_t v = value;
-        for (unsigned d; n < len && (d = unsigned(bytes[n] - '0')) <= 9; n++)
-            v = std::min<uint64_t>(v * 10 + d, UINT32_MAX);
+        uint64_t v = std::min<uint64_t>(value * 10 + (bytes[n] - '0'), UINT32_MAX);
+        for (n++; n < len; n++) {
+            const uint64_t d = uint64_t(bytes[n]) - '0'; /* a byte below '0' wraps high */
+            if (d > 9)
+                break;
+            v = v * 10 + d;
+            if (v > UINT32_MAX)
+                v = UINT32_MAX;
+        }
         value = v;
         mark_given();
         return n;
