@@ -158,6 +158,22 @@ public:
         cell.chr = chr;
     }
 
+    /* The bytes s[0..n) as ASCII cells from the first column on: any chains freed first (a
+     * line with no overflow area has none), then one fill. */
+    void put_ascii(const uint8_t *s, size_t n)
+    {
+        term_line *line = row_.line;
+        if (line->size != line->cols)
+            for (size_t j = 0; j < n; j++)
+                if (line->chars[row_.x + j].combining_next)
+                    clear_cc(line, row_.x + int(j));
+        term_cell *cells = line->chars + row_.x;
+        for (size_t j = 0; j < n; j++) {
+            cells[j] = pen_;
+            cells[j].chr = CHARSET_ASCII | s[j];
+        }
+    }
+
     /* A combining character at column col joins the cell before it, or the left half of a
      * double-width character there; the cell's chain may move the line's cells. */
     void join(int col, uint32_t chr)
@@ -226,10 +242,8 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
     // Plain ASCII up to the margin, a control or the end of the bytes: one span.
     const size_t ascii = ascii_span(rs.control, s, std::min(n, size_t(room)));
     if (ascii && (ascii == n || ascii == size_t(room) || s[ascii] < 0x80)) {
-        place_cells(term, open_segment_row(term), int(ascii), [&](cell_writer &cells) {
-            for (size_t j = 0; j < ascii; j++)
-                cells.put(int(j), CHARSET_ASCII | s[j]);
-        });
+        place_cells(term, open_segment_row(term), int(ascii),
+                    [&](cell_writer &cells) { cells.put_ascii(s, ascii); });
         *last = CHARSET_ASCII | s[ascii - 1];
         return ascii;
     }
