@@ -163,11 +163,11 @@ public:
     void put_ascii(const uint8_t *s, size_t n)
     {
         term_line *line = row_.line;
+        term_cell *cells = line->chars + row_.x; /* freeing a chain moves no cell */
         if (line->size != line->cols)
             for (size_t j = 0; j < n; j++)
-                if (line->chars[row_.x + j].combining_next)
+                if (cells[j].combining_next)
                     clear_cc(line, row_.x + int(j));
-        term_cell *cells = line->chars + row_.x;
         for (size_t j = 0; j < n; j++) {
             cells[j] = pen_;
             cells[j].chr = CHARSET_ASCII | s[j];
