@@ -263,6 +263,8 @@ struct combining_stream {
     static key of(const term_cell &c) { return &c; }
     static unsigned length(key k)
     {
+        if (!k->combining_next)
+            return 1;
         unsigned len = 1;
         for (const term_cell *c = next_cc(k); c; c = next_cc(c)) {
             uint32_t zstate = 0;
@@ -272,6 +274,9 @@ struct combining_stream {
     }
     static bool same(key a, key b)
     {
+        // Most cells have no chain: that settles it without walking.
+        if (!a->combining_next || !b->combining_next)
+            return a->combining_next == b->combining_next;
         for (a = next_cc(a), b = next_cc(b); a && b; a = next_cc(a), b = next_cc(b))
             if (a->chr != b->chr)
                 return false;
@@ -305,6 +310,17 @@ template <class Stream> bool same_literal(typename Stream::key a, typename Strea
         return Stream::same(a, b);
     else
         return a == b;
+}
+
+/* Whether cell, right after the run's cell, repeats the run's literal. Only the character
+ * stream keeps a state, and inside a run that is the run character's block, in which its
+ * literal repeats exactly when the character does. */
+template <class Stream> bool repeats_run(const term_cell &cell, const term_cell &run)
+{
+    if constexpr (std::is_same_v<Stream, chr_stream>)
+        return cell.chr == run.chr;
+    else
+        return same_literal<Stream>(Stream::of(cell), Stream::of(run));
 }
 
 /* Opens a literal block: a placeholder header byte, filled in when the block closes. */
@@ -388,12 +404,8 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata)
         b.byte(0);
         Stream::write(b, cur);
 
-        while (n < ldata->cols && runlen < MAX_RUN) {
-            const uint32_t oldstate = stream.state;
-            if (!same_literal<Stream>(stream.of(c[n]), cur)) {
-                stream.state = oldstate; // the cell is coded again, for the next block
-                break;
-            }
+        const term_cell &run_cell = c[n - 1];
+        while (n < ldata->cols && runlen < MAX_RUN && repeats_run<Stream>(c[n], run_cell)) {
             runlen++;
             n++;
         }

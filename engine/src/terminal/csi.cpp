@@ -21,60 +21,59 @@ namespace {
  */
 struct param_collector {
     Terminal *term;
-    int count, opened;
+    int last;       /* index of the current parameter */
+    int opened;     /* as on entry: the run only adds parameters up to last */
     unsigned given;
-    uint64_t value; /* of parameter count - 1 */
-    bool digits;    /* seen for it since the collector took it */
+    uint64_t value; /* of parameter last */
 
     explicit param_collector(Terminal *t)
-        : term(t), count(t->param_count), opened(t->params_opened), given(t->params_given),
-          value(t->params[t->param_count - 1]), digits(false)
+        : term(t), last(t->param_count - 1), opened(t->params_opened), given(t->params_given),
+          value(t->params[last])
     {
     }
 
     void digit(unsigned d)
     {
         value = std::min<uint64_t>(value * 10 + d, UINT32_MAX);
-        digits = true;
+        mark_given();
     }
 
-    /* The digits from bytes[n] on; returns where they end. */
+    /* The digits from bytes[n] on, the first known to be one; returns where they end. */
     size_t digit_run(const uint8_t *bytes, size_t n, size_t len)
     {
-        uint64_t v = value;
-        for (unsigned d; n < len && (d = unsigned(bytes[n] - '0')) <= 9; n++)
-            v = std::min<uint64_t>(v * 10 + d, UINT32_MAX);
+        uint64_t v = std::min<uint64_t>(value * 10 + (bytes[n] - '0'), UINT32_MAX);
+        for (n++; n < len; n++) {
+            const uint64_t d = uint64_t(bytes[n]) - '0'; /* a byte below '0' wraps high */
+            if (d > 9)
+                break;
+            v = v * 10 + d;
+            if (v > UINT32_MAX)
+                v = UINT32_MAX;
+        }
         value = v;
-        digits = true;
+        mark_given();
         return n;
     }
 
     void separator()
     {
-        if (count == TERM_MAX_PARAMS)
+        if (last == TERM_MAX_PARAMS - 1)
             return;
-        close_current();
-        count++;
-        opened = std::max(opened, count);
+        term->params[last++] = uint32_t(value);
         value = 0;
     }
 
     void store()
     {
-        close_current();
-        term->param_count = count;
-        term->params_opened = opened;
+        term->params[last] = uint32_t(value);
+        term->param_count = last + 1;
+        term->params_opened = std::max(opened, last + 1);
         term->params_given = given;
     }
 
 private:
-    void close_current()
-    {
-        term->params[count - 1] = uint32_t(value);
-        if (digits && count <= 3)
-            given |= 1u << (count - 1);
-        digits = false;
-    }
+    /* Only the first three parameters record being given. */
+    void mark_given() { given |= (1u << last) & 7u; }
 };
 
 /* A private marker or intermediate byte (0x20-0x2F, 0x3C-0x3F); several read as -1. */
@@ -114,8 +113,12 @@ void term_start_csi(Terminal *term)
 {
     term->parser_state = SEEN_CSI;
     /* Only the parameters opened since the last clear can be other than 0; parameter 0 is
-     * written without being opened (OSC, VT52's ESC Y). */
-    std::fill_n(term->params, std::max(term->params_opened, 1), 0u);
+     * written without being opened (OSC, VT52's ESC Y). The first few are cleared as a block,
+     * which costs less than a call to clear just those opened. */
+    constexpr int BLOCK = 8;
+    std::fill_n(term->params, BLOCK, 0u);
+    if (term->params_opened > BLOCK)
+        std::fill(term->params + BLOCK, term->params + term->params_opened, 0u);
     term->params_opened = term->param_count = 1;
     term->params_given = 0;
     term->param_marker = 0;
@@ -147,22 +150,26 @@ size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len)
     }
     param_collector params(term);
     while (n < len) {
-        const uint8_t c = bytes[n];
+        uint8_t c = bytes[n];
+        // Digits, then the byte after them, without going round again.
         if (unsigned(c - '0') <= 9) {
             n = params.digit_run(bytes, n, len);
-        } else if (c == ';') {
+            if (n == len)
+                break;
+            c = bytes[n];
+        }
+        if (c == ';') {
             params.separator();
-            n++;
-        } else if (c >= 0x20 && c <= 0x3F) {
-            add_marker(term, c);
-            n++;
         } else if (c >= 0x40 && c <= 0x7E) {
             params.store();
             finish_csi(term, c);
             return n + 1;
+        } else if (c >= 0x20 && c <= 0x3F) {
+            add_marker(term, c);
         } else {
             break; /* a control, DEL or a high byte: the byte path knows what it does here */
         }
+        n++;
     }
     params.store();
     return n;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "base/memory.h"
 #include "charset/line_charset.h"
 #include "terminal/display_events.h"
 #include "terminal/edit.h"
@@ -38,7 +39,7 @@ bool ascii_as_itself(const Terminal *term)
     return term->sco_charset_mode == SCO_CHARSET_OFF && slot == CHARSET_ASCII;
 }
 
-/* Pieces one segment takes at most; a row with more takes more than one segment. */
+/* Characters one segment takes at most; a row with more (combining ones) takes more segments. */
 constexpr size_t MAX_SEGMENT = 256;
 
 /* A character the run may take: its cell value, columns and bytes; len 0 when it may not. */
@@ -91,17 +92,17 @@ struct run_setting {
     bool utf8, cjk_ambig_wide;
 };
 
-run_char next_run_char(const run_setting &rs, const uint8_t *p, size_t left)
+/* A character other than ASCII at p that the run may take; len 0 when it may not. */
+run_char utf8_run_char(const run_setting &rs, const width_table &table, const uint8_t *p,
+                       size_t left)
 {
-    if (is_run_byte(rs.control, p[0]))
-        return {CHARSET_ASCII | p[0], 1, 1};
     size_t len = 0;
     if (p[0] < 0x80 || !rs.utf8)
         return {0, 0, 0};
     const uint32_t cp = plain_utf8(p, left, &len);
     if (!cp)
         return {0, 0, 0};
-    const int width = rs.cjk_ambig_wide ? wcwidth_cjk(cp) : wcwidth(cp);
+    const int width = table.width(cp);
     if (width < 0)
         return {0, 0, 0};
     return {cp, width, len};
@@ -113,7 +114,15 @@ struct segment_row {
     int y, x, usable_cols;
 };
 
-bool open_segment_row(Terminal *term, segment_row *row)
+/* The columns a segment has: from the cursor, or from the next row's start when a wrap is
+ * pending, to the margin of a row that takes the terminal's trust before it is written. */
+int segment_room(const Terminal *term)
+{
+    const int usable_cols = term->trusted ? term->cols - TRUST_SIGIL_WIDTH : term->cols;
+    return usable_cols - (term->wrap_due && term->wrap ? 0 : term->curs.x);
+}
+
+segment_row open_segment_row(Terminal *term)
 {
     if (term->wrap_due && term->wrap) {
         scrlineptr(term, term->curs.y)->line_attrs |= LINE_WRAPPED;
@@ -121,9 +130,8 @@ bool open_segment_row(Terminal *term, segment_row *row)
     }
     term_line *ldata = scrlineptr(term, term->curs.y);
     line_sync_trust(term, ldata);
-    *row = {ldata, term->curs.y, term->curs.x,
+    return {ldata, term->curs.y, term->curs.x,
             ldata->trusted ? term->cols - TRUST_SIGIL_WIDTH : term->cols};
-    return row->x < row->usable_cols;
 }
 
 /* Writes a segment's cells, counted in columns from the cursor. */
@@ -141,6 +149,22 @@ public:
             clear_cc(row_.line, row_.x + col);
         cell = pen_;
         cell.chr = chr;
+    }
+
+    /* The bytes s[0..n) as ASCII cells from the first column on: any chains freed first (a
+     * line with no overflow area has none), then one fill. */
+    void put_ascii(const uint8_t *s, size_t n)
+    {
+        term_line *line = row_.line;
+        term_cell *cells = line->chars + row_.x; /* freeing a chain moves no cell */
+        if (line->size != line->cols)
+            for (size_t j = 0; j < n; j++)
+                if (cells[j].combining_next)
+                    clear_cc(line, row_.x + int(j));
+        for (size_t j = 0; j < n; j++) {
+            cells[j] = pen_;
+            cells[j].chr = CHARSET_ASCII | s[j];
+        }
     }
 
     /* A combining character at column col joins the cell before it, or the left half of a
@@ -203,76 +227,57 @@ size_t ascii_span(const uint8_t *control, const uint8_t *s, size_t n)
 size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, size_t n,
                      uint32_t *last)
 {
-    // A character other than ASCII is decoded once: the loop takes it too.
-    run_char first{0, 0, 0};
-    if (!is_run_byte(rs.control, s[0])) {
-        first = next_run_char(rs, s, n);
-        if (!first.len || !first.width)
-            return 0;
-    }
-    segment_row row;
-    if (!open_segment_row(term, &row))
+    // Nothing is written or wrapped before the segment is known to take a character.
+    const int room = segment_room(term);
+    if (room <= 0)
         return 0;
-    const int room = row.usable_cols - row.x;
 
     // Plain ASCII up to the margin, a control or the end of the bytes: one span.
     const size_t ascii = ascii_span(rs.control, s, std::min(n, size_t(room)));
     if (ascii && (ascii == n || ascii == size_t(room) || s[ascii] < 0x80)) {
-        place_cells(term, row, int(ascii), [&](cell_writer &cells) {
-            for (size_t j = 0; j < ascii; j++)
-                cells.put(int(j), CHARSET_ASCII | s[j]);
-        });
+        place_cells(term, open_segment_row(term), int(ascii),
+                    [&](cell_writer &cells) { cells.put_ascii(s, ascii); });
         *last = CHARSET_ASCII | s[ascii - 1];
         return ascii;
     }
 
-    // The pieces that fit: spans of ASCII bytes (chr 0, one column a byte) and single
-    // characters decoded from UTF-8.
-    run_char pieces[MAX_SEGMENT];
+    // The characters that fit, decoded once: each cell value with its columns, 0 for a
+    // character that joins the cell before.
+    uint32_t chrs[MAX_SEGMENT];
+    uint8_t widths[MAX_SEGMENT];
+    const bool wrap_due = term->wrap_due && !term->wrap; /* once any wrap is done */
+    const width_table &table = wcwidth_table(rs.cjk_ambig_wide);
     size_t used = 0, count = 0;
     int width = 0;
     while (count < MAX_SEGMENT && used < n && width < room) {
-        if (is_run_byte(rs.control, s[used])) {
-            const size_t span = ascii_span(rs.control, s + used,
-                                           std::min(n - used, size_t(room - width)));
-            pieces[count++] = run_char{0, int(span), span};
-            width += int(span);
-            used += span;
-            continue;
-        }
-        if (s[used] < 0x80)
-            break; /* a control or DEL */
-        const run_char rc = used ? next_run_char(rs, s + used, n - used) : first;
-        if (!rc.len || width + rc.width > room || (!rc.width && (!width || term->wrap_due)))
+        run_char rc{CHARSET_ASCII | s[used], 1, 1};
+        if (!is_run_byte(rs.control, s[used]))
+            rc = utf8_run_char(rs, table, s + used, n - used);
+        if (!rc.len || width + rc.width > room || (!rc.width && (!width || wrap_due)))
             break;
-        pieces[count++] = rc;
+        chrs[count] = rc.chr;
+        widths[count++] = uint8_t(rc.width);
         width += rc.width;
         used += rc.len;
     }
     if (!width)
         return 0;
 
+    const segment_row row = open_segment_row(term);
+    kx_assert(row.usable_cols - row.x == room);
     place_cells(term, row, width, [&](cell_writer &cells) {
-        const uint8_t *at = s;
         int col = 0;
         for (size_t i = 0; i < count; i++) {
-            const run_char &piece = pieces[i];
-            if (!piece.chr) {
-                for (size_t j = 0; j < piece.len; j++)
-                    cells.put(col++, CHARSET_ASCII | at[j]);
-                *last = CHARSET_ASCII | at[piece.len - 1];
-            } else if (!piece.width) {
-                cells.join(col, piece.chr);
-                *last = piece.chr;
-            } else {
-                cells.put(col++, piece.chr);
-                if (piece.width == 2)
-                    cells.put(col++, UCSWIDE);
-                *last = piece.chr;
+            if (!widths[i]) {
+                cells.join(col, chrs[i]);
+                continue;
             }
-            at += piece.len;
+            cells.put(col++, chrs[i]);
+            if (widths[i] == 2)
+                cells.put(col++, UCSWIDE);
         }
     });
+    *last = chrs[count - 1];
     return used;
 }
 

@@ -123,19 +123,18 @@ void line_sync_trust(Terminal *term, term_line *line)
 void clear_line(Terminal *term, term_line *line)
 {
     resizeline(line, term->cols);
-    // The erase cell has no combining characters, so clearing is a fill that frees any chains;
-    // a line with no overflow area has none to free.
+    // The erase cell has no combining characters, so clearing is a fill once any chains are
+    // freed; a line with no overflow area has none to free.
     const term_cell fill = term->erase_cell;
     kx_assert(fill.combining_next == 0);
-    if (line->size == line->cols) {
-        std::fill_n(line->chars, line->cols, fill);
-    } else {
-        for (int i = 0; i < line->cols; i++) {
-            if (line->chars[i].combining_next)
+    // Freeing a chain moves no cell, so the cells and their count are read once.
+    term_cell *chars = line->chars;
+    const int cols = line->cols;
+    if (line->size != cols)
+        for (int i = 0; i < cols; i++)
+            if (chars[i].combining_next)
                 clear_cc(line, i);
-            line->chars[i] = fill;
-        }
-    }
+    std::fill_n(chars, cols, fill);
     line->line_attrs = LINE_NORMAL;
 }
 

@@ -49,16 +49,11 @@ int sum_widths(const uint32_t *ws, size_t n)
     return total;
 }
 
-constexpr uint32_t TABLE_LIMIT = 0x20000, BLOCK = 256;
+constexpr uint32_t TABLE_LIMIT = 0x20000, BLOCK = width_table::BLOCK;
 
 struct two_level_table {
     uint16_t block_of[TABLE_LIMIT / BLOCK];
     std::vector<int8_t> widths; /* BLOCK entries per distinct block */
-
-    int width(uint32_t cp) const
-    {
-        return widths[size_t(block_of[cp / BLOCK]) * BLOCK + cp % BLOCK];
-    }
 };
 
 two_level_table build_table(int (*width_of)(uint32_t))
@@ -99,17 +94,21 @@ int wcwidth_cjk_by_intervals(uint32_t cp)
     return wcwidth_by_intervals(cp);
 }
 
-int wcwidth(uint32_t cp)
+template <int (*width_of)(uint32_t)> const width_table &table_of()
 {
-    static const two_level_table table = build_table(wcwidth_by_intervals);
-    return cp < TABLE_LIMIT ? table.width(cp) : wcwidth_by_intervals(cp);
+    static const two_level_table table = build_table(width_of);
+    static const width_table view{TABLE_LIMIT, table.block_of, table.widths.data(), width_of};
+    return view;
 }
 
-int wcwidth_cjk(uint32_t cp)
+const width_table &wcwidth_table(bool cjk_ambig_wide)
 {
-    static const two_level_table table = build_table(wcwidth_cjk_by_intervals);
-    return cp < TABLE_LIMIT ? table.width(cp) : wcwidth_cjk_by_intervals(cp);
+    return cjk_ambig_wide ? table_of<wcwidth_cjk_by_intervals>() : table_of<wcwidth_by_intervals>();
 }
+
+int wcwidth(uint32_t cp) { return table_of<wcwidth_by_intervals>().width(cp); }
+
+int wcwidth_cjk(uint32_t cp) { return table_of<wcwidth_cjk_by_intervals>().width(cp); }
 
 int wcswidth(const uint32_t *ws, size_t n) { return sum_widths<wcwidth>(ws, n); }
 

@@ -60,6 +60,42 @@ TEST_F(Csi, ParametersEarlierSequencesLeftReadZero)
         4, 10);
 }
 
+/* What the collector keeps, whole and a byte at a time: a value saturates, ';' opens
+ * parameters up to the 32nd, after which digits go on into it, and only the first three record
+ * whether digits were given. */
+TEST_F(Csi, TheCollectorKeepsWhatTheSequenceGave)
+{
+    struct Case {
+        const char *name;
+        std::string sequence;
+        std::vector<uint32_t> params;
+        unsigned given;
+    };
+    std::string capped = CSI;
+    std::vector<uint32_t> capped_params(31, 1);
+    for (int i = 0; i < 31; i++)
+        capped += "1;";
+    capped_params.push_back(234);
+    const Case cases[] = {
+        {"a saturated value", CSI + "99999999999;3y", {UINT32_MAX, 3}, 0b11},
+        {"empty parameters", CSI + ";;4y", {0, 0, 4}, 0b100},
+        {"only the first three record", CSI + "1;;3;5y", {1, 0, 3, 5}, 0b101},
+        {"digits past the 32nd go on into it", capped + "2;3;4y", capped_params, 0b111},
+    };
+    for (const Case &c : cases)
+        for (bool bytewise : {false, true}) {
+            start(4, 10);
+            if (bytewise)
+                feedBytewise(c.sequence);
+            else
+                feed(c.sequence);
+            EXPECT_EQ(std::vector<uint32_t>(term->params, term->params + term->param_count),
+                      c.params)
+                << c.name << (bytewise ? ", a byte at a time" : "");
+            EXPECT_EQ(term->params_given, c.given) << c.name;
+        }
+}
+
 TEST_F(Csi, EditingTheScreen)
 {
     const std::string three = "ab\r\ncd\r\nef" + CSI + "2;2H";

@@ -92,19 +92,28 @@ TEST_F(SplitFeed, EveryWayOfFeedingGivesTheSameTerminal)
 
 /* Everything a run could change: each row's cells with their combining characters and line
  * attributes, the stored scrollback's bytes, the cursor and its wrap state, what was printed
- * last, and whether an update is due. */
+ * last, whether an update is due, and the parser's state with the parameters it collected. */
 struct RunSnapshot {
     Snapshot base;
     std::vector<std::string> rows, scrollback;
     uint32_t last_printed;
     bool update_wanted;
+    std::vector<uint32_t> params;
+    std::vector<int> parser; /* state, count, opened, given, marker */
 
     bool operator==(const RunSnapshot &) const = default;
 };
 
 RunSnapshot runSnapshot(Terminal *term, const std::string &replies)
 {
-    RunSnapshot s{snapshot(term, replies), {}, {}, term->last_printed, term->update_wanted};
+    RunSnapshot s{snapshot(term, replies),
+                  {},
+                  {},
+                  term->last_printed,
+                  term->update_wanted,
+                  {std::begin(term->params), std::end(term->params)},
+                  {term->parser_state, term->param_count, term->params_opened,
+                   int(term->params_given), term->param_marker}};
     for (int y = 0; y < term->rows; y++) {
         const term_line *line = scrlineptr(term, y);
         std::string row = std::to_string(line->line_attrs) + (line->trusted ? "T|" : "|");
@@ -144,8 +153,17 @@ std::vector<std::string> runPieces()
                               "\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89", "\xce\xb1\xce\xb2",
                               /* characters that join the cell before: after a wide one, a
                                * zero-width space, and a chain longer than a cell keeps */
-                              "\xe4\xb8\xad\xcc\x81\xcc\xa3", "a\xe2\x80\x8b"})
+                              "\xe4\xb8\xad\xcc\x81\xcc\xa3", "a\xe2\x80\x8b",
+                              /* parameters: saturated, empty, marked in the middle, given or
+                               * not for a window size, and digits past the last one kept */
+                              "\x1b[99999999999999999999;5H", "\x1b[;;4H", "\x1b[1;?2h",
+                              "\x1b[>1;2c", "\x1b[2 q", "\x1b[4:3m", "\x1b[8;;9t",
+                              "\x1b[8;3t", "\x1b[?25;1049h"})
         out.push_back(extra);
+    std::string many = "\x1b[";
+    for (int i = 0; i < 34; i++)
+        many += std::to_string(i % 8) + ";";
+    out.push_back(many + "41;7m");
     std::string long_chain = "e";
     for (int i = 0; i < 34; i++)
         long_chain += "\xcc\x81";
