@@ -112,18 +112,27 @@ void kx_draw_text(TermWin *win, int x, int y, const uint32_t *text, int len, uns
     if ((lattr & LINE_SIZE_MASK) != LINE_NORMAL)
         x *= 2;
     kx_cell *row = t->cells + size_t(y) * size_t(t->cols);
-    bool combining = attrs & ATTR_PAINT_COMBINING;
+    const bool combining = attrs & ATTR_PAINT_COMBINING;
+    // Held apart: the text bytes written below could otherwise be the handle's fields.
+    const int cols = t->cols, width = look.width;
+    const uint32_t bg = look.bg;
     kx_cell shared; /* what every cell of the run has before its text */
     set_cell(&shared, look);
-    for (int i = 0; i < len && x < t->cols; i++, x += look.width) {
+    for (int i = 0; i < len && x < cols; i++, x += width) {
         if (x < 0)
             continue;
+        const uint32_t ch = text[i];
         kx_cell *cell = row + x;
         *cell = shared;
         size_t textlen = 0;
-        append_char(cell, &textlen, text[i]);
-        for (int k = 1; k < look.width && x + k < t->cols; k++)
-            set_continuation(row + x + k, look.bg);
+        if (ch < 0x80) { /* ASCII, the usual case: one byte into the empty text */
+            cell->text[0] = char(ch);
+            textlen = 1;
+        } else {
+            append_char(cell, &textlen, ch);
+        }
+        for (int k = 1; k < width && x + k < cols; k++)
+            set_continuation(row + x + k, bg);
         if (combining) {
             /* the base and all its combining characters share this one cell */
             while (++i < len)
