@@ -146,19 +146,6 @@ void rebuild_cells(const term_line *line, int cols, const bidi_char *records, si
 
 }  // namespace
 
-bool bidi_may_change(uint32_t cp)
-{
-    if (cp < 0x0590)
-        return false;
-    return cp <= 0x08FF                                        /* Hebrew to Arabic Extended */
-           || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) /* RLM, embeddings, overrides */
-           || (cp >= 0x2066 && cp <= 0x2069)                 /* isolates */
-           || (cp >= 0xFB1D && cp <= 0xFDFF)                 /* Hebrew and Arabic forms A */
-           || (cp >= 0xFE70 && cp <= 0xFEFF)                 /* Arabic forms B */
-           || (cp >= 0x10800 && cp <= 0x10FFF)               /* historic right-to-left */
-           || (cp >= 0x1E800 && cp <= 0x1EFFF);              /* Adlam, Arabic symbols, ... */
-}
-
 term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
 {
     if (term->no_bidi && term->no_arabic_shaping)
@@ -176,6 +163,8 @@ term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
         return e.output;
 
     refill_entry(e, line, cols);
+    if (!line->may_need_bidi)
+        return nullptr;
     const size_t n = fill_records(term, line, cols);
     if (!may_change(term->bidi_in, n))
         return nullptr;

@@ -148,6 +148,7 @@ public:
             clear_cc(row_.line, row_.x + col);
         cell = pen_;
         cell.chr = chr;
+        row_.line->may_need_bidi |= char_may_need_bidi(chr);
     }
 
     /* A combining character at column col joins the cell before it, or the left half of a

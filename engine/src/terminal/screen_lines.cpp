@@ -170,6 +170,7 @@ void clear_line(Terminal *term, term_line *line)
         }
     }
     line->line_attrs = LINE_NORMAL;
+    line->may_need_bidi = char_may_need_bidi(fill.chr);
 }
 
 void check_boundary(Terminal *term, int x, int y)

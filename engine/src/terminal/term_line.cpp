@@ -11,6 +11,27 @@
 
 #include "base/memory.h"
 
+bool bidi_may_change(uint32_t cp)
+{
+    if (cp < 0x0590)
+        return false;
+    return cp <= 0x08FF                                        /* Hebrew to Arabic Extended */
+           || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) /* RLM, embeddings, overrides */
+           || (cp >= 0x2066 && cp <= 0x2069)                 /* isolates */
+           || (cp >= 0xFB1D && cp <= 0xFDFF)                 /* Hebrew and Arabic forms A */
+           || (cp >= 0xFE70 && cp <= 0xFEFF)                 /* Arabic forms B */
+           || (cp >= 0x10800 && cp <= 0x10FFF)               /* historic right-to-left */
+           || (cp >= 0x1E800 && cp <= 0x1EFFF);              /* Adlam, Arabic symbols, ... */
+}
+
+void find_bidi_chars(term_line *line)
+{
+    bool found = false;
+    for (int i = 0; i < line->cols; i++)
+        found |= char_may_need_bidi(line->chars[i].chr);
+    line->may_need_bidi = found;
+}
+
 term_line *newline(int cols, const term_cell &fill)
 {
     kx_assert(cols >= 0 && fill.combining_next == 0);
@@ -22,6 +43,7 @@ term_line *newline(int cols, const term_cell &fill)
     line->chars = snewn(size_t(cols), term_cell);
     std::fill_n(line->chars, cols, fill);
     line->trusted = false;
+    line->may_need_bidi = char_may_need_bidi(fill.chr);
     return line;
 }
 
@@ -148,6 +170,7 @@ void copy_termchar(term_line *line, int col, const term_cell *src)
     clear_cc(line, col);
     base.combining_next = 0;
     line->chars[col] = base;
+    line->may_need_bidi |= char_may_need_bidi(base.chr);
     for (int i = 0; i < n; i++)
         add_cc(line, col, ccs[i]);
 }
