@@ -33,7 +33,18 @@ struct CellLook {
     int32_t bold, underline, strikethrough, dim;
 };
 
-CellLook look_of(const kx_terminal *t, unsigned long attrs, int lattr, truecolour tc)
+/* BoldAsColour, read from conf again only after conf changed: every run asks for it. */
+int bold_style(kx_terminal *t)
+{
+    const uint64_t revision = conf_revision(t->conf);
+    if (t->bold_style_revision != revision) {
+        t->bold_style = conf_get_int(t->conf, CONF_BoldAsColour);
+        t->bold_style_revision = revision;
+    }
+    return t->bold_style;
+}
+
+CellLook look_of(kx_terminal *t, unsigned long attrs, int lattr, truecolour tc)
 {
     unsigned fg = (attrs & ATTR_FG_MASK) >> ATTR_FG_SHIFT;
     unsigned bg = (attrs & ATTR_BG_MASK) >> ATTR_BG_SHIFT;
@@ -41,7 +52,7 @@ CellLook look_of(const kx_terminal *t, unsigned long attrs, int lattr, truecolou
         std::swap(fg, bg);
         std::swap(tc.fg, tc.bg);
     }
-    const int style = conf_get_int(t->conf, CONF_BoldAsColour);
+    const int style = bold_style(t);
     bool bold = attrs & ATTR_BOLD;
     if (bold && (style & BOLD_STYLE_COLOUR)) {
         /* the default background, the foreground in reverse video, has a bold entry too */
