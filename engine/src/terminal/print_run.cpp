@@ -148,7 +148,7 @@ public:
             clear_cc(row_.line, row_.x + col);
         cell = pen_;
         cell.chr = chr;
-        row_.line->may_need_bidi |= char_may_need_bidi(chr);
+        may_need_bidi_ |= char_may_need_bidi(chr);
     }
 
     /* A combining character at column col joins the cell before it, or the left half of a
@@ -164,10 +164,15 @@ public:
         add_cc(row_.line, x, chr);
     }
 
+    /* Whether a put character may need the bidirectional pass: kept here and given to the
+     * line once, since a store into the line for every cell would chain the cells' writes. */
+    bool may_need_bidi() const { return may_need_bidi_; }
+
 private:
     Terminal *term_;
     segment_row row_;
     term_cell pen_;
+    bool may_need_bidi_ = false;
 };
 
 /* Puts width columns at the cursor, written by fill(cell_writer &), with the selection, the
@@ -184,6 +189,7 @@ void place_cells(Terminal *term, const segment_row &row, int width, Fill fill)
     check_line_boundary(term, ldata, x + width);
     cell_writer writer(term, row);
     fill(writer);
+    ldata->may_need_bidi |= writer.may_need_bidi();
 
     term->curs.x = x + width;
     if (term->curs.x >= row.usable_cols) {
