@@ -148,6 +148,12 @@ public:
             clear_cc(row_.line, row_.x + col);
         cell = pen_;
         cell.chr = chr;
+    }
+    /* A character decoded from UTF-8, which unlike an ASCII byte may need the bidirectional
+     * pass. */
+    void put_decoded(int col, uint32_t chr)
+    {
+        put(col, chr);
         may_need_bidi_ |= char_may_need_bidi(chr);
     }
 
@@ -164,7 +170,7 @@ public:
         add_cc(row_.line, x, chr);
     }
 
-    /* Whether a put character may need the bidirectional pass: kept here and given to the
+    /* Whether a decoded character may need the bidirectional pass: kept here and given to the
      * line once, since a store into the line for every cell would chain the cells' writes. */
     bool may_need_bidi() const { return may_need_bidi_; }
 
@@ -279,7 +285,7 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
                 cells.join(col, piece.chr);
                 *last = piece.chr;
             } else {
-                cells.put(col++, piece.chr);
+                cells.put_decoded(col++, piece.chr);
                 if (piece.width == 2)
                     cells.put(col++, UCSWIDE);
                 *last = piece.chr;
