@@ -129,11 +129,39 @@ struct row_shape {
     bool wide_changed; /* a cell became wide or stopped being wide */
 };
 
-/* Row i as it should look, into term->paint_cells, with each cell's source. A run the window
- * drew in one piece is redrawn whole, so from a changed cell the rest of its run and what
- * came before it in the run is marked for redrawing in the display copy as the row is built.
- * What every cell asks of the terminal is read once: the stores below would otherwise make it
- * be read again. */
+/* A run the window drew in one piece is redrawn whole: from the first changed cell, the rest
+ * of its run and everything up to the next run start is invalid, and so is what came before
+ * it in the run. Told each cell of a row in turn, as the row is built. */
+class broken_runs {
+public:
+    explicit broken_runs(term_cell *shown) : shown_(shown) {}
+
+    /* Cell j should show ch with attr. */
+    void see(int j, uint32_t ch, uint64_t attr)
+    {
+        if (shown_[j].attr & ATTR_SHOWN_RUN_START) {
+            run_start_ = j;
+            invalid_ = false;
+        }
+        if (!invalid_ &&
+            (shown_[j].chr != ch || (shown_[j].attr & ~uint64_t(ATTR_SHOWN_RUN_START)) != attr)) {
+            for (int k = run_start_; k < j; k++)
+                shown_[k].attr |= ATTR_FORCE_REDRAW;
+            invalid_ = true;
+        }
+        if (invalid_)
+            shown_[j].attr |= ATTR_FORCE_REDRAW;
+    }
+
+private:
+    term_cell *shown_;
+    int run_start_ = 0;
+    bool invalid_ = false;
+};
+
+/* Row i as it should look, into term->paint_cells, with each cell's source, marking the
+ * display copy's broken runs. What every cell asks of the terminal is read once: the stores
+ * below would otherwise make it be read again. */
 row_shape build_row(Terminal *term, int i, const term_line *cells, const int *backward,
                     term_line *disp, const cursor_paint &cursor, uint32_t reverse)
 {
@@ -151,8 +179,7 @@ row_shape build_row(Terminal *term, int i, const term_line *cells, const int *ba
     const bool true_colour = term->true_colour;
     const int cursor_x = i == cursor.y ? cursor.x : -1;
     TermWin *win = term->win;
-    int run_start = 0;
-    bool invalid = false;
+    broken_runs broken(shown);
     bool special = disp->size != disp->cols;
     uint64_t attr_diff = 0;
     for (int j = 0; j < cols; j++) {
@@ -181,19 +208,7 @@ row_shape build_row(Terminal *term, int i, const term_line *cells, const int *ba
         sources[j] = c;
         special |= c->combining_next != 0 || is_regional_indicator(ch) || (attr & ATTR_WIDE);
         attr_diff |= shown[j].attr ^ attr;
-
-        if (shown[j].attr & ATTR_SHOWN_RUN_START) {
-            run_start = j;
-            invalid = false;
-        }
-        if (!invalid &&
-            (shown[j].chr != ch || (shown[j].attr & ~uint64_t(ATTR_SHOWN_RUN_START)) != attr)) {
-            for (int k = run_start; k < j; k++)
-                shown[k].attr |= ATTR_FORCE_REDRAW;
-            invalid = true;
-        }
-        if (invalid)
-            shown[j].attr |= ATTR_FORCE_REDRAW;
+        broken.see(j, ch, attr);
     }
     return row_shape{!special, (attr_diff & ATTR_WIDE) != 0};
 }
