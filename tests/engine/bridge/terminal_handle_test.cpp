@@ -1,7 +1,8 @@
 /*
  * A terminal handle end to end through the kx_ interface: creation, feeding and painting, the
- * grid a render after every chunk leaves against one render at the end, the palette after the
- * first tick, titles, the cursor, and resetting.
+ * grid a render after every chunk leaves against one render at the end, the display order
+ * after a new line code page, the palette after the first tick, titles, the cursor, and
+ * resetting.
  */
 #include "bridge_fixture.h"
 
@@ -142,6 +143,20 @@ TEST(TerminalHandleGrid, ARenderAfterEveryChunkLeavesTheGridOneRenderMakes)
         kx_terminal_free(often);
         kx_terminal_free(once);
     }
+}
+
+TEST_F(TerminalHandle, ANewLineCodePageShowsStoredBytesInItsOwnDisplayOrder)
+{
+    kx_terminal_set_string(t, "line_codepage", "ISO-8859-1");
+    kx_terminal_apply_options(t, 0);
+    feed("a\xe0\xe1");
+    kx_terminal_render(t);
+    EXPECT_EQ(rowText(0), "a\u00e0\u00e1");
+    // The same bytes are Hebrew letters in ISO-8859-8, shown right to left after the "a".
+    kx_terminal_set_string(t, "line_codepage", "ISO-8859-8");
+    kx_terminal_apply_options(t, 0);
+    kx_terminal_render(t);
+    EXPECT_EQ(rowText(0), "a\u05d1\u05d0");
 }
 
 TEST_F(TerminalHandle, RemoteTitlesAndIconTitlesReplaceTheTitle)
