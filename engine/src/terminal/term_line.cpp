@@ -11,19 +11,6 @@
 
 #include "base/memory.h"
 
-bool bidi_may_change(uint32_t cp)
-{
-    if (cp < 0x0590)
-        return false;
-    return cp <= 0x08FF                                        /* Hebrew to Arabic Extended */
-           || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) /* RLM, embeddings, overrides */
-           || (cp >= 0x2066 && cp <= 0x2069)                 /* isolates */
-           || (cp >= 0xFB1D && cp <= 0xFDFF)                 /* Hebrew and Arabic forms A */
-           || (cp >= 0xFE70 && cp <= 0xFEFF)                 /* Arabic forms B */
-           || (cp >= 0x10800 && cp <= 0x10FFF)               /* historic right-to-left */
-           || (cp >= 0x1E800 && cp <= 0x1EFFF);              /* Adlam, Arabic symbols, ... */
-}
-
 void find_bidi_chars(term_line *line)
 {
     bool found = false;

@@ -30,8 +30,26 @@ constexpr int MAX_COMBINING = 32;
 
 /* Whether a character can make the algorithm or shaping change a line: the strong
  * right-to-left and Arabic-number characters, the explicit direction marks and the Arabic
- * letters all lie in the ranges this admits. A line with none is shown as it is stored. */
-bool bidi_may_change(uint32_t cp);
+ * letters all lie in the ranges this admits. A line with none is shown as it is stored.
+ * Inline: the writers ask it for every character above ASCII. */
+inline bool bidi_may_change(uint32_t cp)
+{
+    // Tested from the bottom up, so the common scripts between the ranges leave early.
+    if (cp < 0x0590)
+        return false;
+    if (cp <= 0x08FF) /* Hebrew to Arabic Extended */
+        return true;
+    if (cp < 0x200F)
+        return false;
+    if (cp <= 0x2069) /* RLM, embeddings, overrides, isolates */
+        return cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || cp >= 0x2066;
+    if (cp < 0xFB1D) /* symbols, CJK, ... */
+        return false;
+    if (cp <= 0xFEFF) /* Hebrew and Arabic forms A and B */
+        return cp <= 0xFDFF || cp >= 0xFE70;
+    return (cp >= 0x10800 && cp <= 0x10FFF)     /* historic right-to-left */
+           || (cp >= 0x1E800 && cp <= 0x1EFFF); /* Adlam, Arabic symbols, ... */
+}
 
 /* Whether a stored character may be shown as one bidi_may_change admits: such a code point, or
  * a byte of the upper half of a table (every code page keeps its lower half out of them). */
