@@ -33,7 +33,18 @@ struct CellLook {
     int32_t bold, underline, strikethrough, dim;
 };
 
-CellLook look_of(const kx_terminal *t, unsigned long attrs, int lattr, truecolour tc)
+/* BoldAsColour, read from conf again only after conf changed: every run asks for it. */
+int bold_style(kx_terminal *t)
+{
+    const uint64_t revision = conf_revision(t->conf);
+    if (t->bold_style_revision != revision) {
+        t->bold_style = conf_get_int(t->conf, CONF_BoldAsColour);
+        t->bold_style_revision = revision;
+    }
+    return t->bold_style;
+}
+
+CellLook look_of(kx_terminal *t, unsigned long attrs, int lattr, truecolour tc)
 {
     unsigned fg = (attrs & ATTR_FG_MASK) >> ATTR_FG_SHIFT;
     unsigned bg = (attrs & ATTR_BG_MASK) >> ATTR_BG_SHIFT;
@@ -41,7 +52,7 @@ CellLook look_of(const kx_terminal *t, unsigned long attrs, int lattr, truecolou
         std::swap(fg, bg);
         std::swap(tc.fg, tc.bg);
     }
-    const int style = conf_get_int(t->conf, CONF_BoldAsColour);
+    const int style = bold_style(t);
     bool bold = attrs & ATTR_BOLD;
     if (bold && (style & BOLD_STYLE_COLOUR)) {
         /* the default background, the foreground in reverse video, has a bold entry too */
@@ -112,18 +123,27 @@ void kx_draw_text(TermWin *win, int x, int y, const uint32_t *text, int len, uns
     if ((lattr & LINE_SIZE_MASK) != LINE_NORMAL)
         x *= 2;
     kx_cell *row = t->cells + size_t(y) * size_t(t->cols);
-    bool combining = attrs & ATTR_PAINT_COMBINING;
+    const bool combining = attrs & ATTR_PAINT_COMBINING;
+    // Held apart: the text bytes written below could otherwise be the handle's fields.
+    const int cols = t->cols, width = look.width;
+    const uint32_t bg = look.bg;
     kx_cell shared; /* what every cell of the run has before its text */
     set_cell(&shared, look);
-    for (int i = 0; i < len && x < t->cols; i++, x += look.width) {
+    for (int i = 0; i < len && x < cols; i++, x += width) {
         if (x < 0)
             continue;
+        const uint32_t ch = text[i];
         kx_cell *cell = row + x;
         *cell = shared;
         size_t textlen = 0;
-        append_char(cell, &textlen, text[i]);
-        for (int k = 1; k < look.width && x + k < t->cols; k++)
-            set_continuation(row + x + k, look.bg);
+        if (ch < 0x80) { /* ASCII, the usual case: one byte into the empty text */
+            cell->text[0] = char(ch);
+            textlen = 1;
+        } else {
+            append_char(cell, &textlen, ch);
+        }
+        for (int k = 1; k < width && x + k < cols; k++)
+            set_continuation(row + x + k, bg);
         if (combining) {
             /* the base and all its combining characters share this one cell */
             while (++i < len)

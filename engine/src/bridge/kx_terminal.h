@@ -51,6 +51,9 @@ struct kx_terminal {
     uint64_t paint_revision;
     int32_t bell_mode;
     bool bell_event;
+    /* BoldAsColour as conf had it at bold_style_revision (conf_revision), for the cell writer */
+    int32_t bold_style;
+    uint64_t bold_style_revision;
 };
 
 inline kx_terminal *handle_of(TermWin *win)

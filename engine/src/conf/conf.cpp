@@ -7,6 +7,7 @@
 #include "conf/conf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -131,9 +132,18 @@ ConfEntry search_key(ConfKey key, int int_subkey, const char *str_subkey)
 struct Conf {
     tree234 *tree;
     ConfEntry *unkeyed[CONF_N_KEYS]; /* each key without subkeys: its entry, found unsearched */
+    uint64_t revision;
 };
 
 namespace {
+
+/* Revisions are drawn from one count for every store, so none repeats. */
+std::atomic<uint64_t> revisions_drawn{0};
+
+void changed(Conf *conf)
+{
+    conf->revision = revisions_drawn.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 ConfEntry *find_entry(Conf *conf, ConfKey key, int int_subkey, const char *str_subkey)
 {
@@ -157,6 +167,7 @@ void insert_entry(Conf *conf, ConfEntry *entry)
     add234(conf->tree, entry);
     if (info(entry->key).subkey_type == CONF_TYPE_NONE)
         conf->unkeyed[entry->key] = entry;
+    changed(conf);
 }
 
 void clear(Conf *conf)
@@ -164,6 +175,7 @@ void clear(Conf *conf)
     while (ConfEntry *entry = static_cast<ConfEntry *>(delpos234(conf->tree, 0)))
         free_entry(entry);
     std::fill(std::begin(conf->unkeyed), std::end(conf->unkeyed), nullptr);
+    changed(conf);
 }
 
 void set_text(Conf *conf, ConfKey key, const char *value, bool utf8)
@@ -191,6 +203,7 @@ Conf *conf_new()
     Conf *conf = snew(Conf);
     conf->tree = newtree234(entry_cmp);
     std::fill(std::begin(conf->unkeyed), std::end(conf->unkeyed), nullptr);
+    changed(conf);
     return conf;
 }
 
@@ -213,6 +226,11 @@ Conf *conf_copy(Conf *conf)
     Conf *copy = conf_new();
     conf_copy_into(copy, conf);
     return copy;
+}
+
+uint64_t conf_revision(const Conf *conf)
+{
+    return conf->revision;
 }
 
 bool conf_get_bool(Conf *conf, ConfKey key)
@@ -376,6 +394,7 @@ void conf_del_str_str(Conf *conf, ConfKey key, const char *subkey)
     ConfEntry k = search_key(key, 0, subkey);
     if (ConfEntry *old = static_cast<ConfEntry *>(del234(conf->tree, &k)))
         free_entry(old);
+    changed(conf);
 }
 
 void conf_set_filename(Conf *conf, ConfKey key, const Filename *value)

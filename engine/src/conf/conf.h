@@ -8,6 +8,8 @@
 
 #include "conf/conf_keys.h"
 
+#include <cstdint>
+
 struct Conf;
 struct Filename;
 struct FontSpec;
@@ -18,6 +20,10 @@ Conf *conf_new();
 void conf_free(Conf *conf);
 Conf *conf_copy(Conf *conf);
 void conf_copy_into(Conf *dest, Conf *src);
+
+/* A number no other store and no earlier state of this one has had: it changes with every
+ * change to the store, so a reader may keep a value read while it stays the same. */
+uint64_t conf_revision(const Conf *conf);
 
 /* Getters: the key must have the asked-for types and an entry. */
 bool conf_get_bool(Conf *conf, ConfKey key);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace {
 
@@ -66,8 +67,13 @@ bool cache_matches(const bidi_cache_entry &e, const term_line *line, int cols)
 {
     if (!e.input || e.input->cols != cols || e.input->trusted != line->trusted)
         return false;
-    // Every unchanged row on every paint comes here: the fields are compared without a branch
-    // a cell, and only a row with a chain in either line compares cell by cell.
+    // Every unchanged row on every paint comes here. Without an overflow area neither line can
+    // hold a chain, so the cells are compared as bytes: the copy was made byte for byte, and
+    // a cell rewritten since with other padding only costs a needless refill.
+    if (line->size == line->cols && e.input->size == e.input->cols)
+        return memcmp(e.input->chars, line->chars, size_t(cols) * sizeof(term_cell)) == 0;
+    // Otherwise the fields are compared without a branch a cell, and only a row with a chain
+    // in either line compares cell by cell.
     uint64_t diff = 0;
     uint32_t chains = 0;
     for (int j = 0; j < cols; j++) {
@@ -89,13 +95,18 @@ size_t fill_records(Terminal *term, const term_line *line, int cols)
 {
     sgrowarrayn(term->bidi_in, term->bidi_in_size, 0, size_t(cols));
     sgrowarrayn(term->bidi_out, term->bidi_out_size, 0, size_t(cols));
+    // Read once: the stores into the records would otherwise make these be read again.
+    const term_cell *cells = line->chars;
+    const line_charset_tables *tables = term->ucsdata;
+    const bool raw_line_drawing = term->rawcnp;
+    bidi_char *records = term->bidi_in;
     size_t n = 0;
     for (int j = 0; j < cols; j++) {
-        if (line->chars[j].chr == UCSWIDE)
+        if (cells[j].chr == UCSWIDE)
             continue;
-        const uint32_t uc = display_char(term->ucsdata, line->chars[j].chr, term->rawcnp);
-        const bool wide = j + 1 < cols && line->chars[j + 1].chr == UCSWIDE;
-        term->bidi_in[n++] = bidi_char{uc, uc, uint16_t(j), uint16_t(wide ? 2 : 1)};
+        const uint32_t uc = display_char(tables, cells[j].chr, raw_line_drawing);
+        const bool wide = j + 1 < cols && cells[j + 1].chr == UCSWIDE;
+        records[n++] = bidi_char{uc, uc, uint16_t(j), uint16_t(wide ? 2 : 1)};
     }
     return n;
 }
@@ -135,19 +146,6 @@ void rebuild_cells(const term_line *line, int cols, const bidi_char *records, si
 
 }  // namespace
 
-bool bidi_may_change(uint32_t cp)
-{
-    if (cp < 0x0590)
-        return false;
-    return cp <= 0x08FF                                        /* Hebrew to Arabic Extended */
-           || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) /* RLM, embeddings, overrides */
-           || (cp >= 0x2066 && cp <= 0x2069)                 /* isolates */
-           || (cp >= 0xFB1D && cp <= 0xFDFF)                 /* Hebrew and Arabic forms A */
-           || (cp >= 0xFE70 && cp <= 0xFEFF)                 /* Arabic forms B */
-           || (cp >= 0x10800 && cp <= 0x10FFF)               /* historic right-to-left */
-           || (cp >= 0x1E800 && cp <= 0x1EFFF);              /* Adlam, Arabic symbols, ... */
-}
-
 term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
 {
     if (term->no_bidi && term->no_arabic_shaping)
@@ -165,6 +163,8 @@ term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
         return e.output;
 
     refill_entry(e, line, cols);
+    if (!line->may_need_bidi)
+        return nullptr;
     const size_t n = fill_records(term, line, cols);
     if (!may_change(term->bidi_in, n))
         return nullptr;

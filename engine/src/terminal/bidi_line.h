@@ -8,8 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "terminal/term_line.h"
+
 struct Terminal;
-struct term_line;
 
 /* One row's cache slot: the cells last transformed and what came out. */
 struct bidi_cache_entry {
@@ -19,11 +20,6 @@ struct bidi_cache_entry {
     int *backward;     /* display column -> logical column */
     bool painted;      /* the paint pass drew the row from input, unchanged since */
 };
-
-/* Whether a character can make the algorithm or shaping change a line: the strong
- * right-to-left and Arabic-number characters, the explicit direction marks and the Arabic
- * letters all lie in the ranges this admits. A line with none is shown as it is stored. */
-bool bidi_may_change(uint32_t cp);
 
 /* The line's first cols cells in display order, or null when no transformation applies. The
  * result and its maps stay in term->bidi_cache[screen_row] until that row is transformed

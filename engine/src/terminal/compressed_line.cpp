@@ -563,6 +563,7 @@ term_line *decompressline_no_free(const compressed_line *cline)
     ldata->temporary = true;
     for (literal_reader reader : readers)
         readrle(bs, ldata, reader);
+    find_bidi_chars(ldata);
     kx_assert(!get_err(bs));
     kx_assert(get_avail(bs) == 0);
     return ldata;

@@ -30,6 +30,7 @@ void put_cell(Terminal *term, term_line *ldata, int x, uint32_t c)
 {
     clear_cc(ldata, x);
     ldata->chars[x] = term_cell{c, term->pen_attrs, term->pen_truecolour, 0};
+    ldata->may_need_bidi |= char_may_need_bidi(c);
 }
 
 /* A combining character joins the cell before the cursor (the cursor cell itself while a wrap

@@ -31,22 +31,39 @@ uint64_t with_default_colour(uint64_t attr, uint32_t mask, uint32_t shift, uint3
     return attr;
 }
 
+/* Which colours the configuration allows. */
+struct colour_rules {
+    bool ansi, xterm_256;
+};
+
 /* Colours the configuration does not allow become the defaults. */
-uint64_t allowed_colours(const Terminal *term, uint64_t attr)
+uint64_t allowed_colours(colour_rules rules, uint64_t attr)
 {
-    if (!term->ansi_colour)
+    if (!rules.ansi)
         return (attr & ~uint64_t(ATTR_COLOURS)) | ATTR_DEFAULT_COLOURS;
-    if (!term->xterm_256_colour) {
+    if (!rules.xterm_256) {
         attr = with_default_colour(attr, ATTR_FG_MASK, ATTR_FG_SHIFT, COLOUR_DEFAULT_FG);
         attr = with_default_colour(attr, ATTR_BG_MASK, ATTR_BG_SHIFT, COLOUR_DEFAULT_BG);
     }
     return attr;
 }
 
+bool selection_shown(const Terminal *term)
+{
+    return term->selection_state == SELECTION_DRAGGING ||
+           term->selection_state == SELECTION_SELECTED;
+}
+
+/* Whether row y lies within the shown selection's first and last rows, so a cell of it may be
+ * selected. */
+bool row_may_be_selected(const Terminal *term, int y)
+{
+    return selection_shown(term) && term->selstart.y <= y && y <= term->selend.y;
+}
+
 bool in_selection(const Terminal *term, term_pos p)
 {
-    if (term->selection_state != SELECTION_DRAGGING &&
-        term->selection_state != SELECTION_SELECTED)
+    if (!selection_shown(term))
         return false;
     if (term->selection_shape == SELECTION_SHAPE_RECTANGULAR)
         return term->selstart.y <= p.y && p.y <= term->selend.y && term->selstart.x <= p.x &&
@@ -55,12 +72,15 @@ bool in_selection(const Terminal *term, term_pos p)
 }
 
 /* What the window shows at a display-copy cell is what cell `want` (from `source`, for its
- * combining characters) asks for. */
+ * combining characters) asks for. In a plain row (see row_shape) neither has a chain. */
+template <bool plain>
 bool same_as_shown(const term_cell &shown, const term_cell &want, const term_cell *source)
 {
     if (shown.chr != want.chr || (shown.attr & ~uint64_t(ATTR_SHOWN_RUN_START)) != want.attr ||
         !truecolour_equal(shown.tc, want.tc))
         return false;
+    if (plain)
+        return true;
     const term_cell *a = next_cc(&shown), *b = next_cc(source);
     for (; a && b; a = next_cc(a), b = next_cc(b))
         if (a->chr != b->chr)
@@ -101,69 +121,115 @@ cursor_paint locate_cursor(Terminal *term)
     return c;
 }
 
-/* Row i as it should look, into term->paint_cells, with each cell's source. */
-void build_row(Terminal *term, int i, const term_line *cells, const int *backward,
-               const term_line *disp, const cursor_paint &cursor, uint32_t reverse)
-{
-    const int cols = term->cols;
-    for (int j = 0; j < cols; j++) {
-        const term_cell *c = &cells->chars[j];
-        uint64_t attr = allowed_colours(term, c->attr);
-        uint32_t ch = display_char(term->ucsdata, c->chr);
-        if (j + 1 < cols && cells->chars[j + 1].chr == UCSWIDE)
-            attr |= ATTR_WIDE;
-        if (in_selection(term, term_pos{term->view_offset + i, backward ? backward[j] : j}))
-            attr ^= ATTR_REVERSE;
-        attr ^= reverse;
-        if (term->text_blinks && (attr & ATTR_BLINK)) {
-            attr &= ~uint64_t(ATTR_BLINK);
-            if (term->window_focused && term->text_blink_phase == 0)
-                ch = ' ';
-        }
-        const term_cell &shown = disp->chars[j];
-        if (shown.chr != ch) {
-            if (!(attr & ATTR_WIDE) && term->win->vt->char_width(term->win, int(ch)) == 2)
-                attr |= ATTR_NARROW;
-        } else {
-            attr |= shown.attr & ATTR_NARROW;
-        }
-        if (i == cursor.y && j == cursor.x)
-            attr |= cursor.attrs;
-        term->paint_cells[j] = term_cell{ch, attr, term->true_colour ? c->tc : truecolour_none, 0};
-        term->paint_sources[j] = c;
-    }
-}
+/* What the run pass needs to know of a built row. */
+struct row_shape {
+    /* No cell with a combining character in the row or its display copy, no regional
+     * indicator and no wide character: every cell is drawn as one character of its run. */
+    bool plain;
+    bool wide_changed; /* a cell became wide or stopped being wide */
+};
 
 /* A run the window drew in one piece is redrawn whole: from the first changed cell, the rest
- * of its run and everything up to the next run start is invalid. */
-void invalidate_broken_runs(Terminal *term, term_line *disp)
-{
-    int run_start = 0;
-    bool invalid = false;
-    for (int j = 0; j < term->cols; j++) {
-        term_cell &shown = disp->chars[j];
-        const term_cell &want = term->paint_cells[j];
-        if (shown.attr & ATTR_SHOWN_RUN_START) {
-            run_start = j;
-            invalid = false;
+ * of its run and everything up to the next run start is invalid, and so is what came before
+ * it in the run. Told each cell of a row in turn, as the row is built. */
+class broken_runs {
+public:
+    explicit broken_runs(term_cell *shown) : shown_(shown) {}
+
+    /* Cell j should show ch with attr. */
+    void see(int j, uint32_t ch, uint64_t attr)
+    {
+        if (shown_[j].attr & ATTR_SHOWN_RUN_START) {
+            run_start_ = j;
+            invalid_ = false;
         }
-        if (!invalid && (shown.chr != want.chr ||
-                         (shown.attr & ~uint64_t(ATTR_SHOWN_RUN_START)) != want.attr)) {
-            for (int k = run_start; k < j; k++)
-                disp->chars[k].attr |= ATTR_FORCE_REDRAW;
-            invalid = true;
+        if (!invalid_ &&
+            (shown_[j].chr != ch || (shown_[j].attr & ~uint64_t(ATTR_SHOWN_RUN_START)) != attr)) {
+            for (int k = run_start_; k < j; k++)
+                shown_[k].attr |= ATTR_FORCE_REDRAW;
+            invalid_ = true;
         }
-        if (invalid)
-            shown.attr |= ATTR_FORCE_REDRAW;
+        if (invalid_)
+            shown_[j].attr |= ATTR_FORCE_REDRAW;
     }
+
+private:
+    term_cell *shown_;
+    int run_start_ = 0;
+    bool invalid_ = false;
+};
+
+/* Row i as it should look, into term->paint_cells, with each cell's source, marking the
+ * display copy's broken runs. What every cell asks of the terminal is read once: the stores
+ * below would otherwise make it be read again. */
+row_shape build_row(Terminal *term, int i, const term_line *cells, const int *backward,
+                    term_line *disp, const cursor_paint &cursor, uint32_t reverse)
+{
+    const int cols = term->cols;
+    const term_cell *src = cells->chars;
+    term_cell *shown = disp->chars;
+    term_cell *out = term->paint_cells;
+    const term_cell **sources = term->paint_sources;
+    const line_charset_tables *tables = term->ucsdata;
+    const colour_rules rules{term->ansi_colour, term->xterm_256_colour};
+    const int y = term->view_offset + i;
+    const bool selected_row = row_may_be_selected(term, y);
+    const bool text_blinks = term->text_blinks;
+    const bool blink_hides = term->window_focused && term->text_blink_phase == 0;
+    const bool true_colour = term->true_colour;
+    const int cursor_x = i == cursor.y ? cursor.x : -1;
+    TermWin *win = term->win;
+    broken_runs broken(shown);
+    bool special = disp->size != disp->cols;
+    uint64_t attr_diff = 0;
+    for (int j = 0; j < cols; j++) {
+        const term_cell *c = &src[j];
+        uint64_t attr = allowed_colours(rules, c->attr);
+        uint32_t ch = display_char(tables, c->chr);
+        if (j + 1 < cols && src[j + 1].chr == UCSWIDE)
+            attr |= ATTR_WIDE;
+        if (selected_row && in_selection(term, term_pos{y, backward ? backward[j] : j}))
+            attr ^= ATTR_REVERSE;
+        attr ^= reverse;
+        if (text_blinks && (attr & ATTR_BLINK)) {
+            attr &= ~uint64_t(ATTR_BLINK);
+            if (blink_hides)
+                ch = ' ';
+        }
+        if (shown[j].chr != ch) {
+            if (!(attr & ATTR_WIDE) && win->vt->char_width(win, int(ch)) == 2)
+                attr |= ATTR_NARROW;
+        } else {
+            attr |= shown[j].attr & ATTR_NARROW;
+        }
+        if (j == cursor_x)
+            attr |= cursor.attrs;
+        out[j] = term_cell{ch, attr, true_colour ? c->tc : truecolour_none, 0};
+        sources[j] = c;
+        special |= c->combining_next != 0 || is_regional_indicator(ch) || (attr & ATTR_WIDE);
+        attr_diff |= shown[j].attr ^ attr;
+        broken.see(j, ch, attr);
+    }
+    return row_shape{!special, (attr_diff & ATTR_WIDE) != 0};
 }
 
-/* Gathers one row's runs and draws those holding a change. */
+/* Gathers one row's runs and draws those holding a change. The row's buffers are held here
+ * for the row, so the stores into them do not make the terminal's fields be read again. */
+template <bool plain>
 class run_writer {
 public:
     run_writer(Terminal *term, int y, term_line *disp, int line_attrs, bool dirty_line)
-        : term_(term), y_(y), disp_(disp), line_attrs_(line_attrs), dirty_line_(dirty_line)
+        : term_(term), y_(y), disp_(disp), line_attrs_(line_attrs), dirty_line_(dirty_line),
+          want_(term->paint_cells), sources_(term->paint_sources), chars_(term->paint_chars),
+          chars_size_(term->paint_chars_size)
     {
+    }
+    run_writer(const run_writer &) = delete;
+    run_writer &operator=(const run_writer &) = delete;
+    ~run_writer()
+    {
+        term_->paint_chars = chars_;
+        term_->paint_chars_size = chars_size_;
     }
 
     void start(int x)
@@ -171,16 +237,16 @@ public:
         flush();
         start_ = x;
         count_ = 0;
-        attrs_ = uint32_t(term_->paint_cells[x].attr);
-        tc_ = term_->paint_cells[x].tc;
-        tag_ = charset_tag(term_->paint_cells[x].chr);
+        attrs_ = uint32_t(want_[x].attr);
+        tc_ = want_[x].tc;
+        tag_ = charset_tag(want_[x].chr);
         dirty_ = dirty_line_;
     }
 
     /* Whether cell x (already_shown: as the window shows it) may join the current run. */
     bool continues(int x, bool already_shown) const
     {
-        const term_cell &want = term_->paint_cells[x];
+        const term_cell &want = want_[x];
         if (want.attr != attrs_ || !truecolour_equal(want.tc, tc_) ||
             charset_tag(want.chr) != tag_)
             return false;
@@ -193,8 +259,8 @@ public:
 
     void add(uint32_t ch)
     {
-        sgrowarray(term_->paint_chars, term_->paint_chars_size, size_t(count_));
-        term_->paint_chars[count_++] = ch;
+        sgrowarray(chars_, chars_size_, size_t(count_));
+        chars_[count_++] = ch;
     }
     void add_attrs(uint32_t attrs) { attrs_ |= attrs; }
     void mark_dirty() { dirty_ = true; }
@@ -202,7 +268,7 @@ public:
     /* Whether the window shows cell x as it should look. */
     bool already_shown(int x) const
     {
-        return same_as_shown(disp_->chars[x], term_->paint_cells[x], term_->paint_sources[x]);
+        return same_as_shown<plain>(disp_->chars[x], want_[x], sources_[x]);
     }
 
     /* Cell x into the display copy when it changed (already_shown(x) is shown). */
@@ -210,11 +276,11 @@ public:
     {
         if (shown_as_is)
             return;
-        const term_cell &want = term_->paint_cells[x];
-        const term_cell *source = term_->paint_sources[x];
+        const term_cell &want = want_[x];
+        const term_cell *source = sources_[x];
         dirty_ = true;
         // The chain comes along; adding it may move the cells, so the cell is found after.
-        if (source->combining_next || disp_->chars[x].combining_next)
+        if (!plain && (source->combining_next || disp_->chars[x].combining_next))
             copy_termchar(disp_, x, source);
         term_cell &shown = disp_->chars[x];
         shown.chr = want.chr;
@@ -227,10 +293,9 @@ public:
         if (!dirty_ || count_ == 0)
             return;
         TermWin *win = term_->win;
-        win->vt->draw_text(win, start_, y_, term_->paint_chars, count_, attrs_, line_attrs_, tc_);
+        win->vt->draw_text(win, start_, y_, chars_, count_, attrs_, line_attrs_, tc_);
         if (attrs_ & CURSOR_ATTRS)
-            win->vt->draw_cursor(win, start_, y_, term_->paint_chars, count_, attrs_,
-                                 line_attrs_, tc_);
+            win->vt->draw_cursor(win, start_, y_, chars_, count_, attrs_, line_attrs_, tc_);
         count_ = 0;
     }
 
@@ -240,6 +305,10 @@ private:
     term_line *disp_;
     int line_attrs_;
     bool dirty_line_;
+    const term_cell *want_;
+    const term_cell *const *sources_;
+    uint32_t *chars_;
+    size_t chars_size_;
     int start_ = 0, count_ = 0;
     uint32_t attrs_ = 0;
     truecolour tc_ = truecolour_none;
@@ -255,20 +324,20 @@ bool shown_as_pair(const term_line *disp, int x)
            is_regional_indicator(disp->chars[x + 1].chr);
 }
 
-void draw_row_runs(Terminal *term, int y, term_line *disp, int line_attrs)
+template <bool plain>
+void draw_row_runs(Terminal *term, int y, term_line *disp, int line_attrs, bool wide_changed)
 {
     const int cols = term->cols;
     const term_cell *want = term->paint_cells;
-    bool dirty_line = disp->line_attrs != line_attrs;
+    const bool dirty_line = disp->line_attrs != line_attrs || wide_changed;
     disp->line_attrs = uint16_t(line_attrs);
-    for (int j = 0; j < cols && !dirty_line; j++)
-        dirty_line = (disp->chars[j].attr ^ want[j].attr) & ATTR_WIDE;
 
-    run_writer run(term, y, disp, line_attrs, dirty_line);
+    run_writer<plain> run(term, y, disp, line_attrs, dirty_line);
     bool alone_before = true; /* the previous cell ends its run */
+    const term_cell *const *sources = term->paint_sources;
     for (int j = 0; j < cols; j++) {
-        const bool has_cc = next_cc(term->paint_sources[j]) != nullptr;
-        const bool indicator = is_regional_indicator(want[j].chr);
+        const bool has_cc = !plain && sources[j]->combining_next != 0;
+        const bool indicator = !plain && is_regional_indicator(want[j].chr);
         const bool shown = run.already_shown(j);
         if (alone_before || has_cc || indicator || !run.continues(j, shown))
             run.start(j);
@@ -290,12 +359,12 @@ void draw_row_runs(Terminal *term, int y, term_line *disp, int line_attrs)
         }
         run.add(want[j].chr);
         if (has_cc) {
-            for (const term_cell *cc = next_cc(term->paint_sources[j]); cc; cc = next_cc(cc))
+            for (const term_cell *cc = next_cc(sources[j]); cc; cc = next_cc(cc))
                 run.add(display_char(term->ucsdata, cc->chr));
             run.add_attrs(ATTR_PAINT_COMBINING);
         }
         run.copy_cell(j, shown);
-        if ((want[j].attr & ATTR_WIDE) && j + 1 < cols) {
+        if (!plain && (want[j].attr & ATTR_WIDE) && j + 1 < cols) {
             ++j; /* the continuation cell is not sent */
             run.copy_cell(j, run.already_shown(j));
         }
@@ -365,9 +434,11 @@ void do_paint(Terminal *term)
         }
         term_line *disp = term->shown_lines[i];
         if (!row_unchanged(term, i, line, disp, same_inputs, cursor.y)) {
-            build_row(term, i, cells, backward, disp, cursor, reverse);
-            invalidate_broken_runs(term, disp);
-            draw_row_runs(term, i, disp, line->line_attrs);
+            const row_shape shape = build_row(term, i, cells, backward, disp, cursor, reverse);
+            if (shape.plain)
+                draw_row_runs<true>(term, i, disp, line->line_attrs, shape.wide_changed);
+            else
+                draw_row_runs<false>(term, i, disp, line->line_attrs, shape.wide_changed);
             if (size_t(i) < term->bidi_cache_size && term->bidi_cache[i].input)
                 term->bidi_cache[i].painted = true;
         }

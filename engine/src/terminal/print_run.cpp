@@ -150,6 +150,13 @@ public:
         cell = pen_;
         cell.chr = chr;
     }
+    /* A character decoded from UTF-8, which unlike an ASCII byte may need the bidirectional
+     * pass. */
+    void put_decoded(int col, uint32_t chr)
+    {
+        put(col, chr);
+        may_need_bidi_ |= char_may_need_bidi(chr);
+    }
 
     /* The bytes s[0..n) as ASCII cells from the first column on: any chains freed first (a
      * line with no overflow area has none), then one fill. */
@@ -180,10 +187,15 @@ public:
         add_cc(row_.line, x, chr);
     }
 
+    /* Whether a decoded character may need the bidirectional pass: kept here and given to the
+     * line once, since a store into the line for every cell would chain the cells' writes. */
+    bool may_need_bidi() const { return may_need_bidi_; }
+
 private:
     Terminal *term_;
     segment_row row_;
     term_cell pen_;
+    bool may_need_bidi_ = false;
 };
 
 /* Puts width columns at the cursor, written by fill(cell_writer &), with the selection, the
@@ -200,6 +212,7 @@ void place_cells(Terminal *term, const segment_row &row, int width, Fill fill)
     check_line_boundary(term, ldata, x + width);
     cell_writer writer(term, row);
     fill(writer);
+    ldata->may_need_bidi |= writer.may_need_bidi();
 
     term->curs.x = x + width;
     if (term->curs.x >= row.usable_cols) {
@@ -272,7 +285,7 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
                 cells.join(col, chrs[i]);
                 continue;
             }
-            cells.put(col++, chrs[i]);
+            cells.put_decoded(col++, chrs[i]);
             if (widths[i] == 2)
                 cells.put(col++, UCSWIDE);
         }

@@ -38,6 +38,15 @@ bool subkeys_changed(Conf *a, Conf *b, ConfKey key, int count)
     return false;
 }
 
+/* Whether a setting that decides the tables rows are shown through (charset/line_charset.h)
+ * changed: the display order cached for a row was worked out through the old ones. */
+bool display_tables_changed(Conf *a, Conf *b)
+{
+    return strcmp(conf_get_str(a, CONF_LineCodePage), conf_get_str(b, CONF_LineCodePage)) != 0 ||
+           bool_changed(a, b, CONF_UTF8Override) || bool_changed(a, b, CONF_RawCNP) ||
+           conf_get_int(a, CONF_FontVTMode) != conf_get_int(b, CONF_FontVTMode);
+}
+
 void set_window_title(Terminal *term, const char *title)
 {
     sfree(term->window_title);
@@ -67,7 +76,7 @@ void term_reconfig(Terminal *term, Conf *conf)
     const bool words_changed = subkeys_changed(old, conf, CONF_Wordness, 256);
     const bool colours_changed = subkeys_changed(old, conf, CONF_Colour, COLOUR_SUBKEYS);
     if (bool_changed(old, conf, CONF_DisableArabicShaping) ||
-        bool_changed(old, conf, CONF_DisableBidi))
+        bool_changed(old, conf, CONF_DisableBidi) || display_tables_changed(old, conf))
         bidi_cache_clear(term);
     if (strcmp(conf_get_str(old, CONF_WinTitle), conf_get_str(conf, CONF_WinTitle)) != 0)
         set_window_title(term, conf_get_str(conf, CONF_WinTitle));

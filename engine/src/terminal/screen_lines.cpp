@@ -136,6 +136,7 @@ void clear_line(Terminal *term, term_line *line)
                 clear_cc(line, i);
     std::fill_n(chars, cols, fill);
     line->line_attrs = LINE_NORMAL;
+    line->may_need_bidi = char_may_need_bidi(fill.chr);
 }
 
 void check_boundary(Terminal *term, int x, int y)

@@ -11,6 +11,14 @@
 
 #include "base/memory.h"
 
+void find_bidi_chars(term_line *line)
+{
+    bool found = false;
+    for (int i = 0; i < line->cols; i++)
+        found |= char_may_need_bidi(line->chars[i].chr);
+    line->may_need_bidi = found;
+}
+
 term_line *newline(int cols, const term_cell &fill)
 {
     kx_assert(cols >= 0 && fill.combining_next == 0);
@@ -22,6 +30,7 @@ term_line *newline(int cols, const term_cell &fill)
     line->chars = snewn(size_t(cols), term_cell);
     std::fill_n(line->chars, cols, fill);
     line->trusted = false;
+    line->may_need_bidi = char_may_need_bidi(fill.chr);
     return line;
 }
 
@@ -148,6 +157,7 @@ void copy_termchar(term_line *line, int col, const term_cell *src)
     clear_cc(line, col);
     base.combining_next = 0;
     line->chars[col] = base;
+    line->may_need_bidi |= char_may_need_bidi(base.chr);
     for (int i = 0; i < n; i++)
         add_cc(line, col, ccs[i]);
 }

@@ -17,6 +17,9 @@ struct term_line {
     int32_t combining_free; /* first free overflow cell, 0 if none; chained by combining_next */
     term_cell *chars;
     bool trusted; /* written while output was marked trusted */
+    /* A character char_may_need_bidi admits was written since the line was made or cleared;
+     * a line without one skips the bidirectional pass. */
+    bool may_need_bidi;
 };
 
 /* Cells a trusted line gives up to the trust sigil. */
@@ -24,6 +27,43 @@ constexpr int TRUST_SIGIL_WIDTH = 3;
 
 /* A cell holds at most this many combining characters; one more collapses it to U+FFFD. */
 constexpr int MAX_COMBINING = 32;
+
+/* Whether a character can make the algorithm or shaping change a line: the strong
+ * right-to-left and Arabic-number characters, the explicit direction marks and the Arabic
+ * letters all lie in the ranges this admits. A line with none is shown as it is stored.
+ * Inline: the writers ask it for every character above ASCII. */
+inline bool bidi_may_change(uint32_t cp)
+{
+    // Tested from the bottom up, so the common scripts between the ranges leave early.
+    if (cp < 0x0590)
+        return false;
+    if (cp <= 0x08FF) /* Hebrew to Arabic Extended */
+        return true;
+    if (cp < 0x200F)
+        return false;
+    if (cp <= 0x2069) /* RLM, embeddings, overrides, isolates */
+        return cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || cp >= 0x2066;
+    if (cp < 0xFB1D) /* symbols, CJK, ... */
+        return false;
+    if (cp <= 0xFEFF) /* Hebrew and Arabic forms A and B */
+        return cp <= 0xFDFF || cp >= 0xFE70;
+    return (cp >= 0x10800 && cp <= 0x10FFF)     /* historic right-to-left */
+           || (cp >= 0x1E800 && cp <= 0x1EFFF); /* Adlam, Arabic symbols, ... */
+}
+
+/* Whether a stored character may be shown as one bidi_may_change admits: such a code point, or
+ * a byte of the upper half of a table (every code page keeps its lower half out of them). */
+inline bool char_may_need_bidi(uint64_t chr)
+{
+    if (chr < 0x0590)
+        return false;
+    if (is_tagged_byte(chr))
+        return (chr & 0xFF) >= 0x80;
+    return bidi_may_change(uint32_t(chr));
+}
+
+/* Sets line->may_need_bidi from its cells, for a line filled without the writers. */
+void find_bidi_chars(term_line *line);
 
 /* A line of cols copies of fill (which must have no combining characters). */
 term_line *newline(int cols, const term_cell &fill);

@@ -1,10 +1,15 @@
 /*
  * A terminal handle end to end through the kx_ interface: creation, feeding and painting, the
- * palette after the first tick, titles, the cursor, and resetting.
+ * grid a render after every chunk leaves against one render at the end, the display order
+ * after a new line code page, the palette after the first tick, titles, the cursor, and
+ * resetting.
  */
 #include "bridge_fixture.h"
 
 #include "conf/conf.h"
+
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -90,6 +95,68 @@ TEST_F(TerminalHandle, RenderRepaintsEveryCellAndRaisesTheRevision)
     EXPECT_STREQ(kx_terminal_cell(t, 0, 0)->text, "");
     kx_terminal_render(t);
     EXPECT_EQ(rowText(0), "abc");
+}
+
+/* Output that changes cells by every means: colours and attributes, right-to-left, wide,
+ * combining and paired characters, moves, erases, inserts, scrolls and scroll regions, the
+ * alternate screen and double-size lines. */
+const char *const grid_pieces[] = {
+    "abc", "xyz ", "\xd7\x90\xd7\x91 ", "\xd8\xa7\xd9\x84", "\xe4\xb8\xad\xe6\x96\x87",
+    "e\xcc\x81", "\xf0\x9f\x87\xac\xf0\x9f\x87\xa7", "\r\n", "\n", "\b", "\t",
+    "\x1b[31m", "\x1b[1;44m", "\x1b[7m", "\x1b[5m", "\x1b[38;2;10;20;30m",
+    "\x1b[48;2;200;100;0m", "\x1b[38;2;10;20;31m", "\x1b[m",
+    "\x1b[3;5H", "\x1b[H", "\x1b[2@", "\x1b[3P", "\x1b[L", "\x1b[2M", "\x1b[3X", "\x1b[K",
+    "\x1b[1K", "\x1b[J", "\x1b[2S", "\x1b[T", "\x1b[2;4r", "\x1b[r", "\x1b" "D", "\x1b" "M",
+    "\x1b[?1049h", "\x1b[?1049l", "\x1b#6", "\x1b#3", "\x1b#5", "\x1b[?5h", "\x1b[?5l",
+};
+
+TEST(TerminalHandleGrid, ARenderAfterEveryChunkLeavesTheGridOneRenderMakes)
+{
+    std::mt19937 rng(20261218);
+    for (int round = 0; round < 60; round++) {
+        kx_terminal *often = kx_terminal_new(12, 6), *once = kx_terminal_new(12, 6);
+        std::string trace;
+        for (int step = 0; step < 40; step++) {
+            std::string chunk;
+            for (int k = 0; k < 3; k++)
+                chunk += grid_pieces[rng() % std::size(grid_pieces)];
+            trace += chunk;
+            kx_terminal_feed(often, chunk.data(), chunk.size());
+            kx_terminal_feed(once, chunk.data(), chunk.size());
+            if (rng() % 6 == 0) {
+                const int lines = int(rng() % 7) - 3;
+                trace += "<view " + std::to_string(lines) + ">";
+                kx_terminal_scroll(often, lines);
+                kx_terminal_scroll(once, lines);
+            }
+            kx_terminal_render(often);
+        }
+        kx_terminal_render(once);
+        SCOPED_TRACE(::testing::PrintToString(trace));
+        for (int y = 0; y < 6; y++)
+            for (int x = 0; x < 12; x++)
+                EXPECT_EQ(memcmp(kx_terminal_cell(often, x, y), kx_terminal_cell(once, x, y),
+                                 sizeof(kx_cell)),
+                          0)
+                    << "cell " << x << "," << y << ": \"" << kx_terminal_cell(often, x, y)->text
+                    << "\" against \"" << kx_terminal_cell(once, x, y)->text << "\"";
+        kx_terminal_free(often);
+        kx_terminal_free(once);
+    }
+}
+
+TEST_F(TerminalHandle, ANewLineCodePageShowsStoredBytesInItsOwnDisplayOrder)
+{
+    kx_terminal_set_string(t, "line_codepage", "ISO-8859-1");
+    kx_terminal_apply_options(t, 0);
+    feed("a\xe0\xe1");
+    kx_terminal_render(t);
+    EXPECT_EQ(rowText(0), "a\u00e0\u00e1");
+    // The same bytes are Hebrew letters in ISO-8859-8, shown right to left after the "a".
+    kx_terminal_set_string(t, "line_codepage", "ISO-8859-8");
+    kx_terminal_apply_options(t, 0);
+    kx_terminal_render(t);
+    EXPECT_EQ(rowText(0), "a\u05d1\u05d0");
 }
 
 TEST_F(TerminalHandle, RemoteTitlesAndIconTitlesReplaceTheTitle)

@@ -1,10 +1,11 @@
 /*
- * The configuration store: replacing entries, deep copies, the text flags and type checks,
- * iteration of text maps, the destination, storage enums, and the byte-stream form with its
- * refusals.
+ * The configuration store: replacing entries, deep copies, revisions, the text flags and type
+ * checks, iteration of text maps, the destination, storage enums, and the byte-stream form with
+ * its refusals.
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,29 @@ TEST(Conf, CopiesAreIndependent)
     conf_free(conf);
     conf_free(copy);
     conf_free(into);
+}
+
+TEST(Conf, EveryChangeGivesARevisionNoStoreHadBefore)
+{
+    Conf *conf = conf_new();
+    std::vector<uint64_t> seen{conf_revision(conf)};
+    conf_set_int(conf, CONF_BoldAsColour, 1);
+    seen.push_back(conf_revision(conf));
+    conf_set_str_str(conf, CONF_Environment, "A", "1");
+    seen.push_back(conf_revision(conf));
+    conf_del_str_str(conf, CONF_Environment, "A");
+    seen.push_back(conf_revision(conf));
+    Conf *copy = conf_copy(conf);
+    seen.push_back(conf_revision(copy));
+    conf_copy_into(conf, copy);
+    seen.push_back(conf_revision(conf));
+    const uint64_t unchanged = conf_revision(conf);
+    EXPECT_EQ(conf_get_int(conf, CONF_BoldAsColour), 1);
+    EXPECT_EQ(conf_revision(conf), unchanged); /* reading changes nothing */
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    conf_free(copy);
+    conf_free(conf);
 }
 
 TEST(Conf, TextsCarryTheirUtf8Flag)

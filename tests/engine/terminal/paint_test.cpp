@@ -316,7 +316,7 @@ TEST_F(Paint, RightToLeftTextIsDrawnInDisplayOrder)
 
 TEST_F(Paint, UnchangedLineReusesItsBidiResult)
 {
-    put(0, 0, U"plain");
+    put(0, 0, U"plain\u0660"); /* an Arabic-Indic digit: run through the algorithm, kept in place */
     paint();
     ASSERT_GE(term->bidi_cache_size, 1u);
     const term_line *first = term->bidi_cache[0].input;
@@ -341,6 +341,19 @@ TEST_F(Paint, UnchangedLineReusesItsBidiResult)
     auto d = paint();
     ASSERT_FALSE(d.empty());
     EXPECT_EQ(d[0].text.substr(0, 2), U"\u05d0\u05d1");
+}
+
+TEST_F(Paint, ARowWithoutRightToLeftCharactersSkipsTheAlgorithm)
+{
+    put(1, 0, U"\u05d0\u05d1");
+    paint();
+    ASSERT_NE(term->bidi_in, nullptr);
+    term->bidi_in[0].stored_cp = 0x7FFFFFFF; /* stays unless the algorithm runs again */
+    put(0, 0, U"plain");
+    auto d = paint();
+    EXPECT_EQ(term->bidi_in[0].stored_cp, 0x7FFFFFFFu);
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].text, U"plain     ");
 }
 
 }  // namespace

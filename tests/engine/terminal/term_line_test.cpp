@@ -1,7 +1,8 @@
 /*
  * Lines and their combining-character chains: the 32-character limit and the U+FFFD fixed
  * point, reuse of freed overflow cells, resizing that keeps chains, and copies and moves that
- * carry chains along (including a copy of a cell onto itself).
+ * carry chains along (including a copy of a cell onto itself), and the flag a copied
+ * right-to-left character sets.
  */
 #include "terminal/term_line.h"
 
@@ -93,6 +94,18 @@ TEST_F(LineTest, CopiesCarryTheChainEvenOntoThemselves)
         copy_termchar(line, col, &line->chars[2]);
     for (int col = 0; col < 4; col++)
         EXPECT_TRUE(term_cells_equal(&line->chars[col], &other->chars[1])) << col;
+    freeline(other);
+}
+
+TEST_F(LineTest, CopyingARightToLeftCharacterInFlagsTheLine)
+{
+    EXPECT_FALSE(line->may_need_bidi);
+    term_line *other = newline(2, blank_cell);
+    copy_termchar(line, 0, &other->chars[0]);
+    EXPECT_FALSE(line->may_need_bidi);
+    other->chars[1].chr = 0x05D0;
+    copy_termchar(line, 1, &other->chars[1]);
+    EXPECT_TRUE(line->may_need_bidi);
     freeline(other);
 }
 
