@@ -24,35 +24,19 @@ struct param_collector {
     int last;       /* index of the current parameter */
     int opened;     /* as on entry: the run only adds parameters up to last */
     unsigned given;
-    uint64_t value; /* of parameter last */
+    unsigned given_bit; /* what a digit adds to given: parameter last's bit, if it has one */
+    uint64_t value;     /* of parameter last */
 
     explicit param_collector(Terminal *t)
         : term(t), last(t->param_count - 1), opened(t->params_opened), given(t->params_given),
-          value(t->params[last])
+          given_bit(bit_of(last)), value(t->params[last])
     {
     }
 
     void digit(unsigned d)
     {
         value = std::min<uint64_t>(value * 10 + d, UINT32_MAX);
-        mark_given();
-    }
-
-    /* The digits from bytes[n] on, the first known to be one; returns where they end. */
-    size_t digit_run(const uint8_t *bytes, size_t n, size_t len)
-    {
-        uint64_t v = std::min<uint64_t>(value * 10 + (bytes[n] - '0'), UINT32_MAX);
-        for (n++; n < len; n++) {
-            const uint64_t d = uint64_t(bytes[n]) - '0'; /* a byte below '0' wraps high */
-            if (d > 9)
-                break;
-            v = v * 10 + d;
-            if (v > UINT32_MAX)
-                v = UINT32_MAX;
-        }
-        value = v;
-        mark_given();
-        return n;
+        given |= given_bit;
     }
 
     void separator()
@@ -60,6 +44,7 @@ struct param_collector {
         if (last == TERM_MAX_PARAMS - 1)
             return;
         term->params[last++] = uint32_t(value);
+        given_bit = bit_of(last);
         value = 0;
     }
 
@@ -73,7 +58,7 @@ struct param_collector {
 
 private:
     /* Only the first three parameters record being given. */
-    void mark_given() { given |= (1u << last) & 7u; }
+    static unsigned bit_of(int i) { return (1u << i) & 7u; }
 };
 
 /* A private marker or intermediate byte (0x20-0x2F, 0x3C-0x3F); several read as -1. */
@@ -89,11 +74,12 @@ void finish_csi(Terminal *term, uint32_t c)
     do_csi(term, c);
 }
 
-/* Nothing that watches single bytes: the session log, the printer, a selection. */
+/* Nothing that watches single bytes: the session log, the printer, a selection. The run path's
+ * gate holds these among its conditions. */
 bool bytes_unwatched(const Terminal *term)
 {
-    return term->fast_runs && !term->logctx && !term->printing &&
-           term->selection_state == SELECTION_NONE;
+    return term->run_path_open || (term->fast_runs && !term->logctx && !term->printing &&
+                                   term->selection_state == SELECTION_NONE);
 }
 
 /* Whether ESC at top level would open an escape sequence exactly as the byte path opens one:
@@ -149,16 +135,11 @@ size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len)
         n = 2;
     }
     param_collector params(term);
-    while (n < len) {
-        uint8_t c = bytes[n];
-        // Digits, then the byte after them, without going round again.
+    for (; n < len; n++) {
+        const uint8_t c = bytes[n];
         if (unsigned(c - '0') <= 9) {
-            n = params.digit_run(bytes, n, len);
-            if (n == len)
-                break;
-            c = bytes[n];
-        }
-        if (c == ';') {
+            params.digit(c - '0');
+        } else if (c == ';') {
             params.separator();
         } else if (c >= 0x40 && c <= 0x7E) {
             params.store();
@@ -169,7 +150,6 @@ size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len)
         } else {
             break; /* a control, DEL or a high byte: the byte path knows what it does here */
         }
-        n++;
     }
     params.store();
     return n;

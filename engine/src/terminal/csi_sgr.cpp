@@ -89,9 +89,9 @@ void term_sgr(Terminal *term)
         case 25: if (other || vt220) attr(term, 0, ATTR_BLINK); break;
         case 27: if (other || vt220) attr(term, 0, ATTR_REVERSE); break;
         case 29: attr(term, 0, ATTR_STRIKETHROUGH); break;
-        case 38: i += extended_colour(term, i, false); break;
+        case 38:
+        case 48: i += extended_colour(term, i, p == 48); break;
         case 39: set_colour(term, false, COLOUR_DEFAULT_FG); break;
-        case 48: i += extended_colour(term, i, true); break;
         case 49: set_colour(term, true, COLOUR_DEFAULT_BG); break;
         default:
             if (p >= 30 && p <= 37)

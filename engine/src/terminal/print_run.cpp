@@ -12,6 +12,7 @@
 #include "terminal/parser.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "base/memory.h"
 #include "charset/line_charset.h"
@@ -208,8 +209,9 @@ void place_cells(Terminal *term, const segment_row &row, int width, Fill fill)
     term_pos end{y, x + width - 1};
     incpos(end, term->cols);
     check_selection(term, term_pos{y, x}, end);
-    check_line_boundary(term, ldata, x);
-    check_line_boundary(term, ldata, x + width);
+    for (const int boundary : {x, x + width})
+        if (!line_boundary_sound(ldata, boundary, term->cols, term->trusted))
+            check_line_boundary(term, ldata, boundary);
     cell_writer writer(term, row);
     fill(writer);
     ldata->may_need_bidi |= writer.may_need_bidi();

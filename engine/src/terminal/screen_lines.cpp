@@ -103,6 +103,10 @@ term_line *scrlineptr(Terminal *term, int y, int caller_line)
 {
     if (y < 0)
         modalfatalbox("screen line %d < 0 in terminal:%d", y, caller_line);
+    // The usual case, a screen row that needs no widening, without the row arithmetic.
+    auto *line = static_cast<term_line *>(ring_index(term->screen, y));
+    if (line && line->cols >= term->cols)
+        return line;
     return lineptr(term, y, caller_line);
 }
 
@@ -149,6 +153,8 @@ void check_boundary(Terminal *term, int x, int y)
 void check_line_boundary(Terminal *term, term_line *ldata, int x)
 {
     if (x <= 0 || x > term->cols)
+        return;
+    if (line_boundary_sound(ldata, x, term->cols, term->trusted))
         return;
     line_sync_trust(term, ldata);
     line_fit_width(term, ldata);

@@ -6,12 +6,12 @@
 #pragma once
 
 #include "base/ring.h"
+#include "terminal/term_line.h"
 
 #include <cstdint>
 
 struct Terminal;
 struct scrollback_arena;
-struct term_line;
 
 /* The line stores. */
 struct term_line_stores {
@@ -69,6 +69,14 @@ void clear_line(Terminal *term, term_line *line);
 void check_boundary(Terminal *term, int x, int y);
 /* The same on a screen row already fetched. */
 void check_line_boundary(Terminal *term, term_line *ldata, int x);
+/* Whether check_line_boundary would change nothing, as it usually does, for a terminal cols
+ * wide of the given trust: the row already fits them and x splits no double-width character.
+ * The hot paths test this inline first. */
+inline bool line_boundary_sound(const term_line *ldata, int x, int cols, bool trusted)
+{
+    return x > 0 && x < cols && ldata->cols == cols && ldata->trusted == trusted &&
+           ldata->chars[x].chr != UCSWIDE;
+}
 
 /* Index of the last line of a screen store with a cell other than the erase cell; -1 if none. */
 int find_last_nonempty_line(Terminal *term, ring *store);

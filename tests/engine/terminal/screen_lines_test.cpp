@@ -63,6 +63,19 @@ TEST_F(ScreenLines, NarrowingAndWideningWithoutOutputKeepsEveryColumn)
     EXPECT_EQ(row(0), "#" + expected.substr(1, 39) + std::string(40, ' '));
 }
 
+TEST_F(ScreenLines, AScreenRowFetchedForChangeIsWidenedToTheScreenFirst)
+{
+    make(2, 10);
+    type(U"abc");
+    term->cols = 20; // a widening resize leaves the rows as they were
+    const term_line *line = scrlineptr(term, 0);
+    ASSERT_EQ(line->cols, 20);
+    for (int x = 10; x < 20; x++)
+        EXPECT_TRUE(term_cells_equal(&line->chars[x], &blank_cell)) << "column " << x;
+    EXPECT_EQ(row(0), "abc" + std::string(17, ' '));
+    EXPECT_EQ(scrlineptr(term, 1)->cols, 20);
+}
+
 TEST_F(ScreenLines, LinesNoStoreHoldsAreFatal)
 {
     scroll(term, 0, 3, 1, true);
