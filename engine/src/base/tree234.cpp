@@ -74,7 +74,6 @@ void free_nodes(node234 *n)
 struct tree234 {
     node234 *root;
     cmpfn234 cmp;
-    uint64_t version;
 };
 
 namespace
@@ -361,12 +360,6 @@ void search_settle(search234_state *state)
         state->index += n->counts[i];
 }
 
-/* One counter for every tree, so that a tree made where a freed one was never repeats its
- * versions. */
-uint64_t last_version = 0;
-
-void changed(tree234 *t) { t->version = ++last_version; }
-
 }  // namespace
 
 tree234 *newtree234(cmpfn234 cmp)
@@ -374,7 +367,6 @@ tree234 *newtree234(cmpfn234 cmp)
     tree234 *t = snew(tree234);
     t->root = nullptr;
     t->cmp = cmp;
-    changed(t);
     return t;
 }
 
@@ -386,13 +378,10 @@ void freetree234(tree234 *t)
 
 int count234(tree234 *t) { return nodecount(t->root); }
 
-uint64_t version234(const tree234 *t) { return t->version; }
-
 void *add234(tree234 *t, void *e)
 {
     if (!t->cmp)
         return nullptr;
-    changed(t);
     return add_internal(t, e, -1);
 }
 
@@ -400,7 +389,6 @@ void *addpos234(tree234 *t, void *e, int index)
 {
     if (t->cmp || index < 0 || index > count234(t))
         return nullptr;
-    changed(t);
     return add_internal(t, e, index);
 }
 
@@ -500,7 +488,6 @@ void *del234(tree234 *t, void *e)
     int index;
     if (!t->cmp || !findrelpos234(t, e, nullptr, REL234_EQ, &index))
         return nullptr;
-    changed(t);
     return delpos_internal(t, index);
 }
 
@@ -508,6 +495,5 @@ void *delpos234(tree234 *t, int index)
 {
     if (index < 0 || index >= count234(t))
         return nullptr;
-    changed(t);
     return delpos_internal(t, index);
 }

@@ -5,8 +5,6 @@
  */
 #pragma once
 
-#include <cstdint>
-
 struct tree234;
 
 /* Negative, 0 or positive as a sorts before, with or after b. Searches pass the key as a. */
@@ -23,8 +21,6 @@ enum rel234 {
 tree234 *newtree234(cmpfn234 cmp);
 void freetree234(tree234 *t);
 int count234(tree234 *t);
-/* Changes whenever an element is added or removed; no two trees ever show the same value. */
-uint64_t version234(const tree234 *t);
 
 /* Sorted trees: e, or the element already present that compares equal (e not inserted). */
 void *add234(tree234 *t, void *e);

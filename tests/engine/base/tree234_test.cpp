@@ -242,36 +242,6 @@ TEST(Tree234, CallerSteeredSearchFindsInsertionPoints)
     freetree234(t);
 }
 
-// The version tells a cache whether a tree changed: every insertion and removal gives a new
-// one, reads give none, and a tree made after another was freed never repeats one of its.
-TEST(Tree234, VersionChangesWithEveryInsertionAndRemovalOnly)
-{
-    std::set<uint64_t> seen;
-    auto fresh = [&](tree234 *t) { return seen.insert(version234(t)).second; };
-    tree234 *sequence = newtree234(nullptr);
-    EXPECT_TRUE(fresh(sequence));
-    for (int i = 0; i < 40; i++) {
-        ASSERT_NE(addpos234(sequence, elem(i), i / 2), nullptr);
-        EXPECT_TRUE(fresh(sequence)) << "insertion " << i;
-    }
-    index234(sequence, 3);
-    count234(sequence);
-    EXPECT_FALSE(fresh(sequence));
-    while (delpos234(sequence, 0))
-        EXPECT_TRUE(fresh(sequence));
-    freetree234(sequence);
-
-    tree234 *sorted = newtree234(cmpValues);
-    EXPECT_TRUE(fresh(sorted));
-    add234(sorted, elem(5));
-    EXPECT_TRUE(fresh(sorted));
-    find234(sorted, elem(5), nullptr);
-    EXPECT_FALSE(fresh(sorted));
-    del234(sorted, elem(5));
-    EXPECT_TRUE(fresh(sorted));
-    freetree234(sorted);
-}
-
 TEST(Tree234DeathTest, MisuseIsFatalAndNamesTheCondition)
 {
     tree234 *t = newtree234(cmpValues);
