@@ -38,9 +38,9 @@ const store_change changes[] = {
     {"StoreMadeAgain", replaceScreen},
 };
 
-class RowCache : public ScreenTest, public ::testing::WithParamInterface<store_change> {};
+class ScreenRows : public ScreenTest, public ::testing::WithParamInterface<store_change> {};
 
-TEST_P(RowCache, EachRowIsTheLineTheStoreHoldsNow)
+TEST_P(ScreenRows, EachRowIsTheLineTheStoreHoldsNow)
 {
     for (int y = 0; y < term->rows; y++) {
         move(term, 0, y, CLIP_NONE);
@@ -56,7 +56,7 @@ TEST_P(RowCache, EachRowIsTheLineTheStoreHoldsNow)
         EXPECT_EQ(scrlineptr(term, y), index234(term->screen, y)) << "row " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screen, RowCache, ::testing::ValuesIn(changes),
+INSTANTIATE_TEST_SUITE_P(Screen, ScreenRows, ::testing::ValuesIn(changes),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
