@@ -159,6 +159,29 @@ private:
     bool invalid_ = false;
 };
 
+/* Whether the window draws a character over two cells, asked once per row for each character
+ * below 0x80: a row of text repeats few of them, and the answer is a call through the window. */
+class drawn_widths {
+public:
+    explicit drawn_widths(TermWin *win) : win_(win) { std::fill_n(ascii_, 0x80, int8_t(-1)); }
+
+    bool draws_two(uint32_t ch)
+    {
+        if (ch >= 0x80)
+            return asks_two(ch);
+        int8_t &known = ascii_[ch];
+        if (known < 0)
+            known = int8_t(asks_two(ch));
+        return known != 0;
+    }
+
+private:
+    bool asks_two(uint32_t ch) const { return win_->vt->char_width(win_, int(ch)) == 2; }
+
+    TermWin *win_;
+    int8_t ascii_[0x80];
+};
+
 /* Row i as it should look, into term->paint_cells, with each cell's source, marking the
  * display copy's broken runs. What every cell asks of the terminal is read once: the stores
  * below would otherwise make it be read again. */
@@ -178,7 +201,7 @@ row_shape build_row(Terminal *term, int i, const term_line *cells, const int *ba
     const bool blink_hides = term->window_focused && term->text_blink_phase == 0;
     const bool true_colour = term->true_colour;
     const int cursor_x = i == cursor.y ? cursor.x : -1;
-    TermWin *win = term->win;
+    drawn_widths widths(term->win);
     broken_runs broken(shown);
     bool special = disp->size != disp->cols;
     uint64_t attr_diff = 0;
@@ -197,7 +220,7 @@ row_shape build_row(Terminal *term, int i, const term_line *cells, const int *ba
                 ch = ' ';
         }
         if (shown[j].chr != ch) {
-            if (!(attr & ATTR_WIDE) && win->vt->char_width(win, int(ch)) == 2)
+            if (!(attr & ATTR_WIDE) && widths.draws_two(ch))
                 attr |= ATTR_NARROW;
         } else {
             attr |= shown[j].attr & ATTR_NARROW;
@@ -223,6 +246,9 @@ public:
           want_(term->paint_cells), sources_(term->paint_sources), chars_(term->paint_chars),
           chars_size_(term->paint_chars_size)
     {
+        // A plain row sends at most one character per cell, so its room is made once.
+        if (plain)
+            sgrowarrayn(chars_, chars_size_, 0, size_t(term->cols));
     }
     run_writer(const run_writer &) = delete;
     run_writer &operator=(const run_writer &) = delete;
@@ -259,7 +285,8 @@ public:
 
     void add(uint32_t ch)
     {
-        sgrowarray(chars_, chars_size_, size_t(count_));
+        if (!plain)
+            sgrowarray(chars_, chars_size_, size_t(count_));
         chars_[count_++] = ch;
     }
     void add_attrs(uint32_t attrs) { attrs_ |= attrs; }

@@ -13,6 +13,8 @@
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
 
+#include <set>
+
 namespace {
 
 class Paint : public PaintTest {
@@ -265,6 +267,31 @@ TEST_F(Paint, NarrowFlagWhenTheFontDrawsTwoCells)
     auto d = paint();
     ASSERT_FALSE(d.empty());
     EXPECT_TRUE(d[0].attrs & ATTR_NARROW);
+}
+
+/* The answer for characters a row repeats is asked once for that row, and asked again on
+ * the next paint, where the window may answer otherwise. */
+TEST_F(Paint, NarrowFlagFollowsTheWindowForRepeatedCharactersOnEveryPaint)
+{
+    auto rowsFlagged = [&](bool narrow) {
+        std::set<int> rows;
+        for (const DrawCall &d : paint()) {
+            if (d.text.find_first_not_of(U' ') == std::u32string::npos)
+                continue; /* blanks the window was asked about before */
+            EXPECT_EQ(d.text.find(U' '), std::u32string::npos) << "row " << d.y;
+            EXPECT_EQ((d.attrs & ATTR_NARROW) != 0, narrow) << "row " << d.y;
+            rows.insert(d.y);
+        }
+        EXPECT_TRUE(rows.count(0) && rows.count(1));
+    };
+    window.char_width = 2;
+    put(0, 0, U"aab");
+    put(1, 0, U"bba");
+    rowsFlagged(true);
+    window.char_width = 1;
+    put(0, 0, U"bba");
+    put(1, 0, U"aab");
+    rowsFlagged(false);
 }
 
 TEST_F(Paint, TermPaintRedrawsTheRectangleAtOnce)
