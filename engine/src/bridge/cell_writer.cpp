@@ -1,12 +1,15 @@
 /*
- * draw_text, the window slot that is the only writer of the cell grid: one run of characters
- * from the paint pass (terminal/term_window.h) becomes kx_cell records, with reverse video and
- * bold colouring resolved through the handle's palette copy.
+ * draw_text and move_rows, the window slots that are the only writers of the cell grid: one run
+ * of characters from the paint pass (terminal/term_window.h) becomes kx_cell records, with
+ * reverse video and bold colouring resolved through the handle's palette copy; a scroll the
+ * paint pass passes on moves rows of records.
  */
 #include "bridge/kx_terminal.h"
 
+#include "base/memory.h"
 #include "bridge/utf8_text.h"
 #include "conf/conf.h"
+#include "terminal/paint.h"
 
 #include <cstring>
 #include <utility>
@@ -150,4 +153,17 @@ void kx_draw_text(TermWin *win, int x, int y, const uint32_t *text, int len, uns
                 append_char(cell, &textlen, text[i]);
         }
     }
+}
+
+void kx_move_rows(TermWin *win, int top, int bot, int lines)
+{
+    kx_terminal *t = handle_of(win);
+    kx_assert(top >= 0 && top <= bot && bot < t->rows);
+    const row_move move{top, bot, lines};
+    const size_t row = size_t(t->cols), gone = size_t(move.incoming());
+    kx_cell *first = t->cells + size_t(top) * row;
+    kx_cell *from = lines > 0 ? first + gone * row : first;
+    kx_cell *to = lines > 0 ? first : first + gone * row;
+    memmove(to, from, (size_t(move.height()) - gone) * row * sizeof(kx_cell));
+    t->paint_revision++;
 }

@@ -78,6 +78,7 @@ void discard_output_queue(kx_terminal *t);
 extern const window_vtable kx_window_vtable;
 void kx_draw_text(TermWin *win, int x, int y, const uint32_t *text, int len, unsigned long attrs,
                   int lattr, truecolour tc);                                  /* cell_writer */
+void kx_move_rows(TermWin *win, int top, int bot, int lines);                 /* cell_writer */
 void kx_set_title(TermWin *win, const char *title, int codepage);            /* title */
 void kx_clip_write(TermWin *win, int clipboard, const uint32_t *text, const int *attrs,
                    const truecolour *colours, int len, bool must_deselect);  /* clipboard */

@@ -1,5 +1,5 @@
 /*
- * The window table of every terminal handle: the emulator paints and reports through these 26
+ * The window table of every terminal handle: the emulator paints and reports through these 27
  * slots. The slots that change the handle live with their concern (cell writer, title,
  * clipboard, view, window requests, palette copy); the rest do nothing here.
  */
@@ -64,4 +64,5 @@ const window_vtable kx_window_vtable = {
     kx_palette_set,             /* 23 */
     palette_get_overrides,      /* 24 */
     unthrottle,                 /* 25 */
+    kx_move_rows,               /* 26 */
 };

@@ -144,7 +144,29 @@ void rebuild_cells(const term_line *line, int cols, const bidi_char *records, si
     kx_assert(col == cols);
 }
 
+/* Row's slot, the cache grown to hold it. */
+bidi_cache_entry &cache_slot(Terminal *term, int row)
+{
+    if (size_t(row) >= term->bidi_cache_size) {
+        const size_t old = term->bidi_cache_size;
+        sgrowarray(term->bidi_cache, term->bidi_cache_size, size_t(row));
+        for (size_t k = old; k < term->bidi_cache_size; k++)
+            term->bidi_cache[k] = bidi_cache_entry{};
+    }
+    return term->bidi_cache[row];
+}
+
 }  // namespace
+
+void bidi_cache_move_rows(Terminal *term, const row_move &move)
+{
+    cache_slot(term, move.bot);
+    move.rotate(term->bidi_cache + move.top);
+    // An incoming slot keeps its cells, still a valid cache of them, but the row was not drawn
+    // from it.
+    for (int k = 0; k < move.incoming(); k++)
+        term->bidi_cache[move.first_incoming() + k].painted = false;
+}
 
 term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
 {
@@ -152,13 +174,7 @@ term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row)
         return nullptr;
     const int cols = term->cols;
     kx_assert(screen_row >= 0 && line->cols >= cols);
-    if (size_t(screen_row) >= term->bidi_cache_size) {
-        const size_t old = term->bidi_cache_size;
-        sgrowarray(term->bidi_cache, term->bidi_cache_size, size_t(screen_row));
-        for (size_t k = old; k < term->bidi_cache_size; k++)
-            term->bidi_cache[k] = bidi_cache_entry{};
-    }
-    bidi_cache_entry &e = term->bidi_cache[screen_row];
+    bidi_cache_entry &e = cache_slot(term, screen_row);
     if (cache_matches(e, line, cols))
         return e.output;
 

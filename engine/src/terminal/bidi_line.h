@@ -11,6 +11,7 @@
 #include "terminal/term_line.h"
 
 struct Terminal;
+struct row_move;
 
 /* One row's cache slot: the cells last transformed and what came out. */
 struct bidi_cache_entry {
@@ -26,6 +27,9 @@ struct bidi_cache_entry {
  * again. */
 term_line *term_bidi_line(Terminal *term, term_line *line, int screen_row);
 
+/* The slots of rows top..bot moved as a scroll of lines moves the rows; the incoming rows'
+ * slots are not painted from. */
+void bidi_cache_move_rows(Terminal *term, const row_move &move);
 /* Every slot emptied (the settings that decide the transformation changed). */
 void bidi_cache_clear(Terminal *term);
 /* The slots and the scratch records freed. */

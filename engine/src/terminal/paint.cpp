@@ -433,6 +433,42 @@ bool row_unchanged(const Terminal *term, int i, const term_line *line, const ter
     return true;
 }
 
+/* Every cell of the display row marked for redrawing. */
+void invalidate_shown_row(term_line *disp)
+{
+    for (int j = 0; j < disp->cols; j++)
+        disp->chars[j].attr |= ATTR_FORCE_REDRAW;
+}
+
+/* Queues move for the window, merged into the last move of the same rows. Moves of one region
+ * compose into one: a row that survives both lands where the summed move puts it. */
+void queue_window_move(Terminal *term, const row_move &move)
+{
+    if (term->pending_move_count > 0) {
+        row_move &last = term->pending_moves[term->pending_move_count - 1];
+        if (last.top == move.top && last.bot == move.bot) {
+            last.lines = std::clamp(last.lines + move.lines, -move.height(), move.height());
+            return;
+        }
+    }
+    if (term->pending_move_count == MAX_PENDING_ROW_MOVES) {
+        // Too many regions moved between two passes: redraw everything instead.
+        term->pending_move_count = 0;
+        term_invalidate(term);
+        return;
+    }
+    term->pending_moves[term->pending_move_count++] = move;
+}
+
+void send_window_moves(Terminal *term)
+{
+    for (int k = 0; k < term->pending_move_count; k++) {
+        const row_move &m = term->pending_moves[k];
+        term->win->vt->move_rows(term->win, m.top, m.bot, m.lines);
+    }
+    term->pending_move_count = 0;
+}
+
 void grow_paint_buffers(Terminal *term)
 {
     sgrowarrayn(term->paint_cells, term->paint_cells_size, 0, size_t(term->cols));
@@ -445,6 +481,7 @@ void do_paint(Terminal *term)
 {
     if (!term->shown_lines)
         return;
+    send_window_moves(term);
     grow_paint_buffers(term);
     const cursor_paint cursor = locate_cursor(term);
     const uint32_t reverse = term->reverse_screen != term->visual_bell_on ? ATTR_REVERSE : 0;
@@ -500,8 +537,23 @@ void term_paint(Terminal *term, int left, int top, int right, int bottom, bool i
         term_schedule_update(term);
 }
 
+void term_move_shown_rows(Terminal *term, int top, int bot, int lines)
+{
+    // Display row i shows screen row i only with the view at the bottom.
+    if (!term->shown_lines || term->view_offset != 0 || !win_can_move_rows(term->win))
+        return;
+    const row_move move{top, bot, lines};
+    move.rotate(term->shown_lines + top);
+    for (int k = 0; k < move.incoming(); k++)
+        invalidate_shown_row(term->shown_lines[move.first_incoming() + k]);
+    bidi_cache_move_rows(term, move);
+    term->painted_cursor_row = move.moved(term->painted_cursor_row);
+    queue_window_move(term, move);
+}
+
 void free_shown_lines(Terminal *term)
 {
+    term->pending_move_count = 0;
     if (!term->shown_lines)
         return;
     for (int i = 0; i < term->rows; i++)
@@ -514,6 +566,7 @@ void term_remake_shown_lines(Terminal *term)
 {
     kx_assert(!term->shown_lines);
     term->painted_rows = false;
+    term->pending_move_count = 0;
     term_cell invalid = blank_cell;
     invalid.attr |= ATTR_FORCE_REDRAW;
     term->shown_lines = snewn(size_t(term->rows), term_line *);

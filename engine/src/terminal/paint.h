@@ -5,8 +5,10 @@
  */
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "charset/line_charset.h"
 #include "terminal/term_cell.h"
@@ -31,6 +33,35 @@ struct term_paint_inputs {
     bool operator==(const term_paint_inputs &) const = default;
 };
 
+/* Display rows top..bot moved by lines as a scroll moves them: up when lines is positive. The
+ * rows that move out are gone; as many come in at the other end. */
+struct row_move {
+    int top, bot, lines;
+
+    int height() const { return bot - top + 1; }
+    int incoming() const { return std::min(std::abs(lines), height()); }
+    int first_incoming() const { return lines > 0 ? bot - incoming() + 1 : top; }
+    /* Where row r is after the move; -1 when it moved out. */
+    int moved(int r) const
+    {
+        if (r < top || r > bot)
+            return r;
+        const int to = r - lines;
+        return to < top || to > bot ? -1 : to;
+    }
+    /* The rows' slots, rows[0] being row top, rotated so each survivor sits at its new row and
+     * the slots of the rows that moved out become the incoming rows. */
+    template <typename T>
+    void rotate(T *rows) const
+    {
+        const int n = incoming();
+        std::rotate(rows, rows + (lines > 0 ? n : height() - n), rows + height());
+    }
+};
+
+/* Moves sent to the window at the next paint pass, so its grid changes only while it paints. */
+constexpr int MAX_PENDING_ROW_MOVES = 8;
+
 /* What the paint pass keeps between passes (paint.cpp, bidi_line.cpp). */
 struct term_paint_cache {
     bidi_cache_entry *bidi_cache; /* one slot per row seen (bidi_line.h) */
@@ -46,12 +77,18 @@ struct term_paint_cache {
     term_paint_inputs painted_with; /* as at the last pass, valid while painted_rows */
     bool painted_rows;
     int painted_cursor_row;
+    row_move pending_moves[MAX_PENDING_ROW_MOVES];
+    int pending_move_count;
 };
 
 void do_paint(Terminal *term);
 /* Marks the display cells of the rectangle invalid (clamped to the screen), then paints now
  * (the caller has begun a paint pass) or schedules an update. */
 void term_paint(Terminal *term, int left, int top, int right, int bottom, bool immediately);
+/* After a scroll of screen rows top..bot by lines: when the view shows those rows and the
+ * window can move rows, the display copy moves with them (its incoming rows marked for
+ * redrawing) and the window is told at the next paint pass; otherwise nothing changes. */
+void term_move_shown_rows(Terminal *term, int top, int bot, int lines);
 /* A display copy of the current size, every cell invalid; free_shown_lines first. */
 void term_remake_shown_lines(Terminal *term);
 void free_shown_lines(Terminal *term);

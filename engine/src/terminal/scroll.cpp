@@ -10,6 +10,7 @@
 #include "base/memory.h"
 #include "base/ring.h"
 #include "terminal/display_events.h"
+#include "terminal/paint.h"
 #include "terminal/screen_lines.h"
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
@@ -87,5 +88,6 @@ void scroll(Terminal *term, int top, int bot, int lines, bool sb)
             }
         }
     }
+    term_move_shown_rows(term, top, bot, lines);
     seen_disp_event(term);
 }

@@ -1,7 +1,7 @@
 /*
- * The window the emulator draws on and reports to: a table of 26 slots (drawing, titles, bell,
- * clipboard, scroll bar, window requests, palette, unthrottle) behind a TermWin whose first
- * member is the table. The bridge's terminal handle is such a window; the paint pass, the parser
+ * The window the emulator draws on and reports to: a table of 27 slots (drawing, titles, bell,
+ * clipboard, scroll bar, window requests, palette, unthrottle, moving rows) behind a TermWin
+ * whose first member is the table. The bridge's terminal handle is such a window; the paint pass, the parser
  * and the selection code call the slots through the small wrappers below.
  */
 #pragma once
@@ -56,6 +56,9 @@ struct window_vtable {
     void (*palette_set)(TermWin *win, unsigned start, unsigned ncolours, const rgb *colours);
     void (*palette_get_overrides)(TermWin *win, Terminal *term);
     void (*unthrottle)(TermWin *win, size_t bufsize);
+    /* 26: may be null. Rows top..bot of what the window shows move by lines, up when positive,
+     * as a scroll moves them; what the incoming rows show does not matter, they are redrawn. */
+    void (*move_rows)(TermWin *win, int top, int bot, int lines) = nullptr;
 };
 
 struct TermWin {
@@ -65,4 +68,5 @@ struct TermWin {
 inline void win_bell(TermWin *win, int mode) { win->vt->bell(win, mode); }
 inline void win_unthrottle(TermWin *win, size_t bufsize) { win->vt->unthrottle(win, bufsize); }
 inline bool win_has_pixel_resize(TermWin *win) { return win->vt->request_resize_pixels != nullptr; }
+inline bool win_can_move_rows(TermWin *win) { return win->vt->move_rows != nullptr; }
 inline bool win_async_reports(TermWin *win) { return win->vt->async_reports == 1; }

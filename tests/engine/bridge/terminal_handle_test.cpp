@@ -110,6 +110,18 @@ const char *const grid_pieces[] = {
     "\x1b[?1049h", "\x1b[?1049l", "\x1b#6", "\x1b#3", "\x1b#5", "\x1b[?5h", "\x1b[?5l",
 };
 
+/* The two grids byte for byte, cell by cell. */
+void expect_same_grid(kx_terminal *often, kx_terminal *once)
+{
+    for (int y = 0; y < once->rows; y++)
+        for (int x = 0; x < once->cols; x++)
+            EXPECT_EQ(memcmp(kx_terminal_cell(often, x, y), kx_terminal_cell(once, x, y),
+                             sizeof(kx_cell)),
+                      0)
+                << "cell " << x << "," << y << ": \"" << kx_terminal_cell(often, x, y)->text
+                << "\" against \"" << kx_terminal_cell(once, x, y)->text << "\"";
+}
+
 TEST(TerminalHandleGrid, ARenderAfterEveryChunkLeavesTheGridOneRenderMakes)
 {
     std::mt19937 rng(20261218);
@@ -133,13 +145,79 @@ TEST(TerminalHandleGrid, ARenderAfterEveryChunkLeavesTheGridOneRenderMakes)
         }
         kx_terminal_render(once);
         SCOPED_TRACE(::testing::PrintToString(trace));
-        for (int y = 0; y < 6; y++)
-            for (int x = 0; x < 12; x++)
-                EXPECT_EQ(memcmp(kx_terminal_cell(often, x, y), kx_terminal_cell(once, x, y),
-                                 sizeof(kx_cell)),
-                          0)
-                    << "cell " << x << "," << y << ": \"" << kx_terminal_cell(often, x, y)->text
-                    << "\" against \"" << kx_terminal_cell(once, x, y)->text << "\"";
+        expect_same_grid(often, once);
+        kx_terminal_free(often);
+        kx_terminal_free(once);
+    }
+}
+
+/* Output that scrolls the shown rows every way: the whole screen, regions, reverse index at
+ * the top, SU and SD, inserted and deleted lines, the alternate screen, double-width lines and
+ * the cursor hidden and shown, among plain writes. */
+const char *const scroll_pieces[] = {
+    "abc", "xyz\r\n", "\r\n", "\n", "\n\n\n", "\x1b[31mred\x1b[m", "\x1b[7mrev\x1b[m ",
+    "\xe4\xb8\xad", "\xd7\x90\xd7\x91", "\x1b[H", "\x1b[6;1H", "\x1b[3;2H", "\x1b" "M",
+    "\x1b" "M\x1b" "M", "\x1b" "D", "\x1b[S", "\x1b[3S", "\x1b[T", "\x1b[2T", "\x1b[L",
+    "\x1b[2M", "\x1b[2;5r", "\x1b[3;4r", "\x1b[1;6r", "\x1b[r", "\x1b[?1049h", "\x1b[?1049l",
+    "\x1b#6", "\x1b#3", "\x1b#4", "\x1b[?25l", "\x1b[?25h", "\x1b[K", "\x1b[2J",
+    "\x1b[2K",
+    // Rows rewritten away from the cursor, so a moved row may come to hold what its new row
+    // held at the last render.
+    "\x1b[1;1Habc\x1b[K\x1b[5;1H", "\x1b[2;1Hxyz\x1b[K\x1b[5;1H",
+    "\x1b[2;1Habc\x1b[K\x1b[5;1H\x1b[S", "\x1b[1;1Hxyz\x1b[K\x1b[5;1H\x1b[T",
+};
+
+/* What the application may do between chunks: scroll the view, select with the mouse. */
+void act_on_both(std::mt19937 &rng, kx_terminal *often, kx_terminal *once, std::string &trace)
+{
+    switch (rng() % 8) {
+    case 0: {
+        const int lines = int(rng() % 7) - 3;
+        trace += "<view " + std::to_string(lines) + ">";
+        for (kx_terminal *t : {often, once})
+            kx_terminal_scroll(t, lines);
+        break;
+    }
+    case 1: {
+        const int x0 = int(rng() % 12), y0 = int(rng() % 6), x1 = int(rng() % 12),
+                  y1 = int(rng() % 6), alt = int(rng() % 2);
+        trace += "<select " + std::to_string(x0) + "," + std::to_string(y0) + " " +
+                 std::to_string(x1) + "," + std::to_string(y1) + (alt ? " block>" : ">");
+        for (kx_terminal *t : {often, once}) {
+            kx_terminal_mouse(t, 0, x0, y0, 0, alt, 0);
+            kx_terminal_mouse(t, 1, x1, y1, 0, alt, 0);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+TEST(TerminalHandleGrid, ScrollsBetweenRendersLeaveTheGridOneRenderMakes)
+{
+    std::mt19937 rng(20261219);
+    for (int round = 0; round < 150; round++) {
+        kx_terminal *often = kx_terminal_new(12, 6), *once = kx_terminal_new(12, 6);
+        std::string trace;
+        for (int step = 0; step < 40; step++) {
+            std::string chunk;
+            for (int k = int(rng() % 6); k >= 0; k--)
+                chunk += scroll_pieces[rng() % std::size(scroll_pieces)];
+            trace += chunk;
+            kx_terminal_feed(often, chunk.data(), chunk.size());
+            kx_terminal_feed(once, chunk.data(), chunk.size());
+            act_on_both(rng, often, once, trace);
+            // Now and then several chunks' scrolls reach one render.
+            if (rng() % 4 != 0) {
+                kx_terminal_render(often);
+                trace += "<render>";
+            }
+        }
+        kx_terminal_render(often);
+        kx_terminal_render(once);
+        SCOPED_TRACE(::testing::PrintToString(trace));
+        expect_same_grid(often, once);
         kx_terminal_free(often);
         kx_terminal_free(once);
     }

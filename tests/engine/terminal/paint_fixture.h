@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct FakeWindow {
     std::vector<std::pair<unsigned, uint32_t>> overrides; /* set on every override request */
     std::vector<std::string> requests; /* window operations, as short texts */
     bool raw_mouse = true;
+    std::vector<std::array<int, 3>> moves; /* top, bottom, lines of each move_rows call */
 
     static FakeWindow *of(TermWin *w) { return reinterpret_cast<FakeWindow *>(w); }
     static void record(TermWin *w, bool cursor, int x, int y, const uint32_t *text, int len,

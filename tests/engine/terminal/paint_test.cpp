@@ -1,7 +1,8 @@
 /*
  * The paint pass through the fake window: runs and whole-run redrawing, colour settings,
  * charset translation, wide, combining and regional-indicator cells, selection highlight,
- * the cursor's attributes and position, narrow glyphs, and the per-row bidi cache.
+ * the cursor's attributes and position, narrow glyphs, the per-row bidi cache, and scrolls
+ * passed on to a window that moves rows.
  */
 #include "paint_fixture.h"
 
@@ -381,6 +382,108 @@ TEST_F(Paint, ARowWithoutRightToLeftCharactersSkipsTheAlgorithm)
     EXPECT_EQ(term->bidi_in[0].stored_cp, 0x7FFFFFFFu);
     ASSERT_FALSE(d.empty());
     EXPECT_EQ(d[0].text, U"plain     ");
+}
+
+/* The fake window with the slot that moves rows, recording each move. */
+const window_vtable moving_vtable = [] {
+    window_vtable vt = FakeWindow::vtable;
+    vt.move_rows = [](TermWin *w, int top, int bot, int lines) {
+        FakeWindow::of(w)->moves.push_back({top, bot, lines});
+    };
+    return vt;
+}();
+
+class PaintWithRowMoves : public Paint {
+protected:
+    void SetUp() override
+    {
+        Paint::SetUp();
+        window.win.vt = &moving_vtable;
+        put(0, 0, U"one");
+        put(1, 0, U"two");
+        put(2, 0, U"three");
+        paint();
+    }
+};
+
+TEST_F(PaintWithRowMoves, AScrollMovesTheShownRowsAndOnlyTheRowThatCameInIsDrawn)
+{
+    scroll(term, 0, 2, 1, true);
+    EXPECT_TRUE(window.moves.empty()); /* the window hears of it while it paints */
+    auto d = paint();
+    EXPECT_EQ(window.moves, (std::vector<std::array<int, 3>>{{0, 2, 1}}));
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].y, 2);
+    EXPECT_EQ(d[0].text, U"          ");
+
+    // Two scrolls of one region reach the window as one move, down here.
+    window.moves.clear();
+    put(0, 0, U"a");
+    scroll(term, 0, 1, -1, true);
+    scroll(term, 0, 1, -1, true);
+    d = paint();
+    EXPECT_EQ(window.moves, (std::vector<std::array<int, 3>>{{0, 1, -2}}));
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].y, 0);
+    EXPECT_EQ(d[1].y, 1);
+}
+
+TEST_F(PaintWithRowMoves, AMovedRowThatChangedSinceTheLastPaintIsDrawnAgain)
+{
+    put(1, 0, U"one  "); /* now as row 0 was painted, which it replaces */
+    scroll(term, 0, 2, 1, true);
+    auto d = paint();
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].y, 0);
+    EXPECT_EQ(d[0].text.substr(0, 5), U"one  ");
+}
+
+TEST_F(PaintWithRowMoves, MoreRegionsMovedThanTheWindowIsToldOfRedrawEverything)
+{
+    make(24, 10);
+    term->cursor_shown = false;
+    for (int y = 0; y < 24; y++)
+        put(y, 0, U"row " + std::u32string(1, char32_t('a' + y)));
+    paint();
+    // Two halves in turn, so no move merges into the last: most rows survive.
+    for (int k = 0; k < MAX_PENDING_ROW_MOVES + 1; k++)
+        scroll(term, k % 2 * 12, k % 2 * 12 + 11, 1, true);
+    auto d = paint();
+    EXPECT_TRUE(window.moves.empty());
+    std::set<int> rows;
+    for (const DrawCall &call : d)
+        rows.insert(call.y);
+    EXPECT_EQ(rows.size(), 24u);
+}
+
+TEST_F(PaintWithRowMoves, AScrolledBackViewIsNotMovedButCompared)
+{
+    scroll(term, 0, 2, 1, true); /* "one" into the scrollback */
+    paint();
+    window.moves.clear();
+    term->scroll_on_disp = false;
+    term->view_offset = -1;
+    term_invalidate(term);
+    paint();
+    scroll(term, 0, 2, 1, true); /* the view stays on the same text */
+    auto d = paint();
+    EXPECT_EQ(term->view_offset, -2);
+    EXPECT_TRUE(window.moves.empty());
+    EXPECT_TRUE(d.empty());
+}
+
+TEST_F(PaintWithRowMoves, TheRowTheCursorWasDrawnOnIsRedrawnWhereItMoved)
+{
+    term->cursor_shown = true;
+    term->curs = term_pos{1, 1};
+    paint();
+    scroll(term, 0, 2, 1, true); /* as SU: the cursor stays on row 1, "two" moves to row 0 */
+    auto d = paint();
+    bool row_zero_redrawn = false;
+    for (const DrawCall &call : d)
+        row_zero_redrawn |= call.y == 0 && call.x <= 1 && 1 < call.x + int(call.text.size()) &&
+                            !(call.attrs & (ATTR_PAINT_ACTIVE_CURSOR | ATTR_PAINT_PASSIVE_CURSOR));
+    EXPECT_TRUE(row_zero_redrawn);
 }
 
 }  // namespace
