@@ -440,9 +440,9 @@ void invalidate_shown_row(term_line *disp)
         disp->chars[j].attr |= ATTR_FORCE_REDRAW;
 }
 
-/* Queues move for the window, merged into the last move of the same rows. Moves of one region
- * compose into one: a row that survives both lands where the summed move puts it. */
-void queue_window_move(Terminal *term, const row_move &move)
+/* Queues move, merged into the last move of the same rows: a row that survives both lands where
+ * the summed move puts it. Any move is sound, made alike on the window and the display copy. */
+void queue_row_move(Terminal *term, const row_move &move)
 {
     if (term->pending_move_count > 0) {
         row_move &last = term->pending_moves[term->pending_move_count - 1];
@@ -451,20 +451,24 @@ void queue_window_move(Terminal *term, const row_move &move)
             return;
         }
     }
-    if (term->pending_move_count == MAX_PENDING_ROW_MOVES) {
-        // Too many regions moved between two passes: redraw everything instead.
-        term->pending_move_count = 0;
-        term_invalidate(term);
-        return;
-    }
-    term->pending_moves[term->pending_move_count++] = move;
+    // Past the queue's room a move is left to the compare, as for a window that cannot move
+    // rows: neither the window nor the display copy has moved yet.
+    if (term->pending_move_count < MAX_PENDING_ROW_MOVES)
+        term->pending_moves[term->pending_move_count++] = move;
 }
 
-void send_window_moves(Terminal *term)
+/* The queued moves made: each moves the display copy, its bidi slots and the row the cursor was
+ * drawn on as it moves what the window shows, so they keep describing it. */
+void make_row_moves(Terminal *term)
 {
     for (int k = 0; k < term->pending_move_count; k++) {
-        const row_move &m = term->pending_moves[k];
-        term->win->vt->move_rows(term->win, m.top, m.bot, m.lines);
+        const row_move &move = term->pending_moves[k];
+        move.rotate(term->shown_lines + move.top);
+        for (int r = 0; r < move.incoming(); r++)
+            invalidate_shown_row(term->shown_lines[move.first_incoming() + r]);
+        bidi_cache_move_rows(term, move);
+        term->painted_cursor_row = move.moved(term->painted_cursor_row);
+        term->win->vt->move_rows(term->win, move.top, move.bot, move.lines);
     }
     term->pending_move_count = 0;
 }
@@ -481,7 +485,7 @@ void do_paint(Terminal *term)
 {
     if (!term->shown_lines)
         return;
-    send_window_moves(term);
+    make_row_moves(term);
     grow_paint_buffers(term);
     const cursor_paint cursor = locate_cursor(term);
     const uint32_t reverse = term->reverse_screen != term->visual_bell_on ? ATTR_REVERSE : 0;
@@ -542,13 +546,7 @@ void term_move_shown_rows(Terminal *term, int top, int bot, int lines)
     // Display row i shows screen row i only with the view at the bottom.
     if (!term->shown_lines || term->view_offset != 0 || !win_can_move_rows(term->win))
         return;
-    const row_move move{top, bot, lines};
-    move.rotate(term->shown_lines + top);
-    for (int k = 0; k < move.incoming(); k++)
-        invalidate_shown_row(term->shown_lines[move.first_incoming() + k]);
-    bidi_cache_move_rows(term, move);
-    term->painted_cursor_row = move.moved(term->painted_cursor_row);
-    queue_window_move(term, move);
+    queue_row_move(term, row_move{top, bot, lines});
 }
 
 void free_shown_lines(Terminal *term)

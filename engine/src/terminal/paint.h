@@ -59,7 +59,8 @@ struct row_move {
     }
 };
 
-/* Moves sent to the window at the next paint pass, so its grid changes only while it paints. */
+/* Moves made at the next paint pass, so the window's grid changes only while it paints and a
+ * scroll costs the feed next to nothing. */
 constexpr int MAX_PENDING_ROW_MOVES = 8;
 
 /* What the paint pass keeps between passes (paint.cpp, bidi_line.cpp). */
@@ -86,8 +87,9 @@ void do_paint(Terminal *term);
  * (the caller has begun a paint pass) or schedules an update. */
 void term_paint(Terminal *term, int left, int top, int right, int bottom, bool immediately);
 /* After a scroll of screen rows top..bot by lines: when the view shows those rows and the
- * window can move rows, the display copy moves with them (its incoming rows marked for
- * redrawing) and the window is told at the next paint pass; otherwise nothing changes. */
+ * window can move rows, the next paint pass moves the window's rows and the display copy with
+ * them (its incoming rows marked for redrawing), so moved rows compare as unchanged; otherwise
+ * nothing changes. */
 void term_move_shown_rows(Terminal *term, int top, int bot, int lines);
 /* A display copy of the current size, every cell invalid; free_shown_lines first. */
 void term_remake_shown_lines(Terminal *term);

@@ -165,6 +165,9 @@ const char *const scroll_pieces[] = {
     // held at the last render.
     "\x1b[1;1Habc\x1b[K\x1b[5;1H", "\x1b[2;1Hxyz\x1b[K\x1b[5;1H",
     "\x1b[2;1Habc\x1b[K\x1b[5;1H\x1b[S", "\x1b[1;1Hxyz\x1b[K\x1b[5;1H\x1b[T",
+    // More regions moved than one render passes on.
+    "\x1b[1;3r\x1b[S\x1b[4;6r\x1b[T\x1b[1;3r\x1b[S\x1b[4;6r\x1b[T\x1b[1;3r\x1b[S\x1b[4;6r\x1b[T"
+    "\x1b[1;3r\x1b[S\x1b[4;6r\x1b[T\x1b[1;3r\x1b[S\x1b[4;6r\x1b[T\x1b[r",
 };
 
 /* What the application may do between chunks: scroll the view, select with the mouse. */

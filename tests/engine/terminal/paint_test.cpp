@@ -438,7 +438,7 @@ TEST_F(PaintWithRowMoves, AMovedRowThatChangedSinceTheLastPaintIsDrawnAgain)
     EXPECT_EQ(d[0].text.substr(0, 5), U"one  ");
 }
 
-TEST_F(PaintWithRowMoves, MoreRegionsMovedThanTheWindowIsToldOfRedrawEverything)
+TEST_F(PaintWithRowMoves, MovesPastTheQueuesRoomAreLeftToTheCompare)
 {
     make(24, 10);
     term->cursor_shown = false;
@@ -449,11 +449,18 @@ TEST_F(PaintWithRowMoves, MoreRegionsMovedThanTheWindowIsToldOfRedrawEverything)
     for (int k = 0; k < MAX_PENDING_ROW_MOVES + 1; k++)
         scroll(term, k % 2 * 12, k % 2 * 12 + 11, 1, true);
     auto d = paint();
-    EXPECT_TRUE(window.moves.empty());
+    EXPECT_EQ(window.moves.size(), size_t(MAX_PENDING_ROW_MOVES));
+    // The first half's last move found the queue full: its rows moved without the window, so
+    // the compare finds every one of them changed.
     std::set<int> rows;
-    for (const DrawCall &call : d)
-        rows.insert(call.y);
-    EXPECT_EQ(rows.size(), 24u);
+    for (const DrawCall &call : d) {
+        if (call.y < 12)
+            rows.insert(call.y);
+        if (call.y == 0) {
+            EXPECT_EQ(call.text.substr(0, 5), U"row f");
+        }
+    }
+    EXPECT_EQ(rows.size(), 12u);
 }
 
 TEST_F(PaintWithRowMoves, AScrolledBackViewIsNotMovedButCompared)
