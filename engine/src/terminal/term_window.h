@@ -1,8 +1,8 @@
 /*
  * The window the emulator draws on and reports to: a table of 27 slots (drawing, titles, bell,
  * clipboard, scroll bar, window requests, palette, unthrottle, moving rows) behind a TermWin
- * whose first member is the table. The bridge's terminal handle is such a window; the paint pass, the parser
- * and the selection code call the slots through the small wrappers below.
+ * whose first member is the table. The bridge's terminal handle is such a window; the paint
+ * pass, the parser and the selection code call the slots through the small wrappers below.
  */
 #pragma once
 
