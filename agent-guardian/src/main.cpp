@@ -7,7 +7,9 @@
 #include "guardian/confirmation_mode.h"
 #include "guardian/guardian_mode.h"
 
-int main(int argc, char **argv) {
-    if (getenv("TIDEWELL_AGENT_CONFIRM_ROOT") != nullptr) return guardian::run_confirmation(argc, argv);
+int main(int argc, char **argv)
+{
+    if (getenv("TIDEWELL_AGENT_CONFIRM_ROOT") != nullptr)
+        return guardian::run_confirmation(argc, argv);
     return guardian::run_guardian(argc, argv);
 }

@@ -34,7 +34,8 @@ Buffer encode(ByteView bytes)
         if (n > 2)
             group |= bytes[i + 2];
         for (std::size_t k = 0; k < 4; ++k)
-            out.push_back(static_cast<typename Buffer::value_type>(k <= n ? alphabet[(group >> (18 - 6 * k)) & 0x3f] : '='));
+            out.push_back(static_cast<typename Buffer::value_type>(
+                k <= n ? alphabet[(group >> (18 - 6 * k)) & 0x3f] : '='));
     }
     return out;
 }
@@ -68,10 +69,7 @@ std::optional<Buffer> decode(std::string_view text)
 
 } // namespace
 
-std::string base64Encode(ByteView data)
-{
-    return encode<std::string>(data);
-}
+std::string base64Encode(ByteView data) { return encode<std::string>(data); }
 
 std::string base64EncodeUnpadded(ByteView data)
 {
@@ -81,19 +79,10 @@ std::string base64EncodeUnpadded(ByteView data)
     return out;
 }
 
-SecretBytes base64EncodeSecret(ByteView data)
-{
-    return encode<SecretBytes>(data);
-}
+SecretBytes base64EncodeSecret(ByteView data) { return encode<SecretBytes>(data); }
 
-std::optional<Bytes> base64Decode(std::string_view text)
-{
-    return decode<Bytes>(text);
-}
+std::optional<Bytes> base64Decode(std::string_view text) { return decode<Bytes>(text); }
 
-std::optional<SecretBytes> base64DecodeSecret(std::string_view text)
-{
-    return decode<SecretBytes>(text);
-}
+std::optional<SecretBytes> base64DecodeSecret(std::string_view text) { return decode<SecretBytes>(text); }
 
 } // namespace common

@@ -65,7 +65,8 @@ void registrySeeds()
     seed("registry", "regedit4",
          withPage(WindowsSessionEncoding::western, "REGEDIT4\r[K]\r\"a\"=\"caf\xE9\"\r\"b\"=dword:1"));
     seed("registry", "marks",
-         withPage(WindowsSessionEncoding::japanese, "\xEF\xBB\xBFREGEDIT4\n[K\u0301]\n\"\u00e9\"=\"\\\u0301\"\n"));
+         withPage(WindowsSessionEncoding::japanese,
+                  "\xEF\xBB\xBFREGEDIT4\n[K\u0301]\n\"\u00e9\"=\"\\\u0301\"\n"));
 }
 
 void sessionSeeds()

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
 {
     std::string written;
     try {
-        const auto archive = SessionArchive::decode(std::string_view(reinterpret_cast<const char *>(bytes), size));
+        const auto archive =
+            SessionArchive::decode(std::string_view(reinterpret_cast<const char *>(bytes), size));
         written = archive.encoded(); // refused only above 10 MB
     } catch (const ProfileError &) {
         return 0;

@@ -37,8 +37,7 @@ bool processListed(int pid)
     return stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0;
 }
 
-std::optional<std::chrono::milliseconds> timeUntilUnlisted(int pid,
-                                                           std::chrono::milliseconds timeout)
+std::optional<std::chrono::milliseconds> timeUntilUnlisted(int pid, std::chrono::milliseconds timeout)
 {
     const auto start = std::chrono::steady_clock::now();
     while (processListed(pid)) {
@@ -46,8 +45,7 @@ std::optional<std::chrono::milliseconds> timeUntilUnlisted(int pid,
             return std::nullopt;
         usleep(2'000);
     }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
 } // namespace app_test

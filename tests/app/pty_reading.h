@@ -18,7 +18,6 @@ bool processListed(int pid);
 
 // How long /proc went on listing the pid, counted from now; nothing when it still does after
 // the timeout.
-std::optional<std::chrono::milliseconds> timeUntilUnlisted(int pid,
-                                                           std::chrono::milliseconds timeout);
+std::optional<std::chrono::milliseconds> timeUntilUnlisted(int pid, std::chrono::milliseconds timeout);
 
 } // namespace app_test

@@ -44,8 +44,7 @@ void drainEventQueue()
     QObject marker;
     bool reached = false;
     QMetaObject::invokeMethod(
-        &marker, [&] { QTimer::singleShot(0, &marker, [&] { reached = true; }); },
-        Qt::QueuedConnection);
+        &marker, [&] { QTimer::singleShot(0, &marker, [&] { reached = true; }); }, Qt::QueuedConnection);
     if (!waitUntil([&] { return reached; }, std::chrono::seconds(10)))
         ADD_FAILURE() << "the event queue did not drain within 10 s";
 }

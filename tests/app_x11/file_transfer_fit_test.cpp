@@ -33,8 +33,8 @@ TEST(FileTransferFit, TheFixedFormShowsEveryControlWhole)
         .draft =
             [] {
                 return kit::ConnectionProfile("files", kit::ConnectionKind::ssh,
-                                              "a-rather-long-host-name.files.example.org", 2222, "ana",
-                                              "", 9600);
+                                              "a-rather-long-host-name.files.example.org", 2222, "ana", "",
+                                              9600);
             },
         .startTransfer = {}});
     app::FileTransferModel &model = controller.model();

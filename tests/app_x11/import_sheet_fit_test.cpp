@@ -76,7 +76,10 @@ Sheet *exposedSheet(const QWidget &view)
 
 kit::ImportedHostKey hostKey(const std::string &host, const std::string &type)
 {
-    return kit::ImportedHostKey{.host = host, .port = 22, .type = type, .cache = "0x1,0x2",
+    return kit::ImportedHostKey{.host = host,
+                                .port = 22,
+                                .type = type,
+                                .cache = "0x1,0x2",
                                 .blob = {0, 0, 0, 1, static_cast<std::uint8_t>(host.size())}};
 }
 
@@ -129,7 +132,9 @@ TEST(ImportSheetFit, BothTrustSheetsShowEveryControlWhole)
     model->setHostKeyImportPreview(std::nullopt);
     app_test::drainEventQueue();
 
-    kit::ImportedHostCA authority{.name = "Corp CA", .blob = {0, 0, 0, 7}, .keyType = "ssh-rsa",
+    kit::ImportedHostCA authority{.name = "Corp CA",
+                                  .blob = {0, 0, 0, 7},
+                                  .keyType = "ssh-rsa",
                                   .validity = "*.corp.example || server.example"};
     model->setHostCAImportPreview(app::HostCAImportPreview{
         .id = kit::Uuid::random(),

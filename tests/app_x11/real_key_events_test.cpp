@@ -53,8 +53,7 @@ protected:
                                    "        break\n"
                                    "    sys.stdout.write(b.hex())\n"
                                    "    sys.stdout.flush()\n";
-        ASSERT_NO_THROW(session->launch(
-            app_test::launchRequest("/usr/bin/python3", {"-c", script}), {}));
+        ASSERT_NO_THROW(session->launch(app_test::launchRequest("/usr/bin/python3", {"-c", script}), {}));
         ASSERT_TRUE(app_test::waitUntil([&] { return readSoFar().has_value(); }, 5s));
     }
 
@@ -103,8 +102,8 @@ TEST_F(RealKeyEventsTest, TypedKeysReachTheChildAsTheirBytes)
         ASSERT_TRUE(app_test::xDisplay()->xdotool(command)) << row.what;
         expected += row.hex;
         const bool arrived = app_test::waitUntil([&] { return readSoFar() == expected; }, 5s);
-        EXPECT_TRUE(arrived) << row.what << ": the child read " << readSoFar().value_or("?")
-                             << ", expected " << expected;
+        EXPECT_TRUE(arrived) << row.what << ": the child read " << readSoFar().value_or("?") << ", expected "
+                             << expected;
         if (!arrived)
             expected = readSoFar().value_or(expected); // the rows after it checked on their own
     }

@@ -41,17 +41,15 @@ std::string placeOf(const QScrollArea *pane, const QWidget *widget)
     const QPoint at = widget->mapTo(pane->viewport(), QPoint(0, 0));
     return widget->accessibleName().toStdString() + " at " + std::to_string(at.x()) + "," +
            std::to_string(at.y()) + " " + std::to_string(widget->width()) + "x" +
-           std::to_string(widget->height()) + " in " + std::to_string(pane->viewport()->width()) +
-           "x" + std::to_string(pane->viewport()->height());
+           std::to_string(widget->height()) + " in " + std::to_string(pane->viewport()->width()) + "x" +
+           std::to_string(pane->viewport()->height());
 }
 
 // A new page's scroll area takes a few event-loop turns to size itself and decide on its scroll
 // bar; runs them until nothing moves.
 void settle(const QScrollArea *pane)
 {
-    const auto geometry = [pane] {
-        return std::make_pair(pane->viewport()->size(), pane->widget()->size());
-    };
+    const auto geometry = [pane] { return std::make_pair(pane->viewport()->size(), pane->widget()->size()); };
     for (int turn = 0; turn < 20; ++turn) {
         const auto before = geometry();
         QCoreApplication::processEvents();

@@ -33,8 +33,8 @@ using app::verification::keyEvent;
 
 bool isModifierKey(int key)
 {
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
-           key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_Super_L || key == Qt::Key_Super_R;
 }
 
 // Every key press that reaches the canvas, as routing reads it; the presses of a chord's
@@ -57,9 +57,9 @@ protected:
 
 std::string describe(const app::KeyPress &press)
 {
-    return "key " + std::to_string(press.key) + ", modifiers " +
-           std::to_string(int(press.modifiers)) + ", X keycode " +
-           std::to_string(press.nativeScanCode) + ", text \"" + press.text.toStdString() + "\"";
+    return "key " + std::to_string(press.key) + ", modifiers " + std::to_string(int(press.modifiers)) +
+           ", X keycode " + std::to_string(press.nativeScanCode) + ", text \"" + press.text.toStdString() +
+           "\"";
 }
 
 TEST(SyntheticKeysMatchX, EachTableKeyArrivesAsTheRealKeyDoes)

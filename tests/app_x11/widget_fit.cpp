@@ -35,8 +35,7 @@ std::optional<QSize> needs(const QWidget *widget)
         const QString text = static_cast<const QAbstractButton *>(widget)->text();
         if (text.isEmpty())
             return std::nullopt;
-        const int frame =
-            widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
+        const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
         return widget->fontMetrics().size(Qt::TextShowMnemonic, text) + QSize(2 * frame, 0);
     }
     if (qobject_cast<const QGroupBox *>(widget) || qobject_cast<const QAbstractButton *>(widget) ||

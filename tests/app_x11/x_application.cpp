@@ -44,8 +44,7 @@ public:
     }
 };
 
-[[maybe_unused]] testing::Environment *const registered =
-    testing::AddGlobalTestEnvironment(new XApplication);
+[[maybe_unused]] testing::Environment *const registered = testing::AddGlobalTestEnvironment(new XApplication);
 
 } // namespace
 

@@ -71,8 +71,7 @@ pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environ
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::vector<char *> argv = pointers(arguments);
     std::vector<char *> envp = pointers(environment);
@@ -144,8 +143,8 @@ XDisplay::XDisplay() : authority_((folder_ / "Xauthority").string())
     if (pipe2(fds, 0) != 0)
         throw std::runtime_error("no pipe for the display number");
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    server_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-auth", authority_,
-                     "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x800x24"},
+    server_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-auth", authority_, "-nolisten",
+                     "tcp", "-noreset", "-screen", "0", "1280x800x24"},
                     environmentWith({}), log);
     close(fds[1]);
     const std::string number = server_ > 0 ? readLine(fds[0]) : std::string();
@@ -168,16 +167,15 @@ XDisplay::XDisplay() : authority_((folder_ / "Xauthority").string())
 void XDisplay::startWindowManager(const std::string &log)
 {
     const std::string ready = (folder_ / "window-manager-ready").string();
-    const int fifo = mkfifo(ready.c_str(), 0600) == 0
-                         ? open(ready.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
-                         : -1;
+    const int fifo =
+        mkfifo(ready.c_str(), 0600) == 0 ? open(ready.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fifo >= 0)
-        windowManager_ = spawn({"/usr/bin/openbox", "--sm-disable", "--startup",
-                                "/bin/sh -c 'echo managing > " + ready + "'"},
-                               environmentWith({"DISPLAY=" + name_, "XAUTHORITY=" + authority_,
-                                                "XDG_CONFIG_HOME=" + folder_.path().string(),
-                                                "XDG_CACHE_HOME=" + folder_.path().string()}),
-                               log);
+        windowManager_ = spawn(
+            {"/usr/bin/openbox", "--sm-disable", "--startup", "/bin/sh -c 'echo managing > " + ready + "'"},
+            environmentWith({"DISPLAY=" + name_, "XAUTHORITY=" + authority_,
+                             "XDG_CONFIG_HOME=" + folder_.path().string(),
+                             "XDG_CACHE_HOME=" + folder_.path().string()}),
+            log);
     const bool managing = windowManager_ > 0 && readLine(fifo) == "managing";
     if (fifo >= 0)
         close(fifo);
@@ -199,8 +197,7 @@ bool XDisplay::xdotool(const std::vector<std::string> &arguments) const
 {
     std::vector<std::string> command{"/usr/bin/xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const pid_t pid =
-        spawn(command, environmentWith({"DISPLAY=" + name_, "XAUTHORITY=" + authority_}));
+    const pid_t pid = spawn(command, environmentWith({"DISPLAY=" + name_, "XAUTHORITY=" + authority_}));
     return pid > 0 && succeeded(pid);
 }
 

@@ -13,7 +13,8 @@ namespace {
 TEST(Base64, RoundTripsAndRefusesMalformedText)
 {
     const std::pair<const char *, const char *> known[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="},
+        {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="},
     };
     for (auto [plain, coded] : known) {
         std::string_view p(plain);

@@ -44,7 +44,8 @@ mp_number *randomSecret(size_t nw, bool odd = false)
     return x;
 }
 
-template <typename T> T declassify(T v)
+template <typename T>
+T declassify(T v)
 {
     VALGRIND_MAKE_MEM_DEFINED(&v, sizeof v);
     return v;
@@ -143,7 +144,8 @@ void checkMillerRabin()
     done(w);
 }
 
-template <typename Point> void done(Point *P, void (*free_point)(Point *))
+template <typename Point>
+void done(Point *P, void (*free_point)(Point *))
 {
     for (mp_number *c : {P->X, P->Y, P->Z})
         VALGRIND_MAKE_MEM_DEFINED(c->w, c->nw * sizeof(BignumInt));
@@ -201,7 +203,6 @@ int main(int argc, char **argv)
         unsigned v = declassify(leakyLookup(x));
         done(x);
         return static_cast<int>(v & 0); // the verdict is valgrind's
-
     }
     for (size_t nw : {1u, 4u, 24u, 40u})
         checkIntegerOperations(nw);

@@ -29,7 +29,7 @@ TEST(Memory, GrowArrayFollowsTheGrowthRule)
         {0, 1, 0, 1, 256},
         {4096, 1, 4096, 1, 4352},
         {0, 1000, 0, 1, 1},
-        {10, 1, 5, 1, 10},  // room already: unchanged
+        {10, 1, 5, 1, 10}, // room already: unchanged
     };
     for (const Case &c : cases) {
         size_t capacity = c.capacity;

@@ -17,115 +17,125 @@ namespace {
 
 // A guardian running the real agent in a fresh folder, ready once the agent's socket exists.
 struct RunningGuardian {
-  explicit RunningGuardian(GuardianLaunch launch = {}) : guardian(withFolder(launch, folder)) {
-    agent = guardian.waitForAgent();
-    EXPECT_GT(agent, 0);
-    EXPECT_TRUE(waitUntil([&] { return access(folder.socket().c_str(), F_OK) == 0; }));
-  }
-  static GuardianLaunch withFolder(GuardianLaunch launch, const AgentFolder &folder) {
-    launch.arguments.insert(launch.arguments.begin(), folder.path());
-    return launch;
-  }
-  // The run ended with status 0, its agent gone and nothing left of the folder.
-  void expectCleanEnd() {
-    EXPECT_EQ(exitCode(guardian.waitExit()), 0);
-    EXPECT_FALSE(processAlive(agent));
-    EXPECT_EQ(folderListing(folder.path()), "");
-  }
+    explicit RunningGuardian(GuardianLaunch launch = {}) : guardian(withFolder(launch, folder))
+    {
+        agent = guardian.waitForAgent();
+        EXPECT_GT(agent, 0);
+        EXPECT_TRUE(waitUntil([&] { return access(folder.socket().c_str(), F_OK) == 0; }));
+    }
+    static GuardianLaunch withFolder(GuardianLaunch launch, const AgentFolder &folder)
+    {
+        launch.arguments.insert(launch.arguments.begin(), folder.path());
+        return launch;
+    }
+    // The run ended with status 0, its agent gone and nothing left of the folder.
+    void expectCleanEnd()
+    {
+        EXPECT_EQ(exitCode(guardian.waitExit()), 0);
+        EXPECT_FALSE(processAlive(agent));
+        EXPECT_EQ(folderListing(folder.path()), "");
+    }
 
-  AgentFolder folder;
-  GuardianProcess guardian;
-  pid_t agent = -1;
+    AgentFolder folder;
+    GuardianProcess guardian;
+    pid_t agent = -1;
 };
 
-TEST(GuardianStopTest, BytesOnTheLifelineDoNotStopIt) {
-  RunningGuardian run;
-  run.guardian.writeLifeline(std::string(1000, 'x'));  // many reads of at most 64 bytes
-  ASSERT_TRUE(waitUntil([&] { return run.guardian.lifelineDrained(); }));
-  run.guardian.writeLifeline("y");  // one more pass after the last of them
-  ASSERT_TRUE(waitUntil([&] { return run.guardian.lifelineDrained(); }));
-  EXPECT_TRUE(run.guardian.running());
-  EXPECT_TRUE(processAlive(run.agent));
-  EXPECT_EQ(access(run.folder.socket().c_str(), F_OK), 0);
-  run.guardian.closeLifeline();
-  run.expectCleanEnd();
-}
-
-TEST(GuardianStopTest, EachStopSignalStopsAndCleansUp) {
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal_number));
+TEST(GuardianStopTest, BytesOnTheLifelineDoNotStopIt)
+{
     RunningGuardian run;
-    test_support::writeFile(run.folder.file("key-copy"), "secret");
-    ASSERT_EQ(kill(run.guardian.pid(), signal_number), 0);
-    run.expectCleanEnd();  // the lifeline is still open
-  }
+    run.guardian.writeLifeline(std::string(1000, 'x')); // many reads of at most 64 bytes
+    ASSERT_TRUE(waitUntil([&] { return run.guardian.lifelineDrained(); }));
+    run.guardian.writeLifeline("y"); // one more pass after the last of them
+    ASSERT_TRUE(waitUntil([&] { return run.guardian.lifelineDrained(); }));
+    EXPECT_TRUE(run.guardian.running());
+    EXPECT_TRUE(processAlive(run.agent));
+    EXPECT_EQ(access(run.folder.socket().c_str(), F_OK), 0);
+    run.guardian.closeLifeline();
+    run.expectCleanEnd();
 }
 
-TEST(GuardianStopTest, AnAgentKilledFromOutsideIsCleanedUp) {
-  RunningGuardian run;
-  ASSERT_EQ(kill(run.agent, SIGKILL), 0);
-  run.expectCleanEnd();
+TEST(GuardianStopTest, EachStopSignalStopsAndCleansUp)
+{
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        RunningGuardian run;
+        test_support::writeFile(run.folder.file("key-copy"), "secret");
+        ASSERT_EQ(kill(run.guardian.pid(), signal_number), 0);
+        run.expectCleanEnd(); // the lifeline is still open
+    }
 }
 
-TEST(GuardianStopTest, AnAgentIgnoringSigtermIsKilled) {
-  RunningGuardian run({.program = TIDEWELL_AGENT_FAKE_PEER});
-  run.guardian.closeLifeline();
-  run.expectCleanEnd();
-  EXPECT_EQ(test_support::readFile(run.folder.path() + ".sigterm"), "SIGTERM\n");
+TEST(GuardianStopTest, AnAgentKilledFromOutsideIsCleanedUp)
+{
+    RunningGuardian run;
+    ASSERT_EQ(kill(run.agent, SIGKILL), 0);
+    run.expectCleanEnd();
 }
 
-TEST(GuardianStopTest, AChildItDidNotMakeIsNeitherReapedNorTakenForTheAgent) {
-  RunningGuardian run({.foreign_child = true});
-  pid_t foreign = run.guardian.foreignChild();
-  ASSERT_GT(foreign, 0);
-  run.guardian.endForeignChild();
-  ASSERT_TRUE(waitUntil([&] { return processState(foreign) == 'Z'; }));
-  run.guardian.writeLifeline("x");  // a whole pass of the loop after the child ended
-  ASSERT_TRUE(waitUntil([&] { return run.guardian.lifelineDrained(); }));
-  EXPECT_TRUE(run.guardian.running());
-  EXPECT_TRUE(processAlive(run.agent));
-  EXPECT_EQ(processState(foreign), 'Z');
-  run.guardian.closeLifeline();
-  run.expectCleanEnd();
+TEST(GuardianStopTest, AnAgentIgnoringSigtermIsKilled)
+{
+    RunningGuardian run({.program = TIDEWELL_AGENT_FAKE_PEER});
+    run.guardian.closeLifeline();
+    run.expectCleanEnd();
+    EXPECT_EQ(test_support::readFile(run.folder.path() + ".sigterm"), "SIGTERM\n");
 }
 
-TEST(GuardianStopTest, CleanUpEmptiesSubfoldersAndKeepsWhatLinksPointTo) {
-  test_support::TempDir outside;
-  test_support::writeFile(outside.file("target"), "kept");
-  ASSERT_EQ(mkdir(outside.file("folder").c_str(), 0700), 0);
-  test_support::writeFile(outside.file("folder/inside"), "kept too");
-  const std::string outside_before = folderListing(outside.path());
-
-  RunningGuardian run;
-  const AgentFolder &f = run.folder;
-  ASSERT_EQ(mkdir(f.file("a").c_str(), 0700), 0);
-  ASSERT_EQ(mkdir(f.file("a/b").c_str(), 0700), 0);
-  ASSERT_EQ(mkdir(f.file("a/b/c").c_str(), 0000), 0);  // no permission bits, removed all the same
-  test_support::writeFile(f.file("a/b/file"), "x");
-  ASSERT_EQ(symlink(outside.file("target").c_str(), f.file("a/link-to-file").c_str()), 0);
-  ASSERT_EQ(symlink(outside.file("folder").c_str(), f.file("link-to-folder").c_str()), 0);
-  ASSERT_EQ(mkfifo(f.file("fifo").c_str(), 0600), 0);
-  run.guardian.closeLifeline();
-  run.expectCleanEnd();
-  EXPECT_EQ(folderListing(outside.path()), outside_before);
+TEST(GuardianStopTest, AChildItDidNotMakeIsNeitherReapedNorTakenForTheAgent)
+{
+    RunningGuardian run({.foreign_child = true});
+    pid_t foreign = run.guardian.foreignChild();
+    ASSERT_GT(foreign, 0);
+    run.guardian.endForeignChild();
+    ASSERT_TRUE(waitUntil([&] { return processState(foreign) == 'Z'; }));
+    run.guardian.writeLifeline("x"); // a whole pass of the loop after the child ended
+    ASSERT_TRUE(waitUntil([&] { return run.guardian.lifelineDrained(); }));
+    EXPECT_TRUE(run.guardian.running());
+    EXPECT_TRUE(processAlive(run.agent));
+    EXPECT_EQ(processState(foreign), 'Z');
+    run.guardian.closeLifeline();
+    run.expectCleanEnd();
 }
 
-TEST(GuardianStopTest, AFolderPutInItsPlaceIsNotRemoved) {
-  RunningGuardian run;
-  const std::string moved = run.folder.path() + ".moved";
-  ASSERT_EQ(rename(run.folder.path().c_str(), moved.c_str()), 0);
-  ASSERT_EQ(mkdir(run.folder.path().c_str(), 0700), 0);
-  test_support::writeFile(run.folder.file("kept"), "x");
-  const std::string replacement = folderListing(run.folder.path());
+TEST(GuardianStopTest, CleanUpEmptiesSubfoldersAndKeepsWhatLinksPointTo)
+{
+    test_support::TempDir outside;
+    test_support::writeFile(outside.file("target"), "kept");
+    ASSERT_EQ(mkdir(outside.file("folder").c_str(), 0700), 0);
+    test_support::writeFile(outside.file("folder/inside"), "kept too");
+    const std::string outside_before = folderListing(outside.path());
 
-  run.guardian.closeLifeline();
-  EXPECT_EQ(exitCode(run.guardian.waitExit()), 0);
-  EXPECT_EQ(folderListing(run.folder.path()), replacement);
-  struct stat st {};
-  EXPECT_EQ(stat(moved.c_str(), &st), 0);  // the original, emptied through its descriptor
-  EXPECT_EQ(access((moved + "/agent.sock").c_str(), F_OK), -1);
-  rmdir(moved.c_str());
+    RunningGuardian run;
+    const AgentFolder &f = run.folder;
+    ASSERT_EQ(mkdir(f.file("a").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(f.file("a/b").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(f.file("a/b/c").c_str(), 0000), 0); // no permission bits, removed all the same
+    test_support::writeFile(f.file("a/b/file"), "x");
+    ASSERT_EQ(symlink(outside.file("target").c_str(), f.file("a/link-to-file").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("folder").c_str(), f.file("link-to-folder").c_str()), 0);
+    ASSERT_EQ(mkfifo(f.file("fifo").c_str(), 0600), 0);
+    run.guardian.closeLifeline();
+    run.expectCleanEnd();
+    EXPECT_EQ(folderListing(outside.path()), outside_before);
 }
 
-}  // namespace
-}  // namespace guardian_test
+TEST(GuardianStopTest, AFolderPutInItsPlaceIsNotRemoved)
+{
+    RunningGuardian run;
+    const std::string moved = run.folder.path() + ".moved";
+    ASSERT_EQ(rename(run.folder.path().c_str(), moved.c_str()), 0);
+    ASSERT_EQ(mkdir(run.folder.path().c_str(), 0700), 0);
+    test_support::writeFile(run.folder.file("kept"), "x");
+    const std::string replacement = folderListing(run.folder.path());
+
+    run.guardian.closeLifeline();
+    EXPECT_EQ(exitCode(run.guardian.waitExit()), 0);
+    EXPECT_EQ(folderListing(run.folder.path()), replacement);
+    struct stat st {};
+    EXPECT_EQ(stat(moved.c_str(), &st), 0); // the original, emptied through its descriptor
+    EXPECT_EQ(access((moved + "/agent.sock").c_str(), F_OK), -1);
+    rmdir(moved.c_str());
+}
+
+} // namespace
+} // namespace guardian_test

@@ -18,80 +18,89 @@ using ssh::AuthStatus;
 using ssh::PromptKind;
 
 class AsyncsshAuth : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { server_ = new AsyncsshServer(0, "auth"); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(server_->running()); }
+protected:
+    static void SetUpTestSuite() { server_ = new AsyncsshServer(0, "auth"); }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server_->running()); }
 
-  static AuthConfig config(const std::string &user, std::vector<AuthMethod> methods) {
-    AuthConfig c;
-    c.user = user;
-    c.methods = std::move(methods);
-    return c;
-  }
-  static AsyncsshServer *server_;
+    static AuthConfig config(const std::string &user, std::vector<AuthMethod> methods)
+    {
+        AuthConfig c;
+        c.user = user;
+        c.methods = std::move(methods);
+        return c;
+    }
+    static AsyncsshServer *server_;
 };
 
 AsyncsshServer *AsyncsshAuth::server_ = nullptr;
 
-ssh::PromptAnswers answers(std::initializer_list<const char *> texts) {
-  std::vector<ssh::SecretBytes> v;
-  for (const char *t : texts) v.emplace_back(ssh::asBytes(t));
-  return v;
+ssh::PromptAnswers answers(std::initializer_list<const char *> texts)
+{
+    std::vector<ssh::SecretBytes> v;
+    for (const char *t : texts)
+        v.emplace_back(ssh::asBytes(t));
+    return v;
 }
 
-TEST_F(AsyncsshAuth, KeyboardInteractiveRoundsWithPromptsAndZeroPromptRounds) {
-  AuthRun r = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
-                       [](const ssh::PromptRequest &req, int) {
-                         return req.prompts.empty() ? answers({}) : answers({"kestrune", "s3cret"});
-                       });
-  EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
-  EXPECT_EQ(r.method, "keyboard-interactive");
-  // The empty third round never reaches the caller.
-  ASSERT_EQ(r.prompts.size(), 2u) << r.all();
-  const auto &first = r.prompts[0];
-  EXPECT_EQ(first.kind, PromptKind::KeyboardInteractive);
-  EXPECT_TRUE(first.from_server);
-  EXPECT_TRUE(first.to_server);
-  EXPECT_EQ(first.name, "Round one");
-  EXPECT_EQ(first.instruction, "Answer the questions\nbelow.");
-  ASSERT_EQ(first.prompts.size(), 2u);
-  EXPECT_EQ(first.prompts[0].text, "Name: ");
-  EXPECT_TRUE(first.prompts[0].echo);
-  EXPECT_EQ(first.prompts[1].text, "Secret: ");
-  EXPECT_FALSE(first.prompts[1].echo);
-  EXPECT_EQ(r.prompts[1].instruction, "Welcome, kestrune.");
-  EXPECT_TRUE(r.prompts[1].prompts.empty());
+TEST_F(AsyncsshAuth, KeyboardInteractiveRoundsWithPromptsAndZeroPromptRounds)
+{
+    AuthRun r = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
+                        [](const ssh::PromptRequest &req, int) {
+                            return req.prompts.empty() ? answers({}) : answers({"kestrune", "s3cret"});
+                        });
+    EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+    EXPECT_EQ(r.method, "keyboard-interactive");
+    // The empty third round never reaches the caller.
+    ASSERT_EQ(r.prompts.size(), 2u) << r.all();
+    const auto &first = r.prompts[0];
+    EXPECT_EQ(first.kind, PromptKind::KeyboardInteractive);
+    EXPECT_TRUE(first.from_server);
+    EXPECT_TRUE(first.to_server);
+    EXPECT_EQ(first.name, "Round one");
+    EXPECT_EQ(first.instruction, "Answer the questions\nbelow.");
+    ASSERT_EQ(first.prompts.size(), 2u);
+    EXPECT_EQ(first.prompts[0].text, "Name: ");
+    EXPECT_TRUE(first.prompts[0].echo);
+    EXPECT_EQ(first.prompts[1].text, "Secret: ");
+    EXPECT_FALSE(first.prompts[1].echo);
+    EXPECT_EQ(r.prompts[1].instruction, "Welcome, kestrune.");
+    EXPECT_TRUE(r.prompts[1].prompts.empty());
 }
 
-TEST_F(AsyncsshAuth, WrongAndCancelledKeyboardInteractive) {
-  AuthRun wrong = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
-                           [](const ssh::PromptRequest &req, int) {
-                             return req.prompts.empty() ? answers({}) : answers({"kestrune", "guess"});
-                           });
-  EXPECT_EQ(wrong.status, AuthStatus::Failed) << wrong.all();
-  EXPECT_EQ(wrong.prompts.size(), 3u);  // one round per attempt
+TEST_F(AsyncsshAuth, WrongAndCancelledKeyboardInteractive)
+{
+    AuthRun wrong = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
+                            [](const ssh::PromptRequest &req, int) {
+                                return req.prompts.empty() ? answers({}) : answers({"kestrune", "guess"});
+                            });
+    EXPECT_EQ(wrong.status, AuthStatus::Failed) << wrong.all();
+    EXPECT_EQ(wrong.prompts.size(), 3u); // one round per attempt
 
-  AuthRun cancelled = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}));
-  EXPECT_EQ(cancelled.status, AuthStatus::Cancelled);
-  EXPECT_EQ(cancelled.prompts.size(), 1u);
+    AuthRun cancelled = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}));
+    EXPECT_EQ(cancelled.status, AuthStatus::Cancelled);
+    EXPECT_EQ(cancelled.prompts.size(), 1u);
 }
 
-TEST_F(AsyncsshAuth, PasswordAndARefusedChangeRequest) {
-  AuthRun ok = runAuth(server_->port(), config("pw", {AuthMethod::Password}), answerAll("letmein"));
-  EXPECT_EQ(ok.status, AuthStatus::Succeeded) << ok.all();
-  EXPECT_EQ(ok.method, "password");
+TEST_F(AsyncsshAuth, PasswordAndARefusedChangeRequest)
+{
+    AuthRun ok = runAuth(server_->port(), config("pw", {AuthMethod::Password}), answerAll("letmein"));
+    EXPECT_EQ(ok.status, AuthStatus::Succeeded) << ok.all();
+    EXPECT_EQ(ok.method, "password");
 
-  // The change request ends the password method; keyboard-interactive then has its turn.
-  AuthRun change = runAuth(server_->port(), config("changer", {AuthMethod::Password, AuthMethod::KeyboardInteractive}),
-                            answerAll("old"));
-  EXPECT_EQ(change.status, AuthStatus::Failed) << change.all();
-  EXPECT_EQ(change.prompts.size(), 1u);
-  EXPECT_TRUE(change.logged("The server asks for a new password (Your password has expired)")) << change.all();
-  EXPECT_TRUE(change.logged("No more authentication methods")) << change.all();
+    // The change request ends the password method; keyboard-interactive then has its turn.
+    AuthRun change =
+        runAuth(server_->port(), config("changer", {AuthMethod::Password, AuthMethod::KeyboardInteractive}),
+                answerAll("old"));
+    EXPECT_EQ(change.status, AuthStatus::Failed) << change.all();
+    EXPECT_EQ(change.prompts.size(), 1u);
+    EXPECT_TRUE(change.logged("The server asks for a new password (Your password has expired)"))
+        << change.all();
+    EXPECT_TRUE(change.logged("No more authentication methods")) << change.all();
 }
 
-}  // namespace
+} // namespace

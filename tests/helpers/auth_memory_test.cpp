@@ -16,224 +16,244 @@ namespace {
 
 using namespace ssh;
 
-SecretBytes packet(uint8_t type, const std::function<void(SecretWriter &)> &body = nullptr) {
-  SecretBytes m;
-  SecretWriter w(m);
-  w.u8(type);
-  if (body) body(w);
-  return m;
+SecretBytes packet(uint8_t type, const std::function<void(SecretWriter &)> &body = nullptr)
+{
+    SecretBytes m;
+    SecretWriter w(m);
+    w.u8(type);
+    if (body)
+        body(w);
+    return m;
 }
 
-SecretBytes serviceAccept() {
-  return packet(6, [](SecretWriter &w) { w.string("ssh-userauth"); });
+SecretBytes serviceAccept()
+{
+    return packet(6, [](SecretWriter &w) { w.string("ssh-userauth"); });
 }
 
-SecretBytes failure(std::vector<std::string> methods, bool partial = false) {
-  return packet(51, [&](SecretWriter &w) {
-    w.nameList(methods);
-    w.boolean(partial);
-  });
+SecretBytes failure(std::vector<std::string> methods, bool partial = false)
+{
+    return packet(51, [&](SecretWriter &w) {
+        w.nameList(methods);
+        w.boolean(partial);
+    });
 }
 
-SecretBytes infoRequest(uint32_t prompts, std::string_view name = "n", std::string_view instruction = "i") {
-  return packet(60, [&](SecretWriter &w) {
-    w.string(name);
-    w.string(instruction);
-    w.string("");
-    w.u32(prompts);
-    for (uint32_t i = 0; i < prompts; i++) {
-      w.string("Q: ");
-      w.boolean(false);
-    }
-  });
+SecretBytes infoRequest(uint32_t prompts, std::string_view name = "n", std::string_view instruction = "i")
+{
+    return packet(60, [&](SecretWriter &w) {
+        w.string(name);
+        w.string(instruction);
+        w.string("");
+        w.u32(prompts);
+        for (uint32_t i = 0; i < prompts; i++) {
+            w.string("Q: ");
+            w.boolean(false);
+        }
+    });
 }
 
 struct Harness {
-  Transport transport{TransportConfig{}};
-  std::vector<PromptRequest> prompts;
-  std::vector<std::string> logs, banners;
-  std::unique_ptr<Authenticator> auth;
+    Transport transport{TransportConfig{}};
+    std::vector<PromptRequest> prompts;
+    std::vector<std::string> logs, banners;
+    std::unique_ptr<Authenticator> auth;
 
-  explicit Harness(AuthConfig c = {}) {
-    c.user = "u";
-    c.host = "h";
-    c.prompt = [this](const PromptRequest &r) { prompts.push_back(r); };
-    c.log = [this](std::string l) { logs.push_back(std::move(l)); };
-    c.banner = [this](std::string b) { banners.push_back(std::move(b)); };
-    auth = std::make_unique<Authenticator>(transport, std::move(c));
-    auth->start();
-  }
-  void feed(const SecretBytes &p) { auth->handle(p); }
-  // The transport's closing event, when the layer ended the connection.
-  std::optional<event::Closed> closed() {
-    while (auto e = transport.nextEvent())
-      if (auto *c = std::get_if<event::Closed>(&*e)) return *c;
-    return std::nullopt;
-  }
+    explicit Harness(AuthConfig c = {})
+    {
+        c.user = "u";
+        c.host = "h";
+        c.prompt = [this](const PromptRequest &r) { prompts.push_back(r); };
+        c.log = [this](std::string l) { logs.push_back(std::move(l)); };
+        c.banner = [this](std::string b) { banners.push_back(std::move(b)); };
+        auth = std::make_unique<Authenticator>(transport, std::move(c));
+        auth->start();
+    }
+    void feed(const SecretBytes &p) { auth->handle(p); }
+    // The transport's closing event, when the layer ended the connection.
+    std::optional<event::Closed> closed()
+    {
+        while (auto e = transport.nextEvent())
+            if (auto *c = std::get_if<event::Closed>(&*e))
+                return *c;
+        return std::nullopt;
+    }
 };
 
-TEST(AuthMemory, MessagesOutOfPlaceOrMalformedAreProtocolErrors) {
-  struct Case {
-    const char *what;
-    std::vector<SecretBytes> script;
-  };
-  std::vector<Case> cases;
-  cases.push_back({"success before the service is accepted", {packet(52)}});
-  cases.push_back({"another service accepted", {packet(6, [](SecretWriter &w) { w.string("ssh-connection"); })}});
-  cases.push_back({"method message after none", {serviceAccept(), infoRequest(0)}});
-  cases.push_back({"failure with trailing bytes", {serviceAccept(), packet(51, [](SecretWriter &w) {
-                                                     w.nameList({"password"});
-                                                     w.boolean(false);
-                                                     w.u8(0);
-                                                   })}});
-  cases.push_back({"success with trailing bytes", {serviceAccept(), packet(52, [](SecretWriter &w) { w.u8(1); })}});
-  cases.push_back({"an unknown message", {serviceAccept(), packet(70)}});
-  cases.push_back({"a truncated banner", {packet(53, [](SecretWriter &w) { w.u32(100); })}});
-  for (auto &c : cases) {
-    Harness h;
-    for (auto &p : c.script) h.feed(p);
-    EXPECT_EQ(h.auth->status(), AuthStatus::Failed) << c.what;
+TEST(AuthMemory, MessagesOutOfPlaceOrMalformedAreProtocolErrors)
+{
+    struct Case {
+        const char *what;
+        std::vector<SecretBytes> script;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"success before the service is accepted", {packet(52)}});
+    cases.push_back(
+        {"another service accepted", {packet(6, [](SecretWriter &w) { w.string("ssh-connection"); })}});
+    cases.push_back({"method message after none", {serviceAccept(), infoRequest(0)}});
+    cases.push_back({"failure with trailing bytes", {serviceAccept(), packet(51, [](SecretWriter &w) {
+                                                         w.nameList({"password"});
+                                                         w.boolean(false);
+                                                         w.u8(0);
+                                                     })}});
+    cases.push_back(
+        {"success with trailing bytes", {serviceAccept(), packet(52, [](SecretWriter &w) { w.u8(1); })}});
+    cases.push_back({"an unknown message", {serviceAccept(), packet(70)}});
+    cases.push_back({"a truncated banner", {packet(53, [](SecretWriter &w) { w.u32(100); })}});
+    for (auto &c : cases) {
+        Harness h;
+        for (auto &p : c.script)
+            h.feed(p);
+        EXPECT_EQ(h.auth->status(), AuthStatus::Failed) << c.what;
+        auto closed = h.closed();
+        ASSERT_TRUE(closed) << c.what;
+        EXPECT_EQ(closed->error, Error::Protocol) << c.what;
+    }
+}
+
+TEST(AuthMemory, AcceptanceOfAKeyNotOfferedIsRefused)
+{
+    sshtest::TempDir dir;
+    ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -N '' -f " + dir.file("k")), 0);
+    ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -N '' -f " + dir.file("other")), 0);
+    AuthConfig c;
+    c.methods = {AuthMethod::PublicKey};
+    c.key_files = {{dir.file("k"), ""}};
+    Harness h(c);
+    h.feed(serviceAccept());
+    h.feed(failure({"publickey"}));
+    std::string other = sshtest::readFile(dir.file("other.pub"));
+    auto blob = common::base64DecodeSecret(other.substr(12, other.find(' ', 12) - 12));
+    ASSERT_TRUE(blob);
+    h.feed(packet(60, [&](SecretWriter &w) {
+        w.string("ssh-ed25519");
+        w.string(blob->view());
+    }));
+    EXPECT_EQ(h.auth->status(), AuthStatus::Failed);
     auto closed = h.closed();
-    ASSERT_TRUE(closed) << c.what;
-    EXPECT_EQ(closed->error, Error::Protocol) << c.what;
-  }
+    ASSERT_TRUE(closed);
+    EXPECT_NE(closed->message.find("accepted a key that was not offered"), std::string::npos)
+        << closed->message;
 }
 
-TEST(AuthMemory, AcceptanceOfAKeyNotOfferedIsRefused) {
-  sshtest::TempDir dir;
-  ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -N '' -f " + dir.file("k")), 0);
-  ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -N '' -f " + dir.file("other")), 0);
-  AuthConfig c;
-  c.methods = {AuthMethod::PublicKey};
-  c.key_files = {{dir.file("k"), ""}};
-  Harness h(c);
-  h.feed(serviceAccept());
-  h.feed(failure({"publickey"}));
-  std::string other = sshtest::readFile(dir.file("other.pub"));
-  auto blob = common::base64DecodeSecret(other.substr(12, other.find(' ', 12) - 12));
-  ASSERT_TRUE(blob);
-  h.feed(packet(60, [&](SecretWriter &w) {
-    w.string("ssh-ed25519");
-    w.string(blob->view());
-  }));
-  EXPECT_EQ(h.auth->status(), AuthStatus::Failed);
-  auto closed = h.closed();
-  ASSERT_TRUE(closed);
-  EXPECT_NE(closed->message.find("accepted a key that was not offered"), std::string::npos) << closed->message;
+TEST(AuthMemory, TooManyQuestionsGiveKeyboardInteractiveUpAndTextsAreSanitised)
+{
+    AuthConfig c;
+    c.methods = {AuthMethod::KeyboardInteractive, AuthMethod::Password};
+    Harness h(c);
+    h.feed(packet(53, [](SecretWriter &w) {
+        w.string("Hello\x1b[2J\r\nworld\x07\n");
+        w.string("");
+    }));
+    ASSERT_EQ(h.banners.size(), 1u);
+    EXPECT_EQ(h.banners[0], "Hello?[2J\nworld?\n");
+    h.feed(serviceAccept());
+    h.feed(failure({"keyboard-interactive", "password"}));
+    h.feed(infoRequest(static_cast<uint32_t>(kMaxPrompts) + 1));
+    // Given up for the password prompt, with nothing asked of the 17 questions.
+    ASSERT_EQ(h.prompts.size(), 1u);
+    EXPECT_EQ(h.prompts[0].kind, PromptKind::Password);
+    EXPECT_EQ(h.auth->status(), AuthStatus::InProgress);
+
+    Harness k(c);
+    k.feed(serviceAccept());
+    k.feed(failure({"keyboard-interactive"}));
+    k.feed(infoRequest(1, "Na\x1bme", "line one\nline\x1b two"));
+    ASSERT_EQ(k.prompts.size(), 1u);
+    EXPECT_EQ(k.prompts[0].name, "Na?me");
+    EXPECT_EQ(k.prompts[0].instruction, "line one\nline? two");
+    // A reply of the wrong size is a cancellation, never a short answer sent.
+    std::vector<SecretBytes> none;
+    k.auth->answer(std::move(none));
+    EXPECT_EQ(k.auth->status(), AuthStatus::Cancelled);
 }
 
-TEST(AuthMemory, TooManyQuestionsGiveKeyboardInteractiveUpAndTextsAreSanitised) {
-  AuthConfig c;
-  c.methods = {AuthMethod::KeyboardInteractive, AuthMethod::Password};
-  Harness h(c);
-  h.feed(packet(53, [](SecretWriter &w) {
-    w.string("Hello\x1b[2J\r\nworld\x07\n");
-    w.string("");
-  }));
-  ASSERT_EQ(h.banners.size(), 1u);
-  EXPECT_EQ(h.banners[0], "Hello?[2J\nworld?\n");
-  h.feed(serviceAccept());
-  h.feed(failure({"keyboard-interactive", "password"}));
-  h.feed(infoRequest(static_cast<uint32_t>(kMaxPrompts) + 1));
-  // Given up for the password prompt, with nothing asked of the 17 questions.
-  ASSERT_EQ(h.prompts.size(), 1u);
-  EXPECT_EQ(h.prompts[0].kind, PromptKind::Password);
-  EXPECT_EQ(h.auth->status(), AuthStatus::InProgress);
-
-  Harness k(c);
-  k.feed(serviceAccept());
-  k.feed(failure({"keyboard-interactive"}));
-  k.feed(infoRequest(1, "Na\x1bme", "line one\nline\x1b two"));
-  ASSERT_EQ(k.prompts.size(), 1u);
-  EXPECT_EQ(k.prompts[0].name, "Na?me");
-  EXPECT_EQ(k.prompts[0].instruction, "line one\nline? two");
-  // A reply of the wrong size is a cancellation, never a short answer sent.
-  std::vector<SecretBytes> none;
-  k.auth->answer(std::move(none));
-  EXPECT_EQ(k.auth->status(), AuthStatus::Cancelled);
+TEST(AuthMemory, NoMethodLeftEndsWithTheServersList)
+{
+    Harness h;
+    h.feed(serviceAccept());
+    h.feed(failure({"hostbased", "gssapi-with-mic"}));
+    EXPECT_EQ(h.auth->status(), AuthStatus::Failed);
+    EXPECT_EQ(h.auth->failure(),
+              "No more authentication methods to try (the server allows: hostbased,gssapi-with-mic)");
+    EXPECT_FALSE(h.closed());
 }
 
-TEST(AuthMemory, NoMethodLeftEndsWithTheServersList) {
-  Harness h;
-  h.feed(serviceAccept());
-  h.feed(failure({"hostbased", "gssapi-with-mic"}));
-  EXPECT_EQ(h.auth->status(), AuthStatus::Failed);
-  EXPECT_EQ(h.auth->failure(), "No more authentication methods to try (the server allows: hostbased,gssapi-with-mic)");
-  EXPECT_FALSE(h.closed());
+TEST(AuthMemory, RsaSignatureFollowsTheServersListAndCertificatesFollowTheKey)
+{
+    sshtest::TempDir dir;
+    ASSERT_EQ(sshtest::run("ssh-keygen -q -t rsa -b 2048 -N '' -f " + dir.file("rsa")), 0);
+    ASSERT_EQ(sshtest::run("ssh-keygen -q -t ecdsa -N '' -f " + dir.file("ec")), 0);
+    ASSERT_EQ(sshtest::run("ssh-keygen -q -s " + dir.file("ec") + " -I x -V +1h " + dir.file("rsa.pub") +
+                           " " + dir.file("ec.pub")),
+              0);
+    // With a certificate file, the first identity is the certificate.
+    auto first = [](const std::string &key, const std::string &cert) {
+        return keyFileIdentities({key, cert}, [](std::string) {}).front();
+    };
+    Identity rsa = first(dir.file("rsa"), "");
+    Identity rsa_cert = first(dir.file("rsa"), dir.file("rsa-cert.pub"));
+    Identity ec_cert = first(dir.file("ec"), dir.file("ec-cert.pub"));
+    ASSERT_TRUE(rsa_cert.certificate && ec_cert.certificate);
+    struct Case {
+        const Identity *id;
+        std::vector<std::string> server;
+        const char *announce, *sign;
+    };
+    const Case cases[] = {
+        {&rsa, {}, "ssh-rsa", "ssh-rsa"}, // no extension list
+        {&rsa, {"ssh-ed25519", "rsa-sha2-256"}, "rsa-sha2-256", "rsa-sha2-256"},
+        {&rsa, {"rsa-sha2-256", "rsa-sha2-512"}, "rsa-sha2-512", "rsa-sha2-512"},
+        {&rsa, {"ssh-ed25519"}, "ssh-rsa", "ssh-rsa"},
+        {&rsa_cert, {"rsa-sha2-256"}, "rsa-sha2-256-cert-v01@openssh.com", "rsa-sha2-256"},
+        {&rsa_cert, {}, "ssh-rsa-cert-v01@openssh.com", "ssh-rsa"},
+        {&ec_cert, {"rsa-sha2-512"}, "ecdsa-sha2-nistp256-cert-v01@openssh.com", "ecdsa-sha2-nistp256"},
+    };
+    for (const auto &c : cases) {
+        auto choice = chooseSignature(*c.id, c.server);
+        ASSERT_TRUE(choice) << c.announce;
+        EXPECT_EQ(choice->announce, c.announce);
+        EXPECT_EQ(choice->sign, c.sign);
+    }
 }
 
-TEST(AuthMemory, RsaSignatureFollowsTheServersListAndCertificatesFollowTheKey) {
-  sshtest::TempDir dir;
-  ASSERT_EQ(sshtest::run("ssh-keygen -q -t rsa -b 2048 -N '' -f " + dir.file("rsa")), 0);
-  ASSERT_EQ(sshtest::run("ssh-keygen -q -t ecdsa -N '' -f " + dir.file("ec")), 0);
-  ASSERT_EQ(sshtest::run("ssh-keygen -q -s " + dir.file("ec") + " -I x -V +1h " + dir.file("rsa.pub") + " " +
-                         dir.file("ec.pub")),
-            0);
-  // With a certificate file, the first identity is the certificate.
-  auto first = [](const std::string &key, const std::string &cert) {
-    return keyFileIdentities({key, cert}, [](std::string) {}).front();
-  };
-  Identity rsa = first(dir.file("rsa"), "");
-  Identity rsa_cert = first(dir.file("rsa"), dir.file("rsa-cert.pub"));
-  Identity ec_cert = first(dir.file("ec"), dir.file("ec-cert.pub"));
-  ASSERT_TRUE(rsa_cert.certificate && ec_cert.certificate);
-  struct Case {
-    const Identity *id;
-    std::vector<std::string> server;
-    const char *announce, *sign;
-  };
-  const Case cases[] = {
-      {&rsa, {}, "ssh-rsa", "ssh-rsa"},  // no extension list
-      {&rsa, {"ssh-ed25519", "rsa-sha2-256"}, "rsa-sha2-256", "rsa-sha2-256"},
-      {&rsa, {"rsa-sha2-256", "rsa-sha2-512"}, "rsa-sha2-512", "rsa-sha2-512"},
-      {&rsa, {"ssh-ed25519"}, "ssh-rsa", "ssh-rsa"},
-      {&rsa_cert, {"rsa-sha2-256"}, "rsa-sha2-256-cert-v01@openssh.com", "rsa-sha2-256"},
-      {&rsa_cert, {}, "ssh-rsa-cert-v01@openssh.com", "ssh-rsa"},
-      {&ec_cert, {"rsa-sha2-512"}, "ecdsa-sha2-nistp256-cert-v01@openssh.com", "ecdsa-sha2-nistp256"},
-  };
-  for (const auto &c : cases) {
-    auto choice = chooseSignature(*c.id, c.server);
-    ASSERT_TRUE(choice) << c.announce;
-    EXPECT_EQ(choice->announce, c.announce);
-    EXPECT_EQ(choice->sign, c.sign);
-  }
+TEST(AgentMessage, RequestsAndRepliesAreCodedAndCheckedExactly)
+{
+    EXPECT_EQ(agent_message::requestIdentities(), (Bytes{0, 0, 0, 1, 11}));
+    EXPECT_EQ(agent_message::signFlags("rsa-sha2-512"), 4u);
+    EXPECT_EQ(agent_message::signFlags("rsa-sha2-256-cert-v01@openssh.com"), 2u);
+    EXPECT_EQ(agent_message::signFlags("ssh-rsa"), 0u);
+    EXPECT_EQ(agent_message::signFlags("ssh-ed25519"), 0u);
+    Bytes req = agent_message::signRequest(Bytes{1, 2}, Bytes{3}, "rsa-sha2-256");
+    EXPECT_EQ(req, (Bytes{0, 0, 0, 16, 13, 0, 0, 0, 2, 1, 2, 0, 0, 0, 1, 3, 0, 0, 0, 2}));
+
+    Bytes answer;
+    Writer w(answer);
+    w.u8(12);
+    w.u32(1);
+    w.string(Bytes{9, 9});
+    w.string("comment");
+    auto ids = agent_message::parseIdentities(answer);
+    ASSERT_TRUE(ids);
+    ASSERT_EQ(ids->size(), 1u);
+    EXPECT_EQ((*ids)[0].comment, "comment");
+    Bytes trailing = answer;
+    trailing.push_back(0);
+    EXPECT_FALSE(agent_message::parseIdentities(trailing));
+    Bytes overcount = answer;
+    overcount[4] = 2; // claims two identities, holds one
+    EXPECT_FALSE(agent_message::parseIdentities(overcount));
+    EXPECT_FALSE(agent_message::parseIdentities(Bytes{5}));
+    EXPECT_FALSE(agent_message::parseSignature(Bytes{5}));
+    EXPECT_EQ(agent_message::parseSignature(Bytes{14, 0, 0, 0, 1, 7}), (Bytes{7}));
 }
 
-TEST(AgentMessage, RequestsAndRepliesAreCodedAndCheckedExactly) {
-  EXPECT_EQ(agent_message::requestIdentities(), (Bytes{0, 0, 0, 1, 11}));
-  EXPECT_EQ(agent_message::signFlags("rsa-sha2-512"), 4u);
-  EXPECT_EQ(agent_message::signFlags("rsa-sha2-256-cert-v01@openssh.com"), 2u);
-  EXPECT_EQ(agent_message::signFlags("ssh-rsa"), 0u);
-  EXPECT_EQ(agent_message::signFlags("ssh-ed25519"), 0u);
-  Bytes req = agent_message::signRequest(Bytes{1, 2}, Bytes{3}, "rsa-sha2-256");
-  EXPECT_EQ(req, (Bytes{0, 0, 0, 16, 13, 0, 0, 0, 2, 1, 2, 0, 0, 0, 1, 3, 0, 0, 0, 2}));
-
-  Bytes answer;
-  Writer w(answer);
-  w.u8(12);
-  w.u32(1);
-  w.string(Bytes{9, 9});
-  w.string("comment");
-  auto ids = agent_message::parseIdentities(answer);
-  ASSERT_TRUE(ids);
-  ASSERT_EQ(ids->size(), 1u);
-  EXPECT_EQ((*ids)[0].comment, "comment");
-  Bytes trailing = answer;
-  trailing.push_back(0);
-  EXPECT_FALSE(agent_message::parseIdentities(trailing));
-  Bytes overcount = answer;
-  overcount[4] = 2;  // claims two identities, holds one
-  EXPECT_FALSE(agent_message::parseIdentities(overcount));
-  EXPECT_FALSE(agent_message::parseIdentities(Bytes{5}));
-  EXPECT_FALSE(agent_message::parseSignature(Bytes{5}));
-  EXPECT_EQ(agent_message::parseSignature(Bytes{14, 0, 0, 0, 1, 7}), (Bytes{7}));
+TEST(AgentMessage, UnreachableAgentIsReportedNotFatal)
+{
+    sshtest::TempDir dir;
+    AgentClient agent(dir.file("no-such.sock"));
+    EXPECT_FALSE(agent.list());
+    EXPECT_NE(agent.problem().find("cannot connect to the agent"), std::string::npos);
 }
 
-TEST(AgentMessage, UnreachableAgentIsReportedNotFatal) {
-  sshtest::TempDir dir;
-  AgentClient agent(dir.file("no-such.sock"));
-  EXPECT_FALSE(agent.list());
-  EXPECT_NE(agent.problem().find("cannot connect to the agent"), std::string::npos);
-}
-
-}  // namespace
+} // namespace

@@ -97,7 +97,8 @@ TEST(HelperEventClient, ARepliesForAnotherIdIsNotTaken)
         kit::SSHAuthenticationRequest stray = r;
         stray.id = r.id + 7;
         pair.reply(stray, std::vector<std::string>{"wrong"});
-        pair.loop.after(std::chrono::milliseconds(30), [&pair, r] { pair.reply(r, std::vector<std::string>{"right"}); });
+        pair.loop.after(std::chrono::milliseconds(30),
+                        [&pair, r] { pair.reply(r, std::vector<std::string>{"right"}); });
     };
     auto answers = pair.client->askAuthentication(onePrompt());
     ASSERT_TRUE(answers);
@@ -183,8 +184,9 @@ helper::CommandLine parse(std::vector<const char *> args)
 
 TEST(HelperCommandLine, ReadsTheListsTheApplicationBuilds)
 {
-    auto ssh = parse({"-ssh", "-P", "22", "-6", "-A", "-hostkey", "SHA256:abc", "-L", "127.0.0.1:8080:localhost:80",
-                      "-t", "-noagent", "-l", "ops", "-i", "/k", "-cert", "/c", "host.example", " ls -l"});
+    auto ssh =
+        parse({"-ssh", "-P", "22", "-6", "-A", "-hostkey", "SHA256:abc", "-L", "127.0.0.1:8080:localhost:80",
+               "-t", "-noagent", "-l", "ops", "-i", "/k", "-cert", "/c", "host.example", " ls -l"});
     EXPECT_EQ(ssh.protocol, helper::Protocol::ssh);
     EXPECT_EQ(ssh.port, 22);
     EXPECT_EQ(ssh.family, helper::Family::ipv6);
@@ -209,12 +211,12 @@ TEST(HelperCommandLine, ReadsTheListsTheApplicationBuilds)
 TEST(HelperCommandLine, RefusesWhatTheApplicationNeverBuilds)
 {
     const std::vector<std::vector<const char *>> bad{
-        {"-telnet", "-P", "23", "-x", "h"},      // unknown switch
-        {"-telnet", "-P"},                       // missing value
-        {"-telnet", "-P", "0", "h"},             // port out of range
-        {"-telnet", "-P", "23", "h", "extra"},   // stray argument after the host
-        {"-raw", "-P", "23"},                    // no host
-        {"-serial", "/dev/ttyS0", "host"},       // a host for a serial line
+        {"-telnet", "-P", "23", "-x", "h"}, // unknown switch
+        {"-telnet", "-P"}, // missing value
+        {"-telnet", "-P", "0", "h"}, // port out of range
+        {"-telnet", "-P", "23", "h", "extra"}, // stray argument after the host
+        {"-raw", "-P", "23"}, // no host
+        {"-serial", "/dev/ttyS0", "host"}, // a host for a serial line
     };
     for (const auto &args : bad)
         EXPECT_THROW(parse(args), helper::FatalError) << args[0] << " " << args.back();

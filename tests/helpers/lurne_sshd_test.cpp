@@ -96,15 +96,19 @@ TEST_F(LurneSshd, ABurstOfCommandsRunsInOrderAndTheTargetStaysOne)
     writePattern(dir / "console-source.bin");
     console_->type("mkdir " + (dir / "console-created-directory").string() + "\rput " +
                    (dir / "console-source.bin").string() + " " + (dir / "console-remote.bin").string() +
-                   "\rget " + (dir / "console-remote.bin").string() + " " + (dir / "console-download.bin").string() +
-                   "\rget " + (dir / "nonexistent").string() + " " + (dir / "missing-download").string() + "\rpwd\r");
+                   "\rget " + (dir / "console-remote.bin").string() + " " +
+                   (dir / "console-download.bin").string() + "\rget " + (dir / "nonexistent").string() + " " +
+                   (dir / "missing-download").string() + "\rpwd\r");
     ASSERT_TRUE(waitForPrompts(6)) << console_->output();
     const std::string &out = console_->output();
-    EXPECT_TRUE(sshtest::sameContents((dir / "console-source.bin").string(), (dir / "console-remote.bin").string()));
-    EXPECT_TRUE(sshtest::sameContents((dir / "console-source.bin").string(), (dir / "console-download.bin").string()));
+    EXPECT_TRUE(
+        sshtest::sameContents((dir / "console-source.bin").string(), (dir / "console-remote.bin").string()));
+    EXPECT_TRUE(sshtest::sameContents((dir / "console-source.bin").string(),
+                                      (dir / "console-download.bin").string()));
     EXPECT_TRUE(fs::is_directory(dir / "console-created-directory"));
     EXPECT_FALSE(fs::exists(dir / "missing-download"));
-    EXPECT_NE(out.find("Error: Remote " + (dir / "nonexistent").string() + " does not exist."), std::string::npos)
+    EXPECT_NE(out.find("Error: Remote " + (dir / "nonexistent").string() + " does not exist."),
+              std::string::npos)
         << out;
     EXPECT_GT(out.find("Remote directory is /"), out.find("does not exist")) << out;
     EXPECT_FALSE(console_->exited());

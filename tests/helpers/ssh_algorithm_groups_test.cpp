@@ -77,8 +77,7 @@ TEST(SshAlgorithmGroups, TheLibraryDefaultFollowsTheModelStockOrder)
 {
     for (const Family &family : families) {
         SCOPED_TRACE(family.name);
-        ssh::AlgorithmOrder fromModel =
-            ssh::buildOrder(family.library, family.model.identifiers()).order;
+        ssh::AlgorithmOrder fromModel = ssh::buildOrder(family.library, family.model.identifiers()).order;
         ssh::AlgorithmOrder libraryDefault = ssh::defaultOrder(family.library);
         EXPECT_EQ(fromModel.names, libraryDefault.names);
         EXPECT_EQ(fromModel.warn_from, libraryDefault.warn_from);

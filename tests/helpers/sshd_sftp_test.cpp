@@ -24,103 +24,119 @@ using namespace sshtest;
 using namespace ssh::sftp;
 
 class SshdSftp : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { server_ = new SshdServer({}, "Subsystem sftp internal-sftp\n"); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
+protected:
+    static void SetUpTestSuite() { server_ = new SshdServer({}, "Subsystem sftp internal-sftp\n"); }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
 
-  void SetUp() override {
-    ASSERT_TRUE(server_->running());
-    ssh_ = std::make_unique<TestClient>(server_->port(), ssh::TransportConfig{});
-    ASSERT_TRUE(ssh_->connectReady()) << ssh_->logs();
-    ASSERT_TRUE(ssh_->serviceRequest("ssh-userauth"));
-    ASSERT_TRUE(ssh_->authPublickey("root", server_->userKeyPath())) << ssh_->logs();
-    client_ = std::make_unique<SftpClient>(SftpClient::Callbacks{nullptr, [this](SftpError e, const std::string &line) {
-                                                                   ended_ = e;
-                                                                   end_line_ = line;
-                                                                 }});
-    stream_ = std::make_unique<ChannelStream>(ssh_->connection(), *client_);
-    ssh_->pollGroup().add(stream_.get());
-    calls_ = std::make_unique<SftpCalls>(*client_, [this](const std::function<bool()> &pred, int timeout_ms) {
-      return ssh_->runUntil(pred, timeout_ms);
-    });
-    ASSERT_TRUE(calls_->runUntil([&] { return client_->ready() || client_->ended(); }, 30000)) << end_line_;
-    ASSERT_TRUE(client_->ready()) << end_line_;
-  }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_->running());
+        ssh_ = std::make_unique<TestClient>(server_->port(), ssh::TransportConfig{});
+        ASSERT_TRUE(ssh_->connectReady()) << ssh_->logs();
+        ASSERT_TRUE(ssh_->serviceRequest("ssh-userauth"));
+        ASSERT_TRUE(ssh_->authPublickey("root", server_->userKeyPath())) << ssh_->logs();
+        client_ = std::make_unique<SftpClient>(
+            SftpClient::Callbacks{nullptr, [this](SftpError e, const std::string &line) {
+                                      ended_ = e;
+                                      end_line_ = line;
+                                  }});
+        stream_ = std::make_unique<ChannelStream>(ssh_->connection(), *client_);
+        ssh_->pollGroup().add(stream_.get());
+        calls_ =
+            std::make_unique<SftpCalls>(*client_, [this](const std::function<bool()> &pred, int timeout_ms) {
+                return ssh_->runUntil(pred, timeout_ms);
+            });
+        ASSERT_TRUE(calls_->runUntil([&] { return client_->ready() || client_->ended(); }, 30000))
+            << end_line_;
+        ASSERT_TRUE(client_->ready()) << end_line_;
+    }
 
-  void TearDown() override {
-    if (ssh_ && stream_) ssh_->pollGroup().remove(stream_.get());
-  }
+    void TearDown() override
+    {
+        if (ssh_ && stream_)
+            ssh_->pollGroup().remove(stream_.get());
+    }
 
-  static SshdServer *server_;
-  TempDir dir_;
-  std::unique_ptr<TestClient> ssh_;
-  std::unique_ptr<SftpClient> client_;
-  std::unique_ptr<ChannelStream> stream_;
-  std::unique_ptr<SftpCalls> calls_;
-  std::optional<SftpError> ended_;
-  std::string end_line_;
+    static SshdServer *server_;
+    TempDir dir_;
+    std::unique_ptr<TestClient> ssh_;
+    std::unique_ptr<SftpClient> client_;
+    std::unique_ptr<ChannelStream> stream_;
+    std::unique_ptr<SftpCalls> calls_;
+    std::optional<SftpError> ended_;
+    std::string end_line_;
 };
 
 SshdServer *SshdSftp::server_ = nullptr;
 
-TEST_F(SshdSftp, FilesBothWaysAndAListingThroughTheChannel) {
-  constexpr uint64_t kSize = (16u << 20) + 777;
-  const std::string source = dir_.file("source"), remote = dir_.file("remote"), back = dir_.file("back");
-  writePatternFile(source, kSize, 3);
-  EXPECT_TRUE(client_->version().limits);
+TEST_F(SshdSftp, FilesBothWaysAndAListingThroughTheChannel)
+{
+    constexpr uint64_t kSize = (16u << 20) + 777;
+    const std::string source = dir_.file("source"), remote = dir_.file("remote"), back = dir_.file("back");
+    writePatternFile(source, kSize, 3);
+    EXPECT_TRUE(client_->version().limits);
 
-  LocalFile in(source, O_RDONLY);
-  TransferResult up = calls_->upload(in.fd, remote, 0, open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate);
-  ASSERT_TRUE(up.ok()) << up.status.message << " " << end_line_;
-  EXPECT_EQ(up.bytes, kSize);
-  EXPECT_TRUE(sameContents(source, remote));
+    LocalFile in(source, O_RDONLY);
+    TransferResult up =
+        calls_->upload(in.fd, remote, 0, open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate);
+    ASSERT_TRUE(up.ok()) << up.status.message << " " << end_line_;
+    EXPECT_EQ(up.bytes, kSize);
+    EXPECT_TRUE(sameContents(source, remote));
 
-  LocalFile out(back, O_RDWR | O_CREAT | O_TRUNC);
-  TransferResult down = calls_->download(remote, out.fd, 0);
-  ASSERT_TRUE(down.ok()) << down.status.message << " " << end_line_;
-  EXPECT_EQ(down.bytes, kSize);
-  EXPECT_TRUE(sameContents(source, back));
+    LocalFile out(back, O_RDWR | O_CREAT | O_TRUNC);
+    TransferResult down = calls_->download(remote, out.fd, 0);
+    ASSERT_TRUE(down.ok()) << down.status.message << " " << end_line_;
+    EXPECT_EQ(down.bytes, kSize);
+    EXPECT_TRUE(sameContents(source, back));
 
-  auto [listed, entries] = calls_->list(dir_.path());
-  ASSERT_TRUE(listed.ok());
-  std::set<std::string> names;
-  for (const auto &e : entries) names.insert(e.name);
-  EXPECT_EQ(names, (std::set<std::string>{".", "..", "source", "remote", "back"}));
+    auto [listed, entries] = calls_->list(dir_.path());
+    ASSERT_TRUE(listed.ok());
+    std::set<std::string> names;
+    for (const auto &e : entries)
+        names.insert(e.name);
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "source", "remote", "back"}));
 
-  auto [statted, attrs] = calls_->attrs([&](auto cb) { return client_->stat(remote, cb); });
-  ASSERT_TRUE(statted.ok());
-  EXPECT_EQ(attrs.size, kSize);
+    auto [statted, attrs] = calls_->attrs([&](auto cb) { return client_->stat(remote, cb); });
+    ASSERT_TRUE(statted.ok());
+    EXPECT_EQ(attrs.size, kSize);
 }
 
-TEST_F(SshdSftp, ManyRequestsAtOnceAreEachAnsweredByItsOwnId) {
-  for (int i = 0; i < 40; i++) writeFile(dir_.file("f" + std::to_string(i)), std::string(i, 'x'));
-  std::map<int, std::optional<uint64_t>> sizes;
-  for (int i = 0; i < 40; i++) {
-    ASSERT_TRUE(client_->stat(dir_.file("f" + std::to_string(i)), [&sizes, i](const Status &s, const Attrs &a) {
-      sizes[i] = s.ok() ? a.size : std::nullopt;
-    }));
-  }
-  EXPECT_EQ(client_->outstanding(), 40u);
-  ASSERT_TRUE(calls_->runUntil([&] { return sizes.size() == 40; }));
-  for (int i = 0; i < 40; i++) EXPECT_EQ(sizes[i], static_cast<uint64_t>(i));
-  // The window is bounded: the request past it is not sent.
-  while (client_->room() > 0) ASSERT_TRUE(client_->stat("/", [](const Status &, const Attrs &) {}));
-  EXPECT_FALSE(client_->stat("/", [](const Status &, const Attrs &) {}));
-  ASSERT_TRUE(calls_->runUntil([&] { return client_->outstanding() == 0; }));
+TEST_F(SshdSftp, ManyRequestsAtOnceAreEachAnsweredByItsOwnId)
+{
+    for (int i = 0; i < 40; i++)
+        writeFile(dir_.file("f" + std::to_string(i)), std::string(i, 'x'));
+    std::map<int, std::optional<uint64_t>> sizes;
+    for (int i = 0; i < 40; i++) {
+        ASSERT_TRUE(
+            client_->stat(dir_.file("f" + std::to_string(i)), [&sizes, i](const Status &s, const Attrs &a) {
+                sizes[i] = s.ok() ? a.size : std::nullopt;
+            }));
+    }
+    EXPECT_EQ(client_->outstanding(), 40u);
+    ASSERT_TRUE(calls_->runUntil([&] { return sizes.size() == 40; }));
+    for (int i = 0; i < 40; i++)
+        EXPECT_EQ(sizes[i], static_cast<uint64_t>(i));
+    // The window is bounded: the request past it is not sent.
+    while (client_->room() > 0)
+        ASSERT_TRUE(client_->stat("/", [](const Status &, const Attrs &) {}));
+    EXPECT_FALSE(client_->stat("/", [](const Status &, const Attrs &) {}));
+    ASSERT_TRUE(calls_->runUntil([&] { return client_->outstanding() == 0; }));
 }
 
-TEST_F(SshdSftp, ClosingTheChannelEndsTheSessionAndTheSessionClosesTheChannel) {
-  std::optional<Status> answer;
-  ASSERT_TRUE(client_->stat("/", [&](const Status &s, const Attrs &) { answer = s; }));
-  client_->close();
-  EXPECT_EQ(answer->code, StatusCode::ConnectionLost);
-  ASSERT_TRUE(calls_->runUntil([&] { return stream_->channel().closed(); }, 30000));
-  EXPECT_EQ(ended_, SftpError::ByApplication);
-  // The connection itself lives on.
-  EXPECT_TRUE(ssh_->exec("echo still here").value_or("") == "still here\n");
+TEST_F(SshdSftp, ClosingTheChannelEndsTheSessionAndTheSessionClosesTheChannel)
+{
+    std::optional<Status> answer;
+    ASSERT_TRUE(client_->stat("/", [&](const Status &s, const Attrs &) { answer = s; }));
+    client_->close();
+    EXPECT_EQ(answer->code, StatusCode::ConnectionLost);
+    ASSERT_TRUE(calls_->runUntil([&] { return stream_->channel().closed(); }, 30000));
+    EXPECT_EQ(ended_, SftpError::ByApplication);
+    // The connection itself lives on.
+    EXPECT_TRUE(ssh_->exec("echo still here").value_or("") == "still here\n");
 }
 
-}  // namespace
+} // namespace

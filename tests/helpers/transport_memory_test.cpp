@@ -14,116 +14,128 @@ namespace {
 
 using namespace ssh;
 
-std::optional<event::Closed> closedEvent(Transport &t) {
-  while (auto e = t.nextEvent())
-    if (auto *c = std::get_if<event::Closed>(&*e)) return *c;
-  return std::nullopt;
+std::optional<event::Closed> closedEvent(Transport &t)
+{
+    while (auto e = t.nextEvent())
+        if (auto *c = std::get_if<event::Closed>(&*e))
+            return *c;
+    return std::nullopt;
 }
 
-Bytes serverKexinit(bool strict) {
-  KexinitLists l;
-  l.kex = {"curve25519-sha256"};
-  if (strict) l.kex.push_back("kex-strict-s-v00@openssh.com");
-  l.host_key = {"ssh-ed25519"};
-  l.cipher_cs = l.cipher_sc = {"aes128-ctr"};
-  l.mac_cs = l.mac_sc = {"hmac-sha2-256"};
-  l.comp_cs = l.comp_sc = {"none"};
-  return buildKexinit(l);
+Bytes serverKexinit(bool strict)
+{
+    KexinitLists l;
+    l.kex = {"curve25519-sha256"};
+    if (strict)
+        l.kex.push_back("kex-strict-s-v00@openssh.com");
+    l.host_key = {"ssh-ed25519"};
+    l.cipher_cs = l.cipher_sc = {"aes128-ctr"};
+    l.mac_cs = l.mac_sc = {"hmac-sha2-256"};
+    l.comp_cs = l.comp_sc = {"none"};
+    return buildKexinit(l);
 }
 
 // The server's bytes: banner lines, its identification, then plain packets.
-Bytes script(const std::vector<Bytes> &packets, std::string_view preamble = "SSH-2.0-Scripted\r\n") {
-  Bytes wire(preamble.begin(), preamble.end());
-  PacketCodec codec;
-  for (const auto &p : packets) codec.send(p, wire);
-  return wire;
+Bytes script(const std::vector<Bytes> &packets, std::string_view preamble = "SSH-2.0-Scripted\r\n")
+{
+    Bytes wire(preamble.begin(), preamble.end());
+    PacketCodec codec;
+    for (const auto &p : packets)
+        codec.send(p, wire);
+    return wire;
 }
 
 Bytes ignorePacket() { return {2, 0, 0, 0, 0}; }
 
-TEST(TransportMemory, RefusesAnythingButSsh2) {
-  for (const char *line : {"SSH-1.5-Old\r\n", "SSH-3.0-Future\r\n"}) {
+TEST(TransportMemory, RefusesAnythingButSsh2)
+{
+    for (const char *line : {"SSH-1.5-Old\r\n", "SSH-3.0-Future\r\n"}) {
+        Transport t(TransportConfig{});
+        t.start();
+        std::string_view l(line);
+        t.receive(asBytes(l));
+        auto c = closedEvent(t);
+        ASSERT_TRUE(c) << line;
+        EXPECT_EQ(c->error, Error::VersionMismatch);
+    }
+    // Lines before the identification are allowed; an endless one is not.
+    Transport ok(TransportConfig{});
+    ok.start();
+    ok.receive(script({serverKexinit(true)}, "Welcome\r\nSSH-2.0-Scripted\r\n"));
+    EXPECT_FALSE(closedEvent(ok));
+    Transport flood(TransportConfig{});
+    flood.start();
+    flood.receive(Bytes(10000, 'x'));
+    auto c = closedEvent(flood);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->error, Error::VersionMismatch);
+}
+
+TEST(TransportMemory, StrictModeRefusesAPacketBeforeKexinit)
+{
     Transport t(TransportConfig{});
     t.start();
-    std::string_view l(line);
-    t.receive(asBytes(l));
+    t.receive(script({ignorePacket(), serverKexinit(true)}));
     auto c = closedEvent(t);
-    ASSERT_TRUE(c) << line;
-    EXPECT_EQ(c->error, Error::VersionMismatch);
-  }
-  // Lines before the identification are allowed; an endless one is not.
-  Transport ok(TransportConfig{});
-  ok.start();
-  ok.receive(script({serverKexinit(true)}, "Welcome\r\nSSH-2.0-Scripted\r\n"));
-  EXPECT_FALSE(closedEvent(ok));
-  Transport flood(TransportConfig{});
-  flood.start();
-  flood.receive(Bytes(10000, 'x'));
-  auto c = closedEvent(flood);
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->error, Error::VersionMismatch);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->error, Error::Protocol);
+    EXPECT_NE(c->message.find("KEXINIT was not the server's first packet"), std::string::npos) << c->message;
+
+    // Without the server's strict marker the same stream goes on to the key exchange.
+    Transport lenient(TransportConfig{});
+    lenient.start();
+    size_t before = lenient.output().size();
+    lenient.receive(script({ignorePacket(), serverKexinit(false)}));
+    EXPECT_FALSE(closedEvent(lenient));
+    EXPECT_FALSE(lenient.strictKex());
+    EXPECT_GT(lenient.output().size(), before); // our ECDH init went out
 }
 
-TEST(TransportMemory, StrictModeRefusesAPacketBeforeKexinit) {
-  Transport t(TransportConfig{});
-  t.start();
-  t.receive(script({ignorePacket(), serverKexinit(true)}));
-  auto c = closedEvent(t);
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->error, Error::Protocol);
-  EXPECT_NE(c->message.find("KEXINIT was not the server's first packet"), std::string::npos) << c->message;
-
-  // Without the server's strict marker the same stream goes on to the key exchange.
-  Transport lenient(TransportConfig{});
-  lenient.start();
-  size_t before = lenient.output().size();
-  lenient.receive(script({ignorePacket(), serverKexinit(false)}));
-  EXPECT_FALSE(closedEvent(lenient));
-  EXPECT_FALSE(lenient.strictKex());
-  EXPECT_GT(lenient.output().size(), before);  // our ECDH init went out
+TEST(TransportMemory, StrictModeRefusesIgnoreDuringTheFirstExchange)
+{
+    Transport t(TransportConfig{});
+    t.start();
+    t.receive(script({serverKexinit(true), ignorePacket()}));
+    auto c = closedEvent(t);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->error, Error::Protocol);
 }
 
-TEST(TransportMemory, StrictModeRefusesIgnoreDuringTheFirstExchange) {
-  Transport t(TransportConfig{});
-  t.start();
-  t.receive(script({serverKexinit(true), ignorePacket()}));
-  auto c = closedEvent(t);
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->error, Error::Protocol);
+TEST(TransportMemory, PeerDisconnectTextIsSanitised)
+{
+    Bytes m;
+    Writer w(m);
+    w.u8(1);
+    w.u32(2);
+    w.string("bad\x1b[31mthing\n");
+    w.string("");
+    Transport t(TransportConfig{});
+    t.start();
+    t.receive(script({serverKexinit(true), m}));
+    auto c = closedEvent(t);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->error, Error::PeerDisconnected);
+    EXPECT_EQ(c->message, "Server sent disconnect message type 2 (protocol error): \"bad?[31mthing?\"");
 }
 
-TEST(TransportMemory, PeerDisconnectTextIsSanitised) {
-  Bytes m;
-  Writer w(m);
-  w.u8(1);
-  w.u32(2);
-  w.string("bad\x1b[31mthing\n");
-  w.string("");
-  Transport t(TransportConfig{});
-  t.start();
-  t.receive(script({serverKexinit(true), m}));
-  auto c = closedEvent(t);
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->error, Error::PeerDisconnected);
-  EXPECT_EQ(c->message, "Server sent disconnect message type 2 (protocol error): \"bad?[31mthing?\"");
+TEST(TransportMemory, UnavailableIdentifiersAreReportedAndSkipped)
+{
+    auto built = buildOrder(AlgorithmFamily::Kex,
+                            {"ntru-curve25519", "mlkem-curve25519", "ecdh", "WARN", "dh-group1-sha1"});
+    EXPECT_EQ(built.unavailable, (std::vector<std::string>{"ntru-curve25519", "mlkem-curve25519"}));
+    ASSERT_EQ(built.order.names.size(), 6u);
+    EXPECT_EQ(built.order.names[0], "curve25519-sha256");
+    EXPECT_EQ(built.order.warn_from, 5u);
+    EXPECT_TRUE(built.order.belowWarn(5));
+    EXPECT_EQ(unavailableLine(AlgorithmFamily::Kex, "ntru-curve25519"),
+              "Key exchange \"ntru-curve25519\" is not available in this build; skipped");
+
+    auto hosts = buildOrder(AlgorithmFamily::HostKey, {"ed25519", "rsa", "WARN"}, {.certificates = true});
+    EXPECT_EQ(hosts.order.names,
+              (std::vector<std::string>{"ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519",
+                                        "rsa-sha2-512-cert-v01@openssh.com", "rsa-sha2-512",
+                                        "rsa-sha2-256-cert-v01@openssh.com", "rsa-sha2-256", "ssh-rsa"}));
+    EXPECT_EQ(hosts.order.warn_from, 7u);
 }
 
-TEST(TransportMemory, UnavailableIdentifiersAreReportedAndSkipped) {
-  auto built = buildOrder(AlgorithmFamily::Kex, {"ntru-curve25519", "mlkem-curve25519", "ecdh", "WARN", "dh-group1-sha1"});
-  EXPECT_EQ(built.unavailable, (std::vector<std::string>{"ntru-curve25519", "mlkem-curve25519"}));
-  ASSERT_EQ(built.order.names.size(), 6u);
-  EXPECT_EQ(built.order.names[0], "curve25519-sha256");
-  EXPECT_EQ(built.order.warn_from, 5u);
-  EXPECT_TRUE(built.order.belowWarn(5));
-  EXPECT_EQ(unavailableLine(AlgorithmFamily::Kex, "ntru-curve25519"),
-            "Key exchange \"ntru-curve25519\" is not available in this build; skipped");
-
-  auto hosts = buildOrder(AlgorithmFamily::HostKey, {"ed25519", "rsa", "WARN"}, {.certificates = true});
-  EXPECT_EQ(hosts.order.names,
-            (std::vector<std::string>{"ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519",
-                                      "rsa-sha2-512-cert-v01@openssh.com", "rsa-sha2-512",
-                                      "rsa-sha2-256-cert-v01@openssh.com", "rsa-sha2-256", "ssh-rsa"}));
-  EXPECT_EQ(hosts.order.warn_from, 7u);
-}
-
-}  // namespace
+} // namespace

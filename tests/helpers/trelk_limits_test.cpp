@@ -26,11 +26,12 @@ using trelktest::TrelkProcess;
 
 TEST(TrelkLimits, AnEditedLineKeepsItsFirst4096Bytes)
 {
-    for (const std::size_t typed : {std::size_t(1), std::size_t(4095), std::size_t(4096), std::size_t(4097),
-                                    std::size_t(20000)}) {
+    for (const std::size_t typed :
+         {std::size_t(1), std::size_t(4095), std::size_t(4096), std::size_t(4097), std::size_t(20000)}) {
         SCOPED_TRACE(typed);
         std::string sent, echoed;
-        trelk::LineDiscipline line([&](std::string_view b) { sent += b; }, [&](std::string_view b) { echoed += b; });
+        trelk::LineDiscipline line([&](std::string_view b) { sent += b; },
+                                   [&](std::string_view b) { echoed += b; });
         line.setModes(true, true, "\r");
         line.input(std::string(typed, 'a'));
         EXPECT_TRUE(sent.empty());

@@ -26,8 +26,8 @@ std::string unhex(const std::string &text)
     return out;
 }
 
-TrelkProcess::Environment proxied(kit::ProxyMethod method, int port, std::optional<std::string> exclusions = {},
-                                  bool includeLocalhost = true)
+TrelkProcess::Environment proxied(kit::ProxyMethod method, int port,
+                                  std::optional<std::string> exclusions = {}, bool includeLocalhost = true)
 {
     kit::ProxyOptions proxy;
     proxy.method = method;
@@ -78,7 +78,7 @@ void expectProxyPrompt(const Prompter &prompter, int port)
     const auto &r = prompter.seen[0];
     EXPECT_EQ(r.scope, kit::SSHAuthenticationRequest::Scope::proxy);
     ASSERT_EQ(r.prompts.size(), 2u);
-    EXPECT_TRUE(r.prompts[0].echo);  // user name
+    EXPECT_TRUE(r.prompts[0].echo); // user name
     EXPECT_FALSE(r.prompts[1].echo); // password
     EXPECT_NE((r.name + r.instruction).find("127.0.0.1:" + std::to_string(port)), std::string::npos);
 }
@@ -92,16 +92,18 @@ TEST(TrelkProxy, HttpConnectAsksForCredentialsAfter407)
     EXPECT_EQ(trelk.waitExit(), 0);
     EXPECT_NE(trelk.output().find("through proxy"), std::string::npos);
     expectProxyPrompt(prompter, proxy.port());
-    EXPECT_TRUE(hasEvent(trelk, "Connecting to HTTP proxy at 127.0.0.1 port " + std::to_string(proxy.port())));
+    EXPECT_TRUE(
+        hasEvent(trelk, "Connecting to HTTP proxy at 127.0.0.1 port " + std::to_string(proxy.port())));
     auto report = proxy.report();
     ASSERT_EQ(report["requests"].size(), 2u);
     std::string first = report["requests"][0], second = report["requests"][1];
     EXPECT_EQ(first.rfind("CONNECT example.test:4444 HTTP/1.1\r\n", 0), 0u);
     EXPECT_EQ(first.find("Proxy-Authorization"), std::string::npos);
     std::string pair = "alice:s3cret";
-    EXPECT_NE(second.find("Proxy-Authorization: Basic " +
-                          common::base64Encode({reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()})),
-              std::string::npos);
+    EXPECT_NE(
+        second.find("Proxy-Authorization: Basic " +
+                    common::base64Encode({reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()})),
+        std::string::npos);
 }
 
 TEST(TrelkProxy, RefusalsAreFatal)

@@ -69,7 +69,8 @@ bool waitForMessage(TrelkProcess &trelk)
 TEST(TrelkSerial, FramingBreakAndBytesBothWays)
 {
     Line line;
-    TrelkProcess trelk({"-serial", line.path, "-sercfg", "57600,7,e,2,R"}, {{"TIDEWELL_NATIVE_SERIAL", "1"}}, true);
+    TrelkProcess trelk({"-serial", line.path, "-sercfg", "57600,7,e,2,R"}, {{"TIDEWELL_NATIVE_SERIAL", "1"}},
+                       true);
     ASSERT_TRUE(waitForMessage<kit::HelperMessage::SerialReady>(trelk)) << trelk.output();
 
     // Linux pseudo-terminals force eight data bits and no parity; what they keep of the framing
@@ -116,8 +117,8 @@ TEST(TrelkSerial, NoReadyMessageWithoutNativeSerial)
 
 TEST(TrelkSerial, MissingDeviceFailsFastNamingIt)
 {
-    TrelkProcess trelk({"-serial", "/dev/ttyNOSUCHLINE7", "-sercfg", "9600,8,n,1,N"}, {{"TIDEWELL_NATIVE_SERIAL", "1"}},
-                       true);
+    TrelkProcess trelk({"-serial", "/dev/ttyNOSUCHLINE7", "-sercfg", "9600,8,n,1,N"},
+                       {{"TIDEWELL_NATIVE_SERIAL", "1"}}, true);
     EXPECT_EQ(trelk.waitExit(5000), 1);
     EXPECT_NE(trelk.output().find("FATAL ERROR:"), std::string::npos);
     EXPECT_NE(trelk.output().find("/dev/ttyNOSUCHLINE7"), std::string::npos);

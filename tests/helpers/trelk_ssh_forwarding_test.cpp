@@ -33,10 +33,10 @@
 namespace {
 
 using namespace sshtest;
-using trelktest::ScopedEnv;
 using ssh::ForwardKind;
 using trelk::ForwardingRule;
 using trelk::ForwardingSettings;
+using trelktest::ScopedEnv;
 
 // The rules the application passes for these records, read back as trelk reads its options.
 std::vector<ForwardingRule> rulesOf(const std::vector<kit::PortForwarding> &records)
@@ -184,8 +184,7 @@ TEST(TrelkForwardingRules, RulesStoredInDefaultSettingsJoinTheCommandLinesOnes)
                                      {ForwardKind::Local, "::1", 9002, "h", 3},
                                      {ForwardKind::Remote, "::1", 9001, "h", 2}}},
         {"family digits with accept-all pick a wildcard",
-         {"PortForwardings=4L9000=h:1,6D9001=,4R9002=h:2", "LocalPortAcceptAll=1",
-          "RemotePortAcceptAll=1"},
+         {"PortForwardings=4L9000=h:1,6D9001=,4R9002=h:2", "LocalPortAcceptAll=1", "RemotePortAcceptAll=1"},
          {},
          std::vector<ForwardingRule>{{ForwardKind::Local, "0.0.0.0", 9000, "h", 1},
                                      {ForwardKind::Remote, "0.0.0.0", 9002, "h", 2},
@@ -283,16 +282,19 @@ protected:
     // Event lines as the scenarios count them: a prefix, something contained, no "failed:".
     int startedLines(const std::string &prefix, const std::string &contained) const
     {
-        return static_cast<int>(std::count_if(client_->log_lines.begin(), client_->log_lines.end(), [&](const std::string &l) {
-            return l.rfind(prefix, 0) == 0 && l.find(contained) != std::string::npos &&
-                   l.find("failed:") == std::string::npos;
-        }));
+        return static_cast<int>(
+            std::count_if(client_->log_lines.begin(), client_->log_lines.end(), [&](const std::string &l) {
+                return l.rfind(prefix, 0) == 0 && l.find(contained) != std::string::npos &&
+                       l.find("failed:") == std::string::npos;
+            }));
     }
 
     std::string waitFor(std::future<std::string> &f)
     {
-        client_->runUntil([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? f.get() : "<never finished>";
+        client_->runUntil([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          60000);
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? f.get()
+                                                                                : "<never finished>";
     }
 
     std::string throughForward(int port, const std::string &data, bool v6,
@@ -329,10 +331,11 @@ TEST_F(TrelkSshForwarding, BothFamilyLoopbackRulesLogEachListenerAndCarryData)
     EXPECT_EQ(startedLines("Local ", "forwarding to"), 2) << client_->logs();
     EXPECT_EQ(startedLines("Local ", "SOCKS dynamic forwarding"), 2) << client_->logs();
     const std::string destination = "127.0.0.1:" + std::to_string(echo.port());
-    EXPECT_TRUE(client_->hasLog("Local port [::1]:" + std::to_string(local) + " forwarding to " + destination + " enabled"))
+    EXPECT_TRUE(client_->hasLog("Local port [::1]:" + std::to_string(local) + " forwarding to " +
+                                destination + " enabled"))
         << client_->logs();
     EXPECT_TRUE(client_->hasLog("Remote port forwarding from localhost:" + std::to_string(remote) + " to " +
-                                 destination + " enabled"))
+                                destination + " enabled"))
         << client_->logs();
 
     const std::string data = randomBytes(256 * 1024);
@@ -351,14 +354,17 @@ TEST_F(TrelkSshForwarding, AllInterfaceRulesAndAcceptAllListenForOtherHosts)
     EchoServer echo;
     const int all = freePort(), bare = freePort(), bareAll = freePort();
     ForwardingSettings settings;
-    settings.rules = rulesOf({record(kit::ForwardingKind::local, kit::ForwardingBind::allBoth, all, echo.port())});
-    settings.rules.push_back(trelk::parseForwardingRule("-L", std::to_string(bare) + ":127.0.0.1:" + std::to_string(echo.port())));
+    settings.rules =
+        rulesOf({record(kit::ForwardingKind::local, kit::ForwardingBind::allBoth, all, echo.port())});
+    settings.rules.push_back(
+        trelk::parseForwardingRule("-L", std::to_string(bare) + ":127.0.0.1:" + std::to_string(echo.port())));
     std::unique_ptr<ssh::Forwarding> forwarding = start(settings);
     ASSERT_TRUE(forwarding);
 
     ForwardingSettings acceptAll;
     acceptAll.localAcceptAll = true;
-    acceptAll.rules = {trelk::parseForwardingRule("-L", std::to_string(bareAll) + ":127.0.0.1:" + std::to_string(echo.port()))};
+    acceptAll.rules = {trelk::parseForwardingRule("-L", std::to_string(bareAll) +
+                                                            ":127.0.0.1:" + std::to_string(echo.port()))};
     std::unique_ptr<ssh::Forwarding> open = start(acceptAll);
     ASSERT_TRUE(open);
 
@@ -369,8 +375,9 @@ TEST_F(TrelkSshForwarding, AllInterfaceRulesAndAcceptAllListenForOtherHosts)
             listening.push_back(s.listen);
         }
     auto at = [](const std::string &address, int port) { return address + ":" + std::to_string(port); };
-    EXPECT_EQ(listening, (std::vector<std::string>{at("0.0.0.0", all), at("[::]", all), at("127.0.0.1", bare),
-                                                   at("[::1]", bare), at("0.0.0.0", bareAll), at("[::]", bareAll)}));
+    EXPECT_EQ(listening,
+              (std::vector<std::string>{at("0.0.0.0", all), at("[::]", all), at("127.0.0.1", bare),
+                                        at("[::1]", bare), at("0.0.0.0", bareAll), at("[::]", bareAll)}));
 
     // Reached through an interface address, as from another host: only the open listeners answer.
     for (int family : {AF_INET, AF_INET6}) {
@@ -437,7 +444,8 @@ TEST_F(TrelkSshForwarding, TheServerSeesTheForwardedAgentAsItIsNow)
     auto waitFile = [](const std::string &f) { return "while ! test -f '" + f + "'; do sleep 0.05; done; "; };
     ssh::SessionSpec spec;
     spec.start = ssh::SessionSpec::Start::Exec;
-    spec.command = "ssh-add -T '" + pub + "' && echo FIRST_SIGN_OK; " + waitFile(removed) + "if ssh-add -T '" + pub +
+    spec.command = "ssh-add -T '" + pub + "' && echo FIRST_SIGN_OK; " + waitFile(removed) +
+                   "if ssh-add -T '" + pub +
                    "'; then echo SECOND_SIGN_OK; else echo SECOND_SIGN_DENIED; fi; " + waitFile(stopped) +
                    "ssh-add -l; echo LIST_STATUS=$?";
 

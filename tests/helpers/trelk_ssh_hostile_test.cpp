@@ -170,7 +170,8 @@ TEST(TrelkHostileServer, AKeyOfATypeNotOnRecordGetsTheChangedKeyWarning)
 // trelk logging in to a server that wants a key, with an agent of the fixture's mode.
 struct AgentLogin {
     explicit AgentLogin(const std::string &agentMode)
-        : agent(agentMode, {"--socket", dir.file("agent.sock")}, kHostile), server("refuse-auth", {}, kHostile)
+        : agent(agentMode, {"--socket", dir.file("agent.sock")}, kHostile),
+          server("refuse-auth", {}, kHostile)
     {
         TrelkProcess::Environment env = nativeRequests;
         env["SSH_AUTH_SOCK"] = dir.file("agent.sock");

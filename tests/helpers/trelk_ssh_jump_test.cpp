@@ -44,7 +44,8 @@ TEST(TrelkJumpTunnel, TheDestinationsConnectionRunsOverAChannelOfTheJumpHost)
     std::unique_ptr<TestClient> inner = through(*jump, tunnel, destination.port());
     ASSERT_TRUE(inner->connectReady()) << inner->logs() << jump->logs();
     EXPECT_EQ(tunnel.opened(), true);
-    EXPECT_TRUE(jump->hasLog("Jump host opened a channel to 127.0.0.1:" + std::to_string(destination.port())));
+    EXPECT_TRUE(
+        jump->hasLog("Jump host opened a channel to 127.0.0.1:" + std::to_string(destination.port())));
 
     // The key the destination shows when reached directly, not the jump host's.
     TestClient direct(destination.port(), ssh::TransportConfig{});

@@ -24,8 +24,10 @@ using sshtest::TempDir;
 std::string whileServing(TrelkProcess &trelk, std::function<std::string()> client)
 {
     auto done = std::async(std::launch::async, std::move(client));
-    trelk.waitUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
-    return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? done.get() : "<never finished>";
+    trelk.waitUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                    60000);
+    return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? done.get()
+                                                                               : "<never finished>";
 }
 
 // A remote command that runs until the test creates `file`.
@@ -47,8 +49,8 @@ protected:
     // A key login to the suite's server with these options before the host.
     static std::vector<std::string> keyLogin(std::vector<std::string> options, const std::string &command)
     {
-        std::vector<std::string> args{"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent",
-                                      "-l",   "root", "-i", server_->userKeyPath()};
+        std::vector<std::string> args{"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l",
+                                      "root", "-i", server_->userKeyPath()};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back("127.0.0.1");
         if (!command.empty())
@@ -68,17 +70,21 @@ TEST_F(TrelkSshRoutes, ForwardingRulesCarryDataOnceLoggedIn)
     const std::string to = "127.0.0.1:" + std::to_string(echo.port());
     const int local = sshtest::freePort(), socks = sshtest::freePort(), remote = sshtest::freePort();
     TrelkApplication app;
-    TrelkProcess trelk(keyLogin({"-L", "127.0.0.1:" + std::to_string(local) + ":" + to, "-D", std::to_string(socks),
-                                 "-R", std::to_string(remote) + ":" + to},
+    TrelkProcess trelk(keyLogin({"-L", "127.0.0.1:" + std::to_string(local) + ":" + to, "-D",
+                                 std::to_string(socks), "-R", std::to_string(remote) + ":" + to},
                                 untilFile("echo logged-in", dir.file("done"))),
                        nativeRequests, true);
     trelk.onMessage = std::ref(app);
-    const std::string remoteLine = "Remote port forwarding from localhost:" + std::to_string(remote) + " to " + to;
-    ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, remoteLine); }, 30000)) << trelk.output() << events(trelk);
+    const std::string remoteLine =
+        "Remote port forwarding from localhost:" + std::to_string(remote) + " to " + to;
+    ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, remoteLine); }, 30000))
+        << trelk.output() << events(trelk);
     EXPECT_TRUE(hasEvent(trelk, remoteLine + " enabled")) << events(trelk);
-    EXPECT_TRUE(hasEvent(trelk, "Local port 127.0.0.1:" + std::to_string(local) + " forwarding to " + to + " enabled"))
+    EXPECT_TRUE(hasEvent(trelk, "Local port 127.0.0.1:" + std::to_string(local) + " forwarding to " + to +
+                                    " enabled"))
         << events(trelk);
-    EXPECT_TRUE(hasEvent(trelk, "Local port 127.0.0.1:" + std::to_string(socks) + " SOCKS dynamic forwarding"))
+    EXPECT_TRUE(
+        hasEvent(trelk, "Local port 127.0.0.1:" + std::to_string(socks) + " SOCKS dynamic forwarding"))
         << events(trelk);
     EXPECT_FALSE(hasEvent(trelk, "failed:")) << events(trelk);
 
@@ -88,11 +94,13 @@ TEST_F(TrelkSshRoutes, ForwardingRulesCarryDataOnceLoggedIn)
         int port;
         std::function<bool(int)> handshake;
     };
-    for (const Route &route : {Route{"local", local, nullptr}, Route{"dynamic", socks, sshtest::socks5Connect(echo.port())},
-                               Route{"remote", remote, nullptr}}) {
+    for (const Route &route :
+         {Route{"local", local, nullptr}, Route{"dynamic", socks, sshtest::socks5Connect(echo.port())},
+          Route{"remote", remote, nullptr}}) {
         SCOPED_TRACE(route.name);
-        EXPECT_TRUE(whileServing(trelk, [&] { return sshtest::sendAndReceive(route.port, data, route.handshake); }) ==
-                    data);
+        EXPECT_TRUE(whileServing(trelk, [&] {
+                        return sshtest::sendAndReceive(route.port, data, route.handshake);
+                    }) == data);
     }
     sshtest::writeFile(dir.file("done"), "");
     EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
@@ -104,8 +112,9 @@ TEST_F(TrelkSshRoutes, ForwardingOnlySessionsServeTheirRulesWithoutAShell)
     sshtest::EchoServer echo;
     const int local = sshtest::freePort();
     TrelkApplication app;
-    TrelkProcess trelk(keyLogin({"-N", "-L", std::to_string(local) + ":127.0.0.1:" + std::to_string(echo.port())}, ""),
-                       nativeRequests, true);
+    TrelkProcess trelk(
+        keyLogin({"-N", "-L", std::to_string(local) + ":127.0.0.1:" + std::to_string(echo.port())}, ""),
+        nativeRequests, true);
     trelk.onMessage = std::ref(app);
     ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "forwarding to"); }, 30000)) << events(trelk);
     EXPECT_EQ(whileServing(trelk, [&] { return sshtest::sendAndReceive(local, "only forwarding"); }),
@@ -142,13 +151,14 @@ TEST_F(TrelkSshRoutes, TheServerSeesTheForwardedAgentOnlyWithForwardingOn)
     for (bool forward : {true, false}) {
         SCOPED_TRACE(forward ? "-A" : "-a");
         TrelkApplication app;
-        TrelkProcess trelk(keyLogin({forward ? "-A" : "-a"}, " ssh-add -l; echo listed=$?"),
-                           [&] {
-                               TrelkProcess::Environment env = nativeRequests;
-                               env["SSH_AUTH_SOCK"] = agent.socket();
-                               return env;
-                           }(),
-                           true);
+        TrelkProcess trelk(
+            keyLogin({forward ? "-A" : "-a"}, " ssh-add -l; echo listed=$?"),
+            [&] {
+                TrelkProcess::Environment env = nativeRequests;
+                env["SSH_AUTH_SOCK"] = agent.socket();
+                return env;
+            }(),
+            true);
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
         EXPECT_EQ(trelk.output().find(agent.fingerprint()) != std::string::npos, forward) << trelk.output();
@@ -189,8 +199,17 @@ protected:
 
     static std::vector<std::string> toDestination(int port)
     {
-        return {"-ssh", "-P", std::to_string(port), "-T", "-noagent", "-l", "root", "-i",
-                destination_->userKeyPath(), "127.0.0.1", " echo beyond-the-$((1+1))-hosts"};
+        return {"-ssh",
+                "-P",
+                std::to_string(port),
+                "-T",
+                "-noagent",
+                "-l",
+                "root",
+                "-i",
+                destination_->userKeyPath(),
+                "127.0.0.1",
+                " echo beyond-the-$((1+1))-hosts"};
     }
 
     static SshdServer *jump_, *destination_;
@@ -203,7 +222,8 @@ TEST_F(TrelkSshJumpHost, TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredenti
 {
     using Scope = kit::SSHAuthenticationRequest::Scope;
     sshtest::TempDir keys;
-    sshtest::QkfKey qkf = sshtest::writeQkfKey(keys.file("jump.qkf"), ssh::QkfVersion::Current, "jump phrase");
+    sshtest::QkfKey qkf =
+        sshtest::writeQkfKey(keys.file("jump.qkf"), ssh::QkfVersion::Current, "jump phrase");
     jump_->authorize(qkf.public_line);
     struct Case {
         const char *name;
@@ -212,9 +232,15 @@ TEST_F(TrelkSshJumpHost, TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredenti
         std::vector<Scope> promptScopes; // the closing prompt last, for the destination
     } cases[] = {
         {"saved user name and key", "root", jump_->userKeyPath(), {}, {}},
-        {"asked user name and password", std::nullopt, std::nullopt, {"root", "jump-password"},
+        {"asked user name and password",
+         std::nullopt,
+         std::nullopt,
+         {"root", "jump-password"},
          {Scope::jumpHost, Scope::jumpHost, Scope::destination}},
-        {"saved user name and a protected QKF key", "root", qkf.path, {"jump phrase"},
+        {"saved user name and a protected QKF key",
+         "root",
+         qkf.path,
+         {"jump phrase"},
          {Scope::jumpHost, Scope::destination}},
     };
     for (const Case &c : cases) {
@@ -239,8 +265,10 @@ TEST_F(TrelkSshJumpHost, TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredenti
         EXPECT_NE(itemsText(destination.items).find(ed25519Fingerprint(*destination_)), std::string::npos);
 
         std::string trust = sshtest::readFile(trelk.storage() + "/sshhostkeys");
-        EXPECT_NE(trust.find("@" + std::to_string(jump_->port()) + ":127.0.0.1 "), std::string::npos) << trust;
-        EXPECT_EQ(trust.find("@" + std::to_string(destination_->port()) + ":127.0.0.1 "), std::string::npos) << trust;
+        EXPECT_NE(trust.find("@" + std::to_string(jump_->port()) + ":127.0.0.1 "), std::string::npos)
+            << trust;
+        EXPECT_EQ(trust.find("@" + std::to_string(destination_->port()) + ":127.0.0.1 "), std::string::npos)
+            << trust;
 
         std::vector<Scope> scopes;
         for (const auto &prompt : app.prompts)

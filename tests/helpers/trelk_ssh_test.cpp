@@ -104,12 +104,13 @@ TEST_F(TrelkSsh, HostKeyDecisionsAndTheTrustFile)
 TEST_F(TrelkSsh, TheTerminalSizeFollowsWindowChanges)
 {
     Application app;
-    TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-t", "-noagent", "-l", "root", "-i",
-                        server_->userKeyPath(), "127.0.0.1",
-                        // The second size once it changes (at most 10 s).
-                        " stty size; echo resized?; i=0; while [ \"$(stty size)\" = '30 100' ] && [ $i -lt 200 ];"
-                        " do sleep 0.05; i=$((i+1)); done; stty size"},
-                       kNative, true);
+    TrelkProcess trelk(
+        {"-ssh", "-P", std::to_string(server_->port()), "-t", "-noagent", "-l", "root", "-i",
+         server_->userKeyPath(), "127.0.0.1",
+         // The second size once it changes (at most 10 s).
+         " stty size; echo resized?; i=0; while [ \"$(stty size)\" = '30 100' ] && [ $i -lt 200 ];"
+         " do sleep 0.05; i=$((i+1)); done; stty size"},
+        kNative, true);
     trelk.onMessage = std::ref(app);
     ASSERT_TRUE(trelk.waitForOutput("resized?", 30000)) << trelk.output() << events(trelk);
     EXPECT_NE(trelk.output().find("30 100"), std::string::npos) << trelk.output();
@@ -150,7 +151,8 @@ TEST_F(TrelkSsh, PinsDecideWithoutARequest)
         EXPECT_TRUE(app.hostKeyRequests.empty());
         EXPECT_TRUE(app.prompts.empty());
         EXPECT_EQ(hasEvent(trelk, "Access granted"), match);
-        EXPECT_EQ(trelk.output().find("Host key not in manually configured list") != std::string::npos, !match)
+        EXPECT_EQ(trelk.output().find("Host key not in manually configured list") != std::string::npos,
+                  !match)
             << trelk.output();
         EXPECT_EQ(sshtest::readFile(trelk.storage() + "/sshhostkeys"), "");
     }
@@ -218,18 +220,21 @@ TEST_F(TrelkSsh, ACommandEndedByASignalEndsTheHelperWithThatSignalsStatus)
     for (auto [signal, status] : {std::pair{"TERM", 143}, std::pair{"KILL", 137}}) {
         SCOPED_TRACE(signal);
         Application app;
-        TrelkProcess trelk(keyLogin(std::string("echo before-the-signal; kill -") + signal + " $$"), kNative, true);
+        TrelkProcess trelk(keyLogin(std::string("echo before-the-signal; kill -") + signal + " $$"), kNative,
+                           true);
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), status) << trelk.output() << events(trelk);
         EXPECT_NE(trelk.output().find("before-the-signal"), std::string::npos);
-        EXPECT_TRUE(hasEvent(trelk, std::string("Remote process ended with signal ") + signal)) << events(trelk);
+        EXPECT_TRUE(hasEvent(trelk, std::string("Remote process ended with signal ") + signal))
+            << events(trelk);
         EXPECT_TRUE(hasEvent(trelk, "Session ended (" + std::to_string(status) + ")")) << events(trelk);
     }
 }
 
 TEST_F(TrelkSsh, AWeakCipherIsWarnedAndCancelEndsTheConnection)
 {
-    const std::vector<std::string> order{"WARN", "aes", "chacha20", "aesgcm", "3des", "des", "blowfish", "arcfour"};
+    const std::vector<std::string> order{"WARN", "aes", "chacha20", "aesgcm",
+                                         "3des", "des", "blowfish", "arcfour"};
     kit::TransportOverrides t;
     t.sshCipherOrder = order;
     for (bool proceed : {false, true}) {
@@ -262,16 +267,19 @@ TEST_F(TrelkSsh, RepeatKeyExchangeOnRequestAndByData)
     Application app;
     // The output waits until the requested exchange has finished, so the data's exchange comes second.
     const std::string requestDone = server_->dir().file("rekeyed");
-    TrelkProcess trelk(keyLogin("while ! test -f '" + requestDone + "'; do sleep 0.05; done; "
+    TrelkProcess trelk(keyLogin("while ! test -f '" + requestDone +
+                                "'; do sleep 0.05; done; "
                                 "head -c 300000 /dev/zero | tr '\\0' x; echo; echo done-$((1+1))"),
                        nativeWith(t), true);
     bool asked = false;
     std::vector<std::uint8_t> results;
     trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &channel) {
         app(m, channel);
-        if (auto *c = std::get_if<kit::HelperMessage::RekeyCapability>(&m.value); c && c->status == 1 && !asked) {
+        if (auto *c = std::get_if<kit::HelperMessage::RekeyCapability>(&m.value);
+            c && c->status == 1 && !asked) {
             asked = true;
-            channel.respond(kit::ByteView(kit::RepeatKeyExchange::frame.data(), kit::RepeatKeyExchange::frame.size()));
+            channel.respond(
+                kit::ByteView(kit::RepeatKeyExchange::frame.data(), kit::RepeatKeyExchange::frame.size()));
         }
         if (auto *r = std::get_if<kit::HelperMessage::RekeyResult>(&m.value)) {
             results.push_back(r->status);
@@ -339,8 +347,8 @@ TEST_F(TrelkSsh, EncryptedKeyAsksItsPassphraseLocally)
     server_->authorize(sshtest::readFile(key + ".pub"));
     Application app;
     app.answers = {"open sesame"};
-    TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l", "root", "-i", key,
-                        "127.0.0.1", " echo unlocked"},
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l", "root", "-i",
+                        key, "127.0.0.1", " echo unlocked"},
                        kNative, true);
     trelk.onMessage = std::ref(app);
     EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
@@ -364,7 +372,9 @@ TEST_F(TrelkSsh, QkfKeysLogInPlainOrWithTheirPassphraseAskedLocally)
         std::vector<std::string> answers;
     } cases[] = {
         {"version 3, plain", ssh::QkfVersion::Current, "", {}},
-        {"version 3, protected, a wrong answer first", ssh::QkfVersion::Current, "qkf sesame",
+        {"version 3, protected, a wrong answer first",
+         ssh::QkfVersion::Current,
+         "qkf sesame",
          {"not it", "qkf sesame"}},
         {"version 2, protected", ssh::QkfVersion::Legacy, "old sesame", {"old sesame"}},
     };
@@ -375,8 +385,8 @@ TEST_F(TrelkSsh, QkfKeysLogInPlainOrWithTheirPassphraseAskedLocally)
         server_->authorize(key.public_line);
         Application app;
         app.answers = c.answers;
-        TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l", "root", "-i",
-                            key.path, "127.0.0.1", " echo qkf-$((2+3))"},
+        TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l", "root",
+                            "-i", key.path, "127.0.0.1", " echo qkf-$((2+3))"},
                            kNative, true);
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
@@ -417,7 +427,8 @@ TEST_F(TrelkSsh, AQkfKeyAskingTooMuchOfArgon2IsSkippedWithoutAskingItsPassphrase
                        kNative, true);
     trelk.onMessage = std::ref(app);
     EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
-    EXPECT_TRUE(hasEvent(trelk, "Unable to use key file " + key.path + ": its passphrase protection asks for more"))
+    EXPECT_TRUE(
+        hasEvent(trelk, "Unable to use key file " + key.path + ": its passphrase protection asks for more"))
         << events(trelk);
     ASSERT_FALSE(app.prompts.empty());
     for (const auto &p : app.prompts)
@@ -435,12 +446,14 @@ TEST_F(TrelkSsh, AnAgentKeyLogsInUnlessTheAgentIsTurnedOff)
         SCOPED_TRACE(useAgent ? "-agent" : "-noagent");
         Application app;
         app.cancelAuthentication = true; // a password prompt means the agent was not used
-        TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T", useAgent ? "-agent" : "-noagent",
-                            "-l", "root", "127.0.0.1", " echo signed-by-the-agent"},
+        TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-T",
+                            useAgent ? "-agent" : "-noagent", "-l", "root", "127.0.0.1",
+                            " echo signed-by-the-agent"},
                            env, true);
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), useAgent ? 0 : 1) << trelk.output() << events(trelk);
-        EXPECT_EQ(trelk.output().find("signed-by-the-agent") != std::string::npos, useAgent) << trelk.output();
+        EXPECT_EQ(trelk.output().find("signed-by-the-agent") != std::string::npos, useAgent)
+            << trelk.output();
         EXPECT_EQ(app.prompts.empty(), useAgent);
         EXPECT_EQ(hasEvent(trelk, "Access granted"), useAgent);
         EXPECT_EQ(hasEvent(trelk, "Server accepts agent key \"forwarded-key\""), useAgent) << events(trelk);
@@ -453,8 +466,8 @@ TEST(TrelkSshKeyboardInteractive, EveryRoundWithSomethingToShowGoesOverTheEventC
     ASSERT_TRUE(server.running());
     Application app;
     std::map<std::string, std::string> replies{{"Name: ", "kestrune"}, {"Secret: ", "s3cret"}};
-    TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "kbd", "127.0.0.1",
-                        " anything"},
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "kbd",
+                        "127.0.0.1", " anything"},
                        kNative, true);
     trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &channel) {
         auto *request = std::get_if<kit::SSHAuthenticationRequest>(&m.value);
@@ -504,8 +517,8 @@ TEST(TrelkSshCertificates, AHostCertificateFromATrustedAuthorityConnectsWithoutA
             std::string folder = storage.path() + "/sshhostcas";
             ASSERT_EQ(sshtest::run("mkdir -p " + folder), 0);
             std::ofstream(folder + "/test%20ca") << "PublicKey=" << server.caPublicBase64()
-                                                   << "\nValidity=127.0.0.1\nPermitRSASHA1=0\n"
-                                                      "PermitRSASHA256=1\nPermitRSASHA512=1\n";
+                                                 << "\nValidity=127.0.0.1\nPermitRSASHA1=0\n"
+                                                    "PermitRSASHA256=1\nPermitRSASHA512=1\n";
         }
         TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "root", "-i",
                             server.userKeyPath(), "127.0.0.1", " echo certified"},
@@ -520,7 +533,8 @@ TEST(TrelkSshCertificates, AHostCertificateFromATrustedAuthorityConnectsWithoutA
 
 TEST(TrelkSshCertificates, AnRsaAuthorityIsTrustedOnlyForTheSignatureKindsItsRecordPermits)
 {
-    sshtest::SshdServer server({{"host_ed25519", "127.0.0.1", "-1d:+1d", "rsa-sha2-256"}}, "", "", "-t rsa -b 2048");
+    sshtest::SshdServer server({{"host_ed25519", "127.0.0.1", "-1d:+1d", "rsa-sha2-256"}}, "", "",
+                               "-t rsa -b 2048");
     ASSERT_TRUE(server.running());
     struct Case {
         const char *permissions;
@@ -535,8 +549,9 @@ TEST(TrelkSshCertificates, AnRsaAuthorityIsTrustedOnlyForTheSignatureKindsItsRec
         sshtest::TempDir storage;
         std::string folder = storage.path() + "/sshhostcas";
         ASSERT_EQ(sshtest::run("mkdir -p " + folder), 0);
-        std::ofstream(folder + "/rsa%20ca") << "PublicKey=" << server.caPublicBase64()
-                                             << "\nValidity=127.0.0.1\n" << c.permissions;
+        std::ofstream(folder + "/rsa%20ca")
+            << "PublicKey=" << server.caPublicBase64() << "\nValidity=127.0.0.1\n"
+            << c.permissions;
         TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "root", "-i",
                             server.userKeyPath(), "127.0.0.1", " echo certified"},
                            inStorage(kNative, storage), true);

@@ -39,7 +39,8 @@ TrelkProcess::Environment transport(const kit::TransportOverrides &t)
     return {{"TIDEWELL_TRANSPORT_OPTIONS", *t.encodedValue()}};
 }
 
-std::vector<std::string> args(const std::string &protocol, int port, const std::vector<std::string> &extra = {})
+std::vector<std::string> args(const std::string &protocol, int port,
+                              const std::vector<std::string> &extra = {})
 {
     std::vector<std::string> a{protocol, "-P", std::to_string(port)};
     a.insert(a.end(), extra.begin(), extra.end());
@@ -156,19 +157,25 @@ TEST(TrelkTelnet, ActiveNegotiationOffersAtOncePassiveWaitsForTheServer)
         if (passive) {
             EXPECT_EQ(opening, "");
         } else {
-            for (auto [verb, option] : {std::pair{WILL, 31}, {WILL, 24}, {WILL, 32}, {WILL, 39}, {DO, 1}, {DO, 3}})
-                EXPECT_NE(opening.find(std::string{'\xff', static_cast<char>(verb), static_cast<char>(option)}),
-                          std::string::npos)
+            for (auto [verb, option] :
+                 {std::pair{WILL, 31}, {WILL, 24}, {WILL, 32}, {WILL, 39}, {DO, 1}, {DO, 3}})
+                EXPECT_NE(
+                    opening.find(std::string{'\xff', static_cast<char>(verb), static_cast<char>(option)}),
+                    std::string::npos)
                     << verb << " " << option;
         }
         // Whatever the mode, the server's requests are answered.
         EXPECT_TRUE(hasSubnegotiation(report, std::string("\x1f\x00\x64\x00\x1e", 5))); // 100 x 30
         EXPECT_TRUE(hasSubnegotiation(report, std::string("\x18\x00xterm", 7)));
-        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x20\x00" "38400,38400", 13)));
+        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x20\x00"
+                                                          "38400,38400",
+                                                          13)));
         EXPECT_TRUE(hasSubnegotiation(report, std::string("\x27\x00\x00USER\x01test", 12)));
         EXPECT_TRUE(hasCommand(report, DO, 1));
         // Data: IAC IAC is one 0xFF, CR NUL a bare CR.
-        EXPECT_NE(trelk.output().find("\xff" "data\rend\r\n"), std::string::npos);
+        EXPECT_NE(trelk.output().find("\xff"
+                                      "data\rend\r\n"),
+                  std::string::npos);
     }
 }
 
@@ -223,7 +230,9 @@ TEST(TrelkTelnet, DefaultSettingsSupplyWhatTheSessionLeavesUnset)
         auto report = peer.report();
         std::string type = overridden ? "xterm-256color" : "vt220";
         EXPECT_TRUE(hasSubnegotiation(report, std::string("\x18\x00", 2) + type)) << report.dump();
-        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x20\x00" "9600,9600", 11)));
+        EXPECT_TRUE(hasSubnegotiation(report, std::string("\x20\x00"
+                                                          "9600,9600",
+                                                          11)));
         EXPECT_TRUE(hasSubnegotiation(report, std::string("\x27\x00\x00USER\x01stored", 14)));
     }
 }
@@ -256,7 +265,8 @@ TEST(TrelkRlogin, GreetingCarriesUsersTerminalAndSpeed)
         if (!c.localUser) {
             EXPECT_FALSE(local.empty()); // our default: the login name of the user
         }
-        EXPECT_EQ(greeting, std::string(1, '\0') + local + '\0' + "op" + '\0' + "xterm/" + c.expectedSpeed + '\0');
+        EXPECT_EQ(greeting,
+                  std::string(1, '\0') + local + '\0' + "op" + '\0' + "xterm/" + c.expectedSpeed + '\0');
         // The window size the server asked for with its urgent byte: 30 rows, 100 columns.
         EXPECT_EQ(report["window"], "ffff7373001e006400000000");
         // The server's zero byte is not shown.

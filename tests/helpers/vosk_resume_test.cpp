@@ -102,7 +102,8 @@ Outcome runCopy(const std::vector<std::string> &login, const KeptCopy &copy,
                 const std::function<bool()> &interruptAt = {},
                 const std::function<void(HelperProcess &)> &interrupt = {})
 {
-    std::vector<std::string> args{fs::exists(copy.resume) ? "-kestrune-sftp-resume" : "-kestrune-sftp-keep-partial",
+    std::vector<std::string> args{fs::exists(copy.resume) ? "-kestrune-sftp-resume"
+                                                          : "-kestrune-sftp-keep-partial",
                                   copy.resume.string()};
     args.insert(args.end(), login.begin(), login.end());
     for (const std::string &operand : copy.operands())
@@ -110,7 +111,8 @@ Outcome runCopy(const std::vector<std::string> &login, const KeptCopy &copy,
     TrelkApplication app;
     HelperProcess vosk(helperPath("vosk"), args, copyEnvironment(), true);
     vosk.onMessage = std::ref(app);
-    if (interruptAt && vosk.waitUntil([&] { return interruptAt() || vosk.exited(); }, 60000) && !vosk.exited())
+    if (interruptAt && vosk.waitUntil([&] { return interruptAt() || vosk.exited(); }, 60000) &&
+        !vosk.exited())
         interrupt(vosk);
     Outcome outcome;
     outcome.status = vosk.waitExit(60000);
@@ -132,11 +134,11 @@ std::optional<std::uint64_t> resumedAt(const Outcome &outcome, Way way)
     return std::stoull(outcome.output.substr(digits, end - digits));
 }
 
-#define EXPECT_COMPLETE(copy, outcome)                                                          \
-    do {                                                                                        \
-        EXPECT_EQ((outcome).status, 0) << (outcome).output;                                     \
-        EXPECT_TRUE(sshtest::sameContents((copy).source.string(), (copy).target.string()));   \
-        EXPECT_FALSE(fs::exists((copy).resume));                                                \
+#define EXPECT_COMPLETE(copy, outcome)                                                                       \
+    do {                                                                                                     \
+        EXPECT_EQ((outcome).status, 0) << (outcome).output;                                                  \
+        EXPECT_TRUE(sshtest::sameContents((copy).source.string(), (copy).target.string()));                  \
+        EXPECT_FALSE(fs::exists((copy).resume));                                                             \
     } while (0)
 
 // The paced fixture, one for the whole run.
@@ -252,8 +254,9 @@ TEST(PacedCopy, AResumeNeedsWriteAccessToTheRemoteFile)
     TempDir local, served;
     KeptCopy copy = keptCopy(Way::upload, local, served);
     paced.pace(true);
-    Outcome cut = runCopy(paced.login(), copy, [&] { return copy.committed() >= 65536; },
-                          [&](HelperProcess &) { paced.drop(); });
+    Outcome cut = runCopy(
+        paced.login(), copy, [&] { return copy.committed() >= 65536; },
+        [&](HelperProcess &) { paced.drop(); });
     paced.pace(false);
     ASSERT_TRUE(fs::exists(copy.resume)) << cut.output;
     fs::permissions(copy.target, fs::perms::owner_read);
@@ -274,8 +277,8 @@ protected:
 
     static std::vector<std::string> login()
     {
-        return {"-sftp", "-P", std::to_string(server_->port()), "-noagent", "-l", "root", "-i",
-                server_->userKeyPath()};
+        return {"-sftp", "-P", std::to_string(server_->port()), "-noagent", "-l",
+                "root",  "-i", server_->userKeyPath()};
     }
 
     // The state an interrupted copy leaves after `committed` bytes, made by hand: the partial
@@ -284,7 +287,8 @@ protected:
     {
         std::string source = readAll(copy.source);
         std::ofstream(copy.target, std::ios::binary | std::ios::trunc) << source.substr(0, committed) << tail;
-        struct stat local {}, remote {};
+        struct stat local {
+        }, remote{};
         ResumeRecord record;
         record.direction = copy.way == Way::download ? vosk::Direction::download : vosk::Direction::upload;
         if (copy.way == Way::download) {
@@ -361,9 +365,12 @@ TEST_F(ResumeAgainstSshd, RefusedResumesLeaveEverythingAsItWas)
         {"remote mtime", Way::download, [](const KeptCopy &c) { setMtime(c.source, 1234567); },
          "remote source changed"},
         {"remote size", Way::download,
-         [](const KeptCopy &c) { std::ofstream(c.source, std::ios::app) << "more"; }, "remote source changed"},
+         [](const KeptCopy &c) { std::ofstream(c.source, std::ios::app) << "more"; },
+         "remote source changed"},
         {"remote prefix", Way::upload,
-         [&](const KeptCopy &c) { rewrite(c.target, [](std::string &t) { t[0] = static_cast<char>(~t[0]); }); },
+         [&](const KeptCopy &c) {
+             rewrite(c.target, [](std::string &t) { t[0] = static_cast<char>(~t[0]); });
+         },
          "does not match the local source"},
         {"remote prefix short", Way::upload, [](const KeptCopy &c) { fs::resize_file(c.target, 1000); },
          "does not match the local source"},
@@ -387,7 +394,9 @@ TEST_F(ResumeAgainstSshd, RefusedResumesLeaveEverythingAsItWas)
          [&](const KeptCopy &c) { rewrite(c.resume, [](std::string &t) { t.resize(t.size() - 4); }); },
          "The resume file cannot be used (cut short)"},
         {"resume file cut at a line", Way::upload,
-         [&](const KeptCopy &c) { rewrite(c.resume, [](std::string &t) { t.resize(t.rfind("committed")); }); },
+         [&](const KeptCopy &c) {
+             rewrite(c.resume, [](std::string &t) { t.resize(t.rfind("committed")); });
+         },
          "The resume file cannot be used (cut short)"},
         {"garbled count", Way::download, replaceField("committed", "10x0"), "cannot be used (bad number)"},
         {"signed count", Way::upload, replaceField("committed", "+5"), "cannot be used (bad number)"},
@@ -410,7 +419,9 @@ TEST_F(ResumeAgainstSshd, RefusedResumesLeaveEverythingAsItWas)
          },
          "cannot be read"},
         {"resume file too large", Way::upload,
-         [](const KeptCopy &c) { std::ofstream(c.resume, std::ios::app) << std::string(vosk::kMaxResumeFile, 'x'); },
+         [](const KeptCopy &c) {
+             std::ofstream(c.resume, std::ios::app) << std::string(vosk::kMaxResumeFile, 'x');
+         },
          "cannot be used (too large)"},
     };
     for (const Case &c : cases) {
@@ -419,7 +430,8 @@ TEST_F(ResumeAgainstSshd, RefusedResumesLeaveEverythingAsItWas)
         KeptCopy copy = keptCopy(c.way, local, served);
         interrupted(copy, 500000, "");
         c.spoil(copy);
-        std::string partial = readAll(copy.target), source = readAll(copy.source), resume = readAll(copy.resume);
+        std::string partial = readAll(copy.target), source = readAll(copy.source),
+                    resume = readAll(copy.resume);
         Outcome refused = runCopy(login(), copy);
         EXPECT_EQ(refused.status, 1) << refused.output;
         EXPECT_NE(refused.output.find(c.line), std::string::npos) << refused.output;

@@ -71,8 +71,8 @@ public:
     }
     std::string certificate(const std::string &name, const std::string &keyID, int serial) const
     {
-        output("ssh-keygen -q -s " + path("ca") + " -I " + quoted(keyID) + " -n alice -z " + std::to_string(serial) +
-               " " + path(name + ".pub"));
+        output("ssh-keygen -q -s " + path("ca") + " -I " + quoted(keyID) + " -n alice -z " +
+               std::to_string(serial) + " " + path(name + ".pub"));
         return readFile(path(name + "-cert.pub"));
     }
     std::string fingerprintOf(const std::string &file) const
@@ -149,13 +149,14 @@ TEST(AgentIdentity, CertificateShowsItsKeyIDSerialAndTheCertifiedKeysFingerprint
         EXPECT_TRUE(identity.isCertificate());
         const std::string plainType = fields(keyLine).type;
         EXPECT_EQ(identity.displayAlgorithm(), plainType + " certificate");
-        EXPECT_EQ(identity.displayName(), plainType + " certificate \u00B7 " + accented.substr(0, 80 * 3) +
-                                              " \u00B7 serial 4242");
+        EXPECT_EQ(identity.displayName(),
+                  plainType + " certificate \u00B7 " + accented.substr(0, 80 * 3) + " \u00B7 serial 4242");
         EXPECT_EQ(identity.fingerprint(), keys.fingerprintOf(std::string(type) + ".pub")) << type;
         EXPECT_EQ(identity.fingerprint(), identityOf(keyLine, "c").fingerprint()) << type;
-        EXPECT_EQ(identity.details(), f.type + " agent comment\nKey fingerprint: " + identity.fingerprint() +
-                                          "\nCertificate ID: " + accented + std::string(156, 'x') +
-                                          "\nSerial: 4242\nCertificate blob hash: SHA256:" + sha256Base64Of(f.base64));
+        EXPECT_EQ(identity.details(),
+                  f.type + " agent comment\nKey fingerprint: " + identity.fingerprint() +
+                      "\nCertificate ID: " + accented + std::string(156, 'x') +
+                      "\nSerial: 4242\nCertificate blob hash: SHA256:" + sha256Base64Of(f.base64));
         EXPECT_EQ(identity.authorizedKey(), f.type + " " + f.base64 + " agent comment");
     }
 }
@@ -182,6 +183,7 @@ TEST(AgentIdentity, CertificateTypeThatDoesNotParseStaysListedUnparsed)
         EXPECT_EQ(identity.displayName(), "ssh-ed25519 certificate bob") << c.name;
         std::string blobHash = "SHA256:" + sha256Base64Of(common::base64Encode(c.blob));
         EXPECT_EQ(identity.fingerprint(), blobHash) << c.name;
-        EXPECT_EQ(identity.details(), "ssh-ed25519-cert-v01@openssh.com bob\nKey fingerprint: " + blobHash) << c.name;
+        EXPECT_EQ(identity.details(), "ssh-ed25519-cert-v01@openssh.com bob\nKey fingerprint: " + blobHash)
+            << c.name;
     }
 }

@@ -25,7 +25,8 @@ TEST(AgentKeyLifetime, TableAndSeconds)
     EXPECT_EQ(kit::allCases<AgentKeyLifetime>(),
               (std::array{AgentKeyLifetime::oneHour, AgentKeyLifetime::eightHours, AgentKeyLifetime::oneDay,
                           AgentKeyLifetime::custom, AgentKeyLifetime::untilStop}));
-    EXPECT_EQ(kit::enumFromRaw<AgentKeyLifetime>(std::string_view("Until Agent Stops")), AgentKeyLifetime::untilStop);
+    EXPECT_EQ(kit::enumFromRaw<AgentKeyLifetime>(std::string_view("Until Agent Stops")),
+              AgentKeyLifetime::untilStop);
     EXPECT_EQ(kit::enumFromRaw<AgentKeyLifetime>(std::string_view("24 hours")), AgentKeyLifetime::oneDay);
     EXPECT_EQ(kit::enumFromRaw<AgentKeyLifetime>(std::string_view("custom")), std::nullopt);
     // Fixed choices ignore the text, even one the custom choice refuses.
@@ -57,9 +58,9 @@ TEST(AgentKeyLifetime, CustomText)
         {"1e3", std::nullopt},
         {"9,0", std::nullopt},
         {"++90", std::nullopt},
-        {"\u0669\u0660", std::nullopt},            // Arabic-Indic digits
-        {"9223372036854775808", std::nullopt},     // 2^63
-        {"-9223372036854775808", std::nullopt},    // the smallest signed value
+        {"\u0669\u0660", std::nullopt}, // Arabic-Indic digits
+        {"9223372036854775808", std::nullopt}, // 2^63
+        {"-9223372036854775808", std::nullopt}, // the smallest signed value
         {"99999999999999999999999", std::nullopt}, // past 64 bits
     };
     for (const Case &c : cases) {
@@ -78,6 +79,9 @@ TEST(AgentKeyLifetime, ValidateLifetimeRange)
 {
     for (std::int64_t good : {1, 3600, 86400})
         EXPECT_EQ(profileErrorOf([&] { kit::AgentProtocol::validateLifetime(good); }), ok) << good;
-    for (std::int64_t bad : {std::int64_t(0), std::int64_t(-1), std::int64_t(86401), std::numeric_limits<std::int64_t>::min()})
-        EXPECT_EQ(profileErrorOf([&] { kit::AgentProtocol::validateLifetime(bad); }), kit::agent_sentences::keyLifetime) << bad;
+    for (std::int64_t bad :
+         {std::int64_t(0), std::int64_t(-1), std::int64_t(86401), std::numeric_limits<std::int64_t>::min()})
+        EXPECT_EQ(profileErrorOf([&] { kit::AgentProtocol::validateLifetime(bad); }),
+                  kit::agent_sentences::keyLifetime)
+            << bad;
 }

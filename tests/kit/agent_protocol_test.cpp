@@ -24,10 +24,7 @@ namespace {
 
 const std::string ok = "(no error)";
 
-Bytes asBytes(const common::SecretBytes &bytes)
-{
-    return Bytes(bytes.begin(), bytes.end());
-}
+Bytes asBytes(const common::SecretBytes &bytes) { return Bytes(bytes.begin(), bytes.end()); }
 
 // A key blob: the type, then `fill` as its one field.
 Bytes keyBlob(const std::string &type = "ssh-ed25519", const std::string &fill = std::string(32, 'k'))
@@ -49,10 +46,7 @@ Bytes entry(const Bytes &blob, const std::string &comment)
 }
 
 // The identities answer: 12, the count, then the entries as given.
-Bytes answer(std::size_t count, const Bytes &entries = {})
-{
-    return Bytes{12} + word(count) + entries;
-}
+Bytes answer(std::size_t count, const Bytes &entries = {}) { return Bytes{12} + word(count) + entries; }
 
 // `count` distinct keys with short comments.
 Bytes entries(std::size_t count, std::size_t blobSize = 51, std::size_t commentSize = 1)
@@ -76,8 +70,8 @@ std::string identitiesError(const Bytes &reply)
 
 TEST(AgentProtocol, RequestBodies)
 {
-    kit::AgentIdentity certificateType(keyBlob("ssh-ed25519-cert-v01@openssh.com"), "ssh-ed25519-cert-v01@openssh.com",
-                                       "c");
+    kit::AgentIdentity certificateType(keyBlob("ssh-ed25519-cert-v01@openssh.com"),
+                                       "ssh-ed25519-cert-v01@openssh.com", "c");
     EXPECT_EQ(asBytes(AgentProtocol::list()), Bytes{11});
     EXPECT_EQ(asBytes(AgentProtocol::removeAll()), Bytes{19});
     const Bytes &blob = certificateType.blob();
@@ -182,8 +176,8 @@ TEST(AgentProtocol, ConfirmationRequestNames)
     const std::string hex32 = "0123456789abcdef0123456789abcdef";
     EXPECT_TRUE(AgentProtocol::isConfirmationRequestName("confirm-" + hex32 + ".request"));
     for (const std::string &name : std::vector<std::string>{
-             "confirm-" + hex32.substr(1) + ".request",         // 31 digits
-             "confirm-" + hex32 + "0.request",                  // 33 digits
+             "confirm-" + hex32.substr(1) + ".request", // 31 digits
+             "confirm-" + hex32 + "0.request", // 33 digits
              "confirm-0123456789ABCDEF0123456789abcdef.request", // upper case
              "confirm-0123456789abcdeg0123456789abcdef.request", // not hexadecimal
              "confirm-" + hex32 + ".tmp",

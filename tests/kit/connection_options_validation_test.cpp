@@ -73,7 +73,8 @@ TEST(ConnectionOptionsValidation, FieldChecksAndTheirOrder)
          with([](auto &c) { c.userCertificatePath = "/" + std::string(4095, 'c'); }), "(no error)"},
         {"certificate 4097 bytes",
          with([](auto &c) { c.userCertificatePath = "/" + std::string(4096, 'c'); }), certificateError},
-        {"certificate with RLO", with([](auto &c) { c.userCertificatePath = "/a\u202eb"; }), certificateError},
+        {"certificate with RLO", with([](auto &c) { c.userCertificatePath = "/a\u202eb"; }),
+         certificateError},
         {"pins", with([](auto &c) { c.hostKeyPinsText = "SHA256:short"; }),
          "Enter SHA256: followed by the 43-character unpadded host-key fingerprint, one per line. "
          "Obtain it through a trusted channel."},
@@ -83,7 +84,8 @@ TEST(ConnectionOptionsValidation, FieldChecksAndTheirOrder)
          }),
          commandLengthError},
         {"command with tab and newline", with([](auto &c) { c.remoteCommand = "a\tb\nc"; }), "(no error)"},
-        {"command 16384 bytes", with([](auto &c) { c.remoteCommand = std::string(16384, 'x'); }), "(no error)"},
+        {"command 16384 bytes", with([](auto &c) { c.remoteCommand = std::string(16384, 'x'); }),
+         "(no error)"},
         {"command 16385 bytes", with([](auto &c) { c.remoteCommand = std::string(16385, 'x'); }),
          commandLengthError},
         {"command mode without command", with([](auto &c) { c.sshSessionMode = SSHSessionMode::command; }),
@@ -117,7 +119,8 @@ TEST(ConnectionOptionsValidation, FieldChecksAndTheirOrder)
              c.proxy = ProxyOptions();
              c.proxy->method = ProxyMethod::http;
          }),
-         "Enter a proxy host of 1\u2013253 ASCII letters, numbers, dots, dashes or an unbracketed IP address."},
+         "Enter a proxy host of 1\u2013253 ASCII letters, numbers, dots, dashes or an unbracketed IP "
+         "address."},
         {"rlogin user before speed", with([](auto &c) {
              c.rloginLocalUsername = "a\nb";
              c.rloginTerminalSpeed = "0";
@@ -128,7 +131,8 @@ TEST(ConnectionOptionsValidation, FieldChecksAndTheirOrder)
         {"keepalive 86401", with([](auto &c) { c.keepaliveSeconds = 86401; }), keepaliveError},
         {"keepalive -1", with([](auto &c) { c.keepaliveSeconds = -1; }), keepaliveError},
         {"terminal type", with([](auto &c) { c.terminalType = "xterm 256"; }),
-         "Use a terminal type of 1\u201364 letters, numbers, +, -, . or _, or leave blank for backend defaults."},
+         "Use a terminal type of 1\u201364 letters, numbers, +, -, . or _, or leave blank for backend "
+         "defaults."},
         {"certificate before command", with([](auto &c) {
              c.userCertificatePath = "relative";
              c.remoteCommand = "\r";

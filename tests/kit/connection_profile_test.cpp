@@ -50,11 +50,10 @@ TEST(ConnectionProfile, SelectProtocolCarriesUntouchedPorts)
         std::int64_t expected;
     };
     const Case cases[] = {
-        {K::ssh, 22, K::telnet, 23},     {K::ssh, 2222, K::telnet, 2222},
-        {K::serial, 0, K::ssh, 22},      {K::serial, 22, K::ssh, 22},
-        {K::serial, 22, K::rlogin, 513}, {K::ssh, 22, K::serial, 22},
-        {K::rlogin, 513, K::raw, 23},    {K::telnet, 23, K::raw, 23},
-        {K::serial, 0, K::serial, 22},   {K::raw, 22, K::telnet, 22},
+        {K::ssh, 22, K::telnet, 23},  {K::ssh, 2222, K::telnet, 2222}, {K::serial, 0, K::ssh, 22},
+        {K::serial, 22, K::ssh, 22},  {K::serial, 22, K::rlogin, 513}, {K::ssh, 22, K::serial, 22},
+        {K::rlogin, 513, K::raw, 23}, {K::telnet, 23, K::raw, 23},     {K::serial, 0, K::serial, 22},
+        {K::raw, 22, K::telnet, 22},
     };
     for (const auto &c : cases) {
         auto p = profile(c.from, c.port);
@@ -76,8 +75,8 @@ TEST(ConnectionProfile, DisplayNameFallsBackToTheHostForBlankNames)
         const char *name, *host, *shown;
     };
     const Case cases[] = {
-        {"  ", "h", "h"},         {"\t\u3000", "h", "h"}, {" work ", "h", " work "},
-        {"", "", ""},             {"\n", "h", "\n"},      {"work", "h", "work"},
+        {"  ", "h", "h"}, {"\t\u3000", "h", "h"}, {" work ", "h", " work "},
+        {"", "", ""},     {"\n", "h", "\n"},      {"work", "h", "work"},
     };
     for (const auto &c : cases) {
         auto p = ConnectionProfile(c.name, K::ssh, c.host, std::nullopt, "", "", 0);

@@ -15,9 +15,11 @@ namespace {
 
 using K = ConnectionKind;
 
-const std::string hostError = "Use a host name, IP address, or device path without spaces or control characters.";
+const std::string hostError =
+    "Use a host name, IP address, or device path without spaces or control characters.";
 const std::string controlError = "Remove control characters from the connection details.";
-const std::string loginError = "Enter only the host name or IP address. Use the Username field for your login.";
+const std::string loginError =
+    "Enter only the host name or IP address. Use the Username field for your login.";
 const std::string portError = "Choose a port from 1 to 65535.";
 const std::string jumpError = "Choose SSH to connect through an SSH jump host.";
 const std::string certificateError =
@@ -89,25 +91,30 @@ TEST(ProfileValidation, ChecksInOrderWithTheirSentences)
     };
     const Case cases[] = {
         {"plain SSH", profile(K::ssh), "(no error)"},
-        {"connection options first", with(profile(K::ssh, "-bad", 0), [](auto &p) {
-             p.connection = ConnectionOptions();
-             p.connection->keepaliveSeconds = -1;
-         }),
+        {"connection options first",
+         with(profile(K::ssh, "-bad", 0),
+              [](auto &p) {
+                  p.connection = ConnectionOptions();
+                  p.connection->keepaliveSeconds = -1;
+              }),
          "Choose 0\u201386400 seconds between keepalives, or leave blank for backend defaults."},
-        {"jump host on Raw before any host check", with(profile(K::raw, "-bad", 0), [](auto &p) {
-             p.connection = withJumpHost();
-         }),
-         jumpError},
-        {"jump host on SSH", with(profile(K::ssh), [](auto &p) { p.connection = withJumpHost(); }), "(no error)"},
-        {"terminal options", with(profile(K::ssh, ""), [](auto &p) {
-             p.terminal = TerminalOptions();
-             p.terminal->textPadding = 33;
-         }),
+        {"jump host on Raw before any host check",
+         with(profile(K::raw, "-bad", 0), [](auto &p) { p.connection = withJumpHost(); }), jumpError},
+        {"jump host on SSH", with(profile(K::ssh), [](auto &p) { p.connection = withJumpHost(); }),
+         "(no error)"},
+        {"terminal options",
+         with(profile(K::ssh, ""),
+              [](auto &p) {
+                  p.terminal = TerminalOptions();
+                  p.terminal->textPadding = 33;
+              }),
          "Text padding must be between 0 and 32 points."},
-        {"logging options", with(profile(K::ssh, ""), [](auto &p) {
-             p.logging = LoggingOptions();
-             p.logging->mode = SessionLogMode::raw;
-         }),
+        {"logging options",
+         with(profile(K::ssh, ""),
+              [](auto &p) {
+                  p.logging = LoggingOptions();
+                  p.logging->mode = SessionLogMode::raw;
+              }),
          "Choose an absolute log file path, without control characters, shorter than 4096 bytes."},
         {"empty host", profile(K::ssh, " \t"), "Enter a host name or device path."},
         {"leading dash", profile(K::ssh, "-oProxyCommand=x"), hostError},
@@ -116,18 +123,23 @@ TEST(ProfileValidation, ChecksInOrderWithTheirSentences)
         {"no-break space inside host", profile(K::ssh, "two\u00a0words"), hostError},
         {"RLO in name", with(profile(K::ssh), [](auto &p) { p.name = "a\u202eb"; }), controlError},
         {"tab inside username", with(profile(K::ssh), [](auto &p) { p.username = "m\te"; }), controlError},
-        {"tab in key path", with(profile(K::ssh), [](auto &p) { p.privateKeyPath = "/key\t"; }), controlError},
-        {"tabs around name and username are trimmed", with(profile(K::ssh), [](auto &p) {
-             p.name = "\twork";
-             p.username = "me\t";
-         }),
+        {"tab in key path", with(profile(K::ssh), [](auto &p) { p.privateKeyPath = "/key\t"; }),
+         controlError},
+        {"tabs around name and username are trimmed",
+         with(profile(K::ssh),
+              [](auto &p) {
+                  p.name = "\twork";
+                  p.username = "me\t";
+              }),
          "(no error)"},
         {"certificate without key", with(profile(K::ssh), [](auto &p) { p.connection = withCertificate(); }),
          certificateError},
-        {"certificate with key", with(profile(K::ssh), [](auto &p) {
-             p.connection = withCertificate();
-             p.privateKeyPath = "/key";
-         }),
+        {"certificate with key",
+         with(profile(K::ssh),
+              [](auto &p) {
+                  p.connection = withCertificate();
+                  p.privateKeyPath = "/key";
+              }),
          "(no error)"},
         {"certificate without key on Telnet",
          with(profile(K::telnet), [](auto &p) { p.connection = withCertificate(); }), "(no error)"},
@@ -171,10 +183,11 @@ TEST(ProfileValidation, SerialProfiles)
         {serial("ttyUSB0", 9600), false, serialPathError},
         {serial("ttyUSB0", 9600), true, serialPathError},
         {serial("/dev/ttyUSB0", 9600), true, "(no error)"},
-        {with(serial("/dev/ttyS0", 49), [](auto &p) {
-             p.serial = SerialOptions();
-             p.serial->dataBits = 9;
-         }),
+        {with(serial("/dev/ttyS0", 49),
+              [](auto &p) {
+                  p.serial = SerialOptions();
+                  p.serial->dataBits = 9;
+              }),
          false, "Choose 5\u20138 data bits and 1 or 2 stop bits for a Linux serial connection."},
         // A device path may hold "/", and a certificate is not a Serial matter.
         {with(serial("/dev/serial/by-id/usb-1", 9600), [](auto &p) { p.connection = withCertificate(); }),

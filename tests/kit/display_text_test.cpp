@@ -40,8 +40,8 @@ TEST(UnicodeText, WellFormedUtf8)
 {
     for (const char *good : {"", "abc", "\u00E9", "\u20AC", "\U0001F600", "\U0010FFFF"})
         EXPECT_TRUE(text::isWellFormedUtf8(good)) << good;
-    for (const char *bad : {"\x80", "\xC3\x28", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                            "\xE2\x82", "\xFF", "a\xC3"})
+    for (const char *bad : {"\x80", "\xC3\x28", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80",
+                            "\xF4\x90\x80\x80", "\xE2\x82", "\xFF", "a\xC3"})
         EXPECT_FALSE(text::isWellFormedUtf8(bad)) << bad;
     EXPECT_EQ(text::utf8(text::scalars("a\u00E9\u20AC\U0001F600")), "a\u00E9\u20AC\U0001F600");
 }

@@ -23,7 +23,8 @@ using D = TransferDirection;
 
 ConnectionProfile server(std::string host = "fileserver", std::string user = "ana", std::string key = "")
 {
-    return ConnectionProfile("files", ConnectionKind::ssh, std::move(host), 2222, std::move(user), std::move(key), 9600);
+    return ConnectionProfile("files", ConnectionKind::ssh, std::move(host), 2222, std::move(user),
+                             std::move(key), 9600);
 }
 
 template <typename Change>
@@ -51,14 +52,18 @@ TEST(FileTransferArguments, ReferenceLists)
         Args arguments;
     };
     const Case cases[] = {
-        {FileTransferRequest(server(), D::upload, "/Users/ana/a.txt", "/srv/in/a.txt"), std::nullopt,
+        {FileTransferRequest(server(), D::upload, "/Users/ana/a.txt", "/srv/in/a.txt"),
+         std::nullopt,
          {"-sftp", "-P", "2222", "-l", "ana", "/Users/ana/a.txt", "fileserver:/srv/in/a.txt"}},
         {FileTransferRequest(server(), D::upload, "/Users/ana/dir", "/srv/in", {"/Users/ana/b.txt"}, true),
          std::nullopt,
-         {"-sftp", "-P", "2222", "-r", "-l", "ana", "/Users/ana/dir", "/Users/ana/b.txt", "fileserver:/srv/in/"}},
-        {FileTransferRequest(server(), D::download, "/Users/ana/report[1].txt", "/srv/out/report[1].txt"), "P",
+         {"-sftp", "-P", "2222", "-r", "-l", "ana", "/Users/ana/dir", "/Users/ana/b.txt",
+          "fileserver:/srv/in/"}},
+        {FileTransferRequest(server(), D::download, "/Users/ana/report[1].txt", "/srv/out/report[1].txt"),
+         "P",
          {"-sftp", "-P", "2222", "-l", "ana", "fileserver:/srv/out/report\\[1\\].txt", "P"}},
-        {FileTransferRequest(server(), D::download, "/Users/ana/in", "/srv/a", {}, false, true, {"/srv/b"}), "P",
+        {FileTransferRequest(server(), D::download, "/Users/ana/in", "/srv/a", {}, false, true, {"/srv/b"}),
+         "P",
          {"-sftp", "-P", "2222", "-p", "-l", "ana", "fileserver:/srv/a", "fileserver:/srv/b", "P"}},
     };
     for (const Case &c : cases)
@@ -92,8 +97,8 @@ TEST(FileTransferArguments, SwitchesOperandsAndLiteralSources)
         {"no user, no -l", with(upload, [](auto &r) { r.profile.username = ""; }), std::nullopt,
          plus(head, {"/home/ana/a*?\\b", "fileserver:/srv/in/a*?\\b"})},
         {"every switch in its place",
-         with(FileTransferRequest(server("fileserver", "ana", "/k/id.qkf"), D::download, "/home/ana/dir", "/srv/dir/",
-                                  {}, true, true),
+         with(FileTransferRequest(server("fileserver", "ana", "/k/id.qkf"), D::download, "/home/ana/dir",
+                                  "/srv/dir/", {}, true, true),
               [](auto &r) {
                   r.profile = withOptions(r.profile, [](auto &c) {
                       c.hostKeyPinsText = pin(1) + "\n" + pin(2);
@@ -105,26 +110,30 @@ TEST(FileTransferArguments, SwitchesOperandsAndLiteralSources)
          "/stage/download",
          plus(head, {"-r", "-p", "-hostkey", pin(1), "-hostkey", pin(2), "-6", "-noagent", "-l", "ana", "-i",
                      "/k/id.qkf", "-cert", "/k/id-cert.pub", "fileserver:/srv/dir/", "/stage/download"})},
-        {"-4 and -agent", with(upload, [](auto &r) {
-             r.profile = withOptions(r.profile, [](auto &c) {
-                 c.addressFamily = AddressFamily::ipv4;
-                 c.agentAuthentication = AgentAuthentication::enabled;
-             });
-         }), std::nullopt,
+        {"-4 and -agent",
+         with(upload,
+              [](auto &r) {
+                  r.profile = withOptions(r.profile, [](auto &c) {
+                      c.addressFamily = AddressFamily::ipv4;
+                      c.agentAuthentication = AgentAuthentication::enabled;
+                  });
+              }),
+         std::nullopt,
          plus(head, {"-4", "-agent", "-l", "ana", "/home/ana/a*?\\b", "fileserver:/srv/in/a*?\\b"})},
         {"multi-file upload destination keeps one slash",
          FileTransferRequest(server(), D::upload, "/home/ana/a", "/srv/in/", {"/home/ana/b"}), std::nullopt,
          plus(head, {"-l", "ana", "/home/ana/a", "/home/ana/b", "fileserver:/srv/in/"})},
         {"mixed batch download, every source literal",
-         FileTransferRequest(server(), D::download, "/home/ana/in", "/srv/[a]", {}, true, false, {"/srv/b?"}), "/s",
-         plus(head, {"-r", "-l", "ana", "fileserver:/srv/\\[a\\]", "fileserver:/srv/b\\?", "/s"})},
+         FileTransferRequest(server(), D::download, "/home/ana/in", "/srv/[a]", {}, true, false, {"/srv/b?"}),
+         "/s", plus(head, {"-r", "-l", "ana", "fileserver:/srv/\\[a\\]", "fileserver:/srv/b\\?", "/s"})},
         {"batch download into its local folder without a staging path",
          FileTransferRequest(server(), D::download, "/home/ana/in", "/srv/a", {}, false, false, {"/srv/b"}),
          std::nullopt, plus(head, {"-l", "ana", "fileserver:/srv/a", "fileserver:/srv/b", "/home/ana/in"})},
         {"existing-folder download with its staging path",
          FileTransferRequest(server(), D::download, "/home/ana", "/srv/data", {}, false, false, {},
                              DownloadConflictPolicy::skip),
-         "/home/ana/.stage/download", plus(head, {"-l", "ana", "fileserver:/srv/data", "/home/ana/.stage/download"})},
+         "/home/ana/.stage/download",
+         plus(head, {"-l", "ana", "fileserver:/srv/data", "/home/ana/.stage/download"})},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.request.arguments(c.localPath), c.arguments) << c.what;
@@ -143,10 +152,13 @@ TEST(FileTransferArguments, FailuresGiveNoList)
         {FileTransferRequest(server(), D::download, "/home/ana", "/srv/data", {}, false, false, {},
                              DownloadConflictPolicy::replace),
          "Existing-folder downloads require a private staging path."},
-        {FileTransferRequest(server(), D::upload, "/a", "/srv/a", {}, false, false, {}, DownloadConflictPolicy::replace),
+        {FileTransferRequest(server(), D::upload, "/a", "/srv/a", {}, false, false, {},
+                             DownloadConflictPolicy::replace),
          "Choose an existing local folder only for downloads."},
         {with(FileTransferRequest(server(), D::upload, "/a", "/srv/a"),
-              [](auto &r) { r.profile = withOptions(r.profile, [](auto &c) { c.hostKeyPinsText = "SHA256:short"; }); }),
+              [](auto &r) {
+                  r.profile = withOptions(r.profile, [](auto &c) { c.hostKeyPinsText = "SHA256:short"; });
+              }),
          "Enter SHA256: followed by the 43-character unpadded host-key fingerprint, one per line. Obtain it "
          "through a trusted channel."},
     };

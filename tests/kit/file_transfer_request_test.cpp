@@ -25,12 +25,14 @@ const std::string notSSH = "Choose an SSH destination in Configuration, then Use
 const std::string policyOnUpload = "Choose an existing local folder only for downloads.";
 const std::string resume = "Resume requires one file and an explicit remote file path.";
 const std::string tooManyLocal = "Select at most 32 upload files. Downloads choose one local destination.";
-const std::string tooManyRemote = "Select at most 32 remote download files. Uploads use one remote destination.";
+const std::string tooManyRemote =
+    "Select at most 32 remote download files. Uploads use one remote destination.";
 const std::string sameLocalNames = "Upload files must have distinct destination names.";
 const std::string badLocal = "Choose an absolute local file path without control characters.";
 const std::string badRemote = "Enter an absolute remote path without control characters.";
 const std::string unnamed = "Choose a named remote file or folder for an existing-folder download.";
-const std::string sameRemoteNames = "Remote files must have distinct destination names, without dot-only names.";
+const std::string sameRemoteNames =
+    "Remote files must have distinct destination names, without dot-only names.";
 
 ConnectionProfile server(ConnectionKind kind = ConnectionKind::ssh)
 {
@@ -82,65 +84,87 @@ TEST(FileTransferRequest, FirstFailingCheckInOrder)
     const Case cases[] = {
         {"plain upload", upload(), ok},
         {"plain download", download(), ok},
-        {"profile's own check first", with(upload(), [](auto &r) {
-             r.profile.kind = ConnectionKind::telnet;
-             r.profile.port = 0;
-         }), profileSentence},
+        {"profile's own check first",
+         with(upload(),
+              [](auto &r) {
+                  r.profile.kind = ConnectionKind::telnet;
+                  r.profile.port = 0;
+              }),
+         profileSentence},
         {"Telnet", with(upload(), [](auto &r) { r.profile.kind = ConnectionKind::telnet; }), notSSH},
-        {"Serial", with(download(), [](auto &r) {
-             r.profile = ConnectionProfile("s", ConnectionKind::serial, "/dev/ttyS0", 0, "", "", 9600);
-         }), notSSH},
-        {"policy on an upload, before the counts", with(upload(), [](auto &r) {
-             r.downloadConflictPolicy = DownloadConflictPolicy::skip;
-             r.additionalLocalFiles = localFilesNamed(40);
-         }), policyOnUpload},
-        {"policy on a download", with(download("/srv/out/a.txt", "/home/ana"), [](auto &r) {
-             r.downloadConflictPolicy = DownloadConflictPolicy::replace;
-         }), ok},
+        {"Serial",
+         with(download(),
+              [](auto &r) {
+                  r.profile = ConnectionProfile("s", ConnectionKind::serial, "/dev/ttyS0", 0, "", "", 9600);
+              }),
+         notSSH},
+        {"policy on an upload, before the counts",
+         with(upload(),
+              [](auto &r) {
+                  r.downloadConflictPolicy = DownloadConflictPolicy::skip;
+                  r.additionalLocalFiles = localFilesNamed(40);
+              }),
+         policyOnUpload},
+        {"policy on a download",
+         with(download("/srv/out/a.txt", "/home/ana"),
+              [](auto &r) { r.downloadConflictPolicy = DownloadConflictPolicy::replace; }),
+         ok},
         {"keep partial, one file", with(download(), [](auto &r) { r.keepPartial = true; }), ok},
-        {"keep partial, recursive", with(download("/srv/out/dir", "/home/ana/dir"), [](auto &r) {
-             r.keepPartial = true;
-             r.recursive = true;
-         }), resume},
-        {"keep partial, another file", with(upload(), [](auto &r) {
-             r.keepPartial = true;
-             r.additionalLocalFiles = {"/home/ana/b.txt"};
-         }), resume},
-        {"keep partial, another path", with(download(), [](auto &r) {
-             r.keepPartial = true;
-             r.additionalRemotePaths = {"/srv/out/b.txt"};
-         }), resume},
-        {"keep partial, folder path", with(upload(), [](auto &r) {
-             r.keepPartial = true;
-             r.remotePath = "/srv/in/";
-         }), resume},
-        {"32 upload files", with(upload("/home/ana/f32"), [](auto &r) {
-             r.additionalLocalFiles = localFilesNamed(31);
-         }), ok},
-        {"33 upload files", with(upload("/home/ana/f32"), [](auto &r) {
-             r.additionalLocalFiles = localFilesNamed(32);
-         }), tooManyLocal},
-        {"download with two local files", with(download(), [](auto &r) {
-             r.additionalLocalFiles = {"/home/ana/b.txt"};
-         }), tooManyLocal},
-        {"32 remote paths", with(download("/srv/f32", "/home/ana/in"), [](auto &r) {
-             r.additionalRemotePaths = remotePathsNamed(31);
-         }), ok},
-        {"33 remote paths", with(download("/srv/f32", "/home/ana/in"), [](auto &r) {
-             r.additionalRemotePaths = remotePathsNamed(32);
-         }), tooManyRemote},
-        {"upload with two remote paths", with(upload(), [](auto &r) {
-             r.additionalRemotePaths = {"/srv/in/b.txt"};
-         }), tooManyRemote},
-        {"same upload names", with(upload("/home/ana/x/a.txt"), [](auto &r) {
-             r.additionalLocalFiles = {"/home/ana/y/a.txt"};
-         }), sameLocalNames},
-        {"precomposed and decomposed upload names", with(upload("/home/ana/x/\u00e9"), [](auto &r) {
-             r.additionalLocalFiles = {"/home/ana/y/e\u0301"};
-         }), sameLocalNames},
-        {"names differing in case", with(upload("/home/ana/x/a.txt"), [](auto &r) {
-             r.additionalLocalFiles = {"/home/ana/y/A.txt"};
-         }), ok},
+        {"keep partial, recursive",
+         with(download("/srv/out/dir", "/home/ana/dir"),
+              [](auto &r) {
+                  r.keepPartial = true;
+                  r.recursive = true;
+              }),
+         resume},
+        {"keep partial, another file",
+         with(upload(),
+              [](auto &r) {
+                  r.keepPartial = true;
+                  r.additionalLocalFiles = {"/home/ana/b.txt"};
+              }),
+         resume},
+        {"keep partial, another path",
+         with(download(),
+              [](auto &r) {
+                  r.keepPartial = true;
+                  r.additionalRemotePaths = {"/srv/out/b.txt"};
+              }),
+         resume},
+        {"keep partial, folder path",
+         with(upload(),
+              [](auto &r) {
+                  r.keepPartial = true;
+                  r.remotePath = "/srv/in/";
+              }),
+         resume},
+        {"32 upload files",
+         with(upload("/home/ana/f32"), [](auto &r) { r.additionalLocalFiles = localFilesNamed(31); }), ok},
+        {"33 upload files",
+         with(upload("/home/ana/f32"), [](auto &r) { r.additionalLocalFiles = localFilesNamed(32); }),
+         tooManyLocal},
+        {"download with two local files",
+         with(download(), [](auto &r) { r.additionalLocalFiles = {"/home/ana/b.txt"}; }), tooManyLocal},
+        {"32 remote paths",
+         with(download("/srv/f32", "/home/ana/in"),
+              [](auto &r) { r.additionalRemotePaths = remotePathsNamed(31); }),
+         ok},
+        {"33 remote paths",
+         with(download("/srv/f32", "/home/ana/in"),
+              [](auto &r) { r.additionalRemotePaths = remotePathsNamed(32); }),
+         tooManyRemote},
+        {"upload with two remote paths",
+         with(upload(), [](auto &r) { r.additionalRemotePaths = {"/srv/in/b.txt"}; }), tooManyRemote},
+        {"same upload names",
+         with(upload("/home/ana/x/a.txt"), [](auto &r) { r.additionalLocalFiles = {"/home/ana/y/a.txt"}; }),
+         sameLocalNames},
+        {"precomposed and decomposed upload names",
+         with(upload("/home/ana/x/\u00e9"),
+              [](auto &r) { r.additionalLocalFiles = {"/home/ana/y/e\u0301"}; }),
+         sameLocalNames},
+        {"names differing in case",
+         with(upload("/home/ana/x/a.txt"), [](auto &r) { r.additionalLocalFiles = {"/home/ana/y/A.txt"}; }),
+         ok},
         {"relative local path", upload("a.txt"), badLocal},
         {"empty local path", upload(""), badLocal},
         {"line feed in a local path", upload("/home/ana/a\n.txt"), badLocal},
@@ -154,39 +178,49 @@ TEST(FileTransferRequest, FirstFailingCheckInOrder)
         {"4097 bytes counted in UTF-8", download("/" + std::string(4092, 'r') + "\u00e9\u00e9"), badRemote},
         {"single upload to a folder path", upload("/home/ana/a.txt", "/srv/in/"), badRemote},
         {"single download of a folder path", download("/srv/in/"), badRemote},
-        {"recursive single transfer of a folder path", with(download("/srv/in/", "/home/ana/in"), [](auto &r) {
-             r.recursive = true;
-         }), ok},
-        {"multi-file upload to a folder path", with(upload("/home/ana/a.txt", "/srv/in/"), [](auto &r) {
-             r.additionalLocalFiles = {"/home/ana/b.txt"};
-         }), ok},
-        {"recursive batch download of a folder path", with(download("/srv/a/", "/home/ana/in"), [](auto &r) {
-             r.recursive = true;
-             r.additionalRemotePaths = {"/srv/b"};
-         }), badRemote},
-        {"existing-folder download of /", with(download("/", "/home/ana"), [](auto &r) {
-             r.recursive = true;
-             r.downloadConflictPolicy = DownloadConflictPolicy::skip;
-         }), unnamed},
-        {"existing-folder download of /srv/.", with(download("/srv/.", "/home/ana"), [](auto &r) {
-             r.downloadConflictPolicy = DownloadConflictPolicy::skip;
-         }), unnamed},
-        {"existing-folder download of /srv/data/", with(download("/srv/data/", "/home/ana"), [](auto &r) {
-             r.recursive = true;
-             r.downloadConflictPolicy = DownloadConflictPolicy::replace;
-         }), ok},
-        {"batch download with one name twice", with(download("/x/a", "/home/ana/in"), [](auto &r) {
-             r.additionalRemotePaths = {"/y/a"};
-         }), sameRemoteNames},
-        {"batch download with equivalent names", with(download("/x/\u00e9", "/home/ana/in"), [](auto &r) {
-             r.additionalRemotePaths = {"/y/e\u0301"};
-         }), sameRemoteNames},
-        {"batch download with a dot-only name", with(download("/x/a", "/home/ana/in"), [](auto &r) {
-             r.additionalRemotePaths = {"/x/..."};
-         }), sameRemoteNames},
-        {"batch download with dots in a name", with(download("/x/a", "/home/ana/in"), [](auto &r) {
-             r.additionalRemotePaths = {"/x/..b"};
-         }), ok},
+        {"recursive single transfer of a folder path",
+         with(download("/srv/in/", "/home/ana/in"), [](auto &r) { r.recursive = true; }), ok},
+        {"multi-file upload to a folder path",
+         with(upload("/home/ana/a.txt", "/srv/in/"),
+              [](auto &r) { r.additionalLocalFiles = {"/home/ana/b.txt"}; }),
+         ok},
+        {"recursive batch download of a folder path",
+         with(download("/srv/a/", "/home/ana/in"),
+              [](auto &r) {
+                  r.recursive = true;
+                  r.additionalRemotePaths = {"/srv/b"};
+              }),
+         badRemote},
+        {"existing-folder download of /",
+         with(download("/", "/home/ana"),
+              [](auto &r) {
+                  r.recursive = true;
+                  r.downloadConflictPolicy = DownloadConflictPolicy::skip;
+              }),
+         unnamed},
+        {"existing-folder download of /srv/.",
+         with(download("/srv/.", "/home/ana"),
+              [](auto &r) { r.downloadConflictPolicy = DownloadConflictPolicy::skip; }),
+         unnamed},
+        {"existing-folder download of /srv/data/",
+         with(download("/srv/data/", "/home/ana"),
+              [](auto &r) {
+                  r.recursive = true;
+                  r.downloadConflictPolicy = DownloadConflictPolicy::replace;
+              }),
+         ok},
+        {"batch download with one name twice",
+         with(download("/x/a", "/home/ana/in"), [](auto &r) { r.additionalRemotePaths = {"/y/a"}; }),
+         sameRemoteNames},
+        {"batch download with equivalent names",
+         with(download("/x/\u00e9", "/home/ana/in"),
+              [](auto &r) { r.additionalRemotePaths = {"/y/e\u0301"}; }),
+         sameRemoteNames},
+        {"batch download with a dot-only name",
+         with(download("/x/a", "/home/ana/in"), [](auto &r) { r.additionalRemotePaths = {"/x/..."}; }),
+         sameRemoteNames},
+        {"batch download with dots in a name",
+         with(download("/x/a", "/home/ana/in"), [](auto &r) { r.additionalRemotePaths = {"/x/..b"}; }), ok},
     };
     for (const Case &c : cases)
         EXPECT_EQ(profileErrorOf([&] { c.request.validate(); }), c.sentence) << c.what;
@@ -204,7 +238,8 @@ TEST(FileTransferRequest, DerivedProperties)
     EXPECT_TRUE(mixedUpload.isMixedUpload());
     EXPECT_FALSE(mixedUpload.downloadsFolder());
 
-    const auto batch = with(download("/srv/a", "/home/ana/in"), [](auto &r) { r.additionalRemotePaths = {"/srv/b"}; });
+    const auto batch =
+        with(download("/srv/a", "/home/ana/in"), [](auto &r) { r.additionalRemotePaths = {"/srv/b"}; });
     EXPECT_TRUE(batch.isBatchDownload());
     EXPECT_FALSE(batch.isMixedDownload());
     EXPECT_TRUE(batch.downloadsFolder());
@@ -240,9 +275,9 @@ TEST(FileTransferRequest, EqualWhenEveryFieldIsEqual)
 TEST(FileTransferRequest, DownloadNames)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"/srv/data", "data"}, {"/srv/data/", "data"}, {"//srv//data//", "data"}, {"/srv/...", "..."},
-        {"/", unnamed},        {"///", unnamed},      {"/srv/..", unnamed},      {"/srv/.", unnamed},
-        {"", unnamed},
+        {"/srv/data", "data"}, {"/srv/data/", "data"}, {"//srv//data//", "data"},
+        {"/srv/...", "..."},   {"/", unnamed},         {"///", unnamed},
+        {"/srv/..", unnamed},  {"/srv/.", unnamed},    {"", unnamed},
     };
     for (const auto &[path, name] : cases) {
         std::string got;

@@ -36,10 +36,7 @@ Bytes drain(int fd)
     return out;
 }
 
-Bytes eventFrame(const std::string &text)
-{
-    return framed(hexBytes("01") + textBytes(text));
-}
+Bytes eventFrame(const std::string &text) { return framed(hexBytes("01") + textBytes(text)); }
 
 // The application's end on one side of a socket pair, the test's raw descriptor on the other.
 struct ApplicationEnd : ::testing::Test {
@@ -53,7 +50,8 @@ struct ApplicationEnd : ::testing::Test {
 TEST(HelperEventChannel, CreationFromThePairMaker)
 {
     auto channel = HelperEventChannel::create([](int fds[2]) {
-        return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0 && fcntl(fds[0], F_SETFL, O_NONBLOCK) == 0
+        return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0 &&
+                       fcntl(fds[0], F_SETFL, O_NONBLOCK) == 0
                    ? 0
                    : -1;
     });
@@ -65,7 +63,8 @@ TEST(HelperEventChannel, CreationFromThePairMaker)
     EXPECT_EQ(channel.child(), -1);
     EXPECT_GE(channel.parent(), 0);
 
-    EXPECT_EQ(profileErrorOf([] { HelperEventChannel::create([](int[2]) { return -1; }); }), sentences::cannotCreate);
+    EXPECT_EQ(profileErrorOf([] { HelperEventChannel::create([](int[2]) { return -1; }); }),
+              sentences::cannotCreate);
 }
 
 TEST_F(ApplicationEnd, MessagesInOrderAcrossReads)
@@ -73,7 +72,8 @@ TEST_F(ApplicationEnd, MessagesInOrderAcrossReads)
     EXPECT_TRUE(channel.poll().empty()); // nothing arrived yet
     writeAll(helper, eventFrame("one") + framed(hexBytes("03 00")) + framed(hexBytes("04 00 01")) +
                          Bytes{0x00, 0x00});
-    EXPECT_EQ(channel.poll(), (std::vector<M>{M{M::Event{"one"}}, M{M::SerialReady{}}, M{M::RekeyCapability{1}}}));
+    EXPECT_EQ(channel.poll(),
+              (std::vector<M>{M{M::Event{"one"}}, M{M::SerialReady{}}, M{M::RekeyCapability{1}}}));
     writeAll(helper, hexBytes("00 03 04 02 00"));
     EXPECT_EQ(channel.poll(), std::vector<M>{M{M::RekeyResult{0}}});
 }
@@ -175,7 +175,8 @@ TEST(HelperChannelEnd, RequestsAndAnswersBetweenBothEnds)
     HelperEventChannel application(pair.release(0), -1);
     HelperChannelEnd helper(pair.release(1));
 
-    SSHHostKeyRequest hostKey{1, false, "example.test", 22, "ssh-ed25519", {{SSHDialogItem::Kind::paragraph, "New key"}}};
+    SSHHostKeyRequest hostKey{1,  false,         "example.test",
+                              22, "ssh-ed25519", {{SSHDialogItem::Kind::paragraph, "New key"}}};
     SSHAuthenticationRequest login{2, {}, true, false, true, "", "", {{"Password: ", false}}};
     helper.send(M{M::Event{"Connecting"}});
     helper.send(M{hostKey});

@@ -23,10 +23,7 @@ std::vector<Bytes> plain(const std::vector<common::SecretBytes> &frames)
     return out;
 }
 
-Bytes payloadOf(std::size_t size, std::uint8_t fill)
-{
-    return Bytes(size, fill);
-}
+Bytes payloadOf(std::size_t size, std::uint8_t fill) { return Bytes(size, fill); }
 
 } // namespace
 

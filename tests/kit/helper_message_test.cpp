@@ -95,7 +95,9 @@ TEST(HelperMessage, SmallMessagesAndEventLines)
         {"unknown class", hexBytes("05 00"), {}, sentences::invalidHostKey},
         {"class 02 alone", hexBytes("02"), {}, sentences::invalidStructured},
         {"unknown SSH type", hexBytes("02 09 00 00 00 01"), {}, sentences::invalidHostKey},
-        {"answers sent back by the helper", hexBytes("02 04 00 00 00 07 00 00 00 00 00"), {},
+        {"answers sent back by the helper",
+         hexBytes("02 04 00 00 00 07 00 00 00 00 00"),
+         {},
          sentences::invalidHostKey},
     });
 }
@@ -108,8 +110,8 @@ TEST(HelperMessage, HostKeyRequests)
     auto jumpRequest = minimalHostKeyRequest();
     jumpRequest.isJumpHost = true;
     auto withPort = [](const char *port) {
-        return hexBytes("02 01 00 00 00 01") + hexBytes(port) + wireString("h") +
-               wireString("ssh-ed25519") + hexBytes("00 00 00 01 00") + wireString("x");
+        return hexBytes("02 01 00 00 00 01") + hexBytes(port) + wireString("h") + wireString("ssh-ed25519") +
+               hexBytes("00 00 00 01 00") + wireString("x");
     };
     auto withHost = [](const std::string &host, const std::string &algorithm = "ssh-ed25519") {
         return hostKeyHead + wireString(host) + wireString(algorithm) + hexBytes("00 00 00 01 00") +
@@ -128,16 +130,20 @@ TEST(HelperMessage, HostKeyRequests)
         {"minimal request", minimalHostKey(), M{minimalHostKeyRequest()}},
         {"jump host", jump, M{jumpRequest}},
         {"one byte more", minimalHostKey() + hexBytes("00"), {}, sentences::invalidHostKey},
-        {"port 65535", withPort("00 00 FF FF"), M{SSHHostKeyRequest{1, false, "h", 65535, "ssh-ed25519", {{Kind::paragraph, "x"}}}}},
+        {"port 65535", withPort("00 00 FF FF"),
+         M{SSHHostKeyRequest{1, false, "h", 65535, "ssh-ed25519", {{Kind::paragraph, "x"}}}}},
         {"port 65536", withPort("00 01 00 00"), {}, sentences::invalidHostKey},
         {"port 0", withPort("00 00 00 00"), {}, sentences::invalidHostKey},
         {"id 0", idZero, {}, sentences::invalidHostKey},
-        {"only the fixed part but one byte", Bytes(hostKeyHead.begin(), hostKeyHead.end() - 1), {},
+        {"only the fixed part but one byte",
+         Bytes(hostKeyHead.begin(), hostKeyHead.end() - 1),
+         {},
          sentences::invalidStructured},
         {"host missing", hostKeyHead, {}, sentences::invalidStructured},
         {"empty host", withHost(""), {}, sentences::invalidHostKey},
         {"empty algorithm", withHost("h", ""), {}, sentences::invalidHostKey},
-        {"host of 1024 bytes", withHost(std::string(1024, 'h')), request(std::string(1024, 'h'), "ssh-ed25519")},
+        {"host of 1024 bytes", withHost(std::string(1024, 'h')),
+         request(std::string(1024, 'h'), "ssh-ed25519")},
         {"host of 1025 bytes", withHost(std::string(1025, 'h')), {}, sentences::invalidStructured},
         {"algorithm of 128 bytes", withHost("h", std::string(128, 'a')), request("h", std::string(128, 'a'))},
         {"algorithm of 129 bytes", withHost("h", std::string(129, 'a')), {}, sentences::invalidStructured},
@@ -178,7 +184,9 @@ TEST(HelperMessage, DialogItems)
         {"65 items", hostKeyWith(word(65) + sixtyFour), {}, sentences::invalidStructured},
         {"kind 6", hostKeyWith(word(1) + hexBytes("06") + wireString("x")), {}, sentences::invalidStructured},
         {"kind missing", hostKeyWith(word(1)), {}, sentences::invalidStructured},
-        {"text runs past the end", hostKeyWith(word(1) + hexBytes("00 00 00 00 05 78")), {},
+        {"text runs past the end",
+         hostKeyWith(word(1) + hexBytes("00 00 00 00 05 78")),
+         {},
          sentences::invalidStructured},
         {"TAB and LF stay", hostKeyWith(word(1) + hexBytes("01") + wireString("a\tb\nc")),
          request({{Kind::display, "a\tb\nc"}})},
@@ -187,7 +195,8 @@ TEST(HelperMessage, DialogItems)
         {"a text emptied by cleaning stays", hostKeyWith(word(1) + hexBytes("00") + wireString("\u200F")),
          request({{Kind::paragraph, ""}})},
     });
-    EXPECT_TRUE(std::get<SSHHostKeyRequest>(request({{Kind::paragraph, "p"}, {Kind::warning, "w"}}).value).isChangedKey());
+    EXPECT_TRUE(std::get<SSHHostKeyRequest>(request({{Kind::paragraph, "p"}, {Kind::warning, "w"}}).value)
+                    .isChangedKey());
     EXPECT_FALSE(minimalHostKeyRequest().isChangedKey());
 }
 
@@ -216,27 +225,38 @@ TEST(HelperMessage, AuthenticationRequests)
 
     expectDecodes({
         {"no prompts", authentication("00", prompts(0)), request(Scope::destination, false, false, false, 0)},
-        {"ignored bits 3 and 4", authentication("18", prompts(0)), request(Scope::destination, false, false, false, 0)},
-        {"proxy, to and from server", authentication("23", prompts(1)), request(Scope::proxy, true, true, false, 1)},
-        {"jump host, utf8", authentication("44", prompts(0)), request(Scope::jumpHost, false, false, true, 0)},
+        {"ignored bits 3 and 4", authentication("18", prompts(0)),
+         request(Scope::destination, false, false, false, 0)},
+        {"proxy, to and from server", authentication("23", prompts(1)),
+         request(Scope::proxy, true, true, false, 1)},
+        {"jump host, utf8", authentication("44", prompts(0)),
+         request(Scope::jumpHost, false, false, true, 0)},
         {"flags 0x5F", authentication("5F", prompts(0)), request(Scope::jumpHost, true, true, true, 0)},
         {"flags 0x60", authentication("60", prompts(0)), {}, sentences::invalidAuthentication},
         {"id 0", idZero, {}, sentences::invalidAuthentication},
-        {"16 prompts", authentication("00", prompts(16)), request(Scope::destination, false, false, false, 16)},
+        {"16 prompts", authentication("00", prompts(16)),
+         request(Scope::destination, false, false, false, 16)},
         {"17 prompts", authentication("00", prompts(17)), {}, sentences::invalidAuthentication},
-        {"echo byte 2", authentication("00", word(1) + hexBytes("02") + wireString("p")), {},
+        {"echo byte 2",
+         authentication("00", word(1) + hexBytes("02") + wireString("p")),
+         {},
          sentences::invalidAuthentication},
         {"echo byte missing", authentication("00", word(1)), {}, sentences::invalidStructured},
-        {"prompt text cut short", authentication("00", word(1) + hexBytes("00 00 00 00 09")), {},
+        {"prompt text cut short",
+         authentication("00", word(1) + hexBytes("00 00 00 00 09")),
+         {},
          sentences::invalidStructured},
         {"prompt count missing", authentication("00", hexBytes("00 00")), {}, sentences::invalidStructured},
-        {"byte left over", authentication("00", prompts(0) + hexBytes("00")), {}, sentences::invalidAuthentication},
+        {"byte left over",
+         authentication("00", prompts(0) + hexBytes("00")),
+         {},
+         sentences::invalidAuthentication},
         {"six bytes", hexBytes("02 03 00 00 00 07"), {}, sentences::invalidStructured},
     });
 
-    auto shown = SSHAuthenticationRequest::decode(hexBytes("02 03 00 00 00 07 00") + wireString("Ser\rver\t1") +
-                                                  wireString("Say\u202E it") + word(1) + hexBytes("01") +
-                                                  wireString("Code:\n"));
+    auto shown = SSHAuthenticationRequest::decode(hexBytes("02 03 00 00 00 07 00") +
+                                                  wireString("Ser\rver\t1") + wireString("Say\u202E it") +
+                                                  word(1) + hexBytes("01") + wireString("Code:\n"));
     EXPECT_EQ(shown.name, "Server\t1");
     EXPECT_EQ(shown.instruction, "Say it");
     ASSERT_EQ(shown.prompts.size(), 1u);
@@ -256,7 +276,8 @@ TEST(HelperMessage, AlgorithmWarnings)
 
     expectDecodes({
         {"weak algorithm", warning("00"), M{SSHAlgorithmWarning{9, false, K::weakAlgorithm, one}}},
-        {"weak cached host key, jump host", warning("03"), M{SSHAlgorithmWarning{9, true, K::weakCachedHostKey, one}}},
+        {"weak cached host key, jump host", warning("03"),
+         M{SSHAlgorithmWarning{9, true, K::weakCachedHostKey, one}}},
         {"flags 4", warning("04"), {}, sentences::invalidStructured},
         {"id 0", idZero, {}, sentences::invalidStructured},
         {"no items", warning("00", word(0)), {}, sentences::invalidStructured},
@@ -269,7 +290,8 @@ TEST(HelperReplies, DecisionFramesAndFixedRequests)
 {
     auto request = minimalHostKeyRequest();
     request.id = 7;
-    EXPECT_EQ(hexText(request.response(SSHHostKeyDecision::trustAndConnect)), "00 00 00 07 02 02 00 00 00 07 02");
+    EXPECT_EQ(hexText(request.response(SSHHostKeyDecision::trustAndConnect)),
+              "00 00 00 07 02 02 00 00 00 07 02");
     EXPECT_EQ(hexText(request.response(SSHHostKeyDecision::connectOnce)), "00 00 00 07 02 02 00 00 00 07 01");
     EXPECT_EQ(hexText(request.response(SSHHostKeyDecision::cancel)), "00 00 00 07 02 02 00 00 00 07 00");
 
@@ -288,7 +310,8 @@ TEST(HelperReplies, AuthenticationAnswers)
     std::vector<std::string> empty{""};
     EXPECT_EQ(hexText(one.response(empty)), "00 00 00 0F 02 04 00 00 00 07 01 00 00 00 01 00 00 00 00");
     std::vector<std::string> tab{"p\tw"};
-    EXPECT_EQ(hexText(one.response(tab)), "00 00 00 12 02 04 00 00 00 07 01 00 00 00 01 00 00 00 03 70 09 77");
+    EXPECT_EQ(hexText(one.response(tab)),
+              "00 00 00 12 02 04 00 00 00 07 01 00 00 00 01 00 00 00 03 70 09 77");
 
     auto sentenceFor = [](const SSHAuthenticationRequest &request, std::vector<std::string> answers) {
         return profileErrorOf([&] { request.response(answers); });
@@ -304,7 +327,8 @@ TEST(HelperReplies, AuthenticationAnswers)
 
     SSHAuthenticationRequest sixteen = one;
     sixteen.prompts.assign(16, {"Code: ", true});
-    EXPECT_EQ(sentenceFor(sixteen, std::vector<std::string>(16, std::string(4096, 'a'))), sentences::answersTooLarge);
+    EXPECT_EQ(sentenceFor(sixteen, std::vector<std::string>(16, std::string(4096, 'a'))),
+              sentences::answersTooLarge);
     EXPECT_EQ(sentenceFor(sixteen, std::vector<std::string>(16, std::string(2000, 'a'))), "(no error)");
 }
 
@@ -321,12 +345,24 @@ TEST(HelperMessageEncoding, EveryMessageRoundTrips)
         M{M::Event{""}},
         M{M::SerialReady{}},
         M{minimalHostKeyRequest()},
-        M{SSHHostKeyRequest{0xFFFFFFFF, true, "[::1]", 2222, "rsa-sha2-512",
+        M{SSHHostKeyRequest{0xFFFFFFFF,
+                            true,
+                            "[::1]",
+                            2222,
+                            "rsa-sha2-512",
                             {{Kind::warning, "changed"}, {Kind::informationBlob, "AAAA\nBBBB"}}}},
-        M{SSHAuthenticationRequest{3, SSHAuthenticationRequest::Scope::proxy, true, false, true, "Proxy",
-                                   "Enter it", {{"User: ", true}, {"Password: ", false}}}},
-        M{SSHAuthenticationRequest{4, SSHAuthenticationRequest::Scope::jumpHost, false, true, false, "", "", {}}},
-        M{SSHAlgorithmWarning{5, true, SSHAlgorithmWarning::Kind::weakCachedHostKey, {{Kind::display, "ssh-dss"}}}},
+        M{SSHAuthenticationRequest{3,
+                                   SSHAuthenticationRequest::Scope::proxy,
+                                   true,
+                                   false,
+                                   true,
+                                   "Proxy",
+                                   "Enter it",
+                                   {{"User: ", true}, {"Password: ", false}}}},
+        M{SSHAuthenticationRequest{
+            4, SSHAuthenticationRequest::Scope::jumpHost, false, true, false, "", "", {}}},
+        M{SSHAlgorithmWarning{
+            5, true, SSHAlgorithmWarning::Kind::weakCachedHostKey, {{Kind::display, "ssh-dss"}}}},
     };
     for (const auto &message : messages) {
         auto frame = message.frame();
@@ -340,7 +376,8 @@ TEST(HelperMessageEncoding, EveryMessageRoundTrips)
     EXPECT_EQ(hexText(M{M::Event{"hi"}}.frame()), "00 00 00 03 01 68 69");
 
     EXPECT_EQ(profileErrorOf([] { M{M::Event{std::string(32767, 'a')}}.frame(); }), "(no error)");
-    EXPECT_EQ(profileErrorOf([] { M{M::Event{std::string(32768, 'a')}}.frame(); }), sentences::messageTooLarge);
+    EXPECT_EQ(profileErrorOf([] { M{M::Event{std::string(32768, 'a')}}.frame(); }),
+              sentences::messageTooLarge);
 }
 
 TEST(ApplicationMessage, ReadsEveryReplyAndRequest)
@@ -356,7 +393,8 @@ TEST(ApplicationMessage, ReadsEveryReplyAndRequest)
     EXPECT_EQ(A::decode(payloadOf(RepeatKeyExchange::frame)), (A{A::RepeatKeyExchangeRequest{}}));
     EXPECT_EQ(A::decode(payloadOf(SerialBreakCommand::frame)), (A{A::SerialBreakRequest{}}));
 
-    SSHAuthenticationRequest two{9, {}, false, false, false, "", "", {{"User: ", true}, {"Password: ", false}}};
+    SSHAuthenticationRequest two{9,     {}, false, false,
+                                 false, "", "",    {{"User: ", true}, {"Password: ", false}}};
     std::vector<std::string> answers{"me", "s\u00E9cret\t"};
     auto read = A::decode(payloadOf(two.response(answers)));
     const auto &got = std::get<A::AuthenticationAnswers>(read.value);
@@ -364,26 +402,32 @@ TEST(ApplicationMessage, ReadsEveryReplyAndRequest)
     ASSERT_TRUE(got.answers);
     ASSERT_EQ(got.answers->size(), 2u);
     EXPECT_EQ(std::string((*got.answers)[1].begin(), (*got.answers)[1].end()), answers[1]);
-    EXPECT_EQ(A::decode(payloadOf(two.response(std::nullopt))), (A{A::AuthenticationAnswers{9, std::nullopt}}));
+    EXPECT_EQ(A::decode(payloadOf(two.response(std::nullopt))),
+              (A{A::AuthenticationAnswers{9, std::nullopt}}));
 }
 
 TEST(ApplicationMessage, RefusesWhatTheApplicationNeverSends)
 {
     for (const char *hex : {
              "",
-             "02 02 00 00 00 07 03",                   // decision 3
-             "02 02 00 00 00 00 01",                   // id 0
-             "02 02 00 00 00 07 01 00",                // byte left over
-             "02 06 00 00 00 07 02",                   // proceed 2
-             "02 06 00 00 00 07",                      // proceed missing
-             "02 04 00 00 00 07 00 00 00 00 01",       // cancelled with an answer count
-             "02 04 00 00 00 07 02 00 00 00 00",       // has-answers 2
-             "02 04 00 00 00 07 01 00 00 00 11",       // 17 answers
+             "02 02 00 00 00 07 03", // decision 3
+             "02 02 00 00 00 00 01", // id 0
+             "02 02 00 00 00 07 01 00", // byte left over
+             "02 06 00 00 00 07 02", // proceed 2
+             "02 06 00 00 00 07", // proceed missing
+             "02 04 00 00 00 07 00 00 00 00 01", // cancelled with an answer count
+             "02 04 00 00 00 07 02 00 00 00 00", // has-answers 2
+             "02 04 00 00 00 07 01 00 00 00 11", // 17 answers
              "02 04 00 00 00 07 01 00 00 00 01 00 00 00 03 61 0A 62", // answer with LF
-             "02 04 00 00 00 07 01 00 00 00 01 00 00 00 05 61",       // answer cut short
-             "04 01 00", "03 01 00", "04 00", "05 01", "01 68",
+             "02 04 00 00 00 07 01 00 00 00 01 00 00 00 05 61", // answer cut short
+             "04 01 00",
+             "03 01 00",
+             "04 00",
+             "05 01",
+             "01 68",
          })
-        EXPECT_EQ(profileErrorOf([&] { ApplicationMessage::decode(hexBytes(hex)); }), sentences::invalidReply) << hex;
+        EXPECT_EQ(profileErrorOf([&] { ApplicationMessage::decode(hexBytes(hex)); }), sentences::invalidReply)
+            << hex;
     auto longAnswer = hexBytes("02 04 00 00 00 07 01 00 00 00 01") + wireString(std::string(4097, 'a'));
     EXPECT_EQ(profileErrorOf([&] { ApplicationMessage::decode(longAnswer); }), sentences::invalidReply);
 }

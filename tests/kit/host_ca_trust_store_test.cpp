@@ -39,7 +39,8 @@ const char *const caKeyBase64 = "AAAAC3NzaC1lZDI1NTE5AAAAIH/GUZiHWhkECa8zd7LINZV
 
 ImportedHostCA authority(std::string name, std::string validity = "*.example.com")
 {
-    return {std::move(name), *common::base64Decode(caKeyBase64), "ssh-ed25519", std::move(validity), true, false};
+    return {
+        std::move(name), *common::base64Decode(caKeyBase64), "ssh-ed25519", std::move(validity), true, false};
 }
 
 bool engineAccepts(const ImportedHostCA &ca)
@@ -47,10 +48,7 @@ bool engineAccepts(const ImportedHostCA &ca)
     return kx_validate_host_ca(ca.blob.data(), ca.blob.size(), ca.validity.c_str()) == 1;
 }
 
-bool acceptAll(const ImportedHostCA &)
-{
-    return true;
-}
+bool acceptAll(const ImportedHostCA &) { return true; }
 
 class HostCATrustStoreTest : public ::testing::Test {
 protected:
@@ -129,14 +127,25 @@ TEST_F(HostCATrustStoreTest, ApprovalAndValidationComeBeforeAnythingOnDisk)
         ++calls;
         return false;
     };
-    EXPECT_EQ(profileErrorOf([&] { store().apply({authority("a"), false}, false, refuseAndCount); }), notApproved);
-    EXPECT_EQ(profileErrorOf([&] { store().apply({authority("a"), true}, true, refuseAndCount); }), notApproved);
+    EXPECT_EQ(profileErrorOf([&] {
+                  store().apply({authority("a"), false}, false, refuseAndCount);
+              }),
+              notApproved);
+    EXPECT_EQ(profileErrorOf([&] {
+                  store().apply({authority("a"), true}, true, refuseAndCount);
+              }),
+              notApproved);
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(profileErrorOf([&] { store().apply({authority("a"), false}, true, refuseAndCount); }), notApproved);
+    EXPECT_EQ(profileErrorOf([&] {
+                  store().apply({authority("a"), false}, true, refuseAndCount);
+              }),
+              notApproved);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(fs::exists(root()));
     // The engine's check refuses an expression that does not parse.
-    EXPECT_EQ(profileErrorOf([&] { store().apply({authority("a", "((("), false}, true, engineAccepts); }),
+    EXPECT_EQ(profileErrorOf([&] {
+                  store().apply({authority("a", "((("), false}, true, engineAccepts);
+              }),
               notApproved);
     EXPECT_FALSE(fs::exists(root()));
 }
@@ -176,7 +185,8 @@ TEST_F(HostCATrustStoreTest, UnsafeFoldersAreRefusedByReviewAndApply)
              fs::rename(cas(), folder_ / "real");
              fs::create_directory_symlink(folder_ / "real", cas());
          }},
-        {"trust folder grants a user write", [&] { run("setfacl -m u:nobody:rwx '" + cas().string() + "'"); }},
+        {"trust folder grants a user write",
+         [&] { run("setfacl -m u:nobody:rwx '" + cas().string() + "'"); }},
         // The mask keeps the group bits clear, so only the ACL entry itself shows the grant.
         {"trust folder grants a user write behind a mask",
          [&] { run("setfacl -m u:nobody:rwx,m::rx '" + cas().string() + "'"); }},
@@ -184,7 +194,8 @@ TEST_F(HostCATrustStoreTest, UnsafeFoldersAreRefusedByReviewAndApply)
          [&] { run("setfacl -m g:nogroup:wx,m::r '" + cas().string() + "'"); }},
         {"storage folder is group-writable", [&] { ::chmod(root().c_str(), 0770); }},
         {"storage folder grants write", [&] { run("setfacl -m u:nobody:rwx '" + root().string() + "'"); }},
-        {"storage folder belongs to another user", [&] { ASSERT_EQ(::chown(root().c_str(), nobody, -1), 0); }},
+        {"storage folder belongs to another user",
+         [&] { ASSERT_EQ(::chown(root().c_str(), nobody, -1), 0); }},
     };
     for (const auto &[what, setup] : setups) {
         fs::remove_all(folder_.path());
@@ -192,7 +203,10 @@ TEST_F(HostCATrustStoreTest, UnsafeFoldersAreRefusedByReviewAndApply)
         add(authority("present"));
         setup();
         EXPECT_EQ(profileErrorOf([&] { store().review({authority("present")}); }), unsafe) << what;
-        EXPECT_EQ(profileErrorOf([&] { store().apply({authority("new"), false}, true, acceptAll); }), unsafe)
+        EXPECT_EQ(profileErrorOf([&] {
+                      store().apply({authority("new"), false}, true, acceptAll);
+                  }),
+                  unsafe)
             << what;
         EXPECT_FALSE(fs::exists(folder_ / "real" / "new") || fs::exists(cas() / "new")) << what;
     }
@@ -213,7 +227,7 @@ TEST_F(HostCATrustStoreTest, WithoutAnExclusiveRenameTheRecordIsLinkedInAndTheSt
     const Case cases[] = {
         {EINVAL, "(no error)"}, // a file system without RENAME_NOREPLACE
         {ENOSYS, "(no error)"}, // a kernel without renameat2
-        {EEXIST, taken},        // the name was taken after the check
+        {EEXIST, taken}, // the name was taken after the check
         {EACCES, unsafe},
     };
     for (const Case &c : cases) {

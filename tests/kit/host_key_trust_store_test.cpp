@@ -43,10 +43,7 @@ ImportedHostKey key(std::string host, std::string cache, std::string type = "ssh
     return {std::move(host), port, std::move(type), std::move(cache), {}};
 }
 
-uid_t nobody()
-{
-    return ::getpwnam("nobody")->pw_uid;
-}
+uid_t nobody() { return ::getpwnam("nobody")->pw_uid; }
 
 class HostKeyTrustStoreTest : public ::testing::Test {
 protected:
@@ -91,16 +88,16 @@ TEST_F(HostKeyTrustStoreTest, ReviewClassifiesAgainstTheFileOnly)
              "no-space-line\n"
              "ssh-ed25519@22:h\xC3\xA9 0xd\n" // a non-ASCII identity names nothing
              "rsa2@2222:same 0xe");
-    auto review = store().review({key("same", "0xa"), key("mixed", "0xa"), key("other", "0xa"),
-                                  key("hé", "0xd"), key("same", "0xe", "rsa2", 2222),
-                                  key("same", "0xa", "ssh-ed25519", 23), key("new", "0x1"),
-                                  key("new", "0x1")});
+    auto review =
+        store().review({key("same", "0xa"), key("mixed", "0xa"), key("other", "0xa"), key("hé", "0xd"),
+                        key("same", "0xe", "rsa2", 2222), key("same", "0xa", "ssh-ed25519", 23),
+                        key("new", "0x1"), key("new", "0x1")});
     std::vector<Status> statuses;
     for (const auto &row : review.rows)
         statuses.push_back(row.status);
-    EXPECT_EQ(statuses, (std::vector<Status>{Status::identical, Status::conflict, Status::conflict,
-                                             Status::newKey, Status::identical, Status::newKey,
-                                             Status::newKey, Status::newKey}));
+    EXPECT_EQ(statuses,
+              (std::vector<Status>{Status::identical, Status::conflict, Status::conflict, Status::newKey,
+                                   Status::identical, Status::newKey, Status::newKey, Status::newKey}));
     EXPECT_EQ(review.snapshot, readFile(trust()));
     EXPECT_EQ(rawValue(Status::conflict), "Existing key kept");
     EXPECT_EQ(enumFromRaw<Status>(std::string_view("Already trusted")), Status::identical);
@@ -193,8 +190,8 @@ TEST_F(HostKeyTrustStoreTest, RestoreUndoesAndRedoes)
         const char *what;
         std::optional<std::string> start;
     };
-    for (const Case &c : {Case{"no file", std::nullopt}, Case{"empty file", ""},
-                          Case{"some keys", "rsa2@22:a 0x3,0x5\n"}}) {
+    for (const Case &c :
+         {Case{"no file", std::nullopt}, Case{"empty file", ""}, Case{"some keys", "rsa2@22:a 0x3,0x5\n"}}) {
         fs::remove_all(root());
         fs::create_directories(root());
         if (c.start)
@@ -343,9 +340,9 @@ TEST_F(HostKeyTrustStoreTest, TheHelpersReadAndExtendWhatTheStoreWrote)
 {
     kit_test::StorageRoot helperRoot(root());
     makeRoot("rsa2@22:old 0x3,0x5");
-    auto change = store().apply(store().review({key("fresh.example", "0x1,0x2"),
-                                                key("::1", "0x3,0x4", "ssh-ed25519", 2222)}),
-                                true, false);
+    auto change = store().apply(
+        store().review({key("fresh.example", "0x1,0x2"), key("::1", "0x3,0x4", "ssh-ed25519", 2222)}), true,
+        false);
     EXPECT_EQ(check_stored_host_key("fresh.example", 22, "ssh-ed25519", "0x1,0x2"), HOSTKEY_MATCH);
     EXPECT_EQ(check_stored_host_key("::1", 2222, "ssh-ed25519", "0x3,0x4"), HOSTKEY_MATCH);
     EXPECT_EQ(check_stored_host_key("old", 22, "rsa2", "0x3,0x5"), HOSTKEY_MATCH);

@@ -23,10 +23,7 @@ namespace {
 const std::string badIdentity = "Unsupported host-key identity.";
 const std::string badData = "Unsupported host-key identity or key data.";
 
-std::string repeated(char c, std::size_t count)
-{
-    return std::string(count, c);
-}
+std::string repeated(char c, std::size_t count) { return std::string(count, c); }
 
 // An odd number of exactly `bits` bits in hexadecimal: top bit set, the rest of the digits "5".
 std::string oddNumber(std::size_t bits)
@@ -46,10 +43,7 @@ std::string parseError(const std::string &name, const std::string &value)
     return profileErrorOf([&] { ImportedHostKey::parse(name, value); });
 }
 
-Bytes bytesOfString(const Bytes &body)
-{
-    return word(body.size()) + body;
-}
+Bytes bytesOfString(const Bytes &body) { return word(body.size()) + body; }
 
 } // namespace
 
@@ -147,8 +141,8 @@ TEST(ImportedHostKeyParse, NumbersAreCheckedAndStoredCanonically)
     const Case cases[] = {
         {"0x10001," + n, "0x10001," + n},
         {"0x010001," + n, "0x10001," + n},
-        {"0x00010001," + n, "0x10001," + n},  // 2 + 2 x 4 characters
-        {"0x000010001," + n, ""},             // one digit more, though the value fits
+        {"0x00010001," + n, "0x10001," + n}, // 2 + 2 x 4 characters
+        {"0x000010001," + n, ""}, // one digit more, though the value fits
         {"0x1000F," + n, "0x1000f," + n},
         {"0X10001," + n, ""},
         {"0x," + n, ""},
@@ -192,7 +186,7 @@ TEST(ImportedHostKeyParse, RefusesNamesAndValuesItCannotTrust)
 {
     const std::string value = "0x10001," + oddNumber(1024);
     EXPECT_EQ(parseError("rsa2@022:h", value), badIdentity); // the identity's own sentence
-    EXPECT_EQ(parseError("rsa2@22:h%2Ex", value), badData);  // not canonical
+    EXPECT_EQ(parseError("rsa2@22:h%2Ex", value), badData); // not canonical
     EXPECT_EQ(parseError("ssh-rsa@22:h", value), badData);
     EXPECT_EQ(parseError("RSA2@22:h", value), badData);
     EXPECT_EQ(parseError("rsa2 @22:h", value), badData);
@@ -231,7 +225,7 @@ TEST(ImportedHostKeyParse, DSABoundsAreOnPAndQ)
         {oddNumber(2049), q, false},
         {oddNumber(1024), "0x7f" + repeated('f', 38), false}, // 20 bytes, first below 0x80
         {oddNumber(1024), "0x08" + repeated('1', 39), false}, // leading zeros count against the limit
-        {oddNumber(1024), "0x1" + repeated('0', 40), false},  // 161 bits
+        {oddNumber(1024), "0x1" + repeated('0', 40), false}, // 161 bits
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.p.size());
@@ -275,7 +269,7 @@ TEST(ImportedHostKeyParse, BlobsFollowTheWireLayoutOfEachType)
     EXPECT_EQ(ImportedHostKey::parse("ssh-ed25519@22:h", "0x100," + y).blob,
               wireString("ssh-ed25519") + bytesOfString(encoded));
     EXPECT_EQ(parseError("ssh-ed25519@22:h", "0x1,0x8" + repeated('0', 63)), badData); // needs bit 255
-    EXPECT_EQ(parseError("ssh-ed25519@22:h", "0x1,0x1" + repeated('0', 64)), badData);  // 33 bytes
+    EXPECT_EQ(parseError("ssh-ed25519@22:h", "0x1,0x1" + repeated('0', 64)), badData); // 33 bytes
 
     // Ed448: y in 56 bytes, then one byte carrying x's lowest bit at the top.
     EXPECT_EQ(ImportedHostKey::parse("ssh-ed448@22:h", "0x3,0x" + repeated('f', 112)).blob,
@@ -290,18 +284,21 @@ TEST(ImportedHostKeyParse, ECDSAValuesNameTheirCurveAndArePaddedToTheField)
         std::string type, curve;
         std::size_t field;
     };
-    for (const Curve &c : {Curve{"ecdsa-sha2-nistp256", "nistp256", 32}, Curve{"ecdsa-sha2-nistp384", "nistp384", 48},
-                           Curve{"ecdsa-sha2-nistp521", "nistp521", 66}}) {
+    for (const Curve &c :
+         {Curve{"ecdsa-sha2-nistp256", "nistp256", 32}, Curve{"ecdsa-sha2-nistp384", "nistp384", 48},
+          Curve{"ecdsa-sha2-nistp521", "nistp521", 66}}) {
         SCOPED_TRACE(c.type);
         const std::string name = c.type + "@22:h";
         const ImportedHostKey key = ImportedHostKey::parse(name, c.curve + ",0x01,0xA");
         EXPECT_EQ(key.cache, c.curve + ",0x1,0xa");
         EXPECT_EQ(key.line(), name + " " + c.curve + ",0x1,0xa\n");
-        const Bytes point = hexBytes("04") + Bytes(c.field - 1, 0) + hexBytes("01") + Bytes(c.field - 1, 0) + hexBytes("0a");
+        const Bytes point =
+            hexBytes("04") + Bytes(c.field - 1, 0) + hexBytes("01") + Bytes(c.field - 1, 0) + hexBytes("0a");
         EXPECT_EQ(key.blob, wireString(c.type) + wireString(c.curve) + bytesOfString(point));
         const std::string full = "0x" + repeated('e', 2 * c.field);
         EXPECT_EQ(ImportedHostKey::parse(name, c.curve + "," + full + "," + full).blob,
-                  wireString(c.type) + wireString(c.curve) + bytesOfString(hexBytes("04") + Bytes(2 * c.field, 0xee)));
+                  wireString(c.type) + wireString(c.curve) +
+                      bytesOfString(hexBytes("04") + Bytes(2 * c.field, 0xee)));
         EXPECT_EQ(parseError(name, c.curve + "," + full + "e," + full), badData);
         EXPECT_EQ(parseError(name, c.curve + ",0x1"), badData);
         EXPECT_EQ(parseError(name, c.curve + ",0x1,0x2,0x3"), badData);
@@ -309,5 +306,6 @@ TEST(ImportedHostKeyParse, ECDSAValuesNameTheirCurveAndArePaddedToTheField)
         EXPECT_EQ(parseError(name, "ecdsa-sha2-" + c.curve + ",0x1,0x2"), badData);
     }
     EXPECT_EQ(parseError("ecdsa-sha2-nistp256@22:h", "nistp384,0x1,0x2"), badData);
-    EXPECT_EQ(ImportedHostKey::parse("ecdsa-sha2-nistp384@22:h", "nistp384,0x1,0x2").displayType(), "ECDSA P-384");
+    EXPECT_EQ(ImportedHostKey::parse("ecdsa-sha2-nistp384@22:h", "nistp384,0x1,0x2").displayType(),
+              "ECDSA P-384");
 }

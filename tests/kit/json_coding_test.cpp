@@ -59,8 +59,8 @@ TEST(JsonCoding, IntegerKeyedObjectsNeedDecimalMemberNames)
     using Map = std::map<std::int64_t, std::int64_t>;
     auto decoded = JsonCodec<Map>::decode(json(R"({"1": 2, "-3": 4, "+5": 6})"), "m");
     EXPECT_EQ(decoded, (Map{{1, 2}, {-3, 4}, {5, 6}}));
-    for (const char *bad : {R"({"x": 1})", R"({"": 1})", R"({" 1": 1})", R"({"1.0": 1})",
-                            R"({"99999999999999999999": 1})"})
+    for (const char *bad :
+         {R"({"x": 1})", R"({"": 1})", R"({" 1": 1})", R"({"1.0": 1})", R"({"99999999999999999999": 1})"})
         EXPECT_THROW(JsonCodec<Map>::decode(json(bad), "m"), DecodingError) << bad;
     EXPECT_EQ(JsonCodec<Map>::encode(Map{{-3, 4}, {21, 7}}), json(R"({"-3": 4, "21": 7})"));
 }
@@ -69,10 +69,9 @@ TEST(JsonCoding, IdentifiersReadEitherCaseAndWriteUpperCase)
 {
     auto id = JsonCodec<kit::Uuid>::decode(json(R"("e621e1f8-c36c-495a-93fc-0c247a3e6e5f")"), "id");
     EXPECT_EQ(JsonCodec<kit::Uuid>::encode(id), Json("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"));
-    for (const char *bad : {R"("e621e1f8c36c495a93fc0c247a3e6e5f")",
-                            R"("e621e1f8-c36c-495a-93fc-0c247a3e6e5")",
-                            R"("g621e1f8-c36c-495a-93fc-0c247a3e6e5f")",
-                            R"("{e621e1f8-c36c-495a-93fc-0c247a3e6e5}")", "7"})
+    for (const char *bad :
+         {R"("e621e1f8c36c495a93fc0c247a3e6e5f")", R"("e621e1f8-c36c-495a-93fc-0c247a3e6e5")",
+          R"("g621e1f8-c36c-495a-93fc-0c247a3e6e5f")", R"("{e621e1f8-c36c-495a-93fc-0c247a3e6e5}")", "7"})
         EXPECT_THROW(JsonCodec<kit::Uuid>::decode(json(bad), "id"), DecodingError) << bad;
 }
 

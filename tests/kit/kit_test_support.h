@@ -34,10 +34,7 @@ inline std::string profileErrorOf(const std::function<void()> &f)
     return "(no error)";
 }
 
-inline kit::Json json(const char *text)
-{
-    return kit::Json::parse(text);
-}
+inline kit::Json json(const char *text) { return kit::Json::parse(text); }
 
 // A fresh folder under the system's temporary folder, removed with its contents at the end.
 class TemporaryFolder {

@@ -36,9 +36,9 @@ TEST(LoggingOptions, PathValidation)
         {SessionLogMode::raw, "/tmp/a\tb", false},
         {SessionLogMode::raw, "/tmp/a\nb", false},
         {SessionLogMode::raw, "/tmp/a\u200db", false},
-        {SessionLogMode::raw, "/" + std::string(4094, 'a'), true},         // 4095 bytes
-        {SessionLogMode::raw, "/" + std::string(4095, 'a'), false},        // 4096 bytes
-        {SessionLogMode::raw, "/" + std::string(4091, 'a') + "\u00e9", true},  // 4094 bytes
+        {SessionLogMode::raw, "/" + std::string(4094, 'a'), true}, // 4095 bytes
+        {SessionLogMode::raw, "/" + std::string(4095, 'a'), false}, // 4096 bytes
+        {SessionLogMode::raw, "/" + std::string(4091, 'a') + "\u00e9", true}, // 4094 bytes
         {SessionLogMode::raw, "/" + std::string(4093, 'a') + "\u00e9", false}, // 4096 bytes
     };
     for (const auto &c : cases) {

@@ -46,9 +46,9 @@ TEST(NamedClipboardBank, NameRule)
     const Case cases[] = {
         {repeated("a", 128), true, ok},
         {repeated("a", 129), true, nameSentence},
-        {repeated("€", 42) + "aa", true, ok},       // 128 bytes in 44 characters
-        {repeated("€", 43), true, nameSentence},     // 129 bytes in 43 characters
-        {repeated("😀", 32), true, ok},              // 128 bytes of four-byte characters
+        {repeated("€", 42) + "aa", true, ok}, // 128 bytes in 44 characters
+        {repeated("€", 43), true, nameSentence}, // 129 bytes in 43 characters
+        {repeated("😀", 32), true, ok}, // 128 bytes of four-byte characters
         {repeated("😀", 32) + "a", true, nameSentence},
         {"inner space", true, ok},
         {"trailing ", true, nameSentence},
@@ -60,8 +60,7 @@ TEST(NamedClipboardBank, NameRule)
         {"", false, ok},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(profileErrorOf([&] { NamedClipboardBank::validateName(c.name, c.required); }),
-                  c.expected)
+        EXPECT_EQ(profileErrorOf([&] { NamedClipboardBank::validateName(c.name, c.required); }), c.expected)
             << c.name << " required=" << c.required;
 }
 

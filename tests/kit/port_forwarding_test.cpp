@@ -43,11 +43,15 @@ TEST(ServerEndpoint, BracketsHostsWithColons)
         const char *text;
     };
     const Case cases[] = {
-        {"server1", 22, "server1:22"},   {"::1", 22, "[::1]:22"},
-        {"[::1]", 22, "[::1]:22"},       {"[server1]", 22, "server1:22"},
+        {"server1", 22, "server1:22"},
+        {"::1", 22, "[::1]:22"},
+        {"[::1]", 22, "[::1]:22"},
+        {"[server1]", 22, "server1:22"},
         {"fe80::1%en0", 2222, "[fe80::1%en0]:2222"},
-        {"[abc", 22, "[abc:22"},         {"[]", 22, ":22"},
-        {"", 8080, ":8080"},             {"host", -1, "host:-1"},
+        {"[abc", 22, "[abc:22"},
+        {"[]", 22, ":22"},
+        {"", 8080, ":8080"},
+        {"host", -1, "host:-1"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatServerEndpoint(c.host, c.port), c.text) << c.host;
@@ -88,8 +92,7 @@ TEST(PortForwarding, ValidationOrderAndSentences)
         {rule(K::remote, B::loopbackIPv4, 8080, std::string(256, 'a')), hostError},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(profileErrorOf([&] { c.f.validate(); }), c.error)
-            << c.f.summary().substr(0, 60);
+        EXPECT_EQ(profileErrorOf([&] { c.f.validate(); }), c.error) << c.f.summary().substr(0, 60);
 }
 
 TEST(PortForwarding, HelperOptionsPerKindAndBind)
@@ -106,8 +109,7 @@ TEST(PortForwarding, HelperOptionsPerKindAndBind)
         {K::local, B::loopbackIPv6, {"-L", "[::1]:8080:localhost:80"}},
         {K::local, B::allIPv4, {"-L", "0.0.0.0:8080:localhost:80"}},
         {K::local, B::allIPv6, {"-L", "[::]:8080:localhost:80"}},
-        {K::local, B::loopbackBoth,
-         {"-L", "127.0.0.1:8080:localhost:80", "-L", "[::1]:8080:localhost:80"}},
+        {K::local, B::loopbackBoth, {"-L", "127.0.0.1:8080:localhost:80", "-L", "[::1]:8080:localhost:80"}},
         {K::local, B::allBoth, {"-L", "0.0.0.0:8080:localhost:80", "-L", "[::]:8080:localhost:80"}},
         {K::remote, B::loopbackIPv4, {"-R", "127.0.0.1:8080:localhost:80"}},
         {K::remote, B::allIPv6, {"-R", "[::]:8080:localhost:80"}},
@@ -122,8 +124,7 @@ TEST(PortForwarding, HelperOptionsPerKindAndBind)
     }
     EXPECT_EQ(rule(K::local, B::loopbackIPv4, 2222, "::1", 22).arguments(),
               (Args{"-L", "127.0.0.1:2222:[::1]:22"}));
-    EXPECT_EQ(profileErrorOf([] { rule(K::local, B::loopbackIPv4, 0).arguments(); }),
-              sourcePortError);
+    EXPECT_EQ(profileErrorOf([] { rule(K::local, B::loopbackIPv4, 0).arguments(); }), sourcePortError);
 }
 
 TEST(PortForwarding, Summaries)
@@ -162,10 +163,13 @@ TEST(PortForwarding, BindTable)
         {B::loopbackIPv6, "::1", {F::ipv6}, false, false, {B::loopbackIPv6}},
         {B::allIPv4, "0.0.0.0", {F::ipv4}, true, false, {B::allIPv4}},
         {B::allIPv6, "::", {F::ipv6}, true, false, {B::allIPv6}},
-        {B::loopbackBoth, "Loopback (both)", {F::ipv4, F::ipv6}, false, true,
+        {B::loopbackBoth,
+         "Loopback (both)",
+         {F::ipv4, F::ipv6},
+         false,
+         true,
          {B::loopbackIPv4, B::loopbackIPv6}},
-        {B::allBoth, "All interfaces (both)", {F::ipv4, F::ipv6}, true, true,
-         {B::allIPv4, B::allIPv6}},
+        {B::allBoth, "All interfaces (both)", {F::ipv4, F::ipv6}, true, true, {B::allIPv4, B::allIPv6}},
     };
     auto cases = allCases<B>();
     ASSERT_EQ(cases.size(), std::size(rows));
@@ -178,8 +182,7 @@ TEST(PortForwarding, BindTable)
         EXPECT_EQ(isBoth(r.bind), r.both) << r.label;
         EXPECT_EQ(concreteBinds(r.bind), r.concrete) << r.label;
     }
-    EXPECT_EQ(numericForwardingBinds,
-              (std::array{B::loopbackIPv4, B::loopbackIPv6, B::allIPv4, B::allIPv6}));
+    EXPECT_EQ(numericForwardingBinds, (std::array{B::loopbackIPv4, B::loopbackIPv6, B::allIPv4, B::allIPv6}));
     EXPECT_EQ(rawValue(ForwardingKind::dynamic), "Dynamic SOCKS");
 }
 
@@ -193,8 +196,7 @@ TEST(PortForwarding, JsonRequiresAllSixKeys)
     EXPECT_EQ(j["id"], f.id.text());
     EXPECT_EQ(PortForwarding::fromJson(j), f);
 
-    for (const char *key :
-         {"id", "kind", "bind", "sourcePort", "destinationHost", "destinationPort"}) {
+    for (const char *key : {"id", "kind", "bind", "sourcePort", "destinationHost", "destinationPort"}) {
         Json missing = j;
         missing.erase(key);
         EXPECT_THROW(PortForwarding::fromJson(missing), DecodingError) << key;

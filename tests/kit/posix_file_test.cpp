@@ -26,7 +26,7 @@ namespace {
 
 struct stat lstatOf(const fs::path &path)
 {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
 }

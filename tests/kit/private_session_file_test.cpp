@@ -130,7 +130,8 @@ TEST(PrivateSessionFile, NoAccessListInheritedFromTheFolder)
 
     auto target = shared / "private";
     PrivateSessionFile::write("secret", target);
-    EXPECT_EQ(commandOutput("getfacl -cp '" + target.string() + "'"), "user::rw-\ngroup::---\nother::---\n\n");
+    EXPECT_EQ(commandOutput("getfacl -cp '" + target.string() + "'"),
+              "user::rw-\ngroup::---\nother::---\n\n");
     EXPECT_LT(::getxattr(target.c_str(), "system.posix_acl_access", nullptr, 0), 0);
     EXPECT_EQ(errno, ENODATA);
     EXPECT_EQ(modeOf(target) & 07777, 0600u);

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string unsafeFile = "The connection file must be a regular file of at most 10 MB, not a symbolic link.";
+const std::string unsafeFile =
+    "The connection file must be a regular file of at most 10 MB, not a symbolic link.";
 const std::string unsafeFolder =
     "The folder that holds the connection file must belong to you and be writable by you alone.";
 
@@ -33,8 +34,8 @@ const std::string newerVersionError = "This connection file was created by a new
 
 ConnectionProfile profile(std::string name)
 {
-    return ConnectionProfile(std::move(name), ConnectionKind::ssh, "host.example", std::nullopt, "me",
-                             "", 9600);
+    return ConnectionProfile(std::move(name), ConnectionKind::ssh, "host.example", std::nullopt, "me", "",
+                             9600);
 }
 
 mode_t permissionsOf(const fs::path &p)
@@ -121,8 +122,8 @@ TEST(ProfileStore, SaveWritesSortedPrettyJsonWithTheFormatVersion)
     EXPECT_LT(text.find("\"connections\""), text.find("\"version\""));
     EXPECT_EQ(json(text.c_str())["version"], 37);
     // One member per line: the members of a profile come in sorted order, each on its own line.
-    const char *members[] = {"\"baud\"", "\"closeOnExit\"", "\"host\"", "\"id\"", "\"kind\"",
-                             "\"name\"", "\"port\"", "\"privateKeyPath\"", "\"username\""};
+    const char *members[] = {"\"baud\"", "\"closeOnExit\"", "\"host\"",           "\"id\"",      "\"kind\"",
+                             "\"name\"", "\"port\"",        "\"privateKeyPath\"", "\"username\""};
     std::size_t at = 0;
     for (const char *member : members) {
         auto found = text.find(member, at);
@@ -182,7 +183,9 @@ TEST(ProfileStore, TextThatIsNotUtf8IsRefusedBeforeWriting)
     std::string before = readFile(store.url());
 
     auto broken = profile("caf\xe9");
-    EXPECT_EQ(profileErrorOf([&] { store.save({profile("new"), broken}); }),
+    EXPECT_EQ(profileErrorOf([&] {
+                  store.save({profile("new"), broken});
+              }),
               "The sessions cannot be saved because one of them holds text that is not valid UTF-8.");
     EXPECT_EQ(readFile(store.url()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);

@@ -134,7 +134,8 @@ TEST(ProxyOptions, ValidationRulesInOrder)
          "(no error)"},
         {"relative key", with(ProxyOptions(), [](auto &p) { p.jumpPrivateKeyPath = "keys/id.qkf"; }),
          jumpKeyError},
-        {"key with tab", with(ProxyOptions(), [](auto &p) { p.jumpPrivateKeyPath = "/k\tey"; }), jumpKeyError},
+        {"key with tab", with(ProxyOptions(), [](auto &p) { p.jumpPrivateKeyPath = "/k\tey"; }),
+         jumpKeyError},
         {"key 4097 bytes",
          with(ProxyOptions(), [](auto &p) { p.jumpPrivateKeyPath = "/" + std::string(4096, 'k'); }),
          jumpKeyError},
@@ -142,10 +143,12 @@ TEST(ProxyOptions, ValidationRulesInOrder)
          with(ProxyOptions(), [](auto &p) { p.jumpPrivateKeyPath = "/" + std::string(4095, 'k'); }),
          "(no error)"},
         {"empty key", with(ProxyOptions(), [](auto &p) { p.jumpPrivateKeyPath = ""; }), "(no error)"},
-        {"user before key", with(ProxyOptions(), [](auto &p) {
-             p.jumpUsername = "a b";
-             p.jumpPrivateKeyPath = "k";
-         }),
+        {"user before key",
+         with(ProxyOptions(),
+              [](auto &p) {
+                  p.jumpUsername = "a b";
+                  p.jumpPrivateKeyPath = "k";
+              }),
          jumpUserError},
     };
     for (const auto &c : cases)

@@ -25,7 +25,7 @@ TEST(SerialOptions, Validation)
         std::int64_t dataBits, stopBits;
         bool valid;
     };
-    const Case cases[] = {{8, 1, true}, {5, 2, true}, {4, 1, false}, {9, 1, false},
+    const Case cases[] = {{8, 1, true},  {5, 2, true},  {4, 1, false}, {9, 1, false},
                           {8, 0, false}, {8, 3, false}, {7, 2, true}};
     for (const auto &c : cases) {
         SerialOptions s;
@@ -64,18 +64,17 @@ TEST(SerialOptions, LettersAndJson)
 
 TEST(SerialDevices, NameFilterAndDisplayOrder)
 {
-    const std::vector<std::string> names = {
-        "ttyUSB10", "ttyS1", "ttyUSB2", "tty0", "ttyS", "ttyUSB", "ttyACM0", "ttyS10",
-        "ttyS0", "pts", "ttyACM1", "cu.usbserial-2", "ttyUSB\u200d3", "ttyprintk", "ttySA0",
-        "ttyUSB1\x1b"};
+    const std::vector<std::string> names = {"ttyUSB10",      "ttyS1",     "ttyUSB2", "tty0",
+                                            "ttyS",          "ttyUSB",    "ttyACM0", "ttyS10",
+                                            "ttyS0",         "pts",       "ttyACM1", "cu.usbserial-2",
+                                            "ttyUSB\u200d3", "ttyprintk", "ttySA0",  "ttyUSB1\x1b"};
     std::set<std::string> tested;
     auto paths = SerialDeviceDiscovery::paths(names, [&](const std::string &path) {
         tested.insert(path);
         return path != "/dev/ttyS1"; // the test decides, not the name
     });
-    EXPECT_EQ(paths, (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyACM1", "/dev/ttyS0",
-                                               "/dev/ttyS10", "/dev/ttySA0", "/dev/ttyUSB2",
-                                               "/dev/ttyUSB10"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyACM1", "/dev/ttyS0", "/dev/ttyS10",
+                                               "/dev/ttySA0", "/dev/ttyUSB2", "/dev/ttyUSB10"}));
     EXPECT_EQ(tested.count("/dev/tty0"), 0u); // not even asked about
     EXPECT_EQ(tested.count("/dev/ttyS"), 0u);
     EXPECT_EQ(tested.count("/dev/ttyUSB\u200d3"), 0u);
@@ -90,8 +89,7 @@ TEST(SerialDevices, EqualNamesKeepListingOrder)
 
 TEST(SerialDevices, PortTestRefusesFilesLinksAndMissingPaths)
 {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("kit-serial-" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() / ("kit-serial-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "ttyS0") << "not a device";
     std::filesystem::create_symlink("/dev/null", dir / "ttyUSB0");
@@ -107,8 +105,7 @@ TEST(SerialDevices, ScanOffersOnlySerialCharacterDevices)
 {
     for (const auto &path : SerialDeviceDiscovery::scan()) {
         auto name = std::filesystem::path(path).filename().string();
-        EXPECT_TRUE(name.starts_with("ttyS") || name.starts_with("ttyUSB") ||
-                    name.starts_with("ttyACM"))
+        EXPECT_TRUE(name.starts_with("ttyS") || name.starts_with("ttyUSB") || name.starts_with("ttyACM"))
             << path;
         EXPECT_TRUE(SerialDeviceDiscovery::answersAsPort(path)) << path;
     }

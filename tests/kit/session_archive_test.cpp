@@ -23,7 +23,8 @@ const std::string duplicateError = "The sessions file contains duplicate identit
 const std::string defaultsError = "The sessions file has an invalid Default Settings entry.";
 const std::string notValid = "This is not a valid Kestrune sessions file.";
 const std::string unsupported = "This sessions file uses an unsupported format or version.";
-const std::string mergeLimit = "Import would exceed the 10,000-session limit. Export or remove sessions first.";
+const std::string mergeLimit =
+    "Import would exceed the 10,000-session limit. Export or remove sessions first.";
 
 ConnectionProfile profile(std::string name, std::string host = "host.example", Uuid id = Uuid::random())
 {
@@ -53,10 +54,7 @@ std::string file(const std::string &format, const std::string &version, const st
            profiles + "}";
 }
 
-std::string onePlainProfile()
-{
-    return "[" + profile("web").toJson().dump() + "]";
-}
+std::string onePlainProfile() { return "[" + profile("web").toJson().dump() + "]"; }
 
 const std::string rightFormat = "\"com.dravenloe.tidewell.sessions\"";
 
@@ -109,7 +107,8 @@ TEST(SessionArchive, WrittenFileHasSortedKeysAtEveryDepthAndIsPrivate)
                          "top=json.load(open(sys.argv[1]),object_pairs_hook=hook)\n"
                          "print(len(bad), ','.join(top.keys()))\n";
     kit_test::writeFile(folder / "check.py", script);
-    std::string command = "python3 " + (folder / "check.py").string() + " " + (folder / "export.json").string();
+    std::string command =
+        "python3 " + (folder / "check.py").string() + " " + (folder / "export.json").string();
     FILE *pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char line[256] = {};
@@ -180,7 +179,8 @@ TEST(SessionArchive, EncodedSizeLimit)
         list.push_back(p);
     }
     SessionArchive archive(list);
-    EXPECT_EQ(profileErrorOf([&] { archive.encoded(); }), "The sessions file exceeds the 10 MB export limit.");
+    EXPECT_EQ(profileErrorOf([&] { archive.encoded(); }),
+              "The sessions file exceeds the 10 MB export limit.");
     list.erase(list.begin() + 2000, list.end());
     EXPECT_LE(SessionArchive(list).encoded().size(), SessionArchive::maximumBytes);
 }
@@ -215,7 +215,8 @@ TEST(SessionArchive, IdentitiesNamesAndDefaultSettings)
 
 TEST(SessionArchive, MatchingByKeyAndDefaultSettings)
 {
-    SessionArchive archive({defaults(), profile("web"), profile("", "db1"), profile("Mail"), profile("cafe\u0301")});
+    SessionArchive archive(
+        {defaults(), profile("web"), profile("", "db1"), profile("Mail"), profile("cafe\u0301")});
     const auto &imported = archive.profiles();
 
     std::vector<ConnectionProfile> existing = {profile("db1"), profile("", "web"), profile("mail"),
@@ -306,7 +307,8 @@ TEST(SessionArchive, MergeLimitLeavesTheSavedListAlone)
 
 TEST(SessionArchive, PolicyFromTextTakesOnlyTheRawValues)
 {
-    EXPECT_EQ(enumFromRaw<SessionImportPolicy>(std::string_view("Keep Existing")), SessionImportPolicy::keepExisting);
+    EXPECT_EQ(enumFromRaw<SessionImportPolicy>(std::string_view("Keep Existing")),
+              SessionImportPolicy::keepExisting);
     EXPECT_EQ(enumFromRaw<SessionImportPolicy>(std::string_view("Replace Existing")),
               SessionImportPolicy::replaceExisting);
     EXPECT_EQ(enumFromRaw<SessionImportPolicy>(std::string_view("Keep Both")), SessionImportPolicy::keepBoth);

@@ -11,10 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Date at(std::int64_t secondsSinceEpoch)
-{
-    return Date(std::chrono::seconds(secondsSinceEpoch));
-}
+Date at(std::int64_t secondsSinceEpoch) { return Date(std::chrono::seconds(secondsSinceEpoch)); }
 
 const Date march1 = at(1772356500); // 2026-03-01T09:15:00Z
 

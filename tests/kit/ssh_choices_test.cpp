@@ -46,8 +46,8 @@ TEST(SSHAlgorithmOrders, StockListsAndLabels)
     EXPECT_EQ(SSHHostKeyOrder.identifiers(), (Strings{"ed448", "ed25519", "ecdsa", "rsa", "dsa", "WARN"}));
     EXPECT_EQ(SSHKexOrder.identifiers(),
               (Strings{"ntru-curve25519", "mlkem-curve25519", "mlkem-nist", "ecdh", "dh-gex-sha1",
-                       "dh-group18-sha512", "dh-group17-sha512", "dh-group16-sha512",
-                       "dh-group15-sha512", "dh-group14-sha1", "rsa", "WARN", "dh-group1-sha1"}));
+                       "dh-group18-sha512", "dh-group17-sha512", "dh-group16-sha512", "dh-group15-sha512",
+                       "dh-group14-sha1", "rsa", "WARN", "dh-group1-sha1"}));
     EXPECT_EQ(SSHCipherOrder.label("chacha20"), "ChaCha20 (SSH-2 only)");
     EXPECT_EQ(SSHCipherOrder.label("WARN"), "\u2014 warn below here \u2014");
     EXPECT_EQ(SSHHostKeyOrder.label("rsa"), "RSA");
@@ -86,7 +86,8 @@ TEST(SSHAlgorithmOrders, AnOrderHoldsEveryIdentifierExactlyOnce)
 TEST(SSHRekeyLimits, Minutes)
 {
     EXPECT_EQ(SSHRekeyLimits::minutes(std::nullopt), std::nullopt);
-    const std::pair<const char *, std::int64_t> valid[] = {{"0", 0}, {"35791", 35791}, {"0060", 60}, {"00000", 0}};
+    const std::pair<const char *, std::int64_t> valid[] = {
+        {"0", 0}, {"35791", 35791}, {"0060", 60}, {"00000", 0}};
     for (auto [text, value] : valid)
         EXPECT_EQ(SSHRekeyLimits::minutes(std::string(text)), value) << text;
     for (const char *bad : {"", "123456", "35792", "+5", "-1", " 5", "5 ", "\u0665"})
@@ -111,10 +112,19 @@ TEST(SSHRekeyLimits, DataBytes)
     for (auto [text, value] : valid)
         EXPECT_EQ(SSHRekeyLimits::dataBytes(std::string(text)), value) << text;
     const char *invalid[] = {
-        "1025G", "1099511627777", "1T", "G", "", "10 M", "12345678901234K", "-1", "1.5G",
+        "1025G",
+        "1099511627777",
+        "1T",
+        "G",
+        "",
+        "10 M",
+        "12345678901234K",
+        "-1",
+        "1.5G",
         "000000000000001", // 15 bytes
         // Multiplied first, these pass 2^64; the first would wrap to exactly 1 GiB.
-        "17179869185G", "9999999999999G",
+        "17179869185G",
+        "9999999999999G",
     };
     for (const char *bad : invalid)
         EXPECT_EQ(profileErrorOf([&] { SSHRekeyLimits::dataBytes(std::string(bad)); }), dataError) << bad;
@@ -124,7 +134,8 @@ TEST(SSHHostKeyPins, ParseKeepsDistinctCanonicalPinsInOrder)
 {
     EXPECT_EQ(SSHHostKeyPins::parse(std::nullopt), Strings{});
     EXPECT_EQ(SSHHostKeyPins::parse(std::string("")), Strings{});
-    std::string text = "  " + pin(1) + "\t\n\n\r\n" + pin(2) + "\u2028" + pin(3) + "\u0085\u3000" + pin(4) + "\v";
+    std::string text =
+        "  " + pin(1) + "\t\n\n\r\n" + pin(2) + "\u2028" + pin(3) + "\u0085\u3000" + pin(4) + "\v";
     EXPECT_EQ(SSHHostKeyPins::parse(text), (Strings{pin(1), pin(2), pin(3), pin(4)}));
     EXPECT_EQ(SSHHostKeyPins::arguments(pin(1) + "\n" + pin(2)),
               (Strings{"-hostkey", pin(1), "-hostkey", pin(2)}));

@@ -122,8 +122,12 @@ TEST_F(SSHUserCertificateTest, ValidityAtItsExactBounds)
 {
     SSHUserCertificate certificate(keys_->certificate("ed25519"));
     const std::string key = keys_->publicLine("ed25519");
-    for (auto [now, expected] : {std::pair<std::uint64_t, std::string>{999, notValid}, {1000, ok},
-                                 {1999, ok}, {2000, notValid}, {0, notValid}, {UINT64_MAX, notValid}})
+    for (auto [now, expected] : {std::pair<std::uint64_t, std::string>{999, notValid},
+                                 {1000, ok},
+                                 {1999, ok},
+                                 {2000, notValid},
+                                 {0, notValid},
+                                 {UINT64_MAX, notValid}})
         EXPECT_EQ(profileErrorOf([&] { certificate.validatePair(key, now); }), expected) << now;
     // A certificate without bounds is valid now, as the caller's clock gives it.
     SSHUserCertificate always(keys_->certificate("ed25519", "-V always:forever"));
@@ -171,7 +175,7 @@ TEST_F(SSHUserCertificateTest, FieldLimits)
         {&p384, "key.1=" + point65, general},
         {&p384, "key.1=" + compressed, general},
         {&p384, "key.0=" + std::string("6e69737470323536"), general}, // "nistp256"
-        {&rsa, "key.1=80" + std::string(510, '1'), general},          // modulus read as negative
+        {&rsa, "key.1=80" + std::string(510, '1'), general}, // modulus read as negative
         {&rsa, "key.1=0080" + std::string(510, '1'), ok},
         {&rsa, "key.0=", general}, // an empty exponent
     };
@@ -182,8 +186,8 @@ TEST_F(SSHUserCertificateTest, FieldLimits)
 TEST_F(SSHUserCertificateTest, KeyIdentifierIsCleanedForDisplay)
 {
     // "a", RIGHT-TO-LEFT OVERRIDE, "b", BEL, "c", LF, "d", TAB, "e", an invalid byte, ZWJ.
-    const std::string line = keys_->mutated(keys_->certificate("ed25519"),
-                                            "keyid=61e280ae6207630a640965ffe2808d");
+    const std::string line =
+        keys_->mutated(keys_->certificate("ed25519"), "keyid=61e280ae6207630a640965ffe2808d");
     EXPECT_EQ(SSHUserCertificate(line).keyID(), "abc d e\uFFFD");
 }
 
@@ -199,7 +203,7 @@ TEST_F(SSHUserCertificateTest, PublicLineShapeAndSize)
     EXPECT_EQ(parseError(trimmed + " comment\rmore"), general);
     EXPECT_EQ(parseError(trimmed + std::string(" \0x", 3)), general);
     EXPECT_EQ(parseError(trimmed.substr(0, trimmed.size() - 2)), general); // Base64 cut short
-    EXPECT_EQ(parseError(trimmed + " \xFF"), general);                       // not UTF-8
+    EXPECT_EQ(parseError(trimmed + " \xFF"), general); // not UTF-8
     // Exactly 1 MiB with the trailing blanks that trimming removes; one byte more is refused.
     std::string padded = trimmed + std::string(SSHUserCertificate::maximumBytes - trimmed.size(), ' ');
     EXPECT_EQ(parseError(padded), ok);

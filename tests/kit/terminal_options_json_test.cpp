@@ -27,10 +27,7 @@ std::set<std::string> memberNames(const Json &j)
     return names;
 }
 
-TerminalOptions decode(const char *text)
-{
-    return TerminalOptions::fromJson(json(text));
-}
+TerminalOptions decode(const char *text) { return TerminalOptions::fromJson(json(text)); }
 
 } // namespace
 
@@ -40,10 +37,9 @@ TEST(TerminalOptionsJson, DefaultRecordMemberSet)
     EXPECT_EQ(memberNames(j),
               (std::set<std::string>{"flags", "values", "colours", "wordClasses", "remoteEncoding",
                                      "answerback", "windowTitle", "warnOnClose", "scrollbarOnLeft",
-                                     "dockBounceOnBell", "keepWindowOnTop",
-                                     "hideMousePointerWhileTyping", "controlShiftClipboardMode",
-                                     "insertClipboardMode", "mousePasteTarget", "mousePasteName",
-                                     "controlShiftClipboardName", "insertClipboardName"}));
+                                     "dockBounceOnBell", "keepWindowOnTop", "hideMousePointerWhileTyping",
+                                     "controlShiftClipboardMode", "insertClipboardMode", "mousePasteTarget",
+                                     "mousePasteName", "controlShiftClipboardName", "insertClipboardName"}));
     EXPECT_EQ(j["flags"], Json::object());
     EXPECT_EQ(j["colours"], Json::object());
     EXPECT_EQ(j["answerback"], "Morva");
@@ -125,10 +121,8 @@ TEST(TerminalOptionsJson, ShortcutModesAndTheirOlderKeys)
         {R"({"controlShiftCopyPaste": true})", M::system, M::terminal},
         {R"({"controlShiftCopyPaste": false, "insertCopyPaste": true})", M::terminal, M::system},
         {R"({"controlShiftCopyPaste": null})", M::terminal, M::terminal},
-        {R"({"controlShiftClipboardMode": "named", "controlShiftCopyPaste": true})", M::named,
-         M::terminal},
-        {R"({"insertClipboardMode": "selection", "insertCopyPaste": true})", M::terminal,
-         M::selection},
+        {R"({"controlShiftClipboardMode": "named", "controlShiftCopyPaste": true})", M::named, M::terminal},
+        {R"({"insertClipboardMode": "selection", "insertCopyPaste": true})", M::terminal, M::selection},
     };
     for (const auto &c : cases) {
         auto t = decode(c.text);
@@ -143,10 +137,10 @@ TEST(TerminalOptionsJson, PresenceRulesPerMember)
     EXPECT_TRUE(decode(R"({"warnOnClose": null})").warnOnClose);
     EXPECT_EQ(decode(R"({"answerback": null, "flags": null, "font": null})"), TerminalOptions());
     // "When present" members refuse null.
-    for (const char *key : {"sunkenEdge", "textPadding", "resizePolicy", "scrollbarOnLeft",
-                            "fullScreenScrollbar", "dockBounceOnBell", "keepWindowOnTop",
-                            "fullScreenOnOptionReturn", "hideMousePointerWhileTyping",
-                            "controlShiftClipboardMode", "insertClipboardMode", "mousePasteTarget"}) {
+    for (const char *key :
+         {"sunkenEdge", "textPadding", "resizePolicy", "scrollbarOnLeft", "fullScreenScrollbar",
+          "dockBounceOnBell", "keepWindowOnTop", "fullScreenOnOptionReturn", "hideMousePointerWhileTyping",
+          "controlShiftClipboardMode", "insertClipboardMode", "mousePasteTarget"}) {
         Json j = Json::object();
         j[key] = nullptr;
         EXPECT_THROW(TerminalOptions::fromJson(j), DecodingError) << key;
@@ -164,8 +158,7 @@ TEST(TerminalOptionsJson, PresenceRulesPerMember)
     };
     for (const char *text : wrong)
         EXPECT_THROW(decode(text), DecodingError) << text;
-    EXPECT_EQ(decode(R"({"unknown": 1, "flags": {"not_an_option": true}})").flags.count("not_an_option"),
-              1u);
+    EXPECT_EQ(decode(R"({"unknown": 1, "flags": {"not_an_option": true}})").flags.count("not_an_option"), 1u);
 }
 
 TEST(TerminalOptionsJson, RangeChecksWhileCoding)
@@ -179,8 +172,7 @@ TEST(TerminalOptionsJson, RangeChecksWhileCoding)
     t.textPadding = 40;
     EXPECT_EQ(profileErrorOf([&] { t.toJson(); }), paddingError);
     // Decoding does not validate the rest.
-    EXPECT_EQ(decode(R"({"remoteEncoding": "nonsense", "values": {"beep": 9}})").remoteEncoding,
-              "nonsense");
+    EXPECT_EQ(decode(R"({"remoteEncoding": "nonsense", "values": {"beep": 9}})").remoteEncoding, "nonsense");
 }
 
 TEST(TerminalOptionsJson, EveryFieldSurvivesARoundTrip)

@@ -84,8 +84,7 @@ TEST(TerminalOptions, DerivedAccessors)
     EXPECT_EQ(t.mouseButtonPreset(), MouseButtonPreset::compromise);
     t.values["mouse_is_xterm"] = 7;
     EXPECT_EQ(t.mouseButtonPreset(), MouseButtonPreset::windows);
-    EXPECT_EQ(profileErrorOf([&] { t.validate(); }),
-              "Action of mouse buttons must be between 0 and 2.");
+    EXPECT_EQ(profileErrorOf([&] { t.validate(); }), "Action of mouse buttons must be between 0 and 2.");
     t.setMouseButtonPreset(MouseButtonPreset::xterm);
     EXPECT_EQ(t.values["mouse_is_xterm"], 1);
 
@@ -118,10 +117,9 @@ TEST(TerminalOptions, PaletteAndWordClasses)
     struct Case {
         std::int64_t code, wordClass;
     };
-    const Case defaults[] = {{-1, 0}, {0, 0},   {32, 0},  {33, 1},   {34, 2},  {45, 2},
-                             {46, 2}, {47, 2},  {48, 2},  {57, 2},   {58, 1},  {64, 1},
-                             {65, 2}, {90, 2},  {91, 1},  {95, 2},   {96, 1},  {97, 2},
-                             {122, 2}, {123, 1}, {127, 1}, {200, 1}};
+    const Case defaults[] = {{-1, 0}, {0, 0},  {32, 0},  {33, 1},  {34, 2},  {45, 2}, {46, 2}, {47, 2},
+                             {48, 2}, {57, 2}, {58, 1},  {64, 1},  {65, 2},  {90, 2}, {91, 1}, {95, 2},
+                             {96, 1}, {97, 2}, {122, 2}, {123, 1}, {127, 1}, {200, 1}};
     for (const auto &c : defaults)
         EXPECT_EQ(t.wordClass(c.code), c.wordClass) << c.code;
     t.wordClasses[46] = 1;
@@ -161,7 +159,10 @@ TEST(TerminalOptions, FontAndDimensions)
         {"a\u200bb", 12, nameError},
     };
     for (const auto &f : fonts)
-        EXPECT_EQ(profileErrorOf([&] { TerminalFont{f.name, f.size}.validate(); }), f.error)
+        EXPECT_EQ(profileErrorOf([&] {
+                      TerminalFont{f.name, f.size}.validate();
+                  }),
+                  f.error)
             << f.name.substr(0, 20) << " " << f.size;
 
     const char *widthError = "TermWidth must be between 2 and 1000 columns.";
@@ -194,19 +195,20 @@ TEST(TerminalOptions, ValidationChecksInOrder)
          "Text padding must be between 0 and 32 points."},
         {"padding -1", [](TerminalOptions &t) { t.textPadding = -1; },
          "Text padding must be between 0 and 32 points."},
-        {"padding 0 and 32",
-         [](TerminalOptions &t) { t.textPadding = 32; }, "(no error)"},
+        {"padding 0 and 32", [](TerminalOptions &t) { t.textPadding = 32; }, "(no error)"},
         {"named paste target without a name",
          [](TerminalOptions &t) { t.mousePasteTarget = MousePasteTarget::named; }, clipboardNameError},
-        {"unused name is still checked",
-         [](TerminalOptions &t) { t.mousePasteName = "  x"; }, clipboardNameError},
+        {"unused name is still checked", [](TerminalOptions &t) { t.mousePasteName = "  x"; },
+         clipboardNameError},
         {"named insert mode without a name",
          [](TerminalOptions &t) { t.insertClipboardMode = ClipboardShortcutMode::named; },
          clipboardNameError},
-        {"name with an inner space", [](TerminalOptions &t) {
+        {"name with an inner space",
+         [](TerminalOptions &t) {
              t.controlShiftClipboardMode = ClipboardShortcutMode::named;
              t.controlShiftClipboardName = "work notes";
-         }, "(no error)"},
+         },
+         "(no error)"},
         {"name before font",
          [](TerminalOptions &t) {
              t.insertClipboardName = "x\n";
@@ -241,13 +243,11 @@ TEST(TerminalOptions, ValidationChecksInOrder)
          "Choose a valid RGB terminal colour."},
         {"colour above 24 bits", [](TerminalOptions &t) { t.colours[0] = 0x1000000; },
          "Choose a valid RGB terminal colour."},
-        {"answerback of 1024 bytes",
-         [](TerminalOptions &t) { t.answerback = std::string(1024, 'a'); }, "(no error)"},
-        {"answerback of 1025 bytes",
-         [](TerminalOptions &t) { t.answerback = std::string(1025, 'a'); },
+        {"answerback of 1024 bytes", [](TerminalOptions &t) { t.answerback = std::string(1024, 'a'); },
+         "(no error)"},
+        {"answerback of 1025 bytes", [](TerminalOptions &t) { t.answerback = std::string(1025, 'a'); },
          "Answerback must be at most 1,024 UTF-8 bytes without a null character."},
-        {"answerback with NUL",
-         [](TerminalOptions &t) { t.answerback = std::string("a\0b", 3); },
+        {"answerback with NUL", [](TerminalOptions &t) { t.answerback = std::string("a\0b", 3); },
          "Answerback must be at most 1,024 UTF-8 bytes without a null character."},
         {"title of 200 four-byte characters",
          [](TerminalOptions &t) {

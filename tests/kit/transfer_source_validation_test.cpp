@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string ok = "(no error)";
-const std::string unsupported = "Upload sources must be readable regular files or folders. Symbolic links and "
-                                "special files are not supported.";
+const std::string unsupported =
+    "Upload sources must be readable regular files or folders. Symbolic links and "
+    "special files are not supported.";
 const std::string tooManyEntries = "Use at most 4096 folder entries per upload.";
 const std::string tooDeep = "Use at most 4096 folder entries and 64 directory levels per upload.";
 
@@ -34,8 +35,9 @@ protected:
     {
         fs::path first = sources.front();
         sources.erase(sources.begin());
-        return FileTransferRequest(ConnectionProfile("f", ConnectionKind::ssh, "fileserver", 22, "", "", 9600),
-                                   TransferDirection::upload, first, "/srv/in", std::move(sources), recursive);
+        return FileTransferRequest(
+            ConnectionProfile("f", ConnectionKind::ssh, "fileserver", 22, "", "", 9600),
+            TransferDirection::upload, first, "/srv/in", std::move(sources), recursive);
     }
 
     std::string outcome(const FileTransferRequest &request) const
@@ -90,7 +92,8 @@ TEST_F(TransferSourceValidationTest, OnlyReadableRegularFilesAndFolders)
         {"a folder", upload({dir}, true), ok},
         {"a recursive upload of one file", upload({a}, true), "Choose a folder for recursive upload."},
         {"files and folders together", upload({a, dir, root_ / "b.txt"}, true), ok},
-        {"the request's own check first", upload({a, root_ / "x" / "a.txt"}), "Upload files must have distinct destination names."},
+        {"the request's own check first", upload({a, root_ / "x" / "a.txt"}),
+         "Upload files must have distinct destination names."},
     };
     for (const Case &c : cases)
         EXPECT_EQ(outcome(c.request), c.sentence) << c.what;
@@ -153,7 +156,8 @@ TEST_F(TransferSourceValidationTest, DepthLimitIsSixtyFourLevelsBelowARoot)
 
 TEST_F(TransferSourceValidationTest, DownloadsAreNotWalked)
 {
-    const auto download = FileTransferRequest(ConnectionProfile("f", ConnectionKind::ssh, "fileserver", 22, "", "", 9600),
-                                              TransferDirection::download, root_ / "missing" / "x", "/srv/a");
+    const auto download =
+        FileTransferRequest(ConnectionProfile("f", ConnectionKind::ssh, "fileserver", 22, "", "", 9600),
+                            TransferDirection::download, root_ / "missing" / "x", "/srv/a");
     EXPECT_EQ(outcome(download), ok);
 }

@@ -107,23 +107,34 @@ TEST(TransportOverrides, ValidationOrderAndSentences)
     };
     const Case cases[] = {
         {"neutral", TransportOverrides{}, "(no error)"},
-        {"cipher order", with([](auto &t) { t.sshCipherOrder = std::vector<std::string>{"aes"}; }), cipherError},
+        {"cipher order", with([](auto &t) { t.sshCipherOrder = std::vector<std::string>{"aes"}; }),
+         cipherError},
         {"minutes", with([](auto &t) { t.sshRekeyMinutes = ""; }),
          "Use 0\u201335791 minutes before rekey, or leave blank for backend defaults."},
         {"echo 3", with([](auto &t) { t.localEcho = 3; }), lineModeError},
         {"edit -1", with([](auto &t) { t.localEdit = -1; }), lineModeError},
-        {"echo 0 edit 2", with([](auto &t) { t.localEcho = 0; t.localEdit = 2; }), "(no error)"},
-        {"proxy", with([](auto &t) { t.proxy = ProxyOptions(); t.proxy->port = 0; }),
+        {"echo 0 edit 2", with([](auto &t) {
+             t.localEcho = 0;
+             t.localEdit = 2;
+         }),
+         "(no error)"},
+        {"proxy", with([](auto &t) {
+             t.proxy = ProxyOptions();
+             t.proxy->port = 0;
+         }),
          "Choose a proxy port from 1 to 65535."},
         {"rlogin user control", with([](auto &t) { t.rloginLocalUsername = "op\x7f"; }), rloginUserError},
         {"rlogin user C1", with([](auto &t) { t.rloginLocalUsername = "op\u0085"; }), rloginUserError},
-        {"rlogin user 129", with([](auto &t) { t.rloginLocalUsername = std::string(129, 'u'); }), rloginUserError},
+        {"rlogin user 129", with([](auto &t) { t.rloginLocalUsername = std::string(129, 'u'); }),
+         rloginUserError},
         {"rlogin user empty", with([](auto &t) { t.rloginLocalUsername = std::string(""); }), "(no error)"},
-        {"rlogin user bar and format char", with([](auto &t) { t.rloginLocalUsername = "op|s\u200d"; }), "(no error)"},
+        {"rlogin user bar and format char", with([](auto &t) { t.rloginLocalUsername = "op|s\u200d"; }),
+         "(no error)"},
         {"rlogin speed empty", with([](auto &t) { t.rloginTerminalSpeed = ""; }), rloginSpeedError},
         {"rlogin speed 0", with([](auto &t) { t.rloginTerminalSpeed = "0"; }), rloginSpeedError},
         {"rlogin speed 4000001", with([](auto &t) { t.rloginTerminalSpeed = "4000001"; }), rloginSpeedError},
-        {"rlogin speed 8 digits", with([](auto &t) { t.rloginTerminalSpeed = "00000001"; }), rloginSpeedError},
+        {"rlogin speed 8 digits", with([](auto &t) { t.rloginTerminalSpeed = "00000001"; }),
+         rloginSpeedError},
         {"rlogin speed 4000000", with([](auto &t) { t.rloginTerminalSpeed = "4000000"; }), "(no error)"},
         {"keepalive -1", with([](auto &t) { t.keepaliveSeconds = -1; }), keepaliveError},
         {"keepalive 86401", with([](auto &t) { t.keepaliveSeconds = 86401; }), keepaliveError},
@@ -132,10 +143,17 @@ TEST(TransportOverrides, ValidationOrderAndSentences)
         {"terminal type space", with([](auto &t) { t.terminalType = "x term"; }), terminalTypeError},
         {"terminal type 65", with([](auto &t) { t.terminalType = std::string(65, 'x'); }), terminalTypeError},
         {"terminal type ok", with([](auto &t) { t.terminalType = "xterm+256.color_x-1"; }), "(no error)"},
-        {"speed before keepalive",
-         with([](auto &t) { t.keepaliveSeconds = -1; t.rloginTerminalSpeed = "x"; }), rloginSpeedError},
-        {"echo before proxy",
-         with([](auto &t) { t.proxy = ProxyOptions(); t.proxy->port = 0; t.localEcho = 9; }), lineModeError},
+        {"speed before keepalive", with([](auto &t) {
+             t.keepaliveSeconds = -1;
+             t.rloginTerminalSpeed = "x";
+         }),
+         rloginSpeedError},
+        {"echo before proxy", with([](auto &t) {
+             t.proxy = ProxyOptions();
+             t.proxy->port = 0;
+             t.localEcho = 9;
+         }),
+         lineModeError},
     };
     for (const auto &c : cases)
         EXPECT_EQ(profileErrorOf([&] { c.t.validate(); }), c.sentence) << c.what;
@@ -166,11 +184,18 @@ TEST(TransportOverrides, LayoutALines)
 
     const std::pair<TransportOverrides, std::string> lines[] = {
         {with([](auto &t) { t.compression = true; }), "1|1|-1|-1|-1|"},
-        {with([](auto &t) { t.tcpKeepalives = false; t.keepaliveSeconds = 30; t.terminalType = "xterm"; }),
+        {with([](auto &t) {
+             t.tcpKeepalives = false;
+             t.keepaliveSeconds = 30;
+             t.terminalType = "xterm";
+         }),
          "1|-1|-1|0|30|xterm"},
         {with([](auto &t) { t.telnetPassive = true; }), "1|-1|-1|-1|-1||-1||8080|1|0|-1||1|-1"},
         {with([](auto &t) { t.proxy = socks5(); }), "1|-1|-1|-1|-1||2|192.0.2.7|1080|1|0|-1|*.lan,10.*"},
-        {with([](auto &t) { t.rloginLocalUsername = "op|s"; t.rloginTerminalSpeed = "38400"; }),
+        {with([](auto &t) {
+             t.rloginLocalUsername = "op|s";
+             t.rloginTerminalSpeed = "38400";
+         }),
          "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1|6f707c73|38400"},
         {with([](auto &t) { t.rloginLocalUsername = ""; }), "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1||"},
         {with([](auto &t) { t.rloginTerminalSpeed = "1"; }), "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1|-1|1"},
@@ -179,15 +204,25 @@ TEST(TransportOverrides, LayoutALines)
         {with([](auto &t) { t.localEcho = 0; }), "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1|-1||0|-1"},
         {with([](auto &t) { t.localPortAcceptAll = true; }), "1|-1|-1|-1|-1||-1||8080|1|0|1"},
         // A proxy that is in effect but has no exclusions stops at 11 fields.
-        {with([](auto &t) { t.proxy = socks5(); t.proxy->excludeHosts.reset(); }),
+        {with([](auto &t) {
+             t.proxy = socks5();
+             t.proxy->excludeHosts.reset();
+         }),
          "1|-1|-1|-1|-1||2|192.0.2.7|1080|1|0"},
         // "None" is in effect; its host and port are not sent, an empty exclusion list is.
         {with([&](auto &t) { t.proxy = noneProxy; }), "1|-1|-1|-1|-1||0||8080|1|0|-1|"},
         // Ending at the local-ports group, a "Backend default" proxy sends its own flags ...
-        {with([&](auto &t) { t.proxy = backendProxyFlags; t.localPortAcceptAll = false; }),
+        {with([&](auto &t) {
+             t.proxy = backendProxyFlags;
+             t.localPortAcceptAll = false;
+         }),
          "1|-1|-1|-1|-1||-1||8080|0|1|0"},
         // ... and past it the defaults.
-        {with([&](auto &t) { t.proxy = backendProxyFlags; t.localPortAcceptAll = false; t.telnetPassive = false; }),
+        {with([&](auto &t) {
+             t.proxy = backendProxyFlags;
+             t.localPortAcceptAll = false;
+             t.telnetPassive = false;
+         }),
          "1|-1|-1|-1|-1||-1||8080|1|0|0||0|-1"},
         {with([](auto &t) { t.ssh2DES = true; }),
          "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1|-1||-1|-1|-1|||||-1|1"},
@@ -212,7 +247,10 @@ TEST(TransportOverrides, LayoutBLinesForAJumpHost)
               "15|1|-1|-1|-1|-1||4|192.0.2.7|22|1|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1|ops|2f6b");
     // An empty key path is no key path; an absent user name is empty.
     EXPECT_EQ(with([](auto &t) { t.proxy = jumpHost(""); }).encodedValue(), jump.encodedValue());
-    EXPECT_EQ(with([](auto &t) { t.proxy = jumpHost(); t.proxy->jumpUsername.reset(); }).encodedValue(),
+    EXPECT_EQ(with([](auto &t) {
+                  t.proxy = jumpHost();
+                  t.proxy->jumpUsername.reset();
+              }).encodedValue(),
               "14|1|-1|-1|-1|-1||4|192.0.2.7|22|1|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1|");
     // Exclusions and the Rlogin fields never travel with a jump host; the rest keeps its place.
     auto full = with([](auto &t) {
@@ -229,10 +267,9 @@ TEST(TransportOverrides, LayoutBLinesForAJumpHost)
         t.sshCipherOrder = SSHCipherOrder.identifiers();
         t.ssh2DES = true;
     });
-    EXPECT_EQ(full.encodedValue(),
-              "15|1|0|-1|-1|-1||4|192.0.2.7|22|1|1|1||1|-1|-1||1|-1|-1|10M|||"
-              "aes,chacha20,aesgcm,3des,WARN,des,blowfish,arcfour|-1|1|ops|"
-              "2f686f6d652f752f6a756d70206b65792e716b66");
+    EXPECT_EQ(full.encodedValue(), "15|1|0|-1|-1|-1||4|192.0.2.7|22|1|1|1||1|-1|-1||1|-1|-1|10M|||"
+                                   "aes,chacha20,aesgcm,3des,WARN,des,blowfish,arcfour|-1|1|ops|"
+                                   "2f686f6d652f752f6a756d70206b65792e716b66");
 }
 
 TEST(TransportOverrides, DecodeGivesTheEncodedRecordBack)
@@ -267,7 +304,11 @@ TEST(TransportOverrides, DecodeGivesTheEncodedRecordBack)
         with([](auto &t) { t.telnetPassive = true; }),
         with([](auto &t) { t.rloginLocalUsername = ""; }),
         with([](auto &t) { t.ssh2DES = false; }),
-        all, jumpFull, backendFlags, emptyExclusions, httpProxy,
+        all,
+        jumpFull,
+        backendFlags,
+        emptyExclusions,
+        httpProxy,
         with([](auto &t) { t.proxy = jumpHost(); }),
     };
     for (const auto &t : records) {
@@ -305,27 +346,27 @@ TEST(TransportOverrides, DecodeRefusesLinesTheEncoderDoesNotWrite)
     const char *refused[] = {
         "",
         "1",
-        "1|1|-1|-1|-1",                       // five fields
-        "2|1|-1|-1|-1|",                      // unknown marker
-        "1|1|-1|-1|-1||-1",                   // seven fields
-        "1|-1|-1|-1|-1||-1||8080|1|0",        // proxy group without a proxy
-        "1|-1|-1|-1|-1||-1||8080|1|0|-1",     // ends at the local-ports group, field absent
-        "1|2|-1|-1|-1|",                      // a flag of 2
+        "1|1|-1|-1|-1", // five fields
+        "2|1|-1|-1|-1|", // unknown marker
+        "1|1|-1|-1|-1||-1", // seven fields
+        "1|-1|-1|-1|-1||-1||8080|1|0", // proxy group without a proxy
+        "1|-1|-1|-1|-1||-1||8080|1|0|-1", // ends at the local-ports group, field absent
+        "1|2|-1|-1|-1|", // a flag of 2
         "1|true|-1|-1|-1|",
-        "1|-1|-1|-1|-01|",                    // not the decimal the encoder writes
-        "1|-1|-1|-1|86401|",                  // fails validation
+        "1|-1|-1|-1|-01|", // not the decimal the encoder writes
+        "1|-1|-1|-1|86401|", // fails validation
         "1|-1|-1|-1|-1|x y",
-        "1|-1|-1|-1|-1||7|h|1|1|0",           // unknown method code
-        "1|-1|-1|-1|-1||0|host|8080|1|0",     // "None" sends no host
+        "1|-1|-1|-1|-1||7|h|1|1|0", // unknown method code
+        "1|-1|-1|-1|-1||0|host|8080|1|0", // "None" sends no host
         "1|-1|-1|-1|-1||2|h|1080|1|0|-1|*a*", // exclusions fail validation
-        "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1|6F70|",  // upper-case hex
-        "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1|6f7|",   // odd hex
+        "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1|6F70|", // upper-case hex
+        "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1|6f7|", // odd hex
         "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1|-1||-1|-1|-1||||||-1|1|extra",
         "1|-1|-1|-1|-1||-1||8080|1|0|-1||-1|-1|-1||-1|-1|-1||||aes,WARN|||",
-        "14|1|-1|-1|-1|-1||4|192.0.2.7|22|1|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1",        // 27 fields
-        "15|1|-1|-1|-1|-1||4|192.0.2.7|22|1|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1|ops|",  // empty key
-        "14|1|-1|-1|-1|-1||2|192.0.2.7|22|1|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1|ops",   // not a jump host
-        "14|1|-1|-1|-1|-1||4|192.0.2.7|22|0|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1|ops",   // jump flags
+        "14|1|-1|-1|-1|-1||4|192.0.2.7|22|1|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1", // 27 fields
+        "15|1|-1|-1|-1|-1||4|192.0.2.7|22|1|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1|ops|", // empty key
+        "14|1|-1|-1|-1|-1||2|192.0.2.7|22|1|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1|ops", // not a jump host
+        "14|1|-1|-1|-1|-1||4|192.0.2.7|22|0|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1|ops", // jump flags
         "14|1|-1|-1|-1|-1||4|192.0.2.7|22|1|1|-1||-1|-1|6d65||-1|-1|-1|||||-1|-1|ops", // Rlogin user
         "14|1|-1|-1|-1|-1||4|192.0.2.7|22|1|1|-1||-1|-1|-1||-1|-1|-1|||||-1|-1|a|b",
     };

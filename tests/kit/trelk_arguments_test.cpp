@@ -22,8 +22,8 @@ using K = ConnectionKind;
 
 ConnectionProfile profile(K kind, std::string username = "", std::string key = "")
 {
-    return ConnectionProfile("work", kind, "host.example", std::nullopt, std::move(username),
-                             std::move(key), 9600);
+    return ConnectionProfile("work", kind, "host.example", std::nullopt, std::move(username), std::move(key),
+                             9600);
 }
 
 PortForwarding localRule()
@@ -57,48 +57,71 @@ TEST(TrelkArguments, NetworkProtocolRows)
         {profile(K::ssh, "me", "/k/id.qkf"),
          {"-ssh", "-P", "22", "-t", "-l", "me", "-i", "/k/id.qkf", "host.example"}},
         {profile(K::ssh), {"-ssh", "-P", "22", "-t", "host.example"}},
-        {withOptions(profile(K::ssh), [](auto &c) {
-             c.sshSessionMode = SSHSessionMode::forwardingOnly;
-         }),
+        {withOptions(profile(K::ssh), [](auto &c) { c.sshSessionMode = SSHSessionMode::forwardingOnly; }),
          {"-ssh", "-P", "22", "-T", "-N", "host.example"}},
-        {withOptions(profile(K::ssh), [](auto &c) {
-             c.allocatePTY = false;
-             c.sshSessionMode = SSHSessionMode::shell;
-         }),
+        {withOptions(profile(K::ssh),
+                     [](auto &c) {
+                         c.allocatePTY = false;
+                         c.sshSessionMode = SSHSessionMode::shell;
+                     }),
          {"-ssh", "-P", "22", "-T", "host.example"}},
-        {withOptions(profile(K::ssh, "me", "/key"), [](auto &c) {
-             c.addressFamily = AddressFamily::ipv4;
-             c.agentForwarding = false;
-             c.hostKeyPinsText = pin(1) + "\n" + pin(2);
-             c.forwardings = {localRule()};
-             c.agentAuthentication = AgentAuthentication::disabled;
-             c.userCertificatePath = "/cert.pub";
-             c.sshSessionMode = SSHSessionMode::command;
-             c.remoteCommand = "-rf --now";
-         }),
-         {"-ssh", "-P", "22", "-4", "-a", "-hostkey", pin(1), "-hostkey", pin(2), "-L",
-          "127.0.0.1:8080:localhost:80", "-L", "[::1]:8080:localhost:80", "-t", "-noagent",
-          "-l", "me", "-i", "/key", "-cert", "/cert.pub", "host.example", " -rf --now"}},
-        {withOptions(profile(K::ssh), [](auto &c) {
-             c.agentForwarding = true;
-             c.agentAuthentication = AgentAuthentication::enabled;
-             c.remoteCommand = "kept for later"; // not in command mode
-         }),
+        {withOptions(profile(K::ssh, "me", "/key"),
+                     [](auto &c) {
+                         c.addressFamily = AddressFamily::ipv4;
+                         c.agentForwarding = false;
+                         c.hostKeyPinsText = pin(1) + "\n" + pin(2);
+                         c.forwardings = {localRule()};
+                         c.agentAuthentication = AgentAuthentication::disabled;
+                         c.userCertificatePath = "/cert.pub";
+                         c.sshSessionMode = SSHSessionMode::command;
+                         c.remoteCommand = "-rf --now";
+                     }),
+         {"-ssh",
+          "-P",
+          "22",
+          "-4",
+          "-a",
+          "-hostkey",
+          pin(1),
+          "-hostkey",
+          pin(2),
+          "-L",
+          "127.0.0.1:8080:localhost:80",
+          "-L",
+          "[::1]:8080:localhost:80",
+          "-t",
+          "-noagent",
+          "-l",
+          "me",
+          "-i",
+          "/key",
+          "-cert",
+          "/cert.pub",
+          "host.example",
+          " -rf --now"}},
+        {withOptions(profile(K::ssh),
+                     [](auto &c) {
+                         c.agentForwarding = true;
+                         c.agentAuthentication = AgentAuthentication::enabled;
+                         c.remoteCommand = "kept for later"; // not in command mode
+                     }),
          {"-ssh", "-P", "22", "-A", "-t", "-agent", "host.example"}},
-        {withOptions(profile(K::ssh), [](auto &c) {
-             c.sshSessionMode = SSHSessionMode::command;
-             c.remoteCommand = " echo a\tb\n";
-         }),
+        {withOptions(profile(K::ssh),
+                     [](auto &c) {
+                         c.sshSessionMode = SSHSessionMode::command;
+                         c.remoteCommand = " echo a\tb\n";
+                     }),
          {"-ssh", "-P", "22", "-t", "host.example", "  echo a\tb\n"}},
-        {withOptions(profile(K::telnet, "me", "/key"), [](auto &c) {
-             c.addressFamily = AddressFamily::ipv6;
-             c.agentForwarding = true;
-             c.userCertificatePath = "/cert.pub";
-             c.hostKeyPinsText = pin(3);
-             c.forwardings = {localRule()};
-             c.sshSessionMode = SSHSessionMode::command;
-             c.remoteCommand = "x";
-         }),
+        {withOptions(profile(K::telnet, "me", "/key"),
+                     [](auto &c) {
+                         c.addressFamily = AddressFamily::ipv6;
+                         c.agentForwarding = true;
+                         c.userCertificatePath = "/cert.pub";
+                         c.hostKeyPinsText = pin(3);
+                         c.forwardings = {localRule()};
+                         c.sshSessionMode = SSHSessionMode::command;
+                         c.remoteCommand = "x";
+                     }),
          {"-telnet", "-P", "23", "-6", "-l", "me", "host.example"}},
         {profile(K::raw, "me"), {"-raw", "-P", "23", "-l", "me", "host.example"}},
         {profile(K::rlogin), {"-rlogin", "-P", "513", "host.example"}},
@@ -154,27 +177,29 @@ TEST(SftpConsoleArguments, Rows)
         return ConnectionProfile("files", K::ssh, std::move(host), port, std::move(user), "", 9600);
     };
     const std::pair<ConnectionProfile, Args> cases[] = {
-        {withOptions(named("host.example", 2222, "alice"), [](auto &c) {
-             c.addressFamily = AddressFamily::ipv6;
-             c.agentAuthentication = AgentAuthentication::disabled;
-         }),
+        {withOptions(named("host.example", 2222, "alice"),
+                     [](auto &c) {
+                         c.addressFamily = AddressFamily::ipv6;
+                         c.agentAuthentication = AgentAuthentication::disabled;
+                     }),
          {"-P", "2222", "-6", "-noagent", "-l", "alice", "host.example"}},
         // No connection options: the port, the identity pairs and the host.
         {profile(K::ssh, "", "/k/id.qkf"), {"-P", "22", "-i", "/k/id.qkf", "host.example"}},
-        {withOptions(profile(K::ssh, "me", "/key"), [](auto &c) {
-             c.hostKeyPinsText = pin(1) + "\n" + pin(2);
-             c.addressFamily = AddressFamily::ipv4;
-             c.agentAuthentication = AgentAuthentication::enabled;
-             c.userCertificatePath = "/cert.pub";
-             // None of these reach the console's command line.
-             c.agentForwarding = true;
-             c.forwardings = {localRule()};
-             c.allocatePTY = false;
-             c.sshSessionMode = SSHSessionMode::command;
-             c.remoteCommand = "ls";
-         }),
-         {"-P", "22", "-hostkey", pin(1), "-hostkey", pin(2), "-4", "-agent", "-l", "me", "-i",
-          "/key", "-cert", "/cert.pub", "host.example"}},
+        {withOptions(profile(K::ssh, "me", "/key"),
+                     [](auto &c) {
+                         c.hostKeyPinsText = pin(1) + "\n" + pin(2);
+                         c.addressFamily = AddressFamily::ipv4;
+                         c.agentAuthentication = AgentAuthentication::enabled;
+                         c.userCertificatePath = "/cert.pub";
+                         // None of these reach the console's command line.
+                         c.agentForwarding = true;
+                         c.forwardings = {localRule()};
+                         c.allocatePTY = false;
+                         c.sshSessionMode = SSHSessionMode::command;
+                         c.remoteCommand = "ls";
+                     }),
+         {"-P", "22", "-hostkey", pin(1), "-hostkey", pin(2), "-4", "-agent", "-l", "me", "-i", "/key",
+          "-cert", "/cert.pub", "host.example"}},
         // The validated copy's trimmed host and user; an address is passed as it is.
         {named(" ::1\t", 22, " bob "), {"-P", "22", "-l", "bob", "::1"}},
     };
@@ -194,8 +219,7 @@ TEST(SftpConsoleArguments, RefusedBeforeAnyList)
     }
     auto emptyHost = profile(K::ssh);
     emptyHost.host = " ";
-    EXPECT_EQ(profileErrorOf([&] { emptyHost.sftpConsoleArguments(); }),
-              "Enter a host name or device path.");
+    EXPECT_EQ(profileErrorOf([&] { emptyHost.sftpConsoleArguments(); }), "Enter a host name or device path.");
     auto badPins = withOptions(profile(K::ssh), [](auto &c) { c.hostKeyPinsText = pin(1) + "\n" + pin(1); });
     EXPECT_EQ(profileErrorOf([&] { badPins.sftpConsoleArguments(); }),
               "Use at most eight distinct host-key fingerprints, one per line.");

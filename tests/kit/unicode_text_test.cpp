@@ -20,7 +20,9 @@ TEST(UnicodeText, ControlClassIsCcAndCf)
 
 TEST(UnicodeText, IllFormedUtf8ReadsAsReplacementCharacters)
 {
-    EXPECT_EQ(scalars("a\xff" "b"), U"a\ufffdb");
+    EXPECT_EQ(scalars("a\xff"
+                      "b"),
+              U"a\ufffdb");
     EXPECT_EQ(scalars("\xe2\x82"), U"\ufffd"); // truncated sequence
     EXPECT_FALSE(containsControl("\xff\xfe"));
 }
@@ -55,9 +57,9 @@ TEST(UnicodeText, GraphemesCountWhatReadersSeeAsCharacters)
 {
     EXPECT_EQ(graphemeCount(""), 0u);
     EXPECT_EQ(graphemeCount("abc"), 3u);
-    EXPECT_EQ(graphemeCount("e\u0301"), 1u);                       // e with a combining accent
+    EXPECT_EQ(graphemeCount("e\u0301"), 1u); // e with a combining accent
     EXPECT_EQ(graphemeCount("\U0001F468\u200d\U0001F469\u200d\U0001F467"), 1u); // one family
-    EXPECT_EQ(graphemeCount("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 2u);   // two flags
+    EXPECT_EQ(graphemeCount("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 2u); // two flags
     EXPECT_EQ(graphemeCount("\r\n"), 1u);
 }
 

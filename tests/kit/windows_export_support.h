@@ -61,15 +61,16 @@ inline std::string exportOf(const std::vector<std::string> &sections)
     return text;
 }
 
-inline kit::WindowsSessionImport decodeUtf8(const std::string &text,
-                                            const std::map<std::string, std::string> &serial = {},
-                                            const std::map<std::string, kit::WindowsSessionPathRepair> &repairs = {})
+inline kit::WindowsSessionImport
+decodeUtf8(const std::string &text, const std::map<std::string, std::string> &serial = {},
+           const std::map<std::string, kit::WindowsSessionPathRepair> &repairs = {})
 {
     return kit::WindowsSessionImport::decode(text, kit::WindowsSessionEncoding::utf8, serial, repairs);
 }
 
 // The messages of the notices about `session`, in order.
-inline std::vector<std::string> messagesFor(const kit::WindowsSessionImport &import, const std::string &session)
+inline std::vector<std::string> messagesFor(const kit::WindowsSessionImport &import,
+                                            const std::string &session)
 {
     std::vector<std::string> messages;
     for (const auto &notice : import.notices)
@@ -81,7 +82,7 @@ inline std::vector<std::string> messagesFor(const kit::WindowsSessionImport &imp
 struct SessionResult {
     std::optional<kit::ConnectionProfile> profile;
     std::vector<std::string> notices; // of "s", in order
-    std::string skipped;              // the sentence it was skipped with, or empty
+    std::string skipped; // the sentence it was skipped with, or empty
 
     // The one notice that begins with `start`, or "(none)".
     std::string noticeStarting(const std::string &start) const
@@ -105,7 +106,8 @@ inline SessionResult importSession(const std::vector<std::string> &lines,
     std::map<std::string, kit::WindowsSessionPathRepair> repairs;
     if (repair)
         repairs["s"] = *repair;
-    auto import = decodeUtf8(exportOf({session("Default%20Settings", {}), session("s", lines)}), serial, repairs);
+    auto import =
+        decodeUtf8(exportOf({session("Default%20Settings", {}), session("s", lines)}), serial, repairs);
     SessionResult result;
     for (const auto &p : import.archive.profiles())
         if (p.name == "s")

@@ -21,9 +21,11 @@ const std::string general =
     "migration workflow.";
 const std::string wildcard = "PortForwardings uses a wildcard local source without LocalPortAcceptAll. "
                              "Review that listening policy separately before migration.";
-const std::string forcedFamily = "PortForwardings has a forced remote destination family without a compatible "
-                                 "IP literal. Per-rule hostname-family migration needs separate review.";
-const std::string overlap = "PortForwardings has overlapping or duplicate listeners. Review that session separately.";
+const std::string forcedFamily =
+    "PortForwardings has a forced remote destination family without a compatible "
+    "IP literal. Per-rule hostname-family migration needs separate review.";
+const std::string overlap =
+    "PortForwardings has overlapping or duplicate listeners. Review that session separately.";
 
 using B = ForwardingBind;
 using K = ForwardingKind;
@@ -154,10 +156,23 @@ TEST(WindowsForwardingImport, ListsThatPass)
 
 TEST(WindowsForwardingImport, ForcedRemoteFamilyAgreesWithPythonInetPton)
 {
-    const std::vector<std::string> hosts = {"10.0.0.1", "0.0.0.0", "255.255.255.255", "256.1.1.1", "1.2.3",
-                                            "010.0.0.1", "1.2.3.4 ", "::1", "::", "fe80::1", "::ffff:1.2.3.4",
-                                            "1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7:8:9", "1::2::3", "gg::1",
-                                            "fe80::1%eth0", "example-host"};
+    const std::vector<std::string> hosts = {"10.0.0.1",
+                                            "0.0.0.0",
+                                            "255.255.255.255",
+                                            "256.1.1.1",
+                                            "1.2.3",
+                                            "010.0.0.1",
+                                            "1.2.3.4 ",
+                                            "::1",
+                                            "::",
+                                            "fe80::1",
+                                            "::ffff:1.2.3.4",
+                                            "1:2:3:4:5:6:7:8",
+                                            "1:2:3:4:5:6:7:8:9",
+                                            "1::2::3",
+                                            "gg::1",
+                                            "fe80::1%eth0",
+                                            "example-host"};
     kit_test::TemporaryFolder folder;
     std::string script = "import socket,sys\n"
                          "for h in sys.stdin.read().split('\\n'):\n"
@@ -171,7 +186,8 @@ TEST(WindowsForwardingImport, ForcedRemoteFamilyAgreesWithPythonInetPton)
     for (const auto &h : hosts)
         input += (input.empty() ? "" : "\n") + h;
     kit_test::writeFile(folder / "hosts.txt", input);
-    std::string command = "python3 " + (folder / "oracle.py").string() + " < " + (folder / "hosts.txt").string();
+    std::string command =
+        "python3 " + (folder / "oracle.py").string() + " < " + (folder / "hosts.txt").string();
     FILE *pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     for (const auto &host : hosts) {
@@ -179,7 +195,8 @@ TEST(WindowsForwardingImport, ForcedRemoteFamilyAgreesWithPythonInetPton)
         ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
         const bool v4 = line[0] == '1', v6 = line[1] == '1';
         const auto accepted = [&](const std::string &value) {
-            return profileErrorOf([&] { WindowsForwardingImport::parse(value, false, false); }) == "(no error)";
+            return profileErrorOf([&] { WindowsForwardingImport::parse(value, false, false); }) ==
+                   "(no error)";
         };
         EXPECT_EQ(accepted("4R2222=" + host + ":22"), v4) << host;
         EXPECT_EQ(accepted("6R2222=[" + host + "]:22"), v6) << host;

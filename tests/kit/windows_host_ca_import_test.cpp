@@ -29,8 +29,9 @@ const char *const rsaKey =
 
 const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
 const std::string parent = "HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\SshHostCAs";
-const std::string nothingFound = "No supported host CAs were found. Choose an export with a valid CA public key and "
-                                 "a Validity expression. Legacy MatchHosts and SHA-1 settings are unsupported.";
+const std::string nothingFound =
+    "No supported host CAs were found. Choose an export with a valid CA public key and "
+    "a Validity expression. Legacy MatchHosts and SHA-1 settings are unsupported.";
 const std::string tooMany = "Review at most 64 host CAs per import. Split this export into smaller files.";
 
 std::string skipped(int n)
@@ -38,16 +39,14 @@ std::string skipped(int n)
     return "Entry " + std::to_string(n) + " skipped because it is malformed, ambiguous or unsupported.";
 }
 
-std::string quoted(const std::string &text)
-{
-    return "\"" + text + "\"";
-}
+std::string quoted(const std::string &text) { return "\"" + text + "\""; }
 
 // An authority section named `encoded`, with a key and an expression unless `values` replaces them.
 std::string authority(const std::string &encoded, const std::string &values = "")
 {
     return "[" + parent + "\\" + encoded + "]\r\n" +
-           (values.empty() ? "\"PublicKey\"=" + quoted(ed25519Key) + "\r\n\"Validity\"=\"*.example.com\"\r\n" : values);
+           (values.empty() ? "\"PublicKey\"=" + quoted(ed25519Key) + "\r\n\"Validity\"=\"*.example.com\"\r\n"
+                           : values);
 }
 
 std::string values(const std::string &key, const std::string &validity, const std::string &more = "")
@@ -55,8 +54,9 @@ std::string values(const std::string &key, const std::string &validity, const st
     return "\"PublicKey\"=" + quoted(key) + "\r\n\"Validity\"=" + quoted(validity) + "\r\n" + more;
 }
 
-WindowsHostCAImport decode(const std::string &sections, const std::function<bool(const ImportedHostCA &)> &validate =
-                                                             [](const ImportedHostCA &) { return true; })
+WindowsHostCAImport decode(
+    const std::string &sections,
+    const std::function<bool(const ImportedHostCA &)> &validate = [](const ImportedHostCA &) { return true; })
 {
     return WindowsHostCAImport::decode(header + sections, WindowsSessionEncoding::utf8, validate);
 }
@@ -85,12 +85,13 @@ ImportedHostCA loadedBack(const ImportedHostCA &ca)
     if (!loaded)
         throw std::runtime_error("no record for " + ca.name);
     EXPECT_FALSE(loaded->opts.permit_rsa_sha1);
-    ImportedHostCA back{ca.name,
-                        Bytes(loaded->ca_public_key->bytes, loaded->ca_public_key->bytes + loaded->ca_public_key->len),
-                        ca.keyType,
-                        loaded->validity_expression,
-                        loaded->opts.permit_rsa_sha256,
-                        loaded->opts.permit_rsa_sha512};
+    ImportedHostCA back{
+        ca.name,
+        Bytes(loaded->ca_public_key->bytes, loaded->ca_public_key->bytes + loaded->ca_public_key->len),
+        ca.keyType,
+        loaded->validity_expression,
+        loaded->opts.permit_rsa_sha256,
+        loaded->opts.permit_rsa_sha512};
     host_ca_free(loaded);
     return back;
 }
@@ -144,13 +145,15 @@ TEST(WindowsHostCAImport, NamesUseTheirAlphabetWithoutLeadingDotsOrOuterSpaces)
 
 TEST(WindowsHostCAImport, SectionsAreNumberedInFileOrderAndOthersCounted)
 {
-    const std::string session = "[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\Sessions\\Web]\r\n\"HostName\"=\"w\"\r\n";
-    const auto result = decode("[" + parent + "]\r\n" + authority("First") + session +
-                               authority("Second", values(ed25519Key, "")) +
-                               "[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\SshHostKeys]\r\n" +
-                               authority("Ca%20One") + "[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\SshHostCAsX]\r\n");
+    const std::string session =
+        "[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\Sessions\\Web]\r\n\"HostName\"=\"w\"\r\n";
+    const auto result = decode(
+        "[" + parent + "]\r\n" + authority("First") + session + authority("Second", values(ed25519Key, "")) +
+        "[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\SshHostKeys]\r\n" + authority("Ca%20One") +
+        "[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\SshHostCAsX]\r\n");
     EXPECT_EQ(namesOf(result), (std::vector<std::string>{"First", "Ca One"}));
-    EXPECT_EQ(result.notices, (std::vector<std::string>{skipped(2), "Ignored 3 unrelated Registry section(s)."}));
+    EXPECT_EQ(result.notices,
+              (std::vector<std::string>{skipped(2), "Ignored 3 unrelated Registry section(s)."}));
     const ImportedHostCA &first = result.authorities[0];
     EXPECT_EQ(first.blob, *common::base64Decode(ed25519Key));
     EXPECT_EQ(first.keyType, "ssh-ed25519");
@@ -162,11 +165,12 @@ TEST(WindowsHostCAImport, NamesThatAreEmptyUnsupportedOrCollidingAreSkipped)
 {
     const auto result = decode(authority("") + authority("%2Ehidden") + authority(std::string(65, 'n')) +
                                authority("Caf\xC3\xA9") + authority("Caf%C3%A9") + authority("Alpha") +
-                               authority("Alph%61") + authority("BETA") + authority("beta%00") + authority("be%74a") +
-                               authority(std::string(64, 'n')));
+                               authority("Alph%61") + authority("BETA") + authority("beta%00") +
+                               authority("be%74a") + authority(std::string(64, 'n')));
     EXPECT_EQ(namesOf(result), std::vector<std::string>{std::string(64, 'n')});
-    EXPECT_EQ(result.notices, (std::vector<std::string>{skipped(1), skipped(2), skipped(3), skipped(4), skipped(5),
-                                                        skipped(6), skipped(7), skipped(8), skipped(9), skipped(10)}));
+    EXPECT_EQ(result.notices,
+              (std::vector<std::string>{skipped(1), skipped(2), skipped(3), skipped(4), skipped(5),
+                                        skipped(6), skipped(7), skipped(8), skipped(9), skipped(10)}));
 }
 
 TEST(WindowsHostCAImport, ValuesAndFlags)
@@ -186,7 +190,8 @@ TEST(WindowsHostCAImport, ValuesAndFlags)
         {"no key", "\"Validity\"=\"*\"\r\n", false},
         {"no expression", "\"PublicKey\"=" + quoted(ed) + "\r\n", false},
         {"key as a dword", "\"PublicKey\"=dword:00000001\r\n\"Validity\"=\"*\"\r\n", false},
-        {"expression as a dword", "\"PublicKey\"=" + quoted(ed) + "\r\n\"Validity\"=dword:00000001\r\n", false},
+        {"expression as a dword", "\"PublicKey\"=" + quoted(ed) + "\r\n\"Validity\"=dword:00000001\r\n",
+         false},
         {"SHA-1 off", values(ed, "*", "\"PermitRSASHA1\"=dword:00000000\r\n"), true},
         {"SHA-1 on", values(ed, "*", "\"PermitRSASHA1\"=dword:00000001\r\n"), false},
         {"SHA-1 as text", values(ed, "*", "\"PermitRSASHA1\"=\"0\"\r\n"), false},
@@ -194,11 +199,13 @@ TEST(WindowsHostCAImport, ValuesAndFlags)
         {"SHA-256 as text", values(ed, "*", "\"PermitRSASHA256\"=\"1\"\r\n"), false},
         {"SHA-512 of ffffffff", values(ed, "*", "\"PermitRSASHA512\"=dword:ffffffff\r\n"), false},
         {"SHA-512 as binary", values(ed, "*", "\"PermitRSASHA512\"=hex:01\r\n"), false},
-        {"RSA without SHA-2", values(rsa, "*", "\"PermitRSASHA256\"=dword:0\r\n\"PermitRSASHA512\"=dword:0\r\n"), false},
+        {"RSA without SHA-2",
+         values(rsa, "*", "\"PermitRSASHA256\"=dword:0\r\n\"PermitRSASHA512\"=dword:0\r\n"), false},
         {"RSA with SHA-512 only", values(rsa, "*", "\"PermitRSASHA256\"=dword:0\r\n"), true, false, true},
         {"RSA with SHA-256 only", values(rsa, "*", "\"PermitRSASHA512\"=dword:0\r\n"), true, true, false},
-        {"Ed25519 without SHA-2", values(ed, "*", "\"PermitRSASHA256\"=dword:0\r\n\"PermitRSASHA512\"=dword:0\r\n"),
-         true, false, false},
+        {"Ed25519 without SHA-2",
+         values(ed, "*", "\"PermitRSASHA256\"=dword:0\r\n\"PermitRSASHA512\"=dword:0\r\n"), true, false,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -208,9 +215,10 @@ TEST(WindowsHostCAImport, ValuesAndFlags)
             continue;
         EXPECT_EQ(ca->permitRSASHA256, c.sha256);
         EXPECT_EQ(ca->permitRSASHA512, c.sha512);
-        EXPECT_EQ(ca->fileContents(), "PublicKey=" + common::base64Encode(ca->blob) + "\nValidity=*\nPermitRSASHA1=0\n" +
-                                          "PermitRSASHA256=" + (c.sha256 ? "1" : "0") + "\nPermitRSASHA512=" +
-                                          (c.sha512 ? "1" : "0") + "\n");
+        EXPECT_EQ(ca->fileContents(), "PublicKey=" + common::base64Encode(ca->blob) +
+                                          "\nValidity=*\nPermitRSASHA1=0\n" +
+                                          "PermitRSASHA256=" + (c.sha256 ? "1" : "0") +
+                                          "\nPermitRSASHA512=" + (c.sha512 ? "1" : "0") + "\n");
         EXPECT_EQ(loadedBack(*ca), *ca);
     }
     EXPECT_EQ(only(values(rsa, "*"))->keyType, "ssh-rsa");
@@ -224,19 +232,21 @@ TEST(WindowsHostCAImport, TheKeyIsCanonicalBase64OfOneOfFiveTypes)
     EXPECT_TRUE(only(keyOf(ed25519)));
     const std::string rsa = rsaKey; // ends in "w=="
     EXPECT_TRUE(only(values(rsa, "*")));
-    EXPECT_FALSE(only(values(rsa.substr(0, rsa.size() - 2), "*")));             // padding removed
-    EXPECT_FALSE(only(values(rsa.substr(0, rsa.size() - 3) + "x==", "*")));     // stray low bits
+    EXPECT_FALSE(only(values(rsa.substr(0, rsa.size() - 2), "*"))); // padding removed
+    EXPECT_FALSE(only(values(rsa.substr(0, rsa.size() - 3) + "x==", "*"))); // stray low bits
     EXPECT_FALSE(only(values(ed.substr(0, 40) + " " + ed.substr(40), "*"))); // a space inside
     EXPECT_FALSE(only(values(" " + ed, "*")));
     EXPECT_FALSE(only(values(ed.substr(0, 40) + "\\\\" + ed.substr(40), "*")));
     EXPECT_FALSE(only(values("", "*")));
 
     const Bytes data{1, 2, 3};
-    for (const char *type : {"ssh-rsa", "ssh-ed25519", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521"}) {
+    for (const char *type :
+         {"ssh-rsa", "ssh-ed25519", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521"}) {
         EXPECT_EQ(only(keyOf(wireString(type) + data))->keyType, type);
         EXPECT_FALSE(only(keyOf(wireString(type)))) << type; // a name and no key data
     }
-    for (const char *type : {"ssh-dss", "ssh-ed448", "rsa-sha2-256", "SSH-RSA", "ssh-rsa-cert-v01@openssh.com", ""})
+    for (const char *type :
+         {"ssh-dss", "ssh-ed448", "rsa-sha2-256", "SSH-RSA", "ssh-rsa-cert-v01@openssh.com", ""})
         EXPECT_FALSE(only(keyOf(wireString(type) + data))) << type;
     EXPECT_FALSE(only(keyOf(Bytes{0, 0, 0})));
     EXPECT_FALSE(only(keyOf(kit_test::word(0xffffffff) + ed25519)));
@@ -252,8 +262,9 @@ TEST(WindowsHostCAImport, TheExpressionIsDecodedAndWrittenBackEscaped)
     const auto ca = only(values(ed, "port:22 %25 100 && *.example.com"));
     ASSERT_TRUE(ca);
     EXPECT_EQ(ca->validity, "port:22 % 100 && *.example.com");
-    EXPECT_EQ(ca->fileContents(), "PublicKey=" + ed + "\nValidity=port:22 %25 100 && *.example.com\n"
-                                  "PermitRSASHA1=0\nPermitRSASHA256=1\nPermitRSASHA512=1\n");
+    EXPECT_EQ(ca->fileContents(), "PublicKey=" + ed +
+                                      "\nValidity=port:22 %25 100 && *.example.com\n"
+                                      "PermitRSASHA1=0\nPermitRSASHA256=1\nPermitRSASHA512=1\n");
     EXPECT_EQ(loadedBack(*ca), *ca);
     EXPECT_EQ(only(values(ed, std::string(1024, 'a')))->validity, std::string(1024, 'a'));
     for (const std::string bad : {"%", "a%4", "a%0A", "*%0APermitRSASHA1=1", "%0D", "caf\xC3\xA9", "", "%00"})
@@ -264,11 +275,12 @@ TEST(WindowsHostCAImport, TheExpressionIsDecodedAndWrittenBackEscaped)
 TEST(WindowsHostCAImport, TheValidatorJudgesWhatPassedInSectionOrder)
 {
     std::vector<std::string> asked;
-    const auto result = decode(authority("b") + authority("bad", values(ed25519Key, "")) + authority("a") + authority("c"),
-                               [&](const ImportedHostCA &ca) {
-                                   asked.push_back(ca.name);
-                                   return ca.name != "a";
-                               });
+    const auto result =
+        decode(authority("b") + authority("bad", values(ed25519Key, "")) + authority("a") + authority("c"),
+               [&](const ImportedHostCA &ca) {
+                   asked.push_back(ca.name);
+                   return ca.name != "a";
+               });
     EXPECT_EQ(asked, (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_EQ(namesOf(result), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(result.notices, (std::vector<std::string>{skipped(2), skipped(3)}));
@@ -284,26 +296,31 @@ TEST(WindowsHostCAImport, AtMost64AuthoritySections)
     EXPECT_EQ(result.notices.size(), 63u);
     EXPECT_EQ(result.notices.back(), skipped(63));
     // A 65th fails the import, though none before it was taken; other sections do not count.
-    EXPECT_EQ(profileErrorOf([&] { decode(sections + "[" + parent + "]\r\n[HKEY_CURRENT_USER\\Other]\r\n" +
-                                          authority("x", values(ed25519Key, "")) + authority("last")); }),
+    EXPECT_EQ(profileErrorOf([&] {
+                  decode(sections + "[" + parent + "]\r\n[HKEY_CURRENT_USER\\Other]\r\n" +
+                         authority("x", values(ed25519Key, "")) + authority("last"));
+              }),
               tooMany);
 }
 
 TEST(WindowsHostCAImport, NothingAcceptedFailsTheWholeImport)
 {
     EXPECT_EQ(profileErrorOf([&] { decode("[" + parent + "]\r\n"); }), nothingFound);
-    EXPECT_EQ(profileErrorOf([&] { decode("[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\SshHostKeys]\r\n"); }),
-              nothingFound);
+    EXPECT_EQ(
+        profileErrorOf([&] { decode("[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\SshHostKeys]\r\n"); }),
+        nothingFound);
     EXPECT_EQ(profileErrorOf([&] { decode(authority("a"), [](auto &) { return false; }); }), nothingFound);
-    EXPECT_EQ(profileErrorOf([&] { decode(authority("a") + authority("b", "\"PermitRSASHA1\"=dword:zz\r\n")); }),
-              "Invalid Registry export syntax at line 7. Existing sessions have been preserved.");
+    EXPECT_EQ(
+        profileErrorOf([&] { decode(authority("a") + authority("b", "\"PermitRSASHA1\"=dword:zz\r\n")); }),
+        "Invalid Registry export syntax at line 7. Existing sessions have been preserved.");
 }
 
 TEST(WindowsHostCAImport, HostileNamesAndExpressionsNeverAddALine)
 {
-    const auto result = decode(authority("a%0Ab") + authority("a%0D") + authority("a=b") + authority("a%3Db") +
-                               authority("x", values(ed25519Key, "*%0APermitRSASHA1=1")) +
-                               authority("ok", values(ed25519Key, "*%25%0A")) + authority("ok@host a"));
+    const auto result =
+        decode(authority("a%0Ab") + authority("a%0D") + authority("a=b") + authority("a%3Db") +
+               authority("x", values(ed25519Key, "*%0APermitRSASHA1=1")) +
+               authority("ok", values(ed25519Key, "*%25%0A")) + authority("ok@host a"));
     EXPECT_EQ(namesOf(result), std::vector<std::string>{"ok@host a"});
     EXPECT_EQ(result.notices.size(), 6u);
     const std::string contents = result.authorities[0].fileContents();

@@ -88,8 +88,8 @@ class WindowsImportGolden : public testing::TestWithParam<Fixture> {};
 TEST_P(WindowsImportGolden, MatchesTheReviewedResult)
 {
     const auto &fixture = GetParam();
-    auto import = WindowsSessionImport::decode(fixtureExport(fixture.name), fixture.encoding, fixture.serialDevices,
-                                               fixture.pathRepairs);
+    auto import = WindowsSessionImport::decode(fixtureExport(fixture.name), fixture.encoding,
+                                               fixture.serialDevices, fixture.pathRepairs);
 
     // Each profile is the validated one, and the sessions file gives back the same archive.
     for (const auto &p : import.archive.profiles())
@@ -122,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                              {"Windows log", repair(std::nullopt, "/home/me/logs/c.log")}}},
                     Fixture{"terminal"}, Fixture{"colours"}, Fixture{"clipboard"}, Fixture{"connection"},
                     Fixture{"proxies"}, Fixture{"forwardings"},
-                    Fixture{"ordering", WindowsSessionEncoding::utf8, {}, {{"Second", repair("/home/me/second.qkf", {})}}},
+                    Fixture{"ordering",
+                            WindowsSessionEncoding::utf8,
+                            {},
+                            {{"Second", repair("/home/me/second.qkf", {})}}},
                     Fixture{"legacy", WindowsSessionEncoding::western}),
     [](const testing::TestParamInfo<Fixture> &info) { return std::string(info.param.name); });

@@ -91,8 +91,9 @@ TEST(WindowsOrderImport, ItemsAndLengthsAreChecked)
     EXPECT_EQ(profileErrorOf([] { WindowsHostKeyOrderImport::parse("aes"); }), hostKeyError);
     EXPECT_EQ(profileErrorOf([] { WindowsHostKeyOrderImport::parse(""); }), hostKeyError);
     EXPECT_EQ(profileErrorOf([] { WindowsKexImport::parse("ECDH"); }), kexError);
-    EXPECT_EQ(profileErrorOf([&] { WindowsKexImport::parse(kex + "," + std::string(256 - kex.size() - 1, 'x')); }),
-              kexError);
+    EXPECT_EQ(
+        profileErrorOf([&] { WindowsKexImport::parse(kex + "," + std::string(256 - kex.size() - 1, 'x')); }),
+        kexError);
     EXPECT_EQ(profileErrorOf([] { WindowsKexImport::parse(std::string(257, 'x')); }), kexError);
     EXPECT_EQ(WindowsKexImport::parse(kex), SSHKexOrder.identifiers());
 }

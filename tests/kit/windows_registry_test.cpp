@@ -49,7 +49,8 @@ std::string errorOf(const std::string &bytes, E encoding = E::utf8)
 }
 
 // The one value of a file holding the header, one section and `line`.
-WindowsRegistry::Value valueOf(const std::string &line, const WindowsRegistry::MalformedDWORDRecovery &recover = {})
+WindowsRegistry::Value valueOf(const std::string &line,
+                               const WindowsRegistry::MalformedDWORDRecovery &recover = {})
 {
     auto sections = sectionsOf(header + "[S]\r\n" + line + "\r\n", E::utf8, recover);
     if (sections.size() != 1 || sections[0].entries.size() != 1)
@@ -114,19 +115,21 @@ TEST(WindowsRegistry, EveryFormOfTextReadsTheSame)
     const std::string japanese = header + "\r\n[HKEY_CURRENT_USER\\Software\\Morva\\Sessions\\東京]\r\n"
                                           "\"UserName\"=\"山田 ｶﾀｶﾅ\"\r\n";
     const auto latinSections = sectionsOf(latin);
-    ASSERT_EQ(latinSections.at(0).entries.at("username").value, WindowsRegistry::Value(std::string("Zoë Façade")));
+    ASSERT_EQ(latinSections.at(0).entries.at("username").value,
+              WindowsRegistry::Value(std::string("Zoë Façade")));
     const struct {
         const std::string &text;
         const char *codec;
         bool bom;
         E encoding;
     } forms[] = {
-        {latin, "utf-16-le", true, E::western}, {latin, "utf-16-be", true, E::japanese},
-        {latin, "utf-8", true, E::thai},        {latin, "cp1252", false, E::western},
+        {latin, "utf-16-le", true, E::western},  {latin, "utf-16-be", true, E::japanese},
+        {latin, "utf-8", true, E::thai},         {latin, "cp1252", false, E::western},
         {japanese, "cp932", false, E::japanese}, {japanese, "utf-16-le", true, E::western},
     };
     for (const auto &form : forms)
-        EXPECT_EQ(sectionsOf(pythonEncoded(form.text, form.codec, form.bom), form.encoding), sectionsOf(form.text))
+        EXPECT_EQ(sectionsOf(pythonEncoded(form.text, form.codec, form.bom), form.encoding),
+                  sectionsOf(form.text))
             << form.codec;
 
     // UTF-16 without its mark, read as western, decodes to text full of NULs.
@@ -161,14 +164,14 @@ TEST(WindowsRegistry, TheHeaderIsExactAfterTrimming)
 TEST(WindowsRegistry, DwordsAreSignedThirtyTwoBitPatterns)
 {
     const std::pair<std::string, std::int64_t> numbers[] = {
-        {"dword:00000016", 22},         {"DWORD:FFFFFFFF", -1},          {"dword:80000000", -2147483648},
-        {"dword:7fffffff", 2147483647}, {"dword:1", 1},                  {"Dword:aBc", 0xabc},
+        {"dword:00000016", 22},         {"DWORD:FFFFFFFF", -1}, {"dword:80000000", -2147483648},
+        {"dword:7fffffff", 2147483647}, {"dword:1", 1},         {"Dword:aBc", 0xabc},
     };
     for (const auto &[data, number] : numbers)
         EXPECT_EQ(valueOf("\"Port\"=" + data), WindowsRegistry::Value(number)) << data;
 
-    const std::string malformed[] = {"dword:", "dword:123456789", "dword:0000000000", "dword:12g4",
-                                     "dword:-1", "dword: 12", "dword:0x16", "dword:1\u0301"};
+    const std::string malformed[] = {"dword:",   "dword:123456789", "dword:0000000000", "dword:12g4",
+                                     "dword:-1", "dword: 12",       "dword:0x16",       "dword:1\u0301"};
     for (const auto &data : malformed) {
         EXPECT_EQ(errorOf(header + "[S]\r\n\"Port\"=" + data), lineError(3)) << data;
         std::vector<std::pair<std::string, std::string>> asked;
@@ -177,30 +180,33 @@ TEST(WindowsRegistry, DwordsAreSignedThirtyTwoBitPatterns)
             return true;
         };
         auto sections = sectionsOf(header + "[Sessions\\Web]\r\n\"PortNumber\"=" + data, E::utf8, tolerate);
-        EXPECT_EQ(sections.at(0).entries.at("portnumber").value, WindowsRegistry::Value(Unsupported{})) << data;
+        EXPECT_EQ(sections.at(0).entries.at("portnumber").value, WindowsRegistry::Value(Unsupported{}))
+            << data;
         EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{{"Sessions\\Web", "PortNumber"}}));
     }
     // The recovery is asked only about malformed dwords, and may refuse.
     int calls = 0;
     const auto refuse = [&](std::string_view, std::string_view) { return ++calls, false; };
     EXPECT_EQ(valueOf("\"Port\"=dword:00000016", refuse), WindowsRegistry::Value(std::int64_t{22}));
-    EXPECT_EQ(profileErrorOf([&] { WindowsRegistry(header + "[S]\r\n@=dword:", E::utf8, refuse); }), lineError(3));
+    EXPECT_EQ(profileErrorOf([&] { WindowsRegistry(header + "[S]\r\n@=dword:", E::utf8, refuse); }),
+              lineError(3));
     EXPECT_EQ(calls, 1);
 }
 
 TEST(WindowsRegistry, BinaryValuesMatchTheWholeForm)
 {
-    for (const char *data : {"hex:", "hex:0a", "hex:0a,", "hex:0A,ff,00", "HEX(7):", "hex(2):41,00",
-                             "hex(ffff0001):00,"})
+    for (const char *data :
+         {"hex:", "hex:0a", "hex:0a,", "hex:0A,ff,00", "HEX(7):", "hex(2):41,00", "hex(ffff0001):00,"})
         EXPECT_EQ(valueOf(std::string("\"Bin\"=") + data), WindowsRegistry::Value(Unsupported{})) << data;
-    for (const char *data : {"hex:0a, 0b", "hex:0a,,0b", "hex:0a,,", "hex:a", "hex:0ab", "hex:,", "hex()::",
-                             "hex(7)", "hex(g):", "hex :0a", "str:abc", "hex:0g", "x", "\"a\" b"})
+    for (const char *data : {"hex:0a, 0b", "hex:0a,,0b", "hex:0a,,", "hex:a", "hex:0ab", "hex:,",
+                             "hex()::", "hex(7)", "hex(g):", "hex :0a", "str:abc", "hex:0g", "x", "\"a\" b"})
         EXPECT_EQ(errorOf(header + "[S]\r\n\"Bin\"=" + data), lineError(3)) << data;
 }
 
 TEST(WindowsRegistry, QuotedTextsHaveTwoEscapes)
 {
-    EXPECT_EQ(valueOf("\"Log\"=\"C:\\\\Logs\\\\session.log\""), WindowsRegistry::Value(std::string("C:\\Logs\\session.log")));
+    EXPECT_EQ(valueOf("\"Log\"=\"C:\\\\Logs\\\\session.log\""),
+              WindowsRegistry::Value(std::string("C:\\Logs\\session.log")));
     EXPECT_EQ(valueOf("\"a\\\"b\"=\"\""), WindowsRegistry::Value(std::string()));
     EXPECT_EQ(sectionsOf(header + "[S]\n\"a\\\"b\\\\\"=\"x\"")[0].entries.begin()->second.name, "a\"b\\");
     // An escape other than the two, a backslash last, a missing closing quote.
@@ -213,11 +219,13 @@ TEST(WindowsRegistry, ACombiningMarkMakesAnotherCharacter)
 {
     const std::string acute = "\u0301";
     // A quote or backslash with a mark is text, not syntax.
-    EXPECT_EQ(valueOf("\"a\"=\"x\"" + acute + "y\""), WindowsRegistry::Value(std::string("x\"" + acute + "y")));
+    EXPECT_EQ(valueOf("\"a\"=\"x\"" + acute + "y\""),
+              WindowsRegistry::Value(std::string("x\"" + acute + "y")));
     EXPECT_EQ(valueOf("\"a\"=\"x\\" + acute + "\""), WindowsRegistry::Value(std::string("x\\" + acute)));
     // A marked bracket is no section line's end; a marked "=" inside a name is part of it.
     EXPECT_EQ(sectionsOf(header + "[S]" + acute + "]")[0].path, "S]" + acute);
-    EXPECT_EQ(sectionsOf(header + "[S]\n\"a=" + acute + "\"=\"x\"")[0].entries.begin()->second.name, "a=" + acute);
+    EXPECT_EQ(sectionsOf(header + "[S]\n\"a=" + acute + "\"=\"x\"")[0].entries.begin()->second.name,
+              "a=" + acute);
 }
 
 TEST(WindowsRegistry, MarkedSyntaxCharactersAreLineErrors)
@@ -225,12 +233,9 @@ TEST(WindowsRegistry, MarkedSyntaxCharactersAreLineErrors)
     const std::string acute = "\u0301";
     const std::string lines[] = {
         // Not a comment, not a section end, not a continuation, not a name, not an equals sign.
-        ";" + acute + " note",
-        "[S]" + acute,
-        "\"bin\"=hex:01,\\" + acute,
-        "@" + acute + "=\"x\"",
-        "\"a\"=" + acute + "\"x\"",
-        "\"a\"" + acute + "=\"x\"",
+        ";" + acute + " note",       "[S]" + acute,
+        "\"bin\"=hex:01,\\" + acute, "@" + acute + "=\"x\"",
+        "\"a\"=" + acute + "\"x\"",  "\"a\"" + acute + "=\"x\"",
         "\"a\"=\"" + acute,
     };
     for (const auto &line : lines)
@@ -278,7 +283,8 @@ TEST(WindowsRegistry, NamesAndPathsAreUniqueRegardlessOfCase)
     EXPECT_EQ(errorOf(header + "[\u00c9t\u00c9]\r\n[\u00e9t\u00e9]\r\n"), duplicateSections);
     EXPECT_EQ(errorOf(header + "[S]\r\n\"Port\"=dword:1\r\n\"PORT\"=\"x\"\r\n"), duplicateNames);
     EXPECT_EQ(errorOf(header + "[S]\r\n@=\"x\"\r\n\"(default)\"=\"y\"\r\n"), duplicateNames);
-    const auto sections = sectionsOf(header + "[A]\r\n\"Port\"=dword:1\r\n[B]\r\n\"Port\"=dword:2\r\n[a\\b]\r\n");
+    const auto sections =
+        sectionsOf(header + "[A]\r\n\"Port\"=dword:1\r\n[B]\r\n\"Port\"=dword:2\r\n[a\\b]\r\n");
     ASSERT_EQ(sections.size(), 3u);
     EXPECT_EQ(sections[1].entries.at("port").value, WindowsRegistry::Value(std::int64_t{2}));
     EXPECT_EQ(sections[2].path, "a\\b");
@@ -289,12 +295,12 @@ TEST(WindowsRegistry, LineErrorsCountEveryLine)
     // CR LF, a lone CR and LF each end one line; blank lines, comments and the header count.
     EXPECT_EQ(errorOf("; c\r\rREGEDIT4\n\r\n[S]\r\"a\"=\"x\"\n\nbad"), lineError(8));
     const std::pair<std::string, int> cases[] = {
-        {"\"a\"=\"x\"", 2},       // before any section
-        {"[S]\r\n\"a\"", 3},       // no "="
+        {"\"a\"=\"x\"", 2}, // before any section
+        {"[S]\r\n\"a\"", 3}, // no "="
         {"[S]\r\n\"a\" x=\"y\"", 3},
-        {"[S]\r\n\"a\"=", 3},      // no value
-        {"[S]\r\n\"a\tb\"=\"x\"", 3},      // a control character in the name
-        {"[S]\r\n\"a\u200bb\"=\"x\"", 3},  // a format character in the name
+        {"[S]\r\n\"a\"=", 3}, // no value
+        {"[S]\r\n\"a\tb\"=\"x\"", 3}, // a control character in the name
+        {"[S]\r\n\"a\u200bb\"=\"x\"", 3}, // a format character in the name
         {"[]", 2},
         {"[S", 2},
         {"[S]x", 2},
@@ -334,8 +340,10 @@ TEST(WindowsRegistry, SizeAndLineLimits)
     EXPECT_EQ(errorOf(header + "\n\n;" + fill + "xx  \n"), "(no error)");
     EXPECT_EQ(errorOf(header + "\n\n;" + fill + "xxx\n"), lineError(4));
     const std::string blob = "\"b\"=hex:" + repeated("00,", 10000); // 30,008 bytes
-    EXPECT_EQ(errorOf(header + "[S]\n" + blob + "\\\n" + repeated("00,", 11842) + "\\\n" + "00"), "(no error)");
-    EXPECT_EQ(errorOf(header + "[S]\n" + blob + "\\\n" + repeated("00,", 11842) + "\\\n" + "00,"), lineError(5));
+    EXPECT_EQ(errorOf(header + "[S]\n" + blob + "\\\n" + repeated("00,", 11842) + "\\\n" + "00"),
+              "(no error)");
+    EXPECT_EQ(errorOf(header + "[S]\n" + blob + "\\\n" + repeated("00,", 11842) + "\\\n" + "00,"),
+              lineError(5));
 }
 
 TEST(WindowsRegistry, SectionAndSettingLimits)
@@ -366,6 +374,7 @@ TEST(WindowsRegistry, SectionAndSettingLimits)
 
     // Names of 512 bytes; the byte count is UTF-8's (é is two).
     const std::string name512 = std::string(510, 'n') + "\u00e9";
-    EXPECT_EQ(sectionsOf(header + "[S]\n\"" + name512 + "\"=\"x\"").at(0).entries.begin()->second.name, name512);
+    EXPECT_EQ(sectionsOf(header + "[S]\n\"" + name512 + "\"=\"x\"").at(0).entries.begin()->second.name,
+              name512);
     EXPECT_EQ(errorOf(header + "[S]\n\n\"" + name512 + "n\"=\"x\""), lineError(4));
 }

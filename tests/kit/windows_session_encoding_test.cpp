@@ -44,10 +44,7 @@ const std::pair<E, std::string> samples[] = {
     {E::thai, "เป็นมนุษย์สุดประเสริฐเลิศคุณค่า"},
 };
 
-std::string utf8Of(char32_t c)
-{
-    return text::utf8(std::u32string(1, c));
-}
+std::string utf8Of(char32_t c) { return text::utf8(std::u32string(1, c)); }
 
 } // namespace
 
@@ -79,9 +76,10 @@ TEST(WindowsSessionEncoding, SingleBytePagesAgreeWithPythonOnEveryDefinedByte)
 {
     // Bytes that python leaves undefined are the converter's own affair; every other byte must
     // give exactly python's character.
-    const E pages[] = {E::western, E::centralEuropean, E::cyrillic, E::greek, E::turkish,
+    const E pages[] = {E::western, E::centralEuropean, E::cyrillic, E::greek,      E::turkish,
                        E::hebrew,  E::arabic,          E::baltic,   E::vietnamese, E::thai};
-    std::string command = "/usr/bin/python3 '" KESTRUNE_SOURCE_DIR "/tests/engine/fixtures/charset_oracle.py'";
+    std::string command =
+        "/usr/bin/python3 '" KESTRUNE_SOURCE_DIR "/tests/engine/fixtures/charset_oracle.py'";
     for (auto page : pages)
         command += " python:" + pythonCodec(page);
     FILE *pipe = ::popen(command.c_str(), "r");
@@ -117,7 +115,9 @@ TEST(WindowsSessionEncoding, ByteOrderMarksChooseUnicodeOverThePage)
     // Without a mark the page decides: UTF-16 read as western is legal, but full of NULs.
     auto western = decodeExportText(pythonEncoded("REGEDIT4", "utf-16-le"), E::western);
     ASSERT_TRUE(western);
-    EXPECT_EQ(*western, std::string("R\0E\0G\0E\0D\0I\0T\0" "4\0", 16));
+    EXPECT_EQ(*western, std::string("R\0E\0G\0E\0D\0I\0T\0"
+                                    "4\0",
+                                    16));
     // Only the mark itself is dropped.
     EXPECT_EQ(decodeExportText("\xEF\xBB\xBF\xEF\xBB\xBFx", E::western), "\uFEFFx");
     EXPECT_EQ(decodeExportText("\xFF\xFE", E::western), "");
@@ -127,13 +127,27 @@ TEST(WindowsSessionEncoding, BrokenBytesAreRefusedNotSubstituted)
 {
     const std::pair<std::string, E> refused[] = {
         // UTF-16: an odd length, a lone lead or trail surrogate, a lead before a non-trail.
-        {std::string("\xFF\xFE" "a\0b", 5), E::western},
-        {std::string("\xFF\xFE" "a\0\x3D\xD8", 6), E::western},
-        {std::string("\xFF\xFE\x00\xDC" "a\0", 6), E::western},
-        {std::string("\xFE\xFF\xD8\x3D\x00" "a", 6), E::western},
+        {std::string("\xFF\xFE"
+                     "a\0b",
+                     5),
+         E::western},
+        {std::string("\xFF\xFE"
+                     "a\0\x3D\xD8",
+                     6),
+         E::western},
+        {std::string("\xFF\xFE\x00\xDC"
+                     "a\0",
+                     6),
+         E::western},
+        {std::string("\xFE\xFF\xD8\x3D\x00"
+                     "a",
+                     6),
+         E::western},
         {std::string("\xFE\xFF\xDE\x42", 4), E::western},
         // UTF-8, with or without its mark: a stray continuation, an overlong form, a surrogate.
-        {"\xEF\xBB\xBF" "a\x80", E::western},
+        {"\xEF\xBB\xBF"
+         "a\x80",
+         E::western},
         {"\xC0\xAF", E::utf8},
         {"\xED\xA0\x80", E::utf8},
         {"caf\xE9", E::utf8},

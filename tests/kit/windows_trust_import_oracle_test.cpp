@@ -67,8 +67,8 @@ protected:
     static void SetUpTestSuite()
     {
         folder_ = std::make_unique<TemporaryFolder>();
-        const std::string command = "/usr/bin/python3 '" KESTRUNE_TEST_DATA "/trust_exports.py' '" +
-                                    folder_->path().string() + "'";
+        const std::string command =
+            "/usr/bin/python3 '" KESTRUNE_TEST_DATA "/trust_exports.py' '" + folder_->path().string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     static void TearDownTestSuite() { folder_.reset(); }
@@ -113,8 +113,9 @@ TEST_F(WindowsTrustImportOracle, HostKeysAreTheOraclesBlobsAndCacheTexts)
 
 TEST_F(WindowsTrustImportOracle, AuthoritiesTheEngineAcceptsAreReadBackByTheHelpersLoader)
 {
-    const std::string nothingFound = "No supported host CAs were found. Choose an export with a valid CA public key "
-                                     "and a Validity expression. Legacy MatchHosts and SHA-1 settings are unsupported.";
+    const std::string nothingFound =
+        "No supported host CAs were found. Choose an export with a valid CA public key "
+        "and a Validity expression. Legacy MatchHosts and SHA-1 settings are unsupported.";
     TemporaryFolder storage;
     kit_test::StorageRoot helperRoot(storage.path());
     const HostCATrustStore store(storage.path());
@@ -125,12 +126,14 @@ TEST_F(WindowsTrustImportOracle, AuthoritiesTheEngineAcceptsAreReadBackByTheHelp
         const std::string data = readFile(file(row[1]));
         if (row[0] == "reject") {
             EXPECT_EQ(profileErrorOf([&] {
-                          WindowsHostCAImport::decode(data, WindowsSessionEncoding::utf8, engineAcceptsAuthority);
+                          WindowsHostCAImport::decode(data, WindowsSessionEncoding::utf8,
+                                                      engineAcceptsAuthority);
                       }),
                       nothingFound);
             continue;
         }
-        const auto result = WindowsHostCAImport::decode(data, WindowsSessionEncoding::utf8, engineAcceptsAuthority);
+        const auto result =
+            WindowsHostCAImport::decode(data, WindowsSessionEncoding::utf8, engineAcceptsAuthority);
         ASSERT_EQ(result.authorities.size(), 1u);
         EXPECT_TRUE(result.notices.empty());
         const ImportedHostCA &ca = result.authorities[0];

@@ -63,10 +63,7 @@ inline Bytes operator+(Bytes a, const Bytes &b)
     return a;
 }
 
-inline Bytes textBytes(std::string_view text)
-{
-    return Bytes(text.begin(), text.end());
-}
+inline Bytes textBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 inline Bytes word(std::size_t value)
 {
@@ -75,15 +72,9 @@ inline Bytes word(std::size_t value)
 }
 
 // A wire string: the 32-bit count, then the bytes.
-inline Bytes wireString(std::string_view text)
-{
-    return word(text.size()) + textBytes(text);
-}
+inline Bytes wireString(std::string_view text) { return word(text.size()) + textBytes(text); }
 
-inline Bytes framed(const Bytes &payload)
-{
-    return word(payload.size()) + payload;
-}
+inline Bytes framed(const Bytes &payload) { return word(payload.size()) + payload; }
 
 // A connected stream socket pair, both ends non-blocking; ends still open are closed at the end.
 struct SocketPair {

@@ -15,28 +15,30 @@
 namespace test_support {
 
 class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/kestrune-test-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { run("rm -rf '" + path_ + "'"); }
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &path() const { return path_; }
-  std::string file(const std::string &name) const { return path_ + "/" + name; }
+public:
+    TempDir()
+    {
+        char tmpl[] = "/tmp/kestrune-test-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { run("rm -rf '" + path_ + "'"); }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };
 
-inline std::string readFile(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+inline std::string readFile(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 inline void writeFile(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
 
-}  // namespace test_support
+} // namespace test_support

@@ -31,6 +31,6 @@ inline constexpr std::size_t kAgentSocketPathLength =
 static_assert(kAgentSocketPathLength < sizeof(sockaddr_un::sun_path),
               "the agent socket path must fit a Unix socket address");
 
-}  // namespace tidewell
+} // namespace tidewell
 
 #endif

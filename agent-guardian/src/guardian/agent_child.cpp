@@ -36,7 +36,9 @@ char kPathEntry[] = "PATH=/usr/bin:/bin";
 char kAskpassRequireEntry[] = "SSH_ASKPASS_REQUIRE=force";
 
 // False when the text does not fit.
-__attribute__((format(printf, 3, 4))) bool format_into(char *buffer, std::size_t size, const char *format, ...) {
+__attribute__((format(printf, 3, 4))) bool format_into(char *buffer, std::size_t size, const char *format,
+                                                       ...)
+{
     va_list values;
     va_start(values, format);
     int n = std::vsnprintf(buffer, size, format, values);
@@ -45,37 +47,48 @@ __attribute__((format(printf, 3, 4))) bool format_into(char *buffer, std::size_t
 }
 
 // The child's stop signals go back to their defaults before the agent runs.
-void reset_stop_signals() {
+void reset_stop_signals()
+{
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
-    for (int signal_number : kStopSignals) sigaction(signal_number, &default_action, nullptr);
+    for (int signal_number : kStopSignals)
+        sigaction(signal_number, &default_action, nullptr);
 }
 
-bool null_standard_streams() {
+bool null_standard_streams()
+{
     int null_fd = open("/dev/null", O_RDWR);
-    if (null_fd < 0) return false;
+    if (null_fd < 0)
+        return false;
     for (int target = 0; target <= 2; target++)
-        if (dup2(null_fd, target) < 0) return false;
-    if (null_fd > 2) close(null_fd);
+        if (dup2(null_fd, target) < 0)
+            return false;
+    if (null_fd > 2)
+        close(null_fd);
     return true;
 }
 
-void close_other_descriptors(int descriptor_limit) {
-    if (close_range(3, ~0U, 0) == 0) return;
-    for (int fd = 3; fd < descriptor_limit; fd++) close(fd);
+void close_other_descriptors(int descriptor_limit)
+{
+    if (close_range(3, ~0U, 0) == 0)
+        return;
+    for (int fd = 3; fd < descriptor_limit; fd++)
+        close(fd);
 }
 
-int descriptor_limit() {
+int descriptor_limit()
+{
     struct rlimit limit {};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 1048576)
         return 1048576;
     return static_cast<int>(limit.rlim_cur);
 }
 
-}  // namespace
+} // namespace
 
-bool prepare_agent_launch(const GuardianOptions &options, AgentLaunch *launch) {
+bool prepare_agent_launch(const GuardianOptions &options, AgentLaunch *launch)
+{
     if (!format_into(launch->socket_path, sizeof launch->socket_path, "%s/%s", options.folder,
                      tidewell::kAgentSocketName))
         return false;
@@ -92,7 +105,8 @@ bool prepare_agent_launch(const GuardianOptions &options, AgentLaunch *launch) {
     *entry++ = kPathEntry;
     if (options.native_confirmation) {
         char own_path[PATH_MAX];
-        if (realpath("/proc/self/exe", own_path) == nullptr) return false;
+        if (realpath("/proc/self/exe", own_path) == nullptr)
+            return false;
         if (!format_into(launch->askpass_entry, sizeof launch->askpass_entry, "SSH_ASKPASS=%s", own_path))
             return false;
         if (!format_into(launch->confirm_root_entry, sizeof launch->confirm_root_entry,
@@ -106,15 +120,18 @@ bool prepare_agent_launch(const GuardianOptions &options, AgentLaunch *launch) {
     return true;
 }
 
-pid_t start_agent(const AgentLaunch &launch) {
+pid_t start_agent(const AgentLaunch &launch)
+{
     int limit = descriptor_limit();
     pid_t pid = fork();
-    if (pid != 0) return pid;
+    if (pid != 0)
+        return pid;
     reset_stop_signals();
-    if (!null_standard_streams()) _exit(kChildStreamsFailed);
+    if (!null_standard_streams())
+        _exit(kChildStreamsFailed);
     close_other_descriptors(limit);
     execve(TIDEWELL_AGENT_PROGRAM, launch.argv, launch.envp);
     _exit(kChildExecFailed);
 }
 
-}  // namespace guardian
+} // namespace guardian

@@ -31,4 +31,4 @@ bool prepare_agent_launch(const GuardianOptions &options, AgentLaunch *launch);
 // Forks the agent child; its pid, or -1 when no child could be created.
 pid_t start_agent(const AgentLaunch &launch);
 
-}  // namespace guardian
+} // namespace guardian

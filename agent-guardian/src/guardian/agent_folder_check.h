@@ -16,4 +16,4 @@ bool agent_folder_name_ok(const char *path);
 // or -1 (nothing left open).
 int open_agent_folder(const char *path, struct stat *status);
 
-}  // namespace guardian
+} // namespace guardian

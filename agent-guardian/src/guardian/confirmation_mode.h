@@ -12,4 +12,4 @@ inline constexpr int kConfirmDeny = 1;
 
 int run_confirmation(int argc, char **argv);
 
-}  // namespace guardian
+} // namespace guardian

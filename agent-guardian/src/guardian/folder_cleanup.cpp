@@ -15,9 +15,11 @@ namespace {
 
 bool is_dot_entry(const char *name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
-void remove_entry(int folder_fd, const char *name) {
+void remove_entry(int folder_fd, const char *name)
+{
     struct stat status {};
-    if (fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
     if (!S_ISDIR(status.st_mode)) {
         unlinkat(folder_fd, name, 0);
         return;
@@ -30,26 +32,32 @@ void remove_entry(int folder_fd, const char *name) {
     unlinkat(folder_fd, name, AT_REMOVEDIR);
 }
 
-}  // namespace
+} // namespace
 
-void clear_directory(int folder_fd) {
+void clear_directory(int folder_fd)
+{
     int listing_fd = fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
-    if (listing_fd < 0) return;
+    if (listing_fd < 0)
+        return;
     DIR *listing = fdopendir(listing_fd);
     if (listing == nullptr) {
         close(listing_fd);
         return;
     }
     while (struct dirent *entry = readdir(listing))
-        if (!is_dot_entry(entry->d_name)) remove_entry(folder_fd, entry->d_name);
+        if (!is_dot_entry(entry->d_name))
+            remove_entry(folder_fd, entry->d_name);
     closedir(listing);
 }
 
-void remove_folder_if_unchanged(const char *path, const struct stat &seen_at_start) {
+void remove_folder_if_unchanged(const char *path, const struct stat &seen_at_start)
+{
     struct stat now {};
-    if (lstat(path, &now) != 0) return;
-    if (now.st_dev != seen_at_start.st_dev || now.st_ino != seen_at_start.st_ino || !S_ISDIR(now.st_mode)) return;
+    if (lstat(path, &now) != 0)
+        return;
+    if (now.st_dev != seen_at_start.st_dev || now.st_ino != seen_at_start.st_ino || !S_ISDIR(now.st_mode))
+        return;
     rmdir(path);
 }
 
-}  // namespace guardian
+} // namespace guardian

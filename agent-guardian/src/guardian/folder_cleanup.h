@@ -14,4 +14,4 @@ void clear_directory(int folder_fd);
 // Removes the folder at path only while it is still the directory seen at start-up.
 void remove_folder_if_unchanged(const char *path, const struct stat &seen_at_start);
 
-}  // namespace guardian
+} // namespace guardian

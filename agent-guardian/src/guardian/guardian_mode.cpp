@@ -23,17 +23,22 @@ namespace guardian {
 namespace {
 
 // The socket name must be free: no entry at all, not even a dangling symbolic link.
-bool socket_name_free(int folder_fd) {
+bool socket_name_free(int folder_fd)
+{
     struct stat status {};
-    return fstatat(folder_fd, tidewell::kAgentSocketName, &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    return fstatat(folder_fd, tidewell::kAgentSocketName, &status, AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == ENOENT;
 }
 
-int run_agent(const GuardianOptions &options) {
+int run_agent(const GuardianOptions &options)
+{
     AgentLaunch launch;
-    if (!prepare_agent_launch(options, &launch)) return kGuardianRefused;
+    if (!prepare_agent_launch(options, &launch))
+        return kGuardianRefused;
     struct stat folder_status {};
     int folder_fd = open_agent_folder(options.folder, &folder_status);
-    if (folder_fd < 0) return kGuardianRefused;
+    if (folder_fd < 0)
+        return kGuardianRefused;
     if (!socket_name_free(folder_fd)) {
         close(folder_fd);
         return kGuardianRefused;
@@ -51,20 +56,19 @@ int run_agent(const GuardianOptions &options) {
     return kGuardianDone;
 }
 
-}  // namespace
+} // namespace
 
-int run_guardian(int argc, char **argv) {
+int run_guardian(int argc, char **argv)
+{
     GuardianOptions options;
     switch (parse_guardian_options(argc, argv, &options)) {
     case ParsedCommand::Version:
         std::fputs("Kestrune private-agent guardian 1\n", stdout);
         return kGuardianDone;
-    case ParsedCommand::UsageError:
-        return kGuardianRefused;
-    case ParsedCommand::Run:
-        break;
+    case ParsedCommand::UsageError: return kGuardianRefused;
+    case ParsedCommand::Run: break;
     }
     return run_agent(options);
 }
 
-}  // namespace guardian
+} // namespace guardian

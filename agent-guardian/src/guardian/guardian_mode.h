@@ -13,4 +13,4 @@ inline constexpr int kGuardianRefused = 2;
 
 int run_guardian(int argc, char **argv);
 
-}  // namespace guardian
+} // namespace guardian

@@ -22,26 +22,34 @@ constexpr OptionRow kOptions[] = {
 };
 
 // Sets the option's flag; false for an unknown option or one given before.
-bool take_option(const char *argument, GuardianOptions *options) {
+bool take_option(const char *argument, GuardianOptions *options)
+{
     for (const OptionRow &row : kOptions) {
-        if (std::strcmp(argument, row.name) != 0) continue;
-        if (options->*row.flag) return false;
+        if (std::strcmp(argument, row.name) != 0)
+            continue;
+        if (options->*row.flag)
+            return false;
         options->*row.flag = true;
         return true;
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
-ParsedCommand parse_guardian_options(int argc, char **argv, GuardianOptions *options) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return ParsedCommand::Version;
-    if (argc < 2 || argc > 4) return ParsedCommand::UsageError;
-    if (!agent_folder_name_ok(argv[1])) return ParsedCommand::UsageError;
+ParsedCommand parse_guardian_options(int argc, char **argv, GuardianOptions *options)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return ParsedCommand::Version;
+    if (argc < 2 || argc > 4)
+        return ParsedCommand::UsageError;
+    if (!agent_folder_name_ok(argv[1]))
+        return ParsedCommand::UsageError;
     options->folder = argv[1];
     for (int i = 2; i < argc; i++)
-        if (!take_option(argv[i], options)) return ParsedCommand::UsageError;
+        if (!take_option(argv[i], options))
+            return ParsedCommand::UsageError;
     return ParsedCommand::Run;
 }
 
-}  // namespace guardian
+} // namespace guardian

@@ -7,7 +7,7 @@
 namespace guardian {
 
 struct GuardianOptions {
-    const char *folder = nullptr;  // as written on the command line
+    const char *folder = nullptr; // as written on the command line
     bool unlimited_lifetime = false;
     bool native_confirmation = false;
 };
@@ -16,4 +16,4 @@ enum class ParsedCommand { Version, Run, UsageError };
 
 ParsedCommand parse_guardian_options(int argc, char **argv, GuardianOptions *options);
 
-}  // namespace guardian
+} // namespace guardian

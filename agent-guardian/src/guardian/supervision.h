@@ -19,4 +19,4 @@ void install_stop_signals();
 // signal arrived. Waits for the agent's pid only.
 void supervise_agent(pid_t agent);
 
-}  // namespace guardian
+} // namespace guardian

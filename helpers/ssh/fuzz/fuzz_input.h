@@ -14,7 +14,7 @@ namespace fuzz {
 
 // Calls each for every complete string in data, in order, up to limit bytes each.
 inline void eachString(ssh::ByteView data, const std::function<void(ssh::ByteView)> &each,
-                        size_t limit = 1u << 20)
+                       size_t limit = 1u << 20)
 {
     ssh::Reader r(data);
     ssh::ByteView piece;

@@ -42,7 +42,8 @@ protected:
         app::Task<> start = agent.start();
         ASSERT_TRUE(agent_test::finish(start));
         ASSERT_TRUE(agent.running()) << agent.message();
-        ASSERT_EQ(test_support::run("ssh-keygen -q -t ed25519 -N '' -C signer -f '" + key().string() + "'"), 0);
+        ASSERT_EQ(test_support::run("ssh-keygen -q -t ed25519 -N '' -C signer -f '" + key().string() + "'"),
+                  0);
         ASSERT_EQ(test_support::run("SSH_AUTH_SOCK='" + agent.socket()->string() + "' ssh-add -c '" +
                                     key().string() + "'"),
                   0);
@@ -76,10 +77,12 @@ protected:
 
     bool asked() const
     {
-        return app_test::waitUntil([&] {
-            return agent.confirmation() && agent.confirmation()->sheet() &&
-                   agent.confirmation()->sheet()->isVisible();
-        }, 20s);
+        return app_test::waitUntil(
+            [&] {
+                return agent.confirmation() && agent.confirmation()->sheet() &&
+                       agent.confirmation()->sheet()->isVisible();
+            },
+            20s);
     }
 
     void answer(const char *title) const
@@ -106,8 +109,8 @@ TEST_F(ConfirmationThroughTheGuardianTest, AllowOnceSignsAndDenyRefuses)
     const std::string publicKey = kit_test::readFile(key().string() + ".pub");
     kit_test::writeFile(files / "allowed", "signer " + publicKey);
     EXPECT_EQ(test_support::run("ssh-keygen -Y verify -f '" + (files / "allowed").string() +
-                                "' -I signer -n file -s '" + data().string() + ".sig' < '" +
-                                data().string() + "'"),
+                                "' -I signer -n file -s '" + data().string() + ".sig' < '" + data().string() +
+                                "'"),
               0);
 
     std::filesystem::remove(data().string() + ".sig");
@@ -119,9 +122,9 @@ TEST_F(ConfirmationThroughTheGuardianTest, AllowOnceSignsAndDenyRefuses)
     EXPECT_FALSE(app::ChildProcess::succeeded(*deniedStatus));
     EXPECT_FALSE(std::filesystem::exists(data().string() + ".sig"));
     // The guardian removed the request's files.
-    EXPECT_TRUE(app_test::waitUntil([&] {
-        return std::distance(std::filesystem::directory_iterator(*agent.directory()), {}) == 1;
-    }, 10s)) << "only agent.sock is left";
+    EXPECT_TRUE(app_test::waitUntil(
+        [&] { return std::distance(std::filesystem::directory_iterator(*agent.directory()), {}) == 1; }, 10s))
+        << "only agent.sock is left";
 }
 
 TEST_F(ConfirmationThroughTheGuardianTest, WhileAQuestionWaitsTheAgentAnswersNothingElse)

@@ -72,13 +72,15 @@ protected:
 
     bool sheetShown() const
     {
-        return app_test::waitUntil([&] { return confirmation.sheet() && confirmation.sheet()->isVisible(); }, 10s);
+        return app_test::waitUntil([&] { return confirmation.sheet() && confirmation.sheet()->isVisible(); },
+                                   10s);
     }
 
     // A scan has run since now: the poller's interval passed, twice to be sure of a whole scan.
     static void letScansPass(int scans = 3)
     {
-        app_test::waitUntil([] { return false; }, scans * std::chrono::milliseconds(AgentConfirmation::pollMilliseconds));
+        app_test::waitUntil([] { return false; },
+                            scans * std::chrono::milliseconds(AgentConfirmation::pollMilliseconds));
     }
 
     QPushButton *button(const char *title) const
@@ -197,16 +199,26 @@ TEST_F(AgentConfirmationTest, WhatIsNotAGenuineRequestIsDeniedOnceWithoutASheet)
         std::function<void(const std::filesystem::path &)> make;
     } cases[] = {
         {'1', "named pipe", [](const std::filesystem::path &p) { ::mkfifo(p.c_str(), 0600); }},
-        {'2', "second hard link", [&](const std::filesystem::path &p) {
+        {'2', "second hard link",
+         [&](const std::filesystem::path &p) {
              writeRequest(p.filename().string(), "key");
              std::filesystem::create_hard_link(p, folder / "another-link");
          }},
-        {'3', "symbolic link", [&](const std::filesystem::path &p) { std::filesystem::create_symlink(target, p); }},
-        {'4', "mode 0644", [&](const std::filesystem::path &p) { writeRequest(p.filename().string(), "key", 0644); }},
+        {'3', "symbolic link",
+         [&](const std::filesystem::path &p) { std::filesystem::create_symlink(target, p); }},
+        {'4', "mode 0644",
+         [&](const std::filesystem::path &p) { writeRequest(p.filename().string(), "key", 0644); }},
         {'5', "empty", [&](const std::filesystem::path &p) { writeRequest(p.filename().string(), ""); }},
-        {'6', "2049 bytes", [&](const std::filesystem::path &p) { writeRequest(p.filename().string(), std::string(2049, 'k')); }},
-        {'7', "a NUL byte", [&](const std::filesystem::path &p) { writeRequest(p.filename().string(), std::string("k\0y", 3)); }},
-        {'8', "invalid UTF-8", [&](const std::filesystem::path &p) { writeRequest(p.filename().string(), "k\xff"); }},
+        {'6', "2049 bytes",
+         [&](const std::filesystem::path &p) {
+             writeRequest(p.filename().string(), std::string(2049, 'k'));
+         }},
+        {'7', "a NUL byte",
+         [&](const std::filesystem::path &p) {
+             writeRequest(p.filename().string(), std::string("k\0y", 3));
+         }},
+        {'8', "invalid UTF-8",
+         [&](const std::filesystem::path &p) { writeRequest(p.filename().string(), "k\xff"); }},
     };
     // Never looked at: upper-case digits, 31 digits, another extension.
     const std::vector<std::string> ignored = {"confirm-" + std::string(32, 'A') + ".request",

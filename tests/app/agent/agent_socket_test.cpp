@@ -91,7 +91,8 @@ TEST(AgentSocket, OneFramedExchangeWithANewCloseOnExecConnection)
         for (int fd : openDescriptors())
             if (!before.contains(fd) && !(fcntl(fd, F_GETFD) & FD_CLOEXEC))
                 inheritable.push_back(fd);
-        sendAll(connection, concat(framed({12, 0, 0, 0, 0}), {0xEE, 0xEE})); // bytes past the reply stay unread
+        sendAll(connection,
+                concat(framed({12, 0, 0, 0, 0}), {0xEE, 0xEE})); // bytes past the reply stay unread
     });
     const std::set<int> listening = openDescriptors();
     const Bytes payload{23, 0, 0, 0, 3, 'p', 'w', 'd'};
@@ -117,7 +118,7 @@ TEST(AgentSocket, BadOrMissingRepliesFailWithTheOneSentence)
 {
     struct Case {
         const char *name;
-        Bytes reply;   // sent after the request is read
+        Bytes reply; // sent after the request is read
         bool keepOpen; // then wait for the client to close, so only the length can fail it
     } cases[] = {
         {"announced length 0", lengthPrefix(0), true},
@@ -256,10 +257,7 @@ namespace {
 
 std::atomic<int> signalsSeen{0};
 
-void countSignal(int)
-{
-    signalsSeen.fetch_add(1);
-}
+void countSignal(int) { signalsSeen.fetch_add(1); }
 
 // The system call a thread of this process is blocked in, or -1 while it runs.
 long blockedSyscall(pid_t tid)

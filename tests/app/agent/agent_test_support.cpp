@@ -69,10 +69,7 @@ bool alive(pid_t pid)
     return pid > 0 && statusOf(pid, state, parent) && state != 'Z' && state != 'X';
 }
 
-bool exists(pid_t pid)
-{
-    return pid > 0 && std::filesystem::exists("/proc/" + std::to_string(pid));
-}
+bool exists(pid_t pid) { return pid > 0 && std::filesystem::exists("/proc/" + std::to_string(pid)); }
 
 std::vector<std::string> commandLine(pid_t pid)
 {

@@ -37,7 +37,8 @@ FakeAgent::FakeAgent(Script script, const std::string &name) : name_(name)
     std::memcpy(address.sun_path, path.data(), path.size());
     listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     stop_ = eventfd(0, EFD_CLOEXEC);
-    if (listener_ < 0 || stop_ < 0 || bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+    if (listener_ < 0 || stop_ < 0 ||
+        bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
         listen(listener_, 4) != 0)
         throw std::runtime_error("fake agent cannot listen");
     thread_ = std::thread(&FakeAgent::serve, this, std::move(script));
@@ -110,7 +111,8 @@ void awaitClose(int connection)
 
 Bytes lengthPrefix(std::uint32_t length)
 {
-    return {std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8), std::uint8_t(length)};
+    return {std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8),
+            std::uint8_t(length)};
 }
 
 } // namespace agent_test

@@ -50,10 +50,7 @@ HeldAgent::Bytes identitiesReply(const std::vector<std::pair<std::uint8_t, std::
     return reply;
 }
 
-std::string identityId(std::uint8_t fill)
-{
-    return kit::AgentIdentity(blobOf(fill), "ssh-ed25519", "").id();
-}
+std::string identityId(std::uint8_t fill) { return kit::AgentIdentity(blobOf(fill), "ssh-ed25519", "").id(); }
 
 HeldAgent::HeldAgent(const std::filesystem::path &socket, Bytes reply) : reply_(std::move(reply))
 {

@@ -204,9 +204,9 @@ TEST_F(ManagedAgentIdentitiesTest, TheSelectionGoesOnlyWithItsIdentity)
 
     fake->setReply(identitiesReply({{2, "two"}, {3, "three"}}));
     agent.setObservingIdentities(true);
-    ASSERT_TRUE(app_test::waitUntil([&] { return agent.identities().size() == 2 &&
-                                                 agent.identities()[1].comment() == "three"; },
-                                    eventually));
+    ASSERT_TRUE(app_test::waitUntil(
+        [&] { return agent.identities().size() == 2 && agent.identities()[1].comment() == "three"; },
+        eventually));
     EXPECT_EQ(agent.selection(), identityId(2));
 
     fake->setReply(identitiesReply({{3, "three"}}));

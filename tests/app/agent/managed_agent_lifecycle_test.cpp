@@ -52,7 +52,10 @@ protected:
         return children.size() == 1 ? children.front() : -1;
     }
 
-    static bool goneFor(pid_t pid) { return app_test::waitUntil([&] { return !alive(pid); }, 10s); }
+    static bool goneFor(pid_t pid)
+    {
+        return app_test::waitUntil([&] { return !alive(pid); }, 10s);
+    }
     static bool removed(const std::filesystem::path &folder)
     {
         return app_test::waitUntil([&] { return !std::filesystem::exists(folder); }, 10s);
@@ -104,7 +107,8 @@ TEST_F(ManagedAgentTest, StartsTheGuardianInAPrivateFolderAndStopsIt)
     for (const auto &[number, target] : agent_test::descriptorsOf(sshAgent))
         EXPECT_NE(target, descriptors[0].second) << "the agent holds the lifeline on " << number;
     std::ifstream environ("/proc/" + std::to_string(guardian) + "/environ", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(environ), {}), std::string("PATH=/usr/bin:/bin\0", 19));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(environ), {}),
+              std::string("PATH=/usr/bin:/bin\0", 19));
 
     app::Task<> stop = agent.stop();
     ASSERT_TRUE(agent_test::finish(stop));
@@ -126,9 +130,8 @@ TEST_F(ManagedAgentTest, TheGuardianIsToldWhetherKeysMayLiveUntilTheAgentStops)
         ManagedAgent target(agent_test::builtHelperFolder);
         target.setAllowKeysWithoutExpiry(unlimited);
         startRunning(target);
-        std::vector<std::string> expected = {
-            (agent_test::builtHelperFolder() / "tidewell-agent").string(),
-            target.directory()->string(), "--native-confirmation"};
+        std::vector<std::string> expected = {(agent_test::builtHelperFolder() / "tidewell-agent").string(),
+                                             target.directory()->string(), "--native-confirmation"};
         if (unlimited)
             expected.push_back("--allow-unlimited-lifetime");
         EXPECT_EQ(agent_test::commandLine(target.guardianPid()), expected);

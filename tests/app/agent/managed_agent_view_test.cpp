@@ -231,7 +231,8 @@ TEST_F(ManagedAgentViewTest, OneFileAndThreeFilesHaveTheirOwnTexts)
 
     agent.setAdditionalSources({"/keys/<b>two.qkf", "/keys/three.qkf"});
     EXPECT_EQ(c.sources->fullText(), "3 keys selected");
-    EXPECT_EQ(app_test::shownToolTip(c.sources->toolTip()), "/keys/one.qkf\n/keys/<b>two.qkf\n/keys/three.qkf");
+    EXPECT_EQ(app_test::shownToolTip(c.sources->toolTip()),
+              "/keys/one.qkf\n/keys/<b>two.qkf\n/keys/three.qkf");
     EXPECT_EQ(c.passphrase->placeholderText(), "Shared key passphrase (blank if none)");
     EXPECT_EQ(c.add->text(), "Add Keys");
     EXPECT_TRUE(c.loadHelp->text().startsWith("The same passphrase is tried once per selected file."));

@@ -97,7 +97,8 @@ TEST_F(SSHAgentExchange, ListRemoveLockUnlockAndRemoveAll)
 
     require(AgentProtocol::lock("pass word \u00E9", false));
     EXPECT_TRUE(list().empty()); // a locked agent lists nothing
-    EXPECT_EQ(errorOf([&] { require(AgentProtocol::lock("pass word", true)); }), kit::agent_sentences::refused);
+    EXPECT_EQ(errorOf([&] { require(AgentProtocol::lock("pass word", true)); }),
+              kit::agent_sentences::refused);
     require(AgentProtocol::lock("pass word \u00E9", true));
     EXPECT_EQ(list().size(), 2u);
 
@@ -113,7 +114,8 @@ TEST_F(SSHAgentExchange, ListRemoveLockUnlockAndRemoveAll)
 TEST_F(SSHAgentExchange, ARequestTheAgentRefusesIsARefusalNotASocketFailure)
 {
     // Removing a well-formed key the agent does not hold.
-    std::vector<std::uint8_t> blob{0, 0, 0, 11, 's', 's', 'h', '-', 'e', 'd', '2', '5', '5', '1', '9', 0, 0, 0, 32};
+    std::vector<std::uint8_t> blob{0,   0,   0,   11,  's', 's', 'h', '-', 'e', 'd',
+                                   '2', '5', '5', '1', '9', 0,   0,   0,   32};
     blob.resize(blob.size() + 32, 0x5A);
     AgentIdentity absent(blob, "ssh-ed25519", "");
     EXPECT_EQ(errorOf([&] { require(AgentProtocol::remove(absent)); }), kit::agent_sentences::refused);

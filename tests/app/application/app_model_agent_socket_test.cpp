@@ -29,7 +29,12 @@ TEST(AgentSocket, OnlyTheChosenPrivateAgentIsAskedFor)
         bool asks; // else the environment's agent (no socket)
     };
     const std::vector<Case> cases = {
-        {kit::ConnectionKind::ssh, AgentAuthentication::backendDefault, {}, AgentSource::tidewell, false, true},
+        {kit::ConnectionKind::ssh,
+         AgentAuthentication::backendDefault,
+         {},
+         AgentSource::tidewell,
+         false,
+         true},
         {kit::ConnectionKind::ssh, AgentAuthentication::enabled, {}, AgentSource::tidewell, false, true},
         {kit::ConnectionKind::ssh, AgentAuthentication::enabled, {}, AgentSource::environment, true, false},
         {kit::ConnectionKind::ssh, AgentAuthentication::enabled, {}, std::nullopt, true, false},
@@ -49,9 +54,8 @@ TEST(AgentSocket, OnlyTheChosenPrivateAgentIsAskedFor)
         options.agentForwarding = c.forwarding;
         options.agentSource = c.source;
         profile.setConnectionOptions(options);
-        EXPECT_EQ(kit_test::profileErrorOf([&] {
-                      EXPECT_EQ(model->agentSocket(profile, c.allowForwarding), std::nullopt);
-                  }),
+        EXPECT_EQ(kit_test::profileErrorOf(
+                      [&] { EXPECT_EQ(model->agentSocket(profile, c.allowForwarding), std::nullopt); }),
                   c.asks ? notRunning : "(no error)")
             << i;
     }

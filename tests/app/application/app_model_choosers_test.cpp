@@ -146,9 +146,8 @@ std::optional<std::string> columnsCutOff(QTreeView *view)
             needed = std::max(needed, view->itemDelegate()->sizeHint(option, cell).width());
         }
         if (header->sectionSize(column) < needed)
-            return "column " + std::to_string(column) + " is " +
-                   std::to_string(header->sectionSize(column)) + " wide, needs " +
-                   std::to_string(needed);
+            return "column " + std::to_string(column) + " is " + std::to_string(header->sectionSize(column)) +
+                   " wide, needs " + std::to_string(needed);
     }
     if (view->horizontalScrollBar()->maximum() > 0)
         return "the columns scroll sideways";
@@ -169,8 +168,8 @@ TEST_F(Choosers, TheKeyChooserListsEveryFileWithColumnsThatFit)
     auto *view = d->findChild<QTreeView *>();
     ASSERT_NE(view, nullptr);
     const auto listed = [&] { return view->model()->rowCount(view->rootIndex()) == 3; };
-    EXPECT_TRUE(app_test::waitUntil([&] { return listed() && !columnsCutOff(view); },
-                                    std::chrono::seconds(5)))
+    EXPECT_TRUE(
+        app_test::waitUntil([&] { return listed() && !columnsCutOff(view); }, std::chrono::seconds(5)))
         << (listed() ? columnsCutOff(view).value_or("") : "the folder is not listed whole");
     answer(std::nullopt);
 }
@@ -257,8 +256,8 @@ TEST_F(Choosers, LogFileFillsThePathAndLeavesLoggingOff)
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog()->windowTitle(), "Choose Log File");
-    EXPECT_TRUE(dialogMessage(dialog()).contains(
-        "The existing-file policy is applied when the session opens."));
+    EXPECT_TRUE(
+        dialogMessage(dialog()).contains("The existing-file policy is applied when the session opens."));
     EXPECT_TRUE(dialog()->selectedFiles().value(0).endsWith("session-&Y&M&D-&T.log"))
         << dialog()->selectedFiles().value(0).toStdString();
     const auto log = env.root() / "logs-&Y.log";

@@ -95,8 +95,8 @@ TEST_F(LaunchTest, EachKindStartsTheHelperWithItsArgumentsAndNativeFlags)
         EXPECT_EQ(launch.arguments, validated.trelkArguments()) << i;
         EXPECT_TRUE(launch.has("TIDEWELL_EVENT_FD")) << i;
         EXPECT_EQ(launch.has("TIDEWELL_NATIVE_SERIAL"), c.serial) << i;
-        for (const char *key : {"TIDEWELL_NATIVE_REKEY", "TIDEWELL_NATIVE_HOSTKEYS",
-                                "TIDEWELL_NATIVE_AUTH", "TIDEWELL_NATIVE_WARNINGS"})
+        for (const char *key : {"TIDEWELL_NATIVE_REKEY", "TIDEWELL_NATIVE_HOSTKEYS", "TIDEWELL_NATIVE_AUTH",
+                                "TIDEWELL_NATIVE_WARNINGS"})
             EXPECT_EQ(launch.has(key), c.ssh) << i << " " << key;
         EXPECT_EQ(launch.environment.at("ZIVADURO"), model->storageDirectory().string());
     }
@@ -145,15 +145,13 @@ TEST_F(LaunchTest, FailuresGoToTheConfigurationWindowAndOpenNothing)
 
     const std::string jumpSentence = "The jump host private-key file cannot be read. Choose an "
                                      "existing QKF file under Connection \u2192 Proxy.";
-    const std::string keySentence =
-        "The private-key file cannot be read. Choose an existing QKF file.";
+    const std::string keySentence = "The private-key file cannot be read. Choose an existing QKF file.";
     const std::vector<std::pair<kit::ConnectionProfile, std::string>> cases = {
         {profileOf(ConnectionKind::ssh, ""), "Enter a host name or device path."},
         {sshWithMissingKey, keySentence},
         {withJumpKey(sshWithMissingKey, missing), jumpSentence}, // the jump key is checked first
-        {privateAgent,
-         "The Kestrune agent is not running. Start it under Tools \u2192 SSH Agent, or choose "
-         "Environment agent in SSH \u2192 Auth."},
+        {privateAgent, "The Kestrune agent is not running. Start it under Tools \u2192 SSH Agent, or choose "
+                       "Environment agent in SSH \u2192 Auth."},
     };
     QWidget configuration;
     model->setConfigurationWindow(&configuration);
@@ -184,8 +182,7 @@ TEST_F(LaunchTest, AMissingHelperIsReportedAndNeverLookedForOnPath)
     helper.remove();
     const ScopedVariable path("PATH", helper.directory().string() + ":/usr/bin:/bin");
     EXPECT_FALSE(model->connect(profileOf(ConnectionKind::raw)));
-    EXPECT_EQ(model->connectionError(),
-              "The terminal helper is missing. Rebuild or reinstall Kestrune.");
+    EXPECT_EQ(model->connectionError(), "The terminal helper is missing. Rebuild or reinstall Kestrune.");
     EXPECT_TRUE(model->terminalWindows().empty());
 }
 
@@ -242,8 +239,8 @@ TEST_F(LaunchTest, AUserCertificateForAnotherKeyStartsNothing)
     const std::filesystem::path key = files / "mine.qkf";
     const std::filesystem::path other = files / "other.qkf";
     for (const auto &path : {key, other})
-        app::KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, "", path,
-                               std::nullopt, app::QKFVersion::current, 0);
+        app::KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, "", path, std::nullopt,
+                               app::QKFVersion::current, 0);
     const std::filesystem::path authority = key_test::certificateAuthority(files.path());
     const std::filesystem::path log = files / "session.log";
     kit_test::writeFile(log, "old log\n");
@@ -252,8 +249,7 @@ TEST_F(LaunchTest, AUserCertificateForAnotherKeyStartsNothing)
     profile.privateKeyPath = key.string();
     profile.closeOnExit = kit::CloseOnExit::never;
     kit::ConnectionOptions options;
-    options.userCertificatePath =
-        key_test::signedCertificate(authority, other, "other", "-1h:+1h").string();
+    options.userCertificatePath = key_test::signedCertificate(authority, other, "other", "-1h:+1h").string();
     profile.setConnectionOptions(options);
     kit::LoggingOptions logging;
     logging.mode = kit::SessionLogMode::printable;
@@ -274,8 +270,7 @@ TEST_F(LaunchTest, AUserCertificateForAnotherKeyStartsNothing)
     EXPECT_EQ(kit_test::readFile(log), "old log\n");
 
     // The certificate issued for the key lets the same profile start.
-    options.userCertificatePath =
-        key_test::signedCertificate(authority, key, "mine", "-1h:+1h").string();
+    options.userCertificatePath = key_test::signedCertificate(authority, key, "mine", "-1h:+1h").string();
     profile.setConnectionOptions(options);
     ASSERT_TRUE(model->connect(profile)) << model->connectionError().value_or("");
     ASSERT_TRUE(ended(onlyWindow().workspace().session()));
@@ -299,8 +294,7 @@ TEST_F(LaunchTest, CancellingTheLogQuestionKeepsTheLogAndSaysWhere)
     logging.path = log.string();
     profile.setLoggingOptions(logging);
     const LogAnswer cancel(QStringLiteral("Cancel"));
-    const std::string sentence =
-        "Session opening was cancelled; the existing log file was preserved.";
+    const std::string sentence = "Session opening was cancelled; the existing log file was preserved.";
 
     EXPECT_FALSE(model->connect(profile));
     EXPECT_EQ(model->connectionError(), sentence);
@@ -394,7 +388,9 @@ TEST(LocalShell, VerificationRunsUsePosixBashThenSHELLThenTheAccountsShell)
         app::LocalShell expected;
     };
     const std::vector<Case> cases = {
-        {true, "/bin/zsh", "/bin/zsh",
+        {true,
+         "/bin/zsh",
+         "/bin/zsh",
          {"/bin/bash", {"--posix", "-i"}, {"ENV"}, "set enable-bracketed-paste off\n"}},
         {false, "/bin/bash", "/bin/zsh", {"/bin/bash", {"-l"}}},
         {false, "", "/bin/zsh", {"/bin/zsh", {"-l"}}},

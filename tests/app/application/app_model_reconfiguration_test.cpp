@@ -45,8 +45,8 @@ protected:
     {
         auto session = std::make_unique<app::TerminalSession>(std::move(options));
         session->launch(app_test::launchRequest("/bin/sleep", {"60"}), {});
-        auto &controller = model->addTerminalWindow(
-            std::make_unique<TerminalWindowController>(*model, std::move(session)));
+        auto &controller =
+            model->addTerminalWindow(std::make_unique<TerminalWindowController>(*model, std::move(session)));
         model->activate(controller);
         return controller;
     }
@@ -187,8 +187,7 @@ TEST_F(ReconfigurationTest, RefusalsKeepTheReconfigurationOpen)
     model->applySettings();
     ASSERT_TRUE(model->connectionError());
     EXPECT_TRUE(model->isReconfiguring());
-    EXPECT_EQ(window.workspace().session().options().textPadding,
-              kit::TerminalOptions::defaultTextPadding);
+    EXPECT_EQ(window.workspace().session().options().textPadding, kit::TerminalOptions::defaultTextPadding);
 
     model->updateDraft([](kit::ConnectionProfile &draft) {
         draft.terminal->textPadding = 3;
@@ -198,8 +197,7 @@ TEST_F(ReconfigurationTest, RefusalsKeepTheReconfigurationOpen)
     });
     model->applySettings();
     EXPECT_TRUE(model->isReconfiguring()) << "an unusable log path";
-    EXPECT_EQ(window.workspace().session().options().textPadding,
-              kit::TerminalOptions::defaultTextPadding);
+    EXPECT_EQ(window.workspace().session().options().textPadding, kit::TerminalOptions::defaultTextPadding);
 
     // The window goes away while another stays: Apply says so; ending it still gives the draft
     // back. (Closing the last window would show the configuration window, which ends it.)
@@ -223,9 +221,12 @@ TEST_F(ReconfigurationTest, TheSizeEditorAndTheTreeFollowTheReconfiguration)
     EXPECT_EQ(model->liveDimensions(), kit::TerminalDimensions(100, 30));
     model->setLiveDimensions(kit::TerminalDimensions(120, 40));
     EXPECT_EQ(model->liveDimensions(), kit::TerminalDimensions(120, 40));
-    for (const auto &[path, offered] : std::vector<std::pair<std::string, bool>>{
-             {"Session", true}, {"Session/Logging", true}, {"Terminal/Bell", true},
-             {"Window/Behaviour", true}, {"Connection", false}, {"Connection/SSH", false}})
+    for (const auto &[path, offered] : std::vector<std::pair<std::string, bool>>{{"Session", true},
+                                                                                 {"Session/Logging", true},
+                                                                                 {"Terminal/Bell", true},
+                                                                                 {"Window/Behaviour", true},
+                                                                                 {"Connection", false},
+                                                                                 {"Connection/SSH", false}})
         EXPECT_EQ(model->categoryAvailable(path), offered) << path;
     model->finishReconfiguration();
     EXPECT_EQ(model->pendingLiveDimensions(), std::nullopt);
@@ -289,8 +290,7 @@ TEST_F(ReconfigurationTest, ASizeTheScreenCannotHoldIsRefusedBeforeAnythingChang
     EXPECT_EQ(model->connectionError(), "This terminal size does not fit on the current display. "
                                         "Choose fewer columns or rows, or a smaller font.");
     EXPECT_TRUE(model->isReconfiguring());
-    EXPECT_EQ(window.workspace().session().options().textPadding,
-              kit::TerminalOptions::defaultTextPadding);
+    EXPECT_EQ(window.workspace().session().options().textPadding, kit::TerminalOptions::defaultTextPadding);
     EXPECT_EQ(window.window()->size(), before);
 }
 

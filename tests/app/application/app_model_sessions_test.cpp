@@ -205,8 +205,8 @@ TEST_F(SavedSessions, NamedConnectionsInNaturalOrder)
     std::vector<std::string> shown;
     for (const auto &p : named)
         shown.push_back(p.displayName());
-    EXPECT_EQ(shown, (std::vector<std::string>{"alpha", "Bravo", "charlie.example", "server9",
-                                               "server10", "twin", "Twin"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"alpha", "Bravo", "charlie.example", "server9", "server10",
+                                               "twin", "Twin"}));
     EXPECT_EQ(named[5].host, "first.example"); // equal names keep their file order
 }
 

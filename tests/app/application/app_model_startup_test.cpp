@@ -19,8 +19,7 @@ using kit_test::writeFile;
 
 namespace {
 
-constexpr char unreadablePrefix[] =
-    "Unable to read saved connections. Your file has been preserved. ";
+constexpr char unreadablePrefix[] = "Unable to read saved connections. Your file has been preserved. ";
 
 struct DefaultsCase {
     const char *stored; // a line of the settings file, or "" for none
@@ -219,8 +218,7 @@ TEST(AppModelStartUp, ReadErrorsAreDescribedAfterThePrefix)
     auto model = env.makeModel();
     ASSERT_TRUE(model->storageError());
     EXPECT_EQ(*model->storageError(),
-              unreadablePrefix +
-                  ("Cannot read " + env.connectionsFile().string() + ": Is a directory"));
+              unreadablePrefix + ("Cannot read " + env.connectionsFile().string() + ": Is a directory"));
 }
 
 TEST(AppModelState, EveryAssignmentAnnouncesItselfBeforeAndAfter)
@@ -238,8 +236,7 @@ TEST(AppModelState, EveryAssignmentAnnouncesItselfBeforeAndAfter)
                                               "will change, savedName=a", "changed, savedName=a"}));
 
     int focusSignals = 0;
-    QObject::connect(&model->configuration(),
-                     &app::ConfigurationState::configurationFocusRequestChanged,
+    QObject::connect(&model->configuration(), &app::ConfigurationState::configurationFocusRequestChanged,
                      [&] { ++focusSignals; });
     model->requestConfigurationFocus();
     model->requestConfigurationFocus();

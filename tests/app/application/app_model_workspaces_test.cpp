@@ -35,8 +35,8 @@ using app_test::LaunchTest;
 
 kit::ConnectionProfile telnetProfile(std::optional<kit::CloseOnExit> close = kit::CloseOnExit::never)
 {
-    kit::ConnectionProfile profile("box", kit::ConnectionKind::telnet, "host.example",
-                                   std::nullopt, "me", "", 9600);
+    kit::ConnectionProfile profile("box", kit::ConnectionKind::telnet, "host.example", std::nullopt, "me", "",
+                                   9600);
     profile.closeOnExit = close;
     return profile;
 }
@@ -98,17 +98,19 @@ void expectEndedAndRestartable(const app::TerminalWindowController &window, app:
 TEST_F(LaunchTest, EveryWayASessionEndsLeavesItsStateAndARestartThatWorksInAllThreePlaces)
 {
     using Window = app::TerminalWindowController;
-    kit::ConnectionProfile ssh("box", kit::ConnectionKind::ssh, "host.example", std::nullopt, "me",
-                               "", 9600);
+    kit::ConnectionProfile ssh("box", kit::ConnectionKind::ssh, "host.example", std::nullopt, "me", "", 9600);
     ssh.closeOnExit = kit::CloseOnExit::never;
-    kit::ConnectionProfile raw("raw", kit::ConnectionKind::raw, "127.0.0.1", closedPort(), "", "",
-                               9600);
+    kit::ConnectionProfile raw("raw", kit::ConnectionKind::raw, "127.0.0.1", closedPort(), "", "", 9600);
     raw.closeOnExit = kit::CloseOnExit::never;
     const std::string report = (environment.root() / "fake-report").string();
     // The helper answers the prompt's reply, then ends as a refused login or question does.
     const auto askingHelper = [&](kit::HelperMessage::Value request) {
-        return std::vector<std::string>{"/usr/bin/python3", app_test::fakeHelper, report,
-                                        app_test::sendStep(std::move(request)), "reply", "exit:1"};
+        return std::vector<std::string>{"/usr/bin/python3",
+                                        app_test::fakeHelper,
+                                        report,
+                                        app_test::sendStep(std::move(request)),
+                                        "reply",
+                                        "exit:1"};
     };
     const auto whenAsked = [](auto answer) {
         return [answer](Window &window) {
@@ -124,13 +126,24 @@ TEST_F(LaunchTest, EveryWayASessionEndsLeavesItsStateAndARestartThatWorksInAllTh
         std::string state;
         std::function<void(Window &)> restart;
     } ways[] = {
-        {"disconnect", telnetProfile(), {}, [](Window &w) { w.disconnectSession(); },
-         "Disconnected", [](Window &w) { w.content().footer()->restartButton()->click(); }},
-        {"the child exits", telnetProfile(), {"/bin/sh", "-c", "exit 0"}, nullptr, "Session ended",
+        {"disconnect",
+         telnetProfile(),
+         {},
+         [](Window &w) { w.disconnectSession(); },
+         "Disconnected",
+         [](Window &w) { w.content().footer()->restartButton()->click(); }},
+        {"the child exits",
+         telnetProfile(),
+         {"/bin/sh", "-c", "exit 0"},
+         nullptr,
+         "Session ended",
          [](Window &w) { w.content().canvas()->restartSession(); }},
-        {"refused connection", raw,
-         {std::string(KESTRUNE_BINARY_DIR) + "/libexec/kestrune/trelk"}, nullptr,
-         "Session ended (1)", [this](Window &) { model->reconnect(); }},
+        {"refused connection",
+         raw,
+         {std::string(KESTRUNE_BINARY_DIR) + "/libexec/kestrune/trelk"},
+         nullptr,
+         "Session ended (1)",
+         [this](Window &) { model->reconnect(); }},
         {"failed authentication", ssh, askingHelper(app_test::authenticationRequest(1)),
          whenAsked([](app::NativeHelperRequests &r) {
              const std::vector<std::string> password{"wrong"};

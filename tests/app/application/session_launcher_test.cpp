@@ -35,10 +35,7 @@ public:
     void activate(TerminalWindowController &) override {}
     void activateWindow(const app::SessionWorkspace &) override {}
     void refreshConfigurationWindowLevel() override {}
-    bool confirmReplacement(TerminalSession *, QWidget *, std::function<void()>) override
-    {
-        return true;
-    }
+    bool confirmReplacement(TerminalSession *, QWidget *, std::function<void()>) override { return true; }
     void removeWindow(TerminalWindowController &) override {}
     void showConfiguration(bool) override {}
     void reconnect() override {}
@@ -52,20 +49,18 @@ protected:
     app::SessionLauncher::Services services()
     {
         return {
-            .launch =
-                {
-                    .helperDirectory = [] { return std::filesystem::path("/nonexistent/libexec"); },
-                    .agentSocket = [](const kit::ConnectionProfile &,
-                                      bool) -> std::optional<std::filesystem::path> {
-                        throw std::runtime_error("The agent went away.");
-                    },
-                    .place =
-                        [this](std::unique_ptr<TerminalSession> session,
-                               TerminalWindowController *window) {
-                            ++placed;
-                            registry.replace(std::move(session), window);
-                        },
+            .launch = {
+                .helperDirectory = [] { return std::filesystem::path("/nonexistent/libexec"); },
+                .agentSocket = [](const kit::ConnectionProfile &,
+                                  bool) -> std::optional<std::filesystem::path> {
+                    throw std::runtime_error("The agent went away.");
                 },
+                .place =
+                    [this](std::unique_ptr<TerminalSession> session, TerminalWindowController *window) {
+                        ++placed;
+                        registry.replace(std::move(session), window);
+                    },
+            },
             .showConfiguration = [this] { ++configurationShown; },
         };
     }
@@ -100,16 +95,15 @@ TEST_F(SessionLauncherTest, AFailureIsToldWhereItsLaunchWasAimed)
         configurationShown = placed = 0;
         TerminalWindowController &listed =
             registry.replace(std::make_unique<TerminalSession>(kit::TerminalOptions{}), nullptr);
-        TerminalWindowController stray(host,
-                                       std::make_unique<TerminalSession>(kit::TerminalOptions{}));
-        TerminalWindowController *restarting = c.target == Target::newWindow ? nullptr
+        TerminalWindowController stray(host, std::make_unique<TerminalSession>(kit::TerminalOptions{}));
+        TerminalWindowController *restarting = c.target == Target::newWindow      ? nullptr
                                                : c.target == Target::listedWindow ? &listed
-                                                                                   : &stray;
+                                                                                  : &stray;
         const std::size_t windows = registry.count();
 
         // Through connect(), whose agent service fails after every check of the profile...
-        const kit::ConnectionProfile profile("", kit::ConnectionKind::ssh, "host.example",
-                                             std::nullopt, "me", "", 9600);
+        const kit::ConnectionProfile profile("", kit::ConnectionKind::ssh, "host.example", std::nullopt, "me",
+                                             "", 9600);
         EXPECT_FALSE(launcher.connect(profile, restarting));
         // ...and told directly, as a restart's own failure is.
         launcher.reportLaunchFailure(std::runtime_error(sentence), restarting);
@@ -119,10 +113,8 @@ TEST_F(SessionLauncherTest, AFailureIsToldWhereItsLaunchWasAimed)
         EXPECT_EQ(configuration.connectionError(),
                   c.toConfiguration ? std::optional(sentence) : std::nullopt);
         EXPECT_EQ(configurationShown, c.toConfiguration ? 2 : 0);
-        EXPECT_EQ(listed.workspace().session().state() == "Restart failed: " + sentence,
-                  c.toWindow);
-        EXPECT_TRUE(stray.workspace().session().state().find("Restart failed") ==
-                    std::string::npos);
+        EXPECT_EQ(listed.workspace().session().state() == "Restart failed: " + sentence, c.toWindow);
+        EXPECT_TRUE(stray.workspace().session().state().find("Restart failed") == std::string::npos);
     }
 }
 

@@ -58,8 +58,8 @@ TEST(SftpConsoleSshd, PutAndGetThenRestartInTheSameWindow)
     services.helperDirectory = [] { return fs::path(KESTRUNE_BINARY_DIR) / "libexec" / "kestrune"; };
     const std::unique_ptr<app::AppModel> model = environment.makeModel(std::move(services));
 
-    kit::ConnectionProfile profile("sftp box", kit::ConnectionKind::ssh, "127.0.0.1", server.port(),
-                                   "root", server.userKeyPath(), 9600);
+    kit::ConnectionProfile profile("sftp box", kit::ConnectionKind::ssh, "127.0.0.1", server.port(), "root",
+                                   server.userKeyPath(), 9600);
     kit::ConnectionOptions options;
     options.agentAuthentication = kit::AgentAuthentication::disabled;
     profile.setConnectionOptions(options);
@@ -87,8 +87,9 @@ TEST(SftpConsoleSshd, PutAndGetThenRestartInTheSameWindow)
     EXPECT_EQ(kit_test::readFile(back), bytes);
 
     console->input("quit\r");
-    ASSERT_TRUE(answeringUntil(*console, [&] { return !console->isRunning() && !console->hasChildProcess(); }))
-        << console->copy(true);
+    ASSERT_TRUE(answeringUntil(*console, [&] {
+        return !console->isRunning() && !console->hasChildProcess();
+    })) << console->copy(true);
     ASSERT_TRUE(model->canReconnect());
     model->setDraft(kit::ConnectionProfile("other", kit::ConnectionKind::telnet, "elsewhere.invalid",
                                            std::nullopt, "", "", 9600));

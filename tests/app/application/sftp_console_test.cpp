@@ -23,8 +23,8 @@ constexpr char opened[] = "Interactive SFTP console opened; one connection targe
 
 kit::ConnectionProfile sshProfile(std::string name = "files")
 {
-    kit::ConnectionProfile profile(std::move(name), kit::ConnectionKind::ssh, "files.example", 2222,
-                                   "alice", "", 9600);
+    kit::ConnectionProfile profile(std::move(name), kit::ConnectionKind::ssh, "files.example", 2222, "alice",
+                                   "", 9600);
     kit::ConnectionOptions options;
     options.addressFamily = kit::AddressFamily::ipv6;
     options.agentAuthentication = kit::AgentAuthentication::disabled;
@@ -57,8 +57,8 @@ TEST_F(SftpConsoleTest, OpensTheSftpHelperOnTheProfileAndRecordsTheConsole)
     ASSERT_TRUE(launchedTimes(1));
 
     const HelperLaunch launch = lastLaunch();
-    EXPECT_EQ(launch.arguments, (std::vector<std::string>{"-P", "2222", "-6", "-noagent", "-l",
-                                                          "alice", "files.example"}));
+    EXPECT_EQ(launch.arguments,
+              (std::vector<std::string>{"-P", "2222", "-6", "-noagent", "-l", "alice", "files.example"}));
     for (const char *key : {"TIDEWELL_EVENT_FD", "TIDEWELL_NATIVE_HOSTKEYS", "TIDEWELL_NATIVE_AUTH",
                             "TIDEWELL_NATIVE_WARNINGS"})
         EXPECT_TRUE(launch.has(key)) << key;

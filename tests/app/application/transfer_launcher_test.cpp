@@ -42,7 +42,8 @@ std::string failed(int status)
 
 kit::ConnectionProfile sshProfile()
 {
-    return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "files.example", std::nullopt, "ana", "", 9600);
+    return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "files.example", std::nullopt, "ana", "",
+                                  9600);
 }
 
 class TransferLaunchTest : public app_test::LaunchTest {
@@ -161,7 +162,8 @@ TEST_F(TransferLaunchTest, TheResultSentencesAndWhatBecomesOfTheStage)
         ASSERT_TRUE(model->startTransfer(download()));
         app::TerminalSession &session = *model->session();
         if (c.cancel) {
-            ASSERT_TRUE(app_test::waitUntil([&] { return copyHelper.launches().size() > 0 && session.isRunning(); }, 5s));
+            ASSERT_TRUE(app_test::waitUntil(
+                [&] { return copyHelper.launches().size() > 0 && session.isRunning(); }, 5s));
             session.stop();
         }
         ASSERT_TRUE(ended(session));
@@ -171,7 +173,8 @@ TEST_F(TransferLaunchTest, TheResultSentencesAndWhatBecomesOfTheStage)
             expectResult(session, c.message);
         }
         const bool published = c.status == 0 && c.payload && !c.cancel;
-        EXPECT_EQ(namesIn(files_.path()), published ? std::vector<std::string>{"report.txt"} : std::vector<std::string>{});
+        EXPECT_EQ(namesIn(files_.path()),
+                  published ? std::vector<std::string>{"report.txt"} : std::vector<std::string>{});
         fs::remove(copyHelper.directory() / "then");
     }
 }
@@ -225,8 +228,8 @@ TEST_F(TransferLaunchTest, AFailureWithoutAResumeFileDeletesTheStageWithNoHint)
 
 TEST_F(TransferLaunchTest, ABatchDownloadStartsOnAnEmptyPrivateFolder)
 {
-    FileTransferRequest request(sshProfile(), TransferDirection::download, local("items"), "/srv/a", {}, false,
-                                false, {"/srv/b"});
+    FileTransferRequest request(sshProfile(), TransferDirection::download, local("items"), "/srv/a", {},
+                                false, false, {"/srv/b"});
     const mode_t saved = ::umask(0077);
     app::TerminalSession &session = run(request);
     ::umask(saved);
@@ -249,8 +252,8 @@ TEST_F(TransferLaunchTest, TheTitleNamesTheFileOrCountsTheItems)
         {single, "Upload: a.txt"},
         {upload({local("b.txt"), local("c.txt")}, false), "Upload: 3 files"},
         {upload({local("dir")}, true), "Upload: 2 items"},
-        {FileTransferRequest(sshProfile(), TransferDirection::download, local("got"), "/srv/a", {}, true, false,
-                             {"/srv/b"}),
+        {FileTransferRequest(sshProfile(), TransferDirection::download, local("got"), "/srv/a", {}, true,
+                             false, {"/srv/b"}),
          "Download: 2 items"},
     };
     for (const auto &[request, title] : cases) {
@@ -283,7 +286,8 @@ TEST_F(TransferLaunchTest, BadInputStartsNothingAndLeavesNothingBehind)
     fs::create_directory(local("taken"));
     fs::create_symlink(local("nowhere"), local("dangling"));
     const auto folderDownload = [&](const std::string &name) {
-        return FileTransferRequest(sshProfile(), TransferDirection::download, local(name), "/srv/tree/", {}, true);
+        return FileTransferRequest(sshProfile(), TransferDirection::download, local(name), "/srv/tree/", {},
+                                   true);
     };
     const std::string taken = "Choose a new local folder name. Existing destinations are preserved.";
     FileTransferRequest telnet = download();
@@ -353,8 +357,8 @@ TEST_F(TransferLaunchTest, AMergeReportsItsSummaryAndQuittingRemovesOnlyItsPendi
     fs::create_directory(inbox);
     writeFile(inbox / "report.txt", "old");
     writeFile(inbox / "theirs", "theirs");
-    FileTransferRequest request(sshProfile(), TransferDirection::download, inbox, "/srv/report.txt", {}, false,
-                                false, {}, kit::DownloadConflictPolicy::replace);
+    FileTransferRequest request(sshProfile(), TransferDirection::download, inbox, "/srv/report.txt", {},
+                                false, false, {}, kit::DownloadConflictPolicy::replace);
     copyHelper.leavePayload("new");
     expectResult(run(request), "Transfer completed. 1 replaced, 0 skipped.");
     EXPECT_EQ(readFile(inbox / "report.txt"), "new");

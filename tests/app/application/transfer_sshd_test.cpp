@@ -140,9 +140,8 @@ TEST_F(TransferSshdTest, ACancelledDownloadLeavesItsDestinationUntouched)
     kit_test::writeFile(destination, "mine");
     server.pace(true);
 
-    ASSERT_TRUE(model->startTransfer(
-        FileTransferRequest(profileFor(server.port(), "anyone"), TransferDirection::download, destination,
-                            source.string())));
+    ASSERT_TRUE(model->startTransfer(FileTransferRequest(
+        profileFor(server.port(), "anyone"), TransferDirection::download, destination, source.string())));
     app::TerminalSession &session = *model->session();
     ASSERT_TRUE(answeringUntil(session, [&] {
         for (const auto &entry : fs::directory_iterator(local_.path()))
@@ -171,7 +170,8 @@ TEST_F(TransferSshdTest, AKeptPartialDownloadCutByTheServerCompletesAfterRestart
 
     ASSERT_TRUE(model->startTransfer(request)) << model->connectionError().value_or("");
     app::TerminalSession &first = *model->session();
-    const std::shared_ptr<app::TransferResume> resume = model->terminalController()->workspace().transferResume;
+    const std::shared_ptr<app::TransferResume> resume =
+        model->terminalController()->workspace().transferResume;
     ASSERT_NE(resume, nullptr);
     ASSERT_TRUE(answeringUntil(first, [&] {
         return resume->hasResumeFile() && sizeOf(resume->staging()->payload()).value_or(0) >= 65536;

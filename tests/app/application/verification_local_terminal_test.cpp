@@ -32,8 +32,7 @@ TEST(VerificationLocalTerminal, PosixBashWithoutENVOrBracketedPasteRedrawsItsPro
     app::TerminalSession *session = model->session();
     ASSERT_NE(session, nullptr) << model->connectionError().value_or("");
     const auto shows = [&](const std::string &text) {
-        return app_test::waitUntil(
-            [&] { return session->copy(true).find(text) != std::string::npos; }, 10s);
+        return app_test::waitUntil([&] { return session->copy(true).find(text) != std::string::npos; }, 10s);
     };
     const auto atPrompt = [&] {
         std::string text = session->copy(true);

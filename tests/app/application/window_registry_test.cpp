@@ -124,15 +124,14 @@ TEST_F(WindowRegistryTest, ClosingAWindowLeavesTheRightOneCurrent)
         bool noneLeft;
     };
     const Case cases[] = {
-        {3, 0, 1, 0, false},  // another window closes: the current one stays
-        {3, 1, 1, 2, false},  // the current one closes: the last one left takes over
-        {3, 2, 2, 1, false},
-        {2, 1, 0, 1, false},
-        {1, 0, 0, -1, true},  // the only window: nothing is current, the caller shows configuration
+        {3, 0, 1, 0, false}, // another window closes: the current one stays
+        {3, 1, 1, 2, false}, // the current one closes: the last one left takes over
+        {3, 2, 2, 1, false}, {2, 1, 0, 1, false},
+        {1, 0, 0, -1, true}, // the only window: nothing is current, the caller shows configuration
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.open << " open, current " << c.current << ", close "
-                                        << c.closed);
+        SCOPED_TRACE(testing::Message()
+                     << c.open << " open, current " << c.current << ", close " << c.closed);
         RegistryHost host;
         const auto windows = host.open(c.open);
         host.registry.activate(*windows[c.current]);
@@ -222,8 +221,8 @@ TEST_F(WindowRegistryTest, TheCloseQuestionIsAskedOnlyForARunningSessionThatWarn
         window.window()->show();
 
         bool confirmed = false;
-        const bool answer = host.registry.confirmReplacement(
-            &window.workspace().session(), window.window(), [&] { confirmed = true; });
+        const bool answer = host.registry.confirmReplacement(&window.workspace().session(), window.window(),
+                                                             [&] { confirmed = true; });
         EXPECT_EQ(answer, !c.asks);
         auto *question = qobject_cast<app::PromptSheet *>(app::attachedSheet(window.window()));
         EXPECT_EQ(question != nullptr, c.asks);

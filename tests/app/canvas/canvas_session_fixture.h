@@ -46,7 +46,9 @@ protected:
     {
         const std::string script = "import os, sys, tty\n"
                                    "tty.setraw(0)\n"
-                                   "sys.stdout.write(" + pythonString(before) + " + 'ready\\r\\n')\n"
+                                   "sys.stdout.write(" +
+                                   pythonString(before) +
+                                   " + 'ready\\r\\n')\n"
                                    "sys.stdout.flush()\n"
                                    "seen = b''\n"
                                    "while True:\n"
@@ -75,8 +77,7 @@ protected:
         return text;
     }
 
-    void press(int key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {},
-               quint32 scanCode = 0)
+    void press(int key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {}, quint32 scanCode = 0)
     {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text);
         QApplication::sendEvent(canvas.get(), &event);
@@ -87,10 +88,12 @@ protected:
     bool allInputSent()
     {
         using namespace std::chrono_literals;
-        return waitUntil([&] {
-            return session->queuedInputBytes() == 0 &&
-                   kx_terminal_has_pending_paste(session->engine()) == 0;
-        }, 5s);
+        return waitUntil(
+            [&] {
+                return session->queuedInputBytes() == 0 &&
+                       kx_terminal_has_pending_paste(session->engine()) == 0;
+            },
+            5s);
     }
 
     // Whether the child read exactly these bytes (in hex, spaces ignored) before the "q" sent

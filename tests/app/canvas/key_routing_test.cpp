@@ -149,22 +149,18 @@ TEST(KeyRouting, KeysReachTheTerminalInTheFixedOrder)
         {"Control-Backspace", key(Qt::Key_Backspace, ctrl, "\x08"), {}, "type 1f"},
         {"Alt-x with Meta", key(Qt::Key_X, alt, "x"), meta(), "type 1b 78"},
         {"Alt-Shift-x with Meta", key(Qt::Key_X, alt | shift, "X"), meta(), "type 1b 58"},
-        {"Alt-x without Meta types the layout's text", key(Qt::Key_X, alt, "\u2248"), {},
-         "text \u2248"},
+        {"Alt-x without Meta types the layout's text", key(Qt::Key_X, alt, "\u2248"), {}, "text \u2248"},
         {"Alt-Up with Meta", key(Qt::Key_Up, alt), meta(), "special 1 A"},
         {"Alt-Up without Meta", key(Qt::Key_Up, alt), {}, "special 1 -"},
         {"Shift-F5", key(Qt::Key_F5, shift), {}, "special 105 S"},
-        {"plain Insert", key(Qt::Key_Insert), withInsert(ClipboardShortcutMode::system),
-         "special 7 -"},
+        {"plain Insert", key(Qt::Key_Insert), withInsert(ClipboardShortcutMode::system), "special 7 -"},
         {"Return", key(Qt::Key_Return, {}, "\r"), {}, "type 0d"},
         {"Tab", key(Qt::Key_Tab, {}, "\t"), {}, "type 09"},
         {"Shift-Tab", key(Qt::Key_Backtab, shift), {}, "type 1b 5b 5a"},
         {"Backspace is delete", key(Qt::Key_Backspace, {}, "\x08"), {}, "type 7f"},
-        {"Backspace is Control-H", key(Qt::Key_Backspace, {}, "\x08"), noBackspaceDelete,
-         "type 08"},
+        {"Backspace is Control-H", key(Qt::Key_Backspace, {}, "\x08"), noBackspaceDelete, "type 08"},
         {"Escape", key(Qt::Key_Escape, {}, "\x1b"), {}, "type 1b"},
-        {"Alt-Return with Meta, full-screen key off", key(Qt::Key_Return, alt, "\r"), meta(),
-         "type 1b 0d"},
+        {"Alt-Return with Meta, full-screen key off", key(Qt::Key_Return, alt, "\r"), meta(), "type 1b 0d"},
         {"Alt-Return without Meta", key(Qt::Key_Return, alt, "\r"), {}, "type 0d"},
         {"a key that types nothing", key(Qt::Key_F20), {}, ""},
     };
@@ -180,16 +176,14 @@ TEST(KeyRouting, KeysReachTheTerminalInTheFixedOrder)
 TEST(KeyRouting, ClipboardShortcutsFollowTheirModes)
 {
     const Case cases[] = {
-        {"Shift-Insert system", key(Qt::Key_Insert, shift),
-         withInsert(ClipboardShortcutMode::system), "paste system"},
-        {"Control-Insert named", key(Qt::Key_Insert, ctrl),
-         withInsert(ClipboardShortcutMode::named, "work"), "copy named work"},
-        {"Shift-Insert in terminal mode is a key", key(Qt::Key_Insert, shift), {},
-         "special 7 S"},
-        {"Alt-Insert is not a shortcut", key(Qt::Key_Insert, alt),
-         withInsert(ClipboardShortcutMode::system), "special 7 -"},
-        {"Control-Shift-V terminal mode is Control-V", key(Qt::Key_V, ctrl | shift, "\x16"), {},
-         "type 16"},
+        {"Shift-Insert system", key(Qt::Key_Insert, shift), withInsert(ClipboardShortcutMode::system),
+         "paste system"},
+        {"Control-Insert named", key(Qt::Key_Insert, ctrl), withInsert(ClipboardShortcutMode::named, "work"),
+         "copy named work"},
+        {"Shift-Insert in terminal mode is a key", key(Qt::Key_Insert, shift), {}, "special 7 S"},
+        {"Alt-Insert is not a shortcut", key(Qt::Key_Insert, alt), withInsert(ClipboardShortcutMode::system),
+         "special 7 -"},
+        {"Control-Shift-V terminal mode is Control-V", key(Qt::Key_V, ctrl | shift, "\x16"), {}, "type 16"},
         {"Control-Shift-C selection", key(Qt::Key_C, ctrl | shift, "\x03"),
          withControlShift(ClipboardShortcutMode::selection), "copy selection"},
         {"Control-Shift-C named", key(Qt::Key_C, ctrl | shift, "\x03"),
@@ -213,19 +207,14 @@ TEST(KeyRouting, TheKeypadGoesToTheEngineFirst)
 {
     const std::uint32_t keypad5 = 84, keypadEnter = 104, numLock = 77, keypad8 = 80;
     const Case cases[] = {
-        {"keypad 5 with a sequence", key(Qt::Key_5, keypad, "5", keypad5), {}, "keypad 5 -",
-         true},
+        {"keypad 5 with a sequence", key(Qt::Key_5, keypad, "5", keypad5), {}, "keypad 5 -", true},
         {"keypad 5 without one is typed", key(Qt::Key_5, keypad, "5", keypad5), {}, "text 5"},
-        {"keypad 8 with NumLock off is Up", key(Qt::Key_Up, keypad, {}, keypad8), {},
-         "special 1 -"},
-        {"keypad Enter without a sequence", key(Qt::Key_Enter, keypad, "\r", keypadEnter), {},
-         "type 0d"},
-        {"Alt-keypad Enter with Meta", key(Qt::Key_Enter, keypad | alt, "\r", keypadEnter),
-         meta(), "type 1b 0d"},
-        {"Alt-keypad Enter without Meta", key(Qt::Key_Enter, keypad | alt, "\r", keypadEnter),
-         {}, "type 0d"},
-        {"Clear without a sequence types nothing", key(Qt::Key_NumLock, {}, {}, numLock), {},
-         "-"},
+        {"keypad 8 with NumLock off is Up", key(Qt::Key_Up, keypad, {}, keypad8), {}, "special 1 -"},
+        {"keypad Enter without a sequence", key(Qt::Key_Enter, keypad, "\r", keypadEnter), {}, "type 0d"},
+        {"Alt-keypad Enter with Meta", key(Qt::Key_Enter, keypad | alt, "\r", keypadEnter), meta(),
+         "type 1b 0d"},
+        {"Alt-keypad Enter without Meta", key(Qt::Key_Enter, keypad | alt, "\r", keypadEnter), {}, "type 0d"},
+        {"Clear without a sequence types nothing", key(Qt::Key_NumLock, {}, {}, numLock), {}, "-"},
         {"Clear with one", key(Qt::Key_NumLock, {}, {}, numLock), {}, "keypad G -", true},
         {"synthetic keypad minus", key(Qt::Key_Minus, keypad, "-"), {}, "keypad - -", true},
         {"synthetic keypad Clear", key(Qt::Key_Clear, keypad), {}, "keypad G -", true},
@@ -264,8 +253,8 @@ TEST(KeyRouting, NothingButTheComposingInputMethodSeesKeysWhileTextIsMarked)
 {
     FakeTarget target;
     target.composing = true;
-    EXPECT_TRUE(app::routeKeyPress(key(Qt::Key_Insert, shift),
-                                   withInsert(ClipboardShortcutMode::system), target));
+    EXPECT_TRUE(
+        app::routeKeyPress(key(Qt::Key_Insert, shift), withInsert(ClipboardShortcutMode::system), target));
     EXPECT_TRUE(app::routeKeyPress(key(Qt::Key_A, ctrl, "\x01"), {}, target));
     EXPECT_EQ(target.log, "");
 }
@@ -286,8 +275,7 @@ TEST(KeyRouting, TheCanvasClaimsControlAndInsertChordsButNotMenuLetters)
         {"Control-Shift-C", key(Qt::Key_C, ctrl | shift), terminal, false, true},
         {"Control-Shift-V", key(Qt::Key_V, ctrl | shift), terminal, false, true},
         {"Control-Shift-N stays the menu's", key(Qt::Key_N, ctrl | shift), terminal, false, false},
-        {"Control-Shift-Alt-N stays the menu's", key(Qt::Key_N, ctrl | shift | alt), terminal,
-         false, false},
+        {"Control-Shift-Alt-N stays the menu's", key(Qt::Key_N, ctrl | shift | alt), terminal, false, false},
         {"Shift-Insert pasting", key(Qt::Key_Insert, shift), system, false, true},
         {"Shift-Insert while composing", key(Qt::Key_Insert, shift), system, true, false},
         {"Shift-Insert for the terminal", key(Qt::Key_Insert, shift), terminal, false, false},

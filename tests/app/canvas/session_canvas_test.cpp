@@ -56,8 +56,7 @@ TEST_F(SessionCanvasTest, ChildOutputIsDrawnAtTheCanvasGrid)
 TEST_F(SessionCanvasTest, CommittedTextReachesTheChild)
 {
     ASSERT_NO_THROW(session.launch(
-        app_test::launchRequest("/bin/sh", {"-c", "read line; echo \"got [$line]\"; sleep 5"}),
-        {}));
+        app_test::launchRequest("/bin/sh", {"-c", "read line; echo \"got [$line]\"; sleep 5"}), {}));
     QInputMethodEvent marked(QString::fromUtf8("\xE3\x81\x8B"), {});
     QCoreApplication::sendEvent(canvas.get(), &marked);
     QInputMethodEvent commit;

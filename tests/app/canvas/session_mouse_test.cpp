@@ -31,8 +31,7 @@ protected:
         return canvas->mapFrom(canvas->window(), canvas->cellCenterInWindow(column, row));
     }
 
-    void click(QEvent::Type type, Qt::MouseButton button, QPointF at,
-               Qt::KeyboardModifiers modifiers = {})
+    void click(QEvent::Type type, Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers modifiers = {})
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
         QMouseEvent event(type, at, canvas->mapToGlobal(at), button, held, modifiers);
@@ -47,16 +46,15 @@ protected:
 
     void move(QPointF at)
     {
-        QMouseEvent event(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton,
-                          Qt::NoButton, {});
+        QMouseEvent event(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
         QApplication::sendEvent(canvas.get(), &event);
     }
 
     void wheel(QPoint angle, QPoint pixels = {})
     {
         const QPointF at = cell(2, 1);
-        QWheelEvent event(at, canvas->mapToGlobal(at), pixels, angle, Qt::NoButton, {},
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, canvas->mapToGlobal(at), pixels, angle, Qt::NoButton, {}, Qt::NoScrollPhase,
+                          false);
         QApplication::sendEvent(canvas.get(), &event);
     }
 
@@ -82,9 +80,9 @@ TEST_F(SessionMouseTest, WheelTurnsAreReportedAsButtonsFourToSevenWithTheirCap)
 {
     open();
     launchHexEcho(clickReports);
-    wheel({0, 120});   // up, three lines at the default setting
+    wheel({0, 120}); // up, three lines at the default setting
     wheel({0, -1200}); // down: thirty
-    wheel({120, 0});   // left
+    wheel({120, 0}); // left
     const int perNotch = QApplication::wheelScrollLines();
     std::string expected;
     for (int i = 0; i < perNotch; ++i)
@@ -177,9 +175,8 @@ TEST_F(SessionMouseTest, TheContextMenuListsSixItemsAndOneSeparator)
     std::vector<std::string> titles;
     for (QAction *action : menu->actions())
         titles.push_back(action->isSeparator() ? "-" : action->text().toStdString());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Copy", "Paste", "Copy All to Clipboard",
-                                                "Clear Scrollback", "-", "New Session\u2026",
-                                                "Restart Session"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Copy", "Paste", "Copy All to Clipboard", "Clear Scrollback",
+                                                "-", "New Session\u2026", "Restart Session"}));
     EXPECT_FALSE(menu->actions()[6]->isEnabled()); // canRestart is false
     for (QAction *action : menu->actions())
         EXPECT_TRUE(action->shortcut().isEmpty());

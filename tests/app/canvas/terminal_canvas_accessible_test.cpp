@@ -88,20 +88,22 @@ TEST_F(CanvasAccessibility, TheCaretIsTheCursorCellInTheTrimmedLines)
 TEST_F(CanvasAccessibility, CharactersSitOnTheirCellsAndPointsFindThem)
 {
     // Two wide characters, a combined e and a plain x on the first row; "ok" below.
-    QAccessibleTextInterface *text = draw("\xe4\xb8\xad\xe6\x96\x87" "e\xcc\x81x\r\nok")->textInterface();
-    ASSERT_EQ(text->text(0, -1), QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87" "e\xcc\x81x\nok\n\n"));
+    QAccessibleTextInterface *text = draw("\xe4\xb8\xad\xe6\x96\x87"
+                                          "e\xcc\x81x\r\nok")
+                                         ->textInterface();
+    ASSERT_EQ(text->text(0, -1), QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87"
+                                                   "e\xcc\x81x\nok\n\n"));
 
     const struct {
         int offset;
         QRect cell;
     } places[] = {
-        {0, globalCell(0, 0, 2)},  // the first wide character covers two cells
-        {1, globalCell(2, 0, 2)},
-        {2, globalCell(4, 0)},     // e
-        {3, globalCell(4, 0)},     // its combining mark
-        {4, globalCell(5, 0)},     // x
-        {5, globalCell(6, 0)},     // the line feed: just after the line
-        {7, globalCell(1, 1)},     // k
+        {0, globalCell(0, 0, 2)}, // the first wide character covers two cells
+        {1, globalCell(2, 0, 2)}, {2, globalCell(4, 0)}, // e
+        {3, globalCell(4, 0)}, // its combining mark
+        {4, globalCell(5, 0)}, // x
+        {5, globalCell(6, 0)}, // the line feed: just after the line
+        {7, globalCell(1, 1)}, // k
     };
     for (const auto &p : places)
         EXPECT_EQ(text->characterRect(p.offset), p.cell) << p.offset;

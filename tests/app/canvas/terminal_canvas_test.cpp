@@ -113,7 +113,8 @@ TEST_F(TerminalCanvasTest, ScaleFontKeepsTheGridAndResizeGridBringsTheFontBack)
     EXPECT_EQ(grid(), (GridSize{80, 24}));
     EXPECT_EQ(canvas->regularFont().pixelSize(), 14);
 
-    const QSizeF larger = geometry.contentSize(GridSize{80, 24}, CellSize{unscaled.width * 1.5, unscaled.height * 1.5});
+    const QSizeF larger =
+        geometry.contentSize(GridSize{80, 24}, CellSize{unscaled.width * 1.5, unscaled.height * 1.5});
     canvas->resize(larger.toSize());
     EXPECT_EQ(grid(), (GridSize{80, 24}));
     const int grownSize = canvas->regularFont().pixelSize();
@@ -122,8 +123,8 @@ TEST_F(TerminalCanvasTest, ScaleFontKeepsTheGridAndResizeGridBringsTheFontBack)
                         (larger.height() - 2 * geometry.inset()) / 24};
     EXPECT_LE(canvas->cellSize().width, room.width);
     EXPECT_LE(canvas->cellSize().height, room.height);
-    const auto next = app::TerminalGridMetrics::of(app::TerminalFonts::atSize(canvas->regularFont(), grownSize + 1),
-                                                   canvas->devicePixelRatioF());
+    const auto next = app::TerminalGridMetrics::of(
+        app::TerminalFonts::atSize(canvas->regularFont(), grownSize + 1), canvas->devicePixelRatioF());
     EXPECT_TRUE(next.cellWidth > room.width || next.cellHeight > room.height);
     EXPECT_EQ(canvas->boldFont().pixelSize(), grownSize);
 
@@ -145,7 +146,8 @@ TEST_F(TerminalCanvasTest, ScaleFontOnZoomScalesOnlyWhenTheWindowSaysSo)
     const app::TerminalGridGeometry geometry = canvas->geometry();
     const CellSize unscaled = canvas->cellSize();
     showAt(geometry.contentSize(GridSize{80, 24}, unscaled));
-    const QSizeF larger = geometry.contentSize(GridSize{80, 24}, CellSize{unscaled.width * 2, unscaled.height * 2});
+    const QSizeF larger =
+        geometry.contentSize(GridSize{80, 24}, CellSize{unscaled.width * 2, unscaled.height * 2});
 
     canvas->resize(larger.toSize());
     EXPECT_GT(grid().columns, 150); // a plain resize changes the grid

@@ -58,8 +58,8 @@ TEST_F(TerminalCompositionTest, ReplacementRangesMustLieInTheMarkedText)
         Range replacement;
         bool accepted;
     };
-    for (const Case c : {Case{{-2, 0}, false}, Case{{6, 0}, false}, Case{{2, -1}, false},
-                         Case{{3, 3}, false}, Case{{5, 0}, true}}) {
+    for (const Case c : {Case{{-2, 0}, false}, Case{{6, 0}, false}, Case{{2, -1}, false}, Case{{3, 3}, false},
+                         Case{{5, 0}, true}}) {
         const QString before = composition.text();
         EXPECT_EQ(set("X", {0, 0}, c.replacement), c.accepted)
             << c.replacement.location << "," << c.replacement.length;
@@ -82,9 +82,9 @@ TEST_F(TerminalCompositionTest, SelectionIsPlacedInTheNewText)
     };
     ASSERT_TRUE(set("abcdef"));
     EXPECT_EQ(composition.selection(), (Range{6, 0})); // no location: caret after the text
-    for (const Case c : {Case{{1, 1}, whole, {1, 1}}, Case{{9, 2}, whole, {3, 0}},
-                         Case{{1, -4}, whole, {1, 0}}, Case{{-3, 1}, whole, {0, 1}},
-                         Case{{notFound, 5}, {2, 1}, {5, 0}}, Case{{0, 9}, whole, {0, 3}}}) {
+    for (const Case c :
+         {Case{{1, 1}, whole, {1, 1}}, Case{{9, 2}, whole, {3, 0}}, Case{{1, -4}, whole, {1, 0}},
+          Case{{-3, 1}, whole, {0, 1}}, Case{{notFound, 5}, {2, 1}, {5, 0}}, Case{{0, 9}, whole, {0, 3}}}) {
         ASSERT_TRUE(set("xyz", c.selected, c.replacement));
         EXPECT_EQ(composition.selection(), c.expected) << c.selected.location << "," << c.selected.length;
         set("abcdef");
@@ -94,16 +94,18 @@ TEST_F(TerminalCompositionTest, SelectionIsPlacedInTheNewText)
 TEST_F(TerminalCompositionTest, SubstringsKeepWholeCharacters)
 {
     // a, U+1F600 (a surrogate pair), e with a combining acute, b.
-    const QString text = QString::fromUtf8("a\xF0\x9F\x98\x80" "e\xCC\x81" "b");
+    const QString text = QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                           "e\xCC\x81"
+                                           "b");
     ASSERT_EQ(text.size(), 6);
     ASSERT_TRUE(set(text));
     struct Case {
         Range asked;
         Range actual;
     };
-    for (const Case c : {Case{{2, 1}, {1, 2}}, Case{{1, 1}, {1, 2}}, Case{{4, 1}, {3, 2}},
-                         Case{{3, 1}, {3, 2}}, Case{{0, 1}, {0, 1}}, Case{{5, 10}, {5, 1}},
-                         Case{{6, 0}, {6, 0}}, Case{{2, 0}, {2, 0}}}) {
+    for (const Case c :
+         {Case{{2, 1}, {1, 2}}, Case{{1, 1}, {1, 2}}, Case{{4, 1}, {3, 2}}, Case{{3, 1}, {3, 2}},
+          Case{{0, 1}, {0, 1}}, Case{{5, 10}, {5, 1}}, Case{{6, 0}, {6, 0}}, Case{{2, 0}, {2, 0}}}) {
         const auto sub = composition.substring(c.asked);
         ASSERT_TRUE(sub) << c.asked.location;
         EXPECT_EQ(sub->actual, c.actual) << c.asked.location << "," << c.asked.length;

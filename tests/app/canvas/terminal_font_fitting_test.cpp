@@ -17,10 +17,7 @@ using app::CellSize;
 using app::fittedFontSize;
 
 // Cells of 0.6 x size rounded up to half pixels, 1.2 x size + 4 rounded up.
-CellSize madeUpCell(double size)
-{
-    return {std::ceil(2 * 0.6 * size) / 2, std::ceil(1.2 * size + 4)};
-}
+CellSize madeUpCell(double size) { return {std::ceil(2 * 0.6 * size) / 2, std::ceil(1.2 * size + 4)}; }
 
 TEST(TerminalFontFitting, LargestSizeWhoseCellFits)
 {
@@ -30,12 +27,12 @@ TEST(TerminalFontFitting, LargestSizeWhoseCellFits)
         double fitted;
     };
     for (const Case c : {
-             Case{{9, 21}, 14, 14},   // 14: 8.5 x 21 fits exactly and is the largest
-             Case{{12, 28}, 14, 20},  // 20: 12 x 28; both width and height change, so it is taken
-             Case{{8, 19}, 14, 12},   // the base does not fit: 12 gives 7.5 x 19
+             Case{{9, 21}, 14, 14}, // 14: 8.5 x 21 fits exactly and is the largest
+             Case{{12, 28}, 14, 20}, // 20: 12 x 28; both width and height change, so it is taken
+             Case{{8, 19}, 14, 12}, // the base does not fit: 12 gives 7.5 x 19
              Case{{8.5, 30}, 14, 14}, // 14 is the largest width; the height alone grows: keep 14
-             Case{{0.5, 1}, 14, 1},   // nothing fits: the smallest size
-             Case{{3, 9}, 14, 4},     // 4: 2.5 x 9
+             Case{{0.5, 1}, 14, 1}, // nothing fits: the smallest size
+             Case{{3, 9}, 14, 4}, // 4: 2.5 x 9
          }) {
         SCOPED_TRACE(testing::Message() << c.limit.width << " x " << c.limit.height);
         EXPECT_EQ(fittedFontSize(c.limit, c.base, madeUpCell), c.fitted);

@@ -97,11 +97,10 @@ TEST_F(TerminalFontsTest, PlatformNamesMapToTheirCounterparts)
         const char *family;
         const char *style;
     };
-    for (const Case c : {Case{"Menlo-Regular", "DejaVu Sans Mono", "Book"},
-                         Case{"Menlo", "DejaVu Sans Mono", "Book"},
-                         Case{"Menlo-Bold", "DejaVu Sans Mono", "Bold"},
-                         Case{"Courier", "Liberation Mono", "Regular"},
-                         Case{"Courier-BoldOblique", "Liberation Mono", "Bold Italic"}}) {
+    for (const Case c :
+         {Case{"Menlo-Regular", "DejaVu Sans Mono", "Book"}, Case{"Menlo", "DejaVu Sans Mono", "Book"},
+          Case{"Menlo-Bold", "DejaVu Sans Mono", "Bold"}, Case{"Courier", "Liberation Mono", "Regular"},
+          Case{"Courier-BoldOblique", "Liberation Mono", "Bold Italic"}}) {
         SCOPED_TRACE(c.saved);
         const auto fonts = TerminalFonts::resolve(TerminalFont{c.saved, 15}, 16);
         expectFace(fonts.regular, c.family, c.style, 15);
@@ -115,8 +114,8 @@ TEST_F(TerminalFontsTest, MissingOrProportionalFontsFallBackWithTheWarning)
 {
     // Helvetica maps to DejaVu Sans, which is proportional; family names are not PostScript
     // names; a near name is no match either.
-    for (const char *name : {"No Such Font", "Helvetica", "DejaVuSans", "DejaVu Sans Mono",
-                             "DejaVuSansMon", "dejavusansmono"}) {
+    for (const char *name :
+         {"No Such Font", "Helvetica", "DejaVuSans", "DejaVu Sans Mono", "DejaVuSansMon", "dejavusansmono"}) {
         SCOPED_TRACE(name);
         const auto fonts = TerminalFonts::resolve(TerminalFont{name, 18}, 16);
         expectFace(fonts.regular, "DejaVu Sans Mono", "Book", 18);
@@ -156,12 +155,12 @@ TEST_F(TerminalFontsTest, ChoicesHoldOnlyMonospacedFacesInTitleOrder)
         EXPECT_TRUE(TerminalFonts::resolve(TerminalFont{choice.id, 14}, 14).warning == std::nullopt)
             << choice.id;
     }
-    const auto mono = std::find_if(choices.begin(), choices.end(),
-                                   [](const auto &c) { return c.id == "DejaVuSansMono"; });
+    const auto mono =
+        std::find_if(choices.begin(), choices.end(), [](const auto &c) { return c.id == "DejaVuSansMono"; });
     EXPECT_EQ(mono->title, "DejaVu Sans Mono");
 
-    std::vector<TerminalFonts::Choice> list{{"a10", "Mono 10"}, {"b", "beta"}, {"a2", "Mono 2"},
-                                            {"A", "Alpha"}, {"a2-again", "Mono 2"}};
+    std::vector<TerminalFonts::Choice> list{
+        {"a10", "Mono 10"}, {"b", "beta"}, {"a2", "Mono 2"}, {"A", "Alpha"}, {"a2-again", "Mono 2"}};
     TerminalFonts::sortByTitle(list);
     std::vector<std::string> ids;
     for (const auto &choice : list)
@@ -178,9 +177,8 @@ TEST(TerminalFontSize, UserDefaultInRangeElseFourteen)
         QVariant stored;
         double read;
     };
-    for (const Case &c : {Case{10.0, 10}, Case{28.0, 28}, Case{17.5, 17.5}, Case{9.5, 14},
-                          Case{28.5, 14}, Case{0.0, 14}, Case{-12.0, 14}, Case{"large", 14},
-                          Case{QString("20"), 20}}) {
+    for (const Case &c : {Case{10.0, 10}, Case{28.0, 28}, Case{17.5, 17.5}, Case{9.5, 14}, Case{28.5, 14},
+                          Case{0.0, 14}, Case{-12.0, 14}, Case{"large", 14}, Case{QString("20"), 20}}) {
         settings.setValue("terminalFontSize", c.stored);
         EXPECT_EQ(app::TerminalFontSize::read(settings), c.read) << c.stored.toString().toStdString();
     }

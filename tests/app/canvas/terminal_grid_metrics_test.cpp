@@ -88,8 +88,7 @@ TEST(TerminalGridGeometry, CanvasTooSmallForInsetAndScrollbarHasNoRoom)
 TEST(TerminalGridGeometry, GridCutsTowardsZero)
 {
     EXPECT_EQ(TerminalGridGeometry::gridFitting(QSizeF(600, 408), CellSize{7.5, 17}), (GridSize{80, 24}));
-    EXPECT_EQ(TerminalGridGeometry::gridFitting(QSizeF(607.4, 424.9), CellSize{7.5, 17}),
-              (GridSize{80, 24}));
+    EXPECT_EQ(TerminalGridGeometry::gridFitting(QSizeF(607.4, 424.9), CellSize{7.5, 17}), (GridSize{80, 24}));
     EXPECT_EQ(TerminalGridGeometry::gridFitting(QSizeF(607.5, 425), CellSize{7.5, 17}), (GridSize{81, 25}));
     EXPECT_EQ(TerminalGridGeometry::gridFitting(QSizeF(600, 408), CellSize{8, 17}), (GridSize{75, 24}));
 }

@@ -146,7 +146,8 @@ TEST_F(TerminalGridPainterTest, WideCharacterCoversTwoCells)
     EXPECT_EQ(matching(cell(3, 0), blue), 0);
     EXPECT_GT(ink(cell(0, 0)).count, 5);
     EXPECT_GT(ink(cell(3, 0)).count, 5);
-    EXPECT_EQ(canvas->visibleText().substr(0, canvas->visibleText().find('\n')), "a\xE4\xB8\xAD" "b");
+    EXPECT_EQ(canvas->visibleText().substr(0, canvas->visibleText().find('\n')), "a\xE4\xB8\xAD"
+                                                                                 "b");
 }
 
 TEST_F(TerminalGridPainterTest, CombiningMarkIsDrawnWithItsLetter)
@@ -165,7 +166,9 @@ TEST_F(TerminalGridPainterTest, DimIsFainterAndDecoratedSpacesShow)
     EXPECT_LT(dim.brightest, normal.brightest);
     const QRectF underlined = cell(2, 0);
     EXPECT_GT(ink(underlined).count, 0);
-    EXPECT_EQ(ink(QRectF(underlined.left(), underlined.top(), underlined.width(), underlined.height() / 2)).count, 0);
+    EXPECT_EQ(
+        ink(QRectF(underlined.left(), underlined.top(), underlined.width(), underlined.height() / 2)).count,
+        0);
     // A struck-through space draws its line across the middle, nothing near the top.
     const QRectF struck = cell(4, 0);
     EXPECT_GT(ink(struck).count, 0);
@@ -211,10 +214,12 @@ TEST_F(TerminalGridPainterTest, ScrollerPagesBackIntoTheScrollback)
         lines += "line " + std::to_string(n) + "\r\n";
     show(lines + "end");
     // The engine reports the scroll bar from its update pass, which its timers run.
-    ASSERT_TRUE(app_test::waitUntil([this] {
-        kx_terminal_tick();
-        return kx_terminal_scrollback_total(source.engine()) > 4;
-    }, 2s));
+    ASSERT_TRUE(app_test::waitUntil(
+        [this] {
+            kx_terminal_tick();
+            return kx_terminal_scrollback_total(source.engine()) > 4;
+        },
+        2s));
     image = canvas->grab().toImage();
     QScrollBar *scroller = canvas->scroller();
     EXPECT_TRUE(scroller->isVisible());
@@ -226,10 +231,12 @@ TEST_F(TerminalGridPainterTest, ScrollerPagesBackIntoTheScrollback)
 
     // Each action moves the engine's view; its next update pass reports the new position.
     auto settleAt = [this](int start) {
-        return app_test::waitUntil([this, start] {
-            kx_terminal_tick();
-            return kx_terminal_scrollback_start(source.engine()) == start;
-        }, 2s);
+        return app_test::waitUntil(
+            [this, start] {
+                kx_terminal_tick();
+                return kx_terminal_scrollback_start(source.engine()) == start;
+            },
+            2s);
     };
     const auto revision = source.revision();
     scroller->triggerAction(QAbstractSlider::SliderPageStepSub);
@@ -263,11 +270,13 @@ TEST_F(TerminalGridPainterTest, TheDrawnKnobIsLightOnDarkBackgroundsAndDarkOnLig
             lines += "line " + std::to_string(n) + "\r\n";
         show(lines, options);
         // The palette and the scroll bar reach the handle at the engine's update pass.
-        ASSERT_TRUE(app_test::waitUntil([&] {
-            kx_terminal_tick();
-            return kx_terminal_scrollback_total(source.engine()) > 4 &&
-                   kx_terminal_palette_colour(source.engine(), 258) == backdrop;
-        }, 2s));
+        ASSERT_TRUE(app_test::waitUntil(
+            [&] {
+                kx_terminal_tick();
+                return kx_terminal_scrollback_total(source.engine()) > 4 &&
+                       kx_terminal_palette_colour(source.engine(), 258) == backdrop;
+            },
+            2s));
         canvas->grab();
         QScrollBar *scroller = canvas->scroller();
         ASSERT_TRUE(scroller->isVisible());
@@ -297,11 +306,11 @@ TEST(TerminalGridPainterRules, SimpleCellsJoinRuns)
         int width, underline, strikethrough;
         bool simple;
     };
-    for (const Case c : {Case{"a", 1, 0, 0, true}, Case{"~", 1, 1, 1, true}, Case{" ", 1, 0, 0, true},
-                         Case{" ", 1, 1, 0, false}, Case{" ", 1, 0, 1, false}, Case{"a", 2, 0, 0, false},
-                         Case{"\x7F", 1, 0, 0, false}, Case{"\x1F", 1, 0, 0, false},
-                         Case{"\xC3\xA9", 1, 0, 0, false}, Case{"e\xCC\x81", 1, 0, 0, false},
-                         Case{"", 1, 0, 0, false}}) {
+    for (const Case c :
+         {Case{"a", 1, 0, 0, true}, Case{"~", 1, 1, 1, true}, Case{" ", 1, 0, 0, true},
+          Case{" ", 1, 1, 0, false}, Case{" ", 1, 0, 1, false}, Case{"a", 2, 0, 0, false},
+          Case{"\x7F", 1, 0, 0, false}, Case{"\x1F", 1, 0, 0, false}, Case{"\xC3\xA9", 1, 0, 0, false},
+          Case{"e\xCC\x81", 1, 0, 0, false}, Case{"", 1, 0, 0, false}}) {
         kx_cell cell{};
         std::strncpy(cell.text, c.text, sizeof cell.text - 1);
         cell.width = c.width;

@@ -206,9 +206,9 @@ TEST(DrawTimeAverage, OnlyOutputForSlowCanvasesInInactiveWindowsIsPaced)
         const app::DrawTimeAverage &average;
         bool paced;
     };
-    for (const Case &c : {Case{true, false, slow, true}, Case{true, true, slow, false},
-                          Case{false, false, slow, false}, Case{true, false, fast, false},
-                          Case{true, false, fresh, false}}) {
+    for (const Case &c :
+         {Case{true, false, slow, true}, Case{true, true, slow, false}, Case{false, false, slow, false},
+          Case{true, false, fast, false}, Case{true, false, fresh, false}}) {
         EXPECT_EQ(app::pacesRepaint(c.output, c.active, c.average), c.paced)
             << c.output << c.active << c.average.seconds().value_or(-1);
     }

@@ -16,15 +16,9 @@ namespace {
 using app::TerminalTextLayout;
 using Key = TerminalTextLayout::Key;
 
-Key keyNumber(int n)
-{
-    return {"line " + std::to_string(n), false, 0.5};
-}
+Key keyNumber(int n) { return {"line " + std::to_string(n), false, 0.5}; }
 
-QStaticText lineNumber(int n)
-{
-    return QStaticText(QString::number(n));
-}
+QStaticText lineNumber(int n) { return QStaticText(QString::number(n)); }
 
 void fill(TerminalTextLayout &cache, int from, int to)
 {

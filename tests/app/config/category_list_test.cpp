@@ -94,9 +94,8 @@ TEST_F(CategoryListTest, UnavailableRowsAreDimmedDisabledAndExplained)
         ASSERT_NE(item, nullptr) << path;
         EXPECT_FALSE(item->flags() & Qt::ItemIsSelectable) << path;
         EXPECT_FALSE(item->flags() & Qt::ItemIsEnabled) << path;
-        EXPECT_EQ(item->toolTip(),
-                  QString::fromStdString(ConfigurationNode{path}.label()) +
-                      " is not available in this build.");
+        EXPECT_EQ(item->toolTip(), QString::fromStdString(ConfigurationNode{path}.label()) +
+                                       " is not available in this build.");
         EXPECT_FALSE(rowWidget(path)->isEnabled());
     }
     EXPECT_EQ(list->itemFor("Connection/SSH/Kex")->toolTip(), "Connection/SSH/Kex");
@@ -157,8 +156,7 @@ TEST_F(CategoryListTest, ChevronTogglesWithoutChoosingAndRowsChooseTheirPath)
 TEST_F(CategoryListTest, ScrollsTheCurrentCategoryIntoView)
 {
     list->resize(168, 120);
-    std::set<std::string> everything(ConfigurationNode::paths().begin(),
-                                     ConfigurationNode::paths().end());
+    std::set<std::string> everything(ConfigurationNode::paths().begin(), ConfigurationNode::paths().end());
     list->present(everything, "Connection/Serial", false);
     auto rowVisible = [&] {
         const QRect row = list->list()->visualItemRect(list->itemFor("Connection/Serial"));

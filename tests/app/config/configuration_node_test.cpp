@@ -82,18 +82,31 @@ TEST(ConfigurationNode, ExactlySevenNodesHaveChildren)
         if (ConfigurationNode{path}.hasChildren())
             parents.push_back(path);
     EXPECT_EQ(parents, (std::vector<std::string>{"Session", "Terminal", "Window", "Window/Selection",
-                                                 "Connection", "Connection/SSH",
-                                                 "Connection/SSH/Auth"}));
+                                                 "Connection", "Connection/SSH", "Connection/SSH/Auth"}));
 }
 
 TEST(ConfigurationNode, InitialRowsAreTheNineteenBelowTheTopLevel)
 {
     const std::vector<std::string> expected = {
-        "Session", "Session/Logging", "Terminal", "Terminal/Keyboard", "Terminal/Bell",
-        "Terminal/Features", "Window", "Window/Appearance", "Window/Behaviour",
-        "Window/Translation", "Window/Selection", "Window/Colours", "Connection",
-        "Connection/Data", "Connection/Proxy", "Connection/Telnet", "Connection/Rlogin",
-        "Connection/SSH", "Connection/Serial",
+        "Session",
+        "Session/Logging",
+        "Terminal",
+        "Terminal/Keyboard",
+        "Terminal/Bell",
+        "Terminal/Features",
+        "Window",
+        "Window/Appearance",
+        "Window/Behaviour",
+        "Window/Translation",
+        "Window/Selection",
+        "Window/Colours",
+        "Connection",
+        "Connection/Data",
+        "Connection/Proxy",
+        "Connection/Telnet",
+        "Connection/Rlogin",
+        "Connection/SSH",
+        "Connection/Serial",
     };
     EXPECT_EQ(idsOf(ConfigurationNode::visible(ConfigurationNode::initiallyExpanded())), expected);
 }
@@ -107,8 +120,8 @@ TEST(ConfigurationNode, VisibleRowsFollowEveryAncestor)
     const Case cases[] = {
         {{}, 4},
         {{"Connection/SSH", "Window/Selection", "Connection/SSH/Auth"}, 4}, // parents collapsed
-        {{"Window", "Window/Selection", "Connection", "Connection/SSH", "Connection/SSH/Auth",
-          "Session", "Terminal"},
+        {{"Window", "Window/Selection", "Connection", "Connection/SSH", "Connection/SSH/Auth", "Session",
+          "Terminal"},
          30},
         {{"Window", "Window/Selection"}, 4 + 5 + 1},
         {{"Connection", "Connection/SSH"}, 4 + 6 + 8},
@@ -125,12 +138,11 @@ TEST(ConfigurationNode, VisibleRowsFollowEveryAncestor)
     const auto rows = idsOf(ConfigurationNode::visible(expanded));
     const auto ssh = std::find(rows.begin(), rows.end(), "Connection/SSH");
     ASSERT_NE(ssh, rows.end());
-    EXPECT_EQ(std::vector<std::string>(ssh + 1, rows.end()),
-              (std::vector<std::string>{"Connection/SSH/Kex", "Connection/SSH/Host keys",
-                                        "Connection/SSH/Cipher", "Connection/SSH/Auth",
-                                        "Connection/SSH/TTY", "Connection/SSH/X11",
-                                        "Connection/SSH/Tunnels", "Connection/SSH/Bugs",
-                                        "Connection/Serial"}));
+    EXPECT_EQ(
+        std::vector<std::string>(ssh + 1, rows.end()),
+        (std::vector<std::string>{"Connection/SSH/Kex", "Connection/SSH/Host keys", "Connection/SSH/Cipher",
+                                  "Connection/SSH/Auth", "Connection/SSH/TTY", "Connection/SSH/X11",
+                                  "Connection/SSH/Tunnels", "Connection/SSH/Bugs", "Connection/Serial"}));
 }
 
 TEST(ConfigurationNode, TitlesOfCategoriesOutsideTheTable)
@@ -165,11 +177,11 @@ TEST(ConfigurationNode, CategoriesChoosableWhileReconfiguring)
         if (app::categoryAvailable(path, true))
             choosable.push_back(path);
     }
-    EXPECT_EQ(choosable, (std::vector<std::string>{
-                             "Session", "Session/Logging", "Terminal", "Terminal/Keyboard",
-                             "Terminal/Bell", "Terminal/Features", "Window", "Window/Appearance",
-                             "Window/Behaviour", "Window/Translation", "Window/Selection",
-                             "Window/Selection/Copy", "Window/Colours"}));
+    EXPECT_EQ(choosable,
+              (std::vector<std::string>{"Session", "Session/Logging", "Terminal", "Terminal/Keyboard",
+                                        "Terminal/Bell", "Terminal/Features", "Window", "Window/Appearance",
+                                        "Window/Behaviour", "Window/Translation", "Window/Selection",
+                                        "Window/Selection/Copy", "Window/Colours"}));
     EXPECT_FALSE(app::categoryAvailable("Terminal/Other", true)); // outside the table
     EXPECT_FALSE(app::categoryAvailable("", false));
 }

@@ -102,8 +102,7 @@ TEST_F(ContentViewTest, LayoutReportOfTheWindow)
         const auto found = probes.find(key);
         return found == probes.end()
                    ? QRectF()
-                   : QRectF(found->second.x, found->second.y, found->second.width,
-                            found->second.height);
+                   : QRectF(found->second.x, found->second.y, found->second.width, found->second.height);
     };
     ASSERT_TRUE(app_test::waitUntil([&] { return !frame("probe:actions").isNull(); }, 2s));
     EXPECT_EQ(view->size(), QSize(556, 568));
@@ -125,8 +124,7 @@ TEST_F(ContentViewTest, LayoutReportOfTheWindow)
     for (const auto &p : report["probes"])
         if (p["area"] == "configuration")
             configuration.push_back(p["name"]);
-    EXPECT_EQ(configuration,
-              (std::vector<std::string>{"configuration", "categories", "options", "actions"}));
+    EXPECT_EQ(configuration, (std::vector<std::string>{"configuration", "categories", "options", "actions"}));
 }
 
 TEST_F(ContentViewTest, CaptureInAnyStateWritesItsReport)
@@ -228,7 +226,8 @@ TEST_F(ContentViewTest, ChoosingRowsAndChevrons)
 {
     showActive();
     app::CategoryList *list = view->categoryList();
-    QTest::mouseClick(list->list()->itemWidget(list->itemFor("Connection/SSH"))
+    QTest::mouseClick(list->list()
+                          ->itemWidget(list->itemFor("Connection/SSH"))
                           ->findChild<QWidget *>(QStringLiteral("disclosure")),
                       Qt::LeftButton);
     ASSERT_TRUE(app_test::waitUntil([&] { return view->expanded().count("Connection/SSH") > 0; }, 2s));
@@ -241,7 +240,8 @@ TEST_F(ContentViewTest, ChoosingRowsAndChevrons)
     EXPECT_EQ(view->titleBar()->text(), "Options controlling SSH key exchange");
 
     // Collapsing the parent hides the row but keeps the category and its title.
-    QTest::mouseClick(list->list()->itemWidget(list->itemFor("Connection"))
+    QTest::mouseClick(list->list()
+                          ->itemWidget(list->itemFor("Connection"))
                           ->findChild<QWidget *>(QStringLiteral("disclosure")),
                       Qt::LeftButton);
     ASSERT_TRUE(app_test::waitUntil([&] { return !list->itemFor("Connection/SSH/Kex"); }, 2s));

@@ -80,14 +80,13 @@ TEST_F(PanelDispatchTest, PagesAreBuiltWithTheirCategoryAndKind)
         EXPECT_EQ(label->text().toStdString(), category);
     }
     EXPECT_EQ(built.size(), 3u);
-    EXPECT_EQ(built.back(), std::make_pair(std::string("Connection/SSH/TTY"),
-                                           kit::ConnectionKind::telnet));
+    EXPECT_EQ(built.back(), std::make_pair(std::string("Connection/SSH/TTY"), kit::ConnectionKind::telnet));
 }
 
 TEST_F(PanelDispatchTest, MissingPagesShowTheNotice)
 {
-    for (const char *category : {"Connection/SSH/X11", "Connection/SSH/Bugs", "Nowhere", "",
-                                 "Window/Colours"}) {
+    for (const char *category :
+         {"Connection/SSH/X11", "Connection/SSH/Bugs", "Nowhere", "", "Window/Colours"}) {
         model->setCategory(category);
         std::unique_ptr<QWidget> panel(app::buildPanel(PanelContext::of(*model), {}));
         auto *label = qobject_cast<QLabel *>(panel.get());
@@ -118,8 +117,8 @@ TEST_F(PanelDispatchTest, OwnPanelsGetTheirFramesAndProbes)
 {
     app::GridProbes::forceEnabled(true);
     app::PageBuilders pages;
-    for (auto page : {ConfigurationPage::appearance, ConfigurationPage::credentials,
-                      ConfigurationPage::serial})
+    for (auto page :
+         {ConfigurationPage::appearance, ConfigurationPage::credentials, ConfigurationPage::serial})
         pages[page] = [](const PanelContext &) { return new QLabel(QStringLiteral("inner")); };
 
     PanelContext context = PanelContext::of(*model);

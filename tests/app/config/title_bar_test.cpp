@@ -28,7 +28,8 @@ TEST(TitleBar, ShrinksBeforeItIsCut)
     QFont small = full;
     small.setPixelSize(12);
     const int between = (QFontMetrics(full).horizontalAdvance(bar.text()) +
-                         QFontMetrics(small).horizontalAdvance(bar.text())) / 2;
+                         QFontMetrics(small).horizontalAdvance(bar.text())) /
+                        2;
     bar.resize(between + 10, 24); // fits only at the smaller size
     EXPECT_EQ(bar.shownPixelSize(), 12);
     EXPECT_EQ(bar.shownText(), bar.text());

@@ -43,8 +43,7 @@ protected:
         QTableView *table = controller.content().table();
         for (int row : rows)
             table->selectionModel()->select(table->model()->index(row, 0),
-                                            QItemSelectionModel::Select |
-                                                QItemSelectionModel::Rows);
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     app::TerminalSession session{kit::TerminalOptions{}};
@@ -85,8 +84,8 @@ TEST_F(EventLogWindowTest, RowsFollowTheLogAndBothCopiesGiveTheExportForm)
     controller.window().copy();
     content.copyAllButton()->click();
     const std::string selected = line(0) + "\n" + line(2);
-    EXPECT_EQ(copied, (std::vector<std::string>{selected, selected,
-                                                line(0) + "\n" + line(1) + "\n" + line(2)}));
+    EXPECT_EQ(copied,
+              (std::vector<std::string>{selected, selected, line(0) + "\n" + line(1) + "\n" + line(2)}));
 
     log("four");
     EXPECT_EQ(controller.selection().ids().size(), 2u) << "a new line keeps the selection";

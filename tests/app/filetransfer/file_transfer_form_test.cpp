@@ -168,15 +168,15 @@ TEST_F(TransferFormTest, TheLocalLabelSummaryAndTooltip)
              m.setDownloadConflictPolicy(DownloadConflictPolicy::skip);
          },
          "Local destination folder", "No folder selected"},
-        {TransferDirection::download, [](auto &m) { m.setRecursive(true); },
-         "New local destination folder", "No file selected"},
+        {TransferDirection::download, [](auto &m) { m.setRecursive(true); }, "New local destination folder",
+         "No file selected"},
         {TransferDirection::download, [](auto &m) { m.setBatchDownload(true); },
          "New local destination folder", "No file selected"},
         {TransferDirection::download, [](auto &) {}, "Local destination file", "No file selected"},
     };
     for (const Case &c : cases) {
-        app::FileTransferModel m(app::FileTransferModel::Host{.draft = [] { return app_test::transferProfile(); },
-                                                              .startTransfer = {}});
+        app::FileTransferModel m(app::FileTransferModel::Host{
+            .draft = [] { return app_test::transferProfile(); }, .startTransfer = {}});
         m.setDirection(c.direction);
         c.set(m);
         EXPECT_EQ(app::localLabel(m), c.label);
@@ -204,27 +204,34 @@ TEST_F(TransferFormTest, TheRemoteSectionOfEachKind)
     const std::string fileField = "/absolute/path/to/file";
     const std::string folderField = "/absolute/path/to/directory";
     const Case cases[] = {
-        {TransferDirection::upload, [](auto &) {},
+        {TransferDirection::upload,
+         [](auto &) {},
          {false, "Remote file path", fileField, "Remote file path", ""}},
-        {TransferDirection::upload, [](auto &m) { m.setRecursive(true); },
+        {TransferDirection::upload,
+         [](auto &m) { m.setRecursive(true); },
          {false, "Remote folder path", folderField, "Remote directory path", ""}},
-        {TransferDirection::upload, [](auto &m) { m.setAdditionalLocalFiles({"/b"}); },
+        {TransferDirection::upload,
+         [](auto &m) { m.setAdditionalLocalFiles({"/b"}); },
          {false, "Existing remote directory", folderField, "Remote directory path", ""}},
-        {TransferDirection::upload, [](auto &m) { app::chooseContents(m, TransferContents::mixed); },
+        {TransferDirection::upload,
+         [](auto &m) { app::chooseContents(m, TransferContents::mixed); },
          {false, "Existing remote directory", folderField, "Remote directory path", ""}},
-        {TransferDirection::upload, [](auto &m) { m.setBatchDownload(true); },
+        {TransferDirection::upload,
+         [](auto &m) { m.setBatchDownload(true); },
          {false, "Remote file path", fileField, "Remote file path", ""}},
-        {TransferDirection::download, [](auto &m) { m.setBatchDownload(true); },
+        {TransferDirection::download,
+         [](auto &m) { m.setBatchDownload(true); },
          {true, "Remote files \u2014 one absolute path per line", "", "Remote file paths, one per line",
           "Use 2\u201332 regular files with distinct names."}},
-        {TransferDirection::download, [](auto &m) { app::chooseContents(m, TransferContents::mixed); },
+        {TransferDirection::download,
+         [](auto &m) { app::chooseContents(m, TransferContents::mixed); },
          {true, "Remote files and folders \u2014 one absolute path per line", "",
           "Remote file and folder paths, one per line",
           "Use 2\u201332 regular files or folders with distinct names. Hidden content is included."}},
     };
     for (const Case &c : cases) {
-        app::FileTransferModel m(app::FileTransferModel::Host{.draft = [] { return app_test::transferProfile(); },
-                                                              .startTransfer = {}});
+        app::FileTransferModel m(app::FileTransferModel::Host{
+            .draft = [] { return app_test::transferProfile(); }, .startTransfer = {}});
         m.setDirection(c.direction);
         c.set(m);
         const app::RemoteSection s = app::remoteSection(m);
@@ -304,8 +311,8 @@ TEST_F(TransferFormTest, TheHelpSentencesFirstMatchWins)
          "is used."},
     };
     for (const Case &c : cases) {
-        app::FileTransferModel m(app::FileTransferModel::Host{.draft = [] { return app_test::transferProfile(); },
-                                                              .startTransfer = {}});
+        app::FileTransferModel m(app::FileTransferModel::Host{
+            .draft = [] { return app_test::transferProfile(); }, .startTransfer = {}});
         m.setDirection(c.direction);
         c.set(m);
         EXPECT_EQ(app::destinationHelp(m), c.destinationHelp) << c.pathHelp;

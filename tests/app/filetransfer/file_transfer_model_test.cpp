@@ -192,8 +192,8 @@ TEST_F(TransferModelTest, TheLocalSideDialogOfEachKind)
              m.setRemotePath("/srv/data/");
          },
          P::save, "Save downloads under a new folder name", "data"},
-        {TransferDirection::download, [](auto &m) { m.setRemotePath("/"); }, P::save,
-         "Save downloaded file", "download"},
+        {TransferDirection::download, [](auto &m) { m.setRemotePath("/"); }, P::save, "Save downloaded file",
+         "download"},
         {TransferDirection::download, [](auto &) {}, P::save, "Save downloaded file", "download"},
         {TransferDirection::download, [](auto &m) { m.setBatchDownload(true); }, P::save,
          "Save downloads under a new folder name", "downloaded-files"},

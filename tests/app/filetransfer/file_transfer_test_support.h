@@ -13,8 +13,8 @@ namespace app_test {
 
 inline kit::ConnectionProfile transferProfile(std::string host = "files.example")
 {
-    return kit::ConnectionProfile("files", kit::ConnectionKind::ssh, std::move(host), std::nullopt,
-                                  "ana", "", 9600);
+    return kit::ConnectionProfile("files", kit::ConnectionKind::ssh, std::move(host), std::nullopt, "ana", "",
+                                  9600);
 }
 
 struct TransferHost {
@@ -25,8 +25,7 @@ struct TransferHost {
     {
         return std::make_unique<app::FileTransferModel>(app::FileTransferModel::Host{
             .draft = [this] { return draft; },
-            .startTransfer =
-                [this](const kit::FileTransferRequest &request) { started.push_back(request); },
+            .startTransfer = [this](const kit::FileTransferRequest &request) { started.push_back(request); },
         });
     }
 };

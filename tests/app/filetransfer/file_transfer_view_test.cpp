@@ -35,10 +35,7 @@ using kit::DownloadConflictPolicy;
 using kit::TransferDirection;
 namespace fs = std::filesystem;
 
-std::string shownTip(const QWidget *widget)
-{
-    return app_test::shownToolTip(widget->toolTip());
-}
+std::string shownTip(const QWidget *widget) { return app_test::shownToolTip(widget->toolTip()); }
 
 QStringList itemsOf(const QComboBox *combo)
 {
@@ -87,9 +84,8 @@ TEST_F(TransferViewTest, TheWindowIsFixedAndOnlyHiddenWhenClosed)
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
     // The probe has no meta-object of its own: findChild<Probe *> would answer any widget.
     const QList<QWidget *> children = controller->view().findChildren<QWidget *>();
-    EXPECT_TRUE(std::ranges::any_of(children, [](QWidget *child) {
-        return dynamic_cast<app::WindowHook::Probe *>(child) != nullptr;
-    }));
+    EXPECT_TRUE(std::ranges::any_of(
+        children, [](QWidget *child) { return dynamic_cast<app::WindowHook::Probe *>(child) != nullptr; }));
 
     model().setRemotePath("/srv/kept");
     window.close();
@@ -109,8 +105,8 @@ TEST_F(TransferViewTest, TheFirstShowing)
     EXPECT_EQ(c().contents->currentText(), "Files (up to 32)");
     EXPECT_EQ(c().contents->accessibleName(), "Transfer contents");
     for (QWidget *hidden : {static_cast<QWidget *>(c().saveTo), static_cast<QWidget *>(c().saveToLabel),
-                            static_cast<QWidget *>(c().conflicts),
-                            static_cast<QWidget *>(c().conflictsLabel), c().batchSection})
+                            static_cast<QWidget *>(c().conflicts), static_cast<QWidget *>(c().conflictsLabel),
+                            c().batchSection})
         EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(c().localLabel->text(), "Local source files (up to 32)");
     EXPECT_EQ(c().localSummary->fullText(), "No file selected");
@@ -136,8 +132,9 @@ TEST_F(TransferViewTest, ThePickersWriteTheModelAndTheirRowsFollowIt)
     show();
     pick(c().direction, 1);
     EXPECT_EQ(model().direction(), TransferDirection::download);
-    EXPECT_EQ(itemsOf(c().contents), (QStringList{"One file", "Several files (2\u201332)",
-                                                  "One folder recursively", "Files and folders (2\u201332)"}));
+    EXPECT_EQ(itemsOf(c().contents),
+              (QStringList{"One file", "Several files (2\u201332)", "One folder recursively",
+                           "Files and folders (2\u201332)"}));
     EXPECT_TRUE(c().saveTo->isVisible());
     EXPECT_EQ(itemsOf(c().saveTo), (QStringList{"File", "Existing folder"}));
     EXPECT_FALSE(c().conflicts->isVisible());
@@ -238,8 +235,8 @@ TEST(TransferProbes, TheContentRegistersWhileProbingIsOn)
     GridProbes::forceEnabled(true);
     {
         app_test::TransferHost host;
-        app::FileTransferController controller(app::FileTransferModel::Host{
-            .draft = [&host] { return host.draft; }, .startTransfer = {}});
+        app::FileTransferController controller(
+            app::FileTransferModel::Host{.draft = [&host] { return host.draft; }, .startTransfer = {}});
         controller.window().show();
         app_test::drainEventQueue();
         const auto &probes = GridProbes::shared().probes();

@@ -92,8 +92,7 @@ TEST(KeyGeneratorRunner, PassphraseLinesAreCheckedBeforeAnythingStarts)
         }
     }
     std::filesystem::remove(echo.started());
-    EXPECT_EQ(profileErrorOf([&] { KeyTool::run(echo.path(), {}, "a\nb"); }),
-              KeyTool::passphraseSentence);
+    EXPECT_EQ(profileErrorOf([&] { KeyTool::run(echo.path(), {}, "a\nb"); }), KeyTool::passphraseSentence);
     EXPECT_FALSE(echo.everStarted());
 }
 
@@ -111,8 +110,7 @@ TEST(KeyGeneratorRunner, PublicLinesAreCheckedBeforeAnythingStarts)
         {"ssh-ed25519\tAAAA comment", nullptr},
         {"   ecdsa-sha2-nistp256 AAAA", nullptr},
         {"sk-ssh-ed25519@openssh.com AAAA", nullptr},
-        {type + std::string(KeyTool::publicLineLimit - type.size() + 1, 'A'),
-         KeyTool::publicLineSentence},
+        {type + std::string(KeyTool::publicLineLimit - type.size() + 1, 'A'), KeyTool::publicLineSentence},
         {"", KeyTool::publicLineSentence},
         {"ssh-ed25519 AAAA\n", KeyTool::publicLineSentence},
         {"ssh-ed25519 AAAA\rx", KeyTool::publicLineSentence},
@@ -127,8 +125,8 @@ TEST(KeyGeneratorRunner, PublicLinesAreCheckedBeforeAnythingStarts)
         const std::string label = c.line.substr(0, 40) + " (" + std::to_string(c.line.size()) + ")";
         std::filesystem::remove(count.started());
         std::string output;
-        const std::string sentence = profileErrorOf(
-            [&] { output = KeyTool::publicFingerprint(count.path(), c.line); });
+        const std::string sentence =
+            profileErrorOf([&] { output = KeyTool::publicFingerprint(count.path(), c.line); });
         EXPECT_EQ(sentence, c.sentence ? c.sentence : noError) << label;
         EXPECT_EQ(count.everStarted(), c.sentence == nullptr) << label;
         if (!c.sentence) {
@@ -154,8 +152,7 @@ TEST(KeyGeneratorRunner, OnlyACleanExitWithBoundedUtf8OutputSucceeds)
     for (const Case &c : cases) {
         const FakeGenerator fake(c.body);
         std::string output;
-        const std::string sentence =
-            profileErrorOf([&] { output = KeyTool::run(fake.path(), {}, ""); });
+        const std::string sentence = profileErrorOf([&] { output = KeyTool::run(fake.path(), {}, ""); });
         EXPECT_EQ(sentence, c.succeeds ? noError : KeyTool::generatorFailureSentence) << c.body;
         EXPECT_TRUE(fake.allGone()) << c.body;
         if (c.succeeds && c.body.starts_with("head")) {
@@ -179,11 +176,16 @@ TEST(KeyGeneratorRunner, AGeneratorThatNeverReadsItsInputStillSucceeds)
 
 TEST(KeyGeneratorRunner, TheEnvironmentLosesAgentAndHelperVariablesOnly)
 {
-    const char *withheld[] = {"SSH_AUTH_SOCK",          "SSH_AGENT_PID",
-                              "ENV",                    "BASH_ENV",
-                              "TIDEWELL_EVENT_FD",      "TIDEWELL_NATIVE_SERIAL",
-                              "TIDEWELL_NATIVE_REKEY",  "TIDEWELL_NATIVE_HOSTKEYS",
-                              "TIDEWELL_NATIVE_AUTH",   "TIDEWELL_NATIVE_WARNINGS",
+    const char *withheld[] = {"SSH_AUTH_SOCK",
+                              "SSH_AGENT_PID",
+                              "ENV",
+                              "BASH_ENV",
+                              "TIDEWELL_EVENT_FD",
+                              "TIDEWELL_NATIVE_SERIAL",
+                              "TIDEWELL_NATIVE_REKEY",
+                              "TIDEWELL_NATIVE_HOSTKEYS",
+                              "TIDEWELL_NATIVE_AUTH",
+                              "TIDEWELL_NATIVE_WARNINGS",
                               "TIDEWELL_TRANSPORT_OPTIONS"};
     for (const char *name : withheld)
         ::setenv(name, "set by the test", 1);
@@ -209,11 +211,11 @@ TEST(KeyGeneratorRunner, TheChildSeesOnlyItsPipesAndNeverTheSecret)
     const int leaked = ::open("/dev/null", O_RDONLY); // no close-on-exec, on purpose
     const sighandler_t previous = std::signal(SIGPIPE, SIG_IGN); // as the application runs
     const std::string secret = "correct horse battery staple";
-    const std::string output = KeyTool::run(
-        "/bin/sh",
-        {"-c", "ls /proc/$$/fd; readlink /proc/$$/fd/2; grep '^SigIgn' /proc/$$/status;"
-               "tr '\\0' ' ' < /proc/$$/cmdline; echo; read line; echo \"read: $line\"; exit 0"},
-        secret);
+    const std::string output =
+        KeyTool::run("/bin/sh",
+                     {"-c", "ls /proc/$$/fd; readlink /proc/$$/fd/2; grep '^SigIgn' /proc/$$/status;"
+                            "tr '\\0' ' ' < /proc/$$/cmdline; echo; read line; echo \"read: $line\"; exit 0"},
+                     secret);
     std::signal(SIGPIPE, previous);
     ::close(leaked);
     const std::string expectedStart = "0\n1\n2\n/dev/null\nSigIgn:\t";

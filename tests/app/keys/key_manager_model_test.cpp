@@ -89,10 +89,10 @@ TEST_F(KeyManagerModelTest, RsaSizesAreCheckedOnlyForRsa)
         const char *text;
         bool accepted;
     } cases[] = {
-        {"4096", true},   {"2048", true},   {"8192", true},   {"+2048", true},  {"2304", true},
-        {"2047", false},  {"2049", false},  {"8448", false},  {"1024", false},  {"-2048", false},
-        {"", false},      {" 4096", false}, {"4096 bits", false}, {"+", false}, {"+-2048", false},
-        {"99999999999999999999", false},
+        {"4096", true},       {"2048", true},   {"8192", true},    {"+2048", true},
+        {"2304", true},       {"2047", false},  {"2049", false},   {"8448", false},
+        {"1024", false},      {"-2048", false}, {"", false},       {" 4096", false},
+        {"4096 bits", false}, {"+", false},     {"+-2048", false}, {"99999999999999999999", false},
     };
     model.setAlgorithm(KeyAlgorithm::rsa);
     for (const auto &c : cases) {
@@ -116,12 +116,9 @@ TEST_F(KeyManagerModelTest, ProtectionNeedsTheSameNonEmptyPassphraseUpToCanonica
         const char *confirmation;
         bool writes;
     } cases[] = {
-        {true, "", "", false},
-        {true, "one", "two", false},
-        {true, "one", "", false},
-        {true, "caf\u00e9", "cafe\u0301", true}, // precomposed and decomposed
-        {true, "Same", "same", false},
-        {false, "", "ignored", true},
+        {true, "", "", false},         {true, "one", "two", false},
+        {true, "one", "", false},      {true, "caf\u00e9", "cafe\u0301", true}, // precomposed and decomposed
+        {true, "Same", "same", false}, {false, "", "ignored", true},
     };
     int index = 0;
     for (const auto &c : cases) {
@@ -138,8 +135,7 @@ TEST_F(KeyManagerModelTest, ProtectionNeedsTheSameNonEmptyPassphraseUpToCanonica
             continue;
         }
         EXPECT_EQ(model.message(), KeyManagerModel::generatedMessage);
-        EXPECT_NE(readFile(destination).find(c.protect ? "Encryption: aes256-cbc\n"
-                                                       : "Encryption: none\n"),
+        EXPECT_NE(readFile(destination).find(c.protect ? "Encryption: aes256-cbc\n" : "Encryption: none\n"),
                   std::string::npos);
     }
 }
@@ -150,10 +146,8 @@ TEST_F(KeyManagerModelTest, GenerateWritesAPrivateQkf3KeyOfEachAlgorithmAndEmpti
         KeyAlgorithm algorithm;
         const char *type;
     } cases[] = {
-        {KeyAlgorithm::ed25519, "ssh-ed25519 "},
-        {KeyAlgorithm::rsa, "ssh-rsa "},
-        {KeyAlgorithm::ecdsa, "ecdsa-sha2-nistp256 "},
-        {KeyAlgorithm::ecdsa384, "ecdsa-sha2-nistp384 "},
+        {KeyAlgorithm::ed25519, "ssh-ed25519 "},          {KeyAlgorithm::rsa, "ssh-rsa "},
+        {KeyAlgorithm::ecdsa, "ecdsa-sha2-nistp256 "},    {KeyAlgorithm::ecdsa384, "ecdsa-sha2-nistp384 "},
         {KeyAlgorithm::ecdsa521, "ecdsa-sha2-nistp521 "},
     };
     model.setRsaBitsText("2048");
@@ -344,15 +338,13 @@ TEST_F(KeyManagerModelTest, ClearingSecretsDuringARunLeavesItTheCapturedPassphra
 TEST_F(KeyManagerModelTest, CommentOverridesAreCheckedThenStoredAndCloseTheEditor)
 {
     model.setCommentEditorPresented(true);
-    EXPECT_EQ(profileErrorOf([&] { model.setCommentOverride("tab\there"); }),
-              KeyTool::commentSentence);
+    EXPECT_EQ(profileErrorOf([&] { model.setCommentOverride("tab\there"); }), KeyTool::commentSentence);
     EXPECT_FALSE(model.commentOverride());
     EXPECT_TRUE(model.commentEditorPresented());
     EXPECT_FALSE(model.message());
 
     for (const std::optional<std::string> &comment :
-         {std::optional<std::string>("work"), std::optional<std::string>(""),
-          std::optional<std::string>()}) {
+         {std::optional<std::string>("work"), std::optional<std::string>(""), std::optional<std::string>()}) {
         model.setCommentEditorPresented(true);
         model.setMessage(std::nullopt);
         model.setCommentOverride(comment);
@@ -366,8 +358,7 @@ TEST_F(KeyManagerModelTest, OperationsAskForTheirPanelsAndRunOnTheAnswer)
 {
     std::vector<KeyFilePanel> asked;
     std::optional<fs::path> answer;
-    model.showPanel = [&](const KeyFilePanel &panel,
-                          std::function<void(const fs::path &)> chosen) {
+    model.showPanel = [&](const KeyFilePanel &panel, std::function<void(const fs::path &)> chosen) {
         asked.push_back(panel);
         if (answer)
             chosen(*answer);
@@ -379,8 +370,8 @@ TEST_F(KeyManagerModelTest, OperationsAskForTheirPanelsAndRunOnTheAnswer)
 
     model.setAlgorithm(KeyAlgorithm::ecdsa);
     model.generate();
-    EXPECT_EQ(lastAsked(), (KeyFilePanel{KeyFilePanel::Purpose::save, "Save private key",
-                                         "id_ecdsa.qkf", qkfFilters}));
+    EXPECT_EQ(lastAsked(),
+              (KeyFilePanel{KeyFilePanel::Purpose::save, "Save private key", "id_ecdsa.qkf", qkfFilters}));
     model.setAlgorithm(KeyAlgorithm::ecdsa521);
     model.generate();
     EXPECT_EQ(lastAsked().proposedName, "id_ecdsa521.qkf");
@@ -407,8 +398,8 @@ TEST_F(KeyManagerModelTest, OperationsAskForTheirPanelsAndRunOnTheAnswer)
     answer.reset();
     model.setFormat(PrivateKeyFormat::openssh);
     model.convert();
-    EXPECT_EQ(lastAsked(), (KeyFilePanel{KeyFilePanel::Purpose::save,
-                                         "Save converted private key", "converted.key", {}}));
+    EXPECT_EQ(lastAsked(),
+              (KeyFilePanel{KeyFilePanel::Purpose::save, "Save converted private key", "converted.key", {}}));
     model.setFormat(PrivateKeyFormat::qkfV2);
     model.convert();
     EXPECT_EQ(lastAsked().proposedName, "converted.qkf");
@@ -423,8 +414,8 @@ TEST_F(KeyManagerModelTest, OperationsAskForTheirPanelsAndRunOnTheAnswer)
     answer.reset();
     model.setPublicFormat(PublicKeyFormat::rfc4716);
     model.savePublicKey();
-    EXPECT_EQ(lastAsked(), (KeyFilePanel{KeyFilePanel::Purpose::save, "Save public key",
-                                         "ssh2_public_key.pub", {}}));
+    EXPECT_EQ(lastAsked(),
+              (KeyFilePanel{KeyFilePanel::Purpose::save, "Save public key", "ssh2_public_key.pub", {}}));
     model.setPublicFormat(PublicKeyFormat::authorizedKeys);
     model.savePublicKey();
     EXPECT_EQ(lastAsked().proposedName, "authorized_key.pub");

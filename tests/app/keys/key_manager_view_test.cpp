@@ -142,9 +142,8 @@ TEST_F(KeyManagerViewTest, AFreshWindowShowsAnEmptyGenerateForm)
     EXPECT_EQ(c.source->toolTip(), "Choose an existing SSH-2 private key");
     // The probe has no meta-object of its own: findChild<Probe *> would answer any widget.
     const QList<QWidget *> children = controller.view().findChildren<QWidget *>();
-    EXPECT_TRUE(std::ranges::any_of(children, [](QWidget *child) {
-        return dynamic_cast<app::WindowHook::Probe *>(child) != nullptr;
-    }));
+    EXPECT_TRUE(std::ranges::any_of(
+        children, [](QWidget *child) { return dynamic_cast<app::WindowHook::Probe *>(child) != nullptr; }));
 }
 
 TEST_F(KeyManagerViewTest, TheRsaRowAndItsComplaintFollowTheAlgorithmAndSize)
@@ -186,8 +185,7 @@ TEST_F(KeyManagerViewTest, HintsFollowTheVersionAndFormat)
     const auto &c = controls();
     choose(c.qkfVersion, 1);
     EXPECT_EQ(model().qkfVersion(), app::QKFVersion::legacy);
-    EXPECT_EQ(c.generateHint->text(),
-              "QKF 2 is for older tools. QKF 3 uses Argon2 to protect passphrases.");
+    EXPECT_EQ(c.generateHint->text(), "QKF 2 is for older tools. QKF 3 uses Argon2 to protect passphrases.");
     EXPECT_EQ(c.convertHelp->text(),
               "Choose new protection below. The selected key is unchanged until you save over it.");
     choose(c.format, 1);
@@ -340,8 +338,7 @@ TEST_F(KeyManagerViewTest, ClosingTheWindowDuringARunEmptiesTheFieldsAndTheRunSt
     EXPECT_EQ(model().message(), KeyManagerModel::generatedMessage);
     EXPECT_EQ(model().fileName(), "id.qkf");
     EXPECT_NO_THROW(KeyTool::convert(key_test::quorlet, destination, "typed", "",
-                                     app::PrivateKeyFormat::openssh, folder / "open.key",
-                                     std::nullopt));
+                                     app::PrivateKeyFormat::openssh, folder / "open.key", std::nullopt));
 }
 
 TEST_F(KeyManagerViewTest, TheCommentSheetLoadsChecksAndAppliesTheOverride)
@@ -466,11 +463,16 @@ TEST(KeyManagerProbes, RegisteredOnlyWhileProbingIsOn)
         KeyManagerController controller(helpers, presenter);
         controller.window().show();
         app_test::drainEventQueue();
-        std::set<std::string> expected = {
-            "area:key-content",         "probe:key-heading",        "probe:key-operation",
-            "probe:key-protection",     "probe:key-file",           "probe:key-public",
-            "probe:key-result",         "area:key-generation-fields", "probe:key-algorithm-input",
-            "probe:key-qkf-input"};
+        std::set<std::string> expected = {"area:key-content",
+                                          "probe:key-heading",
+                                          "probe:key-operation",
+                                          "probe:key-protection",
+                                          "probe:key-file",
+                                          "probe:key-public",
+                                          "probe:key-result",
+                                          "area:key-generation-fields",
+                                          "probe:key-algorithm-input",
+                                          "probe:key-qkf-input"};
         EXPECT_EQ(keyProbes(), expected);
         const GridProbes::Probe &content = GridProbes::shared().probes().at("area:key-content");
         EXPECT_EQ(content.width, 640);
@@ -481,8 +483,7 @@ TEST(KeyManagerProbes, RegisteredOnlyWhileProbingIsOn)
         controller.model().setAlgorithm(KeyAlgorithm::rsa);
         controller.model().setCommentEditorPresented(true);
         app_test::drainEventQueue();
-        expected.insert({"probe:key-rsa-input", "area:key-comment-sheet",
-                         "probe:key-comment-content"});
+        expected.insert({"probe:key-rsa-input", "area:key-comment-sheet", "probe:key-comment-content"});
         EXPECT_EQ(keyProbes(), expected);
     }
     GridProbes::forceEnabled(std::nullopt);

@@ -58,16 +58,14 @@ inline std::filesystem::path certificateAuthority(const std::filesystem::path &f
 // A user certificate, "<name>-cert.pub" beside the authority, for the public key of `keyFile`;
 // `validity` as ssh-keygen -V takes it, `extra` further ssh-keygen options ("-h": a host's).
 inline std::filesystem::path signedCertificate(const std::filesystem::path &authority,
-                                               const std::filesystem::path &keyFile,
-                                               const std::string &name,
-                                               const std::string &validity,
-                                               const std::string &extra = "")
+                                               const std::filesystem::path &keyFile, const std::string &name,
+                                               const std::string &validity, const std::string &extra = "")
 {
     const std::filesystem::path folder = authority.parent_path();
     const std::filesystem::path publicFile = folder / (name + ".pub");
     std::ofstream(publicFile) << app::KeyTool::publicKey(quorlet, keyFile) << "\n";
-    shellLine("ssh-keygen -q -s " + quoted(authority) + " -I " + name + " -n me -V " + validity +
-              " " + extra + " " + quoted(publicFile));
+    shellLine("ssh-keygen -q -s " + quoted(authority) + " -I " + name + " -n me -V " + validity + " " +
+              extra + " " + quoted(publicFile));
     return folder / (name + "-cert.pub");
 }
 

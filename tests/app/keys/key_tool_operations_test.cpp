@@ -64,10 +64,8 @@ TEST(KeyToolOperations, EveryKeyTypeIsMadeReadAndConvertedForSshKeygen)
         const char *type;
     };
     const Case cases[] = {
-        {KeyAlgorithm::ed25519, "ssh-ed25519"},
-        {KeyAlgorithm::rsa, "ssh-rsa"},
-        {KeyAlgorithm::ecdsa, "ecdsa-sha2-nistp256"},
-        {KeyAlgorithm::ecdsa384, "ecdsa-sha2-nistp384"},
+        {KeyAlgorithm::ed25519, "ssh-ed25519"},          {KeyAlgorithm::rsa, "ssh-rsa"},
+        {KeyAlgorithm::ecdsa, "ecdsa-sha2-nistp256"},    {KeyAlgorithm::ecdsa384, "ecdsa-sha2-nistp384"},
         {KeyAlgorithm::ecdsa521, "ecdsa-sha2-nistp521"},
     };
     const TemporaryFolder folder;
@@ -75,8 +73,8 @@ TEST(KeyToolOperations, EveryKeyTypeIsMadeReadAndConvertedForSshKeygen)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         const fs::path key = folder / (std::string(c.type) + ".qkf");
-        const std::string line = KeyTool::generate(quorlet, c.algorithm, "first phrase", key,
-                                                   comment, QKFVersion::current, 2048);
+        const std::string line =
+            KeyTool::generate(quorlet, c.algorithm, "first phrase", key, comment, QKFVersion::current, 2048);
         EXPECT_TRUE(line.starts_with(std::string(c.type) + " ")) << line;
         EXPECT_TRUE(line.ends_with(" " + comment)) << line;
         EXPECT_EQ(modeOf(key), 0600u);
@@ -87,12 +85,11 @@ TEST(KeyToolOperations, EveryKeyTypeIsMadeReadAndConvertedForSshKeygen)
         EXPECT_EQ(KeyTool::publicFingerprint(quorlet, line), fingerprint);
 
         const fs::path openssh = folder / (std::string(c.type) + ".openssh");
-        EXPECT_EQ(KeyTool::convert(quorlet, key, "first phrase", "second phrase",
-                                   PrivateKeyFormat::openssh, openssh, std::nullopt),
+        EXPECT_EQ(KeyTool::convert(quorlet, key, "first phrase", "second phrase", PrivateKeyFormat::openssh,
+                                   openssh, std::nullopt),
                   line);
         EXPECT_EQ(modeOf(openssh), 0600u);
-        EXPECT_EQ(key_test::keyPart(shellLine("ssh-keygen -y -P 'second phrase' -f " +
-                                              quoted(openssh))),
+        EXPECT_EQ(key_test::keyPart(shellLine("ssh-keygen -y -P 'second phrase' -f " + quoted(openssh))),
                   key_test::keyPart(line));
         const std::string theirs = shellLine("ssh-keygen -l -E sha256 -f " + quoted(openssh));
         const std::string digest = theirs.substr(theirs.find("SHA256:"), 50);
@@ -105,12 +102,12 @@ TEST(KeyToolOperations, ConvertingInPlaceChangesVersionPassphraseAndComment)
 {
     const TemporaryFolder folder;
     const fs::path key = folder / "id.qkf";
-    const std::string line = KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", key,
-                                               std::nullopt, QKFVersion::legacy, 0);
+    const std::string line =
+        KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", key, std::nullopt, QKFVersion::legacy, 0);
     EXPECT_TRUE(readFile(key).starts_with("Morva-User-Key-File-2: ssh-ed25519\nEncryption: none\n"));
 
-    const std::string renamed = KeyTool::convert(quorlet, key, "", "new phrase",
-                                                 PrivateKeyFormat::qkf, key, "renamed");
+    const std::string renamed =
+        KeyTool::convert(quorlet, key, "", "new phrase", PrivateKeyFormat::qkf, key, "renamed");
     EXPECT_EQ(renamed, key_test::keyPart(line) + " renamed");
     EXPECT_TRUE(readFile(key).starts_with("Morva-User-Key-File-3: ssh-ed25519\nEncryption: aes256-cbc\n"));
 
@@ -127,16 +124,23 @@ class RecordingGenerator {
 public:
     RecordingGenerator()
     {
-        KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", folder_ / "prepared.qkf",
-                          "prepared", QKFVersion::current, 0);
+        KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", folder_ / "prepared.qkf", "prepared",
+                          QKFVersion::current, 0);
         const std::string dir = folder_.path().string();
         writeFile(path(), "#!/bin/sh\n"
-                          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + dir + "/log'\n"
-                          "printf 'stdin:%s\\n--\\n' \"$(cat)\" >> '" + dir + "/log'\n"
-                          "out=; previous=\n"
-                          "for a in \"$@\"; do [ \"$previous\" = -o ] && out=$a; previous=$a; done\n"
-                          "[ -z \"$out\" ] && exec '" + quorlet.string() + "' \"$@\"\n"
-                          "cp '" + dir + "/prepared.qkf' \"$out\"\n");
+                          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" +
+                              dir +
+                              "/log'\n"
+                              "printf 'stdin:%s\\n--\\n' \"$(cat)\" >> '" +
+                              dir +
+                              "/log'\n"
+                              "out=; previous=\n"
+                              "for a in \"$@\"; do [ \"$previous\" = -o ] && out=$a; previous=$a; done\n"
+                              "[ -z \"$out\" ] && exec '" +
+                              quorlet.string() +
+                              "' \"$@\"\n"
+                              "cp '" +
+                              dir + "/prepared.qkf' \"$out\"\n");
         fs::permissions(path(), fs::perms::owner_all);
     }
     fs::path path() const { return folder_ / "recorder"; }
@@ -149,8 +153,7 @@ public:
         std::vector<std::vector<std::string>> runs(1);
         std::istringstream log(readFile(folder_ / "log"));
         fs::remove(folder_ / "log");
-        const std::string prefix = destinationFolder.string() + "/" +
-                                   std::string(KeyTool::workFolderPrefix);
+        const std::string prefix = destinationFolder.string() + "/" + std::string(KeyTool::workFolderPrefix);
         for (std::string line; std::getline(log, line);) {
             if (line == "--") {
                 runs.emplace_back();
@@ -158,8 +161,7 @@ public:
             }
             if (line.starts_with(prefix)) {
                 const std::string uuid = line.substr(prefix.size(), 36);
-                EXPECT_TRUE(kit::Uuid::parse(uuid) && kit::Uuid::parse(uuid)->text() == uuid)
-                    << line;
+                EXPECT_TRUE(kit::Uuid::parse(uuid) && kit::Uuid::parse(uuid)->text() == uuid) << line;
                 line = "<work>" + line.substr(prefix.size() + 36);
             }
             runs.back().push_back(line);
@@ -180,18 +182,17 @@ TEST(KeyToolOperations, CommandLinesInTheirOrder)
     using Runs = std::vector<std::vector<std::string>>;
     const std::vector<std::string> list = {"<work>/generated.qkf", "-L", "stdin:"};
 
-    KeyTool::generate(generator.path(), KeyAlgorithm::ed25519, "phrase", destination, "c",
-                      QKFVersion::legacy, 0);
+    KeyTool::generate(generator.path(), KeyAlgorithm::ed25519, "phrase", destination, "c", QKFVersion::legacy,
+                      0);
     EXPECT_EQ(generator.takeRuns(folder.path()),
-              (Runs{{"-t", "ed25519", "-C", "c", "--qkf-param", "version=2", "-o",
-                     "<work>/generated.qkf", "--new-passphrase", "/dev/stdin", "stdin:phrase"},
+              (Runs{{"-t", "ed25519", "-C", "c", "--qkf-param", "version=2", "-o", "<work>/generated.qkf",
+                     "--new-passphrase", "/dev/stdin", "stdin:phrase"},
                     list}));
 
-    KeyTool::generate(generator.path(), KeyAlgorithm::ecdsa384, "", destination, "",
-                      QKFVersion::current, 1);
+    KeyTool::generate(generator.path(), KeyAlgorithm::ecdsa384, "", destination, "", QKFVersion::current, 1);
     EXPECT_EQ(generator.takeRuns(folder.path()),
-              (Runs{{"-t", "ecdsa", "-b", "384", "-C", "", "-o", "<work>/generated.qkf",
-                     "--new-passphrase", "/dev/stdin", "stdin:"},
+              (Runs{{"-t", "ecdsa", "-b", "384", "-C", "", "-o", "<work>/generated.qkf", "--new-passphrase",
+                     "/dev/stdin", "stdin:"},
                     list}));
 
     for (int bits : {2048, 2304, 4096, 8192}) {
@@ -204,27 +205,31 @@ TEST(KeyToolOperations, CommandLinesInTheirOrder)
     }
 
     const fs::path source = generator.folder() / "prepared.qkf";
-    const std::vector<std::string> firstPass = {source.string(), "-P", "--old-passphrase",
-                                                "/dev/stdin", "--new-passphrase", "/dev/null",
-                                                "-O", "private", "-o", "<work>/decrypted.qkf"};
+    const std::vector<std::string> firstPass = {
+        source.string(), "-P", "--old-passphrase", "/dev/stdin", "--new-passphrase",
+        "/dev/null",     "-O", "private",          "-o",         "<work>/decrypted.qkf"};
     const auto with = [](std::vector<std::string> run, std::vector<std::string> more) {
         run.insert(run.end(), more.begin(), more.end());
         return run;
     };
     const std::vector<std::string> decryptedList = {"<work>/decrypted.qkf", "-L", "stdin:"};
     const auto secondPass = [](const char *type) {
-        return std::vector<std::string>{"<work>/decrypted.qkf", "-P", "--old-passphrase",
-                                        "/dev/null", "--new-passphrase", "/dev/stdin", "-O",
-                                        type, "-o", "<work>/converted.key"};
+        return std::vector<std::string>{"<work>/decrypted.qkf",
+                                        "-P",
+                                        "--old-passphrase",
+                                        "/dev/null",
+                                        "--new-passphrase",
+                                        "/dev/stdin",
+                                        "-O",
+                                        type,
+                                        "-o",
+                                        "<work>/converted.key"};
     };
-    KeyTool::convert(generator.path(), source, "old", "new", PrivateKeyFormat::qkfV2, destination,
-                     "c");
+    KeyTool::convert(generator.path(), source, "old", "new", PrivateKeyFormat::qkfV2, destination, "c");
     EXPECT_EQ(generator.takeRuns(folder.path()),
               (Runs{with(firstPass, {"-C", "c", "stdin:old"}),
-                    with(secondPass("private"), {"--qkf-param", "version=2", "stdin:new"}),
-                    decryptedList}));
-    KeyTool::convert(generator.path(), source, "", "", PrivateKeyFormat::openssh, destination,
-                     std::nullopt);
+                    with(secondPass("private"), {"--qkf-param", "version=2", "stdin:new"}), decryptedList}));
+    KeyTool::convert(generator.path(), source, "", "", PrivateKeyFormat::openssh, destination, std::nullopt);
     EXPECT_EQ(generator.takeRuns(folder.path()),
               (Runs{with(firstPass, {"stdin:"}), with(secondPass("private-openssh-new"), {"stdin:"}),
                     decryptedList}));
@@ -245,8 +250,8 @@ TEST(KeyToolOperations, RefusedInputIsReportedBeforeAnyFolderOrChild)
     const auto generateRsa = [&](int bits, const std::optional<std::string> &comment,
                                  const std::string &passphrase = "") {
         return [&, bits, comment, passphrase] {
-            KeyTool::generate(generator.path(), KeyAlgorithm::rsa, passphrase, destination,
-                              comment, QKFVersion::current, bits);
+            KeyTool::generate(generator.path(), KeyAlgorithm::rsa, passphrase, destination, comment,
+                              QKFVersion::current, bits);
         };
     };
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
@@ -258,18 +263,17 @@ TEST(KeyToolOperations, RefusedInputIsReportedBeforeAnyFolderOrChild)
         {generateRsa(0, badComment), KeyTool::commentSentence}, // the comment comes first
         {generateRsa(2048, std::nullopt, "two\nlines"), KeyTool::passphraseSentence},
         {[&] {
-             KeyTool::convert(generator.path(), link, "", "", PrivateKeyFormat::qkf, destination,
-                              badComment);
+             KeyTool::convert(generator.path(), link, "", "", PrivateKeyFormat::qkf, destination, badComment);
          },
          KeyTool::sourceSentence}, // the link before the comment
         {[&] {
-             KeyTool::convert(generator.path(), source, "", "", PrivateKeyFormat::qkf,
-                              destination, badComment);
+             KeyTool::convert(generator.path(), source, "", "", PrivateKeyFormat::qkf, destination,
+                              badComment);
          },
          KeyTool::commentSentence},
         {[&] {
-             KeyTool::convert(generator.path(), source, "", std::string(4097, 'x'),
-                              PrivateKeyFormat::qkf, destination, std::nullopt);
+             KeyTool::convert(generator.path(), source, "", std::string(4097, 'x'), PrivateKeyFormat::qkf,
+                              destination, std::nullopt);
          },
          KeyTool::passphraseSentence},
     };
@@ -285,8 +289,7 @@ TEST(KeyToolOperations, FailuresKeepTheDestinationAndLeaveNoWorkFolder)
 {
     const TemporaryFolder folder;
     const fs::path source = folder / "source.qkf";
-    KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "right", source, std::nullopt,
-                      QKFVersion::current, 0);
+    KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "right", source, std::nullopt, QKFVersion::current, 0);
     const fs::path destination = folder / "existing";
     writeFile(destination, "existing bytes\n");
     // A destination that is a folder cannot be renamed over.
@@ -297,13 +300,13 @@ TEST(KeyToolOperations, FailuresKeepTheDestinationAndLeaveNoWorkFolder)
     const fs::path broken = folder / "broken-generator";
     writeFile(broken, "#!/bin/sh\nprevious=\nfor a in \"$@\"; do [ \"$previous\" = -o ] && "
                       "echo 'not a key' > \"$a\"; previous=$a; done\n"
-                      "case \" $* \" in *' -L '*) exec '" + quorlet.string() + "' \"$@\";; esac\n");
+                      "case \" $* \" in *' -L '*) exec '" +
+                          quorlet.string() + "' \"$@\";; esac\n");
     fs::permissions(broken, fs::perms::owner_all);
 
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
         {[&] {
-             KeyTool::convert(quorlet, source, "wrong", "", PrivateKeyFormat::qkf, destination,
-                              std::nullopt);
+             KeyTool::convert(quorlet, source, "wrong", "", PrivateKeyFormat::qkf, destination, std::nullopt);
          },
          KeyTool::generatorFailureSentence},
         {[&] {
@@ -317,13 +320,12 @@ TEST(KeyToolOperations, FailuresKeepTheDestinationAndLeaveNoWorkFolder)
          },
          KeyTool::generatorFailureSentence},
         {[&] {
-             KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", busy, std::nullopt,
-                               QKFVersion::current, 0);
+             KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", busy, std::nullopt, QKFVersion::current,
+                               0);
          },
          KeyTool::generatedRenameSentence},
         {[&] {
-             KeyTool::convert(quorlet, source, "right", "", PrivateKeyFormat::openssh, busy,
-                              std::nullopt);
+             KeyTool::convert(quorlet, source, "right", "", PrivateKeyFormat::openssh, busy, std::nullopt);
          },
          KeyTool::convertedRenameSentence},
     };
@@ -349,8 +351,7 @@ TEST(KeyToolOperations, RenameRefusedToAnotherUser)
     fs::permissions(shared, fs::perms(01777));
     writeFile(shared / "id", "root's key\n");
     const fs::path source = folder / "source.qkf";
-    KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", source, std::nullopt,
-                      QKFVersion::current, 0);
+    KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", source, std::nullopt, QKFVersion::current, 0);
     fs::permissions(source, fs::perms(0644));
 
     const pid_t child = ::fork();
@@ -361,13 +362,13 @@ TEST(KeyToolOperations, RenameRefusedToAnotherUser)
             ::_exit(2);
         const fs::path destination = shared / "id";
         const bool generateRefused = profileErrorOf([&] {
-            KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", destination, std::nullopt,
-                              QKFVersion::current, 0);
-        }) == KeyTool::generatedRenameSentence;
-        const bool convertRefused = profileErrorOf([&] {
-            KeyTool::convert(quorlet, source, "", "", PrivateKeyFormat::qkf, destination,
-                             std::nullopt);
-        }) == KeyTool::convertedRenameSentence;
+                                         KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", destination,
+                                                           std::nullopt, QKFVersion::current, 0);
+                                     }) == KeyTool::generatedRenameSentence;
+        const bool convertRefused =
+            profileErrorOf([&] {
+                KeyTool::convert(quorlet, source, "", "", PrivateKeyFormat::qkf, destination, std::nullopt);
+            }) == KeyTool::convertedRenameSentence;
         ::_exit(generateRefused && convertRefused && workFolders(shared).empty() ? 0 : 1);
     }
     int status = 0;
@@ -386,8 +387,8 @@ TEST(KeyToolOperations, RelativePathsReachTheGeneratorAbsolute)
     std::string line;
     std::string listed;
     const std::string sentence = profileErrorOf([&] {
-        line = KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", "-L", std::nullopt,
-                                 QKFVersion::current, 0);
+        line =
+            KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", "-L", std::nullopt, QKFVersion::current, 0);
         listed = KeyTool::publicKey(quorlet, "-L");
         KeyTool::convert(quorlet, "-L", "", "", PrivateKeyFormat::openssh, "-o", std::nullopt);
     });
@@ -402,8 +403,8 @@ TEST(KeyToolOperations, RelativePathsReachTheGeneratorAbsolute)
 TEST(KeyToolOperations, PublicKeyFilesEndInOneLineFeed)
 {
     const TemporaryFolder folder;
-    const std::string line = KeyTool::generate(quorlet, KeyAlgorithm::ecdsa, "", folder / "id",
-                                               "comment", QKFVersion::current, 0);
+    const std::string line =
+        KeyTool::generate(quorlet, KeyAlgorithm::ecdsa, "", folder / "id", "comment", QKFVersion::current, 0);
     const mode_t previousMask = ::umask(022);
     KeyTool::exportPublicKey(quorlet, line, PublicKeyFormat::authorizedKeys, folder / "id.pub");
     KeyTool::exportPublicKey(quorlet, line, PublicKeyFormat::rfc4716, folder / "id.rfc");
@@ -414,8 +415,7 @@ TEST(KeyToolOperations, PublicKeyFilesEndInOneLineFeed)
     const std::string block = readFile(folder / "id.rfc");
     EXPECT_TRUE(block.starts_with("---- BEGIN SSH2 PUBLIC KEY ----\n")) << block;
     EXPECT_TRUE(block.ends_with("---- END SSH2 PUBLIC KEY ----\n")) << block;
-    EXPECT_EQ(shellLine("ssh-keygen -i -m RFC4716 -f " + quoted(folder / "id.rfc")),
-              key_test::keyPart(line));
+    EXPECT_EQ(shellLine("ssh-keygen -i -m RFC4716 -f " + quoted(folder / "id.rfc")), key_test::keyPart(line));
     EXPECT_EQ(readFile(folder / "abc"), "abc\n");
     EXPECT_EQ(readFile(folder / "abc2"), "abc\n\n");
     for (const char *name : {"id.pub", "id.rfc", "abc"})
@@ -432,9 +432,8 @@ TEST(KeyToolOperations, PublicKeyFilesEndInOneLineFeed)
     const fs::path busy = folder / "busy";
     fs::create_directory(busy);
     writeFile(busy / "inside", "kept");
-    EXPECT_EQ(systemErrorOf([&] {
-                  KeyTool::exportPublicKey(quorlet, line, PublicKeyFormat::authorizedKeys, busy);
-              }),
+    EXPECT_EQ(systemErrorOf(
+                  [&] { KeyTool::exportPublicKey(quorlet, line, PublicKeyFormat::authorizedKeys, busy); }),
               EISDIR);
     EXPECT_EQ(kit_test::namesIn(busy), std::vector<std::string>{"inside"});
     EXPECT_EQ(kit_test::namesIn(folder.path()),
@@ -451,12 +450,14 @@ TEST(KeyToolOperations, SourcesAndComments)
     fs::create_directory(folder / "folder");
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     const std::pair<const char *, const char *> sources[] = {
-        {"limit", noError}, {"over", KeyTool::sourceSentence}, {"link", KeyTool::sourceSentence},
-        {"folder", KeyTool::sourceSentence}, {"fifo", KeyTool::sourceSentence},
+        {"limit", noError},
+        {"over", KeyTool::sourceSentence},
+        {"link", KeyTool::sourceSentence},
+        {"folder", KeyTool::sourceSentence},
+        {"fifo", KeyTool::sourceSentence},
     };
     for (const auto &[name, sentence] : sources)
-        EXPECT_EQ(profileErrorOf([&] { KeyTool::validateSource(folder / name); }), sentence)
-            << name;
+        EXPECT_EQ(profileErrorOf([&] { KeyTool::validateSource(folder / name); }), sentence) << name;
     EXPECT_EQ(systemErrorOf([&] { KeyTool::validateSource(folder / "missing"); }), ENOENT);
 
     const std::pair<std::optional<std::string>, bool> comments[] = {

@@ -28,8 +28,7 @@ constexpr char mismatchSentence[] =
     "that key.";
 constexpr char notValidSentence[] = "The user certificate is not currently valid on this computer. "
                                     "Check its validity dates and this computer's clock.";
-constexpr char hostSentence[] =
-    "Choose a user certificate. Host certificates cannot authenticate users.";
+constexpr char hostSentence[] = "Choose a user certificate. Host certificates cannot authenticate users.";
 constexpr char malformedSentence[] =
     "Choose a valid OpenSSH user-certificate public file, at most 1 MiB. The certificate must "
     "match the selected QKF key.";
@@ -49,14 +48,14 @@ protected:
     {
         KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, "", key(), "mine",
                           app::QKFVersion::current, 0);
-        KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, "", folder / "other",
-                          "other", app::QKFVersion::current, 0);
+        KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, "", folder / "other", "other",
+                          app::QKFVersion::current, 0);
     }
 
     fs::path key() const { return folder / "mine"; }
 
-    fs::path certificate(const fs::path &keyFile, const std::string &name,
-                         const std::string &validity, const std::string &extra = "") const
+    fs::path certificate(const fs::path &keyFile, const std::string &name, const std::string &validity,
+                         const std::string &extra = "") const
     {
         return key_test::signedCertificate(authority, keyFile, name, validity, extra);
     }
@@ -64,8 +63,7 @@ protected:
     kit::ConnectionProfile profile(const fs::path &certificatePath,
                                    kit::ConnectionKind kind = kit::ConnectionKind::ssh) const
     {
-        kit::ConnectionProfile profile("", kind, "host.example", std::nullopt, "me",
-                                       key().string(), 9600);
+        kit::ConnectionProfile profile("", kind, "host.example", std::nullopt, "me", key().string(), 9600);
         kit::ConnectionOptions options;
         options.userCertificatePath = certificatePath.string();
         profile.setConnectionOptions(options);
@@ -97,12 +95,10 @@ TEST_F(CertificatePairTest, TheCertifiedKeyAndItsValidityDecide)
         {"ends-now", key(), hex(now - 3600) + ":" + hex(now), notValidSentence},
         {"future", key(), hex(now + 3600) + ":" + hex(now + 7200), notValidSentence},
         // The mismatch is reported even when the certificate has also expired.
-        {"other-expired", folder / "other", hex(now - 7200) + ":" + hex(now - 3600),
-         mismatchSentence},
+        {"other-expired", folder / "other", hex(now - 7200) + ":" + hex(now - 3600), mismatchSentence},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(sentenceFor(profile(certificate(c.keyFile, c.name, c.validity))), c.sentence)
-            << c.name;
+        EXPECT_EQ(sentenceFor(profile(certificate(c.keyFile, c.name, c.validity))), c.sentence) << c.name;
 }
 
 TEST_F(CertificatePairTest, TheCertificateIsJudgedBeforeTheKeyIsRead)
@@ -149,8 +145,7 @@ TEST_F(CertificatePairTest, ProfilesWithoutACertificateOrNotSshPass)
 {
     for (kit::ConnectionKind kind : {kit::ConnectionKind::telnet, kit::ConnectionKind::rlogin,
                                      kit::ConnectionKind::raw, kit::ConnectionKind::serial})
-        EXPECT_EQ(sentenceFor(profile(folder / "missing-cert.pub", kind), absentGenerator),
-                  noError);
+        EXPECT_EQ(sentenceFor(profile(folder / "missing-cert.pub", kind), absentGenerator), noError);
 
     // No options at all, or an empty path: the key file is not even looked at.
     kit::ConnectionProfile bare = profile("");

@@ -32,10 +32,7 @@ const GridProbes::Probe *registered(const std::string &key)
     return found == probes.end() ? nullptr : &found->second;
 }
 
-QRectF frameOf(const GridProbes::Probe &p)
-{
-    return QRectF(p.x, p.y, p.width, p.height);
-}
+QRectF frameOf(const GridProbes::Probe &p) { return QRectF(p.x, p.y, p.width, p.height); }
 
 // A main window with a menu bar; its central widget holds a spacer of adjustable height above
 // a fixed-size box, inside a margin of 10 and without spacing.
@@ -164,8 +161,7 @@ TEST_F(GridProbeTrackerTest, SwitchedOffNothingIsAttached)
 
 TEST_F(GridProbeTrackerTest, CaptureWritesTheImageAndTheReportBesideIt)
 {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("capture-" + kit::Uuid::random().text());
+    const auto folder = std::filesystem::temp_directory_path() / ("capture-" + kit::Uuid::random().text());
     std::filesystem::create_directory(folder);
     {
         ProbedWindow w;
@@ -183,8 +179,7 @@ TEST_F(GridProbeTrackerTest, CaptureWritesTheImageAndTheReportBesideIt)
         text << in.rdbuf();
         const auto report = kit::Json::parse(text.str());
         const QSize content = w.window.centralWidget()->size();
-        EXPECT_EQ(report["window"], (kit::Json{{"width", content.width()},
-                                               {"height", content.height()}}));
+        EXPECT_EQ(report["window"], (kit::Json{{"width", content.width()}, {"height", content.height()}}));
         bool listed = false;
         for (const auto &p : report["probes"])
             listed = listed || (p["name"] == "captured-box" && p["y"] == 40);
@@ -195,8 +190,7 @@ TEST_F(GridProbeTrackerTest, CaptureWritesTheImageAndTheReportBesideIt)
 
 TEST_F(GridProbeTrackerTest, CaptureDrawsAnOpenSheetOverTheWindow)
 {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("sheet-" + kit::Uuid::random().text());
+    const auto folder = std::filesystem::temp_directory_path() / ("sheet-" + kit::Uuid::random().text());
     std::filesystem::create_directory(folder);
     {
         QWidget window;

@@ -65,16 +65,11 @@ struct SwitchCase {
 TEST(GridProbesSwitches, SnapshotInAnyFormOrGridExactlyOne)
 {
     const SwitchCase cases[] = {
-        {std::nullopt, std::nullopt, false, false},
-        {"", std::nullopt, true, false},
-        {"/tmp/shots", std::nullopt, true, false},
-        {std::nullopt, "1", true, true},
-        {std::nullopt, "0", false, false},
-        {std::nullopt, "", false, false},
-        {std::nullopt, "true", false, false},
-        {std::nullopt, " 1", false, false},
-        {std::nullopt, "11", false, false},
-        {"", "0", true, false},
+        {std::nullopt, std::nullopt, false, false}, {"", std::nullopt, true, false},
+        {"/tmp/shots", std::nullopt, true, false},  {std::nullopt, "1", true, true},
+        {std::nullopt, "0", false, false},          {std::nullopt, "", false, false},
+        {std::nullopt, "true", false, false},       {std::nullopt, " 1", false, false},
+        {std::nullopt, "11", false, false},         {"", "0", true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.snapshot.value_or("<unset>") + " / " + c.grid.value_or("<unset>"));
@@ -140,7 +135,7 @@ TEST(GridProbesReport, SortedByAreaThenYThenX)
     registry.update(probe("a-later", "appearance", 0, 90), owner);
     registry.update(area("appearance", 0, 192, 70), owner);
     const std::vector<std::string> expected = {
-        "appearance/z-first",     "appearance/appearance",    "appearance/a-later",
+        "appearance/z-first",          "appearance/appearance",    "appearance/a-later",
         "configuration/configuration", "configuration/categories", "configuration/options",
         "configuration/actions",
     };
@@ -162,15 +157,21 @@ TEST(GridProbesReport, ShapeOfTheDocument)
     ASSERT_EQ(report["probes"].size(), 2u);
 
     const kit::Json &cursor = report["probes"][0];
-    EXPECT_EQ(cursor, (kit::Json{{"kind", "probe"}, {"name", "cursor"}, {"area", "appearance"},
-                                 {"edge", "lead"}, {"inset", 0}, {"x", 4.5}, {"y", 20},
-                                 {"width", 10}, {"height", 5}}));
+    EXPECT_EQ(cursor, (kit::Json{{"kind", "probe"},
+                                 {"name", "cursor"},
+                                 {"area", "appearance"},
+                                 {"edge", "lead"},
+                                 {"inset", 0},
+                                 {"x", 4.5},
+                                 {"y", 20},
+                                 {"width", 10},
+                                 {"height", 5}}));
     std::vector<std::string> keys;
     const auto inTextOrder = nlohmann::ordered_json::parse(text);
     for (const auto &[key, value] : inTextOrder["probes"][0].items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"area", "edge", "height", "inset", "kind", "name",
-                                              "width", "x", "y"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"area", "edge", "height", "inset", "kind", "name", "width", "x",
+                                              "y"}));
 
     const kit::Json &configuration = report["probes"][1];
     EXPECT_FALSE(configuration.contains("edge")); // absent, never null
@@ -193,8 +194,7 @@ class GridProbesWrite : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("grid-probes-" + kit::Uuid::random().text());
+        folder = std::filesystem::temp_directory_path() / ("grid-probes-" + kit::Uuid::random().text());
         std::filesystem::create_directory(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

@@ -30,7 +30,7 @@ inline kit::Json reportedProbe(const kit::Json &report, const std::string &name)
 // A probe of kind "probe" at the content's corner, `width` x `height`.
 inline kit::Json cornerProbe(const std::string &name, const std::string &area, int width, int height)
 {
-    return {{"kind", "probe"}, {"name", name}, {"area", area}, {"inset", 0},
+    return {{"kind", "probe"}, {"name", name}, {"area", area},   {"inset", 0},
             {"x", 0},          {"y", 0},       {"width", width}, {"height", height}};
 }
 

@@ -76,9 +76,8 @@ TEST_F(WindowCaptureTest, LinksAtTheImageAndReportNamesAreReplacedAndTheirTarget
 
     ASSERT_TRUE(app::captureWindow(&w.window, QString::fromStdString(image.string())));
     for (const auto &path : {image, report}) {
-        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)))
-            << path;
-        struct stat status{};
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << path;
+        struct stat status {};
         ASSERT_EQ(::stat(path.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u) << path;
     }
@@ -102,8 +101,8 @@ TEST_F(WindowCaptureTest, AnOutsideReaderFindsThePngSizeAndTheReport)
     // The whole window, menu bar included, in device pixels; the report has the content's size.
     const QSize pixels = w.window.size() * w.window.devicePixelRatio();
     EXPECT_EQ(reader.readAllStandardOutput().toStdString(),
-              std::to_string(pixels.width()) + " " + std::to_string(pixels.height()) +
-                  " 300.0 200.0 " + std::to_string(GridProbes::shared().probes().size()) + "\n");
+              std::to_string(pixels.width()) + " " + std::to_string(pixels.height()) + " 300.0 200.0 " +
+                  std::to_string(GridProbes::shared().probes().size()) + "\n");
 }
 
 TEST_F(WindowCaptureTest, AReportForAPathThroughAPngFolderGoesToTheRenamedFolder)

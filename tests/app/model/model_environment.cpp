@@ -32,9 +32,7 @@ void restore(const char *name, const std::optional<std::string> &value)
 } // namespace
 
 ModelEnvironment::ModelEnvironment(Store store)
-    : store_(store),
-      savedAppStore_(variable("APP_STORE")),
-      savedDataHome_(variable("XDG_DATA_HOME"))
+    : store_(store), savedAppStore_(variable("APP_STORE")), savedDataHome_(variable("XDG_DATA_HOME"))
 {
     ensureApplication();
     std::filesystem::create_directories(root() / "config");
@@ -81,16 +79,14 @@ std::unique_ptr<app::AppModel> ModelEnvironment::makeModel(app::AppModelServices
     return std::make_unique<app::AppModel>(std::move(services));
 }
 
-void writeSessions(const std::filesystem::path &file,
-                   const std::vector<kit::ConnectionProfile> &profiles)
+void writeSessions(const std::filesystem::path &file, const std::vector<kit::ConnectionProfile> &profiles)
 {
     kit::ProfileStore(file).save(profiles);
 }
 
 kit::ConnectionProfile sshProfile(const std::string &name, const std::string &host)
 {
-    return kit::ConnectionProfile(name, kit::ConnectionKind::ssh, host, std::nullopt, "me", "",
-                                  9600);
+    return kit::ConnectionProfile(name, kit::ConnectionKind::ssh, host, std::nullopt, "me", "", 9600);
 }
 
 } // namespace app_test

@@ -44,10 +44,8 @@ private:
 };
 
 // A saved-sessions file holding `profiles` as the store writes it.
-void writeSessions(const std::filesystem::path &file,
-                   const std::vector<kit::ConnectionProfile> &profiles);
+void writeSessions(const std::filesystem::path &file, const std::vector<kit::ConnectionProfile> &profiles);
 
-kit::ConnectionProfile sshProfile(const std::string &name,
-                                  const std::string &host = "host.example");
+kit::ConnectionProfile sshProfile(const std::string &name, const std::string &host = "host.example");
 
 } // namespace app_test

@@ -151,10 +151,8 @@ TEST_F(TerminalPrintingTest, NarrowPaperLaysOutSeventyTwoPointsAndLeavesTheShare
 TEST_F(TerminalPrintingTest, TheJobHasThirtySixPointMargins)
 {
     auto operation = TerminalPrinting::operation("x", "Terminal");
-    EXPECT_EQ(operation->printer().pageLayout().margins(QPageLayout::Point),
-              QMarginsF(36, 36, 36, 36));
-    const double paperWidth =
-        TerminalPrinting::sharedPageSetup().fullRect(QPageLayout::Point).width();
+    EXPECT_EQ(operation->printer().pageLayout().margins(QPageLayout::Point), QMarginsF(36, 36, 36, 36));
+    const double paperWidth = TerminalPrinting::sharedPageSetup().fullRect(QPageLayout::Point).width();
     EXPECT_DOUBLE_EQ(operation->layoutWidth(), paperWidth - 72);
 }
 

@@ -92,8 +92,7 @@ TEST(ChildProcess, TheChildHoldsOnlyItsThreeDescriptorsWithDefaultSignals)
     EXPECT_TRUE(ChildProcess::succeeded(finished.status));
     const std::string expected = "0\n1\n2\n/dev/null\n/dev/null\nSigBlk:\t0000000000000000\nSigIgn:\t";
     ASSERT_TRUE(finished.output.starts_with(expected)) << finished.output;
-    EXPECT_EQ(app_test::standardSignals(finished.output.substr(expected.size())), 0u)
-        << finished.output;
+    EXPECT_EQ(app_test::standardSignals(finished.output.substr(expected.size())), 0u) << finished.output;
     for (int fd : {leakedFile, leakedPipe[0], leakedPipe[1]})
         ::close(fd);
 }
@@ -120,8 +119,7 @@ TEST(ChildProcess, StreamsGoWhereTheyAreAsked)
 TEST(ChildProcess, TheEnvironmentIsExactlyTheOneGiven)
 {
     ::setenv("KESTRUNE_PARENT_ONLY", "1", 1);
-    const Finished finished =
-        runToEnd({"/usr/bin/env", {}, {"B=two words", "A=1", "EMPTY="}, {}});
+    const Finished finished = runToEnd({"/usr/bin/env", {}, {"B=two words", "A=1", "EMPTY="}, {}});
     ::unsetenv("KESTRUNE_PARENT_ONLY");
     EXPECT_EQ(finished.output, "B=two words\nA=1\nEMPTY=\n");
 }

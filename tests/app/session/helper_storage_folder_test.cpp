@@ -60,8 +60,7 @@ TEST(HelperStorageFolder, LinksAndFilesAreRefusedUnchanged)
 
     for (const std::filesystem::path &path : {link, file}) {
         SCOPED_TRACE(path.string());
-        EXPECT_EQ(profileErrorOf([&] { app::prepareHelperStorageFolder(path); }),
-                  app::foreignStorageFolder);
+        EXPECT_EQ(profileErrorOf([&] { app::prepareHelperStorageFolder(path); }), app::foreignStorageFolder);
     }
     EXPECT_EQ(permissions(target), 0755u);
     EXPECT_EQ(permissions(file), 0644u);
@@ -79,8 +78,7 @@ TEST(HelperStorageFolder, FolderOfAnotherUserIsRefusedUnchanged)
         ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
     }
     const mode_t before = permissions(folder);
-    EXPECT_EQ(profileErrorOf([&] { app::prepareHelperStorageFolder(folder); }),
-              app::foreignStorageFolder);
+    EXPECT_EQ(profileErrorOf([&] { app::prepareHelperStorageFolder(folder); }), app::foreignStorageFolder);
     EXPECT_EQ(permissions(folder), before);
 }
 

@@ -55,8 +55,8 @@ kit::TerminalOptions localModes(std::int64_t echo, std::int64_t edit)
 }
 
 // The entries as a map again, after checking that they come sorted by key with unique keys.
-Environment build(const Environment &base, const LaunchRequest &r,
-                  const kit::TerminalOptions &options = {}, std::optional<int> fd = std::nullopt)
+Environment build(const Environment &base, const LaunchRequest &r, const kit::TerminalOptions &options = {},
+                  std::optional<int> fd = std::nullopt)
 {
     const HelperInterface helper = HelperInterface::plan(r, options);
     const std::vector<std::string> entries = app::childEnvironment(base, r, helper, fd);
@@ -139,9 +139,9 @@ TEST(LaunchEnvironment, NativeSerialAloneGetsAChannelAndLeavesTheOverridesAlone)
 
 TEST(LaunchEnvironment, NativeHostKeysCarryLocalModesAndDropTheSuitesItemPaths)
 {
-    const LaunchRequest r = request({&app::LaunchFlags::nativeRekey, &app::LaunchFlags::nativeHostKeys,
-                                     &app::LaunchFlags::nativeAuthentication,
-                                     &app::LaunchFlags::nativeWarnings});
+    const LaunchRequest r =
+        request({&app::LaunchFlags::nativeRekey, &app::LaunchFlags::nativeHostKeys,
+                 &app::LaunchFlags::nativeAuthentication, &app::LaunchFlags::nativeWarnings});
     const HelperInterface helper = HelperInterface::plan(r, localModes(1, 2));
     ASSERT_TRUE(helper.transportLine);
     const auto decoded = kit::TransportOverrides::decode(*helper.transportLine);
@@ -184,8 +184,8 @@ TEST(LaunchEnvironment, ProxiesThatPromptForCredentialsBecomeTheConnectionProxy)
         bool connectionProxy;
     };
     for (const Case &c : {Case{kit::ProxyMethod::http, true}, Case{kit::ProxyMethod::socks5, true},
-                          Case{kit::ProxyMethod::sshJump, true},
-                          Case{kit::ProxyMethod::socks4, false}, Case{kit::ProxyMethod::none, false}}) {
+                          Case{kit::ProxyMethod::sshJump, true}, Case{kit::ProxyMethod::socks4, false},
+                          Case{kit::ProxyMethod::none, false}}) {
         SCOPED_TRACE(std::string(kit::rawValue(c.method)));
         LaunchRequest r = request({});
         kit::ProxyOptions proxy;

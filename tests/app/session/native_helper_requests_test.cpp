@@ -57,8 +57,8 @@ NativePermissions permits(std::initializer_list<Permit> on,
 }
 
 const NativePermissions sshSession =
-    permits({&NativePermissions::rekey, &NativePermissions::hostKeys,
-             &NativePermissions::authentication, &NativePermissions::warnings});
+    permits({&NativePermissions::rekey, &NativePermissions::hostKeys, &NativePermissions::authentication,
+             &NativePermissions::warnings});
 const NativePermissions serialSession = permits({&NativePermissions::serial});
 
 // The session around the object under test: its event log, its stop() (which resets the native
@@ -79,7 +79,6 @@ struct NativeRequests : ::testing::Test {
                                    },
                                    [this] { return running; }},
                                   [this] { return now; }};
-
 
     void start(NativePermissions permissions)
     {
@@ -114,31 +113,75 @@ TEST_F(NativeRequests, EveryViolationFailsTheChannelClosed)
     const std::vector<Case> cases = {
         {"stale identifier", sshSession, {hostKeyRequest(7)}, hostKeyRequest(5), staleHostKey, true},
         {"repeated identifier", sshSession, {hostKeyRequest(7)}, hostKeyRequest(7), staleHostKey, true},
-        {"overlapping requests", sshSession, {authenticationRequest(1)}, hostKeyRequest(2), staleHostKey, true},
+        {"overlapping requests",
+         sshSession,
+         {authenticationRequest(1)},
+         hostKeyRequest(2),
+         staleHostKey,
+         true},
         {"host keys off", serialSession, {}, hostKeyRequest(1), staleHostKey, false},
         {"jump host key without a jump host", sshSession, {}, hostKeyRequest(1, true), staleHostKey, true},
-        {"authentication off", permits({&NativePermissions::hostKeys}), {}, authenticationRequest(1),
-         "Unexpected or stale authentication request.", true},
-        {"proxy scope without a proxy", sshSession, {}, authenticationRequest(1, Scope::proxy),
-         "Unexpected or stale authentication request.", true},
-        {"stale warning", sshSession, {hostKeyRequest(7)}, warning(3),
-         "Unexpected or stale SSH algorithm warning.", true},
-        {"jump host warning without a jump host", sshSession, {}, warning(1, true),
-         "Unexpected or stale SSH algorithm warning.", true},
-        {"rekey capability with rekey off", serialSession, {}, HelperMessage::RekeyCapability{1},
-         "Unexpected SSH rekey capability", false},
-        {"rekey result with none requested", sshSession, {}, HelperMessage::RekeyResult{0},
-         "Unexpected SSH rekey result", true},
-        {"second serial ready", serialSession, {HelperMessage::SerialReady{}},
-         HelperMessage::SerialReady{}, "Unexpected serial capability", false},
-        {"serial ready with serial off", sshSession, {}, HelperMessage::SerialReady{},
-         "Unexpected serial capability", true},
-        {"Break result with none sent", serialSession, {HelperMessage::SerialReady{}},
-         HelperMessage::SerialBreakResult{0}, "Unexpected serial break result", false},
+        {"authentication off",
+         permits({&NativePermissions::hostKeys}),
+         {},
+         authenticationRequest(1),
+         "Unexpected or stale authentication request.",
+         true},
+        {"proxy scope without a proxy",
+         sshSession,
+         {},
+         authenticationRequest(1, Scope::proxy),
+         "Unexpected or stale authentication request.",
+         true},
+        {"stale warning",
+         sshSession,
+         {hostKeyRequest(7)},
+         warning(3),
+         "Unexpected or stale SSH algorithm warning.",
+         true},
+        {"jump host warning without a jump host",
+         sshSession,
+         {},
+         warning(1, true),
+         "Unexpected or stale SSH algorithm warning.",
+         true},
+        {"rekey capability with rekey off",
+         serialSession,
+         {},
+         HelperMessage::RekeyCapability{1},
+         "Unexpected SSH rekey capability",
+         false},
+        {"rekey result with none requested",
+         sshSession,
+         {},
+         HelperMessage::RekeyResult{0},
+         "Unexpected SSH rekey result",
+         true},
+        {"second serial ready",
+         serialSession,
+         {HelperMessage::SerialReady{}},
+         HelperMessage::SerialReady{},
+         "Unexpected serial capability",
+         false},
+        {"serial ready with serial off",
+         sshSession,
+         {},
+         HelperMessage::SerialReady{},
+         "Unexpected serial capability",
+         true},
+        {"Break result with none sent",
+         serialSession,
+         {HelperMessage::SerialReady{}},
+         HelperMessage::SerialBreakResult{0},
+         "Unexpected serial break result",
+         false},
         // The only native flag in force comes from an authenticating proxy: the session stops.
-        {"proxy-only session", permits({}, proxy(kit::ProxyMethod::http)),
-         {authenticationRequest(1, Scope::proxy)}, authenticationRequest(1, Scope::proxy),
-         "Unexpected or stale authentication request.", true},
+        {"proxy-only session",
+         permits({}, proxy(kit::ProxyMethod::http)),
+         {authenticationRequest(1, Scope::proxy)},
+         authenticationRequest(1, Scope::proxy),
+         "Unexpected or stale authentication request.",
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,9 +198,8 @@ TEST_F(NativeRequests, EveryViolationFailsTheChannelClosed)
             }
         }
         ASSERT_TRUE(requests.channelOpen());
-        ASSERT_TRUE(std::none_of(events.begin(), events.end(), [](const std::string &e) {
-            return e.starts_with("Event channel error");
-        }));
+        ASSERT_TRUE(std::none_of(events.begin(), events.end(),
+                                 [](const std::string &e) { return e.starts_with("Event channel error"); }));
         // The event line behind the violation in the same poll is dropped with the channel.
         send(c.violation);
         send(HelperMessage::Event{"after the violation"});
@@ -214,9 +256,8 @@ TEST_F(NativeRequests, HostKeyPromptIsAnsweredOnceWithTheDecision)
 
     const auto received = answers();
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].value, (kit::ApplicationMessage::Value{
-                                     kit::ApplicationMessage::HostKeyDecision{
-                                         7, kit::SSHHostKeyDecision::trustAndConnect}}));
+    EXPECT_EQ(received[0].value, (kit::ApplicationMessage::Value{kit::ApplicationMessage::HostKeyDecision{
+                                     7, kit::SSHHostKeyDecision::trustAndConnect}}));
 }
 
 TEST_F(NativeRequests, JumpHostRequestsNeedAJumpHostProxy)
@@ -253,9 +294,8 @@ TEST_F(NativeRequests, AuthenticationAnswersAndCancelReachTheHelper)
     EXPECT_TRUE(requests.respondToAuthentication(3, values));
     EXPECT_TRUE(logged("SSH authentication response sent"));
     EXPECT_FALSE(requests.respondToAuthentication(3, values)) << "already answered";
-    EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const std::string &e) {
-        return e.find("hunter2") != std::string::npos;
-    }));
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                             [](const std::string &e) { return e.find("hunter2") != std::string::npos; }));
 
     sendAndTick(authenticationRequest(4));
     EXPECT_TRUE(requests.respondToAuthentication(4, std::nullopt));
@@ -306,8 +346,8 @@ TEST_F(NativeRequests, WarningAnswersAndTheirCancel)
     EXPECT_TRUE(requests.cancelledSSHDialog());
     const auto received = answers();
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[1].value, (kit::ApplicationMessage::Value{
-                                     kit::ApplicationMessage::AlgorithmWarningDecision{2, false}}));
+    EXPECT_EQ(received[1].value,
+              (kit::ApplicationMessage::Value{kit::ApplicationMessage::AlgorithmWarningDecision{2, false}}));
 }
 
 TEST_F(NativeRequests, HelperThatGoesAwayWithAPromptShownStopsTheSession)
@@ -347,8 +387,8 @@ TEST_F(NativeRequests, RekeyResultsByStatus)
         EXPECT_FALSE(requests.canRepeatKeyExchange());
         const auto received = answers();
         ASSERT_EQ(received.size(), 1u);
-        EXPECT_TRUE(std::holds_alternative<kit::ApplicationMessage::RepeatKeyExchangeRequest>(
-            received[0].value));
+        EXPECT_TRUE(
+            std::holds_alternative<kit::ApplicationMessage::RepeatKeyExchangeRequest>(received[0].value));
 
         sendAndTick(HelperMessage::RekeyResult{c.status});
         EXPECT_FALSE(requests.rekeyPending());
@@ -379,8 +419,7 @@ TEST_F(NativeRequests, RekeyWithoutAResultIn30SecondsIsFinalUntilTheNextLaunch)
 
     // A late result is only logged.
     sendAndTick(HelperMessage::RekeyResult{0});
-    EXPECT_EQ(events.back(),
-              "Late key exchange result received; Restart remains required for manual retry");
+    EXPECT_EQ(events.back(), "Late key exchange result received; Restart remains required for manual retry");
     EXPECT_TRUE(requests.channelOpen());
     EXPECT_EQ(requests.rekeyError(), timedOut);
 
@@ -423,8 +462,7 @@ TEST_F(NativeRequests, SerialBreakWithoutAResultIn5SecondsClosesTheChannel)
     EXPECT_TRUE(requests.serialBreakPending());
     now += 1ms;
     requests.tick();
-    const std::string unavailable =
-        "Serial break result unavailable. Do not assume the device received it.";
+    const std::string unavailable = "Serial break result unavailable. Do not assume the device received it.";
     EXPECT_EQ(requests.serialBreakError(), unavailable);
     EXPECT_EQ(events.back(), unavailable);
     EXPECT_FALSE(requests.serialBreakPending());
@@ -459,8 +497,7 @@ TEST_F(NativeRequests, CommandsNeedARunningSession)
 
 TEST_F(NativeRequests, StopResetsCommandsAndPromptsButKeepsErrors)
 {
-    start(permits({&NativePermissions::serial, &NativePermissions::rekey,
-                   &NativePermissions::hostKeys}));
+    start(permits({&NativePermissions::serial, &NativePermissions::rekey, &NativePermissions::hostKeys}));
     sendAndTick(HelperMessage::SerialReady{});
     sendAndTick(HelperMessage::RekeyCapability{1});
     ASSERT_TRUE(requests.repeatKeyExchange());

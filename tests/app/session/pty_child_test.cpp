@@ -27,20 +27,16 @@ namespace {
 const std::string python = "/usr/bin/python3";
 
 // A child that ignores the hang-up and says so once it does.
-const std::string ignoresHangUp =
-    "import signal, time\n"
-    "signal.signal(signal.SIGHUP, signal.SIG_IGN)\n"
-    "print('ready', flush=True)\n"
-    "time.sleep(30)\n";
+const std::string ignoresHangUp = "import signal, time\n"
+                                  "signal.signal(signal.SIGHUP, signal.SIG_IGN)\n"
+                                  "print('ready', flush=True)\n"
+                                  "time.sleep(30)\n";
 
-std::unique_ptr<app::PtyChild> startPython(const std::string &script,
-                                           const std::string &argument = "")
+std::unique_ptr<app::PtyChild> startPython(const std::string &script, const std::string &argument = "")
 {
     app_test::ensureApplication();
     auto child = std::make_unique<app::PtyChild>();
-    EXPECT_EQ(child->start(python, {"python3", "-c", script, argument}, {"PATH=/usr/bin:/bin"},
-                           80, 24),
-              0);
+    EXPECT_EQ(child->start(python, {"python3", "-c", script, argument}, {"PATH=/usr/bin:/bin"}, 80, 24), 0);
     EXPECT_NE(app_test::readUntil(child->master(), "ready", 5s).find("ready"), std::string::npos);
     return child;
 }
@@ -93,8 +89,7 @@ TEST(PtyChild, HoldsCloseOnExecMasterAndSlaveAndEndsWithItsStatus)
     EXPECT_TRUE(closeOnExec(child.slave()));
     EXPECT_EQ(child.start("/bin/sh", {"sh"}, {}, 80, 24), EBUSY);
 
-    EXPECT_NE(app_test::readUntil(child.master(), "started", 5s).find("started"),
-              std::string::npos);
+    EXPECT_NE(app_test::readUntil(child.master(), "started", 5s).find("started"), std::string::npos);
     std::optional<int> status;
     EXPECT_TRUE(app_test::waitUntil([&] { return (status = child.poll()).has_value(); }, 5s));
     EXPECT_EQ(status, 7);

@@ -29,8 +29,7 @@ struct Fixture {
     {
         app_test::ensureApplication();
         EXPECT_EQ(child.start("/usr/bin/python3", {"python3", "-c", script}, {}, 80, 24), 0);
-        EXPECT_NE(app_test::readUntil(child.master(), "ready", 5s).find("ready"),
-                  std::string::npos);
+        EXPECT_NE(app_test::readUntil(child.master(), "ready", 5s).find("ready"), std::string::npos);
         queue.setDescriptor(child.master());
     }
     int notifiers() const { return int(queue.findChildren<QSocketNotifier *>().size()); }

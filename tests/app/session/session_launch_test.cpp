@@ -47,8 +47,8 @@ bool endsWithState(app::TerminalSession &session, const std::string &state)
 
 // Runs `script` under /bin/sh, which writes what it reports into the file it is given as $1,
 // and answers that file's text once the session has ended.
-std::string reportOf(app::TerminalSession &session, app::LaunchRequest request,
-                     const std::string &script, const Environment &environment = plainEnvironment)
+std::string reportOf(app::TerminalSession &session, app::LaunchRequest request, const std::string &script,
+                     const Environment &environment = plainEnvironment)
 {
     kit_test::TemporaryFolder folder;
     const std::filesystem::path report = folder / "report";
@@ -86,9 +86,8 @@ TEST(SessionLaunch, LocalShellSeesTheTerminalVariablesAndItsLineModes)
     options.setValue(kit::TerminalValue::localecho, 1); // force off
     options.setValue(kit::TerminalValue::localedit, 0); // force on
     auto session = newSession(options);
-    const std::string report =
-        reportOf(*session, app_test::launchRequest("/bin/sh", {}),
-                 "env > \"$1\"; stty -a >> \"$1\"", plainEnvironment);
+    const std::string report = reportOf(*session, app_test::launchRequest("/bin/sh", {}),
+                                        "env > \"$1\"; stty -a >> \"$1\"", plainEnvironment);
     EXPECT_TRUE(hasLine(report, "TERM=xterm-256color"));
     EXPECT_TRUE(hasLine(report, "COLORTERM=truecolor"));
     EXPECT_TRUE(hasLine(report, "LC_CTYPE=C.UTF-8"));
@@ -112,10 +111,10 @@ TEST(SessionLaunch, WithAChannelTheHelperGetsItsDescriptorAndSetsItsOwnModes)
     auto session = newSession(options);
     app::LaunchRequest request = app_test::launchRequest("/bin/sh", {});
     request.flags.nativeSerial = true;
-    const std::string report = reportOf(
-        *session, request,
-        "env > \"$1\"; [ -e /proc/$$/fd/$TIDEWELL_EVENT_FD ] && echo channel-open >> \"$1\"; "
-        "stty -a >> \"$1\"");
+    const std::string report =
+        reportOf(*session, request,
+                 "env > \"$1\"; [ -e /proc/$$/fd/$TIDEWELL_EVENT_FD ] && echo channel-open >> \"$1\"; "
+                 "stty -a >> \"$1\"");
     EXPECT_TRUE(hasLine(report, "TIDEWELL_NATIVE_SERIAL=1"));
     EXPECT_TRUE(hasLine(report, "channel-open"));
     EXPECT_NE(report.find("TIDEWELL_EVENT_FD="), std::string::npos);
@@ -170,10 +169,9 @@ TEST(SessionLaunch, ALocalShellAndItsChildHoldOnlyTheirStandardDescriptors)
     ASSERT_GE(stray, 0);
 
     auto shell = newSession();
-    const std::string report = reportOf(
-        *shell, app_test::launchRequest("/bin/sh", {}),
-        "{ echo '== shell'; ls -l /proc/$$/fd; } > \"$1\"; "
-        "sh -c 'echo \"== child\"; ls -l /proc/$$/fd' >> \"$1\"");
+    const std::string report = reportOf(*shell, app_test::launchRequest("/bin/sh", {}),
+                                        "{ echo '== shell'; ls -l /proc/$$/fd; } > \"$1\"; "
+                                        "sh -c 'echo \"== child\"; ls -l /proc/$$/fd' >> \"$1\"");
     ::close(stray);
     helper->stop();
 
@@ -197,19 +195,16 @@ TEST(SessionLaunch, RefusedLaunchesLeaveTheSessionAsItWas)
 
     session->launch(app_test::launchRequest("/bin/sh", {"-c", "sleep 30"}), plainEnvironment);
     EXPECT_EQ(session->state(), "Session open");
-    EXPECT_EQ(kit_test::profileErrorOf([&] {
-                  session->launch(app_test::launchRequest("/bin/sh", {}), plainEnvironment);
-              }),
+    EXPECT_EQ(kit_test::profileErrorOf(
+                  [&] { session->launch(app_test::launchRequest("/bin/sh", {}), plainEnvironment); }),
               "Disconnect the current session first.");
     session->stop();
-    EXPECT_EQ(kit_test::profileErrorOf([&] {
-                  session->launch(app_test::launchRequest("/bin/sh", {}), plainEnvironment);
-              }),
+    EXPECT_EQ(kit_test::profileErrorOf(
+                  [&] { session->launch(app_test::launchRequest("/bin/sh", {}), plainEnvironment); }),
               "Disconnect the current session first.")
         << "the stopped child is not reaped yet";
     ASSERT_TRUE(endsWithState(*session, "Disconnected"));
-    EXPECT_NO_THROW(
-        session->launch(app_test::launchRequest("/bin/sh", {"-c", "exit 0"}), plainEnvironment));
+    EXPECT_NO_THROW(session->launch(app_test::launchRequest("/bin/sh", {"-c", "exit 0"}), plainEnvironment));
     EXPECT_TRUE(endsWithState(*session, "Session ended"));
 }
 
@@ -220,17 +215,15 @@ TEST(SessionLaunch, ExitStatusesEndTheSession)
         int status;
         std::string state;
     };
-    for (const Case &c : {Case{"exit 3", 3, "Session ended (3)"},
-                          Case{"kill -9 $$", 137, "Session ended (137)"},
-                          Case{"exit 0", 0, "Session ended"}}) {
+    for (const Case &c :
+         {Case{"exit 3", 3, "Session ended (3)"}, Case{"kill -9 $$", 137, "Session ended (137)"},
+          Case{"exit 0", 0, "Session ended"}}) {
         SCOPED_TRACE(c.script);
         auto session = newSession();
         std::vector<int> exits;
         std::vector<std::pair<int, bool>> completions;
         session->onExit = [&](int status) { exits.push_back(status); };
-        session->onCompletion = [&](int status, bool stopped) {
-            completions.emplace_back(status, stopped);
-        };
+        session->onCompletion = [&](int status, bool stopped) { completions.emplace_back(status, stopped); };
         session->launch(app_test::launchRequest("/bin/sh", {"-c", c.script}), plainEnvironment);
         ASSERT_TRUE(endsWithState(*session, c.state));
         EXPECT_TRUE(logged(*session, c.state));
@@ -250,8 +243,7 @@ TEST(SessionLaunch, AProgramThatCannotBeExecutedEndsWith127AfterItsMessage)
     auto session = newSession();
     session->launch(app_test::launchRequest(script.string(), {}), plainEnvironment);
     ASSERT_TRUE(endsWithState(*session, "Session ended (127)"));
-    EXPECT_NE(session->copy(true).find("Unable to launch the terminal process."),
-              std::string::npos);
+    EXPECT_NE(session->copy(true).find("Unable to launch the terminal process."), std::string::npos);
 }
 
 TEST(SessionLaunch, StoppedSessionEndsDisconnectedWithoutOnExit)
@@ -299,19 +291,18 @@ TEST(SessionTick, AOneMebibyteBurstIsTakenOverAtLeastFourTicks)
 TEST(SessionTick, RemoteTitleIsCutTo200CharactersAndAnEmptyOneKeepsIt)
 {
     auto session = newSession();
-    session->launch(app_test::launchRequest(
-                        "/usr/bin/python3",
-                        {"-c", "import sys, time\n"
-                               "sys.stdout.write('\\033]0;' + '\\u00e9' * 300 + '\\007')\n"
-                               "sys.stdout.flush(); sys.stdin.readline()\n"
-                               "sys.stdout.write('\\033]0;\\007'); print('done', flush=True)\n"
-                               "time.sleep(30)\n"}),
-                    plainEnvironment);
+    session->launch(
+        app_test::launchRequest("/usr/bin/python3",
+                                {"-c", "import sys, time\n"
+                                       "sys.stdout.write('\\033]0;' + '\\u00e9' * 300 + '\\007')\n"
+                                       "sys.stdout.flush(); sys.stdin.readline()\n"
+                                       "sys.stdout.write('\\033]0;\\007'); print('done', flush=True)\n"
+                                       "time.sleep(30)\n"}),
+        plainEnvironment);
     std::string expected;
     for (int i = 0; i < 200; ++i)
         expected += "\u00e9";
-    ASSERT_TRUE(app_test::waitUntil([&] { return session->title() == expected; }, 5s))
-        << session->title();
+    ASSERT_TRUE(app_test::waitUntil([&] { return session->title() == expected; }, 5s)) << session->title();
     // The empty title comes once the first has been taken, then "done" after it.
     session->input("\r");
     ASSERT_TRUE(app_test::waitUntil([&] { return shows(*session, "done"); }, 5s));
@@ -328,7 +319,8 @@ TEST(SessionTick, BellRaisesTheAttentionGenerationOnlyWhenAsked)
         options.setValue(kit::TerminalValue::beep, 0);
         auto session = newSession(options);
         // Two bells 0.3 s apart are two bursts; "done" shows once both have been taken.
-        session->launch(app_test::launchRequest("/bin/sh", {"-c", "printf '\\a'; sleep 0.3; printf '\\a'; echo done; sleep 30"}),
+        session->launch(app_test::launchRequest(
+                            "/bin/sh", {"-c", "printf '\\a'; sleep 0.3; printf '\\a'; echo done; sleep 30"}),
                         plainEnvironment);
         ASSERT_TRUE(app_test::waitUntil([&] { return shows(*session, "done"); }, 5s));
         EXPECT_EQ(session->bellAttentionGeneration(), bounce ? 2u : 0u);
@@ -344,18 +336,16 @@ TEST(SessionTick, RemoteWindowRequestsReachTheWindowOnlyWhenAllowed)
         auto session = newSession(options);
         std::vector<app::ApplicationResizeRequest> resizes;
         std::vector<std::pair<int, int>> moves;
-        session->onResizeRequest = [&](app::TerminalSession &,
-                                       const app::ApplicationResizeRequest &request) {
+        session->onResizeRequest = [&](app::TerminalSession &, const app::ApplicationResizeRequest &request) {
             resizes.push_back(request);
         };
         session->onMoveRequest = [&](app::TerminalSession &, int x, int y) { moves.emplace_back(x, y); };
         // A grid, a move and a pixel size.
-        session->launch(app_test::launchRequest(
-                            "/bin/sh", {"-c", "printf '\\033[8;30;100t\\033[3;40;50t"
-                                              "\\033[4;300;600t'; echo done; sleep 30"}),
+        session->launch(app_test::launchRequest("/bin/sh", {"-c", "printf '\\033[8;30;100t\\033[3;40;50t"
+                                                                  "\\033[4;300;600t'; echo done; sleep 30"}),
                         plainEnvironment);
-        ASSERT_TRUE(app_test::waitUntil(
-            [&] { return session->copy(true).find("done") != std::string::npos; }, 5s));
+        ASSERT_TRUE(
+            app_test::waitUntil([&] { return session->copy(true).find("done") != std::string::npos; }, 5s));
         if (blocked) {
             EXPECT_TRUE(resizes.empty());
             EXPECT_TRUE(moves.empty());

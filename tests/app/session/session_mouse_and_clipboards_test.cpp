@@ -39,10 +39,9 @@ public:
         session = std::make_unique<app::TerminalSession>(std::move(options));
         session->namedClipboards = &clipboards;
         EXPECT_NO_THROW(session->launch(
-            app_test::launchRequest("/usr/bin/python3", {"-c", recordsInput, record_.string()}),
-            {}));
-        EXPECT_TRUE(app_test::waitUntil(
-            [&] { return session->copy(true).find("ready") != std::string::npos; }, 5s));
+            app_test::launchRequest("/usr/bin/python3", {"-c", recordsInput, record_.string()}), {}));
+        EXPECT_TRUE(
+            app_test::waitUntil([&] { return session->copy(true).find("ready") != std::string::npos; }, 5s));
     }
 
     std::string recorded() const
@@ -160,8 +159,8 @@ TEST(SessionClipboards, PastesAreBracketedAndKeepTheOnePasteAtATimeRule)
     s.session->feed("\x1b[?2004h");
     s.session->input(std::string(300'000, 'k')); // the child reads it, but not at once
     s.session->pasteFromSelectionClipboard();
-    EXPECT_EQ(s.session->inputError(), std::string(app::refusalSentence(
-                                           app::InputRefusal::previousInputQueued)));
+    EXPECT_EQ(s.session->inputError(),
+              std::string(app::refusalSentence(app::InputRefusal::previousInputQueued)));
     ASSERT_TRUE(app_test::waitUntil([&] { return s.session->queuedInputBytes() == 0; }, 10s));
     s.session->pasteFromSelectionClipboard();
     s.expectReceived(std::string(300'000, 'k') + "\x1b[200~two\x1b[201~");

@@ -20,8 +20,8 @@ namespace {
 using kit::HelperMessage;
 using Scope = kit::SSHAuthenticationRequest::Scope;
 using app_test::authenticationRequest;
-using app_test::hostKeyRequest;
 using app_test::fakeHelper;
+using app_test::hostKeyRequest;
 using app_test::sendStep;
 
 app::LaunchFlags serialFlags()
@@ -82,22 +82,43 @@ TEST(SessionNativeRequests, ChannelViolationsFailClosed)
     };
     const std::string stale = "Unexpected or stale SSH host-key request.";
     const std::vector<Case> cases = {
-        {"stale identifier", app_test::sshLaunchFlags(), {sendStep(hostKeyRequest(7)), "reply", sendStep(hostKeyRequest(5))}, {},
-         stale, true},
-        {"repeated identifier", app_test::sshLaunchFlags(), {sendStep(hostKeyRequest(7)), "reply", sendStep(hostKeyRequest(7))},
-         {}, stale, true},
-        {"overlapping requests", app_test::sshLaunchFlags(), {sendStep(hostKeyRequest(1)), sendStep(hostKeyRequest(2))}, {},
-         stale, true},
+        {"stale identifier",
+         app_test::sshLaunchFlags(),
+         {sendStep(hostKeyRequest(7)), "reply", sendStep(hostKeyRequest(5))},
+         {},
+         stale,
+         true},
+        {"repeated identifier",
+         app_test::sshLaunchFlags(),
+         {sendStep(hostKeyRequest(7)), "reply", sendStep(hostKeyRequest(7))},
+         {},
+         stale,
+         true},
+        {"overlapping requests",
+         app_test::sshLaunchFlags(),
+         {sendStep(hostKeyRequest(1)), sendStep(hostKeyRequest(2))},
+         {},
+         stale,
+         true},
         {"host keys not enabled", serialFlags(), {sendStep(hostKeyRequest(1))}, {}, stale, false},
-        {"unexpected rekey result", serialFlags(), {sendStep(HelperMessage::RekeyResult{0})}, {},
-         "Unexpected SSH rekey result", false},
-        {"unexpected serial message", serialFlags(),
-         {sendStep(HelperMessage::SerialReady{}), sendStep(HelperMessage::SerialReady{})}, {},
-         "Unexpected serial capability", false},
-        {"proxy authentication alone", app::LaunchFlags{},
-         {sendStep(authenticationRequest(1, Scope::proxy)),
-          sendStep(authenticationRequest(2, Scope::proxy))},
-         throughHttpProxy(), "Unexpected or stale authentication request.", true},
+        {"unexpected rekey result",
+         serialFlags(),
+         {sendStep(HelperMessage::RekeyResult{0})},
+         {},
+         "Unexpected SSH rekey result",
+         false},
+        {"unexpected serial message",
+         serialFlags(),
+         {sendStep(HelperMessage::SerialReady{}), sendStep(HelperMessage::SerialReady{})},
+         {},
+         "Unexpected serial capability",
+         false},
+        {"proxy authentication alone",
+         app::LaunchFlags{},
+         {sendStep(authenticationRequest(1, Scope::proxy)), sendStep(authenticationRequest(2, Scope::proxy))},
+         throughHttpProxy(),
+         "Unexpected or stale authentication request.",
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +127,7 @@ TEST(SessionNativeRequests, ChannelViolationsFailClosed)
         if (std::find(c.steps.begin(), c.steps.end(), "reply") != c.steps.end()) {
             ASSERT_TRUE(app_test::waitUntil(
                 [&] { return session.nativeRequests().hostKeyRequest() != nullptr; }, 10s));
-            ASSERT_TRUE(session.nativeRequests().respondToHostKey(
-                7, kit::SSHHostKeyDecision::connectOnce));
+            ASSERT_TRUE(session.nativeRequests().respondToHostKey(7, kit::SSHHostKeyDecision::connectOnce));
         }
         ASSERT_TRUE(fake.waitForLog("Event channel error: " + c.reason));
         EXPECT_FALSE(session.nativeRequests().channelOpen());
@@ -127,18 +147,18 @@ TEST(SessionNativeRequests, ChannelViolationsFailClosed)
 
 TEST(SessionNativeRequests, AnsweredHostKeyReachesTheHelperAndEventLinesAreLogged)
 {
-    FakeHelperSession fake(app_test::sshLaunchFlags(), {sendStep(HelperMessage::Event{"Looking up 127.0.0.1"}),
-                                        sendStep(hostKeyRequest(7)), "reply", "exit:0"});
+    FakeHelperSession fake(app_test::sshLaunchFlags(),
+                           {sendStep(HelperMessage::Event{"Looking up 127.0.0.1"}),
+                            sendStep(hostKeyRequest(7)), "reply", "exit:0"});
     app::TerminalSession &session = *fake.session;
-    ASSERT_TRUE(app_test::waitUntil(
-        [&] { return session.nativeRequests().hostKeyRequest() != nullptr; }, 10s));
+    ASSERT_TRUE(
+        app_test::waitUntil([&] { return session.nativeRequests().hostKeyRequest() != nullptr; }, 10s));
     EXPECT_TRUE(fake.logged("Looking up 127.0.0.1"));
     EXPECT_TRUE(fake.logged("SSH host-key verification requested"));
     EXPECT_TRUE(session.nativeRequests().respondToHostKey(7, kit::SSHHostKeyDecision::cancel));
     ASSERT_TRUE(app_test::waitUntil([&] { return session.state() == "Session ended"; }, 10s));
     // 02 02, the identifier 7, the decision cancel.
-    EXPECT_NE(fake.reportText().find("reply 02020000000700"), std::string::npos)
-        << fake.reportText();
+    EXPECT_NE(fake.reportText().find("reply 02020000000700"), std::string::npos) << fake.reportText();
     EXPECT_TRUE(session.nativeRequests().cancelledSSHDialog());
 }
 

@@ -113,10 +113,7 @@ protected:
         return session.copy(true).find(text) != std::string::npos;
     }
 
-    static bool eventually(const std::function<bool()> &done)
-    {
-        return app_test::waitUntil(done, 5s);
-    }
+    static bool eventually(const std::function<bool()> &done) { return app_test::waitUntil(done, 5s); }
 
 private:
     char folder_[32] = "/tmp/kestrune-reconf-XXXXXX";
@@ -132,8 +129,7 @@ TEST_F(SessionReconfiguration, NewOptionsKeepTheScreenAndRefuseWhatOnlyALaunchCa
     runShell(session, "echo kept$((1 + 1))\r");
     ASSERT_TRUE(eventually([&] { return shows(session, "kept2"); }));
     int changes = 0;
-    QObject::connect(&session.screen(), &app::TerminalScreenView::changed,
-                     [&](bool) { ++changes; });
+    QObject::connect(&session.screen(), &app::TerminalScreenView::changed, [&](bool) { ++changes; });
 
     kit::TerminalOptions colours = session.options();
     colours.colours[0] = 0x123456;
@@ -159,10 +155,9 @@ TEST_F(SessionReconfiguration, NewOptionsKeepTheScreenAndRefuseWhatOnlyALaunchCa
     session.stop();
     EXPECT_EQ(thrownText([&] { session.reconfigure(colours); }),
               "This session has ended. Restart it before changing settings.");
-    EXPECT_EQ(thrownText([&] {
-                  session.reconfigureLogging(printableLog(path("late.log")), FakeQuestion::ask);
-              }),
-              "This session has ended. Restart it before changing logging.");
+    EXPECT_EQ(
+        thrownText([&] { session.reconfigureLogging(printableLog(path("late.log")), FakeQuestion::ask); }),
+        "This session has ended. Restart it before changing logging.");
     EXPECT_EQ(session.options(), untitled);
 }
 
@@ -178,8 +173,7 @@ TEST_F(SessionReconfiguration, ALogStartedBeforeLaunchRecordsOutputAndChangesWhi
     // An existing file: Cancel keeps the first log going, Append moves on to the file.
     const std::string second = path("second.log");
     std::ofstream(second) << "earlier\n";
-    EXPECT_EQ(thrownText([&] { session.reconfigureLogging(printableLog(second),
-                                                          FakeQuestion::ask); }),
+    EXPECT_EQ(thrownText([&] { session.reconfigureLogging(printableLog(second), FakeQuestion::ask); }),
               "Logging changes were cancelled. The previous log remains active.");
     EXPECT_EQ(FakeQuestion::asked, 1);
     EXPECT_EQ(session.loggingOptions(), printableLog(first));
@@ -190,8 +184,7 @@ TEST_F(SessionReconfiguration, ALogStartedBeforeLaunchRecordsOutputAndChangesWhi
     session.reconfigureLogging(printableLog(second), FakeQuestion::ask);
     EXPECT_EQ(session.loggingOptions(), printableLog(second));
     EXPECT_EQ(session.loggingError(), std::nullopt);
-    EXPECT_EQ(session.eventLog().events().back().message,
-              "Session logging changed: Printable output");
+    EXPECT_EQ(session.eventLog().events().back().message, "Session logging changed: Printable output");
     session.input("echo three$((1 + 2))\r");
     ASSERT_TRUE(eventually([&] { return fileText(second).find("three3") != std::string::npos; }));
     EXPECT_EQ(fileText(second).rfind("earlier\n", 0), 0u);
@@ -213,16 +206,13 @@ TEST_F(SessionReconfiguration, RefusedAndCancelledStartsLeaveTheSettingsAndTellW
         validation = error.message();
     }
     ASSERT_FALSE(validation.empty());
-    EXPECT_EQ(thrownText([&] {
-                  session.configureLogging(relative, "localhost", 0, FakeQuestion::ask);
-              }),
+    EXPECT_EQ(thrownText([&] { session.configureLogging(relative, "localhost", 0, FakeQuestion::ask); }),
               validation);
 
     const std::string existing = path("kept.log");
     std::ofstream(existing) << "keep me\n";
     EXPECT_EQ(thrownText([&] {
-                  session.configureLogging(printableLog(existing), "localhost", 0,
-                                           FakeQuestion::ask);
+                  session.configureLogging(printableLog(existing), "localhost", 0, FakeQuestion::ask);
               }),
               "Session opening was cancelled; the existing log file was preserved.");
     EXPECT_EQ(fileText(existing), "keep me\n");
@@ -230,8 +220,7 @@ TEST_F(SessionReconfiguration, RefusedAndCancelledStartsLeaveTheSettingsAndTellW
 
     // A file the engine cannot open: its own sentence is thrown, published and logged.
     const std::string thrown = thrownText([&] {
-        session.configureLogging(printableLog(path("missing") + "/x.log"), "localhost", 0,
-                                 FakeQuestion::ask);
+        session.configureLogging(printableLog(path("missing") + "/x.log"), "localhost", 0, FakeQuestion::ask);
     });
     ASSERT_TRUE(session.loggingError());
     EXPECT_EQ(thrown, *session.loggingError());

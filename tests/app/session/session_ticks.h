@@ -25,8 +25,7 @@ inline bool waitForTicks(app::TerminalSession &session, int count)
     if (!timer)
         return false;
     int fired = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(timer, &QTimer::timeout, [&fired] { ++fired; });
+    const QMetaObject::Connection counting = QObject::connect(timer, &QTimer::timeout, [&fired] { ++fired; });
     const bool done = waitUntil([&] { return fired >= count; }, std::chrono::seconds(10));
     QObject::disconnect(counting);
     return done;

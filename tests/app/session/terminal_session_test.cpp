@@ -27,10 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string sentence(app::InputRefusal refusal)
-{
-    return std::string(app::refusalSentence(refusal));
-}
+std::string sentence(app::InputRefusal refusal) { return std::string(app::refusalSentence(refusal)); }
 
 std::unique_ptr<app::TerminalSession> newSession(kit::TerminalOptions options = {})
 {
@@ -46,8 +43,8 @@ std::unique_ptr<app::TerminalSession> startSession(const std::string &script,
     auto session = newSession();
     EXPECT_NO_THROW(
         session->launch(app_test::launchRequest("/usr/bin/python3", {"-c", script, argument}), {}));
-    EXPECT_TRUE(app_test::waitUntil(
-        [&] { return session->copy(true).find("ready") != std::string::npos; }, 5s));
+    EXPECT_TRUE(
+        app_test::waitUntil([&] { return session->copy(true).find("ready") != std::string::npos; }, 5s));
     return session;
 }
 
@@ -59,17 +56,18 @@ const std::string ignoresHangUpWithoutReading = "import signal, time, tty\n"
 
 // A child that reads nothing until the file sys.argv[1] exists, then reads until a Control-C
 // (at most 5 s) and writes everything it read in hex to sys.argv[1] + ".out".
-const std::string readsUpToControlCAfterGo = "import os, select, sys, tty, time\n"
-                                     "tty.setraw(0)\n"
-                                     "print('ready', flush=True)\n"
-                                     "while not os.path.exists(sys.argv[1]): time.sleep(0.01)\n"
-                                     "data = b''\n"
-                                     "deadline = time.monotonic() + 5\n"
-                                     "while not data.endswith(b'\\x03') and time.monotonic() < deadline:\n"
-                                     "    if select.select([0], [], [], 0.05)[0]:\n"
-                                     "        data += os.read(0, 65536)\n"
-                                     "open(sys.argv[1] + '.out', 'w').write(data.hex())\n"
-                                     "time.sleep(30)\n";
+const std::string readsUpToControlCAfterGo =
+    "import os, select, sys, tty, time\n"
+    "tty.setraw(0)\n"
+    "print('ready', flush=True)\n"
+    "while not os.path.exists(sys.argv[1]): time.sleep(0.01)\n"
+    "data = b''\n"
+    "deadline = time.monotonic() + 5\n"
+    "while not data.endswith(b'\\x03') and time.monotonic() < deadline:\n"
+    "    if select.select([0], [], [], 0.05)[0]:\n"
+    "        data += os.read(0, 65536)\n"
+    "open(sys.argv[1] + '.out', 'w').write(data.hex())\n"
+    "time.sleep(30)\n";
 
 // The go file of readsUpToControlCAfterGo in a temporary folder, and what the child reported.
 class HeldReader {
@@ -150,8 +148,8 @@ TEST(TerminalSession, AShellTakesTypedInputAndEndsByItself)
     int exitStatus = -1;
     session->onExit = [&](int status) { exitStatus = status; };
     session->input("echo $((6 * 7))x\r");
-    EXPECT_TRUE(app_test::waitUntil(
-        [&] { return session->copy(true).find("42x") != std::string::npos; }, 5s));
+    EXPECT_TRUE(
+        app_test::waitUntil([&] { return session->copy(true).find("42x") != std::string::npos; }, 5s));
     session->input("exit 3\r");
     EXPECT_TRUE(app_test::waitUntil([&] { return !session->isRunning(); }, 5s));
     EXPECT_EQ(session->state(), "Session ended (3)");

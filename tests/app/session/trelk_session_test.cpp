@@ -66,8 +66,8 @@ TEST(TrelkSession, RawConnectionToALocalPeer)
     app::TerminalSession session(kit::TerminalOptions{});
     int exitStatus = -1;
     session.onExit = [&](int status) { exitStatus = status; };
-    app::LaunchRequest request = app_test::launchRequest(
-        trelk, {"-raw", "-P", std::to_string(peer.port()), "127.0.0.1"}, "Raw");
+    app::LaunchRequest request =
+        app_test::launchRequest(trelk, {"-raw", "-P", std::to_string(peer.port()), "127.0.0.1"}, "Raw");
     request.flags.collectEvents = true;
     session.launch(request, {{"PATH", "/usr/bin:/bin"}});
     ASSERT_TRUE(session.nativeRequests().hasChannel());
@@ -77,7 +77,8 @@ TEST(TrelkSession, RawConnectionToALocalPeer)
         << session.copy(true);
     session.input("hello\r");
     ASSERT_TRUE(app_test::waitUntil([&] { return session.state() == "Session ended"; }, 10s))
-        << session.state() << "\n" << session.copy(true);
+        << session.state() << "\n"
+        << session.copy(true);
     EXPECT_NE(session.copy(true).find("peer got: hello"), std::string::npos) << session.copy(true);
     EXPECT_EQ(exitStatus, 0);
     EXPECT_TRUE(logged(session, "Connected to 127.0.0.1"));

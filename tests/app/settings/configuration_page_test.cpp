@@ -50,8 +50,7 @@ TEST(ConfigurationPage, EveryCategoryOfTheTree)
     ASSERT_EQ(std::size(expected), app::ConfigurationNode::paths().size());
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(expected[i].first, app::ConfigurationNode::paths()[i]);
-        EXPECT_EQ(app::configurationPageFor(expected[i].first), expected[i].second)
-            << expected[i].first;
+        EXPECT_EQ(app::configurationPageFor(expected[i].first), expected[i].second) << expected[i].first;
     }
 }
 

@@ -32,9 +32,8 @@ using app_test::named;
 using kit::ConnectionKind;
 using namespace std::chrono_literals;
 
-constexpr ConnectionKind allKinds[] = {ConnectionKind::ssh, ConnectionKind::serial,
-                                       ConnectionKind::raw, ConnectionKind::telnet,
-                                       ConnectionKind::rlogin};
+constexpr ConnectionKind allKinds[] = {ConnectionKind::ssh, ConnectionKind::serial, ConnectionKind::raw,
+                                       ConnectionKind::telnet, ConnectionKind::rlogin};
 
 class ConnectionPagesTest : public ::testing::Test {
 protected:
@@ -212,8 +211,7 @@ TEST_F(ConnectionPagesTest, RloginUserNameKeepsEmptyApartFromBackendDefault)
     useBackend->click();
     EXPECT_EQ(options().rloginLocalUsername, std::nullopt);
     EXPECT_FALSE(name->isEnabled());
-    EXPECT_EQ(kit::ConnectionOptions::fromJson(options().toJson()).rloginLocalUsername,
-              std::nullopt);
+    EXPECT_EQ(kit::ConnectionOptions::fromJson(options().toJson()).rloginLocalUsername, std::nullopt);
 
     // A name set elsewhere shows up in place.
     model->updateDraft([](kit::ConnectionProfile &d) {
@@ -224,8 +222,7 @@ TEST_F(ConnectionPagesTest, RloginUserNameKeepsEmptyApartFromBackendDefault)
     EXPECT_FALSE(useBackend->isChecked());
     EXPECT_TRUE(name->isEnabled());
 
-    QTest::keyClicks(named<QLineEdit>(shown.get(), "Advertised terminal speed"),
-                     QStringLiteral("38400"));
+    QTest::keyClicks(named<QLineEdit>(shown.get(), "Advertised terminal speed"), QStringLiteral("38400"));
     EXPECT_EQ(options().rloginTerminalSpeed, "38400");
 }
 

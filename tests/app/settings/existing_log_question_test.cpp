@@ -52,8 +52,8 @@ TEST(ExistingLogQuestion, EachWayOfClosingGivesTheEngineItsAnswer)
         const char *action; // a button's text, or "Escape"
         int answer;
     };
-    for (const Case &c : {Case{"Append", 1}, Case{"Overwrite", 2}, Case{"Cancel", 0},
-                          Case{"Escape", 0}, Case{"nothing", 0}}) {
+    for (const Case &c : {Case{"Append", 1}, Case{"Overwrite", 2}, Case{"Cancel", 0}, Case{"Escape", 0},
+                          Case{"nothing", 0}}) {
         PrompterScope answering([&c](QMessageBox &alert) -> QAbstractButton * {
             alert.show();
             if (QString(c.action) == "Escape")

@@ -55,14 +55,8 @@ public:
         field->setText(text);
         emit field->editingFinished();
     }
-    void press(const char *text)
-    {
-        withText<QPushButton>(holder.get(), QString::fromUtf8(text))->click();
-    }
-    void select(ForwardingSettings &settings, int row)
-    {
-        settings.rules()->item(row)->setSelected(true);
-    }
+    void press(const char *text) { withText<QPushButton>(holder.get(), QString::fromUtf8(text))->click(); }
+    void select(ForwardingSettings &settings, int row) { settings.rules()->item(row)->setSelected(true); }
 
     std::unique_ptr<QWidget> holder;
 };
@@ -92,9 +86,8 @@ TEST_F(ForwardingSettingsTest, AValidRuleIsAppendedAndListedByItsSummary)
     EXPECT_EQ(rules[1].kind, kit::ForwardingKind::dynamic);
     EXPECT_EQ(rules[1].sourcePort, 1080);
     EXPECT_NE(rules[1].id, first.id);
-    EXPECT_EQ(lines(settings),
-              (QStringList{QString::fromStdString(rules[0].summary()),
-                           QString::fromStdString(rules[1].summary())}));
+    EXPECT_EQ(lines(settings), (QStringList{QString::fromStdString(rules[0].summary()),
+                                            QString::fromStdString(rules[1].summary())}));
     EXPECT_TRUE(settings.errorLine()->text().isEmpty());
 }
 
@@ -107,14 +100,11 @@ TEST_F(ForwardingSettingsTest, ARefusedRuleShowsTheSentenceAndLeavesTheDraftAlon
         const char *sentence;
     };
     const Case cases[] = {
-        {"source port 0", nullptr,
-         [](ForwardingSettingsTest &t) { t.setPort("Source port", "0"); },
+        {"source port 0", nullptr, [](ForwardingSettingsTest &t) { t.setPort("Source port", "0"); },
          "Choose a forwarding source port from 1 to 65535."},
-        {"source port 65536", nullptr,
-         [](ForwardingSettingsTest &t) { t.setPort("Source port", "65536"); },
+        {"source port 65536", nullptr, [](ForwardingSettingsTest &t) { t.setPort("Source port", "65536"); },
          "Choose a forwarding source port from 1 to 65535."},
-        {"destination port 0", nullptr,
-         [](ForwardingSettingsTest &t) { t.setPort("Destination port", "0"); },
+        {"destination port 0", nullptr, [](ForwardingSettingsTest &t) { t.setPort("Destination port", "0"); },
          "Choose a forwarding destination port from 1 to 65535."},
         {"33rd rule",
          [](kit::ConnectionOptions &o) {
@@ -147,9 +137,7 @@ TEST_F(ForwardingSettingsTest, ARefusedRuleShowsTheSentenceAndLeavesTheDraftAlon
 
 TEST_F(ForwardingSettingsTest, UpdateReplacesTheSelectedRuleAndRemoveDropsIt)
 {
-    updateOptions([](kit::ConnectionOptions &o) {
-        o.forwardings = {localRule(8001), localRule(8002)};
-    });
+    updateOptions([](kit::ConnectionOptions &o) { o.forwardings = {localRule(8001), localRule(8002)}; });
     const std::vector<PortForwarding> original = options().forwardings;
     ForwardingSettings &settings = shownPage();
     select(settings, 1);

@@ -30,8 +30,8 @@ protected:
     {
         auto editor = std::make_unique<app::OpeningSizeEditor>(size.binding(), false);
         editor->show();
-        for (auto [field, text] : {std::pair{editor->columnsField(), columns},
-                                   std::pair{editor->rowsField(), rows}}) {
+        for (auto [field, text] :
+             {std::pair{editor->columnsField(), columns}, std::pair{editor->rowsField(), rows}}) {
             field->setFocus();
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Backspace);
@@ -49,10 +49,10 @@ TEST_F(OpeningSizeEditorTest, ReturnRefusesSizesThatAreNotWholeNumbersInRange)
         QString columns, rows, message;
     };
     const Case cases[] = {
-        {"", "24", columnsMessage},       {"1", "24", columnsMessage},
-        {"1001", "24", columnsMessage},   {"74.5", "24", columnsMessage},
-        {"many", "24", columnsMessage},   {"74", "501", rowsMessage},
-        {"74", "1", rowsMessage},         {"0", "", columnsMessage + "\n" + rowsMessage},
+        {"", "24", columnsMessage},     {"1", "24", columnsMessage},
+        {"1001", "24", columnsMessage}, {"74.5", "24", columnsMessage},
+        {"many", "24", columnsMessage}, {"74", "501", rowsMessage},
+        {"74", "1", rowsMessage},       {"0", "", columnsMessage + "\n" + rowsMessage},
     };
     for (const Case &c : cases) {
         auto editor = typed(c.columns, c.rows);
@@ -65,12 +65,11 @@ TEST_F(OpeningSizeEditorTest, ReturnRefusesSizesThatAreNotWholeNumbersInRange)
 
 TEST_F(OpeningSizeEditorTest, ReturnSetsTheSizeStillBeingTyped)
 {
-    for (const auto &[columns, rows] : {std::pair{"74", "19"}, std::pair{"2", "500"},
-                                        std::pair{"1000", "2"}}) {
+    for (const auto &[columns, rows] :
+         {std::pair{"74", "19"}, std::pair{"2", "500"}, std::pair{"1000", "2"}}) {
         auto editor = typed(columns, rows);
         QTest::keyClick(editor->rowsField(), Qt::Key_Return);
-        const kit::TerminalDimensions expected(QString(columns).toLongLong(),
-                                               QString(rows).toLongLong());
+        const kit::TerminalDimensions expected(QString(columns).toLongLong(), QString(rows).toLongLong());
         EXPECT_EQ(size.value, expected) << columns << " x " << rows;
         EXPECT_EQ(editor->result(), QDialog::Accepted);
         EXPECT_FALSE(editor->isVisible());

@@ -38,18 +38,17 @@ TEST(OptionNumber, OptionalFieldCommitsOnlyWhenEditingEnds)
         {"0", 0, "0"},
         {"", std::nullopt, ""},
         {"   ", std::nullopt, ""},
-        {"x", 45, "45"},      // does not parse: the stored value stays and is shown again
-        {"1,000", 45, "45"},  // grouping is refused
+        {"x", 45, "45"}, // does not parse: the stored value stays and is shown again
+        {"1,000", 45, "45"}, // grouping is refused
         {"2.5", 45, "45"},
         {" 120 ", 120, "120"},
-        {"-5", -5, "-5"},     // no clamping: validation judges the range
+        {"-5", -5, "-5"}, // no clamping: validation judges the range
         {"100000", 100000, "100000"},
         {"99999999999999999999", 45, "45"}, // beyond a 64-bit integer
     };
     for (const auto &c : cases) {
         Counted<std::optional<std::int64_t>> keepalive{45};
-        app::OptionalIntField number(QStringLiteral("Seconds between keepalives"),
-                                     keepalive.binding());
+        app::OptionalIntField number(QStringLiteral("Seconds between keepalives"), keepalive.binding());
         EXPECT_EQ(number.field()->text(), "45");
         EXPECT_EQ(number.field()->placeholderText(), "Backend default");
 
@@ -101,8 +100,7 @@ TEST(CommitEditing, FinishesOnlyTheFocusedFieldInsideTheRoot)
     window.show();
     window.activateWindow();
     number->field()->setFocus();
-    ASSERT_TRUE(app_test::waitUntil([&] { return number->field()->hasFocus(); },
-                                    std::chrono::seconds(2)));
+    ASSERT_TRUE(app_test::waitUntil([&] { return number->field()->hasFocus(); }, std::chrono::seconds(2)));
     number->field()->setText(QStringLiteral("12"));
 
     QWidget elsewhere;

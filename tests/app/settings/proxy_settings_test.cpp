@@ -31,11 +31,9 @@ TEST_F(ProxySettingsTest, TheFirstChangeCreatesTheRecordWithTheOtherFieldsAtThei
         std::function<void(ProxyOptions &)> expected;
     };
     const Case cases[] = {
-        {"method",
-         [](QWidget *p) { app_test::choose(named<QComboBox>(p, "Proxy type"), "SOCKS5"); },
+        {"method", [](QWidget *p) { app_test::choose(named<QComboBox>(p, "Proxy type"), "SOCKS5"); },
          [](ProxyOptions &o) { o.method = ProxyMethod::socks5; }},
-        {"host",
-         [](QWidget *p) { QTest::keyClicks(named<QLineEdit>(p, "Proxy host"), "proxy.lan"); },
+        {"host", [](QWidget *p) { QTest::keyClicks(named<QLineEdit>(p, "Proxy host"), "proxy.lan"); },
          [](ProxyOptions &o) { o.host = "proxy.lan"; }},
         {"port",
          [](QWidget *p) {
@@ -44,11 +42,9 @@ TEST_F(ProxySettingsTest, TheFirstChangeCreatesTheRecordWithTheOtherFieldsAtThei
              emit port->editingFinished();
          },
          [](ProxyOptions &o) { o.port = 3128; }},
-        {"remote DNS",
-         [](QWidget *p) { withText<QCheckBox>(p, "Resolve host names at the proxy")->click(); },
+        {"remote DNS", [](QWidget *p) { withText<QCheckBox>(p, "Resolve host names at the proxy")->click(); },
          [](ProxyOptions &o) { o.remoteDNS = false; }},
-        {"exclusions",
-         [](QWidget *p) { QTest::keyClicks(named<QLineEdit>(p, "Exclude hosts"), "*.lan"); },
+        {"exclusions", [](QWidget *p) { QTest::keyClicks(named<QLineEdit>(p, "Exclude hosts"), "*.lan"); },
          [](ProxyOptions &o) { o.excludeHosts = "*.lan"; }},
     };
     for (const Case &c : cases) {
@@ -75,8 +71,8 @@ TEST_F(ProxySettingsTest, LeavingAFieldUnchangedStoresNothing)
 TEST_F(ProxySettingsTest, TheJumpHostControlsFollowTheMethod)
 {
     int browsed = 0;
-    app::ProxySettings settings(app::PanelContext::of(*model).connectionOptions,
-                                kit::ConnectionKind::ssh, [&] { ++browsed; });
+    app::ProxySettings settings(app::PanelContext::of(*model).connectionOptions, kit::ConnectionKind::ssh,
+                                [&] { ++browsed; });
     settings.followDraft(&model->configuration());
     auto *method = named<QComboBox>(&settings, "Proxy type");
     auto *user = named<QLineEdit>(&settings, "Jump host user name");
@@ -86,15 +82,11 @@ TEST_F(ProxySettingsTest, TheJumpHostControlsFollowTheMethod)
     QStringList methods;
     for (int i = 0; i < method->count(); ++i)
         methods << method->itemText(i);
-    EXPECT_EQ(methods, (QStringList{"Backend default", "None", "HTTP CONNECT", "SOCKS4", "SOCKS5",
-                                    "SSH jump host"}));
+    EXPECT_EQ(methods,
+              (QStringList{"Backend default", "None", "HTTP CONNECT", "SOCKS4", "SOCKS5", "SSH jump host"}));
 
-    const auto jumpEnabled = [&] {
-        return user->isEnabled() && key->isEnabled() && browse->isEnabled();
-    };
-    const auto jumpDisabled = [&] {
-        return !user->isEnabled() && !key->isEnabled() && !browse->isEnabled();
-    };
+    const auto jumpEnabled = [&] { return user->isEnabled() && key->isEnabled() && browse->isEnabled(); };
+    const auto jumpDisabled = [&] { return !user->isEnabled() && !key->isEnabled() && !browse->isEnabled(); };
     EXPECT_TRUE(jumpDisabled());
     ASSERT_TRUE(app_test::choose(method, "SSH jump host"));
     EXPECT_TRUE(jumpEnabled());

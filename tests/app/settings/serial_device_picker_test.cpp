@@ -31,8 +31,8 @@ std::vector<MenuItem> itemsOf(const QMenu *menu)
 {
     std::vector<MenuItem> items;
     for (const QAction *action : menu->actions())
-        items.push_back({action->text().toStdString(), action->isEnabled(), action->isChecked(),
-                         action->isSeparator()});
+        items.push_back(
+            {action->text().toStdString(), action->isEnabled(), action->isChecked(), action->isSeparator()});
     return items;
 }
 
@@ -52,8 +52,7 @@ struct PickerWorld {
 
     app::SerialDevicePicker make()
     {
-        return app::SerialDevicePicker([this] { return ++discovered, devices; },
-                                       [this] { return current; },
+        return app::SerialDevicePicker([this] { return ++discovered, devices; }, [this] { return current; },
                                        [this](const std::string &p) { chosen.push_back(p); });
     }
 };
@@ -66,16 +65,16 @@ TEST(SerialDevicePicker, MenuIsRebuiltFromDiscoveryOnEveryOpening)
     world.current = "/dev/ttyS0";
     app::SerialDevicePicker picker = world.make();
     EXPECT_EQ(picker.text(), "Devices");
-    EXPECT_EQ(picker.toolTip(),
-              "Choose a serial adapter of this computer or refresh the detected devices.");
+    EXPECT_EQ(picker.toolTip(), "Choose a serial adapter of this computer or refresh the detected devices.");
     EXPECT_EQ(world.discovered, 0); // nothing is scanned before the menu opens
 
     emit picker.menu()->aboutToShow();
     EXPECT_EQ(world.discovered, 1);
-    const std::vector<MenuItem> listed{
-        {"/dev/ttyUSB1", true, false, false}, {"/dev/ttyS0", true, true, false},
-        {"/dev/ttyACM0", true, false, false}, {"", true, false, true},
-        {"Refresh Devices", true, false, false}};
+    const std::vector<MenuItem> listed{{"/dev/ttyUSB1", true, false, false},
+                                       {"/dev/ttyS0", true, true, false},
+                                       {"/dev/ttyACM0", true, false, false},
+                                       {"", true, false, true},
+                                       {"Refresh Devices", true, false, false}};
     EXPECT_EQ(itemsOf(picker.menu()), listed);
 
     // Unplugged: the next opening shows the empty state, and only that.

@@ -83,10 +83,10 @@ TEST(SettingControls, FlagsAndValuesComeFromTheModelTables)
     EXPECT_FALSE(options.value.flag(kit::TerminalFlag::wrap_mode));
     EXPECT_EQ(options.writes, 1);
 
-    app::ValuePicker echo(kit::TerminalValue::localecho,
-                          {{2, QStringLiteral("Auto")}, {0, QStringLiteral("Force on")},
-                           {1, QStringLiteral("Force off")}},
-                          options.binding());
+    app::ValuePicker echo(
+        kit::TerminalValue::localecho,
+        {{2, QStringLiteral("Auto")}, {0, QStringLiteral("Force on")}, {1, QStringLiteral("Force off")}},
+        options.binding());
     EXPECT_EQ(app::ValuePicker::labelOf(kit::TerminalValue::localecho), "Local echo");
     EXPECT_EQ(echo.accessibleName(), "Local echo");
     EXPECT_EQ(echo.currentText(), "Auto");
@@ -129,8 +129,7 @@ TEST(SettingControls, ALongCheckBoxLabelWrapsToItsRowAndTogglesFromAnyLine)
     QWidget row;
     auto *layout = new QVBoxLayout(&row);
     auto *box = new app::OptionCheckBox(
-        QStringLiteral("Enable VT100 line drawing even in UTF-8 mode, and a few more words"),
-        on.binding());
+        QStringLiteral("Enable VT100 line drawing even in UTF-8 mode, and a few more words"), on.binding());
     layout->addWidget(box);
     const int oneLine = box->sizeHint().height();
     ASSERT_GT(box->sizeHint().width(), 200);

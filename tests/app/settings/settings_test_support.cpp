@@ -26,7 +26,7 @@ QLineEdit *firstIn(const QLayout *layout)
 {
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem *item = layout->itemAt(i);
-        QLineEdit *found = item->widget()  ? firstUnder(item->widget())
+        QLineEdit *found = item->widget()   ? firstUnder(item->widget())
                            : item->layout() ? firstIn(item->layout())
                                             : nullptr;
         if (found)

@@ -127,8 +127,7 @@ TEST_F(OrderListEditorTest, AStoredOrderChangedElsewhereShowsInPlaceKeepingTheSe
     editor.refresh();
     EXPECT_EQ(shownLabels(editor), labelsOf(family, family.identifiers()));
     ASSERT_EQ(editor.list()->selectedItems().size(), 1);
-    EXPECT_EQ(editor.list()->row(editor.list()->selectedItems().front()),
-              editor.list()->count() - 1);
+    EXPECT_EQ(editor.list()->row(editor.list()->selectedItems().front()), editor.list()->count() - 1);
     EXPECT_EQ(stored.writes, 0);
 }
 
@@ -181,9 +180,12 @@ TEST_F(SSHAlgorithmPagesTest, RekeyLimitsComeFirstAndAreStoredAsTypedWithEmptyAs
         std::optional<std::string> minutes, data;
     };
     const Case cases[] = {
-        {minutes, "60", "60", std::nullopt}, {data, "1G", "60", "1G"},
-        {data, "1GB", "60", "1GB"},          {data, "", "60", std::nullopt},
-        {minutes, "", std::nullopt, std::nullopt}, {minutes, "0", "0", std::nullopt},
+        {minutes, "60", "60", std::nullopt},
+        {data, "1G", "60", "1G"},
+        {data, "1GB", "60", "1GB"},
+        {data, "", "60", std::nullopt},
+        {minutes, "", std::nullopt, std::nullopt},
+        {minutes, "0", "0", std::nullopt},
     };
     for (const Case &c : cases) {
         c.field->selectAll();
@@ -217,7 +219,6 @@ TEST_F(SSHAlgorithmPagesTest, HostKeyPinsAndPolicyAreStoredWithEmptyPinsAsAbsent
     // Pins set elsewhere show in place.
     updateOptions([](kit::ConnectionOptions &o) { o.hostKeyPinsText = "SHA256:xyz"; });
     EXPECT_EQ(pins->toPlainText(), "SHA256:xyz");
-
 }
 
 TEST_F(SSHAlgorithmPagesTest, ReturnInThePinsStartsANewLineInsteadOfOpening)
@@ -267,10 +268,9 @@ TEST_F(SSHAlgorithmPagesTest, TheSwitchesStoreTheChosenState)
     };
     const Case cases[] = {
         {"Connection/SSH/Cipher", "Single-DES in SSH-2", "Enabled", &Options::ssh2DES, true},
-        {"Connection/SSH/Cipher", "Single-DES in SSH-2", "Backend default", &Options::ssh2DES,
-         std::nullopt},
-        {"Connection/SSH/Host keys", "Prefer known host keys", "Disabled",
-         &Options::sshPreferKnownHostKeys, false},
+        {"Connection/SSH/Cipher", "Single-DES in SSH-2", "Backend default", &Options::ssh2DES, std::nullopt},
+        {"Connection/SSH/Host keys", "Prefer known host keys", "Disabled", &Options::sshPreferKnownHostKeys,
+         false},
     };
     for (const Case &c : cases) {
         std::unique_ptr<QWidget> shown = page(c.category);

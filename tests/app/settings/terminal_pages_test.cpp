@@ -63,8 +63,8 @@ TEST_F(TerminalPagesTest, KeypadModeWritesBothKeypadFlags)
         const char *mode;
         bool application, nethack;
     };
-    for (const Case &c : {Case{"NetHack", false, true}, Case{"Application", true, false},
-                          Case{"Normal", false, false}}) {
+    for (const Case &c :
+         {Case{"NetHack", false, true}, Case{"Application", true, false}, Case{"Normal", false, false}}) {
         ASSERT_TRUE(app_test::choose(keypad, c.mode));
         const std::map<std::string, bool> flags = options().flags;
         ASSERT_TRUE(flags.count("app_keypad") && flags.count("nethack_keypad")) << c.mode;
@@ -130,8 +130,7 @@ TEST_F(TerminalPagesTest, WindowPageEditsTheOpeningSizeOrTheLiveOne)
         auto *summary = named<QLabel>(shown.get(), "Terminal size");
         ASSERT_NE(summary, nullptr);
         EXPECT_EQ(summary->text(), "Automatic");
-        EXPECT_EQ(withText<QLabel>(shown.get(), "Choose Apply to resize this running terminal.") !=
-                      nullptr,
+        EXPECT_EQ(withText<QLabel>(shown.get(), "Choose Apply to resize this running terminal.") != nullptr,
                   reconfiguring);
 
         withText<QPushButton>(shown.get(), "Change Size…")->click();
@@ -142,8 +141,8 @@ TEST_F(TerminalPagesTest, WindowPageEditsTheOpeningSizeOrTheLiveOne)
         editor->columnsField()->setText(formatted(size.columns()));
         editor->rowsField()->setText(formatted(size.rows()));
         editor->setSize();
-        EXPECT_EQ(summary->text(), QString("%1 columns × %2 rows")
-                                       .arg(formatted(size.columns()), formatted(size.rows())));
+        EXPECT_EQ(summary->text(),
+                  QString("%1 columns × %2 rows").arg(formatted(size.columns()), formatted(size.rows())));
         EXPECT_EQ(model->liveDimensions(), live);
         if (reconfiguring)
             EXPECT_FALSE(model->draft().terminal.has_value());
@@ -160,11 +159,10 @@ TEST_F(TerminalPagesTest, WindowAndBehaviourControlsStoreTheirFields)
     lines->setText("-1"); // unclamped: validation refuses it on Save
     emit lines->editingFinished();
     EXPECT_EQ(options().value(kit::TerminalValue::savelines), -1);
-    ASSERT_TRUE(app_test::choose(named<QComboBox>(window.get(), "Scrollbar in full screen"),
-                                 "Disabled"));
+    ASSERT_TRUE(app_test::choose(named<QComboBox>(window.get(), "Scrollbar in full screen"), "Disabled"));
     EXPECT_EQ(options().fullScreenScrollbar, false);
-    ASSERT_TRUE(app_test::choose(named<QComboBox>(window.get(), "When the window is resized"),
-                                 "Forbid resizing"));
+    ASSERT_TRUE(
+        app_test::choose(named<QComboBox>(window.get(), "When the window is resized"), "Forbid resizing"));
     EXPECT_EQ(options().resizePolicy, kit::TerminalResizePolicy::forbid);
 
     std::unique_ptr<QWidget> behaviour = page("Window/Behaviour");
@@ -174,12 +172,10 @@ TEST_F(TerminalPagesTest, WindowAndBehaviourControlsStoreTheirFields)
     EXPECT_EQ(options().windowTitle, "build");
 
     std::unique_ptr<QWidget> features = page("Terminal/Features");
-    ASSERT_TRUE(app_test::choose(named<QComboBox>(features.get(), "Remote title queries"),
-                                 "Terminal title"));
+    ASSERT_TRUE(app_test::choose(named<QComboBox>(features.get(), "Remote title queries"), "Terminal title"));
     EXPECT_EQ(options().value(kit::TerminalValue::remote_qtitle_action), 2);
     std::unique_ptr<QWidget> bell = page("Terminal/Bell");
-    ASSERT_TRUE(app_test::choose(named<QComboBox>(bell.get(), "Bell action"),
-                                 "None (bell disabled)"));
+    ASSERT_TRUE(app_test::choose(named<QComboBox>(bell.get(), "Bell action"), "None (bell disabled)"));
     EXPECT_EQ(options().value(kit::TerminalValue::beep), 0);
     EXPECT_EQ(options().windowTitle, "build"); // the rest of the record kept
 }
@@ -189,8 +185,7 @@ TEST_F(TerminalPagesTest, LoggingPageLetsAnyPathThroughAndBrowsesThroughTheModel
     std::unique_ptr<QWidget> shown = page("Session/Logging");
     ASSERT_TRUE(app_test::choose(named<QComboBox>(shown.get(), "Log"), "All session output"));
     QTest::keyClicks(named<QLineEdit>(shown.get(), "Log file name"), "relative.log");
-    ASSERT_TRUE(app_test::choose(named<QComboBox>(shown.get(), "When the log file exists"),
-                                 "Overwrite"));
+    ASSERT_TRUE(app_test::choose(named<QComboBox>(shown.get(), "When the log file exists"), "Overwrite"));
     withText<QCheckBox>(shown.get(), "Flush the log file frequently")->click();
     const kit::LoggingOptions logging = model->draft().loggingOptions();
     EXPECT_EQ(logging.mode, kit::SessionLogMode::raw);
@@ -212,12 +207,9 @@ TEST_F(TerminalPagesTest, PagesRegisterTheirLayoutProbes)
         const char *category, *area, *name;
     };
     const Probe probes[] = {
-        {"Session/Logging", "logging", "log-file"},
-        {"Terminal/Keyboard", "keyboard", "mac-preference"},
-        {"Terminal/Bell", "bell-settings", "overload"},
-        {"Window", "window-settings", "initial-size"},
-        {"Window", "scrollback-settings", "settings"},
-        {"Window/Behaviour", "window-behaviour", "settings"},
+        {"Session/Logging", "logging", "log-file"},     {"Terminal/Keyboard", "keyboard", "mac-preference"},
+        {"Terminal/Bell", "bell-settings", "overload"}, {"Window", "window-settings", "initial-size"},
+        {"Window", "scrollback-settings", "settings"},  {"Window/Behaviour", "window-behaviour", "settings"},
     };
     for (const Probe &p : probes) {
         const std::string probe = std::string("probe:") + p.name, area = std::string("area:") + p.area;

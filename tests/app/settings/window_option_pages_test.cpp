@@ -110,8 +110,7 @@ TEST_F(WindowOptionPagesTest, TranslationOffersEveryEncodingAndStoresTheChosenOn
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(lines->currentText(), "Unicode");
     ASSERT_TRUE(app_test::choose(lines, "Plain characters"));
-    for (TerminalFlag flag :
-         {TerminalFlag::utf8linedraw, TerminalFlag::cjk_ambig_wide, TerminalFlag::rawcnp})
+    for (TerminalFlag flag : {TerminalFlag::utf8linedraw, TerminalFlag::cjk_ambig_wide, TerminalFlag::rawcnp})
         box(shown.get(), flag)->click();
     const kit::TerminalOptions o = options();
     EXPECT_EQ(o.remoteEncoding, "CP1252");
@@ -133,8 +132,8 @@ TEST_F(WindowOptionPagesTest, ClipboardSectionsComeInOrderAndBlankNamesAreLeftTo
     for (auto *field : shown->findChildren<QLineEdit *>())
         if (field->accessibleName().endsWith("(app only)"))
             fields << field->accessibleName();
-    EXPECT_EQ(fields, (QStringList{"Mouse name (app only)", "C/V name (app only)",
-                                   "Insert name (app only)"}));
+    EXPECT_EQ(fields,
+              (QStringList{"Mouse name (app only)", "C/V name (app only)", "Insert name (app only)"}));
     auto *mouse = named<QComboBox>(shown.get(), "Paste target");
     auto *chord = named<QComboBox>(shown.get(), "C/V mode");
     ASSERT_TRUE(mouse && chord && named<QComboBox>(shown.get(), "Insert mode"));
@@ -221,17 +220,14 @@ TEST_F(WindowOptionPagesTest, ColourFieldsEditTheSelectedEntryWithinOneChannel)
         std::uint32_t stored;
         const char *shown;
     } edits[] = {
-        {green, "16", 0xBB1000, "16"},
-        {blue, "255", 0xBB10FF, "255"},
+        {green, "16", 0xBB1000, "16"}, {blue, "255", 0xBB10FF, "255"},
         {red, "256", 0xBB10FF, "187"}, // out of range: kept, field shows the stored channel
-        {green, "-1", 0xBB10FF, "16"},
-        {red, "0", 0x0010FF, "0"},
+        {green, "-1", 0xBB10FF, "16"}, {red, "0", 0x0010FF, "0"},
     };
     for (const auto &e : edits) {
         e.field->setText(QString::fromUtf8(e.typed));
         emit e.field->editingFinished();
-        EXPECT_EQ(options().colours, (std::map<std::int64_t, std::uint32_t>{{8, e.stored}}))
-            << e.typed;
+        EXPECT_EQ(options().colours, (std::map<std::int64_t, std::uint32_t>{{8, e.stored}})) << e.typed;
         EXPECT_EQ(e.field->text(), e.shown) << e.typed;
     }
 

@@ -36,13 +36,17 @@ std::unique_ptr<app::TerminalSession> runningSession(bool warnOnClose, bool igno
     kit::TerminalOptions options;
     options.warnOnClose = warnOnClose;
     auto session = std::make_unique<app::TerminalSession>(std::move(options));
-    session->launch(ignoresHangUp ? app_test::launchRequest("/bin/sh", {"-c", "trap '' HUP; echo trapped; exec sleep 60"})
-                                  : app_test::launchRequest("/bin/sleep", {"60"}),
-                    {});
+    session->launch(
+        ignoresHangUp ? app_test::launchRequest("/bin/sh", {"-c", "trap '' HUP; echo trapped; exec sleep 60"})
+                      : app_test::launchRequest("/bin/sleep", {"60"}),
+        {});
     // The hang-up must find the trap set.
     if (ignoresHangUp) {
         EXPECT_TRUE(app_test::waitUntil(
-            [&] { return std::string(kx_terminal_copy(session->engine(), 1)).find("trapped") != std::string::npos; },
+            [&] {
+                return std::string(kx_terminal_copy(session->engine(), 1)).find("trapped") !=
+                       std::string::npos;
+            },
             10s));
     }
     return session;
@@ -147,16 +151,17 @@ TEST_F(AppDelegateTest, TheAlertNamesTheCountAndCancelKeepsSessions)
     plain.requestQuit();
 
     app::PromptSheet *alert = nullptr;
-    ASSERT_TRUE(app_test::waitUntil([&] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *sheet = qobject_cast<app::PromptSheet *>(widget); sheet && sheet->isVisible())
-                alert = sheet;
-        return alert != nullptr;
-    }, 2s));
+    ASSERT_TRUE(app_test::waitUntil(
+        [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *sheet = qobject_cast<app::PromptSheet *>(widget); sheet && sheet->isVisible())
+                    alert = sheet;
+            return alert != nullptr;
+        },
+        2s));
     EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(alert->message(), "Disconnect and quit Kestrune?");
-    EXPECT_EQ(alert->informativeText(),
-              "2 active session(s) will close. Commands still running may stop.");
+    EXPECT_EQ(alert->informativeText(), "2 active session(s) will close. Commands still running may stop.");
     ASSERT_EQ(alert->buttons().size(), 2u);
     EXPECT_EQ(alert->buttons()[0]->text(), "Disconnect and Quit");
     EXPECT_TRUE(alert->buttons()[0]->isDefault());

@@ -110,7 +110,12 @@ TEST_F(ApplicationMenusTest, DisabledItemsDoNotAnswerTheirShortcuts)
 TEST_F(ApplicationMenusTest, RefreshesOnceAfterManyChanges)
 {
     int reads = 0;
-    app::ApplicationMenus counted([&] { ++reads; return state; }, [](MenuCommand) {});
+    app::ApplicationMenus counted(
+        [&] {
+            ++reads;
+            return state;
+        },
+        [](MenuCommand) {});
     reads = 0;
     state.updatesConfigured = true;
     for (int i = 0; i < 5; ++i)

@@ -46,7 +46,10 @@ class KestruneAppTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { app_test::ensureApplication(); }
 
-    void SetUp() override { kestrune.delegate().terminate = [this] { ++terminated; }; }
+    void SetUp() override
+    {
+        kestrune.delegate().terminate = [this] { ++terminated; };
+    }
 
     app::TerminalWindowController &openTerminal()
     {

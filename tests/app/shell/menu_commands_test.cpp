@@ -21,9 +21,9 @@ using app::MenuState;
 using enum MenuCommand;
 
 // Enabled with nothing open: no session, no window, no saved session, no update feed.
-const std::set<MenuCommand> alwaysOn = {about,   preferences, quit,     newSession,  localTerminal,
-                                        showAppData, copy,    paste,    sshAgent,    sshKeys,
-                                        fileTransfer, configuration, bringAllToFront, help, support};
+const std::set<MenuCommand> alwaysOn = {
+    about,    preferences, quit,         newSession,    localTerminal,   showAppData, copy,   paste,
+    sshAgent, sshKeys,     fileTransfer, configuration, bringAllToFront, help,        support};
 const std::set<MenuCommand> importItems = {importHostKeys, importHostCAs, importSessions};
 
 std::set<MenuCommand> with(std::set<MenuCommand> base, std::initializer_list<MenuCommand> more)
@@ -54,8 +54,8 @@ TEST(MenuCommands, EachSituationEnablesExactlyItsItems)
              s.hasSession = s.sessionRunning = s.hasTerminalController = true;
              s.canRepeatKeyExchange = s.canSendBreak = true;
          },
-         with(idle, {printTerminal, eventLog, changeSettings, repeatKeyExchange, sendBreak,
-                     disconnect, resetTerminal, clearScrollback, copyAll})},
+         with(idle, {printTerminal, eventLog, changeSettings, repeatKeyExchange, sendBreak, disconnect,
+                     resetTerminal, clearScrollback, copyAll})},
         {"ended session, rekey and Break left over",
          [&](MenuState &s) {
              endedSession(s);
@@ -69,27 +69,21 @@ TEST(MenuCommands, EachSituationEnablesExactlyItsItems)
          },
          with(idle, {printTerminal, eventLog, resetTerminal, clearScrollback, copyAll, restartSession})},
         {"a window that can reconnect but no current session",
-         [](MenuState &s) { s.hasTerminalController = s.canReconnect = true; },
-         with(idle, {restartSession})},
+         [](MenuState &s) { s.hasTerminalController = s.canReconnect = true; }, with(idle, {restartSession})},
         {"duplicable", [](MenuState &s) { s.canDuplicateSession = true; }, with(idle, {duplicateSession})},
         {"rekey without a session", [](MenuState &s) { s.canRepeatKeyExchange = s.canSendBreak = true; },
          idle},
-        {"reconfiguring",
-         [](MenuState &s) {
-             s.isReconfiguring = s.draftIsSSH = s.hasConnections = true;
-         },
+        {"reconfiguring", [](MenuState &s) { s.isReconfiguring = s.draftIsSSH = s.hasConnections = true; },
          alwaysOn},
         {"session import under review",
          [](MenuState &s) { s.hasImportPreview = s.hasConnections = s.draftIsSSH = true; },
          with(alwaysOn, {sftpConsole})},
         {"Windows trust under review",
          [](MenuState &s) { s.isReviewingWindowsTrust = s.hasConnections = true; }, alwaysOn},
-        {"unreadable sessions file",
-         [](MenuState &s) { s.hasStorageError = s.hasConnections = true; },
+        {"unreadable sessions file", [](MenuState &s) { s.hasStorageError = s.hasConnections = true; },
          with(alwaysOn, {importHostKeys, importHostCAs, exportSessions})},
         {"update feed, updater cannot check", [](MenuState &s) { s.updatesConfigured = true; }, idle},
-        {"update feed, updater ready",
-         [](MenuState &s) { s.updatesConfigured = s.updatesCanCheck = true; },
+        {"update feed, updater ready", [](MenuState &s) { s.updatesConfigured = s.updatesCanCheck = true; },
          with(idle, {checkForUpdates})},
         {"no update feed but a stray can-check", [](MenuState &s) { s.updatesCanCheck = true; }, idle},
         {"undo and redo", [](MenuState &s) { s.canUndo = s.canRedo = true; }, with(idle, {undo, redo})},

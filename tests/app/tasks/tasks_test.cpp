@@ -70,7 +70,8 @@ TEST(BoundedWait, ZeroRoundsIsOneTest)
 {
     CountingClock clock;
     int tests = 0;
-    auto wait = app::waitBounded({0, 100ms}, [&] { return ++tests, false; }, clock.sleeper());
+    auto wait = app::waitBounded(
+        {0, 100ms}, [&] { return ++tests, false; }, clock.sleeper());
     EXPECT_FALSE(QCoro::waitFor(wait));
     EXPECT_EQ(tests, 1);
     EXPECT_TRUE(clock.sleeps.empty());

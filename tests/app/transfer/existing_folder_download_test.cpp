@@ -41,18 +41,21 @@ const std::string folderChanged = "The selected folder moved or changed during t
 
 std::string conflict(const std::string &name)
 {
-    return "Cannot merge \u201c" + name + "\u201d. Check for a file, folder, link, or unsupported item with the same name.";
+    return "Cannot merge \u201c" + name +
+           "\u201d. Check for a file, folder, link, or unsupported item with the same name.";
 }
 
 std::string summary(int replaced, int skipped)
 {
-    return "Transfer completed. " + std::to_string(replaced) + " replaced, " + std::to_string(skipped) + " skipped.";
+    return "Transfer completed. " + std::to_string(replaced) + " replaced, " + std::to_string(skipped) +
+           " skipped.";
 }
 
 // The modes as python3 sees them, "0o700" and the like, one per path.
 std::vector<std::string> pythonModes(const std::vector<fs::path> &paths)
 {
-    std::string command = "/usr/bin/python3 -c 'import os, sys\nfor p in sys.argv[1:]: print(oct(os.lstat(p).st_mode & 0o7777))'";
+    std::string command = "/usr/bin/python3 -c 'import os, sys\nfor p in sys.argv[1:]: "
+                          "print(oct(os.lstat(p).st_mode & 0o7777))'";
     for (const auto &path : paths)
         command += " '" + path.string() + "'";
     std::vector<std::string> modes;
@@ -66,15 +69,9 @@ std::vector<std::string> pythonModes(const std::vector<fs::path> &paths)
 }
 
 // Another process changes the tree, as a user or program would while the helper runs.
-void secondProcess(const std::string &command)
-{
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+void secondProcess(const std::string &command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-std::string quoted(const fs::path &path)
-{
-    return "'" + path.string() + "'";
-}
+std::string quoted(const fs::path &path) { return "'" + path.string() + "'"; }
 
 class ExistingFolderDownloadTest : public ::testing::Test {
 protected:
@@ -82,10 +79,11 @@ protected:
 
     fs::path destination() const { return root_ / "dest"; }
 
-    std::unique_ptr<ExistingFolderDownload> open(DownloadConflictPolicy policy = DownloadConflictPolicy::replace,
-                                                 const fs::path &path = {}) const
+    std::unique_ptr<ExistingFolderDownload>
+    open(DownloadConflictPolicy policy = DownloadConflictPolicy::replace, const fs::path &path = {}) const
     {
-        return std::make_unique<ExistingFolderDownload>((path.empty() ? destination() : path).string(), policy);
+        return std::make_unique<ExistingFolderDownload>((path.empty() ? destination() : path).string(),
+                                                        policy);
     }
 
     // The payload folder the helper would have written, inside the stage.
@@ -96,7 +94,8 @@ protected:
         return path;
     }
 
-    static std::string publish(ExistingFolderDownload &download, const std::optional<std::string> &name = std::nullopt)
+    static std::string publish(ExistingFolderDownload &download,
+                               const std::optional<std::string> &name = std::nullopt)
     {
         std::string result;
         const std::string error = profileErrorOf([&] {
@@ -117,8 +116,10 @@ TEST_F(ExistingFolderDownloadTest, TheStageIsPrivateInsideTheFolder)
     ::umask(saved);
     const fs::path stage = download->stagingDirectory();
     EXPECT_EQ(stage.parent_path(), fs::canonical(destination()));
-    EXPECT_TRUE(std::regex_match(stage.filename().string(),
-                                 std::regex(R"(\.tidewell-transfer-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})")))
+    EXPECT_TRUE(std::regex_match(
+        stage.filename().string(),
+        std::regex(
+            R"(\.tidewell-transfer-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})")))
         << stage;
     EXPECT_EQ(modeOf(stage), 0700u);
     EXPECT_EQ(pythonModes({stage}), std::vector<std::string>{"0o700"});
@@ -164,12 +165,14 @@ TEST_F(ExistingFolderDownloadTest, MergesItemByItemUnderThePolicy)
         EXPECT_EQ(readFile(destination() / ".hidden"), "h");
 
         const fs::path d = destination();
-        const std::vector<fs::path> arrived{d / "shared" / "added.txt", d / "shared" / "sub", d / "fresh", d / ".hidden"};
+        const std::vector<fs::path> arrived{d / "shared" / "added.txt", d / "shared" / "sub", d / "fresh",
+                                            d / ".hidden"};
         const std::vector<std::string> arrivedModes{"0o600", "0o700", "0o700", "0o600"};
         EXPECT_EQ(pythonModes(arrived), arrivedModes);
         EXPECT_EQ(modeOf(d / "shared"), 0755u) << "an existing folder keeps its mode";
         EXPECT_EQ(modeOf(d / "shared" / "untouched.txt"), 0644u);
-        EXPECT_EQ(modeOf(d / "shared" / "same.txt"), c.policy == DownloadConflictPolicy::replace ? 0600u : 0644u);
+        EXPECT_EQ(modeOf(d / "shared" / "same.txt"),
+                  c.policy == DownloadConflictPolicy::replace ? 0600u : 0644u);
 
         download->removeStage();
         EXPECT_EQ(namesIn(d), (std::vector<std::string>{".hidden", "fresh", "shared"}));
@@ -204,47 +207,65 @@ TEST_F(ExistingFolderDownloadTest, ConflictsMoveNothing)
         std::string sentence;
     };
     const Case cases[] = {
-        {"a file over a folder", [](auto &s, auto &d) {
+        {"a file over a folder",
+         [](auto &s, auto &d) {
              makeFile(s / "b", "file");
              makeFolder(d / "b");
-         }, conflict("b")},
-        {"a folder over a file", [](auto &s, auto &d) {
+         },
+         conflict("b")},
+        {"a folder over a file",
+         [](auto &s, auto &d) {
              makeFolder(s / "b");
              makeFile(d / "b", "file");
-         }, conflict("b")},
-        {"a file over a link to a file", [](auto &s, auto &d) {
+         },
+         conflict("b")},
+        {"a file over a link to a file",
+         [](auto &s, auto &d) {
              makeFile(s / "b", "file");
              makeFile(d / "target", "t");
              fs::create_symlink(d / "target", d / "b");
-         }, conflict("b")},
-        {"a folder over a link to a folder", [](auto &s, auto &d) {
+         },
+         conflict("b")},
+        {"a folder over a link to a folder",
+         [](auto &s, auto &d) {
              makeFolder(s / "b");
              makeFolder(d / "target");
              fs::create_directory_symlink(d / "target", d / "b");
-         }, conflict("b")},
-        {"a file over a dangling link", [](auto &s, auto &d) {
+         },
+         conflict("b")},
+        {"a file over a dangling link",
+         [](auto &s, auto &d) {
              makeFile(s / "b", "file");
              fs::create_symlink(d / "nowhere", d / "b");
-         }, conflict("b")},
-        {"a conflict deep inside a merged folder", [](auto &s, auto &d) {
+         },
+         conflict("b")},
+        {"a conflict deep inside a merged folder",
+         [](auto &s, auto &d) {
              makeFolder(s / "b" / "c");
              makeFolder(d / "b");
              makeFile(d / "b" / "c", "file");
-         }, conflict("c")},
-        {"a staged link", [](auto &s, auto &) { fs::create_symlink("/etc/hostname", s / "b"); }, conflict("b")},
-        {"a staged FIFO", [](auto &s, auto &) { ASSERT_EQ(::mkfifo((s / "b").c_str(), 0600), 0); }, conflict("b")},
-        {"the first of two conflicts in name order", [](auto &s, auto &d) {
+         },
+         conflict("c")},
+        {"a staged link", [](auto &s, auto &) { fs::create_symlink("/etc/hostname", s / "b"); },
+         conflict("b")},
+        {"a staged FIFO", [](auto &s, auto &) { ASSERT_EQ(::mkfifo((s / "b").c_str(), 0600), 0); },
+         conflict("b")},
+        {"the first of two conflicts in name order",
+         [](auto &s, auto &d) {
              makeFile(s / "c", "file");
              makeFolder(d / "c");
              makeFile(s / "b", "file");
              makeFolder(d / "b");
-         }, conflict("b")},
-        {"name order of the composed forms", [](auto &s, auto &d) {
+         },
+         conflict("b")},
+        {"name order of the composed forms",
+         [](auto &s, auto &d) {
              makeFile(s / "e\u0301", "file"); // U+00E9 once composed, after "f"
              makeFolder(d / "e\u0301");
              makeFile(s / "f", "file");
              makeFolder(d / "f");
-         }, conflict("f")},
+         },
+         conflict("f")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,7 +276,9 @@ TEST_F(ExistingFolderDownloadTest, ConflictsMoveNothing)
         makeFile(staged / "a-first", "would be moved first");
         c.layout(staged, destination());
         std::vector<std::string> before = namesIn(destination());
-        before.erase(std::remove(before.begin(), before.end(), fs::path(download->stagingDirectory()).filename()), before.end());
+        before.erase(
+            std::remove(before.begin(), before.end(), fs::path(download->stagingDirectory()).filename()),
+            before.end());
 
         EXPECT_EQ(publish(*download), c.sentence);
         download->removeStage();
@@ -280,11 +303,14 @@ TEST_F(ExistingFolderDownloadTest, DestinationsThatAreNoAccessibleFolder)
     fs::create_directory_symlink(destination(), root_ / "link");
     const fs::path refused[] = {root_ / "link", root_ / "link/", root_ / "file", root_ / "missing", ""};
     for (const fs::path &path : refused)
-        EXPECT_EQ(profileErrorOf([&] { ExistingFolderDownload(path.string(), DownloadConflictPolicy::skip); }),
-                  inaccessible)
+        EXPECT_EQ(
+            profileErrorOf([&] { ExistingFolderDownload(path.string(), DownloadConflictPolicy::skip); }),
+            inaccessible)
             << path;
     EXPECT_TRUE(namesIn(destination()).empty());
-    EXPECT_EQ(profileErrorOf([&] { ExistingFolderDownload((destination() / "").string(), DownloadConflictPolicy::skip); }),
+    EXPECT_EQ(profileErrorOf([&] {
+                  ExistingFolderDownload((destination() / "").string(), DownloadConflictPolicy::skip);
+              }),
               ok);
 
     // A path that is not UTF-8 counts as one that could not be read back.
@@ -358,8 +384,8 @@ TEST_F(ExistingFolderDownloadTest, LinksSwappedInBetweenThePassesLeadNowhere)
 
         const fs::path side = c.swapped == "staged" ? staged : destination();
         download->setBetweenPasses([&] {
-            secondProcess("mv " + quoted(side / "shared") + " " + quoted(root_ / "kept-aside") + " && ln -s " +
-                          quoted(root_ / "outside") + " " + quoted(side / "shared"));
+            secondProcess("mv " + quoted(side / "shared") + " " + quoted(root_ / "kept-aside") +
+                          " && ln -s " + quoted(root_ / "outside") + " " + quoted(side / "shared"));
         });
         EXPECT_EQ(publish(*download), c.sentence);
         EXPECT_EQ(namesIn(root_ / "outside"), std::vector<std::string>{"private"});
@@ -380,13 +406,15 @@ TEST_F(ExistingFolderDownloadTest, TheStageIsRemovedOnlyWhileItIsTheOneMade)
     };
     const fs::path outside = root_ / "outside";
     const Case cases[] = {
-        {"a link in its place", [&](auto &stage) {
-             secondProcess("mv " + quoted(stage) + " " + quoted(root_ / "aside") + " && ln -s " + quoted(outside) + " " +
-                           quoted(stage));
+        {"a link in its place",
+         [&](auto &stage) {
+             secondProcess("mv " + quoted(stage) + " " + quoted(root_ / "aside") + " && ln -s " +
+                           quoted(outside) + " " + quoted(stage));
          }},
-        {"another folder in its place", [&](auto &stage) {
-             secondProcess("mv " + quoted(stage) + " " + quoted(root_ / "aside") + " && mkdir " + quoted(stage) +
-                           " && touch " + quoted(stage / "theirs"));
+        {"another folder in its place",
+         [&](auto &stage) {
+             secondProcess("mv " + quoted(stage) + " " + quoted(root_ / "aside") + " && mkdir " +
+                           quoted(stage) + " && touch " + quoted(stage / "theirs"));
          }},
     };
     for (const Case &c : cases) {

@@ -40,8 +40,10 @@ TEST_F(TransferResumeTest, AnUploadGetsAPrivateFolderInTheTemporaryFolder)
     ASSERT_TRUE(resume->uploadDirectory());
     const fs::path folder = *resume->uploadDirectory();
     EXPECT_EQ(folder.parent_path(), root_.path());
-    EXPECT_TRUE(std::regex_match(folder.filename().string(),
-                                 std::regex(R"(kestrune-transfer-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})")))
+    EXPECT_TRUE(std::regex_match(
+        folder.filename().string(),
+        std::regex(
+            R"(kestrune-transfer-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})")))
         << folder;
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(resume->identity(), (folder / "resume").string());

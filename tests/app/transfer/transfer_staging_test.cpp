@@ -42,7 +42,7 @@ const std::string folderNotSaved =
 
 ino_t inodeOf(const fs::path &path)
 {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_ino;
 }
@@ -86,8 +86,10 @@ TEST_F(TransferStagingTest, TheStageIsPrivateBesideTheDestinationAndGoesWithTheO
     ::umask(saved);
     const fs::path stageFolder = staging->directory();
     EXPECT_EQ(stageFolder.parent_path(), folder());
-    EXPECT_TRUE(std::regex_match(stageFolder.filename().string(),
-                                 std::regex(R"(\.tidewell-transfer-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})")))
+    EXPECT_TRUE(std::regex_match(
+        stageFolder.filename().string(),
+        std::regex(
+            R"(\.tidewell-transfer-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})")))
         << stageFolder;
     EXPECT_EQ(modeOf(stageFolder), 0700u);
     EXPECT_EQ(staging->payload(), (stageFolder / "download").string());
@@ -124,7 +126,8 @@ TEST_F(TransferStagingTest, APublishedTreeIsPrivateWhateverModesTheHelperLeft)
     const fs::path d = destination();
     for (const fs::path &each : {d, d / "open", d / "closed", d / "closed" / "inner"})
         EXPECT_EQ(modeOf(each), 0700u) << each;
-    for (const fs::path &each : {d / "open" / "shared.txt", d / "unreadable", d / "closed" / "inner" / "deep"})
+    for (const fs::path &each :
+         {d / "open" / "shared.txt", d / "unreadable", d / "closed" / "inner" / "deep"})
         EXPECT_EQ(modeOf(each), 0600u) << each;
     EXPECT_EQ(readFile(d / "closed" / "inner" / "deep"), "d");
     expectOnly({"result"});
@@ -157,20 +160,43 @@ TEST_F(TransferStagingTest, EveryRefusalLeavesTheDestinationAsItWasAndTheStageGo
         {"no payload, file", false, [](const fs::path &) {}, missing},
         {"no payload, folder", true, [](const fs::path &) {}, missing},
         {"a link to a file", false,
-         [this](const fs::path &p) { makeFile(folder() / "elsewhere", "x"); fs::create_symlink(folder() / "elsewhere", p); },
+         [this](const fs::path &p) {
+             makeFile(folder() / "elsewhere", "x");
+             fs::create_symlink(folder() / "elsewhere", p);
+         },
          noFile},
         {"a link to a folder", true,
-         [this](const fs::path &p) { makeFolder(folder() / "elsewhere"); fs::create_directory_symlink(folder() / "elsewhere", p); },
+         [this](const fs::path &p) {
+             makeFolder(folder() / "elsewhere");
+             fs::create_directory_symlink(folder() / "elsewhere", p);
+         },
          noFolder},
         {"a folder for a file", false, [](const fs::path &p) { makeFolder(p); }, noFile},
         {"a file for a folder", true, [](const fs::path &p) { makeFile(p, "f"); }, noFolder},
-        {"a line feed in a name", true, [](const fs::path &p) { makeFolder(p); makeFile(p / "a\nb", "x"); }, controls},
+        {"a line feed in a name", true,
+         [](const fs::path &p) {
+             makeFolder(p);
+             makeFile(p / "a\nb", "x");
+         },
+         controls},
         {"a tab in a nested name", true,
-         [](const fs::path &p) { makeFolder(p / "sub"); makeFile(p / "sub" / "a\tb", "x"); }, controls},
+         [](const fs::path &p) {
+             makeFolder(p / "sub");
+             makeFile(p / "sub" / "a\tb", "x");
+         },
+         controls},
         {"a format character", true, [](const fs::path &p) { makeFolder(p / "a\u200Db"); }, controls},
-        {"a link inside", true, [](const fs::path &p) { makeFolder(p); fs::create_symlink("/etc/passwd", p / "l"); },
+        {"a link inside", true,
+         [](const fs::path &p) {
+             makeFolder(p);
+             fs::create_symlink("/etc/passwd", p / "l");
+         },
          unsupported},
-        {"a pipe inside", true, [](const fs::path &p) { makeFolder(p); ASSERT_EQ(::mkfifo((p / "f").c_str(), 0600), 0); },
+        {"a pipe inside", true,
+         [](const fs::path &p) {
+             makeFolder(p);
+             ASSERT_EQ(::mkfifo((p / "f").c_str(), 0600), 0);
+         },
          unsupported},
     };
     for (const Case &c : cases) {
@@ -242,7 +268,8 @@ TEST_F(TransferStagingTest, TheEntryAndDepthLimitsCountThePayloadFolder)
         c.helperLeft(staging->payload());
         EXPECT_EQ(finished(*staging), c.sentence);
         EXPECT_EQ(fs::exists(destination()), c.sentence == "(nothing)");
-        expectOnly(c.sentence == "(nothing)" ? std::vector<std::string>{"result"} : std::vector<std::string>{});
+        expectOnly(c.sentence == "(nothing)" ? std::vector<std::string>{"result"}
+                                             : std::vector<std::string>{});
     }
 }
 

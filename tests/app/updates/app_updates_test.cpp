@@ -48,7 +48,11 @@ TEST(UpdateFeed, DocumentNeedsAVersionAndAnHttpsPage)
     EXPECT_EQ(good->page, QUrl("https://example.org/get"));
 
     for (const char *bad : {
-             "", "[]", "not json", R"({"version":"1.4"})", R"({"url":"https://example.org/"})",
+             "",
+             "[]",
+             "not json",
+             R"({"version":"1.4"})",
+             R"({"url":"https://example.org/"})",
              R"({"version":1.4,"url":"https://example.org/"})",
              R"({"version":"1.x","url":"https://example.org/"})",
              R"({"version":"1.4","url":"file:///etc/passwd"})",
@@ -63,9 +67,16 @@ TEST(UpdateFeed, VersionsCompareByNumberPerComponent)
         const char *left, *right;
         std::optional<int> order;
     } cases[] = {
-        {"0.1", "0.1", 0},    {"0.1", "0.1.0", 0},  {"0.1", "0.2", -1},   {"0.10", "0.9", 1},
-        {"1", "0.99.9", 1},   {"2.0.1", "2.0", 1},  {"", "1", std::nullopt},
-        {"1..2", "1", std::nullopt}, {"1.-2", "1", std::nullopt}, {"1.2a", "1", std::nullopt},
+        {"0.1", "0.1", 0},
+        {"0.1", "0.1.0", 0},
+        {"0.1", "0.2", -1},
+        {"0.10", "0.9", 1},
+        {"1", "0.99.9", 1},
+        {"2.0.1", "2.0", 1},
+        {"", "1", std::nullopt},
+        {"1..2", "1", std::nullopt},
+        {"1.-2", "1", std::nullopt},
+        {"1.2a", "1", std::nullopt},
         {"1.99999999999", "1", std::nullopt},
     };
     for (const auto &c : cases)
@@ -88,8 +99,7 @@ protected:
 TEST_F(AppUpdatesTest, WithoutAFeedThereIsNoUpdater)
 {
     QSettings store = settings();
-    AppUpdates updates(QVariant(QStringLiteral("http://example.org/feed")),
-                       QProcessEnvironment(), store);
+    AppUpdates updates(QVariant(QStringLiteral("http://example.org/feed")), QProcessEnvironment(), store);
     EXPECT_FALSE(updates.isConfigured());
     EXPECT_EQ(updates.controller(), nullptr);
     EXPECT_FALSE(updates.canCheck());

@@ -60,8 +60,11 @@ TEST(Activation, RequestAndRefusalFollowTheArgumentsAndTheStore)
         bool refused;
     } cases[] = {
         {"no request, any store", {{"APP_STORE", "relative"}}, plain, false, false},
-        {"--selftest only as a whole argument", {{"APP_STORE", store}},
-         {"kestrune", "--selftest=1", "-selftest"}, false, false},
+        {"--selftest only as a whole argument",
+         {{"APP_STORE", store}},
+         {"kestrune", "--selftest=1", "-selftest"},
+         false,
+         false},
         {"APP_SNAPSHOT present and empty", {{"APP_STORE", store}, {"APP_SNAPSHOT", ""}}, plain, true, false},
         {"store in a folder under /tmp", {{"APP_STORE", store}}, selftest, true, false},
         {"store absent", {}, selftest, true, true},
@@ -72,9 +75,17 @@ TEST(Activation, RequestAndRefusalFollowTheArgumentsAndTheStore)
         {"store /var/tmp", {{"APP_STORE", "/var/tmp/x"}}, selftest, true, true},
         // /private/tmp is /tmp on this system: the macOS spelling names a folder that is not there.
         {"store /private/tmp", {{"APP_STORE", "/private/tmp/x/connections.json"}}, selftest, true, true},
-        {"store climbing out of /tmp", {{"APP_STORE", "/tmp/../home/u/x/connections.json"}}, selftest, true, true},
+        {"store climbing out of /tmp",
+         {{"APP_STORE", "/tmp/../home/u/x/connections.json"}},
+         selftest,
+         true,
+         true},
         {"store with a . component", {{"APP_STORE", "/tmp/./x/connections.json"}}, selftest, true, true},
-        {"store refused for a snapshot too", {{"APP_SNAPSHOT", "/tmp/s"}, {"APP_STORE", "/var/tmp/x"}}, plain, true, true},
+        {"store refused for a snapshot too",
+         {{"APP_SNAPSHOT", "/tmp/s"}, {"APP_STORE", "/var/tmp/x"}},
+         plain,
+         true,
+         true},
     };
     for (const auto &c : cases) {
         const Activation activation = decideActivation(c.environment, c.arguments);
@@ -115,7 +126,8 @@ TEST(Activation, SnapshotWinsOverTheSelftestSuiteAndWaitsAreExact)
     EXPECT_TRUE(both.requested);
     EXPECT_EQ(both.snapshotDirectory, "/tmp/out");
 
-    const Activation suite = decideActivation({{"APP_STORE", store}, {"APP_SELFTEST_SUITE", "updates"}}, selftest);
+    const Activation suite =
+        decideActivation({{"APP_STORE", store}, {"APP_SELFTEST_SUITE", "updates"}}, selftest);
     EXPECT_FALSE(suite.snapshotDirectory);
     EXPECT_EQ(suite.selftestSuite, "updates");
 
@@ -133,8 +145,8 @@ TEST(Activation, ReadyFileOutsideTmpIsIgnored)
         const char *path;
         bool honoured;
     } cases[] = {
-        {"/tmp/run/ready", true},   {"/var/tmp/ready", false},          {"/private/tmp/ready", false},
-        {"relative/ready", false},  {"/tmp/../etc/passwd", false},      {"", false},
+        {"/tmp/run/ready", true},  {"/var/tmp/ready", false},     {"/private/tmp/ready", false},
+        {"relative/ready", false}, {"/tmp/../etc/passwd", false}, {"", false},
     };
     for (const auto &c : cases) {
         const Activation activation =
@@ -198,7 +210,9 @@ TEST(PrivatePath, DataFolderMustBeARealPrivateFolderOfOursWhenItExists)
     ::chmod((run.path() / "open").c_str(), 0777);
     EXPECT_TRUE(refusedWith(run.path() / "open" / "data")) << "a folder on the way others may write";
 
-    { std::ofstream(run.path() / "file") << "x"; }
+    {
+        std::ofstream(run.path() / "file") << "x";
+    }
     EXPECT_TRUE(refusedWith(run.path() / "file")) << "not a folder";
 
     // APP_STORE=/tmp/connections.json makes /tmp itself the data folder.

@@ -63,24 +63,25 @@ TEST_F(BrandingSnapshotsTest, CapturesEachBrandedWindowActiveInBothAppearances)
 
     std::vector<std::string> images;
     for (const char *appearance : {"light", "dark"})
-        for (const char *stem : {"configuration", "authentication", "agent", "keys", "transfer",
-                                 "terminal", "about"})
+        for (const char *stem :
+             {"configuration", "authentication", "agent", "keys", "transfer", "terminal", "about"})
             images.push_back(std::string(stem) + "-" + appearance + ".png");
     EXPECT_EQ(capturedNames(out), images) << out;
     EXPECT_EQ(names(), withSidecars(images));
 
     app::AppModel &model = kestrune->model();
     ASSERT_EQ(model.terminalWindows().size(), 1u) << "the dark pass reuses the light pass's";
-    const std::string configuration =
-        kestrune->configurationWindow().windowTitle().toStdString();
+    const std::string configuration = kestrune->configurationWindow().windowTitle().toStdString();
     const std::string terminal = model.terminalController()->window()->windowTitle().toStdString();
-    const std::vector<std::string> pass{configuration,         configuration,
-                                        "SSH Agent \u2014 Kestrune", "SSH Keys \u2014 Kestrune",
-                                        "File Transfer \u2014 Kestrune", terminal};
+    const std::vector<std::string> pass{configuration,
+                                        configuration,
+                                        "SSH Agent \u2014 Kestrune",
+                                        "SSH Keys \u2014 Kestrune",
+                                        "File Transfer \u2014 Kestrune",
+                                        terminal};
     ASSERT_EQ(activeTitles.size(), 14u);
     for (std::size_t first : {std::size_t(0), std::size_t(7)})
-        EXPECT_EQ(std::vector<std::string>(activeTitles.begin() + first,
-                                           activeTitles.begin() + first + 6),
+        EXPECT_EQ(std::vector<std::string>(activeTitles.begin() + first, activeTitles.begin() + first + 6),
                   pass);
     EXPECT_EQ(model.category(), "Connection/SSH/Auth");
     ASSERT_NE(model.agentController(), nullptr);
@@ -94,12 +95,13 @@ TEST_F(BrandingSnapshotsTest, TheBannerGoesIntoOneTerminalWindowThatTheSecondCap
 {
     app::AppModel &model = kestrune->model();
     QPointer<app::TerminalSession> first;
-    const auto twice = [&](app::AppModel &m, std::string directory,
-                           app::WaitSleep sleep) -> app::Task<> {
-        app::Task<> light = app::verification::captureTerminalBanner(m, directory + "/terminal-light.png", sleep);
+    const auto twice = [&](app::AppModel &m, std::string directory, app::WaitSleep sleep) -> app::Task<> {
+        app::Task<> light =
+            app::verification::captureTerminalBanner(m, directory + "/terminal-light.png", sleep);
         co_await light;
         first = m.session();
-        app::Task<> dark = app::verification::captureTerminalBanner(m, directory + "/terminal-dark.png", sleep);
+        app::Task<> dark =
+            app::verification::captureTerminalBanner(m, directory + "/terminal-dark.png", sleep);
         co_await dark;
     };
     std::filesystem::create_directories(directory());

@@ -21,8 +21,7 @@ class AppModel;
 namespace app_test {
 
 // A group reports only through `check`, returns when it is done and may throw.
-using CheckGroup =
-    std::function<app::Task<>(app::AppModel &model, const app::verification::Check &check)>;
+using CheckGroup = std::function<app::Task<>(app::AppModel &model, const app::verification::Check &check)>;
 
 struct CheckGroupReport {
     std::vector<std::string> passes;

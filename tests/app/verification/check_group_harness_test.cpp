@@ -38,17 +38,14 @@ app::Task<> throwsAfterACheck(app::AppModel &, const Check &check)
     throw std::runtime_error("the fixture file is gone");
 }
 
-app::Task<> neverEnds(app::AppModel &, const Check &)
-{
-    co_await app::sleepFor(24h);
-}
+app::Task<> neverEnds(app::AppModel &, const Check &) { co_await app::sleepFor(24h); }
 
 TEST(CheckGroupHarness, RecordsEverySentenceInOrderAndReportsTheFailingOne)
 {
     const app_test::CheckGroupReport report = app_test::runCheckGroup(checksAcrossTurns);
     EXPECT_TRUE(report.finished);
-    EXPECT_EQ(report.passes, (std::vector<std::string>{"the first statement",
-                                                       "the model reads the private store"}));
+    EXPECT_EQ(report.passes,
+              (std::vector<std::string>{"the first statement", "the model reads the private store"}));
     EXPECT_EQ(report.failures, std::vector<std::string>{"the third statement"});
     EXPECT_FALSE(report.thrown);
     EXPECT_NONFATAL_FAILURE(app_test::expectGroupPasses(report), "FAIL the third statement");
@@ -60,8 +57,7 @@ TEST(CheckGroupHarness, AThrownErrorEndsTheGroupAndIsReportedWithItsMessage)
     EXPECT_TRUE(report.finished);
     EXPECT_EQ(report.passes, std::vector<std::string>{"checked before the error"});
     EXPECT_EQ(report.thrown, "the fixture file is gone");
-    EXPECT_NONFATAL_FAILURE(app_test::expectGroupPasses(report),
-                            "the group threw: the fixture file is gone");
+    EXPECT_NONFATAL_FAILURE(app_test::expectGroupPasses(report), "the group threw: the fixture file is gone");
 }
 
 TEST(CheckGroupHarness, AGroupStillRunningAtTheDeadlineFailsAndACleanOneDoesNot)
@@ -70,8 +66,8 @@ TEST(CheckGroupHarness, AGroupStillRunningAtTheDeadlineFailsAndACleanOneDoesNot)
     EXPECT_FALSE(stuck.finished);
     EXPECT_NONFATAL_FAILURE(app_test::expectGroupPasses(stuck), "the group did not finish");
 
-    const app_test::CheckGroupReport clean = app_test::runCheckGroup(
-        [](app::AppModel &, const Check &check) -> app::Task<> {
+    const app_test::CheckGroupReport clean =
+        app_test::runCheckGroup([](app::AppModel &, const Check &check) -> app::Task<> {
             check(true, "fine");
             co_return;
         });

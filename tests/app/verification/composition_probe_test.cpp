@@ -72,10 +72,10 @@ TEST(CompositionProbe, OnlyTheBandsColumnsAndRowsAndTheirMirrorCount)
 {
     const ProbeBand band = ProbeBand::of(10, 16, 2, 800); // rows 20-59, columns 4-359
     QImage image = darkImage(800, 480);
-    lightRun(image, 30, 0, 4);     // columns 0-3: never counted
-    lightRun(image, 30, 355, 10);  // 355-359 counted, 360 on not
-    lightRun(image, 19, 100, 5);   // above the band
-    lightRun(image, 60, 100, 5);   // below it
+    lightRun(image, 30, 0, 4); // columns 0-3: never counted
+    lightRun(image, 30, 355, 10); // 355-359 counted, 360 on not
+    lightRun(image, 19, 100, 5); // above the band
+    lightRun(image, 60, 100, 5); // below it
     lightRun(image, 479 - 25, 50, 3); // the mirror of row 25
     EXPECT_EQ(lightPixelsInBand(image, band), 5 + 3);
 }

@@ -48,11 +48,11 @@ TEST_F(CompositionRendering, EveryCombinationPassesAndWritesItsEightProbes)
     for (const auto &entry : std::filesystem::directory_iterator(probes))
         written.push_back(entry.path().filename().string());
     std::ranges::sort(written);
-    EXPECT_EQ(written, (std::vector<std::string>{
-                           "composition-dark-14-0.png", "composition-dark-14-1.png",
-                           "composition-dark-18-0.png", "composition-dark-18-1.png",
-                           "composition-light-14-0.png", "composition-light-14-1.png",
-                           "composition-light-18-0.png", "composition-light-18-1.png"}));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"composition-dark-14-0.png", "composition-dark-14-1.png",
+                                        "composition-dark-18-0.png", "composition-dark-18-1.png",
+                                        "composition-light-14-0.png", "composition-light-14-1.png",
+                                        "composition-light-18-0.png", "composition-light-18-1.png"}));
     const QImage first(QString::fromStdString((probes / "composition-light-14-0.png").string()));
     EXPECT_FALSE(first.isNull());
     EXPECT_EQ(first.width() * 240, first.height() * 800); // the canvas at the screen's ratio
@@ -72,8 +72,7 @@ TEST_F(CompositionRendering, TheLightAppearanceKeepsTheTerminalDarkBehindTheBand
     }
     const ColdDraws marked = drawColdCanvas(14, coldMarkedText());
     ASSERT_EQ(marked.images.size(), 2u);
-    EXPECT_GE(lightPixelsInBand(marked.images[0], marked.bandIn(marked.images[0])),
-              passingLightPixels);
+    EXPECT_GE(lightPixelsInBand(marked.images[0], marked.bandIn(marked.images[0])), passingLightPixels);
 }
 
 TEST_F(CompositionRendering, ALineWithAMissingDrawFails)
@@ -82,7 +81,8 @@ TEST_F(CompositionRendering, ALineWithAMissingDrawFails)
     EXPECT_FALSE(short_.passed());
     EXPECT_EQ(combinationLine(short_), "FAIL cold composition pixels dark 18.0 pt, first/second draw: [30]");
     const CombinationResult dim{Appearance::light, 14, {21, 20}};
-    EXPECT_EQ(combinationLine(dim), "FAIL cold composition pixels light 14.0 pt, first/second draw: [21, 20]");
+    EXPECT_EQ(combinationLine(dim),
+              "FAIL cold composition pixels light 14.0 pt, first/second draw: [21, 20]");
     EXPECT_EQ(probeImagePath("/tmp/p", Appearance::light, 14, 0), "/tmp/p/composition-light-14-0.png");
 }
 

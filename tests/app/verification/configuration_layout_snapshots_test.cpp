@@ -123,12 +123,12 @@ TEST_F(ConfigurationLayoutTest, ACleanWalkCapturesEveryEnabledCategoryTwiceWithT
             EXPECT_EQ(name.find(unavailable), std::string::npos) << name;
     }
     EXPECT_EQ(images, 58u);
-    for (const char *name : {"session-light.png", "connection-ssh-host keys-light.png",
-                             "connection-ssh-host keys-dark.png", "window-selection-copy-dark.png",
-                             "validation-light.png", "session-serial-dark.png"})
+    for (const char *name :
+         {"session-light.png", "connection-ssh-host keys-light.png", "connection-ssh-host keys-dark.png",
+          "window-selection-copy-dark.png", "validation-light.png", "session-serial-dark.png"})
         EXPECT_TRUE(names.count(name)) << name;
     for (const auto &made : {directory(), directory().parent_path()}) {
-        struct stat status{};
+        struct stat status {};
         ASSERT_EQ(::stat(made.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0700u) << made;
     }
@@ -153,8 +153,8 @@ TEST_F(ConfigurationLayoutTest, AChangeOnOnePageStopsTheWalkThereBeforeItsCaptur
         const char *lastCapture;
     } cases[] = {
         {"the options pane one point wider, in the dark only", "Window/Colours", app::Appearance::dark,
-         [mainRow](bool on) { mainRow->setSpacing(on ? 11 : 12); },
-         "the layout anchor options is (", "window-colours-dark.png", "window-selection-copy-dark.png"},
+         [mainRow](bool on) { mainRow->setSpacing(on ? 11 : 12); }, "the layout anchor options is (",
+         "window-colours-dark.png", "window-selection-copy-dark.png"},
         {"the window moved by a person", "Terminal/Bell", app::Appearance::light,
          [&window](bool on) {
              if (on)
@@ -172,8 +172,8 @@ TEST_F(ConfigurationLayoutTest, AChangeOnOnePageStopsTheWalkThereBeforeItsCaptur
         if (!violation) {
             ADD_FAILURE() << c.name << ": the walk went through";
         } else {
-            const std::string place = " at " + c.category + " (" +
-                                      std::string(app::appearanceName(c.appearance)) + ")";
+            const std::string place =
+                " at " + c.category + " (" + std::string(app::appearanceName(c.appearance)) + ")";
             EXPECT_EQ(violation->rfind(c.sentenceStart, 0), 0u) << c.name << ": " << *violation;
             EXPECT_TRUE(violation->ends_with(place)) << c.name << ": " << *violation;
         }

@@ -58,19 +58,15 @@ TEST(DefaultSelftestFirstPhase, EveryStepPassesInOrder)
                                       "Control-C interrupts the child",
                                       "normal exit is detected and reaped"};
     expected.insert(expected.end(), disconnect.begin(), disconnect.end());
-    for (const char *line : {"terminal preferences reach live AppKit view",
-                             "terminal replacement preserves the window size",
-                             "Always closes only the exited terminal",
-                             "Only on clean exit retains failed connection",
-                             "Open does not implicitly save a profile",
-                             "saved terminal settings reach the opened session",
-                             "saved font renders in the opened terminal",
-                             "saved logging options reach actual Trelk output",
-                             "saved legacy encoding decodes actual terminal bytes",
-                             "saved colour reaches Morva's actual palette",
-                             "saved window title reaches native window",
-                             "Restart Session preserves settings despite draft edits",
-                             "Restart Session restores the original rendered font"})
+    for (const char *line :
+         {"terminal preferences reach live AppKit view", "terminal replacement preserves the window size",
+          "Always closes only the exited terminal", "Only on clean exit retains failed connection",
+          "Open does not implicitly save a profile", "saved terminal settings reach the opened session",
+          "saved font renders in the opened terminal", "saved logging options reach actual Trelk output",
+          "saved legacy encoding decodes actual terminal bytes",
+          "saved colour reaches Morva's actual palette", "saved window title reaches native window",
+          "Restart Session preserves settings despite draft edits",
+          "Restart Session restores the original rendered font"})
         expected.emplace_back(line);
     EXPECT_EQ(report.passes, expected);
 }

@@ -50,7 +50,8 @@ TEST(SelftestReport, OnlyTheExactValueOneTraces)
          {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("0"),
           std::optional<std::string>("true"), std::optional<std::string>("01"),
           std::optional<std::string>(" 1"), std::optional<std::string>("1 ")})
-        EXPECT_EQ(app::verification::traceLine(setting, "T", "m"), std::nullopt) << setting.value_or("(absent)");
+        EXPECT_EQ(app::verification::traceLine(setting, "T", "m"), std::nullopt)
+            << setting.value_or("(absent)");
     EXPECT_EQ(app::verification::traceLine(std::string("1"), "2026-03-05T14:07:09Z",
                                            "disconnect closes PTY and reaps child"),
               "VERIFY TRACE 2026-03-05T14:07:09Z disconnect closes PTY and reaps child");
@@ -66,10 +67,10 @@ TEST(SelftestReport, TracesEveryCheckBeforeItsLineAndCountsOnlyFailures)
     check(false, "second");
     lines.traceSetting = "0"; // read again at every check
     check(false, "third");
-    EXPECT_EQ(lines.written, (std::vector<std::string>{
-                                 "err: VERIFY TRACE 2026-03-05T14:07:09Z first", "out: PASS first",
-                                 "err: VERIFY TRACE 2026-03-05T14:07:09Z second", "out: FAIL second",
-                                 "out: FAIL third"}));
+    EXPECT_EQ(lines.written,
+              (std::vector<std::string>{"err: VERIFY TRACE 2026-03-05T14:07:09Z first", "out: PASS first",
+                                        "err: VERIFY TRACE 2026-03-05T14:07:09Z second", "out: FAIL second",
+                                        "out: FAIL third"}));
     EXPECT_EQ(report.failures(), 2);
     EXPECT_EQ(report.exitStatus(), 1);
     report.printLastLine();
@@ -138,10 +139,9 @@ TEST_F(SelftestFrameTest, AFailedCheckGoesOnButAnUnbuiltGroupEndsTheRunByName)
     };
     phases.second = builtAndUnbuilt;
     EXPECT_EQ(run(phases), 1);
-    EXPECT_EQ(lines.written, (std::vector<std::string>{
-                                 "out: PASS first phase", "out: FAIL a group's own failure",
-                                 "out: FAIL not implemented: unbuiltGroup",
-                                 "out: SELFTEST FAIL"}));
+    EXPECT_EQ(lines.written,
+              (std::vector<std::string>{"out: PASS first phase", "out: FAIL a group's own failure",
+                                        "out: FAIL not implemented: unbuiltGroup", "out: SELFTEST FAIL"}));
     EXPECT_FALSE(windowSession->isRunning()) << "the end stops every window's session";
 }
 
@@ -156,8 +156,7 @@ TEST_F(SelftestFrameTest, AThrownErrorIsOneFailedCheckAndSkipsTheRest)
     phases.second = builtAndUnbuilt;
     EXPECT_EQ(run(phases), 1);
     EXPECT_EQ(lines.written, (std::vector<std::string>{"out: PASS before the error",
-                                                       "out: FAIL No terminal view",
-                                                       "out: SELFTEST FAIL"}));
+                                                       "out: FAIL No terminal view", "out: SELFTEST FAIL"}));
     EXPECT_FALSE(windowSession->isRunning());
 }
 

@@ -60,11 +60,12 @@ TEST(FontChecksGroup, EveryCheckPassesInOrderAndTheDefaultSizeEndsAt16)
     app_test::expectGroupPasses(report);
     std::vector<std::string> expected{"font picker offers installed fixed-width fonts"};
     for (const std::string name : fixtureNames) {
-        expected.push_back("native font resolution: " + (name.empty() ? std::string("System Monospaced") : name));
-        for (const char *message : {"font metrics determine terminal grid: ",
-                                    "saved font is independent of the app default: ",
-                                    "font drawing preserves Unicode terminal text: ",
-                                    "native selection follows saved font cell metrics: "})
+        expected.push_back("native font resolution: " +
+                           (name.empty() ? std::string("System Monospaced") : name));
+        for (const char *message :
+             {"font metrics determine terminal grid: ", "saved font is independent of the app default: ",
+              "font drawing preserves Unicode terminal text: ",
+              "native selection follows saved font cell metrics: "})
             expected.push_back(message + name);
     }
     expected.emplace_back("saved font grid reaches the actual PTY size");

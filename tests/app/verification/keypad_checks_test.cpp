@@ -34,7 +34,10 @@ struct EngineTarget : app::KeyTarget {
     explicit EngineTarget(kx_terminal *terminal) : engine(terminal) {}
     kx_terminal *engine;
 
-    static int has(Qt::KeyboardModifiers flags, Qt::KeyboardModifier flag) { return flags.testFlag(flag) ? 1 : 0; }
+    static int has(Qt::KeyboardModifiers flags, Qt::KeyboardModifier flag)
+    {
+        return flags.testFlag(flag) ? 1 : 0;
+    }
     bool isComposing() const override { return false; }
     bool takeFullScreenKey(bool) override { return false; }
     void pasteBy(kit::ClipboardShortcutMode, const std::string &) override { ADD_FAILURE() << "a paste"; }
@@ -83,12 +86,12 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int> &b)
 
 const std::vector<int> normalList{48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 44, 43,
                                   43, 47, 42, 45, 13, 61, 44, 49, 27, 91, 65};
-const std::vector<int> applicationList{
-    27, 79, 112, 27, 79, 113, 27, 79, 114, 27, 79, 115, 27, 79, 116, 27, 79, 117, 27, 79, 118,
-    27, 79, 119, 27, 79, 120, 27, 79, 121, 27, 79, 110, 27, 79, 108, 27, 79, 109, 47, 42, 45,
-    27, 79, 77, 61, 44, 49, 27, 91, 65};
-const std::vector<int> netHackStart{48, 98, 106, 110, 104, 46, 108, 121, 107, 117, 44, 43, 43,
-                                    47, 42, 45, 13, 61, 44, 49, 27, 91, 65};
+const std::vector<int> applicationList{27,  79,  112, 27,  79,  113, 27,  79,  114, 27,  79,  115, 27,
+                                       79,  116, 27,  79,  117, 27,  79,  118, 27,  79,  119, 27,  79,
+                                       120, 27,  79,  121, 27,  79,  110, 27,  79,  108, 27,  79,  109,
+                                       47,  42,  45,  27,  79,  77,  61,  44,  49,  27,  91,  65};
+const std::vector<int> netHackStart{48, 98, 106, 110, 104, 46, 108, 121, 107, 117, 44, 43,
+                                    43, 47, 42,  45,  13,  61, 44,  49,  27,  91,  65};
 
 const std::vector<int> &expectedFor(std::string_view name)
 {

@@ -21,8 +21,7 @@ TEST(ReportText, DecimalsAlwaysShowTheirFraction)
         double value;
         const char *text;
     } cases[] = {
-        {14, "14.0"}, {18, "18.0"}, {0, "0.0"}, {800, "800.0"}, {0.5, "0.5"}, {14.25, "14.25"},
-        {-2, "-2.0"},
+        {14, "14.0"}, {18, "18.0"}, {0, "0.0"}, {800, "800.0"}, {0.5, "0.5"}, {14.25, "14.25"}, {-2, "-2.0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(decimalText(c.value), c.text) << c.value;
@@ -59,9 +58,15 @@ TEST(ReportText, ListsAndRectangles)
 
 TEST(ReportText, TheSelectionDiagnosticLine)
 {
-    const SelectionDiagnostic diagnostic{
-        {"bc\nvw", "say \"x\""}, "b\n\"c", QRectF(0, 0, 640, 480), "DejaVuSansMono", 14,
-        true, true, false, false};
+    const SelectionDiagnostic diagnostic{{"bc\nvw", "say \"x\""},
+                                         "b\n\"c",
+                                         QRectF(0, 0, 640, 480),
+                                         "DejaVuSansMono",
+                                         14,
+                                         true,
+                                         true,
+                                         false,
+                                         false};
     EXPECT_EQ(selectionDiagnosticLine(diagnostic),
               R"(SELECTION DIAGNOSTIC copied=["bc\nvw", "say \"x\""] selected="b\n\"c" )"
               R"(canvas=(0.0, 0.0, 640.0, 480.0) font=DejaVuSansMono size=14.0 key=true )"

@@ -36,25 +36,26 @@ TEST(SelectionChecks, AllSeventeenPassAndTheSystemClipboardIsUntouched)
         },
         std::chrono::minutes(2));
     app_test::expectGroupPasses(report);
-    EXPECT_EQ(report.passes, (std::vector<std::string>{
-                                 "selection view owns the current session",
-                                 "selection fixture window is key before native mouse events",
-                                 "native block selection auto-copies once through clipboard sink",
-                                 "Super-C copies native selection",
-                                 "native Alt reverses block selection",
-                                 "native double-click selects a word",
-                                 "native context menu offers clipboard and session actions",
-                                 "paste view owns the current session",
-                                 "paste fixture window is key before native menu events",
-                                 "Super-V filters/preserves binary controls and normalizes CRLF (permit=false)",
-                                 "paste view owns the current session",
-                                 "paste fixture window is key before native menu events",
-                                 "Super-V filters/preserves binary controls and normalizes CRLF (permit=true)",
-                                 "application mouse reporting suppresses context menu",
-                                 "Control-right-click keeps context menu available",
-                                 "native right-button reports reach raw PTY",
-                                 "ended session restores local mouse/context menu",
-                             }));
+    EXPECT_EQ(report.passes,
+              (std::vector<std::string>{
+                  "selection view owns the current session",
+                  "selection fixture window is key before native mouse events",
+                  "native block selection auto-copies once through clipboard sink",
+                  "Super-C copies native selection",
+                  "native Alt reverses block selection",
+                  "native double-click selects a word",
+                  "native context menu offers clipboard and session actions",
+                  "paste view owns the current session",
+                  "paste fixture window is key before native menu events",
+                  "Super-V filters/preserves binary controls and normalizes CRLF (permit=false)",
+                  "paste view owns the current session",
+                  "paste fixture window is key before native menu events",
+                  "Super-V filters/preserves binary controls and normalizes CRLF (permit=true)",
+                  "application mouse reporting suppresses context menu",
+                  "Control-right-click keeps context menu available",
+                  "native right-button reports reach raw PTY",
+                  "ended session restores local mouse/context menu",
+              }));
     EXPECT_EQ(QApplication::clipboard()->text(), before);
 }
 

@@ -30,13 +30,42 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string> stems{
-    "session", "logging", "emulation", "keyboard", "bell", "features", "scrollback", "appearance",
-    "behaviour", "translation", "selection", "copy", "colours", "data", "credentials", "serial",
-    "keypad-application", "keypad-nethack", "font-saved", "font-missing", "font-large",
-    "font-terminal", "font-error", "selection-custom", "selection-terminal", "translation-custom",
-    "translation-terminal", "logging-error", "logging-none", "validation", "settings-error",
-    "terminal", "custom-terminal", "logging-failure", "failure", "settings"};
+const std::vector<std::string> stems{"session",
+                                     "logging",
+                                     "emulation",
+                                     "keyboard",
+                                     "bell",
+                                     "features",
+                                     "scrollback",
+                                     "appearance",
+                                     "behaviour",
+                                     "translation",
+                                     "selection",
+                                     "copy",
+                                     "colours",
+                                     "data",
+                                     "credentials",
+                                     "serial",
+                                     "keypad-application",
+                                     "keypad-nethack",
+                                     "font-saved",
+                                     "font-missing",
+                                     "font-large",
+                                     "font-terminal",
+                                     "font-error",
+                                     "selection-custom",
+                                     "selection-terminal",
+                                     "translation-custom",
+                                     "translation-terminal",
+                                     "logging-error",
+                                     "logging-none",
+                                     "validation",
+                                     "settings-error",
+                                     "terminal",
+                                     "custom-terminal",
+                                     "logging-failure",
+                                     "failure",
+                                     "settings"};
 
 std::size_t index(const std::string &stem)
 {
@@ -107,8 +136,7 @@ TEST_F(SettingsGalleryTest, BothPassesPictureEveryStateAndWriteNoSavedSession)
     EXPECT_EQ(model.connections()[1].name, "Router console");
 
     EXPECT_EQ(QGuiApplication::clipboard()->text(), clipboard);
-    EXPECT_EQ(model.terminalWindows().size(), 3u)
-        << "the preview window and one serial window for each pass";
+    EXPECT_EQ(model.terminalWindows().size(), 3u) << "the preview window and one serial window for each pass";
 
     ASSERT_EQ(moments.size(), images.size());
     const std::string scrollbackRefusal = moments[index("settings-error")].error.value_or("");

@@ -18,15 +18,9 @@ namespace app_test {
 
 using namespace std::chrono_literals;
 
-void SnapshotSuiteTest::SetUpTestSuite()
-{
-    ensureApplication();
-}
+void SnapshotSuiteTest::SetUpTestSuite() { ensureApplication(); }
 
-void SnapshotSuiteTest::SetUp()
-{
-    app::GridProbes::forceEnabled(true);
-}
+void SnapshotSuiteTest::SetUp() { app::GridProbes::forceEnabled(true); }
 
 void SnapshotSuiteTest::TearDown()
 {
@@ -39,8 +33,8 @@ void SnapshotSuiteTest::startApplication()
 {
     kestrune = std::make_unique<app::KestruneApp>();
     kestrune->showConfigurationWindow();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &kestrune->configurationWindow(); },
-                          5s));
+    ASSERT_TRUE(
+        waitUntil([&] { return QApplication::activeWindow() == &kestrune->configurationWindow(); }, 5s));
 }
 
 std::string SnapshotSuiteTest::run(const Captures &captures)

@@ -32,9 +32,9 @@ namespace {
 
 using app::TerminalWindowController;
 using app::verification::sshSessionWait;
+using app_test::sendStep;
 using kit::ApplicationMessage;
 using kit::HelperMessage;
-using app_test::sendStep;
 
 kit::SSHAuthenticationRequest localQuestion(std::uint32_t id)
 {
@@ -101,8 +101,8 @@ protected:
 
     TerminalWindowController &open(std::unique_ptr<app::TerminalSession> session)
     {
-        auto &controller = model->addTerminalWindow(
-            std::make_unique<TerminalWindowController>(*model, std::move(session)));
+        auto &controller =
+            model->addTerminalWindow(std::make_unique<TerminalWindowController>(*model, std::move(session)));
         controller.window()->show();
         return controller;
     }
@@ -155,13 +155,13 @@ TEST_F(SshSessionWaitTest, ReturnsOnceLoggedInWithTheOutputAndEndedWhenAsked)
 TEST_F(SshSessionWaitTest, AHostKeyIsAcceptedOnceAndALocalQuestionContinuedWithEmptyAnswers)
 {
     TerminalWindowController &controller =
-        runFakeHelper({sendStep(app_test::hostKeyRequest(7)), "reply", sendStep(localQuestion(8)),
-                       "reply", accessGranted, "exit:0"});
+        runFakeHelper({sendStep(app_test::hostKeyRequest(7)), "reply", sendStep(localQuestion(8)), "reply",
+                       accessGranted, "exit:0"});
     EXPECT_EQ(waitOutcome(controller, std::nullopt, true), std::nullopt);
     const std::vector<ApplicationMessage> answers = replies();
     ASSERT_EQ(answers.size(), 2u) << reportText();
-    EXPECT_EQ(answers[0], (ApplicationMessage{ApplicationMessage::HostKeyDecision{
-                              7, kit::SSHHostKeyDecision::connectOnce}}));
+    EXPECT_EQ(answers[0], (ApplicationMessage{
+                              ApplicationMessage::HostKeyDecision{7, kit::SSHHostKeyDecision::connectOnce}}));
     const auto &answered = std::get<ApplicationMessage::AuthenticationAnswers>(answers[1].value);
     EXPECT_EQ(answered.id, 8u);
     ASSERT_TRUE(answered.answers);
@@ -173,8 +173,7 @@ TEST_F(SshSessionWaitTest, ACredentialPromptForTheServerFailsTheWait)
 {
     TerminalWindowController &controller =
         runFakeHelper({sendStep(serverPassword(4)), "reply", accessGranted});
-    EXPECT_EQ(waitOutcome(controller, std::nullopt, false),
-              "Unexpected session fixture credential prompt");
+    EXPECT_EQ(waitOutcome(controller, std::nullopt, false), "Unexpected session fixture credential prompt");
 }
 
 TEST_F(SshSessionWaitTest, ASessionThatNeverLogsInTimesOutWithItsStateLogAndText)
@@ -184,8 +183,7 @@ TEST_F(SshSessionWaitTest, ASessionThatNeverLogsInTimesOutWithItsStateLogAndText
     app::TerminalSession &session = controller.workspace().session();
     ASSERT_TRUE(app_test::waitUntil(
         [&] { return session.copy(true).find("SCREEN_TEXT") != std::string::npos; }, 10s));
-    const std::optional<std::string> failure =
-        waitOutcome(controller, "SCREEN_TEXT", false, turnOnce);
+    const std::optional<std::string> failure = waitOutcome(controller, "SCREEN_TEXT", false, turnOnce);
     ASSERT_TRUE(failure);
     const std::string expected = "SSH session did not become ready: " + session.state() + " " +
                                  session.eventLog().text() + " " + session.copy(true);

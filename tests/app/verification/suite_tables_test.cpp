@@ -164,9 +164,9 @@ TEST(SuiteTables, ManagedAgentAndSshAuthenticationKeysStayUnbuilt)
         EXPECT_EQ(suite.key, key);
         EXPECT_FALSE(suite.run) << key;
     }
-    for (const char *key : {"managed-agent", "managed-agent-ui", "managed-agent-layout", "public-export",
-                            "qkf-versions", "rsa-strength", "ssh-failures", "ssh-session",
-                            "user-certificate"}) {
+    for (const char *key :
+         {"managed-agent", "managed-agent-ui", "managed-agent-layout", "public-export", "qkf-versions",
+          "rsa-strength", "ssh-failures", "ssh-session", "user-certificate"}) {
         const SnapshotTest &test = snapshotTestFor(std::string(key));
         ASSERT_NE(&test, &settingsGallery()) << key;
         EXPECT_FALSE(test.run) << key;

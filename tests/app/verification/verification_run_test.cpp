@@ -121,7 +121,9 @@ TEST_F(VerificationRunTest, RefusedStartsSayWhyOnStandardErrorOnlyAndEndWithOne)
         QStringList arguments;
     } cases[] = {
         {"a store under /var/tmp", {{"APP_STORE", "/var/tmp/x"}}, {"--selftest"}},
-        {"a store climbing out of /tmp", {{"APP_STORE", "/tmp/../var/tmp/x/connections.json"}}, {"--selftest"}},
+        {"a store climbing out of /tmp",
+         {{"APP_STORE", "/tmp/../var/tmp/x/connections.json"}},
+         {"--selftest"}},
         {"a group-writable data folder",
          {{"APP_STORE", QString::fromStdString((root / "shared" / "connections.json").string())}},
          {"--selftest"}},
@@ -137,8 +139,8 @@ TEST_F(VerificationRunTest, RefusedStartsSayWhyOnStandardErrorOnlyAndEndWithOne)
 
 TEST_F(VerificationRunTest, UpdatesSuitePassesInABuildWithAFeed)
 {
-    const RunResult result = run({"--selftest"}, {{"APP_STORE", QString::fromStdString(store())},
-                                                  {"APP_SELFTEST_SUITE", "updates"}});
+    const RunResult result = run(
+        {"--selftest"}, {{"APP_STORE", QString::fromStdString(store())}, {"APP_SELFTEST_SUITE", "updates"}});
     // The suite can pass only where the build names a feed; the test build does (scripts/test).
     if (app::configuredFeed(app::AppUpdates::buildFeedValue())) {
         EXPECT_EQ(result.out, "PASS isolated public update feed and native menu disabled\nSELFTEST PASS\n");
@@ -158,15 +160,22 @@ TEST_F(VerificationRunTest, EntriesThisBuildLacksEndAsNotImplemented)
         QStringList arguments;
         const char *line;
     } cases[] = {
-        {"a self-test key", {{"APP_SELFTEST_SUITE", "printing"}}, {"--selftest"},
+        {"a self-test key",
+         {{"APP_SELFTEST_SUITE", "printing"}},
+         {"--selftest"},
          "FAIL not implemented: printing"},
-        {"a managed-agent self-test key", {{"APP_SELFTEST_SUITE", "agent-quit"}}, {"--selftest"},
+        {"a managed-agent self-test key",
+         {{"APP_SELFTEST_SUITE", "agent-quit"}},
+         {"--selftest"},
          "FAIL not implemented: agent-quit"},
-        {"a snapshot key", {{"APP_SNAPSHOT", snapshots}, {"APP_SNAPSHOT_SUITE", "ssh-session"}}, {},
+        {"a snapshot key",
+         {{"APP_SNAPSHOT", snapshots}, {"APP_SNAPSHOT_SUITE", "ssh-session"}},
+         {},
          "FAIL not implemented: ssh-session"},
         {"a snapshot run ignores the self-test suite",
          {{"APP_SNAPSHOT", snapshots}, {"APP_SNAPSHOT_SUITE", "printing"}, {"APP_SELFTEST_SUITE", "updates"}},
-         {"--selftest"}, "FAIL not implemented: printing"},
+         {"--selftest"},
+         "FAIL not implemented: printing"},
     };
     for (const auto &c : cases) {
         std::map<QString, QString> variables = c.variables;
@@ -212,11 +221,11 @@ TEST_F(VerificationRunTest, AThirdRefusalOfTheBrokerEndsTheRunWithOne)
 TEST_F(VerificationRunTest, WaitsAnnounceThemselvesAndPassAtOnceWhenTheirConditionHolds)
 {
     std::filesystem::create_directory(root / "ready");
-    const RunResult result = run({"--selftest"}, {{"APP_STORE", QString::fromStdString(store())},
-                                                  {"APP_SELFTEST_SUITE", "printing"},
-                                                  {"APP_VERIFY_WAIT_FOR_ACTIVE", "1"},
-                                                  {"APP_VERIFY_READY_FILE",
-                                                   QString::fromStdString((root / "ready").string())}});
+    const RunResult result =
+        run({"--selftest"}, {{"APP_STORE", QString::fromStdString(store())},
+                             {"APP_SELFTEST_SUITE", "printing"},
+                             {"APP_VERIFY_WAIT_FOR_ACTIVE", "1"},
+                             {"APP_VERIFY_READY_FILE", QString::fromStdString((root / "ready").string())}});
     EXPECT_EQ(result.out, "VERIFY waiting for the test app to become active\n"
                           "VERIFY waiting for UI setup to finish\n"
                           "FAIL not implemented: printing\n")
@@ -252,7 +261,8 @@ TEST_F(VerificationRunTest, TheDefaultSelftestPassesUpToItsFirstUnbuiltGroupWhic
     EXPECT_EQ(out.back(), "SELFTEST FAIL");
     EXPECT_EQ(out[out.size() - 2], "FAIL not implemented: liveSettingsChecks");
     EXPECT_EQ(result.status, 1);
-    const auto passed = std::ranges::count_if(out, [](const std::string &line) { return line.starts_with("PASS "); });
+    const auto passed =
+        std::ranges::count_if(out, [](const std::string &line) { return line.starts_with("PASS "); });
     // The first phase's 34, the second phase's own steps before the group and fontChecks' 27.
     EXPECT_EQ(passed, 73) << result.out;
     EXPECT_EQ(std::size_t(passed) + 2, out.size()) << result.out;

@@ -59,7 +59,7 @@ std::vector<std::chrono::milliseconds> repeated(std::chrono::milliseconds pause,
 }
 
 std::vector<std::chrono::milliseconds> operator+(std::vector<std::chrono::milliseconds> a,
-                                                const std::vector<std::chrono::milliseconds> &b)
+                                                 const std::vector<std::chrono::milliseconds> &b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -160,7 +160,8 @@ TEST_F(CaptureRoutineTest, ASheetGetsTheFocusAndThePictureIsTheParentsWithTheShe
     const CaptureRun run = runCapture(image("sheet.png"), &window, true, sleeps.sleep());
     EXPECT_EQ(run.outcome, CaptureOutcome::captured);
     EXPECT_EQ(run.out, "SNAPSHOT focus parent=false sheet=false active=true\n"
-                       "SNAPSHOT " + image("sheet.png") + " exit=0\n");
+                       "SNAPSHOT " +
+                           image("sheet.png") + " exit=0\n");
     EXPECT_EQ(QApplication::activeWindow(), sheet);
     EXPECT_EQ(QImage(QString::fromStdString(image("sheet.png"))).size(),
               window.size() * window.devicePixelRatio());
@@ -195,14 +196,10 @@ TEST(CaptureBrokerRules, TheBrokerIsAskedOnlyWhenItsFolderAndTheImageLieUnderThe
         std::string image;
         bool broker;
     } cases[] = {
-        {"/tmp/broker", "/tmp/run/shot.png", true},
-        {std::nullopt, "/tmp/run/shot.png", false},
-        {"/tmp/broker", "/var/tmp/shot.png", false},
-        {"/var/tmp/broker", "/tmp/run/shot.png", false},
-        {"/tmp", "/tmp/run/shot.png", false},
-        {"/tmp/", "/tmp/run/shot.png", false},
-        {"/tmp/../etc", "/tmp/run/shot.png", false},
-        {"/tmp/broker", "/tmp/run/../../etc/shot.png", false},
+        {"/tmp/broker", "/tmp/run/shot.png", true},  {std::nullopt, "/tmp/run/shot.png", false},
+        {"/tmp/broker", "/var/tmp/shot.png", false}, {"/var/tmp/broker", "/tmp/run/shot.png", false},
+        {"/tmp", "/tmp/run/shot.png", false},        {"/tmp/", "/tmp/run/shot.png", false},
+        {"/tmp/../etc", "/tmp/run/shot.png", false}, {"/tmp/broker", "/tmp/run/../../etc/shot.png", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(app::verification::brokerFolderFor(c.folder, c.image).has_value(), c.broker)
@@ -320,10 +317,13 @@ TEST_F(CaptureBrokerTest, ThreeFailedAttemptsEndInTheFailedLine)
         if (kit_test::readFile(brokerFolder() / (id + ".result")) == "{exitCode: 0")
             invalid = (brokerFolder() / (id + ".result")).string();
     ASSERT_FALSE(invalid.empty());
-    EXPECT_EQ(run.out, "SNAPSHOT broker error The fixture file " + invalid + " is not valid JSON.\n"
-                       "SNAPSHOT broker error The fixture file " + missing +
+    EXPECT_EQ(run.out, "SNAPSHOT broker error The fixture file " + invalid +
+                           " is not valid JSON.\n"
+                           "SNAPSHOT broker error The fixture file " +
+                           missing +
                            " cannot be opened: No such file or directory.\n"
-                           "SNAPSHOT failed " + path + "\n");
+                           "SNAPSHOT failed " +
+                           path + "\n");
 }
 
 } // namespace

@@ -91,15 +91,14 @@ TEST(AuthenticationSheetTexts, InformativeTextByScopeAndOrigin)
          "Proxy authentication",
          "Proxy: proxy.example:3128\nServer-supplied challenge. Responses are sent to the proxy." +
              cleartext},
-        {"local proxy prompt", app_test::sshPermissions(http), std::nullopt, Scope::proxy, true,
-         false, "Proxy authentication",
-         "Proxy: proxy.example:3128\nLocal connection prompt. Responses are sent to the proxy." +
-             cleartext},
-        {"destination without identity", app_test::sshPermissions(), std::nullopt,
-         Scope::destination, false, false, "SSH authentication",
+        {"local proxy prompt", app_test::sshPermissions(http), std::nullopt, Scope::proxy, true, false,
+         "Proxy authentication",
+         "Proxy: proxy.example:3128\nLocal connection prompt. Responses are sent to the proxy." + cleartext},
+        {"destination without identity", app_test::sshPermissions(), std::nullopt, Scope::destination, false,
+         false, "SSH authentication",
          "Local connection prompt. Responses are used locally by the connection helper."},
-        {"destination", app_test::sshPermissions(), "server.example:22", Scope::destination, true,
-         true, "SSH authentication",
+        {"destination", app_test::sshPermissions(), "server.example:22", Scope::destination, true, true,
+         "SSH authentication",
          "Server: server.example:22\nServer-supplied challenge. Responses are sent to the server."},
         {"jump host", app_test::sshPermissions(jump), std::nullopt, Scope::jumpHost, true, true,
          "SSH jump host authentication",
@@ -129,8 +128,7 @@ TEST_F(AuthenticationSheet, FieldsFollowThePrompts)
     show(request(1, {{"", true}, {"", false}, {"<b>x</b> <img src=\"a.png\">", false}}));
     const auto &fields = presenter.fields();
     ASSERT_EQ(fields.size(), 3u);
-    const std::vector<std::string> labels = {"Response 1", "Response 2",
-                                             "<b>x</b> <img src=\"a.png\">"};
+    const std::vector<std::string> labels = {"Response 1", "Response 2", "<b>x</b> <img src=\"a.png\">"};
     for (std::size_t i = 0; i < fields.size(); ++i) {
         EXPECT_EQ(fields[i]->accessibleName().toStdString(), labels[i]);
         const auto shown = presenter.alert()->findChildren<QLabel *>();
@@ -151,8 +149,8 @@ TEST_F(AuthenticationSheet, NoPromptsContinuesWithAnEmptyList)
     show(request(1, {}));
     EXPECT_TRUE(presenter.fields().empty());
     continueButton(presenter)->click();
-    EXPECT_EQ(received(prompts), (std::vector<std::pair<std::uint32_t, Answers>>{
-                                     {1, std::vector<std::string>{}}}));
+    EXPECT_EQ(received(prompts),
+              (std::vector<std::pair<std::uint32_t, Answers>>{{1, std::vector<std::string>{}}}));
 }
 
 TEST_F(AuthenticationSheet, AnOverlongAnswerDisablesContinueUntilShortened)
@@ -184,14 +182,19 @@ TEST_F(AuthenticationSheet, EveryWayOutAnswersOnceAndEmptiesTheFields)
         bool sends;
     };
     const std::vector<Case> cases = {
-        {"Return in a field",
-         [](auto &, QLineEdit &field) { QTest::keyClick(&field, Qt::Key_Return); }, true},
+        {"Return in a field", [](auto &, QLineEdit &field) { QTest::keyClick(&field, Qt::Key_Return); },
+         true},
         {"Continue", [](auto &p, QLineEdit &) { continueButton(p)->click(); }, true},
-        {"Escape in a field",
-         [](auto &, QLineEdit &field) { QTest::keyClick(&field, Qt::Key_Escape); }, false},
+        {"Escape in a field", [](auto &, QLineEdit &field) { QTest::keyClick(&field, Qt::Key_Escape); },
+         false},
         {"Cancel", [](auto &p, QLineEdit &) { p.alert()->buttons()[1]->click(); }, false},
         // What the window controller does when the window closes, twice over.
-        {"window closing", [](auto &p, QLineEdit &) { p.cancel(); p.cancel(); }, false},
+        {"window closing",
+         [](auto &p, QLineEdit &) {
+             p.cancel();
+             p.cancel();
+         },
+         false},
     };
     std::uint32_t id = 0;
     for (const Case &c : cases) {
@@ -209,10 +212,9 @@ TEST_F(AuthenticationSheet, EveryWayOutAnswersOnceAndEmptiesTheFields)
         EXPECT_TRUE(password->text().isEmpty());
         EXPECT_TRUE(code->text().isEmpty());
         EXPECT_FALSE(password->isUndoAvailable());
-        const Answers answers = c.sends ? Answers(std::vector<std::string>{"s3cret", "123456"})
-                                        : std::nullopt;
-        EXPECT_EQ(received(prompts),
-                  (std::vector<std::pair<std::uint32_t, Answers>>{{id, answers}}));
+        const Answers answers =
+            c.sends ? Answers(std::vector<std::string>{"s3cret", "123456"}) : std::nullopt;
+        EXPECT_EQ(received(prompts), (std::vector<std::pair<std::uint32_t, Answers>>{{id, answers}}));
         app_test::deleteLaterObjects();
         EXPECT_TRUE(password.isNull());
         EXPECT_TRUE(received(prompts).empty());

@@ -66,8 +66,7 @@ struct PromptSession {
         request.sshServerIdentity = std::move(serverIdentity);
         session->launch(request, {});
         helper.emplace(pair.release(1));
-        session->nativeRequests().begin(kit::HelperEventChannel(pair.release(0), -1),
-                                        std::move(permissions));
+        session->nativeRequests().begin(kit::HelperEventChannel(pair.release(0), -1), std::move(permissions));
     }
 
     // The helper sends the message and the session takes it in at once.

@@ -16,8 +16,8 @@
 
 namespace {
 
-using app::SSHVerificationPromptPresenter;
 using app::SheetStyle;
+using app::SSHVerificationPromptPresenter;
 using kit::ApplicationMessage;
 using kit::SSHHostKeyDecision;
 using Kind = kit::SSHDialogItem::Kind;
@@ -92,8 +92,8 @@ TEST_F(VerificationSheet, TextsFollowTheRequest)
          "The server's key differs from its stored identity. Cancel unless you have "
          "independently verified this change.",
          hostKeyButtons, "Jump host: 127.0.0.1:22\nAlgorithm: ssh-ed25519\n\n"},
-        {cachedKey, SheetStyle::critical, "Weak cached SSH host key",
-         "Server: server.example:22" + risk, warningButtons, "The cipher 3des-cbc"},
+        {cachedKey, SheetStyle::critical, "Weak cached SSH host key", "Server: server.example:22" + risk,
+         warningButtons, "The cipher 3des-cbc"},
         {app_test::algorithmWarning(4, true), SheetStyle::critical, "SSH algorithm warning",
          "Jump host: [::1]:2222" + risk, warningButtons, "The cipher 3des-cbc"},
     };
@@ -121,8 +121,7 @@ TEST(VerificationSheetOrigin, ServerWithoutIdentityIsTheSSHConnection)
     prompts.send(app_test::algorithmWarning(1));
     presenter.refresh(prompts.session.get(), window.get());
     ASSERT_NE(presenter.alert(), nullptr);
-    EXPECT_EQ(presenter.alert()->informativeText().toStdString().rfind("Server: SSH connection\n", 0),
-              0u);
+    EXPECT_EQ(presenter.alert()->informativeText().toStdString().rfind("Server: SSH connection\n", 0), 0u);
     presenter.cancel();
 }
 
@@ -176,8 +175,8 @@ TEST_F(VerificationSheet, ReturnAndTheDetailsKeysChooseCancel)
         QTest::keyClick(target, static_cast<Qt::Key>(c.key), c.modifiers);
         if (c.cancels) {
             EXPECT_EQ(presenter.alert(), nullptr);
-            EXPECT_EQ(answers(), std::vector<ApplicationMessage::Value>{
-                                     hostKeyAnswer(id, SSHHostKeyDecision::cancel)});
+            EXPECT_EQ(answers(),
+                      std::vector<ApplicationMessage::Value>{hostKeyAnswer(id, SSHHostKeyDecision::cancel)});
         } else {
             EXPECT_NE(presenter.alert(), nullptr);
             EXPECT_TRUE(answers().empty());
@@ -210,8 +209,8 @@ TEST_F(VerificationSheet, ANewRequestReplacesTheSheetWithoutASecondAnswer)
     ASSERT_NE(presenter.alert(), nullptr);
     EXPECT_EQ(presenter.requestID(), 2u);
     EXPECT_TRUE(presenter.isAlgorithmWarning());
-    EXPECT_EQ(answers(), std::vector<ApplicationMessage::Value>{
-                             hostKeyAnswer(1, SSHHostKeyDecision::connectOnce)});
+    EXPECT_EQ(answers(),
+              std::vector<ApplicationMessage::Value>{hostKeyAnswer(1, SSHHostKeyDecision::connectOnce)});
 }
 
 TEST_F(VerificationSheet, CancelAnswersOnceAndTheClosingSheetSendsNothingMore)
@@ -252,8 +251,7 @@ TEST_F(VerificationSheet, AnEndedSessionOrABusyWindowGetsNoSheet)
 TEST_F(VerificationSheet, HelperTextIsShownLiterallyAndWarningsInBoldRed)
 {
     kit::SSHHostKeyRequest request = hostKeyRequest(1);
-    request.items = {{Kind::paragraph, "<b>x</b>"},
-                     {Kind::warning, "<img src=\"file:///etc/passwd\">"}};
+    request.items = {{Kind::paragraph, "<b>x</b>"}, {Kind::warning, "<img src=\"file:///etc/passwd\">"}};
     show(request);
     ASSERT_NE(presenter.alert(), nullptr);
     EXPECT_EQ(presenter.alert()->message().toStdString(), "SSH host key changed");

@@ -59,20 +59,18 @@ TEST(TerminalHostWindow, AFocusedCanvasTakesControlChordsBeforeShortcuts)
     };
     using Mode = kit::ClipboardShortcutMode;
     const std::vector<Case> cases = {
-        {"Control-C", QKeySequence(Qt::CTRL | Qt::Key_C), Qt::Key_C, Qt::ControlModifier,
-         Mode::terminal, false},
-        {"Super-C", QKeySequence(Qt::META | Qt::Key_C), Qt::Key_C, Qt::MetaModifier,
-         Mode::terminal, true},
+        {"Control-C", QKeySequence(Qt::CTRL | Qt::Key_C), Qt::Key_C, Qt::ControlModifier, Mode::terminal,
+         false},
+        {"Super-C", QKeySequence(Qt::META | Qt::Key_C), Qt::Key_C, Qt::MetaModifier, Mode::terminal, true},
         {"Shift-Insert for the terminal", QKeySequence(Qt::SHIFT | Qt::Key_Insert), Qt::Key_Insert,
          Qt::ShiftModifier, Mode::terminal, true},
-        {"Shift-Insert pasting the clipboard", QKeySequence(Qt::SHIFT | Qt::Key_Insert),
-         Qt::Key_Insert, Qt::ShiftModifier, Mode::system, false},
+        {"Shift-Insert pasting the clipboard", QKeySequence(Qt::SHIFT | Qt::Key_Insert), Qt::Key_Insert,
+         Qt::ShiftModifier, Mode::system, false},
     };
     for (const Case &c : cases) {
         kit::TerminalOptions options;
         options.insertClipboardMode = c.insertMode;
-        app::TerminalWindowController controller(
-            *model, std::make_unique<app::TerminalSession>(options));
+        app::TerminalWindowController controller(*model, std::make_unique<app::TerminalSession>(options));
         app::TerminalHostWindow &window = *controller.window();
         window.show();
         QApplication::setActiveWindow(&window);

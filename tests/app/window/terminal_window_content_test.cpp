@@ -24,8 +24,8 @@ TEST(TerminalWindowContent, TheCanvasFollowsTheModelAndTheWorkspace)
     const auto model = environment.makeModel();
     app::SessionWorkspace workspace(std::make_unique<app::TerminalSession>(kit::TerminalOptions{}));
     int newSessions = 0, restarts = 0;
-    app::TerminalWindowContent content(
-        *model, workspace, app::FooterActions{[&] { ++newSessions; }, [&] { ++restarts; }});
+    app::TerminalWindowContent content(*model, workspace,
+                                       app::FooterActions{[&] { ++newSessions; }, [&] { ++restarts; }});
     app::TerminalCanvas &canvas = *content.canvas();
 
     model->setOptionAsMeta(!model->optionAsMeta());

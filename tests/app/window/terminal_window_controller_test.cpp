@@ -46,8 +46,8 @@ protected:
     // A controller listed in the model, its window shown.
     TerminalWindowController &open(std::unique_ptr<app::TerminalSession> session)
     {
-        auto &controller = model->addTerminalWindow(
-            std::make_unique<TerminalWindowController>(*model, std::move(session)));
+        auto &controller =
+            model->addTerminalWindow(std::make_unique<TerminalWindowController>(*model, std::move(session)));
         controller.window()->show();
         return controller;
     }
@@ -88,8 +88,8 @@ TEST_F(WindowControllerTest, TheTitleFollowsTheSessionAndShowsMarkersLiterally)
     for (const auto &[remote, shown] : cases) {
         session.feed("\x1b]2;" + remote + "\x07");
         session.tick();
-        EXPECT_TRUE(app_test::waitUntil(
-            [&] { return controller.window()->windowHandle()->title() == shown; }, 2s))
+        EXPECT_TRUE(
+            app_test::waitUntil([&] { return controller.window()->windowHandle()->title() == shown; }, 2s))
             << controller.window()->windowHandle()->title().toStdString();
     }
 }
@@ -129,8 +129,7 @@ TEST_F(WindowControllerTest, TheEventLogIsReusedAndGoesWithItsSession)
     controller.showEventLog();
     EXPECT_EQ(controller.eventLogController(), first);
 
-    const std::unique_ptr<app::TerminalSession> old =
-        controller.workspace().replaceSession(runningSession());
+    const std::unique_ptr<app::TerminalSession> old = controller.workspace().replaceSession(runningSession());
     controller.observeSession();
     EXPECT_EQ(controller.eventLogController(), nullptr);
     controller.showEventLog();
@@ -247,13 +246,11 @@ TEST_F(ControllerPrompts, ARequestWaitsForAnotherSheetAndANewSessionWithdrawsIt)
     settle();
     ASSERT_NE(controller.verificationPrompts().alert(), nullptr);
 
-    const std::unique_ptr<app::TerminalSession> old =
-        controller.workspace().replaceSession(runningSession());
+    const std::unique_ptr<app::TerminalSession> old = controller.workspace().replaceSession(runningSession());
     controller.observeSession();
     EXPECT_EQ(controller.verificationPrompts().alert(), nullptr);
-    EXPECT_EQ(prompts.answers(),
-              (std::vector<ApplicationMessage>{
-                  {ApplicationMessage::HostKeyDecision{1, kit::SSHHostKeyDecision::cancel}}}));
+    EXPECT_EQ(prompts.answers(), (std::vector<ApplicationMessage>{{ApplicationMessage::HostKeyDecision{
+                                     1, kit::SSHHostKeyDecision::cancel}}}));
 }
 
 TEST_F(WindowControllerTest, ClosingARunningSessionThatWarnsAsksFirst)

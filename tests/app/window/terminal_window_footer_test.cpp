@@ -95,8 +95,7 @@ TEST_F(FooterTest, RestartIsEnabledOnlyWhenTheWorkspaceCanReconnect)
     footerFor(std::make_unique<app::TerminalSession>(kit::TerminalOptions{}));
     workspace->wasLocal = true;
     workspace->session().reportRestartFailure("The helper is missing.");
-    EXPECT_EQ(footer->text(Row::state)->text().toStdString(),
-              "Restart failed: The helper is missing.");
+    EXPECT_EQ(footer->text(Row::state)->text().toStdString(), "Restart failed: The helper is missing.");
     EXPECT_TRUE(footer->restartButton()->isEnabled());
     footer->restartButton()->click();
     EXPECT_EQ(restarts, 1);
@@ -112,11 +111,9 @@ TEST_F(FooterTest, FontWarningComesFirstAndErrorsAreRed)
     workspace->session().paste(std::string(5 * 1024 * 1024, 'x'));
     EXPECT_EQ(shownRows(), (std::vector<Row>{Row::fontWarning, Row::inputError}));
     EXPECT_FALSE(footer->text(Row::fontWarning)->text().isEmpty());
-    EXPECT_EQ(footer->text(Row::inputError)->text().toStdString(),
-              *workspace->session().inputError());
+    EXPECT_EQ(footer->text(Row::inputError)->text().toStdString(), *workspace->session().inputError());
     EXPECT_EQ(footer->text(Row::inputError)->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_NE(footer->text(Row::fontWarning)->palette().color(QPalette::WindowText),
-              QColor(Qt::red));
+    EXPECT_NE(footer->text(Row::fontWarning)->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(footer->text(Row::inputError)->textFormat(), Qt::PlainText);
     EXPECT_FALSE(footer->text(Row::inputError)->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(footer->text(Row::rekeyError)->textInteractionFlags() & Qt::TextSelectableByMouse);

@@ -65,8 +65,8 @@ protected:
         options.setFlag(kit::TerminalFlag::no_remote_resize, false);
         auto session = std::make_unique<app::TerminalSession>(std::move(options));
         session->launch(app_test::launchRequest("/bin/sleep", {"60"}), {});
-        auto &controller = model->addTerminalWindow(
-            std::make_unique<TerminalWindowController>(*model, std::move(session)));
+        auto &controller =
+            model->addTerminalWindow(std::make_unique<TerminalWindowController>(*model, std::move(session)));
         controller.window()->show();
         settle();
         return controller;

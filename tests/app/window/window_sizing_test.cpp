@@ -139,12 +139,9 @@ TEST_F(PixelRequest, RequestsBeyondTheScreenOrTheGridLimitsAreRefused)
         bool met;
     };
     const std::vector<Case> cases = {
-        {"wider than the screen", 3458, 800, false},
-        {"as wide as the screen", 3456, 800, true},
-        {"taller than the screen", 1300, 2082, false},
-        {"one column", 2 * (8 + 8), 800, false},
-        {"two columns", 2 * (8 + 15), 800, true},
-        {"one row", 1300, 2 * (8 + 17), false},
+        {"wider than the screen", 3458, 800, false},   {"as wide as the screen", 3456, 800, true},
+        {"taller than the screen", 1300, 2082, false}, {"one column", 2 * (8 + 8), 800, false},
+        {"two columns", 2 * (8 + 15), 800, true},      {"one row", 1300, 2 * (8 + 17), false},
         {"no room inside the inset", 16, 800, false},
     };
     for (const Case &c : cases)

@@ -29,8 +29,7 @@ std::string hex(const std::string &s)
 // Feeds one hex-encoded input per line to python3; returns each result, hex-encoded too.
 std::vector<std::string> pythonLines(const std::vector<std::string> &inputs, const char *expr)
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("base64-oracle-" + std::to_string(getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / ("base64-oracle-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto input = dir / "input";
     {
@@ -74,7 +73,7 @@ std::vector<std::string> randomInputs()
     return inputs;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Base64, EncodingMatchesPython)
 {
@@ -112,13 +111,13 @@ TEST(Base64, LenientDecodingTable)
     };
     const Case cases[] = {
         {"QUJD\nRA==", "ABCD"},
-        {"QUJD RA==", "ABC"},         // the group holding the space is dropped
+        {"QUJD RA==", "ABC"}, // the group holding the space is dropped
         {"QUJD\r\nRA==\r\n", "ABCD"},
-        {"QUI", "AB"},                // missing padding reads as '='
+        {"QUI", "AB"}, // missing padding reads as '='
         {"QQ", "A"},
-        {"Q", ""},                    // '=' in the second place
+        {"Q", ""}, // '=' in the second place
         {"=QUJ", ""},
-        {"QU=J", ""},                 // '=' in the third place but not the fourth
+        {"QU=J", ""}, // '=' in the third place but not the fourth
         {"QU=JQUJD", "ABC"},
         {"QUJ*QUJD", "ABC"},
         {"", ""},

@@ -28,7 +28,7 @@ std::string drain(bufchain *ch)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Bufchain, SmallAdditionsShareOneBlockBeforeANewOneIsMade)
 {
@@ -57,7 +57,7 @@ TEST(Bufchain, ALargeAdditionGetsOneBlock)
     const std::string data = pattern(1000);
     bufchain_add(&ch, data.data(), data.size());
     EXPECT_EQ(bufchain_prefix(&ch).len, 1000u);
-    bufchain_add(&ch, "x", 1);  // the block was just large enough: this starts another
+    bufchain_add(&ch, "x", 1); // the block was just large enough: this starts another
     EXPECT_EQ(bufchain_prefix(&ch).len, 1000u);
     EXPECT_EQ(drain(&ch), data + "x");
 }
@@ -78,7 +78,7 @@ TEST(Bufchain, FetchConsumeAndTheirVariants)
     std::vector<char> buf(all.size());
     bufchain_fetch(&ch, buf.data(), all.size());
     EXPECT_EQ(std::string(buf.data(), buf.size()), all);
-    EXPECT_EQ(bufchain_size(&ch), all.size());  // fetching leaves the bytes queued
+    EXPECT_EQ(bufchain_size(&ch), all.size()); // fetching leaves the bytes queued
 
     EXPECT_FALSE(bufchain_try_fetch(&ch, buf.data(), all.size() + 1));
     EXPECT_TRUE(bufchain_try_fetch(&ch, buf.data(), 0));
@@ -95,22 +95,21 @@ TEST(Bufchain, FetchConsumeAndTheirVariants)
     EXPECT_EQ(std::string(buf.data(), rest), all.substr(900));
     EXPECT_EQ(bufchain_size(&ch), 0u);
     EXPECT_EQ(bufchain_prefix(&ch).len, 0u);
-    bufchain_add(&ch, "again", 5);  // a chain emptied by consuming is still usable
+    bufchain_add(&ch, "again", 5); // a chain emptied by consuming is still usable
     EXPECT_EQ(drain(&ch), "again");
 }
 
 namespace {
 int notifications;
 void countNotification(IdempotentCallback *) { notifications++; }
-}  // namespace
+} // namespace
 
 TEST(Bufchain, HookIsToldOncePerNonEmptyAddition)
 {
     bufchain ch;
     bufchain_init(&ch);
     int handle;
-    bufchain_set_callback_inner(&ch, countNotification,
-                                reinterpret_cast<IdempotentCallback *>(&handle));
+    bufchain_set_callback_inner(&ch, countNotification, reinterpret_cast<IdempotentCallback *>(&handle));
     notifications = 0;
     bufchain_add(&ch, pattern(3000).data(), 3000);
     bufchain_add(&ch, "", 0);

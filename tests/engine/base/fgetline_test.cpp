@@ -24,15 +24,14 @@ std::vector<std::string> readAll(const std::string &contents)
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Fgetline, LinesOfAnyLengthAndAnUnterminatedLastLine)
 {
     const std::string long_line(2000, 'L');
     const std::string longer(70000, 'M');
     const auto lines = readAll("one\n\n" + long_line + "\n" + longer + "\nlast");
-    const std::vector<std::string> expected = {"one\n", "\n", long_line + "\n", longer + "\n",
-                                               "last"};
+    const std::vector<std::string> expected = {"one\n", "\n", long_line + "\n", longer + "\n", "last"};
     EXPECT_EQ(lines, expected);
 }
 

@@ -46,7 +46,9 @@ TEST(Marshal, StringFormsRoundTrip)
     EXPECT_TRUE(put_pstring(sb, "pp"));
     put_padding(sb, 40, 'z');
     put_fmt(sb, "%d-%s", 42, "end");
-    EXPECT_EQ(str(ptrlen_from_strbuf(sb)).substr(0, 7), std::string("\0\0\0\x03" "abc", 7));
+    EXPECT_EQ(str(ptrlen_from_strbuf(sb)).substr(0, 7), std::string("\0\0\0\x03"
+                                                                    "abc",
+                                                                    7));
 
     BinarySource src[1];
     BinarySource_init_pl(src, ptrlen_from_strbuf(sb));
@@ -86,19 +88,22 @@ TEST(Marshal, ShortReadsSetTheStickyError)
         {"uint32 from 3 bytes", std::string("\1\2\3", 3),
          [](BinarySource *s) { EXPECT_EQ(get_uint32(s), 0u); }, 0},
         {"uint16 from 1 byte", "\1", [](BinarySource *s) { EXPECT_EQ(get_uint16(s), 0u); }, 0},
-        {"uint64 from 7 bytes", std::string(7, '\1'),
-         [](BinarySource *s) { EXPECT_EQ(get_uint64(s), 0u); }, 0},
+        {"uint64 from 7 bytes", std::string(7, '\1'), [](BinarySource *s) { EXPECT_EQ(get_uint64(s), 0u); },
+         0},
         {"byte from nothing", "", [](BinarySource *s) { EXPECT_EQ(get_byte(s), 0); }, 0},
-        {"data beyond the end", "abc",
-         [](BinarySource *s) { EXPECT_EQ(get_data(s, 4).len, 0u); }, 0},
-        {"string length 10 with 5 bytes", std::string("\0\0\0\x0a" "abcde", 9),
+        {"data beyond the end", "abc", [](BinarySource *s) { EXPECT_EQ(get_data(s, 4).len, 0u); }, 0},
+        {"string length 10 with 5 bytes",
+         std::string("\0\0\0\x0a"
+                     "abcde",
+                     9),
          [](BinarySource *s) { EXPECT_EQ(get_string(s).len, 0u); }, 4},
         {"string without a full length", std::string("\0\0\0", 3),
          [](BinarySource *s) { EXPECT_EQ(get_string(s).len, 0u); }, 0},
-        {"pstring length 9 with 2 bytes", "\x09" "ab",
+        {"pstring length 9 with 2 bytes",
+         "\x09"
+         "ab",
          [](BinarySource *s) { EXPECT_EQ(get_pstring(s).len, 0u); }, 1},
-        {"asciz without a NUL", "abc", [](BinarySource *s) { EXPECT_STREQ(get_asciz(s), ""); },
-         0},
+        {"asciz without a NUL", "abc", [](BinarySource *s) { EXPECT_STREQ(get_asciz(s), ""); }, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,12 +128,12 @@ TEST(Marshal, RewindClearsTheError)
     BinarySource src[1];
     BinarySource_init(src, "\x41\x42\x43", 3);
     EXPECT_EQ(get_uint32(src), 0u);
-    EXPECT_EQ(get_byte(src), 0);  // available, but the error sticks
+    EXPECT_EQ(get_byte(src), 0); // available, but the error sticks
     BinarySource_REWIND_TO(src, 0);
     EXPECT_EQ(get_err(src), BSE_NO_ERROR);
     EXPECT_EQ(get_byte(src), 0x41);
 
-    BinarySource_REWIND_TO(src, 4);  // past the end
+    BinarySource_REWIND_TO(src, 4); // past the end
     EXPECT_EQ(src->pos, 3u);
     EXPECT_EQ(get_err(src), BSE_OUT_OF_DATA);
 }
@@ -141,14 +146,14 @@ TEST(Marshal, CharacterRunsAndLines)
     EXPECT_EQ(str(get_nonchars(src, " ")), "ab");
     EXPECT_EQ(get_err(src), BSE_NO_ERROR);
     EXPECT_EQ(str(get_chars(src, " ")), " ");
-    EXPECT_EQ(str(get_nonchars(src, " ")), "cd");  // the run reaches the end
+    EXPECT_EQ(str(get_nonchars(src, " ")), "cd"); // the run reaches the end
     EXPECT_EQ(get_err(src), BSE_OUT_OF_DATA);
 
     const std::string text = "one\r\ntwo\nthree\r";
     BinarySource_init(src, text.data(), text.size());
     EXPECT_EQ(str(get_chomped_line(src)), "one");
     EXPECT_EQ(str(get_chomped_line(src)), "two");
-    EXPECT_EQ(str(get_chomped_line(src)), "three\r");  // no line feed: nothing to chomp
+    EXPECT_EQ(str(get_chomped_line(src)), "three\r"); // no line feed: nothing to chomp
     EXPECT_EQ(str(get_chomped_line(src)), "");
     EXPECT_EQ(get_err(src), BSE_NO_ERROR);
 }
@@ -179,7 +184,9 @@ TEST(Marshal, BufchainAndStdioSinks)
     put_fmt(bsink, "%05d", 7);
     char out[9];
     bufchain_fetch(&ch, out, 9);
-    EXPECT_EQ(std::string(out, 9), std::string("\1\2\3\4" "00007", 9));
+    EXPECT_EQ(std::string(out, 9), std::string("\1\2\3\4"
+                                               "00007",
+                                               9));
     bufchain_clear(&ch);
 
     FILE *fp = tmpfile();
@@ -190,7 +197,9 @@ TEST(Marshal, BufchainAndStdioSinks)
     rewind(fp);
     char got[6];
     ASSERT_EQ(fread(got, 1, 6, fp), 6u);
-    EXPECT_EQ(std::string(got, 6), std::string("\0\0\0\x02" "hi", 6));
+    EXPECT_EQ(std::string(got, 6), std::string("\0\0\0\x02"
+                                               "hi",
+                                               6));
     fclose(fp);
 }
 

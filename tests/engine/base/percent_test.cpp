@@ -35,8 +35,8 @@ TEST(Percent, DecodeLeavesBrokenEscapesAlone)
         const char *in, *out;
     };
     const Case cases[] = {
-        {"%41%6a", "Aj"}, {"%4", "%4"}, {"x%", "x%"}, {"%G1", "%G1"}, {"%%41", "%A"},
-        {"%4%41", "%4A"}, {"%zz%", "%zz%"},
+        {"%41%6a", "Aj"}, {"%4", "%4"},     {"x%", "x%"},     {"%G1", "%G1"},
+        {"%%41", "%A"},   {"%4%41", "%4A"}, {"%zz%", "%zz%"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(take(percent_decode_sb(ptrlen_from_asciz(c.in))), c.out) << c.in;

@@ -53,4 +53,4 @@ TEST(Prompts, SoftwareAbortCarriesItsText)
     strbuf_free(sb);
 }
 
-}  // namespace
+} // namespace

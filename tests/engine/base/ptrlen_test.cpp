@@ -15,7 +15,7 @@ TEST(Ptrlen, EqualityAndOrdering)
     EXPECT_TRUE(ptrlen_eq_ptrlen(make_ptrlen(nullptr, 0), PTRLEN_LITERAL("")));
     EXPECT_LT(ptrlen_strcmp(PTRLEN_LITERAL("a"), PTRLEN_LITERAL("ab")), 0);
     EXPECT_LT(ptrlen_strcmp(PTRLEN_LITERAL("ab"), PTRLEN_LITERAL("b")), 0);
-    EXPECT_GT(ptrlen_strcmp(PTRLEN_LITERAL("\xFF"), PTRLEN_LITERAL("a")), 0);  // unsigned bytes
+    EXPECT_GT(ptrlen_strcmp(PTRLEN_LITERAL("\xFF"), PTRLEN_LITERAL("a")), 0); // unsigned bytes
     EXPECT_EQ(ptrlen_strcmp(PTRLEN_LITERAL("ab"), PTRLEN_LITERAL("ab")), 0);
 }
 
@@ -35,7 +35,7 @@ TEST(Ptrlen, CharacterSets)
     EXPECT_TRUE(ptrlen_contains(PTRLEN_LITERAL("a b"), " \t"));
     EXPECT_FALSE(ptrlen_contains(PTRLEN_LITERAL("ab"), " \t"));
     EXPECT_FALSE(ptrlen_contains(PTRLEN_LITERAL(""), " "));
-    EXPECT_FALSE(ptrlen_contains(make_ptrlen("a\0b", 3), "xyz"));  // NUL is never a member
+    EXPECT_FALSE(ptrlen_contains(make_ptrlen("a\0b", 3), "xyz")); // NUL is never a member
     EXPECT_TRUE(ptrlen_contains_only(PTRLEN_LITERAL("0123"), "0123456789"));
     EXPECT_FALSE(ptrlen_contains_only(PTRLEN_LITERAL("01x"), "0123456789"));
     EXPECT_TRUE(ptrlen_contains_only(PTRLEN_LITERAL(""), "0"));

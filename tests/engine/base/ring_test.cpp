@@ -167,4 +167,4 @@ TEST(Ring, BadIndicesChangeNothing)
     o.expectSame("after the refusals");
 }
 
-}  // namespace
+} // namespace

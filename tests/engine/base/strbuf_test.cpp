@@ -73,7 +73,9 @@ TEST(Strbuf, AgentQueryFraming)
     EXPECT_EQ(sb->len, 4u);
     put_data(sb, "xyz", 3);
     strbuf_finalise_agent_query(sb);
-    EXPECT_EQ(std::string(sb->text, sb->len), std::string("\0\0\0\x03" "xyz", 7));
+    EXPECT_EQ(std::string(sb->text, sb->len), std::string("\0\0\0\x03"
+                                                          "xyz",
+                                                          7));
     strbuf_free(sb);
 }
 

@@ -26,7 +26,7 @@ char *formatAt(char *buf, size_t oldlen, size_t *size, const char *fmt, ...)
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 TEST(StrUtils, CopiesAndConcatenation)
 {

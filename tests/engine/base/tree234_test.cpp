@@ -28,8 +28,7 @@ int cmpValues(void *a, void *b)
 int expectedRel(const std::set<int> &ref, int key, int relation)
 {
     switch (relation) {
-    case REL234_EQ:
-        return ref.count(key) ? key : -1;
+    case REL234_EQ: return ref.count(key) ? key : -1;
     case REL234_LT: {
         auto it = ref.lower_bound(key);
         return it == ref.begin() ? -1 : *std::prev(it);
@@ -63,7 +62,7 @@ void expectSameSequence(tree234 *t, const std::vector<int> &ref)
     EXPECT_EQ(index234(t, -1), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Tree234, SortedUseMatchesStdSet)
 {
@@ -76,7 +75,7 @@ TEST(Tree234, SortedUseMatchesStdSet)
         const int v = pick_value(rng);
         switch (rng() % 6) {
         case 0:
-        case 1: {  // insertion is weighted so the tree grows to hundreds of elements
+        case 1: { // insertion is weighted so the tree grows to hundreds of elements
             void *got = add234(t, elem(v));
             EXPECT_EQ(got, elem(v));
             ref.insert(v);
@@ -133,7 +132,7 @@ TEST(Tree234, PositionalUseMatchesStdVector)
 
     for (int step = 0; step < 20000; step++) {
         const int size = static_cast<int>(ref.size());
-        const int v = static_cast<int>(rng() % kValues);  // duplicates are fine here
+        const int v = static_cast<int>(rng() % kValues); // duplicates are fine here
         switch (rng() % 5) {
         case 0:
         case 1:

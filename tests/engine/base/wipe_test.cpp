@@ -25,7 +25,7 @@ void *observe(void *p)
 }
 
 class WipeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         times_seen = 0;
@@ -46,12 +46,12 @@ class WipeTest : public ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WipeTest, FreeingAStrbufWipesItsWholeCapacity)
 {
     strbuf *sb = strbuf_dup(PTRLEN_LITERAL("password"));
-    watch(sb->text, 512);  // the initial capacity, not just the bytes in use
+    watch(sb->text, 512); // the initial capacity, not just the bytes in use
     strbuf_free(sb);
     expectWiped(512);
 }

@@ -68,7 +68,7 @@ TEST_F(Bidi, LeftToRightTextIsUntouched)
     do_bidi(ctx, text.data(), text.size());
     EXPECT_EQ(shown(text), cps);
     EXPECT_EQ(columns(text), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    do_bidi(ctx, nullptr, 0);  // an empty line is no work at all
+    do_bidi(ctx, nullptr, 0); // an empty line is no work at all
 }
 
 TEST_F(Bidi, HebrewWithDigits)
@@ -97,7 +97,7 @@ TEST_F(Bidi, OverrideReversesLatinLetters)
 {
     const std::vector<bidi_char> text = reorder({0x202E, 'a', 'b', 'c'});
     EXPECT_EQ(shown(text), (std::vector<uint32_t>{0x202E, 'c', 'b', 'a'}));
-    EXPECT_EQ(levelOf(text, 0), 0);  // the override itself stays at the paragraph level
+    EXPECT_EQ(levelOf(text, 0), 0); // the override itself stays at the paragraph level
     EXPECT_EQ(levelOf(text, 1), 1);
 }
 
@@ -105,20 +105,19 @@ TEST_F(Bidi, EmbeddingsBeyondTheDeepestLevelAreCountedAndIgnored)
 {
     std::vector<uint32_t> cps(130, 0x202B);
     cps.push_back(0x05D0);
-    cps.push_back(0x202C);  // pops one of the uncounted 67 only
+    cps.push_back(0x202C); // pops one of the uncounted 67 only
     cps.push_back(0x05D1);
     const std::vector<bidi_char> text = reorder(cps, 1);
     EXPECT_EQ(levelOf(text, 130), 125);
     EXPECT_EQ(levelOf(text, 132), 125);
     EXPECT_EQ(ctx->overflow_embeddings, 66u);
-    EXPECT_EQ(ctx->ds_sp, 64u);  // the paragraph entry and 63 embeddings: 1, 3, ..., 125
+    EXPECT_EQ(ctx->ds_sp, 64u); // the paragraph entry and 63 embeddings: 1, 3, ..., 125
 }
 
 TEST_F(Bidi, FirstStrongIsolateWithHebrewActsAsRightToLeftIsolate)
 {
-    for (uint32_t initiator : {0x2068u, 0x2067u}) {  // FSI, then RLI for comparison
-        const std::vector<bidi_char> text =
-            reorder({'a', initiator, 0x05D0, 0x05D1, 0x2069, 'b'}, 1);
+    for (uint32_t initiator : {0x2068u, 0x2067u}) { // FSI, then RLI for comparison
+        const std::vector<bidi_char> text = reorder({'a', initiator, 0x05D0, 0x05D1, 0x2069, 'b'}, 1);
         EXPECT_EQ(columns(text), (std::vector<uint16_t>{0, 1, 3, 2, 4, 5})) << initiator;
         EXPECT_EQ(levelOf(text, 2), 1) << initiator;
         EXPECT_EQ(levelOf(text, 1), 0) << initiator;
@@ -137,7 +136,7 @@ TEST_F(Bidi, ParagraphSeparatorsInMidLine)
         std::vector<uint32_t> cps;
         int direction;
         std::vector<uint16_t> order;
-        std::vector<int> levels;  // by source column; -1 where a part is handed back untouched
+        std::vector<int> levels; // by source column; -1 where a part is handed back untouched
     };
     const std::vector<Case> cases = {
         // Right-to-left first part, left-to-right second part.
@@ -172,30 +171,28 @@ TEST_F(Bidi, ForcedDirections)
     const std::vector<uint32_t> hebrew = {0x05D0, ' ', 0x05D1};
     EXPECT_EQ(columns(reorder(hebrew, 1)), (std::vector<uint16_t>{2, 1, 0}));
     EXPECT_EQ(ctx->paragraph_level, 0);
-    EXPECT_EQ(levelOf(reorder(hebrew, 1), 1), 1);  // the space between takes their direction
+    EXPECT_EQ(levelOf(reorder(hebrew, 1), 1), 1); // the space between takes their direction
 }
 
 TEST(BidiTypes, LookupAndActiveTypes)
 {
     using enum bidi_type;
     const std::pair<uint32_t, bidi_type> cases[] = {
-        {'a', L},        {0x05D0, R},     {0x0627, AL},    {'5', EN},     {0x0660, AN},
-        {0x0300, NSM},   {0x00AD, BN},    {0x2029, B},     {0x001C, B},   {'\t', S},
-        {' ', WS},       {'!', ON},       {0x2068, FSI},   {0x10FFFF, ON},
-        {0x05FF, ON},    // unassigned in the Hebrew block, whose derived default is R
-        {0xFDD0, ON},    // a noncharacter, derived default BN
-        {0x0897, NSM},   // new in 16.0
-        {0x10D40, AN},   // new in 16.0 (Garay)
-        {0xE0001, BN},   {0x20000, L},  // inside a First/Last range
+        {'a', L},      {0x05D0, R},    {0x0627, AL}, {'5', EN}, {0x0660, AN}, {0x0300, NSM},
+        {0x00AD, BN},  {0x2029, B},    {0x001C, B},  {'\t', S}, {' ', WS},    {'!', ON},
+        {0x2068, FSI}, {0x10FFFF, ON}, {0x05FF, ON}, // unassigned in the Hebrew block, whose derived default is R
+        {0xFDD0, ON}, // a noncharacter, derived default BN
+        {0x0897, NSM}, // new in 16.0
+        {0x10D40, AN}, // new in 16.0 (Garay)
+        {0xE0001, BN}, {0x20000, L}, // inside a First/Last range
     };
     for (const auto &[cp, type] : cases)
         EXPECT_EQ(bidi_getType(cp), type) << std::hex << "U+" << cp;
 
-    for (uint32_t cp : {0x202Au, 0x202Du, 0x05D0u, 0x0627u, 0x202Bu, 0x202Eu, 0x2067u, 0x202Cu,
-                        0x0660u})
+    for (uint32_t cp : {0x202Au, 0x202Du, 0x05D0u, 0x0627u, 0x202Bu, 0x202Eu, 0x2067u, 0x202Cu, 0x0660u})
         EXPECT_TRUE(is_rtl(cp)) << std::hex << "U+" << cp;
     for (uint32_t cp : {uint32_t{'a'}, uint32_t{'1'}, 0x2066u, 0x2068u, 0x2069u, 0x0300u, 0x2029u})
         EXPECT_FALSE(is_rtl(cp)) << std::hex << "U+" << cp;
 }
 
-}  // namespace
+} // namespace

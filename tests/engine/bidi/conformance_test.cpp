@@ -22,7 +22,7 @@ namespace {
 const char *const unicode_dir = "/usr/share/unicode/";
 
 struct Expectation {
-    std::vector<int> levels;  // -1 for a character the algorithm removes
+    std::vector<int> levels; // -1 for a character the algorithm removes
     std::vector<size_t> order;
 };
 
@@ -56,8 +56,7 @@ Expectation parseExpectation(const std::string &levels, const std::string &order
 }
 
 /* Runs one case; an empty result means it passed, else it says what differed. */
-std::string check(BidiContext *ctx, const std::vector<uint32_t> &cps, int direction,
-                  const Expectation &want)
+std::string check(BidiContext *ctx, const std::vector<uint32_t> &cps, int direction, const Expectation &want)
 {
     std::vector<bidi_char> text(cps.size());
     for (size_t i = 0; i < cps.size(); i++)
@@ -75,9 +74,8 @@ std::string check(BidiContext *ctx, const std::vector<uint32_t> &cps, int direct
             continue;
         order.push_back(src);
         if (levels_resolved && ctx->level_store[k] != want.levels[src] && problem.empty())
-            problem = "level of " + std::to_string(src) + " is " +
-                      std::to_string(ctx->level_store[k]) + ", not " +
-                      std::to_string(want.levels[src]);
+            problem = "level of " + std::to_string(src) + " is " + std::to_string(ctx->level_store[k]) +
+                      ", not " + std::to_string(want.levels[src]);
     }
     if (order != want.order)
         problem += problem.empty() ? "wrong order" : "; wrong order";
@@ -196,4 +194,4 @@ TEST(BidiConformance, TypeTestFile)
     bidi_free_context(ctx);
 }
 
-}  // namespace
+} // namespace

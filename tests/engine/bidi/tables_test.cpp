@@ -69,4 +69,4 @@ TEST(BidiTables, GeneratorReproducesTheCommittedTables)
     expectGeneratorReproduces("gen_bidi_tables.py", "engine/src/bidi/bidi_tables.h");
 }
 
-}  // namespace
+} // namespace

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint32_t FG = 0x101010, FG_BOLD = 0x202020, BG = 0x303030, BG_BOLD = 0x353535,
-                   RED = 0x400000, BRIGHT_RED = 0x500000;
+constexpr uint32_t FG = 0x101010, FG_BOLD = 0x202020, BG = 0x303030, BG_BOLD = 0x353535, RED = 0x400000,
+                   BRIGHT_RED = 0x500000;
 
 class CellWriter : public BridgeHandle {
 protected:
@@ -35,9 +35,8 @@ TEST_F(CellWriter, BoldStylesPickTheFontTheColourOrBoth)
         int expected_bold;
     };
     const Case cases[] = {
-        {1, 1, RED, 1},        {2, 1, BRIGHT_RED, 0}, {3, 1, BRIGHT_RED, 1},
-        {2, 9, BRIGHT_RED, 0}, {2, 256, FG_BOLD, 0},  {1, 256, FG, 1},
-        {2, 100, 0, 0}, /* only 0-15 and the default brighten; entry 100 is still black */
+        {1, 1, RED, 1},       {2, 1, BRIGHT_RED, 0}, {3, 1, BRIGHT_RED, 1}, {2, 9, BRIGHT_RED, 0},
+        {2, 256, FG_BOLD, 0}, {1, 256, FG, 1},       {2, 100, 0, 0}, /* only 0-15 and the default brighten; entry 100 is still black */
     };
     for (const Case &c : cases) {
         conf_set_int(t->conf, CONF_BoldAsColour, c.style);

@@ -106,7 +106,8 @@ TEST_F(Harness, LessShowsWhatTmuxShows)
 
     /* a page forward and a search, typed into the program */
     std::string paged = kxrun("--step 'type  ' --step quiet --step 'type /number 99\\r' "
-                              "--step quiet -- " + program);
+                              "--step quiet -- " +
+                              program);
     EXPECT_EQ(paged, tmuxView(program, "Space /number\\ 99 Enter"));
 }
 
@@ -114,12 +115,11 @@ TEST_F(Harness, VimShowsWhatTmuxShows)
 {
     /* tabs, wide and combining characters, a line longer than the screen is wide; no swap
      * file, and Escape taken at once */
-    std::string program = "vim -u NONE -i NONE -N -n --cmd 'set ttimeout ttimeoutlen=20' " +
-                          dir + "/mixed.txt";
+    std::string program =
+        "vim -u NONE -i NONE -N -n --cmd 'set ttimeout ttimeoutlen=20' " + dir + "/mixed.txt";
     std::string ours = kxrun("-- " + program);
     EXPECT_EQ(ours, tmuxView(program));
-    EXPECT_NE(ours.find("wide \xe4\xb8\x80\xe4\xba\x8c then e\xcc\x81 combined"),
-              std::string::npos);
+    EXPECT_NE(ours.find("wide \xe4\xb8\x80\xe4\xba\x8c then e\xcc\x81 combined"), std::string::npos);
 
     std::string edited = kxrun("--step 'type jjddOadded\\e' --step quiet -- " + program);
     EXPECT_EQ(edited, tmuxView(program, "jjddOadded Escape"));
@@ -144,8 +144,8 @@ TEST_F(Harness, TmuxInsideTheHarnessShowsItsPane)
      * status line. Intended difference: the status line (last row) is tmux's, not the pane's. */
     std::string t = "tmux -S " + socket + " -f /dev/null ";
     std::string pane = dir + "/pane.txt";
-    std::string ours = kxrun("--step quiet --step 'run " + t + "capture-pane -p > " + pane +
-                             "' -- " + t + "new-session 'less " + dir + "/numbers.txt'");
+    std::string ours = kxrun("--step quiet --step 'run " + t + "capture-pane -p > " + pane + "' -- " + t +
+                             "new-session 'less " + dir + "/numbers.txt'");
     std::string captured = readFile(pane);
     ASSERT_FALSE(captured.empty());
     size_t last_row = ours.rfind('\n', ours.size() - 2);

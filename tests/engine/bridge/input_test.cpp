@@ -66,13 +66,17 @@ TEST_F(Input, PastesDropOnlyTheCrBeforeAnLf)
 TEST_F(Input, PastedControlsAreDroppedUnlessPermitted)
 {
     /* "A", NUL, "B", CR LF, "C", ESC, "D" */
-    const std::string text("A\0B\r\nC\x1b" "D", 8);
+    const std::string text("A\0B\r\nC\x1b"
+                           "D",
+                           8);
     const struct {
         int permit;
         std::string sent;
     } cases[] = {
         {0, "AB\rCD"},
-        {1, std::string("A\0B\rC\x1b" "D", 7)},
+        {1, std::string("A\0B\rC\x1b"
+                        "D",
+                        7)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.permit);

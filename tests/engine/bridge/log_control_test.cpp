@@ -35,13 +35,11 @@ protected:
     }
     int start(const std::string &name, int clash = -1, int type = 1)
     {
-        return kx_terminal_start_log(t, type, (dir + "/" + name).c_str(), "host", 22, clash, 1,
-                                     0, ask);
+        return kx_terminal_start_log(t, type, (dir + "/" + name).c_str(), "host", 22, clash, 1, 0, ask);
     }
     int reconfigure(const std::string &name, int clash = -1, int type = 1)
     {
-        return kx_terminal_reconfigure_log(t, type, (dir + "/" + name).c_str(), "host", 22,
-                                           clash, 1, 0, ask);
+        return kx_terminal_reconfigure_log(t, type, (dir + "/" + name).c_str(), "host", 22, clash, 1, 0, ask);
     }
     std::string contents(const std::string &name)
     {
@@ -102,8 +100,7 @@ TEST_F(LogControl, RefusedArgumentsAndFailuresKeepThePreviousLog)
 
     EXPECT_EQ(start("good.log"), 1);
     EXPECT_EQ(reconfigure("missing/bad.log"), 0);
-    std::string expected = "Error writing session log (ASCII mode) to file: " + dir +
-                           "/missing/bad.log";
+    std::string expected = "Error writing session log (ASCII mode) to file: " + dir + "/missing/bad.log";
     EXPECT_EQ(kx_terminal_log_error(t), expected);
     feed("still");
     EXPECT_EQ(reconfigure("good.log", 0), 1); /* append to the one still running */
@@ -113,8 +110,7 @@ TEST_F(LogControl, RefusedArgumentsAndFailuresKeepThePreviousLog)
 
     /* with no question to ask, a clash is a cancel */
     writeFile("held.log", "data");
-    EXPECT_EQ(kx_terminal_start_log(t, 1, (dir + "/held.log").c_str(), "", 0, -1, 1, 0, nullptr),
-              0);
+    EXPECT_EQ(kx_terminal_start_log(t, 1, (dir + "/held.log").c_str(), "", 0, -1, 1, 0, nullptr), 0);
     EXPECT_EQ(contents("held.log"), "data");
 }
 

@@ -79,7 +79,7 @@ using Options = BridgeHandle;
 int staged(Conf *conf, ConfKey key)
 {
     return conf_key_info[key].value_type == CONF_TYPE_BOOL ? conf_get_bool(conf, key)
-                                                            : conf_get_int(conf, key);
+                                                           : conf_get_int(conf, key);
 }
 
 TEST_F(Options, EveryNameHasItsRangeAndItsNewTerminalValue)

@@ -4,7 +4,6 @@
  */
 #include "bridge_fixture.h"
 
-
 #include <string>
 
 namespace {

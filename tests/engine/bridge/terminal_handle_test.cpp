@@ -101,13 +101,50 @@ TEST_F(TerminalHandle, RenderRepaintsEveryCellAndRaisesTheRevision)
  * combining and paired characters, moves, erases, inserts, scrolls and scroll regions, the
  * alternate screen and double-size lines. */
 const char *const grid_pieces[] = {
-    "abc", "xyz ", "\xd7\x90\xd7\x91 ", "\xd8\xa7\xd9\x84", "\xe4\xb8\xad\xe6\x96\x87",
-    "e\xcc\x81", "\xf0\x9f\x87\xac\xf0\x9f\x87\xa7", "\r\n", "\n", "\b", "\t",
-    "\x1b[31m", "\x1b[1;44m", "\x1b[7m", "\x1b[5m", "\x1b[38;2;10;20;30m",
-    "\x1b[48;2;200;100;0m", "\x1b[38;2;10;20;31m", "\x1b[m",
-    "\x1b[3;5H", "\x1b[H", "\x1b[2@", "\x1b[3P", "\x1b[L", "\x1b[2M", "\x1b[3X", "\x1b[K",
-    "\x1b[1K", "\x1b[J", "\x1b[2S", "\x1b[T", "\x1b[2;4r", "\x1b[r", "\x1b" "D", "\x1b" "M",
-    "\x1b[?1049h", "\x1b[?1049l", "\x1b#6", "\x1b#3", "\x1b#5", "\x1b[?5h", "\x1b[?5l",
+    "abc",
+    "xyz ",
+    "\xd7\x90\xd7\x91 ",
+    "\xd8\xa7\xd9\x84",
+    "\xe4\xb8\xad\xe6\x96\x87",
+    "e\xcc\x81",
+    "\xf0\x9f\x87\xac\xf0\x9f\x87\xa7",
+    "\r\n",
+    "\n",
+    "\b",
+    "\t",
+    "\x1b[31m",
+    "\x1b[1;44m",
+    "\x1b[7m",
+    "\x1b[5m",
+    "\x1b[38;2;10;20;30m",
+    "\x1b[48;2;200;100;0m",
+    "\x1b[38;2;10;20;31m",
+    "\x1b[m",
+    "\x1b[3;5H",
+    "\x1b[H",
+    "\x1b[2@",
+    "\x1b[3P",
+    "\x1b[L",
+    "\x1b[2M",
+    "\x1b[3X",
+    "\x1b[K",
+    "\x1b[1K",
+    "\x1b[J",
+    "\x1b[2S",
+    "\x1b[T",
+    "\x1b[2;4r",
+    "\x1b[r",
+    "\x1b"
+    "D",
+    "\x1b"
+    "M",
+    "\x1b[?1049h",
+    "\x1b[?1049l",
+    "\x1b#6",
+    "\x1b#3",
+    "\x1b#5",
+    "\x1b[?5h",
+    "\x1b[?5l",
 };
 
 /* The two grids byte for byte, cell by cell. */
@@ -115,9 +152,7 @@ void expect_same_grid(kx_terminal *often, kx_terminal *once)
 {
     for (int y = 0; y < once->rows; y++)
         for (int x = 0; x < once->cols; x++)
-            EXPECT_EQ(memcmp(kx_terminal_cell(often, x, y), kx_terminal_cell(once, x, y),
-                             sizeof(kx_cell)),
-                      0)
+            EXPECT_EQ(memcmp(kx_terminal_cell(often, x, y), kx_terminal_cell(once, x, y), sizeof(kx_cell)), 0)
                 << "cell " << x << "," << y << ": \"" << kx_terminal_cell(often, x, y)->text
                 << "\" against \"" << kx_terminal_cell(once, x, y)->text << "\"";
 }
@@ -155,16 +190,51 @@ TEST(TerminalHandleGrid, ARenderAfterEveryChunkLeavesTheGridOneRenderMakes)
  * the top, SU and SD, inserted and deleted lines, the alternate screen, double-width lines and
  * the cursor hidden and shown, among plain writes. */
 const char *const scroll_pieces[] = {
-    "abc", "xyz\r\n", "\r\n", "\n", "\n\n\n", "\x1b[31mred\x1b[m", "\x1b[7mrev\x1b[m ",
-    "\xe4\xb8\xad", "\xd7\x90\xd7\x91", "\x1b[H", "\x1b[6;1H", "\x1b[3;2H", "\x1b" "M",
-    "\x1b" "M\x1b" "M", "\x1b" "D", "\x1b[S", "\x1b[3S", "\x1b[T", "\x1b[2T", "\x1b[L",
-    "\x1b[2M", "\x1b[2;5r", "\x1b[3;4r", "\x1b[1;6r", "\x1b[r", "\x1b[?1049h", "\x1b[?1049l",
-    "\x1b#6", "\x1b#3", "\x1b#4", "\x1b[?25l", "\x1b[?25h", "\x1b[K", "\x1b[2J",
+    "abc",
+    "xyz\r\n",
+    "\r\n",
+    "\n",
+    "\n\n\n",
+    "\x1b[31mred\x1b[m",
+    "\x1b[7mrev\x1b[m ",
+    "\xe4\xb8\xad",
+    "\xd7\x90\xd7\x91",
+    "\x1b[H",
+    "\x1b[6;1H",
+    "\x1b[3;2H",
+    "\x1b"
+    "M",
+    "\x1b"
+    "M\x1b"
+    "M",
+    "\x1b"
+    "D",
+    "\x1b[S",
+    "\x1b[3S",
+    "\x1b[T",
+    "\x1b[2T",
+    "\x1b[L",
+    "\x1b[2M",
+    "\x1b[2;5r",
+    "\x1b[3;4r",
+    "\x1b[1;6r",
+    "\x1b[r",
+    "\x1b[?1049h",
+    "\x1b[?1049l",
+    "\x1b#6",
+    "\x1b#3",
+    "\x1b#4",
+    "\x1b[?25l",
+    "\x1b[?25h",
+    "\x1b[K",
+    "\x1b[2J",
     "\x1b[2K",
     // Rows rewritten away from the cursor, so a moved row may come to hold what its new row
     // held at the last render.
-    "\x1b[1;1Habc\x1b[K\x1b[5;1H", "\x1b[2;1Hxyz\x1b[K\x1b[5;1H",
-    "\x1b[2;1Habc\x1b[K\x1b[5;1H\x1b[S", "\x1b[1;1Hxyz\x1b[K\x1b[5;1H\x1b[T",
+    "\x1b[1;1Habc\x1b[K\x1b[5;1H",
+    "\x1b[2;1Hxyz\x1b[K\x1b[5;1H",
+    "\x1b[2;1Habc\x1b[K\x1b[5;1H\x1b[S",
+    "\x1b[1;1Hxyz\x1b[K\x1b[5;1H\x1b[T",
     // More regions moved than one render passes on.
     "\x1b[1;3r\x1b[S\x1b[4;6r\x1b[T\x1b[1;3r\x1b[S\x1b[4;6r\x1b[T\x1b[1;3r\x1b[S\x1b[4;6r\x1b[T"
     "\x1b[1;3r\x1b[S\x1b[4;6r\x1b[T\x1b[1;3r\x1b[S\x1b[4;6r\x1b[T\x1b[r",
@@ -182,18 +252,17 @@ void act_on_both(std::mt19937 &rng, kx_terminal *often, kx_terminal *once, std::
         break;
     }
     case 1: {
-        const int x0 = int(rng() % 12), y0 = int(rng() % 6), x1 = int(rng() % 12),
-                  y1 = int(rng() % 6), alt = int(rng() % 2);
-        trace += "<select " + std::to_string(x0) + "," + std::to_string(y0) + " " +
-                 std::to_string(x1) + "," + std::to_string(y1) + (alt ? " block>" : ">");
+        const int x0 = int(rng() % 12), y0 = int(rng() % 6), x1 = int(rng() % 12), y1 = int(rng() % 6),
+                  alt = int(rng() % 2);
+        trace += "<select " + std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) + "," +
+                 std::to_string(y1) + (alt ? " block>" : ">");
         for (kx_terminal *t : {often, once}) {
             kx_terminal_mouse(t, 0, x0, y0, 0, alt, 0);
             kx_terminal_mouse(t, 1, x1, y1, 0, alt, 0);
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -246,7 +315,8 @@ TEST_F(TerminalHandle, RemoteTitlesAndIconTitlesReplaceTheTitle)
     EXPECT_STREQ(kx_terminal_title(t), "first");
     feed("\x1b]1;icon\x1b\\");
     EXPECT_STREQ(kx_terminal_title(t), "icon");
-    feed("\x1b]0;a\xc2\x9b" "b\x07");
+    feed("\x1b]0;a\xc2\x9b"
+         "b\x07");
     EXPECT_STREQ(kx_terminal_title(t), "ab");
 }
 

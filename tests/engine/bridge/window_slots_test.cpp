@@ -52,7 +52,10 @@ TEST_F(WindowSlots, RemoteCharacterSizesAreClampedPixelSizesAreNot)
         int w, h, cols, rows;
     };
     const Case cases[] = {
-        {100, 40, 100, 40}, {1, 1, 2, 2}, {0, -5, 2, 2}, {5000, 5000, 1000, 500},
+        {100, 40, 100, 40},
+        {1, 1, 2, 2},
+        {0, -5, 2, 2},
+        {5000, 5000, 1000, 500},
         {INT32_MAX, INT32_MIN, 1000, 2},
     };
     for (const Case &c : cases) {
@@ -75,10 +78,16 @@ TEST_F(WindowSlots, TitlesAreValidUtf8WithoutControls)
     const Case cases[] = {
         {"plain title", CS_UTF8, "plain title"},
         {"caf\xc3\xa9 \xe2\x9c\x93", CS_UTF8, "caf\xc3\xa9 \xe2\x9c\x93"},
-        {"a\x1b]0;evil\x07" "b", CS_UTF8, "a]0;evilb"},
+        {"a\x1b]0;evil\x07"
+         "b",
+         CS_UTF8, "a]0;evilb"},
         {"tab\there\r\n\x7f", CS_UTF8, "tabhere"},
-        {"c1\xc2\x9b" "31m", CS_UTF8, "c131m"},       /* U+009B, the 8-bit CSI */
-        {"bad\xff\xc3" "x", CS_UTF8, "bad\xef\xbf\xbd\xef\xbf\xbdx"},
+        {"c1\xc2\x9b"
+         "31m",
+         CS_UTF8, "c131m"}, /* U+009B, the 8-bit CSI */
+        {"bad\xff\xc3"
+         "x",
+         CS_UTF8, "bad\xef\xbf\xbd\xef\xbf\xbdx"},
         {"\xed\xa0\x80", CS_UTF8, "\xef\xbf\xbd"}, /* an encoded surrogate */
         {"caf\xe9\x85", CS_ISO8859_1, "caf\xc3\xa9"}, /* 0x85 is C1 NEL in Latin-1 */
         {"", CS_UTF8, ""},

@@ -27,7 +27,7 @@ Decoded decode(int cs, const std::string &bytes, charset_state *state = nullptr,
     Points out(outlen + 8, 0xDEAD);
     const char *in = bytes.data();
     int inlen = static_cast<int>(bytes.size());
-    static const uint32_t no_points[1] = {0};  /* an empty vector's data() may be null */
+    static const uint32_t no_points[1] = {0}; /* an empty vector's data() may be null */
     const uint32_t *err = !errstr ? nullptr : errstr->empty() ? no_points : errstr->data();
     int n = charset_to_unicode(&in, &inlen, out.data(), outlen, cs, state, err,
                                errstr ? static_cast<int>(errstr->size()) : 0);
@@ -66,28 +66,28 @@ TEST(CharsetUtf8, DecodesEachFormAndRejectsInvalidOnes)
         {"\xC3\xA9", {0xE9}},
         {"\xE2\x82\xAC", {0x20AC}},
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xF4\x90\x80\x80", {0x110000}},           /* beyond Unicode, still a value */
+        {"\xF4\x90\x80\x80", {0x110000}}, /* beyond Unicode, still a value */
         {"\xF8\x88\x80\x80\x80", {0x200000}},
         {"\xFC\x84\x80\x80\x80\x80", {0x4000000}},
         {"\xFD\xBF\xBF\xBF\xBF\xBF", {0x7FFFFFFF}},
         {"\xED\x9F\xBF", {0xD7FF}},
         {"\xEE\x80\x80", {0xE000}},
-        {"\xC3\x28", {0xFFFD, 0x28}},               /* interrupted by ASCII */
-        {"\xE2\xC3\xA9", {0xFFFD, 0xE9}},           /* interrupted by a new lead byte */
-        {"\xE2\x82\xFE", {0xFFFD, 0xFFFD}},         /* interrupted by FE */
-        {"\xED\xA0\x80", {0xFFFD}},                 /* surrogates */
+        {"\xC3\x28", {0xFFFD, 0x28}}, /* interrupted by ASCII */
+        {"\xE2\xC3\xA9", {0xFFFD, 0xE9}}, /* interrupted by a new lead byte */
+        {"\xE2\x82\xFE", {0xFFFD, 0xFFFD}}, /* interrupted by FE */
+        {"\xED\xA0\x80", {0xFFFD}}, /* surrogates */
         {"\xED\xBF\xBF", {0xFFFD}},
-        {"\xEF\xBF\xBF", {0xFFFD}},                 /* U+FFFF, U+FFFE */
+        {"\xEF\xBF\xBF", {0xFFFD}}, /* U+FFFF, U+FFFE */
         {"\xEF\xBF\xBE", {0xFFFD}},
-        {"\xC0\xAF", {0xFFFD}},                     /* overlongs of every length */
+        {"\xC0\xAF", {0xFFFD}}, /* overlongs of every length */
         {"\xC1\xBF", {0xFFFD}},
         {"\xE0\x9F\xBF", {0xFFFD}},
         {"\xF0\x8F\xBF\xBF", {0xFFFD}},
         {"\xF8\x87\xBF\xBF\xBF", {0xFFFD}},
         {"\xFC\x83\xBF\xBF\xBF\xBF", {0xFFFD}},
-        {"\x80", {0xFFFD}},                         /* stray continuation */
+        {"\x80", {0xFFFD}}, /* stray continuation */
         {"\xFE\xFF", {0xFFFD, 0xFFFD}},
-        {"\xE2\x82", {}},                           /* pending at the end: nothing yet */
+        {"\xE2\x82", {}}, /* pending at the end: nothing yet */
     };
     for (const Case &c : cases) {
         Decoded d = decode(CS_UTF8, c.bytes);
@@ -127,7 +127,11 @@ TEST(CharsetConvert, ErrorsBecomeTheReplacementString)
     const Points empty;
     EXPECT_EQ(decode(CS_CP1252, "\x81").points, Points{0xFFFD});
     EXPECT_EQ(decode(CS_CP1252, "\x81", nullptr, &empty).points, Points{});
-    EXPECT_EQ(decode(CS_CP1252, "a\x81" "b", nullptr, &two).points,
+    EXPECT_EQ(decode(CS_CP1252,
+                     "a\x81"
+                     "b",
+                     nullptr, &two)
+                  .points,
               (Points{'a', '<', '>', 'b'}));
     EXPECT_EQ(decode(CS_UTF8, "\xC3(", nullptr, &two).points, (Points{'<', '>', '('}));
 
@@ -145,11 +149,21 @@ TEST(CharsetUtf8, EncodesEachFormAndRefusesNonCharacters)
         std::string bytes;
     };
     const Case cases[] = {
-        {0x00, std::string(1, '\0')}, {0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"},
-        {0x800, "\xE0\xA0\x80"}, {0xFFFD, "\xEF\xBF\xBD"}, {0x10000, "\xF0\x90\x80\x80"},
-        {0x10FFFF, "\xF4\x8F\xBF\xBF"}, {0x200000, "\xF8\x88\x80\x80\x80"},
-        {0x7FFFFFFF, "\xFD\xBF\xBF\xBF\xBF\xBF"}, {0xD800, "?"}, {0xDFFF, "?"}, {0xFFFE, "?"},
-        {0xFFFF, "?"}, {0x80000000, "?"},
+        {0x00, std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFD, "\xEF\xBF\xBD"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x200000, "\xF8\x88\x80\x80\x80"},
+        {0x7FFFFFFF, "\xFD\xBF\xBF\xBF\xBF\xBF"},
+        {0xD800, "?"},
+        {0xDFFF, "?"},
+        {0xFFFE, "?"},
+        {0xFFFF, "?"},
+        {0x80000000, "?"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(encode(CS_UTF8, {c.cp}).bytes, c.bytes) << std::hex << c.cp;
@@ -164,7 +178,10 @@ TEST(CharsetConvert, AUnitThatDoesNotFitIsLeftWhole)
 
     /* E2 waits; 'A' then needs room for U+FFFD and 'A' together. */
     charset_state state = CHARSET_INIT_STATE;
-    d = decode(CS_UTF8, "\xE2" "A", &state, nullptr, 1);
+    d = decode(CS_UTF8,
+               "\xE2"
+               "A",
+               &state, nullptr, 1);
     EXPECT_EQ(d.points, Points{});
     EXPECT_EQ(d.unconsumed, 1);
     charset_state before = state;
@@ -193,9 +210,8 @@ TEST(CharsetConvert, AUnitThatDoesNotFitIsLeftWhole)
 TEST(CharsetUtf8, AgreesWithPythonOnEveryScalarValue)
 {
     /* python writes every scalar value except U+FFFE and U+FFFF, which this codec refuses. */
-    const char *script =
-        "import sys; sys.stdout.buffer.write(''.join(chr(c) for c in range(0x110000)"
-        " if not (0xD800 <= c <= 0xDFFF or c in (0xFFFE, 0xFFFF))).encode('utf-8'))";
+    const char *script = "import sys; sys.stdout.buffer.write(''.join(chr(c) for c in range(0x110000)"
+                         " if not (0xD800 <= c <= 0xDFFF or c in (0xFFFE, 0xFFFF))).encode('utf-8'))";
     std::string command = std::string("/usr/bin/python3 -c \"") + script + "\"";
     std::string bytes;
     FILE *p = popen(command.c_str(), "r");
@@ -215,8 +231,8 @@ TEST(CharsetUtf8, AgreesWithPythonOnEveryScalarValue)
     Points decoded(expected.size() + 1);
     const char *in = bytes.data();
     int inlen = static_cast<int>(bytes.size());
-    int count = charset_to_unicode(&in, &inlen, decoded.data(), static_cast<int>(decoded.size()),
-                                   CS_UTF8, nullptr, nullptr, 0);
+    int count = charset_to_unicode(&in, &inlen, decoded.data(), static_cast<int>(decoded.size()), CS_UTF8,
+                                   nullptr, nullptr, 0);
     decoded.resize(count);
     EXPECT_EQ(inlen, 0);
     EXPECT_TRUE(decoded == expected);
@@ -224,8 +240,8 @@ TEST(CharsetUtf8, AgreesWithPythonOnEveryScalarValue)
     std::string encoded(bytes.size() + 1, '\0');
     const uint32_t *cin = expected.data();
     int cinlen = static_cast<int>(expected.size());
-    int written = charset_from_unicode(&cin, &cinlen, encoded.data(),
-                                       static_cast<int>(encoded.size()), CS_UTF8, nullptr, "", 0);
+    int written = charset_from_unicode(&cin, &cinlen, encoded.data(), static_cast<int>(encoded.size()),
+                                       CS_UTF8, nullptr, "", 0);
     encoded.resize(written);
     EXPECT_TRUE(encoded == bytes);
 }

@@ -19,9 +19,9 @@ TEST(CharsetNames, LocalLookupTriesMimeThenX11ThenLocalNames)
         {"Latin1", CS_ISO8859_1},
         {"IBM437", CS_CP437},
         {"437", CS_CP437},
-        {"mac", CS_MAC_ROMAN_OLD},          /* the MIME name is the old table */
+        {"mac", CS_MAC_ROMAN_OLD}, /* the MIME name is the old table */
         {"Mac Roman", CS_MAC_ROMAN},
-        {"mac-roman", CS_MAC_ROMAN},        /* X11 */
+        {"mac-roman", CS_MAC_ROMAN}, /* X11 */
         {"ISO-8859-1 with X11 line drawing", CS_ISO8859_1_X11},
         {"iso8859-2", CS_ISO8859_2},
         {"LATIN2", CS_ISO8859_2},
@@ -34,7 +34,7 @@ TEST(CharsetNames, LocalLookupTriesMimeThenX11ThenLocalNames)
         {"viscii1-1", CS_VISCII},
         {"<UNKNOWN>", CS_NONE},
         {"Use font encoding", CS_NONE},
-        {"ISO-8859-1x", CS_NONE},           /* both names must end together */
+        {"ISO-8859-1x", CS_NONE}, /* both names must end together */
         {"ISO-8859", CS_NONE},
         {"", CS_NONE},
     };
@@ -60,8 +60,7 @@ TEST(CharsetNames, SingleTableLookupsKnowOnlyTheirOwnNames)
     EXPECT_STREQ(charset_to_xenc(CS_ISO8859_15), "iso8859-15");
     EXPECT_STREQ(charset_to_xenc(CS_VISCII), "viscii1.1-1");
     EXPECT_STREQ(charset_to_xenc(CS_MAC_ROMAN), "mac-roman");
-    for (int cs : {CS_ISO8859_1_X11, CS_ISO8859_11, CS_MAC_TURKISH, CS_MAC_VT100, CS_DEC_MCS,
-                   CS_UTF8})
+    for (int cs : {CS_ISO8859_1_X11, CS_ISO8859_11, CS_MAC_TURKISH, CS_MAC_VT100, CS_DEC_MCS, CS_UTF8})
         EXPECT_EQ(charset_to_xenc(cs), nullptr) << cs;
 }
 

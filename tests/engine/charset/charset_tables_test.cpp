@@ -138,21 +138,20 @@ TEST(CharsetTables, DecodingMatchesTheSystemCodecsWithTheStatedDifferences)
     };
     const std::vector<Delta> old_currency = {{0xDB, 0x00A4}};
     std::vector<Delta> x11 = {{0x00, 0x0020}};
-    const uint32_t x11_graphics[31] = {
-        0x2666, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
-        0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524,
-        0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7};
+    const uint32_t x11_graphics[31] = {0x2666, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1,
+                                       0x2424, 0x240B, 0x2518, 0x2510, 0x250C, 0x2514, 0x253C, 0x23BA,
+                                       0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534, 0x252C,
+                                       0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7};
     for (int b = 1; b < 0x20; b++)
         x11.push_back({b, x11_graphics[b - 1]});
     std::vector<Delta> vt100 = {
-        {0x7F, 0x2421}, {0xA0, 0x00DD}, {0xA5, 0x00B8}, {0xB0, 0x00D7}, {0xB6, 0x00B9},
-        {0xB7, 0x00B2}, {0xB8, 0x00B3}, {0xBA, 0x00A6}, {0xBD, 0x2592}, {0xC3, 0x00BD},
-        {0xC5, 0x00BC}, {0xC6, 0x00BE}, {0xD2, 0x2518}, {0xD3, 0x2510}, {0xD4, 0x250C},
-        {0xD5, 0x2514}, {0xD7, 0x2022}, {0xDA, 0x253C}, {0xDC, 0x00D0}, {0xDD, 0x00F0},
-        {0xDE, 0x00FE}, {0xDF, 0x00DE}, {0xE0, 0x00FD}, {0xE2, 0x23BA}, {0xE3, 0x23BB},
-        {0xE4, 0x2500}, {0xF5, 0x23BC}, {0xF6, 0x23BD}, {0xF7, 0x251C}, {0xF8, 0x2524},
-        {0xF9, 0x2534}, {0xFA, 0x252C}, {0xFB, 0x2502}, {0xCA, UNDEF}, {0xF0, UNDEF},
-        {0xFC, UNDEF}, {0xFD, UNDEF}, {0xFE, UNDEF}, {0xFF, UNDEF}};
+        {0x7F, 0x2421}, {0xA0, 0x00DD}, {0xA5, 0x00B8}, {0xB0, 0x00D7}, {0xB6, 0x00B9}, {0xB7, 0x00B2},
+        {0xB8, 0x00B3}, {0xBA, 0x00A6}, {0xBD, 0x2592}, {0xC3, 0x00BD}, {0xC5, 0x00BC}, {0xC6, 0x00BE},
+        {0xD2, 0x2518}, {0xD3, 0x2510}, {0xD4, 0x250C}, {0xD5, 0x2514}, {0xD7, 0x2022}, {0xDA, 0x253C},
+        {0xDC, 0x00D0}, {0xDD, 0x00F0}, {0xDE, 0x00FE}, {0xDF, 0x00DE}, {0xE0, 0x00FD}, {0xE2, 0x23BA},
+        {0xE3, 0x23BB}, {0xE4, 0x2500}, {0xF5, 0x23BC}, {0xF6, 0x23BD}, {0xF7, 0x251C}, {0xF8, 0x2524},
+        {0xF9, 0x2534}, {0xFA, 0x252C}, {0xFB, 0x2502}, {0xCA, UNDEF},  {0xF0, UNDEF},  {0xFC, UNDEF},
+        {0xFD, UNDEF},  {0xFE, UNDEF},  {0xFF, UNDEF}};
     for (int b = 0; b < 0x20; b++)
         vt100.push_back({b, 0x2400u + b});
     std::vector<Delta> vt100_old = vt100;
@@ -161,9 +160,12 @@ TEST(CharsetTables, DecodingMatchesTheSystemCodecsWithTheStatedDifferences)
     std::vector<Page> pages = {
         {CS_ISO8859_1_X11, "python:iso8859_1", x11},
         {CS_ISO8859_7, "python:iso8859_7", {{0xA4, UNDEF}, {0xA5, UNDEF}, {0xAA, UNDEF}}},
-        {CS_CP437, "python:cp437", {}}, {CS_CP850, "python:cp850", {}},
-        {CS_CP852, "python:cp852", {}}, {CS_CP866, "python:cp866", {}},
-        {CS_KOI8_R, "python:koi8_r", {}}, {CS_KOI8_U, "python:koi8_u", {}},
+        {CS_CP437, "python:cp437", {}},
+        {CS_CP850, "python:cp850", {}},
+        {CS_CP852, "python:cp852", {}},
+        {CS_CP866, "python:cp866", {}},
+        {CS_KOI8_R, "python:koi8_r", {}},
+        {CS_KOI8_U, "python:koi8_u", {}},
         {CS_MAC_ROMAN, "python:mac_roman", {}},
         {CS_MAC_TURKISH, "python:mac_turkish", {{0xF5, UNDEF}}},
         {CS_MAC_CROATIAN, "python:mac_croatian", {}},
@@ -177,8 +179,7 @@ TEST(CharsetTables, DecodingMatchesTheSystemCodecsWithTheStatedDifferences)
         {CS_MAC_ICELAND_OLD, "python:mac_iceland", old_currency},
         {CS_MAC_ROMANIAN_OLD, "python:mac_romanian", old_currency},
         {CS_MAC_GREEK_OLD, "python:mac_greek", {{0x9C, 0x00AD}, {0xFF, UNDEF}}},
-        {CS_MAC_CYRILLIC_OLD, "python:mac_cyrillic",
-         {{0xA2, 0x00A2}, {0xB6, 0x2022}, {0xFF, 0x00A4}}},
+        {CS_MAC_CYRILLIC_OLD, "python:mac_cyrillic", {{0xA2, 0x00A2}, {0xB6, 0x2022}, {0xFF, 0x00A4}}},
         {CS_MAC_UKRAINE, "python:mac_cyrillic", {{0xFF, 0x00A4}}},
         {CS_MAC_VT100, "python:mac_roman", vt100},
         {CS_MAC_VT100_OLD, "python:mac_roman", vt100_old},
@@ -187,10 +188,23 @@ TEST(CharsetTables, DecodingMatchesTheSystemCodecsWithTheStatedDifferences)
         {CS_DEC_MCS, "iconv:DEC-MCS", {}},
     };
     for (int part = 1; part <= 16; part++) {
-        static const int ids[17] = {0, CS_ISO8859_1, CS_ISO8859_2, CS_ISO8859_3, CS_ISO8859_4,
-                                    CS_ISO8859_5, CS_ISO8859_6, 0, CS_ISO8859_8, CS_ISO8859_9,
-                                    CS_ISO8859_10, CS_ISO8859_11, 0, CS_ISO8859_13,
-                                    CS_ISO8859_14, CS_ISO8859_15, CS_ISO8859_16};
+        static const int ids[17] = {0,
+                                    CS_ISO8859_1,
+                                    CS_ISO8859_2,
+                                    CS_ISO8859_3,
+                                    CS_ISO8859_4,
+                                    CS_ISO8859_5,
+                                    CS_ISO8859_6,
+                                    0,
+                                    CS_ISO8859_8,
+                                    CS_ISO8859_9,
+                                    CS_ISO8859_10,
+                                    CS_ISO8859_11,
+                                    0,
+                                    CS_ISO8859_13,
+                                    CS_ISO8859_14,
+                                    CS_ISO8859_15,
+                                    CS_ISO8859_16};
         if (ids[part])
             pages.push_back({ids[part], "python:iso8859_" + std::to_string(part), {}});
     }
@@ -227,14 +241,13 @@ TEST(CharsetTables, PagesWithoutASystemCodecHoldTheVendorMappings)
         uint32_t cp;
     };
     const Case cases[] = {
-        {CS_MAC_THAI, 0x80, 0x00AB}, {CS_MAC_THAI, 0xA1, 0x0E01}, {CS_MAC_THAI, 0xFB, 0x00A9},
-        {CS_MAC_THAI, 0x83, 0x0E48},  /* a presentation variant keeps its base character */
-        {CS_MAC_THAI, 0x92, 0x0E31}, {CS_MAC_THAI, 0x7F, 0x007F}, {CS_MAC_THAI, 0x01, 0x0001},
-        {CS_MAC_SYMBOL, 0x41, 0x0391}, {CS_MAC_SYMBOL, 0x61, 0x03B1},
-        {CS_MAC_SYMBOL, 0xA0, 0x20AC}, {CS_MAC_SYMBOL, 0xF0, 0xF8FF},
-        {CS_MAC_SYMBOL, 0xE2, 0x00AE}, {CS_MAC_SYMBOL, 0x7F, 0x007F},
-        {CS_MAC_DINGBATS, 0x21, 0x2701}, {CS_MAC_DINGBATS, 0x80, 0x2768},
-        {CS_MAC_DINGBATS, 0xFE, 0x27BE}, {CS_MAC_DINGBATS, 0x7F, 0x007F},
+        {CS_MAC_THAI, 0x80, 0x00AB},     {CS_MAC_THAI, 0xA1, 0x0E01},     {CS_MAC_THAI, 0xFB, 0x00A9},
+        {CS_MAC_THAI, 0x83, 0x0E48}, /* a presentation variant keeps its base character */
+        {CS_MAC_THAI, 0x92, 0x0E31},     {CS_MAC_THAI, 0x7F, 0x007F},     {CS_MAC_THAI, 0x01, 0x0001},
+        {CS_MAC_SYMBOL, 0x41, 0x0391},   {CS_MAC_SYMBOL, 0x61, 0x03B1},   {CS_MAC_SYMBOL, 0xA0, 0x20AC},
+        {CS_MAC_SYMBOL, 0xF0, 0xF8FF},   {CS_MAC_SYMBOL, 0xE2, 0x00AE},   {CS_MAC_SYMBOL, 0x7F, 0x007F},
+        {CS_MAC_DINGBATS, 0x21, 0x2701}, {CS_MAC_DINGBATS, 0x80, 0x2768}, {CS_MAC_DINGBATS, 0xFE, 0x27BE},
+        {CS_MAC_DINGBATS, 0x7F, 0x007F},
     };
     for (const Case &c : cases)
         EXPECT_EQ(decodeByte(c.cs, c.byte), c.cp)
@@ -244,9 +257,11 @@ TEST(CharsetTables, PagesWithoutASystemCodecHoldTheVendorMappings)
 TEST(CharsetTables, EncodingInvertsDecodingAndPicksOneByteForDuplicates)
 {
     /* Pages where several bytes decode alike, and which of them encoding gives back. */
-    const std::map<int, bool> keeps_highest = {
-        {CS_ISO8859_1_X11, true}, {CS_MAC_THAI, true}, {CS_MAC_SYMBOL, false},
-        {CS_MAC_CYRILLIC_OLD, false}, {CS_VISCII, false}};
+    const std::map<int, bool> keeps_highest = {{CS_ISO8859_1_X11, true},
+                                               {CS_MAC_THAI, true},
+                                               {CS_MAC_SYMBOL, false},
+                                               {CS_MAC_CYRILLIC_OLD, false},
+                                               {CS_VISCII, false}};
     for (int cs = CS_ISO8859_1; cs <= CS_DEC_MCS; cs++) {
         std::map<uint32_t, std::vector<int>> bytes_of;
         for (int b = 0; b < 256; b++) {
@@ -282,7 +297,8 @@ TEST(CharsetTables, GeneratorReproducesTheCommittedTables)
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string out = std::string(dir) + "/sbcs_tables.cpp";
     runCommand("/usr/bin/python3 " KESTRUNE_SOURCE_DIR "/tools/charset/generate_sbcs.py"
-                " --output " + out);
+               " --output " +
+               out);
     std::string generated = readFile(out);
     EXPECT_FALSE(generated.empty());
     EXPECT_TRUE(generated == readFile(KESTRUNE_SOURCE_DIR "/engine/src/charset/sbcs_tables.cpp"));

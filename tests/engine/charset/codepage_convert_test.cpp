@@ -33,8 +33,7 @@ Points mbToWc(int codepage, const std::string &bytes)
 std::string wcToMb(int codepage, const Points &points, const char *defchr)
 {
     strbuf *sb = strbuf_new();
-    EXPECT_TRUE(put_wc_to_mb(sb, codepage, points.data(), static_cast<int>(points.size()),
-                             defchr));
+    EXPECT_TRUE(put_wc_to_mb(sb, codepage, points.data(), static_cast<int>(points.size()), defchr));
     std::string out(sb->text, sb->len);
     strbuf_free(sb);
     return out;
@@ -42,7 +41,7 @@ std::string wcToMb(int codepage, const Points &points, const char *defchr)
 
 /* Switches LC_CTYPE for one scope. */
 class ScopedCtype {
-  public:
+public:
     explicit ScopedCtype(const char *locale) : old_(std::setlocale(LC_CTYPE, nullptr))
     {
         ok_ = std::setlocale(LC_CTYPE, locale) != nullptr;
@@ -50,7 +49,7 @@ class ScopedCtype {
     ~ScopedCtype() { std::setlocale(LC_CTYPE, old_.c_str()); }
     bool ok() const { return ok_; }
 
-  private:
+private:
     std::string old_;
     bool ok_;
 };
@@ -68,7 +67,7 @@ TEST(CodepageConvert, CharsetPiecesKeepSplitCharacters)
     EXPECT_EQ(p[1023], 0x20ACu);
     EXPECT_EQ(p[1024], uint32_t('b'));
 
-    EXPECT_EQ(mbToWc(CS_UTF8, "ab\xE2\x82"), (Points{'a', 'b'}));  /* incomplete tail */
+    EXPECT_EQ(mbToWc(CS_UTF8, "ab\xE2\x82"), (Points{'a', 'b'})); /* incomplete tail */
     EXPECT_EQ(mbToWc(CS_UTF8, "\x80z"), (Points{0xFFFD, 'z'}));
     EXPECT_EQ(mbToWc(CS_KOI8_R, "\xC1"), Points{0x0430});
 
@@ -94,8 +93,10 @@ TEST(CodepageConvert, LocalePageUsesTheCLibrary)
     ScopedCtype utf8("C.UTF-8");
     ASSERT_TRUE(utf8.ok());
     EXPECT_EQ(mbToWc(CP_LOCALE, std::string("a\xC3\xA9\0b", 5)), (Points{'a', 0xE9, 0, 'b'}));
-    EXPECT_EQ(mbToWc(CP_LOCALE, "a\xFF" "bc"), Points{'a'});     /* stops at the bad byte */
-    EXPECT_EQ(mbToWc(CP_LOCALE, "a\xE2\x82"), Points{'a'});      /* and at an incomplete one */
+    EXPECT_EQ(mbToWc(CP_LOCALE, "a\xFF"
+                                "bc"),
+              Points{'a'}); /* stops at the bad byte */
+    EXPECT_EQ(mbToWc(CP_LOCALE, "a\xE2\x82"), Points{'a'}); /* and at an incomplete one */
     EXPECT_EQ(wcToMb(CP_LOCALE, {'a', 0xE9, 0x1F600}, "?"), "a\xC3\xA9\xF0\x9F\x98\x80");
     EXPECT_EQ(wcToMb(CP_LOCALE, {'a', 0x80000000u, 'b'}, "?"), "a?b");
 

@@ -18,8 +18,7 @@ namespace {
 struct Tables : line_charset_tables {
     bool straight_to_font;
 
-    explicit Tables(const char *name, int vtmode = 4, bool utf8_override = false,
-                    int font_charset = CS_NONE)
+    explicit Tables(const char *name, int vtmode = 4, bool utf8_override = false, int font_charset = CS_NONE)
     {
         straight_to_font = init_ucs(this, name, utf8_override, font_charset, vtmode);
     }
@@ -27,7 +26,7 @@ struct Tables : line_charset_tables {
 
 /* Sets an environment variable for one scope. */
 class ScopedEnv {
-  public:
+public:
     ScopedEnv(const char *name, const char *value) : name_(name)
     {
         const char *old = std::getenv(name);
@@ -47,7 +46,7 @@ class ScopedEnv {
             unsetenv(name_);
     }
 
-  private:
+private:
     const char *name_;
     bool had_;
     std::string old_;
@@ -62,9 +61,14 @@ TEST(LineCharset, NamesSelectTheLineCodePage)
         int codepage;
     };
     const Case cases[] = {
-        {"", CS_UTF8},         {"UTF-8", CS_UTF8},          {"ISO-8859-15", CS_ISO8859_15},
-        {"iso8859-2", CS_ISO8859_2}, {"latin2", CS_ISO8859_2}, {"Mac Roman", CS_MAC_ROMAN},
-        {"no such set", CP_FONT},   {"Use font encoding", CP_FONT},
+        {"", CS_UTF8},
+        {"UTF-8", CS_UTF8},
+        {"ISO-8859-15", CS_ISO8859_15},
+        {"iso8859-2", CS_ISO8859_2},
+        {"latin2", CS_ISO8859_2},
+        {"Mac Roman", CS_MAC_ROMAN},
+        {"no such set", CP_FONT},
+        {"Use font encoding", CP_FONT},
     };
     for (const Case &c : cases) {
         Tables t(c.name);
@@ -84,7 +88,7 @@ TEST(LineCharset, Utf8OverrideFollowsTheFirstLocaleVariableSet)
     EXPECT_EQ(Tables("CP1252", 4, true).line_codepage, CS_UTF8);
     EXPECT_EQ(Tables("CP1252", 4, false).line_codepage, CS_CP1252);
     {
-        ScopedEnv c("LC_CTYPE", "C");  /* set and non-empty: LANG is not consulted */
+        ScopedEnv c("LC_CTYPE", "C"); /* set and non-empty: LANG is not consulted */
         EXPECT_EQ(Tables("CP1252", 4, true).line_codepage, CS_CP1252);
     }
 }
@@ -101,7 +105,7 @@ TEST(LineCharset, LineTableAndControlsOfASingleBytePage)
 
     Tables w("CP1252");
     EXPECT_EQ(w.line[0x81], 0xFFFDu);
-    EXPECT_EQ(w.control[0x81], 0xFF);  /* undefined, so not a control */
+    EXPECT_EQ(w.control[0x81], 0xFF); /* undefined, so not a control */
     EXPECT_EQ(w.line[0x80], 0x20ACu);
     EXPECT_EQ(w.control[0x80], 0xFF);
     EXPECT_EQ(w.control[0x1B], 0x1B);
@@ -181,14 +185,14 @@ TEST(LineCharset, GenericSetUpReadsTheConfiguration)
 TEST(LineCharset, OfferedCodePageNames)
 {
     const std::vector<std::string> expected = {
-        "UTF-8", "ISO-8859-1", "ISO-8859-2", "ISO-8859-3", "ISO-8859-4", "ISO-8859-5",
-        "ISO-8859-6", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-10", "ISO-8859-11",
-        "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "ISO-8859-16", "CP437", "CP850", "CP852",
-        "CP866", "CP1250", "CP1251", "CP1252", "CP1253", "CP1254", "CP1255", "CP1256", "CP1257",
-        "CP1258", "KOI8-R", "KOI8-U", "Mac Roman", "Mac Turkish", "Mac Croatian", "Mac Iceland",
-        "Mac Romanian", "Mac Greek", "Mac Cyrillic", "Mac Thai", "Mac Centeuro", "Mac Symbol",
-        "Mac Dingbats", "Mac Ukraine", "Mac VT100", "VISCII", "HP ROMAN8", "DEC MCS",
-        "Use font encoding"};
+        "UTF-8",       "ISO-8859-1",   "ISO-8859-2",  "ISO-8859-3",   "ISO-8859-4",  "ISO-8859-5",
+        "ISO-8859-6",  "ISO-8859-7",   "ISO-8859-8",  "ISO-8859-9",   "ISO-8859-10", "ISO-8859-11",
+        "ISO-8859-13", "ISO-8859-14",  "ISO-8859-15", "ISO-8859-16",  "CP437",       "CP850",
+        "CP852",       "CP866",        "CP1250",      "CP1251",       "CP1252",      "CP1253",
+        "CP1254",      "CP1255",       "CP1256",      "CP1257",       "CP1258",      "KOI8-R",
+        "KOI8-U",      "Mac Roman",    "Mac Turkish", "Mac Croatian", "Mac Iceland", "Mac Romanian",
+        "Mac Greek",   "Mac Cyrillic", "Mac Thai",    "Mac Centeuro", "Mac Symbol",  "Mac Dingbats",
+        "Mac Ukraine", "Mac VT100",    "VISCII",      "HP ROMAN8",    "DEC MCS",     "Use font encoding"};
     std::vector<std::string> offered;
     for (int i = 0; cp_enumerate(i); i++)
         offered.push_back(cp_enumerate(i));

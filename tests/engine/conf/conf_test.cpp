@@ -41,7 +41,10 @@ TEST(Conf, SettingAKeyTwiceKeepsTheSecondValue)
     conf_set_str_str(conf, CONF_Environment, "A", "2");
     EXPECT_STREQ(conf_get_str_str(conf, CONF_Environment, "A"), "2");
     EXPECT_EQ(conf_get_str_nthstrkey(conf, CONF_Environment, 1), nullptr);
-    EXPECT_EQ(serialised(conf), be32(CONF_Environment) + std::string("A\0" "2\0", 4) +
+    EXPECT_EQ(serialised(conf), be32(CONF_Environment) +
+                                    std::string("A\0"
+                                                "2\0",
+                                                4) +
                                     be32(CONF_ScrollbackLines) + be32(20) + be32(0xFFFFFFFF));
     conf_free(conf);
 }
@@ -117,8 +120,8 @@ TEST(Conf, TextsCarryTheirUtf8Flag)
 TEST(Conf, TextMapsIterateInByteOrder)
 {
     Conf *conf = conf_new();
-    conf_set_int_int(conf, CONF_Colour, 0, 1);       // a neighbouring key before
-    conf_set_str(conf, CONF_X11Display, ":0");        // and one after
+    conf_set_int_int(conf, CONF_Colour, 0, 1); // a neighbouring key before
+    conf_set_str(conf, CONF_X11Display, ":0"); // and one after
     for (const char *k : {"b", "B", "a", "\xc3\xa9", "ab"})
         conf_set_str_str(conf, CONF_PortForwardings, k, k);
 
@@ -131,8 +134,7 @@ TEST(Conf, TextMapsIterateInByteOrder)
     const std::vector<std::string> expected = {"B", "a", "ab", "b", "\xc3\xa9"};
     EXPECT_EQ(order, expected);
     for (size_t n = 0; n < expected.size(); n++)
-        EXPECT_EQ(conf_get_str_nthstrkey(conf, CONF_PortForwardings, static_cast<int>(n)),
-                  expected[n]);
+        EXPECT_EQ(conf_get_str_nthstrkey(conf, CONF_PortForwardings, static_cast<int>(n)), expected[n]);
     EXPECT_EQ(conf_get_str_nthstrkey(conf, CONF_PortForwardings, 5), nullptr);
     EXPECT_EQ(conf_get_str_nthstrkey(conf, CONF_Environment, 0), nullptr);
     EXPECT_EQ(conf_get_str_strs(conf, CONF_Environment, nullptr, &subkey), nullptr);
@@ -167,13 +169,13 @@ TEST(Conf, StorageEnums)
         int out;
     };
     const Case cases[] = {
-        {CONF_BoldAsColour, true, 1, true, 0},  {CONF_BoldAsColour, true, 2, true, 1},
-        {CONF_BoldAsColour, true, 3, true, 2},  {CONF_BoldAsColour, true, 4, false, 0},
-        {CONF_SshProt, true, 0, true, 0},       {CONF_SshProt, true, 3, true, 3},
-        {CONF_SshProt, true, 1, false, 0},      {CONF_SshProt, false, 1, true, 0},
-        {CONF_SshProt, false, 2, true, 3},      {CONF_SshProt, false, 3, true, 3},
-        {CONF_CloseOnExit, true, 0, true, 2},   {CONF_CloseOnExit, false, 0, true, 1},
-        {CONF_BugRekey2, true, 2, true, 0},     {CONF_BugFilterKexinit, false, 0, false, 0},
+        {CONF_BoldAsColour, true, 1, true, 0},    {CONF_BoldAsColour, true, 2, true, 1},
+        {CONF_BoldAsColour, true, 3, true, 2},    {CONF_BoldAsColour, true, 4, false, 0},
+        {CONF_SshProt, true, 0, true, 0},         {CONF_SshProt, true, 3, true, 3},
+        {CONF_SshProt, true, 1, false, 0},        {CONF_SshProt, false, 1, true, 0},
+        {CONF_SshProt, false, 2, true, 3},        {CONF_SshProt, false, 3, true, 3},
+        {CONF_CloseOnExit, true, 0, true, 2},     {CONF_CloseOnExit, false, 0, true, 1},
+        {CONF_BugRekey2, true, 2, true, 0},       {CONF_BugFilterKexinit, false, 0, false, 0},
         {CONF_LogFileClash, false, -1, true, -1}, {CONF_ProxyMethod, false, 8, true, 8},
     };
     for (const Case &c : cases) {
@@ -232,10 +234,9 @@ TEST(ConfSerialise, RefusesForms)
         {"other end marker", one_entry + be32(0xFFFFFFFE), false, true},
         {"short value", one_entry + be32(CONF_TermWidth) + "\0\0", false, true},
         {"unterminated text", one_entry + be32(CONF_WinTitle) + "abc", false, true},
-        {"map without value", one_entry + be32(CONF_Environment) + std::string("K\0", 2), false,
+        {"map without value", one_entry + be32(CONF_Environment) + std::string("K\0", 2), false, true},
+        {"text without ambiguity flag", one_entry + be32(CONF_UserName) + std::string("me\0", 3), false,
          true},
-        {"text without ambiguity flag",
-         one_entry + be32(CONF_UserName) + std::string("me\0", 3), false, true},
     };
     for (const Case &c : cases) {
         Conf *conf = conf_new();
@@ -260,4 +261,4 @@ TEST(ConfDeathTest, TypeMismatchesAndMissingEntriesAreFatal)
     conf_free(empty);
 }
 
-}  // namespace
+} // namespace

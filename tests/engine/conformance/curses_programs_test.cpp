@@ -16,7 +16,7 @@ namespace {
 std::string kxrun(const std::string &args)
 {
     return test_support::outputOf(std::string(KESTRUNE_BINARY_DIR) +
-                                   "/bin/kxrun --term xterm-256color --timeout 30000 " + args);
+                                  "/bin/kxrun --term xterm-256color --timeout 30000 " + args);
 }
 
 TEST(CursesPrograms, DialogDrawsItsBoxWithBoxCharacters)
@@ -38,24 +38,22 @@ TEST(CursesPrograms, PythonCursesBox)
     const std::string program =
         "python3 -c \"import curses; curses.wrapper(lambda s: (s.box(), s.addstr(1, 1, 'in'), "
         "s.refresh(), s.getch()))\"";
-    EXPECT_EQ(kxrun("--rows 4 --cols 8 --step 'until in' -- " + program),
-              "┌──────┐\n"
-              "│in    │\n"
-              "│      │\n"
-              "└──────┘\n");
+    EXPECT_EQ(kxrun("--rows 4 --cols 8 --step 'until in' -- " + program), "┌──────┐\n"
+                                                                          "│in    │\n"
+                                                                          "│      │\n"
+                                                                          "└──────┘\n");
 }
 
 TEST(CursesPrograms, HomeAndEndArriveAsTheirKeys)
 {
     KESTRUNE_REQUIRE_INPUT(test_support::installed("python3"), "python3 is not installed");
     /* curses switches the keypad to application mode, then reads Home, End, Home */
-    const std::string program =
-        "python3 -c \"import curses\n"
-        "def main(s):\n"
-        "    s.keypad(True); s.addstr(0, 0, 'ready'); s.refresh()\n"
-        "    keys = [curses.keyname(s.getch()).decode() for _ in range(3)]\n"
-        "    s.addstr(1, 0, ' '.join(keys)); s.refresh(); s.getch()\n"
-        "curses.wrapper(main)\"";
+    const std::string program = "python3 -c \"import curses\n"
+                                "def main(s):\n"
+                                "    s.keypad(True); s.addstr(0, 0, 'ready'); s.refresh()\n"
+                                "    keys = [curses.keyname(s.getch()).decode() for _ in range(3)]\n"
+                                "    s.addstr(1, 0, ' '.join(keys)); s.refresh(); s.getch()\n"
+                                "curses.wrapper(main)\"";
     EXPECT_EQ(kxrun("--rows 2 --cols 40 --step 'until ready' --step 'key 5' --step 'key 6' "
                     "--step 'key 5' --step 'until KEY_HOME KEY_END KEY_HOME' -- " +
                     program),

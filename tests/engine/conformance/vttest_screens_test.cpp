@@ -81,31 +81,49 @@ std::vector<std::string> items(std::vector<std::string> keys, int count)
 }
 
 const VttestRun runs[] = {
-    {"cursor_movements", {}, returns("1\\r", 5),
-     {{1, NO_RESIZE}, {2, BACKSPACE}, {3, NO_RESIZE}}},
-    {"cursor_movements_132", {"no_remote_resize=0"}, returns("1\\r", 5),
+    {"cursor_movements", {}, returns("1\\r", 5), {{1, NO_RESIZE}, {2, BACKSPACE}, {3, NO_RESIZE}}},
+    {"cursor_movements_132",
+     {"no_remote_resize=0"},
+     returns("1\\r", 5),
      {{0, AT_80}, {2, BACKSPACE}, {3, BACKSPACE}, {4, AT_80}, {5, AT_80}}},
     {"screen_features", {}, returns("2\\r", 14), {{2, NO_RESIZE}, {4, NO_RESIZE}}},
-    {"screen_features_132", {"no_remote_resize=0"}, returns("2\\r", 14),
-     {{0, AT_80},  {1, AT_80},  {3, AT_80},  {5, AT_80},  {6, AT_80},
-      {7, AT_80},  {8, AT_80},  {9, AT_80},  {10, AT_80}, {11, AT_80},
-      {12, AT_80}, {13, AT_80}, {14, AT_80}}},
-    {"character_sets", {}, {"3\\r"},
+    {"screen_features_132",
+     {"no_remote_resize=0"},
+     returns("2\\r", 14),
+     {{0, AT_80},
+      {1, AT_80},
+      {3, AT_80},
+      {5, AT_80},
+      {6, AT_80},
+      {7, AT_80},
+      {8, AT_80},
+      {9, AT_80},
+      {10, AT_80},
+      {11, AT_80},
+      {12, AT_80},
+      {13, AT_80},
+      {14, AT_80}}},
+    {"character_sets",
+     {},
+     {"3\\r"},
      {{0, "DEL from the host erases the character before it (no_dbackspace), so every "
           "row ending in 0x7F loses its '~'; and in UTF-8 the UK set leaves '#' as it is"}}},
-    {"terminal_reports", {}, {"6\\r", "1\\r", RETURN, "3\\r", RETURN, "4\\r", RETURN, "5\\r",
-                              RETURN, "7\\r", RETURN},
+    {"terminal_reports",
+     {},
+     {"6\\r", "1\\r", RETURN, "3\\r", RETURN, "4\\r", RETURN, "5\\r", RETURN, "7\\r", RETURN},
      {{3, "the cursor position report counts from the top of the screen in origin mode too"}}},
-    {"vt220_screen_display", {}, {"11\\r", "1\\r", "2\\r", "2\\r", RETURN, RETURN, "3\\r", RETURN},
-     {}},
+    {"vt220_screen_display", {}, {"11\\r", "1\\r", "2\\r", "2\\r", RETURN, RETURN, "3\\r", RETURN}, {}},
     {"iso6429_cursor_movement", {}, items({"11\\r", "5\\r"}, 9), {}},
-    {"iso6429_other", {}, {"11\\r", "7\\r", "2\\r", RETURN, "3\\r", RETURN, "4\\r", RETURN,
-                           "5\\r", RETURN, "6\\r", RETURN},
+    {"iso6429_other",
+     {},
+     {"11\\r", "7\\r", "2\\r", RETURN, "3\\r", RETURN, "4\\r", RETURN, "5\\r", RETURN, "6\\r", RETURN},
      {{2, "REP repeats the last printed character, which a REP leaves as it was, so the "
           "second REP of each row repeats too"},
       {6, "scroll left (SL) is not among the sequences this terminal acts on"},
       {8, "scroll right (SR) is not among the sequences this terminal acts on"}}},
-    {"vt102_features", {}, returns("8\\r", 13),
+    {"vt102_features",
+     {},
+     returns("8\\r", 13),
      {{7, NO_RESIZE},
       {8, NO_RESIZE},
       {9, NO_RESIZE},
@@ -113,7 +131,9 @@ const VttestRun runs[] = {
       {11, NO_RESIZE},
       {12, NO_RESIZE},
       {13, NO_RESIZE}}},
-    {"vt102_features_132", {"no_remote_resize=0"}, returns("8\\r", 13),
+    {"vt102_features_132",
+     {"no_remote_resize=0"},
+     returns("8\\r", 13),
      {{0, AT_80}, {1, AT_80}, {2, AT_80}, {3, AT_80}, {4, AT_80}, {5, AT_80}, {6, AT_80}}},
 };
 
@@ -122,8 +142,8 @@ protected:
     void SetUp() override
     {
         KESTRUNE_REQUIRE_INPUT(test_support::installed("vttest"), "vttest is not installed");
-        script = std::filesystem::temp_directory_path() /
-                 ("kxvttest-" + std::to_string(getpid()) + ".script");
+        script =
+            std::filesystem::temp_directory_path() / ("kxvttest-" + std::to_string(getpid()) + ".script");
     }
     void TearDown() override
     {
@@ -133,8 +153,8 @@ protected:
 
     static std::vector<Screen> expected(const VttestRun &run)
     {
-        std::ifstream f(std::string(KESTRUNE_SOURCE_DIR) + "/tests/engine/conformance/screens/" +
-                        run.name + ".txt");
+        std::ifstream f(std::string(KESTRUNE_SOURCE_DIR) + "/tests/engine/conformance/screens/" + run.name +
+                        ".txt");
         std::stringstream ss;
         ss << f.rdbuf();
         return splitScreens(ss.str());
@@ -161,13 +181,12 @@ protected:
             lines += "type " + run.keys[i] + "\n";
             if (!run.kept.count(int(i)))
                 lines += "until-screen " +
-                         writtenFile(".screen" + std::to_string(i), joined(want[i])).string() +
-                         "\n";
+                         writtenFile(".screen" + std::to_string(i), joined(want[i])).string() + "\n";
             lines += "quiet\nscreen\n";
         }
         writtenFile("", lines);
-        std::string command = std::string(KESTRUNE_BINARY_DIR) +
-                              "/bin/kxrun --term xterm-256color --quiet 400 --timeout 20000";
+        std::string command =
+            std::string(KESTRUNE_BINARY_DIR) + "/bin/kxrun --term xterm-256color --quiet 400 --timeout 20000";
         for (const std::string &o : run.options)
             command += " --option " + o;
         command += " --script " + script.string() + " -- vttest";

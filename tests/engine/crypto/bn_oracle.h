@@ -82,7 +82,7 @@ inline ::testing::AssertionResult sameValue(const mp_number *x, const BIGNUM *bn
 
 /* Seeded source of operands with the word patterns that break carry and borrow handling. */
 class Operands {
-  public:
+public:
     explicit Operands(uint64_t seed) : rng_(seed) {}
 
     uint64_t word()
@@ -140,7 +140,7 @@ class Operands {
     /* Mostly a few words, sometimes any of size(): for the operations that cost n^2 word steps. */
     size_t smallSize() { return rng_() % 8 == 0 ? size() : 1 + rng_() % 8; }
 
-  private:
+private:
     std::mt19937_64 rng_;
 };
 

@@ -26,8 +26,8 @@ const char kCloseParen[] = "expected ')' after parenthesised subexpression";
 
 struct ParseCase {
     const char *expr;
-    const char *message;  // null: the expression parses
-    size_t offset, length;  // where the error is
+    const char *message; // null: the expression parses
+    size_t offset, length; // where the error is
 };
 
 TEST(CertExpr, ParseTable)
@@ -49,7 +49,7 @@ TEST(CertExpr, ParseTable)
         {"!!a", nullptr, 0, 0},
         {"!(a || b)", nullptr, 0, 0},
         {"((a))", nullptr, 0, 0},
-        {"web[", nullptr, 0, 0},  // a malformed wildcard still parses; it just never matches
+        {"web[", nullptr, 0, 0}, // a malformed wildcard still parses; it just never matches
 
         {"", kPredicate, 0, 0},
         {"   ", kPredicate, 3, 0},
@@ -59,13 +59,13 @@ TEST(CertExpr, ParseTable)
         {"&& a", kPredicate, 0, 2},
         {"a && b || c", kMixed, 5, 1},
         {"a || b && c", kMixed, 5, 1},
-        {"a && (b || c) || d", kMixed, 5, 8},  // located at the bracketed operand
+        {"a && (b || c) || d", kMixed, 5, 8}, // located at the bracketed operand
         {"a b", kTrailing, 2, 1},
         {"a) b", kTrailing, 1, 3},
         {"a & b", kOperator, 2, 1},
         {"a |", kOperator, 2, 1},
         {"a &&& b", kOperator, 4, 1},
-        {"a $ b", kCharacter, 2, 1},  // the lexer's message wins over the trailing text
+        {"a $ b", kCharacter, 2, 1}, // the lexer's message wins over the trailing text
         {"caf\xC3\xA9", kCharacter, 3, 1},
         {"port:65536", kTooLarge, 5, 5},
         {"port:99999999999999999999", kTooLarge, 5, 20},
@@ -123,7 +123,7 @@ TEST(CertExpr, EvaluationTable)
     const std::vector<MatchCase> cases = {
         {"*-db", "eu-db", 22, true},
         {"*-db", "db", 22, false},
-        {"*-db", "EU-DB", 22, false},  // case-sensitive
+        {"*-db", "EU-DB", 22, false}, // case-sensitive
         {"port:22", "h", 22, true},
         {"port:22", "h", 23, false},
         {"!port:22", "h", 23, true},
@@ -142,7 +142,7 @@ TEST(CertExpr, EvaluationTable)
         {"a || b || c", "c", 22, true},
         {"!(a || b)", "c", 22, true},
         {"!(a || b)", "a", 22, false},
-        {"a b", "a", 22, false},  // does not parse
+        {"a b", "a", 22, false}, // does not parse
         {"", "", 22, false},
     };
     for (const MatchCase &c : cases)
@@ -165,8 +165,7 @@ std::string build(const std::vector<const char *> &wildcards)
 TEST(CertExpr, BuilderKeepsOnlyPlainWildcards)
 {
     EXPECT_EQ(build({}), "");
-    EXPECT_EQ(build({"*-db", " *-db", "a b", "host:22", "x|y", "a/b", "", "$", "web-?"}),
-              "*-db || web-?");
+    EXPECT_EQ(build({"*-db", " *-db", "a b", "host:22", "x|y", "a/b", "", "$", "web-?"}), "*-db || web-?");
     EXPECT_EQ(build({"only.example.com"}), "only.example.com");
 
     const std::string built = build({"*-db", "web-[0-9]", "?.example"});
@@ -175,4 +174,4 @@ TEST(CertExpr, BuilderKeepsOnlyPlainWildcards)
     EXPECT_FALSE(cert_expr_match_str(built.c_str(), "web-x", 22));
 }
 
-}  // namespace
+} // namespace

@@ -69,9 +69,8 @@ struct NistCurve {
     int nid;
 };
 
-const NistCurve kNist[] = {{ec_p256, NID_X9_62_prime256v1},
-                           {ec_p384, NID_secp384r1},
-                           {ec_p521, NID_secp521r1}};
+const NistCurve kNist[] = {
+    {ec_p256, NID_X9_62_prime256v1}, {ec_p384, NID_secp384r1}, {ec_p521, NID_secp521r1}};
 
 /* A point's plain coordinates scaled to Jacobian (l^2 x, l^3 y, l) by a chosen l. */
 void scaleJacobian(weierstrass_point *P, const mp_number *l)
@@ -97,8 +96,8 @@ TEST(EccCurves, NistConstantsMatchOpenSSL)
         Bn p = mptest::bnNew(), a = mptest::bnNew(), b = mptest::bnNew();
         Bn gx = mptest::bnNew(), gy = mptest::bnNew();
         ASSERT_TRUE(EC_GROUP_get_curve(group, p.get(), a.get(), b.get(), ctx));
-        ASSERT_TRUE(EC_POINT_get_affine_coordinates(group, EC_GROUP_get0_generator(group),
-                                                    gx.get(), gy.get(), ctx));
+        ASSERT_TRUE(
+            EC_POINT_get_affine_coordinates(group, EC_GROUP_get0_generator(group), gx.get(), gy.get(), ctx));
         montgomery_context *mc = def->w.wc->field.mc;
         Mp ma(monty_export(mc, def->w.wc->a)), mb(monty_export(mc, def->w.wc->b));
         EXPECT_EQ(hex(def->p), hex(p.get())) << def->name;

@@ -52,8 +52,8 @@ std::vector<OracleCase> oracle(const std::string &mode, const std::string &argum
 {
     std::string dir_template = (std::filesystem::temp_directory_path() / "hostkeysXXXXXX").string();
     EXPECT_NE(mkdtemp(dir_template.data()), nullptr);
-    std::string command = "/usr/bin/python3 " KESTRUNE_TEST_DATA "/host_key_oracle.py " + mode +
-                          " '" + (argument.empty() ? dir_template : argument) + "'";
+    std::string command = "/usr/bin/python3 " KESTRUNE_TEST_DATA "/host_key_oracle.py " + mode + " '" +
+                          (argument.empty() ? dir_template : argument) + "'";
     std::string out;
     FILE *p = popen(command.c_str(), "r");
     EXPECT_NE(p, nullptr);
@@ -103,7 +103,7 @@ OracleCase ed25519Generator()
 
 /* A readable region whose last byte is followed by an inaccessible page. */
 class GuardedBuffer {
-  public:
+public:
     explicit GuardedBuffer(size_t len)
     {
         size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -117,7 +117,7 @@ class GuardedBuffer {
     unsigned char *data() { return data_; }
     char *chars() { return reinterpret_cast<char *>(data_); }
 
-  private:
+private:
     unsigned char *base_, *data_;
     size_t span_;
 };
@@ -131,15 +131,9 @@ TEST(HostKeyValidation, AcceptsFreshKeysAndRefusesTheirAlteredCacheTexts)
     expectVerdicts(oracle("real"), 10);
 }
 
-TEST(HostKeyValidation, JudgesTheCraftedTable)
-{
-    expectVerdicts(oracle("crafted"), 15);
-}
+TEST(HostKeyValidation, JudgesTheCraftedTable) { expectVerdicts(oracle("crafted"), 15); }
 
-TEST(HostKeyValidation, AgreesWithLibsodiumOnEd25519Points)
-{
-    expectVerdicts(oracle("sodium", "200"), 200);
-}
+TEST(HostKeyValidation, AgreesWithLibsodiumOnEd25519Points) { expectVerdicts(oracle("sodium", "200"), 200); }
 
 TEST(HostCaValidation, AcceptsOnlyItsKeyTypesWithAnExpressionThatParses)
 {
@@ -164,14 +158,10 @@ TEST(HostKeyValidation, LimitsAreMeasuredWithoutReadingPastThem)
     GuardedBuffer keytype(65), cache(8193);
     memset(keytype.data(), 'a', 65);
     memset(cache.data(), '0', 8193);
-    EXPECT_EQ(kx_validate_host_key(keytype.chars(), ed->blob.data(), ed->blob.size(),
-                                   ed->text.c_str()),
-              0);
-    EXPECT_EQ(kx_validate_host_key("ssh-ed25519", ed->blob.data(), ed->blob.size(), cache.chars()),
-              0);
+    EXPECT_EQ(kx_validate_host_key(keytype.chars(), ed->blob.data(), ed->blob.size(), ed->text.c_str()), 0);
+    EXPECT_EQ(kx_validate_host_key("ssh-ed25519", ed->blob.data(), ed->blob.size(), cache.chars()), 0);
     EXPECT_EQ(kx_validate_host_key(nullptr, ed->blob.data(), ed->blob.size(), ed->text.c_str()), 0);
     EXPECT_EQ(kx_validate_host_key("ssh-ed25519", ed->blob.data(), ed->blob.size(), nullptr), 0);
-
 }
 
 TEST(HostCaValidation, LimitsAreMeasuredWithoutReadingPastThem)

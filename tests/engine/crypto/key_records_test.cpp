@@ -21,12 +21,12 @@ TEST(KeyComponents, EveryKindIsCopiedIn)
     key_components *kc = key_components_new();
     std::string name = "key_type";
     key_components_add_text(kc, name.c_str(), "RSA");
-    name[0] = 'X';  // the name was copied
+    name[0] = 'X'; // the name was copied
     key_components_add_text_pl(kc, "comment", PTRLEN_LITERAL("me@host"));
     key_components_add_binary(kc, "blob", make_ptrlen("\0\x01\xFF", 3));
     mp_number *n = mp_from_integer(0x123456789ABCDEFu);
     key_components_add_mp(kc, "public_modulus", n);
-    mp_free(n);  // the list holds its own copy
+    mp_free(n); // the list holds its own copy
     key_components_add_uint(kc, "public_exponent", 65537);
 
     ASSERT_EQ(kc->ncomponents, 5u);
@@ -46,7 +46,7 @@ TEST(KeyComponents, EveryKindIsCopiedIn)
         key_components_add_copy(copy, ("copy_" + std::to_string(i)).c_str(), &kc->components[i]);
     key_component unknown = {nullptr, static_cast<key_component_type>(99), nullptr, nullptr};
     key_components_add_copy(copy, "ignored", &unknown);
-    key_components_free(kc);  // the copies outlive the originals
+    key_components_free(kc); // the copies outlive the originals
 
     ASSERT_EQ(copy->ncomponents, 5u);
     EXPECT_STREQ(copy->components[2].name, "copy_2");
@@ -82,7 +82,7 @@ TEST(HostCA, NewRecordPermitsOnlySha2RsaSignatures)
     hca->name = dupstr("corp");
     hca->validity_expression = dupstr("*.corp");
     hca->ca_public_key = strbuf_dup_nm(PTRLEN_LITERAL("key bytes"));
-    host_ca_free(hca);  // frees what it holds (checked under the sanitizer build)
+    host_ca_free(hca); // frees what it holds (checked under the sanitizer build)
 }
 
-}  // namespace
+} // namespace

@@ -36,10 +36,8 @@ void checkDivmod(const mp_number *n, const mp_number *d)
     BN_div(q.get(), r.get(), N.get(), D.get(), ctx);
     Mp mq(mp_make_sized(n->nw)), mr(mp_make_sized(d->nw));
     mp_divmod_into(n, d, mq.get(), mr.get());
-    ASSERT_TRUE(sameValue(mq.get(), q.get())) << "quotient of " << hexOf(N.get()) << " / "
-                                               << hexOf(D.get());
-    ASSERT_TRUE(sameValue(mr.get(), r.get())) << "remainder of " << hexOf(N.get()) << " / "
-                                               << hexOf(D.get());
+    ASSERT_TRUE(sameValue(mq.get(), q.get())) << "quotient of " << hexOf(N.get()) << " / " << hexOf(D.get());
+    ASSERT_TRUE(sameValue(mr.get(), r.get())) << "remainder of " << hexOf(N.get()) << " / " << hexOf(D.get());
 }
 
 TEST(ModArith, DivisionAgreesWithOracle)
@@ -67,7 +65,10 @@ TEST(ModArith, DivisionAtMultiplesOfTheDivisor)
         switch (gen.below(4)) {
         case 0: mp_sub_integer_into(n.get(), n.get(), 1); break;
         case 1: mp_add_integer_into(n.get(), n.get(), 1); break;
-        case 2: { Mp t(mp_add(n.get(), d.get())); mp_sub_integer_into(n.get(), t.get(), 1); } break;
+        case 2: {
+            Mp t(mp_add(n.get(), d.get()));
+            mp_sub_integer_into(n.get(), t.get(), 1);
+        } break;
         default: break;
         }
         checkDivmod(n.get(), d.get());
@@ -79,8 +80,8 @@ TEST(ModArith, DivisionAtMultiplesOfTheDivisor)
 TEST(ModArith, DivisionOfLargeOperands)
 {
     Operands gen(22);
-    for (auto [nn, dn] : {std::pair<size_t, size_t>{600, 300}, {300, 300}, {300, 1}, {301, 150},
-                          {512, 256}, {257, 256}}) {
+    for (auto [nn, dn] :
+         {std::pair<size_t, size_t>{600, 300}, {300, 300}, {300, 1}, {301, 150}, {512, 256}, {257, 256}}) {
         for (int i = 0; i < 6; i++) {
             Mp n = gen.value(nn, true), d = gen.value(dn, true);
             checkDivmod(n.get(), d.get());
@@ -194,9 +195,8 @@ TEST(ModArith, GcdAndBezoutCoefficientsAgreeWithOracle)
         BN_mul(lhs.get(), toBn(ca.get()).get(), A.get(), ctx);
         BN_mul(t.get(), toBn(cb.get()).get(), B.get(), ctx);
         BN_sub(lhs.get(), lhs.get(), t.get());
-        ASSERT_EQ(BN_cmp(lhs.get(), g.get()), 0)
-            << "a=" << hexOf(A.get()) << " b=" << hexOf(B.get()) << " A=" << hexOf(ca.get())
-            << " B=" << hexOf(cb.get());
+        ASSERT_EQ(BN_cmp(lhs.get(), g.get()), 0) << "a=" << hexOf(A.get()) << " b=" << hexOf(B.get())
+                                                 << " A=" << hexOf(ca.get()) << " B=" << hexOf(cb.get());
         ASSERT_LE(BN_cmp(toBn(ca.get()).get(), B.get()), 0);
         ASSERT_LT(BN_cmp(toBn(cb.get()).get(), A.get()), 0);
     }
@@ -211,7 +211,8 @@ TEST(ModArith, FixedExamples)
     EXPECT_TRUE(mp_eq_integer(r.get(), 0));
     Mp small(mp_mod(five.get(), m13.get()));
     EXPECT_TRUE(mp_eq_integer(small.get(), 5));
-    Mp s1(mp_modsub(three.get(), five.get(), seven.get())), s2(mp_modsub(five.get(), five.get(), seven.get()));
+    Mp s1(mp_modsub(three.get(), five.get(), seven.get())),
+        s2(mp_modsub(five.get(), five.get(), seven.get()));
     EXPECT_TRUE(mp_eq_integer(s1.get(), 5));
     EXPECT_TRUE(mp_eq_integer(s2.get(), 0));
     Mp inv(mp_invert(three.get(), seven.get()));

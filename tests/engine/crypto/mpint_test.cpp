@@ -81,7 +81,7 @@ TEST(MpInt, LargeAndUnbalancedProductsAgreeWithOracle)
     // Deep Karatsuba recursion, lopsided operands and truncated destinations at 300 words.
     Operands gen(11);
     const std::vector<std::array<size_t, 3>> shapes = {
-        {300, 300, 600}, {300, 300, 300}, {300, 300, 301}, {1, 300, 301}, {300, 23, 323},
+        {300, 300, 600}, {300, 300, 300}, {300, 300, 301}, {1, 300, 301},   {300, 23, 323},
         {300, 25, 200},  {24, 24, 48},    {24, 24, 30},    {150, 300, 450}, {97, 301, 150},
     };
     for (auto [an, bn, rn] : shapes) {

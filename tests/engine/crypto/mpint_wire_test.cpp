@@ -101,13 +101,13 @@ TEST(MpWire, Ssh2ReaderAcceptsOnlyTheShortestNonNegativeForm)
         {{0, 0, 0, 2, 0, 0x80}, "80", BSE_NO_ERROR},
         {{0, 0, 0, 1, 0x7F}, "7f", BSE_NO_ERROR},
         {{0, 0, 0, 3, 0, 0xFF, 0}, "ff00", BSE_NO_ERROR},
-        {{0, 0, 0, 1, 0x80}, "0", BSE_INVALID},          // negative
-        {{0, 0, 0, 2, 0xFF, 0xFF}, "0", BSE_INVALID},    // negative
-        {{0, 0, 0, 1, 0}, "0", BSE_INVALID},             // zero must be empty
-        {{0, 0, 0, 2, 0, 0x7F}, "0", BSE_INVALID},       // redundant leading zero
-        {{0, 0, 0, 3, 0, 0, 0x80}, "0", BSE_INVALID},    // two leading zeros
-        {{0, 0, 0, 5, 1, 2}, "0", BSE_OUT_OF_DATA},      // string runs short
-        {{0, 0, 1}, "0", BSE_OUT_OF_DATA},               // length runs short
+        {{0, 0, 0, 1, 0x80}, "0", BSE_INVALID}, // negative
+        {{0, 0, 0, 2, 0xFF, 0xFF}, "0", BSE_INVALID}, // negative
+        {{0, 0, 0, 1, 0}, "0", BSE_INVALID}, // zero must be empty
+        {{0, 0, 0, 2, 0, 0x7F}, "0", BSE_INVALID}, // redundant leading zero
+        {{0, 0, 0, 3, 0, 0, 0x80}, "0", BSE_INVALID}, // two leading zeros
+        {{0, 0, 0, 5, 1, 2}, "0", BSE_OUT_OF_DATA}, // string runs short
+        {{0, 0, 1}, "0", BSE_OUT_OF_DATA}, // length runs short
     };
     for (const ReadCase &c : cases) {
         ReadResult r = readOne(BinarySource_get_mp_ssh2, c.data);
@@ -125,13 +125,10 @@ TEST(MpWire, Ssh1ReaderAcceptsCountsAtLeastTheBitLength)
 {
     const std::vector<ReadCase> cases = {
         {{0, 16, 0, 5}, "5", BSE_NO_ERROR}, // a generous count is accepted
-        {{0, 0}, "0", BSE_NO_ERROR},
-        {{0, 9, 1, 0xFF}, "1ff", BSE_NO_ERROR},
-        {{0, 2, 5}, "0", BSE_INVALID},      // 5 has three bits
-        {{0, 8, 0x80}, "80", BSE_NO_ERROR},
-        {{0, 7, 0x80}, "0", BSE_INVALID},
-        {{0, 16, 5}, "0", BSE_OUT_OF_DATA},
-        {{0}, "0", BSE_OUT_OF_DATA},
+        {{0, 0}, "0", BSE_NO_ERROR},        {{0, 9, 1, 0xFF}, "1ff", BSE_NO_ERROR},
+        {{0, 2, 5}, "0", BSE_INVALID}, // 5 has three bits
+        {{0, 8, 0x80}, "80", BSE_NO_ERROR}, {{0, 7, 0x80}, "0", BSE_INVALID},
+        {{0, 16, 5}, "0", BSE_OUT_OF_DATA}, {{0}, "0", BSE_OUT_OF_DATA},
     };
     for (const ReadCase &c : cases) {
         ReadResult r = readOne(BinarySource_get_mp_ssh1, c.data);

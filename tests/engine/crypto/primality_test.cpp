@@ -265,10 +265,9 @@ TEST(MillerRabin, PotentialPrimitiveRootsHaveHalfOrderPowerMinusOne)
 TEST(MillerRabin, RoundsNeededFollowTheTable)
 {
     const std::vector<std::pair<size_t, unsigned>> cases = {
-        {4096, 2}, {1300, 2}, {1299, 3}, {1024, 3}, {850, 3}, {849, 4}, {650, 4}, {649, 5},
-        {550, 5},  {549, 6},  {450, 6},  {449, 7},  {400, 7}, {399, 8}, {350, 8}, {349, 9},
-        {300, 9},  {299, 12}, {250, 12}, {249, 15}, {200, 15}, {199, 18}, {150, 18}, {149, 27},
-        {1, 27},
+        {4096, 2}, {1300, 2}, {1299, 3}, {1024, 3}, {850, 3},  {849, 4},  {650, 4}, {649, 5}, {550, 5},
+        {549, 6},  {450, 6},  {449, 7},  {400, 7},  {399, 8},  {350, 8},  {349, 9}, {300, 9}, {299, 12},
+        {250, 12}, {249, 15}, {200, 15}, {199, 18}, {150, 18}, {149, 27}, {1, 27},
     };
     for (auto [bits, rounds] : cases)
         EXPECT_EQ(miller_rabin_checks_needed(bits), rounds) << bits;

@@ -95,8 +95,8 @@ Bytes ed25519(const Bytes &point) { return str("ssh-ed25519") + str(point); }
 
 TEST(RsaKey, ParsesOnlyExponentsFromThree)
 {
-    for (auto [e, parses] : {std::pair<uint64_t, bool>{0, false}, {1, false}, {2, false},
-                             {3, true}, {65537, true}})
+    for (auto [e, parses] :
+         {std::pair<uint64_t, bool>{0, false}, {1, false}, {2, false}, {3, true}, {65537, true}})
         EXPECT_EQ(parse(ssh_rsa, str("ssh-rsa") + mpint(e) + mpint(0xC5)).ok, parses) << e;
 }
 
@@ -158,9 +158,9 @@ TEST(EcdsaKey, PointFormsAndCurveNames)
 
     Bytes off = y;
     off.back() ^= 1;
-    for (const Bytes &refused : {p256("\x04" + x + off), p256("\x05" + x + y),
-                                 p256("\x04" + x + y.substr(1)), p256("\x04" + x + y, "nistp384"),
-                                 p256(""), str("ecdsa-sha2-nistp256") + str("nistp256")})
+    for (const Bytes &refused :
+         {p256("\x04" + x + off), p256("\x05" + x + y), p256("\x04" + x + y.substr(1)),
+          p256("\x04" + x + y, "nistp384"), p256(""), str("ecdsa-sha2-nistp256") + str("nistp256")})
         EXPECT_FALSE(parse(ssh_ecdsa_nistp256, refused).ok);
 }
 
@@ -174,8 +174,8 @@ TEST(EcdsaKey, IdentityParsesAndIsWrittenAsOneZeroByte)
 
 TEST(EcdsaKey, P521PointStringIs133Bytes)
 {
-    Bytes canonical = str("ecdsa-sha2-nistp521") + str("nistp521") +
-                      str("\x04" + fromHex(kP521Gx) + fromHex(kP521Gy));
+    Bytes canonical =
+        str("ecdsa-sha2-nistp521") + str("nistp521") + str("\x04" + fromHex(kP521Gx) + fromHex(kP521Gy));
     Parsed k = parse(ssh_ecdsa_nistp521, canonical);
     ASSERT_TRUE(k.ok);
     EXPECT_EQ(k.blob, canonical);
@@ -203,8 +203,7 @@ TEST(EddsaKey, BasePointAndEncodingEdges)
     EXPECT_EQ(one.cache, "0x0,0x1");
 
     // y = p with the sign bit set, y = 2^255 - 1, and a y with no x are refused.
-    Bytes p_with_sign =
-        fromHex("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff");
+    Bytes p_with_sign = fromHex("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff");
     Bytes top = fromHex("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
     for (const Bytes &point : {p_with_sign, top, Bytes("\x02")})
         EXPECT_FALSE(parse(ssh_ecdsa_ed25519, ed25519(point)).ok);

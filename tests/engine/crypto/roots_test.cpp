@@ -126,7 +126,9 @@ TEST(Roots, ModularSquareRootsAgreeWithLegendreSymbol)
         "ffffffffffffffffffffffffffffffff000000000000000000000001", // P-224: e = 96
         "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed", // 2^255 - 19: e = 2
         "ffffffff00000001000000000000000000000000ffffffffffffffffffffffff", // P-256: e = 1
-        "d", "11", "61", // 13, 17 (e = 4), 97 (e = 5)
+        "d",
+        "11",
+        "61", // 13, 17 (e = 4), 97 (e = 5)
     };
     for (const char *hex : named) {
         BIGNUM *raw = nullptr;

@@ -50,4 +50,4 @@ TEST(LogFilename, PlaceholdersExpandAndTheirSlashesBecomeDots)
     }
 }
 
-}  // namespace
+} // namespace

@@ -26,10 +26,9 @@
 
 namespace {
 
-time_t fixedTime() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
+time_t fixedTime() { return 1700000000; } // 2023-11-14 22:13:20 UTC
 
-constexpr char header[] =
-    "=~=~=~=~=~=~=~=~=~=~=~= Morva log 2023.11.14 22:13:20 =~=~=~=~=~=~=~=~=~=~=~=\r\n";
+constexpr char header[] = "=~=~=~=~=~=~=~=~=~=~=~= Morva log 2023.11.14 22:13:20 =~=~=~=~=~=~=~=~=~=~=~=\r\n";
 
 /* What the question callback saw and will answer. */
 std::vector<std::string> asked;
@@ -101,8 +100,7 @@ protected:
     std::string path(const std::string &name) const { return dir_ + "/" + name; }
     void setName(const std::string &full_path)
     {
-        Filename *fn = filename_from_str(
-            full_path[0] == '/' ? full_path.c_str() : path(full_path).c_str());
+        Filename *fn = filename_from_str(full_path[0] == '/' ? full_path.c_str() : path(full_path).c_str());
         conf_set_filename(conf_, CONF_LogFileName, fn);
         filename_free(fn);
     }
@@ -173,13 +171,9 @@ TEST_F(SessionLogTest, ExistingFilePoliciesAndTheQuestion)
         const char *contents;
     };
     const Case cases[] = {
-        {0, 0, false, false, "old\nnew"},
-        {1, 0, false, false, "new"},
-        {-1, 1, true, false, "old\nnew"},
-        {-1, 2, true, false, "new"},
-        {-1, 7, true, false, "new"},
-        {-1, 0, true, true, "old\n"},
-        {-1, -1, true, true, "old\n"},  // a negative answer cancels too
+        {0, 0, false, false, "old\nnew"}, {1, 0, false, false, "new"}, {-1, 1, true, false, "old\nnew"},
+        {-1, 2, true, false, "new"},      {-1, 7, true, false, "new"}, {-1, 0, true, true, "old\n"},
+        {-1, -1, true, true, "old\n"}, // a negative answer cancels too
     };
     conf_set_bool(conf_, CONF_LogHeader, false);
     for (const Case &c : cases) {
@@ -190,8 +184,7 @@ TEST_F(SessionLogTest, ExistingFilePoliciesAndTheQuestion)
         answer = c.answer;
         EXPECT_EQ(logAndClose("new"), "");
         EXPECT_EQ(cancelled_, c.cancelled);
-        EXPECT_EQ(asked, c.asks ? std::vector<std::string>{path("session.log")}
-                                : std::vector<std::string>{});
+        EXPECT_EQ(asked, c.asks ? std::vector<std::string>{path("session.log")} : std::vector<std::string>{});
         EXPECT_EQ(readFile(path("session.log")), c.contents);
         EXPECT_EQ(fileMode(path("session.log")), 0644u) << "an existing file's mode changed";
     }
@@ -229,7 +222,7 @@ TEST_F(SessionLogTest, AMissingFolderFailsWithTheOutcomeText)
         conf_set_int(conf_, CONF_LogType, int(c.type));
         setName("missing/x.log");
         EXPECT_EQ(logAndClose("x"), std::string("Error writing session log (") + c.word +
-                                          " mode) to file: " + path("missing/x.log"));
+                                        " mode) to file: " + path("missing/x.log"));
         EXPECT_FALSE(cancelled_);
     }
 }
@@ -249,8 +242,7 @@ TEST_F(SessionLogTest, FailuresOnAFullDeviceStopLogging)
     LogContext *ctx = kx_logger_context(logger);
     logtraffic(ctx, 'x', LogType::printable);
     logflush(ctx);
-    EXPECT_STREQ(kx_logger_error(logger),
-                 "Disabled writing session log due to error while flushing");
+    EXPECT_STREQ(kx_logger_error(logger), "Disabled writing session log due to error while flushing");
     kx_logger_free(logger);
 }
 
@@ -286,4 +278,4 @@ TEST(KxLogger, NullLoggerQueries)
     kx_logger_free(nullptr);
 }
 
-}  // namespace
+} // namespace

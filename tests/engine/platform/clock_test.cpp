@@ -37,7 +37,7 @@ TEST(Clock, TicksFollowTheMonotonicClock)
 }
 
 uint64_t fixedTicks() { return 0xFFFFFFFFFFFFFF00u; }
-time_t fixedTime() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
+time_t fixedTime() { return 1700000000; } // 2023-11-14 22:13:20 UTC
 time_t failingTime() { return time_t(-1); }
 
 TEST(Clock, SourcesCanBeReplacedAndRestored)
@@ -78,4 +78,4 @@ TEST(ClockDeathTest, UnreadableTimeIsFatal)
         "t != \\(\\(time_t\\)-1\\)");
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class FilesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         char dir[] = "/tmp/filesXXXXXX";
@@ -74,7 +74,7 @@ TEST_F(FilesTest, PrivateOpenTruncatesAndCreatesOwnerOnly)
     EXPECT_TRUE(closeOnExec(fp));
     fclose(fp);
     EXPECT_EQ(fs::file_size(path("old")), 0u);
-    EXPECT_EQ(permissions("old"), 0644u);  // an existing file keeps its mode
+    EXPECT_EQ(permissions("old"), 0644u); // an existing file keeps its mode
 
     const mode_t old_umask = umask(0);
     fp = open("new", "wb", true);
@@ -128,7 +128,7 @@ TEST_F(FilesTest, MakeDirPathCreatesEveryLevel)
     EXPECT_EQ(make_dir_path(path("a/b/c").c_str(), 0700), nullptr);
     EXPECT_TRUE(fs::is_directory(path("a/b/c")));
     EXPECT_EQ(permissions("a/b"), 0700u);
-    EXPECT_EQ(make_dir_path(path("a/b/c/").c_str(), 0700), nullptr);  // all there already
+    EXPECT_EQ(make_dir_path(path("a/b/c/").c_str(), 0700), nullptr); // all there already
     EXPECT_EQ(make_dir_path(path("x//y").c_str(), 0755), nullptr);
     EXPECT_TRUE(fs::is_directory(path("x/y")));
 }
@@ -143,4 +143,4 @@ TEST_F(FilesTest, MakeDirPathNamesTheFailingDirectory)
     EXPECT_FALSE(fs::exists(path("f/b")));
 }
 
-}  // namespace
+} // namespace

@@ -54,7 +54,7 @@ std::set<int> numbersIn(const char *dir)
     return numbers;
 }
 
-}  // namespace
+} // namespace
 
 StringVector::StringVector(std::initializer_list<std::string> items) : items_(items)
 {

@@ -93,4 +93,4 @@ TEST_F(ChildProcessPollTest, PidsThatAreNotOneChildAreRefusedWithoutReapingAnyon
     close(master);
 }
 
-}  // namespace
+} // namespace

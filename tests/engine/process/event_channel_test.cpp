@@ -52,10 +52,9 @@ TEST_F(EventChannelTest, EndsStayAboveTheStandardDescriptorsWhenTheseAreFree)
         close(1);
         close(2);
         int fds[2];
-        const bool ok = kx_event_channel(fds) == 0 && fds[0] >= 3 && fds[1] >= 3 &&
-                        fcntl(0, F_GETFD) < 0 && fcntl(1, F_GETFD) < 0 &&
-                        fcntl(2, F_GETFD) < 0 && (fcntl(fds[0], F_GETFD) & FD_CLOEXEC) &&
-                        (fcntl(fds[1], F_GETFD) & FD_CLOEXEC);
+        const bool ok = kx_event_channel(fds) == 0 && fds[0] >= 3 && fds[1] >= 3 && fcntl(0, F_GETFD) < 0 &&
+                        fcntl(1, F_GETFD) < 0 && fcntl(2, F_GETFD) < 0 &&
+                        (fcntl(fds[0], F_GETFD) & FD_CLOEXEC) && (fcntl(fds[1], F_GETFD) & FD_CLOEXEC);
         _exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -63,4 +62,4 @@ TEST_F(EventChannelTest, EndsStayAboveTheStandardDescriptorsWhenTheseAreFree)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-}  // namespace
+} // namespace

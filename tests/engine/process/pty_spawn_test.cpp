@@ -32,11 +32,11 @@ struct Spawned {
 };
 
 void spawnRetained(Spawned &s, StringVector argv, int echo, int canonical, int parent_fd = -1,
-                    int child_fd = -1)
+                   int child_fd = -1)
 {
     StringVector env = plainEnv();
-    s.master = kx_pty_spawn_retained_modes(argv.get()[0], argv.get(), env.get(), 80, 24, &s.pid,
-                                           parent_fd, child_fd, &s.slave, echo, canonical);
+    s.master = kx_pty_spawn_retained_modes(argv.get()[0], argv.get(), env.get(), 80, 24, &s.pid, parent_fd,
+                                           child_fd, &s.slave, echo, canonical);
     ASSERT_GE(s.master, 0) << strerror(errno);
     ASSERT_GE(s.slave, 0);
 }
@@ -58,10 +58,8 @@ TEST_F(PtySpawnTest, ModesReachTheChild)
     };
     // A new pseudo-terminal echoes and edits lines, with VMIN 1 and VTIME 0.
     const Case cases[] = {
-        {1, 1, "-echo", "-icanon", "0 0 1 0"},
-        {0, 0, "echo", "icanon", "1 1 1 0"},
-        {2, 2, "echo", "icanon", "1 1 1 0"},
-        {1, 2, "-echo", "icanon", "0 1 1 0"},
+        {1, 1, "-echo", "-icanon", "0 0 1 0"}, {0, 0, "echo", "icanon", "1 1 1 0"},
+        {2, 2, "echo", "icanon", "1 1 1 0"},   {1, 2, "-echo", "icanon", "0 1 1 0"},
         {2, 1, "echo", "-icanon", "1 0 1 0"},
     };
     for (const Case &c : cases) {
@@ -89,10 +87,10 @@ TEST_F(PtySpawnTest, WithoutEchoOrLineEditingOneTypedByteIsReadAtOnce)
 {
     Spawned s;
     spawnRetained(s,
-                   {"/usr/bin/python3", "-c",
-                    "import os\nos.write(1, b'ready\\n')\nc = os.read(0, 1)\n"
-                    "os.write(1, b'got:' + c + b'\\n')\n"},
-                   1, 1);
+                  {"/usr/bin/python3", "-c",
+                   "import os\nos.write(1, b'ready\\n')\nc = os.read(0, 1)\n"
+                   "os.write(1, b'got:' + c + b'\\n')\n"},
+                  1, 1);
     std::string out = readUntil(s.master, "ready\r\n");
     ASSERT_EQ(write(s.master, "x", 1), 1);
     out += s.wait().output;
@@ -171,8 +169,8 @@ TEST_F(PtySpawnTest, ChildSeesExactlyTheGivenEnvironment)
     StringVector argv = {"/usr/bin/env"};
     StringVector env = {"ZIVADURO=/tmp/store", "TERM=xterm-256color"};
     Spawned s;
-    s.master = kx_pty_spawn_retained_modes("/usr/bin/env", argv.get(), env.get(), 80, 24, &s.pid,
-                                           -1, -1, &s.slave, 2, 2);
+    s.master = kx_pty_spawn_retained_modes("/usr/bin/env", argv.get(), env.get(), 80, 24, &s.pid, -1, -1,
+                                           &s.slave, 2, 2);
     ASSERT_GE(s.master, 0);
     const ChildResult r = s.wait();
     EXPECT_EQ(r.status, 0);
@@ -196,22 +194,20 @@ TEST_F(PtySpawnTest, BadArgumentsFailBeforeCreatingAnything)
         int echo, canonical;
         bool with_slave;
     };
-    const Case cases[] = {{3, 2, true}, {2, 3, true}, {-1, 2, true}, {2, INT_MIN, true},
-                          {2, 2, false}};
+    const Case cases[] = {{3, 2, true}, {2, 3, true}, {-1, 2, true}, {2, INT_MIN, true}, {2, 2, false}};
     for (const Case &c : cases) {
         int pid = -7, slave = -7;
         errno = 0;
-        EXPECT_EQ(kx_pty_spawn_retained_modes("/bin/true", argv.get(), env.get(), 80, 24, &pid,
-                                              -1, -1, c.with_slave ? &slave : nullptr, c.echo,
-                                              c.canonical),
+        EXPECT_EQ(kx_pty_spawn_retained_modes("/bin/true", argv.get(), env.get(), 80, 24, &pid, -1, -1,
+                                              c.with_slave ? &slave : nullptr, c.echo, c.canonical),
                   -1);
         EXPECT_EQ(errno, EINVAL);
         EXPECT_EQ(pid, -7);
     }
     int pid = -7;
-    EXPECT_EQ(kx_pty_spawn_retained_with_events("/bin/true", argv.get(), env.get(), 80, 24, &pid,
-                                                -1, -1, nullptr),
-              -1);
+    EXPECT_EQ(
+        kx_pty_spawn_retained_with_events("/bin/true", argv.get(), env.get(), 80, 24, &pid, -1, -1, nullptr),
+        -1);
     EXPECT_EQ(errno, EINVAL);
 }
 
@@ -267,4 +263,4 @@ TEST_F(PtySpawnTest, SlaveAndMasterStayOutOfLaterChildren)
     EXPECT_EQ(first.wait().status, 0);
 }
 
-}  // namespace
+} // namespace

@@ -106,4 +106,4 @@ TEST_F(CallbackTest, AnIdempotentCallbackIsQueuedOnceUntilItRuns)
     EXPECT_EQ(trace, "aba");
 }
 
-}  // namespace
+} // namespace

@@ -70,4 +70,4 @@ TEST_F(TickTest, ATimersCallbackRunsInTheSameStep)
     set_tick_source(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -62,9 +62,9 @@ TEST_F(TimerTest, DueOnlyStrictlyAfterItsTimeAcrossTheClockWrap)
     const uint64_t top = UINT64_MAX;
     const Case cases[] = {
         {1000, 50, {999, 1000, 1049, 1050}, 1051},
-        {top - 4, 10, {top - 4, top, 0, 4, 5}, 6},  // due time wraps to 5
+        {top - 4, 10, {top - 4, top, 0, 4, 5}, 6}, // due time wraps to 5
         {top, 1, {top, 0}, 1},
-        {5, 20, {0, top - 4, 24, 25}, 26},  // the clock steps back behind the time set
+        {5, 20, {0, top - 4, 24, 25}, 26}, // the clock steps back behind the time set
         {2000, 30, {1990, 1995}, 2031},
     };
     for (const Case &k : cases) {
@@ -115,8 +115,8 @@ TEST_F(TimerTest, RunsInDueOrderAndReportsTheNextDueTime)
 TEST_F(TimerTest, OrderHoldsAcrossTheClockWrap)
 {
     fake_now = UINT64_MAX - 4;
-    schedule_timer(10, record, &a);  // due 5, after the wrap
-    schedule_timer(2, record, &b);   // due UINT64_MAX - 2, before it
+    schedule_timer(10, record, &a); // due 5, after the wrap
+    schedule_timer(2, record, &b); // due UINT64_MAX - 2, before it
     uint64_t next = 0;
     fake_now = UINT64_MAX - 1;
     EXPECT_TRUE(run_timers(0, &next));
@@ -161,4 +161,4 @@ TEST_F(TimerTest, ATimerThatReschedulesItselfRunsOncePerPass)
     expire_timer_context(&self_ctx);
 }
 
-}  // namespace
+} // namespace

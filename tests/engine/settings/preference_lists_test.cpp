@@ -17,7 +17,7 @@ namespace {
 struct Case {
     const char *stored; /* the settings text */
     ConfKey key;
-    const char *order;  /* the names read, in order */
+    const char *order; /* the names read, in order */
 };
 
 const PrefList &listOf(ConfKey key)
@@ -48,8 +48,7 @@ TEST(PreferenceLists, StoredOrdersAreCompletedByTheInsertionRules)
         {"", CONF_Cipher, "aes,chacha20,aesgcm,3des,WARN,des,blowfish,arcfour"},
         {"Cipher=arcfour,,AES, des,blowfish\n", CONF_Cipher,
          "arcfour,blowfish,aes,chacha20,aesgcm,3des,WARN,des"},
-        {"Cipher=des,chacha20\n", CONF_Cipher,
-         "des,chacha20,aesgcm,aes,3des,WARN,blowfish,arcfour"},
+        {"Cipher=des,chacha20\n", CONF_Cipher, "des,chacha20,aesgcm,aes,3des,WARN,blowfish,arcfour"},
         // Absent: the stock order, with the three newest names inserted at the front.
         {"", CONF_KEX,
          "ntru-curve25519,mlkem-curve25519,mlkem-nist,ecdh,dh-gex-sha1,dh-group18-sha512,"
@@ -82,4 +81,4 @@ TEST(PreferenceLists, StoredOrdersAreCompletedByTheInsertionRules)
         EXPECT_EQ(readOrder(c.stored, c.key), c.order) << "stored: " << c.stored;
 }
 
-}  // namespace
+} // namespace

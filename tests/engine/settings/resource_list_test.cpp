@@ -63,4 +63,4 @@ TEST(ResourceList, ReadingFallsBackOnItAfterTheSource)
     EXPECT_EQ(read_setting_i(nullptr, "ResF", 5), 0);
 }
 
-}  // namespace
+} // namespace

@@ -87,8 +87,7 @@ TEST(SettingsMaps, WrittenMapsEscapeSeparatorsAndReadBackUnchanged)
 TEST(SettingsMaps, DynamicForwardingsHaveTheirOwnStoredForm)
 {
     Loaded l("PortForwardings=D8080=,L22=host:22,4D1080=ignored\n");
-    EXPECT_EQ(l.map(CONF_PortForwardings),
-              (Map{{"L8080", "D"}, {"L22", "host:22"}, {"4L1080", "D"}}));
+    EXPECT_EQ(l.map(CONF_PortForwardings), (Map{{"L8080", "D"}, {"L22", "host:22"}, {"4L1080", "D"}}));
 
     SettingsText out;
     EXPECT_TRUE(wmap(&out, "PortForwardings", l.conf, CONF_PortForwardings, true));
@@ -98,8 +97,7 @@ TEST(SettingsMaps, DynamicForwardingsHaveTheirOwnStoredForm)
 TEST(SettingsMaps, HostKeySetsAreWrittenAsKeysOnly)
 {
     Loaded l("SSHManualHostKeys=SHA256:abc,ssh-ed25519 AAAA\\=\n");
-    EXPECT_EQ(l.map(CONF_SSHManualHostKeys),
-              (Map{{"SHA256:abc", ""}, {"ssh-ed25519 AAAA=", ""}}));
+    EXPECT_EQ(l.map(CONF_SSHManualHostKeys), (Map{{"SHA256:abc", ""}, {"ssh-ed25519 AAAA=", ""}}));
     SettingsText out;
     EXPECT_TRUE(wmap(&out, "SSHManualHostKeys", l.conf, CONF_SSHManualHostKeys, false));
     EXPECT_EQ(out.value("SSHManualHostKeys"), "SHA256:abc,ssh-ed25519 AAAA\\=");
@@ -149,14 +147,10 @@ TEST(SettingsForms, MalformedColoursKeepTheirDefaults)
         int r, g, b;
     };
     const Case cases[] = {
-        {"1,2,3", 1, 2, 3},
-        {" 1, 2, 3 and more", 1, 2, 3},
-        {"1,2", 187, 187, 187},
-        {"red", 187, 187, 187},
-        {"", 187, 187, 187},
-        {"1;2;3", 187, 187, 187},
-        {"256,0,0", 187, 187, 187},
-        {"-1,0,0", 187, 187, 187},
+        {"1,2,3", 1, 2, 3},         {" 1, 2, 3 and more", 1, 2, 3},
+        {"1,2", 187, 187, 187},     {"red", 187, 187, 187},
+        {"", 187, 187, 187},        {"1;2;3", 187, 187, 187},
+        {"256,0,0", 187, 187, 187}, {"-1,0,0", 187, 187, 187},
     };
     for (const Case &c : cases) {
         Loaded l(std::string("Colour0=") + c.stored + "\n");
@@ -231,9 +225,8 @@ TEST(SettingsForms, SingleValuesAndTheirOlderForms)
     };
     for (const Case &c : cases) {
         Loaded l(c.stored);
-        const int got = conf_key_info[c.key].value_type == CONF_TYPE_BOOL
-                            ? conf_get_bool(l.conf, c.key)
-                            : conf_get_int(l.conf, c.key);
+        const int got = conf_key_info[c.key].value_type == CONF_TYPE_BOOL ? conf_get_bool(l.conf, c.key)
+                                                                          : conf_get_int(l.conf, c.key);
         EXPECT_EQ(got, c.value) << c.stored;
     }
 }
@@ -272,4 +265,4 @@ TEST(SettingsForms, RemoteUserName)
     sfree(login);
 }
 
-}  // namespace
+} // namespace

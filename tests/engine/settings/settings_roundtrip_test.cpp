@@ -31,16 +31,11 @@ Conf *defaultConf()
 bool sameValue(Conf *a, Conf *b, ConfKey key)
 {
     switch (conf_key_info[key].value_type) {
-    case CONF_TYPE_BOOL:
-        return conf_get_bool(a, key) == conf_get_bool(b, key);
-    case CONF_TYPE_INT:
-        return conf_get_int(a, key) == conf_get_int(b, key);
-    case CONF_TYPE_FILENAME:
-        return filename_equal(conf_get_filename(a, key), conf_get_filename(b, key));
-    case CONF_TYPE_FONT:
-        return !strcmp(conf_get_fontspec(a, key)->name, conf_get_fontspec(b, key)->name);
-    default:
-        return !strcmp(conf_get_str_ambi(a, key, nullptr), conf_get_str_ambi(b, key, nullptr));
+    case CONF_TYPE_BOOL: return conf_get_bool(a, key) == conf_get_bool(b, key);
+    case CONF_TYPE_INT: return conf_get_int(a, key) == conf_get_int(b, key);
+    case CONF_TYPE_FILENAME: return filename_equal(conf_get_filename(a, key), conf_get_filename(b, key));
+    case CONF_TYPE_FONT: return !strcmp(conf_get_fontspec(a, key)->name, conf_get_fontspec(b, key)->name);
+    default: return !strcmp(conf_get_str_ambi(a, key, nullptr), conf_get_str_ambi(b, key, nullptr));
     }
 }
 
@@ -49,9 +44,7 @@ void setOtherGenericValue(Conf *conf, const ConfKeyInfo &row)
 {
     const std::string tag = std::to_string(row.key);
     switch (row.value_type) {
-    case CONF_TYPE_BOOL:
-        conf_set_bool(conf, row.key, !conf_get_bool(conf, row.key));
-        break;
+    case CONF_TYPE_BOOL: conf_set_bool(conf, row.key, !conf_get_bool(conf, row.key)); break;
     case CONF_TYPE_INT: {
         int value = row.default_int + 1000 + row.key;
         if (const ConfStorageEnum *e = row.storage_enum)
@@ -73,9 +66,7 @@ void setOtherGenericValue(Conf *conf, const ConfKeyInfo &row)
         fontspec_free(fs);
         break;
     }
-    default:
-        conf_set_str(conf, row.key, ("text of " + tag + " with = , \\ and %").c_str());
-        break;
+    default: conf_set_str(conf, row.key, ("text of " + tag + " with = , \\ and %").c_str()); break;
     }
 }
 
@@ -139,9 +130,8 @@ TEST(SettingsRoundTrip, EverySavedKeyAwayFromItsDefaultSurvives)
     for (const ConfKeyInfo &row : conf_key_info) {
         const bool single = row.subkey_type == CONF_TYPE_NONE;
         const bool held_back = row.key == CONF_Protocol || row.key == CONF_PortNumber ||
-                               row.key == CONF_CtrlShiftInsCustom ||
-                               (row.flags & CONF_NOT_SAVED) || row.key == CONF_Unnamed110 ||
-                               row.key == CONF_Unnamed111;
+                               row.key == CONF_CtrlShiftInsCustom || (row.flags & CONF_NOT_SAVED) ||
+                               row.key == CONF_Unnamed110 || row.key == CONF_Unnamed111;
         if (single && !held_back) {
             EXPECT_FALSE(sameValue(original, defaults, row.key)) << "key " << row.key;
         }
@@ -213,10 +203,9 @@ TEST(SettingsWriter, KeysComeInTableOrderThenTheSpecialForms)
     conf_free(conf);
 
     std::vector<std::string> special = {
-        "Present",     "Protocol", "PingInterval",  "PingIntervalSecs", "TerminalModes",
-        "Environment", "GssapiFwd", "Cipher",       "KEX",              "HostKey",
-        "GssapiRekey", "AuthGSSAPI", "AuthGSSAPIKEX", "GSSLibs",        "GSSCustom",
-        "BellOverloadT", "BellOverloadS",
+        "Present",       "Protocol", "PingInterval", "PingIntervalSecs", "TerminalModes", "Environment",
+        "GssapiFwd",     "Cipher",   "KEX",          "HostKey",          "GssapiRekey",   "AuthGSSAPI",
+        "AuthGSSAPIKEX", "GSSLibs",  "GSSCustom",    "BellOverloadT",    "BellOverloadS",
     };
     for (int i = 0; i < 22; i++)
         special.push_back("Colour" + std::to_string(i));
@@ -230,7 +219,7 @@ TEST(SettingsWriter, KeysComeInTableOrderThenTheSpecialForms)
     constexpr size_t generic = 213 - 27 - 8;
     ASSERT_EQ(keys.size(), generic + special.size());
     EXPECT_EQ(std::vector<std::string>(keys.begin() + generic, keys.end()), special);
-    const std::vector<std::string> first = {"HostName", "PortNumber", "AddressFamily",
+    const std::vector<std::string> first = {"HostName",    "PortNumber",  "AddressFamily",
                                             "CloseOnExit", "WarnOnClose", "TCPNoDelay"};
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 6), first);
     EXPECT_EQ(keys[generic - 1], "WindowClass");
@@ -257,10 +246,8 @@ TEST(SettingsWriter, RefusesValuesHoldingLineBreaks)
         const char *key_left_out;
     };
     const Case cases[] = {
-        {"text with LF", [](Conf *c) { conf_set_str(c, CONF_WinTitle, "t\nHostName=evil"); },
-         "WinTitle"},
-        {"text with CR", [](Conf *c) { conf_set_str(c, CONF_Answerback, "a\rHostName=evil"); },
-         "Answerback"},
+        {"text with LF", [](Conf *c) { conf_set_str(c, CONF_WinTitle, "t\nHostName=evil"); }, "WinTitle"},
+        {"text with CR", [](Conf *c) { conf_set_str(c, CONF_Answerback, "a\rHostName=evil"); }, "Answerback"},
         {"file name",
          [](Conf *c) {
              Filename *fn = filename_from_str("/tmp/x\nHostName=evil");
@@ -275,8 +262,7 @@ TEST(SettingsWriter, RefusesValuesHoldingLineBreaks)
              fontspec_free(fs);
          },
          "FontName"},
-        {"map value",
-         [](Conf *c) { conf_set_str_str(c, CONF_Environment, "X", "1\nHostName=evil"); },
+        {"map value", [](Conf *c) { conf_set_str_str(c, CONF_Environment, "X", "1\nHostName=evil"); },
          "Environment"},
         {"custom clipboard",
          [](Conf *c) {
@@ -340,4 +326,4 @@ TEST(SettingsWriterDeathTest, ValuesWithNoStoredFormAreFatal)
     conf_free(conf);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ namespace storage_test {
 namespace {
 
 class HostCAStore : public StorageTest {
-  protected:
+protected:
     fs::path record(const char *escaped) const { return root_ / "sshhostcas" / escaped; }
 
     static host_ca *make(const char *name, const std::string &key, const char *validity)
@@ -34,10 +34,10 @@ TEST_F(HostCAStore, SavesTheFiveLinesAndLoadsThemBack)
     hca->opts = {true, false, true};
     ASSERT_EQ(host_ca_save(hca), nullptr);
     EXPECT_EQ(readFile(record("My%20CA")), "PublicKey=AAFrZXn/\n"
-                                            "Validity=*.example || %25\x7f%C3%A9%0A\n"
-                                            "PermitRSASHA1=1\n"
-                                            "PermitRSASHA256=0\n"
-                                            "PermitRSASHA512=1\n");
+                                           "Validity=*.example || %25\x7f%C3%A9%0A\n"
+                                           "PermitRSASHA1=1\n"
+                                           "PermitRSASHA256=0\n"
+                                           "PermitRSASHA512=1\n");
     EXPECT_EQ(permissions(record("My%20CA")), 0600u);
     EXPECT_EQ(permissions(root_ / "sshhostcas"), 0700u);
 
@@ -65,12 +65,13 @@ TEST_F(HostCAStore, ReadsOlderAndUntidyRecords)
     } cases[] = {
         {"MatchHosts lines are joined", "MatchHosts=*.a\r\nMatchHosts=b.example\nMatchHosts=\n",
          "*.a || b.example", false, true, true},
-        {"Validity wins over MatchHosts", "MatchHosts=*.a\nValidity=port:22\nMatchHosts=*.b\n",
-         "port:22", false, true, true},
-        {"the last occurrence counts", "Validity=x\nValidity=y\nPermitRSASHA1=1\nPermitRSASHA1=0\n",
-         "y", false, true, true},
-        {"flags read leading integers", "PermitRSASHA1=12abc\nPermitRSASHA256=0x1\n"
-                                        "PermitRSASHA512=junk\n",
+        {"Validity wins over MatchHosts", "MatchHosts=*.a\nValidity=port:22\nMatchHosts=*.b\n", "port:22",
+         false, true, true},
+        {"the last occurrence counts", "Validity=x\nValidity=y\nPermitRSASHA1=1\nPermitRSASHA1=0\n", "y",
+         false, true, true},
+        {"flags read leading integers",
+         "PermitRSASHA1=12abc\nPermitRSASHA256=0x1\n"
+         "PermitRSASHA512=junk\n",
          "", true, false, false},
         {"other lines are ignored", "Comment=1\nno equals\nvalidity=z\n", "", false, true, true},
     };
@@ -95,7 +96,7 @@ TEST_F(HostCAStore, NamesListAndDelete)
         host_ca_free(hca);
     }
     EXPECT_EQ(readFile(record("c")), "PublicKey=aw==\nValidity=\nPermitRSASHA1=0\n"
-                                      "PermitRSASHA256=1\nPermitRSASHA512=1\n");
+                                     "PermitRSASHA256=1\nPermitRSASHA512=1\n");
     EXPECT_EQ(host_ca_delete("c"), nullptr);
     char *message = host_ca_delete("c");
     EXPECT_EQ(std::string(message), "Unable to delete file '" + record("c").string() + "'");
@@ -119,8 +120,8 @@ TEST_F(HostCAStore, ReportsErrors)
     host_ca *hca = make("x", "k", nullptr);
     message = host_ca_save(hca);
     const std::string folder = (root_ / "sshhostcas").string();
-    EXPECT_EQ(std::string(message), "Unable to save CA record: making directory '" + folder +
-                                        "': " + folder + ": mkdir: Not a directory");
+    EXPECT_EQ(std::string(message), "Unable to save CA record: making directory '" + folder + "': " + folder +
+                                        ": mkdir: Not a directory");
     sfree(message);
     host_ca_free(hca);
 }
@@ -150,5 +151,5 @@ print(fields['PermitRSASHA1'], fields['PermitRSASHA256'], fields['PermitRSASHA51
     EXPECT_EQ(out, "ssh-ed25519\n'a* && port:22\\t'\n0 1 1\n");
 }
 
-}  // namespace
-}  // namespace storage_test
+} // namespace
+} // namespace storage_test

@@ -22,7 +22,7 @@ constexpr char lock_refused[] = "Unable to lock host-key trust; key was not stor
 using LockHolder = test_support::FlockHolder;
 
 class HostKeys : public StorageTest {
-  protected:
+protected:
     fs::path trust() const { return root_ / "sshhostkeys"; }
     fs::path lock() const { return root_ / "sshhostkeys.lock"; }
 
@@ -56,10 +56,10 @@ TEST_F(HostKeys, LookupAnswersMatchAbsentOrDifferent)
 TEST_F(HostKeys, LookupReadsLinesAsTheyStand)
 {
     writeFile(trust(), "rsa2@22:host.example long\n"
-                        "rsa2@22:h first\n"
-                        "rsa2@22:h second\n"
-                        "dss@22:cr key\r\n"
-                        "ssh-ed25519@22:last nofeed");
+                       "rsa2@22:h first\n"
+                       "rsa2@22:h second\n"
+                       "dss@22:cr key\r\n"
+                       "ssh-ed25519@22:last nofeed");
     EXPECT_EQ(check_stored_host_key("host", 22, "rsa2", "long"), HOSTKEY_ABSENT);
     EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "second"), HOSTKEY_DIFFERENT);
     EXPECT_EQ(check_stored_host_key("h", 22, "rsa2", "first"), HOSTKEY_MATCH);
@@ -71,20 +71,20 @@ TEST_F(HostKeys, LookupReadsLinesAsTheyStand)
 TEST_F(HostKeys, StoreReplacesTheIdentityAndAppendsIt)
 {
     writeFile(trust(), "rsa2@22:a ka\n"
-                        "rsa2@22:b kb1\n"
-                        "rsa2@22:b kb2\n"
-                        "rsa2@22:c kc");
+                       "rsa2@22:b kb1\n"
+                       "rsa2@22:b kb2\n"
+                       "rsa2@22:c kc");
     ASSERT_EQ(store("b", 22, "rsa2", "kb3"), "");
     EXPECT_EQ(readFile(trust()), "rsa2@22:a ka\n"
-                                  "rsa2@22:c kc\n"
-                                  "rsa2@22:b kb3\n");
+                                 "rsa2@22:c kc\n"
+                                 "rsa2@22:b kb3\n");
     ASSERT_EQ(store("d", 0, "ecdsa-sha2-nistp256", "kd"), "");
     ASSERT_EQ(store("a", 65535, "rsa2", "ka2"), "");
     EXPECT_EQ(readFile(trust()), "rsa2@22:a ka\n"
-                                  "rsa2@22:c kc\n"
-                                  "rsa2@22:b kb3\n"
-                                  "ecdsa-sha2-nistp256@0:d kd\n"
-                                  "rsa2@65535:a ka2\n");
+                                 "rsa2@22:c kc\n"
+                                 "rsa2@22:b kb3\n"
+                                 "ecdsa-sha2-nistp256@0:d kd\n"
+                                 "rsa2@65535:a ka2\n");
     EXPECT_FALSE(fs::exists(root_ / "sshhostkeys.tmp"));
 }
 
@@ -123,12 +123,12 @@ TEST_F(HostKeys, UnsafeLockFilesAreRefused)
         void (*make)(const fs::path &lock, const fs::path &outside);
     } cases[] = {
         {"symbolic link", [](const fs::path &l, const fs::path &o) { fs::create_symlink(o, l); }},
-        {"dangling link", [](const fs::path &l, const fs::path &o) {
-             fs::create_symlink(o.string() + ".none", l);
-         }},
+        {"dangling link",
+         [](const fs::path &l, const fs::path &o) { fs::create_symlink(o.string() + ".none", l); }},
         {"folder", [](const fs::path &l, const fs::path &) { fs::create_directory(l); }},
         {"two links", [](const fs::path &l, const fs::path &o) { fs::create_hard_link(o, l); }},
-        {"other owner", [](const fs::path &l, const fs::path &) {
+        {"other owner",
+         [](const fs::path &l, const fs::path &) {
              writeFile(l, "");
              giveAway(l);
          }},
@@ -162,8 +162,8 @@ TEST_F(HostKeys, FailedRewriteLeavesTheTrustFileWhole)
         return message ? 1 : 0;
     });
     EXPECT_EQ(stored, 1);
-    EXPECT_EQ(readFile(report), "Unable to store host key: write(\"" + trust().string() +
-                                     ".tmp\") returned 'File too large'");
+    EXPECT_EQ(readFile(report),
+              "Unable to store host key: write(\"" + trust().string() + ".tmp\") returned 'File too large'");
     EXPECT_EQ(readFile(trust()), before);
     EXPECT_FALSE(fs::exists(root_ / "sshhostkeys.tmp"));
 }
@@ -217,8 +217,7 @@ TEST_F(HostKeys, IdentitiesThatWouldForgeLinesAreRefused)
         {"h", 22, "rsa2", "k\nrsa2@22:victim evil"},
     };
     for (const auto &c : cases) {
-        EXPECT_TRUE(strstartswith(store(c.host, c.port, c.type, c.key).c_str(),
-                                  "Unable to store host key: "))
+        EXPECT_TRUE(strstartswith(store(c.host, c.port, c.type, c.key).c_str(), "Unable to store host key: "))
             << c.host << " " << c.port << " " << c.type;
     }
     EXPECT_FALSE(fs::exists(root_));
@@ -250,5 +249,5 @@ for line in data.split(b'\n')[:-1]:
                    "a.example key-of-a.example\n");
 }
 
-}  // namespace
-}  // namespace storage_test
+} // namespace
+} // namespace storage_test

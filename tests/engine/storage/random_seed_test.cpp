@@ -58,9 +58,8 @@ TEST_F(RandomSeed, ShortWriteIsContinuedAndItsFailureReported)
     /* The kernel takes only the first 1000 bytes; the write of the rest then fails. */
     const std::string seed = pattern(1300, 'q');
     const fs::path report = tmp_ / "report";
-    const int written = withFileSizeLimit(1000, report, [&] {
-        return write_random_seed(seed.data(), seed.size()) ? 0 : 1;
-    });
+    const int written =
+        withFileSizeLimit(1000, report, [&] { return write_random_seed(seed.data(), seed.size()) ? 0 : 1; });
     EXPECT_EQ(written, 1);
     EXPECT_EQ(readFile(root_ / "randomseed"), seed.substr(0, 1000));
     EXPECT_EQ(readFile(report), "Unable to write random seed: write returned 'File too large'");
@@ -92,5 +91,5 @@ TEST_F(RandomSeed, OverrideNamesTheFile)
     EXPECT_FALSE(fs::exists(root_));
 }
 
-}  // namespace
-}  // namespace storage_test
+} // namespace
+} // namespace storage_test

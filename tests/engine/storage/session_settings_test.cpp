@@ -22,7 +22,7 @@ namespace storage_test {
 namespace {
 
 class SessionSettings : public StorageTest {
-  protected:
+protected:
     fs::path sessionFile(const char *escaped) const { return root_ / "sessions" / escaped; }
 
     /* The stored text of key in the session, or "<absent>"; "<no file>" when it cannot open. */
@@ -38,10 +38,7 @@ class SessionSettings : public StorageTest {
         return result;
     }
 
-    static std::vector<std::string> listed()
-    {
-        return StorageTest::listed(StorageItem::SessionsDir);
-    }
+    static std::vector<std::string> listed() { return StorageTest::listed(StorageItem::SessionsDir); }
 };
 
 TEST_F(SessionSettings, WritesLinesInCallOrderAndReadsThemBack)
@@ -62,9 +59,8 @@ TEST_F(SessionSettings, WritesLinesInCallOrderAndReadsThemBack)
     EXPECT_FALSE(fs::exists(sessionFile("web%201")));
     EXPECT_EQ(close_settings_w(handle), nullptr);
 
-    EXPECT_EQ(readFile(sessionFile("web%201")),
-              "HostName=example.org\nPortNumber=-22\nFontName=Mono 12\n"
-              "LogFileName=/var/log/x=y.log\n");
+    EXPECT_EQ(readFile(sessionFile("web%201")), "HostName=example.org\nPortNumber=-22\nFontName=Mono 12\n"
+                                                "LogFileName=/var/log/x=y.log\n");
     EXPECT_EQ(permissions(sessionFile("web%201")), 0600u);
     EXPECT_EQ(permissions(root_), 0700u);
     EXPECT_EQ(permissions(root_ / "sessions"), 0700u);
@@ -79,7 +75,7 @@ TEST_F(SessionSettings, WritesLinesInCallOrderAndReadsThemBack)
 TEST_F(SessionSettings, ReaderKeepsFirstOccurrenceAndCutsAtLineEnds)
 {
     writeFile(sessionFile("s"), "A=first\nA=second\nno equals sign\nB=x=y\r\nC=\n"
-                                  "=empty key\nD=last line without feed");
+                                "=empty key\nD=last line without feed");
     EXPECT_EQ(stored("s", "A"), "first");
     EXPECT_EQ(stored("s", "B"), "x=y");
     EXPECT_EQ(stored("s", "C"), "");
@@ -133,8 +129,7 @@ TEST_F(SessionSettings, AbandonedOrFailedSavesKeepTheOldFile)
         return message ? 1 : 0;
     });
     EXPECT_EQ(saved, 1);
-    EXPECT_TRUE(strstartswith(readFile(report).value_or("").c_str(),
-                              "Unable to save session: write(\""));
+    EXPECT_TRUE(strstartswith(readFile(report).value_or("").c_str(), "Unable to save session: write(\""));
     EXPECT_EQ(readFile(sessionFile("s")), "A=old\n");
 
     /* A folder in the file's place cannot be renamed over. */
@@ -157,8 +152,8 @@ TEST_F(SessionSettings, SavesReportFolderFileAndRenameErrors)
     char *error = nullptr;
     EXPECT_EQ(open_settings_w("s", &error), nullptr);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(std::string(error), "Unable to save session: " + (root_ / "sessions").string() +
-                                      ": mkdir: Not a directory");
+    EXPECT_EQ(std::string(error),
+              "Unable to save session: " + (root_ / "sessions").string() + ": mkdir: Not a directory");
     sfree(error);
 
     fs::remove(root_);
@@ -195,8 +190,7 @@ TEST_F(SessionSettings, ListsDecodedNamesOfRegularFilesOnly)
     fs::create_directory(sessionFile("subfolder"));
     fs::create_symlink(tmp_ / "nowhere", sessionFile("dangling"));
     writeFile(sessionFile(".~web%201.0123456789ab"), ""); /* a save in progress */
-    const std::vector<std::string> expected = {"%4", "%zz", "Default Settings", "JJ",
-                                               "a/b", "web 1", "x%"};
+    const std::vector<std::string> expected = {"%4", "%zz", "Default Settings", "JJ", "a/b", "web 1", "x%"};
     EXPECT_EQ(listed(), expected);
 
     del_settings("web 1");
@@ -205,10 +199,7 @@ TEST_F(SessionSettings, ListsDecodedNamesOfRegularFilesOnly)
     EXPECT_EQ(listed().size(), expected.size() - 1);
 }
 
-TEST_F(SessionSettings, ListingWithoutAFolderIsEmpty)
-{
-    EXPECT_TRUE(listed().empty());
-}
+TEST_F(SessionSettings, ListingWithoutAFolderIsEmpty) { EXPECT_TRUE(listed().empty()); }
 
 TEST_F(SessionSettings, WholeConfSurvivesSaveAndLoad)
 {
@@ -272,5 +263,5 @@ print(pairs[b'HostName'].decode(), pairs[b'PingIntervalSecs'].decode(), pairs[b'
     EXPECT_EQ(out, "py.example 0 1 ed448,ed25519,ecdsa,rsa,dsa,WARN\n");
 }
 
-}  // namespace
-}  // namespace storage_test
+} // namespace
+} // namespace storage_test

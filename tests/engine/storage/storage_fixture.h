@@ -32,12 +32,12 @@ namespace storage_test {
 
 namespace fs = std::filesystem;
 
-inline const char *const moved_by[] = {"ZIVADURO",        "HOME",          "XDG_CONFIG_HOME",
-                                       "MORVASSHHOSTKEYS", "MORVASSHHOSTCAS", "MORVASESSIONS",
-                                       "MORVARANDOMSEED"};
+inline const char *const moved_by[] = {
+    "ZIVADURO",        "HOME",          "XDG_CONFIG_HOME", "MORVASSHHOSTKEYS",
+    "MORVASSHHOSTCAS", "MORVASESSIONS", "MORVARANDOMSEED"};
 
 class StorageTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         for (const char *name : moved_by) {
@@ -114,8 +114,8 @@ class StorageTest : public ::testing::Test {
     /* Runs body in a child process whose files may grow to at most limit bytes (a write past it
      * fails with EFBIG), its standard error going to the file report; the child's exit status,
      * which is body's result. */
-    template <typename Body> static int withFileSizeLimit(rlim_t limit, const fs::path &report,
-                                                             Body body)
+    template <typename Body>
+    static int withFileSizeLimit(rlim_t limit, const fs::path &report, Body body)
     {
         const pid_t pid = fork();
         if (pid == 0) {
@@ -153,8 +153,8 @@ class StorageTest : public ::testing::Test {
     /* Runs /usr/bin/python3 on a script with the arguments; its standard output. */
     static std::string python(const std::string &script, const std::string &args = "")
     {
-        const fs::path file = fs::temp_directory_path() / ("storage_oracle_" +
-                                                           std::to_string(getpid()) + ".py");
+        const fs::path file =
+            fs::temp_directory_path() / ("storage_oracle_" + std::to_string(getpid()) + ".py");
         std::ofstream(file) << script;
         const std::string command = "/usr/bin/python3 " + file.string() + " " + args;
         FILE *pipe = popen(command.c_str(), "r");
@@ -171,8 +171,8 @@ class StorageTest : public ::testing::Test {
     fs::path tmp_;
     fs::path root_;
 
-  private:
+private:
     std::map<std::string, std::string> saved_;
 };
 
-}  // namespace storage_test
+} // namespace storage_test

@@ -15,11 +15,11 @@ namespace {
 
 struct RootCase {
     const char *what;
-    const char *zivaduro;             /* null: unset */
-    const char *xdg;                  /* relative to the temporary folder; null: unset */
+    const char *zivaduro; /* null: unset */
+    const char *xdg; /* relative to the temporary folder; null: unset */
     std::vector<const char *> exists; /* made as folders, relative to the temporary folder */
-    const char *dangling_link;        /* made as a link to nowhere, or null */
-    const char *expected;             /* relative to the temporary folder, or absolute */
+    const char *dangling_link; /* made as a link to nowhere, or null */
+    const char *expected; /* relative to the temporary folder, or absolute */
 };
 
 class StorageRoot : public StorageTest, public ::testing::WithParamInterface<RootCase> {};
@@ -44,27 +44,46 @@ TEST_P(StorageRoot, Resolves)
         fs::create_directories((tmp_ / c.dangling_link).parent_path());
         fs::create_symlink(tmp_ / "nowhere", tmp_ / c.dangling_link);
     }
-    const std::string expected = c.expected[0] == '/' || !*c.expected ? c.expected
-                                                                      : (tmp_ / c.expected).string();
+    const std::string expected =
+        c.expected[0] == '/' || !*c.expected ? c.expected : (tmp_ / c.expected).string();
     EXPECT_EQ(itemPath(StorageItem::Root), expected);
 }
 
 const RootCase root_cases[] = {
-    {"ZIVADURO wins over everything", "/x/y", "", {"home/.config/morva", "home/.morva"}, nullptr,
-     "/x/y"},
+    {"ZIVADURO wins over everything", "/x/y", "", {"home/.config/morva", "home/.morva"}, nullptr, "/x/y"},
     {"ZIVADURO set but empty is still used", "", nullptr, {"home/.morva"}, nullptr, ""},
     {"nothing on disk starts in the older place", nullptr, "", {}, nullptr, "home/.morva"},
-    {"the configuration folder once it exists", nullptr, "", {"home/.config/morva"}, nullptr,
+    {"the configuration folder once it exists",
+     nullptr,
+     "",
+     {"home/.config/morva"},
+     nullptr,
      "home/.config/morva"},
-    {"the configuration folder beats an older one", nullptr, nullptr,
-     {"home/.config/morva", "home/.morva"}, nullptr, "home/.config/morva"},
-    {"XDG_CONFIG_HOME names the configuration folder", nullptr, "xdg",
-     {"xdg/morva", "home/.morva"}, nullptr, "xdg/morva"},
-    {"with XDG_CONFIG_HOME set, ~/.config/morva is not a candidate", nullptr, "xdg",
-     {"home/.config/morva"}, nullptr, "home/.morva"},
+    {"the configuration folder beats an older one",
+     nullptr,
+     nullptr,
+     {"home/.config/morva", "home/.morva"},
+     nullptr,
+     "home/.config/morva"},
+    {"XDG_CONFIG_HOME names the configuration folder",
+     nullptr,
+     "xdg",
+     {"xdg/morva", "home/.morva"},
+     nullptr,
+     "xdg/morva"},
+    {"with XDG_CONFIG_HOME set, ~/.config/morva is not a candidate",
+     nullptr,
+     "xdg",
+     {"home/.config/morva"},
+     nullptr,
+     "home/.morva"},
     {"an existing older folder", nullptr, "", {"home/.morva"}, nullptr, "home/.morva"},
-    {"any kind of entry exists, a dangling link too", nullptr, nullptr, {},
-     "home/.config/morva", "home/.config/morva"},
+    {"any kind of entry exists, a dangling link too",
+     nullptr,
+     nullptr,
+     {},
+     "home/.config/morva",
+     "home/.config/morva"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Matrix, StorageRoot, ::testing::ValuesIn(root_cases));
@@ -123,5 +142,5 @@ TEST(SessionNameEscaping, EscapesAllButTheSafeBytes)
     }
 }
 
-}  // namespace
-}  // namespace storage_test
+} // namespace
+} // namespace storage_test

@@ -24,7 +24,7 @@ std::string readFile(const std::filesystem::path &path)
     return out.str();
 }
 
-}  // namespace
+} // namespace
 
 void expectGeneratorReproduces(const std::string &script, const std::string &committed)
 {

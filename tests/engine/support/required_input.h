@@ -9,11 +9,11 @@
 
 #include <cstdlib>
 
-#define KESTRUNE_REQUIRE_INPUT(present, reason)                                                   \
-    do {                                                                                          \
-        if (!(present)) {                                                                         \
-            if (std::getenv("CI"))                                                                \
-                FAIL() << (reason) << " (scripts/setup installs it)";                             \
-            GTEST_SKIP() << (reason);                                                             \
-        }                                                                                         \
+#define KESTRUNE_REQUIRE_INPUT(present, reason)                                                              \
+    do {                                                                                                     \
+        if (!(present)) {                                                                                    \
+            if (std::getenv("CI"))                                                                           \
+                FAIL() << (reason) << " (scripts/setup installs it)";                                        \
+            GTEST_SKIP() << (reason);                                                                        \
+        }                                                                                                    \
     } while (0)

@@ -42,8 +42,8 @@ inline std::string addressedColourWrites(size_t bytes, int cols, int rows)
 /* Wide CJK, a base with two combining marks, an emoji, Greek and plain ASCII. */
 inline std::string mixedUnicode(size_t bytes)
 {
-    const std::string pieces[] = {"\xe4\xb8\x80\xe4\xba\x8c", "e\xcc\x81\xcc\xa3",
-                                  "\xf0\x9f\x98\x80", "\xce\xb1\xce\xb2", "abc "};
+    const std::string pieces[] = {"\xe4\xb8\x80\xe4\xba\x8c", "e\xcc\x81\xcc\xa3", "\xf0\x9f\x98\x80",
+                                  "\xce\xb1\xce\xb2", "abc "};
     std::mt19937 rng(2);
     std::string out;
     size_t n = 0;
@@ -58,15 +58,15 @@ inline std::string mixedUnicode(size_t bytes)
 /* A plain log: timestamped lines of 30 to 330 characters, the long ones wrapping. */
 inline std::string wrappedLog(size_t bytes)
 {
-    static const char *const words[] = {"connection", "from", "127.0.0.1", "accepted", "user",
-                                        "session", "opened", "for", "request", "GET",
-                                        "/index.html", "200", "in", "3ms", "worker", "started"};
+    static const char *const words[] = {
+        "connection", "from", "127.0.0.1",   "accepted", "user", "session", "opened", "for",
+        "request",    "GET",  "/index.html", "200",      "in",   "3ms",     "worker", "started"};
     std::mt19937 rng(3);
     std::string out;
     char stamp[48];
     for (unsigned seq = 0; out.size() < bytes; seq++) {
-        snprintf(stamp, sizeof(stamp), "2026-12-17T02:%02u:%02u.%03u INFO [%u] ", seq / 60 % 60,
-                 seq % 60, seq % 1000, seq % 97);
+        snprintf(stamp, sizeof(stamp), "2026-12-17T02:%02u:%02u.%03u INFO [%u] ", seq / 60 % 60, seq % 60,
+                 seq % 1000, seq % 97);
         std::string line = stamp;
         const size_t length = 30 + rng() % 300;
         while (line.size() < length) {
@@ -81,12 +81,10 @@ inline std::string wrappedLog(size_t bytes)
 /* `ls --color` in columns: names in the usual colours, each reset after it. */
 inline std::string lsColour(size_t bytes, int cols)
 {
-    static const char *const colours[] = {"01;34", "01;32", "01;36", "00", "00", "00", "01;31",
-                                          "40;33;01"};
-    static const char *const stems[] = {"src", "build", "README", "main", "config", "test",
-                                        "archive", "lib", "notes", "run", "data", "image"};
-    static const char *const suffixes[] = {"", ".c", ".h", ".md", ".tar.gz", ".sh", ".png",
-                                           ".txt"};
+    static const char *const colours[] = {"01;34", "01;32", "01;36", "00", "00", "00", "01;31", "40;33;01"};
+    static const char *const stems[] = {"src",     "build", "README", "main", "config", "test",
+                                        "archive", "lib",   "notes",  "run",  "data",   "image"};
+    static const char *const suffixes[] = {"", ".c", ".h", ".md", ".tar.gz", ".sh", ".png", ".txt"};
     std::mt19937 rng(4);
     const int width = 16, per_line = cols / width;
     std::string out;
@@ -108,4 +106,4 @@ inline std::string lsColour(size_t bytes, int cols)
     return out;
 }
 
-}  // namespace workloads
+} // namespace workloads

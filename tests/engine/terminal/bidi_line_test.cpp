@@ -68,12 +68,50 @@ using BidiFlag = ParserTest;
 /* Pieces that write right-to-left and other characters and move, erase, repeat and store them
  * by every means the screen has. */
 const char *const flag_pieces[] = {
-    "\xd7\x90\xd7\x91", "\xd8\xa7", "\xd9\xa0", "\xe2\x80\x8f", "abc", "\xe4\xb8\xad",
-    "\xcc\x81", "\r\n", "\n", "\b", "\t", "\x1b[5@", "\x1b[3P", "\x1b[2L", "\x1b[M",
-    "\x1b[3X", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[2J", "\x1b[S", "\x1b[T",
-    "\x1b[3b", "\x1b[2;4r", "\x1b[r", "\x1b[3;5H", "\x1b[H", "\x1b" "D", "\x1b" "M",
-    "\x1b#8", "\x1b#6", "\x1b[?1049h", "\x1b[?1049l", "\x1b[?47h", "\x1b[?47l", "\x1b[4h",
-    "\x1b[4l", "\x1b[?7l", "\x1b[?7h", "\x1b(0q", "\x1b(B",
+    "\xd7\x90\xd7\x91",
+    "\xd8\xa7",
+    "\xd9\xa0",
+    "\xe2\x80\x8f",
+    "abc",
+    "\xe4\xb8\xad",
+    "\xcc\x81",
+    "\r\n",
+    "\n",
+    "\b",
+    "\t",
+    "\x1b[5@",
+    "\x1b[3P",
+    "\x1b[2L",
+    "\x1b[M",
+    "\x1b[3X",
+    "\x1b[K",
+    "\x1b[1K",
+    "\x1b[2K",
+    "\x1b[J",
+    "\x1b[2J",
+    "\x1b[S",
+    "\x1b[T",
+    "\x1b[3b",
+    "\x1b[2;4r",
+    "\x1b[r",
+    "\x1b[3;5H",
+    "\x1b[H",
+    "\x1b"
+    "D",
+    "\x1b"
+    "M",
+    "\x1b#8",
+    "\x1b#6",
+    "\x1b[?1049h",
+    "\x1b[?1049l",
+    "\x1b[?47h",
+    "\x1b[?47l",
+    "\x1b[4h",
+    "\x1b[4l",
+    "\x1b[?7l",
+    "\x1b[?7h",
+    "\x1b(0q",
+    "\x1b(B",
 };
 
 /* The line holds a character the flag admits but has no flag. */
@@ -121,4 +159,4 @@ TEST_F(BidiFlag, EveryLineHoldingARightToLeftCharacterHasTheFlag)
     }
 }
 
-}  // namespace
+} // namespace

@@ -170,8 +170,7 @@ TEST(CompressedLine, RandomLinesEncodeByteForByteAsTheReferenceCodec)
         RandomLines lines(seed);
         for (int i = 0; i < 500; i++) {
             term_line *line = lines.next();
-            ASSERT_EQ(encode(line), reference_codec::encode(line))
-                << "seed " << seed << ", line " << i;
+            ASSERT_EQ(encode(line), reference_codec::encode(line)) << "seed " << seed << ", line " << i;
             freeline(line);
         }
     }
@@ -200,8 +199,7 @@ TEST(CompressedLine, OneByteLiteralsRunFromThreeOnLongerOnesFromTwo)
     EXPECT_EQ(charStream(encodeChars({'A', 'A'}), 3), (Bytes{0x01, 'A', 'A'}));
     EXPECT_EQ(charStream(encodeChars({'A', 'A', 'A'}), 2), (Bytes{0x81, 'A'}));
     // A literal block ahead of a run is closed before the run's header.
-    EXPECT_EQ(charStream(encodeChars({'A', 'B', 'B', 'B'}), 4),
-              (Bytes{0x00, 'A', 0x81, 'B'}));
+    EXPECT_EQ(charStream(encodeChars({'A', 'B', 'B', 'B'}), 4), (Bytes{0x00, 'A', 0x81, 'B'}));
     // Two-byte literals: a pair is already a run. (0x80 stays two bytes: its state is 0.)
     EXPECT_EQ(charStream(encodeChars({0x80, 0x80}), 3), (Bytes{0x80, 0x80, 0x80}));
     // 0x100 twice is no run: the second one shares the first one's block and takes one byte.
@@ -236,8 +234,7 @@ TEST(CompressedLine, CharacterLiteralFormsFollowTheState)
               (Bytes{0x01, 0xC0, 0xD8, 'h', 'i'}));
     EXPECT_EQ(charStream(encodeChars({0x10FFFF}), 4), (Bytes{0x00, 0xD0, 0xFF, 0xFF}));
     EXPECT_EQ(charStream(encodeChars({0x0FFFFFFF}), 5), (Bytes{0x00, 0xEF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(charStream(encodeChars({0x10000000}), 6),
-              (Bytes{0x00, 0xF0, 0x10, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(charStream(encodeChars({0x10000000}), 6), (Bytes{0x00, 0xF0, 0x10, 0x00, 0x00, 0x00}));
 }
 
 TEST(CompressedLine, ColumnCountsFrom128TakeTwoVarintBytes)
@@ -262,4 +259,4 @@ TEST(CompressedLine, BlankLinesCostAFewBytesPerRun)
     freeline(line);
 }
 
-}  // namespace
+} // namespace

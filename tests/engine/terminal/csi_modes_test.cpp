@@ -22,13 +22,20 @@ TEST_F(CsiModes, EachModeSetsItsFlag)
         bool when_set;
     };
     const Case cases[] = {
-        {"?1", &Terminal::cursor_keys_app, true}, {"?2", &Terminal::vt52_active, false},
-        {"?5", &Terminal::reverse_screen, true},  {"?6", &Terminal::dec_om, true},
-        {"?7", &Terminal::wrap, true},            {"?8", &Terminal::autorepeat_off, false},
-        {"?25", &Terminal::cursor_shown, true},   {"?1006", &Terminal::mouse_sgr, true},
-        {"?1015", &Terminal::mouse_urxvt, true},  {"?2004", &Terminal::bracketed_paste, true},
-        {"4", &Terminal::insert_mode, true},      {"12", &Terminal::local_echo, false},
-        {"20", &Terminal::newline_mode, true},    {"34", &Terminal::block_cursor, false},
+        {"?1", &Terminal::cursor_keys_app, true},
+        {"?2", &Terminal::vt52_active, false},
+        {"?5", &Terminal::reverse_screen, true},
+        {"?6", &Terminal::dec_om, true},
+        {"?7", &Terminal::wrap, true},
+        {"?8", &Terminal::autorepeat_off, false},
+        {"?25", &Terminal::cursor_shown, true},
+        {"?1006", &Terminal::mouse_sgr, true},
+        {"?1015", &Terminal::mouse_urxvt, true},
+        {"?2004", &Terminal::bracketed_paste, true},
+        {"4", &Terminal::insert_mode, true},
+        {"12", &Terminal::local_echo, false},
+        {"20", &Terminal::newline_mode, true},
+        {"34", &Terminal::block_cursor, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -61,22 +68,31 @@ TEST_F(CsiModes, VisibleEffects)
         {
             {"insert mode", "abc" + CSI + "1G" + CSI + "4hX", {"Xabc"}, 0, 1, ""},
             {"autowrap off", CSI + "?7l0123456789ab", {"012345678b"}, 0, 9, ""},
-            {"autowrap off drops a pending wrap", "0123456789" + CSI + "?7lX", {"012345678X"},
-             0, 9, ""},
+            {"autowrap off drops a pending wrap", "0123456789" + CSI + "?7lX", {"012345678X"}, 0, 9, ""},
             {"origin mode", CSI + "2;3r" + CSI + "?6h" + CSI + "Hx", {"", "x"}, 1, 1, ""},
             {"47 shows the other screen", "main" + CSI + "?47halt", {"alt"}, 0, 3, ""},
             {"47 and back", "main" + CSI + "?47halt" + CSI + "?47l", {"main"}, 0, 4, ""},
-            {"1047 keeps the cursor and erases", "main" + CSI + "?47hold" + CSI + "?47l" + CSI +
-             "?1047hx", {"    x"}, 0, 5, ""},
-            {"1049 saves and restores the cursor", "main" + CSI + "?1049h" + CSI + "Halt" + CSI +
-             "?1049lX", {"mainX"}, 0, 5, ""},
-            {"1048 saves and restores", "ab" + CSI + "?1048h\r\ncd" + CSI + "?1048lX",
-             {"abX", "cd"}, 0, 3, ""},
-            {"DECCOLM clears and homes", "ab\r\ncd" + CSI + "?3h", {}, 0, 0, ""},
-            {"VT52 mode and back", CSI + "?2l\x1bY\"\"x\x1b<" + CSI + "Hy", {"y", "", "  x"}, 0,
-             1, ""},
-            {"modes of a disabled class are ignored", CSI + "40\"p" + CSI + "?47hx", {"x"}, 0, 1,
+            {"1047 keeps the cursor and erases",
+             "main" + CSI + "?47hold" + CSI + "?47l" + CSI + "?1047hx",
+             {"    x"},
+             0,
+             5,
              ""},
+            {"1049 saves and restores the cursor",
+             "main" + CSI + "?1049h" + CSI + "Halt" + CSI + "?1049lX",
+             {"mainX"},
+             0,
+             5,
+             ""},
+            {"1048 saves and restores",
+             "ab" + CSI + "?1048h\r\ncd" + CSI + "?1048lX",
+             {"abX", "cd"},
+             0,
+             3,
+             ""},
+            {"DECCOLM clears and homes", "ab\r\ncd" + CSI + "?3h", {}, 0, 0, ""},
+            {"VT52 mode and back", CSI + "?2l\x1bY\"\"x\x1b<" + CSI + "Hy", {"y", "", "  x"}, 0, 1, ""},
+            {"modes of a disabled class are ignored", CSI + "40\"p" + CSI + "?47hx", {"x"}, 0, 1, ""},
         },
         4, 10);
 }
@@ -123,4 +139,4 @@ TEST_F(CsiModes, Decolm)
     EXPECT_EQ(term->win_resize_pending, WIN_RESIZE_NO);
 }
 
-}  // namespace
+} // namespace

@@ -29,16 +29,19 @@ TEST_F(Csi, CursorMovement)
             {"HVP clamped to the screen", CSI + "99;99fx", {"", "", "", "         x"}, 3, 9, ""},
             {"parameters saturate", CSI + "99999999999999;2Hx", {"", "", "", " x"}, 3, 2, ""},
             {"VPA", "ab" + CSI + "3dc", {"ab", "", "  c"}, 2, 3, ""},
-            {"origin mode is relative to the region", CSI + "2;3r" + CSI + "?6h" + CSI + "9;2Hx",
-             {"", "", " x"}, 2, 2, ""},
+            {"origin mode is relative to the region",
+             CSI + "2;3r" + CSI + "?6h" + CSI + "9;2Hx",
+             {"", "", " x"},
+             2,
+             2,
+             ""},
             {"DECSTBM homes the cursor", "abc" + CSI + "2;3r", {"abc"}, 0, 0, ""},
             {"DECSTBM needs top above bottom", "abc" + CSI + "3;3r", {"abc"}, 0, 3, ""},
             {"SCOSC and SCORC", "ab" + CSI + "s\r\ncd" + CSI + "uX", {"abX", "cd"}, 0, 3, ""},
             {"CBT", CSI + "10G" + CSI + "Zx", {"        x"}, 0, 9, ""},
             {"CBT twice reaches column 0", CSI + "10G" + CSI + "2Zx", {"x"}, 0, 1, ""},
             {"TBC 3 clears every stop", CSI + "3g\tx", {"         x"}, 0, 9, ""},
-            {"TBC 0 clears the stop at the cursor", CSI + "9G" + CSI + "0g\r\tx",
-             {"         x"}, 0, 9, ""},
+            {"TBC 0 clears the stop at the cursor", CSI + "9G" + CSI + "0g\r\tx", {"         x"}, 0, 9, ""},
             {"unknown final byte", CSI + "5yx", {"x"}, 0, 1, ""},
             {"unknown marker", CSI + "?5Hx", {"x"}, 0, 1, ""},
         },
@@ -54,8 +57,12 @@ TEST_F(Csi, ParametersEarlierSequencesLeftReadZero)
         {
             {"after a longer CSI", CSI + "3;5H" + CSI + "2Hx", {"", "x"}, 1, 1, ""},
             {"after an OSC 4", CSI + "3;5H" + osc4 + CSI + "2Hx", {"", "x"}, 1, 1, ""},
-            {"after 34 parameters", CSI + std::string(33, ';') + "7m" + CSI + "m" + CSI + "2Hx",
-             {"", "x"}, 1, 1, ""},
+            {"after 34 parameters",
+             CSI + std::string(33, ';') + "7m" + CSI + "m" + CSI + "2Hx",
+             {"", "x"},
+             1,
+             1,
+             ""},
         },
         4, 10);
 }
@@ -89,8 +96,7 @@ TEST_F(Csi, TheCollectorKeepsWhatTheSequenceGave)
                 feedBytewise(c.sequence);
             else
                 feed(c.sequence);
-            EXPECT_EQ(std::vector<uint32_t>(term->params, term->params + term->param_count),
-                      c.params)
+            EXPECT_EQ(std::vector<uint32_t>(term->params, term->params + term->param_count), c.params)
                 << c.name << (bytewise ? ", a byte at a time" : "");
             EXPECT_EQ(term->params_given, c.given) << c.name;
         }
@@ -113,8 +119,7 @@ TEST_F(Csi, EditingTheScreen)
             {"ICH", "abcdef" + CSI + "2G" + CSI + "2@", {"a  bcdef"}, 0, 1, ""},
             {"DCH", "abcdef" + CSI + "2G" + CSI + "2P", {"adef"}, 0, 1, ""},
             {"ECH", "abcdef" + CSI + "2G" + CSI + "3X", {"a   ef"}, 0, 1, ""},
-            {"ECH stops at the end of the line", "abcdef" + CSI + "5G" + CSI + "99X", {"abcd"},
-             0, 4, ""},
+            {"ECH stops at the end of the line", "abcdef" + CSI + "5G" + CSI + "99X", {"abcd"}, 0, 4, ""},
             {"IL", "a\r\nb\r\nc" + CSI + "2;1H" + CSI + "L", {"a", "", "b", "c"}, 1, 0, ""},
             {"DL", "a\r\nb\r\nc" + CSI + "2;1H" + CSI + "M", {"a", "c"}, 1, 0, ""},
             {"SU", "a\r\nb\r\nc" + CSI + "S", {"b", "c"}, 2, 1, ""},
@@ -122,8 +127,12 @@ TEST_F(Csi, EditingTheScreen)
             {"REP", "ab" + CSI + "3b", {"abbbb"}, 0, 5, ""},
             {"REP before anything was printed", CSI + "3b", {}, 0, 0, ""},
             {"REP 0 does nothing", "a" + CSI + "0b", {"a"}, 0, 1, ""},
-            {"REP is clamped to the screen", "a" + CSI + "4000000000b",
-             {"aaaaaaaaaa", "aaaaaaaaaa", "aaaaaaaaaa", "a"}, 3, 1, ""},
+            {"REP is clamped to the screen",
+             "a" + CSI + "4000000000b",
+             {"aaaaaaaaaa", "aaaaaaaaaa", "aaaaaaaaaa", "a"},
+             3,
+             1,
+             ""},
         },
         4, 10);
 }
@@ -158,15 +167,18 @@ TEST_F(Csi, Reports)
             {"DA2", CSI + ">c", {}, 0, 0, "\x1b[>0;136;0c"},
             {"DSR 5", CSI + "5n", {}, 0, 0, "\x1b[0n"},
             {"DSR 6", CSI + "2;3H" + CSI + "6n", {}, 1, 2, "\x1b[2;3R"},
-            {"DSR 6 is absolute in origin mode", CSI + "2;4r" + CSI + "?6h" + CSI + "1;1H" + CSI +
-             "6n", {}, 1, 0, "\x1b[2;1R"},
+            {"DSR 6 is absolute in origin mode",
+             CSI + "2;4r" + CSI + "?6h" + CSI + "1;1H" + CSI + "6n",
+             {},
+             1,
+             0,
+             "\x1b[2;1R"},
             {"DECREQTPARM 0", CSI + "x", {}, 0, 0, "\x1b[2;1;1;112;112;1;0x"},
             {"DECREQTPARM 1", CSI + "1x", {}, 0, 0, "\x1b[3;1;1;112;112;1;0x"},
             {"DECREQTPARM 2", CSI + "2x", {}, 0, 0, ""},
             {"CSI 18 t", CSI + "18t", {}, 0, 0, "\x1b[8;4;10t"},
             {"CSI 11 t", CSI + "11t", {}, 0, 0, "\x1b[1t"},
-            {"DECSCL 50 sets the DA reply", CSI + "50;1;2\"p" + CSI + "c", {}, 0, 0,
-             "\x1b[?1;2c"},
+            {"DECSCL 50 sets the DA reply", CSI + "50;1;2\"p" + CSI + "c", {}, 0, 0, "\x1b[?1;2c"},
             {"DECID follows DECSCL 50", CSI + "50;64\"p\x1bZ", {}, 0, 0, "\x1b[?64c"},
         },
         4, 10);
@@ -179,10 +191,14 @@ TEST_F(Csi, CompatibilityLevels)
         unsigned from, to;
     };
     const Case cases[] = {
-        {"0", 0x1235, COMPAT_LEVEL_ALL},      {"41", 0x1235, COMPAT_LEVEL_ALL},
-        {"40", 0x7FFF, 0x01FF},               {"42", COMPAT_LEVEL_ALL, COMPAT_LEVEL_SCOANSI},
-        {"61", COMPAT_LEVEL_ALL, 0xFE0F},     {"62", COMPAT_LEVEL_ALL, 0xFE1F},
-        {"63", COMPAT_LEVEL_SCOANSI, 0x11FF}, {"69", 0x2001, 0x21FF},
+        {"0", 0x1235, COMPAT_LEVEL_ALL},
+        {"41", 0x1235, COMPAT_LEVEL_ALL},
+        {"40", 0x7FFF, 0x01FF},
+        {"42", COMPAT_LEVEL_ALL, COMPAT_LEVEL_SCOANSI},
+        {"61", COMPAT_LEVEL_ALL, 0xFE0F},
+        {"62", COMPAT_LEVEL_ALL, 0xFE1F},
+        {"63", COMPAT_LEVEL_SCOANSI, 0x11FF},
+        {"69", 0x2001, 0x21FF},
         {"70", 0x1235, 0x1235},
     };
     for (const Case &c : cases) {
@@ -212,8 +228,7 @@ TEST_F(Csi, Sgr)
     const Case cases[] = {
         {"1", ATTR_DEFAULT_COLOURS | ATTR_BOLD, none, none},
         {"1;4;5;7;9",
-         ATTR_DEFAULT_COLOURS | ATTR_BOLD | ATTR_UNDERLINE | ATTR_BLINK | ATTR_REVERSE |
-             ATTR_STRIKETHROUGH,
+         ATTR_DEFAULT_COLOURS | ATTR_BOLD | ATTR_UNDERLINE | ATTR_BLINK | ATTR_REVERSE | ATTR_STRIKETHROUGH,
          none, none},
         {"2", ATTR_DEFAULT_COLOURS | ATTR_DIM, none, none},
         {"21", ATTR_DEFAULT_COLOURS | ATTR_UNDERLINE, none, none},
@@ -234,8 +249,7 @@ TEST_F(Csi, Sgr)
         {"48;5", ATTR_DEFAULT_COLOURS, none, none},
         {"38;1", ATTR_DEFAULT_COLOURS | ATTR_BOLD, none, none},
         {"38;5;1;2;3;4;5", fg(1) | ATTR_DIM | ATTR_UNDERLINE | ATTR_BLINK, none, none},
-        {"38;5;100;2;1;4;7", fg(100) | ATTR_DIM | ATTR_BOLD | ATTR_UNDERLINE | ATTR_REVERSE,
-         none, none},
+        {"38;5;100;2;1;4;7", fg(100) | ATTR_DIM | ATTR_BOLD | ATTR_UNDERLINE | ATTR_REVERSE, none, none},
         {"38;2;1;2;3;1", ATTR_DEFAULT_COLOURS | ATTR_BOLD, {1, 1, 2, 3}, none},
         {"38;2;1;2;3;31", fg(1), none, none},
         {"1:2", ATTR_DEFAULT_COLOURS, none, none},
@@ -294,9 +308,14 @@ TEST_F(Csi, PrintControllerMode)
     auto printer = [](Conf *c) { conf_set_str(c, CONF_Printer, "lp"); };
     runCases(
         {
-            {"print only: nothing is shown until the end", CSI + "5iabc" + CSI + "4ixyz",
-             {"xyz"}, 0, 3, ""},
-            {"C1 form of the end", CSI + "5iabc\x9b" "4ixyz", {"xyz"}, 0, 3, ""},
+            {"print only: nothing is shown until the end", CSI + "5iabc" + CSI + "4ixyz", {"xyz"}, 0, 3, ""},
+            {"C1 form of the end",
+             CSI + "5iabc\x9b"
+                   "4ixyz",
+             {"xyz"},
+             0,
+             3,
+             ""},
             {"print and display", CSI + "?5iab" + CSI + "4icd", {"abcd"}, 0, 4, ""},
         },
         4, 10, printer);
@@ -304,4 +323,4 @@ TEST_F(Csi, PrintControllerMode)
     runCases({{"no printer configured", CSI + "5iab", {"ab"}, 0, 2, ""}}, 4, 10);
 }
 
-}  // namespace
+} // namespace

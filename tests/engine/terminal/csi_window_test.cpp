@@ -36,8 +36,7 @@ TEST_F(CsiWindow, RequestsRecorded)
         {"CSI 8 t refused", CSI + "8;40;100t", false, 0, 0, 0, 0},
         {"CSI 30 t asks for 24 rows", CSI + "30t", true, 1, WIN_REQUEST_RESIZE_CHARS, 10, 24},
         {"CSI t asks for 24 rows", CSI + "t", true, 1, WIN_REQUEST_RESIZE_CHARS, 10, 24},
-        {"CSI 4 t keeps an omitted height", CSI + "4;;640t", true, 1, WIN_REQUEST_RESIZE_PIXELS,
-         640, -1},
+        {"CSI 4 t keeps an omitted height", CSI + "4;;640t", true, 1, WIN_REQUEST_RESIZE_PIXELS, 640, -1},
         {"CSI 4 t with both", CSI + "4;300;640t", true, 1, WIN_REQUEST_RESIZE_PIXELS, 640, 300},
         {"CSI 4 t with no values", CSI + "4t", true, 0, 0, 0, 0},
         {"CSI 4 t of 2^31 pixels", CSI + "4;2147483648;5t", true, 0, 0, 0, 0},
@@ -157,7 +156,10 @@ TEST_F(CsiWindow, ReportsAnsweredAtOnceWithoutAsynchronousReports)
 
 TEST_F(CsiWindow, TitleQueries)
 {
-    const std::string set_titles = "\x1b]1;icon\x07\x1b]2;a\x01" "b\xc2\x9b" "c\x7f" "d\xc3\xa9\x07";
+    const std::string set_titles = "\x1b]1;icon\x07\x1b]2;a\x01"
+                                   "b\xc2\x9b"
+                                   "c\x7f"
+                                   "d\xc3\xa9\x07";
     struct Case {
         int action;
         const char *reply;
@@ -179,8 +181,10 @@ TEST_F(CsiWindow, TitleQueries)
         conf_set_int(conf, CONF_RemoteQTitleAction, 2);
         conf_set_str(conf, CONF_LineCodePage, "ISO-8859-1");
     });
-    feed("\x1b]2;a\x9b" "b\xe9\x07" + CSI + "21t");
+    feed("\x1b]2;a\x9b"
+         "b\xe9\x07" +
+         CSI + "21t");
     EXPECT_EQ(replies, "\x1b]lab\xe9\x1b\\");
 }
 
-}  // namespace
+} // namespace

@@ -176,4 +176,4 @@ TEST_F(Cursor, SwitchingScreensKeepsTheScrollbackAndShiftsAScrolledView)
     EXPECT_EQ(term->view_offset, 0);
 }
 
-}  // namespace
+} // namespace

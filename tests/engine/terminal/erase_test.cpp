@@ -142,7 +142,10 @@ TEST_F(Erase, InsertAndDeleteMoveCellsWithTheirChains)
         int n;
         const char *row;
     } cases[] = {
-        {2, "ab  c\u0301de\u0302fgh"}, {-2, "abe\u0302fghij  "}, {-20, "ab        "}, {20, "ab        "},
+        {2, "ab  c\u0301de\u0302fgh"},
+        {-2, "abe\u0302fghij  "},
+        {-20, "ab        "},
+        {20, "ab        "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.n);
@@ -161,7 +164,7 @@ TEST_F(Erase, ASelectionOnTheRowMovesWithItsCellsOrGoes)
         bool kept;
         int shifted_from;
     } cases[] = {
-        {2, 3, 6, true, 5},   {2, 3, 9, false, 0},  {-2, 5, 8, true, 3},
+        {2, 3, 6, true, 5},   {2, 3, 9, false, 0}, {-2, 5, 8, true, 3},
         {-2, 3, 8, false, 0}, {2, 0, 2, true, 0},
     };
     for (const Case &c : cases) {
@@ -181,4 +184,4 @@ TEST_F(Erase, ASelectionOnTheRowMovesWithItsCellsOrGoes)
     }
 }
 
-}  // namespace
+} // namespace

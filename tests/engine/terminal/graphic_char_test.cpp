@@ -106,7 +106,8 @@ TEST_F(GraphicChar, CombiningCharactersJoinThePreviousCell)
     move(term, 0, 1, CLIP_NONE);
     type(U"0123456789\u0308");
     EXPECT_TRUE(term->wrap_due);
-    EXPECT_EQ(text(1), "012345678" "9\u0308");
+    EXPECT_EQ(text(1), "012345678"
+                       "9\u0308");
 }
 
 TEST_F(GraphicChar, InsertModeShiftsTheRestOfTheRowWithItsChains)
@@ -161,4 +162,4 @@ TEST_F(GraphicChar, LineCharacterSetBytesAndLatin1AreLogged)
     EXPECT_EQ(log, "ab\xE9\xE9");
 }
 
-}  // namespace
+} // namespace

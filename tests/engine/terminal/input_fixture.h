@@ -33,8 +33,7 @@ protected:
 
     void makeInput(int rows, int cols, int savelines = 100, const char *codepage = "UTF-8")
     {
-        start(rows, cols,
-              [codepage](Conf *conf) { conf_set_str(conf, CONF_LineCodePage, codepage); });
+        start(rows, cols, [codepage](Conf *conf) { conf_set_str(conf, CONF_LineCodePage, codepage); });
         term->savelines = savelines;
         recorder.test = this;
         term->win = &recorder.win;
@@ -93,16 +92,13 @@ private:
 
     static InputTest *of(TermWin *win) { return reinterpret_cast<RecordingWin *>(win)->test; }
     static void clipWrite(TermWin *win, int clipboard, const uint32_t *text, const int *attrs,
-                           const truecolour *, int len, bool deselect)
+                          const truecolour *, int len, bool deselect)
     {
-        of(win)->clip_writes.push_back({clipboard, std::u32string(text, text + len),
-                                        std::vector<int>(attrs, attrs + len), deselect});
+        of(win)->clip_writes.push_back(
+            {clipboard, std::u32string(text, text + len), std::vector<int>(attrs, attrs + len), deselect});
     }
     static void rawMouse(TermWin *win, bool on) { of(win)->raw_mode_told.push_back(on); }
-    static void requestPaste(TermWin *win, int clipboard)
-    {
-        of(win)->paste_requests.push_back(clipboard);
-    }
+    static void requestPaste(TermWin *win, int clipboard) { of(win)->paste_requests.push_back(clipboard); }
     static void unthrottle(TermWin *, size_t) {}
 
     static inline const window_vtable recording_vtable = [] {

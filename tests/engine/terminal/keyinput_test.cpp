@@ -51,4 +51,4 @@ TEST_F(KeyInputTest, AKeyPressEndsBellOverloadAndScrollsBackUnderScrollOnKey)
     EXPECT_EQ(term->view_offset, 0);
 }
 
-}  // namespace
+} // namespace

@@ -133,34 +133,32 @@ TEST_F(KeysTest, XtermModeAgreesWithTheXtermTerminalDescription)
                 break;
             bool shift = mods[set][0], ctrl = mods[set][1], alt = mods[set][2];
             cases.push_back({"kf" + std::to_string(cap),
-                             [=](KeysTest *t) { return t->function(f, shift, ctrl, alt); },
-                             false, false, alt});
+                             [=](KeysTest *t) { return t->function(f, shift, ctrl, alt); }, false, false,
+                             alt});
         }
     /* the extended capabilities: arrows and editing keys with Alt (3), Shift+Alt (4), Ctrl (5),
      * Shift+Ctrl (6) and Ctrl+Alt (7) */
     const std::pair<const char *, char> arrow_caps[] = {
         {"kUP", 'A'}, {"kDN", 'B'}, {"kRIT", 'C'}, {"kLFT", 'D'}};
     const std::pair<const char *, small_keypad_key> editing_caps[] = {
-        {"kHOM", SKK_HOME}, {"kEND", SKK_END}, {"kIC", SKK_INSERT},
+        {"kHOM", SKK_HOME},  {"kEND", SKK_END},  {"kIC", SKK_INSERT},
         {"kDC", SKK_DELETE}, {"kPRV", SKK_PGUP}, {"kNXT", SKK_PGDN}};
     for (int m = 3; m <= 7; m++) {
         const bool shift = (m - 1) & 1, alt = (m - 1) & 2, ctrl = (m - 1) & 4;
         for (auto [cap, key] : arrow_caps)
             cases.push_back({cap + std::to_string(m),
-                             [=](KeysTest *t) { return t->arrow(key, shift, ctrl, alt); },
-                             false, false, alt});
+                             [=](KeysTest *t) { return t->arrow(key, shift, ctrl, alt); }, false, false,
+                             alt});
         for (auto [cap, key] : editing_caps)
             cases.push_back({cap + std::to_string(m),
-                             [=](KeysTest *t) { return t->small(key, shift, ctrl, alt); },
-                             false, false, alt});
+                             [=](KeysTest *t) { return t->small(key, shift, ctrl, alt); }, false, false,
+                             alt});
     }
     const std::pair<const char *, char> keypad_caps[] = {
-        {"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'},   {"kb1", '4'},   {"kb2", '5'},
-        {"kb3", '6'}, {"kc1", '1'}, {"kc2", '2'},   {"kc3", '3'},   {"kpZRO", '0'},
-        {"kpDOT", '.'}, {"kent", '\r'}};
+        {"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'}, {"kb1", '4'},   {"kb2", '5'},   {"kb3", '6'},
+        {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'}, {"kpZRO", '0'}, {"kpDOT", '.'}, {"kent", '\r'}};
     for (auto [cap, key] : keypad_caps)
-        cases.push_back({cap, [key](KeysTest *t) { return Result{t->keypad(key), false}; },
-                         false, true});
+        cases.push_back({cap, [key](KeysTest *t) { return Result{t->keypad(key), false}; }, false, true});
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cap);
@@ -251,7 +249,8 @@ TEST_F(KeysTest, CursorKeysInEachMode)
     EXPECT_FALSE(r.consumed_alt);
 
     term->vt52_active = true;
-    EXPECT_EQ(arrow('A', true, true).bytes, "\x1b" "A");
+    EXPECT_EQ(arrow('A', true, true).bytes, "\x1b"
+                                            "A");
 }
 
 TEST_F(KeysTest, FunctionKeysInEachMode)
@@ -269,10 +268,10 @@ TEST_F(KeysTest, FunctionKeysInEachMode)
         {FUNKY_XTERM_216, false, 1, true, false, "\x1b[1;2P"},
         {FUNKY_XTERM_216, false, 20, false, false, "\x1b[34~"},
         {FUNKY_TILDE, false, 1, false, false, "\x1b[11~"},
-        {FUNKY_TILDE, false, 1, true, false, "\x1b[23~"},   /* Shift+F1 is F11 */
-        {FUNKY_TILDE, false, 10, true, false, "\x1b[34~"},  /* Shift+F10 is F20 */
-        {FUNKY_TILDE, false, 11, true, false, "\x1b[23~"},  /* Shift+F11 stays F11 */
-        {FUNKY_TILDE, false, 5, false, true, "\x1b[15~"},   /* no modifiers outside mode 6 */
+        {FUNKY_TILDE, false, 1, true, false, "\x1b[23~"}, /* Shift+F1 is F11 */
+        {FUNKY_TILDE, false, 10, true, false, "\x1b[34~"}, /* Shift+F10 is F20 */
+        {FUNKY_TILDE, false, 11, true, false, "\x1b[23~"}, /* Shift+F11 stays F11 */
+        {FUNKY_TILDE, false, 5, false, true, "\x1b[15~"}, /* no modifiers outside mode 6 */
         {FUNKY_LINUX, false, 1, false, false, "\x1b[[A"},
         {FUNKY_LINUX, false, 5, false, false, "\x1b[[E"},
         {FUNKY_LINUX, false, 6, false, false, "\x1b[17~"},
@@ -295,8 +294,8 @@ TEST_F(KeysTest, FunctionKeysInEachMode)
         {FUNKY_TILDE, true, 13, false, false, "\x1b[25~"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.funky << " F" << c.number << " shift "
-                                        << c.shift << " ctrl " << c.ctrl << " vt52 " << c.vt52);
+        SCOPED_TRACE(testing::Message() << "mode " << c.funky << " F" << c.number << " shift " << c.shift
+                                        << " ctrl " << c.ctrl << " vt52 " << c.vt52);
         term->funky_type = c.funky;
         term->vt52_active = c.vt52;
         EXPECT_EQ(function(c.number, c.shift, c.ctrl).bytes, c.want);
@@ -323,7 +322,7 @@ TEST_F(KeysTest, EditingKeypadInEachMode)
         {FUNKY_VT400, false, false, SKK_END, "\x1b[5~"},
         {FUNKY_VT400, false, false, SKK_PGUP, "\x1b[3~"},
         {FUNKY_VT400, false, false, SKK_PGDN, "\x1b[6~"},
-        {FUNKY_VT400, false, true, SKK_INSERT, "\x1b[H"},  /* the reordered code decides */
+        {FUNKY_VT400, false, true, SKK_INSERT, "\x1b[H"}, /* the reordered code decides */
         {FUNKY_VT400, false, true, SKK_DELETE, "\x1bOw"},
         {FUNKY_VT400, false, true, SKK_HOME, "\x1b[2~"},
         {FUNKY_SCO, false, false, SKK_DELETE, "\x7f"},
@@ -335,7 +334,9 @@ TEST_F(KeysTest, EditingKeypadInEachMode)
         {FUNKY_TILDE, true, false, SKK_HOME, "\x1bH"},
         {FUNKY_TILDE, true, false, SKK_INSERT, "\x1bL"},
         {FUNKY_TILDE, true, false, SKK_DELETE, "\x1bM"},
-        {FUNKY_TILDE, true, false, SKK_END, "\x1b" "E"},
+        {FUNKY_TILDE, true, false, SKK_END,
+         "\x1b"
+         "E"},
         {FUNKY_TILDE, true, false, SKK_PGUP, "\x1bI"},
         {FUNKY_TILDE, true, false, SKK_PGDN, "\x1bG"},
     };
@@ -391,9 +392,8 @@ TEST_F(KeysTest, NumericKeypadInEachMode)
         {FUNKY_TILDE, true, false, true, '0', false, false, "\x1bOp"}, /* 0 is no direction */
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.funky << " app " << c.app << " key '"
-                                        << c.key << "' vt52 " << c.vt52 << " nethack "
-                                        << c.nethack);
+        SCOPED_TRACE(testing::Message() << "mode " << c.funky << " app " << c.app << " key '" << c.key
+                                        << "' vt52 " << c.vt52 << " nethack " << c.nethack);
         term->funky_type = c.funky;
         term->keypad_app = c.app;
         term->vt52_active = c.vt52;
@@ -411,13 +411,10 @@ TEST_F(KeysTest, OutOfRangeKeysAreProgrammingErrors)
 {
     char buf[KEY_SEQUENCE_MAX];
     bool consumed = false;
-    EXPECT_DEATH(format_function_key(buf, term, 0, false, false, false, &consumed),
-                 "key_number > 0");
-    EXPECT_DEATH(format_function_key(buf, term, 21, false, false, false, &consumed),
-                 "key_number < ");
-    EXPECT_DEATH(format_small_keypad_key(buf, term, small_keypad_key(7), false, false, false,
-                                         &consumed),
+    EXPECT_DEATH(format_function_key(buf, term, 0, false, false, false, &consumed), "key_number > 0");
+    EXPECT_DEATH(format_function_key(buf, term, 21, false, false, false, &consumed), "key_number < ");
+    EXPECT_DEATH(format_small_keypad_key(buf, term, small_keypad_key(7), false, false, false, &consumed),
                  "SKK_PGDN");
 }
 
-}  // namespace
+} // namespace

@@ -140,4 +140,4 @@ TEST_F(Lifecycle, FreeingWithPendingTimersAndCallbacksLeavesNothingToRun)
     EXPECT_FALSE(toplevel_callback_pending());
 }
 
-}  // namespace
+} // namespace

@@ -21,8 +21,8 @@ protected:
         term->mouse_tracking = level;
         term_update_raw_mouse_mode(term);
     }
-    void event(mouse_button b, mouse_action a, int x, int y, bool shift = false,
-               bool ctrl = false, bool alt = false)
+    void event(mouse_button b, mouse_action a, int x, int y, bool shift = false, bool ctrl = false,
+               bool alt = false)
     {
         mouse_button cooked = b == MBT_LEFT ? MBT_SELECT : MBT_NOTHING;
         term_mouse(term, b, a == MA_MOVE ? MBT_NOTHING : cooked, a, x, y, shift, ctrl, alt);
@@ -107,8 +107,7 @@ TEST_F(MouseTest, X10CannotCarryPositionsBeyond223)
         EXPECT_EQ(take(), c.sent ? x10(64, c.x + 1, c.y + 1) : "");
         term->mouse_sgr = true;
         event(MBT_WHEEL_UP, MA_CLICK, c.x, c.y);
-        EXPECT_EQ(take(), "\x1b[<64;" + std::to_string(c.x + 1) + ";" +
-                              std::to_string(c.y + 1) + "M");
+        EXPECT_EQ(take(), "\x1b[<64;" + std::to_string(c.x + 1) + ";" + std::to_string(c.y + 1) + "M");
     }
 }
 
@@ -227,8 +226,7 @@ TEST_F(MouseTest, ClickTrackingWithSgrReportsTheRightButtonPressAndRelease)
 
 TEST_F(MouseTest, MovesMustComeWithoutButtons)
 {
-    EXPECT_DEATH(term_mouse(term, MBT_LEFT, MBT_NOTHING, MA_MOVE, 0, 0, false, false, false),
-                 "MBT_NOTHING");
+    EXPECT_DEATH(term_mouse(term, MBT_LEFT, MBT_NOTHING, MA_MOVE, 0, 0, false, false, false), "MBT_NOTHING");
 }
 
-}  // namespace
+} // namespace

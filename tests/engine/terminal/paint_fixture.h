@@ -41,8 +41,8 @@ struct DrawCall {
 struct FakeWindow {
     TermWin win;
     std::vector<DrawCall> draws;
-    int passes = 0;       /* draw_start calls that were allowed */
-    bool refuse = false;  /* draw_start refuses */
+    int passes = 0; /* draw_start calls that were allowed */
+    bool refuse = false; /* draw_start refuses */
     int char_width = 1;
     int cursor_x = -1, cursor_y = -1;
     int sb_total = -1, sb_start = -1, sb_page = -1;
@@ -57,8 +57,8 @@ struct FakeWindow {
     static void record(TermWin *w, bool cursor, int x, int y, const uint32_t *text, int len,
                        unsigned long attrs, int line_attrs, truecolour tc)
     {
-        of(w)->draws.push_back(DrawCall{x, y, std::u32string(text, text + len), uint32_t(attrs),
-                                        line_attrs, tc, cursor});
+        of(w)->draws.push_back(
+            DrawCall{x, y, std::u32string(text, text + len), uint32_t(attrs), line_attrs, tc, cursor});
     }
     static const window_vtable vtable;
 };
@@ -70,10 +70,12 @@ inline const window_vtable FakeWindow::vtable = {
         of(w)->passes++;
         return true;
     },
-    [](TermWin *w, int x, int y, const uint32_t *t, int n, unsigned long a, int la,
-       truecolour tc) { record(w, false, x, y, t, n, a, la, tc); },
-    [](TermWin *w, int x, int y, const uint32_t *t, int n, unsigned long a, int la,
-       truecolour tc) { record(w, true, x, y, t, n, a, la, tc); },
+    [](TermWin *w, int x, int y, const uint32_t *t, int n, unsigned long a, int la, truecolour tc) {
+        record(w, false, x, y, t, n, a, la, tc);
+    },
+    [](TermWin *w, int x, int y, const uint32_t *t, int n, unsigned long a, int la, truecolour tc) {
+        record(w, true, x, y, t, n, a, la, tc);
+    },
     [](TermWin *, int, int) {},
     [](TermWin *w, int) { return of(w)->char_width; },
     [](TermWin *) {},

@@ -205,8 +205,8 @@ TEST_F(Paint, SelectionIsHighlightedInBothShapes)
         std::string s;
         for (const DrawCall &c : d)
             if (c.attrs & ATTR_REVERSE)
-                s += std::to_string(c.y) + ":" + std::to_string(c.x) + "+" +
-                     std::to_string(c.text.size()) + " ";
+                s += std::to_string(c.y) + ":" + std::to_string(c.x) + "+" + std::to_string(c.text.size()) +
+                     " ";
         return s;
     };
     EXPECT_EQ(reversed(paint()), "0:8+2 1:0+2 ");
@@ -240,8 +240,8 @@ TEST_F(Paint, CursorIsDrawnWithItsAttributes)
         if (d.cursor)
             cursor = &d;
     ASSERT_NE(cursor, nullptr);
-    EXPECT_EQ(cursor->attrs & (ATTR_PAINT_PASSIVE_CURSOR | ATTR_PAINT_CURSOR_PAST_END |
-                               ATTR_PAINT_ACTIVE_CURSOR),
+    EXPECT_EQ(cursor->attrs &
+                  (ATTR_PAINT_PASSIVE_CURSOR | ATTR_PAINT_CURSOR_PAST_END | ATTR_PAINT_ACTIVE_CURSOR),
               ATTR_PAINT_PASSIVE_CURSOR | ATTR_PAINT_CURSOR_PAST_END);
 }
 
@@ -493,4 +493,4 @@ TEST_F(PaintWithRowMoves, TheRowTheCursorWasDrawnOnIsRedrawnWhereItMoved)
     EXPECT_TRUE(row_zero_redrawn);
 }
 
-}  // namespace
+} // namespace

@@ -30,10 +30,9 @@ TEST_F(Palette, CubeAndGreyEntries)
         unsigned index;
         rgb colour;
     } const cases[] = {
-        {16, {0, 0, 0}},         {17, {0, 0, 95}},       {21, {0, 0, 255}},
-        {22, {0, 95, 0}},        {52, {95, 0, 0}},       {196, {255, 0, 0}},
-        {110, {135, 175, 215}},  {231, {255, 255, 255}}, {232, {8, 8, 8}},
-        {244, {128, 128, 128}},  {255, {238, 238, 238}},
+        {16, {0, 0, 0}},  {17, {0, 0, 95}},       {21, {0, 0, 255}},      {22, {0, 95, 0}},
+        {52, {95, 0, 0}}, {196, {255, 0, 0}},     {110, {135, 175, 215}}, {231, {255, 255, 255}},
+        {232, {8, 8, 8}}, {244, {128, 128, 128}}, {255, {238, 238, 238}},
     };
     for (const auto &c : cases) {
         EXPECT_TRUE(same(palette_cube_or_grey(c.index), c.colour)) << c.index;
@@ -48,11 +47,11 @@ TEST_F(Palette, ConfiguredColoursLandOnTheirIndexes)
         setConfColour(next, int(i), rgb{uint8_t(i), uint8_t(100 + i), uint8_t(200 + i)});
     term_reconfig(term, next);
     conf_free(next);
-    const unsigned expected[CONF_NCOLOURS] = {256, 257, 258, 259, 260, 261, 0, 8, 1, 9, 2,
+    const unsigned expected[CONF_NCOLOURS] = {256, 257, 258, 259, 260, 261, 0,  8, 1,  9, 2,
                                               10,  3,   11,  4,   12,  5,   13, 6, 14, 7, 15};
     for (unsigned i = 0; i < CONF_NCOLOURS; i++)
-        EXPECT_TRUE(same(term->live_palette[expected[i]],
-                         rgb{uint8_t(i), uint8_t(100 + i), uint8_t(200 + i)}))
+        EXPECT_TRUE(
+            same(term->live_palette[expected[i]], rgb{uint8_t(i), uint8_t(100 + i), uint8_t(200 + i)}))
             << i;
     for (unsigned n = 0; n < OSCP_NCOLOURS; n++) /* the Linux numbering reaches the same */
         EXPECT_EQ(colour_indices_oscp_to_osc4[colour_indices_conf_to_oscp[n]],
@@ -132,4 +131,4 @@ TEST_F(Palette, WindowOverridesRankBetweenConfigurationAndSequences)
     EXPECT_TRUE(same(term->live_palette[5], rgb{9, 9, 9}));
 }
 
-}  // namespace
+} // namespace

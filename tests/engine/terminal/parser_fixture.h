@@ -134,8 +134,7 @@ protected:
                 put_fmt(sb, "{%c}", char(c & 0xFF));
                 continue;
             }
-            BinarySink_put_utf8_char(BinarySink_UPCAST(sb),
-                                     uint32_t(is_tagged_byte(c) ? c & 0xFF : c));
+            BinarySink_put_utf8_char(BinarySink_UPCAST(sb), uint32_t(is_tagged_byte(c) ? c & 0xFF : c));
         }
         unlineptr(line);
         std::string s(sb->text, sb->len);
@@ -156,7 +155,7 @@ protected:
 
     /* Runs each case on a fresh rows x cols terminal, fed whole and then one byte at a time. */
     void runCases(const std::vector<StreamCase> &cases, int rows, int cols,
-                   const std::function<void(Conf *)> &configure = {})
+                  const std::function<void(Conf *)> &configure = {})
     {
         for (const StreamCase &c : cases)
             for (bool bytewise : {false, true}) {

@@ -32,7 +32,11 @@ TEST_F(PasteTest, FilterAndBracketsTable)
         {false, false, false, U"a\nb\n", "a\rb\r"},
         {true, false, true, U"a\nb", "a\rb"}, /* DisableBracketedPaste */
         /* Controls off: only BS, HT and CR survive; DEL is kept. */
-        {false, false, false, U"1\b2\t3\r4\x1b" "5\x01\x7f\u0085\u009b6", "1\b2\t3\r45\x7f" "6"},
+        {false, false, false,
+         U"1\b2\t3\r4\x1b"
+         "5\x01\x7f\u0085\u009b6",
+         "1\b2\t3\r45\x7f"
+         "6"},
         /* Controls on: everything is kept... */
         {false, true, false, U"x\x1b[201~y\u0085", "x\x1b[201~y\xc2\x85"},
         /* ...except, while bracketed, what would end the bracket at the remote side. */
@@ -116,7 +120,7 @@ TEST_F(PasteTest, AbandoningAPasteClosesItsBracket)
     EXPECT_EQ(take(), "");
 
     term_nopaste(term); /* nothing owed any more */
-    paste(U"");         /* an empty paste sends nothing, not even markers */
+    paste(U""); /* an empty paste sends nothing, not even markers */
     EXPECT_EQ(take(), "");
 }
 
@@ -140,4 +144,4 @@ TEST_F(PasteTest, APasteReturnsTheViewToTheBottomUnderScrollOnKey)
     EXPECT_EQ(term->view_offset, 0);
 }
 
-}  // namespace
+} // namespace

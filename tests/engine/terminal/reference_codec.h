@@ -29,7 +29,6 @@ inline void putVarint(strbuf *b, uint32_t value)
     put_byte(b, value);
 }
 
-
 /* One cell's literal, built apart so that it can be compared before it is kept. */
 struct literal {
     static constexpr size_t MAX_LEN = 1 + 5 * MAX_COMBINING; /* the combining form's longest */
@@ -157,7 +156,7 @@ inline void makerle(strbuf *b, const term_line *ldata, literal_writer makelitera
 {
     const term_cell *c = ldata->chars;
     size_t hdrpos = openBlock(b);
-    int hdrsize = 0;     /* literals in the open block */
+    int hdrsize = 0; /* literals in the open block */
     literal buffers[2];
     literal *prev = &buffers[0], *cur = &buffers[1]; /* the block's last literal; this cell's */
     bool prev2 = false; /* prev is a single byte that the literal before it repeated */
@@ -225,12 +224,11 @@ inline std::vector<unsigned char> encode(const term_line *line)
     strbuf *b = strbuf_new();
     putVarint(b, uint32_t(line->cols));
     putVarint(b, line->line_attrs | (line->trusted ? LINE_TRUSTED_FLAG : 0));
-    for (literal_writer writer : {makeliteralChr, makeliteralAttr, makeliteralTruecolour,
-                                  makeliteralCc})
+    for (literal_writer writer : {makeliteralChr, makeliteralAttr, makeliteralTruecolour, makeliteralCc})
         makerle(b, line, writer);
     std::vector<unsigned char> bytes(b->bytes, b->bytes + b->len);
     strbuf_free(b);
     return bytes;
 }
 
-}  // namespace reference_codec
+} // namespace reference_codec

@@ -164,4 +164,4 @@ TEST_F(Resize, EverySizeChangeRedrawsTheWholeDisplay)
     EXPECT_EQ(window.sb_page, 3);
 }
 
-}  // namespace
+} // namespace

@@ -146,4 +146,4 @@ TEST_F(RunPathGate, ASessionLogClosesItAndSeesEveryByte)
     EXPECT_EQ(shown(0), "abcd");
 }
 
-}  // namespace
+} // namespace

@@ -39,7 +39,8 @@ TEST_F(ScreenLines, ScrollbackAndTheHiddenMainScreenSitAboveRowZero)
 TEST_F(ScreenLines, NarrowingAndWideningWithoutOutputKeepsEveryColumn)
 {
     make(3, 80);
-    const std::u32string full = U"0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!@#$%^&*";
+    const std::u32string full =
+        U"0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!@#$%^&*";
     ASSERT_EQ(full.size(), 80u);
     type(full);
     wrap_to_next_row(term);
@@ -137,4 +138,4 @@ TEST_F(ScreenLines, LastNonEmptyLineComparesAgainstTheEraseCell)
     EXPECT_EQ(find_last_nonempty_line(term, term->screen), 3);
 }
 
-}  // namespace
+} // namespace

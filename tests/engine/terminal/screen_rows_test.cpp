@@ -59,4 +59,4 @@ TEST_P(ScreenRows, EachRowIsTheLineTheStoreHoldsNow)
 INSTANTIATE_TEST_SUITE_P(Screen, ScreenRows, ::testing::ValuesIn(changes),
                          [](const auto &info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -26,13 +26,10 @@ TEST_F(ScreenState, PowerOnResetsBothScreensFromTheConfiguration)
     memset(term->tab_stops, 0, size_t(term->cols));
 
     power_on_screen_state(term);
-    for (const term_screen_slots &s : {term->alt, term_screen_slots{term->curs, term->region_top,
-                                                                    term->region_bottom,
-                                                                    term->dec_om, term->wrap,
-                                                                    term->wrap_due,
-                                                                    term->insert_mode, 0,
-                                                                    term->utf_mode, 0,
-                                                                    term->saved}}) {
+    for (const term_screen_slots &s :
+         {term->alt,
+          term_screen_slots{term->curs, term->region_top, term->region_bottom, term->dec_om, term->wrap,
+                            term->wrap_due, term->insert_mode, 0, term->utf_mode, 0, term->saved}}) {
         EXPECT_TRUE(poseq(s.curs, term_pos{0, 0}));
         EXPECT_EQ(s.region_top, 0);
         EXPECT_EQ(s.region_bottom, 3);
@@ -105,4 +102,4 @@ TEST_F(ScreenState, DisplayEventsRestartABlinkingCursorOnlyWithFocus)
     EXPECT_NE(first, 0u);
 }
 
-}  // namespace
+} // namespace

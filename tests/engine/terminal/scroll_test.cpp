@@ -158,4 +158,4 @@ TEST_F(ScrollTest, SelectionPointsInTheScrollbackStopAtItsCapacity)
     EXPECT_TRUE(poseq(term->selend, term_pos{-1, 1}));
 }
 
-}  // namespace
+} // namespace

@@ -120,4 +120,4 @@ TEST(Arena, AFullScrollbackHoldsOnlyItsKeptLines)
     EXPECT_LE(heapInUse(), before + SLACK);
 }
 
-}  // namespace
+} // namespace

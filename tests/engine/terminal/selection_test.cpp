@@ -18,9 +18,7 @@ protected:
 
     void mouse(mouse_button cooked, mouse_action a, int x, int y, bool alt = false)
     {
-        mouse_button raw = cooked == MBT_EXTEND ? MBT_RIGHT
-                           : cooked == MBT_PASTE ? MBT_MIDDLE
-                                                 : MBT_LEFT;
+        mouse_button raw = cooked == MBT_EXTEND ? MBT_RIGHT : cooked == MBT_PASTE ? MBT_MIDDLE : MBT_LEFT;
         term_mouse(term, raw, cooked, a, x, y, false, false, alt);
     }
     /* Press at one cell, drag to another, let go. */
@@ -56,13 +54,13 @@ protected:
 
 TEST_F(SelectionTest, DoubleClickSelectsAWordAcrossAWrappedLineEnd)
 {
-    type(U"foo bar_baz, qux");  /* wraps after "foo bar_ba" */
+    type(U"foo bar_baz, qux"); /* wraps after "foo bar_ba" */
     ASSERT_TRUE(lineAttrs(0) & LINE_WRAPPED);
     EXPECT_EQ(click(MA_2CLK, 5, 0), "bar_baz");
     expectSelection({0, 4}, {1, 1});
     EXPECT_EQ(term->selection_state, SELECTION_SELECTED);
     EXPECT_EQ(click(MA_2CLK, 0, 1), "bar_baz"); /* and back from the next line */
-    EXPECT_EQ(click(MA_2CLK, 1, 1), ",");        /* punctuation is a class of its own */
+    EXPECT_EQ(click(MA_2CLK, 1, 1), ","); /* punctuation is a class of its own */
     EXPECT_EQ(click(MA_2CLK, 3, 1), "qux");
 
     makeInput(2, 10);
@@ -300,10 +298,28 @@ TEST_F(SelectionTest, WordClassesBeyondAscii)
         uint32_t c;
         int word_class;
     } cases[] = {
-        {'a', 2},     {' ', 0},     {'.', 2},     {',', 1},     {0xA0, 0},    {0xBF, 1},
-        {0xD7, 1},    {0xE9, 2},    {0x37E, 1},   {0x2003, 0},  {0x2075, 2},  {0x2014, 1},
-        {0x3000, 0},  {0x3002, 1},  {0x3042, 3},  {0x4E00, 3},  {0xAC00, 3},  {0xFF0C, 1},
-        {0xFF21, 2},  {0xFFF9, 0},  {0x1F600, 2}, {CHARSET_ASCII | 'a', 2},
+        {'a', 2},
+        {' ', 0},
+        {'.', 2},
+        {',', 1},
+        {0xA0, 0},
+        {0xBF, 1},
+        {0xD7, 1},
+        {0xE9, 2},
+        {0x37E, 1},
+        {0x2003, 0},
+        {0x2075, 2},
+        {0x2014, 1},
+        {0x3000, 0},
+        {0x3002, 1},
+        {0x3042, 3},
+        {0x4E00, 3},
+        {0xAC00, 3},
+        {0xFF0C, 1},
+        {0xFF21, 2},
+        {0xFFF9, 0},
+        {0x1F600, 2},
+        {CHARSET_ASCII | 'a', 2},
         {CHARSET_LINE_DRAWING | 'q', 1}, /* U+2500 */
     };
     for (const auto &c : cases) {
@@ -314,4 +330,4 @@ TEST_F(SelectionTest, WordClassesBeyondAscii)
     EXPECT_EQ(wordtype(term, 'a'), 7);
 }
 
-}  // namespace
+} // namespace

@@ -19,15 +19,76 @@ namespace {
 using SplitFeed = ParserTest;
 
 const char *const pieces[] = {
-    "abc", "\xc3\xa9", "\xe4\xb8\xad", "\xcc\x81", "\xc3", "\x80", "\xf0\x9f\x98\x80", "\r", "\n",
-    "\b", "\t", "\x07", "\x0e", "\x0f", "\x7f", "\x1b", "\x1b[", "\x1b[2J", "\x1b[3;5H",
-    "\x1b[1;31;48;5;200m", "\x1b[38;2;1;2;3m", "\x1b[m", "\x1b[?7l", "\x1b[?7h", "\x1b[4h",
-    "\x1b[4l", "\x1b[2;3r", "\x1b[r", "\x1b[6n", "\x1b[c", "\x1b[5@", "\x1b[3P", "\x1b[2L",
-    "\x1b[M", "\x1b[3X", "\x1b[K", "\x1b[1K", "\x1b[S", "\x1b[T", "\x1b[3b", "\x1b" "7",
-    "\x1b" "8", "\x1b" "D", "\x1b" "M", "\x1b" "E", "\x1b(0", "\x1b(B", "\x1b#6", "\x1b#8",
-    "\x1b]2;title", "\x1b]0;x\x07", "\x1b\\", "\x1bPq", "\xc2\x9c", "\x1b[?1049h",
-    "\x1b[?1049l", "\x1b[?2l", "\x1bY%%", "\x1b" "A", "\x1b<", "\x1b[18t", "\x1b[21t",
-    "\x1b[?25l", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;"
+    "abc",
+    "\xc3\xa9",
+    "\xe4\xb8\xad",
+    "\xcc\x81",
+    "\xc3",
+    "\x80",
+    "\xf0\x9f\x98\x80",
+    "\r",
+    "\n",
+    "\b",
+    "\t",
+    "\x07",
+    "\x0e",
+    "\x0f",
+    "\x7f",
+    "\x1b",
+    "\x1b[",
+    "\x1b[2J",
+    "\x1b[3;5H",
+    "\x1b[1;31;48;5;200m",
+    "\x1b[38;2;1;2;3m",
+    "\x1b[m",
+    "\x1b[?7l",
+    "\x1b[?7h",
+    "\x1b[4h",
+    "\x1b[4l",
+    "\x1b[2;3r",
+    "\x1b[r",
+    "\x1b[6n",
+    "\x1b[c",
+    "\x1b[5@",
+    "\x1b[3P",
+    "\x1b[2L",
+    "\x1b[M",
+    "\x1b[3X",
+    "\x1b[K",
+    "\x1b[1K",
+    "\x1b[S",
+    "\x1b[T",
+    "\x1b[3b",
+    "\x1b"
+    "7",
+    "\x1b"
+    "8",
+    "\x1b"
+    "D",
+    "\x1b"
+    "M",
+    "\x1b"
+    "E",
+    "\x1b(0",
+    "\x1b(B",
+    "\x1b#6",
+    "\x1b#8",
+    "\x1b]2;title",
+    "\x1b]0;x\x07",
+    "\x1b\\",
+    "\x1bPq",
+    "\xc2\x9c",
+    "\x1b[?1049h",
+    "\x1b[?1049l",
+    "\x1b[?2l",
+    "\x1bY%%",
+    "\x1b"
+    "A",
+    "\x1b<",
+    "\x1b[18t",
+    "\x1b[21t",
+    "\x1b[?25l",
+    "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;"
     "28;29;30;31;32;33;34;35m",
 };
 
@@ -112,8 +173,8 @@ RunSnapshot runSnapshot(Terminal *term, const std::string &replies)
                   term->last_printed,
                   term->update_wanted,
                   {std::begin(term->params), std::end(term->params)},
-                  {term->parser_state, term->param_count, term->params_opened,
-                   int(term->params_given), term->param_marker}};
+                  {term->parser_state, term->param_count, term->params_opened, int(term->params_given),
+                   term->param_marker}};
     for (int y = 0; y < term->rows; y++) {
         const term_line *line = scrlineptr(term, y);
         std::string row = std::to_string(line->line_attrs) + (line->trusted ? "T|" : "|");
@@ -128,8 +189,7 @@ RunSnapshot runSnapshot(Terminal *term, const std::string &replies)
     }
     for (int i = 0; i < count234(term->scrollback); i++) {
         const auto *cline = static_cast<compressed_line *>(index234(term->scrollback, i));
-        s.scrollback.emplace_back(reinterpret_cast<const char *>(compressed_line_data(cline)),
-                                  cline->len);
+        s.scrollback.emplace_back(reinterpret_cast<const char *>(compressed_line_data(cline)), cline->len);
     }
     return s;
 }
@@ -140,25 +200,22 @@ RunSnapshot runSnapshot(Terminal *term, const std::string &replies)
 std::vector<std::string> runPieces()
 {
     std::vector<std::string> out(std::begin(pieces), std::end(pieces));
-    for (const char *extra : {"The quick brown fox jumps over the lazy dog", "0123456789ab",
-                              "x", "hello, world ", "\x1b[1;12H", "\x1b[6;10H", "\x1b[3G",
-                              "\x1b(B", "\x1b)0", "\x1b[31m", "\x1b[44m", "\r\n",
-                              /* UTF-8 the decoder does not hand on as it stands */
-                              "\xef\xbb\xbf", "\xe2\x80\xa8", "\xc2\x9f", "\xe0\x80\xaf",
-                              "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xef\xbf\xbe",
-                              "\xef\xbf\xbf", "\xe2\x80\xa9", "\xf0\x8f\xbf\xbf", "\xc1\xbf",
-                              /* and plain characters at the edges of the forms */
-                              "\xc2\xa0", "\xdf\xbf", "\xef\xbf\xbd", "\xf0\x90\x80\x80",
-                              "\xed\x9f\xbf", "\xee\x80\x80", "\xf4\x8f\xbf\xbf",
-                              "\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89", "\xce\xb1\xce\xb2",
-                              /* characters that join the cell before: after a wide one, a
+    for (const char *extra :
+         {"The quick brown fox jumps over the lazy dog", "0123456789ab", "x", "hello, world ", "\x1b[1;12H",
+          "\x1b[6;10H", "\x1b[3G", "\x1b(B", "\x1b)0", "\x1b[31m", "\x1b[44m", "\r\n",
+          /* UTF-8 the decoder does not hand on as it stands */
+          "\xef\xbb\xbf", "\xe2\x80\xa8", "\xc2\x9f", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+          "\xef\xbf\xbe", "\xef\xbf\xbf", "\xe2\x80\xa9", "\xf0\x8f\xbf\xbf", "\xc1\xbf",
+          /* and plain characters at the edges of the forms */
+          "\xc2\xa0", "\xdf\xbf", "\xef\xbf\xbd", "\xf0\x90\x80\x80", "\xed\x9f\xbf", "\xee\x80\x80",
+          "\xf4\x8f\xbf\xbf", "\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89", "\xce\xb1\xce\xb2",
+          /* characters that join the cell before: after a wide one, a
                                * zero-width space, and a chain longer than a cell keeps */
-                              "\xe4\xb8\xad\xcc\x81\xcc\xa3", "a\xe2\x80\x8b",
-                              /* parameters: saturated, empty, marked in the middle, given or
+          "\xe4\xb8\xad\xcc\x81\xcc\xa3", "a\xe2\x80\x8b",
+          /* parameters: saturated, empty, marked in the middle, given or
                                * not for a window size, and digits past the last one kept */
-                              "\x1b[99999999999999999999;5H", "\x1b[;;4H", "\x1b[1;?2h",
-                              "\x1b[>1;2c", "\x1b[2 q", "\x1b[4:3m", "\x1b[8;;9t",
-                              "\x1b[8;3t", "\x1b[?25;1049h"})
+          "\x1b[99999999999999999999;5H", "\x1b[;;4H", "\x1b[1;?2h", "\x1b[>1;2c", "\x1b[2 q", "\x1b[4:3m",
+          "\x1b[8;;9t", "\x1b[8;3t", "\x1b[?25;1049h"})
         out.push_back(extra);
     std::string many = "\x1b[";
     for (int i = 0; i < 34; i++)
@@ -189,9 +246,8 @@ TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
         for (size_t max_chunk : {size_t(0), size_t(1), size_t(5), size_t(40)}) {
             start(6, 12);
             for (size_t at = 0; at < stream.size();) {
-                const size_t n = max_chunk ? std::min<size_t>(1 + rng() % max_chunk,
-                                                              stream.size() - at)
-                                           : stream.size();
+                const size_t n =
+                    max_chunk ? std::min<size_t>(1 + rng() % max_chunk, stream.size() - at) : stream.size();
                 feed(stream.substr(at, n));
                 at += n;
             }
@@ -204,10 +260,8 @@ TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
 std::vector<std::string> payloads(int cols, int rows)
 {
     constexpr size_t bytes = 48 * 1024;
-    return {workloads::denseScrolling(bytes, cols),
-            workloads::addressedColourWrites(bytes, cols, rows),
-            workloads::mixedUnicode(bytes), workloads::wrappedLog(bytes),
-            workloads::lsColour(bytes, cols)};
+    return {workloads::denseScrolling(bytes, cols), workloads::addressedColourWrites(bytes, cols, rows),
+            workloads::mixedUnicode(bytes), workloads::wrappedLog(bytes), workloads::lsColour(bytes, cols)};
 }
 
 TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodings)
@@ -230,11 +284,10 @@ TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodi
                 at += n;
                 // Every stored line as the reference codec encodes what it holds.
                 for (int i = 0; i < count234(term->scrollback); i++) {
-                    const auto *cline =
-                        static_cast<compressed_line *>(index234(term->scrollback, i));
+                    const auto *cline = static_cast<compressed_line *>(index234(term->scrollback, i));
                     term_line *line = decompressline_no_free(cline);
-                    const std::vector<unsigned char> stored(
-                        compressed_line_data(cline), compressed_line_data(cline) + cline->len);
+                    const std::vector<unsigned char> stored(compressed_line_data(cline),
+                                                            compressed_line_data(cline) + cline->len);
                     ASSERT_EQ(reference_codec::encode(line), stored) << "scrollback line " << i;
                     freeline(line);
                 }
@@ -244,4 +297,4 @@ TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodi
     }
 }
 
-}  // namespace
+} // namespace

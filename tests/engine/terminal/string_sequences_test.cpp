@@ -25,7 +25,12 @@ TEST_F(StringSequences, Titles)
         {"OSC 21", "\x1b]21;w\x07", "w", ""},
         {"2 L is the icon title", "\x1b]2L;abc\x07", "", "abc"},
         {"C1 ST in UTF-8", "\x1b]2;ab\xc2\x9c", "ab", ""},
-        {"other C1 pairs are text", "\x1b]2;a\xc2\xa9" "b\x07", "a\xc2\xa9" "b", ""},
+        {"other C1 pairs are text",
+         "\x1b]2;a\xc2\xa9"
+         "b\x07",
+         "a\xc2\xa9"
+         "b",
+         ""},
         {"line feed abandons it", "\x1b]2;ab\ncd\x07", "", ""},
         {"another escape sequence abandons it", "\x1b]2;ab\x1b[C\x07", "", ""},
         {"C1 ST after the number ends it unexecuted", "\x1b]2\x9c", "", ""},
@@ -46,12 +51,17 @@ TEST_F(StringSequences, WhatFollowsAnEndedStringIsParsed)
 {
     runCases(
         {
-            {"after BEL", "\x1b]2;t\x07" "ab", {"ab"}, 0, 2, ""},
+            {"after BEL",
+             "\x1b]2;t\x07"
+             "ab",
+             {"ab"},
+             0,
+             2,
+             ""},
             {"after the line feed that abandons it", "\x1b]2;ab\ncd", {"cd"}, 0, 2, ""},
             {"the escape sequence that abandons it acts", "\x1b]2;ab\x1b[Cx", {" x"}, 0, 2, ""},
             {"DCS is ignored", "\x1bPq#0;2;0;0;0\x1b\\ab", {"ab"}, 0, 2, ""},
-            {"SOS, PM and APC are ignored", "\x1bXs\x1b\\\x1b^p\x1b\\\x1b_a\x1b\\x", {"x"}, 0, 1,
-             ""},
+            {"SOS, PM and APC are ignored", "\x1bXs\x1b\\\x1b^p\x1b\\\x1b_a\x1b\\x", {"x"}, 0, 1, ""},
             {"an open string waits for its end", "\x1b]2;never ended", {}, 0, 0, ""},
         },
         4, 10);
@@ -60,7 +70,8 @@ TEST_F(StringSequences, WhatFollowsAnEndedStringIsParsed)
 TEST_F(StringSequences, EightBitStringTerminator)
 {
     start(4, 10, [](Conf *c) { conf_set_str(c, CONF_LineCodePage, "ISO-8859-1"); });
-    feed("\x1b]2;ab\x9c" "c");
+    feed("\x1b]2;ab\x9c"
+         "c");
     EXPECT_STREQ(term->window_title, "ab");
     EXPECT_EQ(shown(0), "c");
 
@@ -123,4 +134,4 @@ TEST_F(StringSequences, WordClassesFromOscW)
     EXPECT_EQ(term->word_class_table['c'], c_class);
 }
 
-}  // namespace
+} // namespace

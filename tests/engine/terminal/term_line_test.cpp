@@ -138,4 +138,4 @@ TEST(TermCellsEqual, ComparesChainsAndMaskedAttributes)
     freeline(b);
 }
 
-}  // namespace
+} // namespace

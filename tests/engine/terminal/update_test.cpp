@@ -87,9 +87,8 @@ TEST_F(Update, WindowOperationsGoOutInOrderOnce)
     term->pointer_shape_due = true;
     term->refresh_pending = true;
     term_update(term);
-    EXPECT_EQ(window.requests,
-              (std::vector<std::string>{"move 1,2", "resize 100x30", "raise", "minimise",
-                                        "unmaximise", "pointer", "refresh"}));
+    EXPECT_EQ(window.requests, (std::vector<std::string>{"move 1,2", "resize 100x30", "raise", "minimise",
+                                                         "unmaximise", "pointer", "refresh"}));
     EXPECT_EQ(term->win_resize_pending, WIN_RESIZE_AWAIT_REPLY);
     window.requests.clear();
     term_update(term);
@@ -215,4 +214,4 @@ TEST_F(Update, VisualBellAndReverseVideoCancelForTheBellsDuration)
     EXPECT_FALSE(term->visual_bell_on);
 }
 
-}  // namespace
+} // namespace

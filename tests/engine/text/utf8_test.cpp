@@ -72,7 +72,9 @@ TEST(Utf8Decode, OutcomeTable)
         {"\xE2\x82", {{R, DUTF8_E_OUT_OF_DATA}}},
         {"\xF0", {{R, DUTF8_E_OUT_OF_DATA}}},
         // The interrupting byte is not consumed: it is the next character.
-        {"\xE2\x82" "A", {{R, DUTF8_TRUNCATED_SEQUENCE}, {0x41, DUTF8_SUCCESS}}},
+        {"\xE2\x82"
+         "A",
+         {{R, DUTF8_TRUNCATED_SEQUENCE}, {0x41, DUTF8_SUCCESS}}},
         {"\xC2\xC3\xA9", {{R, DUTF8_TRUNCATED_SEQUENCE}, {0xE9, DUTF8_SUCCESS}}},
         {"\xF0\x90\xFE", {{R, DUTF8_TRUNCATED_SEQUENCE}, {R, DUTF8_ILLEGAL_BYTE}}},
         {"\xC0\xAF", {{R, DUTF8_OVERLONG_ENCODING}}},
@@ -105,13 +107,13 @@ TEST(Utf8Decode, ExhaustedOrFailedSourceGivesZero)
     EXPECT_EQ(kind, DUTF8_SUCCESS);
 
     BinarySource_init(src, "AB", 2);
-    get_uint32(src);  // fails: sets the sticky error
+    get_uint32(src); // fails: sets the sticky error
     ASSERT_TRUE(get_err(src));
     EXPECT_EQ(decode_utf8(src, &kind), 0u);
     EXPECT_EQ(kind, DUTF8_SUCCESS);
 
     BinarySource_init(src, "\xFF", 1);
-    EXPECT_EQ(decode_utf8(src, nullptr), 0xFFFDu);  // the kind is optional
+    EXPECT_EQ(decode_utf8(src, nullptr), 0xFFFDu); // the kind is optional
 }
 
 TEST(Utf8Decode, ErrorStringsFollowTheKinds)
@@ -119,8 +121,7 @@ TEST(Utf8Decode, ErrorStringsFollowTheKinds)
     EXPECT_STREQ(decode_utf8_error_strings[DUTF8_SUCCESS], "success");
     EXPECT_STREQ(decode_utf8_error_strings[DUTF8_TRUNCATED_SEQUENCE],
                  "multibyte encoding interrupted by non-continuation byte");
-    EXPECT_STREQ(decode_utf8_error_strings[DUTF8_CODE_POINT_TOO_BIG],
-                 "code point outside the Unicode range");
+    EXPECT_STREQ(decode_utf8_error_strings[DUTF8_CODE_POINT_TOO_BIG], "code point outside the Unicode range");
 }
 
 std::string utf8Of(uint32_t cp)
@@ -135,18 +136,21 @@ std::string utf8Of(uint32_t cp)
 TEST(Utf8Encode, LengthBoundaries)
 {
     const std::vector<std::pair<uint32_t, std::string>> cases = {
-        {0x00, std::string("\0", 1)}, {0x7F, "\x7F"},           {0x80, "\xC2\x80"},
-        {0x7FF, "\xDF\xBF"},          {0x800, "\xE0\xA0\x80"},   {0xD800, "\xED\xA0\x80"},
-        {0xFFFF, "\xEF\xBF\xBF"},     {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x00, std::string("\0", 1)},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xD800, "\xED\xA0\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
     for (const auto &[cp, bytes] : cases)
         EXPECT_EQ(utf8Of(cp), bytes) << std::hex << "U+" << cp;
 }
 
-TEST(Utf8EncodeDeathTest, ValueBeyondUnicodeIsFatal)
-{
-    EXPECT_DEATH(utf8Of(0x110000), "ch <= 0x10FFFF");
-}
+TEST(Utf8EncodeDeathTest, ValueBeyondUnicodeIsFatal) { EXPECT_DEATH(utf8Of(0x110000), "ch <= 0x10FFFF"); }
 
 TEST(Utf8Encode, WideStringReplacesSurrogates)
 {
@@ -169,8 +173,7 @@ std::string runPython(const std::string &program, const std::string &arg)
     const std::string script = std::string(dir) + "/oracle.py";
     const std::string output = std::string(dir) + "/out";
     std::ofstream(script) << program;
-    const std::string command =
-        "/usr/bin/python3 '" + script + "' '" + arg + "' > '" + output + "'";
+    const std::string command = "/usr/bin/python3 '" + script + "' '" + arg + "' > '" + output + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(output, std::ios::binary);
     std::ostringstream text;
@@ -181,11 +184,11 @@ std::string runPython(const std::string &program, const std::string &arg)
 
 TEST(Utf8Oracle, EveryScalarValueMatchesPython)
 {
-    const std::string python_bytes = runPython(
-        "import sys\n"
-        "text = ''.join(chr(c) for c in range(0x110000) if not 0xD800 <= c <= 0xDFFF)\n"
-        "sys.stdout.buffer.write(text.encode('utf-8', 'strict'))\n",
-        "");
+    const std::string python_bytes =
+        runPython("import sys\n"
+                  "text = ''.join(chr(c) for c in range(0x110000) if not 0xD800 <= c <= 0xDFFF)\n"
+                  "sys.stdout.buffer.write(text.encode('utf-8', 'strict'))\n",
+                  "");
 
     strbuf *sb = strbuf_new();
     for (uint32_t cp = 0; cp <= 0x10FFFF; cp++)
@@ -213,10 +216,9 @@ TEST(Utf8Oracle, EveryScalarValueMatchesPython)
  */
 TEST(Utf8Oracle, ShortSequencesAgreeWithStrictDecoder)
 {
-    const unsigned char alphabet[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
-                                      0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xED,
-                                      0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xF7, 0xF8,
-                                      0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+    const unsigned char alphabet[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
+                                      0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1,
+                                      0xF4, 0xF5, 0xF7, 0xF8, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
     std::vector<std::string> sequences;
     std::vector<std::string> frontier = {""};
     for (int length = 1; length <= 4; length++) {
@@ -244,17 +246,17 @@ TEST(Utf8Oracle, ShortSequencesAgreeWithStrictDecoder)
     }
     close(fd);
     // One line per sequence: its code points in hex, or "x" when strict decoding fails.
-    const std::string python = runPython(
-        "import sys\n"
-        "out = []\n"
-        "for line in open(sys.argv[1]):\n"
-        "    try:\n"
-        "        text = bytes.fromhex(line.strip()).decode('utf-8', 'strict')\n"
-        "        out.append(' '.join('%x' % ord(c) for c in text))\n"
-        "    except UnicodeDecodeError:\n"
-        "        out.append('x')\n"
-        "sys.stdout.write('\\n'.join(out) + '\\n')\n",
-        path);
+    const std::string python =
+        runPython("import sys\n"
+                  "out = []\n"
+                  "for line in open(sys.argv[1]):\n"
+                  "    try:\n"
+                  "        text = bytes.fromhex(line.strip()).decode('utf-8', 'strict')\n"
+                  "        out.append(' '.join('%x' % ord(c) for c in text))\n"
+                  "    except UnicodeDecodeError:\n"
+                  "        out.append('x')\n"
+                  "sys.stdout.write('\\n'.join(out) + '\\n')\n",
+                  path);
     unlink(path);
 
     std::istringstream lines(python);
@@ -275,4 +277,4 @@ TEST(Utf8Oracle, ShortSequencesAgreeWithStrictDecoder)
     EXPECT_EQ(checked, sequences.size());
 }
 
-}  // namespace
+} // namespace

@@ -23,17 +23,45 @@ struct WidthCase {
 TEST(Wcwidth, SpotValues)
 {
     const std::vector<WidthCase> cases = {
-        {0x0000, 0, 0},   {0x0041, 1, 1},   {0x0007, -1, -1}, {0x001F, -1, -1},
-        {0x007F, -1, -1}, {0x0085, -1, -1}, {0x009F, -1, -1}, {0x00A0, 1, 1},
-        {0x00A1, 1, 2},   {0x00AD, 1, 2},   {0x00E9, 1, 2},   {0x0300, 0, 2},
-        {0x036F, 0, 2},   {0x0301, 0, 2},   {0x200B, 0, 0},   {0x1160, 0, 0},
-        {0x11FF, 0, 0},   {0x1100, 2, 2},   {0x115F, 2, 2},   {0x4E00, 2, 2},
-        {0xAC00, 2, 2},   {0x1F600, 2, 2},  {0x20000, 2, 2},  {0xFE0F, 0, 2},
-        {0xFEFF, 0, 0},   {0xE0001, 0, 0},  {0xE01EF, 0, 2},  {0xE01F0, 1, 1},
-        {0x3FFFD, 2, 2},  {0x3FFFE, 1, 1},  {0x100000, 1, 2}, {0x10FFFD, 1, 2},
-        {0x10FFFE, 1, 1}, {0x110000, 1, 1},
+        {0x0000, 0, 0},
+        {0x0041, 1, 1},
+        {0x0007, -1, -1},
+        {0x001F, -1, -1},
+        {0x007F, -1, -1},
+        {0x0085, -1, -1},
+        {0x009F, -1, -1},
+        {0x00A0, 1, 1},
+        {0x00A1, 1, 2},
+        {0x00AD, 1, 2},
+        {0x00E9, 1, 2},
+        {0x0300, 0, 2},
+        {0x036F, 0, 2},
+        {0x0301, 0, 2},
+        {0x200B, 0, 0},
+        {0x1160, 0, 0},
+        {0x11FF, 0, 0},
+        {0x1100, 2, 2},
+        {0x115F, 2, 2},
+        {0x4E00, 2, 2},
+        {0xAC00, 2, 2},
+        {0x1F600, 2, 2},
+        {0x20000, 2, 2},
+        {0xFE0F, 0, 2},
+        {0xFEFF, 0, 0},
+        {0xE0001, 0, 0},
+        {0xE01EF, 0, 2},
+        {0xE01F0, 1, 1},
+        {0x3FFFD, 2, 2},
+        {0x3FFFE, 1, 1},
+        {0x100000, 1, 2},
+        {0x10FFFD, 1, 2},
+        {0x10FFFE, 1, 1},
+        {0x110000, 1, 1},
         // Unassigned code points inside the ideograph blocks default to wide.
-        {0x4DBF, 2, 2},   {0x9FFF, 2, 2},   {0xFAFF, 2, 2},   {0x2FFFD, 2, 2},
+        {0x4DBF, 2, 2},
+        {0x9FFF, 2, 2},
+        {0xFAFF, 2, 2},
+        {0x2FFFD, 2, 2},
     };
     for (const WidthCase &c : cases) {
         EXPECT_EQ(wcwidth(c.cp), c.width) << std::hex << "U+" << c.cp;
@@ -45,8 +73,7 @@ TEST(Wcwidth, TheTablesAnswerAsTheIntervalSearchForEveryCodePoint)
 {
     uint32_t first_wrong = 0, wrong = 0;
     for (uint32_t cp = 0; cp <= 0x110000; cp++)
-        if (wcwidth(cp) != wcwidth_by_intervals(cp) ||
-            wcwidth_cjk(cp) != wcwidth_cjk_by_intervals(cp))
+        if (wcwidth(cp) != wcwidth_by_intervals(cp) || wcwidth_cjk(cp) != wcwidth_cjk_by_intervals(cp))
             first_wrong = wrong++ ? first_wrong : cp;
     EXPECT_EQ(wrong, 0u) << "the first at U+" << std::hex << first_wrong;
 }
@@ -56,7 +83,7 @@ TEST(Wcwidth, StringWidths)
     const uint32_t mixed[] = {0x4E00, 0x0301, 0x0041, 0};
     EXPECT_EQ(wcswidth(mixed, 3), 3);
     EXPECT_EQ(wcswidth(mixed, 1), 2);
-    EXPECT_EQ(wcswidth(mixed, 100), 3);  // stops at the terminating 0
+    EXPECT_EQ(wcswidth(mixed, 100), 3); // stops at the terminating 0
     EXPECT_EQ(wcswidth_cjk(mixed, 3), 5);
 
     const uint32_t with_control[] = {0x0041, 0x0007, 0x0041, 0};
@@ -72,7 +99,7 @@ void expectSortedAndDisjoint(const char *name, std::span<const width_interval> t
 {
     for (size_t i = 0; i < table.size(); i++) {
         EXPECT_LE(table[i].first, table[i].last) << name << " interval " << i;
-        if (i > 0) {  // adjacent intervals would have been joined
+        if (i > 0) { // adjacent intervals would have been joined
             EXPECT_GT(table[i].first, table[i - 1].last + 1) << name << " interval " << i;
         }
     }
@@ -105,4 +132,4 @@ TEST(WidthTables, GeneratorReproducesTheCommittedTables)
     expectGeneratorReproduces("gen_width_tables.py", "engine/src/text/width_tables.h");
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ TEST(WideString, BytesToWide)
     ws = dup_mb_to_wc_c(CS_ISO8859_1, "a\0\xE9", 3, &count);
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(ws[0], 0x61u);
-    EXPECT_EQ(ws[1], 0u);  // an embedded NUL is converted, not a terminator
+    EXPECT_EQ(ws[1], 0u); // an embedded NUL is converted, not a terminator
     EXPECT_EQ(ws[2], 0xE9u);
     EXPECT_EQ(ws[3], 0u);
     sfree(ws);
@@ -54,7 +54,8 @@ TEST(WideString, WideToBytes)
     sfree(s);
 
     s = dup_wc_to_mb(CS_UTF8, text, "?");
-    EXPECT_STREQ(s, "A\xC3\xA9\xE4\xB8\x80" "B");
+    EXPECT_STREQ(s, "A\xC3\xA9\xE4\xB8\x80"
+                    "B");
     sfree(s);
 
     size_t count = 0;
@@ -64,4 +65,4 @@ TEST(WideString, WideToBytes)
     sfree(s);
 }
 
-}  // namespace
+} // namespace

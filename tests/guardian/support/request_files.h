@@ -19,6 +19,7 @@ std::string waitForRequest(const AgentFolder &folder);
 std::string replyName(const std::string &request);
 
 // A reply put in place in one step, as the application does: written privately, then moved in.
-void placeReply(const AgentFolder &folder, const std::string &request, const std::string &bytes, mode_t mode = 0600);
+void placeReply(const AgentFolder &folder, const std::string &request, const std::string &bytes,
+                mode_t mode = 0600);
 
-}  // namespace guardian_test
+} // namespace guardian_test

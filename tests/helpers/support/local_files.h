@@ -13,13 +13,15 @@
 namespace sshtest {
 
 struct LocalFile {
-  LocalFile(const std::string &path, int flags) : fd(open(path.c_str(), flags | O_CLOEXEC, 0600)) {}
-  ~LocalFile() {
-    if (fd >= 0) close(fd);
-  }
-  LocalFile(const LocalFile &) = delete;
-  LocalFile &operator=(const LocalFile &) = delete;
-  int fd;
+    LocalFile(const std::string &path, int flags) : fd(open(path.c_str(), flags | O_CLOEXEC, 0600)) {}
+    ~LocalFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    LocalFile(const LocalFile &) = delete;
+    LocalFile &operator=(const LocalFile &) = delete;
+    int fd;
 };
 
 // size bytes of a pattern that seed picks; no two 8-byte words of one file repeat in practice.
@@ -27,4 +29,4 @@ void writePatternFile(const std::string &path, uint64_t size, uint64_t seed);
 // True when both files can be read and hold the same bytes.
 bool sameContents(const std::string &a, const std::string &b);
 
-}  // namespace sshtest
+} // namespace sshtest

@@ -13,15 +13,17 @@
 
 namespace sshtest {
 
-QkfKey writeQkfKey(const std::string &path, ssh::QkfVersion version, const std::string &passphrase) {
-  auto key = ssh::PrivateKey::fromPkey(ssh::PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")));
-  ssh::SecretBytes secret(ssh::asBytes(passphrase));
-  const std::string comment = "qkf test key";
-  auto text = key ? ssh::writeQkfKeyFile(*key, &secret, version, comment, {1024, 1, 1}) : std::nullopt;
-  if (!text) throw std::runtime_error("cannot write a QKF key");
-  writeFile(path, std::string(ssh::asText(text->view())));
-  chmod(path.c_str(), 0600);
-  return {path, *ssh::publicLine({key->type(), key->publicBlob(), comment}) + "\n"};
+QkfKey writeQkfKey(const std::string &path, ssh::QkfVersion version, const std::string &passphrase)
+{
+    auto key = ssh::PrivateKey::fromPkey(ssh::PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")));
+    ssh::SecretBytes secret(ssh::asBytes(passphrase));
+    const std::string comment = "qkf test key";
+    auto text = key ? ssh::writeQkfKeyFile(*key, &secret, version, comment, {1024, 1, 1}) : std::nullopt;
+    if (!text)
+        throw std::runtime_error("cannot write a QKF key");
+    writeFile(path, std::string(ssh::asText(text->view())));
+    chmod(path.c_str(), 0600);
+    return {path, *ssh::publicLine({key->type(), key->publicBlob(), comment}) + "\n"};
 }
 
-}  // namespace sshtest
+} // namespace sshtest

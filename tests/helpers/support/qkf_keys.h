@@ -11,11 +11,11 @@
 namespace sshtest {
 
 struct QkfKey {
-  std::string path;
-  std::string public_line;  // "ssh-ed25519 <base64> <comment>"
+    std::string path;
+    std::string public_line; // "ssh-ed25519 <base64> <comment>"
 };
 
 // Written with mode 0600; protected when passphrase is not empty, with a light Argon2 cost.
 QkfKey writeQkfKey(const std::string &path, ssh::QkfVersion version, const std::string &passphrase);
 
-}  // namespace sshtest
+} // namespace sshtest

@@ -25,72 +25,72 @@ int freePort();
 bool waitForPort(int port, int timeout_ms);
 
 struct HostCert {
-  std::string key;         // host key file name in the server's folder, e.g. "host_ed25519"
-  std::string principals;  // -n argument
-  std::string validity;    // -V argument
-  std::string signature = "";  // -t argument: the authority's signature kind (an RSA one's SHA-2 forms)
+    std::string key; // host key file name in the server's folder, e.g. "host_ed25519"
+    std::string principals; // -n argument
+    std::string validity; // -V argument
+    std::string signature = ""; // -t argument: the authority's signature kind (an RSA one's SHA-2 forms)
 };
 
 class SshdServer {
- public:
-  // extra_config lines are appended to the configuration. A root_password turns on password
-  // logins for root with that password: sshd then runs in a private mount namespace where a
-  // copy of the shadow file carrying it is mounted over /etc/shadow, so the machine's own
-  // accounts never change.
-  // ca_key: ssh-keygen's options for the certification authority's key.
-  explicit SshdServer(const std::vector<HostCert> &certs = {}, const std::string &extra_config = "",
-                      const std::string &root_password = "", const std::string &ca_key = "-t ed25519");
-  ~SshdServer();
-  bool running() const { return pid_ > 0; }
-  int port() const { return port_; }
-  const TempDir &dir() const { return dir_; }
-  // The certification authority's public-key blob (base64 field of its .pub file).
-  std::string caPublicBase64() const;
-  std::string userKeyPath() const { return dir_.file("user_ed25519.pem"); }
-  // Appends a public-key line (the text of a .pub file) to the authorized keys.
-  void authorize(const std::string &public_line) const;
+public:
+    // extra_config lines are appended to the configuration. A root_password turns on password
+    // logins for root with that password: sshd then runs in a private mount namespace where a
+    // copy of the shadow file carrying it is mounted over /etc/shadow, so the machine's own
+    // accounts never change.
+    // ca_key: ssh-keygen's options for the certification authority's key.
+    explicit SshdServer(const std::vector<HostCert> &certs = {}, const std::string &extra_config = "",
+                        const std::string &root_password = "", const std::string &ca_key = "-t ed25519");
+    ~SshdServer();
+    bool running() const { return pid_ > 0; }
+    int port() const { return port_; }
+    const TempDir &dir() const { return dir_; }
+    // The certification authority's public-key blob (base64 field of its .pub file).
+    std::string caPublicBase64() const;
+    std::string userKeyPath() const { return dir_.file("user_ed25519.pem"); }
+    // Appends a public-key line (the text of a .pub file) to the authorized keys.
+    void authorize(const std::string &public_line) const;
 
- private:
-  // Starts sshd on port_ with the written configuration: true once it is the one listening there.
-  bool startSshd(const std::vector<std::pair<std::string, std::string>> &binds);
+private:
+    // Starts sshd on port_ with the written configuration: true once it is the one listening there.
+    bool startSshd(const std::vector<std::pair<std::string, std::string>> &binds);
 
-  TempDir dir_;
-  int port_ = 0;
-  pid_t pid_ = -1;
+    TempDir dir_;
+    int port_ = 0;
+    pid_t pid_ = -1;
 };
 
-}  // namespace sshtest
+} // namespace sshtest
 
 namespace sshtest {
 
 // The python3-asyncssh fixture server (fixtures/asyncssh_server.py), stopped by its pid.
 class AsyncsshServer {
- public:
-  // mode "auth": the fixture's authenticating server (see asyncssh_server.py).
-  explicit AsyncsshServer(long rekey_bytes = 0, const std::string &mode = "");
-  ~AsyncsshServer();
-  bool running() const { return port_ > 0; }
-  int port() const { return port_; }
+public:
+    // mode "auth": the fixture's authenticating server (see asyncssh_server.py).
+    explicit AsyncsshServer(long rekey_bytes = 0, const std::string &mode = "");
+    ~AsyncsshServer();
+    bool running() const { return port_ > 0; }
+    int port() const { return port_; }
 
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
 };
 
 // The asyncssh fixture in its "files" mode, serving this machine's files without authentication,
 // with its control folder: every read and write waits a little while pacing is on, and drop()
 // cuts the connections it has now (later ones are served).
 class PacedSftpServer {
- public:
-  PacedSftpServer() : server_(0, "files:" + control_.path()) {}
-  bool running() const { return server_.running(); }
-  int port() const { return server_.port(); }
-  void pace(bool on) const;
-  void drop() const;
+public:
+    PacedSftpServer() : server_(0, "files:" + control_.path()) {}
+    bool running() const { return server_.running(); }
+    int port() const { return server_.port(); }
+    void pace(bool on) const;
+    void drop() const;
 
- private:
-  TempDir control_;
-  AsyncsshServer server_;
+private:
+    TempDir control_;
+    AsyncsshServer server_;
 };
 
-}  // namespace sshtest
+} // namespace sshtest

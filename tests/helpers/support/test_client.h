@@ -27,66 +27,66 @@ enum class HostKeyPolicy { Accept, Refuse, Hold };
 
 // A connected stream the client runs over instead of a TCP connection of its own.
 struct Stream {
-  int fd;
+    int fd;
 };
 
 class TestClient : public helper::PollParticipant {
- public:
-  TestClient(int port, ssh::TransportConfig config, HostKeyPolicy policy = HostKeyPolicy::Accept);
-  TestClient(Stream stream, ssh::TransportConfig config, HostKeyPolicy policy = HostKeyPolicy::Accept);
-  ~TestClient() override;
+public:
+    TestClient(int port, ssh::TransportConfig config, HostKeyPolicy policy = HostKeyPolicy::Accept);
+    TestClient(Stream stream, ssh::TransportConfig config, HostKeyPolicy policy = HostKeyPolicy::Accept);
+    ~TestClient() override;
 
-  ssh::Transport &transport() { return *transport_; }
-  // The connection layer over this transport, made on first use (after authentication).
-  ssh::Connection &connection();
-  // Where the tests add their forwarding, relays and SFTP streams.
-  ssh::PollGroup &pollGroup() { return *group_; }
-  ssh::PollDriver &driver() { return *driver_; }
-  // Runs the loop until pred holds, the connection ends, or timeout_ms passes; returns pred().
-  bool runUntil(const std::function<bool()> &pred, int timeout_ms = 10000);
-  // Another client that runUntil() serves in the same loop (the jump host under a tunnel).
-  void alsoRun(TestClient *other);
-  bool connectReady(int timeout_ms = 15000);
+    ssh::Transport &transport() { return *transport_; }
+    // The connection layer over this transport, made on first use (after authentication).
+    ssh::Connection &connection();
+    // Where the tests add their forwarding, relays and SFTP streams.
+    ssh::PollGroup &pollGroup() { return *group_; }
+    ssh::PollDriver &driver() { return *driver_; }
+    // Runs the loop until pred holds, the connection ends, or timeout_ms passes; returns pred().
+    bool runUntil(const std::function<bool()> &pred, int timeout_ms = 10000);
+    // Another client that runUntil() serves in the same loop (the jump host under a tunnel).
+    void alsoRun(TestClient *other);
+    bool connectReady(int timeout_ms = 15000);
 
-  bool serviceRequest(const std::string &service);
-  // Sends "none" authentication; returns the reply's message number (51 failure, 52 success) or -1.
-  int authNone(const std::string &user);
-  bool authPublickey(const std::string &user, const std::string &key_path);
-  // Opens a session channel, runs command, and returns everything it wrote (nullopt on failure).
-  // on_data is called with the running byte count (to trigger things mid-stream).
-  std::optional<std::string> exec(const std::string &command,
-                                  const std::function<void(size_t)> &on_data = nullptr);
-  bool sendIgnore(size_t bytes);
-  // Runs our authentication layer until it ends, feeding it every packet it takes; its prompts
-  // are answered by its configuration's callback.
-  ssh::AuthStatus authenticate(ssh::Authenticator &auth, int timeout_ms = 60000);
+    bool serviceRequest(const std::string &service);
+    // Sends "none" authentication; returns the reply's message number (51 failure, 52 success) or -1.
+    int authNone(const std::string &user);
+    bool authPublickey(const std::string &user, const std::string &key_path);
+    // Opens a session channel, runs command, and returns everything it wrote (nullopt on failure).
+    // on_data is called with the running byte count (to trigger things mid-stream).
+    std::optional<std::string> exec(const std::string &command,
+                                    const std::function<void(size_t)> &on_data = nullptr);
+    bool sendIgnore(size_t bytes);
+    // Runs our authentication layer until it ends, feeding it every packet it takes; its prompts
+    // are answered by its configuration's callback.
+    ssh::AuthStatus authenticate(ssh::Authenticator &auth, int timeout_ms = 60000);
 
-  std::optional<ssh::SecretBytes> takePacket(uint8_t type, int timeout_ms = 10000);
-  bool hasLog(const std::string &needle) const;
-  std::string logs() const;
+    std::optional<ssh::SecretBytes> takePacket(uint8_t type, int timeout_ms = 10000);
+    bool hasLog(const std::string &needle) const;
+    std::string logs() const;
 
-  std::vector<std::string> log_lines;
-  std::optional<ssh::HostKeyOffer> offer;
-  std::vector<ssh::RekeyReason> rekeys_started;
-  int rekeys_done = 0;
-  std::function<void()> on_rekey_done;  // called after each finished key exchange
-  bool ready = false;
-  std::optional<ssh::event::Closed> closed;
+    std::vector<std::string> log_lines;
+    std::optional<ssh::HostKeyOffer> offer;
+    std::vector<ssh::RekeyReason> rekeys_started;
+    int rekeys_done = 0;
+    std::function<void()> on_rekey_done; // called after each finished key exchange
+    bool ready = false;
+    std::optional<ssh::event::Closed> closed;
 
- private:
-  void collect(std::vector<pollfd> &fds) override { group_->collect(fds); }
-  void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
-  int timeoutMs() const override;
-  void drainEvents();
-  std::unique_ptr<helper::EventLoop> loop_;
-  std::unique_ptr<ssh::Transport> transport_;
-  std::unique_ptr<ssh::PollDriver> driver_;
-  std::unique_ptr<ssh::PollGroup> group_;
-  std::unique_ptr<ssh::TransportLink> link_;
-  std::unique_ptr<ssh::Connection> connection_;
-  HostKeyPolicy policy_;
-  std::vector<ssh::SecretBytes> packets_;
-  TestClient *other_ = nullptr;
+private:
+    void collect(std::vector<pollfd> &fds) override { group_->collect(fds); }
+    void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
+    int timeoutMs() const override;
+    void drainEvents();
+    std::unique_ptr<helper::EventLoop> loop_;
+    std::unique_ptr<ssh::Transport> transport_;
+    std::unique_ptr<ssh::PollDriver> driver_;
+    std::unique_ptr<ssh::PollGroup> group_;
+    std::unique_ptr<ssh::TransportLink> link_;
+    std::unique_ptr<ssh::Connection> connection_;
+    HostKeyPolicy policy_;
+    std::vector<ssh::SecretBytes> packets_;
+    TestClient *other_ = nullptr;
 };
 
-}  // namespace sshtest
+} // namespace sshtest

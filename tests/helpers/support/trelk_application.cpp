@@ -9,9 +9,9 @@
 namespace trelktest {
 
 const HelperProcess::Environment nativeRequests{{"TIDEWELL_NATIVE_HOSTKEYS", "1"},
-                                               {"TIDEWELL_NATIVE_AUTH", "1"},
-                                               {"TIDEWELL_NATIVE_WARNINGS", "1"},
-                                               {"TIDEWELL_NATIVE_REKEY", "1"}};
+                                                {"TIDEWELL_NATIVE_AUTH", "1"},
+                                                {"TIDEWELL_NATIVE_WARNINGS", "1"},
+                                                {"TIDEWELL_NATIVE_REKEY", "1"}};
 
 HelperProcess::Environment copyEnvironment()
 {
@@ -86,7 +86,8 @@ std::string itemsText(const std::vector<kit::SSHDialogItem> &items)
 std::string ed25519Fingerprint(const sshtest::SshdServer &server)
 {
     std::string out;
-    sshtest::run("ssh-keygen -l -E sha256 -f " + server.dir().file("host_ed25519.pub") + " | cut -d' ' -f2", &out);
+    sshtest::run("ssh-keygen -l -E sha256 -f " + server.dir().file("host_ed25519.pub") + " | cut -d' ' -f2",
+                 &out);
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;

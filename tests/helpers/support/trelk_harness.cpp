@@ -86,8 +86,8 @@ PeerServer::PeerServer(const std::string &mode, const std::vector<std::string> &
     int fd = mkstemp(pattern);
     ::close(fd);
     reportPath_ = pattern;
-    std::vector<std::string> argv{"/usr/bin/python3", std::string(KESTRUNE_TEST_DATA) + "/" + script,
-                                  mode, "--report", reportPath_};
+    std::vector<std::string> argv{"/usr/bin/python3", std::string(KESTRUNE_TEST_DATA) + "/" + script, mode,
+                                  "--report", reportPath_};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     int out[2];
     if (pipe(out) != 0)

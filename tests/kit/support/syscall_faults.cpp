@@ -16,7 +16,7 @@ namespace {
 
 // Plain storage: write() runs before and after every static object's lifetime.
 char stalledFolder[PATH_MAX]; // empty: no write armed
-int renameError = 0;          // 0: no rename armed
+int renameError = 0; // 0: no rename armed
 
 bool isInside(int fd, const char *folder)
 {

@@ -60,10 +60,7 @@ bool fileExists(const std::filesystem::path &path)
     return ::stat(path.c_str(), &status) == 0;
 }
 
-std::string replyName(const std::filesystem::path &request)
-{
-    return request.stem().string() + ".reply";
-}
+std::string replyName(const std::filesystem::path &request) { return request.stem().string() + ".reply"; }
 
 QPlainTextEdit *detailsView(const std::string &details)
 {
@@ -86,8 +83,7 @@ QPlainTextEdit *detailsView(const std::string &details)
 
 AgentConfirmation::AgentConfirmation(std::filesystem::path root, std::function<bool()> canPresent,
                                      std::function<QWidget *()> parentWindow)
-    : root_(std::move(root)), canPresent_(std::move(canPresent)),
-      parentWindow_(std::move(parentWindow))
+    : root_(std::move(root)), canPresent_(std::move(canPresent)), parentWindow_(std::move(parentWindow))
 {
     poller_.setTimerType(Qt::PreciseTimer);
     poller_.setInterval(pollMilliseconds);
@@ -105,14 +101,13 @@ void AgentConfirmation::stopPolling() { poller_.stop(); }
 
 std::optional<std::string> AgentConfirmation::readRequest(const std::filesystem::path &file)
 {
-    kit::posix::Descriptor opened(
-        ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    kit::posix::Descriptor opened(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!opened.valid())
         return std::nullopt;
     struct stat status {};
-    if (::fstat(opened.get(), &status) != 0 || status.st_uid != ::geteuid() ||
-        status.st_nlink != 1 || !S_ISREG(status.st_mode) || (status.st_mode & 0777) != 0600 ||
-        status.st_size < 1 || std::size_t(status.st_size) > largestRequest)
+    if (::fstat(opened.get(), &status) != 0 || status.st_uid != ::geteuid() || status.st_nlink != 1 ||
+        !S_ISREG(status.st_mode) || (status.st_mode & 0777) != 0600 || status.st_size < 1 ||
+        std::size_t(status.st_size) > largestRequest)
         return std::nullopt;
     std::string contents(std::size_t(status.st_size), '\0');
     std::size_t done = 0;
@@ -138,9 +133,8 @@ void AgentConfirmation::poll()
     if (request_)
         return;
     const std::vector<std::string> names = listNames(root_);
-    std::erase_if(answered_, [&](const std::string &name) {
-        return std::ranges::find(names, name) == names.end();
-    });
+    std::erase_if(answered_,
+                  [&](const std::string &name) { return std::ranges::find(names, name) == names.end(); });
     const std::size_t examined = std::min(names.size(), entriesPerScan);
     for (std::size_t index = 0; index < examined; ++index) {
         const std::string &name = names[index];

@@ -27,10 +27,7 @@ constexpr std::size_t maximumPathBytes = 103; // with its NUL, 104
 constexpr double deadlineSeconds = 5.0;
 constexpr time_t socketTimeoutSeconds = 1;
 
-[[noreturn]] void unavailable()
-{
-    throw kit::ProfileError(kit::agent_sentences::socketUnavailable);
-}
+[[noreturn]] void unavailable() { throw kit::ProfileError(kit::agent_sentences::socketUnavailable); }
 
 double monotonicSeconds()
 {
@@ -131,7 +128,8 @@ std::vector<std::uint8_t> AgentSocket::request(const std::filesystem::path &sock
 }
 
 std::vector<std::uint8_t> AgentSocket::request(const std::filesystem::path &socketPath,
-                                               std::span<const std::uint8_t> payload, common::SecretBytes &frame)
+                                               std::span<const std::uint8_t> payload,
+                                               common::SecretBytes &frame)
 {
     socklen_t addressLength = 0;
     const sockaddr_un address = addressOf(socketPath.native(), addressLength);
@@ -143,7 +141,8 @@ std::vector<std::uint8_t> AgentSocket::request(const std::filesystem::path &sock
     frame = kit::AgentProtocol::string(payload);
     exchange.write(frame);
     const std::vector<std::uint8_t> header = exchange.read(4);
-    const std::uint32_t length = kit::CheckedWireReader(header, kit::agent_sentences::socketUnavailable).word32();
+    const std::uint32_t length =
+        kit::CheckedWireReader(header, kit::agent_sentences::socketUnavailable).word32();
     if (length == 0 || length > kit::AgentProtocol::maximumPacket)
         unavailable();
     return exchange.read(length);

@@ -26,7 +26,8 @@ struct AgentSocket {
     // The same, framing the request in `frame`, which holds only zeros (at its framed size)
     // when the call returns or throws, so a lock password never outlives the exchange.
     static std::vector<std::uint8_t> request(const std::filesystem::path &socketPath,
-                                             std::span<const std::uint8_t> payload, common::SecretBytes &frame);
+                                             std::span<const std::uint8_t> payload,
+                                             common::SecretBytes &frame);
 };
 
 } // namespace app

@@ -49,13 +49,12 @@ bool publishUnnamed(int folder, const std::string &name, char byte, bool &unsupp
 bool publishRenamed(int folder, const std::string &name, char byte)
 {
     const std::string temporary = name + "." + kit::Uuid::random().text() + ".tmp";
-    Descriptor file(::openat(folder, temporary.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replyMode));
+    Descriptor file(
+        ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replyMode));
     if (!file.valid())
         return false;
-    const bool published = fill(file.get(), byte) &&
-                           ::renameat2(folder, temporary.c_str(), folder, name.c_str(),
-                                       RENAME_NOREPLACE) == 0;
+    const bool published = fill(file.get(), byte) && ::renameat2(folder, temporary.c_str(), folder,
+                                                                 name.c_str(), RENAME_NOREPLACE) == 0;
     if (!published)
         ::unlinkat(folder, temporary.c_str(), 0);
     return published;

@@ -35,8 +35,7 @@ GuardianProcess::GuardianProcess(ChildProcess child, kit::posix::Descriptor pidf
     : child_(std::move(child)), pidfd_(std::move(pidfd)), ended_(std::move(ended)),
       notifier_(std::make_unique<QSocketNotifier>(pidfd_.get(), QSocketNotifier::Read))
 {
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
-                     [this] { noticeEnd(); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { noticeEnd(); });
 }
 
 GuardianProcess::~GuardianProcess()
@@ -77,8 +76,8 @@ void GuardianProcess::noticeEnd()
     notifier_->setEnabled(false);
     // The pidfd is readable only once the child has ended, so this wait returns at once.
     const int status = reportedStatus(child_.wait());
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [ended = ended_, status] { ended(status); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [ended = ended_, status] { ended(status); }, Qt::QueuedConnection);
 }
 
 } // namespace app

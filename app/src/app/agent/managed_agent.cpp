@@ -203,10 +203,7 @@ void ManagedAgent::setLifetime(std::int64_t seconds)
     setLifetimeText(std::to_string(seconds));
 }
 
-std::filesystem::path ManagedAgent::quorlet() const
-{
-    return helperDirectory_() / quorletName;
-}
+std::filesystem::path ManagedAgent::quorlet() const { return helperDirectory_() / quorletName; }
 
 void ManagedAgent::clearSecrets()
 {
@@ -249,8 +246,7 @@ void ManagedAgent::launchGuardian(bool unlimited)
 
     QPointer<ManagedAgent> self(this);
     confirmation_ = std::make_unique<AgentConfirmation>(
-        folder,
-        [self] { return self && self->running_ && !self->locked_ && !self->busy_; },
+        folder, [self] { return self && self->running_ && !self->locked_ && !self->busy_; },
         [self]() -> QWidget * {
             return self && self->confirmationWindow ? self->confirmationWindow() : nullptr;
         });

@@ -75,13 +75,11 @@ public:
     static constexpr const char *notRunningMessage =
         "The Kestrune agent is not running. Start it under Tools \u2192 SSH Agent, or choose "
         "Environment agent in SSH \u2192 Auth.";
-    static constexpr const char *lockedMessage =
-        "Agent locked. Unlock it or Stop Agent to discard its keys.";
+    static constexpr const char *lockedMessage = "Agent locked. Unlock it or Stop Agent to discard its keys.";
     static constexpr std::size_t mostSources = 32;
     static constexpr std::size_t mostIdentities = 256;
     static constexpr const char *keyPanelTitle = "Choose 1\u201332 keys for Kestrune agent";
-    static constexpr const char *certificatePanelTitle =
-        "Choose the matching OpenSSH user certificate";
+    static constexpr const char *certificatePanelTitle = "Choose the matching OpenSSH user certificate";
     static constexpr const char *distinctSourcesMessage = "Choose 1\u201332 distinct private key files.";
     static constexpr const char *certificateModeMessage =
         "Certificate loading uses one private key and one matching certificate. Choose one key "
@@ -107,8 +105,7 @@ public:
     static std::string availableMessage(std::size_t count);
 
     // The guardian and ssh-add's folder; tidewell-agent and quorlet are found there.
-    explicit ManagedAgent(std::function<std::filesystem::path()> helperDirectory,
-                          QObject *parent = nullptr);
+    explicit ManagedAgent(std::function<std::filesystem::path()> helperDirectory, QObject *parent = nullptr);
     // Ends the monitor and the lifeline; a guardian still running is asked to end and removes
     // its folder itself, otherwise the folder goes here. Nothing is published or answered.
     ~ManagedAgent() override;
@@ -235,8 +232,7 @@ public:
     Task<> exportSelectedPublicKey(PublicKeyFormat format, std::filesystem::path destination);
 
     // Snapshot previews (managed_agent_preview.cpp).
-    static constexpr const char *previewRefusedMessage =
-        "Agent preview requires an isolated UI-only run.";
+    static constexpr const char *previewRefusedMessage = "Agent preview requires an isolated UI-only run.";
     static constexpr const char *previewMessage =
         "Disposable UI preview. No agent process or key file is used.";
     // A fixed display state of the agent window ("running", "locked", "stopped"; any other text
@@ -278,8 +274,7 @@ private:
 
     template <typename T>
     void publish(T &member, T value, void (ManagedAgent::*changed)());
-    void publishSecret(common::SecretBytes &member, std::string_view value,
-                       void (ManagedAgent::*changed)());
+    void publishSecret(common::SecretBytes &member, std::string_view value, void (ManagedAgent::*changed)());
 
     // start()'s synchronous part: folder, watcher, lifeline and launch; throws on failure.
     void launchGuardian(bool unlimited);

@@ -26,8 +26,7 @@ void createAgentFolder(const std::filesystem::path &folder)
     const std::string what = "Cannot create the agent folder " + folder.string();
     if (::mkdir(folder.c_str(), 0700) != 0)
         kit::posix::throwErrno(errno, what);
-    kit::posix::Descriptor opened(
-        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    kit::posix::Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.valid() || ::fchmod(opened.get(), 0700) != 0) {
         const int error = errno;
         removeAgentFolder(folder);

@@ -55,34 +55,30 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
                     .launch = launchServices(),
                     .showConfiguration = [this] { showConfiguration(false); },
                     .startTransfer =
-                        [this](const kit::FileTransferRequest &request,
-                               TerminalWindowController *window) {
+                        [this](const kit::FileTransferRequest &request, TerminalWindowController *window) {
                             return startTransfer(request, window);
                         },
                 }),
-      transfers_(configuration_, windows_,
-                 TransferLauncher::Services{
-                     .launch = launchServices(),
-                     .track = [this](TerminalSession &session) { trackTransfer(session); },
-                     .showMessage =
-                         [this](const TerminalSession *session, const std::string &message) {
-                             showTransferMessage(session, message);
-                         },
-                 }),
+      transfers_(
+          configuration_, windows_,
+          TransferLauncher::Services{
+              .launch = launchServices(),
+              .track = [this](TerminalSession &session) { trackTransfer(session); },
+              .showMessage = [this](const TerminalSession *session,
+                                    const std::string &message) { showTransferMessage(session, message); },
+          }),
       reconfiguration_(configuration_, windows_),
       windows_(*this, services_.presentTerminalWindow, configuration_.isTest()),
-      imports_(configuration_,
-               SessionImports::Host{
-                   .configurationWindow = [this] { return configurationWindow(); },
-                   .showConfiguration = [this] { showConfiguration(false); },
-                   .isReviewingWindowsTrust = [this] { return isReviewingWindowsTrust(); },
-               }),
-      trust_(configuration_,
-             TrustImports::Host{
-                 .configurationWindow = [this] { return configurationWindow(); },
-                 .showConfiguration = [this] { showConfiguration(false); },
-                 .hasSessionImport = [this] { return importPreview().has_value(); },
-             })
+      imports_(configuration_, SessionImports::Host{
+                                   .configurationWindow = [this] { return configurationWindow(); },
+                                   .showConfiguration = [this] { showConfiguration(false); },
+                                   .isReviewingWindowsTrust = [this] { return isReviewingWindowsTrust(); },
+                               }),
+      trust_(configuration_, TrustImports::Host{
+                                 .configurationWindow = [this] { return configurationWindow(); },
+                                 .showConfiguration = [this] { showConfiguration(false); },
+                                 .hasSessionImport = [this] { return importPreview().has_value(); },
+                             })
 {
     QObject::connect(&configuration_, &ConfigurationState::objectWillChange, this,
                      &AppModel::objectWillChange);
@@ -90,11 +86,9 @@ AppModel::AppModel(AppModelServices services, QObject *parent)
                      &TerminalWindowHost::fontSizeChanged);
     QObject::connect(&configuration_, &ConfigurationState::optionAsMetaChanged, this,
                      &TerminalWindowHost::optionAsMetaChanged);
-    QObject::connect(&windows_, &WindowRegistry::objectWillChange, this,
-                     &AppModel::objectWillChange);
+    QObject::connect(&windows_, &WindowRegistry::objectWillChange, this, &AppModel::objectWillChange);
     QObject::connect(&windows_, &WindowRegistry::sessionChanged, this, &AppModel::sessionChanged);
-    QObject::connect(&imports_, &SessionImports::objectWillChange, this,
-                     &AppModel::objectWillChange);
+    QObject::connect(&imports_, &SessionImports::objectWillChange, this, &AppModel::objectWillChange);
     QObject::connect(&trust_, &TrustImports::objectWillChange, this, &AppModel::objectWillChange);
     // Confirmation sheets attach to the SSH Agent window, which a request brings up.
     agent_.confirmationWindow = [model = QPointer<AppModel>(this)]() -> QWidget * {
@@ -134,8 +128,7 @@ bool AppModel::categoryAvailable(const std::string &path) const
     return app::categoryAvailable(path, isReconfiguring());
 }
 
-TerminalWindowController &
-AppModel::addTerminalWindow(std::unique_ptr<TerminalWindowController> controller)
+TerminalWindowController &AppModel::addTerminalWindow(std::unique_ptr<TerminalWindowController> controller)
 {
     return windows_.add(std::move(controller));
 }

@@ -84,10 +84,7 @@ public:
     const ConfigurationState &configuration() const { return configuration_; }
 
     // The configuration state's members, forwarded.
-    const std::vector<kit::ConnectionProfile> &connections() const
-    {
-        return configuration_.connections();
-    }
+    const std::vector<kit::ConnectionProfile> &connections() const { return configuration_.connections(); }
     void setConnections(std::vector<kit::ConnectionProfile> profiles)
     {
         configuration_.setConnections(std::move(profiles));
@@ -114,10 +111,7 @@ public:
     {
         configuration_.setStorageError(std::move(error));
     }
-    const std::optional<std::string> &connectionError() const
-    {
-        return configuration_.connectionError();
-    }
+    const std::optional<std::string> &connectionError() const { return configuration_.connectionError(); }
     void setConnectionError(std::optional<std::string> error)
     {
         configuration_.setConnectionError(std::move(error));
@@ -132,10 +126,7 @@ public:
     }
     bool hostKeyImportApproved() const { return configuration_.hostKeyImportApproved(); }
     void setHostKeyImportApproved(bool approved) { configuration_.setHostKeyImportApproved(approved); }
-    bool hostKeyImportLegacyDSAApproved() const
-    {
-        return configuration_.hostKeyImportLegacyDSAApproved();
-    }
+    bool hostKeyImportLegacyDSAApproved() const { return configuration_.hostKeyImportLegacyDSAApproved(); }
     void setHostKeyImportLegacyDSAApproved(bool approved)
     {
         configuration_.setHostKeyImportLegacyDSAApproved(approved);
@@ -159,18 +150,12 @@ public:
     }
     const std::vector<std::string> &serialDevices() const { return configuration_.serialDevices(); }
     const std::filesystem::path &connectionsFile() const { return configuration_.connectionsFile(); }
-    const std::filesystem::path &storageDirectory() const
-    {
-        return configuration_.storageDirectory();
-    }
+    const std::filesystem::path &storageDirectory() const { return configuration_.storageDirectory(); }
     std::filesystem::path dataFolder() const { return configuration_.dataFolder(); }
     bool isTest() const { return configuration_.isTest(); }
     kit::ConnectionProfile defaultSettings() const { return configuration_.defaultSettings(); }
     std::optional<kit::ConnectionProfile> selected() const { return configuration_.selected(); }
-    std::vector<kit::ConnectionProfile> namedConnections() const
-    {
-        return configuration_.namedConnections();
-    }
+    std::vector<kit::ConnectionProfile> namedConnections() const { return configuration_.namedConnections(); }
     void loadSelected() { configuration_.loadSelected(); }
     void selectSavedName(const std::optional<kit::Uuid> &selection)
     {
@@ -233,10 +218,7 @@ public:
     // A listed controller becomes the current window, its session the current session.
     void activate(TerminalWindowController &controller) override { windows_.activate(controller); }
     // The listed controller whose workspace it is becomes current.
-    void activateWindow(const SessionWorkspace &workspace) override
-    {
-        windows_.activateWindow(workspace);
-    }
+    void activateWindow(const SessionWorkspace &workspace) override { windows_.activateWindow(workspace); }
     // True at once unless the session runs, warns on close and this is no verification run.
     // Otherwise asks "Disconnect the current session?" in a sheet on `window`, answers false,
     // and calls `confirmed` later if the user chooses to disconnect.
@@ -278,8 +260,7 @@ public:
     // Opens the profile in a new window, or in `restarting` in place of its ended session.
     // True when the helper was started; false after a reported failure, and false without a
     // report when `restarting` is no longer a listed window.
-    bool connect(const kit::ConnectionProfile &profile,
-                 TerminalWindowController *restarting = nullptr)
+    bool connect(const kit::ConnectionProfile &profile, TerminalWindowController *restarting = nullptr)
     {
         return launcher_.connect(profile, restarting);
     }
@@ -337,10 +318,7 @@ public:
 
     // Session import and export (import/session_imports.h).
     SessionImports &sessionImports() override { return imports_; }
-    const std::optional<SessionImportPreview> &importPreview() const
-    {
-        return imports_.importPreview();
-    }
+    const std::optional<SessionImportPreview> &importPreview() const { return imports_.importPreview(); }
     void setImportPreview(std::optional<SessionImportPreview> preview)
     {
         imports_.setImportPreview(std::move(preview));
@@ -350,9 +328,8 @@ public:
                                  std::map<std::string, std::string> serialDevices = {},
                                  bool requestSerialMapping = true, bool requestPathRepair = true)
     {
-        return imports_.previewImportSessions(std::move(file), nameEncoding,
-                                              std::move(serialDevices), requestSerialMapping,
-                                              requestPathRepair);
+        return imports_.previewImportSessions(std::move(file), nameEncoding, std::move(serialDevices),
+                                              requestSerialMapping, requestPathRepair);
     }
     void importSessions(const kit::SessionArchive &archive, kit::SessionImportPolicy policy,
                         UndoRegistry *undo)
@@ -454,8 +431,7 @@ private:
     // the transfer it follows.
     void trackTransfer(TerminalSession &session);
     void showTransferMessage(const TerminalSession *session, const std::string &message);
-    using DraftPathWriter =
-        std::function<void(kit::ConnectionProfile &draft, const std::string &path)>;
+    using DraftPathWriter = std::function<void(kit::ConnectionProfile &draft, const std::string &path)>;
     // Opens the chooser on the configuration window; an accepted path goes into the draft.
     void chooseIntoDraft(const FileChooser &chooser, DraftPathWriter write);
     // The private agent's key, certificate and save panels, on the SSH Agent window.

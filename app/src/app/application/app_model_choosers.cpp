@@ -84,20 +84,19 @@ void AppModel::chooseIntoDraft(const FileChooser &chooser, DraftPathWriter write
     QWidget *window = configurationWindow();
     if (!window)
         return;
-    chooser.open(window, [model = QPointer<AppModel>(this),
-                          write = std::move(write)](const std::string &path) {
-        if (model)
-            model->updateDraft([&](kit::ConnectionProfile &draft) { write(draft, path); });
-    });
+    chooser.open(window,
+                 [model = QPointer<AppModel>(this), write = std::move(write)](const std::string &path) {
+                     if (model)
+                         model->updateDraft([&](kit::ConnectionProfile &draft) { write(draft, path); });
+                 });
 }
 
 void AppModel::chooseKey(bool jumpHost)
 {
     if (!jumpHost) {
-        chooseIntoDraft(sessionKeyChooser,
-                        [](kit::ConnectionProfile &draft, const std::string &path) {
-                            draft.privateKeyPath = path;
-                        });
+        chooseIntoDraft(sessionKeyChooser, [](kit::ConnectionProfile &draft, const std::string &path) {
+            draft.privateKeyPath = path;
+        });
         return;
     }
     chooseIntoDraft(jumpHostKeyChooser, [](kit::ConnectionProfile &draft, const std::string &path) {
@@ -110,12 +109,11 @@ void AppModel::chooseKey(bool jumpHost)
 
 void AppModel::chooseUserCertificate()
 {
-    chooseIntoDraft(userCertificateChooser,
-                    [](kit::ConnectionProfile &draft, const std::string &path) {
-                        kit::ConnectionOptions options = draft.connectionOptions();
-                        options.userCertificatePath = path;
-                        draft.setConnectionOptions(std::move(options));
-                    });
+    chooseIntoDraft(userCertificateChooser, [](kit::ConnectionProfile &draft, const std::string &path) {
+        kit::ConnectionOptions options = draft.connectionOptions();
+        options.userCertificatePath = path;
+        draft.setConnectionOptions(std::move(options));
+    });
 }
 
 void AppModel::chooseLogFile()
@@ -180,8 +178,8 @@ void AppModel::showManagedAgent()
 void AppModel::showKeyManager()
 {
     if (!keyManagerController_)
-        keyManagerController_ = std::make_unique<KeyManagerController>(services_.helperDirectory,
-                                                                       &presentKeyFilePanel);
+        keyManagerController_ =
+            std::make_unique<KeyManagerController>(services_.helperDirectory, &presentKeyFilePanel);
     bringToFront(keyManagerController_->window());
 }
 

@@ -29,8 +29,7 @@ constexpr char closedSessionSentence[] =
 
 } // namespace
 
-LiveReconfiguration::LiveReconfiguration(ConfigurationState &configuration,
-                                         WindowRegistry &windows)
+LiveReconfiguration::LiveReconfiguration(ConfigurationState &configuration, WindowRegistry &windows)
     : configuration_(configuration), windows_(windows)
 {
 }
@@ -71,9 +70,8 @@ bool LiveReconfiguration::canvasChanges(const TerminalWindowController &controll
     return now.inset() != next.inset() || now.scrollbarShown != next.scrollbarShown;
 }
 
-std::optional<QSize>
-LiveReconfiguration::requestedContentSize(TerminalWindowController &controller,
-                                          const kit::TerminalOptions &options) const
+std::optional<QSize> LiveReconfiguration::requestedContentSize(TerminalWindowController &controller,
+                                                               const kit::TerminalOptions &options) const
 {
     const std::optional<kit::TerminalDimensions> &pending = configuration_.pendingLiveDimensions();
     if (!pending)
@@ -104,8 +102,8 @@ void LiveReconfiguration::changeSettings()
     if (configuration_.isReconfiguring() && session_ != target)
         finish();
     if (!configuration_.isReconfiguring()) {
-        backup_ = Backup{configuration_.draft(), configuration_.savedName(),
-                         configuration_.selection(), configuration_.category()};
+        backup_ = Backup{configuration_.draft(), configuration_.savedName(), configuration_.selection(),
+                         configuration_.category()};
         session_ = target;
         configuration_.updateDraft([target](kit::ConnectionProfile &draft) {
             draft.terminal = target->options();

@@ -57,8 +57,7 @@ private:
         std::string category;
     };
     // Whether the options move the grid's border, padding or scroll bar in that window.
-    bool canvasChanges(const TerminalWindowController &controller,
-                       const kit::TerminalOptions &options) const;
+    bool canvasChanges(const TerminalWindowController &controller, const kit::TerminalOptions &options) const;
     // The window content for the pending size under the options; absent without one. Throws
     // the window's sentence when it cannot be had.
     std::optional<QSize> requestedContentSize(TerminalWindowController &controller,

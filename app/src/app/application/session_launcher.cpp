@@ -26,8 +26,7 @@ namespace app {
 
 namespace {
 
-constexpr char privateKeyUnreadable[] =
-    "The private-key file cannot be read. Choose an existing QKF file.";
+constexpr char privateKeyUnreadable[] = "The private-key file cannot be read. Choose an existing QKF file.";
 
 // Closes the session's window when it ends by itself, as the profile's close-on-exit says.
 void closeOnExit(const WindowRegistry &windows, const TerminalSession &session,
@@ -36,8 +35,8 @@ void closeOnExit(const WindowRegistry &windows, const TerminalSession &session,
     if (session.loggingError())
         return; // the window stays so the log error stays visible
     TerminalWindowController *controller = windows.windowShowing(session);
-    if (controller && (policy == kit::CloseOnExit::always ||
-                       (policy == kit::CloseOnExit::clean && status == 0)))
+    if (controller &&
+        (policy == kit::CloseOnExit::always || (policy == kit::CloseOnExit::clean && status == 0)))
         controller->window()->close();
 }
 
@@ -57,8 +56,7 @@ void SessionLauncher::openDraft()
     connect(profile, nullptr);
 }
 
-bool SessionLauncher::connect(const kit::ConnectionProfile &requested,
-                              TerminalWindowController *restarting)
+bool SessionLauncher::connect(const kit::ConnectionProfile &requested, TerminalWindowController *restarting)
 {
     try {
         const kit::ConnectionProfile profile = requested.validated(false);
@@ -81,8 +79,8 @@ bool SessionLauncher::connect(const kit::ConnectionProfile &requested,
 
         const QPointer<TerminalWindowController> target = restarting;
         auto session = std::make_unique<TerminalSession>(profile.terminalOptions());
-        session->configureLogging(profile.loggingOptions(), profile.host,
-                                  static_cast<int>(profile.port), &askAboutExistingLogFile);
+        session->configureLogging(profile.loggingOptions(), profile.host, static_cast<int>(profile.port),
+                                  &askAboutExistingLogFile);
         if (restarting && !target)
             return false; // closed while the existing-log question was open
         session->launch(request);
@@ -161,8 +159,7 @@ void SessionLauncher::localTerminal(std::optional<kit::TerminalOptions> options,
     }
 }
 
-void SessionLauncher::reportLaunchFailure(const std::exception &error,
-                                          TerminalWindowController *restarting)
+void SessionLauncher::reportLaunchFailure(const std::exception &error, TerminalWindowController *restarting)
 {
     const std::string sentence = ConfigurationState::errorDescription(error);
     if (!restarting) {
@@ -216,8 +213,7 @@ bool SessionLauncher::duplicateSession()
     if (workspace.wasLocal) {
         const std::size_t before = windows_.count();
         // The running session's options: a live change since it opened is duplicated too.
-        localTerminal(workspace.session().options(), workspace.session().loggingOptions(),
-                      nullptr);
+        localTerminal(workspace.session().options(), workspace.session().loggingOptions(), nullptr);
         return windows_.count() == before + 1;
     }
     if (workspace.sftpConsole)

@@ -36,8 +36,7 @@ public:
             startTransfer = {};
     };
 
-    SessionLauncher(ConfigurationState &configuration, WindowRegistry &windows,
-                    Services services);
+    SessionLauncher(ConfigurationState &configuration, WindowRegistry &windows, Services services);
 
     // The configuration window's Open: the draft under its saved name ("Default Settings" as
     // no name).
@@ -45,8 +44,7 @@ public:
     // Opens the profile in a new window, or in `restarting` in place of its ended session.
     // True when the helper was started; false after a reported failure, and false without a
     // report when `restarting` is no longer a listed window.
-    bool connect(const kit::ConnectionProfile &profile,
-                 TerminalWindowController *restarting = nullptr);
+    bool connect(const kit::ConnectionProfile &profile, TerminalWindowController *restarting = nullptr);
     // A local login shell with the given options (absent: the draft's).
     void localTerminal(std::optional<kit::TerminalOptions> options = std::nullopt,
                        std::optional<kit::LoggingOptions> logging = std::nullopt,

@@ -39,8 +39,7 @@ bool SessionLauncher::openSFTPConsole(const kit::ConnectionProfile &requested,
         request.title = "SFTP: " + profile.displayName();
         request.storageDirectory = configuration_.storageDirectory();
         request.flags = copyHelperFlags();
-        request.transportOverrides =
-            profile.connectionOptions().transportOverrides(kit::ConnectionKind::ssh);
+        request.transportOverrides = profile.connectionOptions().transportOverrides(kit::ConnectionKind::ssh);
         request.sshServerIdentity = kit::formatServerEndpoint(profile.host, profile.port);
         request.agentSocket = services_.launch.agentSocket(profile, false);
 

@@ -25,8 +25,7 @@ constexpr int disconnectResponse = 1000;
 
 } // namespace
 
-WindowRegistry::WindowRegistry(TerminalWindowHost &host, Presenter present, bool quietClose,
-                               QObject *parent)
+WindowRegistry::WindowRegistry(TerminalWindowHost &host, Presenter present, bool quietClose, QObject *parent)
     : QObject(parent), host_(host), present_(std::move(present)), quietClose_(quietClose)
 {
 }
@@ -57,8 +56,7 @@ TerminalWindowController *WindowRegistry::windowShowing(const TerminalSession &s
     return nullptr;
 }
 
-TerminalWindowController &
-WindowRegistry::add(std::unique_ptr<TerminalWindowController> controller)
+TerminalWindowController &WindowRegistry::add(std::unique_ptr<TerminalWindowController> controller)
 {
     windows_.push_back(std::move(controller));
     return *windows_.back();
@@ -95,8 +93,7 @@ void WindowRegistry::activate(TerminalWindowController &controller)
     current_ = &controller;
     setSession(&controller.workspace().session());
     QObject::disconnect(currentWorkspaceObservation_);
-    currentWorkspaceObservation_ = QObject::connect(&controller.workspace(),
-                                                    &SessionWorkspace::changed, this,
+    currentWorkspaceObservation_ = QObject::connect(&controller.workspace(), &SessionWorkspace::changed, this,
                                                     &WindowRegistry::objectWillChange);
 }
 

@@ -32,15 +32,11 @@ public:
 
     // Windows it builds get `host`; `present` shows a window that received a session. In a
     // verification run (`quietClose`) a running session goes without the close question.
-    WindowRegistry(TerminalWindowHost &host, Presenter present, bool quietClose,
-                   QObject *parent = nullptr);
+    WindowRegistry(TerminalWindowHost &host, Presenter present, bool quietClose, QObject *parent = nullptr);
     ~WindowRegistry() override;
 
     // The open terminal windows in the order they were added, and the current one.
-    const std::vector<std::unique_ptr<TerminalWindowController>> &windows() const
-    {
-        return windows_;
-    }
+    const std::vector<std::unique_ptr<TerminalWindowController>> &windows() const { return windows_; }
     std::size_t count() const { return windows_.size(); }
     TerminalWindowController *current() const;
     // The current window's workspace, when there is a current window.
@@ -61,8 +57,7 @@ public:
     // True at once unless the session runs, warns on close and the close is not quiet.
     // Otherwise asks "Disconnect the current session?" in a sheet on `window`, answers false,
     // and calls `confirmed` later if the user chooses to disconnect.
-    bool confirmReplacement(TerminalSession *session, QWidget *window,
-                            std::function<void()> confirmed) const;
+    bool confirmReplacement(TerminalSession *session, QWidget *window, std::function<void()> confirmed) const;
     // Called as the window closes: stops its session, forgets the controller (destroyed once
     // control returns to the event loop) and refreshes the window levels; for the current
     // window, the last one left becomes current and comes forward. True when the current

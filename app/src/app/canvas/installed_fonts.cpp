@@ -32,13 +32,15 @@ std::vector<InstalledFont> listFonts()
 {
     std::vector<InstalledFont> fonts;
     FcPattern *pattern = FcPatternCreate();
-    FcObjectSet *objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FAMILY, FC_STYLE, FC_FULLNAME,
-                                            FC_WEIGHT, FC_SLANT, nullptr);
+    FcObjectSet *objects =
+        FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_WEIGHT, FC_SLANT, nullptr);
     if (FcFontSet *set = FcFontList(nullptr, pattern, objects)) {
         for (int i = 0; i < set->nfont; ++i) {
             FcPattern *face = set->fonts[i];
-            InstalledFont font{stringOf(face, FC_POSTSCRIPT_NAME), stringOf(face, FC_FAMILY),
-                               stringOf(face, FC_STYLE), stringOf(face, FC_FULLNAME),
+            InstalledFont font{stringOf(face, FC_POSTSCRIPT_NAME),
+                               stringOf(face, FC_FAMILY),
+                               stringOf(face, FC_STYLE),
+                               stringOf(face, FC_FULLNAME),
                                integerOf(face, FC_WEIGHT, FC_WEIGHT_REGULAR),
                                integerOf(face, FC_SLANT, FC_SLANT_ROMAN) == FC_SLANT_ROMAN};
             if (!font.postscriptName.empty() && !font.family.empty())
@@ -62,10 +64,7 @@ void setTerminalPixelSize(QFont &font, double pixelSize)
     font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
 }
 
-bool InstalledFont::isBold() const
-{
-    return weight >= FC_WEIGHT_BOLD;
-}
+bool InstalledFont::isBold() const { return weight >= FC_WEIGHT_BOLD; }
 
 std::optional<QFont> InstalledFont::font(double pixelSize) const
 {

@@ -19,7 +19,7 @@ struct InstalledFont {
     std::string family;
     std::string style;
     std::string fullName; // empty when the face has none
-    int weight = 0;       // fontconfig's scale: 80 regular, 200 bold
+    int weight = 0; // fontconfig's scale: 80 regular, 200 bold
     bool upright = true;
 
     bool isBold() const;

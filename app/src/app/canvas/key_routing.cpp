@@ -24,26 +24,38 @@ constexpr char escape = '\x1b';
 
 // NumLock sits where the keypad Clear key is on keyboards that have one.
 constexpr std::array<std::pair<std::uint32_t, int>, 19> keypadScanCodes{{
-    {90, '0'}, {87, '1'}, {88, '2'}, {89, '3'}, {83, '4'}, {84, '5'}, {85, '6'},
-    {79, '7'}, {80, '8'}, {81, '9'}, {91, '.'}, {86, '+'}, {82, '-'}, {63, '*'},
-    {106, '/'}, {104, carriageReturn}, {125, '='}, {129, ','}, {77, 'G'},
+    {90, '0'},  {87, '1'},  {88, '2'}, {89, '3'}, {83, '4'}, {84, '5'}, {85, '6'},  {79, '7'},
+    {80, '8'},  {81, '9'},  {91, '.'}, {86, '+'}, {82, '-'}, {63, '*'}, {106, '/'}, {104, carriageReturn},
+    {125, '='}, {129, ','}, {77, 'G'},
 }};
 
 constexpr std::array<std::pair<int, int>, 18> keypadQtKeys{{
-    {Qt::Key_0, '0'}, {Qt::Key_1, '1'}, {Qt::Key_2, '2'}, {Qt::Key_3, '3'},
-    {Qt::Key_4, '4'}, {Qt::Key_5, '5'}, {Qt::Key_6, '6'}, {Qt::Key_7, '7'},
-    {Qt::Key_8, '8'}, {Qt::Key_9, '9'}, {Qt::Key_Period, '.'}, {Qt::Key_Plus, '+'},
-    {Qt::Key_Minus, '-'}, {Qt::Key_Asterisk, '*'}, {Qt::Key_Slash, '/'},
-    {Qt::Key_Enter, carriageReturn}, {Qt::Key_Equal, '='}, {Qt::Key_Comma, ','},
+    {Qt::Key_0, '0'},
+    {Qt::Key_1, '1'},
+    {Qt::Key_2, '2'},
+    {Qt::Key_3, '3'},
+    {Qt::Key_4, '4'},
+    {Qt::Key_5, '5'},
+    {Qt::Key_6, '6'},
+    {Qt::Key_7, '7'},
+    {Qt::Key_8, '8'},
+    {Qt::Key_9, '9'},
+    {Qt::Key_Period, '.'},
+    {Qt::Key_Plus, '+'},
+    {Qt::Key_Minus, '-'},
+    {Qt::Key_Asterisk, '*'},
+    {Qt::Key_Slash, '/'},
+    {Qt::Key_Enter, carriageReturn},
+    {Qt::Key_Equal, '='},
+    {Qt::Key_Comma, ','},
 }};
 
 constexpr std::array<std::pair<int, int>, 22> specialKeys{{
-    {Qt::Key_Up, 1},      {Qt::Key_Down, 2},     {Qt::Key_Right, 3},   {Qt::Key_Left, 4},
-    {Qt::Key_Home, 5},    {Qt::Key_End, 6},      {Qt::Key_Insert, 7},  {Qt::Key_Delete, 8},
-    {Qt::Key_PageUp, 9},  {Qt::Key_PageDown, 10}, {Qt::Key_F1, 101},   {Qt::Key_F2, 102},
-    {Qt::Key_F3, 103},    {Qt::Key_F4, 104},     {Qt::Key_F5, 105},    {Qt::Key_F6, 106},
-    {Qt::Key_F7, 107},    {Qt::Key_F8, 108},     {Qt::Key_F9, 109},    {Qt::Key_F10, 110},
-    {Qt::Key_F11, 111},   {Qt::Key_F12, 112},
+    {Qt::Key_Up, 1},    {Qt::Key_Down, 2},   {Qt::Key_Right, 3},  {Qt::Key_Left, 4},   {Qt::Key_Home, 5},
+    {Qt::Key_End, 6},   {Qt::Key_Insert, 7}, {Qt::Key_Delete, 8}, {Qt::Key_PageUp, 9}, {Qt::Key_PageDown, 10},
+    {Qt::Key_F1, 101},  {Qt::Key_F2, 102},   {Qt::Key_F3, 103},   {Qt::Key_F4, 104},   {Qt::Key_F5, 105},
+    {Qt::Key_F6, 106},  {Qt::Key_F7, 107},   {Qt::Key_F8, 108},   {Qt::Key_F9, 109},   {Qt::Key_F10, 110},
+    {Qt::Key_F11, 111}, {Qt::Key_F12, 112},
 }};
 
 template <typename Key, std::size_t N>
@@ -63,14 +75,12 @@ Qt::KeyboardModifiers modifierSet(Qt::KeyboardModifiers modifiers)
 
 bool isPrintable(const QString &text)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() != 0x7f;
-    });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                          [](QChar c) { return c.unicode() >= 0x20 && c.unicode() != 0x7f; });
 }
 
 // Insert chords: true when taken.
-bool routeInsertShortcut(Qt::KeyboardModifiers set, const KeyRouteOptions &options,
-                         KeyTarget &target)
+bool routeInsertShortcut(Qt::KeyboardModifiers set, const KeyRouteOptions &options, KeyTarget &target)
 {
     if (set == Qt::ShiftModifier) {
         target.pasteBy(options.insertMode, options.insertName);
@@ -83,8 +93,7 @@ bool routeInsertShortcut(Qt::KeyboardModifiers set, const KeyRouteOptions &optio
     return false;
 }
 
-bool routeControlShiftShortcut(const KeyPress &press, const KeyRouteOptions &options,
-                               KeyTarget &target)
+bool routeControlShiftShortcut(const KeyPress &press, const KeyRouteOptions &options, KeyTarget &target)
 {
     const QString characters = press.charactersIgnoringModifiers().toLower();
     if (characters == QLatin1String("c")) {
@@ -103,18 +112,12 @@ std::optional<std::string> editingKeyBytes(int key, const KeyRouteOptions &optio
 {
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return std::string(1, '\r');
-    case Qt::Key_Tab:
-        return std::string(1, '\t');
-    case Qt::Key_Backtab:
-        return std::string("\x1b[Z");
-    case Qt::Key_Backspace:
-        return std::string(1, options.backspaceIsDelete ? '\x7f' : '\x08');
-    case Qt::Key_Escape:
-        return std::string(1, escape);
-    default:
-        return std::nullopt;
+    case Qt::Key_Enter: return std::string(1, '\r');
+    case Qt::Key_Tab: return std::string(1, '\t');
+    case Qt::Key_Backtab: return std::string("\x1b[Z");
+    case Qt::Key_Backspace: return std::string(1, options.backspaceIsDelete ? '\x7f' : '\x08');
+    case Qt::Key_Escape: return std::string(1, escape);
+    default: return std::nullopt;
     }
 }
 
@@ -148,8 +151,7 @@ bool routeTyping(const KeyPress &press, const KeyRouteOptions &options, KeyTarge
             return true;
         }
     }
-    if (press.modifiers.testFlag(Qt::AltModifier) && options.optionAsMeta &&
-        !characters.isEmpty()) {
+    if (press.modifiers.testFlag(Qt::AltModifier) && options.optionAsMeta && !characters.isEmpty()) {
         target.type(std::string(1, escape) + characters.toStdString());
         return true;
     }
@@ -167,8 +169,7 @@ bool routeTyping(const KeyPress &press, const KeyRouteOptions &options, KeyTarge
 
 KeyPress KeyPress::from(const QKeyEvent &event)
 {
-    return {event.key(), event.modifiers(), event.nativeScanCode(), event.text(),
-            event.isAutoRepeat()};
+    return {event.key(), event.modifiers(), event.nativeScanCode(), event.text(), event.isAutoRepeat()};
 }
 
 QString KeyPress::charactersIgnoringModifiers() const
@@ -176,16 +177,11 @@ QString KeyPress::charactersIgnoringModifiers() const
     // The editing keys carry their control character, so Control and Meta apply to them too.
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QStringLiteral("\r");
-    case Qt::Key_Tab:
-        return QStringLiteral("\t");
-    case Qt::Key_Escape:
-        return QStringLiteral("\x1b");
-    case Qt::Key_Backspace:
-        return QStringLiteral("\x7f");
-    default:
-        break;
+    case Qt::Key_Enter: return QStringLiteral("\r");
+    case Qt::Key_Tab: return QStringLiteral("\t");
+    case Qt::Key_Escape: return QStringLiteral("\x1b");
+    case Qt::Key_Backspace: return QStringLiteral("\x7f");
+    default: break;
     }
     if (isPrintable(text))
         return text;
@@ -216,8 +212,8 @@ bool routeKeyPress(const KeyPress &press, const KeyRouteOptions &options, KeyTar
         return true;
     }
     const Qt::KeyboardModifiers set = modifierSet(press.modifiers);
-    if (set == Qt::AltModifier && options.fullScreenOnOptionReturn &&
-        press.key == Qt::Key_Return && target.takeFullScreenKey(press.isAutoRepeat))
+    if (set == Qt::AltModifier && options.fullScreenOnOptionReturn && press.key == Qt::Key_Return &&
+        target.takeFullScreenKey(press.isAutoRepeat))
         return true;
     if (options.insertMode != ClipboardShortcutMode::terminal && press.key == Qt::Key_Insert &&
         routeInsertShortcut(set, options, target))
@@ -240,8 +236,7 @@ bool claimsShortcut(const KeyPress &press, ClipboardShortcutMode insertMode, boo
     if (!set.testFlag(Qt::ControlModifier))
         return false;
     const bool menuLetter = set.testFlag(Qt::ShiftModifier) && press.key >= Qt::Key_A &&
-                            press.key <= Qt::Key_Z && press.key != Qt::Key_C &&
-                            press.key != Qt::Key_V;
+                            press.key <= Qt::Key_Z && press.key != Qt::Key_C && press.key != Qt::Key_V;
     return !menuLetter;
 }
 

@@ -19,8 +19,7 @@ int pressAction(int clickCount)
 
 int ClickCounter::press(Qt::MouseButton button, QPointF position, qint64 milliseconds)
 {
-    const bool continues = count_ > 0 && button == button_ &&
-                           milliseconds - last_ <= interval_ &&
+    const bool continues = count_ > 0 && button == button_ && milliseconds - last_ <= interval_ &&
                            QLineF(position, position_).length() <= distance_;
     count_ = continues ? count_ + 1 : 1;
     button_ = button;
@@ -44,8 +43,7 @@ int WheelRemainder::take(double amount)
 
 int WheelRemainder::clamped(int steps) { return std::clamp(steps, -maximumSteps, maximumSteps); }
 
-bool wantsContextMenu(bool reportsMouse, bool control, bool rightPress,
-                      kit::MouseButtonPreset preset)
+bool wantsContextMenu(bool reportsMouse, bool control, bool rightPress, kit::MouseButtonPreset preset)
 {
     if (reportsMouse && !control)
         return false;

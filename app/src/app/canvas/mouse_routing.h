@@ -13,10 +13,9 @@
 namespace app {
 
 namespace EngineMouse {
-inline constexpr int press = 0, drag = 1, release = 2, doubleClick = 3, tripleClick = 4,
-                     motion = 5;
-inline constexpr int none = 0, left = 1, middle = 2, right = 3, wheelUp = 4, wheelDown = 5,
-                     wheelLeft = 6, wheelRight = 7;
+inline constexpr int press = 0, drag = 1, release = 2, doubleClick = 3, tripleClick = 4, motion = 5;
+inline constexpr int none = 0, left = 1, middle = 2, right = 3, wheelUp = 4, wheelDown = 5, wheelLeft = 6,
+                     wheelRight = 7;
 inline constexpr int allMotionMode = 3;
 } // namespace EngineMouse
 
@@ -55,7 +54,6 @@ private:
 };
 
 // Whether a press (or a keyboard request, rightPress false) opens the context menu.
-bool wantsContextMenu(bool reportsMouse, bool control, bool rightPress,
-                      kit::MouseButtonPreset preset);
+bool wantsContextMenu(bool reportsMouse, bool control, bool rightPress, kit::MouseButtonPreset preset);
 
 } // namespace app

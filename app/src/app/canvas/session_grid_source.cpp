@@ -7,24 +7,12 @@
 
 namespace app {
 
-TerminalScreenView &SessionGridSource::screen() const
-{
-    return session_.screen();
-}
+TerminalScreenView &SessionGridSource::screen() const { return session_.screen(); }
 
-const kit::TerminalOptions &SessionGridSource::options() const
-{
-    return session_.options();
-}
+const kit::TerminalOptions &SessionGridSource::options() const { return session_.options(); }
 
-void SessionGridSource::resize(int columns, int rows)
-{
-    session_.resize(columns, rows);
-}
+void SessionGridSource::resize(int columns, int rows) { session_.resize(columns, rows); }
 
-void SessionGridSource::input(std::string_view utf8)
-{
-    session_.input(utf8);
-}
+void SessionGridSource::input(std::string_view utf8) { session_.input(utf8); }
 
 } // namespace app

@@ -21,35 +21,25 @@ bool SessionKeyboard::takeFullScreenKey(bool isAutoRepeat)
 void SessionKeyboard::pasteBy(ClipboardShortcutMode mode, const std::string &name)
 {
     switch (mode) {
-    case ClipboardShortcutMode::named:
-        session_.pasteFromNamedClipboard(name);
-        break;
-    case ClipboardShortcutMode::selection:
-        session_.pasteFromSelectionClipboard();
-        break;
+    case ClipboardShortcutMode::named: session_.pasteFromNamedClipboard(name); break;
+    case ClipboardShortcutMode::selection: session_.pasteFromSelectionClipboard(); break;
     case ClipboardShortcutMode::system:
         if (session_.isRunning())
             canvas_.perform(CanvasAction::paste);
         break;
     case ClipboardShortcutMode::none:
-    case ClipboardShortcutMode::terminal:
-        break;
+    case ClipboardShortcutMode::terminal: break;
     }
 }
 
 void SessionKeyboard::copyBy(ClipboardShortcutMode mode, const std::string &name)
 {
     switch (mode) {
-    case ClipboardShortcutMode::named:
-        session_.copyToNamedClipboard(name);
-        break;
-    case ClipboardShortcutMode::system:
-        canvas_.perform(CanvasAction::copy);
-        break;
+    case ClipboardShortcutMode::named: session_.copyToNamedClipboard(name); break;
+    case ClipboardShortcutMode::system: canvas_.perform(CanvasAction::copy); break;
     case ClipboardShortcutMode::selection:
     case ClipboardShortcutMode::none:
-    case ClipboardShortcutMode::terminal:
-        break;
+    case ClipboardShortcutMode::terminal: break;
     }
 }
 

@@ -14,10 +14,7 @@ class TerminalSession;
 
 class SessionKeyboard final : public KeyTarget {
 public:
-    SessionKeyboard(TerminalSession &session, TerminalCanvas &canvas)
-        : session_(session), canvas_(canvas)
-    {
-    }
+    SessionKeyboard(TerminalSession &session, TerminalCanvas &canvas) : session_(session), canvas_(canvas) {}
 
     bool isComposing() const override;
     bool takeFullScreenKey(bool isAutoRepeat) override;

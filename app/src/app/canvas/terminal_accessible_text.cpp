@@ -21,8 +21,7 @@ QString accessibleLine(std::string_view rowBytes)
     return QString::fromUtf8(rowBytes.data(), qsizetype(rowBytes.size())).trimmed();
 }
 
-AccessibleScreen::Row AccessibleScreen::readRow(const TerminalScreenView &screen, int row,
-                                                QString &line)
+AccessibleScreen::Row AccessibleScreen::readRow(const TerminalScreenView &screen, int row, QString &line)
 {
     std::string bytes;
     Row result;
@@ -75,8 +74,7 @@ int AccessibleScreen::offsetOf(int column, int row) const
     return offsetIn(rows_[std::size_t(std::clamp(row, 0, int(rows_.size()) - 1))], column);
 }
 
-int AccessibleScreen::caretOffset(const TerminalScreenView &screen, const QString &text,
-                                  int column, int row)
+int AccessibleScreen::caretOffset(const TerminalScreenView &screen, const QString &text, int column, int row)
 {
     if (row < 0)
         return 0;

@@ -43,8 +43,7 @@ public:
     int offsetOf(int column, int row) const;
     // offsetOf for a text the painter drew from the screen's grid, reading only that row: the
     // caret after every draw costs one row, not the screen.
-    static int caretOffset(const TerminalScreenView &screen, const QString &text, int column,
-                           int row);
+    static int caretOffset(const TerminalScreenView &screen, const QString &text, int column, int row);
     // The cell that holds the character at an offset; a line's end (its line feed) lies on the
     // cell after the line's last character. Absent outside the text.
     std::optional<Place> placeOf(int offset) const;

@@ -25,10 +25,8 @@
 
 namespace app {
 
-TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent,
-                               TerminalOutputRepaints *repaints)
-    : QWidget(parent), source_(source),
-      repaints_(repaints ? *repaints : TerminalOutputRepaints::shared()),
+TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent, TerminalOutputRepaints *repaints)
+    : QWidget(parent), source_(source), repaints_(repaints ? *repaints : TerminalOutputRepaints::shared()),
       font_(TerminalFonts::systemMonospaced(initialFontSize, false)),
       boldFont_(TerminalFonts::systemMonospaced(initialFontSize, true)),
       scroller_(new QScrollBar(Qt::Vertical, this)),
@@ -41,8 +39,7 @@ TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent,
     setAttribute(Qt::WA_InputMethodEnabled);
     TerminalCanvasAccessible::installFactory();
     setAccessibleName(QStringLiteral("Terminal"));
-    setAccessibleDescription(
-        QStringLiteral("Type commands. Super-C copies selected text; Super-V pastes."));
+    setAccessibleDescription(QStringLiteral("Type commands. Super-C copies selected text; Super-V pastes."));
     scroller_->hide();
     connect(scroller_, &QScrollBar::actionTriggered, this, &TerminalCanvas::scrollerAction);
     connect(&source_.screen(), &TerminalScreenView::changed, this, &TerminalCanvas::sourceChanged);
@@ -57,15 +54,9 @@ TerminalGridGeometry TerminalCanvas::geometry() const
     return TerminalGridGeometry::of(source_.options(), inFullScreen());
 }
 
-bool TerminalCanvas::inFullScreen() const
-{
-    return window() && window()->isFullScreen();
-}
+bool TerminalCanvas::inFullScreen() const { return window() && window()->isFullScreen(); }
 
-bool TerminalCanvas::showsLatestRevision() const
-{
-    return lastDrawnRevision_ == source_.revision();
-}
+bool TerminalCanvas::showsLatestRevision() const { return lastDrawnRevision_ == source_.revision(); }
 
 bool TerminalCanvas::isOnScreen() const
 {
@@ -97,10 +88,13 @@ void TerminalCanvas::refreshFont()
 
 void TerminalCanvas::setNeedsLayout()
 {
-    QMetaObject::invokeMethod(this, [this] {
-        if (laidOut_)
-            layoutGrid();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (laidOut_)
+                layoutGrid();
+        },
+        Qt::QueuedConnection);
     update();
 }
 
@@ -160,9 +154,7 @@ void TerminalCanvas::layoutGrid()
     const GridSize current{source_.columns(), source_.rows()};
     const CellSize keepingGrid{room->width() / current.columns, room->height() / current.rows};
     switch (options.resizePolicy) {
-    case kit::TerminalResizePolicy::scaleFont:
-        fitFont(keepingGrid);
-        return;
+    case kit::TerminalResizePolicy::scaleFont: fitFont(keepingGrid); return;
     case kit::TerminalResizePolicy::scaleFontOnZoom:
         if (fitsFontOnResize && fitsFontOnResize()) {
             fitFont(keepingGrid);
@@ -199,12 +191,8 @@ void TerminalCanvas::scrollerAction(int action)
     TerminalScreenView &screen = source_.screen();
     const int page = screen.scrollPosition().page;
     switch (action) {
-    case QAbstractSlider::SliderPageStepAdd:
-        screen.scroll(page);
-        break;
-    case QAbstractSlider::SliderPageStepSub:
-        screen.scroll(-page);
-        break;
+    case QAbstractSlider::SliderPageStepAdd: screen.scroll(page); break;
+    case QAbstractSlider::SliderPageStepSub: screen.scroll(-page); break;
     default:
         // The slider's position is a line number of the view's top, as the painter set it up.
         screen.scrollTo(scroller_->sliderPosition());
@@ -231,8 +219,8 @@ void TerminalCanvas::publishAccessibleText(std::string text)
     if (!changed && cursor == accessibleCursor_)
         return;
     accessibleCursor_ = cursor;
-    const int caret = AccessibleScreen::caretOffset(screen, QString::fromStdString(visibleText_),
-                                                    cursor.x(), cursor.y());
+    const int caret =
+        AccessibleScreen::caretOffset(screen, QString::fromStdString(visibleText_), cursor.x(), cursor.y());
     if (caret != accessibleCaret_) {
         accessibleCaret_ = caret;
         QAccessibleTextCursorEvent moved(this, caret);
@@ -271,10 +259,7 @@ void TerminalCanvas::focusOutEvent(QFocusEvent *event)
     update();
 }
 
-bool TerminalCanvas::isWindowFocus() const
-{
-    return window()->focusWidget() == this;
-}
+bool TerminalCanvas::isWindowFocus() const { return window()->focusWidget() == this; }
 
 void TerminalCanvas::paintEvent(QPaintEvent *event)
 {

@@ -21,10 +21,7 @@ QAccessibleInterface *canvasFactory(const QString &key, QObject *object)
     return nullptr;
 }
 
-AccessibleScreen screenOf(const TerminalCanvas &canvas)
-{
-    return AccessibleScreen(canvas.source().screen());
-}
+AccessibleScreen screenOf(const TerminalCanvas &canvas) { return AccessibleScreen(canvas.source().screen()); }
 
 } // namespace
 
@@ -42,10 +39,7 @@ void TerminalCanvasAccessible::installFactory()
     (void)installed;
 }
 
-TerminalCanvas *TerminalCanvasAccessible::canvas() const
-{
-    return static_cast<TerminalCanvas *>(widget());
-}
+TerminalCanvas *TerminalCanvasAccessible::canvas() const { return static_cast<TerminalCanvas *>(widget()); }
 
 QString TerminalCanvasAccessible::visibleText() const
 {
@@ -87,10 +81,7 @@ QString TerminalCanvasAccessible::text(int startOffset, int endOffset) const
     return all.mid(start, end - start);
 }
 
-int TerminalCanvasAccessible::characterCount() const
-{
-    return int(visibleText().size());
-}
+int TerminalCanvasAccessible::characterCount() const { return int(visibleText().size()); }
 
 QRect TerminalCanvasAccessible::characterRect(int offset) const
 {
@@ -105,9 +96,9 @@ QRect TerminalCanvasAccessible::characterRect(int offset) const
 int TerminalCanvasAccessible::offsetAtPoint(const QPoint &point) const
 {
     const TerminalGridSource &source = canvas()->source();
-    const auto cell = canvas()->geometry().cellAt(canvas()->mapFromGlobal(QPointF(point)),
-                                                  canvas()->cellSize(),
-                                                  GridSize{source.columns(), source.rows()});
+    const auto cell =
+        canvas()->geometry().cellAt(canvas()->mapFromGlobal(QPointF(point)), canvas()->cellSize(),
+                                    GridSize{source.columns(), source.rows()});
     if (!cell)
         return -1;
     return screenOf(*canvas()).offsetOf(cell->column, cell->row);

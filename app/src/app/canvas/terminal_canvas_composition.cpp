@@ -50,8 +50,7 @@ QPointF TerminalCanvas::compositionOrigin() const
 {
     const TerminalScreenView::Cursor cursor = source_.screen().cursor();
     const TerminalGridGeometry g = geometry();
-    return {g.textOriginX() + cell_.width * cursor.column,
-            g.topEdge() + cell_.height * cursor.row + 2};
+    return {g.textOriginX() + cell_.width * cursor.column, g.topEdge() + cell_.height * cursor.row + 2};
 }
 
 void TerminalCanvas::prepareComposition() const
@@ -95,10 +94,8 @@ QVariant TerminalCanvas::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     const Range selection = composition_.selection();
     switch (query) {
-    case Qt::ImEnabled:
-        return true;
-    case Qt::ImFont:
-        return font_;
+    case Qt::ImEnabled: return true;
+    case Qt::ImFont: return font_;
     case Qt::ImCursorRectangle: {
         // With nothing marked: no width, one cell high, at the cursor cell, where the input
         // method puts its candidates.
@@ -108,26 +105,18 @@ QVariant TerminalCanvas::inputMethodQuery(Qt::InputMethodQuery query) const
             rect.setHeight(cell_.height);
         return rect.translated(compositionOrigin());
     }
-    case Qt::ImCursorPosition:
-        return int(selection.location);
-    case Qt::ImAnchorPosition:
-        return int(selection.location + selection.length);
-    case Qt::ImSurroundingText:
-        return composition_.text();
+    case Qt::ImCursorPosition: return int(selection.location);
+    case Qt::ImAnchorPosition: return int(selection.location + selection.length);
+    case Qt::ImSurroundingText: return composition_.text();
     case Qt::ImCurrentSelection: {
         const auto selected = composition_.substring(selection);
         return selected ? selected->text : QString();
     }
-    case Qt::ImTextBeforeCursor:
-        return composition_.text().left(selection.location);
-    case Qt::ImTextAfterCursor:
-        return composition_.text().mid(selection.location);
-    case Qt::ImMaximumTextLength:
-        return int(TerminalComposition::limit);
-    case Qt::ImHints:
-        return int(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    default:
-        return QWidget::inputMethodQuery(query);
+    case Qt::ImTextBeforeCursor: return composition_.text().left(selection.location);
+    case Qt::ImTextAfterCursor: return composition_.text().mid(selection.location);
+    case Qt::ImMaximumTextLength: return int(TerminalComposition::limit);
+    case Qt::ImHints: return int(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    default: return QWidget::inputMethodQuery(query);
     }
 }
 

@@ -28,11 +28,8 @@ bool TerminalCanvas::event(QEvent *event)
             return true;
         }
         break;
-    case QEvent::WindowDeactivate:
-        releasePointer();
-        break;
-    default:
-        break;
+    case QEvent::WindowDeactivate: releasePointer(); break;
+    default: break;
     }
     return QWidget::event(event);
 }
@@ -51,11 +48,10 @@ void TerminalCanvas::keyPressEvent(QKeyEvent *event)
 
 void TerminalCanvas::observePointerPolicy()
 {
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state != Qt::ApplicationActive)
-                    releasePointer();
-            });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            releasePointer();
+    });
 }
 
 void TerminalCanvas::hideMousePointerForTyping()
@@ -101,14 +97,12 @@ void TerminalCanvas::writePointerVisibility(bool hidden)
 bool TerminalCanvas::isEnabled(CanvasAction action) const
 {
     switch (action) {
-    case CanvasAction::restart:
-        return canRestart;
+    case CanvasAction::restart: return canRestart;
     case CanvasAction::paste: {
         const TerminalSession *session = source_.session();
         return session && session->isRunning() && session->clipboardReader().has_value();
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -119,8 +113,7 @@ void TerminalCanvas::perform(CanvasAction action)
     case CanvasAction::copy:
     case CanvasAction::copyAll:
         if (session)
-            if (const std::string text = session->copy(action == CanvasAction::copyAll);
-                !text.empty())
+            if (const std::string text = session->copy(action == CanvasAction::copyAll); !text.empty())
                 session->clipboardWriter(text);
         break;
     case CanvasAction::paste:
@@ -128,9 +121,7 @@ void TerminalCanvas::perform(CanvasAction action)
             if (std::optional<std::string> text = session->clipboardReader())
                 session->paste(*text);
         break;
-    case CanvasAction::clearHistory:
-        source_.screen().clearScrollback();
-        break;
+    case CanvasAction::clearHistory: source_.screen().clearScrollback(); break;
     case CanvasAction::openConfiguration:
         if (newSession)
             newSession();

@@ -30,8 +30,7 @@ QPointF TerminalCanvas::cellCenterInWindow(int column, int row) const
     return mapTo(window(), inCanvas);
 }
 
-void TerminalCanvas::mouse(QPointF position, Qt::KeyboardModifiers modifiers, int action,
-                           int button)
+void TerminalCanvas::mouse(QPointF position, Qt::KeyboardModifiers modifiers, int action, int button)
 {
     if (action != M::motion)
         setFocus(Qt::MouseFocusReason);
@@ -51,10 +50,7 @@ bool TerminalCanvas::reportsMouse(Qt::KeyboardModifiers modifiers) const
     return session && session->reportsMouse(modifiers);
 }
 
-kit::MouseButtonPreset TerminalCanvas::mousePreset() const
-{
-    return source_.options().mouseButtonPreset();
-}
+kit::MouseButtonPreset TerminalCanvas::mousePreset() const { return source_.options().mouseButtonPreset(); }
 
 void TerminalCanvas::pasteFromMouseClipboard()
 {
@@ -68,18 +64,10 @@ void TerminalCanvas::pasteFromMouseClipboard()
 void TerminalCanvas::mousePressEvent(QMouseEvent *event)
 {
     switch (event->button()) {
-    case Qt::LeftButton:
-        leftPress(*event);
-        break;
-    case Qt::MiddleButton:
-        middlePress(*event);
-        break;
-    case Qt::RightButton:
-        rightPress(*event);
-        break;
-    default:
-        event->ignore();
-        break;
+    case Qt::LeftButton: leftPress(*event); break;
+    case Qt::MiddleButton: middlePress(*event); break;
+    case Qt::RightButton: rightPress(*event); break;
+    default: event->ignore(); break;
     }
 }
 
@@ -119,14 +107,9 @@ void TerminalCanvas::rightPress(QMouseEvent &event)
     }
     if (!reportsMouse(modifiers)) {
         switch (mousePreset()) {
-        case kit::MouseButtonPreset::compromise:
-            pasteFromMouseClipboard();
-            return;
-        case kit::MouseButtonPreset::windows:
-            event.ignore();
-            return;
-        case kit::MouseButtonPreset::xterm:
-            break;
+        case kit::MouseButtonPreset::compromise: pasteFromMouseClipboard(); return;
+        case kit::MouseButtonPreset::windows: event.ignore(); return;
+        case kit::MouseButtonPreset::xterm: break;
         }
     }
     forwardedRightDown_ = true;
@@ -157,9 +140,7 @@ void TerminalCanvas::mouseMoveEvent(QMouseEvent *event)
 void TerminalCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
     switch (event->button()) {
-    case Qt::LeftButton:
-        mouse(event->position(), event->modifiers(), M::release, M::left);
-        break;
+    case Qt::LeftButton: mouse(event->position(), event->modifiers(), M::release, M::left); break;
     case Qt::MiddleButton:
         if (std::exchange(forwardedMiddleDown_, false))
             mouse(event->position(), event->modifiers(), M::release, M::middle);
@@ -168,9 +149,7 @@ void TerminalCanvas::mouseReleaseEvent(QMouseEvent *event)
         if (std::exchange(forwardedRightDown_, false))
             mouse(event->position(), event->modifiers(), M::release, M::right);
         break;
-    default:
-        event->ignore();
-        break;
+    default: event->ignore(); break;
     }
 }
 
@@ -181,8 +160,8 @@ void TerminalCanvas::wheelEvent(QWheelEvent *event)
     const auto amount = [&](double pixels, double angle, double cellLength) {
         return -(precise ? pixels / cellLength : angle / 120.0 * linesPerNotch);
     };
-    const int lines = scrollRemainder_.take(
-        amount(event->pixelDelta().y(), event->angleDelta().y(), cell_.height));
+    const int lines =
+        scrollRemainder_.take(amount(event->pixelDelta().y(), event->angleDelta().y(), cell_.height));
     const int steps = WheelRemainder::clamped(lines);
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (!reportsMouse(modifiers)) {
@@ -210,11 +189,10 @@ void TerminalCanvas::contextMenuEvent(QContextMenuEvent *event)
     popUpContextMenu(std::move(menu), event->globalPos());
 }
 
-std::unique_ptr<QMenu> TerminalCanvas::contextMenuFor(Qt::KeyboardModifiers modifiers,
-                                                      bool rightPress)
+std::unique_ptr<QMenu> TerminalCanvas::contextMenuFor(Qt::KeyboardModifiers modifiers, bool rightPress)
 {
-    if (!wantsContextMenu(reportsMouse(modifiers), modifiers.testFlag(Qt::ControlModifier),
-                          rightPress, mousePreset()))
+    if (!wantsContextMenu(reportsMouse(modifiers), modifiers.testFlag(Qt::ControlModifier), rightPress,
+                          mousePreset()))
         return nullptr;
     return makeContextMenu();
 }

@@ -14,10 +14,7 @@ namespace app {
 namespace {
 
 // Line breaks end a line in the layout as they do in the marked text.
-QString layoutText(QString text)
-{
-    return text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-}
+QString layoutText(QString text) { return text.replace(QLatin1Char('\n'), QChar::LineSeparator); }
 
 // The formats that lie outside [from, to) of the old text, moved for a replacement of that span
 // by length characters, and the new ones placed at from.
@@ -188,8 +185,7 @@ TerminalComposition::RangeRect TerminalComposition::rectFor(Range range) const
 {
     const qsizetype length = text_.size();
     if (range.location < 0 || range.location > length || range.length < 0 ||
-        length - range.location < range.length || text_.isEmpty() || !layout_ ||
-        layout_->lineCount() == 0)
+        length - range.location < range.length || text_.isEmpty() || !layout_ || layout_->lineCount() == 0)
         return {QRectF(), {0, 0}};
     const int location = int(range.location);
     if (range.length > 0) {

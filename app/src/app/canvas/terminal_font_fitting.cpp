@@ -9,10 +9,7 @@ namespace app {
 
 namespace {
 
-bool fits(CellSize cell, CellSize limit)
-{
-    return cell.width <= limit.width && cell.height <= limit.height;
-}
+bool fits(CellSize cell, CellSize limit) { return cell.width <= limit.width && cell.height <= limit.height; }
 
 double largestFittingSize(CellSize limit, const std::function<CellSize(double)> &cellAt)
 {

@@ -18,9 +18,6 @@ double read(const QSettings &settings)
     return size;
 }
 
-void store(QSettings &settings, double size)
-{
-    settings.setValue(key, size);
-}
+void store(QSettings &settings, double size) { settings.setValue(key, size); }
 
 } // namespace app::TerminalFontSize

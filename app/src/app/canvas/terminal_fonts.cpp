@@ -44,8 +44,7 @@ constexpr std::array<NameMapping, 14> nameMappings{{
 
 std::string unavailableWarning(const std::string &name)
 {
-    return "Saved font \u201c" + name +
-           "\u201d is unavailable or not monospaced. Using System Monospaced.";
+    return "Saved font \u201c" + name + "\u201d is unavailable or not monospaced. Using System Monospaced.";
 }
 
 // An installed monospaced face by PostScript name, else absent.
@@ -142,7 +141,7 @@ bool isMonospaced(const QFont &font)
     double narrowest = HUGE_VAL;
     double widest = -HUGE_VAL;
     for (const QString &text : {QStringLiteral("i"), QStringLiteral("M"), QStringLiteral("W"),
-                               QStringLiteral("0"), QStringLiteral(" ")}) {
+                                QStringLiteral("0"), QStringLiteral(" ")}) {
         const double width = metrics.horizontalAdvance(text);
         narrowest = std::min(narrowest, width);
         widest = std::max(widest, width);

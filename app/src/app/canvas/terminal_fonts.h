@@ -31,7 +31,7 @@ inline constexpr double monospaceTolerance = 0.1;
 inline constexpr double choiceTestSize = 14;
 
 struct Choice {
-    std::string id;    // the PostScript name, stored in TerminalFont::name
+    std::string id; // the PostScript name, stored in TerminalFont::name
     std::string title; // the face's full name, else its PostScript name
     friend bool operator==(const Choice &, const Choice &) = default;
 };

@@ -17,12 +17,12 @@ TerminalGridGeometry TerminalGridGeometry::of(const kit::TerminalOptions &option
 
 QRectF TerminalGridGeometry::cellRect(int column, int row, int widthInColumns, CellSize cell) const
 {
-    return {textOriginX() + cell.width * column, topEdge() + cell.height * row,
-            cell.width * widthInColumns, cell.height};
+    return {textOriginX() + cell.width * column, topEdge() + cell.height * row, cell.width * widthInColumns,
+            cell.height};
 }
 
 std::optional<TerminalGridGeometry::Cell> TerminalGridGeometry::cellAt(QPointF point, CellSize cell,
-                                                                      GridSize grid) const
+                                                                       GridSize grid) const
 {
     if (!(cell.width > 0) || !(cell.height > 0))
         return std::nullopt;

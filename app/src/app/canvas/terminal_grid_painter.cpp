@@ -47,8 +47,8 @@ QFont textFont(const QFont &font, std::optional<double> tracking)
 } // namespace
 
 TerminalGridPainter::TerminalGridPainter(TerminalCanvas &canvas)
-    : canvas_(canvas), screen_(canvas.source().screen()), painter_(&canvas),
-      geometry_(canvas.geometry()), cell_(canvas.cellSize())
+    : canvas_(canvas), screen_(canvas.source().screen()), painter_(&canvas), geometry_(canvas.geometry()),
+      cell_(canvas.cellSize())
 {
 }
 
@@ -170,8 +170,7 @@ void TerminalGridPainter::flush(Run &run, int row)
     const std::string drawn = trimmedTrailingSpaces(run.bytes);
     if (!drawn.empty()) {
         const QRectF rect = cellRect(run.column, row, int(run.bytes.size()));
-        const double tracking =
-            cell_.width - (style.bold ? canvas_.boldAdvance_ : canvas_.regularAdvance_);
+        const double tracking = cell_.width - (style.bold ? canvas_.boldAdvance_ : canvas_.regularAdvance_);
         const QPointF topLeft(rect.left(), rect.top() + textTop);
         painter_.save();
         painter_.setClipRect(rect);
@@ -203,9 +202,8 @@ void TerminalGridPainter::drawAlone(const kx_cell &cell, int column, int row)
     painter_.restore();
 }
 
-void TerminalGridPainter::drawCached(const std::string &bytes, bool bold,
-                                     std::optional<double> tracking, const QColor &colour,
-                                     QPointF topLeft)
+void TerminalGridPainter::drawCached(const std::string &bytes, bool bold, std::optional<double> tracking,
+                                     const QColor &colour, QPointF topLeft)
 {
     const QFont font = textFont(bold ? canvas_.boldFont_ : canvas_.font_, tracking);
     TerminalTextLayout::Key key{bytes, bold, tracking};
@@ -263,8 +261,9 @@ void TerminalGridPainter::drawCursor()
         if (const kx_cell *cell = screen_.cell(x, y); cell && cell->text[0] != '\0') {
             painter_.setFont(textFont(canvas_.font_, std::nullopt));
             painter_.setPen(colour(screen_.paletteColour(cursorText)));
-            painter_.drawText(QPointF(rect.left(), rect.top() + textTop + QFontMetricsF(canvas_.font_).ascent()),
-                              QString::fromUtf8(cell->text));
+            painter_.drawText(
+                QPointF(rect.left(), rect.top() + textTop + QFontMetricsF(canvas_.font_).ascent()),
+                QString::fromUtf8(cell->text));
         }
         return;
     }
@@ -294,7 +293,8 @@ void TerminalGridPainter::setKnobStyle(std::uint32_t background)
         return;
     scroller->setProperty(knobStyleProperty, style);
     QPalette palette = scroller->palette();
-    const QColor knob = style == QStringLiteral("light") ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x40, 0x40, 0x40);
+    const QColor knob =
+        style == QStringLiteral("light") ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x40, 0x40, 0x40);
     palette.setColor(QPalette::Button, knob);
     palette.setColor(QPalette::Window, colour(background));
     scroller->setPalette(palette);

@@ -53,8 +53,8 @@ private:
     void paintRow(int row, std::vector<std::string> &lines);
     void flush(Run &run, int row);
     void drawAlone(const kx_cell &cell, int column, int row);
-    void drawCached(const std::string &bytes, bool bold, std::optional<double> tracking,
-                    const QColor &colour, QPointF topLeft);
+    void drawCached(const std::string &bytes, bool bold, std::optional<double> tracking, const QColor &colour,
+                    QPointF topLeft);
     void drawDecorated(const QString &text, const kx_cell &style, double tracking, QPointF topLeft);
     void drawCursor();
     void updateScroller();

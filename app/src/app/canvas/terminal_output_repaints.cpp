@@ -19,10 +19,7 @@ QtRepaintTimer::QtRepaintTimer()
     });
 }
 
-double QtRepaintTimer::uptime() const
-{
-    return double(clock_.nsecsElapsed()) / 1e9;
-}
+double QtRepaintTimer::uptime() const { return double(clock_.nsecsElapsed()) / 1e9; }
 
 void QtRepaintTimer::start(double delaySeconds, std::function<void()> fire)
 {

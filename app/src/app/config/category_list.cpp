@@ -24,10 +24,7 @@ constexpr int disclosureWidth = 12;
 constexpr int indentPerLevel = 8;
 constexpr int rowInset = 4;
 
-QString text(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+QString text(const std::string &s) { return QString::fromStdString(s); }
 
 } // namespace
 
@@ -40,8 +37,8 @@ CategoryList::CategoryList(QWidget *parent) : QWidget(parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setFrameShape(QFrame::NoFrame);
     followPalette(list_, [this] {
-        list_->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid %1; }")
-                                 .arg(separatorColor(palette()).name()));
+        list_->setStyleSheet(
+            QStringLiteral("QListWidget { border: 1px solid %1; }").arg(separatorColor(palette()).name()));
     });
     layout->addWidget(list_);
     connect(list_, &QListWidget::itemSelectionChanged, this, &CategoryList::selectionChanged);
@@ -59,8 +56,7 @@ void CategoryList::present(const std::set<std::string> &expanded, const std::str
 {
     std::vector<RowState> rows;
     for (const auto &node : ConfigurationNode::visible(expanded))
-        rows.push_back({node.id, expanded.count(node.id) > 0,
-                        categoryAvailable(node.id, reconfiguring)});
+        rows.push_back({node.id, expanded.count(node.id) > 0, categoryAvailable(node.id, reconfiguring)});
     category_ = category;
     if (!built_ || reconfiguring != reconfiguring_) {
         // A new identity: the list starts over, scroll position and focus included.
@@ -86,8 +82,8 @@ void CategoryList::rebuild(const std::vector<RowState> &rows)
         item->setToolTip(rowToolTip(row.path, row.available));
         item->setFlags(row.available ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
         QWidget *widget = rowWidget(row);
-        item->setSizeHint(QSize(widget->sizeHint().width(),
-                                std::max(minimumRowHeight, widget->sizeHint().height())));
+        item->setSizeHint(
+            QSize(widget->sizeHint().width(), std::max(minimumRowHeight, widget->sizeHint().height())));
         list_->setItemWidget(item, widget);
     }
     rows_ = rows;
@@ -111,9 +107,8 @@ QWidget *CategoryList::rowWidget(const RowState &row)
         disclosure->setFocusPolicy(Qt::NoFocus);
         disclosure->setArrowType(row.expanded ? Qt::DownArrow : Qt::RightArrow);
         disclosure->setFixedWidth(disclosureWidth);
-        disclosure->setAccessibleName((row.expanded ? QStringLiteral("Collapse ")
-                                                    : QStringLiteral("Expand ")) +
-                                      text(node.label()));
+        disclosure->setAccessibleName(
+            (row.expanded ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + text(node.label()));
         const std::string path = row.path;
         // Announced from the event loop: the answer rebuilds the rows, this button among them.
         connect(
@@ -129,8 +124,7 @@ QWidget *CategoryList::rowWidget(const RowState &row)
     auto *label = new QLabel(text(node.label()), widget);
     label->setObjectName(QStringLiteral("label"));
     followPalette(label, [this, label, available = row.available] {
-        setTextColor(label, available ? palette().color(QPalette::WindowText)
-                                      : tertiaryTextColor(palette()));
+        setTextColor(label, available ? palette().color(QPalette::WindowText) : tertiaryTextColor(palette()));
     });
     layout->addWidget(label);
     layout->addStretch(1);

@@ -24,8 +24,7 @@ public:
 
     // Shows the rows for this state and selects the current category's row without announcing
     // it. A change of `reconfiguring` builds the list anew, dropping its scroll position.
-    void present(const std::set<std::string> &expanded, const std::string &category,
-                 bool reconfiguring);
+    void present(const std::set<std::string> &expanded, const std::string &category, bool reconfiguring);
     // Scrolls the current category's row into view with the least movement, after one turn of
     // the event loop; a later call cancels an earlier one still waiting.
     void scheduleScrollToCategory();

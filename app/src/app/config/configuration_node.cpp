@@ -94,10 +94,7 @@ bool categoryAvailable(const std::string &path, bool reconfiguring)
            path.starts_with("Terminal/") || path == "Window" || path.starts_with("Window/");
 }
 
-std::string ConfigurationNode::label() const
-{
-    return lastComponent(id);
-}
+std::string ConfigurationNode::label() const { return lastComponent(id); }
 
 bool ConfigurationNode::hasChildren() const
 {
@@ -106,10 +103,7 @@ bool ConfigurationNode::hasChildren() const
                        [&](const std::string &p) { return p.starts_with(prefix); });
 }
 
-int ConfigurationNode::depth() const
-{
-    return static_cast<int>(pathComponents(id).size()) - 1;
-}
+int ConfigurationNode::depth() const { return static_cast<int>(pathComponents(id).size()) - 1; }
 
 const std::vector<std::string> &ConfigurationNode::paths()
 {

@@ -52,7 +52,8 @@ QPushButton *actionButton(const QString &text, QWidget *parent)
 } // namespace
 
 ContentView::ContentView(ConfigurationWindowHost &host, QWidget *parent)
-    : QWidget(parent), host_(host), model_(host.configuration()), expanded_(ConfigurationNode::initiallyExpanded())
+    : QWidget(parent), host_(host), model_(host.configuration()),
+      expanded_(ConfigurationNode::initiallyExpanded())
 {
     setWindowTitle(QStringLiteral("Kestrune Configuration"));
     setFixedSize(contentWidth, contentHeight);
@@ -79,8 +80,8 @@ ContentView::ContentView(ConfigurationWindowHost &host, QWidget *parent)
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
                 &ContentView::returnPressed);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated,
-            cancelButton_, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, cancelButton_,
+            &QPushButton::click);
 
     connect(&model_, &ConfigurationState::categoryChanged, this, &ContentView::categoryChanged);
     connect(&model_, &ConfigurationState::isReconfiguringChanged, this, [this] {
@@ -178,8 +179,7 @@ QString ContentView::panelTitle() const
 
 QString ContentView::titleBarText() const
 {
-    return model_.isReconfiguring() ? QStringLiteral("Change Settings: ") + panelTitle()
-                                    : panelTitle();
+    return model_.isReconfiguring() ? QStringLiteral("Change Settings: ") + panelTitle() : panelTitle();
 }
 
 void ContentView::pressDefaultButton()
@@ -229,20 +229,19 @@ void ContentView::refreshTree()
 void ContentView::refreshTitleAndButtons()
 {
     titleBar_->setText(titleBarText());
-    defaultButton_->setText(model_.isReconfiguring() ? QStringLiteral("Apply")
-                                                     : QStringLiteral("Open"));
+    defaultButton_->setText(model_.isReconfiguring() ? QStringLiteral("Apply") : QStringLiteral("Open"));
 }
 
 void ContentView::refreshStatus()
 {
-    statusLine_->present(statusMessageFor(model_.storageError(), model_.connectionError(),
-                                          model_.hostKeyImportNotice()));
+    statusLine_->present(
+        statusMessageFor(model_.storageError(), model_.connectionError(), model_.hostKeyImportNotice()));
 }
 
 void ContentView::refreshPanel()
 {
-    const auto key = std::make_tuple(model_.category(), model_.isReconfiguring(),
-                                     static_cast<int>(model_.draft().kind));
+    const auto key =
+        std::make_tuple(model_.category(), model_.isReconfiguring(), static_cast<int>(model_.draft().kind));
     if (panelKey_ == key)
         return;
     const bool sameCategory = panelKey_ && std::get<0>(*panelKey_) == model_.category();

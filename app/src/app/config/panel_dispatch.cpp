@@ -33,8 +33,7 @@ QWidget *column(QWidget *content, int spacing)
 QWidget *framed(ConfigurationPage page, QWidget *panel)
 {
     switch (page) {
-    case ConfigurationPage::appearance:
-        return gridArea(column(panel, 16), "appearance");
+    case ConfigurationPage::appearance: return gridArea(column(panel, 16), "appearance");
     case ConfigurationPage::credentials:
         return configurationGroupBox(QStringLiteral("Public-key authentication"), panel);
     case ConfigurationPage::serial: {
@@ -42,8 +41,7 @@ QWidget *framed(ConfigurationPage page, QWidget *panel)
         gridProbe(box, "serial-controls", "serial");
         return gridArea(column(box, 0), "serial");
     }
-    default:
-        return panel;
+    default: return panel;
     }
 }
 

@@ -11,14 +11,8 @@ constexpr char productSite[] = "https://kestrune.app";
 
 } // namespace
 
-QUrl productHelpPage()
-{
-    return QUrl(QString::fromLatin1(productSite) + QStringLiteral("/help/"));
-}
+QUrl productHelpPage() { return QUrl(QString::fromLatin1(productSite) + QStringLiteral("/help/")); }
 
-QUrl productSupportPage()
-{
-    return QUrl(QString::fromLatin1(productSite) + QStringLiteral("/?support=1"));
-}
+QUrl productSupportPage() { return QUrl(QString::fromLatin1(productSite) + QStringLiteral("/?support=1")); }
 
 } // namespace app

@@ -70,8 +70,7 @@ void StatusLine::present(const std::optional<StatusMessage> &message)
     text_->setToolTip(plainToolTip(text));
     setTextColor(text_, problem ? problemColour : secondaryTextColor(palette()));
     icon_->setPixmap(style()
-                         ->standardIcon(problem ? QStyle::SP_MessageBoxWarning
-                                                : QStyle::SP_DialogApplyButton)
+                         ->standardIcon(problem ? QStyle::SP_MessageBoxWarning : QStyle::SP_DialogApplyButton)
                          .pixmap(iconSize, iconSize));
 }
 

@@ -41,8 +41,7 @@ private:
 
 } // namespace
 
-WindowHook::Probe::Probe(QWidget *parent)
-    : QWidget(parent)
+WindowHook::Probe::Probe(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -51,10 +50,7 @@ WindowHook::Probe::Probe(QWidget *parent)
         movedToWindow();
 }
 
-QWidget *WindowHook::Probe::currentWindow() const
-{
-    return parentWidget() ? window() : nullptr;
-}
+QWidget *WindowHook::Probe::currentWindow() const { return parentWidget() ? window() : nullptr; }
 
 bool WindowHook::Probe::event(QEvent *event)
 {
@@ -111,9 +107,6 @@ void WindowHook::Probe::clear(QWidget *window)
         new ResetOnActivation(window, std::move(reset));
 }
 
-WindowHook::Probe *WindowHook::attach(QWidget *window)
-{
-    return new Probe(window);
-}
+WindowHook::Probe *WindowHook::attach(QWidget *window) { return new Probe(window); }
 
 } // namespace app

@@ -48,20 +48,11 @@ void followPalette(QWidget *widget, std::function<void()> restyle)
     new PaletteFollower(widget, std::move(restyle));
 }
 
-QColor separatorColor(const QPalette &palette)
-{
-    return palette.color(QPalette::Mid);
-}
+QColor separatorColor(const QPalette &palette) { return palette.color(QPalette::Mid); }
 
-QColor controlBackgroundColor(const QPalette &palette)
-{
-    return palette.color(QPalette::Base);
-}
+QColor controlBackgroundColor(const QPalette &palette) { return palette.color(QPalette::Base); }
 
-QColor secondaryTextColor(const QPalette &palette)
-{
-    return palette.color(QPalette::PlaceholderText);
-}
+QColor secondaryTextColor(const QPalette &palette) { return palette.color(QPalette::PlaceholderText); }
 
 QColor tertiaryTextColor(const QPalette &palette)
 {

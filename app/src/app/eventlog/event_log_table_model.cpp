@@ -63,8 +63,7 @@ QVariant EventLogTableModel::data(const QModelIndex &index, int role) const
         return QString::fromStdString(entry->id.text());
     const bool isTime = index.column() == timeColumn;
     switch (role) {
-    case Qt::DisplayRole:
-        return isTime ? timeOfDay(entry->date) : QString::fromStdString(entry->message);
+    case Qt::DisplayRole: return isTime ? timeOfDay(entry->date) : QString::fromStdString(entry->message);
     case Qt::ToolTipRole:
         // Tool tips guess at rich text; the message is the helper's, so it is escaped.
         return isTime ? QVariant()
@@ -72,8 +71,7 @@ QVariant EventLogTableModel::data(const QModelIndex &index, int role) const
                                      .arg(QString::fromStdString(entry->message).toHtmlEscaped()));
     case Qt::FontRole:
         return isTime ? QVariant(QFontDatabase::systemFont(QFontDatabase::FixedFont)) : QVariant();
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -47,9 +47,8 @@ QWidget *makePlaceholder(QWidget *parent)
     layout->setAlignment(Qt::AlignCenter);
     auto *symbol = new QLabel(placeholder);
     const int side = placeholder->style()->pixelMetric(QStyle::PM_LargeIconSize);
-    symbol->setPixmap(placeholder->style()
-                          ->standardIcon(QStyle::SP_FileDialogDetailedView)
-                          .pixmap(side, side));
+    symbol->setPixmap(
+        placeholder->style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(side, side));
     auto *title = new QLabel(QObject::tr("No Connection Events"), placeholder);
     QFont bold = title->font();
     bold.setBold(true);
@@ -76,8 +75,8 @@ void EventLogSelection::setIds(std::set<kit::Uuid> ids)
 EventLogWindow::EventLogWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     auto *copyAction = new QAction(this);
-    copyAction->setShortcuts({QKeySequence(Qt::META | Qt::Key_C),
-                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
+    copyAction->setShortcuts(
+        {QKeySequence(Qt::META | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
     connect(copyAction, &QAction::triggered, this, &EventLogWindow::copy);
     addAction(copyAction);
 }
@@ -88,8 +87,7 @@ void EventLogWindow::copy()
         copySelection();
 }
 
-EventLogContent::EventLogContent(TerminalSession &session, EventLogSelection &selection,
-                                 QWidget *parent)
+EventLogContent::EventLogContent(TerminalSession &session, EventLogSelection &selection, QWidget *parent)
     : QWidget(parent), session_(&session), selection_(&selection),
       model_(new EventLogTableModel(session, this)), table_(new QTableView(this))
 {
@@ -105,11 +103,9 @@ EventLogContent::EventLogContent(TerminalSession &session, EventLogSelection &se
     table_->setWordWrap(false);
     table_->setTextElideMode(Qt::ElideRight);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setSectionResizeMode(EventLogTableModel::timeColumn,
-                                                     QHeaderView::Fixed);
+    table_->horizontalHeader()->setSectionResizeMode(EventLogTableModel::timeColumn, QHeaderView::Fixed);
     table_->horizontalHeader()->resizeSection(EventLogTableModel::timeColumn, timeColumnWidth);
-    table_->horizontalHeader()->setSectionResizeMode(EventLogTableModel::eventColumn,
-                                                     QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(EventLogTableModel::eventColumn, QHeaderView::Stretch);
     auto *tableCell = new QWidget(this);
     auto *overlay = new QGridLayout(tableCell);
     overlay->setContentsMargins(0, 0, 0, 0);
@@ -167,8 +163,7 @@ void EventLogContent::selectionToTable()
     QItemSelection rows;
     for (int row = 0; row < model_->rowCount(); ++row)
         if (selection_->ids().count(model_->event(row)->id))
-            rows.select(model_->index(row, 0),
-                        model_->index(row, EventLogTableModel::eventColumn));
+            rows.select(model_->index(row, 0), model_->index(row, EventLogTableModel::eventColumn));
     table_->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
     syncingSelection_ = false;
 }
@@ -210,8 +205,7 @@ EventLogWindowController::EventLogWindowController(TerminalSession &session, QOb
     : QObject(parent), session_(session), selection_(std::make_unique<EventLogSelection>()),
       window_(std::make_unique<EventLogWindow>())
 {
-    window_->setWindowTitle(QStringLiteral("Event Log — %1")
-                                .arg(QString::fromStdString(session.title())));
+    window_->setWindowTitle(QStringLiteral("Event Log — %1").arg(QString::fromStdString(session.title())));
     window_->setMinimumSize(minimumWidth, minimumHeight);
     auto *layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);

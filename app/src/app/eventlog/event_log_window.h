@@ -53,8 +53,7 @@ public slots:
 class EventLogContent : public QWidget {
     Q_OBJECT
 public:
-    EventLogContent(TerminalSession &session, EventLogSelection &selection,
-                    QWidget *parent = nullptr);
+    EventLogContent(TerminalSession &session, EventLogSelection &selection, QWidget *parent = nullptr);
 
     QTableView *table() const { return table_; }
     QLabel *countLabel() const { return count_; }

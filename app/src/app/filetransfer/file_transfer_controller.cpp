@@ -15,9 +15,9 @@ namespace app {
 
 FileTransferController::FileTransferController(FileTransferModel::Host host, QObject *parent)
     : QObject(parent), model_(std::make_unique<FileTransferModel>(std::move(host))),
-      window_(std::make_unique<QWidget>(
-          nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint))
+      window_(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                     Qt::WindowCloseButtonHint |
+                                                     Qt::WindowMinimizeButtonHint))
 {
     window_->setWindowTitle(QString::fromUtf8(windowTitle));
     window_->setObjectName(QStringLiteral("file-transfer"));
@@ -31,9 +31,9 @@ FileTransferController::FileTransferController(FileTransferModel::Host host, QOb
     if (const QScreen *screen = QApplication::primaryScreen())
         window_->move(screen->availableGeometry().center() - window_->rect().center());
 
-    model_->showChooser = [window = window_.get()](
-                              const FileChooser &chooser,
-                              std::function<void(const std::vector<std::string> &)> chosen) {
+    model_->showChooser = [window =
+                               window_.get()](const FileChooser &chooser,
+                                              std::function<void(const std::vector<std::string> &)> chosen) {
         chooser.openForPaths(window, std::move(chosen));
     };
 }

@@ -15,15 +15,9 @@ namespace {
 using kit::DownloadConflictPolicy;
 using kit::TransferDirection;
 
-bool isUpload(const FileTransferModel &model)
-{
-    return model.direction() == TransferDirection::upload;
-}
+bool isUpload(const FileTransferModel &model) { return model.direction() == TransferDirection::upload; }
 
-bool isBatchDownload(const FileTransferModel &model)
-{
-    return !isUpload(model) && model.batchDownload();
-}
+bool isBatchDownload(const FileTransferModel &model) { return !isUpload(model) && model.batchDownload(); }
 
 void clearLocalSide(FileTransferModel &model)
 {
@@ -46,12 +40,9 @@ std::string contentsTitle(TransferContents contents, TransferDirection direction
     switch (contents) {
     case TransferContents::files:
         return direction == TransferDirection::upload ? "Files (up to 32)" : "One file";
-    case TransferContents::remoteFiles:
-        return "Several files (2\u201332)";
-    case TransferContents::folder:
-        return "One folder recursively";
-    case TransferContents::mixed:
-        break;
+    case TransferContents::remoteFiles: return "Several files (2\u201332)";
+    case TransferContents::folder: return "One folder recursively";
+    case TransferContents::mixed: break;
     }
     return "Files and folders (2\u201332)";
 }
@@ -169,8 +160,8 @@ RemoteSection remoteSection(const FileTransferModel &model)
                     "Remote file and folder paths, one per line",
                     "Use 2\u201332 regular files or folders with distinct names. Hidden content is "
                     "included."};
-        return {true, "Remote files \u2014 one absolute path per line", "",
-                "Remote file paths, one per line", "Use 2\u201332 regular files with distinct names."};
+        return {true, "Remote files \u2014 one absolute path per line", "", "Remote file paths, one per line",
+                "Use 2\u201332 regular files with distinct names."};
     }
     const bool several = !model.additionalLocalFiles().empty();
     const std::string label = model.mixedUpload() || several ? "Existing remote directory"

@@ -50,9 +50,9 @@ std::string localTooltip(const FileTransferModel &model);
 struct RemoteSection {
     bool batchEditor;
     std::string label;
-    std::string placeholder;    // the field's; none for the editor
+    std::string placeholder; // the field's; none for the editor
     std::string accessibleName;
-    std::string hint;           // under the editor; none for the field
+    std::string hint; // under the editor; none for the field
 };
 RemoteSection remoteSection(const FileTransferModel &model);
 

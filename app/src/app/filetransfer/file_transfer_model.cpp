@@ -41,10 +41,7 @@ bool FileTransferModel::canKeepPartial() const
     return !recursive_ && !batchDownload_ && !mixedUpload_ && additionalLocalFiles_.empty();
 }
 
-bool FileTransferModel::isTransferActive() const
-{
-    return session_ && session_->hasChildProcess();
-}
+bool FileTransferModel::isTransferActive() const { return session_ && session_->hasChildProcess(); }
 
 void FileTransferModel::useConfiguration()
 {
@@ -88,11 +85,11 @@ FileChooser FileTransferModel::localChooser() const
 void FileTransferModel::chooseLocalFile()
 {
     if (showChooser)
-        showChooser(localChooser(), [model = QPointer<FileTransferModel>(this)](
-                                        const std::vector<std::string> &paths) {
-            if (model)
-                model->takeChoice(paths);
-        });
+        showChooser(localChooser(),
+                    [model = QPointer<FileTransferModel>(this)](const std::vector<std::string> &paths) {
+                        if (model)
+                            model->takeChoice(paths);
+                    });
 }
 
 void FileTransferModel::takeChoice(const std::vector<std::string> &paths)
@@ -135,8 +132,7 @@ void FileTransferModel::start()
         return;
     const kit::FileTransferRequest request(
         profile_, direction_, *localFile_, paths->front(), additionalLocalFiles_,
-        recursive_ || (upload && mixedUpload_), preserveFileTimes_,
-        {paths->begin() + 1, paths->end()},
+        recursive_ || (upload && mixedUpload_), preserveFileTimes_, {paths->begin() + 1, paths->end()},
         upload ? std::nullopt : downloadConflictPolicy_, canKeepPartial() && keepPartial_);
     host_.startTransfer(request);
 }

@@ -136,8 +136,7 @@ void showText(QLineEdit *field, const std::string &text)
 
 } // namespace
 
-FileTransferView::FileTransferView(FileTransferModel &model, QWidget *parent)
-    : QWidget(parent), model_(model)
+FileTransferView::FileTransferView(FileTransferModel &model, QWidget *parent) : QWidget(parent), model_(model)
 {
     setFixedSize(contentWidth, contentHeight);
     QVBoxLayout *column = columnIn(this, padding, itemSpacing);
@@ -290,8 +289,7 @@ QWidget *FileTransferView::buttonRow()
     controls_.progress->setRange(0, 0);
     controls_.progress->setTextVisible(false);
     controls_.progress->setFixedSize(32, 12);
-    for (QWidget *item : {static_cast<QWidget *>(controls_.start),
-                          static_cast<QWidget *>(controls_.cancel),
+    for (QWidget *item : {static_cast<QWidget *>(controls_.start), static_cast<QWidget *>(controls_.cancel),
                           static_cast<QWidget *>(controls_.progress)})
         row->addWidget(item, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -313,16 +311,14 @@ void FileTransferView::connectControls()
     });
     connect(c.saveTo, &QComboBox::activated, &model,
             [&model](int index) { chooseSaveTo(model, index == 1); });
-    bindCases<kit::DownloadConflictPolicy>(c.conflicts, &model,
-                                           [&model](kit::DownloadConflictPolicy policy) {
-                                               model.setDownloadConflictPolicy(policy);
-                                           });
+    bindCases<kit::DownloadConflictPolicy>(c.conflicts, &model, [&model](kit::DownloadConflictPolicy policy) {
+        model.setDownloadConflictPolicy(policy);
+    });
     connect(c.browse, &QPushButton::clicked, &model, &FileTransferModel::chooseLocalFile);
     connect(c.remoteField, &QLineEdit::textEdited, &model,
             [&model](const QString &text) { model.setRemotePath(text.toStdString()); });
-    connect(c.batchEditor, &QPlainTextEdit::textChanged, &model, [&model, editor = c.batchEditor] {
-        model.setRemotePath(editor->toPlainText().toStdString());
-    });
+    connect(c.batchEditor, &QPlainTextEdit::textChanged, &model,
+            [&model, editor = c.batchEditor] { model.setRemotePath(editor->toPlainText().toStdString()); });
     connect(c.preserveTimes, &QCheckBox::clicked, &model, &FileTransferModel::setPreserveFileTimes);
     connect(c.keepPartial, &QCheckBox::clicked, &model, &FileTransferModel::setKeepPartial);
     connect(c.start, &QPushButton::clicked, &model, &FileTransferModel::start);
@@ -375,8 +371,7 @@ void FileTransferView::refreshPickers()
     const bool conflicts = download && model_.downloadConflictPolicy().has_value();
     c.conflictsLabel->setVisible(conflicts);
     c.conflicts->setVisible(conflicts);
-    showItems(c.conflicts, caseTitles<kit::DownloadConflictPolicy>(),
-              caseIndex(conflictPolicy(model_)));
+    showItems(c.conflicts, caseTitles<kit::DownloadConflictPolicy>(), caseIndex(conflictPolicy(model_)));
 }
 
 void FileTransferView::refreshLocalSide()

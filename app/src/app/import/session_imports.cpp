@@ -126,12 +126,12 @@ Task<> SessionImports::previewImportSessions(std::filesystem::path file,
     if (state_.storageError())
         throw kit::ProfileError(storageRefusal);
     const bool windows = isRegistryExport(file);
-    const std::string bytes = kit::posix::readChosenFile(
-        file, kit::SessionArchive::maximumBytes,
-        {.unopenable = std::nullopt,
-         .notRegular = windows ? notRegistryExport : notSessionsFile,
-         .oversized = tooLarge,
-         .tooLarge = tooLarge});
+    const std::string bytes =
+        kit::posix::readChosenFile(file, kit::SessionArchive::maximumBytes,
+                                   {.unopenable = std::nullopt,
+                                    .notRegular = windows ? notRegistryExport : notSessionsFile,
+                                    .oversized = tooLarge,
+                                    .tooLarge = tooLarge});
     const std::string sourceName = file.filename().string();
     if (!windows) {
         setImportPreview(SessionImportPreview{

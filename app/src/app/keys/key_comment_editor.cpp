@@ -26,8 +26,7 @@ constexpr int spacing = 12;
 
 } // namespace
 
-KeyCommentEditor::KeyCommentEditor(KeyManagerModel &model, QWidget *window)
-    : QDialog(window), model_(model)
+KeyCommentEditor::KeyCommentEditor(KeyManagerModel &model, QWidget *window) : QDialog(window), model_(model)
 {
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
@@ -62,9 +61,9 @@ KeyCommentEditor::KeyCommentEditor(KeyManagerModel &model, QWidget *window)
     buttonRow->addWidget(cancel_);
     buttonRow->addWidget(apply_);
 
-    for (QWidget *widget : {static_cast<QWidget *>(title), static_cast<QWidget *>(replace_),
-                            static_cast<QWidget *>(field_), static_cast<QWidget *>(help),
-                            static_cast<QWidget *>(complaint_), buttons})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(title), static_cast<QWidget *>(replace_), static_cast<QWidget *>(field_),
+          static_cast<QWidget *>(help), static_cast<QWidget *>(complaint_), buttons})
         column->addWidget(widget);
     field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     buttons->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -78,8 +78,7 @@ std::string generatorPath(const std::filesystem::path &path)
 }
 
 std::string KeyTool::execute(const std::filesystem::path &executable,
-                             const std::vector<std::string> &arguments,
-                             std::span<const std::uint8_t> input)
+                             const std::vector<std::string> &arguments, std::span<const std::uint8_t> input)
 {
     // Declared first so that it goes last: our pipe ends are closed before a child that is
     // still running is terminated and reaped.
@@ -116,8 +115,8 @@ void KeyTool::checkSecretLine(std::string_view secret)
         throw kit::ProfileError(passphraseSentence);
 }
 
-std::string KeyTool::run(const std::filesystem::path &executable,
-                         const std::vector<std::string> &arguments, std::string_view input)
+std::string KeyTool::run(const std::filesystem::path &executable, const std::vector<std::string> &arguments,
+                         std::string_view input)
 {
     checkSecretLine(input);
     common::SecretBytes line(common::asBytes(input));
@@ -126,8 +125,7 @@ std::string KeyTool::run(const std::filesystem::path &executable,
 }
 
 std::string KeyTool::runPublic(const std::filesystem::path &executable,
-                               const std::vector<std::string> &arguments,
-                               std::string_view publicKey)
+                               const std::vector<std::string> &arguments, std::string_view publicKey)
 {
     if (publicKey.empty() || publicKey.size() > publicLineLimit || !isPublicLineText(publicKey))
         throw kit::ProfileError(publicLineSentence);

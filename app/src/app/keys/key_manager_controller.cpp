@@ -38,10 +38,7 @@ KeyManagerController::KeyManagerController(std::function<std::filesystem::path()
     };
 }
 
-KeyManagerController::~KeyManagerController()
-{
-    window_->removeEventFilter(this);
-}
+KeyManagerController::~KeyManagerController() { window_->removeEventFilter(this); }
 
 bool KeyManagerController::eventFilter(QObject *watched, QEvent *event)
 {

@@ -20,9 +20,8 @@ namespace app {
 class KeyManagerView;
 
 // Shows a panel on `window`; `chosen` gets the accepted path.
-using KeyFilePanelPresenter =
-    std::function<void(QWidget *window, const KeyFilePanel &panel,
-                        std::function<void(const std::filesystem::path &)> chosen)>;
+using KeyFilePanelPresenter = std::function<void(QWidget *window, const KeyFilePanel &panel,
+                                                 std::function<void(const std::filesystem::path &)> chosen)>;
 
 class KeyManagerController : public QObject {
     Q_OBJECT

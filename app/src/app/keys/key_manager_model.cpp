@@ -56,10 +56,7 @@ auto onWorker(Call call) -> Task<StepOutcome<std::invoke_result_t<Call>>>
     co_return outcome;
 }
 
-std::string lastComponent(const std::filesystem::path &path)
-{
-    return path.filename().string();
-}
+std::string lastComponent(const std::filesystem::path &path) { return path.filename().string(); }
 
 } // namespace
 
@@ -78,8 +75,7 @@ std::optional<std::int64_t> parseRsaBits(std::string_view text)
     return value;
 }
 
-KeyManagerModel::KeyManagerModel(std::function<std::filesystem::path()> helperDirectory,
-                                 QObject *parent)
+KeyManagerModel::KeyManagerModel(std::function<std::filesystem::path()> helperDirectory, QObject *parent)
     : QObject(parent), helperDirectory_(std::move(helperDirectory))
 {
 }
@@ -184,10 +180,7 @@ void KeyManagerModel::setMessage(std::optional<std::string> message)
     publish(message_, std::move(message), &KeyManagerModel::messageChanged);
 }
 
-std::filesystem::path KeyManagerModel::executable() const
-{
-    return helperDirectory_() / quorletName;
-}
+std::filesystem::path KeyManagerModel::executable() const { return helperDirectory_() / quorletName; }
 
 std::optional<std::string> KeyManagerModel::rsaValidation() const
 {
@@ -281,8 +274,8 @@ KeyFilePanel KeyManagerModel::savePublicKeyPanel() const
     return {
         .purpose = KeyFilePanel::Purpose::save,
         .title = "Save public key",
-        .proposedName = publicFormat_ == PublicKeyFormat::rfc4716 ? "ssh2_public_key.pub"
-                                                                  : "authorized_key.pub",
+        .proposedName =
+            publicFormat_ == PublicKeyFormat::rfc4716 ? "ssh2_public_key.pub" : "authorized_key.pub",
         .nameFilters = {},
     };
 }
@@ -307,9 +300,8 @@ void KeyManagerModel::generate()
 
 void KeyManagerModel::inspect()
 {
-    ask(inspectPanel, [](KeyManagerModel &model, const std::filesystem::path &path) {
-        model.readPublicKey(path);
-    });
+    ask(inspectPanel,
+        [](KeyManagerModel &model, const std::filesystem::path &path) { model.readPublicKey(path); });
 }
 
 void KeyManagerModel::chooseSource()
@@ -333,9 +325,8 @@ void KeyManagerModel::savePublicKey()
 {
     if (publicKey_.empty() || busy_)
         return;
-    ask(savePublicKeyPanel(), [](KeyManagerModel &model, const std::filesystem::path &path) {
-        model.exportPublicKey(path);
-    });
+    ask(savePublicKeyPanel(),
+        [](KeyManagerModel &model, const std::filesystem::path &path) { model.exportPublicKey(path); });
 }
 
 Task<> KeyManagerModel::generate(std::filesystem::path destination)
@@ -347,11 +338,10 @@ Task<> KeyManagerModel::generate(std::filesystem::path destination)
         co_return;
     }
     const std::filesystem::path executable = this->executable();
-    auto make = [executable, algorithm = algorithm_, passphrase = newPassphrase(),
-                 comment = commentOverride_, version = qkfVersion_, bits = rsaBits(),
-                 destination] {
-        return KeyTool::generate(executable, algorithm, common::asText(passphrase.view()),
-                                 destination, comment, version, bits);
+    auto make = [executable, algorithm = algorithm_, passphrase = newPassphrase(), comment = commentOverride_,
+                 version = qkfVersion_, bits = rsaBits(), destination] {
+        return KeyTool::generate(executable, algorithm, common::asText(passphrase.view()), destination,
+                                 comment, version, bits);
     };
     const QPointer<KeyManagerModel> self(this);
     startRun();
@@ -388,8 +378,7 @@ Task<> KeyManagerModel::convert(std::filesystem::path destination)
         co_return;
     const std::filesystem::path executable = this->executable();
     auto rewrite = [executable, source = *source_, oldPassphrase = oldPassphrase_,
-                    passphrase = newPassphrase(), format = format_, destination,
-                    comment = commentOverride_] {
+                    passphrase = newPassphrase(), format = format_, destination, comment = commentOverride_] {
         return KeyTool::convert(executable, source, common::asText(oldPassphrase.view()),
                                 common::asText(passphrase.view()), format, destination, comment);
     };

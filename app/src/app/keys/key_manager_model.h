@@ -31,7 +31,7 @@ struct KeyFilePanel {
 
     Purpose purpose = Purpose::open;
     std::string title;
-    std::string proposedName;   // save only
+    std::string proposedName; // save only
     std::vector<std::string> nameFilters; // Qt's "Label (*.ext)" form; empty: every file
 
     friend bool operator==(const KeyFilePanel &, const KeyFilePanel &) = default;
@@ -120,8 +120,7 @@ public:
     void savePublicKey();
     // How the panels are shown: `chosen` gets the path of an accepted dialog, never called for
     // a cancelled one. The window controller sets it.
-    std::function<void(const KeyFilePanel &, std::function<void(const std::filesystem::path &)>)>
-        showPanel;
+    std::function<void(const KeyFilePanel &, std::function<void(const std::filesystem::path &)>)> showPanel;
     // The panels the operations above ask for.
     KeyFilePanel generatePanel() const;
     KeyFilePanel convertPanel() const;

@@ -81,8 +81,7 @@ QLabel *gridLabel(const char *text, QWidget *parent)
 
 } // namespace
 
-KeyManagerView::KeyManagerView(KeyManagerModel &model, QWidget *parent)
-    : QWidget(parent), model_(model)
+KeyManagerView::KeyManagerView(KeyManagerModel &model, QWidget *parent) : QWidget(parent), model_(model)
 {
     setFixedSize(contentWidth, contentHeight);
     auto *column = new QVBoxLayout(this);
@@ -97,7 +96,7 @@ KeyManagerView::KeyManagerView(KeyManagerModel &model, QWidget *parent)
     auto *status = styledLabel(KeyTextStyle::callout, true, this);
     controls_.status = status;
 
-    QWidget *sections[] = {heading(), controls_.tabs, protectionGroup(),
+    QWidget *sections[] = {heading(),    controls_.tabs,  protectionGroup(),
                            keyFileRow(), publicSection(), status};
     const char *names[] = {"key-heading", "key-operation", "key-protection",
                            "key-file",    "key-public",    "key-result"};
@@ -199,10 +198,9 @@ QWidget *KeyManagerView::protectionGroup()
     controls_.confirmation = secureField("Confirm new passphrase", controls_.protection);
     controls_.protectionHelp = styledLabel(KeyTextStyle::caption, true, controls_.protection);
     controls_.action = new QPushButton(controls_.protection);
-    for (QWidget *widget : {static_cast<QWidget *>(controls_.protect),
-                            static_cast<QWidget *>(controls_.passphrase),
-                            static_cast<QWidget *>(controls_.confirmation),
-                            static_cast<QWidget *>(controls_.protectionHelp)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(controls_.protect), static_cast<QWidget *>(controls_.passphrase),
+          static_cast<QWidget *>(controls_.confirmation), static_cast<QWidget *>(controls_.protectionHelp)})
         stack->addWidget(widget);
     stack->addWidget(controls_.action, 0, Qt::AlignLeft);
     return controls_.protection;
@@ -225,8 +223,8 @@ QWidget *KeyManagerView::publicSection()
     auto *formatLabel = new QLabel(tr("Public file format"), titleRow);
     controls_.publicFormat = picker<PublicKeyFormat>(titleRow);
     formatLabel->setBuddy(controls_.publicFormat);
-    for (QWidget *widget : {static_cast<QWidget *>(formatLabel),
-                            static_cast<QWidget *>(controls_.publicFormat)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(formatLabel), static_cast<QWidget *>(controls_.publicFormat)})
         widget->setToolTip(
             tr("File format for Save Public Key. Preview and Copy Public Key use authorized_keys."));
     titleLayout->addWidget(title);
@@ -238,8 +236,7 @@ QWidget *KeyManagerView::publicSection()
     mono.setPixelSize(10);
     controls_.preview = new QPlainTextEdit(section);
     controls_.preview->setReadOnly(true);
-    controls_.preview->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                               Qt::TextSelectableByKeyboard);
+    controls_.preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     controls_.preview->setFont(mono);
     controls_.preview->setFixedHeight(previewHeight);
     controls_.preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -247,10 +244,9 @@ QWidget *KeyManagerView::publicSection()
     controls_.preview->document()->setDocumentMargin(rowSpacing);
     followPalette(controls_.preview, [preview = QPointer<QPlainTextEdit>(controls_.preview)] {
         if (preview)
-            preview->setStyleSheet(
-                QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; }")
-                    .arg(preview->palette().color(QPalette::Base).name(),
-                         separatorColor(preview->palette()).name()));
+            preview->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; }")
+                                       .arg(preview->palette().color(QPalette::Base).name(),
+                                            separatorColor(preview->palette()).name()));
     });
 
     controls_.fingerprint = new QLineEdit(section);
@@ -269,10 +265,9 @@ QWidget *KeyManagerView::publicSection()
     controls_.spinner->setTextVisible(false);
     controls_.spinner->setFixedSize(32, 12);
     controls_.working = new QLabel(tr("Working\u2026"), controls_.publicButtons);
-    for (QWidget *widget : {static_cast<QWidget *>(controls_.copyPublicKey),
-                            static_cast<QWidget *>(controls_.savePublicKey),
-                            static_cast<QWidget *>(controls_.spinner),
-                            static_cast<QWidget *>(controls_.working)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(controls_.copyPublicKey), static_cast<QWidget *>(controls_.savePublicKey),
+          static_cast<QWidget *>(controls_.spinner), static_cast<QWidget *>(controls_.working)})
         buttonLayout->addWidget(widget);
     buttonLayout->addStretch(1);
 
@@ -286,8 +281,7 @@ void KeyManagerView::connectControls()
 {
     KeyManagerModel &model = model_;
     const Controls &c = controls_;
-    connect(c.comment, &QPushButton::clicked, &model,
-            [&model] { model.setCommentEditorPresented(true); });
+    connect(c.comment, &QPushButton::clicked, &model, [&model] { model.setCommentEditorPresented(true); });
     connect(c.tabs, &QTabWidget::currentChanged, &model, [&model](int index) {
         if ((index == 1) != model.converting())
             model.setConverting(index == 1);
@@ -304,8 +298,7 @@ void KeyManagerView::connectControls()
     connect(c.protect, &QCheckBox::clicked, &model, &KeyManagerModel::setProtect);
     connect(c.chooseSource, &QPushButton::clicked, &model, &KeyManagerModel::chooseSource);
     connect(c.readPublicKey, &QPushButton::clicked, &model, &KeyManagerModel::inspect);
-    connect(c.savePublicKey, &QPushButton::clicked, &model,
-            qOverload<>(&KeyManagerModel::savePublicKey));
+    connect(c.savePublicKey, &QPushButton::clicked, &model, qOverload<>(&KeyManagerModel::savePublicKey));
     connect(c.copyPublicKey, &QPushButton::clicked, this,
             [this] { writeSystemClipboard(model_.publicKey()); });
     // The mode is read when the button is pressed.
@@ -325,25 +318,20 @@ void KeyManagerView::connectControls()
         }
     });
 
-    for (auto changed :
-         {&KeyManagerModel::convertingChanged, &KeyManagerModel::sourceChanged,
-          &KeyManagerModel::oldPassphraseChanged, &KeyManagerModel::formatChanged,
-          &KeyManagerModel::commentOverrideChanged, &KeyManagerModel::fingerprintChanged,
-          &KeyManagerModel::algorithmChanged, &KeyManagerModel::qkfVersionChanged,
-          &KeyManagerModel::rsaBitsTextChanged, &KeyManagerModel::protectChanged,
-          &KeyManagerModel::passphraseChanged, &KeyManagerModel::confirmationChanged,
-          &KeyManagerModel::busyChanged, &KeyManagerModel::publicKeyChanged,
-          &KeyManagerModel::publicFormatChanged, &KeyManagerModel::fileNameChanged,
-          &KeyManagerModel::messageChanged})
+    for (auto changed : {&KeyManagerModel::convertingChanged, &KeyManagerModel::sourceChanged,
+                         &KeyManagerModel::oldPassphraseChanged, &KeyManagerModel::formatChanged,
+                         &KeyManagerModel::commentOverrideChanged, &KeyManagerModel::fingerprintChanged,
+                         &KeyManagerModel::algorithmChanged, &KeyManagerModel::qkfVersionChanged,
+                         &KeyManagerModel::rsaBitsTextChanged, &KeyManagerModel::protectChanged,
+                         &KeyManagerModel::passphraseChanged, &KeyManagerModel::confirmationChanged,
+                         &KeyManagerModel::busyChanged, &KeyManagerModel::publicKeyChanged,
+                         &KeyManagerModel::publicFormatChanged, &KeyManagerModel::fileNameChanged,
+                         &KeyManagerModel::messageChanged})
         connect(&model, changed, this, &KeyManagerView::refresh);
-    connect(&model, &KeyManagerModel::commentEditorPresentedChanged, this,
-            &KeyManagerView::showOrHideSheet);
+    connect(&model, &KeyManagerModel::commentEditorPresentedChanged, this, &KeyManagerView::showOrHideSheet);
 }
 
-KeyCommentEditor *KeyManagerView::commentSheet() const
-{
-    return sheet_;
-}
+KeyCommentEditor *KeyManagerView::commentSheet() const { return sheet_; }
 
 bool KeyManagerView::actionEnabled() const
 {
@@ -383,7 +371,7 @@ void KeyManagerView::refreshGenerate()
     const std::optional<std::string> complaint = model_.rsaValidation();
     setComplaintColour(c.generateHint, complaint.has_value());
     setTextStyle(c.generateHint, complaint ? KeyTextStyle::caption : KeyTextStyle::callout);
-    c.generateHint->setText(complaint ? toolText(*complaint)
+    c.generateHint->setText(complaint                                   ? toolText(*complaint)
                             : model_.qkfVersion() == QKFVersion::legacy ? tr(legacyHint)
                                                                         : tr(currentHint));
 }
@@ -393,7 +381,8 @@ void KeyManagerView::refreshConvert()
     const Controls &c = controls_;
     const std::optional<std::filesystem::path> &source = model_.source();
     c.source->setFullText(source ? toolText(source->filename().string()) : tr("No private key selected"));
-    c.source->setToolTip(source ? plainToolTip(source->string()) : tr("Choose an existing SSH-2 private key"));
+    c.source->setToolTip(source ? plainToolTip(source->string())
+                                : tr("Choose an existing SSH-2 private key"));
     showText(c.oldPassphrase, model_.oldPassphrase());
     showCase(c.format, model_.format());
     c.convertHelp->setText(model_.format() == PrivateKeyFormat::qkfV2 ? tr(legacyConvertHelp)
@@ -409,8 +398,7 @@ void KeyManagerView::refreshProtection()
     c.passphrase->setEnabled(model_.protect());
     c.confirmation->setEnabled(model_.protect());
     c.protectionHelp->setText(model_.protect() ? tr(protectedHelp) : tr(unprotectedHelp));
-    c.action->setText(model_.converting() ? tr("Convert and Save\u2026")
-                                          : tr("Generate and Save\u2026"));
+    c.action->setText(model_.converting() ? tr("Convert and Save\u2026") : tr("Generate and Save\u2026"));
     c.action->setEnabled(actionEnabled());
 }
 

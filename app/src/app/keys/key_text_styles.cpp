@@ -19,11 +19,8 @@ struct StyleRow {
 };
 
 constexpr StyleRow styleRows[] = {
-    {KeyTextStyle::title2, 17, false},
-    {KeyTextStyle::headline, 13, true},
-    {KeyTextStyle::body, 13, false},
-    {KeyTextStyle::callout, 12, false},
-    {KeyTextStyle::caption, 10, false},
+    {KeyTextStyle::title2, 17, false},  {KeyTextStyle::headline, 13, true}, {KeyTextStyle::body, 13, false},
+    {KeyTextStyle::callout, 12, false}, {KeyTextStyle::caption, 10, false},
 };
 
 // The label's colour: red for a complaint, else the palette's secondary text colour.
@@ -90,9 +87,6 @@ void OneLineLabel::resizeEvent(QResizeEvent *event)
     elide();
 }
 
-void OneLineLabel::elide()
-{
-    setText(fontMetrics().elidedText(full_, mode_, contentsRect().width()));
-}
+void OneLineLabel::elide() { setText(fontMetrics().elidedText(full_, mode_, contentsRect().width())); }
 
 } // namespace app

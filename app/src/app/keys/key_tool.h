@@ -38,12 +38,10 @@ public:
     // The private work folder beside a destination: this prefix and a fresh upper-case UUID.
     static constexpr std::string_view workFolderPrefix = ".tidewell-key-";
 
-    static constexpr char passphraseSentence[] =
-        "Use a single-line passphrase of at most 4096 UTF-8 bytes.";
+    static constexpr char passphraseSentence[] = "Use a single-line passphrase of at most 4096 UTF-8 bytes.";
     static constexpr char publicLineSentence[] =
         "Use a single-line SSH-2 public key of at most 1 MiB, without control characters.";
-    static constexpr char publicFormatSentence[] =
-        "Choose an SSH-2 public key in authorized_keys format.";
+    static constexpr char publicFormatSentence[] = "Choose an SSH-2 public key in authorized_keys format.";
     static constexpr char generatorFailureSentence[] =
         "Quorlet could not complete the operation. Check the key file, passphrase and "
         "destination permissions.";
@@ -60,8 +58,8 @@ public:
     // One generator run with `input` (a passphrase or the empty text) as one line on standard
     // input; the whole standard output. Refused input (kit::ProfileError) starts nothing; a
     // program that cannot start or a failed write is the platform's std::system_error.
-    static std::string run(const std::filesystem::path &executable,
-                           const std::vector<std::string> &arguments, std::string_view input);
+    static std::string run(const std::filesystem::path &executable, const std::vector<std::string> &arguments,
+                           std::string_view input);
 
     // A key or certificate file: itself (a link is refused) regular and at most 1 MiB. A file
     // whose attributes cannot be read is the platform's error.
@@ -75,29 +73,24 @@ public:
     // The generator's SHA-256 fingerprint line of a private-key file, or of a public-key line.
     static std::string fingerprint(const std::filesystem::path &executable,
                                    const std::filesystem::path &source);
-    static std::string publicFingerprint(const std::filesystem::path &executable,
-                                         std::string_view publicKey);
+    static std::string publicFingerprint(const std::filesystem::path &executable, std::string_view publicKey);
 
     // A new key at `destination` (an empty passphrase leaves it unprotected); the size is read
     // for RSA only. Returns its public key line.
     static std::string generate(const std::filesystem::path &executable, KeyAlgorithm algorithm,
-                                std::string_view passphrase,
-                                const std::filesystem::path &destination,
-                                const std::optional<std::string> &comment, QKFVersion version,
-                                int rsaBits);
+                                std::string_view passphrase, const std::filesystem::path &destination,
+                                const std::optional<std::string> &comment, QKFVersion version, int rsaBits);
     // The key of `source` written to `destination` (which may be `source`) in `format` under the
     // new passphrase, with the new comment when one is given. Returns its public key line.
-    static std::string convert(const std::filesystem::path &executable,
-                               const std::filesystem::path &source,
+    static std::string convert(const std::filesystem::path &executable, const std::filesystem::path &source,
                                std::string_view oldPassphrase, std::string_view newPassphrase,
                                PrivateKeyFormat format, const std::filesystem::path &destination,
                                const std::optional<std::string> &comment);
 
     // A public-key line written through the generator in `format`, or as it stands, with one line
     // feed, atomically and with the default mode of new files.
-    static void exportPublicKey(const std::filesystem::path &executable,
-                                std::string_view publicKey, PublicKeyFormat format,
-                                const std::filesystem::path &destination);
+    static void exportPublicKey(const std::filesystem::path &executable, std::string_view publicKey,
+                                PublicKeyFormat format, const std::filesystem::path &destination);
     static void savePublicKey(std::string_view text, const std::filesystem::path &destination);
 
 private:
@@ -105,8 +98,7 @@ private:
                                const std::vector<std::string> &arguments,
                                std::span<const std::uint8_t> input);
     static std::string runPublic(const std::filesystem::path &executable,
-                                 const std::vector<std::string> &arguments,
-                                 std::string_view publicKey);
+                                 const std::vector<std::string> &arguments, std::string_view publicKey);
     static void checkSecretLine(std::string_view secret);
     static std::vector<std::string> commentArguments(const std::optional<std::string> &comment);
 };

@@ -61,8 +61,7 @@ void writingPass(const std::filesystem::path &executable, const Arguments &argum
 }
 
 // The finished key onto the destination in one rename, or the sentence saying it stayed.
-void moveIntoPlace(const std::string &finished, const std::string &destination,
-                   const char *sentence)
+void moveIntoPlace(const std::string &finished, const std::string &destination, const char *sentence)
 {
     if (std::rename(finished.c_str(), destination.c_str()) != 0)
         throw kit::ProfileError(sentence);
@@ -114,34 +113,28 @@ std::vector<std::string> KeyTool::commentArguments(const std::optional<std::stri
     return {"-C", *comment};
 }
 
-std::string KeyTool::publicKey(const std::filesystem::path &executable,
-                               const std::filesystem::path &source)
+std::string KeyTool::publicKey(const std::filesystem::path &executable, const std::filesystem::path &source)
 {
     validateSource(source);
     return withoutLineBreaks(run(executable, {generatorPath(source), "-L"}, ""));
 }
 
-std::string KeyTool::fingerprint(const std::filesystem::path &executable,
-                                 const std::filesystem::path &source)
+std::string KeyTool::fingerprint(const std::filesystem::path &executable, const std::filesystem::path &source)
 {
     validateSource(source);
     const std::string output = run(executable, {generatorPath(source), "-l", "-E", "sha256"}, "");
     return std::string(kit::text::trimWhitespaceAndNewlines(output));
 }
 
-std::string KeyTool::publicFingerprint(const std::filesystem::path &executable,
-                                       std::string_view publicKey)
+std::string KeyTool::publicFingerprint(const std::filesystem::path &executable, std::string_view publicKey)
 {
-    const std::string output =
-        runPublic(executable, {"/dev/stdin", "-l", "-E", "sha256"}, publicKey);
+    const std::string output = runPublic(executable, {"/dev/stdin", "-l", "-E", "sha256"}, publicKey);
     return std::string(kit::text::trimWhitespaceAndNewlines(output));
 }
 
 std::string KeyTool::generate(const std::filesystem::path &executable, KeyAlgorithm algorithm,
-                              std::string_view passphrase,
-                              const std::filesystem::path &destination,
-                              const std::optional<std::string> &comment, QKFVersion version,
-                              int rsaBits)
+                              std::string_view passphrase, const std::filesystem::path &destination,
+                              const std::optional<std::string> &comment, QKFVersion version, int rsaBits)
 {
     const Arguments commentPart = commentArguments(comment);
     Arguments arguments = typeArguments(algorithm, rsaBits);
@@ -158,10 +151,9 @@ std::string KeyTool::generate(const std::filesystem::path &executable, KeyAlgori
     return line;
 }
 
-std::string KeyTool::convert(const std::filesystem::path &executable,
-                             const std::filesystem::path &source, std::string_view oldPassphrase,
-                             std::string_view newPassphrase, PrivateKeyFormat format,
-                             const std::filesystem::path &destination,
+std::string KeyTool::convert(const std::filesystem::path &executable, const std::filesystem::path &source,
+                             std::string_view oldPassphrase, std::string_view newPassphrase,
+                             PrivateKeyFormat format, const std::filesystem::path &destination,
                              const std::optional<std::string> &comment)
 {
     validateSource(source);
@@ -173,14 +165,22 @@ std::string KeyTool::convert(const std::filesystem::path &executable,
     const std::string decrypted = folder.file("decrypted.qkf");
     const std::string converted = folder.file("converted.key");
 
-    Arguments first = {generatorPath(source), "-P", "--old-passphrase", "/dev/stdin",
-                       "--new-passphrase", "/dev/null", "-O", "private", "-o", decrypted};
+    Arguments first = {generatorPath(source), "-P", "--old-passphrase", "/dev/stdin", "--new-passphrase",
+                       "/dev/null",           "-O", "private",          "-o",         decrypted};
     append(first, commentPart);
     writingPass(executable, first, oldPassphrase, decrypted);
 
     const auto &output = kit::rowOf(format);
-    Arguments second = {decrypted, "-P", "--old-passphrase", "/dev/null", "--new-passphrase",
-                        "/dev/stdin", "-O", std::string(output.outputType), "-o", converted};
+    Arguments second = {decrypted,
+                        "-P",
+                        "--old-passphrase",
+                        "/dev/null",
+                        "--new-passphrase",
+                        "/dev/stdin",
+                        "-O",
+                        std::string(output.outputType),
+                        "-o",
+                        converted};
     append(second, output.trailing);
     writingPass(executable, second, newPassphrase, converted);
 
@@ -192,8 +192,8 @@ std::string KeyTool::convert(const std::filesystem::path &executable,
 void KeyTool::exportPublicKey(const std::filesystem::path &executable, std::string_view publicKey,
                               PublicKeyFormat format, const std::filesystem::path &destination)
 {
-    const std::string output = runPublic(
-        executable, {"/dev/stdin", "-O", std::string(kit::rowOf(format).outputType)}, publicKey);
+    const std::string output =
+        runPublic(executable, {"/dev/stdin", "-O", std::string(kit::rowOf(format).outputType)}, publicKey);
     writePublicFile(withoutLineBreaks(output), destination);
 }
 

@@ -16,12 +16,11 @@
 namespace app {
 
 KeyWorkFolder::KeyWorkFolder(const std::filesystem::path &destination)
-    : path_(destination.parent_path() /
-            (std::string(KeyTool::workFolderPrefix) + kit::Uuid::random().text()))
+    : path_(destination.parent_path() / (std::string(KeyTool::workFolderPrefix) + kit::Uuid::random().text()))
 {
     if (::mkdir(path_.c_str(), 0700) != 0)
-        kit::posix::throwErrno(errno, "Cannot create a key work folder in " +
-                                          destination.parent_path().string());
+        kit::posix::throwErrno(errno,
+                               "Cannot create a key work folder in " + destination.parent_path().string());
 }
 
 KeyWorkFolder::~KeyWorkFolder()

@@ -51,9 +51,9 @@ kit::SSHUserCertificate SSHCertificatePair::read(const std::filesystem::path &pa
 
 std::uint64_t SSHCertificatePair::now()
 {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
 }
 

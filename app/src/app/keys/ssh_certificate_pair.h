@@ -22,8 +22,7 @@ public:
     // Returns when the profile is not SSH, names no certificate, or its certificate fits its key;
     // otherwise throws kit::ProfileError with the sentence to show, or the platform's error for a
     // file that cannot be read. `generator` is the key generator's path.
-    static void validate(const kit::ConnectionProfile &profile,
-                         const std::filesystem::path &generator);
+    static void validate(const kit::ConnectionProfile &profile, const std::filesystem::path &generator);
 
     // The user certificate at `path`, checked as a key file is (KeyTool::validateSource), read
     // and parsed; the parser's refusal or the platform's error is thrown.

@@ -12,8 +12,8 @@ namespace app {
 
 namespace {
 
-QWidget *attach(QWidget *widget, GridProbes::Kind kind, const std::string &name,
-                const std::string &area, const std::optional<std::string> &edge, double inset)
+QWidget *attach(QWidget *widget, GridProbes::Kind kind, const std::string &name, const std::string &area,
+                const std::optional<std::string> &edge, double inset)
 {
     if (!widget || !GridProbes::enabled())
         return widget;
@@ -76,9 +76,7 @@ bool GridProbeTracker::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::Show:
-        measure();
-        break;
+    case QEvent::Show: measure(); break;
     case QEvent::Hide:
         if (watched == target_)
             withdraw();
@@ -87,8 +85,7 @@ bool GridProbeTracker::eventFilter(QObject *watched, QEvent *event)
         watchAncestors();
         measure();
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }

@@ -31,8 +31,8 @@ std::optional<bool> &forcedSwitch()
 
 bool finite(const GridProbes::Probe &p)
 {
-    return std::isfinite(p.inset) && std::isfinite(p.x) && std::isfinite(p.y) &&
-           std::isfinite(p.width) && std::isfinite(p.height);
+    return std::isfinite(p.inset) && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.width) &&
+           std::isfinite(p.height);
 }
 
 // Area by byte order (Unicode scalar order for UTF-8), then y, then x; stable for the rest.
@@ -47,10 +47,7 @@ bool reportOrder(const GridProbes::Probe &a, const GridProbes::Probe &b)
 
 } // namespace
 
-bool GridOverlay::enabledFor(const std::optional<std::string> &gridValue)
-{
-    return gridValue == "1";
-}
+bool GridOverlay::enabledFor(const std::optional<std::string> &gridValue) { return gridValue == "1"; }
 
 bool GridOverlay::enabled()
 {
@@ -60,8 +57,14 @@ bool GridOverlay::enabled()
 
 kit::Json GridProbes::Probe::toJson() const
 {
-    kit::Json j{{"kind", kit::encodeJson(kind)}, {"name", name}, {"area", area},
-                {"inset", inset}, {"x", x}, {"y", y}, {"width", width}, {"height", height}};
+    kit::Json j{{"kind", kit::encodeJson(kind)},
+                {"name", name},
+                {"area", area},
+                {"inset", inset},
+                {"x", x},
+                {"y", y},
+                {"width", width},
+                {"height", height}};
     kit::putIfPresent(j, "edge", edge);
     return j;
 }
@@ -101,10 +104,7 @@ bool GridProbes::enabled()
     return forcedSwitch().value_or(fromEnvironment);
 }
 
-void GridProbes::forceEnabled(std::optional<bool> on)
-{
-    forcedSwitch() = on;
-}
+void GridProbes::forceEnabled(std::optional<bool> on) { forcedSwitch() = on; }
 
 std::string GridProbes::registryKey(Kind kind, const std::string &name)
 {

@@ -95,8 +95,7 @@ void ConfigurationState::saveDraft()
     setConnectionError(std::nullopt);
 }
 
-kit::ConnectionProfile
-ConfigurationState::validatedForSaving(const kit::ConnectionProfile &profile)
+kit::ConnectionProfile ConfigurationState::validatedForSaving(const kit::ConnectionProfile &profile)
 {
     return profile.validated(isDefaultSettings(profile));
 }
@@ -177,8 +176,7 @@ void ConfigurationState::persistConnections(const std::vector<kit::ConnectionPro
     for (const auto &profile : profiles)
         validatedForSaving(profile); // the check only: the list is written as given
     writeConnections(profiles);
-    if (selection_ &&
-        std::ranges::none_of(profiles, [&](const auto &p) { return p.id == *selection_; }))
+    if (selection_ && std::ranges::none_of(profiles, [&](const auto &p) { return p.id == *selection_; }))
         setSelection(std::nullopt);
 }
 

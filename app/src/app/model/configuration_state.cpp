@@ -21,24 +21,20 @@ constexpr std::int64_t freshProfileBaud = 9600;
 // The draft before anything is loaded, and Default Settings while none is saved.
 kit::ConnectionProfile freshProfile()
 {
-    return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "", std::nullopt, "", "",
-                                  freshProfileBaud);
+    return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "", std::nullopt, "", "", freshProfileBaud);
 }
 
-constexpr char unreadableStorePrefix[] =
-    "Unable to read saved connections. Your file has been preserved. ";
+constexpr char unreadableStorePrefix[] = "Unable to read saved connections. Your file has been preserved. ";
 
 } // namespace
 
-ConfigurationState::ConfigurationState(
-    std::function<std::vector<std::string>()> discoverSerialDevices, QObject *parent)
-    : QObject(parent),
-      draft_(freshProfile()),
+ConfigurationState::ConfigurationState(std::function<std::vector<std::string>()> discoverSerialDevices,
+                                       QObject *parent)
+    : QObject(parent), draft_(freshProfile()),
       fontSize_(preferences::startingFontSize(preferences::storedValue(preferences::fontSizeKey))),
-      optionAsMeta_(preferences::startingOptionAsMeta(
-          preferences::storedValue(preferences::optionAsMetaKey))),
-      locations_(StorageLocations::fromEnvironment()),
-      store_(locations_.connectionsFile),
+      optionAsMeta_(
+          preferences::startingOptionAsMeta(preferences::storedValue(preferences::optionAsMetaKey))),
+      locations_(StorageLocations::fromEnvironment()), store_(locations_.connectionsFile),
       discoverSerialDevices_(discoverSerialDevices ? std::move(discoverSerialDevices)
                                                    : &kit::SerialDeviceDiscovery::scan)
 {
@@ -53,8 +49,7 @@ ConfigurationState::ConfigurationState(
 void ConfigurationState::loadSavedSessions()
 {
     if (locations_.problem) {
-        publish(storageError_,
-                std::optional<std::string>(unreadableStorePrefix + *locations_.problem),
+        publish(storageError_, std::optional<std::string>(unreadableStorePrefix + *locations_.problem),
                 &ConfigurationState::storageErrorChanged);
         return;
     }
@@ -63,8 +58,7 @@ void ConfigurationState::loadSavedSessions()
         publish(connections_, std::move(loaded), &ConfigurationState::connectionsChanged);
         setDraft(defaultSettings());
     } catch (const std::exception &error) {
-        publish(storageError_,
-                std::optional<std::string>(unreadableStorePrefix + errorDescription(error)),
+        publish(storageError_, std::optional<std::string>(unreadableStorePrefix + errorDescription(error)),
                 &ConfigurationState::storageErrorChanged);
     }
 }
@@ -130,8 +124,7 @@ void ConfigurationState::setConnectionError(std::optional<std::string> error)
 
 void ConfigurationState::setHostKeyImportNotice(std::optional<std::string> notice)
 {
-    publish(hostKeyImportNotice_, std::move(notice),
-            &ConfigurationState::hostKeyImportNoticeChanged);
+    publish(hostKeyImportNotice_, std::move(notice), &ConfigurationState::hostKeyImportNoticeChanged);
 }
 
 void ConfigurationState::setHostKeyImportApproved(bool approved)

@@ -86,10 +86,7 @@ public:
     bool isReconfiguring() const { return isReconfiguring_; }
     void setReconfiguring(bool reconfiguring);
     // The size a reconfiguration asks of the running terminal; absent leaves it as it is.
-    const std::optional<kit::TerminalDimensions> &pendingLiveDimensions() const
-    {
-        return liveDimensions_;
-    }
+    const std::optional<kit::TerminalDimensions> &pendingLiveDimensions() const { return liveDimensions_; }
     void setPendingLiveDimensions(std::optional<kit::TerminalDimensions> dimensions);
     // The reconfigured session's grid moved with its window, so the size editor's value may
     // have: announced as a change of the live size.

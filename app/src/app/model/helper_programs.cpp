@@ -56,8 +56,7 @@ LocalShell localShellFor(bool selfVerification, const std::optional<std::string>
 
 LocalShell localShell(bool selfVerification)
 {
-    return localShellFor(selfVerification, nonEmpty(std::getenv("SHELL")),
-                         accountShellOfRealUser());
+    return localShellFor(selfVerification, nonEmpty(std::getenv("SHELL")), accountShellOfRealUser());
 }
 
 } // namespace app

@@ -10,12 +10,8 @@ void UndoRegistry::registerUndo(std::string actionName, Handler handler)
 {
     Action action{std::move(actionName), std::move(handler)};
     switch (running_) {
-    case Running::undo:
-        redoActions_.push_back(std::move(action));
-        break;
-    case Running::redo:
-        undoActions_.push_back(std::move(action));
-        break;
+    case Running::undo: redoActions_.push_back(std::move(action)); break;
+    case Running::redo: undoActions_.push_back(std::move(action)); break;
     case Running::nothing:
         undoActions_.push_back(std::move(action));
         redoActions_.clear();
@@ -34,15 +30,9 @@ std::string UndoRegistry::redoActionName() const
     return redoActions_.empty() ? std::string() : redoActions_.back().name;
 }
 
-void UndoRegistry::undo()
-{
-    run(undoActions_, Running::undo);
-}
+void UndoRegistry::undo() { run(undoActions_, Running::undo); }
 
-void UndoRegistry::redo()
-{
-    run(redoActions_, Running::redo);
-}
+void UndoRegistry::redo() { run(redoActions_, Running::redo); }
 
 void UndoRegistry::removeAllActions()
 {

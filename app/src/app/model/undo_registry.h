@@ -20,10 +20,7 @@ class UndoRegistry : public QObject {
 public:
     using Handler = std::function<void()>;
 
-    explicit UndoRegistry(QObject *parent = nullptr)
-        : QObject(parent)
-    {
-    }
+    explicit UndoRegistry(QObject *parent = nullptr) : QObject(parent) {}
 
     // `actionName` is what the menu shows after "Undo " or "Redo ".
     void registerUndo(std::string actionName, Handler handler);

@@ -38,14 +38,8 @@ bool startingOptionAsMeta(const QVariant &stored)
     return true;
 }
 
-QVariant storedValue(const char *key)
-{
-    return userDefaults().value(QLatin1String(key));
-}
+QVariant storedValue(const char *key) { return userDefaults().value(QLatin1String(key)); }
 
-void store(const char *key, const QVariant &value)
-{
-    userDefaults().setValue(QLatin1String(key), value);
-}
+void store(const char *key, const QVariant &value) { userDefaults().setValue(QLatin1String(key), value); }
 
 } // namespace app::preferences

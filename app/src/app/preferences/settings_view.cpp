@@ -78,8 +78,7 @@ SettingsView::SettingsView(ConfigurationState &model, AppUpdates &updates, QWidg
             caption(QStringLiteral("Installing an update restarts Kestrune and closes active sessions.")));
         connect(automaticChecks_, &QCheckBox::clicked, this,
                 [this](bool on) { updates_.setAutomaticallyChecks(on); });
-        connect(&updates_, &AppUpdates::automaticallyChecksChanged, this,
-                &SettingsView::showAutomaticChecks);
+        connect(&updates_, &AppUpdates::automaticallyChecksChanged, this, &SettingsView::showAutomaticChecks);
         showAutomaticChecks();
     }
 

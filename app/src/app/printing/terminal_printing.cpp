@@ -43,15 +43,15 @@ QFont printFont()
 
 } // namespace
 
-TerminalPrintOperation::TerminalPrintOperation(const QPageLayout &pageSetup,
-                                               const std::string &text, const std::string &title)
+TerminalPrintOperation::TerminalPrintOperation(const QPageLayout &pageSetup, const std::string &text,
+                                               const std::string &title)
     : printer_(QPrinter::HighResolution)
 {
     const QPageLayout layout = withTerminalMargins(pageSetup);
     printer_.setPageLayout(layout);
     printer_.setDocName(QString::fromStdString(title) + QStringLiteral(" \u2014 Kestrune"));
-    layoutWidth_ = std::max(TerminalPrinting::minimumPrintableWidth,
-                            layout.paintRect(QPageLayout::Point).width());
+    layoutWidth_ =
+        std::max(TerminalPrinting::minimumPrintableWidth, layout.paintRect(QPageLayout::Point).width());
 
     document_.setUndoRedoEnabled(false);
     document_.setDocumentMargin(0);
@@ -124,8 +124,7 @@ bool TerminalPrintOperation::print()
     return painter.end();
 }
 
-void TerminalPrintOperation::runModal(std::unique_ptr<TerminalPrintOperation> operation,
-                                      QWidget *window)
+void TerminalPrintOperation::runModal(std::unique_ptr<TerminalPrintOperation> operation, QWidget *window)
 {
     std::shared_ptr<TerminalPrintOperation> job = std::move(operation);
     auto *dialog = new QPrintDialog(&job->printer(), window);
@@ -141,10 +140,10 @@ namespace TerminalPrinting {
 QPageLayout &sharedPageSetup()
 {
     // Letter where the locale measures in inches, else A4.
-    static QPageLayout setup(
-        QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
-                                                                              : QPageSize::A4),
-        QPageLayout::Portrait, QMarginsF());
+    static QPageLayout setup(QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem
+                                           ? QPageSize::Letter
+                                           : QPageSize::A4),
+                             QPageLayout::Portrait, QMarginsF());
     return setup;
 }
 
@@ -155,8 +154,7 @@ void checkTextSize(std::size_t utf8Bytes)
                                 "its scrollback before printing (4 MiB maximum).");
 }
 
-std::unique_ptr<TerminalPrintOperation> operation(const std::string &text,
-                                                  const std::string &title)
+std::unique_ptr<TerminalPrintOperation> operation(const std::string &text, const std::string &title)
 {
     checkTextSize(text.size());
     return std::make_unique<TerminalPrintOperation>(sharedPageSetup(), text, title);

@@ -23,8 +23,7 @@ namespace app {
 
 class TerminalPrintOperation {
 public:
-    TerminalPrintOperation(const QPageLayout &pageSetup, const std::string &text,
-                           const std::string &title);
+    TerminalPrintOperation(const QPageLayout &pageSetup, const std::string &text, const std::string &title);
 
     QPrinter &printer() { return printer_; }
     QString jobTitle() const { return printer_.docName(); }
@@ -78,8 +77,7 @@ QPageLayout &sharedPageSetup();
 // Throws kit::ProfileError for more than maximumTextBytes of UTF-8.
 void checkTextSize(std::size_t utf8Bytes);
 // Throws as checkTextSize() does for the text.
-std::unique_ptr<TerminalPrintOperation> operation(const std::string &text,
-                                                  const std::string &title);
+std::unique_ptr<TerminalPrintOperation> operation(const std::string &text, const std::string &title);
 
 } // namespace TerminalPrinting
 

@@ -79,8 +79,7 @@ public:
         if (!error)
             error = posix_spawnattr_setsigmask(&attributes_, &none);
         if (!error)
-            error = posix_spawnattr_setflags(&attributes_,
-                                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+            error = posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         if (error)
             throwErrno(error, "Cannot prepare a child process");
     }
@@ -134,15 +133,13 @@ ChildProcess ChildProcess::start(const ChildCommand &command)
     std::vector<char *> argumentPointers = nullTerminated(argv);
     std::vector<char *> environmentPointers = nullTerminated(command.environment);
     pid_t pid = -1;
-    if (int error = ::posix_spawn(&pid, command.executable.c_str(), setup.actions(),
-                                  setup.attributes(), argumentPointers.data(),
-                                  environmentPointers.data()))
+    if (int error = ::posix_spawn(&pid, command.executable.c_str(), setup.actions(), setup.attributes(),
+                                  argumentPointers.data(), environmentPointers.data()))
         throwErrno(error, "Cannot start " + command.executable);
     return ChildProcess(pid);
 }
 
-ChildProcess::ChildProcess(ChildProcess &&other) noexcept
-    : pid_(other.pid_), status_(other.status_)
+ChildProcess::ChildProcess(ChildProcess &&other) noexcept : pid_(other.pid_), status_(other.status_)
 {
     other.pid_ = -1;
 }
@@ -220,10 +217,7 @@ void reapWhenEnded(ChildProcess child)
         std::thread([child = std::move(child)]() mutable { child.wait(); }).detach();
 }
 
-bool ChildProcess::succeeded(int waitStatus)
-{
-    return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
-}
+bool ChildProcess::succeeded(int waitStatus) { return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0; }
 
 int writeToPipe(int fd, std::span<const std::uint8_t> bytes)
 {

@@ -37,8 +37,8 @@ struct ChildStreams {
 };
 
 struct ChildCommand {
-    std::string executable;               // run as it stands, never looked up on PATH; also argv[0]
-    std::vector<std::string> arguments;   // argv[1] onwards, unchanged
+    std::string executable; // run as it stands, never looked up on PATH; also argv[0]
+    std::vector<std::string> arguments; // argv[1] onwards, unchanged
     std::vector<std::string> environment; // "NAME=value" entries: the child's whole environment
     ChildStreams streams;
 };

@@ -9,10 +9,7 @@ namespace {
 
 // The engine's update pass, which also hands the live palette to the handle, runs from its
 // timers and callbacks; a session's tick runs them, a bare terminal does it here.
-void settle()
-{
-    kx_terminal_tick();
-}
+void settle() { kx_terminal_tick(); }
 
 } // namespace
 
@@ -22,10 +19,7 @@ BareTerminal::BareTerminal(int columns, int rows)
 {
 }
 
-BareTerminal::~BareTerminal()
-{
-    kx_terminal_free(engine_);
-}
+BareTerminal::~BareTerminal() { kx_terminal_free(engine_); }
 
 void BareTerminal::feed(std::string_view bytes)
 {
@@ -34,10 +28,7 @@ void BareTerminal::feed(std::string_view bytes)
     screen_->announce(true);
 }
 
-void BareTerminal::input(std::string_view utf8)
-{
-    kx_terminal_input(engine_, utf8.data(), utf8.size());
-}
+void BareTerminal::input(std::string_view utf8) { kx_terminal_input(engine_, utf8.data(), utf8.size()); }
 
 void BareTerminal::applyColours(const kit::TerminalOptions &options)
 {

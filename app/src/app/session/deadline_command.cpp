@@ -6,8 +6,7 @@
 
 namespace app {
 
-DeadlineCommand::Effect DeadlineCommand::set(bool ready, bool pending,
-                                             std::optional<std::string> error)
+DeadlineCommand::Effect DeadlineCommand::set(bool ready, bool pending, std::optional<std::string> error)
 {
     if (ready == ready_ && pending == pending_ && error == error_)
         return {};
@@ -32,10 +31,7 @@ DeadlineCommand::Effect DeadlineCommand::stop()
     return set(false, false, error_);
 }
 
-DeadlineCommand::Effect DeadlineCommand::setReady(bool ready)
-{
-    return set(ready, pending_, error_);
-}
+DeadlineCommand::Effect DeadlineCommand::setReady(bool ready) { return set(ready, pending_, error_); }
 
 DeadlineCommand::Effect DeadlineCommand::sent(Clock::time_point now)
 {

@@ -18,8 +18,7 @@ namespace app {
 void prepareHelperStorageFolder(const std::filesystem::path &folder)
 {
     kit::posix::createFolders(folder);
-    kit::posix::Descriptor opened(
-        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    kit::posix::Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.valid()) {
         // A link, or something that is no folder, is refused as not ours.
         if (errno == ELOOP || errno == ENOTDIR)
@@ -32,8 +31,7 @@ void prepareHelperStorageFolder(const std::filesystem::path &folder)
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         throw kit::ProfileError(foreignStorageFolder);
     if (::fchmod(opened.get(), 0700) != 0)
-        kit::posix::throwErrno(errno, "Cannot make the helper storage folder private " +
-                                          folder.string());
+        kit::posix::throwErrno(errno, "Cannot make the helper storage folder private " + folder.string());
 }
 
 } // namespace app

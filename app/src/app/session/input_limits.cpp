@@ -11,8 +11,7 @@ namespace app {
 namespace {
 
 constexpr std::array<std::pair<InputRefusal, std::string_view>, 6> sentences{{
-    {InputRefusal::queueFull,
-     "Input queue is full. Wait for the connection to read, then try again."},
+    {InputRefusal::queueFull, "Input queue is full. Wait for the connection to read, then try again."},
     {InputRefusal::pasteTooLarge,
      "Paste is larger than 4 MiB. Nothing was sent; paste a smaller part or transfer a file."},
     {InputRefusal::previousInputQueued,

@@ -12,7 +12,7 @@ namespace app {
 
 struct InputLimits {
     static constexpr std::size_t inputQueue = 8'388'608; // pending + engine queue + new bytes
-    static constexpr std::size_t paste = 4'194'304;      // UTF-8 bytes; exactly this is allowed
+    static constexpr std::size_t paste = 4'194'304; // UTF-8 bytes; exactly this is allowed
     static constexpr std::size_t selection = 4'194'304;
     static constexpr std::size_t keyReserve = 64;
     static constexpr std::size_t drainChunk = 16'384;
@@ -21,8 +21,7 @@ struct InputLimits {
     static constexpr std::size_t writeBudget = 65'536;
 
     // Whether count more bytes fit beside pending and engineQueued.
-    static constexpr bool fitsInputQueue(std::size_t pending, std::size_t engineQueued,
-                                         std::size_t count)
+    static constexpr bool fitsInputQueue(std::size_t pending, std::size_t engineQueued, std::size_t count)
     {
         const std::size_t used = pending + engineQueued;
         return used <= inputQueue && count <= inputQueue - used;

@@ -20,8 +20,7 @@ bool answersSSHPrompts(const LaunchFlags &flags)
 
 bool wantsAnyChannel(const LaunchFlags &flags)
 {
-    return flags.collectEvents || flags.nativeSerial || flags.nativeRekey ||
-           answersSSHPrompts(flags);
+    return flags.collectEvents || flags.nativeSerial || flags.nativeRekey || answersSSHPrompts(flags);
 }
 
 // Sets `key` to "1" when `on`, else leaves it removed.
@@ -34,8 +33,7 @@ void setFlag(Environment &environment, const char *key, bool on)
 
 } // namespace
 
-HelperInterface HelperInterface::plan(const LaunchRequest &request,
-                                      const kit::TerminalOptions &options)
+HelperInterface HelperInterface::plan(const LaunchRequest &request, const kit::TerminalOptions &options)
 {
     kit::TransportOverrides overrides = request.transportOverrides;
     if (request.flags.collectEvents || answersSSHPrompts(request.flags)) {
@@ -62,8 +60,7 @@ Environment processEnvironment()
         const std::string_view text(*entry);
         const std::size_t equals = text.find('=');
         if (equals != std::string_view::npos)
-            environment.emplace(std::string(text.substr(0, equals)),
-                                std::string(text.substr(equals + 1)));
+            environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
     }
     return environment;
 }
@@ -97,8 +94,7 @@ std::vector<std::string> childEnvironment(Environment environment, const LaunchR
     environment["COLORTERM"] = "truecolor";
     // The helpers then use the item paths below ZIVADURO, which the trust stores write.
     if (flags.nativeHostKeys)
-        for (const char *key :
-             {"MORVASSHHOSTKEYS", "MORVASSHHOSTCAS", "MORVASESSIONS", "MORVARANDOMSEED"})
+        for (const char *key : {"MORVASSHHOSTKEYS", "MORVASSHHOSTCAS", "MORVASESSIONS", "MORVARANDOMSEED"})
             environment.erase(key);
     environment["ZIVADURO"] = request.storageDirectory.string();
     environment.try_emplace("LC_CTYPE", "C.UTF-8");

@@ -36,10 +36,8 @@ constexpr std::string_view rekeyRequested = "Repeat key exchange requested";
 constexpr std::string_view rekeyCompleted = "Repeat key exchange completed";
 constexpr std::string_view rekeyLate =
     "Late key exchange result received; Restart remains required for manual retry";
-constexpr std::string_view rekeyUnsupported =
-    "Repeat Key Exchange is unavailable for this SSH connection.";
-constexpr std::string_view rekeyBusy =
-    "Key exchange is already in progress. Try again when it finishes.";
+constexpr std::string_view rekeyUnsupported = "Repeat Key Exchange is unavailable for this SSH connection.";
+constexpr std::string_view rekeyBusy = "Key exchange is already in progress. Try again when it finishes.";
 constexpr std::string_view rekeyTimedOut =
     "Key exchange result unavailable. The connection may still be negotiating; Restart before "
     "requesting another.";
@@ -48,8 +46,7 @@ constexpr std::string_view rekeyUnsent =
 
 // Serial Break.
 constexpr std::string_view breakRequested = "Serial break requested";
-constexpr std::string_view breakAccepted =
-    "Serial break accepted by driver; electrical signal not verified";
+constexpr std::string_view breakAccepted = "Serial break accepted by driver; electrical signal not verified";
 constexpr std::string_view breakFailed = "Serial break failed: ";
 constexpr std::string_view breakTimedOut =
     "Serial break result unavailable. Do not assume the device received it.";
@@ -89,12 +86,9 @@ const DeadlineCommand::Row serialBreakRow{
 DeadlineCommand::Outcome rekeyOutcome(std::uint8_t status)
 {
     switch (status) {
-    case 0:
-        return {std::string(text::rekeyCompleted), false, true};
-    case 1:
-        return {std::string(text::rekeyUnsupported), true, false};
-    default:
-        return {std::string(text::rekeyBusy), true, true};
+    case 0: return {std::string(text::rekeyCompleted), false, true};
+    case 1: return {std::string(text::rekeyUnsupported), true, false};
+    default: return {std::string(text::rekeyBusy), true, true};
     }
 }
 
@@ -109,12 +103,9 @@ DeadlineCommand::Outcome serialBreakOutcome(std::uint32_t errorNumber)
 std::string_view decisionText(kit::SSHHostKeyDecision decision)
 {
     switch (decision) {
-    case kit::SSHHostKeyDecision::cancel:
-        return "cancelled";
-    case kit::SSHHostKeyDecision::connectOnce:
-        return "accepted once";
-    case kit::SSHHostKeyDecision::trustAndConnect:
-        return "trust requested";
+    case kit::SSHHostKeyDecision::cancel: return "cancelled";
+    case kit::SSHHostKeyDecision::connectOnce: return "accepted once";
+    case kit::SSHHostKeyDecision::trustAndConnect: return "trust requested";
     }
     return "cancelled";
 }
@@ -156,17 +147,15 @@ struct NativeHelperRequests::Visitor {
     {
         if (!self.permissions_.serial || !self.serialBreak_.acceptsResult())
             return std::string(text::unexpectedBreakResult);
-        self.apply(self.serialBreak_,
-                   self.serialBreak_.finish(serialBreakOutcome(result.errorNumber)));
+        self.apply(self.serialBreak_, self.serialBreak_.finish(serialBreakOutcome(result.errorNumber)));
         return {};
     }
     Result operator()(const kit::SSHHostKeyRequest &request) const
     {
-        const bool allowed = self.permissions_.hostKeys &&
-                             (!request.isJumpHost || self.proxyIs(kit::ProxyMethod::sshJump));
+        const bool allowed =
+            self.permissions_.hostKeys && (!request.isJumpHost || self.proxyIs(kit::ProxyMethod::sshJump));
         return self.acceptPrompt(request, request.id, allowed,
-                                 request.isJumpHost ? text::jumpHostKeyRequested
-                                                    : text::hostKeyRequested,
+                                 request.isJumpHost ? text::jumpHostKeyRequested : text::hostKeyRequested,
                                  text::staleHostKey);
     }
     Result operator()(const kit::SSHAuthenticationRequest &request) const
@@ -192,15 +181,13 @@ struct NativeHelperRequests::Visitor {
     }
     Result operator()(const kit::SSHAlgorithmWarning &warning) const
     {
-        const bool allowed = self.permissions_.warnings &&
-                             (!warning.isJumpHost || self.proxyIs(kit::ProxyMethod::sshJump));
-        return self.acceptPrompt(warning, warning.id, allowed, text::warningRequested,
-                                 text::staleWarning);
+        const bool allowed =
+            self.permissions_.warnings && (!warning.isJumpHost || self.proxyIs(kit::ProxyMethod::sshJump));
+        return self.acceptPrompt(warning, warning.id, allowed, text::warningRequested, text::staleWarning);
     }
 };
 
-NativeHelperRequests::NativeHelperRequests(SessionHooks hooks,
-                                           std::function<Clock::time_point()> uptime,
+NativeHelperRequests::NativeHelperRequests(SessionHooks hooks, std::function<Clock::time_point()> uptime,
                                            QObject *parent)
     : QObject(parent), hooks_(std::move(hooks)), uptime_(std::move(uptime)), rekey_(rekeyRow),
       serialBreak_(serialBreakRow)
@@ -250,8 +237,7 @@ std::optional<std::string> NativeHelperRequests::handle(const kit::HelperMessage
     return std::visit(Visitor{*this}, message.value);
 }
 
-std::optional<std::string> NativeHelperRequests::acceptPrompt(Prompt prompt, std::uint32_t id,
-                                                              bool allowed,
+std::optional<std::string> NativeHelperRequests::acceptPrompt(Prompt prompt, std::uint32_t id, bool allowed,
                                                               std::string_view logLine,
                                                               std::string_view refusal)
 {
@@ -308,10 +294,7 @@ void NativeHelperRequests::closeChannel()
         channel_->close();
 }
 
-void NativeHelperRequests::dropPrompts()
-{
-    setPrompt({});
-}
+void NativeHelperRequests::dropPrompts() { setPrompt({}); }
 
 bool NativeHelperRequests::proxyIs(kit::ProxyMethod method) const
 {
@@ -320,8 +303,7 @@ bool NativeHelperRequests::proxyIs(kit::ProxyMethod method) const
 
 bool NativeHelperRequests::canRepeatKeyExchange() const
 {
-    return hooks_.isRunning() && permissions_.rekey && rekey_.canSend() && !promptPending() &&
-           channelOpen();
+    return hooks_.isRunning() && permissions_.rekey && rekey_.canSend() && !promptPending() && channelOpen();
 }
 
 bool NativeHelperRequests::canSendBreak() const
@@ -349,18 +331,12 @@ bool NativeHelperRequests::sendCommand(DeadlineCommand &command)
     return true;
 }
 
-bool NativeHelperRequests::repeatKeyExchange()
-{
-    return canRepeatKeyExchange() && sendCommand(rekey_);
-}
+bool NativeHelperRequests::repeatKeyExchange() { return canRepeatKeyExchange() && sendCommand(rekey_); }
 
-bool NativeHelperRequests::sendBreak()
-{
-    return canSendBreak() && sendCommand(serialBreak_);
-}
+bool NativeHelperRequests::sendBreak() { return canSendBreak() && sendCommand(serialBreak_); }
 
-bool NativeHelperRequests::answered(std::optional<std::string> failure,
-                                    std::string_view sentLine, std::string_view failureLine)
+bool NativeHelperRequests::answered(std::optional<std::string> failure, std::string_view sentLine,
+                                    std::string_view failureLine)
 {
     setPrompt({});
     if (!failure) {
@@ -386,8 +362,8 @@ bool NativeHelperRequests::respondToHostKey(std::uint32_t id, kit::SSHHostKeyDec
     return answered(failure, sent, failure.value_or(""));
 }
 
-bool NativeHelperRequests::respondToAuthentication(
-    std::uint32_t id, std::optional<std::span<const std::string>> values)
+bool NativeHelperRequests::respondToAuthentication(std::uint32_t id,
+                                                   std::optional<std::span<const std::string>> values)
 {
     const kit::SSHAuthenticationRequest *request = authenticationRequest();
     if (!request || request->id != id || !channel_)
@@ -412,8 +388,7 @@ bool NativeHelperRequests::respondToAlgorithmWarning(std::uint32_t id, bool proc
     if (!proceed)
         cancelledSSHDialog_ = true;
     return answered(send(warning->response(proceed)),
-                    proceed ? text::warningAccepted : text::warningCancelled,
-                    text::warningUnanswered);
+                    proceed ? text::warningAccepted : text::warningCancelled, text::warningUnanswered);
 }
 
 const kit::SSHHostKeyRequest *NativeHelperRequests::hostKeyRequest() const

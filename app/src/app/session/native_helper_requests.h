@@ -50,8 +50,7 @@ public:
         std::function<bool()> isRunning;
     };
 
-    explicit NativeHelperRequests(SessionHooks hooks,
-                                  std::function<Clock::time_point()> uptime = Clock::now,
+    explicit NativeHelperRequests(SessionHooks hooks, std::function<Clock::time_point()> uptime = Clock::now,
                                   QObject *parent = nullptr);
 
     // A launch's fresh start: the new channel (absent without one) and what it allows. Every
@@ -77,8 +76,7 @@ public:
     // written closes the channel and stops the session.
     bool respondToHostKey(std::uint32_t id, kit::SSHHostKeyDecision decision);
     // Absent values cancel the prompt.
-    bool respondToAuthentication(std::uint32_t id,
-                                 std::optional<std::span<const std::string>> values);
+    bool respondToAuthentication(std::uint32_t id, std::optional<std::span<const std::string>> values);
     bool respondToAlgorithmWarning(std::uint32_t id, bool proceed);
 
     // Published.
@@ -107,15 +105,14 @@ signals:
     void serialBreakChanged();
 
 private:
-    using Prompt = std::variant<std::monostate, kit::SSHHostKeyRequest,
-                                kit::SSHAuthenticationRequest, kit::SSHAlgorithmWarning>;
+    using Prompt = std::variant<std::monostate, kit::SSHHostKeyRequest, kit::SSHAuthenticationRequest,
+                                kit::SSHAlgorithmWarning>;
     struct Visitor;
 
     // The reason the channel fails, or nothing when the message is accepted.
     std::optional<std::string> handle(const kit::HelperMessage &message);
     std::optional<std::string> acceptPrompt(Prompt prompt, std::uint32_t id, bool allowed,
-                                            std::string_view logLine,
-                                            std::string_view refusal);
+                                            std::string_view logLine, std::string_view refusal);
     // A command's step carried out: the channel closed, the change announced, the line logged.
     void apply(const DeadlineCommand &command, DeadlineCommand::Effect effect);
     bool sendCommand(DeadlineCommand &command);

@@ -32,8 +32,8 @@ PtyChild::~PtyChild()
 }
 
 int PtyChild::start(const std::string &path, const std::vector<std::string> &arguments,
-                    const std::vector<std::string> &environment, int columns, int rows,
-                    LineModes modes, ChildEventDescriptors events)
+                    const std::vector<std::string> &environment, int columns, int rows, LineModes modes,
+                    ChildEventDescriptors events)
 {
     if (pid_ >= 0)
         return EBUSY;
@@ -41,10 +41,9 @@ int PtyChild::start(const std::string &path, const std::vector<std::string> &arg
     std::vector<char *> envp = nullTerminated(environment);
     int pid = -1;
     int slave = -1;
-    const int master = kx_pty_spawn_retained_modes(path.c_str(), argv.data(), envp.data(),
-                                                   columns, rows, &pid, events.closeInChild,
-                                                   events.keepInChild, &slave, modes.echo,
-                                                   modes.edit);
+    const int master =
+        kx_pty_spawn_retained_modes(path.c_str(), argv.data(), envp.data(), columns, rows, &pid,
+                                    events.closeInChild, events.keepInChild, &slave, modes.echo, modes.edit);
     if (master < 0)
         return errno != 0 ? errno : EIO;
     closeDescriptors();

@@ -42,8 +42,8 @@ public:
     // a new pseudo-terminal of the size, in the line modes. Refused with EBUSY while a child
     // is recorded. 0 on success, else the error number.
     int start(const std::string &path, const std::vector<std::string> &arguments,
-              const std::vector<std::string> &environment, int columns, int rows,
-              LineModes modes = {}, ChildEventDescriptors events = {});
+              const std::vector<std::string> &environment, int columns, int rows, LineModes modes = {},
+              ChildEventDescriptors events = {});
 
     int master() const { return master_; }
     int slave() const { return slave_; }

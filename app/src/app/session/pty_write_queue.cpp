@@ -24,19 +24,12 @@ void PtyWriteQueue::setDescriptor(int fd)
 
 std::size_t PtyWriteQueue::room() const
 {
-    return bytes_.size() >= InputLimits::pendingLimit ? 0
-                                                      : InputLimits::pendingLimit - bytes_.size();
+    return bytes_.size() >= InputLimits::pendingLimit ? 0 : InputLimits::pendingLimit - bytes_.size();
 }
 
-void PtyWriteQueue::append(std::string_view bytes)
-{
-    bytes_.append(bytes);
-}
+void PtyWriteQueue::append(std::string_view bytes) { bytes_.append(bytes); }
 
-int PtyWriteQueue::writeError(long result, int errorNumber)
-{
-    return result == 0 ? EIO : errorNumber;
-}
+int PtyWriteQueue::writeError(long result, int errorNumber) { return result == 0 ? EIO : errorNumber; }
 
 PtyWriteQueue::FlushResult PtyWriteQueue::flush()
 {

@@ -8,16 +8,14 @@
 
 namespace app {
 
-void SessionChanges::follow(TerminalSession &session, QObject *context,
-                            const std::function<void()> &changed)
+void SessionChanges::follow(TerminalSession &session, QObject *context, const std::function<void()> &changed)
 {
     clear();
     for (void (TerminalSession::*signal)() :
-         {&TerminalSession::optionsChanged, &TerminalSession::eventLogChanged,
-          &TerminalSession::stateChanged, &TerminalSession::isRunningChanged,
-          &TerminalSession::titleChanged, &TerminalSession::bellAttentionGenerationChanged,
-          &TerminalSession::inputErrorChanged, &TerminalSession::loggingOptionsChanged,
-          &TerminalSession::loggingErrorChanged})
+         {&TerminalSession::optionsChanged, &TerminalSession::eventLogChanged, &TerminalSession::stateChanged,
+          &TerminalSession::isRunningChanged, &TerminalSession::titleChanged,
+          &TerminalSession::bellAttentionGenerationChanged, &TerminalSession::inputErrorChanged,
+          &TerminalSession::loggingOptionsChanged, &TerminalSession::loggingErrorChanged})
         connections_.push_back(QObject::connect(&session, signal, context, changed));
     // A session that goes with its window changes what its followers show too.
     connections_.push_back(QObject::connect(&session, &QObject::destroyed, context, changed));

@@ -30,20 +30,15 @@ void TerminalSession::pasteFromMouseClipboard()
     if (!isRunning_)
         return;
     switch (options_.mousePasteTarget) {
-    case kit::MousePasteTarget::none:
-        return;
+    case kit::MousePasteTarget::none: return;
     case kit::MousePasteTarget::system:
         // An empty clipboard text still goes to paste(), which may refuse it like any other.
         if (clipboardReader)
             if (const std::optional<std::string> text = clipboardReader())
                 paste(*text);
         return;
-    case kit::MousePasteTarget::selection:
-        pasteFromSelectionClipboard();
-        return;
-    case kit::MousePasteTarget::named:
-        pasteFromNamedClipboard(options_.mousePasteName);
-        return;
+    case kit::MousePasteTarget::selection: pasteFromSelectionClipboard(); return;
+    case kit::MousePasteTarget::named: pasteFromNamedClipboard(options_.mousePasteName); return;
     }
 }
 

@@ -55,8 +55,7 @@ std::size_t TerminalSession::queuedInputBytes() const
 
 bool TerminalSession::canQueue(std::size_t count)
 {
-    if (!InputLimits::fitsInputQueue(pending_.size(), kx_terminal_pending_output(engine_),
-                                     count)) {
+    if (!InputLimits::fitsInputQueue(pending_.size(), kx_terminal_pending_output(engine_), count)) {
         rejectInput(refusalSentence(InputRefusal::queueFull));
         return false;
     }
@@ -133,13 +132,11 @@ void TerminalSession::paste(std::string_view utf8)
     screen_->announce();
 }
 
-void TerminalSession::mouse(int action, int button, int column, int row,
-                            Qt::KeyboardModifiers modifiers)
+void TerminalSession::mouse(int action, int button, int column, int row, Qt::KeyboardModifiers modifiers)
 {
     // No admission test: an overflow the reports cause is caught by drainEngine.
     const KeyFlags flags(modifiers);
-    kx_terminal_mouse_button(engine_, action, button, column, row, flags.shift, flags.option,
-                             flags.control);
+    kx_terminal_mouse_button(engine_, action, button, column, row, flags.shift, flags.option, flags.control);
     takeAutocopy();
     drainEngine();
     screen_->announce();
@@ -149,8 +146,7 @@ bool TerminalSession::reportsMouse(Qt::KeyboardModifiers modifiers) const
 {
     if (kx_terminal_mouse_mode(engine_) < 1)
         return false;
-    return !(modifiers.testFlag(Qt::ShiftModifier) &&
-             options_.flag(kit::TerminalFlag::mouse_override));
+    return !(modifiers.testFlag(Qt::ShiftModifier) && options_.flag(kit::TerminalFlag::mouse_override));
 }
 
 void TerminalSession::takeAutocopy()

@@ -27,7 +27,7 @@ bool isExecutableFile(const std::string &path)
 
 NativePermissions permissionsOf(const LaunchFlags &flags, const HelperInterface &helper)
 {
-    return {flags.nativeSerial,  flags.nativeRekey,    flags.nativeHostKeys,
+    return {flags.nativeSerial,         flags.nativeRekey,    flags.nativeHostKeys,
             flags.nativeAuthentication, flags.nativeWarnings, helper.connectionProxy};
 }
 
@@ -59,19 +59,17 @@ void TerminalSession::launch(const LaunchRequest &request, Environment environme
         channel = kit::HelperEventChannel::create(kx_event_channel);
 
     const bool selfVerification = environment.contains("APP_STORE");
-    const std::vector<std::string> childEnvironmentEntries = childEnvironment(
-        std::move(environment), request, helper,
-        channel ? std::optional<int>(channel->child()) : std::nullopt);
+    const std::vector<std::string> childEnvironmentEntries =
+        childEnvironment(std::move(environment), request, helper,
+                         channel ? std::optional<int>(channel->child()) : std::nullopt);
     std::vector<std::string> arguments{request.path};
     arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
     const ChildEventDescriptors events =
-        channel ? ChildEventDescriptors{channel->parent(), channel->child()}
-                : ChildEventDescriptors{};
-    const int error = child_.start(request.path, arguments, childEnvironmentEntries, columns(),
-                                   rows(), lineModes(channel.has_value(), options_), events);
+        channel ? ChildEventDescriptors{channel->parent(), channel->child()} : ChildEventDescriptors{};
+    const int error = child_.start(request.path, arguments, childEnvironmentEntries, columns(), rows(),
+                                   lineModes(channel.has_value(), options_), events);
     if (error != 0)
-        throw kit::ProfileError(std::string("Unable to open a terminal: ") + std::strerror(error) +
-                                ".");
+        throw kit::ProfileError(std::string("Unable to open a terminal: ") + std::strerror(error) + ".");
 
     if (selfVerification)
         verificationInitialPTYSize_ = windowSizeOf(child_.master());

@@ -31,8 +31,8 @@ struct EngineLogSettings {
 
 EngineLogSettings engineSettings(const kit::LoggingOptions &logging)
 {
-    return {kit::rawValue(logging.mode), kit::rawValue(logging.existingFile),
-            logging.flushFrequently ? 1 : 0, logging.includeHeader ? 1 : 0};
+    return {kit::rawValue(logging.mode), kit::rawValue(logging.existingFile), logging.flushFrequently ? 1 : 0,
+            logging.includeHeader ? 1 : 0};
 }
 
 } // namespace
@@ -42,10 +42,8 @@ void TerminalSession::reconfigure(const kit::TerminalOptions &options)
     options.validate();
     if (!isRunning_)
         throw kit::ProfileError("This session has ended. Restart it before changing settings.");
-    if (options.value(kit::TerminalValue::localecho) !=
-            options_.value(kit::TerminalValue::localecho) ||
-        options.value(kit::TerminalValue::localedit) !=
-            options_.value(kit::TerminalValue::localedit))
+    if (options.value(kit::TerminalValue::localecho) != options_.value(kit::TerminalValue::localecho) ||
+        options.value(kit::TerminalValue::localedit) != options_.value(kit::TerminalValue::localedit))
         throw kit::ProfileError("Local echo and line editing apply when opening a new session.");
     kx_terminal_take_bell_event(engine_);
     stageOptions(options, false);
@@ -56,8 +54,7 @@ void TerminalSession::reconfigure(const kit::TerminalOptions &options)
     screen_->announce();
 }
 
-void TerminalSession::configureLogging(const kit::LoggingOptions &logging,
-                                       const std::string &host, int port,
+void TerminalSession::configureLogging(const kit::LoggingOptions &logging, const std::string &host, int port,
                                        kx_log_question_fn ask)
 {
     logging.validate();
@@ -65,22 +62,20 @@ void TerminalSession::configureLogging(const kit::LoggingOptions &logging,
     int result = 0;
     {
         AskingGuard asking(sessionsAsking_);
-        result = kx_terminal_start_log(engine_, settings.type, logging.path.c_str(),
-                                       host.c_str(), port, settings.clash, settings.flush,
-                                       settings.header, ask);
+        result = kx_terminal_start_log(engine_, settings.type, logging.path.c_str(), host.c_str(), port,
+                                       settings.clash, settings.flush, settings.header, ask);
     }
     if (result != 1) {
         refreshLoggingError();
-        throw kit::ProfileError(loggingError_.value_or(
-            "Session opening was cancelled; the existing log file was preserved."));
+        throw kit::ProfileError(
+            loggingError_.value_or("Session opening was cancelled; the existing log file was preserved."));
     }
     publish(loggingOptions_, logging, &TerminalSession::loggingOptionsChanged);
     loggingHost_ = host;
     loggingPort_ = port;
 }
 
-void TerminalSession::reconfigureLogging(const kit::LoggingOptions &logging,
-                                         kx_log_question_fn ask)
+void TerminalSession::reconfigureLogging(const kit::LoggingOptions &logging, kx_log_question_fn ask)
 {
     logging.validate();
     if (!isRunning_)
@@ -89,14 +84,13 @@ void TerminalSession::reconfigureLogging(const kit::LoggingOptions &logging,
     int result = 0;
     {
         AskingGuard asking(sessionsAsking_);
-        result = kx_terminal_reconfigure_log(engine_, settings.type, logging.path.c_str(),
-                                             loggingHost_.c_str(), loggingPort_, settings.clash,
-                                             settings.flush, settings.header, ask);
+        result =
+            kx_terminal_reconfigure_log(engine_, settings.type, logging.path.c_str(), loggingHost_.c_str(),
+                                        loggingPort_, settings.clash, settings.flush, settings.header, ask);
     }
     if (result == 1) {
         publish(loggingOptions_, logging, &TerminalSession::loggingOptionsChanged);
-        publish(loggingError_, std::optional<std::string>(),
-                &TerminalSession::loggingErrorChanged);
+        publish(loggingError_, std::optional<std::string>(), &TerminalSession::loggingErrorChanged);
         refreshLoggingError();
         appendEvent("Session logging changed: " + std::string(kit::title(logging.mode)));
         return;

@@ -34,10 +34,7 @@ constexpr int requestPixels = 2;
 constexpr int queryPosition = 3;
 constexpr int queryPixels = 4;
 
-bool windowRequestPending(kx_terminal *engine)
-{
-    return kx_terminal_window_request_pending(engine) != 0;
-}
+bool windowRequestPending(kx_terminal *engine) { return kx_terminal_window_request_pending(engine) != 0; }
 
 // A remote grid request the window may follow; an out-of-range one is ignored.
 std::optional<kit::TerminalDimensions> validGrid(int columns, int rows)
@@ -80,11 +77,9 @@ TerminalSession::ChildOutput TerminalSession::readChild()
         output.firstReadHadData = output.firstReadHadData || readNumber == 1;
         heldOutput_.feed(engine_, buffer, std::size_t(n));
         output.bytes += std::size_t(n);
-        if (output.bytes >= readBudget || windowRequestPending(engine_) ||
-            heldOutput_.pastLimit(engine_))
+        if (output.bytes >= readBudget || windowRequestPending(engine_) || heldOutput_.pastLimit(engine_))
             break;
-        if (readNumber % readsBetweenClockChecks == 0 &&
-            std::chrono::steady_clock::now() >= deadline)
+        if (readNumber % readsBetweenClockChecks == 0 && std::chrono::steady_clock::now() >= deadline)
             break;
     }
     return output;
@@ -92,12 +87,11 @@ TerminalSession::ChildOutput TerminalSession::readChild()
 
 void TerminalSession::serveWindowRequests()
 {
-    const bool allowed = isRunning_ && child_.master() >= 0 && !eof_ &&
-                         !options_.flag(kit::TerminalFlag::no_remote_resize);
+    const bool allowed =
+        isRunning_ && child_.master() >= 0 && !eof_ && !options_.flag(kit::TerminalFlag::no_remote_resize);
     int x = 0;
     int y = 0;
-    if (kx_terminal_take_move_request(engine_, &x, &y) == 1 && allowed && x >= 0 && y >= 0 &&
-        onMoveRequest)
+    if (kx_terminal_take_move_request(engine_, &x, &y) == 1 && allowed && x >= 0 && y >= 0 && onMoveRequest)
         onMoveRequest(*this, x, y);
 
     int a = 0;
@@ -145,8 +139,7 @@ void TerminalSession::tick()
 {
     if (engineBusyAsking())
         return;
-    const auto start = tickProbe ? std::chrono::steady_clock::now()
-                                 : std::chrono::steady_clock::time_point{};
+    const auto start = tickProbe ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     nativeRequests_.tick();
     const ChildOutput output = readChild();
     bool activity = output.firstReadHadData;
@@ -177,8 +170,7 @@ void TerminalSession::tick()
 
 bool TerminalSession::finishIfEnded(bool activity, bool reaped)
 {
-    const bool ends = exitStatus_ && !windowRequestPending(engine_) &&
-                      (eof_ || !(activity || reaped));
+    const bool ends = exitStatus_ && !windowRequestPending(engine_) && (eof_ || !(activity || reaped));
     if (!ends)
         return false;
     const int status = *exitStatus_;

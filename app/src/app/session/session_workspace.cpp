@@ -14,8 +14,7 @@ SessionWorkspace::SessionWorkspace(std::unique_ptr<TerminalSession> session, QOb
 
 SessionWorkspace::~SessionWorkspace() = default;
 
-std::unique_ptr<TerminalSession>
-SessionWorkspace::replaceSession(std::unique_ptr<TerminalSession> session)
+std::unique_ptr<TerminalSession> SessionWorkspace::replaceSession(std::unique_ptr<TerminalSession> session)
 {
     emit objectWillChange();
     std::swap(session_, session);

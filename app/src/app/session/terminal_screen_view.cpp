@@ -8,8 +8,7 @@
 namespace app {
 
 TerminalScreenView::TerminalScreenView(kx_terminal *engine, int columns, int rows, QObject *parent)
-    : QObject(parent), engine_(engine),
-      columns_(int(kit::TerminalDimensions::columnRange.clamp(columns))),
+    : QObject(parent), engine_(engine), columns_(int(kit::TerminalDimensions::columnRange.clamp(columns))),
       rows_(int(kit::TerminalDimensions::rowRange.clamp(rows)))
 {
 }
@@ -37,25 +36,13 @@ TerminalScreenView::ScrollPosition TerminalScreenView::scrollPosition() const
             kx_terminal_scrollback_page(engine_)};
 }
 
-int TerminalScreenView::mouseMode() const
-{
-    return kx_terminal_mouse_mode(engine_);
-}
+int TerminalScreenView::mouseMode() const { return kx_terminal_mouse_mode(engine_); }
 
-std::string TerminalScreenView::title() const
-{
-    return kx_terminal_title(engine_);
-}
+std::string TerminalScreenView::title() const { return kx_terminal_title(engine_); }
 
-std::string TerminalScreenView::copy(bool all) const
-{
-    return kx_terminal_copy(engine_, all ? 1 : 0);
-}
+std::string TerminalScreenView::copy(bool all) const { return kx_terminal_copy(engine_, all ? 1 : 0); }
 
-bool TerminalScreenView::copyGaveUp() const
-{
-    return kx_terminal_copy_gave_up(engine_) != 0;
-}
+bool TerminalScreenView::copyGaveUp() const { return kx_terminal_copy_gave_up(engine_) != 0; }
 
 void TerminalScreenView::scroll(int lines)
 {
@@ -75,10 +62,7 @@ void TerminalScreenView::clearScrollback()
     announce();
 }
 
-void TerminalScreenView::setFocused(bool focused)
-{
-    kx_terminal_focus(engine_, focused ? 1 : 0);
-}
+void TerminalScreenView::setFocused(bool focused) { kx_terminal_focus(engine_, focused ? 1 : 0); }
 
 bool TerminalScreenView::resize(int columns, int rows)
 {

@@ -29,7 +29,7 @@ public:
     struct ScrollPosition {
         int total = 0; // every line, scrollback and screen
         int start = 0; // the view's top, from the oldest scrollback line
-        int page = 0;  // the lines in view
+        int page = 0; // the lines in view
     };
 
     // Over an engine terminal of that size, which outlives the view.

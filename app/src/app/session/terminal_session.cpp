@@ -8,7 +8,6 @@
 
 #include "app/session/input_limits.h"
 
-
 #include <tidewell/kx.h>
 
 #include <QTimer>
@@ -83,10 +82,7 @@ void TerminalSession::resize(int columns, int rows)
     screen_->announce();
 }
 
-std::string TerminalSession::copy(bool all) const
-{
-    return screen_->copy(all);
-}
+std::string TerminalSession::copy(bool all) const { return screen_->copy(all); }
 
 bool TerminalSession::resetTerminal()
 {

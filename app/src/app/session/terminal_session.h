@@ -83,10 +83,7 @@ public:
     const NativeHelperRequests &nativeRequests() const { return nativeRequests_; }
     const std::optional<std::string> &sshServerIdentity() const { return sshServerIdentity_; }
     // The pseudo-terminal's size right after a self-verification launch.
-    const std::optional<winsize> &verificationInitialPTYSize() const
-    {
-        return verificationInitialPTYSize_;
-    }
+    const std::optional<winsize> &verificationInitialPTYSize() const { return verificationInitialPTYSize_; }
 
     std::function<void(int)> onExit;
     // The exit status, and whether the session was stopped or the user cancelled an SSH prompt.

@@ -32,20 +32,13 @@ bool applies(kit::ConnectionKind kind, ConnectionSetting setting)
     switch (setting) {
     case S::addressFamily:
     case S::username: // both reach the helper only for protocols with a network address
-    case S::proxy:
-        return mapped.proxy.has_value();
-    case S::tcpOptions:
-        return mapped.tcpNoDelay.has_value();
-    case S::keepalive:
-        return mapped.keepaliveSeconds.has_value();
-    case S::terminalType:
-        return mapped.terminalType.has_value();
-    case S::ssh:
-        return mapped.compression.has_value();
-    case S::telnet:
-        return mapped.telnetPassive.has_value();
-    case S::rlogin:
-        return mapped.rloginLocalUsername.has_value();
+    case S::proxy: return mapped.proxy.has_value();
+    case S::tcpOptions: return mapped.tcpNoDelay.has_value();
+    case S::keepalive: return mapped.keepaliveSeconds.has_value();
+    case S::terminalType: return mapped.terminalType.has_value();
+    case S::ssh: return mapped.compression.has_value();
+    case S::telnet: return mapped.telnetPassive.has_value();
+    case S::rlogin: return mapped.rloginLocalUsername.has_value();
     }
     return false;
 }

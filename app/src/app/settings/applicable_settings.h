@@ -14,10 +14,10 @@ enum class ConnectionSetting {
     addressFamily,
     username,
     proxy,
-    tcpOptions,     // TCP no-delay and TCP keepalives
-    keepalive,      // the keepalive interval
+    tcpOptions, // TCP no-delay and TCP keepalives
+    keepalive, // the keepalive interval
     terminalType,
-    ssh,            // compression, every ssh field, agents, the pseudo-terminal, pins, forwardings
+    ssh, // compression, every ssh field, agents, the pseudo-terminal, pins, forwardings
     telnet,
     rlogin,
 };

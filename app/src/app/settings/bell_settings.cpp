@@ -11,8 +11,7 @@ using Options = kit::TerminalOptions;
 using kit::TerminalFlag;
 using kit::TerminalValue;
 
-BellSettings::BellSettings(const Binding<Options> &options, QWidget *parent)
-    : SettingsPage(parent)
+BellSettings::BellSettings(const Binding<Options> &options, QWidget *parent) : SettingsPage(parent)
 {
     reportAs("bell-settings");
     QFormLayout *style = addProbedGroup("style", QStringLiteral("Bell style"));
@@ -22,12 +21,11 @@ BellSettings::BellSettings(const Binding<Options> &options, QWidget *parent)
                     {2, QStringLiteral("Visual bell (flash window)")}},
                    options);
     QFormLayout *attention = addProbedGroup("attention", QStringLiteral("Attention"));
-    addCheckBox(attention, QStringLiteral("Flash the taskbar entry on a bell"),
-                &Options::dockBounceOnBell, options);
+    addCheckBox(attention, QStringLiteral("Flash the taskbar entry on a bell"), &Options::dockBounceOnBell,
+                options);
     QFormLayout *overload = addProbedGroup("overload", QStringLiteral("Bell overload"));
     addFlags(overload, {TerminalFlag::bellovl}, options);
-    for (TerminalValue value :
-         {TerminalValue::bellovl_n, TerminalValue::bellovl_t, TerminalValue::bellovl_s})
+    for (TerminalValue value : {TerminalValue::bellovl_n, TerminalValue::bellovl_t, TerminalValue::bellovl_s})
         addValueNumber(overload, value, options);
 }
 

@@ -35,8 +35,8 @@ struct Binding {
 
     // A binding to one member of the record, e.g. field(&ConnectionOptions::keepaliveSeconds).
     template <typename Member, typename Record = T>
-        requires std::is_class_v<Record>
-    Binding<Member> field(Member Record::*member) const
+    requires std::is_class_v<Record> Binding<Member> field(Member Record::*member)
+    const
     {
         return lens<Member>([member](const T &whole) { return whole.*member; },
                             [member](T &whole, const Member &part) { whole.*member = part; });

@@ -28,19 +28,19 @@ public:
                          std::shared_ptr<std::optional<int>> selected)
         : OptionNumber(QString::fromUtf8(component.label),
                        options.lens<std::optional<std::int64_t>>(
-                           [selected, shift = component.shift](const kit::TerminalOptions &o)
-                               -> std::optional<std::int64_t> {
+                           [selected, shift = component.shift](
+                               const kit::TerminalOptions &o) -> std::optional<std::int64_t> {
                                if (!*selected)
                                    return std::nullopt;
                                return (o.colour(**selected) >> shift) & 0xFF;
                            },
-                           [selected, shift = component.shift](
-                               kit::TerminalOptions &o, const std::optional<std::int64_t> &v) {
+                           [selected, shift = component.shift](kit::TerminalOptions &o,
+                                                               const std::optional<std::int64_t> &v) {
                                if (!*selected || !v || *v < 0 || *v > 0xFF)
                                    return;
                                const std::uint32_t rgb = o.colour(**selected);
-                               o.colours[**selected] = (rgb & ~(0xFFu << shift)) |
-                                                       (std::uint32_t(*v) << shift);
+                               o.colours[**selected] =
+                                   (rgb & ~(0xFFu << shift)) | (std::uint32_t(*v) << shift);
                            }),
                        false, nullptr)
     {
@@ -50,8 +50,7 @@ public:
 } // namespace
 
 ColourSettings::ColourSettings(const Binding<kit::TerminalOptions> &options, QWidget *parent)
-    : SettingsPage(parent), selected_(std::make_shared<std::optional<int>>()),
-      palette_(new QListWidget)
+    : SettingsPage(parent), selected_(std::make_shared<std::optional<int>>()), palette_(new QListWidget)
 {
     QFormLayout *general = addGroup(QStringLiteral("Colour options"));
     for (TerminalFlag flag :

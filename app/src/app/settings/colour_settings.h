@@ -23,8 +23,7 @@ class ColourSettings : public SettingsPage {
     Q_OBJECT
 
 public:
-    explicit ColourSettings(const Binding<kit::TerminalOptions> &options,
-                            QWidget *parent = nullptr);
+    explicit ColourSettings(const Binding<kit::TerminalOptions> &options, QWidget *parent = nullptr);
 
     QListWidget *palette() const { return palette_; }
 

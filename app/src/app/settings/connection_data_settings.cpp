@@ -13,13 +13,12 @@ ConnectionDataSettings::ConnectionDataSettings(const Binding<std::string> &usern
                                                kit::ConnectionKind kind, QWidget *parent)
     : SettingsPage(parent)
 {
-    addLabelledRow(addGroup(QStringLiteral("Login details"),
-                            applies(kind, ConnectionSetting::username)),
+    addLabelledRow(addGroup(QStringLiteral("Login details"), applies(kind, ConnectionSetting::username)),
                    QStringLiteral("Auto-login username"), new OptionTextField(username));
-    addLabelledRow(addGroup(QStringLiteral("Terminal details"),
-                            applies(kind, ConnectionSetting::terminalType)),
-                   QStringLiteral("Terminal type"),
-                   new OptionalTextField(options.field(&kit::ConnectionOptions::terminalType)));
+    addLabelledRow(
+        addGroup(QStringLiteral("Terminal details"), applies(kind, ConnectionSetting::terminalType)),
+        QStringLiteral("Terminal type"),
+        new OptionalTextField(options.field(&kit::ConnectionOptions::terminalType)));
     selfProbed(this, "connection-data");
 }
 

@@ -57,8 +57,8 @@ void ConnectionSettings::addSSHGroup(const Binding<Options> &options, kit::Conne
     addLabelledRow(ssh, QStringLiteral("Compression"),
                    new TriStatePicker(options.field(&Options::compression)));
     addLabelledRow(ssh, QStringLiteral("Session"),
-                   new EnumPicker<kit::SSHSessionMode>(valueOr(
-                       options.field(&Options::sshSessionMode), kit::SSHSessionMode::shell)));
+                   new EnumPicker<kit::SSHSessionMode>(
+                       valueOr(options.field(&Options::sshSessionMode), kit::SSHSessionMode::shell)));
     addLabelledRow(ssh, QStringLiteral("Remote command"),
                    new OptionalTextField(options.field(&Options::remoteCommand)));
 }
@@ -67,13 +67,12 @@ void ConnectionSettings::addAgentGroup(const Binding<Options> &options, kit::Con
 {
     QFormLayout *agent = addGroup(QStringLiteral("SSH agent"), applies(kind, S::ssh));
     addLabelledRow(agent, QStringLiteral("Agent authentication"),
-                   new EnumPicker<kit::AgentAuthentication>(
-                       options.field(&Options::agentAuthentication)));
+                   new EnumPicker<kit::AgentAuthentication>(options.field(&Options::agentAuthentication)));
     addLabelledRow(agent, QStringLiteral("Agent forwarding"),
                    new TriStatePicker(options.field(&Options::agentForwarding)));
     addLabelledRow(agent, QStringLiteral("Agent"),
-                   new EnumPicker<kit::AgentSource>(valueOr(options.field(&Options::agentSource),
-                                                            kit::AgentSource::environment)));
+                   new EnumPicker<kit::AgentSource>(
+                       valueOr(options.field(&Options::agentSource), kit::AgentSource::environment)));
 }
 
 void ConnectionSettings::addTerminalGroup(const Binding<Options> &options, kit::ConnectionKind kind)

@@ -32,15 +32,14 @@ CopySettings::CopySettings(const Binding<Options> &options, QWidget *parent) : S
     // The three sections share one frame, the page's "copy-format" probe.
     auto *clipboards = new SettingsPage;
     addClipboardSection(clipboards, QStringLiteral("Mouse paste"), QStringLiteral("Paste target"),
-                        options.field(&Options::mousePasteTarget),
-                        QStringLiteral("Mouse name (app only)"),
+                        options.field(&Options::mousePasteTarget), QStringLiteral("Mouse name (app only)"),
                         options.field(&Options::mousePasteName));
     addClipboardSection(clipboards, QStringLiteral("Control+Shift C/V"), QStringLiteral("C/V mode"),
                         options.field(&Options::controlShiftClipboardMode),
                         QStringLiteral("C/V name (app only)"),
                         options.field(&Options::controlShiftClipboardName));
-    addClipboardSection(clipboards, QStringLiteral("Control/Shift+Insert"),
-                        QStringLiteral("Insert mode"), options.field(&Options::insertClipboardMode),
+    addClipboardSection(clipboards, QStringLiteral("Control/Shift+Insert"), QStringLiteral("Insert mode"),
+                        options.field(&Options::insertClipboardMode),
                         QStringLiteral("Insert name (app only)"),
                         options.field(&Options::insertClipboardName));
     addProbedRow("copy-format", clipboards);

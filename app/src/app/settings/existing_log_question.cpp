@@ -44,8 +44,7 @@ int askAboutExistingLog(const std::optional<std::string> &path)
         if (label->text() == informative)
             label->setTextFormat(Qt::PlainText);
     QPushButton *append = alert.addButton(QStringLiteral("Append"), QMessageBox::AcceptRole);
-    QPushButton *overwrite =
-        alert.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton *overwrite = alert.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
     QPushButton *cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     alert.setDefaultButton(append);
     alert.setEscapeButton(cancel);

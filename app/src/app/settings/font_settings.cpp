@@ -37,10 +37,7 @@ QLocale plainDecimals()
     return locale;
 }
 
-QString sizeText(double size)
-{
-    return plainDecimals().toString(size, 'g', 15);
-}
+QString sizeText(double size) { return plainDecimals().toString(size, 'g', 15); }
 
 QVBoxLayout *stack(QWidget *parent)
 {
@@ -52,13 +49,11 @@ QVBoxLayout *stack(QWidget *parent)
 
 } // namespace
 
-FontSettings::FontSettings(Binding<kit::TerminalOptions> options, double defaultSize,
-                           QWidget *parent)
-    : QGroupBox(QStringLiteral("Font settings"), parent),
-      font_(options.field(&kit::TerminalOptions::font)), defaultSize_(defaultSize),
-      toggle_(new QCheckBox(QStringLiteral("Use a saved session font"))), fields_(new QWidget),
-      picker_(new QComboBox), size_(new QLineEdit), preview_(new QLabel), warning_(new QWidget),
-      warningText_(new QLabel)
+FontSettings::FontSettings(Binding<kit::TerminalOptions> options, double defaultSize, QWidget *parent)
+    : QGroupBox(QStringLiteral("Font settings"), parent), font_(options.field(&kit::TerminalOptions::font)),
+      defaultSize_(defaultSize), toggle_(new QCheckBox(QStringLiteral("Use a saved session font"))),
+      fields_(new QWidget), picker_(new QComboBox), size_(new QLineEdit), preview_(new QLabel),
+      warning_(new QWidget), warningText_(new QLabel)
 {
     QVBoxLayout *content = stack(this);
     content->setContentsMargins(padding, padding, padding, padding);
@@ -96,9 +91,8 @@ FontSettings::FontSettings(Binding<kit::TerminalOptions> options, double default
     auto *warningRow = new QHBoxLayout(warning_);
     warningRow->setContentsMargins(0, 0, 0, 0);
     auto *symbol = new QLabel;
-    symbol->setPixmap(QApplication::style()
-                          ->standardIcon(QStyle::SP_MessageBoxWarning)
-                          .pixmap(symbolSize, symbolSize));
+    symbol->setPixmap(
+        QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(symbolSize, symbolSize));
     warningText_->setTextFormat(Qt::PlainText);
     warningText_->setWordWrap(true);
     warningText_->setForegroundRole(QPalette::PlaceholderText);
@@ -151,9 +145,9 @@ void FontSettings::commitSize()
 void FontSettings::fillPicker(const std::string &stored)
 {
     const std::vector<TerminalFonts::Choice> &choices = TerminalFonts::choices();
-    const bool known = stored.empty() ||
-                       std::any_of(choices.begin(), choices.end(),
-                                   [&](const TerminalFonts::Choice &c) { return c.id == stored; });
+    const bool known =
+        stored.empty() || std::any_of(choices.begin(), choices.end(),
+                                      [&](const TerminalFonts::Choice &c) { return c.id == stored; });
     picker_->clear();
     picker_->addItem(QStringLiteral("System Monospaced"), QString());
     // A saved face this computer lacks stays visible, and selected, as its own entry.

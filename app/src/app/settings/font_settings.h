@@ -28,8 +28,7 @@ public:
     static constexpr double largestPreviewSize = 24;
 
     // `defaultSize` stands in for the size while the options hold no font.
-    FontSettings(Binding<kit::TerminalOptions> options, double defaultSize,
-                 QWidget *parent = nullptr);
+    FontSettings(Binding<kit::TerminalOptions> options, double defaultSize, QWidget *parent = nullptr);
 
     void refresh() override;
 

@@ -69,8 +69,7 @@ void ForwardingSettings::addRuleEditor()
     rule->addRow(new OptionNumber(QStringLiteral("Source port"), edited_.field(&Rule::sourcePort)));
     auto *host = new OptionTextField(edited_.field(&Rule::destinationHost));
     addLabelledRow(rule, QStringLiteral("Destination host"), host);
-    auto *port = new OptionNumber(QStringLiteral("Destination port"),
-                                  edited_.field(&Rule::destinationPort));
+    auto *port = new OptionNumber(QStringLiteral("Destination port"), edited_.field(&Rule::destinationPort));
     rule->addRow(port);
     destination_ = {host, port};
 
@@ -105,8 +104,7 @@ void ForwardingSettings::showRules()
     std::vector<Rule> rules = options_.get().forwardings;
     if (rules != shown_ || rules_->count() == 0) {
         const std::optional<std::size_t> selected = selectedRule();
-        const std::optional<kit::Uuid> keep =
-            selected ? std::optional(shown_[*selected].id) : std::nullopt;
+        const std::optional<kit::Uuid> keep = selected ? std::optional(shown_[*selected].id) : std::nullopt;
         const QSignalBlocker filling(rules_);
         rules_->clear();
         for (const Rule &rule : rules) {

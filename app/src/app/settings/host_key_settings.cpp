@@ -19,8 +19,8 @@ using Options = kit::ConnectionOptions;
 
 } // namespace
 
-HostKeyOrderSettings::HostKeyOrderSettings(const Binding<Options> &options,
-                                           kit::ConnectionKind kind, QWidget *parent)
+HostKeyOrderSettings::HostKeyOrderSettings(const Binding<Options> &options, kit::ConnectionKind kind,
+                                           QWidget *parent)
     : QGroupBox(QStringLiteral("Host-key algorithm order"), parent)
 {
     setEnabled(applies(kind, ConnectionSetting::ssh));
@@ -29,8 +29,7 @@ HostKeyOrderSettings::HostKeyOrderSettings(const Binding<Options> &options,
     selfProbed(this, "host-key-order");
 }
 
-HostKeySettings::HostKeySettings(const Binding<Options> &options, kit::ConnectionKind kind,
-                                 QWidget *parent)
+HostKeySettings::HostKeySettings(const Binding<Options> &options, kit::ConnectionKind kind, QWidget *parent)
     : SettingsPage(parent)
 {
     const bool ssh = applies(kind, ConnectionSetting::ssh);

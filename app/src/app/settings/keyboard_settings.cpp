@@ -9,8 +9,8 @@
 
 namespace app {
 
-KeyboardSettings::KeyboardSettings(const Binding<kit::TerminalOptions> &options,
-                                   Binding<bool> optionAsMeta, QWidget *parent)
+KeyboardSettings::KeyboardSettings(const Binding<kit::TerminalOptions> &options, Binding<bool> optionAsMeta,
+                                   QWidget *parent)
     : SettingsPage(parent)
 {
     reportAs("keyboard", "lead");

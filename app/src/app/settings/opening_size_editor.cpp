@@ -34,16 +34,16 @@ QWidget *probed(QWidget *widget, const std::string &name)
 } // namespace
 
 OpeningSizeEditor::OpeningSizeEditor(Binding<Size> dimensions, bool isLive, QWidget *parent)
-    : QDialog(parent), dimensions_(std::move(dimensions)), columns_(new QLineEdit),
-      rows_(new QLineEdit), message_(new QLabel)
+    : QDialog(parent), dimensions_(std::move(dimensions)), columns_(new QLineEdit), rows_(new QLineEdit),
+      message_(new QLabel)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(isLive ? QStringLiteral("Terminal Size") : QStringLiteral("Opening Size"));
     auto *heading = new QLabel(isLive ? QStringLiteral("Size of this running terminal")
                                       : QStringLiteral("Size of new terminal windows"));
 
-    const kit::TerminalDimensions shown = dimensions_.get().value_or(
-        kit::TerminalDimensions(standardColumns, standardRows));
+    const kit::TerminalDimensions shown =
+        dimensions_.get().value_or(kit::TerminalDimensions(standardColumns, standardRows));
     columns_->setText(formatWholeNumber(shown.columns()));
     rows_->setText(formatWholeNumber(shown.rows()));
     columns_->setAccessibleName(QStringLiteral("Columns"));

@@ -31,10 +31,7 @@ std::optional<std::int64_t> parseWholeNumber(const QString &text)
     return std::int64_t(number);
 }
 
-QString formatWholeNumber(std::int64_t value)
-{
-    return ungroupedLocale().toString(qlonglong(value));
-}
+QString formatWholeNumber(std::int64_t value) { return ungroupedLocale().toString(qlonglong(value)); }
 
 OptionNumber::OptionNumber(const QString &label, Binding<std::int64_t> value, QWidget *parent)
     : OptionNumber(label,
@@ -92,8 +89,8 @@ void OptionNumber::commit()
     showStored();
 }
 
-OptionalIntField::OptionalIntField(const QString &label,
-                                   Binding<std::optional<std::int64_t>> value, QWidget *parent)
+OptionalIntField::OptionalIntField(const QString &label, Binding<std::optional<std::int64_t>> value,
+                                   QWidget *parent)
     : OptionNumber(label, std::move(value), true, parent)
 {
     field()->setPlaceholderText(backendDefaultText());

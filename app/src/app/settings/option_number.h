@@ -38,8 +38,8 @@ public:
     void refresh() override;
 
 protected:
-    OptionNumber(const QString &label, Binding<std::optional<std::int64_t>> value,
-                 bool emptyMeansAbsent, QWidget *parent);
+    OptionNumber(const QString &label, Binding<std::optional<std::int64_t>> value, bool emptyMeansAbsent,
+                 QWidget *parent);
 
 private:
     // Editing ended: store what parses (or absence for an empty optional field), then show the

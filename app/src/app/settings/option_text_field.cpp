@@ -11,11 +11,10 @@ namespace app {
 
 Binding<std::string> emptyAsAbsent(const Binding<std::optional<std::string>> &value)
 {
-    return value.lens<std::string>(
-        [](const std::optional<std::string> &text) { return text.value_or(""); },
-        [](std::optional<std::string> &stored, const std::string &text) {
-            stored = text.empty() ? std::nullopt : std::optional(text);
-        });
+    return value.lens<std::string>([](const std::optional<std::string> &text) { return text.value_or(""); },
+                                   [](std::optional<std::string> &stored, const std::string &text) {
+                                       stored = text.empty() ? std::nullopt : std::optional(text);
+                                   });
 }
 
 OptionTextField::OptionTextField(Binding<std::string> value, QWidget *parent)
@@ -33,15 +32,13 @@ void OptionTextField::refresh()
         setText(stored);
 }
 
-OptionalTextField::OptionalTextField(const Binding<std::optional<std::string>> &value,
-                                     QWidget *parent)
+OptionalTextField::OptionalTextField(const Binding<std::optional<std::string>> &value, QWidget *parent)
     : OptionTextField(emptyAsAbsent(value), parent)
 {
     setPlaceholderText(backendDefaultText());
 }
 
-OptionalTextArea::OptionalTextArea(const Binding<std::optional<std::string>> &value,
-                                   QWidget *parent)
+OptionalTextArea::OptionalTextArea(const Binding<std::optional<std::string>> &value, QWidget *parent)
     : QPlainTextEdit(parent), value_(emptyAsAbsent(value))
 {
     setPlaceholderText(backendDefaultText());
@@ -49,8 +46,7 @@ OptionalTextArea::OptionalTextArea(const Binding<std::optional<std::string>> &va
     setTabChangesFocus(true);
     refresh();
     // Fills happen with signals blocked, so every change left is the user's.
-    connect(this, &QPlainTextEdit::textChanged, this,
-            [this] { value_.set(toPlainText().toStdString()); });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { value_.set(toPlainText().toStdString()); });
 }
 
 void OptionalTextArea::refresh()

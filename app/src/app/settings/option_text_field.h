@@ -37,16 +37,14 @@ class OptionalTextField : public OptionTextField {
     Q_OBJECT
 
 public:
-    explicit OptionalTextField(const Binding<std::optional<std::string>> &value,
-                               QWidget *parent = nullptr);
+    explicit OptionalTextField(const Binding<std::optional<std::string>> &value, QWidget *parent = nullptr);
 };
 
 class OptionalTextArea : public QPlainTextEdit, public SettingControl {
     Q_OBJECT
 
 public:
-    explicit OptionalTextArea(const Binding<std::optional<std::string>> &value,
-                              QWidget *parent = nullptr);
+    explicit OptionalTextArea(const Binding<std::optional<std::string>> &value, QWidget *parent = nullptr);
 
     // Leaves an area that already shows the stored text alone, so its cursor stays put.
     void refresh() override;

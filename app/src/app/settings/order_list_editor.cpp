@@ -14,18 +14,15 @@
 
 namespace app {
 
-OrderListEditor::OrderListEditor(const kit::SSHAlgorithmOrder &family, Binding<Order> order,
-                                 QWidget *parent)
+OrderListEditor::OrderListEditor(const kit::SSHAlgorithmOrder &family, Binding<Order> order, QWidget *parent)
     : QWidget(parent), family_(family), order_(std::move(order)), list_(new QListWidget),
-      up_(new QPushButton(QStringLiteral("Move Up"))),
-      down_(new QPushButton(QStringLiteral("Move Down"))),
+      up_(new QPushButton(QStringLiteral("Move Up"))), down_(new QPushButton(QStringLiteral("Move Down"))),
       // Unticking stores the order the list shows, so it becomes explicit without changing.
       backendDefault_(new OptionCheckBox(
-          backendDefaultText(),
-          order_.lens<bool>([](const Order &stored) { return !stored; },
-                            [this](Order &stored, bool useBackend) {
-                                stored = useBackend ? Order() : Order(shownOrder());
-                            })))
+          backendDefaultText(), order_.lens<bool>([](const Order &stored) { return !stored; },
+                                                  [this](Order &stored, bool useBackend) {
+                                                      stored = useBackend ? Order() : Order(shownOrder());
+                                                  })))
 {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -28,8 +28,7 @@ class OrderListEditor : public QWidget, public SettingControl {
 public:
     using Order = std::optional<std::vector<std::string>>;
 
-    OrderListEditor(const kit::SSHAlgorithmOrder &family, Binding<Order> order,
-                    QWidget *parent = nullptr);
+    OrderListEditor(const kit::SSHAlgorithmOrder &family, Binding<Order> order, QWidget *parent = nullptr);
 
     QListWidget *list() const { return list_; }
     QPushButton *moveUpButton() const { return up_; }

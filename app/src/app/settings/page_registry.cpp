@@ -42,10 +42,8 @@ Binding<T> draftField(ConfigurationState &state, T kit::ConnectionProfile::*memb
     };
 }
 
-template Binding<std::string> draftField(ConfigurationState &,
-                                         std::string kit::ConnectionProfile::*);
-template Binding<std::int64_t> draftField(ConfigurationState &,
-                                          std::int64_t kit::ConnectionProfile::*);
+template Binding<std::string> draftField(ConfigurationState &, std::string kit::ConnectionProfile::*);
+template Binding<std::int64_t> draftField(ConfigurationState &, std::int64_t kit::ConnectionProfile::*);
 
 PanelContext PanelContext::of(PageHost &host)
 {
@@ -62,15 +60,14 @@ PanelContext PanelContext::of(PageHost &host)
                                             &kit::ConnectionProfile::setConnectionOptions);
     context.loggingOptions = draftRecord(state, &kit::ConnectionProfile::loggingOptions,
                                          &kit::ConnectionProfile::setLoggingOptions);
-    context.serialOptions = draftRecord(state, &kit::ConnectionProfile::serialOptions,
-                                        &kit::ConnectionProfile::setSerialOptions);
+    context.serialOptions =
+        draftRecord(state, &kit::ConnectionProfile::serialOptions, &kit::ConnectionProfile::setSerialOptions);
     context.username = draftField(state, &kit::ConnectionProfile::username);
     context.optionAsMeta = {[&state] { return state.optionAsMeta(); },
                             [&state](const bool &on) { state.setOptionAsMeta(on); }};
-    context.liveDimensions = {[&host] { return host.liveDimensions(); },
-                              [&host](const std::optional<kit::TerminalDimensions> &size) {
-                                  host.setLiveDimensions(size);
-                              }};
+    context.liveDimensions = {
+        [&host] { return host.liveDimensions(); },
+        [&host](const std::optional<kit::TerminalDimensions> &size) { host.setLiveDimensions(size); }};
     return context;
 }
 

@@ -23,9 +23,8 @@ Binding<kit::ProxyOptions> proxyRecord(const Binding<kit::ConnectionOptions> &op
         });
 }
 
-ProxySettings::ProxySettings(const Binding<kit::ConnectionOptions> &options,
-                             kit::ConnectionKind kind, std::function<void()> browseJumpKey,
-                             QWidget *parent)
+ProxySettings::ProxySettings(const Binding<kit::ConnectionOptions> &options, kit::ConnectionKind kind,
+                             std::function<void()> browseJumpKey, QWidget *parent)
     : SettingsPage(parent)
 {
     using Proxy = kit::ProxyOptions;
@@ -61,8 +60,8 @@ ProxySettings::ProxySettings(const Binding<kit::ConnectionOptions> &options,
 
     const auto followMethod = [proxy, user, key, browse] {
         const bool jumping = proxy.get().method == kit::ProxyMethod::sshJump;
-        for (QWidget *control : {static_cast<QWidget *>(user), static_cast<QWidget *>(key),
-                                 static_cast<QWidget *>(browse)})
+        for (QWidget *control :
+             {static_cast<QWidget *>(user), static_cast<QWidget *>(key), static_cast<QWidget *>(browse)})
             control->setEnabled(jumping);
     };
     followMethod();

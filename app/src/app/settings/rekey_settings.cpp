@@ -9,8 +9,8 @@
 
 namespace app {
 
-RekeySettings::RekeySettings(const Binding<kit::ConnectionOptions> &options,
-                             kit::ConnectionKind kind, QWidget *parent)
+RekeySettings::RekeySettings(const Binding<kit::ConnectionOptions> &options, kit::ConnectionKind kind,
+                             QWidget *parent)
     : SettingsPage(parent)
 {
     using Options = kit::ConnectionOptions;

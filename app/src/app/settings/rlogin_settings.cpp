@@ -9,8 +9,8 @@
 
 namespace app {
 
-RloginSettings::RloginSettings(const Binding<kit::ConnectionOptions> &options,
-                               kit::ConnectionKind kind, QWidget *parent)
+RloginSettings::RloginSettings(const Binding<kit::ConnectionOptions> &options, kit::ConnectionKind kind,
+                               QWidget *parent)
     : SettingsPage(parent)
 {
     using Options = kit::ConnectionOptions;
@@ -24,8 +24,8 @@ RloginSettings::RloginSettings(const Binding<kit::ConnectionOptions> &options,
         QStringLiteral("Use backend local username"),
         username.lens<bool>([](const std::optional<std::string> &stored) { return !stored; },
                             [name](std::optional<std::string> &stored, bool useBackend) {
-                                stored = useBackend ? std::nullopt
-                                                    : std::optional(name->text().toStdString());
+                                stored =
+                                    useBackend ? std::nullopt : std::optional(name->text().toStdString());
                             }));
     auto *speed = new OptionalTextField(options.field(&Options::rloginTerminalSpeed));
 

@@ -36,9 +36,7 @@ SelectionSettings::SelectionSettings(const Binding<kit::TerminalOptions> &option
                        presetChoices(),
                        options.lens<MouseButtonPreset>(
                            [](const kit::TerminalOptions &o) { return o.mouseButtonPreset(); },
-                           [](kit::TerminalOptions &o, MouseButtonPreset p) {
-                               o.setMouseButtonPreset(p);
-                           })));
+                           [](kit::TerminalOptions &o, MouseButtonPreset p) { o.setMouseButtonPreset(p); })));
     for (TerminalFlag flag : {TerminalFlag::rect_select, TerminalFlag::mouse_override})
         mouse->addRow(new FlagCheckBox(flag, options));
 

@@ -16,8 +16,7 @@ class SelectionSettings : public SettingsPage {
     Q_OBJECT
 
 public:
-    explicit SelectionSettings(const Binding<kit::TerminalOptions> &options,
-                               QWidget *parent = nullptr);
+    explicit SelectionSettings(const Binding<kit::TerminalOptions> &options, QWidget *parent = nullptr);
 };
 
 } // namespace app

@@ -15,8 +15,7 @@ SerialDevicePicker::SerialDevicePicker(Discover discover, CurrentPath currentPat
       choose_(std::move(choose))
 {
     setText(QStringLiteral("Devices"));
-    setToolTip(QStringLiteral(
-        "Choose a serial adapter of this computer or refresh the detected devices."));
+    setToolTip(QStringLiteral("Choose a serial adapter of this computer or refresh the detected devices."));
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto *menu = new QMenu(this);
@@ -44,16 +43,12 @@ void SerialDevicePicker::rebuildMenu()
             [this] { discover_(); });
 }
 
-void SerialDevicePicker::selectDevice(const QAction *item)
-{
-    choose_(item->data().toString().toStdString());
-}
+void SerialDevicePicker::selectDevice(const QAction *item) { choose_(item->data().toString().toStdString()); }
 
 SessionSerialDevicePicker::SessionSerialDevicePicker(ConfigurationState &state, QWidget *parent)
     : SerialDevicePicker([&state] { return state.refreshSerialDevices(); },
                          [&state] { return state.draft().host; },
-                         [&state](const std::string &path) { state.chooseSerialDevice(path); },
-                         parent)
+                         [&state](const std::string &path) { state.chooseSerialDevice(path); }, parent)
 {
     setAccessibleName(QStringLiteral("Choose serial device"));
 }

@@ -26,8 +26,7 @@ public:
     using Choose = std::function<void(const std::string &path)>;
 
     // The creator sets the accessible name.
-    SerialDevicePicker(Discover discover, CurrentPath currentPath, Choose choose,
-                       QWidget *parent = nullptr);
+    SerialDevicePicker(Discover discover, CurrentPath currentPath, Choose choose, QWidget *parent = nullptr);
 
     // What the menu does as it opens: drops the old items, calls discover and lists one
     // checkable item per path (the current one checked), or a disabled "No serial adapters

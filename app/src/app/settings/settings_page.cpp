@@ -57,8 +57,7 @@ QFormLayout *SettingsPage::addGroup(const QString &title, bool applicable)
     return rows;
 }
 
-QFormLayout *SettingsPage::addProbedGroup(const std::string &probe, const QString &title,
-                                          bool applicable)
+QFormLayout *SettingsPage::addProbedGroup(const std::string &probe, const QString &title, bool applicable)
 {
     QFormLayout *rows = addGroup(title, applicable);
     probed(rows->parentWidget(), probe);

@@ -54,8 +54,7 @@ public:
     // whose settings the protocol does not use is shown disabled, never hidden.
     QFormLayout *addGroup(const QString &title, bool applicable = true);
     // The same, reported as the probe `probe` of the page's area.
-    QFormLayout *addProbedGroup(const std::string &probe, const QString &title,
-                                bool applicable = true);
+    QFormLayout *addProbedGroup(const std::string &probe, const QString &title, bool applicable = true);
     // A row of the column below the previous ones, reported as the probe `probe`.
     void addProbedRow(const std::string &probe, QWidget *row);
     QVBoxLayout *column() const { return column_; }

@@ -8,8 +8,8 @@
 
 namespace app {
 
-TelnetSettings::TelnetSettings(const Binding<kit::ConnectionOptions> &options,
-                               kit::ConnectionKind kind, QWidget *parent)
+TelnetSettings::TelnetSettings(const Binding<kit::ConnectionOptions> &options, kit::ConnectionKind kind,
+                               QWidget *parent)
     : SettingsPage(parent)
 {
     using Options = kit::ConnectionOptions;

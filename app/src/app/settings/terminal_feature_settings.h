@@ -15,8 +15,7 @@ class TerminalFeatureSettings : public SettingsPage {
     Q_OBJECT
 
 public:
-    TerminalFeatureSettings(const Binding<kit::TerminalOptions> &options,
-                            QWidget *parent = nullptr);
+    TerminalFeatureSettings(const Binding<kit::TerminalOptions> &options, QWidget *parent = nullptr);
 };
 
 } // namespace app

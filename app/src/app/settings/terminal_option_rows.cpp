@@ -18,8 +18,8 @@ void addFlags(QFormLayout *group, std::initializer_list<kit::TerminalFlag> flags
         group->addRow(new FlagCheckBox(flag, options));
 }
 
-void addValuePicker(QFormLayout *group, kit::TerminalValue value,
-                    std::vector<Choice<std::int64_t>> choices, const Binding<Options> &options)
+void addValuePicker(QFormLayout *group, kit::TerminalValue value, std::vector<Choice<std::int64_t>> choices,
+                    const Binding<Options> &options)
 {
     group->addRow(ValuePicker::labelOf(value), new ValuePicker(value, std::move(choices), options));
 }

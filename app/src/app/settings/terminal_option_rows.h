@@ -21,8 +21,7 @@ namespace app {
 
 void addFlags(QFormLayout *group, std::initializer_list<kit::TerminalFlag> flags,
               const Binding<kit::TerminalOptions> &options);
-void addValuePicker(QFormLayout *group, kit::TerminalValue value,
-                    std::vector<Choice<std::int64_t>> choices,
+void addValuePicker(QFormLayout *group, kit::TerminalValue value, std::vector<Choice<std::int64_t>> choices,
                     const Binding<kit::TerminalOptions> &options);
 void addValueNumber(QFormLayout *group, kit::TerminalValue value,
                     const Binding<kit::TerminalOptions> &options);

@@ -28,9 +28,7 @@ const std::map<std::string, RecordPage, std::less<>> &terminalRecordPages()
 {
     static const std::map<std::string, RecordPage, std::less<>> pages = {
         {"Terminal",
-         [](const PanelContext &c) {
-             return new TerminalSettings(c.terminalOptions, c.reconfiguring);
-         }},
+         [](const PanelContext &c) { return new TerminalSettings(c.terminalOptions, c.reconfiguring); }},
         {"Terminal/Bell", [](const PanelContext &c) { return new BellSettings(c.terminalOptions); }},
         {"Terminal/Features",
          [](const PanelContext &c) { return new TerminalFeatureSettings(c.terminalOptions); }},
@@ -38,9 +36,8 @@ const std::map<std::string, RecordPage, std::less<>> &terminalRecordPages()
          [](const PanelContext &c) {
              // A running session is resized to the live size; a new one opens at the draft's.
              const Binding<WindowSettings::Size> size =
-                 c.reconfiguring
-                     ? c.liveDimensions
-                     : c.terminalOptions.field(&kit::TerminalOptions::initialDimensions);
+                 c.reconfiguring ? c.liveDimensions
+                                 : c.terminalOptions.field(&kit::TerminalOptions::initialDimensions);
              return new WindowSettings(c.terminalOptions, size, c.reconfiguring);
          }},
         {"Window/Behaviour",

@@ -14,13 +14,13 @@ using Options = kit::TerminalOptions;
 using kit::TerminalFlag;
 using kit::TerminalValue;
 
-TerminalSettings::TerminalSettings(const Binding<Options> &options, bool reconfiguring,
-                                   QWidget *parent)
+TerminalSettings::TerminalSettings(const Binding<Options> &options, bool reconfiguring, QWidget *parent)
     : SettingsPage(parent)
 {
     QFormLayout *terminal = addGroup(QStringLiteral("Terminal options"));
-    addFlags(terminal, {TerminalFlag::wrap_mode, TerminalFlag::dec_om, TerminalFlag::lfhascr,
-                        TerminalFlag::crhaslf, TerminalFlag::bce, TerminalFlag::blinktext},
+    addFlags(terminal,
+             {TerminalFlag::wrap_mode, TerminalFlag::dec_om, TerminalFlag::lfhascr, TerminalFlag::crhaslf,
+              TerminalFlag::bce, TerminalFlag::blinktext},
              options);
     addLabelledRow(terminal, QStringLiteral("Answerback to ^E"),
                    new OptionTextField(options.field(&Options::answerback)));
@@ -31,9 +31,9 @@ TerminalSettings::TerminalSettings(const Binding<Options> &options, bool reconfi
         {2, QStringLiteral("Auto")}, {0, QStringLiteral("Force on")}, {1, QStringLiteral("Force off")}};
     for (TerminalValue mode : {TerminalValue::localecho, TerminalValue::localedit})
         addValuePicker(modes, mode, localModes, options);
-    auto *help = new QLabel(QStringLiteral(
-        "Applies when opening a session. Auto preserves backend behavior. Remote echo is "
-        "independent; local programs may change their terminal modes."));
+    auto *help = new QLabel(
+        QStringLiteral("Applies when opening a session. Auto preserves backend behavior. Remote echo is "
+                       "independent; local programs may change their terminal modes."));
     help->setWordWrap(true);
     modes->addRow(help);
     groupOf(modes)->setEnabled(!reconfiguring);

@@ -26,23 +26,21 @@ std::vector<Choice<std::string>> encodingChoices()
 
 } // namespace
 
-TranslationSettings::TranslationSettings(const Binding<kit::TerminalOptions> &options,
-                                         QWidget *parent)
+TranslationSettings::TranslationSettings(const Binding<kit::TerminalOptions> &options, QWidget *parent)
     : SettingsPage(parent)
 {
     reportAs("translation");
 
     QFormLayout *charset = addProbedGroup("encoding", QStringLiteral("Character set"));
     addLabelledRow(charset, QStringLiteral("Remote character set"),
-                   new ChoicePicker<std::string>(
-                       encodingChoices(), options.field(&kit::TerminalOptions::remoteEncoding)));
+                   new ChoicePicker<std::string>(encodingChoices(),
+                                                 options.field(&kit::TerminalOptions::remoteEncoding)));
     charset->addRow(new FlagCheckBox(TerminalFlag::cjk_ambig_wide, options));
 
     QFormLayout *lines = addProbedGroup("line-drawing", QStringLiteral("Line drawing"));
     addLabelledRow(lines, ValuePicker::labelOf(TerminalValue::vtmode),
                    new ValuePicker(TerminalValue::vtmode,
-                                   {{3, QStringLiteral("Plain characters")},
-                                    {4, QStringLiteral("Unicode")}},
+                                   {{3, QStringLiteral("Plain characters")}, {4, QStringLiteral("Unicode")}},
                                    options));
     for (TerminalFlag flag : {TerminalFlag::utf8linedraw, TerminalFlag::rawcnp})
         lines->addRow(new FlagCheckBox(flag, options));

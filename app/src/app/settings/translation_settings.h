@@ -16,8 +16,7 @@ class TranslationSettings : public SettingsPage {
     Q_OBJECT
 
 public:
-    explicit TranslationSettings(const Binding<kit::TerminalOptions> &options,
-                                 QWidget *parent = nullptr);
+    explicit TranslationSettings(const Binding<kit::TerminalOptions> &options, QWidget *parent = nullptr);
 };
 
 } // namespace app

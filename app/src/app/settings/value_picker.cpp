@@ -18,9 +18,6 @@ ValuePicker::ValuePicker(kit::TerminalValue option, std::vector<Choice<std::int6
     setAccessibleName(labelOf(option));
 }
 
-QString ValuePicker::labelOf(kit::TerminalValue option)
-{
-    return modelText(kit::label(option));
-}
+QString ValuePicker::labelOf(kit::TerminalValue option) { return modelText(kit::label(option)); }
 
 } // namespace app

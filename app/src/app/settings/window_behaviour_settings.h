@@ -15,8 +15,7 @@ class WindowBehaviourSettings : public SettingsPage {
     Q_OBJECT
 
 public:
-    WindowBehaviourSettings(const Binding<kit::TerminalOptions> &options,
-                            QWidget *parent = nullptr);
+    WindowBehaviourSettings(const Binding<kit::TerminalOptions> &options, QWidget *parent = nullptr);
 };
 
 } // namespace app

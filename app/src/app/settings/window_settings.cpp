@@ -30,8 +30,8 @@ QString sizeText(const WindowSettings::Size &size)
 
 } // namespace
 
-WindowSettings::WindowSettings(const Binding<Options> &options, Binding<Size> openingSize,
-                               bool reconfiguring, QWidget *parent)
+WindowSettings::WindowSettings(const Binding<Options> &options, Binding<Size> openingSize, bool reconfiguring,
+                               QWidget *parent)
     : SettingsPage(parent), size_(std::move(openingSize)), reconfiguring_(reconfiguring)
 {
     reportAs("window-settings");
@@ -41,8 +41,7 @@ WindowSettings::WindowSettings(const Binding<Options> &options, Binding<Size> op
     auto *change = new QPushButton(QStringLiteral("Change Size…"));
     change->setAutoDefault(false);
     connect(change, &QPushButton::clicked, this, &WindowSettings::editSize);
-    size->addRow(reconfiguring_ ? QStringLiteral("Running terminal")
-                                : QStringLiteral("Opening size"),
+    size->addRow(reconfiguring_ ? QStringLiteral("Running terminal") : QStringLiteral("Opening size"),
                  sizeSummary_);
     size->addRow(change);
     if (reconfiguring_) {
@@ -50,28 +49,26 @@ WindowSettings::WindowSettings(const Binding<Options> &options, Binding<Size> op
         live->setWordWrap(true);
         size->addRow(live);
     }
-    addLabelledRow(size, QStringLiteral("When the window is resized"),
-                   new ChoicePicker<kit::TerminalResizePolicy>(
-                       {{kit::TerminalResizePolicy::resizeGrid,
-                         QStringLiteral("Change the number of rows and columns")},
-                        {kit::TerminalResizePolicy::forbid, QStringLiteral("Forbid resizing")},
-                        {kit::TerminalResizePolicy::scaleFont, QStringLiteral("Change the font size")},
-                        {kit::TerminalResizePolicy::scaleFontOnZoom,
-                         QStringLiteral("Change the font size only when maximised")}},
-                       options.field(&Options::resizePolicy)));
+    addLabelledRow(
+        size, QStringLiteral("When the window is resized"),
+        new ChoicePicker<kit::TerminalResizePolicy>(
+            {{kit::TerminalResizePolicy::resizeGrid, QStringLiteral("Change the number of rows and columns")},
+             {kit::TerminalResizePolicy::forbid, QStringLiteral("Forbid resizing")},
+             {kit::TerminalResizePolicy::scaleFont, QStringLiteral("Change the font size")},
+             {kit::TerminalResizePolicy::scaleFontOnZoom,
+              QStringLiteral("Change the font size only when maximised")}},
+            options.field(&Options::resizePolicy)));
     showSize();
     connect(this, &SettingsPage::refreshed, this, &WindowSettings::showSize);
 
     QFormLayout *scrollback = addProbedGroup("scrollback", QStringLiteral("Scrollback"));
     addValueNumber(scrollback, TerminalValue::savelines, options);
     addFlags(scrollback, {TerminalFlag::scrollbar}, options);
-    addCheckBox(scrollback, QStringLiteral("Scrollbar on the left"), &Options::scrollbarOnLeft,
-                options);
+    addCheckBox(scrollback, QStringLiteral("Scrollbar on the left"), &Options::scrollbarOnLeft, options);
     addLabelledRow(scrollback, QStringLiteral("Scrollbar in full screen"),
                    new TriStatePicker(options.field(&Options::fullScreenScrollbar)));
     addFlags(scrollback,
-             {TerminalFlag::scroll_on_key, TerminalFlag::scroll_on_disp,
-              TerminalFlag::erase_to_scrollback},
+             {TerminalFlag::scroll_on_key, TerminalFlag::scroll_on_disp, TerminalFlag::erase_to_scrollback},
              options);
     // The scrollback group is also an area of its own.
     gridArea(groupOf(scrollback), "scrollback-settings");

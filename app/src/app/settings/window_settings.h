@@ -23,8 +23,8 @@ public:
     using Size = std::optional<kit::TerminalDimensions>;
 
     // `size` is the draft's opening size or, when `reconfiguring`, the running terminal's.
-    WindowSettings(const Binding<kit::TerminalOptions> &options, Binding<Size> size,
-                   bool reconfiguring, QWidget *parent = nullptr);
+    WindowSettings(const Binding<kit::TerminalOptions> &options, Binding<Size> size, bool reconfiguring,
+                   QWidget *parent = nullptr);
 
     // Opens the size editor over the size binding, window-modal on this page's window.
     void editSize();

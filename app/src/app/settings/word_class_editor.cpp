@@ -29,11 +29,8 @@ QTableWidgetItem *readOnlyItem(const QString &text)
 } // namespace
 
 WordClassEditor::WordClassEditor(Binding<kit::TerminalOptions> options, QWidget *parent)
-    : QWidget(parent),
-      options_(std::move(options)),
-      table_(new QTableWidget(codeCount, 3)),
-      classField_(new QLineEdit),
-      set_(new QPushButton(QStringLiteral("Set")))
+    : QWidget(parent), options_(std::move(options)), table_(new QTableWidget(codeCount, 3)),
+      classField_(new QLineEdit), set_(new QPushButton(QStringLiteral("Set")))
 {
     table_->setHorizontalHeaderLabels(
         {QStringLiteral("Code"), QStringLiteral("Character"), QStringLiteral("Class")});
@@ -88,8 +85,7 @@ QString WordClassEditor::codeText(int code)
 
 void WordClassEditor::updateSetButton()
 {
-    set_->setEnabled(!table_->selectedItems().isEmpty() &&
-                     parseWholeNumber(classField_->text()).has_value());
+    set_->setEnabled(!table_->selectedItems().isEmpty() && parseWholeNumber(classField_->text()).has_value());
 }
 
 void WordClassEditor::assign()

@@ -32,9 +32,8 @@ void askWithAlert(int running, std::function<void(bool)> answer)
     QPushButton *quit = sheet->addButton("Disconnect and Quit", disconnectAndQuit);
     sheet->addButton("Cancel", disconnectAndQuit + 1);
     sheet->setDefaultButton(quit);
-    QObject::connect(sheet, &QDialog::finished, sheet, [answer = std::move(answer)](int response) {
-        answer(response == disconnectAndQuit);
-    });
+    QObject::connect(sheet, &QDialog::finished, sheet,
+                     [answer = std::move(answer)](int response) { answer(response == disconnectAndQuit); });
     sheet->show();
 }
 

@@ -20,8 +20,7 @@ ApplicationMenus::ApplicationMenus(StateReader state, Performer perform, QObject
     : QObject(parent), state_(std::move(state)), perform_(std::move(perform))
 {
     for (const MenuItem &item : menuItems()) {
-        auto *action = new QAction(QString::fromUtf8(item.title.data(), qsizetype(item.title.size())),
-                                   this);
+        auto *action = new QAction(QString::fromUtf8(item.title.data(), qsizetype(item.title.size())), this);
         action->setShortcuts(QList<QKeySequence>(item.shortcuts.begin(), item.shortcuts.end()));
         // Only the menu's own roles: Qt would otherwise move items on some platforms.
         action->setMenuRole(QAction::NoRole);

@@ -78,8 +78,7 @@ AppModelServices servicesQuittingThrough(KestruneApp &kestrune)
 } // namespace
 
 KestruneApp::KestruneApp(QObject *parent)
-    : QObject(parent),
-      settings_(QSettings::NativeFormat, QSettings::UserScope, "kestrune", "kestrune"),
+    : QObject(parent), settings_(QSettings::NativeFormat, QSettings::UserScope, "kestrune", "kestrune"),
       model_(std::make_unique<AppModel>(servicesQuittingThrough(*this))),
       updates_(std::make_unique<AppUpdates>(AppUpdates::buildFeedValue(),
                                             QProcessEnvironment::systemEnvironment(), settings_)),
@@ -91,15 +90,12 @@ KestruneApp::KestruneApp(QObject *parent)
                                                 [this](MenuCommand command) { perform(command); });
     connect(contentView_, &ContentView::openRequested, model_.get(), &AppModel::openDraft);
     connect(contentView_, &ContentView::applyRequested, model_.get(), &AppModel::applySettings);
-    connect(contentView_, &ContentView::cancelRequested, model_.get(),
-            &AppModel::cancelConfiguration);
+    connect(contentView_, &ContentView::cancelRequested, model_.get(), &AppModel::cancelConfiguration);
 
     // The menus follow the model (which also announces the current window's session), the
     // update controller, the configuration window's undo actions and the focus.
-    connect(model_.get(), &AppModel::objectWillChange, menus_.get(),
-            &ApplicationMenus::scheduleRefresh);
-    connect(updates_.get(), &AppUpdates::canCheckChanged, menus_.get(),
-            &ApplicationMenus::scheduleRefresh);
+    connect(model_.get(), &AppModel::objectWillChange, menus_.get(), &ApplicationMenus::scheduleRefresh);
+    connect(updates_.get(), &AppUpdates::canCheckChanged, menus_.get(), &ApplicationMenus::scheduleRefresh);
     connect(&contentView_->undoRegistry(), &UndoRegistry::changed, menus_.get(),
             &ApplicationMenus::scheduleRefresh);
     connect(qApp, &QApplication::focusChanged, menus_.get(), &ApplicationMenus::scheduleRefresh);
@@ -109,10 +105,7 @@ KestruneApp::KestruneApp(QObject *parent)
     qApp->installEventFilter(this);
 }
 
-KestruneApp::~KestruneApp()
-{
-    qApp->removeEventFilter(this);
-}
+KestruneApp::~KestruneApp() { qApp->removeEventFilter(this); }
 
 bool KestruneApp::eventFilter(QObject *watched, QEvent *event)
 {
@@ -141,16 +134,13 @@ bool KestruneApp::configurationIsActive() const
     return active && active == configurationWindow_.get();
 }
 
-void KestruneApp::showConfigurationWindow()
-{
-    bringToFront(*configurationWindow_);
-}
+void KestruneApp::showConfigurationWindow() { bringToFront(*configurationWindow_); }
 
 void KestruneApp::showSettings()
 {
     if (!settingsWindow_)
-        settingsWindow_ = windowAround(new SettingsView(model_->configuration(), *updates_),
-                                       settingsTitle, "settings");
+        settingsWindow_ =
+            windowAround(new SettingsView(model_->configuration(), *updates_), settingsTitle, "settings");
     bringToFront(*settingsWindow_);
 }
 
@@ -176,63 +166,25 @@ void KestruneApp::perform(MenuCommand command)
         return;
     }
     switch (command) {
-    case MenuCommand::about:
-        model_->showAbout();
-        break;
-    case MenuCommand::checkForUpdates:
-        updates_->requestCheck();
-        break;
-    case MenuCommand::preferences:
-        showSettings();
-        break;
-    case MenuCommand::quit:
-        delegate_->requestQuit();
-        break;
-    case MenuCommand::newSession:
-        model_->showConfiguration(true);
-        break;
-    case MenuCommand::localTerminal:
-        model_->localTerminal();
-        break;
-    case MenuCommand::sftpConsole:
-        model_->openSFTPConsole(model_->draft());
-        break;
-    case MenuCommand::printTerminal:
-        model_->printTerminal();
-        break;
-    case MenuCommand::configuration:
-        model_->showConfiguration(false);
-        break;
-    case MenuCommand::duplicateSession:
-        model_->duplicateSession();
-        break;
-    case MenuCommand::restartSession:
-        model_->reconnect();
-        break;
-    case MenuCommand::importHostKeys:
-        model_->chooseImportHostKeys();
-        break;
-    case MenuCommand::importHostCAs:
-        model_->chooseImportHostCAs();
-        break;
-    case MenuCommand::importSessions:
-        model_->chooseImportSessions();
-        break;
-    case MenuCommand::exportSessions:
-        model_->chooseExportSessions();
-        break;
-    case MenuCommand::showAppData:
-        model_->showAppDataInFinder();
-        break;
-    case MenuCommand::sshAgent:
-        model_->showManagedAgent();
-        break;
-    case MenuCommand::sshKeys:
-        model_->showKeyManager();
-        break;
-    case MenuCommand::fileTransfer:
-        model_->showFileTransfer();
-        break;
+    case MenuCommand::about: model_->showAbout(); break;
+    case MenuCommand::checkForUpdates: updates_->requestCheck(); break;
+    case MenuCommand::preferences: showSettings(); break;
+    case MenuCommand::quit: delegate_->requestQuit(); break;
+    case MenuCommand::newSession: model_->showConfiguration(true); break;
+    case MenuCommand::localTerminal: model_->localTerminal(); break;
+    case MenuCommand::sftpConsole: model_->openSFTPConsole(model_->draft()); break;
+    case MenuCommand::printTerminal: model_->printTerminal(); break;
+    case MenuCommand::configuration: model_->showConfiguration(false); break;
+    case MenuCommand::duplicateSession: model_->duplicateSession(); break;
+    case MenuCommand::restartSession: model_->reconnect(); break;
+    case MenuCommand::importHostKeys: model_->chooseImportHostKeys(); break;
+    case MenuCommand::importHostCAs: model_->chooseImportHostCAs(); break;
+    case MenuCommand::importSessions: model_->chooseImportSessions(); break;
+    case MenuCommand::exportSessions: model_->chooseExportSessions(); break;
+    case MenuCommand::showAppData: model_->showAppDataInFinder(); break;
+    case MenuCommand::sshAgent: model_->showManagedAgent(); break;
+    case MenuCommand::sshKeys: model_->showKeyManager(); break;
+    case MenuCommand::fileTransfer: model_->showFileTransfer(); break;
     case MenuCommand::undo:
         if (configurationIsActive())
             contentView_->undoRegistry().undo();
@@ -242,32 +194,21 @@ void KestruneApp::perform(MenuCommand command)
             contentView_->undoRegistry().redo();
         break;
     case MenuCommand::copy:
-    case MenuCommand::paste:
-        copyOrPaste(command);
-        break;
-    case MenuCommand::changeSettings:
-        model_->changeSettings();
-        break;
+    case MenuCommand::paste: copyOrPaste(command); break;
+    case MenuCommand::changeSettings: model_->changeSettings(); break;
     case MenuCommand::minimize:
         if (QWidget *active = QApplication::activeWindow())
             active->showMinimized();
         break;
-    case MenuCommand::zoom:
-        zoomActiveWindow();
-        break;
+    case MenuCommand::zoom: zoomActiveWindow(); break;
     case MenuCommand::bringAllToFront:
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->isVisible() && window->windowType() == Qt::Window)
                 window->raise();
         break;
-    case MenuCommand::help:
-        QDesktopServices::openUrl(productHelpPage());
-        break;
-    case MenuCommand::support:
-        QDesktopServices::openUrl(productSupportPage());
-        break;
-    default:
-        break;
+    case MenuCommand::help: QDesktopServices::openUrl(productHelpPage()); break;
+    case MenuCommand::support: QDesktopServices::openUrl(productSupportPage()); break;
+    default: break;
     }
 }
 

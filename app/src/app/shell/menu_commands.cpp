@@ -28,8 +28,7 @@ std::vector<QKeySequence> super(Qt::Key key)
 
 std::vector<QKeySequence> shiftSuper(Qt::Key key)
 {
-    return {QKeySequence(Qt::META | Qt::SHIFT | key),
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | key)};
+    return {QKeySequence(Qt::META | Qt::SHIFT | key), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | key)};
 }
 
 const std::vector<MenuItem> &table()
@@ -100,8 +99,8 @@ const MenuItem &menuItem(MenuCommand command)
 
 std::string_view menuTitle(MenuName menu)
 {
-    static constexpr std::array<std::string_view, 7> titles = {
-        "Kestrune", "File", "Edit", "Tools", "Session", "Window", "Help"};
+    static constexpr std::array<std::string_view, 7> titles = {"Kestrune", "File",   "Edit", "Tools",
+                                                               "Session",  "Window", "Help"};
     return titles[static_cast<std::size_t>(menu)];
 }
 
@@ -115,43 +114,28 @@ bool isEnabled(MenuCommand command, const MenuState &s)
     if (!isPresent(command, s))
         return false;
     switch (command) {
-    case checkForUpdates:
-        return s.updatesCanCheck;
+    case checkForUpdates: return s.updatesCanCheck;
     case importHostKeys:
-    case importHostCAs:
-        return importsOpen(s);
-    case importSessions:
-        return importsOpen(s) && !s.hasStorageError;
-    case exportSessions:
-        return importsOpen(s) && s.hasConnections;
-    case sftpConsole:
-        return s.draftIsSSH && !s.isReconfiguring;
+    case importHostCAs: return importsOpen(s);
+    case importSessions: return importsOpen(s) && !s.hasStorageError;
+    case exportSessions: return importsOpen(s) && s.hasConnections;
+    case sftpConsole: return s.draftIsSSH && !s.isReconfiguring;
     case printTerminal:
     case eventLog:
     case resetTerminal:
     case clearScrollback:
-    case copyAll:
-        return s.hasSession;
+    case copyAll: return s.hasSession;
     case changeSettings:
-    case disconnect:
-        return s.hasSession && s.sessionRunning;
-    case duplicateSession:
-        return s.canDuplicateSession;
-    case repeatKeyExchange:
-        return s.hasSession && s.canRepeatKeyExchange;
-    case sendBreak:
-        return s.hasSession && s.canSendBreak;
-    case restartSession:
-        return s.hasTerminalController && s.canReconnect;
-    case undo:
-        return s.canUndo;
-    case redo:
-        return s.canRedo;
+    case disconnect: return s.hasSession && s.sessionRunning;
+    case duplicateSession: return s.canDuplicateSession;
+    case repeatKeyExchange: return s.hasSession && s.canRepeatKeyExchange;
+    case sendBreak: return s.hasSession && s.canSendBreak;
+    case restartSession: return s.hasTerminalController && s.canReconnect;
+    case undo: return s.canUndo;
+    case redo: return s.canRedo;
     case minimize:
-    case zoom:
-        return s.hasActiveWindow;
-    default:
-        return true;
+    case zoom: return s.hasActiveWindow;
+    default: return true;
     }
 }
 

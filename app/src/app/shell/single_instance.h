@@ -16,8 +16,8 @@ class SingleInstance : public QObject {
 
 public:
     enum class Claim {
-        primary,    // this process is the instance and listens now
-        forwarded,  // another instance runs and was asked to come forward
+        primary, // this process is the instance and listens now
+        forwarded, // another instance runs and was asked to come forward
         unavailable // neither: the socket could not be made; run on alone
     };
 

@@ -21,7 +21,7 @@ using Task = QCoro::Task<T>;
 // captures, say) lives in this task's frame, so its captures outlast the caller's statement,
 // which a coroutine lambda called in place does not guarantee.
 template <typename Start>
-    requires std::is_invocable_v<Start>
+requires std::is_invocable_v<Start>
 auto startNow(Start start) -> std::invoke_result_t<Start>
 {
     using Result = typename std::invoke_result_t<Start>::value_type;

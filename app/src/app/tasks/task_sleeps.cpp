@@ -18,9 +18,6 @@ Task<> sleepFor(std::chrono::milliseconds duration)
     co_await timer;
 }
 
-Task<> yieldOnce()
-{
-    co_await sleepFor(std::chrono::milliseconds(0));
-}
+Task<> yieldOnce() { co_await sleepFor(std::chrono::milliseconds(0)); }
 
 } // namespace app

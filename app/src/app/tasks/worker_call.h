@@ -27,9 +27,7 @@ namespace detail {
 template <typename Result, typename Call>
 class WorkerCall {
 public:
-    explicit WorkerCall(Call call) : call_(std::move(call))
-    {
-    }
+    explicit WorkerCall(Call call) : call_(std::move(call)) {}
 
     bool await_ready() const noexcept { return false; }
 
@@ -47,7 +45,8 @@ public:
             // Without an application there is no main thread to resume on; the task stays
             // suspended, which only happens while the process ends.
             if (QCoreApplication *application = QCoreApplication::instance())
-                QMetaObject::invokeMethod(application, [task] { task.resume(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    application, [task] { task.resume(); }, Qt::QueuedConnection);
         }).detach();
     }
 
@@ -71,7 +70,7 @@ private:
 // Runs `call` on a new thread and resumes the awaiting task on the main thread with what it
 // returned or threw.
 template <typename Call>
-    requires std::is_invocable_v<Call>
+requires std::is_invocable_v<Call>
 auto onWorkerThread(Call call) -> Task<std::invoke_result_t<Call>>
 {
     using Result = std::invoke_result_t<Call>;

@@ -24,7 +24,8 @@ using kit::ProfileError;
 using posix::Descriptor;
 
 const char *const inaccessible = "Choose an existing local folder you can access.";
-const char *const unprepared = "Kestrune could not prepare the selected folder for this download. Check its permissions.";
+const char *const unprepared =
+    "Kestrune could not prepare the selected folder for this download. Check its permissions.";
 const char *const stageUnopened = "The staging folder could not be opened.";
 const char *const stageChanged = "The staging folder changed before the download could be saved.";
 const char *const folderChanged = "The selected folder moved or changed during the download.";
@@ -71,7 +72,8 @@ Descriptor openFolderChecked(int parent, const std::string &name)
 
 } // namespace
 
-ExistingFolderDownload::ExistingFolderDownload(const std::string &destination, kit::DownloadConflictPolicy policy)
+ExistingFolderDownload::ExistingFolderDownload(const std::string &destination,
+                                               kit::DownloadConflictPolicy policy)
     : destination_(withoutTrailingSlashes(destination)), policy_(policy)
 {
     folder_ = posix::openFolderAt(AT_FDCWD, destination_.c_str());
@@ -89,10 +91,7 @@ ExistingFolderDownload::ExistingFolderDownload(const std::string &destination, k
     }
 }
 
-ExistingFolderDownload::~ExistingFolderDownload()
-{
-    removeStage();
-}
+ExistingFolderDownload::~ExistingFolderDownload() { removeStage(); }
 
 void ExistingFolderDownload::checkReady() const
 {
@@ -132,7 +131,8 @@ std::pair<Descriptor, std::string> ExistingFolderDownload::payloadParent(const s
     return {std::move(parent), levels.back()};
 }
 
-std::string ExistingFolderDownload::publish(const std::string &payload, const std::optional<std::string> &sourceName)
+std::string ExistingFolderDownload::publish(const std::string &payload,
+                                            const std::optional<std::string> &sourceName)
 {
     checkReady();
     auto [parent, leaf] = payloadParent(payload);
@@ -168,7 +168,8 @@ std::vector<ExistingFolderDownload::Entry> ExistingFolderDownload::children(int 
     for (std::string &name : posix::folderNames(folder, "Cannot list a staged folder"))
         keyed.push_back({kit::text::nfc(name), {name, name}});
     // Code point order of the composed forms; equivalent names keep their listing order.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<Entry> entries;
     for (auto &[key, entry] : keyed)
         entries.push_back(std::move(entry));
@@ -220,9 +221,6 @@ void ExistingFolderDownload::walk(const std::vector<Entry> &entries, int source,
     }
 }
 
-void ExistingFolderDownload::removeStage() noexcept
-{
-    stage_->remove();
-}
+void ExistingFolderDownload::removeStage() noexcept { stage_->remove(); }
 
 } // namespace app

@@ -55,9 +55,9 @@ public:
 
 private:
     struct Result {
-        std::int64_t saved = 0;    // items moved in, files replaced included
+        std::int64_t saved = 0; // items moved in, files replaced included
         std::int64_t replaced = 0; // existing regular files replaced
-        std::int64_t skipped = 0;  // existing regular files kept
+        std::int64_t skipped = 0; // existing regular files kept
     };
     // A staged item: its name in its staged folder and the name it gets in the chosen folder.
     struct Entry {
@@ -66,7 +66,8 @@ private:
     };
 
     void checkDestination() const;
-    void walk(const std::vector<Entry> &entries, int source, int target, bool publishing, Result &result) const;
+    void walk(const std::vector<Entry> &entries, int source, int target, bool publishing,
+              Result &result) const;
     static std::vector<Entry> children(int folder);
     // The folder that holds the payload, reached from the stage level by level, and its name there.
     std::pair<kit::posix::Descriptor, std::string> payloadParent(const std::string &payload) const;

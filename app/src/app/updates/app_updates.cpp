@@ -5,8 +5,8 @@
 
 namespace app {
 
-AppUpdates::AppUpdates(const QVariant &feedValue, const QProcessEnvironment &environment,
-                       QSettings &settings, QObject *parent)
+AppUpdates::AppUpdates(const QVariant &feedValue, const QProcessEnvironment &environment, QSettings &settings,
+                       QObject *parent)
     : QObject(parent)
 {
     const auto feed = configuredFeed(feedValue);
@@ -30,10 +30,7 @@ QVariant AppUpdates::buildFeedValue()
     return feed.isEmpty() ? QVariant() : QVariant(feed);
 }
 
-QString AppUpdates::currentVersion()
-{
-    return QStringLiteral(KESTRUNE_VERSION);
-}
+QString AppUpdates::currentVersion() { return QStringLiteral(KESTRUNE_VERSION); }
 
 void AppUpdates::requestCheck()
 {

@@ -21,8 +21,8 @@ class AppUpdates : public QObject {
 public:
     // feedValue stands for the build's feed setting (absent, or the configured text); settings
     // keeps the updater's automatic-check choice.
-    AppUpdates(const QVariant &feedValue, const QProcessEnvironment &environment,
-               QSettings &settings, QObject *parent = nullptr);
+    AppUpdates(const QVariant &feedValue, const QProcessEnvironment &environment, QSettings &settings,
+               QObject *parent = nullptr);
 
     // The feed address set at build time (KESTRUNE_UPDATE_FEED_URL), absent when empty.
     static QVariant buildFeedValue();

@@ -52,10 +52,7 @@ void FeedUpdater::checkForUpdates()
         startCheck(true);
 }
 
-void FeedUpdater::scheduleAutomaticCheck(int delayMs)
-{
-    automaticTimer_.start(delayMs);
-}
+void FeedUpdater::scheduleAutomaticCheck(int delayMs) { automaticTimer_.start(delayMs); }
 
 void FeedUpdater::setCanCheck(bool can)
 {
@@ -72,8 +69,7 @@ void FeedUpdater::startCheck(bool userInitiated)
     setCanCheck(false);
     QNetworkRequest request(feed_);
     // A redirect may not leave https.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply *reply = network_->get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
@@ -106,8 +102,7 @@ void FeedUpdater::finishCheck(QNetworkReply *reply, bool userInitiated)
         report(Outcome::upToDate, currentVersion_, {}, userInitiated);
 }
 
-void FeedUpdater::report(Outcome outcome, const QString &detail, const QUrl &page,
-                         bool userInitiated)
+void FeedUpdater::report(Outcome outcome, const QString &detail, const QUrl &page, bool userInitiated)
 {
     emit checkFinished(outcome, detail);
     if (!userInitiated && outcome != Outcome::newerAvailable)
@@ -123,9 +118,7 @@ void FeedUpdater::report(Outcome outcome, const QString &detail, const QUrl &pag
         box->addButton(QMessageBox::Close);
         break;
     }
-    case Outcome::upToDate:
-        box->setText(tr("Kestrune %1 is the newest version.").arg(detail));
-        break;
+    case Outcome::upToDate: box->setText(tr("Kestrune %1 is the newest version.").arg(detail)); break;
     case Outcome::failed:
         box->setIcon(QMessageBox::Warning);
         box->setText(tr("The update check failed: %1").arg(detail));

@@ -31,8 +31,8 @@ std::optional<std::vector<unsigned>> versionParts(const QString &version)
     for (const QString &part : version.split(QLatin1Char('.'))) {
         bool ok = false;
         const unsigned value = part.toUInt(&ok);
-        if (!ok || part.isEmpty() || !std::all_of(part.begin(), part.end(),
-                                                  [](QChar c) { return c.isDigit(); }))
+        if (!ok || part.isEmpty() ||
+            !std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); }))
             return std::nullopt;
         parts.push_back(value);
     }

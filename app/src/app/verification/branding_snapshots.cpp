@@ -43,7 +43,8 @@ constexpr std::array<CategoryCapture, 2> categoryCaptures{{
     {"Connection/SSH/Auth", "authentication"},
 }};
 
-template <class Controller> QWidget *windowOf(const Controller *controller)
+template <class Controller>
+QWidget *windowOf(const Controller *controller)
 {
     return controller ? &controller->window() : nullptr;
 }
@@ -56,8 +57,7 @@ QWidget *currentTerminalWindow(const AppModel &model)
 
 // The settle, then the capture of the window `target` names at that moment (none lets the
 // capture pick one). Answers that window, guarded: a capture may outlive it.
-Task<QPointer<QWidget>> settleAndCapture(std::string path, std::function<QWidget *()> target,
-                                         WaitSleep sleep)
+Task<QPointer<QWidget>> settleAndCapture(std::string path, std::function<QWidget *()> target, WaitSleep sleep)
 {
     co_await sleep(beforeCapture);
     QPointer<QWidget> window = target();
@@ -83,8 +83,7 @@ void showBanner(AppModel &model)
         session->feed(brandingBanner);
 }
 
-Task<> capturePass(AppModel &model, const std::string &directory,
-                                                  Appearance appearance, WaitSleep sleep)
+Task<> capturePass(AppModel &model, const std::string &directory, Appearance appearance, WaitSleep sleep)
 {
     setApplicationAppearance(appearance);
     const auto image = [&directory, appearance](std::string_view stem) {
@@ -120,8 +119,8 @@ Task<> capturePass(AppModel &model, const std::string &directory,
     co_await terminal;
 
     model.showAbout();
-    Task<QPointer<QWidget>> about =
-        settleAndCapture(image("about"), [] { return QApplication::activeWindow(); }, sleep);
+    Task<QPointer<QWidget>> about = settleAndCapture(
+        image("about"), [] { return QApplication::activeWindow(); }, sleep);
     closeWindow(co_await about);
 }
 

@@ -19,8 +19,7 @@ class AppModel;
 namespace verification {
 
 // Fed to a session without a child, as if a connection had sent it.
-inline constexpr std::string_view brandingBanner =
-    "Kestrune\r\nNative Linux terminal powered by Morva.\r\n";
+inline constexpr std::string_view brandingBanner = "Kestrune\r\nNative Linux terminal powered by Morva.\r\n";
 
 // The captures alone, <stem>-<appearance>.png for the stems configuration, authentication,
 // agent, keys, transfer, terminal and about. The terminal goes into the current terminal

@@ -15,8 +15,7 @@ Task<> captureUpdatesSettings(AppModel &model, std::string directory, WaitSleep 
     makeSnapshotFolder(directory);
     for (const Appearance appearance : snapshotPasses) {
         setApplicationAppearance(appearance);
-        Task<> capturing =
-            captureSettings(model, snapshotImagePath(directory, "updates", appearance), sleep);
+        Task<> capturing = captureSettings(model, snapshotImagePath(directory, "updates", appearance), sleep);
         co_await capturing;
     }
 }

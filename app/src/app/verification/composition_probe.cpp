@@ -22,8 +22,7 @@ ProbeBand ProbeBand::of(double top, double cellHeight, double scale, int pixelWi
     ProbeBand band;
     band.firstRow = static_cast<int>(std::floor(top * scale));
     band.endRow = static_cast<int>(std::trunc(scale * (top + cellHeight + extraRows)));
-    band.columnLimit =
-        std::min(pixelWidth, static_cast<int>(std::floor(scale * widthInPoints)));
+    band.columnLimit = std::min(pixelWidth, static_cast<int>(std::floor(scale * widthInPoints)));
     return band;
 }
 

@@ -88,10 +88,7 @@ CombinationResult renderCombination(Appearance appearance, double fontSize,
 
 } // namespace
 
-QString coldMarkedText()
-{
-    return QString::fromUtf8("\u65E5\u672C\u8A9E e\u0301 \U0001F600");
-}
+QString coldMarkedText() { return QString::fromUtf8("\u65E5\u672C\u8A9E e\u0301 \U0001F600"); }
 
 ProbeBand ColdDraws::bandIn(const QImage &image) const
 {

@@ -50,10 +50,7 @@ struct ProbeRect {
         : x(probe.x), y(probe.y), width(probe.width), height(probe.height)
     {
     }
-    std::string text() const
-    {
-        return rectText(QRectF(x, y, width, height));
-    }
+    std::string text() const { return rectText(QRectF(x, y, width, height)); }
     friend bool operator==(const ProbeRect &, const ProbeRect &) = default;
 };
 
@@ -125,18 +122,16 @@ private:
         model_.setConnectionError(validationMessage);
         co_await sleep_(settle);
         const QRect frame = laidOutFrame();
-        require(frame == *reference_.frame, "the validation message moved the window to " +
-                                                rectText(frame) + " from " +
-                                                rectText(*reference_.frame) + place());
+        require(frame == *reference_.frame, "the validation message moved the window to " + rectText(frame) +
+                                                " from " + rectText(*reference_.frame) + place());
         co_await captureAs("validation");
     }
 
     Task<> serialState()
     {
         model_.setConnectionError(std::nullopt);
-        model_.updateDraft([](kit::ConnectionProfile &draft) {
-            draft.selectProtocol(kit::ConnectionKind::serial);
-        });
+        model_.updateDraft(
+            [](kit::ConnectionProfile &draft) { draft.selectProtocol(kit::ConnectionKind::serial); });
         requireDefaultBaud();
         co_await sleep_(settle);
         co_await captureAs("session-serial");
@@ -150,10 +145,7 @@ private:
                 "the draft's baud is " + std::to_string(model_.draft().baud) + ", not 9600");
     }
 
-    std::string place() const
-    {
-        return " (" + std::string(appearanceName(appearance_)) + ")";
-    }
+    std::string place() const { return " (" + std::string(appearanceName(appearance_)) + ")"; }
 
     // The configuration window's frame after its content has laid itself out now.
     QRect laidOutFrame() const
@@ -173,17 +165,17 @@ private:
         if (!reference_.frame) {
             recordFrame(frame);
         } else {
-            require(frame == *reference_.frame, "the window moved to " + rectText(frame) +
-                                                    " from " + rectText(*reference_.frame) + at);
+            require(frame == *reference_.frame,
+                    "the window moved to " + rectText(frame) + " from " + rectText(*reference_.frame) + at);
         }
         for (const char *anchor : anchors) {
             const GridProbes::Probe *probe = findProbe(GridKind::probe, anchor);
             require(probe && probe->area == areaName, std::string("Missing layout anchor: ") + anchor);
             const ProbeRect rect(*probe);
             const auto [recorded, first] = reference_.anchors.try_emplace(anchor, rect);
-            require(first || recorded->second == rect,
-                    std::string("the layout anchor ") + anchor + " is " + rect.text() + ", not " +
-                        recorded->second.text() + at);
+            require(first || recorded->second == rect, std::string("the layout anchor ") + anchor + " is " +
+                                                           rect.text() + ", not " + recorded->second.text() +
+                                                           at);
         }
     }
 
@@ -202,8 +194,8 @@ private:
 
     Task<> captureAs(std::string_view stem)
     {
-        const std::string path = directory_ + "/" + std::string(stem) + "-" +
-                                 std::string(appearanceName(appearance_)) + ".png";
+        const std::string path =
+            directory_ + "/" + std::string(stem) + "-" + std::string(appearanceName(appearance_)) + ".png";
         // Awaited by name: gcc 12 destroys temporaries of a co_await operand twice.
         Task<> capturing = capture(path, model_.configurationWindow(), true, sleep_);
         co_await capturing;
@@ -225,9 +217,9 @@ std::string categoryStem(const std::string &path)
 
 std::string contentBoundsLine(const std::optional<QSize> &content, const QRect &frame)
 {
-    const std::string bounds = content ? "Optional((" + decimalText(content->width()) + ", " +
-                                             decimalText(content->height()) + "))"
-                                       : std::string("nil");
+    const std::string bounds =
+        content ? "Optional((" + decimalText(content->width()) + ", " + decimalText(content->height()) + "))"
+                : std::string("nil");
     return "Configuration content bounds: " + bounds + "; window: " + rectText(frame);
 }
 

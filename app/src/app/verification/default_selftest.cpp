@@ -25,8 +25,7 @@ namespace {
 // The second phase: its own steps between the check groups, in the order they run. A group
 // whose run is missing has not landed in this build; wire each here as it lands.
 const std::array<SecondPhaseStep, 26> secondPhase{{
-    {"session-log fixtures, Local Terminal translation, logging across Restart and font",
-     sessionLogSteps},
+    {"session-log fixtures, Local Terminal translation, logging across Restart and font", sessionLogSteps},
     {"fontChecks", fontChecks},
     {"log-path failures, cursor timer and legacy-encoding steps", logPathCursorEncodingSteps},
     {"liveSettingsChecks"},
@@ -77,10 +76,7 @@ Task<std::optional<FirstPhaseEnd>> runPhases(AppModel &model, const Check &check
 
 } // namespace
 
-std::span<const SecondPhaseStep> secondPhaseSteps()
-{
-    return secondPhase;
-}
+std::span<const SecondPhaseStep> secondPhaseSteps() { return secondPhase; }
 
 Task<int> runSelftest(AppModel &model, SelftestReport &report, SelftestPhases phases)
 {

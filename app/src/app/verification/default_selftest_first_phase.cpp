@@ -56,8 +56,7 @@ constexpr BoundedWait markerWait{40, 50ms};
 QMenu *mainMenuItem(AppModel &model, const QString &title)
 {
     QWidget *window = model.configurationWindow();
-    QMenuBar *bar = window ? window->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly)
-                           : nullptr;
+    QMenuBar *bar = window ? window->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!bar)
         return nullptr;
     for (QAction *action : bar->actions())
@@ -81,8 +80,7 @@ void applicationShell(AppModel &model, const Check &check)
     const QWidgetList windows = QApplication::topLevelWidgets();
     check(std::ranges::any_of(windows,
                               [](QWidget *window) {
-                                  return window->windowTitle() ==
-                                         QStringLiteral("Kestrune Configuration");
+                                  return window->windowTitle() == QStringLiteral("Kestrune Configuration");
                               }),
           "Kestrune configuration window title");
     check(itemsTitled(mainMenuItem(model, "File"), "Show App Data in the file manager") > 0,
@@ -102,36 +100,34 @@ void engineCatalogues(const TerminalSession &wordClasses, const Check &check)
           "encoding picker catalog matches bundled Morva");
     bool same = true;
     for (int code = 0; code < 128 && same; ++code)
-        same = kx_terminal_word_class(wordClasses.engine(), code) ==
-               kit::TerminalOptions().wordClass(code);
+        same = kx_terminal_word_class(wordClasses.engine(), code) == kit::TerminalOptions().wordClass(code);
     check(same, "default ASCII classes match Morva");
 }
 
 bool holdsID(const AppModel &model, const std::optional<kit::Uuid> &id)
 {
-    return id && std::ranges::any_of(model.connections(), [&](const kit::ConnectionProfile &p) {
-               return p.id == *id;
-           });
+    return id && std::ranges::any_of(model.connections(),
+                                     [&](const kit::ConnectionProfile &p) { return p.id == *id; });
 }
 
 void savedSessions(AppModel &model, std::unique_ptr<AppModel> &reloaded, const Check &check)
 {
-    const kit::ConnectionProfile loopback("Loopback", kit::ConnectionKind::ssh, "127.0.0.1", 22,
-                                          "test", "", 9600);
+    const kit::ConnectionProfile loopback("Loopback", kit::ConnectionKind::ssh, "127.0.0.1", 22, "test", "",
+                                          9600);
     model.save(loopback);
     reloaded = std::make_unique<AppModel>();
     check(std::ranges::find(reloaded->connections(), loopback) != reloaded->connections().end(),
           "connection survives reload");
 
-    model.setDraft(
-        kit::ConnectionProfile("", kit::ConnectionKind::ssh, firstSampleHost, std::nullopt, "alice", "", 9600));
+    model.setDraft(kit::ConnectionProfile("", kit::ConnectionKind::ssh, firstSampleHost, std::nullopt,
+                                          "alice", "", 9600));
     model.setSavedName("Saved test");
     model.saveDraft();
     const std::optional<kit::Uuid> remembered = model.selection();
     model.updateDraft([](kit::ConnectionProfile &draft) { draft.host = secondSampleHost; });
     model.saveDraft();
-    const auto named = std::ranges::count(model.connections(), std::string("Saved test"),
-                                          &kit::ConnectionProfile::name);
+    const auto named =
+        std::ranges::count(model.connections(), std::string("Saved test"), &kit::ConnectionProfile::name);
     check(model.selection() == remembered && named == 1, "Save updates a named session");
 
     model.updateDraft([](kit::ConnectionProfile &draft) { draft.host = unsavedSampleHost; });
@@ -204,8 +200,7 @@ Task<> ptyLifecycle(const PtyTest &pty, const Check &check)
 
     setContentSize(*pty.window, QSize(1200, 760));
     co_await pause(200ms);
-    const std::string expectedSize =
-        std::to_string(session.rows()) + " " + std::to_string(session.columns());
+    const std::string expectedSize = std::to_string(session.rows()) + " " + std::to_string(session.columns());
     session.input(sizeQuery);
     co_await pause(300ms);
     check(session.copy(true).find(expectedSize) != std::string::npos, "PTY window size propagation");
@@ -215,8 +210,7 @@ Task<> ptyLifecycle(const PtyTest &pty, const Check &check)
     focusPtyView(pty);
     co_await pause(200ms);
 
-    const KeyEvent controlC{QString(QChar(0x03)), QStringLiteral("c"), modifier::control,
-                            keyCode::c, false};
+    const KeyEvent controlC{QString(QChar(0x03)), QStringLiteral("c"), modifier::control, keyCode::c, false};
     ptySession(pty);
     pty.view->setFocus(Qt::OtherFocusReason);
     if (!sendKeyDown(*pty.window, controlC))
@@ -232,8 +226,7 @@ Task<> normalExit(TerminalSession &session, const Check &check)
     session.input(exitCommand);
     Task<> waiting = waitForChildEnd(session, markerWait);
     co_await waiting;
-    check(!session.isRunning() && session.state() == "Session ended",
-          "normal exit is detected and reaped");
+    check(!session.isRunning() && session.state() == "Session ended", "normal exit is detected and reaped");
     if (session.isRunning())
         printLine("PTY transcript: " + session.copy(true));
 }

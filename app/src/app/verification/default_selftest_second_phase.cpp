@@ -34,28 +34,21 @@ constexpr BoundedWait keyboardWait{20, 50ms};
 constexpr std::string_view logFixtureCommand = "printf '\\033[31mLOG_PTY_OK\\033[0m\\r\\n'";
 constexpr std::string_view encodingCommand =
     "stty raw -echo; printf '\\351\\200\\r\\nENC_READY\\r\\n'; od -An -tu1 -N2";
-constexpr std::string_view keyboardCommand =
-    "stty raw -echo; printf 'BACKSPACE_READY\\n'; od -An -tu1 -N1";
+constexpr std::string_view keyboardCommand = "stty raw -echo; printf 'BACKSPACE_READY\\n'; od -An -tu1 -N1";
 
 // The existing-log question is answered Cancel, showing nothing.
-int cancelExistingLog(const char *)
-{
-    return 0;
-}
+int cancelExistingLog(const char *) { return 0; }
 
 const kit::ConnectionProfile &configuredSession(const AppModel &model)
 {
-    const auto found =
-        std::ranges::find(model.connections(), std::string("Configured session"), &kit::ConnectionProfile::name);
+    const auto found = std::ranges::find(model.connections(), std::string("Configured session"),
+                                         &kit::ConnectionProfile::name);
     if (found == model.connections().end())
         throw kit::ProfileError("No configured session");
     return *found;
 }
 
-std::filesystem::path dataFolder(const AppModel &model)
-{
-    return model.storageDirectory().parent_path();
-}
+std::filesystem::path dataFolder(const AppModel &model) { return model.storageDirectory().parent_path(); }
 
 bool currentSessionHas(const AppModel &model, const kit::TerminalOptions &options)
 {

@@ -111,30 +111,24 @@ void changeTerminal(kit::ConnectionProfile &profile,
     profile.setTerminalOptions(options);
 }
 
-void changeLogging(kit::ConnectionProfile &profile,
-                   const std::function<void(kit::LoggingOptions &)> &change)
+void changeLogging(kit::ConnectionProfile &profile, const std::function<void(kit::LoggingOptions &)> &change)
 {
     kit::LoggingOptions options = profile.loggingOptions();
     change(options);
     profile.setLoggingOptions(options);
 }
 
-
-
-
 bool sessionHasOptions(const AppModel &model, const kit::TerminalOptions &options)
 {
     return model.session() && model.session()->options() == options;
 }
 
-Task<> savedTerminalSettings(AppModel &model, const Check &check,
-                             const kit::ConnectionProfile &configured, const std::string &logPath,
-                             std::unique_ptr<AppModel> &reloaded)
+Task<> savedTerminalSettings(AppModel &model, const Check &check, const kit::ConnectionProfile &configured,
+                             const std::string &logPath, std::unique_ptr<AppModel> &reloaded)
 {
     model.save(configured);
     reloaded = std::make_unique<AppModel>();
-    const auto found = std::ranges::find(reloaded->connections(), configured.id,
-                                         &kit::ConnectionProfile::id);
+    const auto found = std::ranges::find(reloaded->connections(), configured.id, &kit::ConnectionProfile::id);
     if (found == reloaded->connections().end())
         throw kit::ProfileError("Saved terminal settings missing");
     const kit::ConnectionProfile profile = *found;
@@ -162,7 +156,8 @@ Task<> savedTerminalSettings(AppModel &model, const Check &check,
 
 Task<> restartSession(AppModel &model, const Check &check, const kit::ConnectionProfile &configured)
 {
-    model.updateDraft([](kit::ConnectionProfile &draft) { draft.setTerminalOptions(kit::TerminalOptions()); });
+    model.updateDraft(
+        [](kit::ConnectionProfile &draft) { draft.setTerminalOptions(kit::TerminalOptions()); });
     model.reconnect();
     co_await pause(400ms);
     check(sessionHasOptions(model, configured.terminalOptions()),
@@ -176,13 +171,13 @@ bool rendersSavedFont(const AppModel &model)
 {
     const TerminalWindowController *controller = model.terminalController();
     const TerminalCanvas *view = controller ? findCanvas(controller->window()) : nullptr;
-    const InstalledFont *face = InstalledFont::withPostscriptName(
-        TerminalFonts::installedPostscriptName("Menlo-Regular"));
+    const InstalledFont *face =
+        InstalledFont::withPostscriptName(TerminalFonts::installedPostscriptName("Menlo-Regular"));
     if (!view || !face)
         return false;
     const QFontInfo drawn(view->regularFont());
-    return drawn.family() == QString::fromStdString(face->family) && !drawn.bold() &&
-           !drawn.italic() && drawn.pixelSize() == 18;
+    return drawn.family() == QString::fromStdString(face->family) && !drawn.bold() && !drawn.italic() &&
+           drawn.pixelSize() == 18;
 }
 
 // Every change made in one field and written back, in the order the settings are listed.
@@ -222,8 +217,7 @@ Task<> terminalSettingsChecks(AppModel &model, const Check &check, const PtyTest
     Task<> replacement = windowReplacement(model, check, pty);
     co_await replacement;
 
-    kit::ConnectionProfile serial("", kit::ConnectionKind::serial, missingDevice, std::nullopt, "", "",
-                                  9600);
+    kit::ConnectionProfile serial("", kit::ConnectionKind::serial, missingDevice, std::nullopt, "", "", 9600);
     Task<> policies = closeOnExitPolicies(model, check, serial);
     co_await policies;
 

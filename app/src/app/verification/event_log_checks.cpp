@@ -55,10 +55,7 @@ constexpr char channelFailureOutput[] = "CHANNEL_FAILURE_OUTPUT";
 constexpr char channelErrorPrefix[] = "Event channel error:";
 constexpr BoundedWait childExitWait{60, 50ms};
 
-bool contains(const std::string &text, std::string_view part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string &text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 std::unique_ptr<TerminalSession> launchFixture(const AppModel &model, std::string_view script,
                                                std::string title)
@@ -92,10 +89,7 @@ const kit::SessionEvent *firstEvent(const TerminalSession &session,
     return found == events.end() ? nullptr : &*found;
 }
 
-bool isStructuredEvent(const std::string &message)
-{
-    return message == structuredEvent;
-}
+bool isStructuredEvent(const std::string &message) { return message == structuredEvent; }
 
 void checkStreamsOfFirstSession(const TerminalSession &session, const Check &check)
 {
@@ -108,8 +102,7 @@ void checkStreamsOfFirstSession(const TerminalSession &session, const Check &che
         firstEvent(session, [](const std::string &message) { return contains(message, terminalOutput); });
     const bool logsEnd =
         firstEvent(session, [](const std::string &message) { return message == "Session ended"; });
-    check(!logsOutput && logsEnd,
-          "Event Log retains lifecycle after exit without copying terminal output");
+    check(!logsOutput && logsEnd, "Event Log retains lifecycle after exit without copying terminal output");
 }
 
 // The window's copy of the structured entry alone, caught by a sink that stands in for the
@@ -153,9 +146,8 @@ Task<> eventLogChecks(AppModel &model, const Check &check)
         launchFixture(model, malformedEventFixtureScript, "Malformed event fixture");
     Task<> secondExit = childExit(second.get());
     co_await secondExit;
-    const bool diagnosed = firstEvent(*second, [](const std::string &message) {
-        return message.starts_with(channelErrorPrefix);
-    });
+    const bool diagnosed = firstEvent(
+        *second, [](const std::string &message) { return message.starts_with(channelErrorPrefix); });
     check(diagnosed && contains(engineText(*second), channelFailureOutput),
           "malformed event frames report a diagnostic without losing terminal output");
 }

@@ -55,16 +55,15 @@ Task<> captureEventLogWindows(AppModel &model, std::string directory, WaitSleep 
         }
         QPointer<QWidget> window = eventLog ? &eventLog->window() : nullptr;
 
-        Task<> empty = capture(snapshotImagePath(directory, "event-log-empty", appearance), window,
-                               true, sleep);
+        Task<> empty =
+            capture(snapshotImagePath(directory, "event-log-empty", appearance), window, true, sleep);
         co_await empty;
         if (session)
             session->eventLogPreview();
         if (eventLog && session)
             eventLog->selection().setIds(firstIds(*session, selectedRows));
         co_await sleep(beforeFilledCapture);
-        Task<> filled =
-            capture(snapshotImagePath(directory, "event-log", appearance), window, true, sleep);
+        Task<> filled = capture(snapshotImagePath(directory, "event-log", appearance), window, true, sleep);
         co_await filled;
         if (window)
             window->hide();

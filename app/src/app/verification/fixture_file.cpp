@@ -21,23 +21,22 @@ kit::Json FixtureFile::readValue(const std::filesystem::path &path, std::size_t 
     if (fd < 0) {
         if (errno == ELOOP)
             throw FixtureFileError("The fixture file " + name + " is a link.");
-        throw FixtureFileError("The fixture file " + name + " cannot be opened: " +
-                               std::strerror(errno) + ".");
+        throw FixtureFileError("The fixture file " + name + " cannot be opened: " + std::strerror(errno) +
+                               ".");
     }
     kit::posix::Descriptor file(fd);
-    struct stat status{};
+    struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         throw FixtureFileError("The fixture file " + name + " is not a regular file.");
     std::optional<std::string> text;
     try {
         text = kit::posix::readAtMost(file.get(), sizeLimit, "read " + name);
     } catch (const std::system_error &error) {
-        throw FixtureFileError("The fixture file " + name + " cannot be read: " + error.what() +
-                               ".");
+        throw FixtureFileError("The fixture file " + name + " cannot be read: " + error.what() + ".");
     }
     if (!text)
-        throw FixtureFileError("The fixture file " + name + " is larger than " +
-                               std::to_string(sizeLimit) + " bytes.");
+        throw FixtureFileError("The fixture file " + name + " is larger than " + std::to_string(sizeLimit) +
+                               " bytes.");
     kit::Json document = kit::Json::parse(*text, nullptr, false);
     if (document.is_discarded())
         throw FixtureFileError("The fixture file " + name + " is not valid JSON.");
@@ -48,8 +47,7 @@ FixtureFile FixtureFile::read(const std::filesystem::path &path, std::size_t siz
 {
     kit::Json document = readValue(path, sizeLimit);
     if (!document.is_object())
-        throw FixtureFileError("The fixture file " + path.string() +
-                               " does not hold one JSON object.");
+        throw FixtureFileError("The fixture file " + path.string() + " does not hold one JSON object.");
     return FixtureFile(std::move(document));
 }
 

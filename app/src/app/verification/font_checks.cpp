@@ -80,13 +80,13 @@ bool drawnAtSavedSize(const TerminalCanvas &view)
     return QFontInfo(view.regularFont()).pixelSize() == savedSize;
 }
 
-bool resolvesAsSaved(const TerminalCanvas &view, const kit::TerminalOptions &options, const FixtureFont &fixture)
+bool resolvesAsSaved(const TerminalCanvas &view, const kit::TerminalOptions &options,
+                     const FixtureFont &fixture)
 {
     const ResolvedTerminalFonts expected = TerminalFonts::resolve(options.font, TerminalFonts::fallbackSize);
     const InstalledFont *drawn = InstalledFont::drawing(view.regularFont());
     const InstalledFont *resolved = InstalledFont::drawing(expected.regular);
-    return drawnAtSavedSize(view) && drawn && resolved &&
-           drawn->postscriptName == resolved->postscriptName &&
+    return drawnAtSavedSize(view) && drawn && resolved && drawn->postscriptName == resolved->postscriptName &&
            expected.warning.has_value() == fixture.needsWarning;
 }
 
@@ -163,8 +163,7 @@ Task<> ptyGrid(AppModel &model, const Check &check)
     session.input("stty size\r");
     co_await pause(250ms);
     const std::string size = std::to_string(session.rows()) + " " + std::to_string(session.columns());
-    check(engineText(session).find(size) != std::string::npos,
-          "saved font grid reaches the actual PTY size");
+    check(engineText(session).find(size) != std::string::npos, "saved font grid reaches the actual PTY size");
     session.stop();
     model.setFontSize(defaultAfterGroup);
 }

@@ -149,10 +149,7 @@ Task<> runKeypadCase(AppModel &model, const Check &check, const KeypadCase &keyp
 
 } // namespace
 
-std::span<const KeypadCase> keypadCases()
-{
-    return cases;
-}
+std::span<const KeypadCase> keypadCases() { return cases; }
 
 std::vector<KeyEvent> keypadKeys(const KeypadCase &keypadCase)
 {

@@ -29,7 +29,7 @@ bool isControl(char c)
 // True when the folder exists and passes, or is missing; false for anything else.
 bool isPrivateOrMissing(const std::filesystem::path &folder)
 {
-    struct stat status{};
+    struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0)
         return errno == ENOENT;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

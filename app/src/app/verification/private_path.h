@@ -13,19 +13,16 @@ namespace app::verification {
 
 enum class PathVerdict {
     accepted,
-    outsideRoot,       // not the root followed by "/" and more
-    dotComponent,      // "." or ".."
-    emptyComponent,    // "//" or a trailing "/"
-    controlCharacter,  // a NUL or another control character
+    outsideRoot, // not the root followed by "/" and more
+    dotComponent, // "." or ".."
+    emptyComponent, // "//" or a trailing "/"
+    controlCharacter, // a NUL or another control character
 };
 
 // The textual rule: the root, then components that are neither empty, "." nor "..", with no
 // control character anywhere. Nothing is resolved.
 PathVerdict privatePathVerdict(std::string_view path);
-inline bool isPrivatePath(std::string_view path)
-{
-    return privatePathVerdict(path) == PathVerdict::accepted;
-}
+inline bool isPrivatePath(std::string_view path) { return privatePathVerdict(path) == PathVerdict::accepted; }
 
 // Every existing folder from below the root down to `folder` (itself included) is a real
 // folder, not a link, of this user that neither group nor others may write. A missing part is

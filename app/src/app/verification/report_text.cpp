@@ -22,22 +22,14 @@ std::string hexEscape(unsigned value)
 std::string asciiEscape(char byte)
 {
     switch (byte) {
-    case '\\':
-        return "\\\\";
-    case '"':
-        return "\\\"";
-    case '\'':
-        return "\\'";
-    case '\0':
-        return "\\0";
-    case '\t':
-        return "\\t";
-    case '\n':
-        return "\\n";
-    case '\r':
-        return "\\r";
-    default:
-        break;
+    case '\\': return "\\\\";
+    case '"': return "\\\"";
+    case '\'': return "\\'";
+    case '\0': return "\\0";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    default: break;
     }
     const auto value = static_cast<unsigned char>(byte);
     if (value < 0x20 || value == 0x7f)
@@ -101,8 +93,8 @@ std::string numberList(std::span<const int> numbers)
 
 std::string rectText(const QRectF &rect)
 {
-    return "(" + decimalText(rect.x()) + ", " + decimalText(rect.y()) + ", " +
-           decimalText(rect.width()) + ", " + decimalText(rect.height()) + ")";
+    return "(" + decimalText(rect.x()) + ", " + decimalText(rect.y()) + ", " + decimalText(rect.width()) +
+           ", " + decimalText(rect.height()) + ")";
 }
 
 } // namespace app::verification

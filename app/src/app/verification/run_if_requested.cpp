@@ -47,10 +47,7 @@ std::vector<std::string> launchArguments()
     return arguments;
 }
 
-bool isActive()
-{
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
+bool isActive() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
 
 Task<> runTask(Activation activation, AppModel &model)
 {
@@ -93,8 +90,7 @@ Environment processEnvironment()
     return environment;
 }
 
-Activation decideActivation(const Environment &environment,
-                             const std::vector<std::string> &arguments)
+Activation decideActivation(const Environment &environment, const std::vector<std::string> &arguments)
 {
     Activation activation;
     // The store's reading of APP_STORE: present or not, and the sessions file it names.
@@ -103,8 +99,7 @@ Activation decideActivation(const Environment &environment,
         activation.appearance = appearanceNamed(*appearance);
 
     activation.snapshotDirectory = lookup(environment, "APP_SNAPSHOT");
-    const bool selftest =
-        std::find(arguments.begin(), arguments.end(), "--selftest") != arguments.end();
+    const bool selftest = std::find(arguments.begin(), arguments.end(), "--selftest") != arguments.end();
     activation.requested = activation.snapshotDirectory.has_value() || selftest;
     if (!activation.requested)
         return activation;

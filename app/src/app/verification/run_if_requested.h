@@ -46,8 +46,7 @@ struct Activation {
 Environment processEnvironment();
 
 // What a call decides from the environment snapshot and the launch arguments; reads nothing else.
-Activation decideActivation(const Environment &environment,
-                             const std::vector<std::string> &arguments);
+Activation decideActivation(const Environment &environment, const std::vector<std::string> &arguments);
 
 // Whether an accepted request is turned away: the textual refusal, or a data folder that is
 // there but not private.

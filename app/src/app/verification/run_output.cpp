@@ -22,20 +22,11 @@ void writeLine(std::FILE *stream, std::string_view line)
 
 } // namespace
 
-void useLineBuffering()
-{
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-}
+void useLineBuffering() { std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); }
 
-void printLine(std::string_view line)
-{
-    writeLine(stdout, line);
-}
+void printLine(std::string_view line) { writeLine(stdout, line); }
 
-void printErrorLine(std::string_view line)
-{
-    writeLine(stderr, line);
-}
+void printErrorLine(std::string_view line) { writeLine(stderr, line); }
 
 void endNotImplemented(std::string_view name)
 {

@@ -43,15 +43,16 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view selectionText = "abcdef\r\nuvwxyz\r\n";
 // "A", NUL, "B", CR, LF, "C", ESC, "D".
-const std::string pasteText("A\0B\r\nC\x1b" "D", 8);
+const std::string pasteText("A\0B\r\nC\x1b"
+                            "D",
+                            8);
 constexpr std::array filteredPasteBytes{65, 66, 13, 67, 68};
 constexpr std::array keptPasteBytes{65, 0, 66, 13, 67, 27, 68};
 // ESC [<2;3;2M then ESC [<2;3;2m: the right button at column 3, row 2, pressed and released.
 constexpr std::array mouseReportBytes{27, 91, 60, 50, 59, 51, 59, 50, 77,
                                       27, 91, 60, 50, 59, 51, 59, 50, 109};
 // The backslash sequences are printf's to turn into CR, LF and ESC.
-constexpr std::string_view pasteScript =
-    "stty raw -echo; printf 'PASTE_READY\\r\\n'; od -An -tu1 -N";
+constexpr std::string_view pasteScript = "stty raw -echo; printf 'PASTE_READY\\r\\n'; od -An -tu1 -N";
 constexpr std::string_view mouseScript =
     "stty raw -echo; printf '\\033[?1000h\\033[?1006hMOUSE_READY\\r\\n'; od -An -tu1 -N";
 
@@ -98,10 +99,7 @@ bool ownsSession(const Fixture &fixture)
     return fixture.session && fixture.view && fixture.view->source().session() == fixture.session;
 }
 
-bool isKey(const Fixture &fixture)
-{
-    return fixture.window && fixture.window->isActiveWindow();
-}
+bool isKey(const Fixture &fixture) { return fixture.window && fixture.window->isActiveWindow(); }
 
 void focus(const Fixture &fixture)
 {
@@ -109,16 +107,13 @@ void focus(const Fixture &fixture)
     fixture.view->setFocus(Qt::OtherFocusReason);
 }
 
-MouseEvent at(const Fixture &fixture, MouseEventType type, int column, int row,
-              std::uint32_t modifiers = 0, int clickCount = 1)
+MouseEvent at(const Fixture &fixture, MouseEventType type, int column, int row, std::uint32_t modifiers = 0,
+              int clickCount = 1)
 {
     return {type, fixture.view->cellCenterInWindow(column, row), 0, clickCount, modifiers};
 }
 
-void post(const Fixture &fixture, const MouseEvent &event)
-{
-    sendMouseEvent(*fixture.window, event);
-}
+void post(const Fixture &fixture, const MouseEvent &event) { sendMouseEvent(*fixture.window, event); }
 
 // From the cell (1, 0) to (2, 1).
 void drag(const Fixture &fixture, std::uint32_t modifiers)
@@ -154,8 +149,7 @@ bool offersClipboardAndSessionActions(const std::unique_ptr<QMenu> &menu)
     if (menu)
         for (const QAction *item : menu->actions())
             titles.append(item->text());
-    return titles.contains("Copy") && titles.contains("Paste") &&
-           titles.contains("Restart Session");
+    return titles.contains("Copy") && titles.contains("Paste") && titles.contains("Restart Session");
 }
 
 Task<> waitForMarker(const QPointer<TerminalSession> &session, std::string marker)
@@ -202,8 +196,8 @@ bool showsBytes(const TerminalSession *session, std::span<const int> expected)
     return std::ranges::equal(numbersShown(session), expected);
 }
 
-LaunchRequest fixtureRequest(const AppModel &model, std::string_view script,
-                             std::size_t byteCount, std::string title)
+LaunchRequest fixtureRequest(const AppModel &model, std::string_view script, std::size_t byteCount,
+                             std::string title)
 {
     LaunchRequest request;
     request.path = "/bin/sh";
@@ -313,8 +307,7 @@ Task<> mousePhase(AppModel &model, const Check &check)
 {
     constexpr char missing[] = "No mouse fixture view";
     auto session = std::make_unique<TerminalSession>(kit::TerminalOptions());
-    session->launch(
-        fixtureRequest(model, mouseScript, mouseReportBytes.size(), "Mouse fixture"));
+    session->launch(fixtureRequest(model, mouseScript, mouseReportBytes.size(), "Mouse fixture"));
     const QPointer<TerminalSession> shown = show(model, std::move(session));
     Task<> ready = waitForMarker(shown, "MOUSE_READY");
     co_await ready;
@@ -325,8 +318,7 @@ Task<> mousePhase(AppModel &model, const Check &check)
     check(!menuFor(fixture, press), "application mouse reporting suppresses context menu");
     MouseEvent controlProbe = press;
     controlProbe.modifierFlags = modifier::control;
-    check(menuFor(fixture, controlProbe) != nullptr,
-          "Control-right-click keeps context menu available");
+    check(menuFor(fixture, controlProbe) != nullptr, "Control-right-click keeps context menu available");
 
     post(require(fixture, missing), press);
     post(require(fixture, missing), {MouseEventType::rightMouseUp, press.location});
@@ -354,11 +346,10 @@ std::string selectionDiagnosticLine(const SelectionDiagnostic &diagnostic)
 {
     const auto truth = [](bool value) { return std::string(value ? "true" : "false"); };
     return "SELECTION DIAGNOSTIC copied=" + quotedList(diagnostic.copied) +
-           " selected=" + quotedText(diagnostic.selected) +
-           " canvas=" + rectText(diagnostic.canvas) + " font=" + diagnostic.fontName +
-           " size=" + decimalText(diagnostic.fontSize) + " key=" + truth(diagnostic.key) +
-           " active=" + truth(diagnostic.active) + " hidden=" + truth(diagnostic.hidden) +
-           " first=" + truth(diagnostic.first);
+           " selected=" + quotedText(diagnostic.selected) + " canvas=" + rectText(diagnostic.canvas) +
+           " font=" + diagnostic.fontName + " size=" + decimalText(diagnostic.fontSize) +
+           " key=" + truth(diagnostic.key) + " active=" + truth(diagnostic.active) +
+           " hidden=" + truth(diagnostic.hidden) + " first=" + truth(diagnostic.first);
 }
 
 } // namespace app::verification

@@ -31,15 +31,12 @@ std::optional<std::string> traceVariable()
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-std::string currentTime()
-{
-    return kit::iso8601Text(std::chrono::system_clock::now());
-}
+std::string currentTime() { return kit::iso8601Text(std::chrono::system_clock::now()); }
 
 } // namespace
 
-std::optional<std::string> traceLine(const std::optional<std::string> &setting,
-                                     std::string_view time, std::string_view sentence)
+std::optional<std::string> traceLine(const std::optional<std::string> &setting, std::string_view time,
+                                     std::string_view sentence)
 {
     if (setting != "1")
         return std::nullopt;

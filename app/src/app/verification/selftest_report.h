@@ -17,8 +17,8 @@
 namespace app::verification {
 
 // "VERIFY TRACE <time> <sentence>" when `setting` (APP_VERIFY_TRACE) is exactly "1", else none.
-std::optional<std::string> traceLine(const std::optional<std::string> &setting,
-                                     std::string_view time, std::string_view sentence);
+std::optional<std::string> traceLine(const std::optional<std::string> &setting, std::string_view time,
+                                     std::string_view sentence);
 
 class SelftestReport {
 public:

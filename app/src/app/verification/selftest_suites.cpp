@@ -76,15 +76,9 @@ const SelftestSuite fallback{"default self-test", "selftest", none, selftest};
 
 } // namespace
 
-std::span<const SelftestSuite> selftestSuites()
-{
-    return suites;
-}
+std::span<const SelftestSuite> selftestSuites() { return suites; }
 
-const SelftestSuite &defaultSelftest()
-{
-    return fallback;
-}
+const SelftestSuite &defaultSelftest() { return fallback; }
 
 const SelftestSuite &selftestSuiteFor(const std::optional<std::string> &value)
 {

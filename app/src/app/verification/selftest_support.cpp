@@ -34,10 +34,7 @@ QSize menuBarExtent(const QWidget &window)
 
 } // namespace
 
-Task<> pause(std::chrono::milliseconds duration)
-{
-    co_await sleepFor(duration);
-}
+Task<> pause(std::chrono::milliseconds duration) { co_await sleepFor(duration); }
 
 bool containsLine(std::string_view text, std::string_view marker)
 {
@@ -52,8 +49,7 @@ std::string engineText(const TerminalSession &session)
     return text ? std::string(text) : std::string();
 }
 
-LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments,
-                           std::string title)
+LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title)
 {
     LaunchRequest request;
     request.path = "/bin/sh";
@@ -135,16 +131,13 @@ void focusView(QWidget &window, TerminalCanvas &view)
     view.setFocus(Qt::OtherFocusReason);
 }
 
-QSize contentSize(const QWidget &window)
-{
-    return window.size() - menuBarExtent(window);
-}
+QSize contentSize(const QWidget &window) { return window.size() - menuBarExtent(window); }
 
 void setContentSize(QWidget &window, QSize size)
 {
     if (auto *terminal = qobject_cast<TerminalHostWindow *>(&window)) {
-        terminal->setContentSize(
-            size, (terminal->minimumSize() - menuBarExtent(window)).expandedTo(QSize(0, 0)));
+        terminal->setContentSize(size,
+                                 (terminal->minimumSize() - menuBarExtent(window)).expandedTo(QSize(0, 0)));
         return;
     }
     window.resize(size + menuBarExtent(window));

@@ -40,8 +40,7 @@ std::string engineText(const TerminalSession &session);
 
 // "/bin/sh" with these arguments and title, in the model's storage folder; every other launch
 // setting at its default.
-LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments,
-                           std::string title);
+LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title);
 
 // Bounded waits: while the session has a child or runs; until the engine's text holds `text`.
 Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait);

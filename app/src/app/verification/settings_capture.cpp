@@ -46,10 +46,9 @@ Task<> captureSettings(AppModel &model, std::string path, WaitSleep sleep)
     if (!sleep)
         sleep = sleepFor;
     // With APP_STORE set nothing reads or writes these settings; they stay out of the user's.
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                       QStringLiteral("kestrune-verification"), QStringLiteral("updates"));
-    AppUpdates updates(AppUpdates::buildFeedValue(), QProcessEnvironment::systemEnvironment(),
-                       settings);
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kestrune-verification"),
+                       QStringLiteral("updates"));
+    AppUpdates updates(AppUpdates::buildFeedValue(), QProcessEnvironment::systemEnvironment(), settings);
     QWidget window(nullptr, settingsWindowFlags);
     window.setWindowTitle(QStringLiteral("Settings"));
     auto *layout = new QVBoxLayout(&window);

@@ -87,8 +87,7 @@ constexpr std::string_view savedFontPreview =
 constexpr std::string_view selectionPreview =
     "Selection preview: selected columns from a table.\r\n\r\nalpha    100\r\nbeta     200\r\n"
     "gamma    300\r\n";
-constexpr std::string_view encodingPreview =
-    "Encoding preview: CP1252 bytes rendered as Unicode.\r\n";
+constexpr std::string_view encodingPreview = "Encoding preview: CP1252 bytes rendered as Unicode.\r\n";
 // "café", a space and the euro sign in CP1252, then a line end.
 constexpr std::string_view encodingBytes = "\x63\x61\x66\xe9\x20\x80\x0d\x0a";
 constexpr std::string_view lineDrawingPreview = "\x1b(0lqqqk\r\nx   x\r\nmqqqj\x1b(B\r\n";
@@ -107,10 +106,10 @@ constexpr std::string_view loggingErrorPreview =
 
 // The texts' UTF-8 byte counts, as a check on the escapes above.
 static_assert(savedFontPreview.size() == 173 && selectionPreview.size() == 95 &&
-              encodingPreview.size() == 53 && encodingBytes.size() == 8 &&
-              lineDrawingPreview.size() == 27 && terminalPreview[0].size() == 51 &&
-              terminalPreview[1].size() == 56 && terminalPreview[2].size() == 20 &&
-              customColourPreview.size() == 90 && loggingErrorPreview.size() == 60);
+              encodingPreview.size() == 53 && encodingBytes.size() == 8 && lineDrawingPreview.size() == 27 &&
+              terminalPreview[0].size() == 51 && terminalPreview[1].size() == 56 &&
+              terminalPreview[2].size() == 20 && customColourPreview.size() == 90 &&
+              loggingErrorPreview.size() == 60);
 
 kit::ConnectionProfile sampleProfile(const char *name, kit::ConnectionKind kind, const char *host,
                                      const char *user)
@@ -126,8 +125,8 @@ std::vector<kit::ConnectionProfile> sampleSessions()
 
 kit::ConnectionProfile unavailableSerialSession()
 {
-    kit::ConnectionProfile profile = sampleProfile("Unavailable serial device",
-                                                   kit::ConnectionKind::serial, missingSerialDevice, "");
+    kit::ConnectionProfile profile =
+        sampleProfile("Unavailable serial device", kit::ConnectionKind::serial, missingSerialDevice, "");
     profile.closeOnExit = kit::CloseOnExit::never;
     return profile;
 }
@@ -148,8 +147,7 @@ std::string keypadStem(kit::NumericKeypadMode mode)
 
 class GalleryPass {
 public:
-    GalleryPass(AppModel &model, const std::string &directory, Appearance appearance,
-                const WaitSleep &sleep)
+    GalleryPass(AppModel &model, const std::string &directory, Appearance appearance, const WaitSleep &sleep)
         : model_(model), directory_(directory), appearance_(appearance), sleep_(sleep)
     {
     }
@@ -349,8 +347,7 @@ private:
     {
         model_.connect(unavailableSerialSession());
         Task<bool> ending = waitBounded(
-            serialEndWait,
-            [this] { return !(model_.session() && model_.session()->isRunning()); }, sleep_);
+            serialEndWait, [this] { return !(model_.session() && model_.session()->isRunning()); }, sleep_);
         co_await ending;
         co_await settleAndShootTerminal("failure");
     }
@@ -416,10 +413,7 @@ private:
         model_.updateDraft([](kit::ConnectionProfile &draft) { draft.setTerminalOptions({}); });
     }
 
-    std::string path(std::string_view stem) const
-    {
-        return snapshotImagePath(directory_, stem, appearance_);
-    }
+    std::string path(std::string_view stem) const { return snapshotImagePath(directory_, stem, appearance_); }
 
     // Stems are views of literals: gcc 12 mishandles a temporary string in a co_await operand.
     Task<> shootConfiguration(std::string_view stem)

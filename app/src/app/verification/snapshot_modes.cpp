@@ -57,12 +57,9 @@ constexpr ModeFlag flags[] = {
 bool matches(const ModeFlag &rule, std::string_view value)
 {
     switch (rule.match) {
-    case Match::equals:
-        return value == rule.text;
-    case Match::beginsWith:
-        return value.starts_with(rule.text);
-    case Match::endsWith:
-        return value.ends_with(rule.text);
+    case Match::equals: return value == rule.text;
+    case Match::beginsWith: return value.starts_with(rule.text);
+    case Match::endsWith: return value.ends_with(rule.text);
     }
     return false;
 }

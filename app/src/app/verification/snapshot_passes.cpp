@@ -11,11 +11,9 @@
 
 namespace app::verification {
 
-std::string snapshotImagePath(const std::string &directory, std::string_view stem,
-                              Appearance appearance)
+std::string snapshotImagePath(const std::string &directory, std::string_view stem, Appearance appearance)
 {
-    return directory + "/" + std::string(stem) + "-" + std::string(appearanceName(appearance)) +
-           ".png";
+    return directory + "/" + std::string(stem) + "-" + std::string(appearanceName(appearance)) + ".png";
 }
 
 void makeSnapshotFolder(const std::string &directory)

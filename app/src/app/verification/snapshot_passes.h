@@ -16,8 +16,7 @@ namespace app::verification {
 inline constexpr std::array<Appearance, 2> snapshotPasses{Appearance::light, Appearance::dark};
 
 // directory + "/" + stem + "-" + the appearance's name + ".png", the directory as given.
-std::string snapshotImagePath(const std::string &directory, std::string_view stem,
-                              Appearance appearance);
+std::string snapshotImagePath(const std::string &directory, std::string_view stem, Appearance appearance);
 
 // Made with its parents (0700); a folder that cannot be made fails at the first capture.
 void makeSnapshotFolder(const std::string &directory);

@@ -27,11 +27,12 @@ const std::vector<SnapshotTest> &table()
 {
     static const std::vector<SnapshotTest> tests{
         {{"updates"}, "updatesSnapshots", none, updatesSnapshots},
-        {{"host-key-trust-result-layout"}, "hostKeyTrustResultLayoutSnapshots", none,
+        {{"host-key-trust-result-layout"},
+         "hostKeyTrustResultLayoutSnapshots",
+         none,
          hostKeyTrustResultLayoutSnapshots},
         {{"branding"}, "brandingSnapshots", none, brandingSnapshots},
-        {{"configuration-layout"}, "configurationLayoutSnapshots", none,
-         configurationLayoutSnapshots},
+        {{"configuration-layout"}, "configurationLayoutSnapshots", none, configurationLayoutSnapshots},
         {{"event-log"}, "eventLogSnapshots", none, eventLogSnapshots},
         {{"agent-certificate"}, "agentCertificateSnapshots", none},
         {{"agent-confirmation"}, "agentConfirmationSnapshots", none},
@@ -63,12 +64,13 @@ const std::vector<SnapshotTest> &table()
         {{"host-key-order-layout"}, "hostKeyOrderSnapshots", none},
         {{"host-key-order-remaining"}, "hostKeyOrderSnapshots", none},
         {{"hostkey-pins"}, "hostKeyPinSnapshots", none},
-        {{"windows-host-key-cache", "windows-host-key-cache-layout"},
-         "hostKeyCacheImportSnapshots", none},
+        {{"windows-host-key-cache", "windows-host-key-cache-layout"}, "hostKeyCacheImportSnapshots", none},
         {{"prefer-known", "prefer-known-layout", "windows-prefer-known", "windows-prefer-known-layout"},
-         "preferKnownHostKeysSnapshots", none},
+         "preferKnownHostKeysSnapshots",
+         none},
         {{"ssh2-des", "ssh2-des-layout", "windows-ssh2-des", "windows-ssh2-des-layout"},
-         "ssh2DESSnapshots", none},
+         "ssh2DESSnapshots",
+         none},
         {{"algorithm-warnings"}, "algorithmWarningSnapshots", none},
         {{"cipher-order"}, "cipherOrderSnapshots", none},
         {{"cipher-order-layout"}, "cipherOrderSnapshots", none},
@@ -175,20 +177,13 @@ const std::vector<SnapshotTest> &table()
     return tests;
 }
 
-const SnapshotTest gallery{{"settings gallery"}, "settingsGallerySnapshots", none,
-                           settingsGallerySnapshots};
+const SnapshotTest gallery{{"settings gallery"}, "settingsGallerySnapshots", none, settingsGallerySnapshots};
 
 } // namespace
 
-std::span<const SnapshotTest> snapshotTests()
-{
-    return table();
-}
+std::span<const SnapshotTest> snapshotTests() { return table(); }
 
-const SnapshotTest &settingsGallery()
-{
-    return gallery;
-}
+const SnapshotTest &settingsGallery() { return gallery; }
 
 const SnapshotTest &snapshotTestFor(const std::optional<std::string> &value)
 {

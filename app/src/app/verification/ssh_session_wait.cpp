@@ -74,8 +74,8 @@ std::string diagnostics(const TerminalSession &session)
 
 } // namespace
 
-Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::string> output,
-                      bool ended, WaitSleep sleep)
+Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::string> output, bool ended,
+                      WaitSleep sleep)
 {
     if (!sleep)
         sleep = sleepFor;

@@ -30,7 +30,7 @@ extern const BoundedWait sshSessionRounds;
 // is not running. Throws kit::ProfileError on a credential prompt for the server and when the
 // rounds run out, the latter with the session's state, event log and terminal text. `sleep`
 // replaces the pause between rounds in tests.
-Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::string> output,
-                      bool ended, WaitSleep sleep = {});
+Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::string> output, bool ended,
+                      WaitSleep sleep = {});
 
 } // namespace app::verification

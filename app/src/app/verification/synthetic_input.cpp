@@ -108,10 +108,7 @@ int qtKeyOf(const QString &characters)
     return int(QChar::toUpper(first));
 }
 
-QString qString(char32_t character)
-{
-    return QString::fromUcs4(&character, 1);
-}
+QString qString(char32_t character) { return QString::fromUcs4(&character, 1); }
 
 QWindow *platformWindow(QWidget &window)
 {
@@ -121,10 +118,7 @@ QWindow *platformWindow(QWidget &window)
 
 } // namespace
 
-std::span<const KeyRow> keyTable()
-{
-    return rows;
-}
+std::span<const KeyRow> keyTable() { return rows; }
 
 const KeyRow *keyRow(int keyCode)
 {
@@ -172,8 +166,8 @@ NativeKey nativeKey(const KeyEvent &event)
     key.modifiers.setFlag(Qt::KeypadModifier, row->keypad);
     // X gives a key that Shift turns into another (Backtab) no text.
     if (!shifted)
-        key.text = row->text ? QString::fromUtf8(row->text->data(), qsizetype(row->text->size()))
-                             : event.characters;
+        key.text =
+            row->text ? QString::fromUtf8(row->text->data(), qsizetype(row->text->size())) : event.characters;
     key.scanCode = row->scanCode;
     return key;
 }
@@ -184,9 +178,9 @@ bool sendKeyDown(QWidget &window, const KeyEvent &event)
     if (!target)
         return false;
     const NativeKey key = nativeKey(event);
-    QWindowSystemInterface::handleExtendedKeyEvent(target, nextTimestamp(false), QEvent::KeyPress,
-                                                   key.key, key.modifiers, key.scanCode, 0, 0,
-                                                   key.text, event.isRepeat);
+    QWindowSystemInterface::handleExtendedKeyEvent(target, nextTimestamp(false), QEvent::KeyPress, key.key,
+                                                   key.modifiers, key.scanCode, 0, 0, key.text,
+                                                   event.isRepeat);
     QWindowSystemInterface::flushWindowSystemEvents();
     return true;
 }
@@ -208,20 +202,15 @@ bool sendMouseEvent(QWidget &window, const MouseEvent &event)
     QEvent::Type type = QEvent::MouseMove;
     switch (event.type) {
     case MouseEventType::leftMouseDown:
-    case MouseEventType::leftMouseUp:
-        button = Qt::LeftButton;
-        break;
+    case MouseEventType::leftMouseUp: button = Qt::LeftButton; break;
     case MouseEventType::rightMouseDown:
-    case MouseEventType::rightMouseUp:
-        button = Qt::RightButton;
-        break;
+    case MouseEventType::rightMouseUp: button = Qt::RightButton; break;
     case MouseEventType::otherMouseDown:
     case MouseEventType::otherMouseUp:
         button = event.buttonNumber == 2 ? Qt::MiddleButton : Qt::MouseButton(Qt::BackButton);
         break;
     case MouseEventType::leftMouseDragged:
-    case MouseEventType::mouseMoved:
-        break;
+    case MouseEventType::mouseMoved: break;
     }
     const bool down = event.type == MouseEventType::leftMouseDown ||
                       event.type == MouseEventType::rightMouseDown ||
@@ -237,11 +226,9 @@ bool sendMouseEvent(QWidget &window, const MouseEvent &event)
     const ulong timestamp = nextTimestamp(down && event.clickCount <= 1);
     // The window-system entry takes device pixels, as a platform plugin hands them over.
     const QPointF local = QHighDpi::toNativeLocalPosition(event.location, target);
-    const QPointF global =
-        QHighDpi::toNativeGlobalPosition(target->mapToGlobal(event.location), target);
+    const QPointF global = QHighDpi::toNativeGlobalPosition(target->mapToGlobal(event.location), target);
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
-        target, timestamp, local, global, heldButtons, button, type,
-        qtModifiers(event.modifierFlags));
+        target, timestamp, local, global, heldButtons, button, type, qtModifiers(event.modifierFlags));
     return true;
 }
 

@@ -23,8 +23,7 @@ const QString checkForUpdates = QStringLiteral("Check for Updates\u2026");
 // The item of the window's first menu, after the menu updated its items as on opening.
 QAction *checkForUpdatesItem(QWidget *window)
 {
-    QMenuBar *bar = window ? window->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly)
-                           : nullptr;
+    QMenuBar *bar = window ? window->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!bar || bar->actions().isEmpty())
         return nullptr;
     QMenu *menu = bar->actions().first()->menu();
@@ -49,10 +48,10 @@ bool updateIsolationHolds(const AppUpdates &updates, QWidget *window)
 void updateIsolationSelftest(AppModel &model)
 {
     // With APP_STORE set nothing reads or writes these settings; they stay out of the user's.
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                       QStringLiteral("kestrune-verification"), QStringLiteral("updates"));
-    const AppUpdates updates(AppUpdates::buildFeedValue(),
-                             QProcessEnvironment::systemEnvironment(), settings);
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kestrune-verification"),
+                       QStringLiteral("updates"));
+    const AppUpdates updates(AppUpdates::buildFeedValue(), QProcessEnvironment::systemEnvironment(),
+                             settings);
     const bool passed = updateIsolationHolds(updates, model.configurationWindow());
     printLine(passed ? "PASS isolated public update feed and native menu disabled"
                      : "FAIL update isolation or native menu");

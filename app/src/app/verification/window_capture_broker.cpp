@@ -47,8 +47,8 @@ bool brokerTookImage(const kit::Json &result)
     return exitCode != result.end() && *exitCode == 0;
 }
 
-Task<BrokerAnswer> askBroker(std::filesystem::path folder, std::uint64_t window,
-                             std::string imagePath, WaitSleep sleep)
+Task<BrokerAnswer> askBroker(std::filesystem::path folder, std::uint64_t window, std::string imagePath,
+                             WaitSleep sleep)
 {
     const std::string id = kit::Uuid::random().text();
     const std::filesystem::path request = folder / (id + ".json");
@@ -59,7 +59,7 @@ Task<BrokerAnswer> askBroker(std::filesystem::path folder, std::uint64_t window,
         co_return BrokerAnswer{false, error.what()};
     }
     const auto answered = [result] {
-        struct stat status{};
+        struct stat status {};
         return ::lstat(result.c_str(), &status) == 0;
     };
     // Awaited by name: gcc 12 destroys temporaries of a co_await operand twice.

@@ -45,7 +45,7 @@ struct BrokerAnswer {
 
 // One attempt under a fresh id: the request, up to 200 checks 25 ms apart for the result, then
 // the result read (a link is refused, at most brokerResultLimit bytes) whether it came or not.
-Task<BrokerAnswer> askBroker(std::filesystem::path folder, std::uint64_t window,
-                             std::string imagePath, WaitSleep sleep = {});
+Task<BrokerAnswer> askBroker(std::filesystem::path folder, std::uint64_t window, std::string imagePath,
+                             WaitSleep sleep = {});
 
 } // namespace app::verification

@@ -28,10 +28,7 @@ constexpr BoundedWait focusChecks{10, 100ms};
 constexpr auto settleBeforeFlush = 150ms;
 constexpr auto settleAfterFlush = 100ms;
 
-bool applicationActive()
-{
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
+bool applicationActive() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
 
 bool isSheet(const QWidget *widget)
 {
@@ -52,10 +49,7 @@ bool focused(QWidget *target)
     return applicationActive() && QApplication::activeWindow() == focusTarget(target);
 }
 
-const char *truth(bool value)
-{
-    return value ? "true" : "false";
-}
+const char *truth(bool value) { return value ? "true" : "false"; }
 
 void printFocusLine(QWidget *target, QWidget *sheet)
 {
@@ -64,10 +58,7 @@ void printFocusLine(QWidget *target, QWidget *sheet)
               " sheet=" + truth(active == sheet) + " active=" + truth(applicationActive()));
 }
 
-void requestFocus(QWidget *target)
-{
-    bringToFront(*focusTarget(target));
-}
+void requestFocus(QWidget *target) { bringToFront(*focusTarget(target)); }
 
 // The hidden application's windows come back: a minimised target is restored first.
 void unhideAndRequestFocus(QWidget *target)
@@ -122,14 +113,12 @@ QWidget *captureTarget(QWidget *window)
         return window;
     for (QWindow *handle : QGuiApplication::topLevelWindows())
         for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->windowHandle() == handle && widget->windowType() == Qt::Window &&
-                !isSheet(widget))
+            if (widget->windowHandle() == handle && widget->windowType() == Qt::Window && !isSheet(widget))
                 return widget;
     return nullptr;
 }
 
-Task<CaptureOutcome> tryCapture(std::string path, QWidget *window, bool requireFocus,
-                                WaitSleep sleep)
+Task<CaptureOutcome> tryCapture(std::string path, QWidget *window, bool requireFocus, WaitSleep sleep)
 {
     QWidget *target = captureTarget(window);
     if (!target)

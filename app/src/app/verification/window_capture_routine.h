@@ -23,8 +23,7 @@ QWidget *captureTarget(QWidget *window);
 
 // Everything but the end of the run: the lines, the rounds and the attempts. `failed` comes
 // after the "SNAPSHOT failed" line. Every pause goes through `sleep` (default: sleepFor).
-Task<CaptureOutcome> tryCapture(std::string path, QWidget *window, bool requireFocus,
-                                WaitSleep sleep = {});
+Task<CaptureOutcome> tryCapture(std::string path, QWidget *window, bool requireFocus, WaitSleep sleep = {});
 
 // Returns after the image was taken, or at once without a target; a third failure ends the run
 // with status 1.

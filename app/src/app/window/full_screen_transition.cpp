@@ -51,15 +51,10 @@ Notices FullScreenTransition::reached(bool fullScreen)
 Notices FullScreenTransition::settle()
 {
     switch (state_) {
-    case State::entering:
-        state_ = State::normal;
-        return {Notice::didFailToEnter};
-    case State::exiting:
-        state_ = State::fullScreen;
-        return {Notice::didFailToExit};
+    case State::entering: state_ = State::normal; return {Notice::didFailToEnter};
+    case State::exiting: state_ = State::fullScreen; return {Notice::didFailToExit};
     case State::normal:
-    case State::fullScreen:
-        break;
+    case State::fullScreen: break;
     }
     return {};
 }

@@ -81,8 +81,7 @@ void TerminalHostWindow::toggleFullScreen()
         return;
     announce(will);
     // Qt reports the new state from inside this call; a request it did not take fails.
-    setWindowState(enter ? windowState() | Qt::WindowFullScreen
-                         : windowState() & ~Qt::WindowFullScreen);
+    setWindowState(enter ? windowState() | Qt::WindowFullScreen : windowState() & ~Qt::WindowFullScreen);
     announce(fullScreen_.settle());
 }
 
@@ -183,8 +182,8 @@ void TerminalHostWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // The first resize after a window-state change is that change's.
     const bool followsStateChange = std::exchange(stateResizePending_, false);
-    const bool byUser = !applyingSize_ && event->size() != contentSize_ + menuBarExtent() && !followsStateChange &&
-                        windowState() == Qt::WindowNoState && !performingZoom &&
+    const bool byUser = !applyingSize_ && event->size() != contentSize_ + menuBarExtent() &&
+                        !followsStateChange && windowState() == Qt::WindowNoState && !performingZoom &&
                         fullScreen_.state() == FullScreenTransition::State::normal && isVisible();
     if (byUser)
         liveResize_->start();
@@ -206,8 +205,7 @@ bool TerminalHostWindow::event(QEvent *event)
         if (didEndSheet)
             didEndSheet();
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::event(event);
 }

@@ -37,8 +37,7 @@ public:
     // Set from the start of a full-screen change until it has finished or failed.
     bool changingFullScreen = false;
     // The keys held during a live resize, absent outside one; replaceable by scenarios.
-    std::function<std::optional<Qt::KeyboardModifiers>(const TerminalHostWindow &)>
-        liveResizeModifiers;
+    std::function<std::optional<Qt::KeyboardModifiers>(const TerminalHostWindow &)> liveResizeModifiers;
 
     // Between the normal and the maximised size, laying the content out around it.
     void zoom();

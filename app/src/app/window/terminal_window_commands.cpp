@@ -27,25 +27,13 @@ void TerminalWindowController::repeatKeyExchange()
     workspace_->session().nativeRequests().repeatKeyExchange();
 }
 
-void TerminalWindowController::sendBreak()
-{
-    workspace_->session().nativeRequests().sendBreak();
-}
+void TerminalWindowController::sendBreak() { workspace_->session().nativeRequests().sendBreak(); }
 
-void TerminalWindowController::disconnectSession()
-{
-    workspace_->session().stop();
-}
+void TerminalWindowController::disconnectSession() { workspace_->session().stop(); }
 
-void TerminalWindowController::resetTerminal()
-{
-    workspace_->session().resetTerminal();
-}
+void TerminalWindowController::resetTerminal() { workspace_->session().resetTerminal(); }
 
-void TerminalWindowController::clearScrollback()
-{
-    workspace_->session().screen().clearScrollback();
-}
+void TerminalWindowController::clearScrollback() { workspace_->session().screen().clearScrollback(); }
 
 void TerminalWindowController::copyAll()
 {

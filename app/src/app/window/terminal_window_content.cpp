@@ -15,8 +15,7 @@
 
 namespace app {
 
-TerminalWindowContent::TerminalWindowContent(TerminalWindowHost &host,
-                                             SessionWorkspace &workspace,
+TerminalWindowContent::TerminalWindowContent(TerminalWindowHost &host, SessionWorkspace &workspace,
                                              FooterActions actions, QWidget *parent)
     : QWidget(parent), host_(host), workspace_(workspace), actions_(actions)
 {
@@ -37,8 +36,7 @@ TerminalWindowContent::TerminalWindowContent(TerminalWindowHost &host,
     connect(&workspace, &SessionWorkspace::sessionChanged, this, &TerminalWindowContent::showSession);
     connect(&workspace, &SessionWorkspace::changed, this, &TerminalWindowContent::updateCanvas);
     connect(&host, &TerminalWindowHost::fontSizeChanged, this, &TerminalWindowContent::updateCanvas);
-    connect(&host, &TerminalWindowHost::optionAsMetaChanged, this,
-            &TerminalWindowContent::updateCanvas);
+    connect(&host, &TerminalWindowHost::optionAsMetaChanged, this, &TerminalWindowContent::updateCanvas);
 }
 
 TerminalWindowContent::~TerminalWindowContent() { detachCanvas(); }

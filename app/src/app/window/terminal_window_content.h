@@ -25,8 +25,8 @@ class TerminalWindowContent : public QWidget {
     Q_OBJECT
 
 public:
-    TerminalWindowContent(TerminalWindowHost &host, SessionWorkspace &workspace,
-                          FooterActions actions, QWidget *parent = nullptr);
+    TerminalWindowContent(TerminalWindowHost &host, SessionWorkspace &workspace, FooterActions actions,
+                          QWidget *parent = nullptr);
     ~TerminalWindowContent() override;
 
     TerminalCanvas *canvas() const { return canvas_; }

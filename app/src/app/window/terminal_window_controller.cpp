@@ -49,14 +49,10 @@ QPoint TerminalWindowController::cascadeOffset(std::size_t openWindows)
 }
 
 TerminalWindowController::TerminalWindowController(TerminalWindowHost &host,
-                                                   std::unique_ptr<TerminalSession> session,
-                                                   QObject *parent)
-    : QObject(parent), host_(&host),
-      workspace_(std::make_unique<SessionWorkspace>(std::move(session)))
+                                                   std::unique_ptr<TerminalSession> session, QObject *parent)
+    : QObject(parent), host_(&host), workspace_(std::make_unique<SessionWorkspace>(std::move(session)))
 {
-    applicationIsActive = [] {
-        return QGuiApplication::applicationState() == Qt::ApplicationActive;
-    };
+    applicationIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     requestBellAttention = [this, next = 0]() mutable {
         QApplication::alert(window_.get());
         return ++next;
@@ -85,9 +81,7 @@ TerminalWindowController::TerminalWindowController(TerminalWindowHost &host,
     window_->willClose = [this] { windowWillClose(); };
     window_->didBecomeKey = [this] { windowDidBecomeKey(); };
     window_->didEndSheet = [this] { windowDidEndSheet(); };
-    window_->fullScreenNotice = [this](FullScreenTransition::Notice notice) {
-        fullScreenNotice(notice);
-    };
+    window_->fullScreenNotice = [this](FullScreenTransition::Notice notice) { fullScreenNotice(notice); };
     window_->didEndLiveResize = [this] { windowDidEndLiveResize(); };
 
     connect(workspace_.get(), &SessionWorkspace::sessionChanged, this,
@@ -101,9 +95,7 @@ TerminalWindowController::TerminalWindowController(TerminalWindowHost &host,
     layout->addWidget(content_);
     const auto attach = [this](TerminalCanvas *canvas) {
         window_->terminalCanvas = canvas;
-        canvas->fitsFontOnResize = [window = window_.get()] {
-            return window->shouldFitFontOnResize();
-        };
+        canvas->fitsFontOnResize = [window = window_.get()] { return window->shouldFitFontOnResize(); };
         canvas->fullScreenKey = [window = window_.get()](bool isAutoRepeat) {
             return window->takeFullScreenKey(isAutoRepeat);
         };
@@ -214,8 +206,7 @@ void TerminalWindowController::refreshBellAttention()
     const std::uint64_t current = session.bellAttentionGeneration();
     const std::uint64_t previous = std::exchange(seenBellGeneration_, current);
     const bool listed = host_ && host_->isListed(this);
-    if (session.options().dockBounceOnBell && session.isRunning() && !applicationIsActive() &&
-        listed) {
+    if (session.options().dockBounceOnBell && session.isRunning() && !applicationIsActive() && listed) {
         if (current != previous && !bellAttentionRequest_)
             bellAttentionRequest_ = requestBellAttention();
         return;

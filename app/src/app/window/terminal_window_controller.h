@@ -34,7 +34,7 @@
 namespace kit {
 class TerminalDimensions;
 struct TerminalOptions;
-}
+} // namespace kit
 
 namespace app {
 
@@ -101,8 +101,8 @@ public:
     void applyInitialDimensions(const std::optional<QRect> &visible);
     // The content size for a new grid of the running session; throws kit::ProfileError with
     // the sentence to show when the window is gone, in full screen or too small for it.
-    QSize liveContentSize(const kit::TerminalDimensions &dimensions,
-                          const kit::TerminalOptions &options, const std::optional<QRect> &visible);
+    QSize liveContentSize(const kit::TerminalDimensions &dimensions, const kit::TerminalOptions &options,
+                          const std::optional<QRect> &visible);
     // Throws kit::ProfileError when the canvas is now too small for the options' minimum.
     void validateLiveCanvasInset(const kit::TerminalOptions &options);
     // Resizable unless the session forbids it; left alone in full screen.
@@ -137,8 +137,8 @@ private:
     // Sizing (terminal_window_sizing.cpp).
     QMarginsF decorations() const;
     double footerHeight(double width, const std::optional<std::string> &fontWarning) const;
-    QSizeF gridContentSize(const kit::TerminalDimensions &dimensions,
-                           const kit::TerminalOptions &options, std::optional<double> maximumWidth);
+    QSizeF gridContentSize(const kit::TerminalDimensions &dimensions, const kit::TerminalOptions &options,
+                           std::optional<double> maximumWidth);
     std::optional<QSizeF> pixelContentSize(int width, int height);
     std::optional<QSizeF> minimumCanvasSize(const kit::TerminalOptions &options,
                                             const TerminalCanvas &canvas) const;

@@ -38,18 +38,22 @@ const std::vector<MessageRow> &messageRows()
     using Row = TerminalWindowFooter::Row;
     static const std::vector<MessageRow> rows = {
         {Row::fontWarning, nullptr, false, false},
-        {Row::rekeyError, [](const TerminalSession &s) -> const std::optional<std::string> & {
+        {Row::rekeyError,
+         [](const TerminalSession &s) -> const std::optional<std::string> & {
              return s.nativeRequests().rekeyError();
-         }, true, true},
-        {Row::serialBreakError, [](const TerminalSession &s) -> const std::optional<std::string> & {
+         },
+         true, true},
+        {Row::serialBreakError,
+         [](const TerminalSession &s) -> const std::optional<std::string> & {
              return s.nativeRequests().serialBreakError();
-         }, true, true},
-        {Row::inputError, [](const TerminalSession &s) -> const std::optional<std::string> & {
-             return s.inputError();
-         }, true, false},
-        {Row::loggingError, [](const TerminalSession &s) -> const std::optional<std::string> & {
-             return s.loggingError();
-         }, true, false},
+         },
+         true, true},
+        {Row::inputError,
+         [](const TerminalSession &s) -> const std::optional<std::string> & { return s.inputError(); }, true,
+         false},
+        {Row::loggingError,
+         [](const TerminalSession &s) -> const std::optional<std::string> & { return s.loggingError(); },
+         true, false},
     };
     return rows;
 }
@@ -84,9 +88,8 @@ TerminalWindowFooter::TerminalWindowFooter(TerminalWindowHost &host, SessionWork
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    const QPixmap symbol = QApplication::style()
-                               ->standardIcon(QStyle::SP_MessageBoxWarning)
-                               .pixmap(symbolSize, symbolSize);
+    const QPixmap symbol =
+        QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(symbolSize, symbolSize);
     for (const MessageRow &message : messageRows()) {
         QHBoxLayout *layout = nullptr;
         QWidget *row = paddedRow(this, layout);
@@ -133,15 +136,9 @@ TerminalWindowFooter::TerminalWindowFooter(TerminalWindowHost &host, SessionWork
     refresh();
 }
 
-QWidget *TerminalWindowFooter::row(Row row) const
-{
-    return rows_[static_cast<std::size_t>(row)].first;
-}
+QWidget *TerminalWindowFooter::row(Row row) const { return rows_[static_cast<std::size_t>(row)].first; }
 
-QLabel *TerminalWindowFooter::text(Row row) const
-{
-    return rows_[static_cast<std::size_t>(row)].second;
-}
+QLabel *TerminalWindowFooter::text(Row row) const { return rows_[static_cast<std::size_t>(row)].second; }
 
 const std::optional<std::string> &TerminalWindowFooter::fontWarning()
 {
@@ -157,8 +154,7 @@ void TerminalWindowFooter::refresh()
 {
     const TerminalSession &session = workspace_.session();
     for (const MessageRow &message : messageRows()) {
-        const std::optional<std::string> &value =
-            message.text ? message.text(session) : fontWarning();
+        const std::optional<std::string> &value = message.text ? message.text(session) : fontWarning();
         text(message.row)->setText(QString::fromStdString(value.value_or(std::string())));
         row(message.row)->setVisible(value.has_value());
     }

@@ -97,8 +97,7 @@ QSizeF TerminalWindowController::gridContentSize(const kit::TerminalDimensions &
     const GridSize grid{int(dimensions.columns()), int(dimensions.rows())};
     const TerminalGridGeometry geometry = geometryWithScrollbarFlag(options);
     const double width = Sizing::gridContentSize(grid, cell, geometry, 0, maximumWidth).width();
-    return Sizing::gridContentSize(grid, cell, geometry, footerHeight(width, fonts.warning),
-                                   maximumWidth);
+    return Sizing::gridContentSize(grid, cell, geometry, footerHeight(width, fonts.warning), maximumWidth);
 }
 
 void TerminalWindowController::setContentSize(QSizeF size, const std::optional<QRect> &visible)
@@ -129,8 +128,7 @@ QSize TerminalWindowController::liveContentSize(const kit::TerminalDimensions &d
     if (window_->isFullScreen())
         throw kit::ProfileError("Exit full screen to set an exact terminal size.");
     const QSizeF size = gridContentSize(dimensions, options, std::nullopt);
-    if (visible &&
-        !Sizing::fitsWithin(size, Sizing::contentRect(QRectF(*visible), decorations()).size()))
+    if (visible && !Sizing::fitsWithin(size, Sizing::contentRect(QRectF(*visible), decorations()).size()))
         throw kit::ProfileError("This terminal size does not fit on the current display. Choose "
                                 "fewer columns or rows, or a smaller font.");
     return wholePixels(size);
@@ -146,8 +144,8 @@ std::optional<QSizeF> TerminalWindowController::minimumCanvasSize(const kit::Ter
     const bool keepsFont =
         options.font == current.font && (options.resizePolicy == TerminalResizePolicy::scaleFontOnZoom ||
                                          options.resizePolicy == current.resizePolicy);
-    QFont font = keepsFont ? canvas.regularFont()
-                           : TerminalFonts::resolve(options.font, host_->fontSize()).regular;
+    QFont font =
+        keepsFont ? canvas.regularFont() : TerminalFonts::resolve(options.font, host_->fontSize()).regular;
     const bool scalesFont = options.resizePolicy == TerminalResizePolicy::scaleFont;
     if (scalesFont)
         font = TerminalFonts::atSize(font, smallestFittedFontSize);
@@ -187,8 +185,9 @@ void TerminalWindowController::refreshDraggingMinimum()
         layOutNow(*window_);
     const std::optional<QSizeF> minimum = limits ? minimumCanvasSize(options, *canvas) : std::nullopt;
     window_->setDraggingMinimum(
-        minimum ? std::optional(wholePixels(Sizing::draggingMinimum(window_->size(), canvas->size(), *minimum)))
-                : std::nullopt);
+        minimum
+            ? std::optional(wholePixels(Sizing::draggingMinimum(window_->size(), canvas->size(), *minimum)))
+            : std::nullopt);
 }
 
 void TerminalWindowController::fullScreenNotice(FullScreenTransition::Notice notice)
@@ -196,14 +195,10 @@ void TerminalWindowController::fullScreenNotice(FullScreenTransition::Notice not
     using Notice = FullScreenTransition::Notice;
     switch (notice) {
     case Notice::willEnter:
-    case Notice::willExit:
-        window_->changingFullScreen = true;
-        break;
+    case Notice::willExit: window_->changingFullScreen = true; break;
     case Notice::didEnter:
     case Notice::didFailToEnter:
-    case Notice::didFailToExit:
-        finishFullScreenTransition();
-        break;
+    case Notice::didFailToExit: finishFullScreenTransition(); break;
     case Notice::didExit:
         finishFullScreenTransition();
         refreshResizePolicy();
@@ -237,8 +232,8 @@ void TerminalWindowController::installWindowRequests()
         if (self)
             self->applyRequestedPosition(QPoint(x, y), asking);
     };
-    session.windowGeometry = [self](TerminalSession &asking, ApplicationGeometryQuery query)
-        -> std::optional<std::pair<int, int>> {
+    session.windowGeometry = [self](TerminalSession &asking,
+                                    ApplicationGeometryQuery query) -> std::optional<std::pair<int, int>> {
         return self ? self->applicationGeometry(query, asking) : std::nullopt;
     };
 }
@@ -246,8 +241,7 @@ void TerminalWindowController::installWindowRequests()
 std::optional<QSizeF> TerminalWindowController::pixelContentSize(int width, int height)
 {
     TerminalCanvas *canvas = window_->terminalCanvas;
-    if (!window_->isVisible() || window_->isMinimized() || !window_->windowHandle() || !canvas ||
-        !host_)
+    if (!window_->isVisible() || window_->isMinimized() || !window_->windowHandle() || !canvas || !host_)
         return std::nullopt;
     const kit::TerminalOptions &options = workspace_->session().options();
     const std::optional<std::string> warning =
@@ -278,7 +272,8 @@ void TerminalWindowController::applyRequestedSize(const ApplicationResizeRequest
     if (const auto *pixels = std::get_if<ApplicationResizeRequest::Pixels>(&request.value)) {
         size = pixelContentSize(pixels->width, pixels->height);
     } else {
-        const kit::TerminalDimensions &grid = std::get<ApplicationResizeRequest::Grid>(request.value).dimensions;
+        const kit::TerminalDimensions &grid =
+            std::get<ApplicationResizeRequest::Grid>(request.value).dimensions;
         try {
             size = QSizeF(liveContentSize(grid, session.options(), visible));
         } catch (const kit::ProfileError &) {
@@ -296,9 +291,9 @@ void TerminalWindowController::applyRequestedSize(const ApplicationResizeRequest
 
 void TerminalWindowController::applyRequestedPosition(QPoint point, TerminalSession &session)
 {
-    if (&session != &workspace_->session() || !window_ || !window_->isVisible() ||
-        window_->isMinimized() || window_->isInLiveResize() || window_->changingFullScreen ||
-        window_->isFullScreen() || !window_->windowHandle())
+    if (&session != &workspace_->session() || !window_ || !window_->isVisible() || window_->isMinimized() ||
+        window_->isInLiveResize() || window_->changingFullScreen || window_->isFullScreen() ||
+        !window_->windowHandle())
         return;
     const QScreen &screen = *window_->screen();
     const QRect visible = screen.availableGeometry();
@@ -310,13 +305,14 @@ void TerminalWindowController::applyRequestedPosition(QPoint point, TerminalSess
     positionWindow(origin.toPoint(), visible);
 }
 
-std::optional<std::pair<int, int>> TerminalWindowController::applicationGeometry(
-    ApplicationGeometryQuery query, TerminalSession &session)
+std::optional<std::pair<int, int>>
+TerminalWindowController::applicationGeometry(ApplicationGeometryQuery query, TerminalSession &session)
 {
     if (&session != &workspace_->session() || !window_ || !window_->windowHandle())
         return std::nullopt;
     if (query == ApplicationGeometryQuery::position)
-        return Sizing::positionReport(QRectF(window_->frameGeometry()), QRectF(window_->screen()->geometry()));
+        return Sizing::positionReport(QRectF(window_->frameGeometry()),
+                                      QRectF(window_->screen()->geometry()));
     layOutNow(*window_);
     const TerminalCanvas *canvas = window_->terminalCanvas;
     if (!canvas || canvas->source().session() != &session)

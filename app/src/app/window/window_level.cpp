@@ -23,7 +23,7 @@ QWindow &handle(QWidget &window)
 WindowLevel windowLevel(QWidget &window)
 {
     return handle(window).flags().testFlag(Qt::WindowStaysOnTopHint) ? WindowLevel::floating
-                                                                      : WindowLevel::normal;
+                                                                     : WindowLevel::normal;
 }
 
 bool setWindowLevel(QWidget &window, WindowLevel level)
@@ -31,8 +31,7 @@ bool setWindowLevel(QWidget &window, WindowLevel level)
     if (windowLevel(window) == level)
         return false;
     QWindow &platform = handle(window);
-    platform.setFlags(platform.flags().setFlag(Qt::WindowStaysOnTopHint,
-                                               level == WindowLevel::floating));
+    platform.setFlags(platform.flags().setFlag(Qt::WindowStaysOnTopHint, level == WindowLevel::floating));
     return true;
 }
 

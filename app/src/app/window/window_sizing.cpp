@@ -24,8 +24,8 @@ std::optional<long long> roundedWithin(double value, long long low, long long hi
 
 bool gridAllowed(GridSize grid)
 {
-    return grid.columns >= minimumColumns && grid.columns <= maximumColumns &&
-           grid.rows >= minimumRows && grid.rows <= maximumRows;
+    return grid.columns >= minimumColumns && grid.columns <= maximumColumns && grid.rows >= minimumRows &&
+           grid.rows <= maximumRows;
 }
 
 } // namespace

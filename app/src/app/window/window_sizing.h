@@ -53,15 +53,15 @@ bool fitsWithin(QSizeF size, QSizeF limit);
 
 // What a remote pixel-size request is measured against.
 struct PixelRequestRoom {
-    QSizeF limit;       // the content rectangle of the screen's visible area
-    double scale = 1;   // device pixels per logical pixel
-    QSizeF canvas;      // the canvas's current size
+    QSizeF limit; // the content rectangle of the screen's visible area
+    double scale = 1; // device pixels per logical pixel
+    QSizeF canvas; // the canvas's current size
     TerminalGridGeometry geometry; // the inset and whether the scroll bar is on
     std::function<double(double width)> footerHeight;
     kit::TerminalResizePolicy policy = kit::TerminalResizePolicy::resizeGrid;
-    CellSize cell;         // the canvas's current cell
+    CellSize cell; // the canvas's current cell
     CellSize smallestCell; // the cell at the smallest font the scaling policies use
-    GridSize grid;         // the session's current grid
+    GridSize grid; // the session's current grid
 };
 
 // The content size for a canvas of width x height device pixels (-1 keeps that extent, 0 takes

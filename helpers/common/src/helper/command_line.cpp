@@ -14,7 +14,13 @@ namespace helper {
 namespace {
 
 // The grammars a switch belongs to; `shared` is every helper's.
-enum Grammars : unsigned { connection = 1, copy = 2, copyFirst = 4 | copy, console = 8, shared = connection | copy | console };
+enum Grammars : unsigned {
+    connection = 1,
+    copy = 2,
+    copyFirst = 4 | copy,
+    console = 8,
+    shared = connection | copy | console
+};
 
 struct Switch {
     std::string_view name;
@@ -40,7 +46,8 @@ const std::vector<Switch> &switches()
         {"-raw", false, [](C &c, auto &) { c.protocol = Protocol::raw; }, connection},
         {"-telnet", false, [](C &c, auto &) { c.protocol = Protocol::telnet; }, connection},
         {"-rlogin", false, [](C &c, auto &) { c.protocol = Protocol::rlogin; }, connection},
-        {"-serial", true, [](C &c, auto &v) { c.protocol = Protocol::serial, c.serialDevice = v; }, connection},
+        {"-serial", true, [](C &c, auto &v) { c.protocol = Protocol::serial, c.serialDevice = v; },
+         connection},
         {"-sercfg", true, [](C &c, auto &v) { c.serialConfig = v; }, connection},
         {"-P", true, [](C &c, auto &v) { c.port = portNumber(v); }},
         {"-4", false, [](C &c, auto &) { c.family = Family::ipv4; }},

@@ -27,9 +27,9 @@ struct CommandLine {
     std::optional<bool> agentForwarding; // -A / -a
     std::vector<std::string> hostKeyPins;
     std::vector<std::pair<std::string, std::string>> forwardings; // ("-L", spec) and so on
-    std::optional<bool> allocatePty;                              // -t / -T
-    bool noShell = false;                                         // -N
-    std::optional<bool> useAgent;                                 // -agent / -noagent
+    std::optional<bool> allocatePty; // -t / -T
+    bool noShell = false; // -N
+    std::optional<bool> useAgent; // -agent / -noagent
     std::optional<std::string> user;
     std::optional<std::string> keyFile;
     std::optional<std::string> certificateFile;
@@ -43,7 +43,7 @@ struct CommandLine {
     bool sftpOnly = false;
     bool recursive = false;
     bool preserveTimes = false;
-    std::optional<std::string> resumeFile;      // -kestrune-sftp-resume
+    std::optional<std::string> resumeFile; // -kestrune-sftp-resume
     std::optional<std::string> keepPartialFile; // -kestrune-sftp-keep-partial
     std::vector<std::string> operands;
 

@@ -72,10 +72,7 @@ EventLoop::TimerId EventLoop::after(std::chrono::milliseconds delay, std::functi
 
 void EventLoop::cancel(TimerId id) { timers_.erase(id); }
 
-void EventLoop::leave(PollParticipant *participant)
-{
-    std::erase(participants_, participant);
-}
+void EventLoop::leave(PollParticipant *participant) { std::erase(participants_, participant); }
 
 void EventLoop::onSignal(int signal, std::function<void()> action)
 {

@@ -18,8 +18,8 @@ namespace helper {
 namespace {
 
 constexpr std::array<const char *, 7> interfaceVariables{
-    "TIDEWELL_EVENT_FD",        "TIDEWELL_NATIVE_SERIAL",   "TIDEWELL_NATIVE_REKEY",
-    "TIDEWELL_NATIVE_HOSTKEYS", "TIDEWELL_NATIVE_AUTH",     "TIDEWELL_NATIVE_WARNINGS",
+    "TIDEWELL_EVENT_FD",         "TIDEWELL_NATIVE_SERIAL", "TIDEWELL_NATIVE_REKEY",
+    "TIDEWELL_NATIVE_HOSTKEYS",  "TIDEWELL_NATIVE_AUTH",   "TIDEWELL_NATIVE_WARNINGS",
     "TIDEWELL_TRANSPORT_OPTIONS"};
 
 std::optional<std::string> variable(const char *name)

@@ -21,8 +21,7 @@ int StoredDefaults::integer(ConfKey key) const { return conf_get_int(conf_, key)
 std::string StoredDefaults::text(ConfKey key) const
 {
     bool utf8 = false;
-    const char *value = conf_key_info[key].value_type == CONF_TYPE_UTF8
-                            ? conf_get_utf8(conf_, key)
+    const char *value = conf_key_info[key].value_type == CONF_TYPE_UTF8 ? conf_get_utf8(conf_, key)
                         : conf_key_info[key].value_type == CONF_TYPE_STR_AMBI
                             ? conf_get_str_ambi(conf_, key, &utf8)
                             : conf_get_str(conf_, key);
@@ -31,8 +30,8 @@ std::string StoredDefaults::text(ConfKey key) const
 
 std::vector<std::string> StoredDefaults::preferenceList(ConfKey key) const
 {
-    const PrefList &list = key == CONF_Cipher  ? cipher_prefs
-                           : key == CONF_KEX   ? kex_prefs
+    const PrefList &list = key == CONF_Cipher    ? cipher_prefs
+                           : key == CONF_KEX     ? kex_prefs
                            : key == CONF_HostKey ? hostkey_prefs
                                                  : gsslib_prefs;
     char *joined = prefs_to_str(conf_, key, list);

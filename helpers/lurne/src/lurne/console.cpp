@@ -42,7 +42,7 @@ std::string shown(const std::string &name) { return ssh::sanitisePeerText(name, 
 // Lines typed on the console's own terminal: edited by the terminal, echoed, a CR taken as an LF.
 void canonicalTerminal()
 {
-    termios modes {};
+    termios modes{};
     if (::tcgetattr(STDIN_FILENO, &modes) != 0)
         return; // not a terminal: lines come as they are
     modes.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG;
@@ -173,8 +173,8 @@ bool Console::execute(const std::string &line)
     std::string name = words->front();
     if (name == "bye" || name == "exit")
         name = "quit";
-    auto command = std::find_if(commands().begin(), commands().end(),
-                                [&](const Command &c) { return c.name == name; });
+    auto command =
+        std::find_if(commands().begin(), commands().end(), [&](const Command &c) { return c.name == name; });
     if (command == commands().end()) {
         say("Error: unknown command \"" + shown(words->front()) + "\"; help lists the commands.");
         return true;

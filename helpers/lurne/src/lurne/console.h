@@ -61,7 +61,7 @@ private:
     const route::SessionSettings &settings_;
     std::unique_ptr<vosk::SftpConnection> connection_;
     std::string directory_; // the remote one, absolute
-    std::string input_;     // typed bytes not yet a whole line
+    std::string input_; // typed bytes not yet a whole line
     bool inputEnded_ = false;
 };
 

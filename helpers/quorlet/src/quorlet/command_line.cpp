@@ -80,9 +80,13 @@ constexpr std::array<Option, 12> options{{
     {"-l", false, [](Parsed &p, const std::string &) { p.listFingerprint = true; }},
     {"-E", true, [](Parsed &p, const std::string &v) { p.digest = v; }},
     {"--old-passphrase", true,
-     [](Parsed &p, const std::string &v) { p.request.oldPassphrase = passphraseSource("--old-passphrase", v); }},
+     [](Parsed &p, const std::string &v) {
+         p.request.oldPassphrase = passphraseSource("--old-passphrase", v);
+     }},
     {"--new-passphrase", true,
-     [](Parsed &p, const std::string &v) { p.request.newPassphrase = passphraseSource("--new-passphrase", v); }},
+     [](Parsed &p, const std::string &v) {
+         p.request.newPassphrase = passphraseSource("--new-passphrase", v);
+     }},
     {"--qkf-param", true,
      [](Parsed &p, const std::string &v) {
          if (v == "version=2")

@@ -22,11 +22,11 @@ struct UsageError : std::runtime_error {
 };
 
 enum class Action {
-    generate,     // -t: a new key into the -o file
-    publicLine,   // -L: the public line, never decrypting
-    fingerprint,  // -l: the fingerprint line, never decrypting
+    generate, // -t: a new key into the -o file
+    publicLine, // -L: the public line, never decrypting
+    fingerprint, // -l: the fingerprint line, never decrypting
     exportPublic, // -O public-openssh or public
-    convert,      // -O private or private-openssh-new: the key into the -o file
+    convert, // -O private or private-openssh-new: the key into the -o file
 };
 
 enum class Format { none, qkf, openssh, publicOpenssh, rfc4716 };

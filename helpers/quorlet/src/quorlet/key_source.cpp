@@ -21,10 +21,7 @@ bool isPrivateKeyText(ssh::ByteView text)
             all.find("PRIVATE KEY-----") != std::string_view::npos);
 }
 
-Failure keyFailure(ssh::KeyFileStatus status)
-{
-    return Failure(std::string(ssh::keyFileStatusText(status)));
-}
+Failure keyFailure(ssh::KeyFileStatus status) { return Failure(std::string(ssh::keyFileStatusText(status))); }
 
 } // namespace
 

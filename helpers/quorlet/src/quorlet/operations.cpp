@@ -52,14 +52,15 @@ int bitsFor(const Request &request)
     return request.kind == ssh::KeyKind::Rsa ? 4096 : request.kind == ssh::KeyKind::Ecdsa ? 256 : 0;
 }
 
-ssh::SecretBytes privateFile(const Request &request, const ssh::PrivateKey &key, const ssh::SecretBytes *passphrase,
-                             const std::string &comment)
+ssh::SecretBytes privateFile(const Request &request, const ssh::PrivateKey &key,
+                             const ssh::SecretBytes *passphrase, const std::string &comment)
 {
     if (passphrase && passphrase->empty())
         passphrase = nullptr;
-    std::optional<ssh::SecretBytes> text = request.format == Format::openssh
-                                               ? ssh::writeOpensshKeyFile(key, passphrase, comment)
-                                               : ssh::writeQkfKeyFile(key, passphrase, request.qkfVersion, comment);
+    std::optional<ssh::SecretBytes> text =
+        request.format == Format::openssh
+            ? ssh::writeOpensshKeyFile(key, passphrase, comment)
+            : ssh::writeQkfKeyFile(key, passphrase, request.qkfVersion, comment);
     if (!text)
         throw Failure("the key cannot be written in this format with this comment");
     return std::move(*text);
@@ -76,7 +77,8 @@ void writeDestination(const std::string &path, ssh::ByteView bytes)
 
 std::string publicText(Format format, const ssh::PublicKeyText &key)
 {
-    std::optional<std::string> text = format == Format::rfc4716 ? ssh::rfc4716File(key) : ssh::publicLine(key);
+    std::optional<std::string> text =
+        format == Format::rfc4716 ? ssh::rfc4716File(key) : ssh::publicLine(key);
     if (!text)
         throw Failure("the comment cannot be written on one line");
     return format == Format::rfc4716 ? *text : *text + "\n";
@@ -92,7 +94,8 @@ std::string generate(const Request &request, StandardInput *standardInput)
     if (!key)
         throw Failure("the key cannot be generated");
     std::string comment = request.comment.value_or(defaultComment());
-    writeDestination(*request.output, privateFile(request, *key, passphrase ? &*passphrase : nullptr, comment).view());
+    writeDestination(*request.output,
+                     privateFile(request, *key, passphrase ? &*passphrase : nullptr, comment).view());
     return {};
 }
 
@@ -102,8 +105,9 @@ std::string convert(const Request &request, const ssh::SecretBytes &source, Stan
     std::optional<ssh::SecretBytes> newPassphrase = passphraseOf(request.newPassphrase, standardInput);
     LoadedKey loaded = loadPrivate(source.view(), oldPassphrase ? &*oldPassphrase : nullptr);
     std::string comment = request.comment.value_or(loaded.comment);
-    writeDestination(*request.output,
-                     privateFile(request, loaded.key, newPassphrase ? &*newPassphrase : nullptr, comment).view());
+    writeDestination(
+        *request.output,
+        privateFile(request, loaded.key, newPassphrase ? &*newPassphrase : nullptr, comment).view());
     return {};
 }
 

@@ -47,8 +47,7 @@ const char *proxyName(ProxyKind kind)
 // authentication natively, else none.
 class CredentialSource {
 public:
-    CredentialSource(helper::EventClient &events, const ProxySettings &proxy)
-        : events_(events), proxy_(proxy)
+    CredentialSource(helper::EventClient &events, const ProxySettings &proxy) : events_(events), proxy_(proxy)
     {
     }
 
@@ -106,8 +105,8 @@ std::string resolveHere(const std::string &host, int family)
     if (status != 0)
         throw helper::FatalError("Unable to look up host \"" + host + "\": " + ::gai_strerror(status));
     char text[NI_MAXHOST];
-    status = ::getnameinfo(result->ai_addr, result->ai_addrlen, text, sizeof text, nullptr, 0,
-                           NI_NUMERICHOST);
+    status =
+        ::getnameinfo(result->ai_addr, result->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
     ::freeaddrinfo(result);
     if (status != 0)
         throw helper::FatalError("Unable to look up host \"" + host + "\".");
@@ -143,8 +142,8 @@ int httpConnect(HandshakeStream &stream, const std::string &target, const Creden
     std::string authorization;
     if (credentials) {
         std::string pair = credentials->user + ":" + credentials->password;
-        authorization = common::base64Encode(
-            {reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()});
+        authorization =
+            common::base64Encode({reinterpret_cast<const std::uint8_t *>(pair.data()), pair.size()});
         common::secureZero(pair.data(), pair.size());
         request += "Proxy-Authorization: Basic " + authorization + "\r\n";
     }
@@ -164,8 +163,8 @@ int httpConnect(HandshakeStream &stream, const std::string &target, const Creden
     return std::stoi(code);
 }
 
-OpenedConnection viaHttp(helper::EventLoop &loop, const ConnectTarget &proxyTarget,
-                         const std::string &target, CredentialSource &credentials)
+OpenedConnection viaHttp(helper::EventLoop &loop, const ConnectTarget &proxyTarget, const std::string &target,
+                         CredentialSource &credentials)
 {
     const Credentials *offered = nullptr;
     for (;;) {
@@ -215,9 +214,9 @@ void socks5Authenticate(HandshakeStream &stream, CredentialSource &credentials)
 const char *socks5Reason(unsigned char code)
 {
     static const char *const reasons[] = {
-        "succeeded", "general server failure", "connection not allowed by ruleset",
-        "network unreachable", "host unreachable", "connection refused", "TTL expired",
-        "command not supported", "address type not supported"};
+        "succeeded",           "general server failure", "connection not allowed by ruleset",
+        "network unreachable", "host unreachable",       "connection refused",
+        "TTL expired",         "command not supported",  "address type not supported"};
     return code < 9 ? reasons[code] : "unknown error";
 }
 
@@ -275,8 +274,9 @@ OpenedConnection viaSocks4(helper::EventLoop &loop, const ConnectTarget &proxyTa
 {
     // SOCKS4A carries the name when the proxy resolves it; plain SOCKS4 only IPv4 addresses.
     bool byName = s.proxy.remoteDNS && !isNumericAddress(s.host, AF_INET);
-    std::string address = byName ? "0.0.0.1" : isNumericAddress(s.host, AF_INET) ? s.host
-                                                                                 : resolveHere(s.host, AF_INET);
+    std::string address = byName                              ? "0.0.0.1"
+                          : isNumericAddress(s.host, AF_INET) ? s.host
+                                                              : resolveHere(s.host, AF_INET);
     unsigned char bytes[4];
     inet_pton(AF_INET, address.c_str(), bytes);
     std::string request = std::string("\x04\x01", 2) + word16(s.port) +
@@ -315,17 +315,16 @@ OpenedConnection openConnection(helper::EventLoop &loop, helper::EventClient &ev
     if (proxy.kind == ProxyKind::unsupported)
         throw helper::FatalError("The stored proxy type is not supported.");
     if (proxy.kind == ProxyKind::localCommand) {
-        const ProxyCommand command = expandProxyCommand(
-            proxy.command, {s.host, std::to_string(s.port), proxy.username, proxy.password,
-                            proxy.host, std::to_string(proxy.port)});
+        const ProxyCommand command =
+            expandProxyCommand(proxy.command, {s.host, std::to_string(s.port), proxy.username, proxy.password,
+                                               proxy.host, std::to_string(proxy.port)});
         events.log("Starting local proxy command: " + command.shellText);
         return {startProxyCommand(command), {}};
     }
 
-    events.log(std::string("Connecting to ") + proxyName(proxy.kind) + " proxy at " + proxy.host +
-               " port " + std::to_string(proxy.port));
-    ConnectTarget proxyTarget{proxy.host, proxy.port, helper::Family::any, s.tcpNoDelay,
-                              s.tcpKeepalives};
+    events.log(std::string("Connecting to ") + proxyName(proxy.kind) + " proxy at " + proxy.host + " port " +
+               std::to_string(proxy.port));
+    ConnectTarget proxyTarget{proxy.host, proxy.port, helper::Family::any, s.tcpNoDelay, s.tcpKeepalives};
     CredentialSource credentials(events, proxy);
     OpenedConnection opened;
     switch (proxy.kind) {

@@ -137,8 +137,7 @@ int startProxyCommand(const ProxyCommand &command)
 
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        throw helper::FatalError(std::string("Unable to start the proxy command: ") +
-                                 std::strerror(errno));
+        throw helper::FatalError(std::string("Unable to start the proxy command: ") + std::strerror(errno));
     const pid_t pid = ::fork();
     if (pid == 0)
         runCommand(ends[1], argv, envp.data());
@@ -146,8 +145,7 @@ int startProxyCommand(const ProxyCommand &command)
     ::close(ends[1]);
     if (pid < 0) {
         ::close(ends[0]);
-        throw helper::FatalError(std::string("Unable to start the proxy command: ") +
-                                 std::strerror(error));
+        throw helper::FatalError(std::string("Unable to start the proxy command: ") + std::strerror(error));
     }
     started.keep(pid);
     ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);

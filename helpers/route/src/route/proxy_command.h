@@ -17,7 +17,7 @@ struct ProxyCommandValues {
 };
 
 struct ProxyCommand {
-    std::string shellText;                        // the pattern expanded, for /bin/sh -c
+    std::string shellText; // the pattern expanded, for /bin/sh -c
     std::map<std::string, std::string> variables; // set for the command alone
 };
 

@@ -27,7 +27,7 @@ struct ProxySettings {
     bool remoteDNS = true;
     bool includeLocalhost = false;
     std::vector<std::string> exclusions; // patterns with "*" at most at one end
-    std::string username;                // stored credentials, if any
+    std::string username; // stored credentials, if any
     std::string password;
     std::string command; // the stored local command, for localCommand
     // An SSH jump host's login name and key file, from the transport line only. An empty name

@@ -18,8 +18,8 @@ namespace {
 
 // The engine's key records, one per trust-file key type.
 const ssh_key_algorithm *const engineKeyTypes[] = {
-    &ssh_ecdsa_ed25519,  &ssh_ecdsa_ed448,    &ssh_rsa,           &ssh_dsa,
-    &ssh_ecdsa_nistp256, &ssh_ecdsa_nistp384, &ssh_ecdsa_nistp521,
+    &ssh_ecdsa_ed25519,  &ssh_ecdsa_ed448,    &ssh_rsa, &ssh_dsa, &ssh_ecdsa_nistp256,
+    &ssh_ecdsa_nistp384, &ssh_ecdsa_nistp521,
 };
 
 const ssh_key_algorithm *engineKeyType(std::string_view sshId)

@@ -22,8 +22,8 @@ JumpTunnel::JumpTunnel(ssh::Connection &jump, const std::string &host, std::uint
     const std::string destination = ssh::endpointText(host, port);
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0)
-        throw helper::FatalError("Cannot reach " + destination + " through the jump host: " +
-                                 std::strerror(errno));
+        throw helper::FatalError("Cannot reach " + destination +
+                                 " through the jump host: " + std::strerror(errno));
     stream_ = pair[1];
     ssh::SocketRelay &relay = relays_.add(std::make_unique<ssh::SocketRelay>(pair[0], false));
     relay.on_open = [this, &jump, destination](ssh::SocketRelay &, bool ok, const std::string &why) {

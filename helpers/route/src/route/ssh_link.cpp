@@ -22,19 +22,21 @@ std::size_t eventCost(const ssh::Event &event)
 
 } // namespace
 
-SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd,
-                 const std::string &firstBytes, ssh::TransportConfig config)
+SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, const std::string &firstBytes,
+                 ssh::TransportConfig config)
     : loop_(loop), events_(events), transport_(std::make_unique<ssh::Transport>(std::move(config)))
 {
     driver_ = std::make_unique<ssh::PollDriver>(fd, *transport_);
-    group_ = std::make_unique<ssh::PollGroup>(*driver_, [this] { takeEvents(); }, [this] {
-        if (connection_)
-            connection_->pump();
-    });
+    group_ = std::make_unique<ssh::PollGroup>(
+        *driver_, [this] { takeEvents(); },
+        [this] {
+            if (connection_)
+                connection_->pump();
+        });
     transport_->start();
     if (!firstBytes.empty())
-        transport_->receive(ssh::ByteView(reinterpret_cast<const std::uint8_t *>(firstBytes.data()),
-                                          firstBytes.size()));
+        transport_->receive(
+            ssh::ByteView(reinterpret_cast<const std::uint8_t *>(firstBytes.data()), firstBytes.size()));
     takeEvents();
     loop_.join(this);
 }
@@ -59,9 +61,9 @@ std::string closedSentence(const ssh::event::Closed &closed)
 {
     if (!closed.message.empty())
         return closed.message;
-    return closed.error == ssh::Error::ConnectionLost ? "Server unexpectedly closed network connection"
-                                                      : "The SSH connection ended: " +
-                                                            std::string(ssh::errorName(closed.error));
+    return closed.error == ssh::Error::ConnectionLost
+               ? "Server unexpectedly closed network connection"
+               : "The SSH connection ended: " + std::string(ssh::errorName(closed.error));
 }
 
 ssh::Event SshLink::nextEvent()
@@ -95,8 +97,7 @@ void SshLink::takeEvents()
     while (!pending_.empty() && handler_) {
         ssh::Event event = unqueue();
         auto *packet = std::get_if<ssh::event::Packet>(&event);
-        if (packet && connection_ && !packet->payload.empty() &&
-            ssh::Connection::owns(packet->payload[0]))
+        if (packet && connection_ && !packet->payload.empty() && ssh::Connection::owns(packet->payload[0]))
             connection_->handle(packet->payload.view());
         else
             handler_(event);

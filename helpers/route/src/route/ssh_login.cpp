@@ -31,7 +31,8 @@ ssh::AlgorithmOrder builtOrder(ssh::AlgorithmFamily family, const std::vector<st
     return ssh::usableOrder(family, built.order);
 }
 
-Orders orders(const SshSettings &s, const SshEndpoint &endpoint, bool certificates, helper::EventClient &events)
+Orders orders(const SshSettings &s, const SshEndpoint &endpoint, bool certificates,
+              helper::EventClient &events)
 {
     using F = ssh::AlgorithmFamily;
     Orders o;
@@ -81,10 +82,10 @@ public:
         config.authorities = std::move(authorities);
         link_ = std::make_unique<SshLink>(loop_, events_, fd, firstBytes, std::move(config));
 
-        SshVerification verification(
-            events_, prompter_,
-            {endpoint_.scope == SshScope::jumpHost, endpoint_.host, endpoint_.port, endpoint_.hostKeyPins,
-             o.configuredHostKeys, settings_.preferKnownHostKeys});
+        SshVerification verification(events_, prompter_,
+                                     {endpoint_.scope == SshScope::jumpHost, endpoint_.host, endpoint_.port,
+                                      endpoint_.hostKeyPins, o.configuredHostKeys,
+                                      settings_.preferKnownHostKeys});
         ssh::HostKeyOffer offer = awaitHostKey();
         verification.checkAlgorithms(link_->transport());
         verification.checkHostKey(offer);
@@ -157,9 +158,7 @@ private:
         }
         switch (auth.status()) {
         case ssh::AuthStatus::Succeeded: events_.log("Access granted"); return;
-        case ssh::AuthStatus::Cancelled:
-            events_.log("Authentication cancelled");
-            throw helper::HelperExit{1};
+        case ssh::AuthStatus::Cancelled: events_.log("Authentication cancelled"); throw helper::HelperExit{1};
         default: break;
         }
         throw helper::FatalError(auth.failure().empty() ? "No supported authentication methods available"

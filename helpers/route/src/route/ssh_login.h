@@ -33,7 +33,7 @@ struct SshEndpoint {
 
 struct SshLoginResult {
     std::unique_ptr<SshLink> link; // authenticated; its connection layer exists
-    bool answeredPrompts = false;  // the user answered some prompt on the way
+    bool answeredPrompts = false; // the user answered some prompt on the way
 };
 
 // Logs in over `fd`, a connected stream socket (owned from now on) whose first bytes from the

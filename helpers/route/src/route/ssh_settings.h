@@ -24,9 +24,9 @@ struct SshSettings {
     std::vector<std::string> cipherOrder;
     std::vector<std::string> hostKeyOrder;
     std::vector<std::string> kexOrder;
-    bool singleDes = false;           // SSH-2 single DES may be offered
-    bool preferKnownHostKeys = true;  // host-key algorithms with a trusted key go first
-    std::uint64_t rekeyBytes = 0;     // 0: no data limit
+    bool singleDes = false; // SSH-2 single DES may be offered
+    bool preferKnownHostKeys = true; // host-key algorithms with a trusted key go first
+    std::uint64_t rekeyBytes = 0; // 0: no data limit
     std::chrono::minutes rekeyTime{0}; // 0: no time limit
     bool compression = false;
 

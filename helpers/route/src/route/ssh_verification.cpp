@@ -45,7 +45,8 @@ bool SshVerification::hostKeyBelowWarn(const std::string &algorithm) const
 {
     const auto &names = target_.configuredHostKeys.names;
     auto it = std::find(names.begin(), names.end(), algorithm);
-    return it != names.end() && target_.configuredHostKeys.belowWarn(static_cast<std::size_t>(it - names.begin()));
+    return it != names.end() &&
+           target_.configuredHostKeys.belowWarn(static_cast<std::size_t>(it - names.begin()));
 }
 
 void SshVerification::warn(kit::SSHAlgorithmWarning::Kind kind, std::vector<Item> items,
@@ -87,11 +88,10 @@ void SshVerification::checkAlgorithms(const ssh::Transport &transport)
     for (const Weak &weak : checks) {
         if (!weak.below)
             continue;
-        std::vector<Item> items{
-            {Kind::paragraph, std::string("The first ") + weak.what +
-                                  " supported by the server is " + weak.choice.name +
-                                  ", which is below the configured warning threshold."},
-            {Kind::paragraph, "Do you want to continue with this connection?"}};
+        std::vector<Item> items{{Kind::paragraph, std::string("The first ") + weak.what +
+                                                      " supported by the server is " + weak.choice.name +
+                                                      ", which is below the configured warning threshold."},
+                                {Kind::paragraph, "Do you want to continue with this connection?"}};
         std::string text = itemsAsText(items);
         warn(kit::SSHAlgorithmWarning::Kind::weakAlgorithm, std::move(items), text);
     }
@@ -122,10 +122,10 @@ void SshVerification::checkAlgorithms(const ssh::Transport &transport)
         warn(kit::SSHAlgorithmWarning::Kind::weakCachedHostKey, std::move(items), text);
         return;
     }
-    std::vector<Item> items{
-        {Kind::paragraph, "The first host key type supported by the server is " + hostKey +
-                              ", which is below the configured warning threshold."},
-        {Kind::paragraph, "Do you want to continue with this connection?"}};
+    std::vector<Item> items{{Kind::paragraph, "The first host key type supported by the server is " +
+                                                  hostKey +
+                                                  ", which is below the configured warning threshold."},
+                            {Kind::paragraph, "Do you want to continue with this connection?"}};
     std::string text = itemsAsText(items);
     warn(kit::SSHAlgorithmWarning::Kind::weakAlgorithm, std::move(items), text);
 }
@@ -169,7 +169,8 @@ void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool chang
     if (changed) {
         items.push_back({Kind::warning, "WARNING - POTENTIAL SECURITY BREACH!"});
         if (typesOnRecord.empty()) {
-            items.push_back({Kind::paragraph, "The host key does not match the one on record for this server:"});
+            items.push_back(
+                {Kind::paragraph, "The host key does not match the one on record for this server:"});
             items.push_back({Kind::display, where});
         } else {
             items.push_back({Kind::paragraph, "The server offered a " + offer.key_type +
@@ -185,13 +186,14 @@ void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool chang
     } else {
         items.push_back({Kind::paragraph, "The host key is not on record for this server:"});
         items.push_back({Kind::display, where});
-        items.push_back({Kind::paragraph,
-                         "You have no guarantee that the server is the computer you think it is."});
+        items.push_back(
+            {Kind::paragraph, "You have no guarantee that the server is the computer you think it is."});
         items.push_back({Kind::informationName, "The server's " + offer.key_type + " key fingerprint is:"});
     }
     items.push_back({Kind::informationValue, keyLine});
     if (offer.certificate)
-        items.push_back({Kind::paragraph, "The server's certificate is not trusted: " + offer.certificate_problem});
+        items.push_back(
+            {Kind::paragraph, "The server's certificate is not trusted: " + offer.certificate_problem});
 
     kit::SSHHostKeyDecision decision = kit::SSHHostKeyDecision::cancel;
     if (events_.native().hostKeys && events_.hasChannel()) {

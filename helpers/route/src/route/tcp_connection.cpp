@@ -74,8 +74,7 @@ int connectTcp(helper::EventLoop &loop, const ConnectTarget &target)
     std::string port = std::to_string(target.port);
     int status = ::getaddrinfo(target.host.c_str(), port.c_str(), &hints, &addresses);
     if (status != 0)
-        throw helper::FatalError("Unable to look up host \"" + target.host +
-                                 "\": " + ::gai_strerror(status));
+        throw helper::FatalError("Unable to look up host \"" + target.host + "\": " + ::gai_strerror(status));
     int error = ECONNREFUSED;
     int fd = -1;
     try {

@@ -10,10 +10,10 @@ namespace trelk {
 namespace {
 
 constexpr unsigned char eraseKeys[] = {0x7F, 0x08};
-constexpr unsigned char killLine = 0x15;    // Control-U
-constexpr unsigned char eraseWord = 0x17;   // Control-W
-constexpr unsigned char literal = 0x16;     // Control-V
-constexpr unsigned char endOfFile = 0x04;   // Control-D
+constexpr unsigned char killLine = 0x15; // Control-U
+constexpr unsigned char eraseWord = 0x17; // Control-W
+constexpr unsigned char literal = 0x16; // Control-V
+constexpr unsigned char endOfFile = 0x04; // Control-D
 constexpr unsigned char signalKeys[] = {0x03, 0x1A, 0x1C}; // Control-C, -Z, -backslash
 constexpr std::size_t maximumLine = 4096; // as a terminal driver's line; more is not kept
 
@@ -28,8 +28,8 @@ bool isOneOf(unsigned char byte, const auto &set)
 // The keys that edit(), below, acts on rather than keeping in the line.
 bool isEditingKey(unsigned char byte)
 {
-    return isOneOf(byte, eraseKeys) || isOneOf(byte, signalKeys) || byte == killLine ||
-           byte == eraseWord || byte == literal || byte == '\r' || byte == '\n' || byte == endOfFile;
+    return isOneOf(byte, eraseKeys) || isOneOf(byte, signalKeys) || byte == killLine || byte == eraseWord ||
+           byte == literal || byte == '\r' || byte == '\n' || byte == endOfFile;
 }
 
 } // namespace

@@ -16,7 +16,10 @@ class LineDiscipline {
 public:
     using Sink = std::function<void(std::string_view)>;
 
-    LineDiscipline(Sink toBackend, Sink toTerminal) : send_(std::move(toBackend)), echo_(std::move(toTerminal)) {}
+    LineDiscipline(Sink toBackend, Sink toTerminal)
+        : send_(std::move(toBackend)), echo_(std::move(toTerminal))
+    {
+    }
     ~LineDiscipline();
 
     void setModes(bool echo, bool edit, std::string_view lineEnd);

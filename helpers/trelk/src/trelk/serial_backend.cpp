@@ -20,14 +20,12 @@ namespace trelk {
 namespace {
 
 constexpr std::array<std::pair<unsigned long, speed_t>, 30> speeds{{
-    {50, B50},         {75, B75},           {110, B110},         {134, B134},
-    {150, B150},       {200, B200},         {300, B300},         {600, B600},
-    {1200, B1200},     {1800, B1800},       {2400, B2400},       {4800, B4800},
-    {9600, B9600},     {19200, B19200},     {38400, B38400},     {57600, B57600},
-    {115200, B115200}, {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000}, {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-    {3500000, B3500000}, {4000000, B4000000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 }};
 
 constexpr std::array<tcflag_t, 4> characterSizes{CS5, CS6, CS7, CS8}; // 5 to 8 data bits
@@ -112,8 +110,8 @@ std::string SerialFraming::describe() const
     const char *parityName = parity == 'n' ? "no" : parity == 'o' ? "odd" : "even";
     const char *flowName = flow == 'N' ? "no" : flow == 'X' ? "XON/XOFF" : "RTS/CTS";
     return std::to_string(baud) + " baud, " + std::to_string(bits) + " data bits, " + parityName +
-           " parity, " + std::to_string(stopBits) + " stop bit" + (stopBits == 2 ? "s, " : ", ") +
-           flowName + " flow control";
+           " parity, " + std::to_string(stopBits) + " stop bit" + (stopBits == 2 ? "s, " : ", ") + flowName +
+           " flow control";
 }
 
 std::string SerialBackend::lineError(int error) const
@@ -138,7 +136,8 @@ void SerialBackend::start()
     if (::tcsetattr(fd, TCSANOW, &modes) != 0) {
         int error = errno;
         ::close(fd);
-        throw helper::FatalError("Unable to configure serial line \"" + device + "\": " + std::strerror(error));
+        throw helper::FatalError("Unable to configure serial line \"" + device +
+                                 "\": " + std::strerror(error));
     }
     ByteStream::Handlers handlers;
     handlers.data = [this](std::string_view bytes) { host_.deliver(bytes); };

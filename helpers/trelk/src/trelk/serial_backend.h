@@ -20,9 +20,9 @@ struct SerialFraming {
     unsigned long baud = 9600;
     speed_t speed = B9600;
     tcflag_t dataBits = CS8;
-    char parity = 'n';   // n, o, e
-    int stopBits = 1;    // 1 or 2
-    char flow = 'N';     // N, X, R
+    char parity = 'n'; // n, o, e
+    int stopBits = 1; // 1 or 2
+    char flow = 'N'; // N, X, R
     // "baud,data,parity,stop,flow". Throws FatalError.
     static SerialFraming parse(const std::string &text);
     void applyTo(termios &modes) const;

@@ -74,8 +74,8 @@ void SshBackend::start()
 {
     route::SshStream stream = route::openSshStream(loop_, events_, settings_);
     via_ = std::move(stream.carrier);
-    route::SshLoginResult login = route::loginSsh(loop_, events_, settings_.ssh, route::destinationEndpoint(settings_),
-                                                  stream.fd, stream.firstBytes);
+    route::SshLoginResult login = route::loginSsh(
+        loop_, events_, settings_.ssh, route::destinationEndpoint(settings_), stream.fd, stream.firstBytes);
     link_ = std::move(login.link);
     askToBegin(login.answeredPrompts || stream.answeredPrompts);
 
@@ -150,7 +150,8 @@ void SshBackend::openSession(bool agentForwarding)
         throw helper::FatalError("Server refused to start a shell/command");
     };
     callbacks.closed = [this] { sessionClosed(); };
-    session_ = std::make_unique<ssh::SessionChannel>(link_->connection(), std::move(spec), std::move(callbacks));
+    session_ =
+        std::make_unique<ssh::SessionChannel>(link_->connection(), std::move(spec), std::move(callbacks));
 }
 
 void SshBackend::sessionClosed()
@@ -214,9 +215,9 @@ bool SshBackend::acceptsInput() const { return !session_ || session_->queued() <
 void SshBackend::resize(const helper::WindowSize &size)
 {
     if (session_ && session_->isOpen() && options_.allocatePty)
-        session_->windowChange(static_cast<std::uint32_t>(size.columns), static_cast<std::uint32_t>(size.rows),
-                                static_cast<std::uint32_t>(size.xPixels),
-                                static_cast<std::uint32_t>(size.yPixels));
+        session_->windowChange(
+            static_cast<std::uint32_t>(size.columns), static_cast<std::uint32_t>(size.rows),
+            static_cast<std::uint32_t>(size.xPixels), static_cast<std::uint32_t>(size.yPixels));
 }
 
 void SshBackend::resumeReading()

@@ -74,8 +74,7 @@ std::optional<std::uint16_t> portOf(const Field &field, bool zeroAllowed)
 
 bool hostUsable(const Field &field)
 {
-    return !field.text.empty() && field.text.size() <= 255 &&
-           field.text.find('\0') == std::string::npos;
+    return !field.text.empty() && field.text.size() <= 255 && field.text.find('\0') == std::string::npos;
 }
 
 const OptionForm &formOf(std::string_view option)
@@ -112,8 +111,8 @@ ForwardingRule storedRule(const std::string &key, const std::string &value, bool
     std::optional<ForwardingRule> rule;
     try {
         if (side == 'L' || side == 'R')
-            rule = parseForwardingRule(option, std::string(listener.substr(1)) +
-                                                   (dynamic ? "" : ":" + value));
+            rule =
+                parseForwardingRule(option, std::string(listener.substr(1)) + (dynamic ? "" : ":" + value));
     } catch (const helper::FatalError &) {
     }
     if (!rule)
@@ -133,8 +132,7 @@ ForwardingRule parseForwardingRule(std::string_view option, std::string_view tex
     const OptionForm &form = formOf(option);
     auto refuse = [&]() -> helper::FatalError {
         return helper::FatalError("Cannot read the port forwarding " + std::string(option) + " " +
-                                  std::string(text) + ": expected " + std::string(form.form) +
-                                  ".");
+                                  std::string(text) + ": expected " + std::string(form.form) + ".");
     };
     std::optional<std::vector<Field>> fields = splitFields(text);
     if (!fields || (fields->size() != form.fields && fields->size() != form.fields - 1))
@@ -196,12 +194,10 @@ std::unique_ptr<ssh::Forwarding> startForwarding(ssh::Connection &connection,
         case ssh::ForwardKind::Local:
             forwarding->addLocal(rule.bind.value_or(""), rule.port, rule.host, rule.hostPort);
             break;
-        case ssh::ForwardKind::Dynamic:
-            forwarding->addDynamic(rule.bind.value_or(""), rule.port);
-            break;
+        case ssh::ForwardKind::Dynamic: forwarding->addDynamic(rule.bind.value_or(""), rule.port); break;
         case ssh::ForwardKind::Remote:
-            forwarding->addRemote(rule.bind.value_or(settings.remoteAcceptAll ? "" : "localhost"),
-                                   rule.port, rule.host, rule.hostPort);
+            forwarding->addRemote(rule.bind.value_or(settings.remoteAcceptAll ? "" : "localhost"), rule.port,
+                                  rule.host, rule.hostPort);
             break;
         }
     }

@@ -26,7 +26,7 @@ struct ForwardingRule {
     // The listening address as written ("" included); absent when the rule gave only a port.
     std::optional<std::string> bind;
     std::uint16_t port = 0; // 0: one the system (or the server) chooses
-    std::string host;       // destination of local and remote rules
+    std::string host; // destination of local and remote rules
     std::uint16_t hostPort = 0;
 
     friend bool operator==(const ForwardingRule &, const ForwardingRule &) = default;

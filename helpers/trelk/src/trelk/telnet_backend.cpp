@@ -11,8 +11,8 @@ namespace trelk {
 
 namespace {
 
-constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250,
-                        NOP = 241, SE = 240;
+constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, NOP = 241,
+                        SE = 240;
 constexpr unsigned char TTYPE = 24, NAWS = 31, TSPEED = 32, OLD_ENVIRON = 36, NEW_ENVIRON = 39;
 constexpr unsigned char ECHO_OPT = 1, SGA = 3;
 constexpr unsigned char IS = 0, SEND = 1;

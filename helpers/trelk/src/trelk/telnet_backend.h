@@ -49,10 +49,10 @@ private:
     BackendHost &host_;
     std::unique_ptr<ByteStream> stream_;
 
-    std::array<bool, 256> we_{};        // options we perform
-    std::array<bool, 256> they_{};      // options the server performs
+    std::array<bool, 256> we_{}; // options we perform
+    std::array<bool, 256> they_{}; // options the server performs
     std::array<bool, 256> askedWill_{}; // our WILL awaiting its answer
-    std::array<bool, 256> askedDo_{};   // our DO awaiting its answer
+    std::array<bool, 256> askedDo_{}; // our DO awaiting its answer
     bool offered_ = false;
     helper::WindowSize size_;
     helper::EventLoop::TimerId keepalive_ = 0;

@@ -20,9 +20,8 @@ bool effective(route::LineMode mode, bool automatic)
 } // namespace
 
 TrelkSession::TrelkSession(helper::EventLoop &loop, const route::SessionSettings &settings)
-    : loop_(loop), settings_(settings),
-      discipline_([this](std::string_view bytes) { backend_->send(bytes); },
-                  [this](std::string_view bytes) { deliver(bytes); })
+    : loop_(loop), settings_(settings), discipline_([this](std::string_view bytes) { backend_->send(bytes); },
+                                                    [this](std::string_view bytes) { deliver(bytes); })
 {
 }
 
@@ -91,10 +90,7 @@ void TrelkSession::flushOutput()
         loop_.stop(endStatus_);
 }
 
-void TrelkSession::updateOutputInterest()
-{
-    loop_.setEvents(STDOUT_FILENO, output_.empty() ? 0 : POLLOUT);
-}
+void TrelkSession::updateOutputInterest() { loop_.setEvents(STDOUT_FILENO, output_.empty() ? 0 : POLLOUT); }
 
 void TrelkSession::ended(int status)
 {

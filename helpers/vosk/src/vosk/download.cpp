@@ -137,8 +137,8 @@ private:
             throw helper::FatalError("Cannot read remote " + item.path + ": " + status.message);
         ProgressLine progress(item.name, item.attrs.size.value_or(0));
         ssh::sftp::TransferResult result = remote_.download(
-            handle, file, [&progress, offset](std::uint64_t bytes) { progress.update(offset + bytes); }, offset,
-            partial_ ? partial_->options() : ssh::sftp::TransferOptions{});
+            handle, file, [&progress, offset](std::uint64_t bytes) { progress.update(offset + bytes); },
+            offset, partial_ ? partial_->options() : ssh::sftp::TransferOptions{});
         Status closed = remote_.close(handle);
         if (partial_)
             partial_->checkCommits();

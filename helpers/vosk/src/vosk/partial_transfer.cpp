@@ -96,7 +96,8 @@ std::uint64_t PartialTransfer::beginUpload(RemoteFiles &remote, const std::strin
         was.localSize != now.localSize || was.localMtime != now.localMtime)
         refuse("the local source changed since the partial upload");
     // Nothing is created or cut before the prefix is known to match.
-    std::uint32_t flags = open_flag::kRead | open_flag::kWrite | (was.committed == 0 ? open_flag::kCreate : 0);
+    std::uint32_t flags =
+        open_flag::kRead | open_flag::kWrite | (was.committed == 0 ? open_flag::kCreate : 0);
     Status status = remote.open(remotePath, flags, {}, handle);
     if (!status.ok())
         refuse("remote " + remotePath + " must be readable and writable to resume: " + status.message);
@@ -109,8 +110,8 @@ std::uint64_t PartialTransfer::beginUpload(RemoteFiles &remote, const std::strin
     cut.size = was.committed;
     status = remote.setstat(remotePath, cut);
     if (!status.ok())
-        throw helper::FatalError("Cannot cut remote " + remotePath + " back to its verified part: " +
-                                 status.message);
+        throw helper::FatalError("Cannot cut remote " + remotePath +
+                                 " back to its verified part: " + status.message);
     record_ = was, settled_ = was.committed;
     remote_ = &remote, handle_ = handle;
     lastCommit_ = std::chrono::steady_clock::now();
@@ -223,7 +224,8 @@ void PartialTransfer::commit()
     };
     if (local_.get() >= 0) {
         if (::fdatasync(local_.get()) != 0)
-            return fail("Cannot flush the local partial file to disk: " + std::string(std::strerror(errno)) + ".");
+            return fail("Cannot flush the local partial file to disk: " + std::string(std::strerror(errno)) +
+                        ".");
         return recordNow(at);
     }
     if (!remote_->offersFsync())

@@ -38,9 +38,8 @@ public:
     // The local file to download into, created (a new one) or the recorded partial file
     // reopened and cut back to what was committed (a resume); `offset` is where to continue.
     // The descriptor stays this object's, so an interruption can still sync it.
-    int beginDownload(const LocalFolder &parent, const std::string &name,
-                             const std::string &remotePath, const Attrs &remoteAttrs,
-                             std::uint64_t &offset);
+    int beginDownload(const LocalFolder &parent, const std::string &name, const std::string &remotePath,
+                      const Attrs &remoteAttrs, std::uint64_t &offset);
 
     // The options that feed the transfer's settled offsets to the commits.
     ssh::sftp::TransferOptions options();
@@ -61,8 +60,8 @@ private:
     std::optional<ResumeRecord> resume_;
     ResumeRecord record_;
     RemoteFiles *remote_ = nullptr; // an upload's
-    Handle handle_;                 // an upload's remote file
-    Descriptor local_;              // a download's partial file
+    Handle handle_; // an upload's remote file
+    Descriptor local_; // a download's partial file
     std::uint64_t settled_ = 0;
     bool syncPending_ = false;
     std::optional<std::string> failure_;

@@ -176,8 +176,9 @@ ssh::sftp::TransferResult RemoteFiles::transfer(Primitive primitive, const Handl
 {
     ssh::sftp::TransferResult result;
     call([&](bool &done) {
-        return primitive(client_, handle, fd, offset, progress,
-                         [&](const ssh::sftp::TransferResult &r) { result = r, done = true; }, options);
+        return primitive(
+            client_, handle, fd, offset, progress,
+            [&](const ssh::sftp::TransferResult &r) { result = r, done = true; }, options);
     });
     return result;
 }

@@ -20,7 +20,8 @@ SftpConnection::SftpConnection(helper::EventLoop &loop, helper::EventClient &eve
         if (auto *closed = std::get_if<ssh::event::Closed>(&event))
             throw helper::FatalError(route::closedSentence(*closed));
     });
-    keepalive_ = std::make_unique<LinkKeepalive>(link, std::chrono::seconds(std::max(0, settings.keepaliveSeconds)));
+    keepalive_ =
+        std::make_unique<LinkKeepalive>(link, std::chrono::seconds(std::max(0, settings.keepaliveSeconds)));
     files_ = std::make_unique<RemoteFiles>(loop, link);
 }
 

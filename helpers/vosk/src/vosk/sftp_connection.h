@@ -21,7 +21,8 @@ namespace vosk {
 class SftpConnection {
 public:
     // Connects and logs in; throws FatalError, or HelperExit when the user cancels.
-    SftpConnection(helper::EventLoop &loop, helper::EventClient &events, const route::SessionSettings &settings);
+    SftpConnection(helper::EventLoop &loop, helper::EventClient &events,
+                   const route::SessionSettings &settings);
     SftpConnection(const SftpConnection &) = delete;
     SftpConnection &operator=(const SftpConnection &) = delete;
 

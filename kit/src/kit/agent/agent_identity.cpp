@@ -33,15 +33,9 @@ AgentIdentity::AgentIdentity(std::vector<std::uint8_t> blob, std::string algorit
     }
 }
 
-std::string AgentIdentity::id() const
-{
-    return common::base64Encode(blob_);
-}
+std::string AgentIdentity::id() const { return common::base64Encode(blob_); }
 
-bool AgentIdentity::isCertificate() const
-{
-    return algorithm_.ends_with(certificateSuffix);
-}
+bool AgentIdentity::isCertificate() const { return algorithm_.ends_with(certificateSuffix); }
 
 std::string AgentIdentity::displayAlgorithm() const
 {
@@ -54,8 +48,9 @@ std::string AgentIdentity::displayName() const
 {
     if (!certificate_)
         return displayAlgorithm() + " " + comment_;
-    return displayAlgorithm() + " · " + std::string(text::graphemePrefix(certificate_->keyID(), nameKeyIDCharacters)) +
-           " · serial " + std::to_string(certificate_->serial());
+    return displayAlgorithm() + " · " +
+           std::string(text::graphemePrefix(certificate_->keyID(), nameKeyIDCharacters)) + " · serial " +
+           std::to_string(certificate_->serial());
 }
 
 std::string AgentIdentity::fingerprint() const
@@ -67,7 +62,8 @@ std::string AgentIdentity::details() const
 {
     std::string text = algorithm_ + " " + comment_ + "\nKey fingerprint: " + fingerprint();
     if (certificate_) {
-        text += "\nCertificate ID: " + std::string(text::graphemePrefix(certificate_->keyID(), detailsKeyIDCharacters));
+        text += "\nCertificate ID: " +
+                std::string(text::graphemePrefix(certificate_->keyID(), detailsKeyIDCharacters));
         text += "\nSerial: " + std::to_string(certificate_->serial());
         text += "\nCertificate blob hash: " + sha256Fingerprint(blob_);
     }

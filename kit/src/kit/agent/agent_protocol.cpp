@@ -54,10 +54,7 @@ common::SecretBytes message(MessageNumber number, AgentProtocol::ByteView field)
     return body;
 }
 
-bool isAlgorithmByte(char c)
-{
-    return c >= 0x21 && c <= 0x7E;
-}
+bool isAlgorithmByte(char c) { return c >= 0x21 && c <= 0x7E; }
 
 // The key type that opens a blob: 1-128 printable ASCII bytes without space.
 std::string algorithmOf(const CheckedWireReader &outer, AgentProtocol::ByteView blob)
@@ -79,22 +76,13 @@ std::string commentOf(const CheckedWireReader &reader, AgentProtocol::ByteView b
     return comment;
 }
 
-bool isLowercaseHexDigit(char c)
-{
-    return text::isAsciiDigit(c) || (c >= 'a' && c <= 'f');
-}
+bool isLowercaseHexDigit(char c) { return text::isAsciiDigit(c) || (c >= 'a' && c <= 'f'); }
 
 } // namespace
 
-common::SecretBytes AgentProtocol::list()
-{
-    return bare(requestIdentities);
-}
+common::SecretBytes AgentProtocol::list() { return bare(requestIdentities); }
 
-common::SecretBytes AgentProtocol::removeAll()
-{
-    return bare(removeAllIdentities);
-}
+common::SecretBytes AgentProtocol::removeAll() { return bare(removeAllIdentities); }
 
 common::SecretBytes AgentProtocol::remove(const AgentIdentity &identity)
 {
@@ -103,8 +91,8 @@ common::SecretBytes AgentProtocol::remove(const AgentIdentity &identity)
 
 common::SecretBytes AgentProtocol::lock(std::string_view password, bool unlock)
 {
-    if (password.empty() || password.size() > maximumPassword || password.find('\0') != std::string_view::npos ||
-        !text::isWellFormedUtf8(password))
+    if (password.empty() || password.size() > maximumPassword ||
+        password.find('\0') != std::string_view::npos || !text::isWellFormedUtf8(password))
         throw ProfileError(agent_sentences::lockPassword);
     return message(unlock ? unlockAgent : lockAgent, asBytes(password));
 }
@@ -155,15 +143,16 @@ bool AgentProtocol::isConfirmationRequestName(std::string_view name)
 {
     constexpr std::string_view prefix = "confirm-", suffix = ".request";
     constexpr std::size_t digits = 32;
-    if (name.size() != prefix.size() + digits + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+    if (name.size() != prefix.size() + digits + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
         return false;
     return text::allBytes(name.substr(prefix.size(), digits), isLowercaseHexDigit);
 }
 
 std::string AgentProtocol::confirmationDetails(std::string_view contents)
 {
-    if (contents.empty() || contents.size() > maximumConfirmation || contents.find('\0') != std::string_view::npos ||
-        !text::isWellFormedUtf8(contents))
+    if (contents.empty() || contents.size() > maximumConfirmation ||
+        contents.find('\0') != std::string_view::npos || !text::isWellFormedUtf8(contents))
         throw ProfileError(agent_sentences::invalidConfirmation);
     return safeSSHDisplayText(contents);
 }

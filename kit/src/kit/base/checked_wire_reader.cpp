@@ -40,9 +40,6 @@ CheckedWireReader::ByteView CheckedWireReader::string(std::size_t maximum)
     return value;
 }
 
-void CheckedWireReader::fail() const
-{
-    throw ProfileError(failure_);
-}
+void CheckedWireReader::fail() const { throw ProfileError(failure_); }
 
 } // namespace kit

@@ -13,10 +13,7 @@ namespace kit {
 
 namespace {
 
-std::string describe(const std::string &path)
-{
-    return path.empty() ? "the document" : path;
-}
+std::string describe(const std::string &path) { return path.empty() ? "the document" : path; }
 
 } // namespace
 

@@ -31,9 +31,14 @@ public:
 
 // Records provide `static T fromJson(const Json &, const std::string &path)` and `Json toJson() const`.
 template <typename T>
-concept JsonRecord = requires(const Json &j, const std::string &path, const T &t) {
-    { T::fromJson(j, path) } -> std::same_as<T>;
-    { t.toJson() } -> std::same_as<Json>;
+concept JsonRecord = requires(const Json &j, const std::string &path, const T &t)
+{
+    {
+        T::fromJson(j, path)
+        } -> std::same_as<T>;
+    {
+        t.toJson()
+        } -> std::same_as<Json>;
 };
 
 template <typename T>

@@ -18,7 +18,7 @@ enum class ConnectionKind { ssh, serial, raw, telnet, rlogin };
 struct ConnectionKindRow {
     ConnectionKind value;
     std::string_view raw;
-    std::int64_t defaultPort;  // 0 for Serial, which has no port
+    std::int64_t defaultPort; // 0 for Serial, which has no port
     std::int64_t startingPort; // what a new or switched profile gets: Serial starts at 22
     bool isPlaintext;
     std::string_view argument; // the connection helper's protocol switch

@@ -20,7 +20,10 @@ template <typename E>
 struct EnumTable;
 
 template <typename E>
-concept TabledEnum = requires { EnumTable<E>::rows; };
+concept TabledEnum = requires
+{
+    EnumTable<E>::rows;
+};
 
 template <TabledEnum E>
 constexpr const auto &rowOf(E e)
@@ -59,18 +62,12 @@ constexpr auto allCases()
 
 // Columns that several enumerations share.
 template <TabledEnum E>
-    requires requires(E e) { rowOf(e).title; }
-constexpr auto title(E e)
-{
-    return rowOf(e).title;
-}
+requires requires(E e) { rowOf(e).title; }
+constexpr auto title(E e) { return rowOf(e).title; }
 
 template <TabledEnum E>
-    requires requires(E e) { rowOf(e).argument; }
-constexpr auto argument(E e)
-{
-    return rowOf(e).argument;
-}
+requires requires(E e) { rowOf(e).argument; }
+constexpr auto argument(E e) { return rowOf(e).argument; }
 
 // The row type of an enumeration that has only its raw value.
 template <typename E, typename Raw>

@@ -16,10 +16,7 @@ namespace {
 
 constexpr std::size_t textLength = 36;
 
-constexpr bool isHyphenPosition(std::size_t i)
-{
-    return i == 8 || i == 13 || i == 18 || i == 23;
-}
+constexpr bool isHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
 } // namespace
 

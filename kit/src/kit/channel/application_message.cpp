@@ -16,10 +16,7 @@ namespace {
 
 using namespace helper_codes;
 
-[[noreturn]] void invalid()
-{
-    throw ProfileError(helper_channel_sentences::invalidReply);
-}
+[[noreturn]] void invalid() { throw ProfileError(helper_channel_sentences::invalidReply); }
 
 std::uint32_t readId(SSHWireReader &reader)
 {
@@ -40,8 +37,7 @@ ApplicationMessage::AuthenticationAnswers readAnswers(SSHWireReader &reader)
     ApplicationMessage::AuthenticationAnswers result{readId(reader), std::nullopt};
     std::uint8_t hasAnswers = reader.byte();
     std::uint32_t count = reader.word();
-    if (hasAnswers > 1 || (hasAnswers == 0 && count != 0) ||
-        count > SSHAuthenticationRequest::maximumPrompts)
+    if (hasAnswers > 1 || (hasAnswers == 0 && count != 0) || count > SSHAuthenticationRequest::maximumPrompts)
         invalid();
     if (hasAnswers == 0)
         return result;
@@ -71,8 +67,7 @@ ApplicationMessage::Value readMessage(SSHWireReader &reader)
         invalid();
     std::uint32_t id = readId(reader);
     std::uint8_t choice = reader.byte();
-    if (type == hostKeyDecision &&
-        choice <= static_cast<std::uint8_t>(SSHHostKeyDecision::trustAndConnect))
+    if (type == hostKeyDecision && choice <= static_cast<std::uint8_t>(SSHHostKeyDecision::trustAndConnect))
         return ApplicationMessage::HostKeyDecision{id, static_cast<SSHHostKeyDecision>(choice)};
     if (type == algorithmWarningDecision && choice <= 1)
         return ApplicationMessage::AlgorithmWarningDecision{id, choice == 1};

@@ -16,19 +16,13 @@ namespace kit {
 
 namespace {
 
-bool wouldBlock(int error)
-{
-    return error == EAGAIN || error == EWOULDBLOCK;
-}
+bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 } // namespace
 
 FrameStream::FrameStream(int descriptor) : descriptor_(descriptor) {}
 
-FrameStream::~FrameStream()
-{
-    close();
-}
+FrameStream::~FrameStream() { close(); }
 
 FrameStream::FrameStream(FrameStream &&other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)), decoder_(std::move(other.decoder_)),

@@ -18,8 +18,7 @@ inline constexpr const char *incompleteFrame = "Event channel ended with an inco
 // Requests from the helper (helper_message and the SSH request records).
 inline constexpr const char *invalidStructured =
     "Invalid structured request on the private SSH helper channel.";
-inline constexpr const char *invalidHostKey =
-    "Invalid SSH host-key request on the private helper channel.";
+inline constexpr const char *invalidHostKey = "Invalid SSH host-key request on the private helper channel.";
 inline constexpr const char *invalidAuthentication =
     "Invalid SSH authentication request on the private helper channel.";
 

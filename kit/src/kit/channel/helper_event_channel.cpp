@@ -36,10 +36,7 @@ HelperEventChannel &HelperEventChannel::operator=(HelperEventChannel &&other) no
     return *this;
 }
 
-HelperEventChannel::~HelperEventChannel()
-{
-    close();
-}
+HelperEventChannel::~HelperEventChannel() { close(); }
 
 void HelperEventChannel::closeChild()
 {

@@ -57,7 +57,10 @@ HelperMessage HelperMessage::decode(ByteView payload)
 common::SecretBytes HelperMessage::frame() const
 {
     struct Encode {
-        common::SecretBytes operator()(const RekeyCapability &m) const { return rekey(rekeyCapability, m.status); }
+        common::SecretBytes operator()(const RekeyCapability &m) const
+        {
+            return rekey(rekeyCapability, m.status);
+        }
         common::SecretBytes operator()(const RekeyResult &m) const { return rekey(rekeyResult, m.status); }
         common::SecretBytes operator()(const SerialBreakResult &m) const
         {

@@ -44,9 +44,8 @@ struct HelperMessage {
         friend bool operator==(const SerialReady &, const SerialReady &) = default;
     };
 
-    using Value = std::variant<RekeyCapability, RekeyResult, SerialBreakResult, Event,
-                               SSHHostKeyRequest, SSHAuthenticationRequest, SSHAlgorithmWarning,
-                               SerialReady>;
+    using Value = std::variant<RekeyCapability, RekeyResult, SerialBreakResult, Event, SSHHostKeyRequest,
+                               SSHAuthenticationRequest, SSHAlgorithmWarning, SerialReady>;
     Value value;
 
     friend bool operator==(const HelperMessage &, const HelperMessage &) = default;

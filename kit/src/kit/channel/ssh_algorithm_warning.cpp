@@ -41,7 +41,12 @@ SSHAlgorithmWarning SSHAlgorithmWarning::decode(ByteView payload)
 
 common::SecretBytes SSHAlgorithmWarning::response(bool proceed) const
 {
-    return SSHWireWriter().byte(sshClass).byte(algorithmWarningDecision).word(id).byte(proceed ? 1 : 0).frame();
+    return SSHWireWriter()
+        .byte(sshClass)
+        .byte(algorithmWarningDecision)
+        .word(id)
+        .byte(proceed ? 1 : 0)
+        .frame();
 }
 
 common::SecretBytes SSHAlgorithmWarning::frame() const

@@ -25,10 +25,7 @@ constexpr std::uint8_t toServerBit = 0x01;
 constexpr std::uint8_t fromServerBit = 0x02;
 constexpr std::uint8_t utf8Bit = 0x04;
 
-[[noreturn]] void fail(const char *sentence)
-{
-    throw ProfileError(sentence);
-}
+[[noreturn]] void fail(const char *sentence) { throw ProfileError(sentence); }
 
 bool isOneLineAnswer(std::string_view answer)
 {
@@ -74,7 +71,8 @@ SSHAuthenticationRequest SSHAuthenticationRequest::decode(ByteView payload)
     return request;
 }
 
-common::SecretBytes SSHAuthenticationRequest::response(std::optional<std::span<const std::string>> answers) const
+common::SecretBytes
+SSHAuthenticationRequest::response(std::optional<std::span<const std::string>> answers) const
 {
     using namespace helper_channel_sentences;
     SSHWireWriter writer;
@@ -99,8 +97,8 @@ common::SecretBytes SSHAuthenticationRequest::response(std::optional<std::span<c
 common::SecretBytes SSHAuthenticationRequest::frame() const
 {
     auto flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(scope) << scopeShift |
-                                           (toServer ? toServerBit : 0) |
-                                           (fromServer ? fromServerBit : 0) | (utf8 ? utf8Bit : 0));
+                                           (toServer ? toServerBit : 0) | (fromServer ? fromServerBit : 0) |
+                                           (utf8 ? utf8Bit : 0));
     SSHWireWriter writer;
     writer.byte(sshClass).byte(authenticationRequest).word(id).byte(flags);
     writer.string(name).string(instruction).word(static_cast<std::uint32_t>(prompts.size()));

@@ -18,15 +18,9 @@ using namespace helper_codes;
 
 constexpr std::size_t fixedPartSize = 10; // class, type, id, port
 
-[[noreturn]] void fail(const char *sentence)
-{
-    throw ProfileError(sentence);
-}
+[[noreturn]] void fail(const char *sentence) { throw ProfileError(sentence); }
 
-bool isNameAcceptable(const std::string &name)
-{
-    return !name.empty() && !containsUnsafeDisplayScalar(name);
-}
+bool isNameAcceptable(const std::string &name) { return !name.empty() && !containsUnsafeDisplayScalar(name); }
 
 } // namespace
 

@@ -15,10 +15,7 @@ namespace kit {
 
 namespace {
 
-[[noreturn]] void invalid()
-{
-    throw ProfileError(helper_channel_sentences::invalidStructured);
-}
+[[noreturn]] void invalid() { throw ProfileError(helper_channel_sentences::invalidStructured); }
 
 } // namespace
 
@@ -27,8 +24,8 @@ std::uint32_t readBigEndianWord(ByteView b)
     return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
 }
 
-void checkRequestHead(ByteView payload, std::uint8_t messageClass, std::uint8_t type,
-                      std::uint8_t otherType, std::size_t fixedSize, const char *wrongSentence)
+void checkRequestHead(ByteView payload, std::uint8_t messageClass, std::uint8_t type, std::uint8_t otherType,
+                      std::size_t fixedSize, const char *wrongSentence)
 {
     if (payload.size() < 1)
         invalid();

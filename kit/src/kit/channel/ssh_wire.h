@@ -30,8 +30,8 @@ std::uint32_t readBigEndianWord(ByteView fourBytes);
 // The opening checks of a request: byte 0 is `messageClass`, byte 1 `type` or `otherType`, and
 // the payload holds at least `fixedSize` bytes. A missing byte throws the structured-request
 // sentence, a wrong one `wrongSentence`.
-void checkRequestHead(ByteView payload, std::uint8_t messageClass, std::uint8_t type,
-                      std::uint8_t otherType, std::size_t fixedSize, const char *wrongSentence);
+void checkRequestHead(ByteView payload, std::uint8_t messageClass, std::uint8_t type, std::uint8_t otherType,
+                      std::size_t fixedSize, const char *wrongSentence);
 
 // Reads a payload from its start. Every failure, including a payload over maximumHelperPayload,
 // throws the structured-request sentence. It views the payload, which must outlive it.

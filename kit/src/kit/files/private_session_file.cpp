@@ -47,8 +47,8 @@ void syncFolder(int folder, const std::string &name)
 }
 
 // The steps after the temporary file exists; any failure leaves it for the caller to remove.
-void fillAndRename(std::string_view bytes, int folder, const std::string &temporary,
-                   const std::string &name, Descriptor &file, mode_t mode)
+void fillAndRename(std::string_view bytes, int folder, const std::string &temporary, const std::string &name,
+                   Descriptor &file, mode_t mode)
 {
     if (mode == PrivateSessionFile::privateMode) {
         if (::fchmod(file.get(), mode) != 0)
@@ -91,8 +91,7 @@ void PrivateSessionFile::write(std::string_view bytes, int folder, std::string_v
     }
 }
 
-void PrivateSessionFile::write(std::string_view bytes, const std::filesystem::path &path,
-                               mode_t mode)
+void PrivateSessionFile::write(std::string_view bytes, const std::filesystem::path &path, mode_t mode)
 {
     std::string name = path.filename().string();
     if (!isSingleComponent(name))

@@ -28,8 +28,7 @@ struct PrivateSessionFile {
     // Writes `bytes` as the file at `path`. A path without a file name fails with
     // std::errc::operation_not_supported; every other failure is a std::system_error carrying the
     // failing call's error number. The previous file stays intact on failure.
-    static void write(std::string_view bytes, const std::filesystem::path &path,
-                      mode_t mode = privateMode);
+    static void write(std::string_view bytes, const std::filesystem::path &path, mode_t mode = privateMode);
 
     // Writes `bytes` as the file `name` (one path component) inside the open folder `folder`,
     // which the caller keeps and closes, staging them under `stagingPrefix` and a fresh UUID.

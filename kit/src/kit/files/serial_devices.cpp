@@ -41,9 +41,8 @@ std::vector<std::string> SerialDeviceDiscovery::paths(const std::vector<std::str
         if (isPort(path))
             out.push_back(std::move(path));
     }
-    std::ranges::stable_sort(out, [](const std::string &a, const std::string &b) {
-        return text::compareForDisplay(a, b) < 0;
-    });
+    std::ranges::stable_sort(
+        out, [](const std::string &a, const std::string &b) { return text::compareForDisplay(a, b) < 0; });
     return out;
 }
 

@@ -21,8 +21,7 @@ struct SerialDeviceDiscovery {
     // The filtering and sorting step of scan(): keeps serial-port names (no "/" and no control
     // character), makes them /dev paths, keeps those `isPort` accepts and sorts them for display
     // (equal ones in listing order).
-    static std::vector<std::string> paths(const std::vector<std::string> &names,
-                                          const PortTest &isPort);
+    static std::vector<std::string> paths(const std::vector<std::string> &names, const PortTest &isPort);
 
     // The test scan() uses: the path itself (not a link's target) is a character device, and the
     // kernel lists a device behind it whose UART type, where it reports one, is known.

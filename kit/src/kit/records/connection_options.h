@@ -50,17 +50,17 @@ struct ConnectionOptions {
     AgentAuthentication agentAuthentication = AgentAuthentication::backendDefault;
     bool allocatePTY = true;
     std::optional<SSHSessionMode> sshSessionMode; // absent behaves as the interactive shell
-    std::optional<std::string> remoteCommand;     // kept whatever the mode
-    std::optional<std::string> hostKeyPinsText;   // expected fingerprints, one per line
+    std::optional<std::string> remoteCommand; // kept whatever the mode
+    std::optional<std::string> hostKeyPinsText; // expected fingerprints, one per line
     std::optional<bool> agentForwarding;
     std::optional<std::string> userCertificatePath;
     std::optional<bool> ssh2DES;
     std::optional<bool> sshPreferKnownHostKeys;
-    std::optional<std::vector<std::string>> sshCipherOrder;  // complete orders, "WARN" included
+    std::optional<std::vector<std::string>> sshCipherOrder; // complete orders, "WARN" included
     std::optional<std::vector<std::string>> sshHostKeyOrder;
     std::optional<std::vector<std::string>> sshKexOrder;
     std::optional<std::string> sshRekeyMinutes; // as typed
-    std::optional<std::string> sshRekeyData;    // as typed, with an optional K, M or G suffix
+    std::optional<std::string> sshRekeyData; // as typed, with an optional K, M or G suffix
     std::optional<bool> compression;
     std::optional<bool> tcpNoDelay;
     std::optional<bool> tcpKeepalives;

@@ -52,8 +52,8 @@ void checkForwardings(const std::vector<PortForwarding> &rules)
             throw ProfileError("Use each forwarding rule identity only once.");
         std::string side = rule.kind == ForwardingKind::remote ? "remote" : "local";
         for (auto family : listenerFamilies(rule.bind)) {
-            std::string key = side + "|" + std::string(rawValue(family)) + "|" +
-                              std::to_string(rule.sourcePort);
+            std::string key =
+                side + "|" + std::string(rawValue(family)) + "|" + std::to_string(rule.sourcePort);
             if (!listeners.insert(key).second)
                 throw ProfileError("Use each listening port once per side and address family. "
                                    "Wildcard and loopback bindings can overlap.");

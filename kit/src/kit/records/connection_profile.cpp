@@ -25,10 +25,7 @@ void ConnectionProfile::selectProtocol(ConnectionKind newKind)
     kind = newKind;
 }
 
-std::string ConnectionProfile::displayName() const
-{
-    return text::trimBlanks(name).empty() ? host : name;
-}
+std::string ConnectionProfile::displayName() const { return text::trimBlanks(name).empty() ? host : name; }
 
 ConnectionProfile ConnectionProfile::fromJson(const Json &j, const std::string &path)
 {
@@ -55,14 +52,8 @@ ConnectionProfile ConnectionProfile::fromJson(const Json &j, const std::string &
 Json ConnectionProfile::toJson() const
 {
     Json j = {
-        {"id", encodeJson(id)},
-        {"name", name},
-        {"kind", encodeJson(kind)},
-        {"host", host},
-        {"port", port},
-        {"username", username},
-        {"privateKeyPath", privateKeyPath},
-        {"baud", baud},
+        {"id", encodeJson(id)}, {"name", name},         {"kind", encodeJson(kind)},         {"host", host},
+        {"port", port},         {"username", username}, {"privateKeyPath", privateKeyPath}, {"baud", baud},
     };
     putIfPresent(j, "closeOnExit", closeOnExit);
     putIfPresent(j, "terminal", terminal);

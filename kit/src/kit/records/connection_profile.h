@@ -39,8 +39,8 @@ struct ConnectionProfile {
 
     // No port takes the kind's starting port; no id makes a random one. Validates nothing.
     ConnectionProfile(std::string name, ConnectionKind kind, std::string host,
-                      std::optional<std::int64_t> port, std::string username,
-                      std::string privateKeyPath, std::int64_t baud, Uuid id = Uuid::random());
+                      std::optional<std::int64_t> port, std::string username, std::string privateKeyPath,
+                      std::int64_t baud, Uuid id = Uuid::random());
 
     // Switches protocol and carries an untouched port along to the new kind's starting port.
     void selectProtocol(ConnectionKind newKind);

@@ -42,8 +42,7 @@ ConnectionProfile ConnectionProfile::validated(bool allowEmptyHost) const
 
     if (copy.host.empty() && !allowEmptyHost)
         throw ProfileError("Enter a host name or device path.");
-    if (copy.host.starts_with('-') || text::containsControl(copy.host) ||
-        text::containsWhiteSpace(copy.host))
+    if (copy.host.starts_with('-') || text::containsControl(copy.host) || text::containsWhiteSpace(copy.host))
         throw ProfileError(hostSentence);
     if (text::containsControl(copy.name) || text::containsControl(copy.username) ||
         text::containsControl(privateKeyPath))
@@ -53,8 +52,8 @@ ConnectionProfile ConnectionProfile::validated(bool allowEmptyHost) const
         checkSerial(copy, allowEmptyHost);
         return copy;
     }
-    if (kind == ConnectionKind::ssh && options.userCertificatePath &&
-        !options.userCertificatePath->empty() && privateKeyPath.empty())
+    if (kind == ConnectionKind::ssh && options.userCertificatePath && !options.userCertificatePath->empty() &&
+        privateKeyPath.empty())
         throw ProfileError("Choose the matching QKF private key for this user certificate, or "
                            "clear the certificate path.");
     if (copy.host.find_first_of("@/\\") != std::string::npos)

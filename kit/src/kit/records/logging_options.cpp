@@ -12,8 +12,8 @@ void LoggingOptions::validate() const
 {
     if (mode == SessionLogMode::none)
         return; // the path stays in the record, unused
-    bool acceptable = path.starts_with('/') && !path.ends_with('/') && path.size() < 4096 &&
-                      !text::containsControl(path);
+    bool acceptable =
+        path.starts_with('/') && !path.ends_with('/') && path.size() < 4096 && !text::containsControl(path);
     if (!acceptable)
         throw ProfileError(
             "Choose an absolute log file path, without control characters, shorter than 4096 bytes.");

@@ -11,15 +11,12 @@ namespace kit {
 
 namespace {
 
-bool isPort(std::int64_t port)
-{
-    return port >= 1 && port <= 65535;
-}
+bool isPort(std::int64_t port) { return port >= 1 && port <= 65535; }
 
 bool isDestinationHostByte(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '-' || c == '_' || c == '%' || c == ':';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_' || c == '%' || c == ':';
 }
 
 // 1-255 ASCII bytes of names and addresses (":" and "%" admit IPv6 with a zone), not an option.
@@ -77,8 +74,7 @@ std::vector<std::string> PortForwarding::arguments() const
     std::string option(argument(kind));
     std::string destination = formatServerEndpoint(destinationHost, destinationPort);
     if (kind == ForwardingKind::remote && isBoth(bind))
-        return {option, formatServerEndpoint(remoteBothListenAddress(bind), sourcePort) + ":" +
-                            destination};
+        return {option, formatServerEndpoint(remoteBothListenAddress(bind), sourcePort) + ":" + destination};
 
     std::vector<std::string> out;
     for (auto concrete : concreteBinds(bind)) {
@@ -91,9 +87,8 @@ std::vector<std::string> PortForwarding::arguments() const
 
 std::string PortForwarding::summary() const
 {
-    std::string listen = isBoth(bind)
-                             ? std::string(rawValue(bind)) + ":" + std::to_string(sourcePort)
-                             : formatServerEndpoint(rawValue(bind), sourcePort);
+    std::string listen = isBoth(bind) ? std::string(rawValue(bind)) + ":" + std::to_string(sourcePort)
+                                      : formatServerEndpoint(rawValue(bind), sourcePort);
     if (kind == ForwardingKind::dynamic)
         return "SOCKS " + listen;
     return std::string(rawValue(kind)) + " " + listen + " \u2192 " +

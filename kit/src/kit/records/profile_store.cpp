@@ -26,7 +26,8 @@ using posix::Descriptor;
 
 const char *const unsafeFolder =
     "The folder that holds the connection file must belong to you and be writable by you alone.";
-const char *const unsafeFile = "The connection file must be a regular file of at most 10 MB, not a symbolic link.";
+const char *const unsafeFile =
+    "The connection file must be a regular file of at most 10 MB, not a symbolic link.";
 
 std::filesystem::path folderOf(const std::filesystem::path &file)
 {
@@ -52,7 +53,8 @@ std::optional<Descriptor> openDataFolder(const std::filesystem::path &path)
 // The whole file, or nothing when there is no file; never through a link, never past the cap.
 std::optional<std::string> readFile(int folder, const std::filesystem::path &path)
 {
-    Descriptor file(::openat(folder, path.filename().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    Descriptor file(
+        ::openat(folder, path.filename().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) {
         if (errno == ENOENT)
             return std::nullopt;
@@ -67,7 +69,8 @@ std::optional<std::string> readFile(int folder, const std::filesystem::path &pat
         posix::throwErrno(EISDIR, "Cannot read " + path.string());
     if (!S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > ProfileStore::maximumFileBytes)
         throw ProfileError(unsafeFile);
-    auto bytes = posix::readAtMost(file.get(), ProfileStore::maximumFileBytes, "Cannot read " + path.string());
+    auto bytes =
+        posix::readAtMost(file.get(), ProfileStore::maximumFileBytes, "Cannot read " + path.string());
     if (!bytes)
         throw ProfileError(unsafeFile); // it grew after fstat
     return bytes;
@@ -98,7 +101,8 @@ void ProfileStore::save(const std::vector<ConnectionProfile> &profiles) const
         posix::throwErrno(ENOENT, "Cannot open the folder " + folderOf(url_).string());
     // Replacing a link would cut it off from the file the user keeps elsewhere.
     struct stat st;
-    if (::fstatat(folder->get(), url_.filename().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    if (::fstatat(folder->get(), url_.filename().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
         throw ProfileError(unsafeFile);
     Json document = {
         {"version", SessionArchive::formatVersion(profiles)},

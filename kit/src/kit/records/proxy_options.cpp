@@ -24,8 +24,8 @@ constexpr std::size_t maximumHostBytes = 253;
 
 bool isExclusionByte(char c)
 {
-    return text::isAsciiAlphanumeric(c) || c == ' ' || c == ',' || c == '-' || c == '*' ||
-           c == '.' || c == ':';
+    return text::isAsciiAlphanumeric(c) || c == ' ' || c == ',' || c == '-' || c == '*' || c == '.' ||
+           c == ':';
 }
 
 bool isProxyHostByte(char c)
@@ -49,15 +49,9 @@ bool isIPv6Address(const std::string &host)
     return inet_pton(AF_INET6, host.c_str(), &address) == 1;
 }
 
-bool isJumpUsernameByte(char c)
-{
-    return c >= '!' && c <= '~' && c != '|';
-}
+bool isJumpUsernameByte(char c) { return c >= '!' && c <= '~' && c != '|'; }
 
-bool hasKeyPath(const std::optional<std::string> &path)
-{
-    return path && !path->empty();
-}
+bool hasKeyPath(const std::optional<std::string> &path) { return path && !path->empty(); }
 
 } // namespace
 
@@ -114,10 +108,8 @@ std::array<std::string, 5> ProxyOptions::encodedFields() const
     bool server = usesServer(method);
     bool jump = method == ProxyMethod::sshJump;
     return {
-        std::to_string(code(method)),
-        server ? host : "",
-        server ? std::to_string(port) : "8080",
-        jump || remoteDNS ? "1" : "0",
+        std::to_string(code(method)),           server ? host : "",
+        server ? std::to_string(port) : "8080", jump || remoteDNS ? "1" : "0",
         jump || includeLocalhost ? "1" : "0",
     };
 }
@@ -153,10 +145,7 @@ ProxyOptions ProxyOptions::fromJson(const Json &j, const std::string &path)
 Json ProxyOptions::toJson() const
 {
     Json j = {
-        {"method", encodeJson(method)},
-        {"host", host},
-        {"port", port},
-        {"remoteDNS", remoteDNS},
+        {"method", encodeJson(method)},         {"host", host}, {"port", port}, {"remoteDNS", remoteDNS},
         {"includeLocalhost", includeLocalhost},
     };
     putIfPresent(j, "excludeHosts", excludeHosts);

@@ -42,16 +42,13 @@ struct EnumTable<ProxyMethod> {
 
 constexpr int code(ProxyMethod m) { return rowOf(m).code; }
 constexpr bool usesServer(ProxyMethod m) { return rowOf(m).usesServer; }
-constexpr bool supportsAuthenticationPrompt(ProxyMethod m)
-{
-    return rowOf(m).supportsAuthenticationPrompt;
-}
+constexpr bool supportsAuthenticationPrompt(ProxyMethod m) { return rowOf(m).supportsAuthenticationPrompt; }
 
 struct ProxyOptions {
     ProxyMethod method = ProxyMethod::backendDefault;
     std::string host;
     std::int64_t port = 8080;
-    bool remoteDNS = true;         // resolve destination names at the proxy
+    bool remoteDNS = true; // resolve destination names at the proxy
     bool includeLocalhost = false; // proxy localhost connections too
     std::optional<std::string> excludeHosts; // comma- or space-separated patterns
     std::optional<std::string> jumpUsername;

@@ -20,9 +20,9 @@ namespace kit {
 
 // What an import does with a profile that matches a saved one; in the order the review offers them.
 enum class SessionImportPolicy {
-    keepExisting,    // the imported one is dropped
+    keepExisting, // the imported one is dropped
     replaceExisting, // it takes the saved one's place and identity
-    keepBoth,        // it is added under a new name; a matched Default Settings entry is dropped
+    keepBoth, // it is added under a new name; a matched Default Settings entry is dropped
 };
 
 template <>
@@ -48,8 +48,7 @@ public:
     static constexpr std::string_view formatIdentifier = "com.dravenloe.tidewell.sessions";
 
     // The reserved id of the Default Settings entry, in this file and in the saved sessions.
-    static constexpr Uuid defaultSettingsID{
-        Uuid::Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};
+    static constexpr Uuid defaultSettingsID{Uuid::Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};
     static constexpr std::string_view defaultSettingsName = "Default Settings";
 
     // Keeps the validated copies of 1 to 10,000 profiles with distinct ids and matching keys, a

@@ -64,7 +64,8 @@ std::string importedName(const ConnectionProfile &profile, const MergeIndex &ind
 
 } // namespace
 
-std::unordered_set<Uuid> SessionArchive::matchingProfileIDs(const std::vector<ConnectionProfile> &existing) const
+std::unordered_set<Uuid>
+SessionArchive::matchingProfileIDs(const std::vector<ConnectionProfile> &existing) const
 {
     std::unordered_set<std::string> keys;
     keys.reserve(existing.size());

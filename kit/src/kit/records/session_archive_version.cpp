@@ -35,19 +35,23 @@ struct VersionFeature {
 constexpr VersionFeature features[] = {
     {42, [](const ConnectionProfile &p) { return terminalOf(p).fullScreenOnOptionReturn; }},
     {41, [](const ConnectionProfile &p) { return terminalOf(p).fullScreenScrollbar.has_value(); }},
-    {40, [](const ConnectionProfile &p) {
+    {40,
+     [](const ConnectionProfile &p) {
          auto *proxy = proxyOf(p);
          return proxy && proxy->jumpPrivateKeyPath.has_value();
      }},
-    {39, [](const ConnectionProfile &p) {
+    {39,
+     [](const ConnectionProfile &p) {
          auto *proxy = proxyOf(p);
          return proxy && (proxy->method == ProxyMethod::sshJump || proxy->jumpUsername.has_value());
      }},
     {38, [](const ConnectionProfile &p) { return terminalOf(p).sunkenEdge; }},
-    {37, [](const ConnectionProfile &p) {
+    {37,
+     [](const ConnectionProfile &p) {
          return terminalOf(p).textPadding != TerminalOptions::defaultTextPadding;
      }},
-    {36, [](const ConnectionProfile &p) { return usesResizePolicy(p, TerminalResizePolicy::scaleFontOnZoom); }},
+    {36,
+     [](const ConnectionProfile &p) { return usesResizePolicy(p, TerminalResizePolicy::scaleFontOnZoom); }},
     {35, [](const ConnectionProfile &p) { return usesResizePolicy(p, TerminalResizePolicy::scaleFont); }},
     {34, [](const ConnectionProfile &p) { return usesResizePolicy(p, TerminalResizePolicy::forbid); }},
     {33, [](const ConnectionProfile &p) { return terminalOf(p).initialDimensions.has_value(); }},

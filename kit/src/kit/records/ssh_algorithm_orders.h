@@ -86,8 +86,7 @@ inline constexpr std::array<SSHAlgorithmEntry, 13> keyExchanges{{
 inline constexpr SSHAlgorithmOrder SSHCipherOrder{
     ssh_order_detail::ciphers, "Include each SSH cipher family and the warning marker exactly once."};
 inline constexpr SSHAlgorithmOrder SSHHostKeyOrder{
-    ssh_order_detail::hostKeys,
-    "Include each SSH host-key group and the warning marker exactly once."};
+    ssh_order_detail::hostKeys, "Include each SSH host-key group and the warning marker exactly once."};
 inline constexpr SSHAlgorithmOrder SSHKexOrder{
     ssh_order_detail::keyExchanges,
     "Include each SSH key-exchange group and the warning marker exactly once."};

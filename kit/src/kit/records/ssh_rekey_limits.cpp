@@ -16,16 +16,12 @@ std::uint64_t suffixMultiplier(char c)
 {
     switch (c) {
     case 'k':
-    case 'K':
-        return std::uint64_t(1) << 10;
+    case 'K': return std::uint64_t(1) << 10;
     case 'm':
-    case 'M':
-        return std::uint64_t(1) << 20;
+    case 'M': return std::uint64_t(1) << 20;
     case 'g':
-    case 'G':
-        return std::uint64_t(1) << 30;
-    default:
-        return 1;
+    case 'G': return std::uint64_t(1) << 30;
+    default: return 1;
     }
 }
 

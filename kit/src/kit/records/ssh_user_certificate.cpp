@@ -29,10 +29,7 @@ using common::ByteView;
 const char *const generalSentence = "Choose a valid OpenSSH user-certificate public file, at most 1 "
                                     "MiB. The certificate must match the selected QKF key.";
 
-[[noreturn]] void refuse(const char *sentence = generalSentence)
-{
-    throw ProfileError(sentence);
-}
+[[noreturn]] void refuse(const char *sentence = generalSentence) { throw ProfileError(sentence); }
 
 constexpr std::string_view certificateSuffix = "-cert-v01@openssh.com";
 constexpr std::uint32_t userCertificate = 1;
@@ -43,10 +40,7 @@ struct PublicLine {
     Bytes blob;
 };
 
-bool isSeparator(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isSeparator(char c) { return c == ' ' || c == '\t'; }
 
 // Type text, decoded Base64 and an ignored comment, on exactly one line.
 PublicLine readPublicLine(std::string_view data)

@@ -22,9 +22,6 @@ TerminalDimensions TerminalDimensions::fromJson(const Json &j, const std::string
     return {o.required<std::int64_t>("columns"), o.required<std::int64_t>("rows")};
 }
 
-Json TerminalDimensions::toJson() const
-{
-    return {{"columns", columns_}, {"rows", rows_}};
-}
+Json TerminalDimensions::toJson() const { return {{"columns", columns_}, {"rows", rows_}}; }
 
 } // namespace kit

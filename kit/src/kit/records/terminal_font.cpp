@@ -24,9 +24,6 @@ TerminalFont TerminalFont::fromJson(const Json &j, const std::string &path)
     return {o.required<std::string>("name"), o.required<double>("size")};
 }
 
-Json TerminalFont::toJson() const
-{
-    return {{"name", name}, {"size", size}};
-}
+Json TerminalFont::toJson() const { return {{"name", name}, {"size", size}}; }
 
 } // namespace kit

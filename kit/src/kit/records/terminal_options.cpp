@@ -26,9 +26,8 @@ void validateIntegerOptions(const TerminalOptions &options)
     for (auto v : allCases<TerminalValue>()) {
         auto range = validRange(v);
         if (!range.contains(options.value(v)))
-            throw ProfileError(std::string(label(v)) + " must be between " +
-                               std::to_string(range.low) + " and " + std::to_string(range.high) +
-                               ".");
+            throw ProfileError(std::string(label(v)) + " must be between " + std::to_string(range.low) +
+                               " and " + std::to_string(range.high) + ".");
     }
 }
 
@@ -52,10 +51,7 @@ bool TerminalOptions::flag(TerminalFlag f) const
     return storedOr(flags, std::string(rawValue(f)), defaultValue(f));
 }
 
-void TerminalOptions::setFlag(TerminalFlag f, bool on)
-{
-    flags[std::string(rawValue(f))] = on;
-}
+void TerminalOptions::setFlag(TerminalFlag f, bool on) { flags[std::string(rawValue(f))] = on; }
 
 std::int64_t TerminalOptions::value(TerminalValue v) const
 {
@@ -67,10 +63,7 @@ void TerminalOptions::setValue(TerminalValue v, std::int64_t value)
     values[std::string(rawValue(v))] = value;
 }
 
-bool TerminalOptions::forbidResizing() const
-{
-    return resizePolicy == TerminalResizePolicy::forbid;
-}
+bool TerminalOptions::forbidResizing() const { return resizePolicy == TerminalResizePolicy::forbid; }
 
 void TerminalOptions::setForbidResizing(bool forbid)
 {
@@ -87,10 +80,7 @@ void TerminalOptions::setControlShiftCopyPaste(bool on)
     controlShiftClipboardMode = on ? ClipboardShortcutMode::system : ClipboardShortcutMode::terminal;
 }
 
-bool TerminalOptions::insertCopyPaste() const
-{
-    return insertClipboardMode == ClipboardShortcutMode::system;
-}
+bool TerminalOptions::insertCopyPaste() const { return insertClipboardMode == ClipboardShortcutMode::system; }
 
 void TerminalOptions::setInsertCopyPaste(bool on)
 {

@@ -35,7 +35,7 @@ struct TerminalOptions {
     // Only options that were written are stored; names the enumerations do not know are kept.
     std::map<std::string, bool> flags;
     std::map<std::string, std::int64_t> values;
-    std::map<std::int64_t, std::uint32_t> colours;     // palette index to 0x00RRGGBB
+    std::map<std::int64_t, std::uint32_t> colours; // palette index to 0x00RRGGBB
     std::map<std::int64_t, std::int64_t> wordClasses; // character code to class
     std::string remoteEncoding = "UTF-8";
     std::string answerback = "Morva";

@@ -48,8 +48,7 @@ TerminalOptions TerminalOptions::fromJson(const Json &j, const std::string &path
     o.readWhenPresent("keepWindowOnTop", t.keepWindowOnTop);
     o.readWhenPresent("fullScreenOnOptionReturn", t.fullScreenOnOptionReturn);
     o.readWhenPresent("hideMousePointerWhileTyping", t.hideMousePointerWhileTyping);
-    t.controlShiftClipboardMode =
-        readShortcutMode(o, "controlShiftClipboardMode", "controlShiftCopyPaste");
+    t.controlShiftClipboardMode = readShortcutMode(o, "controlShiftClipboardMode", "controlShiftCopyPaste");
     t.insertClipboardMode = readShortcutMode(o, "insertClipboardMode", "insertCopyPaste");
     o.readWhenPresent("mousePasteTarget", t.mousePasteTarget);
     o.readIfPresent("mousePasteName", t.mousePasteName);

@@ -22,11 +22,32 @@ using Fields = std::vector<std::string>;
 // Layout A positions, 0-based.
 namespace pos {
 enum : std::size_t {
-    marker, compression, tcpNoDelay, tcpKeepalives, keepaliveSeconds, terminalType,
-    proxyMethod, proxyHost, proxyPort, proxyRemoteDNS, proxyLocalhost,
-    localPortAcceptAll, exclusions, telnetPassive, telnetRFCEnvironment,
-    rloginUsername, rloginSpeed, localEcho, localEdit, rekeyMinutes, rekeyData,
-    kexOrder, hostKeyOrder, cipherOrder, preferKnownHostKeys, ssh2DES,
+    marker,
+    compression,
+    tcpNoDelay,
+    tcpKeepalives,
+    keepaliveSeconds,
+    terminalType,
+    proxyMethod,
+    proxyHost,
+    proxyPort,
+    proxyRemoteDNS,
+    proxyLocalhost,
+    localPortAcceptAll,
+    exclusions,
+    telnetPassive,
+    telnetRFCEnvironment,
+    rloginUsername,
+    rloginSpeed,
+    localEcho,
+    localEdit,
+    rekeyMinutes,
+    rekeyData,
+    kexOrder,
+    hostKeyOrder,
+    cipherOrder,
+    preferKnownHostKeys,
+    ssh2DES,
     count
 };
 } // namespace pos
@@ -35,20 +56,11 @@ constexpr std::string_view layoutAMarker = "1";
 constexpr std::string_view jumpMarker = "14";
 constexpr std::string_view jumpWithKeyMarker = "15";
 
-std::string flag(const std::optional<bool> &v)
-{
-    return v ? (*v ? "1" : "0") : "-1";
-}
+std::string flag(const std::optional<bool> &v) { return v ? (*v ? "1" : "0") : "-1"; }
 
-std::string number(const std::optional<std::int64_t> &v)
-{
-    return v ? std::to_string(*v) : "-1";
-}
+std::string number(const std::optional<std::int64_t> &v) { return v ? std::to_string(*v) : "-1"; }
 
-std::string text(const std::optional<std::string> &v)
-{
-    return v.value_or("");
-}
+std::string text(const std::optional<std::string> &v) { return v.value_or(""); }
 
 std::string order(const std::optional<std::vector<std::string>> &v)
 {
@@ -75,10 +87,7 @@ bool proxyInEffect(const TransportOverrides &t)
     return t.proxy && t.proxy->method != ProxyMethod::backendDefault;
 }
 
-bool hasJumpKey(const ProxyOptions &p)
-{
-    return p.jumpPrivateKeyPath && !p.jumpPrivateKeyPath->empty();
-}
+bool hasJumpKey(const ProxyOptions &p) { return p.jumpPrivateKeyPath && !p.jumpPrivateKeyPath->empty(); }
 
 // Every layout A position, absent values in their absent forms. `proxyFields` fills 7-11.
 Fields layoutAFields(const TransportOverrides &t, const std::array<std::string, 5> &proxyFields)

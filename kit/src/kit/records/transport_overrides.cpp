@@ -14,10 +14,7 @@ namespace kit {
 
 namespace {
 
-bool isLineMode(const std::optional<std::int64_t> &mode)
-{
-    return !mode || (*mode >= 0 && *mode <= 2);
-}
+bool isLineMode(const std::optional<std::int64_t> &mode) { return !mode || (*mode >= 0 && *mode <= 2); }
 
 // No scalar below U+0020 or from U+007F to U+009F.
 bool isRloginUsername(std::string_view name)

@@ -26,9 +26,9 @@ struct TransportOverrides {
     std::optional<std::vector<std::string>> sshHostKeyOrder;
     std::optional<std::vector<std::string>> sshKexOrder;
     std::optional<std::string> sshRekeyMinutes; // as typed
-    std::optional<std::string> sshRekeyData;    // as typed
-    std::optional<std::int64_t> localEcho;      // 0 force on, 1 force off, 2 auto
-    std::optional<std::int64_t> localEdit;      // the same codes
+    std::optional<std::string> sshRekeyData; // as typed
+    std::optional<std::int64_t> localEcho; // 0 force on, 1 force off, 2 auto
+    std::optional<std::int64_t> localEdit; // the same codes
     std::optional<bool> compression;
     std::optional<bool> tcpNoDelay;
     std::optional<bool> tcpKeepalives;

@@ -26,8 +26,8 @@ Arguments serialArguments(const ConnectionProfile &p)
 {
     SerialOptions s = p.serialOptions();
     std::string config = std::to_string(p.baud) + "," + std::to_string(s.dataBits) + "," +
-                         std::string(argument(s.parity)) + "," + std::to_string(s.stopBits) +
-                         "," + std::string(argument(s.flowControl));
+                         std::string(argument(s.parity)) + "," + std::to_string(s.stopBits) + "," +
+                         std::string(argument(s.flowControl));
     return {std::string(argument(p.kind)), p.host, "-sercfg", config};
 }
 

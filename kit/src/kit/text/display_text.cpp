@@ -26,10 +26,7 @@ std::string keepScalars(std::string_view utf8, Keep keep, std::size_t maximumSca
 
 } // namespace
 
-bool isUnsafeDisplayScalar(char32_t c)
-{
-    return text::isControl(c) || isBidirectionalControl(c);
-}
+bool isUnsafeDisplayScalar(char32_t c) { return text::isControl(c) || isBidirectionalControl(c); }
 
 bool containsUnsafeDisplayScalar(std::string_view utf8)
 {
@@ -45,7 +42,8 @@ std::string safeSSHDisplayText(std::string_view utf8)
 
 std::string singleLineDisplayText(std::string_view utf8, std::size_t maximumScalars)
 {
-    return keepScalars(utf8, [](char32_t c) { return !isUnsafeDisplayScalar(c); }, maximumScalars);
+    return keepScalars(
+        utf8, [](char32_t c) { return !isUnsafeDisplayScalar(c); }, maximumScalars);
 }
 
 } // namespace kit

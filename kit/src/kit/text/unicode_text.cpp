@@ -109,20 +109,11 @@ bool isControl(char32_t c)
     return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
 }
 
-bool containsControl(std::string_view utf8)
-{
-    return containsAny(utf8, isControl);
-}
+bool containsControl(std::string_view utf8) { return containsAny(utf8, isControl); }
 
-bool isBlank(char32_t c)
-{
-    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-}
+bool isBlank(char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
 
-std::string_view trimBlanks(std::string_view utf8)
-{
-    return trim(utf8, isBlank);
-}
+std::string_view trimBlanks(std::string_view utf8) { return trim(utf8, isBlank); }
 
 bool isNewline(char32_t c)
 {
@@ -179,10 +170,7 @@ std::string nfc(std::string_view utf8)
     return U_SUCCESS(status) ? out : wellFormed;
 }
 
-bool canonicallyEqual(std::string_view a, std::string_view b)
-{
-    return a == b || nfc(a) == nfc(b);
-}
+bool canonicallyEqual(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
 
 namespace {
 
@@ -200,8 +188,7 @@ bool forEachGraphemeEnd(std::string_view utf8, End end)
     }();
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> ut(
-        utext_openUTF8(nullptr, utf8.data(), static_cast<std::int64_t>(utf8.size()), &status),
-        &utext_close);
+        utext_openUTF8(nullptr, utf8.data(), static_cast<std::int64_t>(utf8.size()), &status), &utext_close);
     if (!breaks || U_FAILURE(status))
         return false;
     breaks->setText(ut.get(), status);
@@ -276,7 +263,8 @@ std::vector<std::string_view> graphemes(std::string_view utf8)
     if (!forEachGraphemeEnd(utf8, cut)) {
         clusters.clear(); // ICU data missing: scalars instead
         start = 0;
-        forEachScalar(utf8, [&](char32_t, std::size_t offset, std::size_t length) { return cut(offset + length); });
+        forEachScalar(utf8,
+                      [&](char32_t, std::size_t offset, std::size_t length) { return cut(offset + length); });
     }
     return clusters;
 }
@@ -285,7 +273,7 @@ std::string lowercased(std::string_view utf8)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status),
-                                                            &ucasemap_close);
+                                                             &ucasemap_close);
     if (U_FAILURE(status))
         return std::string(utf8);
     const auto length = static_cast<std::int32_t>(utf8.size());

@@ -34,10 +34,7 @@ std::string remoteOperand(const std::string &host, const std::string &path)
     return (bracket ? "[" + host + "]" : host) + ":" + path;
 }
 
-void append(Arguments &out, const Arguments &more)
-{
-    out.insert(out.end(), more.begin(), more.end());
-}
+void append(Arguments &out, const Arguments &more) { out.insert(out.end(), more.begin(), more.end()); }
 
 } // namespace
 

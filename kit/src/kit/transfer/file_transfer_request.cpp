@@ -16,7 +16,8 @@ namespace kit {
 
 namespace {
 
-const char *const unnamedRemoteSource = "Choose a named remote file or folder for an existing-folder download.";
+const char *const unnamedRemoteSource =
+    "Choose a named remote file or folder for an existing-folder download.";
 
 // The last component as a file location names it: trailing slashes do not count and the root
 // names itself.
@@ -61,8 +62,8 @@ FileTransferRequest::FileTransferRequest(ConnectionProfile profile, TransferDire
     : profile(std::move(profile)), direction(direction), localFile(std::move(localFile)),
       recursive(recursive), preserveFileTimes(preserveFileTimes), keepPartial(keepPartial),
       additionalLocalFiles(std::move(additionalLocalFiles)),
-      additionalRemotePaths(std::move(additionalRemotePaths)),
-      downloadConflictPolicy(downloadConflictPolicy), remotePath(std::move(remotePath))
+      additionalRemotePaths(std::move(additionalRemotePaths)), downloadConflictPolicy(downloadConflictPolicy),
+      remotePath(std::move(remotePath))
 {
 }
 
@@ -88,10 +89,7 @@ std::string FileTransferRequest::downloadName(const std::string &remotePath)
     return name;
 }
 
-void FileTransferRequest::validate() const
-{
-    checkedProfile();
-}
+void FileTransferRequest::validate() const { checkedProfile(); }
 
 ConnectionProfile FileTransferRequest::checkedProfile() const
 {
@@ -123,7 +121,8 @@ ConnectionProfile FileTransferRequest::checkedProfile() const
     // A folder may be named with a trailing slash only where the remote side is one.
     const bool slashAllowed = isBatch() || (recursive && additionalRemotePaths.empty());
     for (const std::string &path : remotes)
-        require(text::isAbsolutePathText(path, maximumRemotePathBytes) && (slashAllowed || !path.ends_with('/')),
+        require(text::isAbsolutePathText(path, maximumRemotePathBytes) &&
+                    (slashAllowed || !path.ends_with('/')),
                 "Enter an absolute remote path without control characters.");
 
     if (downloadConflictPolicy)
@@ -134,8 +133,9 @@ ConnectionProfile FileTransferRequest::checkedProfile() const
         std::vector<std::string> names;
         for (const std::string &path : remotes)
             names.push_back(lastPathComponent(path));
-        require(distinct(names) && std::none_of(names.begin(), names.end(),
-                                                [](const std::string &n) { return n.empty() || isDotsOnly(n); }),
+        require(distinct(names) &&
+                    std::none_of(names.begin(), names.end(),
+                                 [](const std::string &n) { return n.empty() || isDotsOnly(n); }),
                 "Remote files must have distinct destination names, without dot-only names.");
     }
     return checked;

@@ -40,9 +40,8 @@ struct FileTransferRequest {
 
     FileTransferRequest(ConnectionProfile profile, TransferDirection direction,
                         std::filesystem::path localFile, std::string remotePath,
-                        std::vector<std::filesystem::path> additionalLocalFiles = {},
-                        bool recursive = false, bool preserveFileTimes = false,
-                        std::vector<std::string> additionalRemotePaths = {},
+                        std::vector<std::filesystem::path> additionalLocalFiles = {}, bool recursive = false,
+                        bool preserveFileTimes = false, std::vector<std::string> additionalRemotePaths = {},
                         std::optional<DownloadConflictPolicy> downloadConflictPolicy = std::nullopt,
                         bool keepPartial = false);
 

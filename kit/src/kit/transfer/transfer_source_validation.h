@@ -24,7 +24,8 @@ void validate(const FileTransferRequest &request);
 
 // The walk: every item counts once, the roots included; an item deeper than `maximumDepth`
 // levels below its root, or the item past `maximumEntries`, fails. Nothing on disk changes.
-void validateSources(const FileTransferRequest &request, std::size_t maximumEntries, std::size_t maximumDepth);
+void validateSources(const FileTransferRequest &request, std::size_t maximumEntries,
+                     std::size_t maximumDepth);
 
 } // namespace TransferSourceValidation
 

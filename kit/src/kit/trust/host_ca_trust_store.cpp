@@ -28,10 +28,7 @@ using posix::Descriptor;
 const char *const unsafe = "Unable to access host CA trust safely. Check permissions and review again.";
 const char *const nameTaken = "An authority with that name already exists. The existing entry was kept.";
 
-[[noreturn]] void refuseUnsafe()
-{
-    throw ProfileError(unsafe);
-}
+[[noreturn]] void refuseUnsafe() { throw ProfileError(unsafe); }
 
 // Checks an opened folder (closing it when it fails): a directory of ours that nobody else
 // may write to.

@@ -28,15 +28,9 @@ using posix::Descriptor;
 
 const char *const unsafe = "Unable to access host-key trust safely. Check permissions and review again.";
 
-[[noreturn]] void refuseUnsafe()
-{
-    throw ProfileError(unsafe);
-}
+[[noreturn]] void refuseUnsafe() { throw ProfileError(unsafe); }
 
-bool ownedByUser(const struct stat &st)
-{
-    return st.st_uid == ::getuid();
-}
+bool ownedByUser(const struct stat &st) { return st.st_uid == ::getuid(); }
 
 // The storage folder, checked: ours and writable by nobody else.
 Descriptor openStorageFolder(const std::filesystem::path &directory)
@@ -53,8 +47,8 @@ Descriptor takeLock(int folder)
     Descriptor lock(::openat(folder, std::string(HostKeyTrustStore::lockFileName).c_str(),
                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat st;
-    if (!lock.valid() || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !ownedByUser(st) || st.st_nlink != 1)
+    if (!lock.valid() || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ownedByUser(st) ||
+        st.st_nlink != 1)
         refuseUnsafe();
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
@@ -84,12 +78,13 @@ TrustFileContents readTrustFile(int folder)
         refuseUnsafe();
     }
     struct stat st;
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ownedByUser(st) ||
-        st.st_nlink != 1 || static_cast<std::uintmax_t>(st.st_size) > HostKeyTrustStore::maximumFileBytes)
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ownedByUser(st) || st.st_nlink != 1 ||
+        static_cast<std::uintmax_t>(st.st_size) > HostKeyTrustStore::maximumFileBytes)
         refuseUnsafe();
     std::optional<std::string> bytes;
     try {
-        bytes = posix::readAtMost(file.get(), HostKeyTrustStore::maximumFileBytes, "read"); // it may grow after fstat
+        bytes = posix::readAtMost(file.get(), HostKeyTrustStore::maximumFileBytes,
+                                  "read"); // it may grow after fstat
     } catch (const std::system_error &) {
         refuseUnsafe();
     }
@@ -132,8 +127,7 @@ std::map<std::string, std::vector<std::string_view>, std::less<>> indexLines(std
     return index;
 }
 
-HostKeyTrustReview::Status statusOf(const ImportedHostKey &key,
-                                    const std::vector<std::string_view> *stored)
+HostKeyTrustReview::Status statusOf(const ImportedHostKey &key, const std::vector<std::string_view> *stored)
 {
     using Status = HostKeyTrustReview::Status;
     if (!stored)

@@ -71,8 +71,7 @@ public:
     // Classifies each key against the file, in the given order, and keeps the file's bytes.
     HostKeyTrustReview review(const std::vector<ImportedHostKey> &keys) const;
     // Appends the review's new keys when approved and the file is still the snapshot.
-    HostKeyTrustChange apply(const HostKeyTrustReview &review, bool approved,
-                             bool approvedLegacyDSA) const;
+    HostKeyTrustChange apply(const HostKeyTrustReview &review, bool approved, bool approvedLegacyDSA) const;
     // Puts `change.before` back when the file is still `change.after`; returns the inverse.
     HostKeyTrustChange restore(const HostKeyTrustChange &change) const;
 

@@ -27,9 +27,6 @@ std::string ImportedHostCA::fileContents() const
     return contents;
 }
 
-std::string ImportedHostCA::fingerprint() const
-{
-    return sha256Fingerprint(blob);
-}
+std::string ImportedHostCA::fingerprint() const { return sha256Fingerprint(blob); }
 
 } // namespace kit

@@ -12,10 +12,10 @@
 namespace kit {
 
 struct ImportedHostCA {
-    std::string name;               // printable ASCII of the authority-name alphabet
+    std::string name; // printable ASCII of the authority-name alphabet
     std::vector<std::uint8_t> blob; // the authority's public key in SSH wire form
-    std::string keyType;            // the key type named at the start of the blob
-    std::string validity;           // the host-match expression
+    std::string keyType; // the key type named at the start of the blob
+    std::string validity; // the host-match expression
     bool permitRSASHA256 = true;
     bool permitRSASHA512 = true;
 

@@ -33,7 +33,7 @@ constexpr std::size_t maximumLabelBytes = 63;
 enum class Layout { rsa, dsa, ed25519, ed448, ecdsa };
 
 struct KeyFormat {
-    std::string_view type;      // the cache identifier
+    std::string_view type; // the cache identifier
     std::string_view display;
     std::string_view algorithm; // the name the blob starts with
     Layout layout;
@@ -62,10 +62,7 @@ const KeyFormat *formatOf(std::string_view type)
     return nullptr;
 }
 
-[[noreturn]] void refuseData()
-{
-    throw ProfileError(dataFailure);
-}
+[[noreturn]] void refuseData() { throw ProfileError(dataFailure); }
 
 // ---- identity ----
 
@@ -120,7 +117,7 @@ std::string checkedHost(std::string host)
 
 struct Number {
     std::string text; // "0x" and lower-case digits without leading zeros
-    Bytes bytes;      // big-endian; only zero has a leading zero byte
+    Bytes bytes; // big-endian; only zero has a leading zero byte
 };
 
 Number number(std::string_view text, std::size_t maximumBytes)
@@ -141,8 +138,8 @@ Number number(std::string_view text, std::size_t maximumBytes)
     if (digits.size() % 2 != 0)
         digits.insert(digits.begin(), '0');
     for (std::size_t at = 0; at < digits.size(); at += 2)
-        result.bytes.push_back(
-            static_cast<std::uint8_t>(text::hexDigitValue(digits[at]) << 4 | text::hexDigitValue(digits[at + 1])));
+        result.bytes.push_back(static_cast<std::uint8_t>(text::hexDigitValue(digits[at]) << 4 |
+                                                         text::hexDigitValue(digits[at + 1])));
     return result;
 }
 
@@ -151,10 +148,7 @@ std::size_t bitLength(const Bytes &bytes)
     return 8 * bytes.size() - 8 + static_cast<std::size_t>(std::bit_width(bytes.front()));
 }
 
-bool isOdd(const Bytes &bytes)
-{
-    return (bytes.back() & 1) != 0;
-}
+bool isOdd(const Bytes &bytes) { return (bytes.back() & 1) != 0; }
 
 // ---- blobs ----
 
@@ -210,7 +204,8 @@ Bytes blobOf(const KeyFormat &format, const std::vector<Number> &numbers)
     switch (format.layout) {
     case Layout::rsa: { // e, n
         const std::size_t modulusBits = bitLength(y);
-        if (!isOdd(x) || (x.size() == 1 && x[0] < 3) || !isOdd(y) || modulusBits < 1024 || modulusBits > 16384)
+        if (!isOdd(x) || (x.size() == 1 && x[0] < 3) || !isOdd(y) || modulusBits < 1024 ||
+            modulusBits > 16384)
             refuseData();
         blob.mpint(x);
         blob.mpint(y);
@@ -307,23 +302,15 @@ ImportedHostKey ImportedHostKey::parse(std::string_view name, std::string_view v
         cache += (cache.empty() ? "" : ",") + numbers.back().text;
     }
     Bytes blob = blobOf(*format, numbers);
-    return {std::move(identity.host), identity.port, std::move(identity.type), std::move(cache), std::move(blob)};
+    return {std::move(identity.host), identity.port, std::move(identity.type), std::move(cache),
+            std::move(blob)};
 }
 
-std::string ImportedHostKey::id() const
-{
-    return type + "@" + std::to_string(port) + ":" + host;
-}
+std::string ImportedHostKey::id() const { return type + "@" + std::to_string(port) + ":" + host; }
 
-std::string ImportedHostKey::line() const
-{
-    return id() + " " + cache + "\n";
-}
+std::string ImportedHostKey::line() const { return id() + " " + cache + "\n"; }
 
-std::string ImportedHostKey::fingerprint() const
-{
-    return sha256Fingerprint(blob);
-}
+std::string ImportedHostKey::fingerprint() const { return sha256Fingerprint(blob); }
 
 std::string ImportedHostKey::displayType() const
 {

@@ -18,17 +18,17 @@ struct HostKeyIdentity {
     std::string type; // not checked here
     int port = 0;
     std::string host; // percent-decoded; a name loses one trailing "."
-    std::string id;   // type "@" port ":" host
+    std::string id; // type "@" port ":" host
     bool canonical = false; // the host was written without a percent escape
 
     friend bool operator==(const HostKeyIdentity &, const HostKeyIdentity &) = default;
 };
 
 struct ImportedHostKey {
-    std::string host;               // host name or IPv6 literal
-    int port = 0;                   // 1-65535
-    std::string type;               // the cache identifier of the key type, such as "rsa2"
-    std::string cache;              // the key's cache text
+    std::string host; // host name or IPv6 literal
+    int port = 0; // 1-65535
+    std::string type; // the cache identifier of the key type, such as "rsa2"
+    std::string cache; // the key's cache text
     std::vector<std::uint8_t> blob; // the SSH public-key blob
 
     // Throws ProfileError "Unsupported host-key identity." for a name that does not hold a checked

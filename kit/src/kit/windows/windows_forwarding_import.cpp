@@ -42,7 +42,8 @@ std::vector<std::string_view> splitAt(std::string_view text, char separator)
 
 bool isDigits(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A bind written as an address: only the four literal ones.
@@ -128,7 +129,8 @@ std::pair<std::string, std::int64_t> WindowsForwardingImport::endpoint(std::stri
 std::vector<PortForwarding> WindowsForwardingImport::parse(std::string_view value, bool localAcceptAll,
                                                            bool remoteAcceptAll)
 {
-    if (value.size() > maximumBytes || value.find('\\') != std::string_view::npos || text::containsControl(value))
+    if (value.size() > maximumBytes || value.find('\\') != std::string_view::npos ||
+        text::containsControl(value))
         throw unsupportedList();
     if (value.empty())
         return {};
@@ -165,7 +167,8 @@ std::vector<PortForwarding> WindowsForwardingImport::parse(std::string_view valu
             rule.bind = literalBind(host);
             rule.sourcePort = port;
         }
-        if (direction != 'R' && ((marker == '4' && isIPv6Bind(rule.bind)) || (marker == '6' && !isIPv6Bind(rule.bind))))
+        if (direction != 'R' &&
+            ((marker == '4' && isIPv6Bind(rule.bind)) || (marker == '6' && !isIPv6Bind(rule.bind))))
             throw unsupportedList();
 
         if (direction == 'D' || (direction == 'L' && destination == "D")) {
@@ -185,7 +188,8 @@ std::vector<PortForwarding> WindowsForwardingImport::parse(std::string_view valu
             throw ProfileError("PortForwardings uses a wildcard local source without LocalPortAcceptAll. "
                                "Review that listening policy separately before migration.");
         rule.validate();
-        if (std::any_of(rules.begin(), rules.end(), [&](const PortForwarding &r) { return sharesListener(r, rule); }))
+        if (std::any_of(rules.begin(), rules.end(),
+                        [&](const PortForwarding &r) { return sharesListener(r, rule); }))
             throw ProfileError("PortForwardings has overlapping or duplicate listeners. Review that session "
                                "separately.");
         rules.push_back(std::move(rule));

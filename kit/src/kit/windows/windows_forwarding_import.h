@@ -18,7 +18,8 @@ struct WindowsForwardingImport {
     // The rules in list order; the flags are the session's LocalPortAcceptAll and
     // RemotePortAcceptAll. Throws ProfileError: one of the list's sentences, or a rule's own
     // validation sentence.
-    static std::vector<PortForwarding> parse(std::string_view value, bool localAcceptAll, bool remoteAcceptAll);
+    static std::vector<PortForwarding> parse(std::string_view value, bool localAcceptAll,
+                                             bool remoteAcceptAll);
 
 private:
     // 1 to 10 ASCII digits of 1 to 65535, leading zeros allowed.

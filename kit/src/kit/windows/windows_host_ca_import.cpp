@@ -71,7 +71,8 @@ std::optional<std::string> publicKeyType(const std::vector<std::uint8_t> &key)
 {
     if (key.size() < 4)
         return std::nullopt;
-    const std::size_t length = std::size_t{key[0]} << 24 | std::size_t{key[1]} << 16 | std::size_t{key[2]} << 8 | key[3];
+    const std::size_t length =
+        std::size_t{key[0]} << 24 | std::size_t{key[1]} << 16 | std::size_t{key[2]} << 8 | key[3];
     if (length < 1 || length > 32 || length + 4 >= key.size())
         return std::nullopt;
     const std::string name(key.begin() + 4, key.begin() + 4 + static_cast<std::ptrdiff_t>(length));
@@ -137,7 +138,8 @@ bool WindowsHostCAImport::isSupportedName(std::string_view name)
     if (name.starts_with('.') || name.starts_with(' ') || name.ends_with(' '))
         return false;
     return text::allBytes(name, [](char c) {
-        return text::isAsciiAlphanumeric(c) || c == ' ' || c == '+' || c == '-' || c == '.' || c == '_' || c == '@';
+        return text::isAsciiAlphanumeric(c) || c == ' ' || c == '+' || c == '-' || c == '.' || c == '_' ||
+               c == '@';
     });
 }
 
@@ -154,7 +156,8 @@ WindowsHostCAImport WindowsHostCAImport::decode(std::string_view data, WindowsSe
             continue;
         }
         if (candidates.size() == maximumAuthorities)
-            throw ProfileError("Review at most 64 host CAs per import. Split this export into smaller files.");
+            throw ProfileError(
+                "Review at most 64 host CAs per import. Split this export into smaller files.");
         auto name = decodeASCII(*encoded, maximumNameBytes);
         if (name && !isSupportedName(*name))
             name.reset();
@@ -180,8 +183,9 @@ WindowsHostCAImport WindowsHostCAImport::decode(std::string_view data, WindowsSe
     if (unrelated > 0)
         result.notices.push_back("Ignored " + std::to_string(unrelated) + " unrelated Registry section(s).");
     if (result.authorities.empty())
-        throw ProfileError("No supported host CAs were found. Choose an export with a valid CA public key and a "
-                           "Validity expression. Legacy MatchHosts and SHA-1 settings are unsupported.");
+        throw ProfileError(
+            "No supported host CAs were found. Choose an export with a valid CA public key and a "
+            "Validity expression. Legacy MatchHosts and SHA-1 settings are unsupported.");
     return result;
 }
 

@@ -62,8 +62,9 @@ std::optional<ImportedHostKey> keyOf(const WindowsRegistry::Entry &entry,
 
 } // namespace
 
-WindowsHostKeyImport WindowsHostKeyImport::decode(std::string_view data, WindowsSessionEncoding encoding,
-                                                  const std::function<bool(const ImportedHostKey &)> &validate)
+WindowsHostKeyImport
+WindowsHostKeyImport::decode(std::string_view data, WindowsSessionEncoding encoding,
+                             const std::function<bool(const ImportedHostKey &)> &validate)
 {
     const WindowsRegistry registry(data, encoding);
     WindowsHostKeyImport result;
@@ -75,7 +76,8 @@ WindowsHostKeyImport WindowsHostKeyImport::decode(std::string_view data, Windows
             continue;
         }
         if (section.entries.size() > maximumKeys)
-            throw ProfileError("Review at most 256 cached host keys per import. Split this export into smaller files.");
+            throw ProfileError(
+                "Review at most 256 cached host keys per import. Split this export into smaller files.");
         const std::vector<Candidate> candidates = candidatesOf(section);
         std::unordered_map<std::string, std::size_t> uses;
         for (const Candidate &candidate : candidates)
@@ -94,11 +96,13 @@ WindowsHostKeyImport WindowsHostKeyImport::decode(std::string_view data, Windows
         }
     }
     if (ignored > 0)
-        result.notices.push_back(std::to_string(ignored) +
-                                 " other Registry section(s) ignored. Use Import Sessions or Import Host CAs for those records.");
+        result.notices.push_back(
+            std::to_string(ignored) +
+            " other Registry section(s) ignored. Use Import Sessions or Import Host CAs for those records.");
     if (result.keys.empty())
-        throw ProfileError("No supported valid cached host keys were found. RSA, Ed25519, Ed448, NIST ECDSA and "
-                           "legacy SSH-2 DSA keys are supported.");
+        throw ProfileError(
+            "No supported valid cached host keys were found. RSA, Ed25519, Ed448, NIST ECDSA and "
+            "legacy SSH-2 DSA keys are supported.");
     return result;
 }
 

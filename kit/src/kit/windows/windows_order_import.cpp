@@ -32,8 +32,8 @@ struct OrderFormat {
 constexpr std::string_view warn = sshWarningMarker;
 
 constexpr InsertionRow cipherRows[] = {
-    {"aes", std::nullopt, false},     {"chacha20", "aes", true},       {"aesgcm", "chacha20", true},
-    {"3des", std::nullopt, false},    {warn, std::nullopt, false},     {"des", std::nullopt, false},
+    {"aes", std::nullopt, false},      {"chacha20", "aes", true},        {"aesgcm", "chacha20", true},
+    {"3des", std::nullopt, false},     {warn, std::nullopt, false},      {"des", std::nullopt, false},
     {"blowfish", std::nullopt, false}, {"arcfour", std::nullopt, false},
 };
 
@@ -59,7 +59,8 @@ constexpr InsertionRow kexRows[] = {
 };
 
 const OrderFormat cipherFormat{SSHCipherOrder, cipherRows, 64, "Cipher has an unsupported type or value."};
-const OrderFormat hostKeyFormat{SSHHostKeyOrder, hostKeyRows, 64, "HostKey has an unsupported type or value."};
+const OrderFormat hostKeyFormat{SSHHostKeyOrder, hostKeyRows, 64,
+                                "HostKey has an unsupported type or value."};
 const OrderFormat kexFormat{SSHKexOrder, kexRows, 256, "KEX has an unsupported type or value."};
 
 // The items of the value: 1 to the limit's bytes, split at every comma, each a distinct identifier.
@@ -74,7 +75,8 @@ std::vector<std::string> checkedItems(std::string_view value, const OrderFormat 
     std::unordered_set<std::string_view> seen;
     for (std::size_t start = 0;;) {
         auto comma = value.find(',', start);
-        auto item = value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        auto item =
+            value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (!known.contains(item) || !seen.insert(item).second)
             throw ProfileError(format.sentence);
         items.emplace_back(item);

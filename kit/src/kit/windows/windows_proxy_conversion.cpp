@@ -42,14 +42,10 @@ std::optional<ProxyMethod> methodOf(WindowsSettingsReader &reader)
     if (!type)
         return std::nullopt;
     switch (*type) {
-    case 0:
-        return ProxyMethod::none;
-    case 1:
-        return ProxyMethod::http;
-    case 2:
-        return socksVersion(reader);
-    default:
-        throwUnsupportedValue("ProxyType");
+    case 0: return ProxyMethod::none;
+    case 1: return ProxyMethod::http;
+    case 2: return socksVersion(reader);
+    default: throwUnsupportedValue("ProxyType");
     }
 }
 
@@ -65,8 +61,9 @@ void readExclusions(WindowsSettingsReader &reader, ProxyOptions &proxy)
     try {
         patterns = proxy.exclusionList();
     } catch (const ProfileError &) {
-        throw ProfileError("ProxyExcludeList uses unsupported or excessive host/IP patterns; review and simplify it "
-                           "before migrating this session.");
+        throw ProfileError(
+            "ProxyExcludeList uses unsupported or excessive host/IP patterns; review and simplify it "
+            "before migrating this session.");
     }
     proxy.excludeHosts = patterns;
     std::size_t count = 0;
@@ -75,10 +72,11 @@ void readExclusions(WindowsSettingsReader &reader, ProxyOptions &proxy)
         count += end > start;
         start = end + 1;
     }
-    reader.sessionNotices.push_back("ProxyExcludeList imported as " + std::to_string(count) +
-                                    " direct-routing pattern(s). Full entries match exactly; * at one end matches a "
-                                    "prefix/suffix. Review Connection \u2192 Proxy before Open; import opens no "
-                                    "connection.");
+    reader.sessionNotices.push_back(
+        "ProxyExcludeList imported as " + std::to_string(count) +
+        " direct-routing pattern(s). Full entries match exactly; * at one end matches a "
+        "prefix/suffix. Review Connection \u2192 Proxy before Open; import opens no "
+        "connection.");
 }
 
 // A destination the jump host cannot be trusted to route: empty, local or with a user or port.
@@ -94,22 +92,26 @@ void convertJumpHost(WindowsSettingsReader &reader, ProxyOptions &proxy, std::st
                      bool hasPassword)
 {
     if (sessionNames.contains(text::lowercased(proxy.host)))
-        throw ProfileError("ProxyHost refers to a saved Morva session. Recreate that SSH jump host in Configuration "
-                           "\u2192 Connection \u2192 Proxy.");
+        throw ProfileError(
+            "ProxyHost refers to a saved Morva session. Recreate that SSH jump host in Configuration "
+            "\u2192 Connection \u2192 Proxy.");
     if (dns == 0 || (proxy.excludeHosts && !proxy.excludeHosts->empty()))
-        throw ProfileError("This SSH jump host uses local DNS or an exclusion list. Review its routing and recreate "
-                           "it in Connection \u2192 Proxy.");
+        throw ProfileError(
+            "This SSH jump host uses local DNS or an exclusion list. Review its routing and recreate "
+            "it in Connection \u2192 Proxy.");
     if (!proxy.includeLocalhost && isAmbiguousDestination(destination))
-        throw ProfileError("This SSH jump host has a localhost bypass or an ambiguous destination. Review its routing "
-                           "and recreate it in Connection \u2192 Proxy.");
+        throw ProfileError(
+            "This SSH jump host has a localhost bypass or an ambiguous destination. Review its routing "
+            "and recreate it in Connection \u2192 Proxy.");
     proxy.includeLocalhost = true;
     if (!username.empty())
         proxy.jumpUsername = username;
-    reader.leadingNotices.push_back("Uses " + proxy.host + " on port " + std::to_string(proxy.port) +
-                                    " as the SSH jump host. Choose a Linux QKF under Connection \u2192 Proxy \u2192 "
-                                    "Jump host private key if needed. If ProxyHost referred to a saved Morva session "
-                                    "outside this export, confirm its actual endpoint and credentials before "
-                                    "connecting.");
+    reader.leadingNotices.push_back(
+        "Uses " + proxy.host + " on port " + std::to_string(proxy.port) +
+        " as the SSH jump host. Choose a Linux QKF under Connection \u2192 Proxy \u2192 "
+        "Jump host private key if needed. If ProxyHost referred to a saved Morva session "
+        "outside this export, confirm its actual endpoint and credentials before "
+        "connecting.");
     if (hasPassword)
         reader.leadingNotices.push_back(
             "ProxyPassword is omitted. Kestrune requests the jump host credential if needed.");
@@ -130,7 +132,8 @@ std::optional<ProxyOptions> proxyOptions(WindowsSettingsReader &reader, std::str
 
     auto host = reader.string("ProxyHost");
     if (!host || host->empty())
-        throw ProfileError("ProxyMethod requires an explicit proxy hostname before this session can be migrated.");
+        throw ProfileError(
+            "ProxyMethod requires an explicit proxy hostname before this session can be migrated.");
     const std::string username = reader.string("ProxyUsername").value_or("");
     const bool hasPassword = !reader.string("ProxyPassword").value_or("").empty();
     const bool hasCredentials = !username.empty() || hasPassword;
@@ -149,17 +152,18 @@ std::optional<ProxyOptions> proxyOptions(WindowsSettingsReader &reader, std::str
     if (*method == ProxyMethod::sshJump)
         convertJumpHost(reader, proxy, destination, sessionNames, dns, username, hasPassword);
     else if (hasCredentials)
-        reader.leadingNotices.push_back("ProxyUsername and ProxyPassword values are omitted. Kestrune prompts if the " +
-                                        label + " proxy at " + proxy.host + ", port " + std::to_string(proxy.port) +
-                                        ", requests credentials.");
+        reader.leadingNotices.push_back(
+            "ProxyUsername and ProxyPassword values are omitted. Kestrune prompts if the " + label +
+            " proxy at " + proxy.host + ", port " + std::to_string(proxy.port) + ", requests credentials.");
 
     if (dns == 1) {
         const bool socks4 = *method == ProxyMethod::socks4;
         proxy.remoteDNS = !socks4;
-        reader.sessionNotices.push_back("ProxyDNS Automatic is converted to " +
-                                        std::string(socks4 ? "local" : "proxy-side") + " DNS for " + label +
-                                        ", matching its upstream default. Review Connection \u2192 Proxy before "
-                                        "connecting.");
+        reader.sessionNotices.push_back(
+            "ProxyDNS Automatic is converted to " + std::string(socks4 ? "local" : "proxy-side") +
+            " DNS for " + label +
+            ", matching its upstream default. Review Connection \u2192 Proxy before "
+            "connecting.");
     } else {
         proxy.remoteDNS = dns == 2;
     }

@@ -51,10 +51,7 @@ std::vector<std::string_view> exportLines(std::string_view text)
     return lines;
 }
 
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A cluster that is the one ASCII character `lower`, in either case.
 bool isIgnoringCase(std::string_view cluster, char lower)
@@ -309,7 +306,8 @@ private:
             throw invalid(index);
         const auto *begin = line[1].data();
         std::string path(begin, static_cast<std::size_t>(line.back().data() - begin));
-        if (sections_.size() == WindowsRegistry::maximumSections || !paths_.insert(text::lowercased(path)).second)
+        if (sections_.size() == WindowsRegistry::maximumSections ||
+            !paths_.insert(text::lowercased(path)).second)
             throw ProfileError("The Registry export contains duplicate sections or too many sections.");
         sections_.push_back(Section{std::move(path), {}});
     }
@@ -339,7 +337,9 @@ private:
             section.entries.size() == WindowsRegistry::maximumSettingsPerSection)
             throw ProfileError(std::string(tooManySettings));
         auto key = text::lowercased(name);
-        if (!section.entries.emplace(std::move(key), WindowsRegistry::Entry{std::move(name), std::move(parsed)}).second)
+        if (!section.entries
+                 .emplace(std::move(key), WindowsRegistry::Entry{std::move(name), std::move(parsed)})
+                 .second)
             throw ProfileError("The Registry export contains duplicate setting names.");
     }
 
@@ -385,7 +385,8 @@ WindowsRegistry::WindowsRegistry(std::string_view bytes, WindowsSessionEncoding 
         throw ProfileError("Choose a Registry export smaller than 10 MB.");
     auto text = decodeExportText(bytes, encoding);
     if (!text || text->find('\0') != std::string::npos)
-        throw ProfileError("Choose the Windows legacy encoding used by this export, or use a Unicode Registry export.");
+        throw ProfileError(
+            "Choose the Windows legacy encoding used by this export, or use a Unicode Registry export.");
     const auto lines = exportLines(*text);
     ExportWalk walk(recoverMalformedDWORD);
     for (std::size_t i = 0; i < lines.size(); ++i)

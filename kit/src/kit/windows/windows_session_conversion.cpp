@@ -35,25 +35,28 @@ void refuseSeparateWorkflows(WindowsSettingsReader &reader)
 {
     for (std::string_view name : {"PreConnectCommand", "LogHost", "DetachedCertificate"})
         if (auto value = reader.string(name); value && !value->empty())
-            throw ProfileError(std::string(name) +
-                               " changes the connection or trust requirements and needs a separate migration workflow.");
+            throw ProfileError(
+                std::string(name) +
+                " changes the connection or trust requirements and needs a separate migration workflow.");
 }
 
 void bindSerialDevice(WindowsSettingsReader &reader, ConnectionProfile &profile,
                       const std::optional<std::string> &serialDevice)
 {
     if (!serialDevice || serialDevice->empty())
-        throw ProfileError("Windows serial devices need an explicit Linux /dev/ binding before migration; this "
-                           "session was skipped.");
+        throw ProfileError(
+            "Windows serial devices need an explicit Linux /dev/ binding before migration; this "
+            "session was skipped.");
     WindowsSessionImport::validateSerialDevice(*serialDevice);
     if (auto line = reader.string("SerialLine");
         line && (line->size() > maximumSerialLineBytes || text::containsControl(*line)))
         throwUnsupportedValue("SerialLine");
     profile.host = *serialDevice;
-    reader.sessionNotices.push_back(
-        "Windows serial device reference replaced with your explicit Linux /dev/ binding. Import opens no device. "
-        "Review Connection \u2192 Serial before Open; verify the selected adapter and driver support the requested "
-        "speed/framing. No device match was inferred.");
+    reader.sessionNotices.push_back("Windows serial device reference replaced with your explicit Linux /dev/ "
+                                    "binding. Import opens no device. "
+                                    "Review Connection \u2192 Serial before Open; verify the selected "
+                                    "adapter and driver support the requested "
+                                    "speed/framing. No device match was inferred.");
 }
 
 // An integer of the serial group: the value or its Windows default, which must pass `accepted`.
@@ -70,7 +73,7 @@ std::int64_t serialMember(WindowsSettingsReader &reader, std::string_view name, 
 void readSerialLine(WindowsSettingsReader &reader, ConnectionProfile &profile)
 {
     constexpr std::array<std::string_view, 5> group{"SerialSpeed", "SerialDataBits", "SerialStopHalfbits",
-                                                     "SerialParity", "SerialFlowControl"};
+                                                    "SerialParity", "SerialFlowControl"};
     const bool serial = profile.kind == ConnectionKind::serial;
     if (!serial && std::none_of(group.begin(), group.end(), [&](auto n) { return reader.contains(n); }))
         return;
@@ -79,24 +82,31 @@ void readSerialLine(WindowsSettingsReader &reader, ConnectionProfile &profile)
     };
     auto speed = serialMember(reader, "SerialSpeed", 9600, within(50, 4000000));
     auto dataBits = serialMember(reader, "SerialDataBits", 8, within(5, 8));
-    auto halfBits = serialMember(reader, "SerialStopHalfbits", 2, [](std::int64_t v) { return v == 2 || v == 4; });
+    auto halfBits =
+        serialMember(reader, "SerialStopHalfbits", 2, [](std::int64_t v) { return v == 2 || v == 4; });
     auto parity = serialMember(reader, "SerialParity", 0, within(0, 2));
     auto flow = serialMember(reader, "SerialFlowControl", 1, within(0, 2));
 
     static constexpr std::array parities{SerialParity::none, SerialParity::odd, SerialParity::even};
-    static constexpr std::array flows{SerialFlowControl::none, SerialFlowControl::xonXoff, SerialFlowControl::rtsCts};
+    static constexpr std::array flows{SerialFlowControl::none, SerialFlowControl::xonXoff,
+                                      SerialFlowControl::rtsCts};
     profile.baud = speed;
     profile.serial = SerialOptions{dataBits, halfBits / 2, parities[static_cast<std::size_t>(parity)],
                                    flows[static_cast<std::size_t>(flow)]};
     reader.sessionNotices.push_back(
-        serial ? "Serial speed/framing are preserved using Windows defaults for omitted members: 9600 baud, 8 data "
-                 "bits, 1 stop bit, no parity, XON/XOFF. Review the mapped device and settings before Open; "
-                 "driver/hardware support is not certified."
-               : "Serial speed/framing preferences are retained but inactive until Serial is selected. Missing "
-                 "members of an exported serial group use Windows defaults (9600 baud, 8 data bits, 1 stop bit, no "
-                 "parity, XON/XOFF). Review Connection \u2192 Serial and choose a real /dev/ device on this computer "
-                 "before Open. Windows COM device names are not mapped; active Windows serial sessions require an "
-                 "explicit mapping in the device-binding panel. Driver/hardware support is not certified.");
+        serial
+            ? "Serial speed/framing are preserved using Windows defaults for omitted members: 9600 baud, 8 "
+              "data "
+              "bits, 1 stop bit, no parity, XON/XOFF. Review the mapped device and settings before Open; "
+              "driver/hardware support is not certified."
+            : "Serial speed/framing preferences are retained but inactive until Serial is selected. Missing "
+              "members of an exported serial group use Windows defaults (9600 baud, 8 data bits, 1 stop bit, "
+              "no "
+              "parity, XON/XOFF). Review Connection \u2192 Serial and choose a real /dev/ device on this "
+              "computer "
+              "before Open. Windows COM device names are not mapped; active Windows serial sessions require "
+              "an "
+              "explicit mapping in the device-binding panel. Driver/hardware support is not certified.");
 }
 
 void readCloseOnExit(WindowsSettingsReader &reader, ConnectionProfile &profile)
@@ -128,8 +138,10 @@ void readTerminalSpeed(WindowsSettingsReader &reader, ConnectionOptions &options
         throwUnsupportedValue("TerminalSpeed");
     options.rloginTerminalSpeed = speed->substr(0, comma);
     reader.sessionNotices.push_back(
-        "TerminalSpeed imports only the first (server-output) component, which is the only component Rlogin sends. "
-        "Its second input-speed component is not retained; changing this profile to SSH/Telnet needs separate speed "
+        "TerminalSpeed imports only the first (server-output) component, which is the only component Rlogin "
+        "sends. "
+        "Its second input-speed component is not retained; changing this profile to SSH/Telnet needs "
+        "separate speed "
         "configuration. Review Connection \u2192 Rlogin before Open. An omitted TerminalSpeed inherits this "
         "computer\u2019s backend preference.");
 }
@@ -137,17 +149,20 @@ void readTerminalSpeed(WindowsSettingsReader &reader, ConnectionOptions &options
 void refuseSSHOnlyOptions(const ConnectionOptions &options)
 {
     bool sshOnly = options.sshSessionMode == SSHSessionMode::command ||
-                   options.sshSessionMode == SSHSessionMode::forwardingOnly || options.agentForwarding == true ||
-                   !options.forwardings.empty();
+                   options.sshSessionMode == SSHSessionMode::forwardingOnly ||
+                   options.agentForwarding == true || !options.forwardings.empty();
     if (sshOnly)
-        throw ProfileError("RemoteCommand, SshNoShell, AgentFwd or PortForwardings requires an SSH session; review "
-                           "this connection separately.");
+        throw ProfileError(
+            "RemoteCommand, SshNoShell, AgentFwd or PortForwardings requires an SSH session; review "
+            "this connection separately.");
 }
 
-LoggingOptions loggingOptions(WindowsSettingsReader &reader, const std::optional<WindowsSessionPathRepair> &repair)
+LoggingOptions loggingOptions(WindowsSettingsReader &reader,
+                              const std::optional<WindowsSessionPathRepair> &repair)
 {
     static constexpr std::array modes{SessionLogMode::none, SessionLogMode::printable, SessionLogMode::raw};
-    static constexpr std::array clashes{ExistingLogFile::ask, ExistingLogFile::append, ExistingLogFile::overwrite};
+    static constexpr std::array clashes{ExistingLogFile::ask, ExistingLogFile::append,
+                                        ExistingLogFile::overwrite};
     LoggingOptions logging;
     auto type = reader.integer("LogType").value_or(0);
     if (type < 0 || type > 2)
@@ -162,11 +177,13 @@ LoggingOptions loggingOptions(WindowsSettingsReader &reader, const std::optional
     logging.includeHeader = reader.boolean("LogHeader").value_or(true);
     if (repair && repair->logFile) {
         logging.path = *repair->logFile;
-        reader.leadingNotices.push_back("Output logging will use the selected Linux path: " + logging.path +
-                                        ". The saved existing-file policy applies when you open the session.");
+        reader.leadingNotices.push_back(
+            "Output logging will use the selected Linux path: " + logging.path +
+            ". The saved existing-file policy applies when you open the session.");
     }
     if (logging.mode != SessionLogMode::none && !isLocalAbsolutePath(logging.path))
-        throw ProfileError("Active output logging needs a Linux log-file path before this session can be migrated.");
+        throw ProfileError(
+            "Active output logging needs a Linux log-file path before this session can be migrated.");
     return logging;
 }
 
@@ -175,18 +192,20 @@ void carryPrivateKey(WindowsSettingsReader &reader, ConnectionProfile &profile,
 {
     if (repair && repair->privateKey) {
         profile.privateKeyPath = *repair->privateKey;
-        reader.leadingNotices.push_back("SSH will use the selected Linux private-key path: " + profile.privateKeyPath +
-                                        ". Import retains only the path.");
+        reader.leadingNotices.push_back("SSH will use the selected Linux private-key path: " +
+                                        profile.privateKeyPath + ". Import retains only the path.");
     } else if (!profile.privateKeyPath.empty()) {
-        reader.sessionNotices.push_back("The private-key path is a reference only. Choose its QKF file on this computer "
-                                        "before connecting; key contents are not imported.");
+        reader.sessionNotices.push_back(
+            "The private-key path is a reference only. Choose its QKF file on this computer "
+            "before connecting; key contents are not imported.");
     }
 }
 
 } // namespace
 
 ConnectionProfile convert(const std::string &name, WindowsSettingsReader &reader,
-                          const std::optional<std::string> &serialDevice, const std::set<std::string> &sessionNames,
+                          const std::optional<std::string> &serialDevice,
+                          const std::set<std::string> &sessionNames,
                           const std::optional<WindowsSessionPathRepair> &pathRepair)
 {
     const auto kind = kindOf(reader);
@@ -205,7 +224,8 @@ ConnectionProfile convert(const std::string &name, WindowsSettingsReader &reader
         profile.id = SessionArchive::defaultSettingsID;
     readCloseOnExit(reader, profile);
 
-    auto connection = connectionOptions(reader, isDefaultSettings ? std::string() : profile.host, sessionNames);
+    auto connection =
+        connectionOptions(reader, isDefaultSettings ? std::string() : profile.host, sessionNames);
     if (kind == ConnectionKind::rlogin)
         readTerminalSpeed(reader, connection);
     if (kind != ConnectionKind::ssh)

@@ -21,15 +21,16 @@ namespace kit::windows_conversion {
 
 // The validated profile of the session called `name`, with its serial binding and path repair.
 ConnectionProfile convert(const std::string &name, WindowsSettingsReader &reader,
-                          const std::optional<std::string> &serialDevice, const std::set<std::string> &sessionNames,
+                          const std::optional<std::string> &serialDevice,
+                          const std::set<std::string> &sessionNames,
                           const std::optional<WindowsSessionPathRepair> &pathRepair);
 
 // The terminal and window settings, from the default options and the mapping tables.
 TerminalOptions terminalOptions(WindowsSettingsReader &reader);
 
 // One of the three clipboard-target settings: its mode and, for a named clipboard, the name.
-std::pair<ClipboardShortcutMode, std::string> clipboardTarget(std::string_view name, std::string_view windowsDefault,
-                                                              WindowsSettingsReader &reader);
+std::pair<ClipboardShortcutMode, std::string>
+clipboardTarget(std::string_view name, std::string_view windowsDefault, WindowsSettingsReader &reader);
 
 // `destination` is the session's host, or empty for Default Settings; `sessionNames` holds the
 // lower-cased names of every session of the export.

@@ -96,7 +96,8 @@ std::optional<std::u16string> unitsInCodePage(UConverter *converter, std::string
 
 std::optional<std::u16string> unitsOfUtf8(std::string_view utf8)
 {
-    return measuredThenConverted<std::u16string>([&](char16_t *out, std::int32_t capacity, UErrorCode &status) {
+    return measuredThenConverted<std::u16string>([&](char16_t *out, std::int32_t capacity,
+                                                     UErrorCode &status) {
         std::int32_t length = 0;
         u_strFromUTF8(out, capacity, &length, utf8.data(), static_cast<std::int32_t>(utf8.size()), &status);
         return length;
@@ -107,8 +108,8 @@ std::optional<std::u16string> unitsOfUtf8(std::string_view utf8)
 std::optional<std::string> bytesInCodePage(UConverter *converter, std::u16string_view units)
 {
     return measuredThenConverted<std::string>([&](char *out, std::int32_t capacity, UErrorCode &status) {
-        return ucnv_fromUChars(converter, out, capacity, units.data(), static_cast<std::int32_t>(units.size()),
-                               &status);
+        return ucnv_fromUChars(converter, out, capacity, units.data(),
+                               static_cast<std::int32_t>(units.size()), &status);
     });
 }
 

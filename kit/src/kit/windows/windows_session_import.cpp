@@ -52,7 +52,8 @@ void checkPathRepairs(const WindowsRegistry &registry, WindowsSessionEncoding en
             matches = (!repair.privateKey || request.privateKey) && (!repair.logFile || request.logFile);
         }
         if (!matches)
-            throw ProfileError("A path repair no longer matches an imported Windows session. Review the paths again.");
+            throw ProfileError(
+                "A path repair no longer matches an imported Windows session. Review the paths again.");
         for (const auto &path : {repair.privateKey, repair.logFile})
             if (path)
                 WindowsSessionImport::validateRepairPath(*path);
@@ -76,7 +77,8 @@ std::optional<typename Map::mapped_type> valueFor(const Map &map, const std::str
 }
 
 void convertSession(ImportWalk &walk, const WindowsRegistry::Section &section, const std::string &name,
-                    const std::set<std::string> &sessionNames, const std::map<std::string, std::string> &serialDevices,
+                    const std::set<std::string> &sessionNames,
+                    const std::map<std::string, std::string> &serialDevices,
                     const std::map<std::string, WindowsSessionPathRepair> &pathRepairs)
 {
     if (windows_sections::isSerial(section))
@@ -106,19 +108,20 @@ void convertSession(ImportWalk &walk, const WindowsRegistry::Section &section, c
 void appendGroupNotices(ImportWalk &walk)
 {
     if (walk.hostKeyEntries > 0)
-        walk.main.push_back({Uuid::random(), "Host-key trust",
-                             std::to_string(walk.hostKeyEntries) +
-                                 " exported host-key entries are not imported here. Use File \u2192 Import Host "
-                                 "Keys\u2026 for a separate fingerprint review and explicit trust approval. "
-                                 "Existing trust is unchanged; connections still require host-key verification."});
+        walk.main.push_back(
+            {Uuid::random(), "Host-key trust",
+             std::to_string(walk.hostKeyEntries) +
+                 " exported host-key entries are not imported here. Use File \u2192 Import Host "
+                 "Keys\u2026 for a separate fingerprint review and explicit trust approval. "
+                 "Existing trust is unchanged; connections still require host-key verification."});
     if (walk.hostCASections > 0)
         walk.main.push_back({Uuid::random(), "Host CA trust",
                              "Use File \u2192 Import Host CAs\u2026 to review and approve a host authority "
                              "separately."});
     if (walk.otherSections > 0)
-        walk.main.push_back({Uuid::random(), "Other Registry sections",
-                             std::to_string(walk.otherSections) +
-                                 " unrelated or unsupported sections are not imported."});
+        walk.main.push_back(
+            {Uuid::random(), "Other Registry sections",
+             std::to_string(walk.otherSections) + " unrelated or unsupported sections are not imported."});
 }
 
 [[noreturn]] void throwNothingFound(const std::vector<WindowsImportNotice> &notices)
@@ -159,11 +162,11 @@ bool isSerial(const WindowsRegistry::Section &section)
 const std::set<std::string> &WindowsSessionImport::sessionScopedDWORDs()
 {
     static const std::set<std::string> names = [] {
-        std::set<std::string> set{"termwidth",   "termheight",  "locksize",    "windowborder",
-                                  "scrollbarfullscreen",        "sunkenedge",  "scrollbaronleft",
-                                  "alwaysontop", "hidemouseptr", "fullscreenonaltenter",
-                                  "warnonclose", "closeonexit", "logtype",     "logfileclash",
-                                  "logflush",    "logheader"};
+        std::set<std::string> set{
+            "termwidth",   "termheight",      "locksize",    "windowborder", "scrollbarfullscreen",
+            "sunkenedge",  "scrollbaronleft", "alwaysontop", "hidemouseptr", "fullscreenonaltenter",
+            "warnonclose", "closeonexit",     "logtype",     "logfileclash", "logflush",
+            "logheader"};
         for (const auto &[name, flag] : WindowsSessionMapping::flags)
             set.insert(text::lowercased(name));
         for (const auto &entry : WindowsSessionMapping::values)
@@ -180,8 +183,8 @@ WindowsRegistry WindowsSessionImport::readRegistry(std::string_view bytes, Windo
     });
 }
 
-std::vector<WindowsSerialDeviceRequest> WindowsSessionImport::serialDeviceRequests(std::string_view bytes,
-                                                                                   WindowsSessionEncoding nameEncoding)
+std::vector<WindowsSerialDeviceRequest>
+WindowsSessionImport::serialDeviceRequests(std::string_view bytes, WindowsSessionEncoding nameEncoding)
 {
     std::vector<WindowsSerialDeviceRequest> requests;
     const auto registry = readRegistry(bytes, nameEncoding);
@@ -191,8 +194,9 @@ std::vector<WindowsSerialDeviceRequest> WindowsSessionImport::serialDeviceReques
             continue;
         auto name = decodeName(*key, nameEncoding);
         if (name.size() > maximumSessionNameBytes || requests.size() == maximumSerialSessions)
-            throw ProfileError("Bind at most 32 serial sessions per import, with session names of at most 1024 "
-                               "UTF-8 bytes. Split this export into smaller files.");
+            throw ProfileError(
+                "Bind at most 32 serial sessions per import, with session names of at most 1024 "
+                "UTF-8 bytes. Split this export into smaller files.");
         std::string device(WindowsSerialDeviceRequest::unspecifiedDevice);
         if (auto it = section.entries.find("serialline"); it != section.entries.end())
             if (const auto *line = std::get_if<std::string>(&it->second.value);
@@ -203,9 +207,10 @@ std::vector<WindowsSerialDeviceRequest> WindowsSessionImport::serialDeviceReques
     return requests;
 }
 
-WindowsSessionImport WindowsSessionImport::decode(std::string_view bytes, WindowsSessionEncoding nameEncoding,
-                                                  const std::map<std::string, std::string> &serialDevices,
-                                                  const std::map<std::string, WindowsSessionPathRepair> &pathRepairs)
+WindowsSessionImport
+WindowsSessionImport::decode(std::string_view bytes, WindowsSessionEncoding nameEncoding,
+                             const std::map<std::string, std::string> &serialDevices,
+                             const std::map<std::string, WindowsSessionPathRepair> &pathRepairs)
 {
     if (serialDevices.size() > maximumSerialSessions)
         throw ProfileError("Bind at most 32 serial sessions per import.");
@@ -217,7 +222,8 @@ WindowsSessionImport WindowsSessionImport::decode(std::string_view bytes, Window
     for (const auto &section : registry.sections()) {
         const auto path = text::lowercased(section.path);
         if (auto key = windows_sections::sessionKey(section.path))
-            convertSession(walk, section, decodeName(*key, nameEncoding), sessionNames, serialDevices, pathRepairs);
+            convertSession(walk, section, decodeName(*key, nameEncoding), sessionNames, serialDevices,
+                           pathRepairs);
         else if (path == windows_sections::hostKeySection)
             walk.hostKeyEntries += section.entries.size();
         else if (path.starts_with(windows_sections::hostCAPrefix))
@@ -227,14 +233,16 @@ WindowsSessionImport WindowsSessionImport::decode(std::string_view bytes, Window
     }
     for (const auto &[name, device] : serialDevices)
         if (!walk.serialNames.contains(name))
-            throw ProfileError("A serial device mapping refers to an unknown or nonserial session. Reopen the "
-                               "device-binding panel.");
+            throw ProfileError(
+                "A serial device mapping refers to an unknown or nonserial session. Reopen the "
+                "device-binding panel.");
     appendGroupNotices(walk);
     if (walk.profiles.empty())
         throwNothingFound(walk.main);
 
     auto notices = std::move(walk.leading);
-    notices.insert(notices.end(), std::make_move_iterator(walk.main.begin()), std::make_move_iterator(walk.main.end()));
+    notices.insert(notices.end(), std::make_move_iterator(walk.main.begin()),
+                   std::make_move_iterator(walk.main.end()));
     return WindowsSessionImport(SessionArchive(walk.profiles), std::move(notices), walk.skipped);
 }
 

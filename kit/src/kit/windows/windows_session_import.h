@@ -55,9 +55,10 @@ public:
     // to device path) and the chosen path repairs (decoded name to repair). A session that cannot
     // be carried over is skipped with its notice; a broken export, a limit, a mismatched binding
     // or repair and an empty result throw ProfileError, and nothing is returned.
-    static WindowsSessionImport decode(std::string_view bytes, WindowsSessionEncoding nameEncoding,
-                                       const std::map<std::string, std::string> &serialDevices = {},
-                                       const std::map<std::string, WindowsSessionPathRepair> &pathRepairs = {});
+    static WindowsSessionImport
+    decode(std::string_view bytes, WindowsSessionEncoding nameEncoding,
+           const std::map<std::string, std::string> &serialDevices = {},
+           const std::map<std::string, WindowsSessionPathRepair> &pathRepairs = {});
 
     // A device path of this computer: "/dev/" and more, normalised, no white space or control
     // character, at most 4096 UTF-8 bytes. Throws ProfileError.
@@ -70,11 +71,12 @@ public:
 
     // The sessions whose key or log path names a Windows file and needs a path of this computer
     // (windows_session_paths.cpp). Throws the reader's and the name decoder's ProfileError.
-    static std::vector<WindowsSessionPathRequest> pathRequests(std::string_view bytes, WindowsSessionEncoding nameEncoding,
-                                                               const std::map<std::string, std::string> &serialDevices);
-    static std::vector<WindowsSessionPathRequest> pathRequests(const WindowsRegistry &registry,
-                                                               WindowsSessionEncoding nameEncoding,
-                                                               const std::map<std::string, std::string> &serialDevices);
+    static std::vector<WindowsSessionPathRequest>
+    pathRequests(std::string_view bytes, WindowsSessionEncoding nameEncoding,
+                 const std::map<std::string, std::string> &serialDevices);
+    static std::vector<WindowsSessionPathRequest>
+    pathRequests(const WindowsRegistry &registry, WindowsSessionEncoding nameEncoding,
+                 const std::map<std::string, std::string> &serialDevices);
     // An absolute file path, not "//", not a folder, under 4096 UTF-8 bytes, no Cc or Cf
     // character. Throws ProfileError.
     static void validateRepairPath(std::string_view path);
@@ -83,7 +85,8 @@ public:
     static const std::set<std::string> &sessionScopedDWORDs();
 
 private:
-    WindowsSessionImport(SessionArchive archive, std::vector<WindowsImportNotice> notices, std::size_t skipped)
+    WindowsSessionImport(SessionArchive archive, std::vector<WindowsImportNotice> notices,
+                         std::size_t skipped)
         : archive(std::move(archive)), notices(std::move(notices)), skippedCount(skipped)
     {
     }
@@ -92,9 +95,12 @@ private:
 // Where a section of an export stands for the import. Paths are compared in lower case.
 namespace windows_sections {
 
-inline constexpr std::string_view sessionPrefix = "hkey_current_user\\software\\brackenholt\\morva\\sessions\\";
-inline constexpr std::string_view hostKeySection = "hkey_current_user\\software\\brackenholt\\morva\\sshhostkeys";
-inline constexpr std::string_view hostCAPrefix = "hkey_current_user\\software\\brackenholt\\morva\\sshhostcas\\";
+inline constexpr std::string_view sessionPrefix =
+    "hkey_current_user\\software\\brackenholt\\morva\\sessions\\";
+inline constexpr std::string_view hostKeySection =
+    "hkey_current_user\\software\\brackenholt\\morva\\sshhostkeys";
+inline constexpr std::string_view hostCAPrefix =
+    "hkey_current_user\\software\\brackenholt\\morva\\sshhostcas\\";
 
 // The encoded session name of a session section (the rest of the path, as written, with no
 // further backslash), or nothing for any other section.

@@ -20,10 +20,7 @@ std::optional<Value> lookUp(const std::array<std::pair<Key, Value>, N> &table, c
 
 } // namespace
 
-std::optional<std::int64_t> numericDefault(TerminalValue option)
-{
-    return lookUp(numericDefaults, option);
-}
+std::optional<std::int64_t> numericDefault(TerminalValue option) { return lookUp(numericDefaults, option); }
 
 std::optional<std::string_view> terminalEncodingAlias(std::string_view windowsText)
 {

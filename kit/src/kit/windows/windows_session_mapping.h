@@ -65,9 +65,9 @@ inline constexpr std::array<Named<TerminalFlag>, 39> flags{{
 // How a Windows number differs from the engine option before the option's range applies.
 enum class ValueRule {
     plain,
-    plusOne,        // BoldAsColour 0-2 is bold_style 1-3
-    fontModes,      // FontVTMode 0-2 are font-dependent modes, imported as 4 with a notice
-    windowsSounds,  // Beep 3 and 4 are Windows-only sounds: a notice, and the option stays unset
+    plusOne, // BoldAsColour 0-2 is bold_style 1-3
+    fontModes, // FontVTMode 0-2 are font-dependent modes, imported as 4 with a notice
+    windowsSounds, // Beep 3 and 4 are Windows-only sounds: a notice, and the option stays unset
 };
 
 struct ValueEntry {

@@ -55,7 +55,8 @@ std::string WindowsSessionImport::decodeName(std::string_view raw, WindowsSessio
     std::string bytes;
     for (std::size_t i = 0; i < characters.size(); ++i) {
         if (characters[i] == "%") {
-            auto byte = i + 2 < characters.size() ? hexByte(characters[i + 1], characters[i + 2]) : std::nullopt;
+            auto byte =
+                i + 2 < characters.size() ? hexByte(characters[i + 1], characters[i + 2]) : std::nullopt;
             if (!byte)
                 throw ProfileError("A Registry session name has invalid percent escaping.");
             bytes.push_back(*byte);

@@ -69,15 +69,16 @@ std::optional<std::string> logNeedingRepair(WindowsSettingsReader &reader)
 
 } // namespace
 
-std::vector<WindowsSessionPathRequest> WindowsSessionImport::pathRequests(
-    std::string_view bytes, WindowsSessionEncoding nameEncoding, const std::map<std::string, std::string> &serialDevices)
+std::vector<WindowsSessionPathRequest>
+WindowsSessionImport::pathRequests(std::string_view bytes, WindowsSessionEncoding nameEncoding,
+                                   const std::map<std::string, std::string> &serialDevices)
 {
     return pathRequests(readRegistry(bytes, nameEncoding), nameEncoding, serialDevices);
 }
 
-std::vector<WindowsSessionPathRequest> WindowsSessionImport::pathRequests(
-    const WindowsRegistry &registry, WindowsSessionEncoding nameEncoding,
-    const std::map<std::string, std::string> &serialDevices)
+std::vector<WindowsSessionPathRequest>
+WindowsSessionImport::pathRequests(const WindowsRegistry &registry, WindowsSessionEncoding nameEncoding,
+                                   const std::map<std::string, std::string> &serialDevices)
 {
     std::vector<WindowsSessionPathRequest> requests;
     for (const auto &section : registry.sections()) {

@@ -17,7 +17,7 @@ struct WindowsSessionPathRequest {
 
     std::string sessionName;
     std::optional<std::string> privateKey; // the Windows key path to show, when it needs repair
-    std::optional<std::string> logFile;    // the Windows log path to show, when it needs repair
+    std::optional<std::string> logFile; // the Windows log path to show, when it needs repair
 
     friend bool operator==(const WindowsSessionPathRequest &, const WindowsSessionPathRequest &) = default;
 };

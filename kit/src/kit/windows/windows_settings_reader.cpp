@@ -67,10 +67,7 @@ bool WindowsSettingsReader::contains(std::string_view name) const
     return entries.contains(text::lowercased(name));
 }
 
-void WindowsSettingsReader::markUsed(std::string_view name)
-{
-    lookUp(*this, name);
-}
+void WindowsSettingsReader::markUsed(std::string_view name) { lookUp(*this, name); }
 
 std::vector<std::string> WindowsSettingsReader::unusedNames() const
 {

@@ -19,7 +19,7 @@ namespace kit {
 
 struct WindowsSettingsReader {
     std::map<std::string, WindowsRegistry::Entry> entries; // keyed by the name in lower case
-    std::set<std::string> usedNames;                       // lower case; only names that exist
+    std::set<std::string> usedNames; // lower case; only names that exist
     std::vector<std::string> sessionNotices;
     std::vector<std::string> leadingNotices; // paths and credentials: the front of the import's list
 

@@ -67,7 +67,8 @@ void readDimensions(WindowsSettingsReader &reader, TerminalOptions &options)
 void readResizePolicy(WindowsSettingsReader &reader, TerminalOptions &options)
 {
     static constexpr std::array policies{TerminalResizePolicy::resizeGrid, TerminalResizePolicy::forbid,
-                                         TerminalResizePolicy::scaleFont, TerminalResizePolicy::scaleFontOnZoom};
+                                         TerminalResizePolicy::scaleFont,
+                                         TerminalResizePolicy::scaleFontOnZoom};
     auto lock = reader.integer("LockSize");
     if (!lock)
         return;
@@ -76,7 +77,8 @@ void readResizePolicy(WindowsSettingsReader &reader, TerminalOptions &options)
     options.resizePolicy = policies[static_cast<std::size_t>(*lock)];
     if (options.resizePolicy == TerminalResizePolicy::scaleFontOnZoom)
         reader.sessionNotices.push_back(
-            "LockSize maps Windows maximise and restore to window Zoom and restore on this computer. Alt-drag also "
+            "LockSize maps Windows maximise and restore to window Zoom and restore on this computer. "
+            "Alt-drag also "
             "scales the font. Ordinary dragging and full screen change rows and columns.");
 }
 
@@ -105,12 +107,14 @@ std::string mouseNotice(bool omitted, std::int64_t preset)
     notice += preset == 0   ? "Compromise: middle extends selection; right uses the MousePaste target."
               : preset == 1 ? "xterm: middle uses the MousePaste target; right extends selection."
                             : "Windows: middle extends selection; right opens the context menu.";
-    return notice + " Control-right-click opens the menu in every preset. Application mouse reporting retains "
-                    "physical buttons unless Shift overrides. Review Window \u2192 Selection before Open. Import "
-                    "accesses no clipboard.";
+    return notice +
+           " Control-right-click opens the menu in every preset. Application mouse reporting retains "
+           "physical buttons unless Shift overrides. Review Window \u2192 Selection before Open. Import "
+           "accesses no clipboard.";
 }
 
-void readValue(WindowsSettingsReader &reader, TerminalOptions &options, const WindowsSessionMapping::ValueEntry &entry)
+void readValue(WindowsSettingsReader &reader, TerminalOptions &options,
+               const WindowsSessionMapping::ValueEntry &entry)
 {
     using WindowsSessionMapping::ValueRule;
     auto number = reader.integer(entry.windowsName);
@@ -123,11 +127,13 @@ void readValue(WindowsSettingsReader &reader, TerminalOptions &options, const Wi
         ++*number;
     if (entry.rule == ValueRule::fontModes && *number >= 0 && *number <= 2) {
         options.setValue(entry.option, 4);
-        reader.sessionNotices.push_back("FontVTMode uses a Windows font mode. This computer uses Unicode line drawing.");
+        reader.sessionNotices.push_back(
+            "FontVTMode uses a Windows font mode. This computer uses Unicode line drawing.");
         return;
     }
     if (entry.rule == ValueRule::windowsSounds && (*number == 3 || *number == 4)) {
-        reader.sessionNotices.push_back("Beep uses a Windows-only sound mode; the Linux alert sound is used.");
+        reader.sessionNotices.push_back(
+            "Beep uses a Windows-only sound mode; the Linux alert sound is used.");
         return;
     }
     if (!validRange(entry.option).contains(*number))
@@ -181,15 +187,17 @@ void readCharacterSet(WindowsSettingsReader &reader, TerminalOptions &options)
     if (!page || page->empty())
         return;
     if (*page == "Use font encoding")
-        throw ProfileError("LineCodePage depends on the Windows font. Choose an explicit remote character set in "
-                           "Morva and export this session again.");
+        throw ProfileError(
+            "LineCodePage depends on the Windows font. Choose an explicit remote character set in "
+            "Morva and export this session again.");
     auto name = std::string(WindowsSessionMapping::terminalEncodingAlias(*page).value_or(*page));
     if (!isSupportedEncoding(name))
         throwUnsupportedValue("LineCodePage");
     options.remoteEncoding = name;
     if (*page == "DEC-MCS")
-        reader.sessionNotices.push_back("LineCodePage imports as DEC MCS. Byte 0xA0 displays as a replacement "
-                                        "character on this computer. Windows Morva displays a nonbreaking space.");
+        reader.sessionNotices.push_back(
+            "LineCodePage imports as DEC MCS. Byte 0xA0 displays as a replacement "
+            "character on this computer. Windows Morva displays a nonbreaking space.");
 }
 
 void readFont(WindowsSettingsReader &reader, TerminalOptions &options)
@@ -199,8 +207,8 @@ void readFont(WindowsSettingsReader &reader, TerminalOptions &options)
         return;
     auto height = reader.integer("FontHeight").value_or(10);
     options.font = TerminalFont{*face, static_cast<double>(height)};
-    reader.sessionNotices.push_back(
-        "Font is a Windows font reference. An unavailable or proportional font uses the native monospaced fallback.");
+    reader.sessionNotices.push_back("Font is a Windows font reference. An unavailable or proportional font "
+                                    "uses the native monospaced fallback.");
 }
 
 void readColours(WindowsSettingsReader &reader, TerminalOptions &options)
@@ -247,9 +255,10 @@ void readWordClasses(WindowsSettingsReader &reader, TerminalOptions &options)
 void readBorders(WindowsSettingsReader &reader, TerminalOptions &options)
 {
     if (!options.flag(TerminalFlag::no_remote_resize))
-        insertFront(reader, "NoRemoteResize allows applications to resize or move this terminal window after Open. "
-                            "To block requests, check Block application-requested resizing and moving under "
-                            "Terminal \u2192 Features.");
+        insertFront(reader,
+                    "NoRemoteResize allows applications to resize or move this terminal window after Open. "
+                    "To block requests, check Block application-requested resizing and moving under "
+                    "Terminal \u2192 Features.");
     if (auto sunken = reader.boolean("SunkenEdge")) {
         options.sunkenEdge = *sunken;
         reader.sessionNotices.push_back(std::string("SunkenEdge turns the terminal canvas border ") +
@@ -259,9 +268,10 @@ void readBorders(WindowsSettingsReader &reader, TerminalOptions &options)
         if (!TerminalOptions::textPaddingRange.contains(*border))
             throwUnsupportedValue("WindowBorder");
         options.textPadding = *border;
-        insertFront(reader, "WindowBorder sets Text padding to " + std::to_string(*border) +
-                                " pt under Window \u2192 Appearance. Each Windows pixel maps to one point on this "
-                                "computer. The saved value is the same across displays.");
+        insertFront(reader,
+                    "WindowBorder sets Text padding to " + std::to_string(*border) +
+                        " pt under Window \u2192 Appearance. Each Windows pixel maps to one point on this "
+                        "computer. The saved value is the same across displays.");
     }
 }
 
@@ -271,32 +281,37 @@ std::string clipboardBody(std::string_view name, ClipboardShortcutMode mode, con
     const bool mouse = name == "MousePaste";
     switch (mode) {
     case ClipboardShortcutMode::system:
-        return mouse                    ? "Mouse paste uses the system clipboard."
-               : name == "CtrlShiftIns" ? "System-clipboard copy/paste is enabled. Insert uses the Linux Insert key, "
-                                          "not Clear."
-                                        : "System-clipboard copy/paste is enabled.";
+        return mouse ? "Mouse paste uses the system clipboard."
+               : name == "CtrlShiftIns"
+                   ? "System-clipboard copy/paste is enabled. Insert uses the Linux Insert key, "
+                     "not Clear."
+                   : "System-clipboard copy/paste is enabled.";
     case ClipboardShortcutMode::none:
-        return mouse ? "No action: the paste click does nothing without clipboard access or terminal input."
-                     : "No action: the chord is consumed without clipboard access or terminal input, matching "
-                       "Windows.";
+        return mouse
+                   ? "No action: the paste click does nothing without clipboard access or terminal input."
+                   : "No action: the chord is consumed without clipboard access or terminal input, matching "
+                     "Windows.";
     case ClipboardShortcutMode::selection:
-        return "Selection clipboard uses only this terminal's last completed selection. It starts empty in a new "
-               "terminal and does not use the system clipboard; Auto-copy and Super-C remain separate actions.";
+        return "Selection clipboard uses only this terminal's last completed selection. It starts empty in a "
+               "new "
+               "terminal and does not use the system clipboard; Auto-copy and Super-C remain separate "
+               "actions.";
     case ClipboardShortcutMode::named:
         return "Named clipboard \u201c" + clipboard +
-               "\u201d is saved as plain profile metadata. Matching names share text only inside this Kestrune "
-               "process until Quit. This Linux equivalent does not access X11 selections or system clipboards. "
+               "\u201d is saved as plain profile metadata. Matching names share text only inside this "
+               "Kestrune "
+               "process until Quit. This Linux equivalent does not access X11 selections or system "
+               "clipboards. "
                "Import copies no clipboard contents.";
-    case ClipboardShortcutMode::terminal:
-        break;
+    case ClipboardShortcutMode::terminal: break;
     }
     std::abort(); // the terminal mode has no Windows text
 }
 
 } // namespace
 
-std::pair<ClipboardShortcutMode, std::string> clipboardTarget(std::string_view name, std::string_view windowsDefault,
-                                                              WindowsSettingsReader &reader)
+std::pair<ClipboardShortcutMode, std::string>
+clipboardTarget(std::string_view name, std::string_view windowsDefault, WindowsSettingsReader &reader)
 {
     auto value = reader.string(name);
     const std::string text = value.value_or(std::string(windowsDefault));
@@ -324,11 +339,14 @@ std::pair<ClipboardShortcutMode, std::string> clipboardTarget(std::string_view n
         throwUnsupportedValue(name);
     }
 
-    std::string message = value ? std::string(name) + ": " : std::string(name) + " omitted: Windows default. ";
+    std::string message =
+        value ? std::string(name) + ": " : std::string(name) + " omitted: Windows default. ";
     message += clipboardBody(name, mode, clipboard);
     if (name == "MousePaste")
-        message += " The preset\u2019s paste button uses this target; Windows right-click remains a menu. Super-V/menu "
-                   "Paste and keyboard clipboard targets remain independent. Import accesses no clipboard contents.";
+        message +=
+            " The preset\u2019s paste button uses this target; Windows right-click remains a menu. "
+            "Super-V/menu "
+            "Paste and keyboard clipboard targets remain independent. Import accesses no clipboard contents.";
     message += " Review Window \u2192 Selection \u2192 Copy before Open.";
     reader.sessionNotices.push_back(std::move(message));
     return {mode, clipboard};

@@ -92,8 +92,7 @@ TEST_F(AppearancePanelTest, RowsCarryTheirHelpTextsAndProbes)
 {
     EXPECT_EQ(panel->textPadding()->toolTip(),
               "Set the gap around the terminal text in points. Enter 0 to 32.");
-    EXPECT_EQ(panel->sunkenEdge()->toolTip(),
-              "Draw a recessed edge around the terminal text and scrollbar.");
+    EXPECT_EQ(panel->sunkenEdge()->toolTip(), "Draw a recessed edge around the terminal text and scrollbar.");
     EXPECT_EQ(panel->hideMousePointer()->toolTip(),
               "Hide the pointer while typing in this terminal. Move the mouse to show it again.");
     EXPECT_TRUE(panel->cursorSettings()->toolTip().isEmpty());

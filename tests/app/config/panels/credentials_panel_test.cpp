@@ -91,8 +91,7 @@ TEST_F(CredentialsPanelTest, PrivateKeyFieldEditsTheDraftAndBothButtonsBrowse)
     window.show();
     panel->certificateBrowseButton()->click();
     EXPECT_TRUE(app_test::waitUntil(
-        [&] { return window.findChild<QDialog *>() && window.findChild<QDialog *>()->isVisible(); },
-        2s));
+        [&] { return window.findChild<QDialog *>() && window.findChild<QDialog *>()->isVisible(); }, 2s));
 }
 
 TEST_F(CredentialsPanelTest, RowsAreProbesOfTheirArea)

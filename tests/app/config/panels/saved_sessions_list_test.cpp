@@ -31,12 +31,11 @@ protected:
     {
         app_test::ensureApplication();
         list = std::make_unique<SavedSessionsList>(
-            app::Binding<std::optional<kit::Uuid>>{
-                [this] { return bound; },
-                [this](const std::optional<kit::Uuid> &id) {
-                    bound = id;
-                    ++writes;
-                }},
+            app::Binding<std::optional<kit::Uuid>>{[this] { return bound; },
+                                                   [this](const std::optional<kit::Uuid> &id) {
+                                                       bound = id;
+                                                       ++writes;
+                                                   }},
             [this] { opened.push_back(bound); });
         list->resize(300, 112);
         list->show();
@@ -48,10 +47,7 @@ protected:
         const auto rows = list->selectionModel()->selectedRows();
         return rows.isEmpty() ? std::nullopt : std::optional<int>(rows.front().row());
     }
-    QPoint centreOf(int row) const
-    {
-        return list->visualRect(list->model()->index(row, 0)).center();
-    }
+    QPoint centreOf(int row) const { return list->visualRect(list->model()->index(row, 0)).center(); }
 
     std::optional<kit::Uuid> bound;
     int writes = 0;

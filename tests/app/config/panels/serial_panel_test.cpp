@@ -34,8 +34,7 @@ protected:
     {
         app_test::ensureApplication();
         model = environment.makeModel();
-        model->updateDraft(
-            [](kit::ConnectionProfile &d) { d.selectProtocol(kit::ConnectionKind::serial); });
+        model->updateDraft([](kit::ConnectionProfile &d) { d.selectProtocol(kit::ConnectionKind::serial); });
         panel = std::make_unique<SerialPanel>(app::PanelContext::of(*model));
     }
 
@@ -55,8 +54,7 @@ TEST_F(SerialPanelTest, PickersShowTheDefaultsAndTheFirstChoiceStoresTheWholeRec
     EXPECT_EQ(entries(panel->dataBitsPicker()), (std::vector<QString>{"5", "6", "7", "8"}));
     EXPECT_EQ(entries(panel->stopBitsPicker()), (std::vector<QString>{"1", "2"}));
     EXPECT_EQ(entries(panel->parityPicker()), (std::vector<QString>{"None", "Odd", "Even"}));
-    EXPECT_EQ(entries(panel->flowControlPicker()),
-              (std::vector<QString>{"None", "XON/XOFF", "RTS/CTS"}));
+    EXPECT_EQ(entries(panel->flowControlPicker()), (std::vector<QString>{"None", "XON/XOFF", "RTS/CTS"}));
     for (const auto &[picker, title] :
          {std::pair<QWidget *, const char *>{panel->dataBitsPicker(), "Data bits"},
           {panel->stopBitsPicker(), "Stop bits"},

@@ -111,11 +111,11 @@ TEST_F(SessionPanelTest, ConnectionTypesCarryOnlyAnUntouchedPort)
         std::int64_t portAfter;
     };
     const Step steps[] = {
-        {ConnectionKind::telnet, -1, 23}, {ConnectionKind::rlogin, -1, 513},
-        {ConnectionKind::raw, -1, 23},    {ConnectionKind::ssh, -1, 22},
+        {ConnectionKind::telnet, -1, 23},     {ConnectionKind::rlogin, -1, 513},
+        {ConnectionKind::raw, -1, 23},        {ConnectionKind::ssh, -1, 22},
         {ConnectionKind::telnet, 2222, 2222}, {ConnectionKind::ssh, 22, 22},
-        {ConnectionKind::serial, -1, 22}, {ConnectionKind::ssh, -1, 22},
-        {ConnectionKind::serial, -1, 22}, {ConnectionKind::ssh, 0, 22},
+        {ConnectionKind::serial, -1, 22},     {ConnectionKind::ssh, -1, 22},
+        {ConnectionKind::serial, -1, 22},     {ConnectionKind::ssh, 0, 22},
     };
     ASSERT_EQ(model->draft().kind, ConnectionKind::ssh);
     for (const Step &step : steps) {
@@ -125,9 +125,9 @@ TEST_F(SessionPanelTest, ConnectionTypesCarryOnlyAnUntouchedPort)
         EXPECT_EQ(model->draft().kind, step.choose);
         EXPECT_EQ(model->draft().port, step.portAfter) << kit::rawValue(step.choose);
         EXPECT_TRUE(panel()->kindButton(step.choose)->isChecked());
-        EXPECT_EQ(panel()->numberField()->field()->text(),
-                  QString::number(step.choose == ConnectionKind::serial ? model->draft().baud
-                                                                        : step.portAfter));
+        EXPECT_EQ(
+            panel()->numberField()->field()->text(),
+            QString::number(step.choose == ConnectionKind::serial ? model->draft().baud : step.portAfter));
     }
 }
 
@@ -181,8 +181,7 @@ TEST_F(SessionPanelTest, ThePortIsStoredUnclampedWhenEditingEnds)
     showActive();
     QSignalSpy opens(view.get(), &app::ContentView::openRequested);
     std::int64_t portAtOpen = 0;
-    QObject::connect(view.get(), &app::ContentView::openRequested,
-                     [&] { portAtOpen = model->draft().port; });
+    QObject::connect(view.get(), &app::ContentView::openRequested, [&] { portAtOpen = model->draft().port; });
     port->setFocus();
     port->selectAll();
     QTest::keyClicks(port, "2022");
@@ -196,8 +195,7 @@ TEST_F(SessionPanelTest, CloseOnExitShowsNeverWhenNoChoiceIsStored)
     model->updateDraft([](kit::ConnectionProfile &d) { d.closeOnExit.reset(); });
     const std::vector<QString> expected{"Always", "Never", "Only on clean exit"};
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(panel()->closeOnExitButton(kit::allCases<CloseOnExit>()[i])->text(),
-                  expected[i]);
+        EXPECT_EQ(panel()->closeOnExitButton(kit::allCases<CloseOnExit>()[i])->text(), expected[i]);
     EXPECT_TRUE(panel()->closeOnExitButton(CloseOnExit::never)->isChecked());
     EXPECT_FALSE(model->draft().closeOnExit.has_value()) << "showing stores nothing";
     panel()->closeOnExitButton(CloseOnExit::clean)->click();
@@ -229,8 +227,7 @@ TEST_F(SessionPanelTest, LoadAndDeleteFollowTheSelection)
         EXPECT_EQ(panel()->loadButton()->isEnabled(), c.load);
         EXPECT_EQ(panel()->deleteButton()->isEnabled(), c.remove);
         EXPECT_TRUE(panel()->saveButton()->isEnabled());
-        EXPECT_EQ(panel()->list()->selectionModel()->selectedRows().size(),
-                  c.selection ? 1 : 0);
+        EXPECT_EQ(panel()->list()->selectionModel()->selectedRows().size(), c.selection ? 1 : 0);
     }
 }
 

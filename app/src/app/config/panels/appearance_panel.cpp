@@ -15,19 +15,16 @@ AppearancePanel::AppearancePanel(const PanelContext &context, QWidget *parent)
                                                           : TerminalFonts::fallbackSize)),
       padding_(new OptionNumber(QStringLiteral("Text padding (pt)"),
                                 context.terminalOptions.field(&kit::TerminalOptions::textPadding))),
-      sunkenEdge_(new OptionCheckBox(
-          QStringLiteral("Sunken-edge border"),
-          context.terminalOptions.field(&kit::TerminalOptions::sunkenEdge))),
+      sunkenEdge_(new OptionCheckBox(QStringLiteral("Sunken-edge border"),
+                                     context.terminalOptions.field(&kit::TerminalOptions::sunkenEdge))),
       hidePointer_(new OptionCheckBox(
           QStringLiteral("Hide mouse pointer when typing"),
           context.terminalOptions.field(&kit::TerminalOptions::hideMousePointerWhileTyping)))
 {
-    padding_->setToolTip(
-        QStringLiteral("Set the gap around the terminal text in points. Enter 0 to 32."));
-    sunkenEdge_->setToolTip(
-        QStringLiteral("Draw a recessed edge around the terminal text and scrollbar."));
-    hidePointer_->setToolTip(QStringLiteral(
-        "Hide the pointer while typing in this terminal. Move the mouse to show it again."));
+    padding_->setToolTip(QStringLiteral("Set the gap around the terminal text in points. Enter 0 to 32."));
+    sunkenEdge_->setToolTip(QStringLiteral("Draw a recessed edge around the terminal text and scrollbar."));
+    hidePointer_->setToolTip(
+        QStringLiteral("Hide the pointer while typing in this terminal. Move the mouse to show it again."));
 
     column()->setSpacing(16);
     reportInto("appearance", "lead");

@@ -53,21 +53,19 @@ CredentialsPanel::CredentialsPanel(const PanelContext &context, QWidget *parent)
             host->chooseKey(false);
     });
 
-    certificateField_ = new OptionalTextField(
-        context.connectionOptions.field(&kit::ConnectionOptions::userCertificatePath));
+    certificateField_ =
+        new OptionalTextField(context.connectionOptions.field(&kit::ConnectionOptions::userCertificatePath));
     certificateField_->setPlaceholderText({}); // a path, not a backend choice
     certificateField_->setAccessibleName(QStringLiteral("OpenSSH user certificate file"));
     certificateBrowse_ = browseButton();
-    connect(certificateBrowse_, &QPushButton::clicked, this,
-            [host] {
-                if (host)
-                    host->chooseUserCertificate();
-            });
+    connect(certificateBrowse_, &QPushButton::clicked, this, [host] {
+        if (host)
+            host->chooseUserCertificate();
+    });
 
     addProbedRow("qkf-label", new QLabel(keyTitle));
     addProbedRow("qkf-row", fieldRow(keyField_, keyBrowse_));
-    addProbedRow("certificate-label",
-                 new QLabel(QStringLiteral("Certificate to use with the private key")));
+    addProbedRow("certificate-label", new QLabel(QStringLiteral("Certificate to use with the private key")));
     addProbedRow("certificate-row", fieldRow(certificateField_, certificateBrowse_));
 
     followDraft(&model);
@@ -78,8 +76,7 @@ CredentialsPanel::CredentialsPanel(const PanelContext &context, QWidget *parent)
 void CredentialsPanel::showCertificateTip()
 {
     const std::optional<std::string> path = context_.connectionOptions.get().userCertificatePath;
-    certificateField_->setToolTip(path ? plainToolTip(*path)
-                                       : QString::fromUtf8(noCertificateTip));
+    certificateField_->setToolTip(path ? plainToolTip(*path) : QString::fromUtf8(noCertificateTip));
 }
 
 } // namespace app

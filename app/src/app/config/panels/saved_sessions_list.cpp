@@ -11,10 +11,7 @@ namespace app {
 
 class SavedSessionsList::Rows : public QAbstractListModel {
 public:
-    explicit Rows(const std::vector<Row> &rows, QObject *parent)
-        : QAbstractListModel(parent), rows_(rows)
-    {
-    }
+    explicit Rows(const std::vector<Row> &rows, QObject *parent) : QAbstractListModel(parent), rows_(rows) {}
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -91,8 +88,7 @@ void SavedSessionsList::update(std::vector<Row> rows)
     if (selectedRow() != wanted) {
         if (wanted)
             selectionModel()->select(model_->index(*wanted),
-                                     QItemSelectionModel::ClearAndSelect |
-                                         QItemSelectionModel::Rows);
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         else
             selectionModel()->clearSelection();
     }
@@ -116,10 +112,7 @@ void SavedSessionsList::selectionDidChange()
         publishSelection(false);
 }
 
-void SavedSessionsList::openSelected()
-{
-    publishSelection(true);
-}
+void SavedSessionsList::openSelected() { publishSelection(true); }
 
 void SavedSessionsList::publishSelection(bool open)
 {

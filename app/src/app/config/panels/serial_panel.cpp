@@ -3,7 +3,6 @@
  */
 #include "app/config/panels/serial_panel.h"
 
-
 #include <QFormLayout>
 #include <QLabel>
 
@@ -38,12 +37,11 @@ SerialPanel::SerialPanel(const PanelContext &context, QWidget *parent)
       line_(new OptionTextField(draftField(*context.configuration, &kit::ConnectionProfile::host))),
       speed_(new OptionNumber(QStringLiteral("Speed (baud)"),
                               draftField(*context.configuration, &kit::ConnectionProfile::baud))),
-      dataBits_(new ChoicePicker<std::int64_t>(
-          numbered({5, 6, 7, 8}), context.serialOptions.field(&kit::SerialOptions::dataBits))),
-      stopBits_(new ChoicePicker<std::int64_t>(
-          numbered({1, 2}), context.serialOptions.field(&kit::SerialOptions::stopBits))),
-      parity_(new EnumPicker<kit::SerialParity>(
-          context.serialOptions.field(&kit::SerialOptions::parity))),
+      dataBits_(new ChoicePicker<std::int64_t>(numbered({5, 6, 7, 8}),
+                                               context.serialOptions.field(&kit::SerialOptions::dataBits))),
+      stopBits_(new ChoicePicker<std::int64_t>(numbered({1, 2}),
+                                               context.serialOptions.field(&kit::SerialOptions::stopBits))),
+      parity_(new EnumPicker<kit::SerialParity>(context.serialOptions.field(&kit::SerialOptions::parity))),
       flowControl_(new EnumPicker<kit::SerialFlowControl>(
           context.serialOptions.field(&kit::SerialOptions::flowControl)))
 {

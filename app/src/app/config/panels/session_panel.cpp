@@ -86,12 +86,11 @@ SessionPanel::SessionPanel(const PanelContext &context, QWidget *parent)
       shownSelection_(context.configuration->selection())
 {
     QVBoxLayout *layout = column();
-    layout->addWidget(configurationGroupBox(
-        QStringLiteral("Specify the destination you want to connect to"), buildDestination()));
-    layout->addWidget(configurationGroupBox(QStringLiteral("Load, save or delete a stored session"),
-                                            buildSavedSessions()));
+    layout->addWidget(configurationGroupBox(QStringLiteral("Specify the destination you want to connect to"),
+                                            buildDestination()));
     layout->addWidget(
-        configurationGroupBox(QStringLiteral("Close window on exit:"), buildCloseOnExit()));
+        configurationGroupBox(QStringLiteral("Load, save or delete a stored session"), buildSavedSessions()));
+    layout->addWidget(configurationGroupBox(QStringLiteral("Close window on exit:"), buildCloseOnExit()));
 
     poll_.setInterval(pollInterval);
     poll_.setTimerType(Qt::CoarseTimer); // well within the 0.1 s tolerance
@@ -148,9 +147,8 @@ QWidget *SessionPanel::buildDestination()
     if (serial_)
         numberLabel->setFixedHeight(serialHeaderHeight);
     numberLayout->addWidget(numberLabel);
-    numberField_ = new OptionNumber(
-        numberTitle,
-        draftField(model_, serial_ ? &kit::ConnectionProfile::baud : &kit::ConnectionProfile::port));
+    numberField_ = new OptionNumber(numberTitle, draftField(model_, serial_ ? &kit::ConnectionProfile::baud
+                                                                            : &kit::ConnectionProfile::port));
     numberField_->label()->hide(); // the title above stands for it
     numberField_->field()->setTextMargins(2, 0, 2, 0);
     numberLayout->addWidget(numberField_);
@@ -188,21 +186,19 @@ QWidget *SessionPanel::buildSavedSessions()
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->setAlignment(Qt::AlignTop);
-    list_ = new SavedSessionsList(
-        {[this] { return model_.selection(); },
-         [this](const std::optional<kit::Uuid> &id) { model_.setSelection(id); }},
-        [this] {
-            model_.loadSelected();
-            if (context_.openDraft)
-                context_.openDraft();
-        });
+    list_ = new SavedSessionsList({[this] { return model_.selection(); },
+                                   [this](const std::optional<kit::Uuid> &id) { model_.setSelection(id); }},
+                                  [this] {
+                                      model_.loadSelected();
+                                      if (context_.openDraft)
+                                          context_.openDraft();
+                                  });
     auto *border = new QFrame;
     border->setObjectName(QStringLiteral("saved-sessions-border"));
     border->setFixedHeight(listHeight);
     followPalette(border, [border] {
-        border->setStyleSheet(
-            QStringLiteral("QFrame#saved-sessions-border { border: 1px solid %1; }")
-                .arg(separatorColor(border->palette()).name()));
+        border->setStyleSheet(QStringLiteral("QFrame#saved-sessions-border { border: 1px solid %1; }")
+                                  .arg(separatorColor(border->palette()).name()));
     });
     auto *borderLayout = new QVBoxLayout(border);
     borderLayout->setContentsMargins(1, 1, 1, 1);
@@ -219,8 +215,7 @@ QWidget *SessionPanel::buildSavedSessions()
         buttons->addWidget(button);
     connect(load_, &QPushButton::clicked, this, [this] { model_.loadSelected(); });
     connect(save_, &QPushButton::clicked, this, [this] { model_.saveDraft(); });
-    connect(delete_, &QPushButton::clicked, this,
-            [this] { model_.deleteSelected(context_.undo); });
+    connect(delete_, &QPushButton::clicked, this, [this] { model_.deleteSelected(context_.undo); });
     row->addLayout(buttons);
     layout->addLayout(row);
     return content;
@@ -228,18 +223,18 @@ QWidget *SessionPanel::buildSavedSessions()
 
 QWidget *SessionPanel::buildCloseOnExit()
 {
-    return radioRow<CloseOnExit>(
-        kit::allCases<CloseOnExit>(), QStringLiteral("Close window on exit"), closeButtons_,
-        [this](CloseOnExit choice) {
-            if (model_.draft().closeOnExit != choice)
-                model_.updateDraft([choice](kit::ConnectionProfile &d) { d.closeOnExit = choice; });
-        });
+    return radioRow<CloseOnExit>(kit::allCases<CloseOnExit>(), QStringLiteral("Close window on exit"),
+                                 closeButtons_, [this](CloseOnExit choice) {
+                                     if (model_.draft().closeOnExit != choice)
+                                         model_.updateDraft(
+                                             [choice](kit::ConnectionProfile &d) { d.closeOnExit = choice; });
+                                 });
 }
 
 std::vector<SavedSessionsList::Row> SessionPanel::savedSessionRows() const
 {
-    std::vector<SavedSessionsList::Row> rows{{ConfigurationState::defaultSettingsID,
-                                              ConfigurationState::defaultSettingsName}};
+    std::vector<SavedSessionsList::Row> rows{
+        {ConfigurationState::defaultSettingsID, ConfigurationState::defaultSettingsName}};
     for (const kit::ConnectionProfile &profile : model_.namedConnections())
         rows.push_back({profile.id, profile.displayName()});
     return rows;
@@ -265,8 +260,7 @@ void SessionPanel::refreshList()
     list_->update(savedSessionRows());
     const std::optional<kit::Uuid> &selection = model_.selection();
     load_->setEnabled(selection.has_value());
-    delete_->setEnabled(selection.has_value() &&
-                        *selection != ConfigurationState::defaultSettingsID);
+    delete_->setEnabled(selection.has_value() && *selection != ConfigurationState::defaultSettingsID);
 }
 
 void SessionPanel::selectionChanged()

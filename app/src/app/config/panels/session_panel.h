@@ -42,10 +42,7 @@ public:
     // The port, or in the serial variant the speed; its own label is hidden.
     OptionNumber *numberField() const { return numberField_; }
     QAbstractButton *kindButton(kit::ConnectionKind kind) const { return kindButtons_.at(kind); }
-    QAbstractButton *closeOnExitButton(kit::CloseOnExit choice) const
-    {
-        return closeButtons_.at(choice);
-    }
+    QAbstractButton *closeOnExitButton(kit::CloseOnExit choice) const { return closeButtons_.at(choice); }
     OptionTextField *nameField() const { return nameField_; }
     SavedSessionsList *list() const { return list_; }
     QPushButton *loadButton() const { return load_; }

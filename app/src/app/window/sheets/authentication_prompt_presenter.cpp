@@ -55,12 +55,9 @@ struct Answers {
 const char *messageFor(Scope scope)
 {
     switch (scope) {
-    case Scope::proxy:
-        return "Proxy authentication";
-    case Scope::jumpHost:
-        return "SSH jump host authentication";
-    case Scope::destination:
-        break;
+    case Scope::proxy: return "Proxy authentication";
+    case Scope::jumpHost: return "SSH jump host authentication";
+    case Scope::destination: break;
     }
     return "SSH authentication";
 }
@@ -68,12 +65,9 @@ const char *messageFor(Scope scope)
 std::string originLine(const TerminalSession &session, Scope scope)
 {
     switch (scope) {
-    case Scope::proxy:
-        return "Proxy: " + proxyEndpoint(session) + "\n";
-    case Scope::jumpHost:
-        return "Jump host: " + proxyEndpoint(session) + "\n";
-    case Scope::destination:
-        break;
+    case Scope::proxy: return "Proxy: " + proxyEndpoint(session) + "\n";
+    case Scope::jumpHost: return "Jump host: " + proxyEndpoint(session) + "\n";
+    case Scope::destination: break;
     }
     const std::optional<std::string> &identity = session.sshServerIdentity();
     return identity ? "Server: " + *identity + "\n" : std::string();
@@ -112,8 +106,8 @@ void AuthenticationDetailsView::keyPressEvent(QKeyEvent *event)
 
 AuthenticationPromptPresenter::AuthenticationPromptPresenter(QObject *parent) : QObject(parent) {}
 
-std::string AuthenticationPromptPresenter::informativeText(
-    const TerminalSession &session, const kit::SSHAuthenticationRequest &request)
+std::string AuthenticationPromptPresenter::informativeText(const TerminalSession &session,
+                                                           const kit::SSHAuthenticationRequest &request)
 {
     std::string text = originLine(session, request.scope);
     text += request.fromServer ? "Server-supplied challenge" : "Local connection prompt";
@@ -157,8 +151,8 @@ QWidget *AuthenticationPromptPresenter::accessory(const kit::SSHAuthenticationRe
         QFont font = details->font();
         font.setPixelSize(13);
         details->setFont(font);
-        details->setPlainText(QString::fromStdString(parts.size() == 2 ? parts[0] + "\n\n" + parts[1]
-                                                                       : parts[0]));
+        details->setPlainText(
+            QString::fromStdString(parts.size() == 2 ? parts[0] + "\n\n" + parts[1] : parts[0]));
         QPointer<AuthenticationPromptPresenter> self = this;
         details->submit = [self] {
             if (self)
@@ -229,9 +223,8 @@ void AuthenticationPromptPresenter::refresh(TerminalSession *session, QWidget *w
 
     const QPointer<TerminalSession> weakSession = session;
     const std::uint32_t id = pending->id;
-    connect(alert, &QDialog::finished, this, [this, token, weakSession, id](int response) {
-        completed(token, weakSession, id, response);
-    });
+    connect(alert, &QDialog::finished, this,
+            [this, token, weakSession, id](int response) { completed(token, weakSession, id, response); });
     alert->begin();
     if (!fields_.empty())
         fields_.front()->setFocus();
@@ -261,8 +254,7 @@ bool AuthenticationPromptPresenter::validate()
     return !error;
 }
 
-void AuthenticationPromptPresenter::completed(std::uint64_t token,
-                                              const QPointer<TerminalSession> &session,
+void AuthenticationPromptPresenter::completed(std::uint64_t token, const QPointer<TerminalSession> &session,
                                               std::uint32_t id, int response)
 {
     if (token_ != token)
@@ -274,8 +266,7 @@ void AuthenticationPromptPresenter::completed(std::uint64_t token,
     if (!session)
         return;
     if (answers)
-        session->nativeRequests().respondToAuthentication(
-            id, std::span<const std::string>(answers->values));
+        session->nativeRequests().respondToAuthentication(id, std::span<const std::string>(answers->values));
     else
         session->nativeRequests().respondToAuthentication(id, std::nullopt);
 }

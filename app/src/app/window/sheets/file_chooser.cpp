@@ -42,9 +42,8 @@ public:
     void accept() override
     {
         const QStringList items = selectedFiles();
-        if (items.isEmpty() || !std::all_of(items.begin(), items.end(), [](const QString &item) {
-                return QFileInfo::exists(item);
-            })) {
+        if (items.isEmpty() || !std::all_of(items.begin(), items.end(),
+                                            [](const QString &item) { return QFileInfo::exists(item); })) {
             QFileDialog::accept(); // Qt's own handling of typed names and missing files
             return;
         }
@@ -55,36 +54,29 @@ public:
 QFileDialog::FileMode fileMode(FileChooser::Purpose purpose)
 {
     switch (purpose) {
-    case FileChooser::Purpose::open:
-        return QFileDialog::ExistingFile;
-    case FileChooser::Purpose::save:
-        return QFileDialog::AnyFile;
-    case FileChooser::Purpose::openFolder:
-        return QFileDialog::Directory;
+    case FileChooser::Purpose::open: return QFileDialog::ExistingFile;
+    case FileChooser::Purpose::save: return QFileDialog::AnyFile;
+    case FileChooser::Purpose::openFolder: return QFileDialog::Directory;
     case FileChooser::Purpose::openSeveral:
-    case FileChooser::Purpose::openItems:
-        break;
+    case FileChooser::Purpose::openItems: break;
     }
     return QFileDialog::ExistingFiles;
 }
 
 } // namespace
 
-QFileDialog *FileChooser::open(QWidget *window,
-                               std::function<void(const std::string &path)> chosen,
+QFileDialog *FileChooser::open(QWidget *window, std::function<void(const std::string &path)> chosen,
                                QWidget *accessory) const
 {
     return openForPaths(
         window,
-        [chosen = std::move(chosen)](const std::vector<std::string> &paths) {
-            chosen(paths.front());
-        },
+        [chosen = std::move(chosen)](const std::vector<std::string> &paths) { chosen(paths.front()); },
         accessory);
 }
 
-QFileDialog *FileChooser::openForPaths(
-    QWidget *window, std::function<void(const std::vector<std::string> &paths)> chosen,
-    QWidget *accessory) const
+QFileDialog *FileChooser::openForPaths(QWidget *window,
+                                       std::function<void(const std::vector<std::string> &paths)> chosen,
+                                       QWidget *accessory) const
 {
     auto *dialog = purpose == Purpose::openItems ? new ItemsDialog(window) : new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -121,16 +113,16 @@ QFileDialog *FileChooser::openForPaths(
         if (grid)
             grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
     }
-    QObject::connect(
-        dialog, &QFileDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
-            const QStringList files = dialog->selectedFiles();
-            if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
-                return;
-            std::vector<std::string> paths;
-            for (const QString &file : files)
-                paths.push_back(file.toStdString());
-            chosen(paths);
-        });
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [dialog, chosen = std::move(chosen)](int result) {
+                         const QStringList files = dialog->selectedFiles();
+                         if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
+                             return;
+                         std::vector<std::string> paths;
+                         for (const QString &file : files)
+                             paths.push_back(file.toStdString());
+                         chosen(paths);
+                     });
     dialog->open();
     return dialog;
 }

@@ -22,8 +22,8 @@ struct FileChooser {
     enum class Purpose { open, save, openSeveral, openFolder, openItems };
 
     Purpose purpose = Purpose::open;
-    std::string title;        // empty: the dialog's own
-    std::string message;      // a line under the file list; empty: none
+    std::string title; // empty: the dialog's own
+    std::string message; // a line under the file list; empty: none
     std::string proposedName; // the save dialog's starting file name
     std::vector<std::string> nameFilters = {}; // "Label (*.ext)", the first chosen; empty: none
 

@@ -25,12 +25,9 @@ constexpr int iconSize = 48;
 QStyle::StandardPixmap iconFor(SheetStyle style)
 {
     switch (style) {
-    case SheetStyle::warning:
-        return QStyle::SP_MessageBoxWarning;
-    case SheetStyle::critical:
-        return QStyle::SP_MessageBoxCritical;
-    case SheetStyle::informational:
-        break;
+    case SheetStyle::warning: return QStyle::SP_MessageBoxWarning;
+    case SheetStyle::critical: return QStyle::SP_MessageBoxCritical;
+    case SheetStyle::informational: break;
     }
     return QStyle::SP_MessageBoxInformation;
 }

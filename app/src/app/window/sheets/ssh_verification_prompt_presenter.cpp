@@ -65,8 +65,8 @@ SheetText warningText(const TerminalSession &session, const kit::SSHAlgorithmWar
 std::string hostKeyPrefix(const kit::SSHHostKeyRequest &request)
 {
     return std::string(request.isJumpHost ? "Jump host" : "Server") + ": " +
-           kit::formatServerEndpoint(request.host, request.port) + "\nAlgorithm: " +
-           request.algorithm + "\n\n";
+           kit::formatServerEndpoint(request.host, request.port) + "\nAlgorithm: " + request.algorithm +
+           "\n\n";
 }
 
 QTextCharFormat runFormat(bool monospaced, int size, QFont::Weight weight, const QColor &colour)
@@ -84,15 +84,12 @@ QTextCharFormat itemFormat(kit::SSHDialogItem::Kind kind, const QColor &label)
 {
     using Kind = kit::SSHDialogItem::Kind;
     switch (kind) {
-    case Kind::paragraph:
-        return runFormat(false, 13, QFont::Normal, label);
-    case Kind::warning:
-        return runFormat(false, 13, QFont::Bold, Qt::red);
+    case Kind::paragraph: return runFormat(false, 13, QFont::Normal, label);
+    case Kind::warning: return runFormat(false, 13, QFont::Bold, Qt::red);
     case Kind::display:
     case Kind::informationName:
     case Kind::informationValue:
-    case Kind::informationBlob:
-        break;
+    case Kind::informationBlob: break;
     }
     return runFormat(true, 12, QFont::Normal, label);
 }
@@ -114,13 +111,11 @@ void HostKeyDetailsView::keyPressEvent(QKeyEvent *event)
         cancelDecision();
 }
 
-SSHVerificationPromptPresenter::SSHVerificationPromptPresenter(QObject *parent) : QObject(parent)
-{
-}
+SSHVerificationPromptPresenter::SSHVerificationPromptPresenter(QObject *parent) : QObject(parent) {}
 
-HostKeyDetailsView *SSHVerificationPromptPresenter::details(
-    const std::vector<kit::SSHDialogItem> &items, const std::string &prefix,
-    std::function<void()> cancel)
+HostKeyDetailsView *SSHVerificationPromptPresenter::details(const std::vector<kit::SSHDialogItem> &items,
+                                                            const std::string &prefix,
+                                                            std::function<void()> cancel)
 {
     auto *view = new HostKeyDetailsView;
     view->cancelDecision = std::move(cancel);
@@ -194,8 +189,7 @@ void SSHVerificationPromptPresenter::refresh(TerminalSession *session, QWidget *
 }
 
 void SSHVerificationPromptPresenter::completed(std::uint64_t token, std::uint32_t id, bool warning,
-                                               const QPointer<TerminalSession> &session,
-                                               int response)
+                                               const QPointer<TerminalSession> &session, int response)
 {
     if (token_ != token)
         return;
@@ -206,11 +200,10 @@ void SSHVerificationPromptPresenter::completed(std::uint64_t token, std::uint32_
         session->nativeRequests().respondToAlgorithmWarning(id, response == secondResponse);
         return;
     }
-    const kit::SSHHostKeyDecision decision = response == thirdResponse
-                                                 ? kit::SSHHostKeyDecision::trustAndConnect
-                                             : response == secondResponse
-                                                 ? kit::SSHHostKeyDecision::connectOnce
-                                                 : kit::SSHHostKeyDecision::cancel;
+    const kit::SSHHostKeyDecision decision =
+        response == thirdResponse    ? kit::SSHHostKeyDecision::trustAndConnect
+        : response == secondResponse ? kit::SSHHostKeyDecision::connectOnce
+                                     : kit::SSHHostKeyDecision::cancel;
     session->nativeRequests().respondToHostKey(id, decision);
 }
 

@@ -179,8 +179,7 @@ void Authenticator::onFailure(Reader &r)
 void Authenticator::tryNext()
 {
     for (AuthMethod m : config_.methods) {
-        if (std::find(exhausted_.begin(), exhausted_.end(), m) != exhausted_.end() ||
-            !allowed(methodName(m)))
+        if (std::find(exhausted_.begin(), exhausted_.end(), m) != exhausted_.end() || !allowed(methodName(m)))
             continue;
         switch (m) {
         case AuthMethod::PublicKey:
@@ -221,7 +220,7 @@ bool Authenticator::tryPublicKey()
             for (const auto &f : files)
                 chosen.push_back(f.key_blob);
             identities_ = agentIdentities(*agent_, chosen, config_.agent_only_chosen,
-                                           config_.log ? config_.log : LogSink([](std::string) {}));
+                                          config_.log ? config_.log : LogSink([](std::string) {}));
         }
         // A key the agent holds is signed there, so its file's passphrase is never asked.
         for (auto &f : files) {

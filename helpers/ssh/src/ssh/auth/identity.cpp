@@ -89,7 +89,7 @@ std::vector<Identity> keyFileIdentities(const KeyFileRef &ref, const LogSink &lo
 }
 
 std::vector<Identity> agentIdentities(AgentClient &agent, const std::vector<Bytes> &chosen_blobs,
-                                       bool only_chosen, const LogSink &log)
+                                      bool only_chosen, const LogSink &log)
 {
     auto listed = agent.list();
     if (!listed) {
@@ -122,7 +122,7 @@ std::vector<Identity> agentIdentities(AgentClient &agent, const std::vector<Byte
 }
 
 std::optional<SignatureChoice> chooseSignature(const Identity &id,
-                                                const std::vector<std::string> &server_sig_algs)
+                                               const std::vector<std::string> &server_sig_algs)
 {
     auto key = PublicKey::parse(id.key_blob);
     if (!key || key->family() == KeyFamily::Ed448)

@@ -40,7 +40,7 @@ std::vector<Identity> keyFileIdentities(const KeyFileRef &ref, const LogSink &lo
 // The agent's identities. With only_chosen, only those whose key (or certified key) is one of
 // chosen_blobs.
 std::vector<Identity> agentIdentities(AgentClient &agent, const std::vector<Bytes> &chosen_blobs,
-                                       bool only_chosen, const LogSink &log);
+                                      bool only_chosen, const LogSink &log);
 
 struct SignatureChoice {
     std::string announce; // the public-key algorithm name in the request
@@ -48,6 +48,6 @@ struct SignatureChoice {
 };
 // server_sig_algs is empty when the server sent no extension list.
 std::optional<SignatureChoice> chooseSignature(const Identity &id,
-                                                const std::vector<std::string> &server_sig_algs);
+                                               const std::vector<std::string> &server_sig_algs);
 
 } // namespace ssh

@@ -76,7 +76,7 @@ void Forwarding::addDynamic(std::string_view bind, uint16_t port)
 }
 
 void Forwarding::listenOn(ForwardKind kind, std::string_view bind, uint16_t port,
-                           const std::string &destination, std::string host, uint16_t host_port)
+                          const std::string &destination, std::string host, uint16_t host_port)
 {
     auto addresses = listenAddresses(bind, accept_all_);
     if (addresses.empty()) {

@@ -55,7 +55,7 @@ private:
     };
 
     void listenOn(ForwardKind kind, std::string_view bind, uint16_t port, const std::string &destination,
-                   std::string host, uint16_t host_port);
+                  std::string host, uint16_t host_port);
     void acceptFrom(const Listener &l);
     Channel *openDirect(SocketRelay &relay, const std::string &host, uint16_t port);
     void startSocks(SocketRelay &relay);

@@ -37,8 +37,7 @@ void Keepalive::tick()
         conn_.link().sendIgnore(0);
         return;
     }
-    conn_.globalRequest("keepalive@openssh.com", {},
-                         [answered = answered_](bool, Reader &) { ++*answered; });
+    conn_.globalRequest("keepalive@openssh.com", {}, [answered = answered_](bool, Reader &) { ++*answered; });
 }
 
 } // namespace ssh

@@ -117,8 +117,8 @@ bool SessionChannel::onRequest(Channel &, std::string_view type, Reader &args)
         if (!args.text(name, kMaxSignalName) || !args.boolean(core) || !args.text(message) ||
             !args.text(lang) || !args.done())
             return false;
-        exit_signal_ = ExitSignal{sanitisePeerText(name, kMaxSignalName), core,
-                                  sanitisePeerText(message, kMaxPeerText)};
+        exit_signal_ =
+            ExitSignal{sanitisePeerText(name, kMaxSignalName), core, sanitisePeerText(message, kMaxPeerText)};
         return true;
     }
     return false; // keepalive@openssh.com and the like want exactly this failure

@@ -13,7 +13,7 @@
 namespace ssh {
 
 std::unique_ptr<PacketProtection> makeClassicProtection(const CipherAlg &cipher, const MacAlg *mac,
-                                                          bool encrypt, const DirectionKeys &keys);
+                                                        bool encrypt, const DirectionKeys &keys);
 
 namespace {
 
@@ -167,7 +167,7 @@ private:
 } // namespace
 
 std::unique_ptr<PacketProtection> makeProtection(const CipherAlg &cipher, const MacAlg *mac, bool encrypt,
-                                                  const DirectionKeys &keys)
+                                                 const DirectionKeys &keys)
 {
     switch (cipher.kind) {
     case CipherKind::Gcm: {

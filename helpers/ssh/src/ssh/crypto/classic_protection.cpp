@@ -101,7 +101,7 @@ std::unique_ptr<PacketProtection> makePlainProtection()
 }
 
 std::unique_ptr<PacketProtection> makeClassicProtection(const CipherAlg &cipher, const MacAlg *mac,
-                                                          bool encrypt, const DirectionKeys &keys)
+                                                        bool encrypt, const DirectionKeys &keys)
 {
     auto p = std::make_unique<ClassicProtection>();
     if (!p->init(&cipher, mac, encrypt, keys))

@@ -43,6 +43,6 @@ struct DirectionKeys {
 std::unique_ptr<PacketProtection> makePlainProtection();
 // Null when libcrypto refuses the keys (which cannot happen for keys of the right sizes).
 std::unique_ptr<PacketProtection> makeProtection(const CipherAlg &cipher, const MacAlg *mac, bool encrypt,
-                                                  const DirectionKeys &keys);
+                                                 const DirectionKeys &keys);
 
 } // namespace ssh

@@ -104,8 +104,8 @@ bool rsaPermitted(const TrustedAuthority &a, std::string_view sig_name)
 } // namespace
 
 std::string checkHostCertificate(const HostCertificate &cert,
-                                   const std::vector<TrustedAuthority> &authorities, std::string_view host,
-                                   uint16_t port, uint64_t now)
+                                 const std::vector<TrustedAuthority> &authorities, std::string_view host,
+                                 uint16_t port, uint64_t now)
 {
     if (cert.cert_type != kHostCert)
         return "certificate is not a host certificate";

@@ -45,7 +45,7 @@ struct TrustedAuthority {
 // Empty when the certificate is trusted for host:port at time now (seconds since the epoch),
 // else the reason it is not.
 std::string checkHostCertificate(const HostCertificate &cert,
-                                   const std::vector<TrustedAuthority> &authorities, std::string_view host,
-                                   uint16_t port, uint64_t now);
+                                 const std::vector<TrustedAuthority> &authorities, std::string_view host,
+                                 uint16_t port, uint64_t now);
 
 } // namespace ssh

@@ -189,9 +189,9 @@ std::optional<PublicKey> PublicKey::parse(ByteView blob)
             return std::nullopt;
         key.family_ = F::Dsa;
         pkey = fromBignums("DSA", {{OSSL_PKEY_PARAM_FFC_P, p},
-                                    {OSSL_PKEY_PARAM_FFC_Q, q},
-                                    {OSSL_PKEY_PARAM_FFC_G, g},
-                                    {OSSL_PKEY_PARAM_PUB_KEY, y}});
+                                   {OSSL_PKEY_PARAM_FFC_Q, q},
+                                   {OSSL_PKEY_PARAM_FFC_G, g},
+                                   {OSSL_PKEY_PARAM_PUB_KEY, y}});
     } else {
         const CurveRow *curve = nullptr;
         for (const auto &c : kCurves)

@@ -26,7 +26,7 @@ void prepareDescriptor(int fd)
 }
 
 bool readReady(int fd, int max_reads, const std::function<bool()> &wanted,
-                const std::function<void(ByteView)> &take)
+               const std::function<void(ByteView)> &take)
 {
     uint8_t buf[kReadChunk];
     bool open = true;

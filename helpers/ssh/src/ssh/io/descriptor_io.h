@@ -17,11 +17,10 @@ void prepareDescriptor(int fd);
 // Reads while wanted() holds, at most max_reads chunks, handing each to take; false when the
 // stream ended or failed.
 bool readReady(int fd, int max_reads, const std::function<bool()> &wanted,
-                const std::function<void(ByteView)> &take);
+               const std::function<void(ByteView)> &take);
 
 // Writes pending() until it is empty or the descriptor is full, calling consume(n) after each
 // write; false when the descriptor failed.
-bool writeReady(int fd, const std::function<ByteView()> &pending,
-                 const std::function<void(size_t)> &consume);
+bool writeReady(int fd, const std::function<ByteView()> &pending, const std::function<void(size_t)> &consume);
 
 } // namespace ssh

@@ -77,8 +77,7 @@ void PollDriver::writePending()
     if (write_failed_)
         return;
     if (!writeReady(
-            fd_, [this] { return transport_.output(); },
-            [this](size_t n) { transport_.consumeOutput(n); })) {
+            fd_, [this] { return transport_.output(); }, [this](size_t n) { transport_.consumeOutput(n); })) {
         write_failed_ = true;
         transport_.receiveEof();
     }

@@ -118,8 +118,7 @@ Error KexDriver::handle(uint8_t type, Reader &r, bool &done)
         return Error::Protocol;
     switch (method_.flow) {
     case KexFlow::Agreement: return onAgreementReply(r, done);
-    case KexFlow::GroupExchange:
-        return type == msg::kKexGexGroup ? onGexGroup(r) : onAgreementReply(r, done);
+    case KexFlow::GroupExchange: return type == msg::kKexGexGroup ? onGexGroup(r) : onAgreementReply(r, done);
     case KexFlow::Rsa: return type == msg::kKexrsaPubkey ? onRsaPubkey(r) : onRsaDone(r, done);
     }
     return Error::Protocol;
@@ -145,8 +144,8 @@ Error KexDriver::onGexGroup(Reader &r)
         return Error::KexFailed;
     log_("Doing " + std::string(method_.description) + " with a " + std::to_string(bits) +
          "-bit server-supplied group and hash " + std::string(method_.hash_label));
-    agreement_ = makeDhAgreement(BignumPtr(BN_dup(gex_p_.get())), BignumPtr(BN_dup(gex_g_.get())),
-                                   exponentBits(bits));
+    agreement_ =
+        makeDhAgreement(BignumPtr(BN_dup(gex_p_.get())), BignumPtr(BN_dup(gex_g_.get())), exponentBits(bits));
     if (!agreement_->generate())
         return Error::Crypto;
     expect_ = msg::kKexGexReply;
@@ -275,7 +274,7 @@ Error KexDriver::conclude(ByteView k_s, const SecretBytes &middle, ByteView sign
 }
 
 SecretBytes deriveKey(const EVP_MD *md, const SecretBytes &k, ByteView h, char letter, ByteView session_id,
-                       size_t need)
+                      size_t need)
 {
     SecretBytes out;
     MdCtxPtr ctx(EVP_MD_CTX_new());

@@ -73,6 +73,6 @@ private:
 
 // K_n from HASH(K || H || letter || session_id) extended by HASH(K || H || K_1 ... ) to need bytes.
 SecretBytes deriveKey(const EVP_MD *md, const SecretBytes &k, ByteView h, char letter, ByteView session_id,
-                       size_t need);
+                      size_t need);
 
 } // namespace ssh

@@ -102,7 +102,7 @@ KeyFileStatus inspectAs(ByteView text, KeyFileInfo &info)
 
 template <class File>
 KeyFileStatus loadAs(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
-                      std::string *comment)
+                     std::string *comment)
 {
     File file;
     KeyFileStatus s = File::parse(text, file);
@@ -128,7 +128,7 @@ KeyFileStatus inspectKeyFile(ByteView text, KeyFileInfo &info)
 }
 
 KeyFileStatus loadKeyFile(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
-                            std::string *comment)
+                          std::string *comment)
 {
     if (OpenSshKeyFile::recognises(text))
         return loadAs<OpenSshKeyFile>(text, passphrase, out, comment);

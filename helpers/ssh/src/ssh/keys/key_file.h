@@ -43,7 +43,7 @@ KeyFileStatus inspectKeyFile(ByteView text, KeyFileInfo &info);
 // passphrase may be null for an unencrypted file. The comment, when asked for, is the file's (empty
 // for PEM and PKCS#8).
 KeyFileStatus loadKeyFile(ByteView text, const SecretBytes *passphrase, std::optional<PrivateKey> &out,
-                            std::string *comment = nullptr);
+                          std::string *comment = nullptr);
 
 std::string_view keyFileStatusText(KeyFileStatus s);
 

@@ -92,7 +92,7 @@ PkeyPtr readPrivateFields(std::string_view type, Reader &r)
 
 // One pass of the file cipher over a whole section (no padding: sections are whole blocks).
 bool runCipher(bool encrypt, const FileCipher &cipher, const SecretBytes &keyiv, ByteView in,
-                SecretBytes &out)
+               SecretBytes &out)
 {
     const EVP_CIPHER *evp = fetchCipher(cipher.libcrypto);
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
@@ -163,10 +163,7 @@ bool isKnownType(std::string_view type)
 
 } // namespace
 
-bool OpenSshKeyFile::recognises(ByteView text)
-{
-    return asText(text).find(kBegin) != std::string_view::npos;
-}
+bool OpenSshKeyFile::recognises(ByteView text) { return asText(text).find(kBegin) != std::string_view::npos; }
 
 KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out)
 {
@@ -281,7 +278,7 @@ std::optional<std::string> OpenSshKeyFile::clearComment() const
 }
 
 std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
-                                                  const std::string &comment)
+                                               const std::string &comment)
 {
     if (!isOneLineComment(comment) || comment.size() > kMaxCommentBytes)
         return std::nullopt;

@@ -40,6 +40,6 @@ private:
 // aes256-ctr keyed by bcrypt-pbkdf (fresh salt). nullopt for a key type the format lacks here
 // (Ed448) or a comment that is not one line.
 std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
-                                                  const std::string &comment);
+                                               const std::string &comment);
 
 } // namespace ssh

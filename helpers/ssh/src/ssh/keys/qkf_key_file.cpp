@@ -322,8 +322,8 @@ SecretBytes QkfKeyFile::render() const
 }
 
 std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
-                                              QkfVersion version, const std::string &comment,
-                                              const Argon2Cost &cost)
+                                           QkfVersion version, const std::string &comment,
+                                           const Argon2Cost &cost)
 {
     auto blob = privateBlobOf(key);
     if (!blob || !isOneLineComment(comment))

@@ -45,7 +45,7 @@ public:
 
 private:
     friend std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &, const SecretBytes *, QkfVersion,
-                                                         const std::string &, const Argon2Cost &);
+                                                      const std::string &, const Argon2Cost &);
     SecretBytes macInput() const;
     SecretBytes render() const;
 
@@ -63,7 +63,7 @@ private:
 // version 3 only). nullopt when the key type has no QKF form, the comment is not one line of
 // printable text, or the cost is outside the reader's limits.
 std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
-                                              QkfVersion version, const std::string &comment,
-                                              const Argon2Cost &cost = {});
+                                           QkfVersion version, const std::string &comment,
+                                           const Argon2Cost &cost = {});
 
 } // namespace ssh

@@ -25,8 +25,7 @@ public:
              TransferDone done, uint32_t chunk, const TransferOptions &options)
         : client_(client), handle_(handle), fd_(fd), next_(offset), progress_(std::move(progress)),
           done_(std::move(done)), chunk_(chunk),
-          window_(std::max<size_t>(1, options.bytes_in_flight / chunk)), options_(options),
-          settled_(offset)
+          window_(std::max<size_t>(1, options.bytes_in_flight / chunk)), options_(options), settled_(offset)
     {
     }
     virtual ~Transfer() = default;
@@ -262,7 +261,7 @@ private:
 
 template <class T>
 bool startTransfer(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
-                    TransferDone done, uint32_t chunk, const TransferOptions &options)
+                   TransferDone done, uint32_t chunk, const TransferOptions &options)
 {
     if (client.room() == 0)
         return false;
@@ -278,14 +277,14 @@ bool download(SftpClient &client, const Handle &handle, int fd, uint64_t offset,
               TransferDone done, TransferOptions options)
 {
     return startTransfer<Download>(client, handle, fd, offset, std::move(progress), std::move(done),
-                                    client.readSize(), options);
+                                   client.readSize(), options);
 }
 
 bool upload(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
             TransferDone done, TransferOptions options)
 {
     return startTransfer<Upload>(client, handle, fd, offset, std::move(progress), std::move(done),
-                                  client.writeSize(), options);
+                                 client.writeSize(), options);
 }
 
 } // namespace ssh::sftp

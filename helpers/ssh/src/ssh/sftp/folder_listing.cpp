@@ -30,9 +30,8 @@ private:
     void next()
     {
         auto self = shared_from_this();
-        if (!client_.readdir(handle_, [self](const Status &s, std::vector<NameEntry> &names) {
-                self->onNames(s, names);
-            }))
+        if (!client_.readdir(
+                handle_, [self](const Status &s, std::vector<NameEntry> &names) { self->onNames(s, names); }))
             close({StatusCode::ConnectionLost, client_.endLine()});
     }
 
@@ -55,8 +54,8 @@ private:
     void close(const Status &result)
     {
         auto self = shared_from_this();
-        if (!client_.closeHandle(
-                handle_, [self, result](const Status &s) { self->finish(result.ok() ? s : result); }))
+        if (!client_.closeHandle(handle_,
+                                 [self, result](const Status &s) { self->finish(result.ok() ? s : result); }))
             finish(result.ok() ? Status{StatusCode::ConnectionLost, client_.endLine()} : result);
     }
 
@@ -80,7 +79,7 @@ private:
 } // namespace
 
 bool listFolder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
-                 size_t max_entries)
+                size_t max_entries)
 {
     auto listing = std::make_shared<Listing>(client, std::move(progress), std::move(done), max_entries);
     return listing->open(path);

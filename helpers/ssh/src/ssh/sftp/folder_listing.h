@@ -24,6 +24,6 @@ using ListingDone = std::function<void(const Status &, std::vector<NameEntry> &e
 
 // Returns false, calling nothing, when the OPENDIR cannot be sent.
 bool listFolder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
-                 size_t max_entries = kMaxListing);
+                size_t max_entries = kMaxListing);
 
 } // namespace ssh::sftp

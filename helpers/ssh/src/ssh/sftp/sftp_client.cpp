@@ -255,13 +255,13 @@ std::function<void(Reply &)> namesReply(NamesDone done)
 bool SftpClient::open(std::string_view path, uint32_t flags, const Attrs &attrs, HandleDone done)
 {
     return !hasNul(path) && request(
-                                 msg::kOpen, Expect::Handle,
-                                 [&](Writer &w) {
-                                     w.string(path);
-                                     w.u32(flags);
-                                     writeAttrs(w, attrs);
-                                 },
-                                 handleReply(std::move(done)));
+                                msg::kOpen, Expect::Handle,
+                                [&](Writer &w) {
+                                    w.string(path);
+                                    w.u32(flags);
+                                    writeAttrs(w, attrs);
+                                },
+                                handleReply(std::move(done)));
 }
 
 bool SftpClient::closeHandle(const Handle &h, StatusDone done)
@@ -296,14 +296,12 @@ bool SftpClient::write(const Handle &h, uint64_t offset, ByteView data, StatusDo
 
 bool SftpClient::stat(std::string_view path, AttrsDone done)
 {
-    return !hasNul(path) &&
-           request(msg::kStat, Expect::Attrs, pathField(path), attrsReply(std::move(done)));
+    return !hasNul(path) && request(msg::kStat, Expect::Attrs, pathField(path), attrsReply(std::move(done)));
 }
 
 bool SftpClient::lstat(std::string_view path, AttrsDone done)
 {
-    return !hasNul(path) &&
-           request(msg::kLstat, Expect::Attrs, pathField(path), attrsReply(std::move(done)));
+    return !hasNul(path) && request(msg::kLstat, Expect::Attrs, pathField(path), attrsReply(std::move(done)));
 }
 
 bool SftpClient::fstat(const Handle &h, AttrsDone done)
@@ -314,12 +312,12 @@ bool SftpClient::fstat(const Handle &h, AttrsDone done)
 bool SftpClient::setstat(std::string_view path, const Attrs &attrs, StatusDone done)
 {
     return !hasNul(path) && request(
-                                 msg::kSetstat, Expect::Status,
-                                 [&](Writer &w) {
-                                     w.string(path);
-                                     writeAttrs(w, attrs);
-                                 },
-                                 statusReply(std::move(done)));
+                                msg::kSetstat, Expect::Status,
+                                [&](Writer &w) {
+                                    w.string(path);
+                                    writeAttrs(w, attrs);
+                                },
+                                statusReply(std::move(done)));
 }
 
 bool SftpClient::fsetstat(const Handle &h, const Attrs &attrs, StatusDone done)
@@ -353,12 +351,12 @@ bool SftpClient::remove(std::string_view path, StatusDone done)
 bool SftpClient::mkdir(std::string_view path, const Attrs &attrs, StatusDone done)
 {
     return !hasNul(path) && request(
-                                 msg::kMkdir, Expect::Status,
-                                 [&](Writer &w) {
-                                     w.string(path);
-                                     writeAttrs(w, attrs);
-                                 },
-                                 statusReply(std::move(done)));
+                                msg::kMkdir, Expect::Status,
+                                [&](Writer &w) {
+                                    w.string(path);
+                                    writeAttrs(w, attrs);
+                                },
+                                statusReply(std::move(done)));
 }
 
 bool SftpClient::rmdir(std::string_view path, StatusDone done)

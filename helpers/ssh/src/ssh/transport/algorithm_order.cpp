@@ -104,7 +104,7 @@ bool runnable(AF family, std::string_view name)
 } // namespace
 
 BuiltOrder buildOrder(AlgorithmFamily family, const std::vector<std::string> &identifiers,
-                       OrderOptions options)
+                      OrderOptions options)
 {
     BuiltOrder built;
     for (const auto &id : identifiers) {

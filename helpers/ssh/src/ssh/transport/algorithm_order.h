@@ -32,7 +32,7 @@ struct BuiltOrder {
 };
 
 BuiltOrder buildOrder(AlgorithmFamily family, const std::vector<std::string> &identifiers,
-                       OrderOptions options = {});
+                      OrderOptions options = {});
 
 // Drops names the library cannot run (unknown, or missing from libcrypto), keeping the marker.
 AlgorithmOrder usableOrder(AlgorithmFamily family, const AlgorithmOrder &order);

@@ -30,7 +30,7 @@ size_t choose(const std::vector<std::string> &ours, const std::vector<std::strin
 }
 
 Error noCommon(std::string_view what, const std::vector<std::string> &ours,
-                const std::vector<std::string> &theirs, std::string &detail)
+               const std::vector<std::string> &theirs, std::string &detail)
 {
     detail = "Couldn't agree a " + std::string(what) + " (available: " + joined(ours) +
              "; server offered: " + joined(theirs) + ")";

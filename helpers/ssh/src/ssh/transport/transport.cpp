@@ -303,8 +303,7 @@ Error Transport::dispatch(SecretBytes &payload)
                 const auto &c = outbound ? negotiated_.compression_out : negotiated_.compression_in;
                 if (c.name != "zlib@openssh.com")
                     continue;
-                bool ok =
-                    outbound ? codec_.setOutboundCompression(true) : codec_.setInboundCompression(true);
+                bool ok = outbound ? codec_.setOutboundCompression(true) : codec_.setInboundCompression(true);
                 if (!ok)
                     return Error::Crypto;
                 log(outbound ? "Started zlib (RFC1950) compression" : "Started zlib (RFC1950) decompression");
@@ -474,8 +473,8 @@ Error Transport::onExchangeDone()
         offer.certificate = true;
         offer.certificate_blob = res.k_s;
         offer.authority_fingerprint = sha256Fingerprint(res.certificate->ca_blob);
-        offer.certificate_problem = checkHostCertificate(*res.certificate, config_.authorities,
-                                                           config_.host, config_.port, config_.wall_clock());
+        offer.certificate_problem = checkHostCertificate(*res.certificate, config_.authorities, config_.host,
+                                                         config_.port, config_.wall_clock());
         offer.certificate_trusted = offer.certificate_problem.empty();
         log(offer.certificate_trusted
                 ? "Host certificate signed by trusted authority " + offer.authority_fingerprint
