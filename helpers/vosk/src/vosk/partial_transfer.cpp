@@ -96,8 +96,7 @@ std::uint64_t PartialTransfer::beginUpload(RemoteFiles &remote, const std::strin
         was.localSize != now.localSize || was.localMtime != now.localMtime)
         refuse("the local source changed since the partial upload");
     // Nothing is created or cut before the prefix is known to match.
-    std::uint32_t flags =
-        open_flag::kRead | open_flag::kWrite | (was.committed == 0 ? open_flag::kCreate : 0);
+    std::uint32_t flags = open_flag::read | open_flag::write | (was.committed == 0 ? open_flag::create : 0);
     Status status = remote.open(remotePath, flags, {}, handle);
     if (!status.ok())
         refuse("remote " + remotePath + " must be readable and writable to resume: " + status.message);
