@@ -5,6 +5,7 @@ markers, the "drop" rule, and that nothing a connection queued is carried out on
 import asyncio
 import os
 import shutil
+import stat
 import sys
 import tempfile
 import time
@@ -173,6 +174,82 @@ async def still_partial(case: ServedCase, source: str, target: str) -> str:
             copy.cancel()
             connection.abort()
     return state
+
+
+class FileSystemTest(ServedCase):
+    NAMES = [b"back\\slash", b"semi;dollar$quote'", "κ".encode(), "e\u0301".encode(),
+             b"trailing\\\\", b"with space"]
+
+    def test_names_are_bytes_and_links_and_fifos_are_listed_as_they_are(self):
+        root = self.members["root"].encode()
+        for name in self.NAMES:
+            self.served_file(os.fsdecode(name), name)
+        os.symlink("/etc/passwd", os.path.join(root, b"link"))
+        os.mkfifo(os.path.join(root, b"fifo"), 0o644)
+
+        async def listing():
+            async with self.connect() as connection:
+                async with connection.start_sftp_client(path_encoding=None) as sftp:
+                    names = {entry.filename: stat.S_IFMT(entry.attrs.permissions)
+                             for entry in await sftp.readdir(root)}
+                    contents = {}
+                    for name in self.NAMES:
+                        async with sftp.open(os.path.join(root, name), "rb") as remote:
+                            contents[name] = await remote.read()
+                    await sftp.mkdir(os.path.join(root, "κ\\up".encode()))
+                    return names, contents
+
+        names, contents = self.serve(listing())
+        self.assertEqual(contents, {name: name for name in self.NAMES})
+        self.assertTrue(set(self.NAMES) <= set(names), names)
+        self.assertEqual((names[b"link"], names[b"fifo"]), (stat.S_IFLNK, stat.S_IFIFO))
+        self.assertIn("κ\\up".encode(), os.listdir(root))
+
+    def test_a_fifo_opened_in_one_connection_stalls_only_that_one(self):
+        fifo = os.path.join(self.members["root"], "fifo")
+        os.mkfifo(fifo, 0o644)
+
+        async def both():
+            stalled, other = await self.connect(), await self.connect()
+            try:
+                stalled_sftp = await stalled.start_sftp_client()
+                opening = asyncio.ensure_future(stalled_sftp.open(fifo, "rb"))
+                await asyncio.sleep(0.5)
+                sftp = await asyncio.wait_for(other.start_sftp_client(), 10)
+                listed = await asyncio.wait_for(sftp.listdir(self.members["root"]), 10)
+                return listed, opening.done()
+            finally:
+                stalled.abort()
+                other.abort()
+
+        listed, opened = self.serve(both())
+        self.assertIn("fifo", listed)
+        self.assertFalse(opened)
+
+    def test_a_wide_folder_and_a_deep_tree_over_one_connection(self):
+        wide = os.path.join(self.members["root"], "wide")
+        os.mkdir(wide)
+        for number in range(4100):
+            open(os.path.join(wide, f"entry-{number:04}"), "w").close()
+        deep = self.members["root"]
+        for level in range(65):
+            deep = os.path.join(deep, f"d{level}")
+            os.mkdir(deep)
+        self.served_file(os.path.relpath(os.path.join(deep, "leaf"), self.members["root"]),
+                         b"leaf")
+
+        async def walk():
+            async with self.connect() as connection:
+                async with connection.start_sftp_client() as sftp:
+                    listed = await sftp.listdir(wide)
+                    await sftp.get(os.path.join(self.members["root"], "d0"), self.local,
+                                   recurse=True)
+                    return listed
+
+        self.assertEqual(len(set(self.serve(walk())) - {".", ".."}), 4100)
+        copied = os.path.join(self.local, "d0", *[f"d{level}" for level in range(1, 65)], "leaf")
+        with open(copied, "rb") as leaf:
+            self.assertEqual(leaf.read(), b"leaf")
 
 
 class PacingTest(ServedCase):
