@@ -110,6 +110,14 @@ SUITES = (
     Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The default self-test's first steps, up to the local shell's normal exit.
     Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
+    # A Windows export's rekey limits reviewed, never imported: the report scrolled, two captures.
+    Suite(key="windows-rekey-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # Single DES on, off and absent: each review scrolled to two depths in two appearances.
+    Suite(key="windows-ssh2-des-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=12),
+    # Prefer-known host keys on, off and absent, likewise.
+    Suite(key="windows-prefer-known-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=12),
 )
 
 
