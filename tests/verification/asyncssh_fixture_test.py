@@ -40,13 +40,19 @@ class ServedCase(unittest.TestCase):
     kind = asyncssh_fixture.SftpKey
 
     def setUp(self):
-        self.fixture = self.kind(FakeRun())
-        self.addCleanup(self.fixture.stop)
-        self.fixture.start()
-        self.fixture.ready()
-        self.members = self.fixture.description().members
+        if self.kind is not None:
+            self.start(self.kind)
         self.local = tempfile.mkdtemp(prefix="kv-local-")
         self.addCleanup(shutil.rmtree, self.local)
+
+    def start(self, kind, run=None):
+        """A fixture of `kind`, stopped at the end; its description's members become the case's."""
+        fixture = kind(run or FakeRun())
+        self.addCleanup(fixture.stop)
+        fixture.start()
+        fixture.ready()
+        self.members = fixture.description().members
+        return fixture
 
     def served_file(self, name: str, data: bytes) -> str:
         path = os.path.join(self.members["root"], name)
