@@ -134,6 +134,16 @@ class KeyLoginTest(ServedCase):
         self.assertIn("host_ed25519", listed)
         self.assertEqual(refused, ["another user", "another key", "no key"])
 
+    def test_a_peer_on_another_loopback_address_is_cut_before_it_logs_in(self):
+        async def from_elsewhere():
+            try:
+                async with self.connect(local_addr=("127.0.0.2", 0)):
+                    return "logged in"
+            except (asyncssh.Error, OSError):
+                return "cut"
+
+        self.assertEqual(self.serve(from_elsewhere()), "cut")
+
 
 class PasswordLoginTest(ServedCase):
     kind = asyncssh_fixture.SftpPassword

@@ -84,9 +84,17 @@ class AuthenticationModesTest(AuthenticationCase):
                     self.assertFalse(self.logs_in(**options(self.members)), number)
                 path = fixture_descriptions.write(fixture.folder.root, self.members)
                 self.assertLess(os.path.getsize(path), 4096)
+                self.assertNoSecretIn(fixture.folder.path("server.log"))
+
+    def assertNoSecretIn(self, path: str) -> None:
+        with open(path, encoding="utf-8", errors="replace") as log:
+            text = log.read()
+        for name in ("AUTHENTICATION_PASSWORD", "KEYBOARD_ANSWER", "ENCRYPTED_KEY_PASSPHRASE",
+                     "JUMP_PASSWORD", "JUMP_PASSPHRASE"):
+            self.assertNotIn(getattr(shared, name), text, name)
 
     def test_keyboard_interactive_sends_two_rounds_the_second_with_its_text(self):
-        self.start(kinds.KeyboardAuthentication)
+        fixture = self.start(kinds.KeyboardAuthentication)
         self.assertEqual(self.members["authentication"], "keyboard-interactive")
         self.assertEqual(self.methods(), ["keyboard-interactive"])
         right = [[shared.KEYBOARD_ANSWER, shared.AUTHENTICATION_PASSWORD]]
@@ -104,6 +112,7 @@ class AuthenticationModesTest(AuthenticationCase):
         self.assertEqual(prompts, [])
         self.assertTrue(name or instructions, "the last round has nothing to show")
         self.assertFalse(outcomes["wrong"][0])
+        self.assertNoSecretIn(fixture.folder.path("server.log"))
 
 
 class JumpHostTest(AuthenticationCase):
