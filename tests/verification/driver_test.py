@@ -378,12 +378,16 @@ class DescriptionTest(DriverCase):
     kinds = {"described": DescribedServer, "members": ProxyMembers, "broken": BrokenServer,
              "undescribed": Undescribed}
 
+    def setUp(self):
+        super().setUp()
+        DescribedServer.seen = []
+        self.addCleanup(lambda: [shutil.rmtree(server.folder, ignore_errors=True)
+                                 for server in DescribedServer.seen])
+
     def launch_facts(self, suite):
         outcome = suite_run.run_suite(suite, self.build.root, self.account, self.fonts.config,
                                       self.kinds)
-        holder = DescribedServer.seen[-1]
-        self.addCleanup(shutil.rmtree, holder.folder)
-        return outcome, holder
+        return outcome, DescribedServer.seen[-1]
 
     def test_a_description_two_kinds_fill_is_written_once_both_have_started(self):
         suite = fake_suite("describe", fixtures=(
