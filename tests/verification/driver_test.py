@@ -378,12 +378,16 @@ class DescriptionTest(DriverCase):
     kinds = {"described": DescribedServer, "members": ProxyMembers, "broken": BrokenServer,
              "undescribed": Undescribed}
 
+    def setUp(self):
+        super().setUp()
+        DescribedServer.seen = []
+        self.addCleanup(lambda: [shutil.rmtree(server.folder, ignore_errors=True)
+                                 for server in DescribedServer.seen])
+
     def launch_facts(self, suite):
         outcome = suite_run.run_suite(suite, self.build.root, self.account, self.fonts.config,
                                       self.kinds)
-        holder = DescribedServer.seen[-1]
-        self.addCleanup(shutil.rmtree, holder.folder)
-        return outcome, holder
+        return outcome, DescribedServer.seen[-1]
 
     def test_a_description_two_kinds_fill_is_written_once_both_have_started(self):
         suite = fake_suite("describe", fixtures=(
@@ -436,7 +440,7 @@ class ServedKindsTest(DriverCase):
     """The driver's own kinds through a whole run: what the application is told, how private
     their folders are, and that nothing of theirs outlives the run."""
 
-    def run_kind(self, kind):
+    def run_kind(self, *kinds):
         seen = {}
 
         def companion(run):
@@ -452,7 +456,7 @@ class ServedKindsTest(DriverCase):
             if key:
                 seen["key mode"] = os.stat(key).st_mode & 0o777
 
-        outcome = self.run_suite(fake_suite("describe", fixtures=(kind,), companion=companion))
+        outcome = self.run_suite(fake_suite("describe", fixtures=kinds, companion=companion))
         self.assertTrue(outcome.passed, outcome.reasons)
         folder = seen["folder"][0]
         self.assertFalse(os.path.exists(folder), "the fixture folder outlived the run")
@@ -466,18 +470,29 @@ class ServedKindsTest(DriverCase):
         return seen
 
     def test_the_server_kinds_describe_their_private_folder_and_leave_nothing(self):
-        for kind, members in (("sftp-key", {"port", "privateKeyPath", "root", "fingerprint"}),
-                              ("sftp-password", {"port", "root", "fingerprint", "password"})):
-            with self.subTest(kind):
-                seen = self.run_kind(kind)
+        connection, authentication = "APP_CONNECTION_FIXTURE_INFO", "APP_AUTH_FIXTURE_INFO"
+        login = {"port", "privateKeyPath", "fingerprint"}
+        jump = {"jumpPort", "jumpFingerprint", "jumpKeyPath"}
+        cases = [
+            (("sftp-key",), connection, login | {"root"}),
+            (("sftp-password",), connection, {"port", "root", "fingerprint", "password"}),
+            (("single-des",), connection, login),
+            (("orders-hostkey",), connection, login | {"cachedKey"}),
+            (("auth-password",), authentication, login),
+            (("auth-kbdint",), authentication, login | {"authentication"}),
+            ((Kind("jump-host", parameter="key"), "sftp-key"), connection, login | {"root"} | jump),
+        ]
+        for kinds, variable, members in cases:
+            with self.subTest(kinds):
+                seen = self.run_kind(*kinds)
                 described = seen["description"]
                 self.assertEqual(set(described), members)
                 folder = seen["folder"][0]
                 self.assertTrue(folder.startswith("/tmp/tidewell-hostkeys-"), folder)
-                self.assertEqual(described["root"], folder)
+                self.assertEqual(described.get("root", folder), folder)
                 self.assertRegex(described["fingerprint"], "^SHA256:[A-Za-z0-9+/]{43}$")
-                self.assertEqual(list(seen["environment"]), ["APP_CONNECTION_FIXTURE_INFO"])
-                self.assertEqual(list(seen["pids"].values()), [True])
+                self.assertEqual(list(seen["environment"]), [variable])
+                self.assertEqual(list(seen["pids"].values()), [True] * len(kinds))
                 if "privateKeyPath" in described:
                     self.assertEqual(os.path.dirname(described["privateKeyPath"]), folder)
                     self.assertEqual(seen["key mode"], 0o600)
