@@ -97,6 +97,13 @@ SUITES = (
     Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The default self-test's first steps, up to the local shell's normal exit.
     Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
+    # The host-key sheet against seven fake helpers; no live fixture, no server.
+    Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The unknown-key and changed-key sheets of a fake helper, in two appearances.
+    Suite(key="host-keys-snapshot", form=SNAPSHOT, value="host-keys", last_line=SNAPSHOT_DONE,
+          limit=60, images=4),
+    # The unknown-key sheet for a bracketed IPv6 endpoint, in two appearances.
+    Suite(key="canonical-endpoints", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
 )
 
 

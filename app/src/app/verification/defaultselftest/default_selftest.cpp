@@ -46,7 +46,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"canonicalConnectionChecks"},
     {"titleQueryChecks"},
     {"windowsImportChecks"},
-    {"hostKeyChecks"},
+    {"hostKeyChecks", hostKeyChecks},
     {"authenticationChecks"},
     {"algorithmWarningChecks"},
     {"renderingChecks"},
