@@ -125,6 +125,11 @@ SUITES = (
           limit=60, images=4),
     # The unknown-key sheet for a bracketed IPv6 endpoint, in two appearances.
     Suite(key="canonical-endpoints", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The authentication sheet against four fake helpers; no live fixture, no server.
+    Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The local, server and validation sheets of a fake helper, in two appearances.
+    Suite(key="authentication-snapshot", form=SNAPSHOT, value="authentication",
+          last_line=SNAPSHOT_DONE, limit=60, images=6),
 )
 
 

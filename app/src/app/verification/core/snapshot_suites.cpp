@@ -76,7 +76,7 @@ const std::vector<SnapshotTest> &table()
         {{"kex-order-visual"}, "kexOrderSnapshots", none},
         {{"kex-order-layout"}, "kexOrderSnapshots", none},
         {{"authenticated-proxies"}, "authenticatedProxyChecks", none},
-        {{"authentication"}, "authenticationSnapshots", none},
+        {{"authentication"}, "authenticationSnapshots", none, authenticationSnapshots},
         {{"forwarding"}, "forwardingSnapshots", none},
         {{"forwarding-both-layout"}, "bothForwardingSnapshots", none},
         {{"protocols"}, "protocolSnapshots", none},
