@@ -23,6 +23,7 @@ import driver  # noqa: E402
 import fixture_descriptions  # noqa: E402
 import fixture_kinds  # noqa: E402
 import judging  # noqa: E402
+import ports  # noqa: E402
 import process_reaping  # noqa: E402
 import run_environment  # noqa: E402
 import suite_run  # noqa: E402
@@ -466,14 +467,16 @@ class ServedKindsTest(DriverCase):
         return seen
 
     def test_the_server_kinds_describe_their_private_folder_and_leave_nothing(self):
-        for kind, members in (("sftp-key", {"port", "privateKeyPath", "root", "fingerprint"}),
-                              ("sftp-password", {"port", "root", "fingerprint", "password"})):
+        for kind, prefix, members in (
+                ("sftp-key", "hostkeys", {"port", "privateKeyPath", "root", "fingerprint"}),
+                ("sftp-password", "hostkeys", {"port", "root", "fingerprint", "password"}),
+                ("hostkeys", "hostkeys", {"port", "privateKeyPath", "root", "fingerprint"})):
             with self.subTest(kind):
                 seen = self.run_kind(kind)
                 described = seen["description"]
                 self.assertEqual(set(described), members)
                 folder = seen["folder"][0]
-                self.assertTrue(folder.startswith("/tmp/tidewell-hostkeys-"), folder)
+                self.assertTrue(folder.startswith(f"/tmp/tidewell-{prefix}-"), folder)
                 self.assertEqual(described["root"], folder)
                 self.assertRegex(described["fingerprint"], "^SHA256:[A-Za-z0-9+/]{43}$")
                 self.assertEqual(list(seen["environment"]), ["APP_CONNECTION_FIXTURE_INFO"])
@@ -481,6 +484,8 @@ class ServedKindsTest(DriverCase):
                 if "privateKeyPath" in described:
                     self.assertEqual(os.path.dirname(described["privateKeyPath"]), folder)
                     self.assertEqual(seen["key mode"], 0o600)
+                self.assertFalse(os.path.exists(ports.PortRegistry().entry(described["port"])),
+                                 "the port's reservation outlived the run")
 
     def test_agent_crash_names_a_ready_file_in_its_own_folder_and_describes_nothing(self):
         seen = self.run_kind("agent-crash")

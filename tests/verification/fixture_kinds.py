@@ -5,12 +5,14 @@ KINDS is refused before anything starts.
 
 import agent_crash_fixture
 import asyncssh_fixture
+import sshd_fixture
 from fixture import Description, Fixture  # noqa: F401 (the kinds' base, for the rows' own)
 
 # kind name -> Fixture subclass
 KINDS: dict = {
     **asyncssh_fixture.KINDS,
     **agent_crash_fixture.KINDS,
+    **sshd_fixture.KINDS,
 }
 
 
