@@ -22,6 +22,7 @@ import accounts  # noqa: E402
 import driver  # noqa: E402
 import fixture_descriptions  # noqa: E402
 import fixture_kinds  # noqa: E402
+import fixture_testing  # noqa: E402
 import judging  # noqa: E402
 import ports  # noqa: E402
 import process_reaping  # noqa: E402
@@ -467,10 +468,14 @@ class ServedKindsTest(DriverCase):
         return seen
 
     def test_the_server_kinds_describe_their_private_folder_and_leave_nothing(self):
+        # The certificates kind converts its keys with the build's quorlet.
+        os.symlink(os.path.join(fixture_testing.BUILD, "libexec"),
+                   os.path.join(self.build.root, "libexec"))
         for kind, prefix, members in (
                 ("sftp-key", "hostkeys", {"port", "privateKeyPath", "root", "fingerprint"}),
                 ("sftp-password", "hostkeys", {"port", "root", "fingerprint", "password"}),
-                ("hostkeys", "hostkeys", {"port", "privateKeyPath", "root", "fingerprint"})):
+                ("hostkeys", "hostkeys", {"port", "privateKeyPath", "root", "fingerprint"}),
+                ("certificates", "certificates", {"port", "root", "username", "fingerprint"})):
             with self.subTest(kind):
                 seen = self.run_kind(kind)
                 described = seen["description"]

@@ -5,6 +5,7 @@ KINDS is refused before anything starts.
 
 import agent_crash_fixture
 import asyncssh_fixture
+import certificate_fixture
 import sshd_fixture
 from fixture import Description, Fixture  # noqa: F401 (the kinds' base, for the rows' own)
 
@@ -13,6 +14,7 @@ KINDS: dict = {
     **asyncssh_fixture.KINDS,
     **agent_crash_fixture.KINDS,
     **sshd_fixture.KINDS,
+    **certificate_fixture.KINDS,
 }
 
 
