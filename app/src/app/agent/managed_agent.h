@@ -272,10 +272,6 @@ private:
         bool cancelled = false;
     };
 
-    template <typename T>
-    void publish(T &member, T value, void (ManagedAgent::*changed)());
-    void publishSecret(common::SecretBytes &member, std::string_view value, void (ManagedAgent::*changed)());
-
     // start()'s synchronous part: folder, watcher, lifeline and launch; throws on failure.
     void launchGuardian(bool unlimited);
     bool guardianRunning() const { return process_ && process_->running(); }
