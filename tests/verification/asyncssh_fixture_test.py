@@ -40,13 +40,19 @@ class ServedCase(unittest.TestCase):
     kind = asyncssh_fixture.SftpKey
 
     def setUp(self):
-        self.fixture = self.kind(FakeRun())
-        self.addCleanup(self.fixture.stop)
-        self.fixture.start()
-        self.fixture.ready()
-        self.members = self.fixture.description().members
+        if self.kind is not None:
+            self.start(self.kind)
         self.local = tempfile.mkdtemp(prefix="kv-local-")
         self.addCleanup(shutil.rmtree, self.local)
+
+    def start(self, kind, run=None):
+        """A fixture of `kind`, stopped at the end; its description's members become the case's."""
+        fixture = kind(run or FakeRun())
+        self.addCleanup(fixture.stop)
+        fixture.start()
+        fixture.ready()
+        self.members = fixture.description().members
+        return fixture
 
     def served_file(self, name: str, data: bytes) -> str:
         path = os.path.join(self.members["root"], name)
@@ -127,6 +133,16 @@ class KeyLoginTest(ServedCase):
         listed, refused = self.serve(attempts())
         self.assertIn("host_ed25519", listed)
         self.assertEqual(refused, ["another user", "another key", "no key"])
+
+    def test_a_peer_on_another_loopback_address_is_cut_before_it_logs_in(self):
+        async def from_elsewhere():
+            try:
+                async with self.connect(local_addr=("127.0.0.2", 0)):
+                    return "logged in"
+            except (asyncssh.Error, OSError):
+                return "cut"
+
+        self.assertEqual(self.serve(from_elsewhere()), "cut")
 
 
 class PasswordLoginTest(ServedCase):

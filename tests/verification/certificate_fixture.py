@@ -86,7 +86,7 @@ class Certificates(SshdFixture):
                 "ForceCommand": self.forced_command(MARKER_MODE)}
 
     def members(self) -> dict:
-        return {"username": login_name(self.run.account)}
+        return {"username": login_name(self.run.account), "root": self.folder.root}
 
 
 KINDS = {"certificates": Certificates}

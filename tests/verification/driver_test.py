@@ -380,12 +380,16 @@ class DescriptionTest(DriverCase):
     kinds = {"described": DescribedServer, "members": ProxyMembers, "broken": BrokenServer,
              "undescribed": Undescribed}
 
+    def setUp(self):
+        super().setUp()
+        DescribedServer.seen = []
+        self.addCleanup(lambda: [shutil.rmtree(server.folder, ignore_errors=True)
+                                 for server in DescribedServer.seen])
+
     def launch_facts(self, suite):
         outcome = suite_run.run_suite(suite, self.build.root, self.account, self.fonts.config,
                                       self.kinds)
-        holder = DescribedServer.seen[-1]
-        self.addCleanup(shutil.rmtree, holder.folder)
-        return outcome, holder
+        return outcome, DescribedServer.seen[-1]
 
     def test_a_description_two_kinds_fill_is_written_once_both_have_started(self):
         suite = fake_suite("describe", fixtures=(
@@ -438,7 +442,7 @@ class ServedKindsTest(DriverCase):
     """The driver's own kinds through a whole run: what the application is told, how private
     their folders are, and that nothing of theirs outlives the run."""
 
-    def run_kind(self, kind):
+    def run_kind(self, *kinds):
         seen = {}
 
         def companion(run):
@@ -454,7 +458,7 @@ class ServedKindsTest(DriverCase):
             if key:
                 seen["key mode"] = os.stat(key).st_mode & 0o777
 
-        outcome = self.run_suite(fake_suite("describe", fixtures=(kind,), companion=companion))
+        outcome = self.run_suite(fake_suite("describe", fixtures=kinds, companion=companion))
         self.assertTrue(outcome.passed, outcome.reasons)
         folder = seen["folder"][0]
         self.assertFalse(os.path.exists(folder), "the fixture folder outlived the run")
@@ -471,21 +475,33 @@ class ServedKindsTest(DriverCase):
         # The certificates kind converts its keys with the build's quorlet.
         os.symlink(os.path.join(fixture_testing.BUILD, "libexec"),
                    os.path.join(self.build.root, "libexec"))
-        for kind, prefix, members in (
-                ("sftp-key", "hostkeys", {"port", "privateKeyPath", "root", "fingerprint"}),
-                ("sftp-password", "hostkeys", {"port", "root", "fingerprint", "password"}),
-                ("hostkeys", "hostkeys", {"port", "privateKeyPath", "root", "fingerprint"}),
-                ("certificates", "certificates", {"port", "root", "username", "fingerprint"})):
-            with self.subTest(kind):
-                seen = self.run_kind(kind)
+        connection, authentication = "APP_CONNECTION_FIXTURE_INFO", "APP_AUTH_FIXTURE_INFO"
+        login = {"port", "privateKeyPath", "fingerprint"}
+        jump = {"jumpPort", "jumpFingerprint", "jumpKeyPath"}
+        cases = [
+            (("sftp-key",), connection, login | {"root"}),
+            (("sftp-password",), connection, {"port", "root", "fingerprint", "password"}),
+            (("single-des",), connection, login),
+            (("orders-hostkey",), connection, login | {"cachedKey"}),
+            (("auth-password",), authentication, login),
+            (("auth-kbdint",), authentication, login | {"authentication"}),
+            ((Kind("jump-host", parameter="key"), "sftp-key"), connection, login | {"root"} | jump),
+            (("hostkeys",), connection, login | {"root"}),
+            (("certificates",), connection, {"port", "root", "username", "fingerprint"}),
+        ]
+        prefixes = {"certificates": "/tmp/tidewell-certificates-"}
+        for kinds, variable, members in cases:
+            with self.subTest(kinds):
+                seen = self.run_kind(*kinds)
                 described = seen["description"]
                 self.assertEqual(set(described), members)
                 folder = seen["folder"][0]
-                self.assertTrue(folder.startswith(f"/tmp/tidewell-{prefix}-"), folder)
-                self.assertEqual(described["root"], folder)
+                prefix = prefixes.get(kinds[0], "/tmp/tidewell-hostkeys-")
+                self.assertTrue(folder.startswith(prefix), folder)
+                self.assertEqual(described.get("root", folder), folder)
                 self.assertRegex(described["fingerprint"], "^SHA256:[A-Za-z0-9+/]{43}$")
-                self.assertEqual(list(seen["environment"]), ["APP_CONNECTION_FIXTURE_INFO"])
-                self.assertEqual(list(seen["pids"].values()), [True])
+                self.assertEqual(list(seen["environment"]), [variable])
+                self.assertEqual(list(seen["pids"].values()), [True] * len(kinds))
                 if "privateKeyPath" in described:
                     self.assertEqual(os.path.dirname(described["privateKeyPath"]), folder)
                     self.assertEqual(seen["key mode"], 0o600)

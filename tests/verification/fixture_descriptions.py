@@ -35,13 +35,12 @@ def joined(parts) -> dict:
     return files
 
 
-def write(folder: str, members: dict, account=None) -> str:
-    """The file with `members` in `folder`, complete before it has its name."""
-    path = os.path.join(folder, FILE_NAME)
-    descriptor, staged = tempfile.mkstemp(prefix=".fixture-", dir=folder)
+def write_json(path: str, value, account=None) -> str:
+    """`value` as JSON at `path`, complete before it has its name, owned by `account`."""
+    descriptor, staged = tempfile.mkstemp(prefix=".fixture-", dir=os.path.dirname(path))
     try:
         with os.fdopen(descriptor, "w", encoding="utf-8") as out:
-            json.dump(members, out, ensure_ascii=False, sort_keys=True)
+            json.dump(value, out, ensure_ascii=False, sort_keys=True)
         if account is not None:
             os.chown(staged, account.uid, account.gid)
         os.replace(staged, path)
@@ -50,6 +49,11 @@ def write(folder: str, members: dict, account=None) -> str:
             os.remove(staged)
         raise
     return path
+
+
+def write(folder: str, members: dict, account=None) -> str:
+    """The description file with `members` in `folder`."""
+    return write_json(os.path.join(folder, FILE_NAME), members, account)
 
 
 def write_all(parts, account=None) -> dict:

@@ -9,6 +9,7 @@ text from tests/engine/fixtures/host_key_oracle.py.
 import importlib.util
 import os
 import subprocess
+import warnings
 from dataclasses import dataclass
 
 from fixture_folder import FixtureFolder
@@ -69,7 +70,9 @@ def generate(folder: FixtureFolder, name: str, kind: str = "ed25519", bits=None)
 
 def protected_copy(folder: FixtureFolder, key: Key, name: str, passphrase: str) -> Key:
     """`key` in OpenSSH form under `passphrase` (bcrypt, aes256-ctr), made by python3-asyncssh."""
-    import asyncssh
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # python3-cryptography's notes on Blowfish, CAST5 and SEED
+        import asyncssh
     with open(key.path, "rb") as source:
         private = asyncssh.import_private_key(source.read())
     path = folder.write_private(name, private.export_private_key("openssh", passphrase))

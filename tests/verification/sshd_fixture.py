@@ -185,17 +185,18 @@ class SshdServer:
 
 class SshdFixture(AsyncsshFixture):
     """A kind served by sshd in place of our asyncssh server, in the same kind of folder with the
-    same fresh Ed25519 host key, probe, description and stop. Subclasses make their keys
-    (prepare()), add sshd options (options()) and description members (members())."""
+    same fresh host keys, probe, description and stop. Subclasses make their keys (prepare()),
+    add sshd options (options()) and description members (members())."""
 
     prefix = fixture_constants.HOST_KEYS_FIXTURE_PREFIX
 
     def start(self) -> None:
         self.folder = FixtureFolder(self.prefix, self.run.account)
-        self.host_key = ssh_keys.generate(self.folder, "host_ed25519")
+        self.served_keys = [ssh_keys.generate(self.folder, "host_" + kind, kind)
+                            for kind in self.host_keys]
         self.prepare()
         server = SshdServer(self.folder, self.run.account,
-                            {"HostKey": [self.host_key.path], **self.options()})
+                            {"HostKey": [key.path for key in self.served_keys], **self.options()})
         server.start()
         self.server = server
 
@@ -224,7 +225,7 @@ class HostKeys(SshdFixture):
         return {"AllowAgentForwarding": "yes"}
 
     def members(self) -> dict:
-        return {"privateKeyPath": self.client_key.path}
+        return {"privateKeyPath": self.client_key.path, "root": self.folder.root}
 
 
 KINDS = {"hostkeys": HostKeys}
