@@ -5,10 +5,10 @@
  */
 #include "app/shell/kestrune_app.h"
 
+#include "app/application/app_model.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/config/content_view.h"
 #include "app/config/product_links.h"
-#include "app/application/app_model.h"
 #include "app/preferences/settings_view.h"
 #include "app/session/standard_descriptors.h"
 #include "app/shell/app_delegate.h"
@@ -16,9 +16,9 @@
 #include "app/shell/quit_signals.h"
 #include "app/shell/single_instance.h"
 #include "app/updates/app_updates.h"
-#include "app/verification/run_if_requested.h"
-#include "app/window/terminal_host_window.h"
+#include "app/verification/core/run_if_requested.h"
 #include "app/window/bring_to_front.h"
+#include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
 #include <QApplication>
