@@ -66,7 +66,7 @@ bool ourTransfer(Direction direction) {
   } else {
     sshtest::LocalFile in(s.local, O_RDONLY);
     r = calls.upload(in.fd, s.server.dir().file("uploaded.bin"), 0,
-                     open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate);
+                     open_flag::write | open_flag::create | open_flag::truncate);
   }
   c.pollGroup().remove(&stream);
   return r.ok() && r.bytes == kBytes;

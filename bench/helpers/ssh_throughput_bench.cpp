@@ -61,7 +61,7 @@ void OurClient(benchmark::State &state) {
     bool closed = false;
     Clock::time_point first;
     ssh::SessionSpec spec;
-    spec.start = ssh::SessionSpec::Start::Exec;
+    spec.start = ssh::SessionSpec::Start::exec;
     spec.command = kCommand;
     ssh::SessionChannel session(c.connection(), spec,
                                 {[&](ssh::ByteView d, bool) {

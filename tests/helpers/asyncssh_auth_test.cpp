@@ -49,18 +49,18 @@ ssh::PromptAnswers answers(std::initializer_list<const char *> texts)
 
 TEST_F(AsyncsshAuth, KeyboardInteractiveRoundsWithPromptsAndZeroPromptRounds)
 {
-    AuthRun r = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
+    AuthRun r = runAuth(server_->port(), config("kbd", {AuthMethod::keyboardInteractive}),
                         [](const ssh::PromptRequest &req, int) {
                             return req.prompts.empty() ? answers({}) : answers({"kestrune", "s3cret"});
                         });
-    EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+    EXPECT_EQ(r.status, AuthStatus::succeeded) << r.all();
     EXPECT_EQ(r.method, "keyboard-interactive");
     // The empty third round never reaches the caller.
     ASSERT_EQ(r.prompts.size(), 2u) << r.all();
     const auto &first = r.prompts[0];
-    EXPECT_EQ(first.kind, PromptKind::KeyboardInteractive);
-    EXPECT_TRUE(first.from_server);
-    EXPECT_TRUE(first.to_server);
+    EXPECT_EQ(first.kind, PromptKind::keyboardInteractive);
+    EXPECT_TRUE(first.fromServer);
+    EXPECT_TRUE(first.toServer);
     EXPECT_EQ(first.name, "Round one");
     EXPECT_EQ(first.instruction, "Answer the questions\nbelow.");
     ASSERT_EQ(first.prompts.size(), 2u);
@@ -74,29 +74,29 @@ TEST_F(AsyncsshAuth, KeyboardInteractiveRoundsWithPromptsAndZeroPromptRounds)
 
 TEST_F(AsyncsshAuth, WrongAndCancelledKeyboardInteractive)
 {
-    AuthRun wrong = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}),
+    AuthRun wrong = runAuth(server_->port(), config("kbd", {AuthMethod::keyboardInteractive}),
                             [](const ssh::PromptRequest &req, int) {
                                 return req.prompts.empty() ? answers({}) : answers({"kestrune", "guess"});
                             });
-    EXPECT_EQ(wrong.status, AuthStatus::Failed) << wrong.all();
+    EXPECT_EQ(wrong.status, AuthStatus::failed) << wrong.all();
     EXPECT_EQ(wrong.prompts.size(), 3u); // one round per attempt
 
-    AuthRun cancelled = runAuth(server_->port(), config("kbd", {AuthMethod::KeyboardInteractive}));
-    EXPECT_EQ(cancelled.status, AuthStatus::Cancelled);
+    AuthRun cancelled = runAuth(server_->port(), config("kbd", {AuthMethod::keyboardInteractive}));
+    EXPECT_EQ(cancelled.status, AuthStatus::cancelled);
     EXPECT_EQ(cancelled.prompts.size(), 1u);
 }
 
 TEST_F(AsyncsshAuth, PasswordAndARefusedChangeRequest)
 {
-    AuthRun ok = runAuth(server_->port(), config("pw", {AuthMethod::Password}), answerAll("letmein"));
-    EXPECT_EQ(ok.status, AuthStatus::Succeeded) << ok.all();
+    AuthRun ok = runAuth(server_->port(), config("pw", {AuthMethod::password}), answerAll("letmein"));
+    EXPECT_EQ(ok.status, AuthStatus::succeeded) << ok.all();
     EXPECT_EQ(ok.method, "password");
 
     // The change request ends the password method; keyboard-interactive then has its turn.
     AuthRun change =
-        runAuth(server_->port(), config("changer", {AuthMethod::Password, AuthMethod::KeyboardInteractive}),
+        runAuth(server_->port(), config("changer", {AuthMethod::password, AuthMethod::keyboardInteractive}),
                 answerAll("old"));
-    EXPECT_EQ(change.status, AuthStatus::Failed) << change.all();
+    EXPECT_EQ(change.status, AuthStatus::failed) << change.all();
     EXPECT_EQ(change.prompts.size(), 1u);
     EXPECT_TRUE(change.logged("The server asks for a new password (Your password has expired)"))
         << change.all();

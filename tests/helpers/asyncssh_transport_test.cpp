@@ -67,15 +67,15 @@ TEST_F(AsyncsshTransport, CiphersOpenSshNoLongerOffers)
 
 TEST_F(AsyncsshTransport, SingleDesFollowsItsSwitch)
 {
-    auto with = ssh::buildOrder(ssh::AlgorithmFamily::Cipher, {"des", "aes"}, {.single_des = true}).order;
-    auto without = ssh::buildOrder(ssh::AlgorithmFamily::Cipher, {"des", "aes"}, {.single_des = false}).order;
+    auto with = ssh::buildOrder(ssh::AlgorithmFamily::cipher, {"des", "aes"}, {.singleDes = true}).order;
+    auto without = ssh::buildOrder(ssh::AlgorithmFamily::cipher, {"des", "aes"}, {.singleDes = false}).order;
     TransportConfig on, off;
     on.cipher = with;
     off.cipher = without;
     session(on, "des on",
-            [](TestClient &c) { EXPECT_EQ(c.transport().negotiated().cipher_out.name, "des-cbc"); });
+            [](TestClient &c) { EXPECT_EQ(c.transport().negotiated().cipherOut.name, "des-cbc"); });
     session(off, "des off",
-            [](TestClient &c) { EXPECT_EQ(c.transport().negotiated().cipher_out.name, "aes256-ctr"); });
+            [](TestClient &c) { EXPECT_EQ(c.transport().negotiated().cipherOut.name, "aes256-ctr"); });
 }
 
 TEST_F(AsyncsshTransport, KeyExchangesOpenSshNoLongerOffers)
@@ -91,13 +91,13 @@ TEST_F(AsyncsshTransport, KeyExchangesOpenSshNoLongerOffers)
 TEST_F(AsyncsshTransport, Ed448HostKeyAndPlainZlib)
 {
     TransportConfig config;
-    config.host_key = only("ssh-ed448");
+    config.hostKey = only("ssh-ed448");
     config.compression = ssh::compressionNames(true);
     session(config, "ed448", [](TestClient &c) {
         ASSERT_TRUE(c.offer);
-        EXPECT_EQ(c.offer->key_type, "ssh-ed448");
+        EXPECT_EQ(c.offer->keyType, "ssh-ed448");
         EXPECT_EQ(c.offer->bits, 448);
-        EXPECT_EQ(c.transport().negotiated().compression_in.name, "zlib@openssh.com");
+        EXPECT_EQ(c.transport().negotiated().compressionIn.name, "zlib@openssh.com");
     });
     TransportConfig plain;
     plain.compression = {"zlib"};
@@ -120,7 +120,7 @@ TEST(AsyncsshServerRekey, ServerInitiatedReexchangeKeepsTrafficFlowing)
     ASSERT_TRUE(out) << c.logs();
     EXPECT_EQ(out->size(), 300003u);
     ASSERT_FALSE(c.rekeys_started.empty()) << c.logs();
-    EXPECT_EQ(c.rekeys_started[0], ssh::RekeyReason::ServerRequest);
+    EXPECT_EQ(c.rekeys_started[0], ssh::RekeyReason::serverRequest);
     EXPECT_TRUE(c.runUntil([&] { return c.rekeys_done >= 1; })) << c.logs();
     EXPECT_TRUE(c.hasLog("Server initiated key re-exchange"));
     // Traffic after the re-exchange.

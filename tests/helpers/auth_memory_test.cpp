@@ -104,10 +104,10 @@ TEST(AuthMemory, MessagesOutOfPlaceOrMalformedAreProtocolErrors)
         Harness h;
         for (auto &p : c.script)
             h.feed(p);
-        EXPECT_EQ(h.auth->status(), AuthStatus::Failed) << c.what;
+        EXPECT_EQ(h.auth->status(), AuthStatus::failed) << c.what;
         auto closed = h.closed();
         ASSERT_TRUE(closed) << c.what;
-        EXPECT_EQ(closed->error, Error::Protocol) << c.what;
+        EXPECT_EQ(closed->error, Error::protocol) << c.what;
     }
 }
 
@@ -117,8 +117,8 @@ TEST(AuthMemory, AcceptanceOfAKeyNotOfferedIsRefused)
     ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -N '' -f " + dir.file("k")), 0);
     ASSERT_EQ(sshtest::run("ssh-keygen -q -t ed25519 -N '' -f " + dir.file("other")), 0);
     AuthConfig c;
-    c.methods = {AuthMethod::PublicKey};
-    c.key_files = {{dir.file("k"), ""}};
+    c.methods = {AuthMethod::publicKey};
+    c.keyFiles = {{dir.file("k"), ""}};
     Harness h(c);
     h.feed(serviceAccept());
     h.feed(failure({"publickey"}));
@@ -129,7 +129,7 @@ TEST(AuthMemory, AcceptanceOfAKeyNotOfferedIsRefused)
         w.string("ssh-ed25519");
         w.string(blob->view());
     }));
-    EXPECT_EQ(h.auth->status(), AuthStatus::Failed);
+    EXPECT_EQ(h.auth->status(), AuthStatus::failed);
     auto closed = h.closed();
     ASSERT_TRUE(closed);
     EXPECT_NE(closed->message.find("accepted a key that was not offered"), std::string::npos)
@@ -139,7 +139,7 @@ TEST(AuthMemory, AcceptanceOfAKeyNotOfferedIsRefused)
 TEST(AuthMemory, TooManyQuestionsGiveKeyboardInteractiveUpAndTextsAreSanitised)
 {
     AuthConfig c;
-    c.methods = {AuthMethod::KeyboardInteractive, AuthMethod::Password};
+    c.methods = {AuthMethod::keyboardInteractive, AuthMethod::password};
     Harness h(c);
     h.feed(packet(53, [](SecretWriter &w) {
         w.string("Hello\x1b[2J\r\nworld\x07\n");
@@ -149,11 +149,11 @@ TEST(AuthMemory, TooManyQuestionsGiveKeyboardInteractiveUpAndTextsAreSanitised)
     EXPECT_EQ(h.banners[0], "Hello?[2J\nworld?\n");
     h.feed(serviceAccept());
     h.feed(failure({"keyboard-interactive", "password"}));
-    h.feed(infoRequest(static_cast<uint32_t>(kMaxPrompts) + 1));
+    h.feed(infoRequest(static_cast<uint32_t>(maxPrompts) + 1));
     // Given up for the password prompt, with nothing asked of the 17 questions.
     ASSERT_EQ(h.prompts.size(), 1u);
-    EXPECT_EQ(h.prompts[0].kind, PromptKind::Password);
-    EXPECT_EQ(h.auth->status(), AuthStatus::InProgress);
+    EXPECT_EQ(h.prompts[0].kind, PromptKind::password);
+    EXPECT_EQ(h.auth->status(), AuthStatus::inProgress);
 
     Harness k(c);
     k.feed(serviceAccept());
@@ -165,7 +165,7 @@ TEST(AuthMemory, TooManyQuestionsGiveKeyboardInteractiveUpAndTextsAreSanitised)
     // A reply of the wrong size is a cancellation, never a short answer sent.
     std::vector<SecretBytes> none;
     k.auth->answer(std::move(none));
-    EXPECT_EQ(k.auth->status(), AuthStatus::Cancelled);
+    EXPECT_EQ(k.auth->status(), AuthStatus::cancelled);
 }
 
 TEST(AuthMemory, NoMethodLeftEndsWithTheServersList)
@@ -173,7 +173,7 @@ TEST(AuthMemory, NoMethodLeftEndsWithTheServersList)
     Harness h;
     h.feed(serviceAccept());
     h.feed(failure({"hostbased", "gssapi-with-mic"}));
-    EXPECT_EQ(h.auth->status(), AuthStatus::Failed);
+    EXPECT_EQ(h.auth->status(), AuthStatus::failed);
     EXPECT_EQ(h.auth->failure(),
               "No more authentication methods to try (the server allows: hostbased,gssapi-with-mic)");
     EXPECT_FALSE(h.closed());

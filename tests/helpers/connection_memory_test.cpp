@@ -21,16 +21,16 @@ class FakeLink final : public PacketLink {
 public:
     Error send(SecretBytes p) override
     {
-        if (refuse != Error::None)
+        if (refuse != Error::none)
             return refuse;
         sent.push_back(Bytes(p.data(), p.data() + p.size()));
-        return Error::None;
+        return Error::none;
     }
     bool room() const override { return has_room; }
     Error sendIgnore(size_t) override
     {
         ignores++;
-        return Error::None;
+        return Error::none;
     }
     void fail(std::string_view text) override { failure = std::string(text); }
 
@@ -47,7 +47,7 @@ public:
 
     std::vector<Bytes> sent;
     bool has_room = true;
-    Error refuse = Error::None; // what send() answers instead of taking the packet
+    Error refuse = Error::none; // what send() answers instead of taking the packet
     int ignores = 0;
     std::string failure;
 };
@@ -97,7 +97,7 @@ struct Fixture {
     void open(uint32_t window, uint32_t max_packet)
     {
         ch = conn.openChannel("session", {}, &rec);
-        conn.handle(msg(msg::kChannelOpenConfirmation, [&](Writer &w) {
+        conn.handle(msg(msg::channelOpenConfirmation, [&](Writer &w) {
             w.u32(ch->id());
             w.u32(kPeer);
             w.u32(window);
@@ -111,14 +111,14 @@ struct Fixture {
     }
     void data(size_t n)
     {
-        conn.handle(msg(msg::kChannelData, [&](Writer &w) {
+        conn.handle(msg(msg::channelData, [&](Writer &w) {
             w.u32(0);
             w.string(std::string(n, 'd'));
         }));
     }
     void adjust(uint32_t n)
     {
-        conn.handle(msg(msg::kChannelWindowAdjust, [&](Writer &w) {
+        conn.handle(msg(msg::channelWindowAdjust, [&](Writer &w) {
             w.u32(0);
             w.u32(n);
         }));
@@ -132,7 +132,7 @@ TEST(ConnectionMemory, OutputFollowsThePeersWindowAndPacketSize)
     Fixture f;
     f.open(100, 40);
     f.ch->write(asBytes(std::string(250, 'x')));
-    auto sent = f.link.take(msg::kChannelData);
+    auto sent = f.link.take(msg::channelData);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(dataLength(sent[0]), 40u);
     EXPECT_EQ(dataLength(sent[2]), 20u);
@@ -140,12 +140,12 @@ TEST(ConnectionMemory, OutputFollowsThePeersWindowAndPacketSize)
 
     // EOF waits behind queued data.
     f.ch->sendEof();
-    EXPECT_TRUE(f.link.take(msg::kChannelEof).empty());
+    EXPECT_TRUE(f.link.take(msg::channelEof).empty());
     f.adjust(1000);
     sent = f.link.sent;
     ASSERT_EQ(sent.size(), 5u); // 40, 40, 40, 30, then EOF
     EXPECT_EQ(dataLength(sent[3]), 30u);
-    EXPECT_EQ(sent[4][0], msg::kChannelEof);
+    EXPECT_EQ(sent[4][0], msg::channelEof);
     EXPECT_EQ(f.ch->queued(), 0u);
 
     // Without room on the link nothing moves until the loop pumps again.
@@ -156,7 +156,7 @@ TEST(ConnectionMemory, OutputFollowsThePeersWindowAndPacketSize)
     EXPECT_TRUE(g.link.sent.empty());
     g.link.has_room = true;
     g.conn.pump();
-    EXPECT_EQ(g.link.take(msg::kChannelData).size(), 1u);
+    EXPECT_EQ(g.link.take(msg::channelData).size(), 1u);
 }
 
 TEST(ConnectionMemory, WindowIsGivenBackOnlyAsDataIsConsumed)
@@ -164,19 +164,19 @@ TEST(ConnectionMemory, WindowIsGivenBackOnlyAsDataIsConsumed)
     Fixture f;
     f.open(100, 100);
     f.rec.auto_consume = false;
-    f.data(kChannelMaxPacket);
+    f.data(channelMaxPacket);
     for (int i = 0; i < 31; i++)
-        f.data(kChannelMaxPacket); // 1 MiB: half the window
-    EXPECT_TRUE(f.link.take(msg::kChannelWindowAdjust).empty());
-    f.ch->consumed(kChannelWindow / 2);
-    auto adj = f.link.take(msg::kChannelWindowAdjust);
+        f.data(channelMaxPacket); // 1 MiB: half the window
+    EXPECT_TRUE(f.link.take(msg::channelWindowAdjust).empty());
+    f.ch->consumed(channelWindow / 2);
+    auto adj = f.link.take(msg::channelWindowAdjust);
     ASSERT_EQ(adj.size(), 1u);
     Reader r(adj[0]);
     uint8_t t;
     uint32_t to, add;
     r.u8(t), r.u32(to), r.u32(add);
     EXPECT_EQ(to, kPeer);
-    EXPECT_EQ(add, kChannelWindow / 2);
+    EXPECT_EQ(add, channelWindow / 2);
     EXPECT_TRUE(f.link.failure.empty());
 }
 
@@ -187,9 +187,9 @@ TEST(ConnectionMemory, AWindowAdjustTheLinkRefusesEndsTheConnection)
     f.open(100, 100);
     f.rec.auto_consume = false;
     for (int i = 0; i < 32; i++)
-        f.data(kChannelMaxPacket);
-    f.link.refuse = Error::Busy;
-    f.ch->consumed(kChannelWindow / 2);
+        f.data(channelMaxPacket);
+    f.link.refuse = Error::busy;
+    f.ch->consumed(channelWindow / 2);
     EXPECT_TRUE(f.conn.failed());
     EXPECT_NE(f.link.failure.find("Cannot send a connection-protocol message"), std::string::npos)
         << f.link.failure;
@@ -205,32 +205,32 @@ TEST(ConnectionMemory, PeerFaultsEndTheConnection)
          [](Fixture &f) {
              f.rec.auto_consume = false;
              for (int i = 0; i < 65; i++)
-                 f.data(kChannelMaxPacket);
+                 f.data(channelMaxPacket);
          }},
-        {"data beyond the packet size", [](Fixture &f) { f.data(kChannelMaxPacket + 1); }},
+        {"data beyond the packet size", [](Fixture &f) { f.data(channelMaxPacket + 1); }},
         {"window adjust past 2^32-1", [](Fixture &f) { f.adjust(UINT32_MAX); }},
         {"data after EOF",
          [](Fixture &f) {
-             f.peer(msg::kChannelEof);
+             f.peer(msg::channelEof);
              f.data(1);
          }},
         {"second close",
          [](Fixture &f) {
              f.ch->close();
-             f.peer(msg::kChannelClose);
-             f.conn.handle(msg(msg::kChannelClose, [](Writer &w) { w.u32(0); }));
+             f.peer(msg::channelClose);
+             f.conn.handle(msg(msg::channelClose, [](Writer &w) { w.u32(0); }));
          }},
         {"unknown channel",
          [](Fixture &f) {
-             f.conn.handle(msg(msg::kChannelData, [](Writer &w) { w.u32(9), w.string("x"); }));
+             f.conn.handle(msg(msg::channelData, [](Writer &w) { w.u32(9), w.string("x"); }));
          }},
-        {"reply nobody asked for", [](Fixture &f) { f.peer(msg::kChannelSuccess); }},
-        {"global reply nobody asked for", [](Fixture &f) { f.conn.handle(msg(msg::kRequestSuccess)); }},
+        {"reply nobody asked for", [](Fixture &f) { f.peer(msg::channelSuccess); }},
+        {"global reply nobody asked for", [](Fixture &f) { f.conn.handle(msg(msg::requestSuccess)); }},
         {"trailing bytes",
-         [](Fixture &f) { f.conn.handle(msg(msg::kChannelEof, [](Writer &w) { w.u32(0), w.u8(1); })); }},
+         [](Fixture &f) { f.conn.handle(msg(msg::channelEof, [](Writer &w) { w.u32(0), w.u8(1); })); }},
         {"confirming an open channel",
          [](Fixture &f) {
-             f.conn.handle(msg(msg::kChannelOpenConfirmation,
+             f.conn.handle(msg(msg::channelOpenConfirmation,
                                [](Writer &w) { w.u32(0), w.u32(1), w.u32(1), w.u32(1); }));
          }},
     };
@@ -251,13 +251,13 @@ TEST(ConnectionMemory, EofAndCloseInEveryOrder)
     a.open(1000, 1000);
     a.ch->sendEof();
     a.ch->sendEof();
-    EXPECT_EQ(a.link.take(msg::kChannelEof).size(), 1u);
-    a.peer(msg::kChannelEof);
+    EXPECT_EQ(a.link.take(msg::channelEof).size(), 1u);
+    a.peer(msg::channelEof);
     EXPECT_EQ(a.rec.eofs, 1);
     a.ch->close();
-    EXPECT_EQ(a.link.take(msg::kChannelClose).size(), 1u);
+    EXPECT_EQ(a.link.take(msg::channelClose).size(), 1u);
     EXPECT_EQ(a.rec.closed, 0);
-    a.peer(msg::kChannelClose);
+    a.peer(msg::channelClose);
     EXPECT_EQ(a.rec.closed, 1);
     EXPECT_EQ(a.conn.channelCount(), 0u);
 
@@ -266,25 +266,25 @@ TEST(ConnectionMemory, EofAndCloseInEveryOrder)
     b.open(10, 1000);
     b.ch->write(asBytes(std::string(50, 'x')));
     b.link.sent.clear();
-    b.peer(msg::kChannelClose);
+    b.peer(msg::channelClose);
     auto sent = b.link.sent;
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0][0], msg::kChannelClose);
+    EXPECT_EQ(sent[0][0], msg::channelClose);
     EXPECT_EQ(b.rec.closed, 1);
 
     // A close asked for while opening goes out once the open is confirmed.
     Fixture c;
     c.ch = c.conn.openChannel("session", {}, &c.rec);
     c.ch->close();
-    EXPECT_TRUE(c.link.take(msg::kChannelClose).empty());
+    EXPECT_TRUE(c.link.take(msg::channelClose).empty());
     c.conn.handle(
-        msg(msg::kChannelOpenConfirmation, [&](Writer &w) { w.u32(0), w.u32(kPeer), w.u32(0), w.u32(10); }));
-    EXPECT_EQ(c.link.take(msg::kChannelClose).size(), 1u);
+        msg(msg::channelOpenConfirmation, [&](Writer &w) { w.u32(0), w.u32(kPeer), w.u32(0), w.u32(10); }));
+    EXPECT_EQ(c.link.take(msg::channelClose).size(), 1u);
 
     // An open failure ends the channel with the peer's reason, sanitised.
     Fixture d;
     d.ch = d.conn.openChannel("direct-tcpip", {}, &d.rec);
-    d.conn.handle(msg(msg::kChannelOpenFailure,
+    d.conn.handle(msg(msg::channelOpenFailure,
                       [](Writer &w) { w.u32(0), w.u32(2), w.string("no\x1b[2J route"), w.string(""); }));
     EXPECT_EQ(d.rec.opened, false);
     EXPECT_EQ(d.rec.open_why, "no?[2J route");
@@ -294,9 +294,9 @@ TEST(ConnectionMemory, EofAndCloseInEveryOrder)
     Fixture e;
     e.open(1000, 1000);
     e.ch->detach();
-    EXPECT_EQ(e.link.take(msg::kChannelClose).size(), 1u);
+    EXPECT_EQ(e.link.take(msg::channelClose).size(), 1u);
     e.data(5);
-    e.peer(msg::kChannelClose);
+    e.peer(msg::channelClose);
     EXPECT_EQ(e.rec.data, "");
     EXPECT_EQ(e.rec.closed, 0);
     EXPECT_EQ(e.conn.channelCount(), 0u);
@@ -322,31 +322,31 @@ TEST(ConnectionMemory, GlobalRequestsAndServerOpenedChannels)
         replies.push_back(std::string(ok ? "ok " : "no ") + (r.u32(port) ? std::to_string(port) : "-"));
     });
     conn.globalRequest("second", none, [&](bool ok, Reader &) { replies.push_back(ok ? "ok" : "no"); });
-    conn.handle(msg(msg::kRequestSuccess, [](Writer &w) { w.u32(4242); }));
-    conn.handle(msg(msg::kRequestFailure));
+    conn.handle(msg(msg::requestSuccess, [](Writer &w) { w.u32(4242); }));
+    conn.handle(msg(msg::requestFailure));
     EXPECT_EQ(replies, (std::vector<std::string>{"ok 4242", "no"}));
 
     // The server's requests are refused when it wants a reply; host keys are noted.
     link.sent.clear();
     conn.handle(
-        msg(msg::kGlobalRequest, [](Writer &w) { w.string("keepalive@openssh.com"), w.boolean(true); }));
-    conn.handle(msg(msg::kGlobalRequest, [](Writer &w) {
+        msg(msg::globalRequest, [](Writer &w) { w.string("keepalive@openssh.com"), w.boolean(true); }));
+    conn.handle(msg(msg::globalRequest, [](Writer &w) {
         w.string("hostkeys-00@openssh.com"), w.boolean(false), w.string("blob1"), w.string("blob2");
     }));
-    EXPECT_EQ(link.take(msg::kRequestFailure).size(), 1u);
+    EXPECT_EQ(link.take(msg::requestFailure).size(), 1u);
     std::vector<std::string> logs;
     conn.setLog([&](std::string s) { logs.push_back(s); });
-    conn.handle(msg(msg::kGlobalRequest,
+    conn.handle(msg(msg::globalRequest,
                     [](Writer &w) { w.string("hostkeys-00@openssh.com"), w.boolean(false), w.string("k"); }));
     EXPECT_EQ(logs, (std::vector<std::string>{"Server offered 1 host keys (not used)"}));
 
     // Channel types nobody accepts, and forwarded connections for ports never asked for.
     auto open = [&](const char *type, uint32_t port) {
-        conn.handle(msg(msg::kChannelOpen, [&](Writer &w) {
+        conn.handle(msg(msg::channelOpen, [&](Writer &w) {
             w.string(type), w.u32(5), w.u32(1000), w.u32(1000);
             w.string("127.0.0.1"), w.u32(port), w.string("10.0.0.1"), w.u32(5555);
         }));
-        auto refusals = link.take(msg::kChannelOpenFailure);
+        auto refusals = link.take(msg::channelOpenFailure);
         if (refusals.size() != 1)
             return 0u;
         Reader r(refusals[0]);
@@ -360,7 +360,7 @@ TEST(ConnectionMemory, GlobalRequestsAndServerOpenedChannels)
     EXPECT_EQ(open("forwarded-tcpip", 8022), 1u);
     // A rule the server refused does not admit connections either.
     size_t rule = fwd.addRemote("127.0.0.1", 8022, "127.0.0.1", 22);
-    conn.handle(msg(msg::kRequestFailure));
+    conn.handle(msg(msg::requestFailure));
     EXPECT_EQ(fwd.status()[rule].ok, false);
     EXPECT_EQ(open("forwarded-tcpip", 8022), 1u);
     EXPECT_EQ(conn.channelCount(), 0u);
@@ -372,17 +372,17 @@ TEST(ConnectionMemory, SessionRequestsAndReports)
     FakeLink link;
     Connection conn(link);
     SessionSpec spec;
-    spec.start = SessionSpec::Start::Exec;
+    spec.start = SessionSpec::Start::exec;
     spec.command = "true";
     spec.pty = PtyRequest{"vt100", 100, 30, 0, 0, {{53, 0}, {200, 1}, {128, 38400}}};
     spec.env = {{"LANG", "C"}};
-    spec.forward_agent = true;
+    spec.forwardAgent = true;
     std::optional<bool> started;
     SessionChannel s(conn, spec, {nullptr, [&](bool ok) { started = ok; }, nullptr, nullptr});
-    conn.handle(msg(msg::kChannelOpenConfirmation,
+    conn.handle(msg(msg::channelOpenConfirmation,
                     [&](Writer &w) { w.u32(0), w.u32(kPeer), w.u32(1000), w.u32(1000); }));
     std::vector<std::string> types;
-    for (const Bytes &p : link.take(msg::kChannelRequest)) {
+    for (const Bytes &p : link.take(msg::channelRequest)) {
         Reader r(p);
         uint8_t t;
         uint32_t to;
@@ -396,15 +396,15 @@ TEST(ConnectionMemory, SessionRequestsAndReports)
 
     // Replies in order: agent refused, pty granted, exec granted.
     auto peer = [&](uint8_t type) { conn.handle(msg(type, [](Writer &w) { w.u32(0); })); };
-    peer(msg::kChannelFailure);
-    peer(msg::kChannelSuccess);
+    peer(msg::channelFailure);
+    peer(msg::channelSuccess);
     EXPECT_FALSE(started);
-    peer(msg::kChannelSuccess);
+    peer(msg::channelSuccess);
     EXPECT_EQ(started, true);
     EXPECT_EQ(s.refusals(), (std::vector<std::string>{"Agent forwarding refused"}));
 
     auto request = [&](const char *type, bool want_reply, std::function<void(Writer &)> body) {
-        conn.handle(msg(msg::kChannelRequest, [&](Writer &w) {
+        conn.handle(msg(msg::channelRequest, [&](Writer &w) {
             w.u32(0), w.string(type), w.boolean(want_reply);
             body(w);
         }));
@@ -413,16 +413,16 @@ TEST(ConnectionMemory, SessionRequestsAndReports)
             [](Writer &w) { w.string("SEGV"), w.boolean(true), w.string("bad\nthing"), w.string(""); });
     ASSERT_TRUE(s.exitSignal());
     EXPECT_EQ(s.exitSignal()->name, "SEGV");
-    EXPECT_TRUE(s.exitSignal()->core_dumped);
+    EXPECT_TRUE(s.exitSignal()->coreDumped);
     EXPECT_EQ(s.exitSignal()->message, "bad?thing");
     link.sent.clear();
     request("keepalive@openssh.com", true, [](Writer &) {});
     request("exit-status", true, [](Writer &w) { w.u32(7), w.u8(0); }); // trailing byte: refused
     request("exit-status", true, [](Writer &w) { w.u32(7); });
     ASSERT_EQ(link.sent.size(), 3u);
-    EXPECT_EQ(link.sent[0][0], msg::kChannelFailure);
-    EXPECT_EQ(link.sent[1][0], msg::kChannelFailure);
-    EXPECT_EQ(link.sent[2][0], msg::kChannelSuccess);
+    EXPECT_EQ(link.sent[0][0], msg::channelFailure);
+    EXPECT_EQ(link.sent[1][0], msg::channelFailure);
+    EXPECT_EQ(link.sent[2][0], msg::channelSuccess);
     EXPECT_EQ(s.exitStatus(), 7u);
 
     link.sent.clear();
@@ -450,23 +450,23 @@ TEST(ConnectionMemory, KeepalivesAtTheInterval)
     FakeLink link;
     Connection conn(link);
     Millis now{1000};
-    Keepalive ka(conn, Millis(30000), KeepaliveKind::GlobalRequest, [&] { return now; });
+    Keepalive ka(conn, Millis(30000), KeepaliveKind::globalRequest, [&] { return now; });
     EXPECT_EQ(ka.nextDeadline(), Millis(31000));
     ka.tick();
     EXPECT_TRUE(link.sent.empty());
     now = Millis(31000);
     ka.tick();
-    EXPECT_EQ(link.take(msg::kGlobalRequest).size(), 1u);
+    EXPECT_EQ(link.take(msg::globalRequest).size(), 1u);
     EXPECT_EQ(ka.unanswered(), 1u);
-    conn.handle(msg(msg::kRequestFailure)); // the answer servers give
+    conn.handle(msg(msg::requestFailure)); // the answer servers give
     EXPECT_EQ(ka.unanswered(), 0u);
     EXPECT_TRUE(link.failure.empty());
 
-    Keepalive ignore(conn, Millis(10), KeepaliveKind::Ignore, [&] { return now; });
+    Keepalive ignore(conn, Millis(10), KeepaliveKind::ignore, [&] { return now; });
     now += Millis(10);
     ignore.tick();
     EXPECT_EQ(link.ignores, 1);
-    Keepalive off(conn, Millis(0), KeepaliveKind::Ignore, [&] { return now; });
+    Keepalive off(conn, Millis(0), KeepaliveKind::ignore, [&] { return now; });
     EXPECT_FALSE(off.nextDeadline());
 }
 

@@ -31,9 +31,9 @@ TEST(HostileTransport, NothingIsReadWhileTheHostKeyWaitsAndLittleMayWaitUnkeyed)
     EXPECT_TRUE(server.report(60000).value("stalled", false));
 
     // Bytes pushed in regardless: beyond two packets' worth before NEWKEYS is a protocol error.
-    c.transport().receive(Bytes(2 * kMaxPacket + 1, 0x55));
+    c.transport().receive(Bytes(2 * maxPacket + 1, 0x55));
     ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 5000));
-    EXPECT_EQ(c.closed->error, Error::Protocol);
+    EXPECT_EQ(c.closed->error, Error::protocol);
     EXPECT_NE(c.closed->message.find("Too much data"), std::string::npos) << c.closed->message;
 }
 
@@ -62,7 +62,7 @@ TEST(HostileTransport, AReExchangeTheServerNeverCompletesEndsAtItsDeadline)
         c.transport().tick();
         ASSERT_TRUE(c.runUntil([&] { return c.driver().finished(); }, 5000));
         ASSERT_TRUE(c.closed);
-        EXPECT_EQ(c.closed->error, Error::KexFailed);
+        EXPECT_EQ(c.closed->error, Error::kexFailed);
         EXPECT_NE(c.closed->message.find("did not complete the key re-exchange in time"), std::string::npos)
             << c.closed->message;
         nlohmann::json report = server.report(30000);
@@ -87,7 +87,7 @@ TEST(HostileTransport, MessagesWhereTheProtocolForbidsThemEndTheConnection)
         ASSERT_EQ(c.authNone("tester"), 52);
         if (*k.sentence) {
             ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 10000));
-            EXPECT_EQ(c.closed->error, Error::Protocol);
+            EXPECT_EQ(c.closed->error, Error::protocol);
             EXPECT_NE(c.closed->message.find(k.sentence), std::string::npos) << c.closed->message;
         } else {
             EXPECT_FALSE(c.closed);

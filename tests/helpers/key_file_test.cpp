@@ -60,7 +60,7 @@ Bytes pubBlob(const std::string &path)
 SecretBytes fileText(const std::string &path)
 {
     SecretBytes text;
-    EXPECT_EQ(readKeyFile(path, text), KeyFileStatus::Ok) << path;
+    EXPECT_EQ(readKeyFile(path, text), KeyFileStatus::ok) << path;
     return text;
 }
 
@@ -83,12 +83,12 @@ TEST(KeyFile, EveryTypeAndFormatLoadsAndSigns)
             Bytes expected = pubBlob(path + ".pub");
 
             KeyFileInfo info;
-            ASSERT_EQ(inspectKeyFile(text.view(), info), KeyFileStatus::Ok) << what;
+            ASSERT_EQ(inspectKeyFile(text.view(), info), KeyFileStatus::ok) << what;
             EXPECT_EQ(info.encrypted, format.encrypted) << what;
             // The OpenSSH format shows the public key in the clear; encrypted PEM does not.
             bool openssh = std::string(format.name).rfind("openssh", 0) == 0;
             bool shows_public = !format.encrypted || openssh;
-            EXPECT_EQ(info.public_blob, shows_public ? expected : Bytes{}) << what;
+            EXPECT_EQ(info.publicBlob, shows_public ? expected : Bytes{}) << what;
             // The OpenSSH format keeps the comment in the private section: readable only when that is
             // not encrypted. PEM and PKCS#8 hold none.
             EXPECT_EQ(info.comment, openssh && !format.encrypted ? std::optional<std::string>(" a test key  ")
@@ -97,14 +97,14 @@ TEST(KeyFile, EveryTypeAndFormatLoadsAndSigns)
 
             std::optional<PrivateKey> key;
             if (format.encrypted) {
-                EXPECT_EQ(loadKeyFile(text.view(), nullptr, key), KeyFileStatus::NeedPassphrase) << what;
+                EXPECT_EQ(loadKeyFile(text.view(), nullptr, key), KeyFileStatus::needPassphrase) << what;
                 SecretBytes wrong = secret("wrong horse");
-                EXPECT_EQ(loadKeyFile(text.view(), &wrong, key), KeyFileStatus::WrongPassphrase) << what;
+                EXPECT_EQ(loadKeyFile(text.view(), &wrong, key), KeyFileStatus::wrongPassphrase) << what;
             }
             SecretBytes right = secret(pass);
             std::string comment = "left over";
             ASSERT_EQ(loadKeyFile(text.view(), format.encrypted ? &right : nullptr, key, &comment),
-                      KeyFileStatus::Ok)
+                      KeyFileStatus::ok)
                 << what;
             EXPECT_EQ(key->publicBlob(), expected) << what;
             EXPECT_EQ(comment, openssh ? " a test key  " : "") << what;
@@ -124,7 +124,7 @@ TEST(KeyFile, RsaSignsWithEachDigestAndRefusesOtherFamilies)
     TempDir dir;
     ASSERT_EQ(sshtest::run("ssh-keygen -q -t rsa -b 2048 -N '' -f " + dir.file("k")), 0);
     std::optional<PrivateKey> key;
-    ASSERT_EQ(loadKeyFile(fileText(dir.file("k")).view(), nullptr, key), KeyFileStatus::Ok);
+    ASSERT_EQ(loadKeyFile(fileText(dir.file("k")).view(), nullptr, key), KeyFileStatus::ok);
     auto pub = PublicKey::parse(key->publicBlob());
     for (const char *alg : {"ssh-rsa", "rsa-sha2-256", "rsa-sha2-512"}) {
         auto sig = key->sign(alg, asBytes("x"));
@@ -144,16 +144,16 @@ TEST(KeyFile, DamagedFilesAreRefusedNotTrusted)
     KeyFileInfo info;
     // Cut in the middle of the base64, and one character of the private section changed.
     std::string cut = text.substr(0, text.size() / 2) + "\n-----END OPENSSH PRIVATE KEY-----\n";
-    EXPECT_EQ(loadKeyFile(asBytes(cut), nullptr, key), KeyFileStatus::Malformed);
+    EXPECT_EQ(loadKeyFile(asBytes(cut), nullptr, key), KeyFileStatus::malformed);
     std::string flipped = text;
     size_t pos = flipped.find('\n', flipped.size() / 2) - 3;
     flipped[pos] = flipped[pos] == 'A' ? 'B' : 'A';
-    EXPECT_NE(loadKeyFile(asBytes(flipped), nullptr, key), KeyFileStatus::Ok);
-    EXPECT_EQ(inspectKeyFile(asBytes("not a key\n"), info), KeyFileStatus::Malformed);
-    EXPECT_EQ(loadKeyFile(asBytes(""), nullptr, key), KeyFileStatus::Malformed);
+    EXPECT_NE(loadKeyFile(asBytes(flipped), nullptr, key), KeyFileStatus::ok);
+    EXPECT_EQ(inspectKeyFile(asBytes("not a key\n"), info), KeyFileStatus::malformed);
+    EXPECT_EQ(loadKeyFile(asBytes(""), nullptr, key), KeyFileStatus::malformed);
     SecretBytes none;
-    EXPECT_EQ(readKeyFile(dir.file("missing"), none), KeyFileStatus::Unreadable);
-    EXPECT_EQ(readKeyFile(dir.path(), none), KeyFileStatus::Unreadable);
+    EXPECT_EQ(readKeyFile(dir.file("missing"), none), KeyFileStatus::unreadable);
+    EXPECT_EQ(readKeyFile(dir.path(), none), KeyFileStatus::unreadable);
 }
 
 TEST(KeyFile, UnsupportedCipherIsNamedAsSuch)
@@ -162,7 +162,7 @@ TEST(KeyFile, UnsupportedCipherIsNamedAsSuch)
     ASSERT_EQ(
         sshtest::run("ssh-keygen -q -t ed25519 -Z aes256-gcm@openssh.com -a 2 -N pw -f " + dir.file("k")), 0);
     KeyFileInfo info;
-    EXPECT_EQ(inspectKeyFile(fileText(dir.file("k")).view(), info), KeyFileStatus::Unsupported);
+    EXPECT_EQ(inspectKeyFile(fileText(dir.file("k")).view(), info), KeyFileStatus::unsupported);
 }
 
 // The openssh-key-v1 file with its bcrypt round count replaced.
@@ -196,13 +196,13 @@ TEST(KeyFile, BcryptRoundsFarBeyondUseAreRefusedBeforeAnyPassphrase)
     std::string text = sshtest::readFile(dir.file("k"));
     SecretBytes pass(asBytes("pw"));
     std::optional<PrivateKey> key;
-    EXPECT_EQ(loadKeyFile(asBytes(text), &pass, key), KeyFileStatus::Ok);
+    EXPECT_EQ(loadKeyFile(asBytes(text), &pass, key), KeyFileStatus::ok);
     KeyFileInfo info;
-    EXPECT_EQ(inspectKeyFile(asBytes(withRounds(text, 8192)), info), KeyFileStatus::Ok);
+    EXPECT_EQ(inspectKeyFile(asBytes(withRounds(text, 8192)), info), KeyFileStatus::ok);
     for (uint32_t rounds : {8193u, 1u << 20, 0xFFFFFFFFu}) {
         std::string hostile = withRounds(text, rounds);
-        EXPECT_EQ(inspectKeyFile(asBytes(hostile), info), KeyFileStatus::OverLimits) << rounds;
-        EXPECT_EQ(loadKeyFile(asBytes(hostile), &pass, key), KeyFileStatus::OverLimits) << rounds;
+        EXPECT_EQ(inspectKeyFile(asBytes(hostile), info), KeyFileStatus::overLimits) << rounds;
+        EXPECT_EQ(loadKeyFile(asBytes(hostile), &pass, key), KeyFileStatus::overLimits) << rounds;
     }
 }
 
@@ -236,8 +236,8 @@ TEST(UserCertificate, ReadsUserCertificatesAndRefusesHostOnes)
     auto cert = UserCertificate::fromLine(line);
     ASSERT_TRUE(cert);
     EXPECT_EQ(cert->type, "ecdsa-sha2-nistp256-cert-v01@openssh.com");
-    EXPECT_EQ(cert->key_blob, pubBlob(dir.file("user.pub")));
-    EXPECT_LT(cert->valid_after, cert->valid_before);
+    EXPECT_EQ(cert->keyBlob, pubBlob(dir.file("user.pub")));
+    EXPECT_LT(cert->validAfter, cert->validBefore);
     EXPECT_FALSE(UserCertificate::fromLine(line + "second line\n"));
     EXPECT_FALSE(UserCertificate::fromLine("ssh-ed25519-cert-v01@openssh.com" + line.substr(line.find(' '))));
     EXPECT_FALSE(UserCertificate::fromLine(sshtest::readFile(dir.file("user.pub"))));

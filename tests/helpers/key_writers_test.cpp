@@ -37,11 +37,11 @@ struct Kind {
 };
 
 constexpr Kind kKinds[] = {
-    {"ed25519", KeyKind::Ed25519, 0, "ssh-ed25519"},
-    {"rsa2048", KeyKind::Rsa, 2048, "ssh-rsa"},
-    {"p256", KeyKind::Ecdsa, 256, "ecdsa-sha2-nistp256"},
-    {"p384", KeyKind::Ecdsa, 384, "ecdsa-sha2-nistp384"},
-    {"p521", KeyKind::Ecdsa, 521, "ecdsa-sha2-nistp521"},
+    {"ed25519", KeyKind::ed25519, 0, "ssh-ed25519"},
+    {"rsa2048", KeyKind::rsa, 2048, "ssh-rsa"},
+    {"p256", KeyKind::ecdsa, 256, "ecdsa-sha2-nistp256"},
+    {"p384", KeyKind::ecdsa, 384, "ecdsa-sha2-nistp384"},
+    {"p521", KeyKind::ecdsa, 521, "ecdsa-sha2-nistp521"},
 };
 
 constexpr const char *kPassphrase = "throwaway test passphrase";
@@ -111,7 +111,7 @@ TEST(KeyWriters, GeneratedKeysInOpenSshFormAgreeWithSshKeygen)
         // Ed25519 shows the curve's 255 bits where ssh-keygen rounds to 256.
         std::string bits = out.substr(0, out.find(' '));
         std::string digest = out.substr(bits.size() + 1, out.find(' ', bits.size() + 1) - bits.size() - 1);
-        if (k.kind == KeyKind::Ed25519)
+        if (k.kind == KeyKind::ed25519)
             bits = "255";
         auto fingerprint = fingerprintLine({key->type(), key->publicBlob(), comment});
         ASSERT_TRUE(fingerprint);
@@ -124,16 +124,16 @@ TEST(KeyWriters, GeneratedKeysInOpenSshFormAgreeWithSshKeygen)
             SecretBytes wrong = secret("not it");
             bool protect = text == &*locked_text;
             if (protect) {
-                EXPECT_EQ(loadKeyFile(text->view(), &wrong, loaded), KeyFileStatus::WrongPassphrase);
+                EXPECT_EQ(loadKeyFile(text->view(), &wrong, loaded), KeyFileStatus::wrongPassphrase);
             }
             ASSERT_EQ(loadKeyFile(text->view(), protect ? &pass : nullptr, loaded, &read_comment),
-                      KeyFileStatus::Ok);
+                      KeyFileStatus::ok);
             EXPECT_EQ(loaded->publicBlob(), key->publicBlob());
             EXPECT_EQ(read_comment, comment);
         }
     }
     // Each protected file has a fresh salt and fresh check integers.
-    auto key = generateKey(KeyKind::Ed25519, 0);
+    auto key = generateKey(KeyKind::ed25519, 0);
     SecretBytes pass = secret(kPassphrase);
     EXPECT_FALSE(std::ranges::equal(writeOpensshKeyFile(*key, &pass, "c")->view(),
                                     writeOpensshKeyFile(*key, &pass, "c")->view()));
@@ -146,26 +146,26 @@ TEST(KeyWriters, TheGeneratorTakesTheSizesEachKindHas)
         int bits;
         bool allowed;
     } cases[] = {
-        {KeyKind::Rsa, 2048, true},  {KeyKind::Rsa, 2304, true},   {KeyKind::Rsa, 4096, true},
-        {KeyKind::Rsa, 8192, true},  {KeyKind::Rsa, 1024, false},  {KeyKind::Rsa, 2047, false},
-        {KeyKind::Rsa, 2049, false}, {KeyKind::Rsa, 3000, false},  {KeyKind::Rsa, 8448, false},
-        {KeyKind::Rsa, 0, false},    {KeyKind::Ecdsa, 256, true},  {KeyKind::Ecdsa, 384, true},
-        {KeyKind::Ecdsa, 521, true}, {KeyKind::Ecdsa, 512, false}, {KeyKind::Ecdsa, 0, false},
-        {KeyKind::Ed25519, 0, true},
+        {KeyKind::rsa, 2048, true},  {KeyKind::rsa, 2304, true},   {KeyKind::rsa, 4096, true},
+        {KeyKind::rsa, 8192, true},  {KeyKind::rsa, 1024, false},  {KeyKind::rsa, 2047, false},
+        {KeyKind::rsa, 2049, false}, {KeyKind::rsa, 3000, false},  {KeyKind::rsa, 8448, false},
+        {KeyKind::rsa, 0, false},    {KeyKind::ecdsa, 256, true},  {KeyKind::ecdsa, 384, true},
+        {KeyKind::ecdsa, 521, true}, {KeyKind::ecdsa, 512, false}, {KeyKind::ecdsa, 0, false},
+        {KeyKind::ed25519, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bits);
         EXPECT_EQ(keyBitsAllowed(c.kind, c.bits), c.allowed);
     }
-    EXPECT_FALSE(generateKey(KeyKind::Rsa, 2049));
-    auto rsa = generateKey(KeyKind::Rsa, 2304);
+    EXPECT_FALSE(generateKey(KeyKind::rsa, 2049));
+    auto rsa = generateKey(KeyKind::rsa, 2304);
     ASSERT_TRUE(rsa);
     EXPECT_EQ(PublicKey::parse(rsa->publicBlob())->bits(), 2304);
     // e = 65537: the blob's first mpint after the type.
     const Bytes &blob = rsa->publicBlob();
     ASSERT_GT(blob.size(), 18u);
     EXPECT_EQ(Bytes(blob.begin() + 11, blob.begin() + 18), (Bytes{0, 0, 0, 3, 1, 0, 1}));
-    auto p521 = generateKey(KeyKind::Ecdsa, 521);
+    auto p521 = generateKey(KeyKind::ecdsa, 521);
     ASSERT_TRUE(p521);
     EXPECT_EQ(PublicKey::parse(p521->publicBlob())->bits(), 521);
 }
@@ -195,7 +195,7 @@ const std::vector<std::string> &commentTable()
 TEST(KeyWriters, EveryCommentOfTheTableComesBackFromEveryFormat)
 {
     TempDir dir;
-    auto key = generateKey(KeyKind::Ed25519, 0);
+    auto key = generateKey(KeyKind::ed25519, 0);
     ASSERT_TRUE(key);
     SecretBytes pass = secret(kPassphrase);
     std::string file = dir.file("k"), rfc = dir.file("k.rfc");
@@ -234,19 +234,19 @@ TEST(KeyWriters, EveryCommentOfTheTableComesBackFromEveryFormat)
             ASSERT_TRUE(openssh);
             std::string c;
             std::optional<PrivateKey> loaded;
-            ASSERT_EQ(loadKeyFile(openssh->view(), p, loaded, &c), KeyFileStatus::Ok);
+            ASSERT_EQ(loadKeyFile(openssh->view(), p, loaded, &c), KeyFileStatus::ok);
             EXPECT_EQ(c, comment);
             if (!p) {
                 writePrivate(file, *openssh);
                 ASSERT_EQ(run("ssh-keygen -y -f " + file, out), 0);
                 EXPECT_EQ(trimmedLine(out), *line);
             }
-            auto qkf = writeQkfKeyFile(*key, p, QkfVersion::Current, comment, {256, 1, 1});
+            auto qkf = writeQkfKeyFile(*key, p, QkfVersion::current, comment, {256, 1, 1});
             ASSERT_TRUE(qkf);
             KeyFileInfo info;
-            ASSERT_EQ(inspectKeyFile(qkf->view(), info), KeyFileStatus::Ok);
+            ASSERT_EQ(inspectKeyFile(qkf->view(), info), KeyFileStatus::ok);
             EXPECT_EQ(info.comment, comment);
-            ASSERT_EQ(loadKeyFile(qkf->view(), p, loaded, &c), KeyFileStatus::Ok);
+            ASSERT_EQ(loadKeyFile(qkf->view(), p, loaded, &c), KeyFileStatus::ok);
             EXPECT_EQ(c, comment);
         }
     }
@@ -254,7 +254,7 @@ TEST(KeyWriters, EveryCommentOfTheTableComesBackFromEveryFormat)
 
 TEST(KeyWriters, EveryWriterRefusesACommentThatIsNotOneLine)
 {
-    auto key = generateKey(KeyKind::Ed25519, 0);
+    auto key = generateKey(KeyKind::ed25519, 0);
     ASSERT_TRUE(key);
     SecretBytes pass = secret(kPassphrase);
     for (std::string comment : {std::string("a\nPRIVATE"), std::string("a\r"), std::string("a\0b", 3),
@@ -266,8 +266,8 @@ TEST(KeyWriters, EveryWriterRefusesACommentThatIsNotOneLine)
         EXPECT_FALSE(fingerprintLine(pub));
         EXPECT_FALSE(writeOpensshKeyFile(*key, nullptr, comment));
         EXPECT_FALSE(writeOpensshKeyFile(*key, &pass, comment));
-        EXPECT_FALSE(writeQkfKeyFile(*key, nullptr, QkfVersion::Current, comment));
-        EXPECT_FALSE(writeQkfKeyFile(*key, nullptr, QkfVersion::Legacy, comment));
+        EXPECT_FALSE(writeQkfKeyFile(*key, nullptr, QkfVersion::current, comment));
+        EXPECT_FALSE(writeQkfKeyFile(*key, nullptr, QkfVersion::legacy, comment));
     }
 }
 

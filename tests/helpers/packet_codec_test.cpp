@@ -16,13 +16,13 @@ using namespace ssh;
 
 DirectionKeys keysFor(const CipherAlg &c, const MacAlg *m, uint8_t seed)
 {
-    DirectionKeys k{SecretBytes(c.iv_len), SecretBytes(c.key_len), SecretBytes(m ? m->key_len : 0)};
+    DirectionKeys k{SecretBytes(c.ivLen), SecretBytes(c.keyLen), SecretBytes(m ? m->keyLen : 0)};
     for (size_t i = 0; i < k.key.size(); i++)
         k.key[i] = static_cast<uint8_t>(seed + i);
     for (size_t i = 0; i < k.iv.size(); i++)
         k.iv[i] = static_cast<uint8_t>(seed * 3 + i);
-    for (size_t i = 0; i < k.mac_key.size(); i++)
-        k.mac_key[i] = static_cast<uint8_t>(seed * 7 + i);
+    for (size_t i = 0; i < k.macKey.size(); i++)
+        k.macKey[i] = static_cast<uint8_t>(seed * 7 + i);
     return k;
 }
 
@@ -51,19 +51,19 @@ void roundTrip(Pair &pair, const std::string &what)
     Bytes wire;
     std::vector<size_t> sizes = {1, 2, 15, 16, 17, 255, 4096, 32768, 100000};
     for (size_t n : sizes)
-        ASSERT_EQ(pair.sender.send(payloadOf(n).view(), wire), Error::None) << what;
+        ASSERT_EQ(pair.sender.send(payloadOf(n).view(), wire), Error::none) << what;
     for (size_t i = 0; i < wire.size(); i += 997)
         pair.receiver.feed(ByteView(wire).subspan(i, std::min<size_t>(997, wire.size() - i)));
     for (size_t n : sizes) {
         SecretBytes got;
-        Error err = Error::None;
-        ASSERT_EQ(pair.receiver.next(got, err), PacketCodec::Status::Packet) << what << " size " << n;
+        Error err = Error::none;
+        ASSERT_EQ(pair.receiver.next(got, err), PacketCodec::Status::packet) << what << " size " << n;
         ASSERT_EQ(got.size(), n) << what;
         EXPECT_TRUE(equalConstantTime(got.view(), payloadOf(n).view())) << what;
     }
     SecretBytes none;
-    Error err = Error::None;
-    EXPECT_EQ(pair.receiver.next(none, err), PacketCodec::Status::NeedMore) << what;
+    Error err = Error::none;
+    EXPECT_EQ(pair.receiver.next(none, err), PacketCodec::Status::needMore) << what;
 }
 
 TEST(PacketCodec, EveryCipherRoundTrips)
@@ -72,7 +72,7 @@ TEST(PacketCodec, EveryCipherRoundTrips)
     for (const auto &c : cipherTable()) {
         const CipherAlg *usable = findCipher(c.name);
         ASSERT_NE(usable, nullptr) << c.name << " missing from libcrypto";
-        Pair pair(c, c.kind == CipherKind::Classic ? mac : nullptr);
+        Pair pair(c, c.kind == CipherKind::classic ? mac : nullptr);
         roundTrip(pair, std::string(c.name));
     }
 }
@@ -88,14 +88,14 @@ TEST(PacketCodec, EveryMacRoundTripsAndRefusesTampering)
             }
             Pair pair(*findCipher(cipher), &m);
             Bytes wire;
-            ASSERT_EQ(pair.sender.send(payloadOf(100).view(), wire), Error::None);
+            ASSERT_EQ(pair.sender.send(payloadOf(100).view(), wire), Error::none);
             wire[wire.size() - 1] ^= 1; // last tag byte
             pair.receiver.feed(wire);
-            pair.receiver.feed(Bytes(kMaxPacket, 0)); // a CBC failure is only reported after this
+            pair.receiver.feed(Bytes(maxPacket, 0)); // a CBC failure is only reported after this
             SecretBytes got;
-            Error err = Error::None;
-            EXPECT_EQ(pair.receiver.next(got, err), PacketCodec::Status::Failed) << what;
-            EXPECT_EQ(err, Error::MacFailure) << what;
+            Error err = Error::none;
+            EXPECT_EQ(pair.receiver.next(got, err), PacketCodec::Status::failed) << what;
+            EXPECT_EQ(err, Error::macFailure) << what;
         }
     }
 }
@@ -106,14 +106,14 @@ TEST(PacketCodec, AeadTagsRefuseTampering)
         for (size_t flip : {size_t{0}, size_t{6}}) { // the (encrypted) length and the body
             Pair pair(*findCipher(cipher), nullptr);
             Bytes wire;
-            ASSERT_EQ(pair.sender.send(payloadOf(64).view(), wire), Error::None);
+            ASSERT_EQ(pair.sender.send(payloadOf(64).view(), wire), Error::none);
             wire[flip] ^= 0x01;
             pair.receiver.feed(wire);
             pair.receiver.feed(Bytes(64, 0));
             SecretBytes got;
-            Error err = Error::None;
+            Error err = Error::none;
             auto status = pair.receiver.next(got, err);
-            EXPECT_EQ(status, PacketCodec::Status::Failed) << cipher << " flip " << flip;
+            EXPECT_EQ(status, PacketCodec::Status::failed) << cipher << " flip " << flip;
         }
     }
 }
@@ -123,13 +123,13 @@ TEST(PacketCodec, RefusesLengthsBeyondTheLimit)
     PacketCodec plain;
     Bytes wire;
     Writer w(wire);
-    w.u32(kMaxPacket + 4);
+    w.u32(maxPacket + 4);
     w.raw(Bytes(12, 0));
     plain.feed(wire);
     SecretBytes got;
-    Error err = Error::None;
-    EXPECT_EQ(plain.next(got, err), PacketCodec::Status::Failed);
-    EXPECT_EQ(err, Error::PacketTooLarge);
+    Error err = Error::none;
+    EXPECT_EQ(plain.next(got, err), PacketCodec::Status::failed);
+    EXPECT_EQ(err, Error::packetTooLarge);
 
     PacketCodec small;
     Bytes tiny;
@@ -137,8 +137,8 @@ TEST(PacketCodec, RefusesLengthsBeyondTheLimit)
     t.u32(4); // no room for padding
     t.raw(Bytes(4, 4));
     small.feed(tiny);
-    EXPECT_EQ(small.next(got, err), PacketCodec::Status::Failed);
-    EXPECT_EQ(err, Error::Protocol);
+    EXPECT_EQ(small.next(got, err), PacketCodec::Status::failed);
+    EXPECT_EQ(err, Error::protocol);
 }
 
 TEST(PacketCodec, CbcLengthFailureWaitsForAFullPacket)
@@ -150,16 +150,16 @@ TEST(PacketCodec, CbcLengthFailureWaitsForAFullPacket)
     receiver.setInbound(makeProtection(cbc, mac, false, k), false);
     receiver.feed(Bytes(16, 0xAB)); // decrypts to a random, almost surely invalid, length
     SecretBytes got;
-    Error err = Error::None;
-    EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::NeedMore);
-    EXPECT_NE(receiver.concealedError(), Error::None);
-    receiver.feed(Bytes(kMaxPacket - 17, 0));
-    EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::NeedMore);
+    Error err = Error::none;
+    EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::needMore);
+    EXPECT_NE(receiver.concealedError(), Error::none);
+    receiver.feed(Bytes(maxPacket - 17, 0));
+    EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::needMore);
     receiver.feed(Bytes(1, 0));
-    EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::Failed);
+    EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::failed);
     // Reported as the MAC failure, as a bad MAC is: the disconnect's text must not tell them apart.
-    EXPECT_EQ(err, Error::MacFailure);
-    EXPECT_EQ(receiver.concealedError(), Error::MacFailure);
+    EXPECT_EQ(err, Error::macFailure);
+    EXPECT_EQ(receiver.concealedError(), Error::macFailure);
 }
 
 TEST(PacketCodec, CompressionRoundTripsAndIsBounded)
@@ -169,18 +169,18 @@ TEST(PacketCodec, CompressionRoundTripsAndIsBounded)
     ASSERT_TRUE(b.setInboundCompression(true));
     Bytes wire;
     for (int i = 0; i < 3; i++)
-        ASSERT_EQ(a.send(payloadOf(50000).view(), wire), Error::None);
+        ASSERT_EQ(a.send(payloadOf(50000).view(), wire), Error::none);
     EXPECT_LT(wire.size(), 3u * 50000);
     b.feed(wire);
     for (int i = 0; i < 3; i++) {
         SecretBytes got;
-        Error err = Error::None;
-        ASSERT_EQ(b.next(got, err), PacketCodec::Status::Packet);
+        Error err = Error::none;
+        ASSERT_EQ(b.next(got, err), PacketCodec::Status::packet);
         EXPECT_EQ(got.size(), 50000u);
     }
 
     // A small packet that inflates past the packet limit is refused.
-    SecretBytes bomb(kMaxPacket + 10);
+    SecretBytes bomb(maxPacket + 10);
     bomb[0] = 94;
     Compressor z;
     SecretBytes compressed;
@@ -188,12 +188,12 @@ TEST(PacketCodec, CompressionRoundTripsAndIsBounded)
     PacketCodec sender, receiver;
     ASSERT_TRUE(receiver.setInboundCompression(true));
     Bytes w2;
-    ASSERT_EQ(sender.send(compressed.view(), w2), Error::None);
+    ASSERT_EQ(sender.send(compressed.view(), w2), Error::none);
     receiver.feed(w2);
     SecretBytes got;
-    Error err = Error::None;
-    EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::Failed);
-    EXPECT_EQ(err, Error::Decompression);
+    Error err = Error::none;
+    EXPECT_EQ(receiver.next(got, err), PacketCodec::Status::failed);
+    EXPECT_EQ(err, Error::decompression);
 }
 
 } // namespace

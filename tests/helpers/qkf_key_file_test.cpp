@@ -85,7 +85,7 @@ TEST(QkfKeyFile, EveryTypeAndVersionRoundTripsPlainAndProtected)
 {
     for (const auto &kind : kKinds) {
         const PrivateKey &original = keyOf(kind.name);
-        for (QkfVersion version : {QkfVersion::Current, QkfVersion::Legacy}) {
+        for (QkfVersion version : {QkfVersion::current, QkfVersion::legacy}) {
             for (const char *passphrase : {"", "a long passphrase"}) {
                 bool locked = *passphrase != 0;
                 std::string what = std::string(kind.name) + " v" + std::to_string(static_cast<int>(version)) +
@@ -100,25 +100,25 @@ TEST(QkfKeyFile, EveryTypeAndVersionRoundTripsPlainAndProtected)
                     << text;
                 // Only a protected version 3 file carries the Argon2 lines.
                 EXPECT_EQ(text.find("Argon2-Salt: ") != std::string::npos,
-                          locked && version == QkfVersion::Current)
+                          locked && version == QkfVersion::current)
                     << text;
 
                 QkfKeyFile file;
-                ASSERT_EQ(QkfKeyFile::parse(asBytes(text), file), KeyFileStatus::Ok) << what;
+                ASSERT_EQ(QkfKeyFile::parse(asBytes(text), file), KeyFileStatus::ok) << what;
                 EXPECT_EQ(file.version(), version);
                 EXPECT_EQ(file.comment(), "key for " + what);
                 KeyFileInfo info;
-                ASSERT_EQ(inspectKeyFile(asBytes(text), info), KeyFileStatus::Ok) << what;
+                ASSERT_EQ(inspectKeyFile(asBytes(text), info), KeyFileStatus::ok) << what;
                 EXPECT_EQ(info.encrypted, locked) << what;
-                EXPECT_EQ(info.public_blob, original.publicBlob()) << what;
+                EXPECT_EQ(info.publicBlob, original.publicBlob()) << what;
 
                 if (locked) {
-                    EXPECT_EQ(load(text, nullptr), KeyFileStatus::NeedPassphrase) << what;
-                    EXPECT_EQ(load(text, "a long passphrasE"), KeyFileStatus::WrongPassphrase) << what;
-                    EXPECT_EQ(load(text, ""), KeyFileStatus::WrongPassphrase) << what;
+                    EXPECT_EQ(load(text, nullptr), KeyFileStatus::needPassphrase) << what;
+                    EXPECT_EQ(load(text, "a long passphrasE"), KeyFileStatus::wrongPassphrase) << what;
+                    EXPECT_EQ(load(text, ""), KeyFileStatus::wrongPassphrase) << what;
                 }
                 std::optional<PrivateKey> key;
-                ASSERT_EQ(load(text, locked ? passphrase : nullptr, &key), KeyFileStatus::Ok) << what;
+                ASSERT_EQ(load(text, locked ? passphrase : nullptr, &key), KeyFileStatus::ok) << what;
                 EXPECT_EQ(key->publicBlob(), original.publicBlob()) << what;
                 auto signature = key->sign(kind.sig, asBytes("data to sign"));
                 ASSERT_TRUE(signature) << what;
@@ -133,25 +133,25 @@ TEST(QkfKeyFile, EveryTypeAndVersionRoundTripsPlainAndProtected)
 TEST(QkfKeyFile, TheStoredCostAndSaltAreThoseOfTheFile)
 {
     const PrivateKey &key = keyOf("ED25519");
-    std::string a = write(key, QkfVersion::Current, "pw", "c", {2048, 2, 2});
-    std::string b = write(key, QkfVersion::Current, "pw", "c", {2048, 2, 2});
+    std::string a = write(key, QkfVersion::current, "pw", "c", {2048, 2, 2});
+    std::string b = write(key, QkfVersion::current, "pw", "c", {2048, 2, 2});
     QkfKeyFile file;
-    ASSERT_EQ(QkfKeyFile::parse(asBytes(a), file), KeyFileStatus::Ok);
-    EXPECT_EQ(file.cost().memory_kib, 2048u);
+    ASSERT_EQ(QkfKeyFile::parse(asBytes(a), file), KeyFileStatus::ok);
+    EXPECT_EQ(file.cost().memoryKib, 2048u);
     EXPECT_EQ(file.cost().passes, 2u);
     EXPECT_EQ(file.cost().parallelism, 2u);
     // A fresh salt each time, so the same key and passphrase never give the same file.
     EXPECT_NE(a, b);
-    EXPECT_EQ(load(a, "pw"), KeyFileStatus::Ok);
-    EXPECT_EQ(load(b, "pw"), KeyFileStatus::Ok);
+    EXPECT_EQ(load(a, "pw"), KeyFileStatus::ok);
+    EXPECT_EQ(load(b, "pw"), KeyFileStatus::ok);
 }
 
 TEST(QkfKeyFile, EditsAndDamageAreRefused)
 {
     const PrivateKey &key = keyOf("P-256");
-    std::string plain = write(key, QkfVersion::Current, "", "original comment");
-    std::string locked = write(key, QkfVersion::Current, "pw", "original comment");
-    std::string legacy = write(key, QkfVersion::Legacy, "pw", "original comment");
+    std::string plain = write(key, QkfVersion::current, "", "original comment");
+    std::string locked = write(key, QkfVersion::current, "pw", "original comment");
+    std::string legacy = write(key, QkfVersion::legacy, "pw", "original comment");
     auto flip_in_private = [](std::string text) {
         size_t at = text.find("\n", text.find("Private-Lines: ")) + 5;
         text[at] = text[at] == 'A' ? 'B' : 'A';
@@ -166,42 +166,42 @@ TEST(QkfKeyFile, EditsAndDamageAreRefused)
         // The MAC covers the comment: unprotected, the file is damaged; protected, an edit looks
         // like a wrong passphrase.
         {"plain, comment changed", replaceLine(plain, "Comment: ", "Comment: edited"), nullptr,
-         KeyFileStatus::Ok, KeyFileStatus::Malformed},
+         KeyFileStatus::ok, KeyFileStatus::malformed},
         {"protected, comment changed", replaceLine(locked, "Comment: ", "Comment: edited"), "pw",
-         KeyFileStatus::Ok, KeyFileStatus::WrongPassphrase},
+         KeyFileStatus::ok, KeyFileStatus::wrongPassphrase},
         {"legacy, comment changed", replaceLine(legacy, "Comment: ", "Comment: edited"), "pw",
-         KeyFileStatus::Ok, KeyFileStatus::WrongPassphrase},
+         KeyFileStatus::ok, KeyFileStatus::wrongPassphrase},
         {"protected, passes changed", replaceLine(locked, "Argon2-Passes: ", "Argon2-Passes: 2"), "pw",
-         KeyFileStatus::Ok, KeyFileStatus::WrongPassphrase},
-        {"plain, private part changed", flip_in_private(plain), nullptr, KeyFileStatus::Ok,
-         KeyFileStatus::Malformed},
-        {"protected, private part changed", flip_in_private(locked), "pw", KeyFileStatus::Ok,
-         KeyFileStatus::WrongPassphrase},
+         KeyFileStatus::ok, KeyFileStatus::wrongPassphrase},
+        {"plain, private part changed", flip_in_private(plain), nullptr, KeyFileStatus::ok,
+         KeyFileStatus::malformed},
+        {"protected, private part changed", flip_in_private(locked), "pw", KeyFileStatus::ok,
+         KeyFileStatus::wrongPassphrase},
         {"plain, MAC changed", replaceLine(plain, "Private-MAC: ", "Private-MAC: " + std::string(64, '0')),
-         nullptr, KeyFileStatus::Ok, KeyFileStatus::Malformed},
+         nullptr, KeyFileStatus::ok, KeyFileStatus::malformed},
         {"key type unlike the public key",
          "Morva-User-Key-File-3: ssh-ed25519" + plain.substr(plain.find('\n')), nullptr,
-         KeyFileStatus::Malformed, KeyFileStatus::Malformed},
+         KeyFileStatus::malformed, KeyFileStatus::malformed},
         {"a header without a key type", "Morva-User-Key-File-3" + plain.substr(plain.find('\n')), nullptr,
-         KeyFileStatus::Malformed, KeyFileStatus::Malformed},
+         KeyFileStatus::malformed, KeyFileStatus::malformed},
         {"truncated before the MAC", plain.substr(0, plain.find("Private-MAC: ")), nullptr,
-         KeyFileStatus::Malformed, KeyFileStatus::Malformed},
+         KeyFileStatus::malformed, KeyFileStatus::malformed},
         {"truncated in the public lines", plain.substr(0, plain.find("Public-Lines: ") + 20), nullptr,
-         KeyFileStatus::Malformed, KeyFileStatus::Malformed},
-        {"only the header", "Morva-User-Key-File-3: ecdsa-sha2-nistp256\n", nullptr, KeyFileStatus::Malformed,
-         KeyFileStatus::Malformed},
-        {"text after the MAC", plain + "more\n", nullptr, KeyFileStatus::Malformed, KeyFileStatus::Malformed},
+         KeyFileStatus::malformed, KeyFileStatus::malformed},
+        {"only the header", "Morva-User-Key-File-3: ecdsa-sha2-nistp256\n", nullptr, KeyFileStatus::malformed,
+         KeyFileStatus::malformed},
+        {"text after the MAC", plain + "more\n", nullptr, KeyFileStatus::malformed, KeyFileStatus::malformed},
         {"another version", "Morva-User-Key-File-4: ecdsa-sha2-nistp256" + plain.substr(plain.find('\n')),
-         nullptr, KeyFileStatus::Unsupported, KeyFileStatus::Unsupported},
+         nullptr, KeyFileStatus::unsupported, KeyFileStatus::unsupported},
         // The MAC covers the first line: a file that claims the other version is refused.
         {"the version changed", "Morva-User-Key-File-2: ecdsa-sha2-nistp256" + plain.substr(plain.find('\n')),
-         nullptr, KeyFileStatus::Ok, KeyFileStatus::Malformed},
+         nullptr, KeyFileStatus::ok, KeyFileStatus::malformed},
         {"another cipher", replaceLine(locked, "Encryption: ", "Encryption: aes128-ctr"), "pw",
-         KeyFileStatus::Unsupported, KeyFileStatus::Unsupported},
+         KeyFileStatus::unsupported, KeyFileStatus::unsupported},
         {"another derivation", replaceLine(locked, "Key-Derivation: ", "Key-Derivation: argon2i"), "pw",
-         KeyFileStatus::Unsupported, KeyFileStatus::Unsupported},
+         KeyFileStatus::unsupported, KeyFileStatus::unsupported},
         {"a short salt", replaceLine(locked, "Argon2-Salt: ", "Argon2-Salt: 00112233"), "pw",
-         KeyFileStatus::Malformed, KeyFileStatus::Malformed},
+         KeyFileStatus::malformed, KeyFileStatus::malformed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,51 +212,51 @@ TEST(QkfKeyFile, EditsAndDamageAreRefused)
     std::string crlf;
     for (char ch : plain)
         crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    EXPECT_EQ(load(crlf, nullptr), KeyFileStatus::Ok);
+    EXPECT_EQ(load(crlf, nullptr), KeyFileStatus::ok);
 }
 
 TEST(QkfKeyFile, Argon2CostsOverTheLimitsAreRefusedBeforeAnyWork)
 {
     const PrivateKey &key = keyOf("ED25519");
-    std::string locked = write(key, QkfVersion::Current, "pw", "c");
+    std::string locked = write(key, QkfVersion::current, "pw", "c");
     struct Case {
         const char *field;
         uint32_t value;
         KeyFileStatus status;
     } cases[] = {
-        {"Argon2-Memory-KiB", kMaxArgon2MemoryKib + 1, KeyFileStatus::OverLimits},
-        {"Argon2-Memory-KiB", 4000000000u, KeyFileStatus::OverLimits},
-        {"Argon2-Passes", kMaxArgon2Passes + 1, KeyFileStatus::OverLimits},
-        {"Argon2-Passes", 0, KeyFileStatus::OverLimits},
-        {"Argon2-Parallelism", kMaxArgon2Parallelism + 1, KeyFileStatus::OverLimits},
-        {"Argon2-Parallelism", 0, KeyFileStatus::OverLimits},
+        {"Argon2-Memory-KiB", maxArgon2MemoryKib + 1, KeyFileStatus::overLimits},
+        {"Argon2-Memory-KiB", 4000000000u, KeyFileStatus::overLimits},
+        {"Argon2-Passes", maxArgon2Passes + 1, KeyFileStatus::overLimits},
+        {"Argon2-Passes", 0, KeyFileStatus::overLimits},
+        {"Argon2-Parallelism", maxArgon2Parallelism + 1, KeyFileStatus::overLimits},
+        {"Argon2-Parallelism", 0, KeyFileStatus::overLimits},
         // Memory below eight blocks a lane cannot be run at all.
-        {"Argon2-Memory-KiB", 7, KeyFileStatus::OverLimits},
+        {"Argon2-Memory-KiB", 7, KeyFileStatus::overLimits},
         // At the limits the file is taken (inspecting runs no derivation).
-        {"Argon2-Memory-KiB", kMaxArgon2MemoryKib, KeyFileStatus::Ok},
-        {"Argon2-Passes", kMaxArgon2Passes, KeyFileStatus::Ok},
-        {"Argon2-Parallelism", kMaxArgon2Parallelism, KeyFileStatus::Ok},
+        {"Argon2-Memory-KiB", maxArgon2MemoryKib, KeyFileStatus::ok},
+        {"Argon2-Passes", maxArgon2Passes, KeyFileStatus::ok},
+        {"Argon2-Parallelism", maxArgon2Parallelism, KeyFileStatus::ok},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
         std::string text =
             replaceLine(locked, c.field, std::string(c.field) + ": " + std::to_string(c.value));
         EXPECT_EQ(inspect(text), c.status);
-        if (c.status != KeyFileStatus::Ok) {
+        if (c.status != KeyFileStatus::ok) {
             EXPECT_EQ(load(text, "pw"), c.status);
         }
     }
     EXPECT_EQ(inspect(replaceLine(locked, "Argon2-Passes", "Argon2-Passes: 99999999999")),
-              KeyFileStatus::Malformed);
-    EXPECT_EQ(inspect(replaceLine(locked, "Argon2-Passes", "Argon2-Passes: +3")), KeyFileStatus::Malformed);
+              KeyFileStatus::malformed);
+    EXPECT_EQ(inspect(replaceLine(locked, "Argon2-Passes", "Argon2-Passes: +3")), KeyFileStatus::malformed);
 
     // The writer keeps to the same limits.
     SecretBytes pw = secret("pw");
     for (Argon2Cost over :
-         {Argon2Cost{kMaxArgon2MemoryKib + 1, 1, 1}, Argon2Cost{1024, kMaxArgon2Passes + 1, 1},
-          Argon2Cost{1024, 1, kMaxArgon2Parallelism + 1}, Argon2Cost{8, 1, 2}})
-        EXPECT_FALSE(writeQkfKeyFile(key, &pw, QkfVersion::Current, "c", over));
-    EXPECT_FALSE(writeQkfKeyFile(key, &pw, QkfVersion::Current, "two\nlines", kLight));
+         {Argon2Cost{maxArgon2MemoryKib + 1, 1, 1}, Argon2Cost{1024, maxArgon2Passes + 1, 1},
+          Argon2Cost{1024, 1, maxArgon2Parallelism + 1}, Argon2Cost{8, 1, 2}})
+        EXPECT_FALSE(writeQkfKeyFile(key, &pw, QkfVersion::current, "c", over));
+    EXPECT_FALSE(writeQkfKeyFile(key, &pw, QkfVersion::current, "two\nlines", kLight));
 }
 
 // An unprotected version 3 file put together from the format note alone.
@@ -295,7 +295,7 @@ TEST(QkfKeyFile, AFileBuiltFromTheFormatNoteLoadsAndAMismatchedPrivateHalfDoesNo
     Bytes raw;
     Writer(raw).string(ByteView(seed, sizeof seed));
     std::optional<PrivateKey> loaded;
-    ASSERT_EQ(load(handBuilt("ssh-ed25519", ed->publicBlob(), raw), nullptr, &loaded), KeyFileStatus::Ok);
+    ASSERT_EQ(load(handBuilt("ssh-ed25519", ed->publicBlob(), raw), nullptr, &loaded), KeyFileStatus::ok);
     EXPECT_EQ(loaded->publicBlob(), ed->publicBlob());
 
     // Another RSA key's private numbers under this one's public key, with a MAC that matches.
@@ -303,15 +303,15 @@ TEST(QkfKeyFile, AFileBuiltFromTheFormatNoteLoadsAndAMismatchedPrivateHalfDoesNo
     auto other = PrivateKey::fromPkey(PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048})));
     auto foreign = privateBlobOf(*other), own = privateBlobOf(rsa);
     ASSERT_TRUE(foreign && own);
-    EXPECT_EQ(load(handBuilt("ssh-rsa", rsa.publicBlob(), own->view()), nullptr), KeyFileStatus::Ok);
+    EXPECT_EQ(load(handBuilt("ssh-rsa", rsa.publicBlob(), own->view()), nullptr), KeyFileStatus::ok);
     EXPECT_EQ(load(handBuilt("ssh-rsa", rsa.publicBlob(), foreign->view()), nullptr),
-              KeyFileStatus::Malformed);
+              KeyFileStatus::malformed);
     // The Ed25519 seed cut short, and trailing bytes after the private fields.
     EXPECT_EQ(load(handBuilt("ssh-ed25519", ed->publicBlob(), Bytes(raw.begin(), raw.end() - 1)), nullptr),
-              KeyFileStatus::Malformed);
+              KeyFileStatus::malformed);
     Bytes longer = raw;
     longer.push_back(0);
-    EXPECT_EQ(load(handBuilt("ssh-ed25519", ed->publicBlob(), longer), nullptr), KeyFileStatus::Malformed);
+    EXPECT_EQ(load(handBuilt("ssh-ed25519", ed->publicBlob(), longer), nullptr), KeyFileStatus::malformed);
 }
 
 } // namespace

@@ -44,16 +44,16 @@ struct HostileCase {
 };
 
 const HostileCase kCases[] = {
-    {"oversized", Ask::Stat, SftpError::MessageTooLarge, "message too large (length 2147483647)"},
-    {"mismatched-id", Ask::Stat, SftpError::UnknownId, "reply to no outstanding request"},
-    {"truncated", Ask::Stat, SftpError::Malformed, "malformed message (message type 101)"},
-    {"cut-stream", Ask::Stat, SftpError::ConnectionLost, "connection lost"},
-    {"trailing", Ask::Stat, SftpError::Malformed, "malformed message (message type 105)"},
-    {"wrong-type", Ask::Open, SftpError::WrongReply, "reply of the wrong type"},
-    {"big-handle", Ask::Open, SftpError::Malformed, "malformed message (message type 102)"},
-    {"long-data", Ask::Read, SftpError::DataTooLong, "more data than asked for"},
-    {"huge-count", Ask::List, SftpError::Malformed, "malformed message (message type 104)"},
-    {"nul-name", Ask::List, SftpError::Malformed, "malformed message (message type 104)"},
+    {"oversized", Ask::Stat, SftpError::messageTooLarge, "message too large (length 2147483647)"},
+    {"mismatched-id", Ask::Stat, SftpError::unknownId, "reply to no outstanding request"},
+    {"truncated", Ask::Stat, SftpError::malformed, "malformed message (message type 101)"},
+    {"cut-stream", Ask::Stat, SftpError::connectionLost, "connection lost"},
+    {"trailing", Ask::Stat, SftpError::malformed, "malformed message (message type 105)"},
+    {"wrong-type", Ask::Open, SftpError::wrongReply, "reply of the wrong type"},
+    {"big-handle", Ask::Open, SftpError::malformed, "malformed message (message type 102)"},
+    {"long-data", Ask::Read, SftpError::dataTooLong, "more data than asked for"},
+    {"huge-count", Ask::List, SftpError::malformed, "malformed message (message type 104)"},
+    {"nul-name", Ask::List, SftpError::malformed, "malformed message (message type 104)"},
 };
 
 TEST(SftpHostile, EachSpoiltReplyEndsTheSessionCleanlyWithItsError)
@@ -70,7 +70,7 @@ TEST(SftpHostile, EachSpoiltReplyEndsTheSessionCleanlyWithItsError)
         case Ask::Stat:
             answer = calls.attrs([&](auto cb) { return peer.client().stat("/x", cb); }).first;
             break;
-        case Ask::Open: answer = calls.open("/x", open_flag::kRead).first; break;
+        case Ask::Open: answer = calls.open("/x", open_flag::read).first; break;
         case Ask::List: answer = calls.list("/x").first; break;
         case Ask::Read: {
             LocalFile out(dir.file("copy"), O_RDWR | O_CREAT | O_TRUNC);
@@ -80,7 +80,7 @@ TEST(SftpHostile, EachSpoiltReplyEndsTheSessionCleanlyWithItsError)
             break;
         }
         }
-        EXPECT_EQ(answer.code, StatusCode::ConnectionLost);
+        EXPECT_EQ(answer.code, StatusCode::connectionLost);
         EXPECT_EQ(peer.ended, c.error);
         EXPECT_NE(peer.end_line.find(c.line), std::string::npos) << peer.end_line;
         EXPECT_EQ(peer.end_line.rfind("SFTP session ended: ", 0), 0u);
@@ -97,7 +97,7 @@ TEST(SftpHostile, AnotherVersionIsRefusedBeforeAnyRequest)
 {
     SftpPeer peer(hostile("bad-version"));
     EXPECT_FALSE(peer.client().ready());
-    EXPECT_EQ(peer.ended, SftpError::UnsupportedVersion);
+    EXPECT_EQ(peer.ended, SftpError::unsupportedVersion);
 }
 
 TEST(SftpHostile, ShortReadsAreAskedAgainAndTheCopyIsByteIdentical)
@@ -158,7 +158,7 @@ TEST(SftpHostile, AFileThatChangesWhileItIsReadFailsTheCopyAndLeavesNoHole)
     ASSERT_TRUE(peer.client().ready());
     LocalFile out(dir.file("copy"), O_RDWR | O_CREAT | O_TRUNC);
     TransferResult r = peer.calls().download("/x", out.fd, 0);
-    EXPECT_EQ(r.status.code, StatusCode::Failure);
+    EXPECT_EQ(r.status.code, StatusCode::failure);
     EXPECT_EQ(r.status.message, "the remote file changed while it was read");
     EXPECT_EQ(readFile(dir.file("copy")), "");
     EXPECT_TRUE(peer.client().ready()); // the server's file changed; the session is sound
@@ -170,8 +170,8 @@ TEST(SftpHostile, StatedLimitsAreHeldUnderOurCapAndAMissingOneIsTheDefault)
     TempDir dir;
     SftpPeer peer(hostile("limits", kSize));
     ASSERT_TRUE(peer.client().ready()) << peer.end_line;
-    EXPECT_EQ(peer.client().readSize(), kMaxChunk);
-    EXPECT_EQ(peer.client().writeSize(), kDefaultChunk);
+    EXPECT_EQ(peer.client().readSize(), maxChunk);
+    EXPECT_EQ(peer.client().writeSize(), defaultChunk);
     LocalFile out(dir.file("copy"), O_RDWR | O_CREAT | O_TRUNC);
     TransferResult r = peer.calls().download("/x", out.fd, 0);
     ASSERT_TRUE(r.ok()) << r.status.message;
@@ -199,13 +199,13 @@ TEST(SftpHostile, TheServersTextIsSanitisedAndNamesKeepTheirBytes)
     SftpPeer peer(hostile("escape-text"));
     ASSERT_TRUE(peer.client().ready());
     Status s = peer.calls().attrs([&](auto cb) { return peer.client().stat("/x", cb); }).first;
-    EXPECT_EQ(s.code, StatusCode::NoSuchFile);
+    EXPECT_EQ(s.code, StatusCode::noSuchFile);
     EXPECT_EQ(s.message, "?]0;owned?no ?[31msuch? file");
     auto [listed, names] = peer.calls().list("/x");
     ASSERT_TRUE(listed.ok());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].name, "entry");
-    EXPECT_EQ(names[0].long_name, "-rw entry");
+    EXPECT_EQ(names[0].longName, "-rw entry");
     EXPECT_TRUE(peer.client().ready());
 }
 

@@ -43,19 +43,19 @@ protected:
 
 TEST_F(SftpServer, OffersItsExtensionsAndLimits)
 {
-    EXPECT_TRUE(client().version().posix_rename);
+    EXPECT_TRUE(client().version().posixRename);
     EXPECT_TRUE(client().version().fsync);
     EXPECT_TRUE(client().version().limits);
     // The limits it states, held under our own cap.
-    EXPECT_GT(client().readSize(), kDefaultChunk);
-    EXPECT_LE(client().readSize(), kMaxChunk);
-    EXPECT_GT(client().writeSize(), kDefaultChunk);
-    EXPECT_LE(client().writeSize(), kMaxChunk);
+    EXPECT_GT(client().readSize(), defaultChunk);
+    EXPECT_LE(client().readSize(), maxChunk);
+    EXPECT_GT(client().writeSize(), defaultChunk);
+    EXPECT_LE(client().writeSize(), maxChunk);
     // An upload that asks for fsync gets it.
     writePatternFile(path("small"), 1000, 4);
     LocalFile in(path("small"), O_RDONLY);
     TransferResult r =
-        calls().upload(in.fd, path("copy"), 0, open_flag::kWrite | open_flag::kCreate, {.fsync = true});
+        calls().upload(in.fd, path("copy"), 0, open_flag::write | open_flag::create, {.fsync = true});
     EXPECT_TRUE(r.ok()) << r.status.message;
     EXPECT_EQ(r.bytes, 1000u);
     EXPECT_TRUE(sameContents(path("small"), path("copy")));
@@ -64,7 +64,7 @@ TEST_F(SftpServer, OffersItsExtensionsAndLimits)
 TEST_F(SftpServer, OpenFlagsReadWriteAndHandleAttributes)
 {
     const std::string file = path("f");
-    auto [created, h] = calls().open(file, open_flag::kWrite | open_flag::kCreate | open_flag::kExclusive,
+    auto [created, h] = calls().open(file, open_flag::write | open_flag::create | open_flag::exclusive,
                                      Attrs{.permissions = 0640});
     ASSERT_TRUE(created.ok()) << created.message;
     EXPECT_TRUE(
@@ -84,16 +84,16 @@ TEST_F(SftpServer, OpenFlagsReadWriteAndHandleAttributes)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 
     // Exclusive creation of an existing file fails; append adds at the end; truncate empties.
-    EXPECT_EQ(calls().open(file, open_flag::kWrite | open_flag::kCreate | open_flag::kExclusive).first.code,
-              StatusCode::Failure);
-    auto [appending, a] = calls().open(file, open_flag::kWrite | open_flag::kAppend);
+    EXPECT_EQ(calls().open(file, open_flag::write | open_flag::create | open_flag::exclusive).first.code,
+              StatusCode::failure);
+    auto [appending, a] = calls().open(file, open_flag::write | open_flag::append);
     ASSERT_TRUE(appending.ok());
     EXPECT_TRUE(calls().status([&](auto cb) { return client().write(a, 0, ssh::asBytes("+"), cb); }).ok());
     calls().status([&](auto cb) { return client().closeHandle(a, cb); });
     EXPECT_EQ(readFile(file).size(), 22u);
     EXPECT_EQ(readFile(file).back(), '+');
 
-    auto [reading, r] = calls().open(file, open_flag::kRead);
+    auto [reading, r] = calls().open(file, open_flag::read);
     ASSERT_TRUE(reading.ok());
     auto got = calls().await<Status, std::string>([&](auto cb) {
         return client().read(r, 6, 5,
@@ -103,16 +103,16 @@ TEST_F(SftpServer, OpenFlagsReadWriteAndHandleAttributes)
     EXPECT_EQ(std::get<1>(*got), "world");
     auto at_end = calls().await<Status>(
         [&](auto cb) { return client().read(r, 100, 5, [cb](const Status &s, ssh::ByteView) { cb(s); }); });
-    EXPECT_EQ(std::get<0>(*at_end).code, StatusCode::Eof);
+    EXPECT_EQ(std::get<0>(*at_end).code, StatusCode::eof);
     calls().status([&](auto cb) { return client().closeHandle(r, cb); });
 
-    auto [truncating, t] = calls().open(file, open_flag::kWrite | open_flag::kTruncate);
+    auto [truncating, t] = calls().open(file, open_flag::write | open_flag::truncate);
     ASSERT_TRUE(truncating.ok());
     calls().status([&](auto cb) { return client().closeHandle(t, cb); });
     EXPECT_EQ(readFile(file), "");
 
-    auto [missing, none] = calls().open(path("absent"), open_flag::kRead);
-    EXPECT_EQ(missing.code, StatusCode::NoSuchFile);
+    auto [missing, none] = calls().open(path("absent"), open_flag::read);
+    EXPECT_EQ(missing.code, StatusCode::noSuchFile);
     EXPECT_FALSE(missing.message.empty());
     EXPECT_EQ(client().outstanding(), 0u);
 }
@@ -122,7 +122,7 @@ TEST_F(SftpServer, FolderRequestsRenameAndPaths)
     const std::string sub = path("sub");
     EXPECT_TRUE(
         calls().status([&](auto cb) { return client().mkdir(sub, Attrs{.permissions = 0750}, cb); }).ok());
-    EXPECT_EQ(calls().status([&](auto cb) { return client().mkdir(sub, {}, cb); }).code, StatusCode::Failure);
+    EXPECT_EQ(calls().status([&](auto cb) { return client().mkdir(sub, {}, cb); }).code, StatusCode::failure);
     writeFile(sub + "/a", "A");
     writeFile(sub + "/b", "B");
 
@@ -135,12 +135,12 @@ TEST_F(SftpServer, FolderRequestsRenameAndPaths)
     EXPECT_TRUE(calls().status([&](auto cb) { return client().rename(sub + "/a", sub + "/b", cb); }).ok());
     EXPECT_EQ(readFile(sub + "/b"), "A");
     EXPECT_EQ(calls().attrs([&](auto cb) { return client().stat(sub + "/a", cb); }).first.code,
-              StatusCode::NoSuchFile);
+              StatusCode::noSuchFile);
 
-    EXPECT_EQ(calls().status([&](auto cb) { return client().rmdir(sub, cb); }).code, StatusCode::Failure);
+    EXPECT_EQ(calls().status([&](auto cb) { return client().rmdir(sub, cb); }).code, StatusCode::failure);
     EXPECT_TRUE(calls().status([&](auto cb) { return client().remove(sub + "/b", cb); }).ok());
     EXPECT_EQ(calls().status([&](auto cb) { return client().remove(sub + "/b", cb); }).code,
-              StatusCode::NoSuchFile);
+              StatusCode::noSuchFile);
     EXPECT_TRUE(calls().status([&](auto cb) { return client().rmdir(sub, cb); }).ok());
     EXPECT_NE(access(sub.c_str(), F_OK), 0);
 
@@ -179,7 +179,7 @@ TEST_F(SftpServer, SixtyFourMebibytesBothWaysWithThePipelineFullAndFromAnOffset)
     LocalFile in(source, O_RDONLY);
     size_t most_outstanding = 0;
     std::optional<TransferResult> up;
-    auto [opened, h] = calls().open(remote, open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate);
+    auto [opened, h] = calls().open(remote, open_flag::write | open_flag::create | open_flag::truncate);
     ASSERT_TRUE(opened.ok());
     ASSERT_TRUE(upload(
         client(), h, in.fd, 0,
@@ -191,7 +191,7 @@ TEST_F(SftpServer, SixtyFourMebibytesBothWaysWithThePipelineFullAndFromAnOffset)
     EXPECT_EQ(up->bytes, kSize);
     EXPECT_EQ(up->end, kSize);
     // Every write after the first few went out while a full window waited.
-    size_t window = TransferOptions{}.bytes_in_flight / client().writeSize();
+    size_t window = TransferOptions{}.bytesInFlight / client().writeSize();
     EXPECT_GE(most_outstanding + 1, window);
     EXPECT_TRUE(sameContents(source, remote));
 
@@ -211,7 +211,7 @@ TEST_F(SftpServer, SixtyFourMebibytesBothWaysWithThePipelineFullAndFromAnOffset)
     EXPECT_TRUE(sameContents(source, back));
 
     ASSERT_EQ(truncate(remote.c_str(), kCut), 0);
-    TransferResult resumed = calls().upload(in.fd, remote, kCut, open_flag::kWrite);
+    TransferResult resumed = calls().upload(in.fd, remote, kCut, open_flag::write);
     ASSERT_TRUE(resumed.ok());
     EXPECT_EQ(resumed.bytes, kSize - kCut);
     EXPECT_TRUE(sameContents(source, remote));
@@ -228,7 +228,7 @@ TEST_F(SftpServer, ACancelledTransferStopsAndTheSessionGoesOn)
         options.cancelled = [&] { return seen >= (1u << 20); };
         LocalFile local(path(up ? "big" : "copy"), up ? O_RDONLY : O_RDWR | O_CREAT | O_TRUNC);
         auto [opened, h] = calls().open(path(up ? "remote" : "big"),
-                                        up ? open_flag::kWrite | open_flag::kCreate : open_flag::kRead);
+                                        up ? open_flag::write | open_flag::create : open_flag::read);
         ASSERT_TRUE(opened.ok());
         auto progress = [&](uint64_t bytes) { seen = bytes; };
         auto got = calls().await<TransferResult>([&](auto cb) {
@@ -274,12 +274,12 @@ TEST_F(SftpServer, AFolderOfFiveThousandEntriesIsListedCompletely)
     auto capped = calls().await<Status, std::vector<NameEntry>>(
         [&](auto cb) { return listFolder(client(), many, nullptr, cb, 1000); });
     ASSERT_TRUE(capped);
-    EXPECT_EQ(std::get<0>(*capped).code, StatusCode::Failure);
+    EXPECT_EQ(std::get<0>(*capped).code, StatusCode::failure);
     EXPECT_TRUE(std::get<1>(*capped).empty());
     EXPECT_EQ(client().outstanding(), 0u);
 
     auto missing = calls().list(path("no-such-folder"));
-    EXPECT_EQ(missing.first.code, StatusCode::NoSuchFile);
+    EXPECT_EQ(missing.first.code, StatusCode::noSuchFile);
 }
 
 TEST_F(SftpServer, AwkwardNamesComeBackWithTheirBytesIntact)
@@ -297,7 +297,7 @@ TEST_F(SftpServer, AwkwardNamesComeBackWithTheirBytesIntact)
     const std::string folder = path("names");
     ASSERT_TRUE(calls().status([&](auto cb) { return client().mkdir(folder, {}, cb); }).ok());
     for (const auto &n : names) {
-        auto [created, h] = calls().open(folder + "/" + n, open_flag::kWrite | open_flag::kCreate);
+        auto [created, h] = calls().open(folder + "/" + n, open_flag::write | open_flag::create);
         ASSERT_TRUE(created.ok()) << n;
         calls().status([&](auto cb) { return client().write(h, 0, ssh::asBytes(n), cb); });
         calls().status([&](auto cb) { return client().closeHandle(h, cb); });
@@ -312,19 +312,19 @@ TEST_F(SftpServer, AwkwardNamesComeBackWithTheirBytesIntact)
     EXPECT_EQ(got, std::set<std::string>(names.begin(), names.end()));
     // The long form is display text: the line feed in one name does not survive into it.
     for (const auto &e : entries)
-        EXPECT_EQ(e.long_name.find('\n'), std::string::npos);
+        EXPECT_EQ(e.longName.find('\n'), std::string::npos);
 }
 
 TEST_F(SftpServer, ReadOnlyServerRefusesWritesAndServesReads)
 {
     start({"-R"});
     writeFile(path("kept"), "kept");
-    auto [refused, h] = calls().open(path("new"), open_flag::kWrite | open_flag::kCreate);
-    EXPECT_EQ(refused.code, StatusCode::PermissionDenied);
+    auto [refused, h] = calls().open(path("new"), open_flag::write | open_flag::create);
+    EXPECT_EQ(refused.code, StatusCode::permissionDenied);
     EXPECT_EQ(calls().status([&](auto cb) { return client().mkdir(path("d"), {}, cb); }).code,
-              StatusCode::PermissionDenied);
+              StatusCode::permissionDenied);
     EXPECT_EQ(calls().status([&](auto cb) { return client().remove(path("kept"), cb); }).code,
-              StatusCode::PermissionDenied);
+              StatusCode::permissionDenied);
     LocalFile out(path("copy"), O_RDWR | O_CREAT | O_TRUNC);
     EXPECT_TRUE(calls().download(path("kept"), out.fd, 0).ok());
     EXPECT_EQ(readFile(path("copy")), "kept");
@@ -334,18 +334,18 @@ TEST_F(SftpServer, ReadOnlyServerRefusesWritesAndServesReads)
 TEST_F(SftpServer, DeniedExtensionsFallBackToThePlainRequestsAndDefaults)
 {
     start({"-P", "posix-rename,limits,fsync"});
-    EXPECT_FALSE(client().version().posix_rename);
+    EXPECT_FALSE(client().version().posixRename);
     EXPECT_FALSE(client().version().limits);
-    EXPECT_EQ(client().readSize(), kDefaultChunk);
-    EXPECT_EQ(client().writeSize(), kDefaultChunk);
+    EXPECT_EQ(client().readSize(), defaultChunk);
+    EXPECT_EQ(client().writeSize(), defaultChunk);
     writeFile(path("a"), "A");
     writeFile(path("b"), "B");
     // The plain RENAME does not replace a target, and moves a file where none is.
     EXPECT_EQ(calls().status([&](auto cb) { return client().rename(path("a"), path("b"), cb); }).code,
-              StatusCode::Failure);
+              StatusCode::failure);
     EXPECT_TRUE(calls().status([&](auto cb) { return client().rename(path("a"), path("c"), cb); }).ok());
     EXPECT_EQ(readFile(path("c")), "A");
-    auto [opened, h] = calls().open(path("c"), open_flag::kRead);
+    auto [opened, h] = calls().open(path("c"), open_flag::read);
     ASSERT_TRUE(opened.ok());
     EXPECT_FALSE(client().fsync(h, [](const Status &) {}));
     // Transfers run at the default size.
@@ -356,7 +356,7 @@ TEST_F(SftpServer, DeniedExtensionsFallBackToThePlainRequestsAndDefaults)
     // An upload that asks for fsync completes without it.
     LocalFile in(path("big"), O_RDONLY);
     EXPECT_TRUE(
-        calls().upload(in.fd, path("up"), 0, open_flag::kWrite | open_flag::kCreate, {.fsync = true}).ok());
+        calls().upload(in.fd, path("up"), 0, open_flag::write | open_flag::create, {.fsync = true}).ok());
     EXPECT_TRUE(sameContents(path("big"), path("up")));
 }
 
@@ -366,8 +366,8 @@ TEST_F(SftpServer, ClosingTheSessionAnswersOutstandingRequestsAndEndsTheServer)
     ASSERT_TRUE(client().stat(path("."), [&](const Status &s, const Attrs &) { answer = s; }));
     client().close();
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->code, StatusCode::ConnectionLost);
-    EXPECT_EQ(peer_->ended, SftpError::ByApplication);
+    EXPECT_EQ(answer->code, StatusCode::connectionLost);
+    EXPECT_EQ(peer_->ended, SftpError::byApplication);
     EXPECT_FALSE(client().stat(path("."), [](const Status &, const Attrs &) {}));
     EXPECT_EQ(peer_->waitExit(10000), 0);
 }

@@ -28,9 +28,9 @@ struct Family {
 };
 
 const Family families[] = {
-    {"cipher", kit::SSHCipherOrder, cipher_prefs, ssh::AlgorithmFamily::Cipher},
-    {"host key", kit::SSHHostKeyOrder, hostkey_prefs, ssh::AlgorithmFamily::HostKey},
-    {"key exchange", kit::SSHKexOrder, kex_prefs, ssh::AlgorithmFamily::Kex},
+    {"cipher", kit::SSHCipherOrder, cipher_prefs, ssh::AlgorithmFamily::cipher},
+    {"host key", kit::SSHHostKeyOrder, hostkey_prefs, ssh::AlgorithmFamily::hostKey},
+    {"key exchange", kit::SSHKexOrder, kex_prefs, ssh::AlgorithmFamily::kex},
 };
 
 // The engine's names in stock order: its algorithm numbers are the stock positions.
@@ -62,7 +62,7 @@ TEST(SshAlgorithmGroups, EveryModelGroupReachesTheLibraryOrIsNamedAsLacking)
             if (id == kit::sshWarningMarker)
                 continue;
             // "des" maps to names only when single DES is allowed.
-            ssh::BuiltOrder built = ssh::buildOrder(family.library, {id}, {.single_des = true});
+            ssh::BuiltOrder built = ssh::buildOrder(family.library, {id}, {.singleDes = true});
             if (lackedByThisBuild.count(id)) {
                 EXPECT_EQ(built.unavailable, std::vector<std::string>{id});
                 continue;
@@ -80,7 +80,7 @@ TEST(SshAlgorithmGroups, TheLibraryDefaultFollowsTheModelStockOrder)
         ssh::AlgorithmOrder fromModel = ssh::buildOrder(family.library, family.model.identifiers()).order;
         ssh::AlgorithmOrder libraryDefault = ssh::defaultOrder(family.library);
         EXPECT_EQ(fromModel.names, libraryDefault.names);
-        EXPECT_EQ(fromModel.warn_from, libraryDefault.warn_from);
+        EXPECT_EQ(fromModel.warnFrom, libraryDefault.warnFrom);
     }
 }
 

@@ -60,8 +60,8 @@ protected:
     {
         AuthConfig c;
         c.user = "root";
-        c.methods = {AuthMethod::PublicKey};
-        c.key_files = std::move(files);
+        c.methods = {AuthMethod::publicKey};
+        c.keyFiles = std::move(files);
         return c;
     }
 
@@ -93,13 +93,13 @@ TEST_F(SshdAuth, EveryKeyTypeFromAFileWithItsPassphraseAskedOnceAccepted)
         if (c.drop_pub)
             unlink((key + ".pub").c_str());
         AuthRun r = runAuth(server_->port(), keysOnly({{key, ""}}), answerAll("pass phrase"));
-        EXPECT_EQ(r.status, AuthStatus::Succeeded) << c.name << "\n" << r.all();
+        EXPECT_EQ(r.status, AuthStatus::succeeded) << c.name << "\n" << r.all();
         EXPECT_EQ(r.method, "publickey") << c.name;
         EXPECT_EQ(r.all().find("pass phrase"), std::string::npos) << "a passphrase reached the log";
         ASSERT_EQ(r.prompts.size(), 1u) << c.name;
-        EXPECT_EQ(r.prompts[0].kind, PromptKind::Passphrase);
-        EXPECT_FALSE(r.prompts[0].to_server);
-        EXPECT_FALSE(r.prompts[0].from_server);
+        EXPECT_EQ(r.prompts[0].kind, PromptKind::passphrase);
+        EXPECT_FALSE(r.prompts[0].toServer);
+        EXPECT_FALSE(r.prompts[0].fromServer);
         ASSERT_EQ(r.prompts[0].prompts.size(), 1u);
         EXPECT_FALSE(r.prompts[0].prompts[0].echo);
         EXPECT_NE(r.prompts[0].prompts[0].text.find(key), std::string::npos);
@@ -115,7 +115,7 @@ TEST_F(SshdAuth, PassphraseIsNotAskedForAKeyTheServerRefuses)
     std::string stranger = makeKey("stranger", "-t ed25519", "-a 4", "pw", false);
     std::string known = makeKey("known", "-t ed25519", "", "", true);
     AuthRun r = runAuth(server_->port(), keysOnly({{stranger, ""}, {known, ""}}), answerAll("pw"));
-    EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+    EXPECT_EQ(r.status, AuthStatus::succeeded) << r.all();
     EXPECT_TRUE(r.prompts.empty());
     EXPECT_TRUE(r.logged("Server refused key file " + stranger)) << r.all();
 }
@@ -124,7 +124,7 @@ TEST_F(SshdAuth, WrongAndCancelledPassphrasesSkipTheKey)
 {
     std::string key = makeKey("guarded", "-t ecdsa -b 256", "-a 4", "right", true);
     AuthRun wrong = runAuth(server_->port(), keysOnly({{key, ""}}), answerAll("wrong"));
-    EXPECT_EQ(wrong.status, AuthStatus::Failed) << wrong.all();
+    EXPECT_EQ(wrong.status, AuthStatus::failed) << wrong.all();
     ASSERT_EQ(wrong.prompts.size(), 3u);
     EXPECT_EQ(wrong.prompts[0].instruction, "");
     EXPECT_EQ(wrong.prompts[2].instruction, "Wrong passphrase.");
@@ -136,11 +136,11 @@ TEST_F(SshdAuth, WrongAndCancelledPassphrasesSkipTheKey)
         v.emplace_back(ssh::asBytes(i == 0 ? "wrong" : "right"));
         return ssh::PromptAnswers(std::move(v));
     });
-    EXPECT_EQ(second.status, AuthStatus::Succeeded) << second.all();
+    EXPECT_EQ(second.status, AuthStatus::succeeded) << second.all();
     EXPECT_EQ(second.prompts.size(), 2u);
 
     AuthRun cancelled = runAuth(server_->port(), keysOnly({{key, ""}}));
-    EXPECT_EQ(cancelled.status, AuthStatus::Failed);
+    EXPECT_EQ(cancelled.status, AuthStatus::failed);
     EXPECT_EQ(cancelled.prompts.size(), 1u);
     EXPECT_TRUE(cancelled.logged("No passphrase given")) << cancelled.all();
 }
@@ -156,20 +156,20 @@ TEST_F(SshdAuth, CertificateFromTrustedAuthorityAcceptedExpiredRefused)
     std::string old_cert = certify(expired, "20200101:20200102");
 
     AuthRun good = runAuth(server_->port(), keysOnly({{ed, ed_cert}}));
-    EXPECT_EQ(good.status, AuthStatus::Succeeded) << good.all();
+    EXPECT_EQ(good.status, AuthStatus::succeeded) << good.all();
     EXPECT_TRUE(good.logged("(ssh-ed25519-cert-v01@openssh.com)")) << good.all();
 
     AuthRun rsa_run = runAuth(server_->port(), keysOnly({{rsa, rsa_cert}}));
-    EXPECT_EQ(rsa_run.status, AuthStatus::Succeeded) << rsa_run.all();
+    EXPECT_EQ(rsa_run.status, AuthStatus::succeeded) << rsa_run.all();
     EXPECT_TRUE(rsa_run.logged("(rsa-sha2-512-cert-v01@openssh.com)")) << rsa_run.all();
 
     AuthRun old = runAuth(server_->port(), keysOnly({{expired, old_cert}}));
-    EXPECT_EQ(old.status, AuthStatus::Failed);
+    EXPECT_EQ(old.status, AuthStatus::failed);
     EXPECT_TRUE(old.logged("Server refused certificate " + old_cert)) << old.all();
 
     // A certificate for another key is not presented with this one.
     AuthRun mismatch = runAuth(server_->port(), keysOnly({{ed, rsa_cert}}));
-    EXPECT_EQ(mismatch.status, AuthStatus::Failed);
+    EXPECT_EQ(mismatch.status, AuthStatus::failed);
     EXPECT_TRUE(mismatch.logged("does not certify")) << mismatch.all();
 }
 
@@ -192,9 +192,9 @@ TEST_F(SshdAuth, AgentKeysSignIncludingACertificateOnlyTheAgentHolds)
         unlink((certified + suffix).c_str());
 
     AuthConfig c = keysOnly({});
-    c.agent_socket = agent.socket();
+    c.agentSocket = agent.socket();
     AuthRun r = runAuth(server_->port(), c);
-    EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+    EXPECT_EQ(r.status, AuthStatus::succeeded) << r.all();
     EXPECT_TRUE(r.prompts.empty());
     // The RSA key asked the agent for SHA-2 signatures.
     EXPECT_TRUE(r.logged("(rsa-sha2-512)")) << r.all();
@@ -202,7 +202,7 @@ TEST_F(SshdAuth, AgentKeysSignIncludingACertificateOnlyTheAgentHolds)
     // With the RSA key gone, the certificate alone gets in.
     run("SSH_AUTH_SOCK=" + agent.socket() + " ssh-add -d " + rsa);
     AuthRun cert = runAuth(server_->port(), c);
-    EXPECT_EQ(cert.status, AuthStatus::Succeeded) << cert.all();
+    EXPECT_EQ(cert.status, AuthStatus::succeeded) << cert.all();
     EXPECT_TRUE(cert.logged("Offering agent certificate")) << cert.all();
     EXPECT_TRUE(cert.logged("(ecdsa-sha2-nistp521-cert-v01@openssh.com)")) << cert.all();
 }
@@ -220,18 +220,18 @@ TEST_F(SshdAuth, OnlyChosenAgentKeysAreOfferedAndTheirFilesNeedNoPassphrase)
     ASSERT_EQ(agent.add(chosen + "-plain"), 0);
 
     AuthConfig c = keysOnly({{chosen, ""}});
-    c.agent_socket = agent.socket();
-    c.agent_only_chosen = true;
+    c.agentSocket = agent.socket();
+    c.agentOnlyChosen = true;
     AuthRun r = runAuth(server_->port(), c, answerAll("secret"));
-    EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+    EXPECT_EQ(r.status, AuthStatus::succeeded) << r.all();
     EXPECT_EQ(r.count("Offering"), 1) << r.all();
     EXPECT_TRUE(r.logged("Offering agent key \"chosen\"")) << r.all();
     EXPECT_TRUE(r.prompts.empty());
 
     // Without the restriction every agent key is offered first.
-    c.agent_only_chosen = false;
+    c.agentOnlyChosen = false;
     AuthRun all = runAuth(server_->port(), c);
-    EXPECT_EQ(all.status, AuthStatus::Succeeded);
+    EXPECT_EQ(all.status, AuthStatus::succeeded);
     EXPECT_EQ(all.count("Offering"), 5) << all.all();
 }
 
@@ -239,7 +239,7 @@ TEST_F(SshdAuth, BannerKeepsItsLinesAndNoneIsTriedFirst)
 {
     AuthConfig c = keysOnly({{server_->userKeyPath(), ""}});
     AuthRun r = runAuth(server_->port(), c);
-    EXPECT_EQ(r.status, AuthStatus::Succeeded) << r.all();
+    EXPECT_EQ(r.status, AuthStatus::succeeded) << r.all();
     ASSERT_EQ(r.banners.size(), 1u);
     EXPECT_EQ(r.banners[0], "Authorised use only.\nSecond line.\n");
 }
@@ -250,13 +250,13 @@ TEST(SshdPassword, RightWrongAndCancelled)
     ASSERT_TRUE(server.running());
     AuthConfig c;
     c.user = "root";
-    c.methods = {AuthMethod::Password};
+    c.methods = {AuthMethod::password};
     AuthRun right = runAuth(server.port(), c, answerAll("kestrune-test-pw"));
-    EXPECT_EQ(right.status, AuthStatus::Succeeded) << right.all();
+    EXPECT_EQ(right.status, AuthStatus::succeeded) << right.all();
     EXPECT_EQ(right.method, "password");
     ASSERT_EQ(right.prompts.size(), 1u);
-    EXPECT_TRUE(right.prompts[0].to_server);
-    EXPECT_FALSE(right.prompts[0].from_server);
+    EXPECT_TRUE(right.prompts[0].toServer);
+    EXPECT_FALSE(right.prompts[0].fromServer);
     EXPECT_EQ(right.prompts[0].prompts[0].text, "root@127.0.0.1's password: ");
     EXPECT_EQ(right.all().find("kestrune-test-pw"), std::string::npos) << "a password reached the log";
 
@@ -265,16 +265,16 @@ TEST(SshdPassword, RightWrongAndCancelled)
         v.emplace_back(ssh::asBytes(i < 2 ? "nope" : "kestrune-test-pw"));
         return ssh::PromptAnswers(std::move(v));
     });
-    EXPECT_EQ(retry.status, AuthStatus::Succeeded) << retry.all();
+    EXPECT_EQ(retry.status, AuthStatus::succeeded) << retry.all();
     ASSERT_EQ(retry.prompts.size(), 3u);
     EXPECT_EQ(retry.prompts[1].instruction, "Permission denied, please try again.");
 
     AuthRun wrong = runAuth(server.port(), c, answerAll("nope"));
-    EXPECT_EQ(wrong.status, AuthStatus::Failed);
+    EXPECT_EQ(wrong.status, AuthStatus::failed);
     EXPECT_EQ(wrong.prompts.size(), 3u);
 
     AuthRun cancelled = runAuth(server.port(), c);
-    EXPECT_EQ(cancelled.status, AuthStatus::Cancelled);
+    EXPECT_EQ(cancelled.status, AuthStatus::cancelled);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ protected:
         Result r;
         ssh::SessionChannel::Callbacks cb;
         if (break_result)
-            cb.break_result = [=](bool ok) { *break_result = ok; };
+            cb.breakResult = [=](bool ok) { *break_result = ok; };
         cb.output = [&](ssh::ByteView d, bool is_stderr) {
             (is_stderr ? r.err : r.out).append(ssh::asText(d));
         };
@@ -92,7 +92,7 @@ protected:
     static SessionSpec exec(std::string command, bool pty = false)
     {
         SessionSpec spec;
-        spec.start = SessionSpec::Start::Exec;
+        spec.start = SessionSpec::Start::exec;
         spec.command = std::move(command);
         if (pty)
             spec.pty = ssh::PtyRequest{};
@@ -279,7 +279,7 @@ TEST_F(SshdConnection, AgentForwardingListsTheLocalAgentsKeys)
     test_support::AgentProcess agent;
     ASSERT_EQ(agent.fingerprint().substr(0, 7), "SHA256:");
     SessionSpec spec = exec("ssh-add -l");
-    spec.forward_agent = true;
+    spec.forwardAgent = true;
     {
         ssh::AgentRelay relay(client_->connection(), agent.socket());
         client_->pollGroup().add(&relay);

@@ -82,7 +82,7 @@ TEST_F(SshdSftp, FilesBothWaysAndAListingThroughTheChannel)
 
     LocalFile in(source, O_RDONLY);
     TransferResult up =
-        calls_->upload(in.fd, remote, 0, open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate);
+        calls_->upload(in.fd, remote, 0, open_flag::write | open_flag::create | open_flag::truncate);
     ASSERT_TRUE(up.ok()) << up.status.message << " " << end_line_;
     EXPECT_EQ(up.bytes, kSize);
     EXPECT_TRUE(sameContents(source, remote));
@@ -132,9 +132,9 @@ TEST_F(SshdSftp, ClosingTheChannelEndsTheSessionAndTheSessionClosesTheChannel)
     std::optional<Status> answer;
     ASSERT_TRUE(client_->stat("/", [&](const Status &s, const Attrs &) { answer = s; }));
     client_->close();
-    EXPECT_EQ(answer->code, StatusCode::ConnectionLost);
+    EXPECT_EQ(answer->code, StatusCode::connectionLost);
     ASSERT_TRUE(calls_->runUntil([&] { return stream_->channel().closed(); }, 30000));
-    EXPECT_EQ(ended_, SftpError::ByApplication);
+    EXPECT_EQ(ended_, SftpError::byApplication);
     // The connection itself lives on.
     EXPECT_TRUE(ssh_->exec("echo still here").value_or("") == "still here\n");
 }

@@ -58,9 +58,9 @@ TEST_F(SshdTransport, EveryCipherNegotiatesAndCarriesData)
         TransportConfig config;
         config.cipher = only(cipher);
         connectAndCarry(config, cipher, [&](TestClient &c) {
-            EXPECT_EQ(c.transport().negotiated().cipher_out.name, cipher);
-            EXPECT_EQ(c.transport().negotiated().cipher_in.name, cipher);
-            std::string label = c.transport().negotiated().cipher_out.label;
+            EXPECT_EQ(c.transport().negotiated().cipherOut.name, cipher);
+            EXPECT_EQ(c.transport().negotiated().cipherIn.name, cipher);
+            std::string label = c.transport().negotiated().cipherOut.label;
             EXPECT_TRUE(c.hasLog("Initialised " + label + " outbound encryption")) << c.logs();
             EXPECT_TRUE(c.hasLog("Initialised " + label + " inbound encryption")) << c.logs();
         });
@@ -76,7 +76,7 @@ TEST_F(SshdTransport, EveryMacNegotiatesAndCarriesData)
         config.cipher = only("aes128-ctr");
         config.macs = {mac};
         connectAndCarry(config, mac,
-                        [&](TestClient &c) { EXPECT_EQ(c.transport().negotiated().mac_in.name, mac); });
+                        [&](TestClient &c) { EXPECT_EQ(c.transport().negotiated().macIn.name, mac); });
     }
 }
 
@@ -114,11 +114,11 @@ TEST_F(SshdTransport, EveryHostKeyTypeVerifies)
     };
     for (const auto &k : cases) {
         TransportConfig config;
-        config.host_key = only(k.alg);
+        config.hostKey = only(k.alg);
         connectAndCarry(config, k.alg, [&](TestClient &c) {
             ASSERT_TRUE(c.offer);
             EXPECT_EQ(c.offer->algorithm, k.alg);
-            EXPECT_EQ(c.offer->key_type, k.type);
+            EXPECT_EQ(c.offer->keyType, k.type);
             EXPECT_EQ(c.offer->bits, k.bits);
             EXPECT_FALSE(c.offer->certificate);
             // The fingerprint is the one ssh-keygen reports for the server's key file.
@@ -151,7 +151,7 @@ TEST_F(SshdTransport, DelayedCompressionStartsAfterAuthentication)
     config.compression = ssh::compressionNames(true);
     TestClient c(server_->port(), config);
     ASSERT_TRUE(c.connectReady()) << c.logs();
-    EXPECT_EQ(c.transport().negotiated().compression_out.name, "zlib@openssh.com");
+    EXPECT_EQ(c.transport().negotiated().compressionOut.name, "zlib@openssh.com");
     ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
     EXPECT_FALSE(c.hasLog("Started zlib"));
     ASSERT_TRUE(c.authPublickey("root", server_->userKeyPath())) << c.logs();
@@ -164,7 +164,7 @@ TEST_F(SshdTransport, DelayedCompressionStartsAfterAuthentication)
 TEST_F(SshdTransport, RekeyByDataKeepsTrafficFlowing)
 {
     TransportConfig config;
-    config.rekey_bytes = 16 * 1024;
+    config.rekeyBytes = 16 * 1024;
     TestClient c(server_->port(), config);
     ASSERT_TRUE(c.connectReady());
     ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
@@ -180,15 +180,15 @@ TEST_F(SshdTransport, RekeyByDataKeepsTrafficFlowing)
 TEST_F(SshdTransport, RekeyByTimeOnAnIdleConnection)
 {
     TransportConfig config;
-    config.rekey_interval = std::chrono::milliseconds(700);
-    config.rekey_bytes = 0;
+    config.rekeyInterval = std::chrono::milliseconds(700);
+    config.rekeyBytes = 0;
     TestClient c(server_->port(), config);
     ASSERT_TRUE(c.connectReady());
     ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
     ASSERT_TRUE(c.authPublickey("root", server_->userKeyPath())) << c.logs();
     ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done >= 1; }, 5000)) << c.logs();
     ASSERT_FALSE(c.rekeys_started.empty());
-    EXPECT_EQ(c.rekeys_started[0], ssh::RekeyReason::Timeout);
+    EXPECT_EQ(c.rekeys_started[0], ssh::RekeyReason::timeout);
     EXPECT_TRUE(c.hasLog("Initiating key re-exchange (timeout)"));
     auto out = c.exec("echo after");
     ASSERT_TRUE(out) << c.logs();
@@ -201,8 +201,8 @@ TEST_F(SshdTransport, RekeyByTimeWaitsOnTheConfiguredClock)
     ssh::Millis now{0};
     TransportConfig config;
     config.monotonic = [&] { return now; };
-    config.rekey_interval = std::chrono::minutes(1);
-    config.rekey_bytes = 0;
+    config.rekeyInterval = std::chrono::minutes(1);
+    config.rekeyBytes = 0;
     TestClient c(server_->port(), config);
     ASSERT_TRUE(c.connectReady());
     ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
@@ -218,7 +218,7 @@ TEST_F(SshdTransport, RekeyByTimeWaitsOnTheConfiguredClock)
     now = std::chrono::seconds(60);
     EXPECT_EQ(c.driver().timeoutMs(), 0);
     ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done >= 1; }, 10000)) << c.logs();
-    EXPECT_EQ(c.rekeys_started, std::vector<ssh::RekeyReason>{ssh::RekeyReason::Timeout});
+    EXPECT_EQ(c.rekeys_started, std::vector<ssh::RekeyReason>{ssh::RekeyReason::timeout});
     EXPECT_TRUE(c.hasLog("Initiating key re-exchange (timeout)"));
     // The next minute counts from this exchange.
     EXPECT_EQ(c.driver().timeoutMs(), 60000);
@@ -247,7 +247,7 @@ TEST_F(SshdTransport, RekeyOnRequestDuringTraffic)
     ASSERT_TRUE(out) << c.logs();
     EXPECT_EQ(out->size(), 2000000u);
     ASSERT_EQ(c.rekeys_started.size(), 1u);
-    EXPECT_EQ(c.rekeys_started[0], ssh::RekeyReason::UserRequest);
+    EXPECT_EQ(c.rekeys_started[0], ssh::RekeyReason::userRequest);
     EXPECT_EQ(c.rekeys_done, 1);
     EXPECT_TRUE(c.hasLog("at user request"));
 }
@@ -256,17 +256,17 @@ TEST_F(SshdTransport, NegotiatedAlgorithmsAndWarnMarkerBeforeAuthentication)
 {
     TransportConfig config;
     // The server offers no Blowfish, so the first usable cipher is 3DES below the marker.
-    config.cipher = ssh::buildOrder(ssh::AlgorithmFamily::Cipher, {"blowfish", "WARN", "3des", "aes"}).order;
+    config.cipher = ssh::buildOrder(ssh::AlgorithmFamily::cipher, {"blowfish", "WARN", "3des", "aes"}).order;
     TestClient c(server_->port(), config, HostKeyPolicy::Hold);
     ASSERT_TRUE(c.runUntil([&] { return c.offer.has_value(); }));
     const auto &n = c.transport().negotiated();
-    EXPECT_EQ(n.cipher_out.name, "3des-cbc");
-    EXPECT_TRUE(n.cipher_out.below_warn);
-    EXPECT_TRUE(n.cipher_in.below_warn);
-    EXPECT_FALSE(n.kex.below_warn);
+    EXPECT_EQ(n.cipherOut.name, "3des-cbc");
+    EXPECT_TRUE(n.cipherOut.belowWarn);
+    EXPECT_TRUE(n.cipherIn.belowWarn);
+    EXPECT_FALSE(n.kex.belowWarn);
     c.transport().disconnect("Cancelled by user");
     ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }));
-    EXPECT_EQ(c.closed->error, ssh::Error::ByApplication);
+    EXPECT_EQ(c.closed->error, ssh::Error::byApplication);
 }
 
 TEST_F(SshdTransport, NoCommonAlgorithmNamesBothLists)
@@ -276,7 +276,7 @@ TEST_F(SshdTransport, NoCommonAlgorithmNamesBothLists)
     TestClient c(server_->port(), config);
     EXPECT_FALSE(c.connectReady(5000));
     ASSERT_TRUE(c.closed);
-    EXPECT_EQ(c.closed->error, ssh::Error::NoCommonAlgorithm);
+    EXPECT_EQ(c.closed->error, ssh::Error::noCommonAlgorithm);
     EXPECT_NE(c.closed->message.find("available: arcfour128"), std::string::npos) << c.closed->message;
     EXPECT_NE(c.closed->message.find("server offered: "), std::string::npos);
     EXPECT_NE(c.closed->message.find("aes128-ctr"), std::string::npos);
@@ -287,7 +287,7 @@ TEST_F(SshdTransport, RefusedHostKeyEndsBeforeNewKeys)
     TestClient c(server_->port(), TransportConfig{}, HostKeyPolicy::Refuse);
     EXPECT_FALSE(c.connectReady(5000));
     ASSERT_TRUE(c.closed);
-    EXPECT_EQ(c.closed->error, ssh::Error::HostKeyRejected);
+    EXPECT_EQ(c.closed->error, ssh::Error::hostKeyRejected);
     EXPECT_FALSE(c.ready);
 }
 
@@ -321,7 +321,7 @@ protected:
     {
         TransportConfig config;
         config.host = host;
-        config.host_key = only(alg);
+        config.hostKey = only(alg);
         if (trust)
             config.authorities.push_back({caBlob(), [](std::string_view, uint16_t) { return true; }});
         TestClient c(server_->port(), config, HostKeyPolicy::Hold);
@@ -340,8 +340,8 @@ TEST_F(SshdCertificates, TrustedAuthorityIsAccepted)
     auto offer = offerFor("ssh-ed25519-cert-v01@openssh.com", true);
     ASSERT_TRUE(offer);
     EXPECT_TRUE(offer->certificate);
-    EXPECT_TRUE(offer->certificate_trusted) << offer->certificate_problem;
-    EXPECT_EQ(offer->key_type, "ssh-ed25519");
+    EXPECT_TRUE(offer->certificateTrusted) << offer->certificateProblem;
+    EXPECT_EQ(offer->keyType, "ssh-ed25519");
 }
 
 TEST_F(SshdCertificates, RefusedWithoutAuthorityExpiredOrForAnotherName)
@@ -362,9 +362,8 @@ TEST_F(SshdCertificates, RefusedWithoutAuthorityExpiredOrForAnotherName)
         auto offer = offerFor(k.alg, k.trust, k.host);
         ASSERT_TRUE(offer) << k.alg;
         EXPECT_TRUE(offer->certificate);
-        EXPECT_FALSE(offer->certificate_trusted) << k.alg;
-        EXPECT_NE(offer->certificate_problem.find(k.problem), std::string::npos)
-            << offer->certificate_problem;
+        EXPECT_FALSE(offer->certificateTrusted) << k.alg;
+        EXPECT_NE(offer->certificateProblem.find(k.problem), std::string::npos) << offer->certificateProblem;
     }
 }
 
@@ -372,7 +371,7 @@ TEST_F(SshdCertificates, AuthorityMatchExpressionIsConsulted)
 {
     ASSERT_TRUE(server_->running());
     TransportConfig config;
-    config.host_key = only("ssh-ed25519-cert-v01@openssh.com");
+    config.hostKey = only("ssh-ed25519-cert-v01@openssh.com");
     std::string seen_host;
     uint16_t seen_port = 0;
     config.authorities.push_back({caBlob(), [&](std::string_view h, uint16_t p) {
@@ -382,7 +381,7 @@ TEST_F(SshdCertificates, AuthorityMatchExpressionIsConsulted)
                                   }});
     TestClient c(server_->port(), config, HostKeyPolicy::Hold);
     ASSERT_TRUE(c.runUntil([&] { return c.offer.has_value(); }));
-    EXPECT_FALSE(c.offer->certificate_trusted);
+    EXPECT_FALSE(c.offer->certificateTrusted);
     EXPECT_EQ(seen_host, "127.0.0.1");
     EXPECT_EQ(seen_port, server_->port());
 }

@@ -28,10 +28,10 @@ Bytes serverKexinit(bool strict)
     l.kex = {"curve25519-sha256"};
     if (strict)
         l.kex.push_back("kex-strict-s-v00@openssh.com");
-    l.host_key = {"ssh-ed25519"};
-    l.cipher_cs = l.cipher_sc = {"aes128-ctr"};
-    l.mac_cs = l.mac_sc = {"hmac-sha2-256"};
-    l.comp_cs = l.comp_sc = {"none"};
+    l.hostKey = {"ssh-ed25519"};
+    l.cipherCs = l.cipherSc = {"aes128-ctr"};
+    l.macCs = l.macSc = {"hmac-sha2-256"};
+    l.compCs = l.compSc = {"none"};
     return buildKexinit(l);
 }
 
@@ -56,7 +56,7 @@ TEST(TransportMemory, RefusesAnythingButSsh2)
         t.receive(asBytes(l));
         auto c = closedEvent(t);
         ASSERT_TRUE(c) << line;
-        EXPECT_EQ(c->error, Error::VersionMismatch);
+        EXPECT_EQ(c->error, Error::versionMismatch);
     }
     // Lines before the identification are allowed; an endless one is not.
     Transport ok(TransportConfig{});
@@ -68,7 +68,7 @@ TEST(TransportMemory, RefusesAnythingButSsh2)
     flood.receive(Bytes(10000, 'x'));
     auto c = closedEvent(flood);
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->error, Error::VersionMismatch);
+    EXPECT_EQ(c->error, Error::versionMismatch);
 }
 
 TEST(TransportMemory, StrictModeRefusesAPacketBeforeKexinit)
@@ -78,7 +78,7 @@ TEST(TransportMemory, StrictModeRefusesAPacketBeforeKexinit)
     t.receive(script({ignorePacket(), serverKexinit(true)}));
     auto c = closedEvent(t);
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->error, Error::Protocol);
+    EXPECT_EQ(c->error, Error::protocol);
     EXPECT_NE(c->message.find("KEXINIT was not the server's first packet"), std::string::npos) << c->message;
 
     // Without the server's strict marker the same stream goes on to the key exchange.
@@ -98,7 +98,7 @@ TEST(TransportMemory, StrictModeRefusesIgnoreDuringTheFirstExchange)
     t.receive(script({serverKexinit(true), ignorePacket()}));
     auto c = closedEvent(t);
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->error, Error::Protocol);
+    EXPECT_EQ(c->error, Error::protocol);
 }
 
 TEST(TransportMemory, PeerDisconnectTextIsSanitised)
@@ -114,28 +114,28 @@ TEST(TransportMemory, PeerDisconnectTextIsSanitised)
     t.receive(script({serverKexinit(true), m}));
     auto c = closedEvent(t);
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->error, Error::PeerDisconnected);
+    EXPECT_EQ(c->error, Error::peerDisconnected);
     EXPECT_EQ(c->message, "Server sent disconnect message type 2 (protocol error): \"bad?[31mthing?\"");
 }
 
 TEST(TransportMemory, UnavailableIdentifiersAreReportedAndSkipped)
 {
-    auto built = buildOrder(AlgorithmFamily::Kex,
+    auto built = buildOrder(AlgorithmFamily::kex,
                             {"ntru-curve25519", "mlkem-curve25519", "ecdh", "WARN", "dh-group1-sha1"});
     EXPECT_EQ(built.unavailable, (std::vector<std::string>{"ntru-curve25519", "mlkem-curve25519"}));
     ASSERT_EQ(built.order.names.size(), 6u);
     EXPECT_EQ(built.order.names[0], "curve25519-sha256");
-    EXPECT_EQ(built.order.warn_from, 5u);
+    EXPECT_EQ(built.order.warnFrom, 5u);
     EXPECT_TRUE(built.order.belowWarn(5));
-    EXPECT_EQ(unavailableLine(AlgorithmFamily::Kex, "ntru-curve25519"),
+    EXPECT_EQ(unavailableLine(AlgorithmFamily::kex, "ntru-curve25519"),
               "Key exchange \"ntru-curve25519\" is not available in this build; skipped");
 
-    auto hosts = buildOrder(AlgorithmFamily::HostKey, {"ed25519", "rsa", "WARN"}, {.certificates = true});
+    auto hosts = buildOrder(AlgorithmFamily::hostKey, {"ed25519", "rsa", "WARN"}, {.certificates = true});
     EXPECT_EQ(hosts.order.names,
               (std::vector<std::string>{"ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519",
                                         "rsa-sha2-512-cert-v01@openssh.com", "rsa-sha2-512",
                                         "rsa-sha2-256-cert-v01@openssh.com", "rsa-sha2-256", "ssh-rsa"}));
-    EXPECT_EQ(hosts.order.warn_from, 7u);
+    EXPECT_EQ(hosts.order.warnFrom, 7u);
 }
 
 } // namespace

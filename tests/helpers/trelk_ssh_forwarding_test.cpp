@@ -95,11 +95,11 @@ TEST(TrelkForwardingRules, ReadsShortFormsAndRefusesMalformedOnes)
         const char *option, *text;
         std::optional<ForwardingRule> rule; // absent: refused
     } cases[] = {
-        {"-L", "8080:db:5432", ForwardingRule{ForwardKind::Local, std::nullopt, 8080, "db", 5432}},
-        {"-R", ":9000:[::1]:3000", ForwardingRule{ForwardKind::Remote, "", 9000, "::1", 3000}},
-        {"-D", "1080", ForwardingRule{ForwardKind::Dynamic, std::nullopt, 1080, "", 0}},
-        {"-D", "[::1]:0", ForwardingRule{ForwardKind::Dynamic, "::1", 0, "", 0}},
-        {"-L", "localhost:0:h:1", ForwardingRule{ForwardKind::Local, "localhost", 0, "h", 1}},
+        {"-L", "8080:db:5432", ForwardingRule{ForwardKind::local, std::nullopt, 8080, "db", 5432}},
+        {"-R", ":9000:[::1]:3000", ForwardingRule{ForwardKind::remote, "", 9000, "::1", 3000}},
+        {"-D", "1080", ForwardingRule{ForwardKind::dynamic, std::nullopt, 1080, "", 0}},
+        {"-D", "[::1]:0", ForwardingRule{ForwardKind::dynamic, "::1", 0, "", 0}},
+        {"-L", "localhost:0:h:1", ForwardingRule{ForwardKind::local, "localhost", 0, "h", 1}},
         {"-L", "8080:localhost", std::nullopt},
         {"-L", "a:1:b:2:c", std::nullopt},
         {"-L", "::1:8080:h:80", std::nullopt}, // an IPv6 address needs its brackets
@@ -136,7 +136,7 @@ TEST(TrelkForwardingRules, SettingsComeFromTheCommandLineTransportLineAndStoredD
         helper::StoredDefaults builtIn; // no file: nothing accepts other hosts, no forwarding
         ForwardingSettings s = ForwardingSettings::resolve(line, std::nullopt, builtIn);
         ASSERT_EQ(s.rules.size(), 2u);
-        EXPECT_EQ(s.rules[1].kind, ForwardKind::Dynamic);
+        EXPECT_EQ(s.rules[1].kind, ForwardKind::dynamic);
         EXPECT_FALSE(s.localAcceptAll);
         EXPECT_FALSE(s.remoteAcceptAll);
         EXPECT_FALSE(trelk::AgentForwardingSettings::resolve(line, builtIn).wanted);
@@ -174,28 +174,28 @@ TEST(TrelkForwardingRules, RulesStoredInDefaultSettingsJoinTheCommandLinesOnes)
         {"every kind, in key order",
          {"PortForwardings=L8080=db:5432,D1080=,R2222=h:22"},
          {},
-         std::vector<ForwardingRule>{{ForwardKind::Dynamic, std::nullopt, 1080, "", 0},
-                                     {ForwardKind::Local, std::nullopt, 8080, "db", 5432},
-                                     {ForwardKind::Remote, std::nullopt, 2222, "h", 22}}},
+         std::vector<ForwardingRule>{{ForwardKind::dynamic, std::nullopt, 1080, "", 0},
+                                     {ForwardKind::local, std::nullopt, 8080, "db", 5432},
+                                     {ForwardKind::remote, std::nullopt, 2222, "h", 22}}},
         {"family digits pick a loopback",
          {"PortForwardings=4L9000=h:1,6R9001=h:2,6L[::1]:9002=h:3"},
          {},
-         std::vector<ForwardingRule>{{ForwardKind::Local, "127.0.0.1", 9000, "h", 1},
-                                     {ForwardKind::Local, "::1", 9002, "h", 3},
-                                     {ForwardKind::Remote, "::1", 9001, "h", 2}}},
+         std::vector<ForwardingRule>{{ForwardKind::local, "127.0.0.1", 9000, "h", 1},
+                                     {ForwardKind::local, "::1", 9002, "h", 3},
+                                     {ForwardKind::remote, "::1", 9001, "h", 2}}},
         {"family digits with accept-all pick a wildcard",
          {"PortForwardings=4L9000=h:1,6D9001=,4R9002=h:2", "LocalPortAcceptAll=1", "RemotePortAcceptAll=1"},
          {},
-         std::vector<ForwardingRule>{{ForwardKind::Local, "0.0.0.0", 9000, "h", 1},
-                                     {ForwardKind::Remote, "0.0.0.0", 9002, "h", 2},
-                                     {ForwardKind::Dynamic, "::", 9001, "", 0}}},
+         std::vector<ForwardingRule>{{ForwardKind::local, "0.0.0.0", 9000, "h", 1},
+                                     {ForwardKind::remote, "0.0.0.0", 9002, "h", 2},
+                                     {ForwardKind::dynamic, "::", 9001, "", 0}}},
         {"the session's rule for the same listener wins; another address is another listener",
          {"PortForwardings=L8080=stored:1,L127.0.0.1:8080=stored:2,D1080=,R1080=stored:3"},
          {{"-D", "8080"}, {"-R", "1080:session:4"}},
-         std::vector<ForwardingRule>{{ForwardKind::Dynamic, std::nullopt, 1080, "", 0},
-                                     {ForwardKind::Local, "127.0.0.1", 8080, "stored", 2},
-                                     {ForwardKind::Dynamic, std::nullopt, 8080, "", 0},
-                                     {ForwardKind::Remote, std::nullopt, 1080, "session", 4}}},
+         std::vector<ForwardingRule>{{ForwardKind::dynamic, std::nullopt, 1080, "", 0},
+                                     {ForwardKind::local, "127.0.0.1", 8080, "stored", 2},
+                                     {ForwardKind::dynamic, std::nullopt, 8080, "", 0},
+                                     {ForwardKind::remote, std::nullopt, 1080, "session", 4}}},
         {"a stored rule that cannot be read", {"PortForwardings=L8080=nowhere"}, {}, std::nullopt},
         {"a stored key of no kind", {"PortForwardings=X8080=h:1"}, {}, std::nullopt},
     };
@@ -443,7 +443,7 @@ TEST_F(TrelkSshForwarding, TheServerSeesTheForwardedAgentAsItIsNow)
     const std::string pub = agent.publicKeyPath();
     auto waitFile = [](const std::string &f) { return "while ! test -f '" + f + "'; do sleep 0.05; done; "; };
     ssh::SessionSpec spec;
-    spec.start = ssh::SessionSpec::Start::Exec;
+    spec.start = ssh::SessionSpec::Start::exec;
     spec.command = "ssh-add -T '" + pub + "' && echo FIRST_SIGN_OK; " + waitFile(removed) +
                    "if ssh-add -T '" + pub +
                    "'; then echo SECOND_SIGN_OK; else echo SECOND_SIGN_DENIED; fi; " + waitFile(stopped) +
@@ -453,7 +453,7 @@ TEST_F(TrelkSshForwarding, TheServerSeesTheForwardedAgentAsItIsNow)
         trelk::startAgentForwarding(client_->connection(), {true, agent.socket()});
     ASSERT_TRUE(relay);
     client_->pollGroup().add(relay.get());
-    spec.forward_agent = true;
+    spec.forwardAgent = true;
 
     std::string out;
     bool closed = false;

@@ -223,7 +223,7 @@ TEST_F(TrelkSshJumpHost, TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredenti
     using Scope = kit::SSHAuthenticationRequest::Scope;
     sshtest::TempDir keys;
     sshtest::QkfKey qkf =
-        sshtest::writeQkfKey(keys.file("jump.qkf"), ssh::QkfVersion::Current, "jump phrase");
+        sshtest::writeQkfKey(keys.file("jump.qkf"), ssh::QkfVersion::current, "jump phrase");
     jump_->authorize(qkf.public_line);
     struct Case {
         const char *name;

@@ -371,12 +371,12 @@ TEST_F(TrelkSsh, QkfKeysLogInPlainOrWithTheirPassphraseAskedLocally)
         std::string passphrase;
         std::vector<std::string> answers;
     } cases[] = {
-        {"version 3, plain", ssh::QkfVersion::Current, "", {}},
+        {"version 3, plain", ssh::QkfVersion::current, "", {}},
         {"version 3, protected, a wrong answer first",
-         ssh::QkfVersion::Current,
+         ssh::QkfVersion::current,
          "qkf sesame",
          {"not it", "qkf sesame"}},
-        {"version 2, protected", ssh::QkfVersion::Legacy, "old sesame", {"old sesame"}},
+        {"version 2, protected", ssh::QkfVersion::legacy, "old sesame", {"old sesame"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -414,7 +414,7 @@ TEST_F(TrelkSsh, QkfKeysLogInPlainOrWithTheirPassphraseAskedLocally)
 TEST_F(TrelkSsh, AQkfKeyAskingTooMuchOfArgon2IsSkippedWithoutAskingItsPassphrase)
 {
     sshtest::TempDir dir;
-    sshtest::QkfKey key = sshtest::writeQkfKey(dir.file("id.qkf"), ssh::QkfVersion::Current, "costly");
+    sshtest::QkfKey key = sshtest::writeQkfKey(dir.file("id.qkf"), ssh::QkfVersion::current, "costly");
     std::string text = sshtest::readFile(key.path);
     std::size_t at = text.find("Argon2-Memory-KiB: ");
     text.replace(at, text.find('\n', at) - at, "Argon2-Memory-KiB: 4194304");

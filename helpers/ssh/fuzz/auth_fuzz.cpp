@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     c.user = "u";
     c.methods.clear();
     for (auto [bit, method] :
-         {std::pair{1, AuthMethod::PublicKey}, std::pair{2, AuthMethod::KeyboardInteractive},
-          std::pair{4, AuthMethod::Password}})
+         {std::pair{1, AuthMethod::publicKey}, std::pair{2, AuthMethod::keyboardInteractive},
+          std::pair{4, AuthMethod::password}})
         if (bytes[0] & bit)
             c.methods.push_back(method);
     Authenticator *self = nullptr;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     self = &auth;
     auth.start();
     fuzz::eachString(ByteView(bytes + 1, size - 1), [&](ByteView payload) {
-        if (!payload.empty() && auth.status() == AuthStatus::InProgress)
+        if (!payload.empty() && auth.status() == AuthStatus::inProgress)
             auth.handle(SecretBytes(payload));
     });
     return 0;

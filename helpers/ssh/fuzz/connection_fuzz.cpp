@@ -18,9 +18,9 @@ namespace {
 class Link final : public PacketLink {
 public:
     explicit Link(bool room) : room_(room) {}
-    Error send(SecretBytes) override { return failed_ ? Error::ConnectionLost : Error::None; }
+    Error send(SecretBytes) override { return failed_ ? Error::connectionLost : Error::none; }
     bool room() const override { return room_; }
-    Error sendIgnore(size_t) override { return Error::None; }
+    Error sendIgnore(size_t) override { return Error::none; }
     void fail(std::string_view) override { failed_ = true; }
 
 private:
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     auto conn = std::make_unique<Connection>(link);
     SessionSpec spec;
     spec.pty = PtyRequest{};
-    spec.hold_window = bytes[0] & 2;
+    spec.holdWindow = bytes[0] & 2;
     size_t output = 0;
     SessionChannel session(*conn, spec,
                            {[&](ByteView d, bool) { output += d.size(); }, nullptr, nullptr, nullptr});
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         conn->pump();
         if (bytes[0] & 4)
             session.write(asBytes("typed"));
-        if (spec.hold_window)
+        if (spec.holdWindow)
             session.consumed(output), output = 0;
     });
     return 0;

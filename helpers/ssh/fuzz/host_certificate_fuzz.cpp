@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     auto cert = HostCertificate::parse(blob);
     if (!cert)
         return 0;
-    TrustedAuthority authority{cert->ca_blob, [](std::string_view host, uint16_t) { return host == "h"; },
+    TrustedAuthority authority{cert->caBlob, [](std::string_view host, uint16_t) { return host == "h"; },
                                bool(bytes[0] & 1), bool(bytes[0] & 2), bool(bytes[0] & 4)};
     std::string problem = checkHostCertificate(*cert, {authority}, "h", 22, uint64_t{1} << 31);
     if (problem.empty())
-        fuzz::require(cert->valid_after <= (uint64_t{1} << 31) && cert->critical_options.empty());
+        fuzz::require(cert->validAfter <= (uint64_t{1} << 31) && cert->criticalOptions.empty());
     return 0;
 }

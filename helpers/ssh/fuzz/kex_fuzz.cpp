@@ -15,18 +15,18 @@ using namespace ssh;
 
 namespace {
 
-constexpr const char *kMethods[] = {"curve25519-sha256",
-                                    "ecdh-sha2-nistp256",
-                                    "ecdh-sha2-nistp521",
-                                    "diffie-hellman-group14-sha256",
-                                    "diffie-hellman-group-exchange-sha256",
-                                    "rsa2048-sha256"};
-constexpr const char *kHostKeys[] = {"ssh-ed25519",
-                                     "ecdsa-sha2-nistp256",
-                                     "rsa-sha2-256",
-                                     "ssh-ed25519-cert-v01@openssh.com",
-                                     "rsa-sha2-512-cert-v01@openssh.com",
-                                     "ssh-ed448"};
+constexpr const char *methods[] = {"curve25519-sha256",
+                                   "ecdh-sha2-nistp256",
+                                   "ecdh-sha2-nistp521",
+                                   "diffie-hellman-group14-sha256",
+                                   "diffie-hellman-group-exchange-sha256",
+                                   "rsa2048-sha256"};
+constexpr const char *hostKeys[] = {"ssh-ed25519",
+                                    "ecdsa-sha2-nistp256",
+                                    "rsa-sha2-256",
+                                    "ssh-ed25519-cert-v01@openssh.com",
+                                    "rsa-sha2-512-cert-v01@openssh.com",
+                                    "ssh-ed448"};
 
 void kexinit(ByteView data)
 {
@@ -36,27 +36,27 @@ void kexinit(ByteView data)
     TransportConfig c;
     NegotiatedAlgorithms n;
     std::string detail;
-    if (negotiate({c.kex, c.host_key, c.cipher, c.macs, c.compression}, theirs, n, detail) == Error::None)
-        fuzz::require(n.kex_method && n.host_key_alg && n.cipher_out_alg && n.cipher_in_alg);
+    if (negotiate({c.kex, c.hostKey, c.cipher, c.macs, c.compression}, theirs, n, detail) == Error::none)
+        fuzz::require(n.kexMethod && n.hostKeyAlg && n.cipherOutAlg && n.cipherInAlg);
 }
 
 void exchange(uint8_t method, uint8_t host_key, ByteView messages)
 {
-    const KexMethod *m = findKex(kMethods[method % std::size(kMethods)]);
-    const HostKeyAlg *h = findHostKeyAlg(kHostKeys[host_key % std::size(kHostKeys)]);
+    const KexMethod *m = findKex(methods[method % std::size(methods)]);
+    const HostKeyAlg *h = findHostKeyAlg(hostKeys[host_key % std::size(hostKeys)]);
     if (!m || !h)
         return;
     KexInputs in{"SSH-2.0-Us", "SSH-2.0-Fuzz", Bytes{20}, Bytes{20}, 2048, 2048, 3072};
     KexDriver d(
-        *m, *h, in, [](const SecretBytes &) { return Error::None; }, [](std::string) {});
-    if (d.start() != Error::None)
+        *m, *h, in, [](const SecretBytes &) { return Error::none; }, [](std::string) {});
+    if (d.start() != Error::none)
         return;
     bool done = false;
     fuzz::eachString(messages, [&](ByteView message) {
         if (done || message.empty())
             return;
         Reader r(message.subspan(1));
-        if (d.handle(message[0], r, done) != Error::None)
+        if (d.handle(message[0], r, done) != Error::none)
             done = true;
     });
 }

@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     KeyFileStatus inspected = inspectKeyFile(data, info);
     std::optional<PrivateKey> key;
     KeyFileStatus loaded = loadKeyFile(data, nullptr, key);
-    fuzz::require((loaded == KeyFileStatus::Ok) == key.has_value());
-    if (loaded == KeyFileStatus::Ok)
-        fuzz::require(inspected == KeyFileStatus::Ok && !info.encrypted);
+    fuzz::require((loaded == KeyFileStatus::ok) == key.has_value());
+    if (loaded == KeyFileStatus::ok)
+        fuzz::require(inspected == KeyFileStatus::ok && !info.encrypted);
     UserCertificate::fromLine(asText(data));
     parsePublicLine(asText(data));
     parseRfc4716File(asText(data));

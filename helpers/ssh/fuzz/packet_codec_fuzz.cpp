@@ -18,7 +18,7 @@ namespace {
 struct Kind {
     const char *cipher, *mac;
 };
-constexpr Kind kKinds[] = {
+constexpr Kind kinds[] = {
     {nullptr, nullptr},
     {"aes128-ctr", "hmac-sha2-256"},
     {"aes256-cbc", "hmac-sha1"}, // failures concealed
@@ -30,13 +30,13 @@ constexpr Kind kKinds[] = {
 
 DirectionKeys fixedKeys(const CipherAlg &c, const MacAlg *m)
 {
-    DirectionKeys k{SecretBytes(c.iv_len), SecretBytes(c.key_len), SecretBytes(m ? m->key_len : 0)};
+    DirectionKeys k{SecretBytes(c.ivLen), SecretBytes(c.keyLen), SecretBytes(m ? m->keyLen : 0)};
     for (size_t i = 0; i < k.key.size(); i++)
         k.key[i] = static_cast<uint8_t>(i * 7 + 1);
     for (size_t i = 0; i < k.iv.size(); i++)
         k.iv[i] = static_cast<uint8_t>(i * 3 + 2);
-    for (size_t i = 0; i < k.mac_key.size(); i++)
-        k.mac_key[i] = static_cast<uint8_t>(i * 5 + 3);
+    for (size_t i = 0; i < k.macKey.size(); i++)
+        k.macKey[i] = static_cast<uint8_t>(i * 5 + 3);
     return k;
 }
 
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
     if (size < 2)
         return 0;
-    const Kind &kind = kKinds[bytes[0] % (sizeof kKinds / sizeof kKinds[0])];
+    const Kind &kind = kinds[bytes[0] % (sizeof kinds / sizeof kinds[0])];
     const uint8_t flags = bytes[1];
     ByteView rest(bytes + 2, size - 2);
     PacketCodec sender, receiver;
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         wire.assign(rest.begin(), rest.end());
     } else {
         fuzz::eachString(rest, [&](ByteView payload) {
-            if (!payload.empty() && sender.send(payload, wire) == Error::None)
+            if (!payload.empty() && sender.send(payload, wire) == Error::none)
                 sent.emplace_back(payload);
         });
     }
@@ -88,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     auto drain = [&] {
         for (;;) {
             SecretBytes payload;
-            Error err = Error::None;
+            Error err = Error::none;
             auto status = receiver.next(payload, err);
-            if (status == PacketCodec::Status::NeedMore)
+            if (status == PacketCodec::Status::needMore)
                 return;
-            if (status == PacketCodec::Status::Failed) {
+            if (status == PacketCodec::Status::failed) {
                 failed = true;
                 return;
             }

@@ -92,10 +92,10 @@ KexinitLists serverLists()
 {
     KexinitLists l;
     l.kex = {"curve25519-sha256", "diffie-hellman-group-exchange-sha256", "kex-strict-s-v00@openssh.com"};
-    l.host_key = {"ssh-ed25519", "rsa-sha2-512"};
-    l.cipher_cs = l.cipher_sc = {"chacha20-poly1305@openssh.com", "aes128-ctr", "aes256-cbc"};
-    l.mac_cs = l.mac_sc = {"hmac-sha2-256-etm@openssh.com", "hmac-sha1"};
-    l.comp_cs = l.comp_sc = {"none", "zlib@openssh.com"};
+    l.hostKey = {"ssh-ed25519", "rsa-sha2-512"};
+    l.cipherCs = l.cipherSc = {"chacha20-poly1305@openssh.com", "aes128-ctr", "aes256-cbc"};
+    l.macCs = l.macSc = {"hmac-sha2-256-etm@openssh.com", "hmac-sha1"};
+    l.compCs = l.compSc = {"none", "zlib@openssh.com"};
     return l;
 }
 
@@ -267,7 +267,7 @@ void keyFiles()
     auto key = PrivateKey::fromPkey(std::move(ed));
     SecretBytes pass(asBytes("seed"));
     for (auto [version, name] :
-         {std::pair{QkfVersion::Current, "qkf-3"}, std::pair{QkfVersion::Legacy, "qkf-2"}}) {
+         {std::pair{QkfVersion::current, "qkf-3"}, std::pair{QkfVersion::legacy, "qkf-2"}}) {
         if (auto plain = writeQkfKeyFile(*key, nullptr, version, "plain"))
             seed("key_file", std::string(name) + "-plain", plain->view());
         if (auto sealed = writeQkfKeyFile(*key, &pass, version, "sealed", Argon2Cost{8, 1, 1}))

@@ -23,9 +23,9 @@ namespace {
 void checkReply(ByteView message)
 {
     Reply r;
-    if (parseReply(message, r) != SftpError::None)
+    if (parseReply(message, r) != SftpError::none)
         return;
-    fuzz::require(r.handle.size() <= kMaxHandle && r.data.size() <= kMaxChunk);
+    fuzz::require(r.handle.size() <= maxHandle && r.data.size() <= maxChunk);
     for (const auto &n : r.names)
         fuzz::require(n.name.find('\0') == std::string::npos);
 }
@@ -42,7 +42,7 @@ void askEverything(SftpClient &c, Requests &q, int null_fd)
     auto handle = [&q](const Status &, const Handle &) { q.answer(); };
     auto attrs = [&q](const Status &, const Attrs &) { q.answer(); };
     auto names = [&q](const Status &, std::vector<NameEntry> &) { q.answer(); };
-    q.count(c.open("/f", open_flag::kRead, {}, handle));
+    q.count(c.open("/f", open_flag::read, {}, handle));
     q.count(c.stat("/f", attrs));
     q.count(c.realpath(".", names));
     q.count(c.read("h", 0, 100, [&q](const Status &, ByteView data) {
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     {
         ssh::Reader first(data);
         ByteView message;
-        if (first.string(message, kMaxMessage))
+        if (first.string(message, maxMessage))
             checkReply(message);
     }
     Requests q;

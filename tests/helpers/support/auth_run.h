@@ -14,7 +14,7 @@
 namespace sshtest {
 
 struct AuthRun {
-    ssh::AuthStatus status = ssh::AuthStatus::InProgress;
+    ssh::AuthStatus status = ssh::AuthStatus::inProgress;
     std::string method;
     std::vector<ssh::PromptRequest> prompts;
     std::vector<std::string> logs, banners;

@@ -18,14 +18,14 @@ using namespace ssh::sftp;
 Status SftpCalls::status(const std::function<bool(StatusDone)> &send)
 {
     auto got = await<Status>(send);
-    return got ? std::get<0>(*got) : Status{StatusCode::NoConnection, "not sent or not answered"};
+    return got ? std::get<0>(*got) : Status{StatusCode::noConnection, "not sent or not answered"};
 }
 
 std::pair<Status, Attrs> SftpCalls::attrs(const std::function<bool(AttrsDone)> &send)
 {
     auto got = await<Status, Attrs>(send);
     if (!got)
-        return {Status{StatusCode::NoConnection, "not sent or not answered"}, {}};
+        return {Status{StatusCode::noConnection, "not sent or not answered"}, {}};
     return {std::get<0>(*got), std::get<1>(*got)};
 }
 
@@ -33,7 +33,7 @@ std::pair<Status, Handle> SftpCalls::open(const std::string &path, uint32_t flag
 {
     auto got = await<Status, Handle>([&](auto cb) { return client_.open(path, flags, attrs, cb); });
     if (!got)
-        return {Status{StatusCode::NoConnection, "not sent or not answered"}, {}};
+        return {Status{StatusCode::noConnection, "not sent or not answered"}, {}};
     return {std::get<0>(*got), std::get<1>(*got)};
 }
 
@@ -42,7 +42,7 @@ std::pair<Status, std::vector<NameEntry>> SftpCalls::list(const std::string &pat
     auto got = await<Status, std::vector<NameEntry>>(
         [&](auto cb) { return listFolder(client_, path, nullptr, cb); }, 120000);
     if (!got)
-        return {Status{StatusCode::NoConnection, "not sent or not answered"}, {}};
+        return {Status{StatusCode::noConnection, "not sent or not answered"}, {}};
     return {std::get<0>(*got), std::move(std::get<1>(*got))};
 }
 
@@ -54,7 +54,7 @@ TransferResult SftpCalls::transfer(const std::string &path, uint32_t open_flags,
         return TransferResult{opened};
     auto got = await<TransferResult>([&](auto cb) { return run(handle, cb); }, 300000);
     TransferResult result =
-        got ? std::get<0>(*got) : TransferResult{Status{StatusCode::NoConnection, "unfinished"}};
+        got ? std::get<0>(*got) : TransferResult{Status{StatusCode::noConnection, "unfinished"}};
     Status closed = status([&](auto cb) { return client_.closeHandle(handle, cb); });
     if (result.ok() && !closed.ok())
         result.status = closed;
@@ -63,7 +63,7 @@ TransferResult SftpCalls::transfer(const std::string &path, uint32_t open_flags,
 
 TransferResult SftpCalls::download(const std::string &path, int fd, uint64_t offset, TransferOptions options)
 {
-    return transfer(path, open_flag::kRead, [&](const Handle &h, TransferDone done) {
+    return transfer(path, open_flag::read, [&](const Handle &h, TransferDone done) {
         return ssh::sftp::download(client_, h, fd, offset, nullptr, done, options);
     });
 }

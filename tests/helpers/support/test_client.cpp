@@ -124,7 +124,7 @@ void TestClient::drainEvents()
                     if (policy_ == HostKeyPolicy::Accept)
                         transport_->acceptHostKey();
                     if (policy_ == HostKeyPolicy::Refuse)
-                        transport_->disconnect("Host key refused", ssh::Error::HostKeyRejected);
+                        transport_->disconnect("Host key refused", ssh::Error::hostKeyRejected);
                 } else if constexpr (std::is_same_v<T, ssh::event::Ready>) {
                     ready = true;
                 } else if constexpr (std::is_same_v<T, ssh::event::RekeyStarted>) {
@@ -272,13 +272,13 @@ ssh::AuthStatus TestClient::authenticate(ssh::Authenticator &auth, int timeout_m
                 it = packets_.erase(it);
                 auth.handle(p);
             }
-            return auth.status() != ssh::AuthStatus::InProgress;
+            return auth.status() != ssh::AuthStatus::inProgress;
         },
         timeout_ms);
     return auth.status();
 }
 
-bool TestClient::sendIgnore(size_t bytes) { return transport_->sendIgnore(bytes) == ssh::Error::None; }
+bool TestClient::sendIgnore(size_t bytes) { return transport_->sendIgnore(bytes) == ssh::Error::none; }
 
 std::optional<std::string> TestClient::exec(const std::string &command,
                                             const std::function<void(size_t)> &on_data)
@@ -286,7 +286,7 @@ std::optional<std::string> TestClient::exec(const std::string &command,
     std::string out;
     bool started = false, closed_channel = false;
     ssh::SessionSpec spec;
-    spec.start = ssh::SessionSpec::Start::Exec;
+    spec.start = ssh::SessionSpec::Start::exec;
     spec.command = command;
     ssh::SessionChannel::Callbacks cb;
     cb.output = [&](ssh::ByteView data, bool) {

@@ -250,7 +250,7 @@ void Console::ls(const Words &words)
               [](const vosk::NameEntry &a, const vosk::NameEntry &b) { return a.name < b.name; });
     for (const vosk::NameEntry &entry : entries)
         if (entry.name != "." && entry.name != "..")
-            say(entry.long_name.empty() ? shown(entry.name) : entry.long_name);
+            say(entry.longName.empty() ? shown(entry.name) : entry.longName);
 }
 
 void Console::lpwd(const Words &) { say("Local directory is " + shown(localPath("."))); }

@@ -62,11 +62,11 @@ constexpr std::array<Option, 12> options{{
      [](Parsed &p, const std::string &v) {
          p.typeGiven = true;
          if (v == "ed25519")
-             p.request.kind = ssh::KeyKind::Ed25519;
+             p.request.kind = ssh::KeyKind::ed25519;
          else if (v == "rsa")
-             p.request.kind = ssh::KeyKind::Rsa;
+             p.request.kind = ssh::KeyKind::rsa;
          else if (v == "ecdsa")
-             p.request.kind = ssh::KeyKind::Ecdsa;
+             p.request.kind = ssh::KeyKind::ecdsa;
          else
              throw UsageError("-t takes ed25519, rsa or ecdsa");
      }},
@@ -90,9 +90,9 @@ constexpr std::array<Option, 12> options{{
     {"--qkf-param", true,
      [](Parsed &p, const std::string &v) {
          if (v == "version=2")
-             p.request.qkfVersion = ssh::QkfVersion::Legacy;
+             p.request.qkfVersion = ssh::QkfVersion::legacy;
          else if (v == "version=3")
-             p.request.qkfVersion = ssh::QkfVersion::Current;
+             p.request.qkfVersion = ssh::QkfVersion::current;
          else
              throw UsageError("--qkf-param takes version=2 or version=3");
      }},

@@ -39,14 +39,14 @@ inline constexpr std::string_view standardInputPath = "/dev/stdin";
 struct Request {
     Action action = Action::publicLine;
     std::optional<std::string> input;
-    ssh::KeyKind kind = ssh::KeyKind::Ed25519;
+    ssh::KeyKind kind = ssh::KeyKind::ed25519;
     int bits = 0; // 0: the kind's default
     std::optional<std::string> comment;
     std::optional<std::string> output;
     Format format = Format::none;
     Passphrase oldPassphrase = Passphrase::absent;
     Passphrase newPassphrase = Passphrase::absent;
-    ssh::QkfVersion qkfVersion = ssh::QkfVersion::Current;
+    ssh::QkfVersion qkfVersion = ssh::QkfVersion::current;
 
     bool inputIsStandardInput() const { return input == standardInputPath; }
     // Whether the run reads standard input at all.

@@ -31,7 +31,7 @@ ssh::SecretBytes readSource(const Request &request, const StandardInput *standar
         return standardInput->bytes();
     ssh::SecretBytes text;
     ssh::KeyFileStatus status = ssh::readKeyFile(*request.input, text);
-    if (status != ssh::KeyFileStatus::Ok)
+    if (status != ssh::KeyFileStatus::ok)
         throw Failure("cannot read " + *request.input + ": not a regular file of at most 1 MiB");
     return text;
 }
@@ -42,11 +42,11 @@ ssh::PublicKeyText publicOfSource(ssh::ByteView source)
     if (isPrivateKeyText(source)) {
         ssh::KeyFileInfo info;
         ssh::KeyFileStatus status = ssh::inspectKeyFile(source, info);
-        if (status != ssh::KeyFileStatus::Ok)
+        if (status != ssh::KeyFileStatus::ok)
             throw keyFailure(status);
-        if (info.public_blob.empty())
+        if (info.publicBlob.empty())
             throw Failure("the key file shows its public key only with the passphrase");
-        key = ssh::publicKeyText(info.public_blob, info.comment.value_or(""));
+        key = ssh::publicKeyText(info.publicBlob, info.comment.value_or(""));
     } else if (ssh::isRfc4716File(ssh::asText(source))) {
         key = ssh::parseRfc4716File(ssh::asText(source));
     } else {
@@ -66,7 +66,7 @@ LoadedKey loadPrivate(ssh::ByteView source, const ssh::SecretBytes *passphrase)
     std::optional<ssh::PrivateKey> key;
     std::string comment;
     ssh::KeyFileStatus status = ssh::loadKeyFile(source, passphrase, key, &comment);
-    if (status != ssh::KeyFileStatus::Ok)
+    if (status != ssh::KeyFileStatus::ok)
         throw keyFailure(status);
     return {std::move(*key), std::move(comment)};
 }

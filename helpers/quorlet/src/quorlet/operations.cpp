@@ -49,7 +49,7 @@ int bitsFor(const Request &request)
 {
     if (request.bits != 0)
         return request.bits;
-    return request.kind == ssh::KeyKind::Rsa ? 4096 : request.kind == ssh::KeyKind::Ecdsa ? 256 : 0;
+    return request.kind == ssh::KeyKind::rsa ? 4096 : request.kind == ssh::KeyKind::ecdsa ? 256 : 0;
 }
 
 ssh::SecretBytes privateFile(const Request &request, const ssh::PrivateKey &key,
@@ -87,7 +87,7 @@ std::string publicText(Format format, const ssh::PublicKeyText &key)
 std::string generate(const Request &request, StandardInput *standardInput)
 {
     if (!ssh::keyBitsAllowed(request.kind, bitsFor(request)))
-        throw Failure(request.kind == ssh::KeyKind::Rsa ? "use 2048-8192 RSA bits in steps of 256"
+        throw Failure(request.kind == ssh::KeyKind::rsa ? "use 2048-8192 RSA bits in steps of 256"
                                                         : "ECDSA keys have 256, 384 or 521 bits");
     std::optional<ssh::SecretBytes> passphrase = passphraseOf(request.newPassphrase, standardInput);
     std::optional<ssh::PrivateKey> key = ssh::generateKey(request.kind, bitsFor(request));

@@ -62,13 +62,13 @@ std::optional<std::string> cacheTypeOf(std::string_view algorithm)
     if (!alg)
         return std::nullopt;
     switch (alg->family) {
-    case ssh::KeyFamily::Ed25519: return "ssh-ed25519";
-    case ssh::KeyFamily::Ed448: return "ssh-ed448";
-    case ssh::KeyFamily::EcdsaP256: return "ecdsa-sha2-nistp256";
-    case ssh::KeyFamily::EcdsaP384: return "ecdsa-sha2-nistp384";
-    case ssh::KeyFamily::EcdsaP521: return "ecdsa-sha2-nistp521";
-    case ssh::KeyFamily::Rsa: return "rsa2";
-    case ssh::KeyFamily::Dsa: return "dss";
+    case ssh::KeyFamily::ed25519: return "ssh-ed25519";
+    case ssh::KeyFamily::ed448: return "ssh-ed448";
+    case ssh::KeyFamily::ecdsaP256: return "ecdsa-sha2-nistp256";
+    case ssh::KeyFamily::ecdsaP384: return "ecdsa-sha2-nistp384";
+    case ssh::KeyFamily::ecdsaP521: return "ecdsa-sha2-nistp521";
+    case ssh::KeyFamily::rsa: return "rsa2";
+    case ssh::KeyFamily::dsa: return "dss";
     }
     return std::nullopt;
 }
@@ -119,14 +119,14 @@ std::vector<ssh::TrustedAuthority> storedAuthorities()
         if (record->ca_public_key && record->ca_public_key->len > 0 && record->validity_expression) {
             ssh::TrustedAuthority authority;
             const auto *key = reinterpret_cast<const std::uint8_t *>(record->ca_public_key->bytes);
-            authority.key_blob.assign(key, key + record->ca_public_key->len);
+            authority.keyBlob.assign(key, key + record->ca_public_key->len);
             std::string expression = record->validity_expression;
             authority.admits = [expression](std::string_view host, std::uint16_t port) {
                 return cert_expr_match_str(expression.c_str(), std::string(host).c_str(), port);
             };
-            authority.rsa_sha1 = record->opts.permit_rsa_sha1;
-            authority.rsa_sha256 = record->opts.permit_rsa_sha256;
-            authority.rsa_sha512 = record->opts.permit_rsa_sha512;
+            authority.rsaSha1 = record->opts.permit_rsa_sha1;
+            authority.rsaSha256 = record->opts.permit_rsa_sha256;
+            authority.rsaSha512 = record->opts.permit_rsa_sha512;
             authorities.push_back(std::move(authority));
         }
         host_ca_free(record);

@@ -26,7 +26,7 @@ JumpTunnel::JumpTunnel(ssh::Connection &jump, const std::string &host, std::uint
                                  " through the jump host: " + std::strerror(errno));
     stream_ = pair[1];
     ssh::SocketRelay &relay = relays_.add(std::make_unique<ssh::SocketRelay>(pair[0], false));
-    relay.on_open = [this, &jump, destination](ssh::SocketRelay &, bool ok, const std::string &why) {
+    relay.onOpen = [this, &jump, destination](ssh::SocketRelay &, bool ok, const std::string &why) {
         opened_ = ok;
         failure_ = ok ? "" : why;
         jump.log(ok ? "Jump host opened a channel to " + destination

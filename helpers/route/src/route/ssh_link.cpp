@@ -61,7 +61,7 @@ std::string closedSentence(const ssh::event::Closed &closed)
 {
     if (!closed.message.empty())
         return closed.message;
-    return closed.error == ssh::Error::ConnectionLost
+    return closed.error == ssh::Error::connectionLost
                ? "Server unexpectedly closed network connection"
                : "The SSH connection ended: " + std::string(ssh::errorName(closed.error));
 }

@@ -36,9 +36,9 @@ Orders orders(const SshSettings &s, const SshEndpoint &endpoint, bool certificat
 {
     using F = ssh::AlgorithmFamily;
     Orders o;
-    o.kex = builtOrder(F::Kex, s.kexOrder, {}, events);
-    o.cipher = builtOrder(F::Cipher, s.cipherOrder, {s.singleDes, false}, events);
-    o.configuredHostKeys = builtOrder(F::HostKey, s.hostKeyOrder, {false, certificates}, events);
+    o.kex = builtOrder(F::kex, s.kexOrder, {}, events);
+    o.cipher = builtOrder(F::cipher, s.cipherOrder, {s.singleDes, false}, events);
+    o.configuredHostKeys = builtOrder(F::hostKey, s.hostKeyOrder, {false, certificates}, events);
     o.hostKey = s.preferKnownHostKeys ? trustedFirst(o.configuredHostKeys, endpoint.host, endpoint.port)
                                       : o.configuredHostKeys;
     return o;
@@ -47,8 +47,8 @@ Orders orders(const SshSettings &s, const SshEndpoint &endpoint, bool certificat
 ssh::PromptRequest userNamePrompt()
 {
     ssh::PromptRequest request;
-    request.kind = ssh::PromptKind::Password;
-    request.to_server = true;
+    request.kind = ssh::PromptKind::password;
+    request.toServer = true;
     request.name = "SSH login name";
     request.prompts = {{"login as: ", true}};
     return request;
@@ -71,12 +71,12 @@ public:
         Orders o = orders(settings_, endpoint_, !authorities.empty(), events_);
         ssh::TransportConfig config;
         config.kex = o.kex;
-        config.host_key = o.hostKey;
-        config.host_key.warn_from = SIZE_MAX; // judged on the configured order instead
+        config.hostKey = o.hostKey;
+        config.hostKey.warnFrom = SIZE_MAX; // judged on the configured order instead
         config.cipher = o.cipher;
         config.compression = ssh::compressionNames(settings_.compression);
-        config.rekey_bytes = settings_.rekeyBytes;
-        config.rekey_interval = settings_.rekeyTime;
+        config.rekeyBytes = settings_.rekeyBytes;
+        config.rekeyInterval = settings_.rekeyTime;
         config.host = endpoint_.host;
         config.port = static_cast<std::uint16_t>(endpoint_.port);
         config.authorities = std::move(authorities);
@@ -129,12 +129,12 @@ private:
         config.user = userName();
         config.host = endpoint_.host;
         if (!endpoint_.keyFile.empty())
-            config.key_files.push_back({endpoint_.keyFile, endpoint_.certificateFile});
+            config.keyFiles.push_back({endpoint_.keyFile, endpoint_.certificateFile});
         if (settings_.useAgent)
-            config.agent_socket = settings_.agentSocket;
+            config.agentSocket = settings_.agentSocket;
         // The agent is one more source of the loop: keepalives, other connections' channels
         // and the event channel go on while it waits for the user to confirm a signature.
-        config.agent_wait = [this](int fd, short events, std::chrono::milliseconds timeout) {
+        config.agentWait = [this](int fd, short events, std::chrono::milliseconds timeout) {
             return loop_.waitFor(fd, events, timeout);
         };
         config.log = [this](std::string line) { events_.log(line); };
@@ -149,7 +149,7 @@ private:
         ssh::Authenticator auth(link_->transport(), std::move(config));
         auth.start();
         answerPending(auth);
-        while (auth.status() == ssh::AuthStatus::InProgress) {
+        while (auth.status() == ssh::AuthStatus::inProgress) {
             ssh::Event event = link_->nextEvent();
             if (auto *packet = std::get_if<ssh::event::Packet>(&event);
                 packet && !packet->payload.empty() && ssh::Authenticator::takes(packet->payload[0]))
@@ -157,8 +157,8 @@ private:
             answerPending(auth);
         }
         switch (auth.status()) {
-        case ssh::AuthStatus::Succeeded: events_.log("Access granted"); return;
-        case ssh::AuthStatus::Cancelled: events_.log("Authentication cancelled"); throw helper::HelperExit{1};
+        case ssh::AuthStatus::succeeded: events_.log("Access granted"); return;
+        case ssh::AuthStatus::cancelled: events_.log("Authentication cancelled"); throw helper::HelperExit{1};
         default: break;
         }
         throw helper::FatalError(auth.failure().empty() ? "No supported authentication methods available"

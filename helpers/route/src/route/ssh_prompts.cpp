@@ -40,8 +40,8 @@ kit::SSHAuthenticationRequest channelRequest(const ssh::PromptRequest &request,
 {
     kit::SSHAuthenticationRequest out;
     out.scope = scope;
-    out.toServer = request.to_server;
-    out.fromServer = request.from_server;
+    out.toServer = request.toServer;
+    out.fromServer = request.fromServer;
     out.utf8 = true;
     out.name = channelText(request.name);
     out.instruction = channelText(request.instruction);

@@ -76,14 +76,14 @@ void SshVerification::checkAlgorithms(const ssh::Transport &transport)
         const ssh::AlgorithmChoice &choice;
         bool below;
     };
-    bool sameCipher = n.cipher_out.name == n.cipher_in.name;
-    bool sameMac = n.mac_out.name == n.mac_in.name;
+    bool sameCipher = n.cipherOut.name == n.cipherIn.name;
+    bool sameMac = n.macOut.name == n.macIn.name;
     const Weak checks[] = {
-        {"key-exchange algorithm", n.kex, n.kex.below_warn},
-        {sameCipher ? "cipher" : "client-to-server cipher", n.cipher_out, n.cipher_out.below_warn},
-        {"server-to-client cipher", n.cipher_in, !sameCipher && n.cipher_in.below_warn},
-        {sameMac ? "MAC algorithm" : "client-to-server MAC algorithm", n.mac_out, n.mac_out.below_warn},
-        {"server-to-client MAC algorithm", n.mac_in, !sameMac && n.mac_in.below_warn},
+        {"key-exchange algorithm", n.kex, n.kex.belowWarn},
+        {sameCipher ? "cipher" : "client-to-server cipher", n.cipherOut, n.cipherOut.belowWarn},
+        {"server-to-client cipher", n.cipherIn, !sameCipher && n.cipherIn.belowWarn},
+        {sameMac ? "MAC algorithm" : "client-to-server MAC algorithm", n.macOut, n.macOut.belowWarn},
+        {"server-to-client MAC algorithm", n.macIn, !sameMac && n.macIn.belowWarn},
     };
     for (const Weak &weak : checks) {
         if (!weak.below)
@@ -96,7 +96,7 @@ void SshVerification::checkAlgorithms(const ssh::Transport &transport)
         warn(kit::SSHAlgorithmWarning::Kind::weakAlgorithm, std::move(items), text);
     }
 
-    const std::string &hostKey = n.host_key.name;
+    const std::string &hostKey = n.hostKey.name;
     if (!hostKeyBelowWarn(hostKey))
         return;
     // A weak key chosen because it is the one on record, while the server also has stronger
@@ -143,12 +143,12 @@ void SshVerification::checkHostKey(const ssh::HostKeyOffer &offer)
         events_.log("Host key not in manually configured list");
         throw helper::FatalError("Host key not in manually configured list");
     }
-    if (offer.certificate && offer.certificate_trusted)
+    if (offer.certificate && offer.certificateTrusted)
         return;
-    std::optional<CachedHostKey> cached = cachedForm(offer.key_blob);
+    std::optional<CachedHostKey> cached = cachedForm(offer.keyBlob);
     if (!cached)
         throw helper::FatalError("The server's host key cannot be recorded: unsupported key type " +
-                                 offer.key_type);
+                                 offer.keyType);
     TrustState state = trustState(target_.host, target_.port, *cached);
     if (state == TrustState::trusted)
         return;
@@ -164,7 +164,7 @@ void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool chang
                                       const std::vector<std::string> &typesOnRecord)
 {
     std::string where = kit::formatServerEndpoint(target_.host, target_.port);
-    std::string keyLine = offer.key_type + " " + std::to_string(offer.bits) + " " + offer.fingerprint;
+    std::string keyLine = offer.keyType + " " + std::to_string(offer.bits) + " " + offer.fingerprint;
     std::vector<Item> items;
     if (changed) {
         items.push_back({Kind::warning, "WARNING - POTENTIAL SECURITY BREACH!"});
@@ -173,7 +173,7 @@ void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool chang
                 {Kind::paragraph, "The host key does not match the one on record for this server:"});
             items.push_back({Kind::display, where});
         } else {
-            items.push_back({Kind::paragraph, "The server offered a " + offer.key_type +
+            items.push_back({Kind::paragraph, "The server offered a " + offer.keyType +
                                                   " host key, a type not on record for this server:"});
             items.push_back({Kind::display, where});
             items.push_back({Kind::paragraph, "The host key types on record for this server are:"});
@@ -182,18 +182,18 @@ void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool chang
         items.push_back({Kind::paragraph,
                          "Either the server's administrator has changed the host key, or you have "
                          "connected to another computer pretending to be the server."});
-        items.push_back({Kind::informationName, "The new " + offer.key_type + " key fingerprint is:"});
+        items.push_back({Kind::informationName, "The new " + offer.keyType + " key fingerprint is:"});
     } else {
         items.push_back({Kind::paragraph, "The host key is not on record for this server:"});
         items.push_back({Kind::display, where});
         items.push_back(
             {Kind::paragraph, "You have no guarantee that the server is the computer you think it is."});
-        items.push_back({Kind::informationName, "The server's " + offer.key_type + " key fingerprint is:"});
+        items.push_back({Kind::informationName, "The server's " + offer.keyType + " key fingerprint is:"});
     }
     items.push_back({Kind::informationValue, keyLine});
     if (offer.certificate)
         items.push_back(
-            {Kind::paragraph, "The server's certificate is not trusted: " + offer.certificate_problem});
+            {Kind::paragraph, "The server's certificate is not trusted: " + offer.certificateProblem});
 
     kit::SSHHostKeyDecision decision = kit::SSHHostKeyDecision::cancel;
     if (events_.native().hostKeys && events_.hasChannel()) {
@@ -201,7 +201,7 @@ void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool chang
         request.isJumpHost = target_.jumpHost;
         request.host = target_.host;
         request.port = static_cast<std::uint16_t>(target_.port);
-        request.algorithm = offer.key_type;
+        request.algorithm = offer.keyType;
         request.items = std::move(items);
         decision = events_.askHostKey(request);
     } else {
@@ -216,7 +216,7 @@ void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool chang
     if (decision == kit::SSHHostKeyDecision::cancel)
         abandon("Connection abandoned at the host-key question");
     if (decision == kit::SSHHostKeyDecision::trustAndConnect) {
-        auto cached = cachedForm(offer.key_blob);
+        auto cached = cachedForm(offer.keyBlob);
         if (auto problem = trustKey(target_.host, target_.port, *cached))
             events_.log("The host key could not be stored: " + *problem);
         else

@@ -84,7 +84,7 @@ void SshBackend::start()
     if (settings_.keepaliveSeconds > 0)
         keepalive_ = std::make_unique<ssh::Keepalive>(link_->connection(),
                                                       std::chrono::seconds(settings_.keepaliveSeconds),
-                                                      ssh::KeepaliveKind::Ignore);
+                                                      ssh::KeepaliveKind::ignore);
     bool agentForwarding = false;
     forwarding_ = startLinkForwarding(options_, *link_, agentForwarding);
     events_.onRekeyRequest([this] { onRekeyRequest(); });
@@ -102,7 +102,7 @@ void SshBackend::askToBegin(bool answeredPrompts)
     if (!answeredPrompts || !prompter.native())
         return;
     ssh::PromptRequest request;
-    request.kind = ssh::PromptKind::Passphrase; // neither to nor from the server
+    request.kind = ssh::PromptKind::passphrase; // neither to nor from the server
     request.name = "Access granted";
     request.prompts = {{"Press Return to begin session. ", false}};
     if (!prompter.ask(request)) {
@@ -115,11 +115,11 @@ void SshBackend::openSession(bool agentForwarding)
 {
     const SshSessionOptions &s = options_;
     ssh::SessionSpec spec;
-    spec.hold_window = true;
-    spec.forward_agent = agentForwarding;
+    spec.holdWindow = true;
+    spec.forwardAgent = agentForwarding;
     spec.env = settings_.environment;
     if (s.remoteCommand) {
-        spec.start = ssh::SessionSpec::Start::Exec;
+        spec.start = ssh::SessionSpec::Start::exec;
         spec.command = *s.remoteCommand;
     }
     if (s.allocatePty) {
@@ -128,8 +128,8 @@ void SshBackend::openSession(bool agentForwarding)
         pty.term = settings_.terminalType.empty() ? "xterm" : settings_.terminalType;
         pty.columns = static_cast<std::uint32_t>(size.columns);
         pty.rows = static_cast<std::uint32_t>(size.rows);
-        pty.width_px = static_cast<std::uint32_t>(size.xPixels);
-        pty.height_px = static_cast<std::uint32_t>(size.yPixels);
+        pty.widthPx = static_cast<std::uint32_t>(size.xPixels);
+        pty.heightPx = static_cast<std::uint32_t>(size.yPixels);
         spec.pty = pty;
     }
     ssh::SessionChannel::Callbacks callbacks;

@@ -20,9 +20,9 @@ struct OptionForm {
 };
 
 constexpr OptionForm optionForms[] = {
-    {"-L", ssh::ForwardKind::Local, 4, "[address:]port:host:port"},
-    {"-R", ssh::ForwardKind::Remote, 4, "[address:]port:host:port"},
-    {"-D", ssh::ForwardKind::Dynamic, 2, "[address:]port"},
+    {"-L", ssh::ForwardKind::local, 4, "[address:]port:host:port"},
+    {"-R", ssh::ForwardKind::remote, 4, "[address:]port:host:port"},
+    {"-D", ssh::ForwardKind::dynamic, 2, "[address:]port"},
 };
 
 struct Field {
@@ -89,7 +89,7 @@ const OptionForm &formOf(std::string_view option)
 // replaces one of the same group that listens at the same place.
 bool sameListener(const ForwardingRule &a, const ForwardingRule &b)
 {
-    const auto remote = [](const ForwardingRule &r) { return r.kind == ssh::ForwardKind::Remote; };
+    const auto remote = [](const ForwardingRule &r) { return r.kind == ssh::ForwardKind::remote; };
     return remote(a) == remote(b) && a.bind == b.bind && a.port == b.port;
 }
 
@@ -119,7 +119,7 @@ ForwardingRule storedRule(const std::string &key, const std::string &value, bool
         throw helper::FatalError("Cannot read the stored port forwarding " + key + "=" + value +
                                  " of Default Settings.");
     if (family && !rule->bind) {
-        const bool all = rule->kind == ssh::ForwardKind::Remote ? remoteAcceptAll : localAcceptAll;
+        const bool all = rule->kind == ssh::ForwardKind::remote ? remoteAcceptAll : localAcceptAll;
         rule->bind = family == '4' ? (all ? "0.0.0.0" : "127.0.0.1") : (all ? "::" : "::1");
     }
     return *rule;
@@ -147,7 +147,7 @@ ForwardingRule parseForwardingRule(std::string_view option, std::string_view tex
     if (!port)
         throw refuse();
     rule.port = *port;
-    if (form.kind == ssh::ForwardKind::Dynamic)
+    if (form.kind == ssh::ForwardKind::dynamic)
         return rule;
 
     const Field &host = (*fields)[at++];
@@ -191,11 +191,11 @@ std::unique_ptr<ssh::Forwarding> startForwarding(ssh::Connection &connection,
         // No address: the library's "" means the loopbacks, or every interface with accept-all.
         // For the server, "localhost" is its loopbacks and "" every address (RFC 4254 7.1).
         switch (rule.kind) {
-        case ssh::ForwardKind::Local:
+        case ssh::ForwardKind::local:
             forwarding->addLocal(rule.bind.value_or(""), rule.port, rule.host, rule.hostPort);
             break;
-        case ssh::ForwardKind::Dynamic: forwarding->addDynamic(rule.bind.value_or(""), rule.port); break;
-        case ssh::ForwardKind::Remote:
+        case ssh::ForwardKind::dynamic: forwarding->addDynamic(rule.bind.value_or(""), rule.port); break;
+        case ssh::ForwardKind::remote:
             forwarding->addRemote(rule.bind.value_or(settings.remoteAcceptAll ? "" : "localhost"), rule.port,
                                   rule.host, rule.hostPort);
             break;

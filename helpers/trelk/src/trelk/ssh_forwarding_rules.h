@@ -22,7 +22,7 @@
 namespace trelk {
 
 struct ForwardingRule {
-    ssh::ForwardKind kind = ssh::ForwardKind::Local;
+    ssh::ForwardKind kind = ssh::ForwardKind::local;
     // The listening address as written ("" included); absent when the rule gave only a port.
     std::optional<std::string> bind;
     std::uint16_t port = 0; // 0: one the system (or the server) chooses

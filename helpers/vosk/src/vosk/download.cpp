@@ -73,7 +73,7 @@ private:
         std::vector<NameEntry> names;
         // Room for "." and "..", and one more to see the budget broken.
         Status status = remote_.list(folder.path, kMaxDownloadEntries - entries_ + 3, names);
-        if (!status.ok() && status.message == ssh::sftp::kListingTooLong)
+        if (!status.ok() && status.message == ssh::sftp::listingTooLong)
             overBudget();
         if (!status.ok())
             throw helper::FatalError("Cannot list remote " + folder.path + ": " + status.message);
@@ -132,7 +132,7 @@ private:
         int file = partial_ ? partial_->beginDownload(parent, localName, item.path, item.attrs, offset)
                             : (created = parent.createFile(localName)).get();
         Handle handle;
-        Status status = remote_.open(item.path, ssh::sftp::open_flag::kRead, {}, handle);
+        Status status = remote_.open(item.path, ssh::sftp::open_flag::read, {}, handle);
         if (!status.ok())
             throw helper::FatalError("Cannot read remote " + item.path + ": " + status.message);
         ProgressLine progress(item.name, item.attrs.size.value_or(0));
@@ -143,9 +143,9 @@ private:
         if (partial_)
             partial_->checkCommits();
         if (!result.ok())
-            throw helper::FatalError("Downloading " + item.path + " failed: " +
-                                     (result.local_errno ? std::string(std::strerror(result.local_errno))
-                                                         : result.status.message));
+            throw helper::FatalError(
+                "Downloading " + item.path + " failed: " +
+                (result.localErrno ? std::string(std::strerror(result.localErrno)) : result.status.message));
         if (!closed.ok())
             throw helper::FatalError("Downloading " + item.path + " failed: " + closed.message);
         progress.finish();

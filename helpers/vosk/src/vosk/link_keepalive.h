@@ -16,7 +16,7 @@ namespace vosk {
 class LinkKeepalive : public ssh::PollSource {
 public:
     LinkKeepalive(route::SshLink &link, std::chrono::seconds interval)
-        : link_(link), keepalive_(link.connection(), interval, ssh::KeepaliveKind::Ignore)
+        : link_(link), keepalive_(link.connection(), interval, ssh::KeepaliveKind::ignore)
     {
         link_.addSource(this);
     }

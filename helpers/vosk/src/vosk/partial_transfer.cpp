@@ -47,7 +47,7 @@ std::optional<std::uint64_t> matchingLength(RemoteFiles &remote, const Handle &h
     std::string theirs, ours;
     for (std::uint64_t at = 0;;) {
         Status status = remote.read(handle, at, remote.readSize(), theirs);
-        if (status.code == ssh::sftp::StatusCode::Eof)
+        if (status.code == ssh::sftp::StatusCode::eof)
             return at;
         if (!status.ok() || theirs.empty())
             refuse("remote " + remotePath +
@@ -105,13 +105,13 @@ std::uint64_t PartialTransfer::beginUpload(RemoteFiles &remote, const std::strin
     // took may run far past the committed count, which waits for its sync. A file is created
     // only where none exists and nothing was committed, as when the copy ended before its first
     // write landed.
-    Status status = remote.open(remotePath, open_flag::kRead | open_flag::kWrite, {}, handle);
-    if (status.code == ssh::sftp::StatusCode::NoSuchFile && was.committed == 0) {
+    Status status = remote.open(remotePath, open_flag::read | open_flag::write, {}, handle);
+    if (status.code == ssh::sftp::StatusCode::noSuchFile && was.committed == 0) {
         Attrs mode;
         mode.permissions = localInfo.st_mode & 0777;
-        status = remote.open(
-            remotePath, open_flag::kRead | open_flag::kWrite | open_flag::kCreate | open_flag::kExclusive,
-            mode, handle);
+        status = remote.open(remotePath,
+                             open_flag::read | open_flag::write | open_flag::create | open_flag::exclusive,
+                             mode, handle);
     }
     if (!status.ok())
         refuse("remote " + remotePath + " must be readable and writable to resume: " + status.message);

@@ -54,7 +54,7 @@ std::optional<Attrs> RemoteFiles::attributes(const std::string &path, bool follo
         auto answer = [&](const Status &s, const Attrs &a) { status = s, attrs = a, done = true; };
         return followLinks ? client_.stat(path, answer) : client_.lstat(path, answer);
     });
-    if (status.code == ssh::sftp::StatusCode::NoSuchFile)
+    if (status.code == ssh::sftp::StatusCode::noSuchFile)
         return std::nullopt;
     if (!status.ok())
         throw helper::FatalError("Cannot examine remote " + path + ": " + status.message);
@@ -80,7 +80,7 @@ std::uint64_t RemoteFiles::create(const std::string &path, std::uint32_t mode, H
     namespace open_flag = ssh::sftp::open_flag;
     Attrs attrs;
     attrs.permissions = mode;
-    Status status = open(path, open_flag::kWrite | open_flag::kCreate | open_flag::kTruncate, attrs, handle);
+    Status status = open(path, open_flag::write | open_flag::create | open_flag::truncate, attrs, handle);
     if (!status.ok())
         throw helper::FatalError("Cannot write remote " + path + ": " + status.message);
     return 0;

@@ -71,9 +71,9 @@ private:
             partial_->checkCommits();
         if (!result.ok() || !closed.ok())
             throw helper::FatalError("Uploading " + remotePath + " failed: " +
-                                     (result.local_errno ? std::string(std::strerror(result.local_errno))
-                                      : !result.ok()     ? result.status.message
-                                                         : closed.message));
+                                     (result.localErrno ? std::string(std::strerror(result.localErrno))
+                                      : !result.ok()    ? result.status.message
+                                                        : closed.message));
         progress.finish();
         if (options_.preserveTimes)
             keepTimes(remotePath, info);

@@ -19,14 +19,14 @@
 namespace ssh {
 namespace {
 
-constexpr uint8_t kFailure = 5;
-constexpr uint8_t kRequestIdentities = 11;
-constexpr uint8_t kIdentitiesAnswer = 12;
-constexpr uint8_t kSignRequest = 13;
-constexpr uint8_t kSignResponse = 14;
-constexpr uint32_t kRsaSha2_256 = 2;
-constexpr uint32_t kRsaSha2_512 = 4;
-constexpr uint32_t kMaxIdentities = 1024;
+constexpr uint8_t failureMessage = 5;
+constexpr uint8_t requestIdentitiesMessage = 11;
+constexpr uint8_t identitiesAnswerMessage = 12;
+constexpr uint8_t signRequestMessage = 13;
+constexpr uint8_t signResponseMessage = 14;
+constexpr uint32_t signRsaSha256 = 2;
+constexpr uint32_t signRsaSha512 = 4;
+constexpr uint32_t maxIdentities = 1024;
 
 Bytes framed(const Bytes &payload)
 {
@@ -40,14 +40,14 @@ Bytes framed(const Bytes &payload)
 
 namespace agent_message {
 
-Bytes requestIdentities() { return framed({kRequestIdentities}); }
+Bytes requestIdentities() { return framed({requestIdentitiesMessage}); }
 
 uint32_t signFlags(std::string_view sig_name)
 {
     if (sig_name.starts_with("rsa-sha2-512"))
-        return kRsaSha2_512;
+        return signRsaSha512;
     if (sig_name.starts_with("rsa-sha2-256"))
-        return kRsaSha2_256;
+        return signRsaSha256;
     return 0;
 }
 
@@ -55,7 +55,7 @@ Bytes signRequest(ByteView key_blob, ByteView data, std::string_view sig_name)
 {
     Bytes payload;
     Writer w(payload);
-    w.u8(kSignRequest);
+    w.u8(signRequestMessage);
     w.string(key_blob);
     w.string(data);
     w.u32(signFlags(sig_name));
@@ -67,7 +67,7 @@ std::optional<std::vector<AgentIdentity>> parseIdentities(ByteView payload)
     Reader r(payload);
     uint8_t type = 0;
     uint32_t count = 0;
-    if (!r.u8(type) || type != kIdentitiesAnswer || !r.u32(count) || count > kMaxIdentities)
+    if (!r.u8(type) || type != identitiesAnswerMessage || !r.u32(count) || count > maxIdentities)
         return std::nullopt;
     std::vector<AgentIdentity> out;
     for (uint32_t i = 0; i < count; i++) {
@@ -87,7 +87,7 @@ std::optional<Bytes> parseSignature(ByteView payload)
     Reader r(payload);
     uint8_t type = 0;
     ByteView sig;
-    if (!r.u8(type) || type != kSignResponse || !r.string(sig) || !r.done())
+    if (!r.u8(type) || type != signResponseMessage || !r.string(sig) || !r.done())
         return std::nullopt;
     return Bytes(sig.begin(), sig.end());
 }
@@ -176,7 +176,7 @@ std::optional<Bytes> AgentClient::transact(ByteView frame)
     if (moveBytes(true, request.data(), request.size(), deadline) && moveBytes(false, head, 4, deadline)) {
         uint32_t len = uint32_t{head[0]} << 24 | uint32_t{head[1]} << 16 | uint32_t{head[2]} << 8 | head[3];
         // The length is the agent's word: checked before anything is allocated for it.
-        if (len > 0 && len <= agent_message::kMaxReply) {
+        if (len > 0 && len <= agent_message::maxReply) {
             Bytes reply(len);
             if (moveBytes(false, reply.data(), len, deadline))
                 return reply;
@@ -205,8 +205,8 @@ std::optional<Bytes> AgentClient::sign(ByteView key_blob, ByteView data, std::st
         return std::nullopt;
     auto sig = agent_message::parseSignature(*reply);
     if (!sig)
-        problem_ = !reply->empty() && (*reply)[0] == kFailure ? "the agent refused to sign"
-                                                              : "malformed agent reply";
+        problem_ = !reply->empty() && (*reply)[0] == failureMessage ? "the agent refused to sign"
+                                                                    : "malformed agent reply";
     return sig;
 }
 

@@ -23,7 +23,7 @@ struct AgentIdentity {
 };
 
 namespace agent_message {
-inline constexpr size_t kMaxReply = 256 * 1024;
+inline constexpr size_t maxReply = 256 * 1024;
 
 // Complete frames (length, then payload).
 Bytes requestIdentities();

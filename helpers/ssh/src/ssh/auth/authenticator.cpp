@@ -13,19 +13,19 @@
 namespace ssh {
 namespace {
 
-constexpr uint8_t kServiceAccept = 6;
-constexpr uint8_t kUserauthFailure = 51;
-constexpr uint8_t kUserauthBanner = 53;
-constexpr uint8_t kMethodSpecific = 60; // PK_OK, PASSWD_CHANGEREQ, INFO_REQUEST
-constexpr uint8_t kInfoResponse = 61;
-constexpr size_t kMaxPeerText = 8192;
+constexpr uint8_t serviceAccept = 6;
+constexpr uint8_t userauthFailure = 51;
+constexpr uint8_t userauthBanner = 53;
+constexpr uint8_t methodSpecific = 60; // PK_OK, PASSWD_CHANGEREQ, INFO_REQUEST
+constexpr uint8_t infoResponse = 61;
+constexpr size_t maxPeerText = 8192;
 
 std::string_view methodName(AuthMethod m)
 {
     switch (m) {
-    case AuthMethod::PublicKey: return "publickey";
-    case AuthMethod::KeyboardInteractive: return "keyboard-interactive";
-    case AuthMethod::Password: return "password";
+    case AuthMethod::publicKey: return "publickey";
+    case AuthMethod::keyboardInteractive: return "keyboard-interactive";
+    case AuthMethod::password: return "password";
     }
     return "";
 }
@@ -55,24 +55,24 @@ void Authenticator::log(std::string line) const
 
 bool Authenticator::allowed(std::string_view method) const
 {
-    return std::find(can_continue_.begin(), can_continue_.end(), method) != can_continue_.end();
+    return std::find(canContinue_.begin(), canContinue_.end(), method) != canContinue_.end();
 }
 
 void Authenticator::start()
 {
     SecretBytes m;
     SecretWriter w(m);
-    w.u8(msg::kServiceRequest);
+    w.u8(msg::serviceRequest);
     w.string("ssh-userauth");
     transport_.send(std::move(m));
-    stage_ = Stage::Service;
+    stage_ = Stage::service;
 }
 
 void Authenticator::sendRequest(std::string_view method, const std::function<void(SecretWriter &)> &fields)
 {
     SecretBytes m;
     SecretWriter w(m);
-    w.u8(msg::kUserauthRequest);
+    w.u8(msg::userauthRequest);
     w.string(config_.user);
     w.string(config_.service);
     w.string(method);
@@ -92,14 +92,14 @@ void Authenticator::ask(PromptRequest request)
 
 void Authenticator::protocolError(const std::string &what)
 {
-    finish(AuthStatus::Failed, what);
-    transport_.disconnect(what, Error::Protocol);
+    finish(AuthStatus::failed, what);
+    transport_.disconnect(what, Error::protocol);
 }
 
 void Authenticator::finish(AuthStatus status, std::string why)
 {
     status_ = status;
-    stage_ = Stage::Done;
+    stage_ = Stage::done;
     awaiting_.reset();
     failure_ = std::move(why);
     if (!failure_.empty())
@@ -108,43 +108,43 @@ void Authenticator::finish(AuthStatus status, std::string why)
 
 void Authenticator::handle(const SecretBytes &payload)
 {
-    if (stage_ == Stage::Done || payload.empty())
+    if (stage_ == Stage::done || payload.empty())
         return;
     Reader r(payload.view());
     uint8_t type = 0;
     r.u8(type);
-    if (type == kUserauthBanner) {
+    if (type == userauthBanner) {
         std::string_view text, language;
         if (!r.text(text) || !r.text(language) || !r.done())
             return protocolError("Malformed authentication banner");
         if (config_.banner)
-            config_.banner(sanitisePeerText(text, kMaxPeerText, true));
+            config_.banner(sanitisePeerText(text, maxPeerText, true));
         return;
     }
     if (awaiting_)
         return protocolError("Unexpected authentication message while a prompt is open");
-    if (stage_ == Stage::Service) {
+    if (stage_ == Stage::service) {
         std::string_view service;
-        if (type != kServiceAccept || !r.text(service) || service != "ssh-userauth" || !r.done())
+        if (type != serviceAccept || !r.text(service) || service != "ssh-userauth" || !r.done())
             return protocolError("The server did not accept the authentication service");
-        stage_ = Stage::None;
+        stage_ = Stage::none;
         sendRequest("none", nullptr);
         return;
     }
-    if (stage_ == Stage::Idle)
+    if (stage_ == Stage::idle)
         return protocolError("Authentication message before the service request");
     switch (type) {
-    case msg::kUserauthSuccess:
+    case msg::userauthSuccess:
         if (!r.done())
             return protocolError("Malformed authentication success");
-        method_used_ = stage_ == Stage::None       ? "none"
-                       : stage_ == Stage::Password ? "password"
-                       : stage_ == Stage::Keyboard ? "keyboard-interactive"
-                                                   : "publickey";
-        log("Authenticated with " + method_used_);
-        return finish(AuthStatus::Succeeded);
-    case kUserauthFailure: return onFailure(r);
-    case kMethodSpecific: return onMethodMessage(r);
+        methodUsed_ = stage_ == Stage::none       ? "none"
+                      : stage_ == Stage::password ? "password"
+                      : stage_ == Stage::keyboard ? "keyboard-interactive"
+                                                  : "publickey";
+        log("Authenticated with " + methodUsed_);
+        return finish(AuthStatus::succeeded);
+    case userauthFailure: return onFailure(r);
+    case methodSpecific: return onMethodMessage(r);
     default: return protocolError("Unexpected authentication message " + std::to_string(type));
     }
 }
@@ -155,22 +155,22 @@ void Authenticator::onFailure(Reader &r)
     bool partial = false;
     if (!r.nameList(methods) || !r.boolean(partial) || !r.done())
         return protocolError("Malformed authentication failure");
-    can_continue_ = std::move(methods);
+    canContinue_ = std::move(methods);
     if (partial)
-        log("Partial success; the server wants more: " + joined(can_continue_));
+        log("Partial success; the server wants more: " + joined(canContinue_));
     switch (stage_) {
-    case Stage::KeyQuery:
-    case Stage::KeySigned:
+    case Stage::keyQuery:
+    case Stage::keySigned:
         if (!partial)
-            log(std::string(stage_ == Stage::KeyQuery ? "Server refused " : "Signature refused for ") +
+            log(std::string(stage_ == Stage::keyQuery ? "Server refused " : "Signature refused for ") +
                 identities_[identity_].label);
         identity_++;
         break;
-    case Stage::Password:
+    case Stage::password:
         log("Password refused");
-        password_tries_++;
+        passwordTries_++;
         break;
-    case Stage::Keyboard: keyboard_tries_++; break;
+    case Stage::keyboard: keyboardTries_++; break;
     default: break;
     }
     tryNext();
@@ -182,59 +182,59 @@ void Authenticator::tryNext()
         if (std::find(exhausted_.begin(), exhausted_.end(), m) != exhausted_.end() || !allowed(methodName(m)))
             continue;
         switch (m) {
-        case AuthMethod::PublicKey:
+        case AuthMethod::publicKey:
             if (tryPublicKey())
                 return;
             break;
-        case AuthMethod::Password:
-            if (password_tries_ < config_.attempts)
-                return askPassword(password_tries_ > 0);
+        case AuthMethod::password:
+            if (passwordTries_ < config_.attempts)
+                return askPassword(passwordTries_ > 0);
             break;
-        case AuthMethod::KeyboardInteractive:
-            if (keyboard_tries_ < config_.attempts)
+        case AuthMethod::keyboardInteractive:
+            if (keyboardTries_ < config_.attempts)
                 return startKeyboard();
             break;
         }
         exhausted_.push_back(m);
     }
-    finish(AuthStatus::Failed,
-           "No more authentication methods to try (the server allows: " + joined(can_continue_) + ")");
+    finish(AuthStatus::failed,
+           "No more authentication methods to try (the server allows: " + joined(canContinue_) + ")");
 }
 
 // ---- public key ----
 
 bool Authenticator::tryPublicKey()
 {
-    if (!identities_gathered_) {
-        identities_gathered_ = true;
+    if (!identitiesGathered_) {
+        identitiesGathered_ = true;
         std::vector<Identity> files;
-        for (const auto &ref : config_.key_files) {
+        for (const auto &ref : config_.keyFiles) {
             auto more = keyFileIdentities(ref, config_.log ? config_.log : LogSink([](std::string) {}));
             for (auto &id : more)
                 files.push_back(std::move(id));
         }
-        if (!config_.agent_socket.empty()) {
-            agent_ = std::make_unique<AgentClient>(config_.agent_socket, std::chrono::seconds(120),
-                                                   config_.agent_wait);
+        if (!config_.agentSocket.empty()) {
+            agent_ = std::make_unique<AgentClient>(config_.agentSocket, std::chrono::seconds(120),
+                                                   config_.agentWait);
             std::vector<Bytes> chosen;
             for (const auto &f : files)
-                chosen.push_back(f.key_blob);
-            identities_ = agentIdentities(*agent_, chosen, config_.agent_only_chosen,
+                chosen.push_back(f.keyBlob);
+            identities_ = agentIdentities(*agent_, chosen, config_.agentOnlyChosen,
                                           config_.log ? config_.log : LogSink([](std::string) {}));
         }
         // A key the agent holds is signed there, so its file's passphrase is never asked.
         for (auto &f : files) {
             bool in_agent = std::any_of(identities_.begin(), identities_.end(), [&](const Identity &a) {
-                return a.key_blob == f.key_blob && a.certificate.has_value() == f.certificate.has_value() &&
+                return a.keyBlob == f.keyBlob && a.certificate.has_value() == f.certificate.has_value() &&
                        (!a.certificate || a.certificate->blob == f.certificate->blob);
             });
-            if (!in_agent || f.key_blob.empty())
+            if (!in_agent || f.keyBlob.empty())
                 identities_.push_back(std::move(f));
         }
     }
     if (identity_ >= identities_.size())
         return false;
-    passphrase_tries_ = 0;
+    passphraseTries_ = 0;
     offerIdentity();
     return true;
 }
@@ -242,9 +242,9 @@ bool Authenticator::tryPublicKey()
 void Authenticator::offerIdentity()
 {
     Identity &id = identities_[identity_];
-    if (id.key_blob.empty()) {
+    if (id.keyBlob.empty()) {
         // The file shows no public key: decrypt it first.
-        after_passphrase_ = AfterPassphrase::Query;
+        afterPassphrase_ = AfterPassphrase::query;
         return askPassphrase(false);
     }
     choice_ = chooseSignature(id, transport_.serverSigAlgs());
@@ -254,8 +254,8 @@ void Authenticator::offerIdentity()
         return tryNext();
     }
     log("Offering " + id.label + " (" + choice_->announce + ")");
-    stage_ = Stage::KeyQuery;
-    const Bytes &blob = id.certificate ? id.certificate->blob : id.key_blob;
+    stage_ = Stage::keyQuery;
+    const Bytes &blob = id.certificate ? id.certificate->blob : id.keyBlob;
     sendRequest("publickey", [&](SecretWriter &w) {
         w.boolean(false);
         w.string(choice_->announce);
@@ -270,17 +270,17 @@ bool Authenticator::loadIdentity(const SecretBytes *passphrase, bool &wrong)
     SecretBytes text;
     std::optional<PrivateKey> key;
     KeyFileStatus s = readKeyFile(id.path, text);
-    if (s == KeyFileStatus::Ok)
+    if (s == KeyFileStatus::ok)
         s = loadKeyFile(text.view(), passphrase, key);
-    if (s == KeyFileStatus::Ok && !id.key_blob.empty() && key->publicBlob() != id.key_blob)
-        s = KeyFileStatus::Malformed;
-    if (s == KeyFileStatus::Ok) {
-        if (id.key_blob.empty())
-            id.key_blob = key->publicBlob();
+    if (s == KeyFileStatus::ok && !id.keyBlob.empty() && key->publicBlob() != id.keyBlob)
+        s = KeyFileStatus::malformed;
+    if (s == KeyFileStatus::ok) {
+        if (id.keyBlob.empty())
+            id.keyBlob = key->publicBlob();
         id.key = std::move(key);
         return true;
     }
-    wrong = s == KeyFileStatus::WrongPassphrase;
+    wrong = s == KeyFileStatus::wrongPassphrase;
     if (!wrong)
         log("Unable to use " + id.label + ": " + std::string(keyFileStatusText(s)));
     return false;
@@ -289,9 +289,9 @@ bool Authenticator::loadIdentity(const SecretBytes *passphrase, bool &wrong)
 void Authenticator::signIdentity()
 {
     Identity &id = identities_[identity_];
-    if (id.source == Identity::Source::KeyFile && !id.key) {
+    if (id.source == Identity::Source::keyFile && !id.key) {
         if (id.encrypted) {
-            after_passphrase_ = AfterPassphrase::Sign;
+            afterPassphrase_ = AfterPassphrase::sign;
             return askPassphrase(false);
         }
         bool wrong = false;
@@ -300,7 +300,7 @@ void Authenticator::signIdentity()
             return tryNext();
         }
     }
-    const Bytes &blob = id.certificate ? id.certificate->blob : id.key_blob;
+    const Bytes &blob = id.certificate ? id.certificate->blob : id.keyBlob;
     auto fields = [&](SecretWriter &w) {
         w.boolean(true);
         w.string(choice_->announce);
@@ -309,7 +309,7 @@ void Authenticator::signIdentity()
     SecretBytes signed_data;
     SecretWriter sw(signed_data);
     sw.string(transport_.sessionId());
-    sw.u8(msg::kUserauthRequest);
+    sw.u8(msg::userauthRequest);
     sw.string(config_.user);
     sw.string(config_.service);
     sw.string("publickey");
@@ -328,7 +328,7 @@ void Authenticator::signIdentity()
         identity_++;
         return tryNext();
     }
-    stage_ = Stage::KeySigned;
+    stage_ = Stage::keySigned;
     sendRequest("publickey", [&](SecretWriter &w) {
         fields(w);
         w.string(*signature);
@@ -338,7 +338,7 @@ void Authenticator::signIdentity()
 void Authenticator::askPassphrase(bool again)
 {
     PromptRequest p;
-    p.kind = PromptKind::Passphrase;
+    p.kind = PromptKind::passphrase;
     p.name = "SSH key passphrase";
     p.instruction = again ? "Wrong passphrase." : "";
     p.prompts.push_back({"Passphrase for key \"" + identities_[identity_].path + "\": ", false});
@@ -356,14 +356,14 @@ void Authenticator::answerPassphrase(PromptAnswers answers)
     bool loaded = loadIdentity(&answers->front(), wrong);
     answers.reset(); // the passphrase is wiped here
     if (!loaded) {
-        if (wrong && ++passphrase_tries_ < config_.attempts)
+        if (wrong && ++passphraseTries_ < config_.attempts)
             return askPassphrase(true);
         if (wrong)
             log("Wrong passphrase for " + identities_[identity_].label);
         identity_++;
         return tryNext();
     }
-    if (after_passphrase_ == AfterPassphrase::Query)
+    if (afterPassphrase_ == AfterPassphrase::query)
         return offerIdentity();
     signIdentity();
 }
@@ -373,8 +373,8 @@ void Authenticator::answerPassphrase(PromptAnswers answers)
 void Authenticator::askPassword(bool again)
 {
     PromptRequest p;
-    p.kind = PromptKind::Password;
-    p.to_server = true;
+    p.kind = PromptKind::password;
+    p.toServer = true;
     p.name = "SSH password";
     p.instruction = again ? "Permission denied, please try again." : "";
     p.prompts.push_back({config_.user + "@" + config_.host + "'s password: ", false});
@@ -384,8 +384,8 @@ void Authenticator::askPassword(bool again)
 void Authenticator::answerPassword(PromptAnswers answers)
 {
     if (!answers || answers->size() != 1)
-        return finish(AuthStatus::Cancelled, "Authentication cancelled");
-    stage_ = Stage::Password;
+        return finish(AuthStatus::cancelled, "Authentication cancelled");
+    stage_ = Stage::password;
     sendRequest("password", [&](SecretWriter &w) {
         w.boolean(false);
         w.string(answers->front().view());
@@ -396,8 +396,8 @@ void Authenticator::answerPassword(PromptAnswers answers)
 
 void Authenticator::startKeyboard()
 {
-    stage_ = Stage::Keyboard;
-    keyboard_prompts_ = 0;
+    stage_ = Stage::keyboard;
+    keyboardPrompts_ = 0;
     sendRequest("keyboard-interactive", [](SecretWriter &w) {
         w.string(""); // language
         w.string(""); // submethods
@@ -411,27 +411,27 @@ void Authenticator::onInfoRequest(Reader &r)
     if (!r.text(name) || !r.text(instruction) || !r.text(language) || !r.u32(count))
         return protocolError("Malformed keyboard-interactive request");
     PromptRequest p;
-    p.kind = PromptKind::KeyboardInteractive;
-    p.from_server = p.to_server = true;
-    p.name = sanitisePeerText(name, kMaxPeerText);
-    p.instruction = sanitisePeerText(instruction, kMaxPeerText, true);
+    p.kind = PromptKind::keyboardInteractive;
+    p.fromServer = p.toServer = true;
+    p.name = sanitisePeerText(name, maxPeerText);
+    p.instruction = sanitisePeerText(instruction, maxPeerText, true);
     for (uint32_t i = 0; i < count; i++) {
         std::string_view text;
         bool echo = false;
         if (!r.text(text) || !r.boolean(echo))
             return protocolError("Malformed keyboard-interactive request");
-        if (p.prompts.size() < kMaxPrompts + 1)
-            p.prompts.push_back({sanitisePeerText(text, kMaxPeerText), echo});
+        if (p.prompts.size() < maxPrompts + 1)
+            p.prompts.push_back({sanitisePeerText(text, maxPeerText), echo});
     }
     if (!r.done())
         return protocolError("Malformed keyboard-interactive request");
-    if (count > kMaxPrompts) {
+    if (count > maxPrompts) {
         // More than can be shown at once: give the method up rather than answer blindly.
         log("The server asks " + std::to_string(count) + " questions at once; keyboard-interactive given up");
-        exhausted_.push_back(AuthMethod::KeyboardInteractive);
+        exhausted_.push_back(AuthMethod::keyboardInteractive);
         return tryNext();
     }
-    keyboard_prompts_ = count;
+    keyboardPrompts_ = count;
     // A round with nothing to show or ask is answered at once.
     if (count == 0 && p.name.empty() && p.instruction.empty())
         return answerKeyboard(std::vector<SecretBytes>{});
@@ -440,11 +440,11 @@ void Authenticator::onInfoRequest(Reader &r)
 
 void Authenticator::answerKeyboard(PromptAnswers answers)
 {
-    if (!answers || answers->size() != keyboard_prompts_)
-        return finish(AuthStatus::Cancelled, "Authentication cancelled");
+    if (!answers || answers->size() != keyboardPrompts_)
+        return finish(AuthStatus::cancelled, "Authentication cancelled");
     SecretBytes m;
     SecretWriter w(m);
-    w.u8(kInfoResponse);
+    w.u8(infoResponse);
     w.u32(static_cast<uint32_t>(answers->size()));
     for (const auto &a : *answers)
         w.string(a.view());
@@ -455,22 +455,22 @@ void Authenticator::answerKeyboard(PromptAnswers answers)
 
 void Authenticator::onMethodMessage(Reader &r)
 {
-    if (stage_ == Stage::Keyboard)
+    if (stage_ == Stage::keyboard)
         return onInfoRequest(r);
-    if (stage_ == Stage::Password) {
+    if (stage_ == Stage::password) {
         std::string_view text, language;
         if (!r.text(text) || !r.text(language) || !r.done())
             return protocolError("Malformed password change request");
         log("The server asks for a new password (" + sanitisePeerText(text) +
             "); changing it here is not supported");
-        exhausted_.push_back(AuthMethod::Password);
+        exhausted_.push_back(AuthMethod::password);
         return tryNext();
     }
-    if (stage_ == Stage::KeyQuery) {
+    if (stage_ == Stage::keyQuery) {
         const Identity &id = identities_[identity_];
         std::string_view alg;
         ByteView blob;
-        const Bytes &sent = id.certificate ? id.certificate->blob : id.key_blob;
+        const Bytes &sent = id.certificate ? id.certificate->blob : id.keyBlob;
         if (!r.text(alg, kMaxNameLength) || !r.string(blob) || !r.done() || alg != choice_->announce ||
             !std::equal(blob.begin(), blob.end(), sent.begin(), sent.end()))
             return protocolError("The server accepted a key that was not offered");
@@ -482,14 +482,14 @@ void Authenticator::onMethodMessage(Reader &r)
 
 void Authenticator::answer(PromptAnswers answers)
 {
-    if (!awaiting_ || stage_ == Stage::Done)
+    if (!awaiting_ || stage_ == Stage::done)
         return;
     PromptKind kind = *awaiting_;
     awaiting_.reset();
     switch (kind) {
-    case PromptKind::Passphrase: return answerPassphrase(std::move(answers));
-    case PromptKind::Password: return answerPassword(std::move(answers));
-    case PromptKind::KeyboardInteractive: return answerKeyboard(std::move(answers));
+    case PromptKind::passphrase: return answerPassphrase(std::move(answers));
+    case PromptKind::password: return answerPassword(std::move(answers));
+    case PromptKind::keyboardInteractive: return answerKeyboard(std::move(answers));
     }
 }
 

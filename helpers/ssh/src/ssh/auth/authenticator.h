@@ -20,18 +20,18 @@
 
 namespace ssh {
 
-enum class AuthMethod : uint8_t { PublicKey, KeyboardInteractive, Password };
+enum class AuthMethod : uint8_t { publicKey, keyboardInteractive, password };
 
 struct AuthConfig {
     std::string user;
     std::string host; // shown in the password prompt
     std::string service = "ssh-connection";
-    std::vector<AuthMethod> methods = {AuthMethod::PublicKey, AuthMethod::KeyboardInteractive,
-                                       AuthMethod::Password};
-    std::vector<KeyFileRef> key_files;
-    std::string agent_socket; // empty: no agent
-    AgentClient::Wait agent_wait; // how the agent's answers are waited for (default: alone)
-    bool agent_only_chosen = false; // offer only agent keys that match the key files
+    std::vector<AuthMethod> methods = {AuthMethod::publicKey, AuthMethod::keyboardInteractive,
+                                       AuthMethod::password};
+    std::vector<KeyFileRef> keyFiles;
+    std::string agentSocket; // empty: no agent
+    AgentClient::Wait agentWait; // how the agent's answers are waited for (default: alone)
+    bool agentOnlyChosen = false; // offer only agent keys that match the key files
     int attempts = 3; // password and keyboard-interactive tries, and passphrase tries per key
 
     std::function<void(const PromptRequest &)> prompt; // answered through Authenticator::answer()
@@ -39,7 +39,7 @@ struct AuthConfig {
     std::function<void(std::string)> log;
 };
 
-enum class AuthStatus : uint8_t { InProgress, Succeeded, Failed, Cancelled };
+enum class AuthStatus : uint8_t { inProgress, succeeded, failed, cancelled };
 
 class Authenticator {
 public:
@@ -62,11 +62,11 @@ public:
     // Why authentication failed, as one line.
     const std::string &failure() const { return failure_; }
     // The method that succeeded ("publickey", ...).
-    const std::string &methodUsed() const { return method_used_; }
+    const std::string &methodUsed() const { return methodUsed_; }
 
 private:
-    enum class Stage : uint8_t { Idle, Service, None, KeyQuery, KeySigned, Password, Keyboard, Done };
-    enum class AfterPassphrase : uint8_t { Query, Sign };
+    enum class Stage : uint8_t { idle, service, none, keyQuery, keySigned, password, keyboard, done };
+    enum class AfterPassphrase : uint8_t { query, sign };
 
     void tryNext();
     bool tryPublicKey();
@@ -93,23 +93,23 @@ private:
 
     Transport &transport_;
     AuthConfig config_;
-    AuthStatus status_ = AuthStatus::InProgress;
-    Stage stage_ = Stage::Idle;
+    AuthStatus status_ = AuthStatus::inProgress;
+    Stage stage_ = Stage::idle;
     std::optional<PromptKind> awaiting_;
-    std::string failure_, method_used_;
-    std::vector<std::string> can_continue_;
+    std::string failure_, methodUsed_;
+    std::vector<std::string> canContinue_;
     std::vector<AuthMethod> exhausted_;
 
     std::unique_ptr<AgentClient> agent_;
-    bool identities_gathered_ = false;
+    bool identitiesGathered_ = false;
     std::vector<Identity> identities_;
     size_t identity_ = 0;
     std::optional<SignatureChoice> choice_;
-    AfterPassphrase after_passphrase_ = AfterPassphrase::Query;
-    int passphrase_tries_ = 0;
-    int password_tries_ = 0;
-    int keyboard_tries_ = 0;
-    size_t keyboard_prompts_ = 0;
+    AfterPassphrase afterPassphrase_ = AfterPassphrase::query;
+    int passphraseTries_ = 0;
+    int passwordTries_ = 0;
+    int keyboardTries_ = 0;
+    size_t keyboardPrompts_ = 0;
 };
 
 } // namespace ssh

@@ -14,13 +14,13 @@
 namespace ssh {
 namespace {
 
-constexpr std::string_view kCertSuffix = "-cert-v01@openssh.com";
+constexpr std::string_view certSuffix = "-cert-v01@openssh.com";
 
 // The blob of a one-line public key ("<type> <base64> [comment]"); empty when there is none.
 Bytes publicLineBlob(const std::string &path)
 {
     SecretBytes text;
-    if (readKeyFile(path, text) != KeyFileStatus::Ok)
+    if (readKeyFile(path, text) != KeyFileStatus::ok)
         return {};
     std::string_view line = asText(text.view());
     size_t a = line.find(' ');
@@ -50,36 +50,36 @@ bool contains(const std::vector<std::string> &list, std::string_view name)
 std::vector<Identity> keyFileIdentities(const KeyFileRef &ref, const LogSink &log)
 {
     Identity plain;
-    plain.source = Identity::Source::KeyFile;
+    plain.source = Identity::Source::keyFile;
     plain.path = ref.path;
     plain.label = "key file " + ref.path;
     SecretBytes text;
     KeyFileInfo info;
     KeyFileStatus s = readKeyFile(ref.path, text);
-    if (s == KeyFileStatus::Ok)
+    if (s == KeyFileStatus::ok)
         s = inspectKeyFile(text.view(), info);
-    if (s != KeyFileStatus::Ok) {
+    if (s != KeyFileStatus::ok) {
         log("Unable to use " + plain.label + ": " + std::string(keyFileStatusText(s)));
         return {};
     }
     plain.encrypted = info.encrypted;
-    plain.key_blob = info.public_blob.empty() ? publicLineBlob(ref.path + ".pub") : info.public_blob;
+    plain.keyBlob = info.publicBlob.empty() ? publicLineBlob(ref.path + ".pub") : info.publicBlob;
 
     std::vector<Identity> out;
-    if (!ref.certificate_path.empty()) {
+    if (!ref.certificatePath.empty()) {
         SecretBytes line;
         std::optional<UserCertificate> cert;
-        if (readKeyFile(ref.certificate_path, line) == KeyFileStatus::Ok)
+        if (readKeyFile(ref.certificatePath, line) == KeyFileStatus::ok)
             cert = UserCertificate::fromLine(asText(line.view()));
         if (!cert) {
-            log("Unable to use certificate file " + ref.certificate_path +
+            log("Unable to use certificate file " + ref.certificatePath +
                 ": not an OpenSSH user certificate");
-        } else if (!plain.key_blob.empty() && cert->key_blob != plain.key_blob) {
-            log("Certificate file " + ref.certificate_path + " does not certify " + plain.label);
+        } else if (!plain.keyBlob.empty() && cert->keyBlob != plain.keyBlob) {
+            log("Certificate file " + ref.certificatePath + " does not certify " + plain.label);
         } else {
             Identity with_cert = plain;
-            with_cert.label = "certificate " + ref.certificate_path + " with " + plain.label;
-            with_cert.key_blob = cert->key_blob;
+            with_cert.label = "certificate " + ref.certificatePath + " with " + plain.label;
+            with_cert.keyBlob = cert->keyBlob;
             with_cert.certificate = std::move(cert);
             out.push_back(std::move(with_cert));
         }
@@ -99,20 +99,20 @@ std::vector<Identity> agentIdentities(AgentClient &agent, const std::vector<Byte
     std::vector<Identity> out;
     for (auto &a : *listed) {
         Identity id;
-        id.source = Identity::Source::Agent;
+        id.source = Identity::Source::agent;
         id.label = "agent key \"" + a.comment + "\"";
         if (isCertificateType(blobType(a.blob))) {
             id.certificate = UserCertificate::fromBlob(a.blob);
             if (!id.certificate)
                 continue;
-            id.key_blob = id.certificate->key_blob;
+            id.keyBlob = id.certificate->keyBlob;
             id.label = "agent certificate \"" + a.comment + "\"";
         } else {
             if (!PublicKey::parse(a.blob))
                 continue;
-            id.key_blob = std::move(a.blob);
+            id.keyBlob = std::move(a.blob);
         }
-        bool chosen = std::find(chosen_blobs.begin(), chosen_blobs.end(), id.key_blob) != chosen_blobs.end();
+        bool chosen = std::find(chosen_blobs.begin(), chosen_blobs.end(), id.keyBlob) != chosen_blobs.end();
         if (only_chosen && !chosen)
             continue;
         out.push_back(std::move(id));
@@ -124,19 +124,19 @@ std::vector<Identity> agentIdentities(AgentClient &agent, const std::vector<Byte
 std::optional<SignatureChoice> chooseSignature(const Identity &id,
                                                const std::vector<std::string> &server_sig_algs)
 {
-    auto key = PublicKey::parse(id.key_blob);
-    if (!key || key->family() == KeyFamily::Ed448)
+    auto key = PublicKey::parse(id.keyBlob);
+    if (!key || key->family() == KeyFamily::ed448)
         return std::nullopt;
     SignatureChoice c;
     c.sign = key->type();
-    if (key->family() == KeyFamily::Rsa) {
+    if (key->family() == KeyFamily::rsa) {
         // Without the server's list only the SHA-1 form is known to be accepted.
         c.sign = contains(server_sig_algs, "rsa-sha2-512")   ? "rsa-sha2-512"
                  : contains(server_sig_algs, "rsa-sha2-256") ? "rsa-sha2-256"
                                                              : "ssh-rsa";
     }
     c.announce = !id.certificate                   ? c.sign
-                 : key->family() == KeyFamily::Rsa ? c.sign + std::string(kCertSuffix)
+                 : key->family() == KeyFamily::rsa ? c.sign + std::string(certSuffix)
                                                    : id.certificate->type;
     return c;
 }

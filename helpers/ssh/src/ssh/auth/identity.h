@@ -19,16 +19,16 @@ namespace ssh {
 
 struct KeyFileRef {
     std::string path;
-    std::string certificate_path; // empty: none
+    std::string certificatePath; // empty: none
 };
 
 struct Identity {
-    enum class Source : uint8_t { KeyFile, Agent };
+    enum class Source : uint8_t { keyFile, agent };
     Source source{};
     std::string label; // for the event log
     std::string path; // the key file
     bool encrypted = false;
-    Bytes key_blob; // the plain public key; empty until decrypted when the file does not show it
+    Bytes keyBlob; // the plain public key; empty until decrypted when the file does not show it
     std::optional<UserCertificate> certificate;
     std::optional<PrivateKey> key; // a decrypted key file
 };

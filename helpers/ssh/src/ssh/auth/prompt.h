@@ -1,6 +1,6 @@
 /*
  * What the authentication layer asks its caller: a request with a name, an instruction and up to
- * kMaxPrompts prompts with their echo flags, marked with where the texts come from and where the
+ * maxPrompts prompts with their echo flags, marked with where the texts come from and where the
  * answers go. The caller answers through Authenticator::answer() (authenticator.h), at once or
  * later; answers are secrets and stay in SecretBytes.
  */
@@ -14,9 +14,9 @@
 
 namespace ssh {
 
-enum class PromptKind : uint8_t { Passphrase, Password, KeyboardInteractive };
+enum class PromptKind : uint8_t { passphrase, password, keyboardInteractive };
 
-inline constexpr size_t kMaxPrompts = 16;
+inline constexpr size_t maxPrompts = 16;
 
 struct Prompt {
     std::string text;
@@ -25,8 +25,8 @@ struct Prompt {
 
 struct PromptRequest {
     PromptKind kind{};
-    bool from_server = false; // name, instruction and prompts are the server's (already sanitised)
-    bool to_server = false; // the answers are sent to the server; a passphrase stays here
+    bool fromServer = false; // name, instruction and prompts are the server's (already sanitised)
+    bool toServer = false; // the answers are sent to the server; a passphrase stays here
     std::string name, instruction;
     std::vector<Prompt> prompts;
 };

@@ -15,31 +15,31 @@ struct ErrorRow {
     uint32_t reason;
 };
 
-constexpr std::array<ErrorRow, 16> kErrors{{
-    {Error::None, "no error", 0},
-    {Error::ConnectionLost, "connection lost", 0},
-    {Error::VersionMismatch, "protocol version not supported", 8},
-    {Error::Protocol, "protocol error", 2},
-    {Error::PacketTooLarge, "packet too large", 2},
-    {Error::MacFailure, "incorrect MAC received on packet", 5},
-    {Error::Decompression, "decompression failed", 6},
-    {Error::NoCommonAlgorithm, "no common algorithm", 3},
-    {Error::KexFailed, "key exchange failed", 3},
-    {Error::HostKeyInvalid, "host key could not be verified", 9},
-    {Error::HostKeyChanged, "host key changed during re-exchange", 9},
-    {Error::HostKeyRejected, "host key refused", 9},
-    {Error::PeerDisconnected, "server closed the connection", 0},
-    {Error::Crypto, "cryptographic library failure", 11},
-    {Error::ByApplication, "disconnected by the application", 11},
-    {Error::Busy, "output queue full during key re-exchange", 0},
+constexpr std::array<ErrorRow, 16> errors{{
+    {Error::none, "no error", 0},
+    {Error::connectionLost, "connection lost", 0},
+    {Error::versionMismatch, "protocol version not supported", 8},
+    {Error::protocol, "protocol error", 2},
+    {Error::packetTooLarge, "packet too large", 2},
+    {Error::macFailure, "incorrect MAC received on packet", 5},
+    {Error::decompression, "decompression failed", 6},
+    {Error::noCommonAlgorithm, "no common algorithm", 3},
+    {Error::kexFailed, "key exchange failed", 3},
+    {Error::hostKeyInvalid, "host key could not be verified", 9},
+    {Error::hostKeyChanged, "host key changed during re-exchange", 9},
+    {Error::hostKeyRejected, "host key refused", 9},
+    {Error::peerDisconnected, "server closed the connection", 0},
+    {Error::crypto, "cryptographic library failure", 11},
+    {Error::byApplication, "disconnected by the application", 11},
+    {Error::busy, "output queue full during key re-exchange", 0},
 }};
 
 const ErrorRow &row(Error e)
 {
-    for (const auto &r : kErrors)
+    for (const auto &r : errors)
         if (r.code == e)
             return r;
-    return kErrors[0];
+    return errors[0];
 }
 
 } // namespace

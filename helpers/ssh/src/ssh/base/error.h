@@ -11,22 +11,22 @@
 namespace ssh {
 
 enum class Error : uint8_t {
-    None,
-    ConnectionLost, // the socket closed or failed
-    VersionMismatch, // no SSH-2 identification from the peer
-    Protocol, // a malformed or unexpected message
-    PacketTooLarge, // a length beyond the packet limit
-    MacFailure, // a MAC or AEAD tag did not verify
-    Decompression, // the peer's compressed stream is broken or too large
-    NoCommonAlgorithm, // negotiation found no algorithm both sides accept
-    KexFailed, // a key-exchange value was refused or a computation failed
-    HostKeyInvalid, // the host key did not parse or its signature did not verify
-    HostKeyChanged, // a re-exchange presented another host key
-    HostKeyRejected, // the caller refused the host key
-    PeerDisconnected, // the peer sent SSH_MSG_DISCONNECT
-    Crypto, // libcrypto failed on its own (not the peer's doing)
-    ByApplication, // the caller ended the connection
-    Busy, // a write waits for a re-exchange and its queue is full: try later
+    none,
+    connectionLost, // the socket closed or failed
+    versionMismatch, // no SSH-2 identification from the peer
+    protocol, // a malformed or unexpected message
+    packetTooLarge, // a length beyond the packet limit
+    macFailure, // a MAC or AEAD tag did not verify
+    decompression, // the peer's compressed stream is broken or too large
+    noCommonAlgorithm, // negotiation found no algorithm both sides accept
+    kexFailed, // a key-exchange value was refused or a computation failed
+    hostKeyInvalid, // the host key did not parse or its signature did not verify
+    hostKeyChanged, // a re-exchange presented another host key
+    hostKeyRejected, // the caller refused the host key
+    peerDisconnected, // the peer sent SSH_MSG_DISCONNECT
+    crypto, // libcrypto failed on its own (not the peer's doing)
+    byApplication, // the caller ended the connection
+    busy, // a write waits for a re-exchange and its queue is full: try later
 };
 
 std::string_view errorName(Error e);

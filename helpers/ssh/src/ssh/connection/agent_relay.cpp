@@ -17,7 +17,7 @@ AgentRelay::~AgentRelay() { conn_.accept("auth-agent@openssh.com", nullptr); }
 
 ChannelHandler *AgentRelay::acceptAgent(Channel &ch, Reader &args, OpenFailure &why)
 {
-    why = OpenFailure::ConnectFailed;
+    why = OpenFailure::connectFailed;
     if (!args.done())
         return nullptr;
     std::string error;

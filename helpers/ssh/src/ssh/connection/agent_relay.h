@@ -1,7 +1,7 @@
 /*
  * Agent forwarding: the server's auth-agent@openssh.com channels are relayed to the local
  * agent's socket. The caller creates it only when a session forwards the agent
- * (SessionSpec::forward_agent); without it such channels are refused as an unknown type. A
+ * (SessionSpec::forwardAgent); without it such channels are refused as an unknown type. A
  * PollSource on the connection's loop, with socket_relay.h doing the relaying.
  */
 #pragma once

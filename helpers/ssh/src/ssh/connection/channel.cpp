@@ -15,9 +15,9 @@
 namespace ssh {
 namespace {
 
-constexpr size_t kCoalesce = 32 * 1024;
-constexpr size_t kMaxRequestType = 256;
-constexpr size_t kMaxPeerText = 1024;
+constexpr size_t coalesce = 32 * 1024;
+constexpr size_t maxRequestType = 256;
+constexpr size_t maxPeerText = 1024;
 
 SecretBytes channelMessage(uint8_t type, uint32_t peer_id)
 {
@@ -54,31 +54,31 @@ ChannelHandler *Channel::releaseHandler()
 
 void Channel::write(ByteView data)
 {
-    if (data.empty() || state_ == State::Closed || eof_wanted_ || close_wanted_)
+    if (data.empty() || state_ == State::closed || eofWanted_ || closeWanted_)
         return;
-    if (!queue_.empty() && queue_.back().size() + data.size() <= kCoalesce)
+    if (!queue_.empty() && queue_.back().size() + data.size() <= coalesce)
         queue_.back().append(data);
     else
         queue_.emplace_back(data);
-    queued_bytes_ += data.size();
+    queuedBytes_ += data.size();
     flush();
 }
 
 void Channel::sendEof()
 {
-    if (state_ == State::Closed || eof_wanted_)
+    if (state_ == State::closed || eofWanted_)
         return;
-    eof_wanted_ = true;
+    eofWanted_ = true;
     flush();
 }
 
 void Channel::close()
 {
-    if (state_ == State::Closed || close_wanted_)
+    if (state_ == State::closed || closeWanted_)
         return;
-    close_wanted_ = true;
-    if (state_ == State::Accepting)
-        return refuse(OpenFailure::ConnectFailed, "Closed");
+    closeWanted_ = true;
+    if (state_ == State::accepting)
+        return refuse(OpenFailure::connectFailed, "Closed");
     flush();
 }
 
@@ -90,183 +90,183 @@ void Channel::detach()
 
 void Channel::request(std::string_view type, bool want_reply, ByteView args)
 {
-    if (state_ != State::Open || close_sent_)
+    if (state_ != State::open || closeSent_)
         return;
-    SecretBytes m = channelMessage(msg::kChannelRequest, peer_id_);
+    SecretBytes m = channelMessage(msg::channelRequest, peerId_);
     SecretWriter w(m);
     w.string(type);
     w.boolean(want_reply);
     w.raw(args);
     conn_.send(std::move(m));
     if (want_reply)
-        pending_replies_++;
+        pendingReplies_++;
 }
 
 void Channel::consumed(size_t n)
 {
     // Never give back more than the peer could have used.
-    n = std::min<size_t>(n, kChannelWindow - recv_window_ - recv_unacked_);
-    recv_unacked_ += static_cast<uint32_t>(n);
-    if (recv_unacked_ < kChannelWindow / 2 || state_ != State::Open || close_sent_ || close_received_)
+    n = std::min<size_t>(n, channelWindow - recvWindow_ - recvUnacked_);
+    recvUnacked_ += static_cast<uint32_t>(n);
+    if (recvUnacked_ < channelWindow / 2 || state_ != State::open || closeSent_ || closeReceived_)
         return;
-    SecretBytes m = channelMessage(msg::kChannelWindowAdjust, peer_id_);
-    SecretWriter(m).u32(recv_unacked_);
+    SecretBytes m = channelMessage(msg::channelWindowAdjust, peerId_);
+    SecretWriter(m).u32(recvUnacked_);
     conn_.send(std::move(m));
-    recv_window_ += recv_unacked_;
-    recv_unacked_ = 0;
+    recvWindow_ += recvUnacked_;
+    recvUnacked_ = 0;
 }
 
 void Channel::confirm()
 {
-    if (state_ != State::Accepting)
+    if (state_ != State::accepting)
         return;
-    SecretBytes m = channelMessage(msg::kChannelOpenConfirmation, peer_id_);
+    SecretBytes m = channelMessage(msg::channelOpenConfirmation, peerId_);
     SecretWriter w(m);
     w.u32(id_);
-    w.u32(kChannelWindow);
-    w.u32(kChannelMaxPacket);
+    w.u32(channelWindow);
+    w.u32(channelMaxPacket);
     conn_.send(std::move(m));
-    state_ = State::Open;
+    state_ = State::open;
     flush();
 }
 
 void Channel::refuse(OpenFailure why, std::string_view text)
 {
-    if (state_ != State::Accepting)
+    if (state_ != State::accepting)
         return;
-    SecretBytes m = channelMessage(msg::kChannelOpenFailure, peer_id_);
+    SecretBytes m = channelMessage(msg::channelOpenFailure, peerId_);
     SecretWriter w(m);
     w.u32(static_cast<uint32_t>(why));
     w.string(text);
     w.string("");
     conn_.send(std::move(m));
-    state_ = State::Closed;
-    close_sent_ = close_received_ = true;
+    state_ = State::closed;
+    closeSent_ = closeReceived_ = true;
 }
 
 bool Channel::flush()
 {
-    if (state_ != State::Open || close_sent_)
+    if (state_ != State::open || closeSent_)
         return false;
     bool moved = false;
-    while (!queue_.empty() && send_window_ > 0 && conn_.room()) {
+    while (!queue_.empty() && sendWindow_ > 0 && conn_.room()) {
         const SecretBytes &front = queue_.front();
-        size_t n = std::min<size_t>({front.size() - queue_front_, send_window_, send_max_packet_});
-        SecretBytes m = channelMessage(msg::kChannelData, peer_id_);
-        SecretWriter(m).string(front.view().subspan(queue_front_, n));
+        size_t n = std::min<size_t>({front.size() - queueFront_, sendWindow_, sendMaxPacket_});
+        SecretBytes m = channelMessage(msg::channelData, peerId_);
+        SecretWriter(m).string(front.view().subspan(queueFront_, n));
         conn_.send(std::move(m));
-        send_window_ -= static_cast<uint32_t>(n);
-        queue_front_ += n;
-        queued_bytes_ -= n;
+        sendWindow_ -= static_cast<uint32_t>(n);
+        queueFront_ += n;
+        queuedBytes_ -= n;
         moved = true;
-        if (queue_front_ == front.size()) {
+        if (queueFront_ == front.size()) {
             queue_.pop_front();
-            queue_front_ = 0;
+            queueFront_ = 0;
         }
     }
     if (!queue_.empty())
         return moved;
-    if (eof_wanted_ && !eof_sent_) {
-        conn_.send(channelMessage(msg::kChannelEof, peer_id_));
-        eof_sent_ = true;
+    if (eofWanted_ && !eofSent_) {
+        conn_.send(channelMessage(msg::channelEof, peerId_));
+        eofSent_ = true;
     }
-    if (close_wanted_)
+    if (closeWanted_)
         sendClose();
     return moved;
 }
 
 void Channel::sendClose()
 {
-    if (close_sent_)
+    if (closeSent_)
         return;
-    conn_.send(channelMessage(msg::kChannelClose, peer_id_));
-    close_sent_ = true;
+    conn_.send(channelMessage(msg::channelClose, peerId_));
+    closeSent_ = true;
     queue_.clear();
-    queue_front_ = queued_bytes_ = 0;
+    queueFront_ = queuedBytes_ = 0;
 }
 
 Error Channel::onConfirmation(Reader &r)
 {
     uint32_t window = 0;
-    if (state_ != State::Opening || !r.u32(peer_id_) || !r.u32(window) || !r.u32(send_max_packet_) ||
-        send_max_packet_ == 0)
-        return Error::Protocol;
+    if (state_ != State::opening || !r.u32(peerId_) || !r.u32(window) || !r.u32(sendMaxPacket_) ||
+        sendMaxPacket_ == 0)
+        return Error::protocol;
     // Type-specific fields after these are not used by any type we open.
-    send_window_ = window;
-    state_ = State::Open;
+    sendWindow_ = window;
+    state_ = State::open;
     if (handler_)
         handler_->onOpenResult(*this, true, "");
     flush();
-    return Error::None;
+    return Error::none;
 }
 
 Error Channel::onOpenFailure(Reader &r)
 {
     uint32_t reason = 0;
     std::string_view text, lang;
-    if (state_ != State::Opening || !r.u32(reason) || !r.text(text) || !r.text(lang) || !r.done())
-        return Error::Protocol;
-    state_ = State::Closed;
-    close_sent_ = close_received_ = true;
-    std::string why = sanitisePeerText(text, kMaxPeerText);
+    if (state_ != State::opening || !r.u32(reason) || !r.text(text) || !r.text(lang) || !r.done())
+        return Error::protocol;
+    state_ = State::closed;
+    closeSent_ = closeReceived_ = true;
+    std::string why = sanitisePeerText(text, maxPeerText);
     if (why.empty())
         why = "reason " + std::to_string(reason);
     if (handler_)
         handler_->onOpenResult(*this, false, why);
-    return Error::None;
+    return Error::none;
 }
 
 Error Channel::onWindowAdjust(Reader &r)
 {
     uint32_t add = 0;
-    if (state_ != State::Open || !r.u32(add) || !r.done())
-        return Error::Protocol;
+    if (state_ != State::open || !r.u32(add) || !r.done())
+        return Error::protocol;
     // A window beyond 2^32-1 bytes is the peer's fault, not something to wrap around.
-    if (uint64_t{send_window_} + add > UINT32_MAX)
-        return Error::Protocol;
-    send_window_ += add;
+    if (uint64_t{sendWindow_} + add > UINT32_MAX)
+        return Error::protocol;
+    sendWindow_ += add;
     flush();
-    if (handler_ && !close_sent_)
+    if (handler_ && !closeSent_)
         handler_->onWritable(*this);
-    return Error::None;
+    return Error::none;
 }
 
 Error Channel::onData(Reader &r, bool extended)
 {
     uint32_t ext = 0;
     ByteView data;
-    if (state_ != State::Open || eof_received_ || (extended && !r.u32(ext)) ||
-        !r.string(data, kChannelMaxPacket) || !r.done() || data.size() > recv_window_)
-        return Error::Protocol;
-    recv_window_ -= static_cast<uint32_t>(data.size());
+    if (state_ != State::open || eofReceived_ || (extended && !r.u32(ext)) ||
+        !r.string(data, channelMaxPacket) || !r.done() || data.size() > recvWindow_)
+        return Error::protocol;
+    recvWindow_ -= static_cast<uint32_t>(data.size());
     if (data.empty())
-        return Error::None;
-    if (handler_ && !close_sent_)
+        return Error::none;
+    if (handler_ && !closeSent_)
         handler_->onData(*this, data, ext);
     else
         consumed(data.size());
-    return Error::None;
+    return Error::none;
 }
 
 Error Channel::onEof(Reader &r)
 {
-    if (state_ != State::Open || !r.done())
-        return Error::Protocol;
-    if (eof_received_)
-        return Error::None;
-    eof_received_ = true;
-    if (handler_ && !close_sent_)
+    if (state_ != State::open || !r.done())
+        return Error::protocol;
+    if (eofReceived_)
+        return Error::none;
+    eofReceived_ = true;
+    if (handler_ && !closeSent_)
         handler_->onEof(*this);
-    return Error::None;
+    return Error::none;
 }
 
 Error Channel::onClose(Reader &r)
 {
-    if (state_ != State::Open || close_received_ || !r.done())
-        return Error::Protocol;
-    close_received_ = true;
+    if (state_ != State::open || closeReceived_ || !r.done())
+        return Error::protocol;
+    closeReceived_ = true;
     sendClose(); // anything still queued can no longer be delivered
-    return Error::None;
+    return Error::none;
 }
 
 Error Channel::onRequest(Reader &r)
@@ -274,24 +274,24 @@ Error Channel::onRequest(Reader &r)
     std::string_view type;
     bool want_reply = false;
     ByteView rest;
-    if (state_ != State::Open || !r.text(type, kMaxRequestType) || !r.boolean(want_reply) ||
+    if (state_ != State::open || !r.text(type, maxRequestType) || !r.boolean(want_reply) ||
         !r.raw(r.remaining(), rest))
-        return Error::Protocol;
+        return Error::protocol;
     Reader args(rest);
-    bool ok = handler_ && !close_sent_ && handler_->onRequest(*this, type, args) && args.done();
-    if (want_reply && !close_sent_)
-        conn_.send(channelMessage(ok ? msg::kChannelSuccess : msg::kChannelFailure, peer_id_));
-    return Error::None;
+    bool ok = handler_ && !closeSent_ && handler_->onRequest(*this, type, args) && args.done();
+    if (want_reply && !closeSent_)
+        conn_.send(channelMessage(ok ? msg::channelSuccess : msg::channelFailure, peerId_));
+    return Error::none;
 }
 
 Error Channel::onReply(bool ok)
 {
-    if (state_ != State::Open || pending_replies_ == 0)
-        return Error::Protocol;
-    pending_replies_--;
-    if (handler_ && !close_sent_)
+    if (state_ != State::open || pendingReplies_ == 0)
+        return Error::protocol;
+    pendingReplies_--;
+    if (handler_ && !closeSent_)
         handler_->onReply(*this, ok);
-    return Error::None;
+    return Error::none;
 }
 
 } // namespace ssh

@@ -21,15 +21,15 @@ class Channel;
 class Connection;
 
 // What we let the peer send before we give window back, and the largest data field we accept.
-inline constexpr uint32_t kChannelWindow = 2u << 20;
-inline constexpr uint32_t kChannelMaxPacket = 32768;
+inline constexpr uint32_t channelWindow = 2u << 20;
+inline constexpr uint32_t channelMaxPacket = 32768;
 
 // Channel-open failure reasons (RFC 4254 section 5.1).
 enum class OpenFailure : uint32_t {
-    Prohibited = 1,
-    ConnectFailed = 2,
-    UnknownType = 3,
-    ResourceShortage = 4
+    prohibited = 1,
+    connectFailed = 2,
+    unknownType = 3,
+    resourceShortage = 4
 };
 
 class ChannelHandler {
@@ -65,7 +65,7 @@ private:
 
 class Channel {
 public:
-    enum class State { Opening, Accepting, Open, Closed };
+    enum class State { opening, accepting, open, closed };
 
     Channel(Connection &conn, uint32_t id, ChannelHandler *handler) : conn_(conn), id_(id)
     {
@@ -77,12 +77,12 @@ public:
 
     uint32_t id() const { return id_; }
     State state() const { return state_; }
-    bool isOpen() const { return state_ == State::Open && !close_sent_; }
-    bool eofReceived() const { return eof_received_; }
+    bool isOpen() const { return state_ == State::open && !closeSent_; }
+    bool eofReceived() const { return eofReceived_; }
 
     // Queues data for the peer; it leaves as the peer's window and packet size allow.
     void write(ByteView data);
-    size_t queued() const { return queued_bytes_; }
+    size_t queued() const { return queuedBytes_; }
     // EOF and close go after everything queued.
     void sendEof();
     void close();
@@ -117,26 +117,26 @@ private:
     // Sends what the window allows, then a pending EOF and close; true when something moved.
     bool flush();
     void sendClose();
-    bool finished() const { return close_sent_ && close_received_; }
+    bool finished() const { return closeSent_ && closeReceived_; }
 
     Connection &conn_;
     uint32_t id_;
-    uint32_t peer_id_ = 0;
+    uint32_t peerId_ = 0;
     ChannelHandler *handler_ = nullptr;
-    State state_ = State::Opening;
+    State state_ = State::opening;
 
-    uint32_t recv_window_ = kChannelWindow; // what the peer may still send
-    uint32_t recv_unacked_ = 0; // consumed but not yet given back
-    uint32_t send_window_ = 0;
-    uint32_t send_max_packet_ = 0;
+    uint32_t recvWindow_ = channelWindow; // what the peer may still send
+    uint32_t recvUnacked_ = 0; // consumed but not yet given back
+    uint32_t sendWindow_ = 0;
+    uint32_t sendMaxPacket_ = 0;
 
     std::deque<SecretBytes> queue_; // small writes coalesce into the last block
-    size_t queue_front_ = 0; // bytes of queue_.front() already sent
-    size_t queued_bytes_ = 0;
-    size_t pending_replies_ = 0;
+    size_t queueFront_ = 0; // bytes of queue_.front() already sent
+    size_t queuedBytes_ = 0;
+    size_t pendingReplies_ = 0;
 
-    bool eof_wanted_ = false, eof_sent_ = false, eof_received_ = false;
-    bool close_wanted_ = false, close_sent_ = false, close_received_ = false;
+    bool eofWanted_ = false, eofSent_ = false, eofReceived_ = false;
+    bool closeWanted_ = false, closeSent_ = false, closeReceived_ = false;
 };
 
 } // namespace ssh

@@ -12,7 +12,7 @@
 
 namespace ssh {
 namespace {
-constexpr size_t kMaxRequestName = 256;
+constexpr size_t maxRequestName = 256;
 } // namespace
 
 Connection::Connection(PacketLink &link) : link_(link) {}
@@ -33,7 +33,7 @@ void Connection::send(SecretBytes payload)
     // A refused packet would be lost, and a lost window adjustment or close stalls its channel
     // for good: the connection ends instead (unless it has already ended below).
     Error e = link_.send(std::move(payload));
-    if (e != Error::None && e != Error::ConnectionLost)
+    if (e != Error::none && e != Error::connectionLost)
         fail("Cannot send a connection-protocol message: " + std::string(errorName(e)));
 }
 
@@ -53,7 +53,7 @@ void Connection::handle(ByteView payload)
     Reader r(payload);
     uint8_t type = 0;
     r.u8(type);
-    if (Error e = dispatch(type, r); e != Error::None) {
+    if (Error e = dispatch(type, r); e != Error::none) {
         std::string why =
             detail_.empty() ? "Malformed connection-protocol message" : std::exchange(detail_, {});
         return fail(why + " (message type " + std::to_string(type) + ")");
@@ -63,45 +63,45 @@ void Connection::handle(ByteView payload)
 Error Connection::dispatch(uint8_t type, Reader &r)
 {
     switch (type) {
-    case msg::kGlobalRequest: return onGlobalRequest(r);
-    case msg::kRequestSuccess: return onGlobalReply(true, r);
-    case msg::kRequestFailure: return onGlobalReply(false, r);
-    case msg::kChannelOpen: return onChannelOpen(r);
+    case msg::globalRequest: return onGlobalRequest(r);
+    case msg::requestSuccess: return onGlobalReply(true, r);
+    case msg::requestFailure: return onGlobalReply(false, r);
+    case msg::channelOpen: return onChannelOpen(r);
     default: break;
     }
-    if (type < msg::kChannelOpenConfirmation || type > msg::kChannelFailure) {
+    if (type < msg::channelOpenConfirmation || type > msg::channelFailure) {
         detail_ = "Unexpected connection-protocol message";
-        return Error::Protocol;
+        return Error::protocol;
     }
     uint32_t id = 0;
     if (!r.u32(id))
-        return Error::Protocol;
+        return Error::protocol;
     auto it = channels_.find(id);
     if (it == channels_.end()) {
         detail_ = "Message for an unknown channel";
-        return Error::Protocol;
+        return Error::protocol;
     }
     Channel &ch = *it->second;
-    Error e = Error::Protocol;
+    Error e = Error::protocol;
     switch (type) {
-    case msg::kChannelOpenConfirmation: e = ch.onConfirmation(r); break;
-    case msg::kChannelOpenFailure: e = ch.onOpenFailure(r); break;
-    case msg::kChannelWindowAdjust: e = ch.onWindowAdjust(r); break;
-    case msg::kChannelData: e = ch.onData(r, false); break;
-    case msg::kChannelExtendedData: e = ch.onData(r, true); break;
-    case msg::kChannelEof: e = ch.onEof(r); break;
-    case msg::kChannelClose: e = ch.onClose(r); break;
-    case msg::kChannelRequest: e = ch.onRequest(r); break;
-    case msg::kChannelSuccess: e = ch.onReply(true); break;
-    case msg::kChannelFailure: e = ch.onReply(false); break;
+    case msg::channelOpenConfirmation: e = ch.onConfirmation(r); break;
+    case msg::channelOpenFailure: e = ch.onOpenFailure(r); break;
+    case msg::channelWindowAdjust: e = ch.onWindowAdjust(r); break;
+    case msg::channelData: e = ch.onData(r, false); break;
+    case msg::channelExtendedData: e = ch.onData(r, true); break;
+    case msg::channelEof: e = ch.onEof(r); break;
+    case msg::channelClose: e = ch.onClose(r); break;
+    case msg::channelRequest: e = ch.onRequest(r); break;
+    case msg::channelSuccess: e = ch.onReply(true); break;
+    case msg::channelFailure: e = ch.onReply(false); break;
     }
-    if (e != Error::None) {
+    if (e != Error::none) {
         detail_ = "Channel " + std::to_string(id) + ": the server broke the channel protocol";
         return e;
     }
     if (ch.finished())
         reap(id);
-    return Error::None;
+    return Error::none;
 }
 
 void Connection::reap(uint32_t id)
@@ -132,19 +132,19 @@ void Connection::pump()
 
 Channel *Connection::openChannel(std::string_view type, ByteView fields, ChannelHandler *handler)
 {
-    if (failed_ || channels_.size() >= kMaxChannels)
+    if (failed_ || channels_.size() >= maxChannels)
         return nullptr;
-    while (channels_.count(next_id_))
-        next_id_++;
-    uint32_t id = next_id_++;
+    while (channels_.count(nextId_))
+        nextId_++;
+    uint32_t id = nextId_++;
     auto &ch = channels_[id] = std::make_unique<Channel>(*this, id, handler);
     SecretBytes m;
     SecretWriter w(m);
-    w.u8(msg::kChannelOpen);
+    w.u8(msg::channelOpen);
     w.string(type);
     w.u32(id);
-    w.u32(kChannelWindow);
-    w.u32(kChannelMaxPacket);
+    w.u32(channelWindow);
+    w.u32(channelMaxPacket);
     w.raw(fields);
     send(std::move(m));
     return ch.get();
@@ -154,13 +154,13 @@ Error Connection::refuseOpen(uint32_t peer_id, OpenFailure why, std::string_view
 {
     SecretBytes m;
     SecretWriter w(m);
-    w.u8(msg::kChannelOpenFailure);
+    w.u8(msg::channelOpenFailure);
     w.u32(peer_id);
     w.u32(static_cast<uint32_t>(why));
     w.string(text);
     w.string("");
     send(std::move(m));
-    return Error::None;
+    return Error::none;
 }
 
 Error Connection::onChannelOpen(Reader &r)
@@ -168,92 +168,92 @@ Error Connection::onChannelOpen(Reader &r)
     std::string_view type;
     uint32_t peer_id = 0, window = 0, max_packet = 0;
     ByteView rest;
-    if (!r.text(type, kMaxRequestName) || !r.u32(peer_id) || !r.u32(window) || !r.u32(max_packet) ||
+    if (!r.text(type, maxRequestName) || !r.u32(peer_id) || !r.u32(window) || !r.u32(max_packet) ||
         !r.raw(r.remaining(), rest))
-        return Error::Protocol;
+        return Error::protocol;
     auto acceptor = acceptors_.find(type);
     if (acceptor == acceptors_.end()) {
         log("Refused a channel of type \"" + sanitisePeerText(type, 64) + "\" opened by the server");
-        return refuseOpen(peer_id, OpenFailure::UnknownType, "Unsupported channel type");
+        return refuseOpen(peer_id, OpenFailure::unknownType, "Unsupported channel type");
     }
     if (max_packet == 0)
-        return refuseOpen(peer_id, OpenFailure::ConnectFailed, "Zero maximum packet size");
-    if (channels_.size() >= kMaxChannels)
-        return refuseOpen(peer_id, OpenFailure::ResourceShortage, "Too many channels");
-    while (channels_.count(next_id_))
-        next_id_++;
-    uint32_t id = next_id_++;
+        return refuseOpen(peer_id, OpenFailure::connectFailed, "Zero maximum packet size");
+    if (channels_.size() >= maxChannels)
+        return refuseOpen(peer_id, OpenFailure::resourceShortage, "Too many channels");
+    while (channels_.count(nextId_))
+        nextId_++;
+    uint32_t id = nextId_++;
     auto owned = std::make_unique<Channel>(*this, id, nullptr);
     Channel &ch = *owned;
-    ch.state_ = Channel::State::Accepting;
-    ch.peer_id_ = peer_id;
-    ch.send_window_ = window;
-    ch.send_max_packet_ = max_packet;
+    ch.state_ = Channel::State::accepting;
+    ch.peerId_ = peer_id;
+    ch.sendWindow_ = window;
+    ch.sendMaxPacket_ = max_packet;
     channels_[id] = std::move(owned);
     Reader args(rest);
-    OpenFailure why = OpenFailure::ConnectFailed;
+    OpenFailure why = OpenFailure::connectFailed;
     ChannelHandler *handler = acceptor->second(ch, args, why);
     if (!handler) {
-        ch.refuse(why, why == OpenFailure::Prohibited ? "Administratively prohibited" : "Open failed");
+        ch.refuse(why, why == OpenFailure::prohibited ? "Administratively prohibited" : "Open failed");
         reap(id);
-        return Error::None;
+        return Error::none;
     }
     ch.setHandler(handler);
     if (ch.finished())
         reap(id);
-    return Error::None;
+    return Error::none;
 }
 
 void Connection::globalRequest(std::string_view name, ByteView args, GlobalReply on_reply)
 {
     SecretBytes m;
     SecretWriter w(m);
-    w.u8(msg::kGlobalRequest);
+    w.u8(msg::globalRequest);
     w.string(name);
     w.boolean(on_reply != nullptr);
     w.raw(args);
     send(std::move(m));
     if (on_reply)
-        global_replies_.push_back(std::move(on_reply));
+        globalReplies_.push_back(std::move(on_reply));
 }
 
 Error Connection::onGlobalRequest(Reader &r)
 {
     std::string_view name;
     bool want_reply = false;
-    if (!r.text(name, kMaxRequestName) || !r.boolean(want_reply))
-        return Error::Protocol;
+    if (!r.text(name, maxRequestName) || !r.boolean(want_reply))
+        return Error::protocol;
     if (name == "hostkeys-00@openssh.com") {
         size_t keys = 0;
         for (ByteView blob; r.remaining() && r.string(blob);)
             keys++;
         if (!r.done())
-            return Error::Protocol;
+            return Error::protocol;
         log("Server offered " + std::to_string(keys) + " host keys (not used)");
     }
     // Nothing the server may ask of a client is granted; keepalives expect exactly this failure.
     if (want_reply) {
         SecretBytes m;
-        SecretWriter(m).u8(msg::kRequestFailure);
+        SecretWriter(m).u8(msg::requestFailure);
         send(std::move(m));
     }
-    return Error::None;
+    return Error::none;
 }
 
 Error Connection::onGlobalReply(bool ok, Reader &r)
 {
-    if (global_replies_.empty()) {
+    if (globalReplies_.empty()) {
         detail_ = "Unexpected reply to a global request";
-        return Error::Protocol;
+        return Error::protocol;
     }
-    GlobalReply reply = std::move(global_replies_.front());
-    global_replies_.pop_front();
+    GlobalReply reply = std::move(globalReplies_.front());
+    globalReplies_.pop_front();
     ByteView rest;
     r.raw(r.remaining(), rest);
     Reader data(rest);
     if (reply)
         reply(ok, data);
-    return Error::None;
+    return Error::none;
 }
 
 } // namespace ssh

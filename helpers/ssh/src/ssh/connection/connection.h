@@ -19,7 +19,7 @@
 namespace ssh {
 
 // More channels than this at once are refused or not opened.
-inline constexpr size_t kMaxChannels = 1024;
+inline constexpr size_t maxChannels = 1024;
 
 class Connection {
 public:
@@ -79,8 +79,8 @@ private:
     PacketLink &link_;
     std::map<uint32_t, std::unique_ptr<Channel>> channels_;
     std::map<std::string, Acceptor, std::less<>> acceptors_;
-    std::deque<GlobalReply> global_replies_; // in the order the requests went out
-    uint32_t next_id_ = 0;
+    std::deque<GlobalReply> globalReplies_; // in the order the requests went out
+    uint32_t nextId_ = 0;
     std::function<void(std::string)> log_;
     std::string detail_;
     bool failed_ = false;

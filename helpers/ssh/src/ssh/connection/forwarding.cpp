@@ -17,17 +17,17 @@
 namespace ssh {
 namespace {
 
-constexpr size_t kMaxPrelude = 1024; // longer than any valid SOCKS request
-constexpr int kAcceptsPerStep = 16;
+constexpr size_t maxPrelude = 1024; // longer than any valid SOCKS request
+constexpr int acceptsPerStep = 16;
 
 // The event line of one listener, without its outcome: local and dynamic listeners both begin
 // "Local port", remote ones "Remote port forwarding from".
 std::string describe(const ForwardStatus &s)
 {
     switch (s.kind) {
-    case ForwardKind::Local: return "Local port " + s.listen + " forwarding to " + s.destination;
-    case ForwardKind::Dynamic: return "Local port " + s.listen + " SOCKS dynamic forwarding";
-    case ForwardKind::Remote: return "Remote port forwarding from " + s.listen + " to " + s.destination;
+    case ForwardKind::local: return "Local port " + s.listen + " forwarding to " + s.destination;
+    case ForwardKind::dynamic: return "Local port " + s.listen + " SOCKS dynamic forwarding";
+    case ForwardKind::remote: return "Remote port forwarding from " + s.listen + " to " + s.destination;
     }
     return "";
 }
@@ -37,12 +37,12 @@ std::string outcome(const ForwardStatus &s)
 {
     if (*s.ok)
         return " enabled";
-    return s.kind == ForwardKind::Remote ? " refused" : " failed: " + s.error;
+    return s.kind == ForwardKind::remote ? " refused" : " failed: " + s.error;
 }
 
 } // namespace
 
-Forwarding::Forwarding(Connection &conn, bool accept_all) : conn_(conn), accept_all_(accept_all)
+Forwarding::Forwarding(Connection &conn, bool accept_all) : conn_(conn), acceptAll_(accept_all)
 {
     conn_.accept("forwarded-tcpip", [this](Channel &ch, Reader &args, OpenFailure &why) {
         return acceptForwarded(ch, args, why);
@@ -67,18 +67,18 @@ void Forwarding::record(size_t index, bool ok, std::string error)
 void Forwarding::addLocal(std::string_view bind, uint16_t port, std::string host, uint16_t host_port)
 {
     const std::string destination = endpointText(host, host_port);
-    listenOn(ForwardKind::Local, bind, port, destination, std::move(host), host_port);
+    listenOn(ForwardKind::local, bind, port, destination, std::move(host), host_port);
 }
 
 void Forwarding::addDynamic(std::string_view bind, uint16_t port)
 {
-    listenOn(ForwardKind::Dynamic, bind, port, "", "", 0);
+    listenOn(ForwardKind::dynamic, bind, port, "", "", 0);
 }
 
 void Forwarding::listenOn(ForwardKind kind, std::string_view bind, uint16_t port,
                           const std::string &destination, std::string host, uint16_t host_port)
 {
-    auto addresses = listenAddresses(bind, accept_all_);
+    auto addresses = listenAddresses(bind, acceptAll_);
     if (addresses.empty()) {
         status_.push_back({kind, endpointText(bind, port), destination, std::nullopt, "", port});
         targets_.push_back({"", host, host_port});
@@ -107,7 +107,7 @@ void Forwarding::listenOn(ForwardKind kind, std::string_view bind, uint16_t port
 size_t Forwarding::addRemote(std::string bind, uint16_t port, std::string host, uint16_t host_port)
 {
     size_t index = status_.size();
-    status_.push_back({ForwardKind::Remote, endpointText(bind, port), endpointText(host, host_port),
+    status_.push_back({ForwardKind::remote, endpointText(bind, port), endpointText(host, host_port),
                        std::nullopt, "", port});
     targets_.push_back({bind, host, host_port});
     Bytes args;
@@ -128,7 +128,7 @@ size_t Forwarding::addRemote(std::string bind, uint16_t port, std::string host, 
 
 void Forwarding::cancelRemote(size_t index)
 {
-    if (index >= status_.size() || status_[index].kind != ForwardKind::Remote || status_[index].cancelled)
+    if (index >= status_.size() || status_[index].kind != ForwardKind::remote || status_[index].cancelled)
         return;
     ForwardStatus &s = status_[index];
     s.cancelled = true;
@@ -159,13 +159,13 @@ void Forwarding::dispatch(std::span<const pollfd> fds)
 
 void Forwarding::acceptFrom(const Listener &l)
 {
-    for (int i = 0; i < kAcceptsPerStep; i++) {
+    for (int i = 0; i < acceptsPerStep; i++) {
         int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return; // EAGAIN, or a failure that the next poll retries
         SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, false));
         const Target &t = targets_[l.status];
-        if (status_[l.status].kind == ForwardKind::Dynamic)
+        if (status_[l.status].kind == ForwardKind::dynamic)
             startSocks(relay);
         else if (!openDirect(relay, t.host, t.port))
             relay.finishAfterFlush();
@@ -189,17 +189,17 @@ Channel *Forwarding::openDirect(SocketRelay &relay, const std::string &host, uin
 void Forwarding::startSocks(SocketRelay &relay)
 {
     auto socks = std::make_shared<SocksServer>();
-    relay.on_prelude = [this, socks](SocketRelay &r) {
+    relay.onPrelude = [this, socks](SocketRelay &r) {
         Bytes reply;
         SocksServer::Step step = socks->feed(r.prelude(), reply);
         if (!reply.empty())
             r.sendLocal(reply);
-        if (step == SocksServer::Step::NeedMore && r.prelude().size() <= kMaxPrelude)
+        if (step == SocksServer::Step::needMore && r.prelude().size() <= maxPrelude)
             return;
         r.endPrelude();
-        if (step != SocksServer::Step::Connect)
+        if (step != SocksServer::Step::connect)
             return r.finishAfterFlush();
-        r.on_open = [socks](SocketRelay &rr, bool ok, const std::string &) {
+        r.onOpen = [socks](SocketRelay &rr, bool ok, const std::string &) {
             Bytes answer;
             socks->reply(ok, answer);
             rr.sendLocal(answer);
@@ -217,7 +217,7 @@ ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailu
 {
     std::string_view address, origin;
     uint32_t port = 0, origin_port = 0;
-    why = OpenFailure::ConnectFailed;
+    why = OpenFailure::connectFailed;
     if (!args.text(address, 1024) || !args.u32(port) || !args.text(origin, 1024) || !args.u32(origin_port) ||
         !args.done())
         return nullptr;
@@ -225,13 +225,13 @@ ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailu
     std::optional<size_t> match;
     for (size_t i = 0; i < status_.size(); i++) {
         const ForwardStatus &s = status_[i];
-        if (s.kind != ForwardKind::Remote || s.ok != true || s.cancelled || s.port != port)
+        if (s.kind != ForwardKind::remote || s.ok != true || s.cancelled || s.port != port)
             continue;
         if (!match || targets_[i].bind == address)
             match = i;
     }
     if (!match) {
-        why = OpenFailure::Prohibited;
+        why = OpenFailure::prohibited;
         conn_.log("Refused a forwarded connection for " +
                   endpointText(sanitisePeerText(address, 256), static_cast<uint16_t>(port)) +
                   ", which was not asked for");

@@ -17,7 +17,7 @@
 
 namespace ssh {
 
-enum class ForwardKind { Local, Remote, Dynamic };
+enum class ForwardKind { local, remote, dynamic };
 
 struct ForwardStatus {
     ForwardKind kind;
@@ -69,7 +69,7 @@ private:
     };
 
     Connection &conn_;
-    bool accept_all_;
+    bool acceptAll_;
     std::vector<ForwardStatus> status_;
     std::vector<Listener> listeners_;
     std::vector<Target> targets_; // per status entry: where connections go

@@ -33,7 +33,7 @@ void Keepalive::tick()
         return;
     next_ = now() + interval_;
     sent_++;
-    if (kind_ == KeepaliveKind::Ignore) {
+    if (kind_ == KeepaliveKind::ignore) {
         conn_.link().sendIgnore(0);
         return;
     }

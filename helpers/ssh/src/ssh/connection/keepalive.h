@@ -13,7 +13,7 @@
 
 namespace ssh {
 
-enum class KeepaliveKind { Ignore, GlobalRequest };
+enum class KeepaliveKind { ignore, globalRequest };
 
 class Keepalive {
 public:
@@ -24,7 +24,7 @@ public:
     void tick();
     size_t sent() const { return sent_; }
     // Global-request keepalives the server has not yet answered.
-    size_t unanswered() const { return kind_ == KeepaliveKind::Ignore ? 0 : sent_ - *answered_; }
+    size_t unanswered() const { return kind_ == KeepaliveKind::ignore ? 0 : sent_ - *answered_; }
 
 private:
     Millis now() const;

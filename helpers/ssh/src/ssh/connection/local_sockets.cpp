@@ -16,7 +16,7 @@
 namespace ssh {
 namespace {
 
-constexpr int kBacklog = 64;
+constexpr int backlog = 64;
 
 std::string stripBrackets(std::string_view s)
 {
@@ -88,7 +88,7 @@ int openListener(const std::string &address, uint16_t port, std::string &error)
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (ss.ss_family == AF_INET6)
         setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-    if (bind(fd, reinterpret_cast<sockaddr *>(&ss), len) != 0 || listen(fd, kBacklog) != 0)
+    if (bind(fd, reinterpret_cast<sockaddr *>(&ss), len) != 0 || listen(fd, backlog) != 0)
         return failWith(fd, error);
     return fd;
 }

@@ -9,9 +9,9 @@
 namespace ssh {
 namespace {
 
-constexpr size_t kMaxSignalName = 64;
-constexpr size_t kMaxPeerText = 1024;
-constexpr uint8_t kTtyOpEnd = 0;
+constexpr size_t maxSignalName = 64;
+constexpr size_t maxPeerText = 1024;
+constexpr uint8_t ttyOpEnd = 0;
 
 } // namespace
 
@@ -20,12 +20,12 @@ Bytes encodeTerminalModes(const std::vector<std::pair<uint8_t, uint32_t>> &modes
     Bytes out;
     Writer w(out);
     for (const auto &[op, value] : modes) {
-        if (op == kTtyOpEnd || op >= 160)
+        if (op == ttyOpEnd || op >= 160)
             continue; // 160-255 are undefined and would end parsing
         w.u8(op);
         w.u32(value);
     }
-    w.u8(kTtyOpEnd);
+    w.u8(ttyOpEnd);
     return out;
 }
 
@@ -57,8 +57,8 @@ void SessionChannel::onOpenResult(Channel &ch, bool ok, const std::string &why)
         refusals_.push_back("Session channel refused: " + why);
         return;
     }
-    if (spec_.forward_agent)
-        ask(Reply::Agent, "auth-agent-req@openssh.com", {});
+    if (spec_.forwardAgent)
+        ask(Reply::agent, "auth-agent-req@openssh.com", {});
     if (spec_.pty) {
         const PtyRequest &p = *spec_.pty;
         Bytes a;
@@ -66,10 +66,10 @@ void SessionChannel::onOpenResult(Channel &ch, bool ok, const std::string &why)
         w.string(p.term);
         w.u32(p.columns);
         w.u32(p.rows);
-        w.u32(p.width_px);
-        w.u32(p.height_px);
+        w.u32(p.widthPx);
+        w.u32(p.heightPx);
         w.string(encodeTerminalModes(p.modes));
-        ask(Reply::Pty, "pty-req", a);
+        ask(Reply::pty, "pty-req", a);
     }
     for (const auto &[name, value] : spec_.env) {
         Bytes a;
@@ -81,14 +81,14 @@ void SessionChannel::onOpenResult(Channel &ch, bool ok, const std::string &why)
     Bytes a;
     Writer w(a);
     switch (spec_.start) {
-    case SessionSpec::Start::Shell: ask(Reply::Start, "shell", {}); break;
-    case SessionSpec::Start::Exec:
+    case SessionSpec::Start::shell: ask(Reply::start, "shell", {}); break;
+    case SessionSpec::Start::exec:
         w.string(spec_.command);
-        ask(Reply::Start, "exec", a);
+        ask(Reply::start, "exec", a);
         break;
-    case SessionSpec::Start::Subsystem:
+    case SessionSpec::Start::subsystem:
         w.string(spec_.command);
-        ask(Reply::Start, "subsystem", a);
+        ask(Reply::start, "subsystem", a);
         break;
     }
 }
@@ -98,7 +98,7 @@ void SessionChannel::onData(Channel &ch, ByteView data, uint32_t ext)
     // Extended data other than standard error (none is defined) is still the program's output.
     if (cb_.output)
         cb_.output(data, ext == 1);
-    if (!spec_.hold_window)
+    if (!spec_.holdWindow)
         ch.consumed(data.size());
 }
 
@@ -108,17 +108,17 @@ bool SessionChannel::onRequest(Channel &, std::string_view type, Reader &args)
         uint32_t status = 0;
         if (!args.u32(status) || !args.done())
             return false;
-        exit_status_ = status;
+        exitStatus_ = status;
         return true;
     }
     if (type == "exit-signal") {
         std::string_view name, message, lang;
         bool core = false;
-        if (!args.text(name, kMaxSignalName) || !args.boolean(core) || !args.text(message) ||
+        if (!args.text(name, maxSignalName) || !args.boolean(core) || !args.text(message) ||
             !args.text(lang) || !args.done())
             return false;
-        exit_signal_ =
-            ExitSignal{sanitisePeerText(name, kMaxSignalName), core, sanitisePeerText(message, kMaxPeerText)};
+        exitSignal_ =
+            ExitSignal{sanitisePeerText(name, maxSignalName), core, sanitisePeerText(message, maxPeerText)};
         return true;
     }
     return false; // keepalive@openssh.com and the like want exactly this failure
@@ -131,24 +131,24 @@ void SessionChannel::onReply(Channel &, bool ok)
     Reply what = replies_.front();
     replies_.pop_front();
     switch (what) {
-    case Reply::Agent:
+    case Reply::agent:
         if (!ok)
             refusals_.push_back("Agent forwarding refused");
         break;
-    case Reply::Pty:
+    case Reply::pty:
         if (!ok)
             refusals_.push_back("Server refused to allocate a pseudo-terminal");
         break;
-    case Reply::Start:
-        started_reported_ = true;
+    case Reply::start:
+        startedReported_ = true;
         if (cb_.started)
             cb_.started(ok);
         if (!ok)
             close();
         break;
-    case Reply::Break:
-        if (cb_.break_result)
-            cb_.break_result(ok);
+    case Reply::breakRequest:
+        if (cb_.breakResult)
+            cb_.breakResult(ok);
         break;
     }
 }
@@ -157,9 +157,9 @@ void SessionChannel::onClosed(Channel &)
 {
     channel_ = nullptr;
     closed_ = true;
-    if (!started_reported_ && cb_.started)
+    if (!startedReported_ && cb_.started)
         cb_.started(false);
-    started_reported_ = true;
+    startedReported_ = true;
     if (cb_.closed)
         cb_.closed();
 }
@@ -210,7 +210,7 @@ void SessionChannel::sendBreak(uint32_t milliseconds)
         return;
     Bytes a;
     Writer(a).u32(milliseconds);
-    ask(Reply::Break, "break", a);
+    ask(Reply::breakRequest, "break", a);
 }
 
 } // namespace ssh

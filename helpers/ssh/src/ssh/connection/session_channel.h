@@ -20,7 +20,7 @@ namespace ssh {
 
 struct PtyRequest {
     std::string term = "xterm";
-    uint32_t columns = 80, rows = 24, width_px = 0, height_px = 0;
+    uint32_t columns = 80, rows = 24, widthPx = 0, heightPx = 0;
     // Encoded terminal modes (RFC 4254 section 8): opcode 1-159 and value; TTY_OP_ISPEED is 128,
     // TTY_OP_OSPEED 129.
     std::vector<std::pair<uint8_t, uint32_t>> modes;
@@ -30,20 +30,20 @@ struct PtyRequest {
 Bytes encodeTerminalModes(const std::vector<std::pair<uint8_t, uint32_t>> &modes);
 
 struct SessionSpec {
-    enum class Start { Shell, Exec, Subsystem };
-    Start start = Start::Shell;
+    enum class Start { shell, exec, subsystem };
+    Start start = Start::shell;
     std::string command; // the command for Exec, the subsystem's name for Subsystem
     std::optional<PtyRequest> pty;
     std::vector<std::pair<std::string, std::string>> env;
-    bool forward_agent = false;
+    bool forwardAgent = false;
     // Output is given back as window only through SessionChannel::consumed(), so a caller that
     // cannot pass it on at once (a full terminal) holds the server back.
-    bool hold_window = false;
+    bool holdWindow = false;
 };
 
 struct ExitSignal {
     std::string name; // without "SIG", as the server sends it
-    bool core_dumped = false;
+    bool coreDumped = false;
     std::string message; // sanitised
 };
 
@@ -53,7 +53,7 @@ public:
         std::function<void(ByteView data, bool is_stderr)> output;
         // The shell, command or subsystem started (true) or was refused or never opened (false).
         std::function<void(bool ok)> started;
-        std::function<void(bool ok)> break_result;
+        std::function<void(bool ok)> breakResult;
         std::function<void()> closed;
     };
 
@@ -66,7 +66,7 @@ public:
     void windowChange(uint32_t columns, uint32_t rows, uint32_t width_px = 0, uint32_t height_px = 0);
     void signal(std::string_view name); // "INT", "TERM", ...
     void sendBreak(uint32_t milliseconds);
-    // With hold_window: n bytes of output were passed on.
+    // With holdWindow: n bytes of output were passed on.
     void consumed(size_t n)
     {
         if (channel_)
@@ -77,12 +77,12 @@ public:
     bool closed() const { return closed_; }
     // Set when the server refused a pty or agent forwarding, for the event log.
     const std::vector<std::string> &refusals() const { return refusals_; }
-    const std::optional<uint32_t> &exitStatus() const { return exit_status_; }
-    const std::optional<ExitSignal> &exitSignal() const { return exit_signal_; }
+    const std::optional<uint32_t> &exitStatus() const { return exitStatus_; }
+    const std::optional<ExitSignal> &exitSignal() const { return exitSignal_; }
     size_t queued() const { return channel_ ? channel_->queued() : 0; }
 
 private:
-    enum class Reply { Agent, Pty, Start, Break };
+    enum class Reply { agent, pty, start, breakRequest };
 
     void onOpenResult(Channel &ch, bool ok, const std::string &why) override;
     void onData(Channel &ch, ByteView data, uint32_t ext) override;
@@ -97,9 +97,9 @@ private:
     Channel *channel_ = nullptr;
     std::deque<Reply> replies_;
     std::vector<std::string> refusals_;
-    std::optional<uint32_t> exit_status_;
-    std::optional<ExitSignal> exit_signal_;
-    bool started_reported_ = false;
+    std::optional<uint32_t> exitStatus_;
+    std::optional<ExitSignal> exitSignal_;
+    bool startedReported_ = false;
     bool closed_ = false;
 };
 

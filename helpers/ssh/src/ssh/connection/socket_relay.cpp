@@ -10,8 +10,8 @@
 
 namespace ssh {
 namespace {
-constexpr size_t kReadChunk = 32 * 1024; // one full data packet
-constexpr int kReadsPerStep = 8;
+constexpr size_t readChunk = 32 * 1024; // one full data packet
+constexpr int readsPerStep = 8;
 } // namespace
 
 SocketRelay::SocketRelay(int fd, bool connecting) : fd_(fd), connecting_(connecting) {}
@@ -30,11 +30,10 @@ short SocketRelay::events() const
     if (connecting_)
         return POLLOUT;
     short ev = 0;
-    bool want_read =
-        relaying() ? channel_->queued() < kQueueHigh : (on_prelude && prelude_open_ && !finishing_);
-    if (want_read && !read_eof_)
+    bool want_read = relaying() ? channel_->queued() < queueHigh : (onPrelude && preludeOpen_ && !finishing_);
+    if (want_read && !readEof_)
         ev |= POLLIN;
-    if (out_pos_ < out_.size())
+    if (outPos_ < out_.size())
         ev |= POLLOUT;
     return ev;
 }
@@ -64,7 +63,7 @@ void SocketRelay::finishConnect()
     connecting_ = false;
     if (err != 0) {
         if (channel_) {
-            channel_->refuse(OpenFailure::ConnectFailed, "Connection refused");
+            channel_->refuse(OpenFailure::connectFailed, "Connection refused");
             channel_->detach();
         }
         channel_ = nullptr;
@@ -77,8 +76,8 @@ void SocketRelay::finishConnect()
 
 void SocketRelay::readSocket()
 {
-    uint8_t buf[kReadChunk];
-    for (int i = 0; i < kReadsPerStep && fd_ >= 0 && (events() & POLLIN); i++) {
+    uint8_t buf[readChunk];
+    for (int i = 0; i < readsPerStep && fd_ >= 0 && (events() & POLLIN); i++) {
         ssize_t n = recv(fd_, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -87,7 +86,7 @@ void SocketRelay::readSocket()
         if (n < 0)
             return abort();
         if (n == 0) {
-            read_eof_ = true;
+            readEof_ = true;
             if (relaying())
                 channel_->sendEof();
             else if (!channel_)
@@ -99,7 +98,7 @@ void SocketRelay::readSocket()
             channel_->write(got);
         } else {
             prelude_.insert(prelude_.end(), got.begin(), got.end());
-            on_prelude(*this);
+            onPrelude(*this);
         }
     }
     maybeClose();
@@ -107,8 +106,8 @@ void SocketRelay::readSocket()
 
 void SocketRelay::writeSocket()
 {
-    while (fd_ >= 0 && out_pos_ < out_.size()) {
-        ssize_t n = send(fd_, out_.data() + out_pos_, out_.size() - out_pos_, MSG_NOSIGNAL);
+    while (fd_ >= 0 && outPos_ < out_.size()) {
+        ssize_t n = send(fd_, out_.data() + outPos_, out_.size() - outPos_, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -116,40 +115,40 @@ void SocketRelay::writeSocket()
         if (n <= 0)
             return abort();
         size_t sent = static_cast<size_t>(n);
-        out_pos_ += sent;
-        size_t ours = std::min(sent, local_bytes_);
-        local_bytes_ -= ours;
+        outPos_ += sent;
+        size_t ours = std::min(sent, localBytes_);
+        localBytes_ -= ours;
         if (channel_ && sent > ours)
             channel_->consumed(sent - ours);
     }
-    if (out_pos_ == out_.size()) {
+    if (outPos_ == out_.size()) {
         out_.clear();
-        out_pos_ = 0;
-    } else if (out_pos_ > out_.size() / 2) {
-        out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(out_pos_));
-        out_pos_ = 0;
+        outPos_ = 0;
+    } else if (outPos_ > out_.size() / 2) {
+        out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(outPos_));
+        outPos_ = 0;
     }
     maybeClose();
 }
 
 void SocketRelay::maybeClose()
 {
-    if (fd_ < 0 || out_pos_ < out_.size())
+    if (fd_ < 0 || outPos_ < out_.size())
         return;
-    if (finishing_ || (!channel_ && !connecting_ && !(on_prelude && prelude_open_)))
+    if (finishing_ || (!channel_ && !connecting_ && !(onPrelude && preludeOpen_)))
         return closeSocket();
-    if (channel_eof_ && !shut_write_) {
+    if (channelEof_ && !shutWrite_) {
         shutdown(fd_, SHUT_WR);
-        shut_write_ = true;
+        shutWrite_ = true;
     }
-    if (read_eof_ && shut_write_ && channel_)
+    if (readEof_ && shutWrite_ && channel_)
         channel_->close();
 }
 
 void SocketRelay::sendLocal(ByteView bytes)
 {
     out_.insert(out_.end(), bytes.begin(), bytes.end());
-    local_bytes_ += bytes.size();
+    localBytes_ += bytes.size();
     writeSocket();
 }
 
@@ -161,20 +160,20 @@ void SocketRelay::finishAfterFlush()
 
 void SocketRelay::onOpenResult(Channel &, bool ok, const std::string &why)
 {
-    if (on_open)
-        on_open(*this, ok, why);
+    if (onOpen)
+        onOpen(*this, ok, why);
     if (ok) {
         // Whatever the client sent after its SOCKS request goes first.
         if (!prelude_.empty())
             channel_->write(prelude_);
         prelude_.clear();
-        if (read_eof_)
+        if (readEof_)
             channel_->sendEof();
-        on_prelude = nullptr;
+        onPrelude = nullptr;
         return;
     }
     channel_ = nullptr; // destroyed after this returns
-    if (!on_open)
+    if (!onOpen)
         closeSocket();
     else
         finishAfterFlush();
@@ -190,7 +189,7 @@ void SocketRelay::onData(Channel &, ByteView data, uint32_t)
 
 void SocketRelay::onEof(Channel &)
 {
-    channel_eof_ = true;
+    channelEof_ = true;
     maybeClose();
 }
 
@@ -216,7 +215,7 @@ void SocketRelay::closeSocket()
         ::close(fd_);
     fd_ = -1;
     out_.clear();
-    out_pos_ = local_bytes_ = 0;
+    outPos_ = localBytes_ = 0;
 }
 
 } // namespace ssh

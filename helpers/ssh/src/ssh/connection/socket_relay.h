@@ -21,7 +21,7 @@ namespace ssh {
 class SocketRelay final : public ChannelHandler {
 public:
     // Channel data queued unsent beyond which the socket is not read.
-    static constexpr size_t kQueueHigh = 256 * 1024;
+    static constexpr size_t queueHigh = 256 * 1024;
 
     // fd: a non-blocking stream socket, connected or (connecting) with a connect in progress; owned.
     SocketRelay(int fd, bool connecting);
@@ -34,13 +34,13 @@ public:
     void attach(Channel *ch) { channel_ = ch; }
     // Before a channel is open, bytes read from the socket collect in prelude() and this runs
     // (the SOCKS negotiation); without it the socket is not read until then.
-    std::function<void(SocketRelay &)> on_prelude;
+    std::function<void(SocketRelay &)> onPrelude;
     // The result of opening our channel; without it a refusal just closes the socket.
-    std::function<void(SocketRelay &, bool ok, const std::string &why)> on_open;
+    std::function<void(SocketRelay &, bool ok, const std::string &why)> onOpen;
 
     Bytes &prelude() { return prelude_; }
     // The prelude is complete: the socket is not read again until the channel opens.
-    void endPrelude() { prelude_open_ = false; }
+    void endPrelude() { preludeOpen_ = false; }
     // Bytes of our own for the socket (SOCKS replies), ahead of any channel data.
     void sendLocal(ByteView bytes);
     // Closes the socket once everything for it is written (a refused SOCKS request).
@@ -72,10 +72,10 @@ private:
     Channel *channel_ = nullptr;
     Bytes prelude_;
     Bytes out_; // for the socket
-    size_t out_pos_ = 0;
-    size_t local_bytes_ = 0; // bytes at the front of out_ that are ours, not the channel's
-    bool read_eof_ = false, channel_eof_ = false, shut_write_ = false, finishing_ = false;
-    bool prelude_open_ = true;
+    size_t outPos_ = 0;
+    size_t localBytes_ = 0; // bytes at the front of out_ that are ours, not the channel's
+    bool readEof_ = false, channelEof_ = false, shutWrite_ = false, finishing_ = false;
+    bool preludeOpen_ = true;
 };
 
 } // namespace ssh

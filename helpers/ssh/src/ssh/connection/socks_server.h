@@ -14,7 +14,7 @@ namespace ssh {
 
 class SocksServer {
 public:
-    enum class Step { NeedMore, Connect, Refused };
+    enum class Step { needMore, connect, refused };
 
     // Consumes what it parses from in and appends any reply to out. Connect: host() and port()
     // name the destination, and whatever follows the request stays in in. Refused: out holds the

@@ -17,7 +17,7 @@ std::unique_ptr<PacketProtection> makeClassicProtection(const CipherAlg &cipher,
 
 namespace {
 
-constexpr size_t kAeadTag = 16;
+constexpr size_t aeadTag = 16;
 
 class GcmProtection final : public PacketProtection {
 public:
@@ -26,19 +26,18 @@ public:
         encrypt_ = encrypt;
         iv_ = keys.iv;
         ctx_.reset(EVP_CIPHER_CTX_new());
-        const EVP_CIPHER *evp = fetchCipher(cipher.evp_name);
+        const EVP_CIPHER *evp = fetchCipher(cipher.evpName);
         return ctx_ && evp && iv_.size() == 12 &&
                EVP_CipherInit_ex(ctx_.get(), evp, nullptr, keys.key.data(), nullptr, encrypt ? 1 : 0) == 1;
     }
     size_t blockSize() const override { return 16; }
     bool lengthSeparate() const override { return true; }
     size_t lengthChunk() const override { return 4; }
-    size_t tagSize() const override { return kAeadTag; }
+    size_t tagSize() const override { return aeadTag; }
 
     bool seal(uint32_t, std::span<uint8_t> packet, std::span<uint8_t> tag) override
     {
-        return run(packet) &&
-               EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_GET_TAG, kAeadTag, tag.data()) == 1;
+        return run(packet) && EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_GET_TAG, aeadTag, tag.data()) == 1;
     }
     bool peekLength(uint32_t, std::span<uint8_t> head, uint32_t &length) override
     {
@@ -47,12 +46,12 @@ public:
     }
     bool open(uint32_t, std::span<uint8_t> packet, ByteView tag) override
     {
-        if (tag.size() != kAeadTag)
+        if (tag.size() != aeadTag)
             return false;
-        uint8_t t[kAeadTag];
+        uint8_t t[aeadTag];
         std::copy(tag.begin(), tag.end(), t);
         return EVP_CipherInit_ex(ctx_.get(), nullptr, nullptr, nullptr, iv_.data(), -1) == 1 &&
-               EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_SET_TAG, kAeadTag, t) == 1 &&
+               EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_SET_TAG, aeadTag, t) == 1 &&
                run(packet, /*iv_set=*/true);
     }
 
@@ -94,7 +93,7 @@ public:
     size_t blockSize() const override { return 8; }
     bool lengthSeparate() const override { return true; }
     size_t lengthChunk() const override { return 4; }
-    size_t tagSize() const override { return kAeadTag; }
+    size_t tagSize() const override { return aeadTag; }
 
     bool seal(uint32_t seq, std::span<uint8_t> packet, std::span<uint8_t> tag) override
     {
@@ -114,9 +113,9 @@ public:
     bool open(uint32_t seq, std::span<uint8_t> packet, ByteView tag) override
     {
         SecretBytes poly_key;
-        uint8_t expect[kAeadTag];
+        uint8_t expect[aeadTag];
         if (!makePolyKey(seq, poly_key) || !poly(poly_key, packet, expect) ||
-            !equalConstantTime(ByteView(expect, kAeadTag), tag))
+            !equalConstantTime(ByteView(expect, aeadTag), tag))
             return false;
         // The length is decrypted too, so the codec sees plaintext in the whole packet.
         return stream(header_.get(), seq, 0, packet.first(4)) &&
@@ -157,8 +156,8 @@ private:
     {
         size_t outl = 0;
         return EVP_Q_mac(nullptr, "POLY1305", nullptr, nullptr, nullptr, key.data(), key.size(), data.data(),
-                         data.size(), tag.data(), kAeadTag, &outl) != nullptr &&
-               outl == kAeadTag;
+                         data.size(), tag.data(), aeadTag, &outl) != nullptr &&
+               outl == aeadTag;
     }
 
     CipherCtxPtr main_, header_;
@@ -170,19 +169,19 @@ std::unique_ptr<PacketProtection> makeProtection(const CipherAlg &cipher, const 
                                                  const DirectionKeys &keys)
 {
     switch (cipher.kind) {
-    case CipherKind::Gcm: {
+    case CipherKind::gcm: {
         auto p = std::make_unique<GcmProtection>();
         if (!p->init(cipher, encrypt, keys))
             return nullptr;
         return p;
     }
-    case CipherKind::ChachaPoly: {
+    case CipherKind::chachaPoly: {
         auto p = std::make_unique<ChachaPolyProtection>();
         if (!p->init(keys))
             return nullptr;
         return p;
     }
-    case CipherKind::Classic: break;
+    case CipherKind::classic: break;
     }
     return makeClassicProtection(cipher, mac, encrypt, keys);
 }

@@ -14,25 +14,25 @@ namespace {
 using K = CipherKind;
 
 // name, label, libcrypto name, kind, block, key, iv, discard, cbc
-constexpr std::array<CipherAlg, 14> kCiphers{{
-    {"chacha20-poly1305@openssh.com", "ChaCha20-Poly1305", "ChaCha20", K::ChachaPoly, 8, 64, 0, 0, false},
-    {"aes256-gcm@openssh.com", "AES-256 GCM", "AES-256-GCM", K::Gcm, 16, 32, 12, 0, false},
-    {"aes128-gcm@openssh.com", "AES-128 GCM", "AES-128-GCM", K::Gcm, 16, 16, 12, 0, false},
-    {"aes256-ctr", "AES-256 SDCTR", "AES-256-CTR", K::Classic, 16, 32, 16, 0, false},
-    {"aes192-ctr", "AES-192 SDCTR", "AES-192-CTR", K::Classic, 16, 24, 16, 0, false},
-    {"aes128-ctr", "AES-128 SDCTR", "AES-128-CTR", K::Classic, 16, 16, 16, 0, false},
-    {"aes256-cbc", "AES-256 CBC", "AES-256-CBC", K::Classic, 16, 32, 16, 0, true},
-    {"aes192-cbc", "AES-192 CBC", "AES-192-CBC", K::Classic, 16, 24, 16, 0, true},
-    {"aes128-cbc", "AES-128 CBC", "AES-128-CBC", K::Classic, 16, 16, 16, 0, true},
-    {"3des-cbc", "triple-DES CBC", "DES-EDE3-CBC", K::Classic, 8, 24, 8, 0, true},
-    {"des-cbc", "single-DES CBC", "DES-CBC", K::Classic, 8, 8, 8, 0, true},
-    {"blowfish-cbc", "Blowfish-128 CBC", "BF-CBC", K::Classic, 8, 16, 8, 0, true},
-    {"arcfour256", "Arcfour-256", "RC4", K::Classic, 8, 32, 0, 1536, false},
-    {"arcfour128", "Arcfour-128", "RC4", K::Classic, 8, 16, 0, 1536, false},
+constexpr std::array<CipherAlg, 14> ciphers{{
+    {"chacha20-poly1305@openssh.com", "ChaCha20-Poly1305", "ChaCha20", K::chachaPoly, 8, 64, 0, 0, false},
+    {"aes256-gcm@openssh.com", "AES-256 GCM", "AES-256-GCM", K::gcm, 16, 32, 12, 0, false},
+    {"aes128-gcm@openssh.com", "AES-128 GCM", "AES-128-GCM", K::gcm, 16, 16, 12, 0, false},
+    {"aes256-ctr", "AES-256 SDCTR", "AES-256-CTR", K::classic, 16, 32, 16, 0, false},
+    {"aes192-ctr", "AES-192 SDCTR", "AES-192-CTR", K::classic, 16, 24, 16, 0, false},
+    {"aes128-ctr", "AES-128 SDCTR", "AES-128-CTR", K::classic, 16, 16, 16, 0, false},
+    {"aes256-cbc", "AES-256 CBC", "AES-256-CBC", K::classic, 16, 32, 16, 0, true},
+    {"aes192-cbc", "AES-192 CBC", "AES-192-CBC", K::classic, 16, 24, 16, 0, true},
+    {"aes128-cbc", "AES-128 CBC", "AES-128-CBC", K::classic, 16, 16, 16, 0, true},
+    {"3des-cbc", "triple-DES CBC", "DES-EDE3-CBC", K::classic, 8, 24, 8, 0, true},
+    {"des-cbc", "single-DES CBC", "DES-CBC", K::classic, 8, 8, 8, 0, true},
+    {"blowfish-cbc", "Blowfish-128 CBC", "BF-CBC", K::classic, 8, 16, 8, 0, true},
+    {"arcfour256", "Arcfour-256", "RC4", K::classic, 8, 32, 0, 1536, false},
+    {"arcfour128", "Arcfour-128", "RC4", K::classic, 8, 16, 0, 1536, false},
 }};
 
 // name, label, digest, key, out, etm, weak
-constexpr std::array<MacAlg, 8> kMacs{{
+constexpr std::array<MacAlg, 8> macs{{
     {"hmac-sha2-256-etm@openssh.com", "HMAC-SHA-256 (encrypt-then-MAC)", "SHA256", 32, 32, true, false},
     {"hmac-sha2-512-etm@openssh.com", "HMAC-SHA-512 (encrypt-then-MAC)", "SHA512", 64, 64, true, false},
     {"hmac-sha1-etm@openssh.com", "HMAC-SHA1 (encrypt-then-MAC)", "SHA1", 20, 20, true, false},
@@ -45,24 +45,24 @@ constexpr std::array<MacAlg, 8> kMacs{{
 
 } // namespace
 
-std::span<const CipherAlg> cipherTable() { return kCiphers; }
-std::span<const MacAlg> macTable() { return kMacs; }
+std::span<const CipherAlg> cipherTable() { return ciphers; }
+std::span<const MacAlg> macTable() { return macs; }
 
 const CipherAlg *findCipher(std::string_view name)
 {
-    for (const auto &c : kCiphers) {
+    for (const auto &c : ciphers) {
         if (c.name != name)
             continue;
-        return fetchCipher(c.evp_name) ? &c : nullptr;
+        return fetchCipher(c.evpName) ? &c : nullptr;
     }
     return nullptr;
 }
 
 const MacAlg *findMac(std::string_view name)
 {
-    for (const auto &m : kMacs)
+    for (const auto &m : macs)
         if (m.name == name)
-            return fetchDigest(m.digest_name) ? &m : nullptr;
+            return fetchDigest(m.digestName) ? &m : nullptr;
     return nullptr;
 }
 

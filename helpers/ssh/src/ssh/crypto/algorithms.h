@@ -11,16 +11,16 @@
 
 namespace ssh {
 
-enum class CipherKind : uint8_t { Classic, Gcm, ChachaPoly };
+enum class CipherKind : uint8_t { classic, gcm, chachaPoly };
 
 struct CipherAlg {
     std::string_view name; // as negotiated
     std::string_view label; // as the event log names it
-    const char *evp_name; // libcrypto's name
+    const char *evpName; // libcrypto's name
     CipherKind kind;
-    uint32_t block_size; // padding granularity (8 for stream ciphers)
-    uint32_t key_len;
-    uint32_t iv_len;
+    uint32_t blockSize; // padding granularity (8 for stream ciphers)
+    uint32_t keyLen;
+    uint32_t ivLen;
     uint32_t discard; // initial keystream bytes thrown away (RFC 4345)
     bool cbc; // a bad length or MAC waits for a full packet before failing
 };
@@ -28,9 +28,9 @@ struct CipherAlg {
 struct MacAlg {
     std::string_view name;
     std::string_view label;
-    const char *digest_name;
-    uint32_t key_len;
-    uint32_t out_len; // truncated tag length (the -96 forms)
+    const char *digestName;
+    uint32_t keyLen;
+    uint32_t outLen; // truncated tag length (the -96 forms)
     bool etm; // MAC over the ciphertext, length sent in clear
     bool weak; // below the warning threshold (MACs have no configured order)
 };

@@ -18,16 +18,16 @@ public:
     {
         cipher_ = cipher;
         etm_ = mac && mac->etm;
-        if (mac && !mac_.init(*mac, keys.mac_key))
+        if (mac && !mac_.init(*mac, keys.macKey))
             return false;
         if (!cipher)
             return true;
         ctx_.reset(EVP_CIPHER_CTX_new());
-        const EVP_CIPHER *evp = fetchCipher(cipher->evp_name);
+        const EVP_CIPHER *evp = fetchCipher(cipher->evpName);
         if (!ctx_ || !evp)
             return false;
         if (EVP_CipherInit_ex(ctx_.get(), evp, nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1 ||
-            EVP_CIPHER_CTX_set_key_length(ctx_.get(), static_cast<int>(cipher->key_len)) != 1 ||
+            EVP_CIPHER_CTX_set_key_length(ctx_.get(), static_cast<int>(cipher->keyLen)) != 1 ||
             EVP_CIPHER_CTX_set_padding(ctx_.get(), 0) != 1 ||
             EVP_CipherInit_ex(ctx_.get(), nullptr, nullptr, keys.key.data(),
                               keys.iv.empty() ? nullptr : keys.iv.data(), -1) != 1)
@@ -37,7 +37,7 @@ public:
         return skip.empty() || crypt(skip.span());
     }
 
-    size_t blockSize() const override { return cipher_ ? cipher_->block_size : 8; }
+    size_t blockSize() const override { return cipher_ ? cipher_->blockSize : 8; }
     bool lengthSeparate() const override { return etm_; }
     size_t lengthChunk() const override { return etm_ ? 4 : blockSize(); }
     size_t tagSize() const override { return mac_.size(); }

@@ -19,7 +19,7 @@ bool PacketMac::init(const MacAlg &alg, const SecretBytes &key)
     if (!ctx_)
         return false;
     OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char *>(alg.digest_name), 0),
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char *>(alg.digestName), 0),
         OSSL_PARAM_construct_end()};
     if (EVP_MAC_init(ctx_.get(), key.data(), key.size(), params) != 1)
         return false;

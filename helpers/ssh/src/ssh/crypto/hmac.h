@@ -18,7 +18,7 @@ class PacketMac {
 public:
     // False when libcrypto refuses the key.
     bool init(const MacAlg &alg, const SecretBytes &key);
-    size_t size() const { return alg_ ? alg_->out_len : 0; }
+    size_t size() const { return alg_ ? alg_->outLen : 0; }
     bool compute(uint32_t seq, std::initializer_list<ByteView> parts, std::span<uint8_t> out);
 
 private:

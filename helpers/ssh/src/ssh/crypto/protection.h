@@ -36,7 +36,7 @@ public:
 };
 
 struct DirectionKeys {
-    SecretBytes iv, key, mac_key;
+    SecretBytes iv, key, macKey;
 };
 
 // The protection before the first NEWKEYS: no encryption, no MAC.

@@ -14,15 +14,15 @@
 namespace ssh {
 namespace {
 
-constexpr uint32_t kHostCert = 2;
-constexpr size_t kMaxPrincipals = 256;
+constexpr uint32_t hostCert = 2;
+constexpr size_t maxPrincipals = 256;
 
 struct CertKind {
-    std::string_view cert_type, key_type;
-    int key_fields; // strings and mpints of the certified key, in blob order
+    std::string_view certType, keyType;
+    int keyFields; // strings and mpints of the certified key, in blob order
 };
 
-constexpr std::array<CertKind, 6> kCertKinds{{
+constexpr std::array<CertKind, 6> certKinds{{
     {"ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519", 1},
     {"ecdsa-sha2-nistp256-cert-v01@openssh.com", "ecdsa-sha2-nistp256", 2},
     {"ecdsa-sha2-nistp384-cert-v01@openssh.com", "ecdsa-sha2-nistp384", 2},
@@ -37,7 +37,7 @@ bool readNames(ByteView packed, std::vector<std::string> &out, bool with_data)
     while (r.remaining() > 0) {
         std::string name;
         ByteView data;
-        if (!r.name(name, 1024) || (with_data && !r.string(data)) || out.size() >= kMaxPrincipals)
+        if (!r.name(name, 1024) || (with_data && !r.string(data)) || out.size() >= maxPrincipals)
             return false;
         out.push_back(std::move(name));
     }
@@ -54,36 +54,36 @@ std::optional<HostCertificate> HostCertificate::parse(ByteView blob)
     if (!r.name(c.type) || !r.string(nonce))
         return std::nullopt;
     const CertKind *kind = nullptr;
-    for (const auto &k : kCertKinds)
-        if (k.cert_type == c.type)
+    for (const auto &k : certKinds)
+        if (k.certType == c.type)
             kind = &k;
     if (!kind)
         return std::nullopt;
-    Writer key(c.key_blob);
-    key.string(kind->key_type);
+    Writer key(c.keyBlob);
+    key.string(kind->keyType);
     size_t fields_at = r.position();
-    for (int i = 0; i < kind->key_fields; i++) {
+    for (int i = 0; i < kind->keyFields; i++) {
         ByteView field;
         if (!r.string(field))
             return std::nullopt;
     }
     key.raw(r.spanFrom(fields_at));
-    if (!r.u64(c.serial) || !r.u32(c.cert_type) || !r.name(c.key_id, 1024) || !r.string(principals) ||
-        !r.u64(c.valid_after) || !r.u64(c.valid_before) || !r.string(critical) || !r.string(extensions) ||
+    if (!r.u64(c.serial) || !r.u32(c.certType) || !r.name(c.keyId, 1024) || !r.string(principals) ||
+        !r.u64(c.validAfter) || !r.u64(c.validBefore) || !r.string(critical) || !r.string(extensions) ||
         !r.string(reserved) || !r.string(ca))
         return std::nullopt;
     size_t signed_len = r.position();
     if (!r.string(sig) || !r.done())
         return std::nullopt;
-    if (!readNames(principals, c.principals, false) || !readNames(critical, c.critical_options, true))
+    if (!readNames(principals, c.principals, false) || !readNames(critical, c.criticalOptions, true))
         return std::nullopt;
     std::vector<std::string> ext;
     if (!readNames(extensions, ext, true))
         return std::nullopt;
-    c.ca_blob.assign(ca.begin(), ca.end());
+    c.caBlob.assign(ca.begin(), ca.end());
     c.signature.assign(sig.begin(), sig.end());
-    c.signed_part.assign(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(signed_len));
-    if (!PublicKey::parse(c.key_blob))
+    c.signedPart.assign(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(signed_len));
+    if (!PublicKey::parse(c.keyBlob))
         return std::nullopt;
     return c;
 }
@@ -93,11 +93,11 @@ namespace {
 bool rsaPermitted(const TrustedAuthority &a, std::string_view sig_name)
 {
     if (sig_name == "ssh-rsa")
-        return a.rsa_sha1;
+        return a.rsaSha1;
     if (sig_name == "rsa-sha2-256")
-        return a.rsa_sha256;
+        return a.rsaSha256;
     if (sig_name == "rsa-sha2-512")
-        return a.rsa_sha512;
+        return a.rsaSha512;
     return false;
 }
 
@@ -107,25 +107,25 @@ std::string checkHostCertificate(const HostCertificate &cert,
                                  const std::vector<TrustedAuthority> &authorities, std::string_view host,
                                  uint16_t port, uint64_t now)
 {
-    if (cert.cert_type != kHostCert)
+    if (cert.certType != hostCert)
         return "certificate is not a host certificate";
-    auto ca = PublicKey::parse(cert.ca_blob);
+    auto ca = PublicKey::parse(cert.caBlob);
     // Authorities are RSA, Ed25519 or ECDSA keys only.
-    if (!ca || ca->family() == KeyFamily::Dsa || ca->family() == KeyFamily::Ed448)
+    if (!ca || ca->family() == KeyFamily::dsa || ca->family() == KeyFamily::ed448)
         return "certificate authority key is not acceptable";
     const TrustedAuthority *trusted = nullptr;
     for (const auto &a : authorities)
-        if (a.key_blob == cert.ca_blob)
+        if (a.keyBlob == cert.caBlob)
             trusted = &a;
     std::string_view sig_name;
     Reader(cert.signature).text(sig_name, 64);
-    if (trusted && ca->family() == KeyFamily::Rsa && !rsaPermitted(*trusted, sig_name))
+    if (trusted && ca->family() == KeyFamily::rsa && !rsaPermitted(*trusted, sig_name))
         return "certificate signature type " + sanitisePeerText(sig_name, 64) +
                " is not permitted for this authority";
     // SHA-1 signatures only where the authority's record permits them (checked above).
     const bool verified = trusted && sig_name == "ssh-rsa"
-                              ? ca->verify(*findHostKeyAlg("ssh-rsa"), cert.signature, cert.signed_part)
-                              : ca->verifyAny(cert.signature, cert.signed_part);
+                              ? ca->verify(*findHostKeyAlg("ssh-rsa"), cert.signature, cert.signedPart)
+                              : ca->verifyAny(cert.signature, cert.signedPart);
     if (!verified)
         return "certificate signature does not verify";
     if (!trusted)
@@ -139,11 +139,11 @@ std::string checkHostCertificate(const HostCertificate &cert,
         if (!named)
             return "certificate is not valid for host name " + std::string(host);
     }
-    if (now < cert.valid_after)
+    if (now < cert.validAfter)
         return "certificate is not yet valid";
-    if (now >= cert.valid_before)
+    if (now >= cert.validBefore)
         return "certificate has expired";
-    if (!cert.critical_options.empty())
+    if (!cert.criticalOptions.empty())
         return "certificate has an unrecognised critical option";
     return {};
 }

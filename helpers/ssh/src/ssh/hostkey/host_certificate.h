@@ -19,16 +19,16 @@ namespace ssh {
 
 struct HostCertificate {
     std::string type;
-    Bytes key_blob; // the certified plain public key, rebuilt as a key blob
+    Bytes keyBlob; // the certified plain public key, rebuilt as a key blob
     uint64_t serial = 0;
-    uint32_t cert_type = 0;
-    std::string key_id;
+    uint32_t certType = 0;
+    std::string keyId;
     std::vector<std::string> principals;
-    uint64_t valid_after = 0, valid_before = 0;
-    std::vector<std::string> critical_options;
-    Bytes ca_blob;
+    uint64_t validAfter = 0, validBefore = 0;
+    std::vector<std::string> criticalOptions;
+    Bytes caBlob;
     Bytes signature;
-    Bytes signed_part; // the certificate up to and including the authority key
+    Bytes signedPart; // the certificate up to and including the authority key
 
     static std::optional<HostCertificate> parse(ByteView blob);
 };
@@ -36,10 +36,10 @@ struct HostCertificate {
 // A trusted host certification authority: its public-key blob and the predicate of its host-match
 // expression (the caller evaluates the expression; it is stored with the authority).
 struct TrustedAuthority {
-    Bytes key_blob;
+    Bytes keyBlob;
     std::function<bool(std::string_view host, uint16_t port)> admits;
     // For an RSA authority, the signature kinds its record permits.
-    bool rsa_sha1 = false, rsa_sha256 = true, rsa_sha512 = true;
+    bool rsaSha1 = false, rsaSha256 = true, rsaSha512 = true;
 };
 
 // Empty when the certificate is trusted for host:port at time now (seconds since the epoch),

@@ -20,46 +20,46 @@ namespace {
 using F = KeyFamily;
 
 // name, key type, signature name, digest, family, certificate
-constexpr std::array<HostKeyAlg, 16> kHostKeyAlgs{{
-    {"ssh-ed448", "ssh-ed448", "ssh-ed448", nullptr, F::Ed448, false},
+constexpr std::array<HostKeyAlg, 16> hostKeyAlgs{{
+    {"ssh-ed448", "ssh-ed448", "ssh-ed448", nullptr, F::ed448, false},
     {"ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519-cert-v01@openssh.com", "ssh-ed25519", nullptr,
-     F::Ed25519, true},
-    {"ssh-ed25519", "ssh-ed25519", "ssh-ed25519", nullptr, F::Ed25519, false},
+     F::ed25519, true},
+    {"ssh-ed25519", "ssh-ed25519", "ssh-ed25519", nullptr, F::ed25519, false},
     {"ecdsa-sha2-nistp256-cert-v01@openssh.com", "ecdsa-sha2-nistp256-cert-v01@openssh.com",
-     "ecdsa-sha2-nistp256", "SHA256", F::EcdsaP256, true},
+     "ecdsa-sha2-nistp256", "SHA256", F::ecdsaP256, true},
     {"ecdsa-sha2-nistp384-cert-v01@openssh.com", "ecdsa-sha2-nistp384-cert-v01@openssh.com",
-     "ecdsa-sha2-nistp384", "SHA384", F::EcdsaP384, true},
+     "ecdsa-sha2-nistp384", "SHA384", F::ecdsaP384, true},
     {"ecdsa-sha2-nistp521-cert-v01@openssh.com", "ecdsa-sha2-nistp521-cert-v01@openssh.com",
-     "ecdsa-sha2-nistp521", "SHA512", F::EcdsaP521, true},
-    {"ecdsa-sha2-nistp256", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp256", "SHA256", F::EcdsaP256, false},
-    {"ecdsa-sha2-nistp384", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp384", "SHA384", F::EcdsaP384, false},
-    {"ecdsa-sha2-nistp521", "ecdsa-sha2-nistp521", "ecdsa-sha2-nistp521", "SHA512", F::EcdsaP521, false},
-    {"rsa-sha2-512-cert-v01@openssh.com", "ssh-rsa-cert-v01@openssh.com", "rsa-sha2-512", "SHA512", F::Rsa,
+     "ecdsa-sha2-nistp521", "SHA512", F::ecdsaP521, true},
+    {"ecdsa-sha2-nistp256", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp256", "SHA256", F::ecdsaP256, false},
+    {"ecdsa-sha2-nistp384", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp384", "SHA384", F::ecdsaP384, false},
+    {"ecdsa-sha2-nistp521", "ecdsa-sha2-nistp521", "ecdsa-sha2-nistp521", "SHA512", F::ecdsaP521, false},
+    {"rsa-sha2-512-cert-v01@openssh.com", "ssh-rsa-cert-v01@openssh.com", "rsa-sha2-512", "SHA512", F::rsa,
      true},
-    {"rsa-sha2-256-cert-v01@openssh.com", "ssh-rsa-cert-v01@openssh.com", "rsa-sha2-256", "SHA256", F::Rsa,
+    {"rsa-sha2-256-cert-v01@openssh.com", "ssh-rsa-cert-v01@openssh.com", "rsa-sha2-256", "SHA256", F::rsa,
      true},
-    {"rsa-sha2-512", "ssh-rsa", "rsa-sha2-512", "SHA512", F::Rsa, false},
-    {"rsa-sha2-256", "ssh-rsa", "rsa-sha2-256", "SHA256", F::Rsa, false},
-    {"ssh-rsa", "ssh-rsa", "ssh-rsa", "SHA1", F::Rsa, false},
-    {"ssh-dss-cert-v01@openssh.com", "ssh-dss-cert-v01@openssh.com", "ssh-dss", "SHA1", F::Dsa, true},
-    {"ssh-dss", "ssh-dss", "ssh-dss", "SHA1", F::Dsa, false},
+    {"rsa-sha2-512", "ssh-rsa", "rsa-sha2-512", "SHA512", F::rsa, false},
+    {"rsa-sha2-256", "ssh-rsa", "rsa-sha2-256", "SHA256", F::rsa, false},
+    {"ssh-rsa", "ssh-rsa", "ssh-rsa", "SHA1", F::rsa, false},
+    {"ssh-dss-cert-v01@openssh.com", "ssh-dss-cert-v01@openssh.com", "ssh-dss", "SHA1", F::dsa, true},
+    {"ssh-dss", "ssh-dss", "ssh-dss", "SHA1", F::dsa, false},
 }};
 
 struct CurveRow {
-    std::string_view key_type, curve_id;
+    std::string_view keyType, curveId;
     const char *group;
-    size_t coord_bytes;
+    size_t coordBytes;
     KeyFamily family;
     int bits;
 };
 
-constexpr std::array<CurveRow, 3> kCurves{{
-    {"ecdsa-sha2-nistp256", "nistp256", "P-256", 32, F::EcdsaP256, 256},
-    {"ecdsa-sha2-nistp384", "nistp384", "P-384", 48, F::EcdsaP384, 384},
-    {"ecdsa-sha2-nistp521", "nistp521", "P-521", 66, F::EcdsaP521, 521},
+constexpr std::array<CurveRow, 3> curves{{
+    {"ecdsa-sha2-nistp256", "nistp256", "P-256", 32, F::ecdsaP256, 256},
+    {"ecdsa-sha2-nistp384", "nistp384", "P-384", 48, F::ecdsaP384, 384},
+    {"ecdsa-sha2-nistp521", "nistp521", "P-521", 66, F::ecdsaP521, 521},
 }};
 
-constexpr int kRsaMinBits = 1024, kRsaMaxBits = 16384;
+constexpr int rsaMinBits = 1024, rsaMaxBits = 16384;
 
 EVP_PKEY *fromParams(const char *kind, OSSL_PARAM_BLD *bld)
 {
@@ -144,11 +144,11 @@ bool digestVerify(EVP_PKEY *pkey, const char *digest, ByteView sig, ByteView dat
 
 } // namespace
 
-std::span<const HostKeyAlg> hostKeyTable() { return kHostKeyAlgs; }
+std::span<const HostKeyAlg> hostKeyTable() { return hostKeyAlgs; }
 
 const HostKeyAlg *findHostKeyAlg(std::string_view name)
 {
-    for (const auto &a : kHostKeyAlgs)
+    for (const auto &a : hostKeyAlgs)
         if (a.name == name)
             return &a;
     return nullptr;
@@ -167,7 +167,7 @@ std::optional<PublicKey> PublicKey::parse(ByteView blob)
         ByteView pk;
         if (!r.string(pk) || !r.done() || pk.size() != (ed448 ? 57u : 32u))
             return std::nullopt;
-        key.family_ = ed448 ? F::Ed448 : F::Ed25519;
+        key.family_ = ed448 ? F::ed448 : F::ed25519;
         key.bits_ = ed448 ? 448 : 255;
         pkey = EVP_PKEY_new_raw_public_key(ed448 ? EVP_PKEY_ED448 : EVP_PKEY_ED25519, nullptr, pk.data(),
                                            pk.size());
@@ -176,9 +176,9 @@ std::optional<PublicKey> PublicKey::parse(ByteView blob)
         if (!r.mpint(e) || !r.mpint(n) || !r.done())
             return std::nullopt;
         key.bits_ = bitLength(n);
-        if (key.bits_ < kRsaMinBits || key.bits_ > kRsaMaxBits || bitLength(e) > 32)
+        if (key.bits_ < rsaMinBits || key.bits_ > rsaMaxBits || bitLength(e) > 32)
             return std::nullopt;
-        key.family_ = F::Rsa;
+        key.family_ = F::rsa;
         pkey = fromBignums("RSA", {{OSSL_PKEY_PARAM_RSA_N, n}, {OSSL_PKEY_PARAM_RSA_E, e}});
     } else if (type == "ssh-dss") {
         ByteView p, q, g, y;
@@ -187,23 +187,23 @@ std::optional<PublicKey> PublicKey::parse(ByteView blob)
         key.bits_ = bitLength(p);
         if (key.bits_ < 1024 || key.bits_ > 3072 || bitLength(q) > 256)
             return std::nullopt;
-        key.family_ = F::Dsa;
+        key.family_ = F::dsa;
         pkey = fromBignums("DSA", {{OSSL_PKEY_PARAM_FFC_P, p},
                                    {OSSL_PKEY_PARAM_FFC_Q, q},
                                    {OSSL_PKEY_PARAM_FFC_G, g},
                                    {OSSL_PKEY_PARAM_PUB_KEY, y}});
     } else {
         const CurveRow *curve = nullptr;
-        for (const auto &c : kCurves)
-            if (c.key_type == type)
+        for (const auto &c : curves)
+            if (c.keyType == type)
                 curve = &c;
         std::string_view curve_id;
         ByteView point;
-        if (!curve || !r.text(curve_id, kMaxNameLength) || curve_id != curve->curve_id || !r.string(point) ||
+        if (!curve || !r.text(curve_id, kMaxNameLength) || curve_id != curve->curveId || !r.string(point) ||
             !r.done())
             return std::nullopt;
         // Uncompressed points only: 0x04, x, y.
-        if (point.size() != 1 + 2 * curve->coord_bytes || point[0] != 0x04)
+        if (point.size() != 1 + 2 * curve->coordBytes || point[0] != 0x04)
             return std::nullopt;
         key.family_ = curve->family;
         key.bits_ = curve->bits;
@@ -230,14 +230,14 @@ bool PublicKey::verify(const HostKeyAlg &alg, ByteView signature, ByteView data)
     Reader r(signature);
     std::string_view name;
     ByteView sig;
-    if (!r.text(name, kMaxNameLength) || name != alg.sig_name || !r.string(sig) || !r.done())
+    if (!r.text(name, kMaxNameLength) || name != alg.sigName || !r.string(sig) || !r.done())
         return false;
     switch (family_) {
-    case F::Ed25519:
-    case F::Ed448:
-        return sig.size() == (family_ == F::Ed448 ? 114u : 64u) &&
+    case F::ed25519:
+    case F::ed448:
+        return sig.size() == (family_ == F::ed448 ? 114u : 64u) &&
                digestVerify(pkey_.get(), nullptr, sig, data);
-    case F::Rsa: {
+    case F::rsa: {
         // A signature may arrive with its leading zero bytes dropped; restore the modulus length.
         size_t len = static_cast<size_t>(EVP_PKEY_get_size(pkey_.get()));
         if (sig.size() > len || sig.empty())
@@ -246,15 +246,15 @@ bool PublicKey::verify(const HostKeyAlg &alg, ByteView signature, ByteView data)
         padded.insert(padded.end(), sig.begin(), sig.end());
         return digestVerify(pkey_.get(), alg.digest, padded, data);
     }
-    case F::Dsa: {
+    case F::dsa: {
         if (sig.size() != 40)
             return false;
         Bytes der = derSignature(sig.first(20), sig.subspan(20), true);
         return !der.empty() && digestVerify(pkey_.get(), alg.digest, der, data);
     }
-    case F::EcdsaP256:
-    case F::EcdsaP384:
-    case F::EcdsaP521: {
+    case F::ecdsaP256:
+    case F::ecdsaP384:
+    case F::ecdsaP521: {
         Reader rs(sig);
         ByteView rv, sv;
         if (!rs.mpint(rv) || !rs.mpint(sv) || !rs.done())
@@ -272,8 +272,8 @@ bool PublicKey::verifyAny(ByteView signature, ByteView data) const
     std::string_view name;
     if (!r.text(name, kMaxNameLength) || name == "ssh-rsa")
         return false;
-    for (const auto &alg : kHostKeyAlgs)
-        if (!alg.certificate && alg.sig_name == name && alg.family == family_)
+    for (const auto &alg : hostKeyAlgs)
+        if (!alg.certificate && alg.sigName == name && alg.family == family_)
             return verify(alg, signature, data);
     return false;
 }

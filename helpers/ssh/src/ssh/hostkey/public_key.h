@@ -16,12 +16,12 @@
 
 namespace ssh {
 
-enum class KeyFamily : uint8_t { Ed25519, Ed448, EcdsaP256, EcdsaP384, EcdsaP521, Rsa, Dsa };
+enum class KeyFamily : uint8_t { ed25519, ed448, ecdsaP256, ecdsaP384, ecdsaP521, rsa, dsa };
 
 struct HostKeyAlg {
     std::string_view name; // as negotiated in KEXINIT
-    std::string_view key_type; // first string of the blob the server sends (a certificate type for certs)
-    std::string_view sig_name; // first string of the signature blob
+    std::string_view keyType; // first string of the blob the server sends (a certificate type for certs)
+    std::string_view sigName; // first string of the signature blob
     const char *digest; // null for EdDSA
     KeyFamily family;
     bool certificate;

@@ -14,7 +14,7 @@
 
 namespace ssh {
 namespace {
-constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t readChunk = 64 * 1024;
 } // namespace
 
 void prepareDescriptor(int fd)
@@ -28,7 +28,7 @@ void prepareDescriptor(int fd)
 bool readReady(int fd, int max_reads, const std::function<bool()> &wanted,
                const std::function<void(ByteView)> &take)
 {
-    uint8_t buf[kReadChunk];
+    uint8_t buf[readChunk];
     bool open = true;
     for (int i = 0; i < max_reads && wanted(); i++) {
         ssize_t n = recv(fd, buf, sizeof buf, 0);

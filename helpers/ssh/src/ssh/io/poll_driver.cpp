@@ -9,7 +9,7 @@
 
 namespace ssh {
 namespace {
-constexpr int kReadsPerStep = 16; // so one busy peer cannot starve the loop
+constexpr int readsPerStep = 16; // so one busy peer cannot starve the loop
 } // namespace
 
 PollDriver::PollDriver(int fd, Transport &transport) : fd_(fd), transport_(transport)
@@ -28,7 +28,7 @@ short PollDriver::events() const
     if (finished())
         return 0;
     short ev = reading() ? POLLIN : 0;
-    if (!transport_.output().empty() && !write_failed_)
+    if (!transport_.output().empty() && !writeFailed_)
         ev |= POLLOUT;
     return ev;
 }
@@ -50,10 +50,10 @@ int PollDriver::timeoutMs() const
 
 bool PollDriver::finished() const
 {
-    return transport_.closed() && (transport_.output().empty() || write_failed_);
+    return transport_.closed() && (transport_.output().empty() || writeFailed_);
 }
 
-bool PollDriver::reading() const { return !input_held_ && transport_.wantsInput(); }
+bool PollDriver::reading() const { return !inputHeld_ && transport_.wantsInput(); }
 
 void PollDriver::step(short revents)
 {
@@ -66,19 +66,18 @@ void PollDriver::step(short revents)
 void PollDriver::readAvailable()
 {
     bool open = readReady(
-        fd_, kReadsPerStep, [this] { return reading(); },
-        [this](ByteView data) { transport_.receive(data); });
+        fd_, readsPerStep, [this] { return reading(); }, [this](ByteView data) { transport_.receive(data); });
     if (!open)
         transport_.receiveEof();
 }
 
 void PollDriver::writePending()
 {
-    if (write_failed_)
+    if (writeFailed_)
         return;
     if (!writeReady(
             fd_, [this] { return transport_.output(); }, [this](size_t n) { transport_.consumeOutput(n); })) {
-        write_failed_ = true;
+        writeFailed_ = true;
         transport_.receiveEof();
     }
 }

@@ -31,7 +31,7 @@ public:
     bool finished() const;
     // Stops reading (the caller's queue of events is full) until released; reading also waits
     // while the transport would take nothing (Transport::wantsInput).
-    void holdInput(bool held) { input_held_ = held; }
+    void holdInput(bool held) { inputHeld_ = held; }
 
 private:
     bool reading() const;
@@ -40,8 +40,8 @@ private:
 
     int fd_;
     Transport &transport_;
-    bool write_failed_ = false;
-    bool input_held_ = false;
+    bool writeFailed_ = false;
+    bool inputHeld_ = false;
 };
 
 } // namespace ssh

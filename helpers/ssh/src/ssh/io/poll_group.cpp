@@ -29,7 +29,7 @@ void PollGroup::dispatch(std::span<const pollfd> fds)
     std::vector<PollSource *> sources(sources_.begin(),
                                       sources_.begin() + std::min(counts.size(), sources_.size()));
     driver_.step(fds.empty() ? 0 : fds[0].revents);
-    take_events_();
+    takeEvents_();
     size_t at = 1;
     for (size_t i = 0; i < sources.size(); i++) {
         size_t start = at;
@@ -43,7 +43,7 @@ void PollGroup::dispatch(std::span<const pollfd> fds)
     pump_();
     // What the channels sent goes out now rather than after the next wait.
     driver_.step(0);
-    take_events_();
+    takeEvents_();
 }
 
 int PollGroup::timeoutMs() const

@@ -24,7 +24,7 @@ class PollGroup {
 public:
     // take_events runs after each step of the socket; pump after the sources have been served.
     PollGroup(PollDriver &driver, std::function<void()> take_events, std::function<void()> pump)
-        : driver_(driver), take_events_(std::move(take_events)), pump_(std::move(pump))
+        : driver_(driver), takeEvents_(std::move(take_events)), pump_(std::move(pump))
     {
     }
 
@@ -40,7 +40,7 @@ public:
 
 private:
     PollDriver &driver_;
-    std::function<void()> take_events_;
+    std::function<void()> takeEvents_;
     std::function<void()> pump_;
     std::vector<PollSource *> sources_;
     std::vector<size_t> counts_;

@@ -46,25 +46,25 @@ public:
         size_t at = r.position();
         ByteView f;
         if (!r.mpint(f))
-            return Error::Protocol;
+            return Error::protocol;
         peer_wire.assign(r.spanFrom(at).begin(), r.spanFrom(at).end());
         BignumPtr fv = bignumFrom(f), limit(BN_dup(p_.get()));
         if (!fv || !limit || !BN_sub_word(limit.get(), 1))
-            return Error::Crypto;
+            return Error::crypto;
         if (BN_cmp(fv.get(), BN_value_one()) <= 0 || BN_cmp(fv.get(), limit.get()) >= 0)
-            return Error::KexFailed;
+            return Error::kexFailed;
         PkeyPtr peer = keyFrom(fv.get(), EVP_PKEY_PUBLIC_KEY);
         PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr));
         size_t len = 0;
         if (!peer || !ctx || EVP_PKEY_derive_init(ctx.get()) != 1 ||
             EVP_PKEY_derive_set_peer_ex(ctx.get(), peer.get(), 0) != 1 ||
             EVP_PKEY_derive(ctx.get(), nullptr, &len) != 1)
-            return Error::Crypto;
+            return Error::crypto;
         shared = SecretBytes(len);
         if (EVP_PKEY_derive(ctx.get(), shared.data(), &len) != 1)
-            return Error::Crypto;
+            return Error::crypto;
         shared.resize(len);
-        return Error::None;
+        return Error::none;
     }
 
 private:

@@ -45,29 +45,29 @@ public:
         size_t at = r.position();
         ByteView q;
         if (!r.string(q))
-            return Error::Protocol;
+            return Error::protocol;
         peer_wire.assign(r.spanFrom(at).begin(), r.spanFrom(at).end());
         // Same length as ours: a full uncompressed point, or 32 bytes for X25519.
         if (q.size() != public_.size() || (!x25519_ && q[0] != 0x04))
-            return Error::KexFailed;
+            return Error::kexFailed;
         PkeyPtr peer = peerKey(q);
         if (!peer)
-            return Error::KexFailed;
+            return Error::kexFailed;
         PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr));
         size_t len = 0;
         if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 ||
             EVP_PKEY_derive_set_peer_ex(ctx.get(), peer.get(), 1) != 1)
-            return Error::KexFailed;
+            return Error::kexFailed;
         if (EVP_PKEY_derive(ctx.get(), nullptr, &len) != 1)
-            return Error::Crypto;
+            return Error::crypto;
         shared = SecretBytes(len);
         if (EVP_PKEY_derive(ctx.get(), shared.data(), &len) != 1)
-            return Error::KexFailed;
+            return Error::kexFailed;
         shared.resize(len);
         uint8_t any = 0;
         for (size_t i = 0; i < shared.size(); i++)
             any |= shared[i];
-        return any ? Error::None : Error::KexFailed;
+        return any ? Error::none : Error::kexFailed;
     }
 
 private:

@@ -17,12 +17,12 @@ namespace {
 BignumPtr standardPrime(KexGroup g)
 {
     switch (g) {
-    case KexGroup::Modp1: return BignumPtr(BN_get_rfc2409_prime_1024(nullptr));
-    case KexGroup::Modp14: return BignumPtr(BN_get_rfc3526_prime_2048(nullptr));
-    case KexGroup::Modp15: return BignumPtr(BN_get_rfc3526_prime_3072(nullptr));
-    case KexGroup::Modp16: return BignumPtr(BN_get_rfc3526_prime_4096(nullptr));
-    case KexGroup::Modp17: return BignumPtr(BN_get_rfc3526_prime_6144(nullptr));
-    case KexGroup::Modp18: return BignumPtr(BN_get_rfc3526_prime_8192(nullptr));
+    case KexGroup::modp1: return BignumPtr(BN_get_rfc2409_prime_1024(nullptr));
+    case KexGroup::modp14: return BignumPtr(BN_get_rfc3526_prime_2048(nullptr));
+    case KexGroup::modp15: return BignumPtr(BN_get_rfc3526_prime_3072(nullptr));
+    case KexGroup::modp16: return BignumPtr(BN_get_rfc3526_prime_4096(nullptr));
+    case KexGroup::modp17: return BignumPtr(BN_get_rfc3526_prime_6144(nullptr));
+    case KexGroup::modp18: return BignumPtr(BN_get_rfc3526_prime_8192(nullptr));
     default: return nullptr;
     }
 }
@@ -30,10 +30,10 @@ BignumPtr standardPrime(KexGroup g)
 const char *curveName(KexGroup g)
 {
     switch (g) {
-    case KexGroup::P256: return "P-256";
-    case KexGroup::P384: return "P-384";
-    case KexGroup::P521: return "P-521";
-    case KexGroup::X25519: return "X25519";
+    case KexGroup::p256: return "P-256";
+    case KexGroup::p384: return "P-384";
+    case KexGroup::p521: return "P-521";
+    case KexGroup::x25519: return "X25519";
     default: return nullptr;
     }
 }
@@ -44,7 +44,7 @@ void putMpint(SecretWriter &w, const BIGNUM *n) { w.mpint(bignumBytes(n).view())
 
 KexDriver::KexDriver(const KexMethod &method, const HostKeyAlg &host_alg, KexInputs inputs, Send send,
                      Log log)
-    : method_(method), host_alg_(host_alg), in_(std::move(inputs)), send_(std::move(send)),
+    : method_(method), hostAlg_(host_alg), in_(std::move(inputs)), send_(std::move(send)),
       log_(std::move(log))
 {
     result_.md = fetchDigest(method.hash);
@@ -62,41 +62,41 @@ int KexDriver::exponentBits(int group_bits) const
 Error KexDriver::start()
 {
     if (!result_.md)
-        return Error::Crypto;
-    std::string hash = " and hash " + std::string(method_.hash_label);
+        return Error::crypto;
+    std::string hash = " and hash " + std::string(method_.hashLabel);
     switch (method_.flow) {
-    case KexFlow::Agreement: {
+    case KexFlow::agreement: {
         log_("Doing " + std::string(method_.description) + hash);
         if (const char *curve = curveName(method_.group)) {
             agreement_ = makeCurveAgreement(curve);
         } else {
             BignumPtr p = standardPrime(method_.group), g(BN_new());
             if (!p || !g || !BN_set_word(g.get(), 2))
-                return Error::Crypto;
+                return Error::crypto;
             int bits = BN_num_bits(p.get());
             agreement_ = makeDhAgreement(std::move(p), std::move(g), exponentBits(bits));
         }
         if (!agreement_->generate())
-            return Error::Crypto;
-        expect_ = msg::kKexdhReply;
-        return sendPublic(msg::kKexdhInit);
+            return Error::crypto;
+        expect_ = msg::kexdhReply;
+        return sendPublic(msg::kexdhInit);
     }
-    case KexFlow::GroupExchange: {
+    case KexFlow::groupExchange: {
         SecretBytes m;
         SecretWriter w(m);
-        w.u8(msg::kKexGexRequest);
-        w.u32(in_.gex_min);
-        w.u32(in_.gex_n);
-        w.u32(in_.gex_max);
-        expect_ = msg::kKexGexGroup;
+        w.u8(msg::kexGexRequest);
+        w.u32(in_.gexMin);
+        w.u32(in_.gexN);
+        w.u32(in_.gexMax);
+        expect_ = msg::kexGexGroup;
         return send_(m);
     }
-    case KexFlow::Rsa:
+    case KexFlow::rsa:
         log_("Doing " + std::string(method_.description) + hash);
-        expect_ = msg::kKexrsaPubkey;
-        return Error::None;
+        expect_ = msg::kexrsaPubkey;
+        return Error::none;
     }
-    return Error::Crypto;
+    return Error::crypto;
 }
 
 Error KexDriver::sendPublic(uint8_t type)
@@ -115,41 +115,41 @@ Error KexDriver::handle(uint8_t type, Reader &r, bool &done)
 {
     done = false;
     if (type != expect_)
-        return Error::Protocol;
+        return Error::protocol;
     switch (method_.flow) {
-    case KexFlow::Agreement: return onAgreementReply(r, done);
-    case KexFlow::GroupExchange: return type == msg::kKexGexGroup ? onGexGroup(r) : onAgreementReply(r, done);
-    case KexFlow::Rsa: return type == msg::kKexrsaPubkey ? onRsaPubkey(r) : onRsaDone(r, done);
+    case KexFlow::agreement: return onAgreementReply(r, done);
+    case KexFlow::groupExchange: return type == msg::kexGexGroup ? onGexGroup(r) : onAgreementReply(r, done);
+    case KexFlow::rsa: return type == msg::kexrsaPubkey ? onRsaPubkey(r) : onRsaDone(r, done);
     }
-    return Error::Protocol;
+    return Error::protocol;
 }
 
 Error KexDriver::onGexGroup(Reader &r)
 {
     ByteView p, g;
     if (!r.mpint(p) || !r.mpint(g) || !r.done())
-        return Error::Protocol;
-    gex_p_ = bignumFrom(p);
-    gex_g_ = bignumFrom(g);
-    if (!gex_p_ || !gex_g_)
-        return Error::Crypto;
-    int bits = BN_num_bits(gex_p_.get());
+        return Error::protocol;
+    gexPrime_ = bignumFrom(p);
+    gexGenerator_ = bignumFrom(g);
+    if (!gexPrime_ || !gexGenerator_)
+        return Error::crypto;
+    int bits = BN_num_bits(gexPrime_.get());
     // The group must be of the size asked for, odd, with 1 < g < p-1.
-    BignumPtr limit(BN_dup(gex_p_.get()));
+    BignumPtr limit(BN_dup(gexPrime_.get()));
     if (!limit || !BN_sub_word(limit.get(), 1))
-        return Error::Crypto;
-    if (bits < static_cast<int>(in_.gex_min) || bits > static_cast<int>(in_.gex_max) ||
-        !BN_is_odd(gex_p_.get()) || BN_cmp(gex_g_.get(), BN_value_one()) <= 0 ||
-        BN_cmp(gex_g_.get(), limit.get()) >= 0)
-        return Error::KexFailed;
+        return Error::crypto;
+    if (bits < static_cast<int>(in_.gexMin) || bits > static_cast<int>(in_.gexMax) ||
+        !BN_is_odd(gexPrime_.get()) || BN_cmp(gexGenerator_.get(), BN_value_one()) <= 0 ||
+        BN_cmp(gexGenerator_.get(), limit.get()) >= 0)
+        return Error::kexFailed;
     log_("Doing " + std::string(method_.description) + " with a " + std::to_string(bits) +
-         "-bit server-supplied group and hash " + std::string(method_.hash_label));
-    agreement_ =
-        makeDhAgreement(BignumPtr(BN_dup(gex_p_.get())), BignumPtr(BN_dup(gex_g_.get())), exponentBits(bits));
+         "-bit server-supplied group and hash " + std::string(method_.hashLabel));
+    agreement_ = makeDhAgreement(BignumPtr(BN_dup(gexPrime_.get())), BignumPtr(BN_dup(gexGenerator_.get())),
+                                 exponentBits(bits));
     if (!agreement_->generate())
-        return Error::Crypto;
-    expect_ = msg::kKexGexReply;
-    return sendPublic(msg::kKexGexInit);
+        return Error::crypto;
+    expect_ = msg::kexGexReply;
+    return sendPublic(msg::kexGexInit);
 }
 
 Error KexDriver::onAgreementReply(Reader &r, bool &done)
@@ -158,20 +158,20 @@ Error KexDriver::onAgreementReply(Reader &r, bool &done)
     Bytes peer;
     SecretBytes shared;
     if (!r.string(k_s))
-        return Error::Protocol;
-    if (Error e = agreement_->finish(r, peer, shared); e != Error::None)
+        return Error::protocol;
+    if (Error e = agreement_->finish(r, peer, shared); e != Error::none)
         return e;
     if (!r.string(sig) || !r.done())
-        return Error::Protocol;
+        return Error::protocol;
 
     SecretBytes middle;
     SecretWriter w(middle);
-    if (method_.flow == KexFlow::GroupExchange) {
-        w.u32(in_.gex_min);
-        w.u32(in_.gex_n);
-        w.u32(in_.gex_max);
-        putMpint(w, gex_p_.get());
-        putMpint(w, gex_g_.get());
+    if (method_.flow == KexFlow::groupExchange) {
+        w.u32(in_.gexMin);
+        w.u32(in_.gexN);
+        w.u32(in_.gexMax);
+        putMpint(w, gexPrime_.get());
+        putMpint(w, gexGenerator_.get());
     }
     Bytes mine;
     Writer mw(mine);
@@ -180,28 +180,28 @@ Error KexDriver::onAgreementReply(Reader &r, bool &done)
     w.raw(peer);
     SecretWriter kw(result_.k);
     kw.mpint(shared.view());
-    if (Error e = conclude(k_s, middle, sig); e != Error::None)
+    if (Error e = conclude(k_s, middle, sig); e != Error::none)
         return e;
     done = true;
-    return Error::None;
+    return Error::none;
 }
 
 Error KexDriver::onRsaPubkey(Reader &r)
 {
     ByteView k_s, k_t;
     if (!r.string(k_s) || !r.string(k_t) || !r.done())
-        return Error::Protocol;
-    rsa_k_s_.assign(k_s.begin(), k_s.end());
-    rsa_k_t_.assign(k_t.begin(), k_t.end());
+        return Error::protocol;
+    rsaHostKey_.assign(k_s.begin(), k_s.end());
+    rsaTransientKey_.assign(k_t.begin(), k_t.end());
     auto transient = PublicKey::parse(k_t);
-    if (!transient || transient->family() != KeyFamily::Rsa || transient->bits() < method_.rsa_min_bits)
-        return Error::KexFailed;
+    if (!transient || transient->family() != KeyFamily::rsa || transient->bits() < method_.rsaMinBits)
+        return Error::kexFailed;
     // K is a random integer of KLEN - 2*HLEN - 49 bits (RFC 4432), sent OAEP-encrypted as an mpint.
     int hlen = 8 * EVP_MD_get_size(result_.md);
     BignumPtr k(BN_secure_new());
     if (!k ||
         BN_priv_rand(k.get(), transient->bits() - 2 * hlen - 49, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) != 1)
-        return Error::Crypto;
+        return Error::crypto;
     SecretWriter kw(result_.k);
     kw.mpint(bignumBytes(k.get()).view());
 
@@ -212,16 +212,16 @@ Error KexDriver::onRsaPubkey(Reader &r)
         EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), result_.md) != 1 ||
         EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), result_.md) != 1 ||
         EVP_PKEY_encrypt(ctx.get(), nullptr, &len, result_.k.data(), result_.k.size()) != 1)
-        return Error::Crypto;
-    rsa_encrypted_.resize(len);
-    if (EVP_PKEY_encrypt(ctx.get(), rsa_encrypted_.data(), &len, result_.k.data(), result_.k.size()) != 1)
-        return Error::Crypto;
-    rsa_encrypted_.resize(len);
+        return Error::crypto;
+    rsaEncrypted_.resize(len);
+    if (EVP_PKEY_encrypt(ctx.get(), rsaEncrypted_.data(), &len, result_.k.data(), result_.k.size()) != 1)
+        return Error::crypto;
+    rsaEncrypted_.resize(len);
     SecretBytes m;
     SecretWriter w(m);
-    w.u8(msg::kKexrsaSecret);
-    w.string(rsa_encrypted_);
-    expect_ = msg::kKexrsaDone;
+    w.u8(msg::kexrsaSecret);
+    w.string(rsaEncrypted_);
+    expect_ = msg::kexrsaDone;
     return send_(m);
 }
 
@@ -229,48 +229,48 @@ Error KexDriver::onRsaDone(Reader &r, bool &done)
 {
     ByteView sig;
     if (!r.string(sig) || !r.done())
-        return Error::Protocol;
+        return Error::protocol;
     SecretBytes middle;
     SecretWriter w(middle);
-    w.string(rsa_k_t_);
-    w.string(rsa_encrypted_);
-    if (Error e = conclude(rsa_k_s_, middle, sig); e != Error::None)
+    w.string(rsaTransientKey_);
+    w.string(rsaEncrypted_);
+    if (Error e = conclude(rsaHostKey_, middle, sig); e != Error::none)
         return e;
     done = true;
-    return Error::None;
+    return Error::none;
 }
 
 Error KexDriver::conclude(ByteView k_s, const SecretBytes &middle, ByteView signature)
 {
     SecretBytes input;
     SecretWriter w(input);
-    w.string(in_.v_c);
-    w.string(in_.v_s);
-    w.string(in_.i_c);
-    w.string(in_.i_s);
+    w.string(in_.clientVersion);
+    w.string(in_.serverVersion);
+    w.string(in_.clientKexinit);
+    w.string(in_.serverKexinit);
     w.string(k_s);
     w.raw(middle.view());
     w.raw(result_.k.view());
     result_.h = digest(result_.md, input.view());
     if (result_.h.empty())
-        return Error::Crypto;
-    result_.k_s.assign(k_s.begin(), k_s.end());
+        return Error::crypto;
+    result_.hostKeyBlob.assign(k_s.begin(), k_s.end());
 
     Reader r(k_s);
     std::string type;
-    if (!r.name(type) || type != host_alg_.key_type)
-        return Error::HostKeyInvalid;
-    if (host_alg_.certificate) {
+    if (!r.name(type) || type != hostAlg_.keyType)
+        return Error::hostKeyInvalid;
+    if (hostAlg_.certificate) {
         result_.certificate = HostCertificate::parse(k_s);
         if (!result_.certificate)
-            return Error::HostKeyInvalid;
-        result_.key = PublicKey::parse(result_.certificate->key_blob);
+            return Error::hostKeyInvalid;
+        result_.key = PublicKey::parse(result_.certificate->keyBlob);
     } else {
         result_.key = PublicKey::parse(k_s);
     }
-    if (!result_.key || !result_.key->verify(host_alg_, signature, result_.h))
-        return Error::HostKeyInvalid;
-    return Error::None;
+    if (!result_.key || !result_.key->verify(hostAlg_, signature, result_.h))
+        return Error::hostKeyInvalid;
+    return Error::none;
 }
 
 SecretBytes deriveKey(const EVP_MD *md, const SecretBytes &k, ByteView h, char letter, ByteView session_id,

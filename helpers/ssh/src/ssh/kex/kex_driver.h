@@ -22,15 +22,15 @@
 namespace ssh {
 
 struct KexInputs {
-    std::string v_c, v_s; // identification strings without CR LF
-    Bytes i_c, i_s; // the two KEXINIT payloads
-    uint32_t gex_min = 2048, gex_n = 3072, gex_max = 8192;
+    std::string clientVersion, serverVersion; // identification strings without CR LF
+    Bytes clientKexinit, serverKexinit; // the two KEXINIT payloads
+    uint32_t gexMin = 2048, gexN = 3072, gexMax = 8192;
 };
 
 struct KexResult {
     SecretBytes k; // shared secret, wire mpint encoding
     Bytes h; // exchange hash
-    Bytes k_s; // host key or certificate blob as the server sent it
+    Bytes hostKeyBlob; // host key or certificate blob as the server sent it
     std::optional<PublicKey> key; // the key that signed H
     std::optional<HostCertificate> certificate;
     const EVP_MD *md = nullptr;
@@ -60,14 +60,14 @@ private:
     int exponentBits(int group_bits) const;
 
     const KexMethod &method_;
-    const HostKeyAlg &host_alg_;
+    const HostKeyAlg &hostAlg_;
     KexInputs in_;
     Send send_;
     Log log_;
     std::unique_ptr<KeyAgreement> agreement_;
     uint8_t expect_ = 0;
-    BignumPtr gex_p_, gex_g_;
-    Bytes rsa_k_s_, rsa_k_t_, rsa_encrypted_;
+    BignumPtr gexPrime_, gexGenerator_;
+    Bytes rsaHostKey_, rsaTransientKey_, rsaEncrypted_;
     KexResult result_;
 };
 

@@ -9,20 +9,20 @@
 
 namespace ssh {
 
-enum class KexFlow : uint8_t { Agreement, GroupExchange, Rsa };
+enum class KexFlow : uint8_t { agreement, groupExchange, rsa };
 // Fixed finite-field groups (RFC 2409, RFC 3526) and curves.
 enum class KexGroup : uint8_t {
-    None,
-    Modp1,
-    Modp14,
-    Modp15,
-    Modp16,
-    Modp17,
-    Modp18,
-    P256,
-    P384,
-    P521,
-    X25519
+    none,
+    modp1,
+    modp14,
+    modp15,
+    modp16,
+    modp17,
+    modp18,
+    p256,
+    p384,
+    p521,
+    x25519
 };
 
 struct KexMethod {
@@ -30,9 +30,9 @@ struct KexMethod {
     KexFlow flow;
     KexGroup group;
     const char *hash; // libcrypto digest name
-    std::string_view hash_label;
+    std::string_view hashLabel;
     std::string_view description; // "Diffie-Hellman key exchange with standard group 14 (2048-bit)"
-    int rsa_min_bits; // transient RSA key size for the RSA flow
+    int rsaMinBits; // transient RSA key size for the RSA flow
 };
 
 std::span<const KexMethod> kexTable();

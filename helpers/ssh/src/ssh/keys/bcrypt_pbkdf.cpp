@@ -23,21 +23,21 @@
 namespace ssh {
 namespace {
 
-constexpr size_t kStateWords = 18 + 4 * 256;
-constexpr size_t kHashBytes = 32; // one bcryptHash output
-constexpr size_t kMaxOutput = 1024;
+constexpr size_t stateWords = 18 + 4 * 256;
+constexpr size_t hashBytes = 32; // one bcryptHash output
+constexpr size_t maxOutput = 1024;
 
-// The first kStateWords 32-bit words of pi's fraction, by Machin's formula
+// The first stateWords 32-bit words of pi's fraction, by Machin's formula
 // pi = 16 atan(1/5) - 4 atan(1/239) in fixed point with guard bits.
-std::array<uint32_t, kStateWords> computePiWords()
+std::array<uint32_t, stateWords> computePiWords()
 {
-    constexpr int kBits = static_cast<int>(kStateWords) * 32 + 64;
+    constexpr int scaleBits = static_cast<int>(stateWords) * 32 + 64;
     BN_CTX *ctx = BN_CTX_new();
     auto arctan_inverse = [&](BN_ULONG x) {
-        // sum over k of (-1)^k / ((2k+1) x^(2k+1)), scaled by 2^kBits
+        // sum over k of (-1)^k / ((2k+1) x^(2k+1)), scaled by 2^scaleBits
         BIGNUM *sum = BN_new(), *power = BN_new(), *term = BN_new();
         BN_one(power);
-        BN_lshift(power, power, kBits);
+        BN_lshift(power, power, scaleBits);
         BN_div_word(power, x);
         for (BN_ULONG k = 0; !BN_is_zero(power); k++) {
             BN_copy(term, power);
@@ -57,13 +57,13 @@ std::array<uint32_t, kStateWords> computePiWords()
     BN_mul_word(b, 4);
     BIGNUM *pi = BN_new();
     BN_sub(pi, a, b);
-    // Drop the guard bits and the integer part 3, leaving kStateWords words of fraction.
+    // Drop the guard bits and the integer part 3, leaving stateWords words of fraction.
     BN_rshift(pi, pi, 64);
-    BN_mask_bits(pi, static_cast<int>(kStateWords) * 32);
-    std::array<uint8_t, kStateWords * 4> bytes{};
+    BN_mask_bits(pi, static_cast<int>(stateWords) * 32);
+    std::array<uint8_t, stateWords * 4> bytes{};
     BN_bn2binpad(pi, bytes.data(), static_cast<int>(bytes.size()));
-    std::array<uint32_t, kStateWords> words{};
-    for (size_t i = 0; i < kStateWords; i++)
+    std::array<uint32_t, stateWords> words{};
+    for (size_t i = 0; i < stateWords; i++)
         words[i] = uint32_t{bytes[4 * i]} << 24 | uint32_t{bytes[4 * i + 1]} << 16 |
                    uint32_t{bytes[4 * i + 2]} << 8 | bytes[4 * i + 3];
     BN_free(a);
@@ -73,7 +73,7 @@ std::array<uint32_t, kStateWords> computePiWords()
     return words;
 }
 
-const std::array<uint32_t, kStateWords> &piWords()
+const std::array<uint32_t, stateWords> &piWords()
 {
     static const auto words = computePiWords();
     return words;
@@ -126,7 +126,7 @@ void expand(State &s, ByteView salt, ByteView key)
         next(&s.key.S[i]);
 }
 
-void bcryptHash(ByteView sha2pass, ByteView sha2salt, std::span<uint8_t, kHashBytes> out)
+void bcryptHash(ByteView sha2pass, ByteView sha2salt, std::span<uint8_t, hashBytes> out)
 {
     State s;
     expand(s, sha2salt, sha2pass);
@@ -134,11 +134,11 @@ void bcryptHash(ByteView sha2pass, ByteView sha2salt, std::span<uint8_t, kHashBy
         expand(s, {}, sha2salt);
         expand(s, {}, sha2pass);
     }
-    static constexpr char kMagic[] = "OxychromaticBlowfishSwatDynamite";
+    static constexpr char magic[] = "OxychromaticBlowfishSwatDynamite";
     BF_LONG words[8];
     size_t pos = 0;
     for (auto &w : words)
-        w = streamWord(asBytes({kMagic, kHashBytes}), pos);
+        w = streamWord(asBytes({magic, hashBytes}), pos);
     for (int round = 0; round < 64; round++)
         for (size_t b = 0; b < 8; b += 2)
             BF_encrypt(&words[b], &s.key);
@@ -153,17 +153,17 @@ void bcryptHash(ByteView sha2pass, ByteView sha2salt, std::span<uint8_t, kHashBy
 
 bool bcryptPbkdf(ByteView passphrase, ByteView salt, uint32_t rounds, std::span<uint8_t> out)
 {
-    if (rounds < 1 || out.empty() || out.size() > kMaxOutput || salt.empty() || salt.size() > (1u << 20))
+    if (rounds < 1 || out.empty() || out.size() > maxOutput || salt.empty() || salt.size() > (1u << 20))
         return false;
     const EVP_MD *sha512 = fetchDigest("SHA512");
     SecretBytes sha2pass(digest(sha512, passphrase));
     if (sha2pass.empty())
         return false;
-    const size_t stride = (out.size() + kHashBytes - 1) / kHashBytes;
+    const size_t stride = (out.size() + hashBytes - 1) / hashBytes;
     const size_t amount = (out.size() + stride - 1) / stride;
     SecretBytes count_salt(salt);
     count_salt.resize(salt.size() + 4);
-    std::array<uint8_t, kHashBytes> tmp{}, acc{};
+    std::array<uint8_t, hashBytes> tmp{}, acc{};
     for (uint32_t block = 1; block <= stride; block++) {
         for (int i = 0; i < 4; i++)
             count_salt[salt.size() + static_cast<size_t>(i)] = static_cast<uint8_t>(block >> (24 - 8 * i));
@@ -173,7 +173,7 @@ bool bcryptPbkdf(ByteView passphrase, ByteView salt, uint32_t rounds, std::span<
         for (uint32_t r = 1; r < rounds; r++) {
             sha2salt = SecretBytes(digest(sha512, tmp));
             bcryptHash(sha2pass.view(), sha2salt.view(), tmp);
-            for (size_t i = 0; i < kHashBytes; i++)
+            for (size_t i = 0; i < hashBytes; i++)
                 acc[i] ^= tmp[i];
         }
         // Output bytes are spread across the key with the stride, block by block.

@@ -39,18 +39,18 @@ KeyFileStatus loadPem(ByteView text, const SecretBytes *passphrase, std::optiona
 {
     bool encrypted = isPemEncrypted(asText(text));
     if (encrypted && !passphrase)
-        return KeyFileStatus::NeedPassphrase;
+        return KeyFileStatus::needPassphrase;
     BIO *bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
     if (!bio)
-        return KeyFileStatus::Malformed;
+        return KeyFileStatus::malformed;
     EVP_PKEY *pkey =
         PEM_read_bio_PrivateKey(bio, nullptr, givePassphrase, const_cast<SecretBytes *>(passphrase));
     BIO_free(bio);
     ERR_clear_error();
     if (!pkey)
-        return encrypted ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
+        return encrypted ? KeyFileStatus::wrongPassphrase : KeyFileStatus::malformed;
     out = PrivateKey::fromPkey(PkeyPtr(pkey));
-    return out ? KeyFileStatus::Ok : KeyFileStatus::Unsupported;
+    return out ? KeyFileStatus::ok : KeyFileStatus::unsupported;
 }
 
 } // namespace
@@ -61,11 +61,11 @@ KeyFileStatus readKeyFile(const std::string &path, SecretBytes &out)
     // writer; a regular file reads the same either way.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return KeyFileStatus::Unreadable;
+        return KeyFileStatus::unreadable;
     struct stat st {};
-    KeyFileStatus status = KeyFileStatus::Ok;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxKeyFileBytes)) {
-        status = KeyFileStatus::Unreadable;
+    KeyFileStatus status = KeyFileStatus::ok;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(maxKeyFileBytes)) {
+        status = KeyFileStatus::unreadable;
     } else {
         out = SecretBytes(static_cast<size_t>(st.st_size));
         size_t got = 0;
@@ -92,12 +92,12 @@ KeyFileStatus inspectAs(ByteView text, KeyFileInfo &info)
 {
     File file;
     KeyFileStatus s = File::parse(text, file);
-    if (s != KeyFileStatus::Ok)
+    if (s != KeyFileStatus::ok)
         return s;
     info.encrypted = file.encrypted();
-    info.public_blob = file.publicBlob();
+    info.publicBlob = file.publicBlob();
     info.comment = file.clearComment();
-    return KeyFileStatus::Ok;
+    return KeyFileStatus::ok;
 }
 
 template <class File>
@@ -106,7 +106,7 @@ KeyFileStatus loadAs(ByteView text, const SecretBytes *passphrase, std::optional
 {
     File file;
     KeyFileStatus s = File::parse(text, file);
-    return s == KeyFileStatus::Ok ? file.decrypt(passphrase, out, comment) : s;
+    return s == KeyFileStatus::ok ? file.decrypt(passphrase, out, comment) : s;
 }
 
 } // namespace
@@ -119,11 +119,11 @@ KeyFileStatus inspectKeyFile(ByteView text, KeyFileInfo &info)
         return inspectAs<QkfKeyFile>(text, info);
     info.encrypted = isPemEncrypted(asText(text));
     if (info.encrypted)
-        return KeyFileStatus::Ok;
+        return KeyFileStatus::ok;
     std::optional<PrivateKey> key;
     KeyFileStatus s = loadPem(text, nullptr, key);
-    if (s == KeyFileStatus::Ok)
-        info.public_blob = key->publicBlob();
+    if (s == KeyFileStatus::ok)
+        info.publicBlob = key->publicBlob();
     return s;
 }
 
@@ -142,14 +142,14 @@ KeyFileStatus loadKeyFile(ByteView text, const SecretBytes *passphrase, std::opt
 std::string_view keyFileStatusText(KeyFileStatus s)
 {
     switch (s) {
-    case KeyFileStatus::Ok: return "ok";
-    case KeyFileStatus::NeedPassphrase: return "the key file is protected by a passphrase";
-    case KeyFileStatus::WrongPassphrase: return "wrong passphrase";
-    case KeyFileStatus::Malformed: return "not a readable private-key file";
-    case KeyFileStatus::Unsupported: return "a key type or protection this program does not support";
-    case KeyFileStatus::OverLimits:
+    case KeyFileStatus::ok: return "ok";
+    case KeyFileStatus::needPassphrase: return "the key file is protected by a passphrase";
+    case KeyFileStatus::wrongPassphrase: return "wrong passphrase";
+    case KeyFileStatus::malformed: return "not a readable private-key file";
+    case KeyFileStatus::unsupported: return "a key type or protection this program does not support";
+    case KeyFileStatus::overLimits:
         return "its passphrase protection asks for more memory or time than this program allows";
-    case KeyFileStatus::Unreadable: return "the key file cannot be read";
+    case KeyFileStatus::unreadable: return "the key file cannot be read";
     }
     return "";
 }

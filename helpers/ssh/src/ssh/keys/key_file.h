@@ -16,27 +16,27 @@
 namespace ssh {
 
 enum class KeyFileStatus : uint8_t {
-    Ok,
-    NeedPassphrase, // encrypted, and no passphrase was given
-    WrongPassphrase, // the passphrase did not decrypt it
-    Malformed, // not a key file we can read, or damaged
-    Unsupported, // a well-formed file with a cipher, KDF or key type we do not handle
-    OverLimits, // the passphrase protection asks for more memory or time than we allow
-    Unreadable, // the file could not be read
+    ok,
+    needPassphrase, // encrypted, and no passphrase was given
+    wrongPassphrase, // the passphrase did not decrypt it
+    malformed, // not a key file we can read, or damaged
+    unsupported, // a well-formed file with a cipher, KDF or key type we do not handle
+    overLimits, // the passphrase protection asks for more memory or time than we allow
+    unreadable, // the file could not be read
 };
 
 struct KeyFileInfo {
     bool encrypted = false;
-    Bytes public_blob; // empty when the file does not show it without decryption
+    Bytes publicBlob; // empty when the file does not show it without decryption
     // Absent when the file does not show it without decryption (a protected OpenSSH file; PEM
     // and PKCS#8, which hold none).
     std::optional<std::string> comment;
 };
 
-inline constexpr size_t kMaxKeyFileBytes = 1u << 20;
+inline constexpr size_t maxKeyFileBytes = 1u << 20;
 
 // The whole file, held as a secret (an unencrypted key file is one); Unreadable when it cannot be
-// read or exceeds kMaxKeyFileBytes.
+// read or exceeds maxKeyFileBytes.
 KeyFileStatus readKeyFile(const std::string &path, SecretBytes &out);
 
 KeyFileStatus inspectKeyFile(ByteView text, KeyFileInfo &info);

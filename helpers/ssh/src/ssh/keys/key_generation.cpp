@@ -24,9 +24,9 @@ const char *curveFor(int bits)
 bool keyBitsAllowed(KeyKind kind, int bits)
 {
     switch (kind) {
-    case KeyKind::Ed25519: return true;
-    case KeyKind::Rsa: return bits >= kMinRsaBits && bits <= kMaxRsaBits && bits % kRsaBitsStep == 0;
-    case KeyKind::Ecdsa: return curveFor(bits) != nullptr;
+    case KeyKind::ed25519: return true;
+    case KeyKind::rsa: return bits >= minRsaBits && bits <= maxRsaBits && bits % rsaBitsStep == 0;
+    case KeyKind::ecdsa: return curveFor(bits) != nullptr;
     }
     return false;
 }
@@ -37,9 +37,9 @@ std::optional<PrivateKey> generateKey(KeyKind kind, int bits)
         return std::nullopt;
     EVP_PKEY *pkey = nullptr;
     switch (kind) {
-    case KeyKind::Ed25519: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"); break;
-    case KeyKind::Rsa: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)); break;
-    case KeyKind::Ecdsa: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curveFor(bits)); break;
+    case KeyKind::ed25519: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"); break;
+    case KeyKind::rsa: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)); break;
+    case KeyKind::ecdsa: pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curveFor(bits)); break;
     }
     return PrivateKey::fromPkey(PkeyPtr(pkey));
 }

@@ -12,9 +12,9 @@
 
 namespace ssh {
 
-enum class KeyKind : uint8_t { Ed25519, Rsa, Ecdsa };
+enum class KeyKind : uint8_t { ed25519, rsa, ecdsa };
 
-inline constexpr int kMinRsaBits = 2048, kMaxRsaBits = 8192, kRsaBitsStep = 256;
+inline constexpr int minRsaBits = 2048, maxRsaBits = 8192, rsaBitsStep = 256;
 
 // Whether bits suits the kind: the RSA range and step, or 256, 384 or 521 for ECDSA; Ed25519
 // takes any value (it has one size).

@@ -88,11 +88,11 @@ PkeyPtr dsaKeyPair(const DsaNumbers &v)
 
 PkeyPtr ecdsaKeyPair(std::string_view key_type, ByteView point, ByteView scalar)
 {
-    static constexpr std::array<std::pair<std::string_view, const char *>, 3> kGroups{
+    static constexpr std::array<std::pair<std::string_view, const char *>, 3> groups{
         {{"ecdsa-sha2-nistp256", "P-256"},
          {"ecdsa-sha2-nistp384", "P-384"},
          {"ecdsa-sha2-nistp521", "P-521"}}};
-    for (const auto &[name, group] : kGroups) {
+    for (const auto &[name, group] : groups) {
         if (key_type != name)
             continue;
         return keyPair("EC", [&, group = group](OSSL_PARAM_BLD *b, std::vector<BignumPtr> &keep) {

@@ -22,26 +22,26 @@
 namespace ssh {
 namespace {
 
-constexpr std::string_view kBegin = "-----BEGIN OPENSSH PRIVATE KEY-----";
-constexpr std::string_view kEnd = "-----END OPENSSH PRIVATE KEY-----";
-constexpr std::string_view kMagic{"openssh-key-v1\0", 15};
-constexpr size_t kCheckBytes = 8;
-constexpr size_t kMaxCommentBytes = 4096;
-constexpr size_t kLineWidth = 70;
+constexpr std::string_view beginLine = "-----BEGIN OPENSSH PRIVATE KEY-----";
+constexpr std::string_view endLine = "-----END OPENSSH PRIVATE KEY-----";
+constexpr std::string_view authMagic{"openssh-key-v1\0", 15};
+constexpr size_t checkBytes = 8;
+constexpr size_t maxCommentBytes = 4096;
+constexpr size_t lineWidth = 70;
 // What the writer uses: a 16-byte salt and 16 bcrypt rounds, as the format's own tools do.
-constexpr size_t kSaltBytes = 16;
-constexpr uint32_t kWriteRounds = 16;
+constexpr size_t saltBytes = 16;
+constexpr uint32_t writeRounds = 16;
 // bcrypt rounds a file may ask for before it is refused unread (OverLimits): key generators
 // use 16 by default and users a few hundred at most; this is about a minute of derivation.
-constexpr uint32_t kMaxBcryptRounds = 8192;
+constexpr uint32_t maxBcryptRounds = 8192;
 
 struct FileCipher {
     std::string_view name;
     const char *libcrypto;
-    size_t key_len, iv_len, block;
+    size_t keyLen, ivLen, block;
 };
 
-constexpr std::array<FileCipher, 7> kCiphers{{
+constexpr std::array<FileCipher, 7> ciphers{{
     {"none", nullptr, 0, 0, 8},
     {"aes128-ctr", "AES-128-CTR", 16, 16, 16},
     {"aes192-ctr", "AES-192-CTR", 24, 16, 16},
@@ -53,7 +53,7 @@ constexpr std::array<FileCipher, 7> kCiphers{{
 
 const FileCipher *findCipher(std::string_view name)
 {
-    for (const auto &c : kCiphers)
+    for (const auto &c : ciphers)
         if (c.name == name)
             return &c;
     return nullptr;
@@ -99,7 +99,7 @@ bool runCipher(bool encrypt, const FileCipher &cipher, const SecretBytes &keyiv,
     out = SecretBytes(in.size());
     int len = 0;
     return evp && ctx &&
-           EVP_CipherInit_ex2(ctx.get(), evp, keyiv.data(), keyiv.data() + cipher.key_len, encrypt ? 1 : 0,
+           EVP_CipherInit_ex2(ctx.get(), evp, keyiv.data(), keyiv.data() + cipher.keyLen, encrypt ? 1 : 0,
                               nullptr) == 1 &&
            EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
            EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) == 1 &&
@@ -163,53 +163,57 @@ bool isKnownType(std::string_view type)
 
 } // namespace
 
-bool OpenSshKeyFile::recognises(ByteView text) { return asText(text).find(kBegin) != std::string_view::npos; }
+bool OpenSshKeyFile::recognises(ByteView text)
+{
+    return asText(text).find(beginLine) != std::string_view::npos;
+}
 
 KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out)
 {
     std::string_view all = asText(text);
-    size_t begin = all.find(kBegin);
-    size_t end = begin == std::string_view::npos ? begin : all.find(kEnd, begin);
+    size_t begin = all.find(beginLine);
+    size_t end = begin == std::string_view::npos ? begin : all.find(endLine, begin);
     if (end == std::string_view::npos)
-        return KeyFileStatus::Malformed;
+        return KeyFileStatus::malformed;
     SecretBytes b64;
-    for (char c : all.substr(begin + kBegin.size(), end - begin - kBegin.size()))
+    for (char c : all.substr(begin + beginLine.size(), end - begin - beginLine.size()))
         if (c != '\n' && c != '\r' && c != ' ' && c != '\t')
             b64.push_back(static_cast<uint8_t>(c));
     auto binary = common::base64DecodeSecret(asText(b64.view()));
     if (!binary)
-        return KeyFileStatus::Malformed;
+        return KeyFileStatus::malformed;
 
     Reader r(binary->view());
     ByteView magic, kdf_options, pub, sealed;
     uint32_t count = 0;
-    if (!r.raw(kMagic.size(), magic) || asText(magic) != kMagic || !r.name(out.cipher_) || !r.name(out.kdf_))
-        return KeyFileStatus::Malformed;
+    if (!r.raw(authMagic.size(), magic) || asText(magic) != authMagic || !r.name(out.cipher_) ||
+        !r.name(out.kdf_))
+        return KeyFileStatus::malformed;
     const FileCipher *cipher = findCipher(out.cipher_);
     if (!cipher)
-        return KeyFileStatus::Unsupported;
+        return KeyFileStatus::unsupported;
     if (!r.string(kdf_options) || !r.u32(count) || count != 1 || !r.string(pub) || !r.string(sealed) ||
         !r.done())
-        return KeyFileStatus::Malformed;
-    out.public_blob_.assign(pub.begin(), pub.end());
+        return KeyFileStatus::malformed;
+    out.publicBlob_.assign(pub.begin(), pub.end());
     out.sealed_.assign(sealed.begin(), sealed.end());
     if (sealed.size() % cipher->block != 0)
-        return KeyFileStatus::Malformed;
+        return KeyFileStatus::malformed;
     if (out.kdf_ == "bcrypt") {
         Reader k(kdf_options);
         ByteView salt;
         if (!k.string(salt) || !k.u32(out.rounds_) || !k.done() || salt.empty())
-            return KeyFileStatus::Malformed;
-        if (out.rounds_ > kMaxBcryptRounds)
-            return KeyFileStatus::OverLimits;
+            return KeyFileStatus::malformed;
+        if (out.rounds_ > maxBcryptRounds)
+            return KeyFileStatus::overLimits;
         out.salt_.assign(salt.begin(), salt.end());
     } else if (out.kdf_ != "none" || !kdf_options.empty()) {
-        return KeyFileStatus::Unsupported;
+        return KeyFileStatus::unsupported;
     }
     // An encrypted file needs a KDF, an unencrypted one must not name one.
     if ((out.kdf_ == "none") != (out.cipher_ == "none"))
-        return KeyFileStatus::Malformed;
-    return KeyFileStatus::Ok;
+        return KeyFileStatus::malformed;
+    return KeyFileStatus::ok;
 }
 
 // Decrypts the private section and checks its check integers (which tell a wrong passphrase).
@@ -220,20 +224,20 @@ KeyFileStatus OpenSshKeyFile::openSection(const SecretBytes *passphrase, SecretB
         plain = SecretBytes(sealed_);
     } else {
         if (!passphrase)
-            return KeyFileStatus::NeedPassphrase;
-        SecretBytes keyiv(cipher->key_len + cipher->iv_len);
+            return KeyFileStatus::needPassphrase;
+        SecretBytes keyiv(cipher->keyLen + cipher->ivLen);
         if (!bcryptPbkdf(passphrase->view(), salt_, rounds_, keyiv.span()))
-            return KeyFileStatus::Malformed;
+            return KeyFileStatus::malformed;
         if (!runCipher(false, *cipher, keyiv, sealed_, plain))
-            return KeyFileStatus::Malformed;
+            return KeyFileStatus::malformed;
     }
     Reader r(plain.view());
     uint32_t check1 = 0, check2 = 0;
     if (!r.u32(check1) || !r.u32(check2))
-        return KeyFileStatus::Malformed;
+        return KeyFileStatus::malformed;
     if (check1 != check2)
-        return encrypted() ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
-    return KeyFileStatus::Ok;
+        return encrypted() ? KeyFileStatus::wrongPassphrase : KeyFileStatus::malformed;
+    return KeyFileStatus::ok;
 }
 
 KeyFileStatus OpenSshKeyFile::decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
@@ -241,38 +245,38 @@ KeyFileStatus OpenSshKeyFile::decrypt(const SecretBytes *passphrase, std::option
 {
     SecretBytes plain;
     KeyFileStatus s = openSection(passphrase, plain);
-    if (s != KeyFileStatus::Ok)
+    if (s != KeyFileStatus::ok)
         return s;
-    Reader r(plain.view().subspan(kCheckBytes));
+    Reader r(plain.view().subspan(checkBytes));
     std::string type;
     if (!r.name(type))
-        return KeyFileStatus::Malformed;
+        return KeyFileStatus::malformed;
     if (!isKnownType(type))
-        return KeyFileStatus::Unsupported;
+        return KeyFileStatus::unsupported;
     PkeyPtr pkey = readPrivateFields(type, r);
     std::string_view note;
-    if (!pkey || !r.text(note, kMaxCommentBytes))
-        return KeyFileStatus::Malformed;
+    if (!pkey || !r.text(note, maxCommentBytes))
+        return KeyFileStatus::malformed;
     // Padding is 1, 2, 3, ... up to the cipher's block.
     for (uint8_t expect = 1; r.remaining() > 0; expect++) {
         uint8_t b = 0;
         if (!r.u8(b) || b != expect)
-            return KeyFileStatus::Malformed;
+            return KeyFileStatus::malformed;
     }
     auto made = PrivateKey::fromPkey(std::move(pkey));
-    if (!made || made->publicBlob() != public_blob_)
-        return KeyFileStatus::Malformed;
+    if (!made || made->publicBlob() != publicBlob_)
+        return KeyFileStatus::malformed;
     key = std::move(made);
     if (comment)
         *comment = note;
-    return KeyFileStatus::Ok;
+    return KeyFileStatus::ok;
 }
 
 std::optional<std::string> OpenSshKeyFile::clearComment() const
 {
     std::optional<PrivateKey> key;
     std::string comment;
-    if (encrypted() || decrypt(nullptr, key, &comment) != KeyFileStatus::Ok)
+    if (encrypted() || decrypt(nullptr, key, &comment) != KeyFileStatus::ok)
         return std::nullopt;
     return comment;
 }
@@ -280,7 +284,7 @@ std::optional<std::string> OpenSshKeyFile::clearComment() const
 std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
                                                const std::string &comment)
 {
-    if (!isOneLineComment(comment) || comment.size() > kMaxCommentBytes)
+    if (!isOneLineComment(comment) || comment.size() > maxCommentBytes)
         return std::nullopt;
     bool protect = passphrase && !passphrase->empty();
     const FileCipher &cipher = *findCipher(protect ? "aes256-ctr" : "none");
@@ -300,13 +304,13 @@ std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const Secr
 
     Bytes kdf_options, sealed;
     if (protect) {
-        Bytes salt(kSaltBytes);
+        Bytes salt(saltBytes);
         randomBytes(salt);
         Writer k(kdf_options);
         k.string(salt);
-        k.u32(kWriteRounds);
-        SecretBytes keyiv(cipher.key_len + cipher.iv_len), encrypted;
-        if (!bcryptPbkdf(passphrase->view(), salt, kWriteRounds, keyiv.span()) ||
+        k.u32(writeRounds);
+        SecretBytes keyiv(cipher.keyLen + cipher.ivLen), encrypted;
+        if (!bcryptPbkdf(passphrase->view(), salt, writeRounds, keyiv.span()) ||
             !runCipher(true, cipher, keyiv, section.view(), encrypted))
             return std::nullopt;
         sealed.assign(encrypted.view().begin(), encrypted.view().end());
@@ -314,7 +318,7 @@ std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const Secr
 
     SecretBytes binary;
     SecretWriter b(binary);
-    b.raw(asBytes(kMagic));
+    b.raw(asBytes(authMagic));
     b.string(cipher.name);
     b.string(protect ? "bcrypt" : "none");
     b.string(kdf_options);
@@ -323,10 +327,10 @@ std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const Secr
     b.string(protect ? ByteView(sealed) : section.view());
 
     SecretBytes out;
-    out.append(asBytes(kBegin));
+    out.append(asBytes(beginLine));
     out.push_back('\n');
-    out.append(base64Lines(binary.view(), kLineWidth).view());
-    out.append(asBytes(kEnd));
+    out.append(base64Lines(binary.view(), lineWidth).view());
+    out.append(asBytes(endLine));
     out.push_back('\n');
     return out;
 }

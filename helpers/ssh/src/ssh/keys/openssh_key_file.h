@@ -20,7 +20,7 @@ public:
     static KeyFileStatus parse(ByteView text, OpenSshKeyFile &out);
 
     bool encrypted() const { return cipher_ != "none"; }
-    const Bytes &publicBlob() const { return public_blob_; }
+    const Bytes &publicBlob() const { return publicBlob_; }
     // The comment, when it is readable without a passphrase (an unprotected file).
     std::optional<std::string> clearComment() const;
     KeyFileStatus decrypt(const SecretBytes *passphrase, std::optional<PrivateKey> &key,
@@ -32,7 +32,7 @@ private:
     std::string cipher_, kdf_;
     Bytes salt_;
     uint32_t rounds_ = 0;
-    Bytes public_blob_;
+    Bytes publicBlob_;
     Bytes sealed_; // the private section as stored
 };
 

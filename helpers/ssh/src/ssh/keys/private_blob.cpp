@@ -16,48 +16,48 @@
 namespace ssh {
 namespace {
 
-enum class Form : uint8_t { None, Rsa, Ecdsa, Eddsa };
+enum class Form : uint8_t { none, rsa, ecdsa, eddsa };
 
 Form formOf(std::string_view key_type)
 {
-    static constexpr std::array<std::pair<std::string_view, Form>, 6> kForms{{
-        {"ssh-ed25519", Form::Eddsa},
-        {"ssh-ed448", Form::Eddsa},
-        {"ssh-rsa", Form::Rsa},
-        {"ecdsa-sha2-nistp256", Form::Ecdsa},
-        {"ecdsa-sha2-nistp384", Form::Ecdsa},
-        {"ecdsa-sha2-nistp521", Form::Ecdsa},
+    static constexpr std::array<std::pair<std::string_view, Form>, 6> forms{{
+        {"ssh-ed25519", Form::eddsa},
+        {"ssh-ed448", Form::eddsa},
+        {"ssh-rsa", Form::rsa},
+        {"ecdsa-sha2-nistp256", Form::ecdsa},
+        {"ecdsa-sha2-nistp384", Form::ecdsa},
+        {"ecdsa-sha2-nistp521", Form::ecdsa},
     }};
-    for (const auto &[type, form] : kForms)
+    for (const auto &[type, form] : forms)
         if (type == key_type)
             return form;
-    return Form::None;
+    return Form::none;
 }
 
 PkeyPtr pairFrom(Form form, std::string_view type, Reader &pub, Reader &priv)
 {
     switch (form) {
-    case Form::Rsa: {
+    case Form::rsa: {
         RsaNumbers v;
         if (!pub.mpint(v.e) || !pub.mpint(v.n) || !priv.mpint(v.d) || !priv.mpint(v.p) || !priv.mpint(v.q) ||
             !priv.mpint(v.iqmp))
             return nullptr;
         return rsaKeyPair(v);
     }
-    case Form::Ecdsa: {
+    case Form::ecdsa: {
         std::string_view curve;
         ByteView point, scalar;
         if (!pub.text(curve, kMaxNameLength) || !pub.string(point) || !priv.mpint(scalar))
             return nullptr;
         return ecdsaKeyPair(type, point, scalar);
     }
-    case Form::Eddsa: {
+    case Form::eddsa: {
         ByteView point, raw;
         if (!pub.string(point) || !priv.string(raw))
             return nullptr;
         return eddsaKeyPair(type, raw);
     }
-    case Form::None: break;
+    case Form::none: break;
     }
     return nullptr;
 }
@@ -70,7 +70,7 @@ bool pairWiseConsistent(EVP_PKEY *pkey)
 
 } // namespace
 
-bool hasPrivateBlobForm(std::string_view key_type) { return formOf(key_type) != Form::None; }
+bool hasPrivateBlobForm(std::string_view key_type) { return formOf(key_type) != Form::none; }
 
 std::optional<SecretBytes> privateBlobOf(const PrivateKey &key)
 {
@@ -78,17 +78,17 @@ std::optional<SecretBytes> privateBlobOf(const PrivateKey &key)
     SecretWriter w(blob);
     const EVP_PKEY *pkey = key.pkey();
     switch (formOf(key.type())) {
-    case Form::Rsa:
+    case Form::rsa:
         for (const char *param : {OSSL_PKEY_PARAM_RSA_D, OSSL_PKEY_PARAM_RSA_FACTOR1,
                                   OSSL_PKEY_PARAM_RSA_FACTOR2, OSSL_PKEY_PARAM_RSA_COEFFICIENT1})
             if (!writeKeyNumber(w, pkey, param))
                 return std::nullopt;
         return blob;
-    case Form::Ecdsa:
+    case Form::ecdsa:
         if (!writeKeyNumber(w, pkey, OSSL_PKEY_PARAM_PRIV_KEY))
             return std::nullopt;
         return blob;
-    case Form::Eddsa: {
+    case Form::eddsa: {
         SecretBytes raw(57);
         size_t len = raw.size();
         if (EVP_PKEY_get_raw_private_key(pkey, raw.data(), &len) != 1)
@@ -97,7 +97,7 @@ std::optional<SecretBytes> privateBlobOf(const PrivateKey &key)
         w.string(raw.view());
         return blob;
     }
-    case Form::None: break;
+    case Form::none: break;
     }
     return std::nullopt;
 }

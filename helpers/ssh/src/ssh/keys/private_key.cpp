@@ -17,14 +17,14 @@ namespace {
 
 struct CurveName {
     const char *group;
-    std::string_view key_type, curve_id;
+    std::string_view keyType, curveId;
     KeyFamily family;
 };
 
-constexpr std::array<CurveName, 3> kCurves{{
-    {"prime256v1", "ecdsa-sha2-nistp256", "nistp256", KeyFamily::EcdsaP256},
-    {"secp384r1", "ecdsa-sha2-nistp384", "nistp384", KeyFamily::EcdsaP384},
-    {"secp521r1", "ecdsa-sha2-nistp521", "nistp521", KeyFamily::EcdsaP521},
+constexpr std::array<CurveName, 3> curves{{
+    {"prime256v1", "ecdsa-sha2-nistp256", "nistp256", KeyFamily::ecdsaP256},
+    {"secp384r1", "ecdsa-sha2-nistp384", "nistp384", KeyFamily::ecdsaP384},
+    {"secp521r1", "ecdsa-sha2-nistp521", "nistp521", KeyFamily::ecdsaP521},
 }};
 
 bool pushBignum(Writer &w, EVP_PKEY *pkey, const char *param)
@@ -45,12 +45,12 @@ const CurveName *curveOf(EVP_PKEY *pkey)
         return nullptr;
     std::string_view g(group, len);
     // libcrypto may name a curve either way.
-    static constexpr std::array<std::pair<std::string_view, size_t>, 3> kNist{
+    static constexpr std::array<std::pair<std::string_view, size_t>, 3> nist{
         {{"P-256", 0}, {"P-384", 1}, {"P-521", 2}}};
-    for (const auto &[name, index] : kNist)
+    for (const auto &[name, index] : nist)
         if (g == name)
-            return &kCurves[index];
-    for (const auto &c : kCurves)
+            return &curves[index];
+    for (const auto &c : curves)
         if (g == c.group)
             return &c;
     return nullptr;
@@ -98,7 +98,7 @@ Bytes publicBlobOf(EVP_PKEY *pkey, KeyFamily *family)
             return {};
         w.string(ed448 ? "ssh-ed448" : "ssh-ed25519");
         w.string(ByteView(pub, len));
-        f = ed448 ? KeyFamily::Ed448 : KeyFamily::Ed25519;
+        f = ed448 ? KeyFamily::ed448 : KeyFamily::ed25519;
         break;
     }
     case EVP_PKEY_EC: {
@@ -108,8 +108,8 @@ Bytes publicBlobOf(EVP_PKEY *pkey, KeyFamily *family)
         if (!c || EVP_PKEY_get_octet_string_param(pkey, OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY, point,
                                                   sizeof point, &len) != 1)
             return {};
-        w.string(c->key_type);
-        w.string(c->curve_id);
+        w.string(c->keyType);
+        w.string(c->curveId);
         w.string(ByteView(point, len));
         f = c->family;
         break;
@@ -118,7 +118,7 @@ Bytes publicBlobOf(EVP_PKEY *pkey, KeyFamily *family)
         w.string("ssh-rsa");
         if (!pushBignum(w, pkey, OSSL_PKEY_PARAM_RSA_E) || !pushBignum(w, pkey, OSSL_PKEY_PARAM_RSA_N))
             return {};
-        f = KeyFamily::Rsa;
+        f = KeyFamily::rsa;
         break;
     case EVP_PKEY_DSA:
         w.string("ssh-dss");
@@ -126,7 +126,7 @@ Bytes publicBlobOf(EVP_PKEY *pkey, KeyFamily *family)
              {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_Q, OSSL_PKEY_PARAM_FFC_G, OSSL_PKEY_PARAM_PUB_KEY})
             if (!pushBignum(w, pkey, param))
                 return {};
-        f = KeyFamily::Dsa;
+        f = KeyFamily::dsa;
         break;
     default: return {};
     }
@@ -168,9 +168,9 @@ std::optional<Bytes> PrivateKey::sign(std::string_view sig_name, ByteView data) 
 
     Bytes out;
     Writer w(out);
-    w.string(alg->sig_name);
+    w.string(alg->sigName);
     switch (family_) {
-    case KeyFamily::Dsa: {
+    case KeyFamily::dsa: {
         // Two 160-bit halves, each left-padded.
         SecretBytes r, s;
         if (!splitDer(raw, true, r, s) || r.size() > 20 || s.size() > 20)
@@ -183,9 +183,9 @@ std::optional<Bytes> PrivateKey::sign(std::string_view sig_name, ByteView data) 
         w.string(fixed);
         break;
     }
-    case KeyFamily::EcdsaP256:
-    case KeyFamily::EcdsaP384:
-    case KeyFamily::EcdsaP521: {
+    case KeyFamily::ecdsaP256:
+    case KeyFamily::ecdsaP384:
+    case KeyFamily::ecdsaP521: {
         SecretBytes r, s;
         if (!splitDer(raw, false, r, s))
             return std::nullopt;

@@ -21,7 +21,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isPlainTypeWeKnow(std::string_view type)
 {
     for (const HostKeyAlg &alg : hostKeyTable())
-        if (!alg.certificate && alg.key_type == type)
+        if (!alg.certificate && alg.keyType == type)
             return true;
     return false;
 }
@@ -32,7 +32,7 @@ std::optional<PublicKey> sizedKey(const PublicKeyText &key)
     if (!isCertificateType(key.type))
         return PublicKey::parse(key.blob);
     auto cert = HostCertificate::parse(key.blob);
-    return cert ? PublicKey::parse(cert->key_blob) : std::nullopt;
+    return cert ? PublicKey::parse(cert->keyBlob) : std::nullopt;
 }
 
 } // namespace

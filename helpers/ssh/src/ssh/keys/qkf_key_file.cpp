@@ -24,43 +24,43 @@ namespace ssh {
 namespace {
 
 // The first line: "Morva-User-Key-File-<version>: <key type>".
-constexpr std::string_view kHeader = "Morva-User-Key-File-";
-constexpr std::string_view kCipher = "aes256-cbc";
-constexpr std::string_view kKdf = "argon2id";
-constexpr size_t kKeyLen = 32, kIvLen = 16, kMacKeyLen = 32, kMacLen = 32;
-constexpr size_t kSaltLen = 16, kMinSaltLen = 16, kMaxSaltLen = 64;
-constexpr size_t kLineWidth = 64;
+constexpr std::string_view header = "Morva-User-Key-File-";
+constexpr std::string_view cipherName = "aes256-cbc";
+constexpr std::string_view kdfName = "argon2id";
+constexpr size_t keyLen = 32, ivLen = 16, macKeyLen = 32, macLen = 32;
+constexpr size_t saltLen = 16, minSaltLen = 16, maxSaltLen = 64;
+constexpr size_t lineWidth = 64;
 
 // The cipher key, IV and MAC key, in that order.
-constexpr size_t kMaterialLen = kKeyLen + kIvLen + kMacKeyLen;
+constexpr size_t materialLen = keyLen + ivLen + macKeyLen;
 
 std::string headerLine(QkfVersion v, std::string_view algorithm)
 {
-    return std::string(kHeader) + std::to_string(static_cast<int>(v)) + ": " + std::string(algorithm);
+    return std::string(header) + std::to_string(static_cast<int>(v)) + ": " + std::string(algorithm);
 }
 
-bool usesArgon2(QkfVersion v, bool encrypted) { return encrypted && v == QkfVersion::Current; }
+bool usesArgon2(QkfVersion v, bool encrypted) { return encrypted && v == QkfVersion::current; }
 
 bool withinLimits(const Argon2Cost &c)
 {
-    return c.parallelism >= 1 && c.parallelism <= kMaxArgon2Parallelism && c.passes >= 1 &&
-           c.passes <= kMaxArgon2Passes && c.memory_kib >= 8 * c.parallelism &&
-           c.memory_kib <= kMaxArgon2MemoryKib;
+    return c.parallelism >= 1 && c.parallelism <= maxArgon2Parallelism && c.passes >= 1 &&
+           c.passes <= maxArgon2Passes && c.memoryKib >= 8 * c.parallelism &&
+           c.memoryKib <= maxArgon2MemoryKib;
 }
 
 // Unprotected files are keyed with zeros: their MAC only shows damage and edits.
 bool derive(QkfVersion version, const SecretBytes *passphrase, ByteView salt, const Argon2Cost &cost,
             SecretBytes &material)
 {
-    material = SecretBytes(kMaterialLen);
+    material = SecretBytes(materialLen);
     if (!passphrase)
         return true;
-    if (version == QkfVersion::Current)
-        return argon2id_hash_raw(cost.passes, cost.memory_kib, cost.parallelism, passphrase->data(),
+    if (version == QkfVersion::current)
+        return argon2id_hash_raw(cost.passes, cost.memoryKib, cost.parallelism, passphrase->data(),
                                  passphrase->size(), salt.data(), salt.size(), material.data(),
                                  material.size()) == ARGON2_OK;
     SecretBytes blocks;
-    for (uint32_t counter = 0; blocks.size() < kMaterialLen; counter++) {
+    for (uint32_t counter = 0; blocks.size() < materialLen; counter++) {
         SecretBytes input;
         SecretWriter w(input);
         w.u32(counter);
@@ -73,18 +73,18 @@ bool derive(QkfVersion version, const SecretBytes *passphrase, ByteView salt, co
         if (!ok)
             return false;
     }
-    blocks.resize(kMaterialLen);
+    blocks.resize(materialLen);
     material = std::move(blocks);
     return true;
 }
 
 Bytes hmacSha256(ByteView key, ByteView data)
 {
-    Bytes out(kMacLen);
+    Bytes out(macLen);
     size_t len = 0;
     if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.data(), key.size(), data.data(),
                    data.size(), out.data(), out.size(), &len) ||
-        len != kMacLen)
+        len != macLen)
         return {};
     return out;
 }
@@ -95,10 +95,10 @@ bool aesCbc(bool encrypt, const SecretBytes &material, ByteView in, SecretBytes 
 {
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
     const EVP_CIPHER *cipher = fetchCipher("AES-256-CBC");
-    out = SecretBytes(in.size() + kIvLen);
+    out = SecretBytes(in.size() + ivLen);
     int len = 0, tail = 0;
     if (!ctx || !cipher ||
-        EVP_CipherInit_ex2(ctx.get(), cipher, material.data(), material.data() + kKeyLen, encrypt ? 1 : 0,
+        EVP_CipherInit_ex2(ctx.get(), cipher, material.data(), material.data() + keyLen, encrypt ? 1 : 0,
                            nullptr) != 1 ||
         EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), out.data() + len, &tail) != 1)
@@ -109,11 +109,11 @@ bool aesCbc(bool encrypt, const SecretBytes &material, ByteView in, SecretBytes 
 
 std::string hex(ByteView bytes)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char digits[] = "0123456789abcdef";
     std::string out;
     for (uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
+        out += digits[b >> 4];
+        out += digits[b & 15];
     }
     return out;
 }
@@ -189,62 +189,62 @@ public:
 
 } // namespace
 
-bool QkfKeyFile::recognises(ByteView text) { return asText(text).starts_with(kHeader); }
+bool QkfKeyFile::recognises(ByteView text) { return asText(text).starts_with(header); }
 
 KeyFileStatus QkfKeyFile::parse(ByteView text, QkfKeyFile &out)
 {
     Lines lines(asText(text));
     std::string_view line, algorithm, encryption, comment, kdf;
-    if (!lines.next(line) || !line.starts_with(kHeader))
-        return KeyFileStatus::Malformed;
-    std::string_view rest = line.substr(kHeader.size());
+    if (!lines.next(line) || !line.starts_with(header))
+        return KeyFileStatus::malformed;
+    std::string_view rest = line.substr(header.size());
     size_t colon = rest.find(": ");
     if (colon == std::string_view::npos)
-        return KeyFileStatus::Malformed;
+        return KeyFileStatus::malformed;
     std::string_view number = rest.substr(0, colon);
     algorithm = rest.substr(colon + 2);
     if (number == "3")
-        out.version_ = QkfVersion::Current;
+        out.version_ = QkfVersion::current;
     else if (number == "2")
-        out.version_ = QkfVersion::Legacy;
+        out.version_ = QkfVersion::legacy;
     else
-        return KeyFileStatus::Unsupported;
+        return KeyFileStatus::unsupported;
 
     if (!lines.field("Encryption", encryption) || !lines.field("Comment", comment) ||
         !isOneLineComment(comment))
-        return KeyFileStatus::Malformed;
-    if (!hasPrivateBlobForm(algorithm) || (encryption != "none" && encryption != kCipher))
-        return KeyFileStatus::Unsupported;
+        return KeyFileStatus::malformed;
+    if (!hasPrivateBlobForm(algorithm) || (encryption != "none" && encryption != cipherName))
+        return KeyFileStatus::unsupported;
     out.algorithm_ = algorithm;
-    out.encrypted_ = encryption == kCipher;
+    out.encrypted_ = encryption == cipherName;
     out.comment_ = comment;
 
     SecretBytes pub;
     if (!lines.block("Public", pub))
-        return KeyFileStatus::Malformed;
-    out.public_blob_.assign(pub.view().begin(), pub.view().end());
-    auto key = PublicKey::parse(out.public_blob_);
+        return KeyFileStatus::malformed;
+    out.publicBlob_.assign(pub.view().begin(), pub.view().end());
+    auto key = PublicKey::parse(out.publicBlob_);
     if (!key || key->type() != algorithm)
-        return KeyFileStatus::Malformed;
+        return KeyFileStatus::malformed;
 
     if (usesArgon2(out.version_, out.encrypted_)) {
         if (!lines.field("Key-Derivation", kdf))
-            return KeyFileStatus::Malformed;
-        if (kdf != kKdf)
-            return KeyFileStatus::Unsupported;
-        if (!lines.number("Argon2-Memory-KiB", out.cost_.memory_kib) ||
+            return KeyFileStatus::malformed;
+        if (kdf != kdfName)
+            return KeyFileStatus::unsupported;
+        if (!lines.number("Argon2-Memory-KiB", out.cost_.memoryKib) ||
             !lines.number("Argon2-Passes", out.cost_.passes) ||
             !lines.number("Argon2-Parallelism", out.cost_.parallelism) ||
-            !lines.hexField("Argon2-Salt", out.salt_) || out.salt_.size() < kMinSaltLen ||
-            out.salt_.size() > kMaxSaltLen)
-            return KeyFileStatus::Malformed;
+            !lines.hexField("Argon2-Salt", out.salt_) || out.salt_.size() < minSaltLen ||
+            out.salt_.size() > maxSaltLen)
+            return KeyFileStatus::malformed;
         if (!withinLimits(out.cost_))
-            return KeyFileStatus::OverLimits;
+            return KeyFileStatus::overLimits;
     }
     if (!lines.block("Private", out.sealed_) || !lines.hexField("Private-MAC", out.mac_) ||
-        out.mac_.size() != kMacLen || !lines.onlyBlankLeft())
-        return KeyFileStatus::Malformed;
-    return KeyFileStatus::Ok;
+        out.mac_.size() != macLen || !lines.onlyBlankLeft())
+        return KeyFileStatus::malformed;
+    return KeyFileStatus::ok;
 }
 
 SecretBytes QkfKeyFile::macInput() const
@@ -252,12 +252,12 @@ SecretBytes QkfKeyFile::macInput() const
     SecretBytes input;
     SecretWriter w(input);
     w.string(headerLine(version_, algorithm_));
-    w.string(encrypted_ ? kCipher : "none");
+    w.string(encrypted_ ? cipherName : "none");
     w.string(comment_);
-    w.string(public_blob_);
+    w.string(publicBlob_);
     if (usesArgon2(version_, encrypted_)) {
-        w.string(kKdf);
-        w.u32(cost_.memory_kib);
+        w.string(kdfName);
+        w.u32(cost_.memoryKib);
         w.u32(cost_.passes);
         w.u32(cost_.parallelism);
         w.string(salt_);
@@ -270,26 +270,26 @@ KeyFileStatus QkfKeyFile::decrypt(const SecretBytes *passphrase, std::optional<P
                                   std::string *comment) const
 {
     if (encrypted_ && !passphrase)
-        return KeyFileStatus::NeedPassphrase;
+        return KeyFileStatus::needPassphrase;
     SecretBytes material;
     if (!derive(version_, encrypted_ ? passphrase : nullptr, salt_, cost_, material))
-        return KeyFileStatus::Malformed;
-    Bytes expected = hmacSha256(material.view().subspan(kKeyLen + kIvLen), macInput().view());
+        return KeyFileStatus::malformed;
+    Bytes expected = hmacSha256(material.view().subspan(keyLen + ivLen), macInput().view());
     // With a passphrase, a wrong one and an edited file cannot be told apart.
     if (!equalConstantTime(expected, mac_))
-        return encrypted_ ? KeyFileStatus::WrongPassphrase : KeyFileStatus::Malformed;
+        return encrypted_ ? KeyFileStatus::wrongPassphrase : KeyFileStatus::malformed;
     SecretBytes plain;
     if (!encrypted_)
         plain = sealed_;
     else if (!aesCbc(false, material, sealed_.view(), plain))
-        return KeyFileStatus::Malformed;
-    auto made = keyFromBlobs(public_blob_, plain.view());
+        return KeyFileStatus::malformed;
+    auto made = keyFromBlobs(publicBlob_, plain.view());
     if (!made)
-        return KeyFileStatus::Malformed;
+        return KeyFileStatus::malformed;
     key = std::move(made);
     if (comment)
         *comment = comment_;
-    return KeyFileStatus::Ok;
+    return KeyFileStatus::ok;
 }
 
 SecretBytes QkfKeyFile::render() const
@@ -300,18 +300,18 @@ SecretBytes QkfKeyFile::render() const
         out.push_back('\n');
     };
     auto block = [&](std::string_view name, ByteView data) {
-        SecretBytes lines = base64Lines(data, kLineWidth);
+        SecretBytes lines = base64Lines(data, lineWidth);
         size_t count = static_cast<size_t>(std::count(lines.view().begin(), lines.view().end(), '\n'));
         line(std::string(name) + "-Lines: " + std::to_string(count));
         out.append(lines.view());
     };
     line(headerLine(version_, algorithm_));
-    line("Encryption: " + std::string(encrypted_ ? kCipher : "none"));
+    line("Encryption: " + std::string(encrypted_ ? cipherName : "none"));
     line("Comment: " + comment_);
-    block("Public", public_blob_);
+    block("Public", publicBlob_);
     if (usesArgon2(version_, encrypted_)) {
-        line("Key-Derivation: " + std::string(kKdf));
-        line("Argon2-Memory-KiB: " + std::to_string(cost_.memory_kib));
+        line("Key-Derivation: " + std::string(kdfName));
+        line("Argon2-Memory-KiB: " + std::to_string(cost_.memoryKib));
         line("Argon2-Passes: " + std::to_string(cost_.passes));
         line("Argon2-Parallelism: " + std::to_string(cost_.parallelism));
         line("Argon2-Salt: " + hex(salt_));
@@ -333,12 +333,12 @@ std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &key, const SecretBy
     file.encrypted_ = passphrase && !passphrase->empty();
     file.algorithm_ = key.type();
     file.comment_ = comment;
-    file.public_blob_ = key.publicBlob();
+    file.publicBlob_ = key.publicBlob();
     if (usesArgon2(version, file.encrypted_)) {
         if (!withinLimits(cost))
             return std::nullopt;
         file.cost_ = cost;
-        file.salt_.resize(kSaltLen);
+        file.salt_.resize(saltLen);
         randomBytes(file.salt_);
     }
     SecretBytes material;
@@ -348,7 +348,7 @@ std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &key, const SecretBy
         file.sealed_ = std::move(*blob);
     else if (!aesCbc(true, material, blob->view(), file.sealed_))
         return std::nullopt;
-    file.mac_ = hmacSha256(material.view().subspan(kKeyLen + kIvLen), file.macInput().view());
+    file.mac_ = hmacSha256(material.view().subspan(keyLen + ivLen), file.macInput().view());
     if (file.mac_.empty())
         return std::nullopt;
     return file.render();

@@ -14,18 +14,18 @@
 
 namespace ssh {
 
-enum class QkfVersion : uint8_t { Legacy = 2, Current = 3 };
+enum class QkfVersion : uint8_t { legacy = 2, current = 3 };
 
 struct Argon2Cost {
-    uint32_t memory_kib = 65536;
+    uint32_t memoryKib = 65536;
     uint32_t passes = 3;
     uint32_t parallelism = 1;
 };
 
 // What a file may ask of Argon2 before it is refused unread (OverLimits).
-inline constexpr uint32_t kMaxArgon2MemoryKib = 256u * 1024;
-inline constexpr uint32_t kMaxArgon2Passes = 32;
-inline constexpr uint32_t kMaxArgon2Parallelism = 16;
+inline constexpr uint32_t maxArgon2MemoryKib = 256u * 1024;
+inline constexpr uint32_t maxArgon2Passes = 32;
+inline constexpr uint32_t maxArgon2Parallelism = 16;
 
 class QkfKeyFile {
 public:
@@ -36,7 +36,7 @@ public:
     QkfVersion version() const { return version_; }
     bool encrypted() const { return encrypted_; }
     const std::string &comment() const { return comment_; }
-    const Bytes &publicBlob() const { return public_blob_; }
+    const Bytes &publicBlob() const { return publicBlob_; }
     const Argon2Cost &cost() const { return cost_; }
     // QKF shows its comment in the clear.
     std::optional<std::string> clearComment() const { return comment_; }
@@ -49,10 +49,10 @@ private:
     SecretBytes macInput() const;
     SecretBytes render() const;
 
-    QkfVersion version_ = QkfVersion::Current;
+    QkfVersion version_ = QkfVersion::current;
     bool encrypted_ = false;
     std::string algorithm_, comment_;
-    Bytes public_blob_;
+    Bytes publicBlob_;
     Argon2Cost cost_;
     Bytes salt_;
     SecretBytes sealed_; // the private part as stored (ciphertext, or the plain blob)

@@ -15,12 +15,12 @@
 namespace ssh {
 namespace {
 
-constexpr std::string_view kBegin = "---- BEGIN SSH2 PUBLIC KEY ----";
-constexpr std::string_view kEnd = "---- END SSH2 PUBLIC KEY ----";
-constexpr std::string_view kCommentTag = "Comment";
-constexpr size_t kMaxLine = 72;
-constexpr size_t kBodyWidth = 70;
-constexpr size_t kMaxTag = 64;
+constexpr std::string_view beginLine = "---- BEGIN SSH2 PUBLIC KEY ----";
+constexpr std::string_view endLine = "---- END SSH2 PUBLIC KEY ----";
+constexpr std::string_view commentTag = "Comment";
+constexpr size_t maxLine = 72;
+constexpr size_t bodyWidth = 70;
+constexpr size_t maxTag = 64;
 
 bool equalIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -79,14 +79,14 @@ std::vector<std::string> commentPieces(std::string_view comment)
     return pieces;
 }
 
-// The Comment header folded into lines: each continued line ends in a backslash within kMaxLine.
+// The Comment header folded into lines: each continued line ends in a backslash within maxLine.
 std::string commentHeader(std::string_view comment)
 {
     std::vector<std::string> pieces = commentPieces(comment);
     pieces.push_back("\"");
-    std::string out, line = std::string(kCommentTag) + ": \"";
+    std::string out, line = std::string(commentTag) + ": \"";
     for (const std::string &piece : pieces) {
-        if (line.size() + piece.size() > kMaxLine - 1) {
+        if (line.size() + piece.size() > maxLine - 1) {
             out += line + "\\\n";
             line.clear();
         }
@@ -101,35 +101,35 @@ bool isRfc4716File(std::string_view text)
 {
     TextLines lines(text);
     std::string_view line;
-    return lines.nextFilled(line) && line == kBegin;
+    return lines.nextFilled(line) && line == beginLine;
 }
 
 std::optional<PublicKeyText> parseRfc4716File(std::string_view text)
 {
     TextLines lines(text);
     std::string_view line;
-    if (!lines.nextFilled(line) || line != kBegin)
+    if (!lines.nextFilled(line) || line != beginLine)
         return std::nullopt;
     std::string comment, body;
     bool in_body = false;
     while (true) {
         if (!lines.next(line))
             return std::nullopt;
-        if (line == kEnd)
+        if (line == endLine)
             break;
         size_t colon = line.find(':');
         if (!in_body && colon != std::string_view::npos) {
             std::string_view tag = line.substr(0, colon);
-            if (tag.empty() || tag.size() > kMaxTag || line.substr(colon + 1, 1) != " ")
+            if (tag.empty() || tag.size() > maxTag || line.substr(colon + 1, 1) != " ")
                 return std::nullopt;
             std::string value(line.substr(colon + 2));
             while (!value.empty() && value.back() == '\\') {
                 value.pop_back();
-                if (!lines.next(line) || line == kEnd)
+                if (!lines.next(line) || line == endLine)
                     return std::nullopt;
                 value += line;
             }
-            if (equalIgnoringCase(tag, kCommentTag)) {
+            if (equalIgnoringCase(tag, commentTag)) {
                 auto unquoted = commentValue(value);
                 if (!unquoted)
                     return std::nullopt;
@@ -155,12 +155,12 @@ std::optional<std::string> rfc4716File(const PublicKeyText &key)
 {
     if (!isOneLineComment(key.comment))
         return std::nullopt;
-    std::string out = std::string(kBegin) + "\n";
+    std::string out = std::string(beginLine) + "\n";
     if (!key.comment.empty())
         out += commentHeader(key.comment);
-    SecretBytes body = base64Lines(key.blob, kBodyWidth);
+    SecretBytes body = base64Lines(key.blob, bodyWidth);
     out += asText(body.view());
-    return out + std::string(kEnd) + "\n";
+    return out + std::string(endLine) + "\n";
 }
 
 } // namespace ssh

@@ -11,8 +11,8 @@
 namespace ssh {
 namespace {
 
-constexpr uint32_t kUserCert = 1;
-constexpr std::string_view kCertSuffix = "-cert-v01@openssh.com";
+constexpr uint32_t userCert = 1;
+constexpr std::string_view certSuffix = "-cert-v01@openssh.com";
 
 std::string_view trim(std::string_view s)
 {
@@ -28,20 +28,20 @@ std::string_view trim(std::string_view s)
 
 bool isCertificateType(std::string_view type)
 {
-    return type.size() > kCertSuffix.size() && type.substr(type.size() - kCertSuffix.size()) == kCertSuffix;
+    return type.size() > certSuffix.size() && type.substr(type.size() - certSuffix.size()) == certSuffix;
 }
 
 std::optional<UserCertificate> UserCertificate::fromBlob(ByteView blob)
 {
     auto cert = HostCertificate::parse(blob);
-    if (!cert || cert->cert_type != kUserCert)
+    if (!cert || cert->certType != userCert)
         return std::nullopt;
     UserCertificate out;
     out.type = cert->type;
     out.blob.assign(blob.begin(), blob.end());
-    out.key_blob = cert->key_blob;
-    out.valid_after = cert->valid_after;
-    out.valid_before = cert->valid_before;
+    out.keyBlob = cert->keyBlob;
+    out.validAfter = cert->validAfter;
+    out.validBefore = cert->validBefore;
     return out;
 }
 

@@ -16,8 +16,8 @@ namespace ssh {
 struct UserCertificate {
     std::string type; // "ssh-ed25519-cert-v01@openssh.com", ...
     Bytes blob; // the whole certificate, as presented to the server
-    Bytes key_blob; // the certified plain public key
-    uint64_t valid_after = 0, valid_before = 0;
+    Bytes keyBlob; // the certified plain public key
+    uint64_t validAfter = 0, validBefore = 0;
 
     static std::optional<UserCertificate> fromBlob(ByteView blob);
     // The public-line form; nullopt when it is not one well-formed user-certificate line.

@@ -9,7 +9,7 @@ namespace {
 SessionSpec sftpSubsystem()
 {
     SessionSpec spec;
-    spec.start = SessionSpec::Start::Subsystem;
+    spec.start = SessionSpec::Start::subsystem;
     spec.command = "sftp";
     return spec;
 }
@@ -28,7 +28,7 @@ SessionChannel::Callbacks ChannelStream::callbacks(SftpClient &client)
         if (ok)
             client.start();
         else
-            client.end(SftpError::SubsystemRefused);
+            client.end(SftpError::subsystemRefused);
     };
     cb.closed = [&client] { client.receiveEof(); };
     return cb;
@@ -38,7 +38,7 @@ ChannelStream::ChannelStream(Connection &conn, SftpClient &client)
     : client_(client), session_(conn, sftpSubsystem(), callbacks(client))
 {
     if (session_.closed())
-        client_.end(SftpError::ConnectionLost, "no session channel could be opened");
+        client_.end(SftpError::connectionLost, "no session channel could be opened");
 }
 
 void ChannelStream::tick()

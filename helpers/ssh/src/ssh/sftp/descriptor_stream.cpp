@@ -10,7 +10,7 @@
 
 namespace ssh::sftp {
 namespace {
-constexpr int kReadsPerStep = 16; // so one busy server cannot starve the loop
+constexpr int readsPerStep = 16; // so one busy server cannot starve the loop
 } // namespace
 
 DescriptorStream::DescriptorStream(int fd, SftpClient &client) : fd_(fd), client_(client)
@@ -49,7 +49,7 @@ void DescriptorStream::dispatch(std::span<const pollfd> fds)
 void DescriptorStream::readAvailable()
 {
     bool open = readReady(
-        fd_, kReadsPerStep, [this] { return !client_.ended(); },
+        fd_, readsPerStep, [this] { return !client_.ended(); },
         [this](ByteView data) { client_.receive(data); });
     if (!open)
         client_.receiveEof();

@@ -24,14 +24,14 @@ public:
     Transfer(SftpClient &client, const Handle &handle, int fd, uint64_t offset, Progress progress,
              TransferDone done, uint32_t chunk, const TransferOptions &options)
         : client_(client), handle_(handle), fd_(fd), next_(offset), progress_(std::move(progress)),
-          done_(std::move(done)), chunk_(chunk),
-          window_(std::max<size_t>(1, options.bytes_in_flight / chunk)), options_(options), settled_(offset)
+          done_(std::move(done)), chunk_(chunk), window_(std::max<size_t>(1, options.bytesInFlight / chunk)),
+          options_(options), settled_(offset)
     {
     }
     virtual ~Transfer() = default;
     // Sends what the window allows and finishes once nothing is left to wait for.
     virtual void pump() = 0;
-    bool started() const { return in_flight_ > 0 || finished_; }
+    bool started() const { return inFlight_ > 0 || finished_; }
 
 protected:
     bool stopping() const { return !result_.ok(); }
@@ -39,9 +39,9 @@ protected:
     {
         if (!stopping() && options_.cancelled && options_.cancelled()) {
             result_.cancelled = true;
-            result_.status = {StatusCode::Failure, "cancelled"};
+            result_.status = {StatusCode::failure, "cancelled"};
         }
-        return !stopping() && in_flight_ < window_ && client_.room() > 0;
+        return !stopping() && inFlight_ < window_ && client_.room() > 0;
     }
     void fail(const Status &s)
     {
@@ -52,8 +52,8 @@ protected:
     {
         if (stopping())
             return;
-        result_.local_errno = err;
-        result_.status = {StatusCode::Failure, std::strerror(err)};
+        result_.localErrno = err;
+        result_.status = {StatusCode::failure, std::strerror(err)};
     }
     // The range [at, at + n) has moved.
     void moved(uint64_t at, uint64_t n)
@@ -79,7 +79,7 @@ protected:
     Handle handle_;
     int fd_;
     uint64_t next_; // the offset of the next new request
-    size_t in_flight_ = 0;
+    size_t inFlight_ = 0;
     Progress progress_;
     TransferDone done_;
     uint32_t chunk_;
@@ -130,18 +130,18 @@ public:
                 self->onData(at, length, s, data);
             });
             assert(sent); // canSend() saw room
-            in_flight_ += sent;
+            inFlight_ += sent;
         }
-        if (in_flight_ == 0 && (stopping() || (end_ && gaps_.empty())))
-            finish(stopping() ? written_end_ : *end_);
+        if (inFlight_ == 0 && (stopping() || (end_ && gaps_.empty())))
+            finish(stopping() ? writtenEnd_ : *end_);
     }
 
 private:
     void onData(uint64_t at, uint32_t asked, const Status &s, ByteView data)
     {
-        in_flight_--;
+        inFlight_--;
         // An empty DATA would be asked for again without end: it counts as the end of the file.
-        if (s.code == StatusCode::Eof || (s.ok() && data.empty())) {
+        if (s.code == StatusCode::eof || (s.ok() && data.empty())) {
             reachedEnd(at);
         } else if (!s.ok()) {
             fail(s);
@@ -152,7 +152,7 @@ private:
         } else if (!writeAt(at, data)) {
             failLocal(errno);
         } else {
-            written_end_ = std::max(written_end_, at + data.size());
+            writtenEnd_ = std::max(writtenEnd_, at + data.size());
             moved(at, data.size());
             if (data.size() < asked)
                 gaps_.emplace_back(at + data.size(), static_cast<uint32_t>(asked - data.size()));
@@ -165,11 +165,11 @@ private:
         end_ = std::min(end_.value_or(at), at);
         std::erase_if(gaps_, [&](const auto &gap) { return gap.first >= *end_; });
         // Data already written past the end: the file shrank and grew again under us.
-        if (written_end_ > *end_)
+        if (writtenEnd_ > *end_)
             changed();
     }
 
-    void changed() { fail({StatusCode::Failure, "the remote file changed while it was read"}); }
+    void changed() { fail({StatusCode::failure, "the remote file changed while it was read"}); }
 
     bool writeAt(uint64_t at, ByteView data)
     {
@@ -190,7 +190,7 @@ private:
 
     std::deque<std::pair<uint64_t, uint32_t>> gaps_; // what short reads left unread
     std::optional<uint64_t> end_; // the lowest offset answered with end of file
-    uint64_t written_end_ = 0;
+    uint64_t writtenEnd_ = 0;
 };
 
 class Upload final : public Transfer {
@@ -199,7 +199,7 @@ public:
 
     void pump() override
     {
-        while (canSend() && !local_end_) {
+        while (canSend() && !localEnd_) {
             buffer_.resize(chunk_);
             ssize_t n;
             do
@@ -210,7 +210,7 @@ public:
                 break;
             }
             if (n == 0) {
-                local_end_ = true;
+                localEnd_ = true;
                 break;
             }
             auto self = std::static_pointer_cast<Upload>(shared_from_this());
@@ -220,16 +220,16 @@ public:
                                       [self, at, size](const Status &s) { self->onWritten(at, size, s); });
             assert(sent); // canSend() saw room, and chunk_ is the write size
             next_ += size;
-            in_flight_ += sent;
+            inFlight_ += sent;
         }
-        if (in_flight_ == 0 && (stopping() || local_end_))
+        if (inFlight_ == 0 && (stopping() || localEnd_))
             afterLastWrite();
     }
 
 private:
     void onWritten(uint64_t at, uint64_t size, const Status &s)
     {
-        in_flight_--;
+        inFlight_--;
         if (s.ok())
             moved(at, size);
         else
@@ -239,16 +239,16 @@ private:
 
     void afterLastWrite()
     {
-        if (!stopping() && options_.fsync && !fsync_sent_ && client_.version().fsync) {
-            fsync_sent_ = true;
+        if (!stopping() && options_.fsync && !fsyncSent_ && client_.version().fsync) {
+            fsyncSent_ = true;
             auto self = std::static_pointer_cast<Upload>(shared_from_this());
             if (client_.fsync(handle_, [self](const Status &s) {
-                    self->in_flight_--;
+                    self->inFlight_--;
                     if (!s.ok())
                         self->fail(s);
                     self->finish(self->next_);
                 })) {
-                in_flight_++;
+                inFlight_++;
                 return;
             }
         }
@@ -256,7 +256,7 @@ private:
     }
 
     Bytes buffer_;
-    bool local_end_ = false, fsync_sent_ = false;
+    bool localEnd_ = false, fsyncSent_ = false;
 };
 
 template <class T>

@@ -16,7 +16,7 @@ namespace ssh::sftp {
 
 struct TransferOptions {
     // Bytes asked for or sent and not yet answered; at least one request is always allowed.
-    size_t bytes_in_flight = 4u << 20;
+    size_t bytesInFlight = 4u << 20;
     // Upload only: fsync@openssh.com after the last write, when the server offers it.
     bool fsync = false;
     // Asked before each new request: true stops the transfer, which ends once the replies on
@@ -32,11 +32,11 @@ struct TransferResult {
     // Ok when the whole file moved; otherwise the server's answer, or ConnectionLost with the
     // session's end line.
     Status status;
-    int local_errno = 0; // a local read or write failed (status is then Failure)
+    int localErrno = 0; // a local read or write failed (status is then Failure)
     bool cancelled = false; // TransferOptions::cancelled stopped it (status is then Failure)
     uint64_t bytes = 0; // bytes moved by this transfer
     uint64_t end = 0; // the offset reached: where the remote file ended, or the local one
-    bool ok() const { return status.ok() && local_errno == 0; }
+    bool ok() const { return status.ok() && localErrno == 0; }
 };
 
 using Progress = std::function<void(uint64_t bytes)>;

@@ -32,17 +32,17 @@ private:
         auto self = shared_from_this();
         if (!client_.readdir(
                 handle_, [self](const Status &s, std::vector<NameEntry> &names) { self->onNames(s, names); }))
-            close({StatusCode::ConnectionLost, client_.endLine()});
+            close({StatusCode::connectionLost, client_.endLine()});
     }
 
     void onNames(const Status &s, std::vector<NameEntry> &names)
     {
-        if (s.code == StatusCode::Eof)
+        if (s.code == StatusCode::eof)
             return close({});
         if (!s.ok())
             return close(s);
         if (names.size() > max_ - entries_.size())
-            return close({StatusCode::Failure, std::string(kListingTooLong)});
+            return close({StatusCode::failure, std::string(listingTooLong)});
         for (auto &n : names)
             entries_.push_back(std::move(n));
         if (progress_)
@@ -56,7 +56,7 @@ private:
         auto self = shared_from_this();
         if (!client_.closeHandle(handle_,
                                  [self, result](const Status &s) { self->finish(result.ok() ? s : result); }))
-            finish(result.ok() ? Status{StatusCode::ConnectionLost, client_.endLine()} : result);
+            finish(result.ok() ? Status{StatusCode::connectionLost, client_.endLine()} : result);
     }
 
     void finish(const Status &s)

@@ -15,15 +15,15 @@
 namespace ssh::sftp {
 
 // A listing longer than this is cut short with a failure, so a server cannot grow it without end.
-inline constexpr size_t kMaxListing = 1u << 20;
+inline constexpr size_t maxListing = 1u << 20;
 // The message of the failure a listing longer than its bound ends with.
-inline constexpr std::string_view kListingTooLong = "too many entries in the folder";
+inline constexpr std::string_view listingTooLong = "too many entries in the folder";
 
 using ListingProgress = std::function<void(size_t entries)>;
 using ListingDone = std::function<void(const Status &, std::vector<NameEntry> &entries)>;
 
 // Returns false, calling nothing, when the OPENDIR cannot be sent.
 bool listFolder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
-                size_t max_entries = kMaxListing);
+                size_t max_entries = maxListing);
 
 } // namespace ssh::sftp

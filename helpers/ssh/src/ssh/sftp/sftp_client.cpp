@@ -11,19 +11,19 @@ namespace ssh::sftp {
 namespace {
 
 // The output buffer gives up its sent front once it is this large.
-constexpr size_t kCompactAt = 1u << 20;
+constexpr size_t compactAt = 1u << 20;
 
-Status statusOf(const Reply &r) { return r.type == msg::kStatus ? r.status : Status{}; }
+Status statusOf(const Reply &r) { return r.type == msg::status ? r.status : Status{}; }
 
 // A limit the server states, as a chunk size we use: our default when it states none, never
 // above our cap nor above what its packets can carry.
 uint32_t chunkFrom(uint64_t stated, uint64_t max_packet)
 {
     if (stated == 0)
-        return kDefaultChunk;
-    uint64_t chunk = std::min<uint64_t>(stated, kMaxChunk);
-    if (max_packet > kMaxHeader)
-        chunk = std::min<uint64_t>(chunk, max_packet - kMaxHeader);
+        return defaultChunk;
+    uint64_t chunk = std::min<uint64_t>(stated, maxChunk);
+    if (max_packet > maxHeader)
+        chunk = std::min<uint64_t>(chunk, max_packet - maxHeader);
     return static_cast<uint32_t>(chunk);
 }
 
@@ -49,20 +49,20 @@ void SftpClient::start()
     started_ = true;
     Bytes body;
     Writer w(body);
-    w.u8(msg::kInit);
-    w.u32(kVersion);
+    w.u8(msg::init);
+    w.u32(protocolVersion);
     Writer(output_).string(body);
 }
 
 void SftpClient::consumeOutput(size_t n)
 {
-    output_sent_ += std::min(n, output_.size() - output_sent_);
-    if (output_sent_ == output_.size()) {
+    outputSent_ += std::min(n, output_.size() - outputSent_);
+    if (outputSent_ == output_.size()) {
         output_.clear();
-        output_sent_ = 0;
-    } else if (output_sent_ >= kCompactAt) {
-        output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(output_sent_));
-        output_sent_ = 0;
+        outputSent_ = 0;
+    } else if (outputSent_ >= compactAt) {
+        output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(outputSent_));
+        outputSent_ = 0;
     }
 }
 
@@ -71,33 +71,33 @@ void SftpClient::receive(ByteView data)
     if (ended_)
         return;
     if (!started_)
-        return end(SftpError::Malformed, "data before INIT");
+        return end(SftpError::malformed, "data before INIT");
     input_.insert(input_.end(), data.begin(), data.end());
     while (!ended_) {
-        Reader r(ByteView(input_).subspan(input_read_));
+        Reader r(ByteView(input_).subspan(inputRead_));
         uint32_t length;
         ByteView message;
         if (!r.u32(length))
             break;
-        if (length > kMaxMessage)
-            return end(SftpError::MessageTooLarge, "length " + std::to_string(length));
+        if (length > maxMessage)
+            return end(SftpError::messageTooLarge, "length " + std::to_string(length));
         if (length == 0)
-            return end(SftpError::Malformed, "empty message");
+            return end(SftpError::malformed, "empty message");
         if (!r.raw(length, message))
             break;
-        input_read_ += 4 + length;
+        inputRead_ += 4 + length;
         onMessage(message);
     }
     if (ended_) {
         input_.clear();
-        input_read_ = 0;
+        inputRead_ = 0;
         return;
     }
-    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(input_read_));
-    input_read_ = 0;
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(inputRead_));
+    inputRead_ = 0;
 }
 
-void SftpClient::receiveEof() { end(SftpError::ConnectionLost, "the server closed the stream"); }
+void SftpClient::receiveEof() { end(SftpError::connectionLost, "the server closed the stream"); }
 
 void SftpClient::end(SftpError why, std::string_view detail)
 {
@@ -106,30 +106,30 @@ void SftpClient::end(SftpError why, std::string_view detail)
     ended_ = true;
     ready_ = false;
     error_ = why;
-    end_line_ = "SFTP session ended: " + std::string(errorName(why));
+    endLine_ = "SFTP session ended: " + std::string(errorName(why));
     if (!detail.empty())
-        end_line_ += " (" + std::string(detail) + ")";
+        endLine_ += " (" + std::string(detail) + ")";
     output_.clear();
-    output_sent_ = 0;
+    outputSent_ = 0;
     Reply lost;
-    lost.type = msg::kStatus;
-    lost.status = {StatusCode::ConnectionLost, end_line_};
+    lost.type = msg::status;
+    lost.status = {StatusCode::connectionLost, endLine_};
     auto pending = std::move(pending_);
     pending_.clear();
     for (auto &[id, p] : pending)
         p.done(lost);
     if (cb_.ended)
-        cb_.ended(why, end_line_);
+        cb_.ended(why, endLine_);
 }
 
 void SftpClient::onMessage(ByteView message)
 {
-    if (version_seen_)
+    if (versionSeen_)
         return onReply(message);
     SftpError e = parseVersion(message, version_);
-    if (e != SftpError::None)
+    if (e != SftpError::none)
         return end(e, "in the VERSION message");
-    version_seen_ = true;
+    versionSeen_ = true;
     if (version_.limits)
         requestLimits();
     else
@@ -141,29 +141,29 @@ void SftpClient::onReply(ByteView message)
     Reply reply;
     SftpError e = parseReply(message, reply);
     auto what = [&] { return "message type " + std::to_string(reply.type); };
-    if (e != SftpError::None)
+    if (e != SftpError::none)
         return end(e, what());
     auto it = pending_.find(reply.id);
     if (it == pending_.end())
-        return end(SftpError::UnknownId, what() + ", id " + std::to_string(reply.id));
+        return end(SftpError::unknownId, what() + ", id " + std::to_string(reply.id));
     const Pending &p = it->second;
-    bool is_status = reply.type == msg::kStatus;
+    bool is_status = reply.type == msg::status;
     bool fits = false;
     switch (p.expect) {
-    case Expect::Status: fits = is_status; break;
-    case Expect::Handle: fits = reply.type == msg::kHandle; break;
-    case Expect::Data: fits = reply.type == msg::kData; break;
-    case Expect::Names: fits = reply.type == msg::kName; break;
-    case Expect::OneName: fits = reply.type == msg::kName && reply.names.size() == 1; break;
-    case Expect::Attrs: fits = reply.type == msg::kAttrs; break;
-    case Expect::Limits: fits = reply.type == msg::kExtendedReply; break;
+    case Expect::status: fits = is_status; break;
+    case Expect::handle: fits = reply.type == msg::handle; break;
+    case Expect::data: fits = reply.type == msg::data; break;
+    case Expect::names: fits = reply.type == msg::name; break;
+    case Expect::oneName: fits = reply.type == msg::name && reply.names.size() == 1; break;
+    case Expect::attrs: fits = reply.type == msg::attrs; break;
+    case Expect::limits: fits = reply.type == msg::extendedReply; break;
     }
     // A request that expects something else hears STATUS only as a failure.
     if (!fits && !(is_status && !reply.status.ok()))
-        return end(SftpError::WrongReply, what());
-    if (reply.type == msg::kData && reply.data.size() > p.max_data)
-        return end(SftpError::DataTooLong,
-                   std::to_string(reply.data.size()) + " bytes for " + std::to_string(p.max_data));
+        return end(SftpError::wrongReply, what());
+    if (reply.type == msg::data && reply.data.size() > p.maxData)
+        return end(SftpError::dataTooLong,
+                   std::to_string(reply.data.size()) + " bytes for " + std::to_string(p.maxData));
     auto done = std::move(it->second.done);
     pending_.erase(it);
     done(reply);
@@ -173,21 +173,21 @@ void SftpClient::requestLimits()
 {
     Bytes body;
     uint32_t id;
-    begin(msg::kExtended, body, id).string(extension::kLimits);
-    send(body, id, {Expect::Limits, 0, [this](Reply &r) { onLimits(r); }});
+    begin(msg::extended, body, id).string(extension::limits);
+    send(body, id, {Expect::limits, 0, [this](Reply &r) { onLimits(r); }});
 }
 
 void SftpClient::onLimits(const Reply &reply)
 {
     if (ended_)
         return;
-    if (reply.type == msg::kExtendedReply) {
+    if (reply.type == msg::extendedReply) {
         Reader r(reply.extended);
         uint64_t max_packet, max_read, max_write, max_handles;
         if (!r.u64(max_packet) || !r.u64(max_read) || !r.u64(max_write) || !r.u64(max_handles) || !r.done())
-            return end(SftpError::Malformed, "in the limits reply");
-        read_size_ = chunkFrom(max_read, max_packet);
-        write_size_ = chunkFrom(max_write, max_packet);
+            return end(SftpError::malformed, "in the limits reply");
+        readSize_ = chunkFrom(max_read, max_packet);
+        writeSize_ = chunkFrom(max_write, max_packet);
     }
     becomeReady();
 }
@@ -201,9 +201,9 @@ void SftpClient::becomeReady()
 
 Writer SftpClient::begin(uint8_t type, Bytes &body, uint32_t &id)
 {
-    while (pending_.count(next_id_))
-        next_id_++; // only after the ids came round
-    id = next_id_++;
+    while (pending_.count(nextId_))
+        nextId_++; // only after the ids came round
+    id = nextId_++;
     Writer w(body);
     w.u8(type);
     w.u32(id);
@@ -255,7 +255,7 @@ std::function<void(Reply &)> namesReply(NamesDone done)
 bool SftpClient::open(std::string_view path, uint32_t flags, const Attrs &attrs, HandleDone done)
 {
     return !hasNul(path) && request(
-                                msg::kOpen, Expect::Handle,
+                                msg::open, Expect::handle,
                                 [&](Writer &w) {
                                     w.string(path);
                                     w.u32(flags);
@@ -266,14 +266,14 @@ bool SftpClient::open(std::string_view path, uint32_t flags, const Attrs &attrs,
 
 bool SftpClient::closeHandle(const Handle &h, StatusDone done)
 {
-    return request(msg::kClose, Expect::Status, handleField(h), statusReply(std::move(done)));
+    return request(msg::close, Expect::status, handleField(h), statusReply(std::move(done)));
 }
 
 bool SftpClient::read(const Handle &h, uint64_t offset, uint32_t length, DataDone done)
 {
-    length = std::min(length, read_size_);
+    length = std::min(length, readSize_);
     return request(
-        msg::kRead, Expect::Data,
+        msg::read, Expect::data,
         [&](Writer &w) {
             w.string(h);
             w.u64(offset);
@@ -284,35 +284,35 @@ bool SftpClient::read(const Handle &h, uint64_t offset, uint32_t length, DataDon
 
 bool SftpClient::write(const Handle &h, uint64_t offset, ByteView data, StatusDone done)
 {
-    return data.size() <= write_size_ && request(
-                                             msg::kWrite, Expect::Status,
-                                             [&](Writer &w) {
-                                                 w.string(h);
-                                                 w.u64(offset);
-                                                 w.string(data);
-                                             },
-                                             statusReply(std::move(done)));
+    return data.size() <= writeSize_ && request(
+                                            msg::write, Expect::status,
+                                            [&](Writer &w) {
+                                                w.string(h);
+                                                w.u64(offset);
+                                                w.string(data);
+                                            },
+                                            statusReply(std::move(done)));
 }
 
 bool SftpClient::stat(std::string_view path, AttrsDone done)
 {
-    return !hasNul(path) && request(msg::kStat, Expect::Attrs, pathField(path), attrsReply(std::move(done)));
+    return !hasNul(path) && request(msg::stat, Expect::attrs, pathField(path), attrsReply(std::move(done)));
 }
 
 bool SftpClient::lstat(std::string_view path, AttrsDone done)
 {
-    return !hasNul(path) && request(msg::kLstat, Expect::Attrs, pathField(path), attrsReply(std::move(done)));
+    return !hasNul(path) && request(msg::lstat, Expect::attrs, pathField(path), attrsReply(std::move(done)));
 }
 
 bool SftpClient::fstat(const Handle &h, AttrsDone done)
 {
-    return request(msg::kFstat, Expect::Attrs, handleField(h), attrsReply(std::move(done)));
+    return request(msg::fstat, Expect::attrs, handleField(h), attrsReply(std::move(done)));
 }
 
 bool SftpClient::setstat(std::string_view path, const Attrs &attrs, StatusDone done)
 {
     return !hasNul(path) && request(
-                                msg::kSetstat, Expect::Status,
+                                msg::setstat, Expect::status,
                                 [&](Writer &w) {
                                     w.string(path);
                                     writeAttrs(w, attrs);
@@ -323,7 +323,7 @@ bool SftpClient::setstat(std::string_view path, const Attrs &attrs, StatusDone d
 bool SftpClient::fsetstat(const Handle &h, const Attrs &attrs, StatusDone done)
 {
     return request(
-        msg::kFsetstat, Expect::Status,
+        msg::fsetstat, Expect::status,
         [&](Writer &w) {
             w.string(h);
             writeAttrs(w, attrs);
@@ -334,24 +334,24 @@ bool SftpClient::fsetstat(const Handle &h, const Attrs &attrs, StatusDone done)
 bool SftpClient::opendir(std::string_view path, HandleDone done)
 {
     return !hasNul(path) &&
-           request(msg::kOpendir, Expect::Handle, pathField(path), handleReply(std::move(done)));
+           request(msg::opendir, Expect::handle, pathField(path), handleReply(std::move(done)));
 }
 
 bool SftpClient::readdir(const Handle &h, NamesDone done)
 {
-    return request(msg::kReaddir, Expect::Names, handleField(h), namesReply(std::move(done)));
+    return request(msg::readdir, Expect::names, handleField(h), namesReply(std::move(done)));
 }
 
 bool SftpClient::remove(std::string_view path, StatusDone done)
 {
     return !hasNul(path) &&
-           request(msg::kRemove, Expect::Status, pathField(path), statusReply(std::move(done)));
+           request(msg::remove, Expect::status, pathField(path), statusReply(std::move(done)));
 }
 
 bool SftpClient::mkdir(std::string_view path, const Attrs &attrs, StatusDone done)
 {
     return !hasNul(path) && request(
-                                msg::kMkdir, Expect::Status,
+                                msg::mkdir, Expect::status,
                                 [&](Writer &w) {
                                     w.string(path);
                                     writeAttrs(w, attrs);
@@ -362,25 +362,25 @@ bool SftpClient::mkdir(std::string_view path, const Attrs &attrs, StatusDone don
 bool SftpClient::rmdir(std::string_view path, StatusDone done)
 {
     return !hasNul(path) &&
-           request(msg::kRmdir, Expect::Status, pathField(path), statusReply(std::move(done)));
+           request(msg::rmdir, Expect::status, pathField(path), statusReply(std::move(done)));
 }
 
 bool SftpClient::realpath(std::string_view path, NamesDone done)
 {
     return !hasNul(path) &&
-           request(msg::kRealpath, Expect::OneName, pathField(path), namesReply(std::move(done)));
+           request(msg::realpath, Expect::oneName, pathField(path), namesReply(std::move(done)));
 }
 
 bool SftpClient::rename(std::string_view from, std::string_view to, StatusDone done)
 {
     if (hasNul(from) || hasNul(to))
         return false;
-    bool posix = version_.posix_rename;
+    bool posix = version_.posixRename;
     return request(
-        posix ? msg::kExtended : msg::kRename, Expect::Status,
+        posix ? msg::extended : msg::rename, Expect::status,
         [&](Writer &w) {
             if (posix)
-                w.string(extension::kPosixRename);
+                w.string(extension::posixRename);
             w.string(from);
             w.string(to);
         },
@@ -390,9 +390,9 @@ bool SftpClient::rename(std::string_view from, std::string_view to, StatusDone d
 bool SftpClient::fsync(const Handle &h, StatusDone done)
 {
     return version_.fsync && request(
-                                 msg::kExtended, Expect::Status,
+                                 msg::extended, Expect::status,
                                  [&](Writer &w) {
-                                     w.string(extension::kFsync);
+                                     w.string(extension::fsync);
                                      w.string(h);
                                  },
                                  statusReply(std::move(done)));

@@ -45,24 +45,24 @@ public:
     void start();
     void receive(ByteView data);
     void receiveEof();
-    ByteView output() const { return {output_.data() + output_sent_, output_.size() - output_sent_}; }
+    ByteView output() const { return {output_.data() + outputSent_, output_.size() - outputSent_}; }
     void consumeOutput(size_t n);
 
     // The one place a session ends: every outstanding request hears ConnectionLost with the event
     // line, then Callbacks::ended. Later calls do nothing.
     void end(SftpError why, std::string_view detail = {});
-    void close() { end(SftpError::ByApplication); }
+    void close() { end(SftpError::byApplication); }
 
     bool ready() const { return ready_ && !ended_; }
     bool ended() const { return ended_; }
     SftpError error() const { return error_; }
-    const std::string &endLine() const { return end_line_; }
+    const std::string &endLine() const { return endLine_; }
     // Requests that may still be sent before the window of outstanding ones is full.
-    size_t room() const { return ready() ? kWindow - pending_.size() : 0; }
+    size_t room() const { return ready() ? requestWindow - pending_.size() : 0; }
     size_t outstanding() const { return pending_.size(); }
     const Version &version() const { return version_; }
-    uint32_t readSize() const { return read_size_; }
-    uint32_t writeSize() const { return write_size_; }
+    uint32_t readSize() const { return readSize_; }
+    uint32_t writeSize() const { return writeSize_; }
 
     // Requests. Each returns false, sending nothing and never calling done, when the session is
     // not ready or room() is 0.
@@ -89,20 +89,20 @@ public:
     // fsync@openssh.com: false too when the server does not offer it.
     bool fsync(const Handle &h, StatusDone done);
 
-    static constexpr size_t kWindow = kMaxOutstanding;
+    static constexpr size_t requestWindow = maxOutstanding;
 
 private:
     // What a request takes besides STATUS.
-    enum class Expect : uint8_t { Status, Handle, Data, Names, OneName, Attrs, Limits };
+    enum class Expect : uint8_t { status, handle, data, names, oneName, attrs, limits };
     struct Pending {
         Expect expect;
-        uint32_t max_data; // for READ
+        uint32_t maxData; // for READ
         std::function<void(Reply &)> done;
     };
 
     // Starts a request message: type, then a new id; the caller adds the fields and calls send().
     Writer begin(uint8_t type, Bytes &body, uint32_t &id);
-    bool canSend() const { return ready() && pending_.size() < kWindow; }
+    bool canSend() const { return ready() && pending_.size() < requestWindow; }
     // Queues the framed message and waits for its reply (the limits request goes before ready).
     void send(const Bytes &body, uint32_t id, Pending pending);
     // One request: its fields written by fields; false when it may not be sent.
@@ -117,16 +117,16 @@ private:
 
     Callbacks cb_;
     Bytes input_;
-    size_t input_read_ = 0;
+    size_t inputRead_ = 0;
     Bytes output_;
-    size_t output_sent_ = 0;
+    size_t outputSent_ = 0;
     std::map<uint32_t, Pending> pending_;
-    uint32_t next_id_ = 1;
+    uint32_t nextId_ = 1;
     Version version_;
-    uint32_t read_size_ = kDefaultChunk, write_size_ = kDefaultChunk;
-    bool started_ = false, version_seen_ = false, ready_ = false, ended_ = false;
-    SftpError error_ = SftpError::None;
-    std::string end_line_;
+    uint32_t readSize_ = defaultChunk, writeSize_ = defaultChunk;
+    bool started_ = false, versionSeen_ = false, ready_ = false, ended_ = false;
+    SftpError error_ = SftpError::none;
+    std::string endLine_;
 };
 
 } // namespace ssh::sftp

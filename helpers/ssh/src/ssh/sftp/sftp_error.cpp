@@ -8,7 +8,7 @@
 namespace ssh::sftp {
 namespace {
 
-constexpr std::array<std::string_view, 9> kStatusNames{
+constexpr std::array<std::string_view, 9> statusNames{
     "ok",          "end of file",   "no such file",    "permission denied",     "failure",
     "bad message", "no connection", "connection lost", "operation unsupported",
 };
@@ -18,34 +18,34 @@ struct ErrorRow {
     std::string_view name;
 };
 
-constexpr std::array<ErrorRow, 10> kErrors{{
-    {SftpError::None, "no error"},
-    {SftpError::ConnectionLost, "connection lost"},
-    {SftpError::SubsystemRefused, "the server refused the SFTP subsystem"},
-    {SftpError::MessageTooLarge, "message too large"},
-    {SftpError::Malformed, "malformed message"},
-    {SftpError::UnknownId, "reply to no outstanding request"},
-    {SftpError::WrongReply, "reply of the wrong type"},
-    {SftpError::DataTooLong, "more data than asked for"},
-    {SftpError::UnsupportedVersion, "unsupported SFTP version"},
-    {SftpError::ByApplication, "closed by the application"},
+constexpr std::array<ErrorRow, 10> errors{{
+    {SftpError::none, "no error"},
+    {SftpError::connectionLost, "connection lost"},
+    {SftpError::subsystemRefused, "the server refused the SFTP subsystem"},
+    {SftpError::messageTooLarge, "message too large"},
+    {SftpError::malformed, "malformed message"},
+    {SftpError::unknownId, "reply to no outstanding request"},
+    {SftpError::wrongReply, "reply of the wrong type"},
+    {SftpError::dataTooLong, "more data than asked for"},
+    {SftpError::unsupportedVersion, "unsupported SFTP version"},
+    {SftpError::byApplication, "closed by the application"},
 }};
 
 } // namespace
 
 StatusCode statusCode(uint32_t wire)
 {
-    return wire < kStatusNames.size() ? static_cast<StatusCode>(wire) : StatusCode::Failure;
+    return wire < statusNames.size() ? static_cast<StatusCode>(wire) : StatusCode::failure;
 }
 
-std::string_view statusName(StatusCode code) { return kStatusNames[static_cast<uint32_t>(code)]; }
+std::string_view statusName(StatusCode code) { return statusNames[static_cast<uint32_t>(code)]; }
 
 std::string_view errorName(SftpError e)
 {
-    for (const auto &r : kErrors)
+    for (const auto &r : errors)
         if (r.code == e)
             return r.name;
-    return kErrors[0].name;
+    return errors[0].name;
 }
 
 } // namespace ssh::sftp

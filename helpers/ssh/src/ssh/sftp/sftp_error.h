@@ -13,15 +13,15 @@
 namespace ssh::sftp {
 
 enum class StatusCode : uint32_t {
-    Ok = 0,
-    Eof = 1,
-    NoSuchFile = 2,
-    PermissionDenied = 3,
-    Failure = 4,
-    BadMessage = 5,
-    NoConnection = 6,
-    ConnectionLost = 7, // also what every outstanding request hears when the session ends
-    OpUnsupported = 8,
+    ok = 0,
+    eof = 1,
+    noSuchFile = 2,
+    permissionDenied = 3,
+    failure = 4,
+    badMessage = 5,
+    noConnection = 6,
+    connectionLost = 7, // also what every outstanding request hears when the session ends
+    opUnsupported = 8,
 };
 
 // The server's code as one of ours: codes beyond the known ones are a plain failure.
@@ -30,22 +30,22 @@ std::string_view statusName(StatusCode code);
 
 // A request's answer: the code and the server's text, already sanitised.
 struct Status {
-    StatusCode code = StatusCode::Ok;
+    StatusCode code = StatusCode::ok;
     std::string message;
-    bool ok() const { return code == StatusCode::Ok; }
+    bool ok() const { return code == StatusCode::ok; }
 };
 
 enum class SftpError : uint8_t {
-    None,
-    ConnectionLost, // the stream below closed or failed
-    SubsystemRefused, // the server would not start the subsystem
-    MessageTooLarge, // a length above our message cap
-    Malformed, // a field that does not fit, a bound broken, or trailing bytes
-    UnknownId, // a reply to no outstanding request
-    WrongReply, // a reply of a type its request does not take
-    DataTooLong, // more data than a READ asked for
-    UnsupportedVersion, // the server speaks another version than 3
-    ByApplication, // the caller closed the session
+    none,
+    connectionLost, // the stream below closed or failed
+    subsystemRefused, // the server would not start the subsystem
+    messageTooLarge, // a length above our message cap
+    malformed, // a field that does not fit, a bound broken, or trailing bytes
+    unknownId, // a reply to no outstanding request
+    wrongReply, // a reply of a type its request does not take
+    dataTooLong, // more data than a READ asked for
+    unsupportedVersion, // the server speaks another version than 3
+    byApplication, // the caller closed the session
 };
 
 std::string_view errorName(SftpError e);

@@ -11,9 +11,9 @@ namespace ssh::sftp {
 namespace {
 
 // The least a NAME entry takes: two empty strings and a flags word.
-constexpr size_t kMinNameEntry = 12;
+constexpr size_t minNameEntry = 12;
 // The least an extended attribute takes: two empty strings.
-constexpr size_t kMinExtendedAttr = 8;
+constexpr size_t minExtendedAttr = 8;
 
 bool readPair(Reader &r, std::optional<uint32_t> &a, std::optional<uint32_t> &b)
 {
@@ -32,23 +32,23 @@ bool readStatus(Reader &r, Status &out)
     if (!r.u32(code) || !r.text(text) || !r.text(language))
         return false;
     out.code = statusCode(code);
-    out.message = sanitisePeerText(text, kMaxStatusText);
+    out.message = sanitisePeerText(text, maxStatusText);
     return true;
 }
 
 bool readNames(Reader &r, std::vector<NameEntry> &out)
 {
     uint32_t count;
-    if (!r.u32(count) || count > r.remaining() / kMinNameEntry)
+    if (!r.u32(count) || count > r.remaining() / minNameEntry)
         return false;
     out.reserve(count);
     for (uint32_t i = 0; i < count; i++) {
         NameEntry e;
         std::string_view long_name;
         // The name may be as long as the message allows; name() refuses a NUL inside.
-        if (!r.name(e.name, kMaxMessage) || !r.text(long_name) || !readAttrs(r, e.attrs))
+        if (!r.name(e.name, maxMessage) || !r.text(long_name) || !readAttrs(r, e.attrs))
             return false;
-        e.long_name = sanitisePeerText(long_name, kMaxStatusText);
+        e.longName = sanitisePeerText(long_name, maxStatusText);
         out.push_back(std::move(e));
     }
     return true;
@@ -59,28 +59,28 @@ bool readNames(Reader &r, std::vector<NameEntry> &out)
 bool readAttrs(Reader &r, Attrs &out)
 {
     uint32_t flags;
-    if (!r.u32(flags) || (flags & ~attr_flag::kKnown))
+    if (!r.u32(flags) || (flags & ~attr_flag::known))
         return false;
     out = {};
-    if (flags & attr_flag::kSize) {
+    if (flags & attr_flag::size) {
         uint64_t size;
         if (!r.u64(size))
             return false;
         out.size = size;
     }
-    if ((flags & attr_flag::kUidGid) && !readPair(r, out.uid, out.gid))
+    if ((flags & attr_flag::uidGid) && !readPair(r, out.uid, out.gid))
         return false;
-    if (flags & attr_flag::kPermissions) {
+    if (flags & attr_flag::permissions) {
         uint32_t perms;
         if (!r.u32(perms))
             return false;
         out.permissions = perms;
     }
-    if ((flags & attr_flag::kTimes) && !readPair(r, out.atime, out.mtime))
+    if ((flags & attr_flag::times) && !readPair(r, out.atime, out.mtime))
         return false;
-    if (flags & attr_flag::kExtended) {
+    if (flags & attr_flag::extended) {
         uint32_t count;
-        if (!r.u32(count) || count > r.remaining() / kMinExtendedAttr)
+        if (!r.u32(count) || count > r.remaining() / minExtendedAttr)
             return false;
         for (uint32_t i = 0; i < count; i++) {
             ByteView type, data;
@@ -93,19 +93,19 @@ bool readAttrs(Reader &r, Attrs &out)
 
 void writeAttrs(Writer &w, const Attrs &a)
 {
-    uint32_t flags = (a.size ? attr_flag::kSize : 0) | (a.uid && a.gid ? attr_flag::kUidGid : 0) |
-                     (a.permissions ? attr_flag::kPermissions : 0) |
-                     (a.atime && a.mtime ? attr_flag::kTimes : 0);
+    uint32_t flags = (a.size ? attr_flag::size : 0) | (a.uid && a.gid ? attr_flag::uidGid : 0) |
+                     (a.permissions ? attr_flag::permissions : 0) |
+                     (a.atime && a.mtime ? attr_flag::times : 0);
     w.u32(flags);
-    if (flags & attr_flag::kSize)
+    if (flags & attr_flag::size)
         w.u64(*a.size);
-    if (flags & attr_flag::kUidGid) {
+    if (flags & attr_flag::uidGid) {
         w.u32(*a.uid);
         w.u32(*a.gid);
     }
-    if (flags & attr_flag::kPermissions)
+    if (flags & attr_flag::permissions)
         w.u32(*a.permissions);
-    if (flags & attr_flag::kTimes) {
+    if (flags & attr_flag::times) {
         w.u32(*a.atime);
         w.u32(*a.mtime);
     }
@@ -116,49 +116,49 @@ SftpError parseVersion(ByteView message, Version &out)
     Reader r(message);
     uint8_t type;
     if (!r.u8(type))
-        return SftpError::Malformed;
-    if (type != msg::kVersion)
-        return SftpError::WrongReply;
+        return SftpError::malformed;
+    if (type != msg::version)
+        return SftpError::wrongReply;
     if (!r.u32(out.version))
-        return SftpError::Malformed;
-    if (out.version != kVersion)
-        return SftpError::UnsupportedVersion;
+        return SftpError::malformed;
+    if (out.version != protocolVersion)
+        return SftpError::unsupportedVersion;
     while (r.remaining() > 0) {
         std::string_view name, data;
-        if (!r.text(name, kMaxExtensionName) || !r.text(data, kMaxExtensionData))
-            return SftpError::Malformed;
+        if (!r.text(name, maxExtensionName) || !r.text(data, maxExtensionData))
+            return SftpError::malformed;
         bool offered = data == "1";
-        if (name == extension::kPosixRename)
-            out.posix_rename = offered;
-        if (name == extension::kFsync)
+        if (name == extension::posixRename)
+            out.posixRename = offered;
+        if (name == extension::fsync)
             out.fsync = offered;
-        if (name == extension::kLimits)
+        if (name == extension::limits)
             out.limits = offered;
     }
-    return r.done() ? SftpError::None : SftpError::Malformed;
+    return r.done() ? SftpError::none : SftpError::malformed;
 }
 
 SftpError parseReply(ByteView message, Reply &out)
 {
     Reader r(message);
     if (!r.u8(out.type) || !r.u32(out.id))
-        return SftpError::Malformed;
+        return SftpError::malformed;
     bool ok = true;
     switch (out.type) {
-    case msg::kStatus: ok = readStatus(r, out.status); break;
-    case msg::kHandle: {
+    case msg::status: ok = readStatus(r, out.status); break;
+    case msg::handle: {
         ByteView h;
-        ok = r.string(h, kMaxHandle);
+        ok = r.string(h, maxHandle);
         out.handle.assign(asText(h));
         break;
     }
-    case msg::kData: ok = r.string(out.data, kMaxChunk); break;
-    case msg::kName: ok = readNames(r, out.names); break;
-    case msg::kAttrs: ok = readAttrs(r, out.attrs); break;
-    case msg::kExtendedReply: ok = r.raw(r.remaining(), out.extended); break;
-    default: return SftpError::WrongReply;
+    case msg::data: ok = r.string(out.data, maxChunk); break;
+    case msg::name: ok = readNames(r, out.names); break;
+    case msg::attrs: ok = readAttrs(r, out.attrs); break;
+    case msg::extendedReply: ok = r.raw(r.remaining(), out.extended); break;
+    default: return SftpError::wrongReply;
     }
-    return ok && r.done() ? SftpError::None : SftpError::Malformed;
+    return ok && r.done() ? SftpError::none : SftpError::malformed;
 }
 
 } // namespace ssh::sftp

@@ -27,21 +27,21 @@ struct Attrs {
 };
 
 // One entry of a NAME reply. name is data, with its bytes as the server sent them (no NUL
-// inside); it is not a path until the caller has checked it. long_name is display text and
+// inside); it is not a path until the caller has checked it. longName is display text and
 // has passed the sanitiser.
 struct NameEntry {
     std::string name;
-    std::string long_name;
+    std::string longName;
     Attrs attrs;
 };
 
-// A handle: opaque bytes, at most kMaxHandle.
+// A handle: opaque bytes, at most maxHandle.
 using Handle = std::string;
 
 struct Version {
     uint32_t version = 0;
     // The extensions we use, by whether the server named them with version "1".
-    bool posix_rename = false, fsync = false, limits = false;
+    bool posixRename = false, fsync = false, limits = false;
 };
 
 struct Reply {

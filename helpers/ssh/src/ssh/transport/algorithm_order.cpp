@@ -24,42 +24,42 @@ using AF = AlgorithmFamily;
 const std::vector<GroupRow> &groupTable()
 {
     static const std::vector<GroupRow> rows = {
-        {AF::Cipher,
+        {AF::cipher,
          "aes",
          {"aes256-ctr", "aes192-ctr", "aes128-ctr", "aes256-cbc", "aes192-cbc", "aes128-cbc"}},
-        {AF::Cipher, "chacha20", {"chacha20-poly1305@openssh.com"}},
-        {AF::Cipher, "aesgcm", {"aes256-gcm@openssh.com", "aes128-gcm@openssh.com"}},
-        {AF::Cipher, "3des", {"3des-cbc"}},
-        {AF::Cipher, "des", {"des-cbc"}},
-        {AF::Cipher, "blowfish", {"blowfish-cbc"}},
-        {AF::Cipher, "arcfour", {"arcfour256", "arcfour128"}},
-        {AF::HostKey, "ed448", {"ssh-ed448"}},
-        {AF::HostKey, "ed25519", {"ssh-ed25519"}},
-        {AF::HostKey, "ecdsa", {"ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521"}},
-        {AF::HostKey, "rsa", {"rsa-sha2-512", "rsa-sha2-256", "ssh-rsa"}},
-        {AF::HostKey, "dsa", {"ssh-dss"}},
-        {AF::Kex, "ntru-curve25519", {}},
-        {AF::Kex, "mlkem-curve25519", {}},
-        {AF::Kex, "mlkem-nist", {}},
-        {AF::Kex,
+        {AF::cipher, "chacha20", {"chacha20-poly1305@openssh.com"}},
+        {AF::cipher, "aesgcm", {"aes256-gcm@openssh.com", "aes128-gcm@openssh.com"}},
+        {AF::cipher, "3des", {"3des-cbc"}},
+        {AF::cipher, "des", {"des-cbc"}},
+        {AF::cipher, "blowfish", {"blowfish-cbc"}},
+        {AF::cipher, "arcfour", {"arcfour256", "arcfour128"}},
+        {AF::hostKey, "ed448", {"ssh-ed448"}},
+        {AF::hostKey, "ed25519", {"ssh-ed25519"}},
+        {AF::hostKey, "ecdsa", {"ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521"}},
+        {AF::hostKey, "rsa", {"rsa-sha2-512", "rsa-sha2-256", "ssh-rsa"}},
+        {AF::hostKey, "dsa", {"ssh-dss"}},
+        {AF::kex, "ntru-curve25519", {}},
+        {AF::kex, "mlkem-curve25519", {}},
+        {AF::kex, "mlkem-nist", {}},
+        {AF::kex,
          "ecdh",
          {"curve25519-sha256", "curve25519-sha256@libssh.org", "ecdh-sha2-nistp256", "ecdh-sha2-nistp384",
           "ecdh-sha2-nistp521"}},
-        {AF::Kex,
+        {AF::kex,
          "dh-gex-sha1",
          {"diffie-hellman-group-exchange-sha256", "diffie-hellman-group-exchange-sha1"}},
-        {AF::Kex, "dh-group18-sha512", {"diffie-hellman-group18-sha512"}},
-        {AF::Kex, "dh-group17-sha512", {"diffie-hellman-group17-sha512"}},
-        {AF::Kex, "dh-group16-sha512", {"diffie-hellman-group16-sha512"}},
-        {AF::Kex, "dh-group15-sha512", {"diffie-hellman-group15-sha512"}},
-        {AF::Kex, "dh-group14-sha1", {"diffie-hellman-group14-sha256", "diffie-hellman-group14-sha1"}},
-        {AF::Kex, "rsa", {"rsa2048-sha256", "rsa1024-sha1"}},
-        {AF::Kex, "dh-group1-sha1", {"diffie-hellman-group1-sha1"}},
+        {AF::kex, "dh-group18-sha512", {"diffie-hellman-group18-sha512"}},
+        {AF::kex, "dh-group17-sha512", {"diffie-hellman-group17-sha512"}},
+        {AF::kex, "dh-group16-sha512", {"diffie-hellman-group16-sha512"}},
+        {AF::kex, "dh-group15-sha512", {"diffie-hellman-group15-sha512"}},
+        {AF::kex, "dh-group14-sha1", {"diffie-hellman-group14-sha256", "diffie-hellman-group14-sha1"}},
+        {AF::kex, "rsa", {"rsa2048-sha256", "rsa1024-sha1"}},
+        {AF::kex, "dh-group1-sha1", {"diffie-hellman-group1-sha1"}},
     };
     return rows;
 }
 
-constexpr std::string_view kWarn = "WARN";
+constexpr std::string_view warn = "WARN";
 
 const std::vector<std::string> &stockIdentifiers(AF family)
 {
@@ -79,7 +79,7 @@ const std::vector<std::string> &stockIdentifiers(AF family)
                                                  "rsa",
                                                  "WARN",
                                                  "dh-group1-sha1"};
-    return family == AF::Cipher ? cipher : family == AF::HostKey ? host : kex;
+    return family == AF::cipher ? cipher : family == AF::hostKey ? host : kex;
 }
 
 std::string certificateForm(std::string_view name)
@@ -94,9 +94,9 @@ std::string certificateForm(std::string_view name)
 bool runnable(AF family, std::string_view name)
 {
     switch (family) {
-    case AF::Cipher: return findCipher(name) != nullptr;
-    case AF::HostKey: return findHostKeyAlg(name) != nullptr;
-    case AF::Kex: return findKex(name) != nullptr;
+    case AF::cipher: return findCipher(name) != nullptr;
+    case AF::hostKey: return findHostKeyAlg(name) != nullptr;
+    case AF::kex: return findKex(name) != nullptr;
     }
     return false;
 }
@@ -108,9 +108,9 @@ BuiltOrder buildOrder(AlgorithmFamily family, const std::vector<std::string> &id
 {
     BuiltOrder built;
     for (const auto &id : identifiers) {
-        if (id == kWarn) {
-            if (built.order.warn_from == SIZE_MAX)
-                built.order.warn_from = built.order.names.size();
+        if (id == warn) {
+            if (built.order.warnFrom == SIZE_MAX)
+                built.order.warnFrom = built.order.names.size();
             continue;
         }
         const GroupRow *row = nullptr;
@@ -121,10 +121,10 @@ BuiltOrder buildOrder(AlgorithmFamily family, const std::vector<std::string> &id
             built.unavailable.push_back(id);
             continue;
         }
-        if (family == AF::Cipher && id == "des" && !options.single_des)
+        if (family == AF::cipher && id == "des" && !options.singleDes)
             continue;
         for (auto name : row->names) {
-            if (family == AF::HostKey && options.certificates) {
+            if (family == AF::hostKey && options.certificates) {
                 std::string cert = certificateForm(name);
                 if (!cert.empty())
                     built.order.names.push_back(cert);
@@ -139,8 +139,8 @@ AlgorithmOrder usableOrder(AlgorithmFamily family, const AlgorithmOrder &order)
 {
     AlgorithmOrder out;
     for (size_t i = 0; i < order.names.size(); i++) {
-        if (i == order.warn_from)
-            out.warn_from = out.names.size();
+        if (i == order.warnFrom)
+            out.warnFrom = out.names.size();
         if (runnable(family, order.names[i]))
             out.names.push_back(order.names[i]);
     }
@@ -169,8 +169,8 @@ std::vector<std::string> compressionNames(bool enabled)
 
 std::string unavailableLine(AlgorithmFamily family, std::string_view identifier)
 {
-    std::string_view what = family == AF::Cipher    ? "Cipher"
-                            : family == AF::HostKey ? "Host key algorithm"
+    std::string_view what = family == AF::cipher    ? "Cipher"
+                            : family == AF::hostKey ? "Host key algorithm"
                                                     : "Key exchange";
     return std::string(what) + " \"" + std::string(identifier) + "\" is not available in this build; skipped";
 }

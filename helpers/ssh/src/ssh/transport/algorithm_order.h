@@ -14,15 +14,15 @@ namespace ssh {
 
 struct AlgorithmOrder {
     std::vector<std::string> names;
-    size_t warn_from = SIZE_MAX; // names at this index and after lie below the marker
+    size_t warnFrom = SIZE_MAX; // names at this index and after lie below the marker
 
-    bool belowWarn(size_t index) const { return index >= warn_from; }
+    bool belowWarn(size_t index) const { return index >= warnFrom; }
 };
 
-enum class AlgorithmFamily : uint8_t { Cipher, HostKey, Kex };
+enum class AlgorithmFamily : uint8_t { cipher, hostKey, kex };
 
 struct OrderOptions {
-    bool single_des = false; // offer des-cbc for "des" (off: the identifier maps to nothing)
+    bool singleDes = false; // offer des-cbc for "des" (off: the identifier maps to nothing)
     bool certificates = false; // put each host-key algorithm's certificate form before it
 };
 

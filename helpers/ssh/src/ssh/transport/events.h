@@ -13,19 +13,19 @@
 
 namespace ssh {
 
-enum class RekeyReason : uint8_t { DataSent, DataReceived, Timeout, UserRequest, ServerRequest };
+enum class RekeyReason : uint8_t { dataSent, dataReceived, timeout, userRequest, serverRequest };
 
 struct HostKeyOffer {
     std::string algorithm; // negotiated host-key algorithm
-    std::string key_type; // the plain key's type ("ssh-ed25519"), also for a certificate
-    Bytes key_blob; // the plain public key (the certified key for a certificate)
+    std::string keyType; // the plain key's type ("ssh-ed25519"), also for a certificate
+    Bytes keyBlob; // the plain public key (the certified key for a certificate)
     int bits = 0;
-    std::string fingerprint; // "SHA256:..." of key_blob
+    std::string fingerprint; // "SHA256:..." of keyBlob
     bool certificate = false;
-    bool certificate_trusted = false; // signed by a trusted authority, valid for this host now
-    std::string certificate_problem; // why it is not trusted
-    Bytes certificate_blob;
-    std::string authority_fingerprint;
+    bool certificateTrusted = false; // signed by a trusted authority, valid for this host now
+    std::string certificateProblem; // why it is not trusted
+    Bytes certificateBlob;
+    std::string authorityFingerprint;
 };
 
 namespace event {

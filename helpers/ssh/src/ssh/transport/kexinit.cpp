@@ -34,7 +34,7 @@ Error noCommon(std::string_view what, const std::vector<std::string> &ours,
 {
     detail = "Couldn't agree a " + std::string(what) + " (available: " + joined(ours) +
              "; server offered: " + joined(theirs) + ")";
-    return Error::NoCommonAlgorithm;
+    return Error::noCommonAlgorithm;
 }
 
 std::string compressionLabel(std::string_view name)
@@ -52,14 +52,14 @@ Bytes buildKexinit(const KexinitLists &l)
 {
     Bytes out;
     Writer w(out);
-    w.u8(msg::kKexinit);
+    w.u8(msg::kexinit);
     uint8_t cookie[16];
     randomBytes(cookie);
     w.raw(cookie);
-    for (const auto *list : {&l.kex, &l.host_key, &l.cipher_cs, &l.cipher_sc, &l.mac_cs, &l.mac_sc,
-                             &l.comp_cs, &l.comp_sc, &l.lang_cs, &l.lang_sc})
+    for (const auto *list : {&l.kex, &l.hostKey, &l.cipherCs, &l.cipherSc, &l.macCs, &l.macSc, &l.compCs,
+                             &l.compSc, &l.langCs, &l.langSc})
         w.nameList(*list);
-    w.boolean(l.first_kex_follows);
+    w.boolean(l.firstKexFollows);
     w.u32(0);
     return out;
 }
@@ -70,13 +70,13 @@ bool parseKexinit(ByteView payload, KexinitLists &out)
     uint8_t type;
     ByteView cookie;
     uint32_t reserved;
-    if (!r.u8(type) || type != msg::kKexinit || !r.raw(16, cookie))
+    if (!r.u8(type) || type != msg::kexinit || !r.raw(16, cookie))
         return false;
-    for (auto *list : {&out.kex, &out.host_key, &out.cipher_cs, &out.cipher_sc, &out.mac_cs, &out.mac_sc,
-                       &out.comp_cs, &out.comp_sc, &out.lang_cs, &out.lang_sc})
+    for (auto *list : {&out.kex, &out.hostKey, &out.cipherCs, &out.cipherSc, &out.macCs, &out.macSc,
+                       &out.compCs, &out.compSc, &out.langCs, &out.langSc})
         if (!r.nameList(*list))
             return false;
-    return r.boolean(out.first_kex_follows) && r.u32(reserved) && r.done();
+    return r.boolean(out.firstKexFollows) && r.u32(reserved) && r.done();
 }
 
 Error negotiate(const ClientOrders &ours, const KexinitLists &theirs, NegotiatedAlgorithms &out,
@@ -85,44 +85,44 @@ Error negotiate(const ClientOrders &ours, const KexinitLists &theirs, Negotiated
     size_t k = choose(ours.kex.names, theirs.kex);
     if (k == std::string::npos)
         return noCommon("key-exchange algorithm", ours.kex.names, theirs.kex, detail);
-    size_t h = choose(ours.host_key.names, theirs.host_key);
+    size_t h = choose(ours.hostKey.names, theirs.hostKey);
     if (h == std::string::npos)
-        return noCommon("host key algorithm", ours.host_key.names, theirs.host_key, detail);
-    out.kex_method = findKex(ours.kex.names[k]);
-    out.host_key_alg = findHostKeyAlg(ours.host_key.names[h]);
-    out.kex = {ours.kex.names[k], std::string(out.kex_method->description), ours.kex.belowWarn(k)};
-    out.host_key = {ours.host_key.names[h], ours.host_key.names[h], ours.host_key.belowWarn(h)};
-    out.server_guessed_wrong = theirs.first_kex_follows && !theirs.kex.empty() && !theirs.host_key.empty() &&
-                               (theirs.kex[0] != out.kex.name || theirs.host_key[0] != out.host_key.name);
+        return noCommon("host key algorithm", ours.hostKey.names, theirs.hostKey, detail);
+    out.kexMethod = findKex(ours.kex.names[k]);
+    out.hostKeyAlg = findHostKeyAlg(ours.hostKey.names[h]);
+    out.kex = {ours.kex.names[k], std::string(out.kexMethod->description), ours.kex.belowWarn(k)};
+    out.hostKey = {ours.hostKey.names[h], ours.hostKey.names[h], ours.hostKey.belowWarn(h)};
+    out.serverGuessedWrong = theirs.firstKexFollows && !theirs.kex.empty() && !theirs.hostKey.empty() &&
+                             (theirs.kex[0] != out.kex.name || theirs.hostKey[0] != out.hostKey.name);
 
     struct Direction {
         const char *name;
         const std::vector<std::string> &ciphers, &macs, &comps;
         AlgorithmChoice &cipher, &mac, &comp;
-        const CipherAlg *&cipher_alg;
-        const MacAlg *&mac_alg;
+        const CipherAlg *&cipherAlg;
+        const MacAlg *&macAlg;
     };
     Direction dirs[] = {
-        {"client-to-server", theirs.cipher_cs, theirs.mac_cs, theirs.comp_cs, out.cipher_out, out.mac_out,
-         out.compression_out, out.cipher_out_alg, out.mac_out_alg},
-        {"server-to-client", theirs.cipher_sc, theirs.mac_sc, theirs.comp_sc, out.cipher_in, out.mac_in,
-         out.compression_in, out.cipher_in_alg, out.mac_in_alg},
+        {"client-to-server", theirs.cipherCs, theirs.macCs, theirs.compCs, out.cipherOut, out.macOut,
+         out.compressionOut, out.cipherOutAlg, out.macOutAlg},
+        {"server-to-client", theirs.cipherSc, theirs.macSc, theirs.compSc, out.cipherIn, out.macIn,
+         out.compressionIn, out.cipherInAlg, out.macInAlg},
     };
     for (auto &d : dirs) {
         size_t c = choose(ours.cipher.names, d.ciphers);
         if (c == std::string::npos)
             return noCommon(std::string(d.name) + " cipher", ours.cipher.names, d.ciphers, detail);
-        d.cipher_alg = findCipher(ours.cipher.names[c]);
-        d.cipher = {ours.cipher.names[c], std::string(d.cipher_alg->label), ours.cipher.belowWarn(c)};
-        if (d.cipher_alg->kind == CipherKind::Classic) {
+        d.cipherAlg = findCipher(ours.cipher.names[c]);
+        d.cipher = {ours.cipher.names[c], std::string(d.cipherAlg->label), ours.cipher.belowWarn(c)};
+        if (d.cipherAlg->kind == CipherKind::classic) {
             size_t m = choose(ours.macs, d.macs);
             if (m == std::string::npos)
                 return noCommon(std::string(d.name) + " MAC", ours.macs, d.macs, detail);
-            d.mac_alg = findMac(ours.macs[m]);
+            d.macAlg = findMac(ours.macs[m]);
             // MACs have no configured order with a marker: the table's weak ones lie below it.
-            d.mac = {ours.macs[m], std::string(d.mac_alg->label), d.mac_alg->weak};
+            d.mac = {ours.macs[m], std::string(d.macAlg->label), d.macAlg->weak};
         } else {
-            d.mac_alg = nullptr;
+            d.macAlg = nullptr;
             d.mac = {"", "implicit in the cipher", false};
         }
         size_t z = choose(ours.compression, d.comps);
@@ -130,7 +130,7 @@ Error negotiate(const ClientOrders &ours, const KexinitLists &theirs, Negotiated
             return noCommon(std::string(d.name) + " compression method", ours.compression, d.comps, detail);
         d.comp = {ours.compression[z], compressionLabel(ours.compression[z]), false};
     }
-    return Error::None;
+    return Error::none;
 }
 
 } // namespace ssh

@@ -18,9 +18,8 @@
 namespace ssh {
 
 struct KexinitLists {
-    std::vector<std::string> kex, host_key, cipher_cs, cipher_sc, mac_cs, mac_sc, comp_cs, comp_sc, lang_cs,
-        lang_sc;
-    bool first_kex_follows = false;
+    std::vector<std::string> kex, hostKey, cipherCs, cipherSc, macCs, macSc, compCs, compSc, langCs, langSc;
+    bool firstKexFollows = false;
 };
 
 // The payload, message number included.
@@ -31,21 +30,21 @@ bool parseKexinit(ByteView payload, KexinitLists &out);
 struct AlgorithmChoice {
     std::string name; // empty for a MAC implied by an AEAD cipher
     std::string label; // as the event log names it
-    bool below_warn = false;
+    bool belowWarn = false;
 };
 
 struct NegotiatedAlgorithms {
-    AlgorithmChoice kex, host_key;
-    AlgorithmChoice cipher_out, cipher_in, mac_out, mac_in, compression_out, compression_in;
-    const KexMethod *kex_method = nullptr;
-    const HostKeyAlg *host_key_alg = nullptr;
-    const CipherAlg *cipher_out_alg = nullptr, *cipher_in_alg = nullptr;
-    const MacAlg *mac_out_alg = nullptr, *mac_in_alg = nullptr;
-    bool server_guessed_wrong = false; // its first_kex_packet_follows guess is to be ignored
+    AlgorithmChoice kex, hostKey;
+    AlgorithmChoice cipherOut, cipherIn, macOut, macIn, compressionOut, compressionIn;
+    const KexMethod *kexMethod = nullptr;
+    const HostKeyAlg *hostKeyAlg = nullptr;
+    const CipherAlg *cipherOutAlg = nullptr, *cipherInAlg = nullptr;
+    const MacAlg *macOutAlg = nullptr, *macInAlg = nullptr;
+    bool serverGuessedWrong = false; // its first_kex_packet_follows guess is to be ignored
 };
 
 struct ClientOrders {
-    const AlgorithmOrder &kex, &host_key, &cipher;
+    const AlgorithmOrder &kex, &hostKey, &cipher;
     const std::vector<std::string> &macs, &compression;
 };
 

@@ -17,17 +17,17 @@ PacketCodec::PacketCodec() : out_(makePlainProtection()), inp_(makePlainProtecti
 void PacketCodec::setOutbound(std::unique_ptr<PacketProtection> p, bool reset_seq)
 {
     out_ = std::move(p);
-    bytes_out_ = packets_out_ = 0;
+    bytesOut_ = packetsOut_ = 0;
     if (reset_seq)
-        out_seq_ = 0, out_wrapped_ = false;
+        outSeq_ = 0, outWrapped_ = false;
 }
 
 void PacketCodec::setInbound(std::unique_ptr<PacketProtection> p, bool reset_seq)
 {
     inp_ = std::move(p);
-    bytes_in_ = packets_in_ = 0;
+    bytesIn_ = packetsIn_ = 0;
     if (reset_seq)
-        in_seq_ = 0, in_wrapped_ = false;
+        inSeq_ = 0, inWrapped_ = false;
 }
 
 bool PacketCodec::setOutboundCompression(bool on)
@@ -44,16 +44,16 @@ bool PacketCodec::setInboundCompression(bool on)
 
 Error PacketCodec::send(ByteView payload, Bytes &out)
 {
-    if (out_wrapped_)
-        return Error::Protocol;
+    if (outWrapped_)
+        return Error::protocol;
     SecretBytes compressed;
     if (compress_) {
         if (!compress_->compress(payload, compressed))
-            return Error::Crypto;
+            return Error::crypto;
         payload = compressed.view();
     }
-    if (payload.size() > kMaxPacket - 64)
-        return Error::PacketTooLarge;
+    if (payload.size() > maxPacket - 64)
+        return Error::packetTooLarge;
     const size_t block = out_->blockSize();
     const size_t unpadded = (out_->lengthSeparate() ? 0 : 4) + 1 + payload.size();
     size_t pad = block - unpadded % block;
@@ -71,98 +71,98 @@ Error PacketCodec::send(ByteView payload, Bytes &out)
     packet.resize(pad_at + pad + out_->tagSize());
     randomBytes(packet.span().subspan(pad_at, pad));
     auto whole = packet.span();
-    if (!out_->seal(out_seq_, whole.first(4 + length), whole.subspan(4 + length)))
-        return Error::Crypto;
-    if (++out_seq_ == 0)
-        out_wrapped_ = true;
-    packets_out_++;
-    bytes_out_ += packet.size();
+    if (!out_->seal(outSeq_, whole.first(4 + length), whole.subspan(4 + length)))
+        return Error::crypto;
+    if (++outSeq_ == 0)
+        outWrapped_ = true;
+    packetsOut_++;
+    bytesOut_ += packet.size();
     out.insert(out.end(), packet.data(), packet.data() + packet.size());
-    return Error::None;
+    return Error::none;
 }
 
 PacketCodec::Status PacketCodec::fail(Error e, Error &err)
 {
     failed_ = true;
     err = e;
-    return Status::Failed;
+    return Status::failed;
 }
 
 PacketCodec::Status PacketCodec::conceal(Error e, Error &err)
 {
     if (!inp_->concealFailures())
         return fail(e, err);
-    discard_error_ = Error::MacFailure;
-    discard_left_ = kMaxPacket;
+    discardError_ = Error::macFailure;
+    discardLeft_ = maxPacket;
     return swallow(err);
 }
 
 PacketCodec::Status PacketCodec::swallow(Error &err)
 {
-    size_t take = std::min(discard_left_, in_.size() - in_pos_);
-    discard_left_ -= take;
+    size_t take = std::min(discardLeft_, in_.size() - inPos_);
+    discardLeft_ -= take;
     in_.clear();
-    in_pos_ = 0;
-    return discard_left_ == 0 ? fail(discard_error_, err) : Status::NeedMore;
+    inPos_ = 0;
+    return discardLeft_ == 0 ? fail(discardError_, err) : Status::needMore;
 }
 
 PacketCodec::Status PacketCodec::next(SecretBytes &payload, Error &err)
 {
     if (failed_)
-        return fail(discard_error_ == Error::None ? Error::Protocol : discard_error_, err);
-    if (discard_error_ != Error::None)
+        return fail(discardError_ == Error::none ? Error::protocol : discardError_, err);
+    if (discardError_ != Error::none)
         return swallow(err);
-    if (in_wrapped_)
-        return fail(Error::Protocol, err);
+    if (inWrapped_)
+        return fail(Error::protocol, err);
     const size_t chunk = inp_->lengthChunk();
-    if (!have_length_) {
-        if (in_.size() - in_pos_ < chunk)
-            return Status::NeedMore;
-        if (!inp_->peekLength(in_seq_, in_.span().subspan(in_pos_, chunk), length_))
-            return fail(Error::Crypto, err);
-        have_length_ = true;
+    if (!haveLength_) {
+        if (in_.size() - inPos_ < chunk)
+            return Status::needMore;
+        if (!inp_->peekLength(inSeq_, in_.span().subspan(inPos_, chunk), length_))
+            return fail(Error::crypto, err);
+        haveLength_ = true;
         const size_t block = inp_->blockSize();
         const size_t covered = length_ + (inp_->lengthSeparate() ? 0 : 4);
-        if (length_ > kMaxPacket)
-            return conceal(Error::PacketTooLarge, err);
+        if (length_ > maxPacket)
+            return conceal(Error::packetTooLarge, err);
         if (length_ < 5 || covered % block != 0)
-            return conceal(Error::Protocol, err);
+            return conceal(Error::protocol, err);
     }
     const size_t tag = inp_->tagSize();
     const size_t total = 4 + size_t{length_} + tag;
-    if (in_.size() - in_pos_ < total)
-        return Status::NeedMore;
+    if (in_.size() - inPos_ < total)
+        return Status::needMore;
 
-    auto whole = in_.span().subspan(in_pos_);
-    if (!inp_->open(in_seq_, whole.first(4 + length_), ByteView(whole.data() + 4 + length_, tag)))
-        return conceal(Error::MacFailure, err);
+    auto whole = in_.span().subspan(inPos_);
+    if (!inp_->open(inSeq_, whole.first(4 + length_), ByteView(whole.data() + 4 + length_, tag)))
+        return conceal(Error::macFailure, err);
     Reader r(ByteView(whole.data() + 4, length_));
     uint8_t pad = 0;
     r.u8(pad);
     if (pad < 4 || size_t{pad} + 1 >= length_)
-        return fail(Error::Protocol, err);
+        return fail(Error::protocol, err);
     ByteView body;
     r.raw(length_ - 1 - pad, body);
     if (decompress_) {
-        if (!decompress_->decompress(body, payload, kMaxPacket))
-            return fail(Error::Decompression, err);
+        if (!decompress_->decompress(body, payload, maxPacket))
+            return fail(Error::decompression, err);
         if (payload.empty())
-            return fail(Error::Protocol, err);
+            return fail(Error::protocol, err);
     } else {
         payload = SecretBytes(body);
     }
-    in_pos_ += total;
+    inPos_ += total;
     // Compact only once the consumed part dominates, so large reads are not moved per packet.
-    if (in_pos_ > in_.size() / 2) {
-        in_.eraseFront(in_pos_);
-        in_pos_ = 0;
+    if (inPos_ > in_.size() / 2) {
+        in_.eraseFront(inPos_);
+        inPos_ = 0;
     }
-    have_length_ = false;
-    if (++in_seq_ == 0)
-        in_wrapped_ = true;
-    packets_in_++;
-    bytes_in_ += total;
-    return Status::Packet;
+    haveLength_ = false;
+    if (++inSeq_ == 0)
+        inWrapped_ = true;
+    packetsIn_++;
+    bytesIn_ += total;
+    return Status::packet;
 }
 
 } // namespace ssh

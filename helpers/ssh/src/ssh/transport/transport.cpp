@@ -18,45 +18,45 @@
 namespace ssh {
 namespace {
 
-constexpr size_t kMaxVersionLine = 255;
-constexpr size_t kMaxBannerLines = 1024;
-constexpr size_t kMaxBannerLine = 8192;
-constexpr std::string_view kStrictClient = "kex-strict-c-v00@openssh.com";
-constexpr std::string_view kStrictServer = "kex-strict-s-v00@openssh.com";
-constexpr std::string_view kExtInfoClient = "ext-info-c";
+constexpr size_t maxVersionLine = 255;
+constexpr size_t maxBannerLines = 1024;
+constexpr size_t maxBannerLine = 8192;
+constexpr std::string_view strictClient = "kex-strict-c-v00@openssh.com";
+constexpr std::string_view strictServer = "kex-strict-s-v00@openssh.com";
+constexpr std::string_view extInfoClient = "ext-info-c";
 // Before the first NEWKEYS nothing is authenticated: a host-key question left open may not
 // let the server fill memory with what it sends meanwhile.
-constexpr size_t kMaxUnkeyedInput = 2 * kMaxPacket;
+constexpr size_t maxUnkeyedInput = 2 * maxPacket;
 // What a held packet costs beyond its payload (its buffer and queue entry).
-constexpr size_t kHeldPacketOverhead = 64;
-constexpr uint64_t kMaxPacketsPerKey = uint64_t{1} << 31;
-constexpr uint64_t kMaxSmallBlockBytes = uint64_t{1} << 30;
+constexpr size_t heldPacketOverhead = 64;
+constexpr uint64_t maxPacketsPerKey = uint64_t{1} << 31;
+constexpr uint64_t maxSmallBlockBytes = uint64_t{1} << 30;
 
-constexpr std::array<std::string_view, 16> kDisconnectReasons{"unknown reason",
-                                                              "host not allowed to connect",
-                                                              "protocol error",
-                                                              "key exchange failed",
-                                                              "reserved",
-                                                              "MAC error",
-                                                              "compression error",
-                                                              "service not available",
-                                                              "protocol version not supported",
-                                                              "host key not verifiable",
-                                                              "connection lost",
-                                                              "by application",
-                                                              "too many connections",
-                                                              "auth cancelled by user",
-                                                              "no more auth methods available",
-                                                              "illegal user name"};
+constexpr std::array<std::string_view, 16> disconnectReasons{"unknown reason",
+                                                             "host not allowed to connect",
+                                                             "protocol error",
+                                                             "key exchange failed",
+                                                             "reserved",
+                                                             "MAC error",
+                                                             "compression error",
+                                                             "service not available",
+                                                             "protocol version not supported",
+                                                             "host key not verifiable",
+                                                             "connection lost",
+                                                             "by application",
+                                                             "too many connections",
+                                                             "auth cancelled by user",
+                                                             "no more auth methods available",
+                                                             "illegal user name"};
 
 std::string_view rekeyLine(RekeyReason r)
 {
     switch (r) {
-    case RekeyReason::DataSent: return "Initiating key re-exchange (too much data sent)";
-    case RekeyReason::DataReceived: return "Initiating key re-exchange (too much data received)";
-    case RekeyReason::Timeout: return "Initiating key re-exchange (timeout)";
-    case RekeyReason::UserRequest: return "Initiating key re-exchange at user request";
-    case RekeyReason::ServerRequest: return "Server initiated key re-exchange";
+    case RekeyReason::dataSent: return "Initiating key re-exchange (too much data sent)";
+    case RekeyReason::dataReceived: return "Initiating key re-exchange (too much data received)";
+    case RekeyReason::timeout: return "Initiating key re-exchange (timeout)";
+    case RekeyReason::userRequest: return "Initiating key re-exchange at user request";
+    case RekeyReason::serverRequest: return "Server initiated key re-exchange";
     }
     return "";
 }
@@ -65,12 +65,12 @@ std::string_view rekeyLine(RekeyReason r)
 
 bool rekeyForced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher)
 {
-    if (packets >= kMaxPacketsPerKey)
+    if (packets >= maxPacketsPerKey)
         return true;
-    if (cipher.iv_len == 0)
+    if (cipher.ivLen == 0)
         return false; // stream ciphers: only the packet count counts
     const uint64_t limit =
-        cipher.block_size >= 16 ? (uint64_t{1} << 32) * cipher.block_size : kMaxSmallBlockBytes;
+        cipher.blockSize >= 16 ? (uint64_t{1} << 32) * cipher.blockSize : maxSmallBlockBytes;
     return bytes >= limit;
 }
 
@@ -78,27 +78,27 @@ struct Transport::KexState {
     bool first = false;
     Millis started{0};
     RekeyReason reason{};
-    bool sent_kexinit = false, got_kexinit = false;
-    bool exchanged = false, sent_newkeys = false, got_newkeys = false;
-    bool ignore_guess = false;
-    Bytes i_c;
+    bool sentKexinit = false, gotKexinit = false;
+    bool exchanged = false, sentNewkeys = false, gotNewkeys = false;
+    bool ignoreGuess = false;
+    Bytes clientKexinit;
     NegotiatedAlgorithms neg;
     std::unique_ptr<KexDriver> driver;
-    DirectionKeys keys_out, keys_in;
+    DirectionKeys keysOut, keysIn;
 };
 
 Transport::Transport(TransportConfig config) : config_(std::move(config))
 {
-    config_.kex = usableOrder(AlgorithmFamily::Kex, config_.kex);
-    config_.host_key = usableOrder(AlgorithmFamily::HostKey, config_.host_key);
-    config_.cipher = usableOrder(AlgorithmFamily::Cipher, config_.cipher);
+    config_.kex = usableOrder(AlgorithmFamily::kex, config_.kex);
+    config_.hostKey = usableOrder(AlgorithmFamily::hostKey, config_.hostKey);
+    config_.cipher = usableOrder(AlgorithmFamily::cipher, config_.cipher);
     std::erase_if(config_.macs, [](const std::string &m) { return findMac(m) == nullptr; });
     if (!config_.monotonic)
         config_.monotonic = [] {
             return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
         };
-    if (!config_.wall_clock)
-        config_.wall_clock = [] {
+    if (!config_.wallClock)
+        config_.wallClock = [] {
             return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
                                              std::chrono::system_clock::now().time_since_epoch())
                                              .count());
@@ -111,14 +111,14 @@ Millis Transport::now() const { return config_.monotonic(); }
 
 void Transport::start()
 {
-    v_c_ = "SSH-2.0-" + config_.software_version;
-    out_.insert(out_.end(), v_c_.begin(), v_c_.end());
+    clientVersion_ = "SSH-2.0-" + config_.softwareVersion;
+    out_.insert(out_.end(), clientVersion_.begin(), clientVersion_.end());
     out_.push_back('\r');
     out_.push_back('\n');
-    log("We claim version: " + v_c_);
+    log("We claim version: " + clientVersion_);
     kex_ = std::make_unique<KexState>();
     kex_->first = true;
-    if (Error e = sendKexinit(); e != Error::None)
+    if (Error e = sendKexinit(); e != Error::none)
         fail(e);
 }
 
@@ -138,22 +138,22 @@ std::optional<Event> Transport::nextEvent()
 
 void Transport::fail(Error e, std::string detail)
 {
-    if (phase_ == Phase::Closed)
+    if (phase_ == Phase::closed)
         return;
     std::string message = detail.empty() ? std::string(errorName(e)) : std::move(detail);
     if (uint32_t reason = disconnectReason(e)) {
         Bytes m;
         Writer w(m);
-        w.u8(msg::kDisconnect);
+        w.u8(msg::disconnect);
         w.u32(reason);
         w.string(message);
         w.string("");
         codec_.send(m, out_);
     }
-    phase_ = Phase::Closed;
+    phase_ = Phase::closed;
     kex_.reset();
     held_.clear();
-    held_bytes_ = 0;
+    heldBytes_ = 0;
     emit(event::Closed{e, std::move(message)});
 }
 
@@ -163,74 +163,74 @@ Error Transport::sendNow(ByteView payload) { return codec_.send(payload, out_); 
 
 void Transport::receive(ByteView bytes)
 {
-    if (phase_ == Phase::Closed)
+    if (phase_ == Phase::closed)
         return;
-    if (phase_ == Phase::Version) {
-        version_in_.insert(version_in_.end(), bytes.begin(), bytes.end());
+    if (phase_ == Phase::version) {
+        versionIn_.insert(versionIn_.end(), bytes.begin(), bytes.end());
         readVersion();
     } else {
         codec_.feed(bytes);
     }
     process();
-    if (phase_ == Phase::FirstKex && codec_.buffered() > kMaxUnkeyedInput)
-        fail(Error::Protocol, "Too much data from the server before the key exchange completed");
+    if (phase_ == Phase::firstKex && codec_.buffered() > maxUnkeyedInput)
+        fail(Error::protocol, "Too much data from the server before the key exchange completed");
 }
 
 void Transport::receiveEof()
 {
     Error concealed = codec_.concealedError();
-    if (concealed != Error::None)
+    if (concealed != Error::none)
         fail(concealed);
     else
-        fail(Error::ConnectionLost, "Server closed network connection");
+        fail(Error::connectionLost, "Server closed network connection");
 }
 
 void Transport::readVersion()
 {
-    while (phase_ == Phase::Version) {
-        auto nl = std::find(version_in_.begin(), version_in_.end(), '\n');
-        if (nl == version_in_.end()) {
-            if (version_in_.size() > kMaxBannerLine)
-                fail(Error::VersionMismatch, "Server's identification line is too long");
+    while (phase_ == Phase::version) {
+        auto nl = std::find(versionIn_.begin(), versionIn_.end(), '\n');
+        if (nl == versionIn_.end()) {
+            if (versionIn_.size() > maxBannerLine)
+                fail(Error::versionMismatch, "Server's identification line is too long");
             return;
         }
-        std::string line(version_in_.begin(), nl);
-        version_in_.erase(version_in_.begin(), nl + 1);
+        std::string line(versionIn_.begin(), nl);
+        versionIn_.erase(versionIn_.begin(), nl + 1);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.starts_with("SSH-")) {
-            if (++version_lines_ > kMaxBannerLines)
-                fail(Error::VersionMismatch, "Server sent no identification line");
+            if (++versionLines_ > maxBannerLines)
+                fail(Error::versionMismatch, "Server sent no identification line");
             continue;
         }
-        if (line.size() > kMaxVersionLine || line.find('\0') != std::string::npos ||
+        if (line.size() > maxVersionLine || line.find('\0') != std::string::npos ||
             !(line.starts_with("SSH-2.0-") || line.starts_with("SSH-1.99-"))) {
-            fail(Error::VersionMismatch,
+            fail(Error::versionMismatch,
                  "Server's identification is not SSH-2: " + sanitisePeerText(line, 255));
             return;
         }
-        v_s_ = line;
-        log("Remote version: " + sanitisePeerText(v_s_, 255));
+        serverVersion_ = line;
+        log("Remote version: " + sanitisePeerText(serverVersion_, 255));
         log("Using SSH protocol version 2");
-        phase_ = Phase::FirstKex;
-        codec_.feed(version_in_);
-        version_in_.clear();
+        phase_ = Phase::firstKex;
+        codec_.feed(versionIn_);
+        versionIn_.clear();
     }
 }
 
 void Transport::process()
 {
-    while (phase_ == Phase::FirstKex || phase_ == Phase::Open) {
-        if (awaiting_host_key_)
+    while (phase_ == Phase::firstKex || phase_ == Phase::open) {
+        if (awaitingHostKey_)
             return;
         SecretBytes payload;
-        Error err = Error::None;
+        Error err = Error::none;
         auto status = codec_.next(payload, err);
-        if (status == PacketCodec::Status::NeedMore)
+        if (status == PacketCodec::Status::needMore)
             break;
-        if (status == PacketCodec::Status::Failed)
+        if (status == PacketCodec::Status::failed)
             return fail(err);
-        if (Error e = dispatch(payload); e != Error::None)
+        if (Error e = dispatch(payload); e != Error::none)
             return fail(e, std::exchange(detail_, {}));
     }
     checkRekeyTriggers();
@@ -241,50 +241,50 @@ void Transport::process()
 Error Transport::dispatch(SecretBytes &payload)
 {
     const uint8_t type = payload[0];
-    const bool opening = phase_ == Phase::FirstKex;
-    const bool locked = kex_ && kex_->got_kexinit && !kex_->got_newkeys;
-    const bool ext_info_slot = std::exchange(ext_info_next_, false);
+    const bool opening = phase_ == Phase::firstKex;
+    const bool locked = kex_ && kex_->gotKexinit && !kex_->gotNewkeys;
+    const bool ext_info_slot = std::exchange(extInfoNext_, false);
     auto refuse = [&](std::string why) {
         detail_ = why + " (message type " + std::to_string(type) + ")";
-        return Error::Protocol;
+        return Error::protocol;
     };
-    if (type == msg::kDisconnect)
+    if (type == msg::disconnect)
         return onDisconnect(payload.view());
-    if (type == msg::kIgnore || type == msg::kDebug || type == msg::kUnimplemented) {
+    if (type == msg::ignore || type == msg::debug || type == msg::unimplemented) {
         if (opening && strict_)
             return refuse("Unexpected message during strict key exchange");
-        if (type == msg::kUnimplemented && !opening)
+        if (type == msg::unimplemented && !opening)
             emit(event::Packet{std::move(payload)});
-        return Error::None;
+        return Error::none;
     }
-    if (type == msg::kExtInfo) {
-        const bool before_auth = !authenticated_ && !ext_info_before_auth_;
+    if (type == msg::extInfo) {
+        const bool before_auth = !authenticated_ && !extInfoBeforeAuth_;
         if (opening || locked || !(ext_info_slot || before_auth))
             return refuse("Unexpected extension information");
         if (!ext_info_slot)
-            ext_info_before_auth_ = true;
+            extInfoBeforeAuth_ = true;
         return onExtInfo(payload.view());
     }
-    if (type == msg::kKexinit) {
+    if (type == msg::kexinit) {
         if (locked)
             return refuse("Unexpected second KEXINIT");
         return onKexinit(payload);
     }
-    if (type == msg::kNewkeys) {
+    if (type == msg::newkeys) {
         if (!locked || !kex_->exchanged)
             return refuse("Unexpected NEWKEYS");
         return onNewkeys(payload.view());
     }
-    if (type >= msg::kKexFirst && type <= msg::kKexLast) {
+    if (type >= msg::kexFirst && type <= msg::kexLast) {
         if (!locked || kex_->exchanged || !kex_->driver)
             return refuse("Unexpected key-exchange message");
-        if (kex_->ignore_guess) {
-            kex_->ignore_guess = false;
-            return Error::None;
+        if (kex_->ignoreGuess) {
+            kex_->ignoreGuess = false;
+            return Error::none;
         }
         return onKexMessage(type, payload);
     }
-    if (type == msg::kServiceAccept || type >= msg::kUserauthRequest) {
+    if (type == msg::serviceAccept || type >= msg::userauthRequest) {
         // RFC 4253 section 7.1 has a server send nothing but the exchange between its KEXINIT and
         // its NEWKEYS, yet some (python3-asyncssh) keep sending channel data during a re-exchange
         // they start; it is still authenticated under the current keys, so it passes.
@@ -292,30 +292,30 @@ Error Transport::dispatch(SecretBytes &payload)
             return refuse("Unexpected message during key exchange");
         // Channels exist only once the user is logged in: a server that sends them earlier would
         // have them queue while a prompt is open.
-        if (type >= msg::kGlobalRequest && type <= msg::kChannelFailure && !authenticated_)
+        if (type >= msg::globalRequest && type <= msg::channelFailure && !authenticated_)
             return refuse("Connection-protocol message before authentication");
-        bool auth_done = type == msg::kUserauthSuccess && !authenticated_;
+        bool auth_done = type == msg::userauthSuccess && !authenticated_;
         emit(event::Packet{std::move(payload)});
         if (auth_done) {
             authenticated_ = true;
             // Delayed compression starts with the packets after authentication succeeds.
             for (bool outbound : {true, false}) {
-                const auto &c = outbound ? negotiated_.compression_out : negotiated_.compression_in;
+                const auto &c = outbound ? negotiated_.compressionOut : negotiated_.compressionIn;
                 if (c.name != "zlib@openssh.com")
                     continue;
                 bool ok = outbound ? codec_.setOutboundCompression(true) : codec_.setInboundCompression(true);
                 if (!ok)
-                    return Error::Crypto;
+                    return Error::crypto;
                 log(outbound ? "Started zlib (RFC1950) compression" : "Started zlib (RFC1950) decompression");
             }
         }
-        return Error::None;
+        return Error::none;
     }
     if (opening && strict_)
         return refuse("Unexpected message during strict key exchange");
     Bytes reply;
     Writer w(reply);
-    w.u8(msg::kUnimplemented);
+    w.u8(msg::unimplemented);
     w.u32(codec_.lastInboundSeq());
     return sendNow(reply);
 }
@@ -329,15 +329,15 @@ Error Transport::onDisconnect(ByteView payload)
     r.u8(type);
     r.u32(reason);
     r.text(text, 65536);
-    std::string why(reason < kDisconnectReasons.size() ? kDisconnectReasons[reason] : kDisconnectReasons[0]);
+    std::string why(reason < disconnectReasons.size() ? disconnectReasons[reason] : disconnectReasons[0]);
     std::string message = "Server sent disconnect message type " + std::to_string(reason) + " (" + why + "):";
     message += " \"" + sanitisePeerText(r.ok() ? text : std::string_view{}) + "\"";
-    phase_ = Phase::Closed;
+    phase_ = Phase::closed;
     kex_.reset();
     held_.clear();
-    held_bytes_ = 0;
-    emit(event::Closed{Error::PeerDisconnected, std::move(message)});
-    return Error::None;
+    heldBytes_ = 0;
+    emit(event::Closed{Error::peerDisconnected, std::move(message)});
+    return Error::none;
 }
 
 Error Transport::onExtInfo(ByteView payload)
@@ -346,16 +346,16 @@ Error Transport::onExtInfo(ByteView payload)
     uint8_t type;
     uint32_t count;
     if (!r.u8(type) || !r.u32(count) || count > 64)
-        return Error::Protocol;
+        return Error::protocol;
     for (uint32_t i = 0; i < count; i++) {
         std::string name;
         std::string_view value;
         if (!r.name(name, 256) || !r.text(value, kMaxNameListLength))
-            return Error::Protocol;
-        if (name == "server-sig-algs" && !splitNameList(value, server_sig_algs_))
-            return Error::Protocol;
+            return Error::protocol;
+        if (name == "server-sig-algs" && !splitNameList(value, serverSigAlgs_))
+            return Error::protocol;
     }
-    return r.done() ? Error::None : Error::Protocol;
+    return r.done() ? Error::none : Error::protocol;
 }
 
 Error Transport::sendKexinit()
@@ -363,62 +363,59 @@ Error Transport::sendKexinit()
     KexinitLists l;
     l.kex = config_.kex.names;
     if (kex_->first) {
-        l.kex.emplace_back(kExtInfoClient);
-        l.kex.emplace_back(kStrictClient);
-        l.host_key = config_.host_key.names;
+        l.kex.emplace_back(extInfoClient);
+        l.kex.emplace_back(strictClient);
+        l.hostKey = config_.hostKey.names;
     } else {
         // A re-exchange keeps the host key the first exchange verified.
-        l.host_key = {negotiated_.host_key.name};
+        l.hostKey = {negotiated_.hostKey.name};
     }
-    l.cipher_cs = l.cipher_sc = config_.cipher.names;
-    l.mac_cs = l.mac_sc = config_.macs;
-    l.comp_cs = l.comp_sc = config_.compression;
-    kex_->i_c = buildKexinit(l);
-    kex_->sent_kexinit = true;
-    return sendNow(kex_->i_c);
+    l.cipherCs = l.cipherSc = config_.cipher.names;
+    l.macCs = l.macSc = config_.macs;
+    l.compCs = l.compSc = config_.compression;
+    kex_->clientKexinit = buildKexinit(l);
+    kex_->sentKexinit = true;
+    return sendNow(kex_->clientKexinit);
 }
 
 Error Transport::onKexinit(const SecretBytes &payload)
 {
     KexinitLists theirs;
     if (!parseKexinit(payload.view(), theirs))
-        return Error::Protocol;
+        return Error::protocol;
     if (!kex_)
-        beginRekey(RekeyReason::ServerRequest);
-    if (phase_ == Phase::Closed)
-        return Error::None;
+        beginRekey(RekeyReason::serverRequest);
+    if (phase_ == Phase::closed)
+        return Error::none;
     KexState &k = *kex_;
-    k.got_kexinit = true;
+    k.gotKexinit = true;
     if (k.first) {
-        strict_ = std::find(theirs.kex.begin(), theirs.kex.end(), kStrictServer) != theirs.kex.end();
+        strict_ = std::find(theirs.kex.begin(), theirs.kex.end(), strictServer) != theirs.kex.end();
         if (strict_ && codec_.lastInboundSeq() != 0) {
             detail_ = "Strict key exchange violated: KEXINIT was not the server's first packet";
-            return Error::Protocol;
+            return Error::protocol;
         }
         if (strict_)
             log("Using strict key exchange");
-        server_host_keys_ = theirs.host_key;
+        serverHostKeys_ = theirs.hostKey;
     }
-    ClientOrders ours{config_.kex, config_.host_key, config_.cipher, config_.macs, config_.compression};
-    AlgorithmOrder rekey_host_key{{negotiated_.host_key.name}, SIZE_MAX};
+    ClientOrders ours{config_.kex, config_.hostKey, config_.cipher, config_.macs, config_.compression};
+    AlgorithmOrder rekey_host_key{{negotiated_.hostKey.name}, SIZE_MAX};
     ClientOrders rekey_orders{config_.kex, rekey_host_key, config_.cipher, config_.macs, config_.compression};
-    if (Error e = negotiate(k.first ? ours : rekey_orders, theirs, k.neg, detail_); e != Error::None)
+    if (Error e = negotiate(k.first ? ours : rekey_orders, theirs, k.neg, detail_); e != Error::none)
         return e;
     if (!k.first)
-        k.neg.host_key.below_warn = negotiated_.host_key.below_warn;
+        k.neg.hostKey.belowWarn = negotiated_.hostKey.belowWarn;
     negotiated_ = k.neg;
-    k.ignore_guess = k.neg.server_guessed_wrong;
-    log("Using host key algorithm " + k.neg.host_key.name);
+    k.ignoreGuess = k.neg.serverGuessedWrong;
+    log("Using host key algorithm " + k.neg.hostKey.name);
 
-    KexInputs in{v_c_,
-                 v_s_,
-                 k.i_c,
-                 Bytes(payload.data(), payload.data() + payload.size()),
-                 config_.gex_min,
-                 config_.gex_n,
-                 config_.gex_max};
+    KexInputs in{clientVersion_,  serverVersion_,
+                 k.clientKexinit, Bytes(payload.data(), payload.data() + payload.size()),
+                 config_.gexMin,  config_.gexN,
+                 config_.gexMax};
     k.driver = std::make_unique<KexDriver>(
-        *k.neg.kex_method, *k.neg.host_key_alg, std::move(in),
+        *k.neg.kexMethod, *k.neg.hostKeyAlg, std::move(in),
         [this](const SecretBytes &p) { return sendNow(p.view()); },
         [this](std::string line) { log(std::move(line)); });
     return k.driver->start();
@@ -430,12 +427,12 @@ Error Transport::onKexMessage(uint8_t type, const SecretBytes &payload)
     uint8_t skip;
     r.u8(skip);
     bool done = false;
-    if (Error e = kex_->driver->handle(type, r, done); e != Error::None) {
-        if (e == Error::HostKeyInvalid)
+    if (Error e = kex_->driver->handle(type, r, done); e != Error::none) {
+        if (e == Error::hostKeyInvalid)
             detail_ = "Host key signature does not verify, or the host key is malformed";
         return e;
     }
-    return done ? onExchangeDone() : Error::None;
+    return done ? onExchangeDone() : Error::none;
 }
 
 Error Transport::onExchangeDone()
@@ -444,84 +441,84 @@ Error Transport::onExchangeDone()
     KexResult &res = k.driver->result();
     k.exchanged = true;
     if (k.first)
-        session_id_ = res.h;
+        sessionId_ = res.h;
     const NegotiatedAlgorithms &n = k.neg;
     auto derive = [&](char letter, size_t len) {
-        return deriveKey(res.md, res.k, res.h, letter, session_id_, len);
+        return deriveKey(res.md, res.k, res.h, letter, sessionId_, len);
     };
-    k.keys_out = {derive('A', n.cipher_out_alg->iv_len), derive('C', n.cipher_out_alg->key_len),
-                  derive('E', n.mac_out_alg ? n.mac_out_alg->key_len : 0)};
-    k.keys_in = {derive('B', n.cipher_in_alg->iv_len), derive('D', n.cipher_in_alg->key_len),
-                 derive('F', n.mac_in_alg ? n.mac_in_alg->key_len : 0)};
+    k.keysOut = {derive('A', n.cipherOutAlg->ivLen), derive('C', n.cipherOutAlg->keyLen),
+                 derive('E', n.macOutAlg ? n.macOutAlg->keyLen : 0)};
+    k.keysIn = {derive('B', n.cipherInAlg->ivLen), derive('D', n.cipherInAlg->keyLen),
+                derive('F', n.macInAlg ? n.macInAlg->keyLen : 0)};
     if (!k.first) {
-        if (res.k_s != first_host_key_) {
+        if (res.hostKeyBlob != firstHostKey_) {
             detail_ = "Host key changed during key re-exchange";
-            return Error::HostKeyChanged;
+            return Error::hostKeyChanged;
         }
         return sendNewkeys();
     }
-    first_host_key_ = res.k_s;
+    firstHostKey_ = res.hostKeyBlob;
     HostKeyOffer offer;
-    offer.algorithm = n.host_key.name;
-    offer.key_type = res.key->type();
-    offer.key_blob = res.key->blob();
+    offer.algorithm = n.hostKey.name;
+    offer.keyType = res.key->type();
+    offer.keyBlob = res.key->blob();
     offer.bits = res.key->bits();
-    offer.fingerprint = sha256Fingerprint(offer.key_blob);
-    log("Host key fingerprint is: " + offer.key_type + " " + std::to_string(offer.bits) + " " +
+    offer.fingerprint = sha256Fingerprint(offer.keyBlob);
+    log("Host key fingerprint is: " + offer.keyType + " " + std::to_string(offer.bits) + " " +
         offer.fingerprint);
     if (res.certificate) {
         offer.certificate = true;
-        offer.certificate_blob = res.k_s;
-        offer.authority_fingerprint = sha256Fingerprint(res.certificate->ca_blob);
-        offer.certificate_problem = checkHostCertificate(*res.certificate, config_.authorities, config_.host,
-                                                         config_.port, config_.wall_clock());
-        offer.certificate_trusted = offer.certificate_problem.empty();
-        log(offer.certificate_trusted
-                ? "Host certificate signed by trusted authority " + offer.authority_fingerprint
-                : "Host certificate not trusted: " + offer.certificate_problem);
+        offer.certificateBlob = res.hostKeyBlob;
+        offer.authorityFingerprint = sha256Fingerprint(res.certificate->caBlob);
+        offer.certificateProblem = checkHostCertificate(*res.certificate, config_.authorities, config_.host,
+                                                        config_.port, config_.wallClock());
+        offer.certificateTrusted = offer.certificateProblem.empty();
+        log(offer.certificateTrusted
+                ? "Host certificate signed by trusted authority " + offer.authorityFingerprint
+                : "Host certificate not trusted: " + offer.certificateProblem);
     }
-    awaiting_host_key_ = true;
+    awaitingHostKey_ = true;
     emit(event::HostKey{std::move(offer)});
-    return Error::None;
+    return Error::none;
 }
 
 void Transport::acceptHostKey()
 {
-    if (!awaiting_host_key_ || phase_ == Phase::Closed)
+    if (!awaitingHostKey_ || phase_ == Phase::closed)
         return;
-    awaiting_host_key_ = false;
-    if (Error e = sendNewkeys(); e != Error::None)
+    awaitingHostKey_ = false;
+    if (Error e = sendNewkeys(); e != Error::none)
         return fail(e);
     process();
 }
 
 Error Transport::sendNewkeys()
 {
-    uint8_t m = msg::kNewkeys;
-    if (Error e = sendNow(ByteView(&m, 1)); e != Error::None)
+    uint8_t m = msg::newkeys;
+    if (Error e = sendNow(ByteView(&m, 1)); e != Error::none)
         return e;
-    kex_->sent_newkeys = true;
-    if (Error e = install(true); e != Error::None)
+    kex_->sentNewkeys = true;
+    if (Error e = install(true); e != Error::none)
         return e;
-    if (kex_->got_newkeys)
+    if (kex_->gotNewkeys)
         finishKex();
     else
         flushHeld();
-    return Error::None;
+    return Error::none;
 }
 
 Error Transport::onNewkeys(ByteView payload)
 {
     if (payload.size() != 1)
-        return Error::Protocol;
-    kex_->got_newkeys = true;
+        return Error::protocol;
+    kex_->gotNewkeys = true;
     if (kex_->first)
-        ext_info_next_ = true;
-    if (Error e = install(false); e != Error::None)
+        extInfoNext_ = true;
+    if (Error e = install(false); e != Error::none)
         return e;
-    if (kex_->sent_newkeys)
+    if (kex_->sentNewkeys)
         finishKex();
-    return Error::None;
+    return Error::none;
 }
 
 bool Transport::compressionActive(const AlgorithmChoice &c) const
@@ -532,15 +529,15 @@ bool Transport::compressionActive(const AlgorithmChoice &c) const
 Error Transport::install(bool outbound)
 {
     const NegotiatedAlgorithms &n = kex_->neg;
-    const CipherAlg &cipher = *(outbound ? n.cipher_out_alg : n.cipher_in_alg);
-    const MacAlg *mac = outbound ? n.mac_out_alg : n.mac_in_alg;
-    DirectionKeys &keys = outbound ? kex_->keys_out : kex_->keys_in;
+    const CipherAlg &cipher = *(outbound ? n.cipherOutAlg : n.cipherInAlg);
+    const MacAlg *mac = outbound ? n.macOutAlg : n.macInAlg;
+    DirectionKeys &keys = outbound ? kex_->keysOut : kex_->keysIn;
     auto protection = makeProtection(cipher, mac, outbound, keys);
     keys = DirectionKeys{};
     if (!protection)
-        return Error::Crypto;
+        return Error::crypto;
     const std::string dir = outbound ? "outbound" : "inbound";
-    bool compress = compressionActive(outbound ? n.compression_out : n.compression_in);
+    bool compress = compressionActive(outbound ? n.compressionOut : n.compressionIn);
     bool ok;
     if (outbound) {
         codec_.setOutbound(std::move(protection), strict_);
@@ -550,22 +547,22 @@ Error Transport::install(bool outbound)
         ok = codec_.setInboundCompression(compress);
     }
     if (!ok)
-        return Error::Crypto;
+        return Error::crypto;
     log("Initialised " + std::string(cipher.label) + " " + dir + " encryption");
     if (mac)
         log("Initialised " + std::string(mac->label) + " " + dir + " MAC algorithm");
     if (compress)
         log(outbound ? "Initialised zlib (RFC1950) compression" : "Initialised zlib (RFC1950) decompression");
-    return Error::None;
+    return Error::none;
 }
 
 void Transport::finishKex()
 {
     bool first = kex_->first;
     kex_.reset();
-    last_kex_ = now();
+    lastKex_ = now();
     if (first) {
-        phase_ = Phase::Open;
+        phase_ = Phase::open;
         emit(event::Ready{});
     } else {
         log("Key re-exchange complete");
@@ -576,59 +573,59 @@ void Transport::finishKex()
 
 void Transport::flushHeld()
 {
-    while (!held_.empty() && !(kex_ && !kex_->sent_newkeys) && phase_ != Phase::Closed) {
+    while (!held_.empty() && !(kex_ && !kex_->sentNewkeys) && phase_ != Phase::closed) {
         SecretBytes p = std::move(held_.front());
         held_.pop_front();
-        held_bytes_ -= p.size() + kHeldPacketOverhead;
-        if (Error e = sendNow(p.view()); e != Error::None)
+        heldBytes_ -= p.size() + heldPacketOverhead;
+        if (Error e = sendNow(p.view()); e != Error::none)
             return fail(e);
     }
 }
 
 Error Transport::send(SecretBytes payload)
 {
-    if (phase_ == Phase::Closed)
-        return Error::ConnectionLost;
-    if (payload.empty() || (payload[0] != msg::kServiceRequest && payload[0] < msg::kUserauthRequest))
-        return Error::Protocol;
-    if (phase_ != Phase::Open || (kex_ && !kex_->sent_newkeys) || !held_.empty()) {
-        const size_t cost = payload.size() + kHeldPacketOverhead;
-        if (held_bytes_ + cost > config_.max_held_bytes)
-            return Error::Busy;
-        held_bytes_ += cost;
+    if (phase_ == Phase::closed)
+        return Error::connectionLost;
+    if (payload.empty() || (payload[0] != msg::serviceRequest && payload[0] < msg::userauthRequest))
+        return Error::protocol;
+    if (phase_ != Phase::open || (kex_ && !kex_->sentNewkeys) || !held_.empty()) {
+        const size_t cost = payload.size() + heldPacketOverhead;
+        if (heldBytes_ + cost > config_.maxHeldBytes)
+            return Error::busy;
+        heldBytes_ += cost;
         held_.push_back(std::move(payload));
-        return Error::None;
+        return Error::none;
     }
     Error e = sendNow(payload.view());
-    if (e != Error::None)
+    if (e != Error::none)
         return e;
     checkRekeyTriggers();
-    return Error::None;
+    return Error::none;
 }
 
 Error Transport::sendIgnore(size_t n)
 {
-    if (phase_ != Phase::Open)
-        return phase_ == Phase::Closed ? Error::ConnectionLost : Error::Busy;
-    if (n > kMaxPacket - 1024)
-        return Error::PacketTooLarge;
+    if (phase_ != Phase::open)
+        return phase_ == Phase::closed ? Error::connectionLost : Error::busy;
+    if (n > maxPacket - 1024)
+        return Error::packetTooLarge;
     SecretBytes filler(n);
     randomBytes(filler.span());
     SecretBytes m;
     SecretWriter w(m);
-    w.u8(msg::kIgnore);
+    w.u8(msg::ignore);
     w.string(filler.view());
     Error e = sendNow(m.view());
     checkRekeyTriggers();
     return e;
 }
 
-bool Transport::canSend() const { return phase_ != Phase::Closed && held_bytes_ < config_.max_held_bytes; }
+bool Transport::canSend() const { return phase_ != Phase::closed && heldBytes_ < config_.maxHeldBytes; }
 
 void Transport::requestRekey()
 {
-    if (phase_ == Phase::Open && !kex_)
-        beginRekey(RekeyReason::UserRequest);
+    if (phase_ == Phase::open && !kex_)
+        beginRekey(RekeyReason::userRequest);
 }
 
 void Transport::beginRekey(RekeyReason why)
@@ -638,36 +635,36 @@ void Transport::beginRekey(RekeyReason why)
     kex_ = std::make_unique<KexState>();
     kex_->reason = why;
     kex_->started = now();
-    if (Error e = sendKexinit(); e != Error::None)
+    if (Error e = sendKexinit(); e != Error::none)
         fail(e);
 }
 
 void Transport::checkRekeyTriggers()
 {
-    if (phase_ != Phase::Open || kex_)
+    if (phase_ != Phase::open || kex_)
         return;
-    const uint64_t limit = config_.rekey_bytes;
+    const uint64_t limit = config_.rekeyBytes;
     auto due = [&](uint64_t packets, uint64_t bytes, const CipherAlg *cipher) {
         return (limit != 0 && bytes >= limit) || rekeyForced(packets, bytes, *cipher);
     };
-    if (due(codec_.packetsOut(), codec_.bytesOut(), negotiated_.cipher_out_alg))
-        beginRekey(RekeyReason::DataSent);
-    else if (due(codec_.packetsIn(), codec_.bytesIn(), negotiated_.cipher_in_alg))
-        beginRekey(RekeyReason::DataReceived);
+    if (due(codec_.packetsOut(), codec_.bytesOut(), negotiated_.cipherOutAlg))
+        beginRekey(RekeyReason::dataSent);
+    else if (due(codec_.packetsIn(), codec_.bytesIn(), negotiated_.cipherInAlg))
+        beginRekey(RekeyReason::dataReceived);
 }
 
 std::optional<Millis> Transport::nextDeadline() const
 {
-    if (phase_ != Phase::Open)
+    if (phase_ != Phase::open)
         return std::nullopt;
     if (kex_) {
-        if (config_.rekey_timeout.count() <= 0)
+        if (config_.rekeyTimeout.count() <= 0)
             return std::nullopt;
-        return kex_->started + config_.rekey_timeout;
+        return kex_->started + config_.rekeyTimeout;
     }
-    if (config_.rekey_interval.count() <= 0)
+    if (config_.rekeyInterval.count() <= 0)
         return std::nullopt;
-    return last_kex_ + config_.rekey_interval;
+    return lastKex_ + config_.rekeyInterval;
 }
 
 void Transport::tick()
@@ -676,8 +673,8 @@ void Transport::tick()
     if (!deadline || now() < *deadline)
         return;
     if (kex_)
-        return fail(Error::KexFailed, "The server did not complete the key re-exchange in time");
-    beginRekey(RekeyReason::Timeout);
+        return fail(Error::kexFailed, "The server did not complete the key re-exchange in time");
+    beginRekey(RekeyReason::timeout);
 }
 
 } // namespace ssh

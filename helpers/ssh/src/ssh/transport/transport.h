@@ -26,27 +26,27 @@ namespace ssh {
 using Millis = std::chrono::milliseconds;
 
 struct TransportConfig {
-    AlgorithmOrder kex = defaultOrder(AlgorithmFamily::Kex);
-    AlgorithmOrder host_key = defaultOrder(AlgorithmFamily::HostKey);
-    AlgorithmOrder cipher = defaultOrder(AlgorithmFamily::Cipher);
+    AlgorithmOrder kex = defaultOrder(AlgorithmFamily::kex);
+    AlgorithmOrder hostKey = defaultOrder(AlgorithmFamily::hostKey);
+    AlgorithmOrder cipher = defaultOrder(AlgorithmFamily::cipher);
     std::vector<std::string> macs = defaultMacs();
     std::vector<std::string> compression = compressionNames(false); // zlib forms and "none", in order
-    std::string software_version = "Kestrune_0.1"; // sent as "SSH-2.0-" + this
+    std::string softwareVersion = "Kestrune_0.1"; // sent as "SSH-2.0-" + this
 
-    uint64_t rekey_bytes = uint64_t{1} << 30; // 0: no data limit
-    Millis rekey_interval = std::chrono::minutes(60); // 0: no time limit
+    uint64_t rekeyBytes = uint64_t{1} << 30; // 0: no data limit
+    Millis rekeyInterval = std::chrono::minutes(60); // 0: no time limit
 
     // The name and port connected to, for host-certificate principals and authority matches.
     std::string host;
     uint16_t port = 22;
     std::vector<TrustedAuthority> authorities;
 
-    uint32_t gex_min = 2048, gex_n = 3072, gex_max = 8192;
-    size_t max_held_bytes = 4u << 20; // service payloads waiting for a re-exchange to end
-    Millis rekey_timeout = std::chrono::seconds(60); // a started re-exchange ends the connection after it
+    uint32_t gexMin = 2048, gexN = 3072, gexMax = 8192;
+    size_t maxHeldBytes = 4u << 20; // service payloads waiting for a re-exchange to end
+    Millis rekeyTimeout = std::chrono::seconds(60); // a started re-exchange ends the connection after it
 
     std::function<Millis()> monotonic; // default: steady clock
-    std::function<uint64_t()> wall_clock; // seconds since the epoch; default: system clock
+    std::function<uint64_t()> wallClock; // seconds since the epoch; default: system clock
 };
 
 class KexDriver;
@@ -68,7 +68,7 @@ public:
 
     // Socket side. While wantsInput() is false (the host key waits for the caller's decision)
     // nothing received would be taken, so the caller stops reading.
-    bool wantsInput() const { return phase_ != Phase::Closed && !awaiting_host_key_; }
+    bool wantsInput() const { return phase_ != Phase::closed && !awaitingHostKey_; }
     void receive(ByteView bytes);
     void receiveEof();
     ByteView output() const { return out_; }
@@ -88,23 +88,23 @@ public:
     Error sendIgnore(size_t n);
     void acceptHostKey();
     void requestRekey();
-    void disconnect(std::string_view text = "", Error why = Error::ByApplication);
+    void disconnect(std::string_view text = "", Error why = Error::byApplication);
 
-    bool ready() const { return phase_ == Phase::Open; }
-    bool closed() const { return phase_ == Phase::Closed; }
+    bool ready() const { return phase_ == Phase::open; }
+    bool closed() const { return phase_ == Phase::closed; }
     bool rekeying() const { return kex_ != nullptr; }
     const NegotiatedAlgorithms &negotiated() const { return negotiated_; }
-    ByteView sessionId() const { return session_id_; }
-    const std::string &serverVersion() const { return v_s_; }
+    ByteView sessionId() const { return sessionId_; }
+    const std::string &serverVersion() const { return serverVersion_; }
     // Extensions from SSH_MSG_EXT_INFO: server-sig-algs, as names.
-    const std::vector<std::string> &serverSigAlgs() const { return server_sig_algs_; }
+    const std::vector<std::string> &serverSigAlgs() const { return serverSigAlgs_; }
     bool strictKex() const { return strict_; }
     // The host-key algorithms the server listed in its first KEXINIT (for the caller's warnings
     // about a weak key chosen because it is the one on record).
-    const std::vector<std::string> &serverHostKeyAlgorithms() const { return server_host_keys_; }
+    const std::vector<std::string> &serverHostKeyAlgorithms() const { return serverHostKeys_; }
 
 private:
-    enum class Phase { Version, FirstKex, Open, Closed };
+    enum class Phase { version, firstKex, open, closed };
     struct KexState;
 
     void emit(Event e) { events_.push_back(std::move(e)); }
@@ -130,31 +130,31 @@ private:
     void flushHeld();
 
     TransportConfig config_;
-    Phase phase_ = Phase::Version;
+    Phase phase_ = Phase::version;
     PacketCodec codec_;
     Bytes out_;
-    Bytes version_in_;
-    size_t version_lines_ = 0;
-    std::string v_c_, v_s_;
+    Bytes versionIn_;
+    size_t versionLines_ = 0;
+    std::string clientVersion_, serverVersion_;
     std::deque<Event> events_;
     std::string detail_; // the sentence for the error a handler is returning
 
     std::unique_ptr<KexState> kex_;
     NegotiatedAlgorithms negotiated_;
-    Bytes session_id_;
-    Bytes first_host_key_;
+    Bytes sessionId_;
+    Bytes firstHostKey_;
     bool strict_ = false;
-    bool awaiting_host_key_ = false;
+    bool awaitingHostKey_ = false;
     bool authenticated_ = false;
     // EXT_INFO may come as the first packet after the first NEWKEYS and once more before
     // USERAUTH_SUCCESS (RFC 8308 section 2.4).
-    bool ext_info_next_ = false;
-    bool ext_info_before_auth_ = false;
-    std::vector<std::string> server_sig_algs_;
-    std::vector<std::string> server_host_keys_;
+    bool extInfoNext_ = false;
+    bool extInfoBeforeAuth_ = false;
+    std::vector<std::string> serverSigAlgs_;
+    std::vector<std::string> serverHostKeys_;
     std::deque<SecretBytes> held_;
-    size_t held_bytes_ = 0;
-    Millis last_kex_{0};
+    size_t heldBytes_ = 0;
+    Millis lastKex_{0};
 };
 
 } // namespace ssh

@@ -8,45 +8,45 @@
 
 namespace ssh::msg {
 
-inline constexpr uint8_t kDisconnect = 1;
-inline constexpr uint8_t kIgnore = 2;
-inline constexpr uint8_t kUnimplemented = 3;
-inline constexpr uint8_t kDebug = 4;
-inline constexpr uint8_t kServiceRequest = 5;
-inline constexpr uint8_t kServiceAccept = 6;
-inline constexpr uint8_t kExtInfo = 7;
-inline constexpr uint8_t kKexinit = 20;
-inline constexpr uint8_t kNewkeys = 21;
-inline constexpr uint8_t kKexFirst = 30;
-inline constexpr uint8_t kKexLast = 49;
-inline constexpr uint8_t kUserauthRequest = 50;
-inline constexpr uint8_t kUserauthSuccess = 52;
+inline constexpr uint8_t disconnect = 1;
+inline constexpr uint8_t ignore = 2;
+inline constexpr uint8_t unimplemented = 3;
+inline constexpr uint8_t debug = 4;
+inline constexpr uint8_t serviceRequest = 5;
+inline constexpr uint8_t serviceAccept = 6;
+inline constexpr uint8_t extInfo = 7;
+inline constexpr uint8_t kexinit = 20;
+inline constexpr uint8_t newkeys = 21;
+inline constexpr uint8_t kexFirst = 30;
+inline constexpr uint8_t kexLast = 49;
+inline constexpr uint8_t userauthRequest = 50;
+inline constexpr uint8_t userauthSuccess = 52;
 
 // Key-exchange method messages, by method family.
-inline constexpr uint8_t kKexdhInit = 30; // also KEX_ECDH_INIT
-inline constexpr uint8_t kKexdhReply = 31; // also KEX_ECDH_REPLY
-inline constexpr uint8_t kKexGexGroup = 31;
-inline constexpr uint8_t kKexGexInit = 32;
-inline constexpr uint8_t kKexGexReply = 33;
-inline constexpr uint8_t kKexGexRequest = 34;
-inline constexpr uint8_t kKexrsaPubkey = 30;
-inline constexpr uint8_t kKexrsaSecret = 31;
-inline constexpr uint8_t kKexrsaDone = 32;
+inline constexpr uint8_t kexdhInit = 30; // also KEX_ECDH_INIT
+inline constexpr uint8_t kexdhReply = 31; // also KEX_ECDH_REPLY
+inline constexpr uint8_t kexGexGroup = 31;
+inline constexpr uint8_t kexGexInit = 32;
+inline constexpr uint8_t kexGexReply = 33;
+inline constexpr uint8_t kexGexRequest = 34;
+inline constexpr uint8_t kexrsaPubkey = 30;
+inline constexpr uint8_t kexrsaSecret = 31;
+inline constexpr uint8_t kexrsaDone = 32;
 
 // The connection protocol (RFC 4254).
-inline constexpr uint8_t kGlobalRequest = 80;
-inline constexpr uint8_t kRequestSuccess = 81;
-inline constexpr uint8_t kRequestFailure = 82;
-inline constexpr uint8_t kChannelOpen = 90;
-inline constexpr uint8_t kChannelOpenConfirmation = 91;
-inline constexpr uint8_t kChannelOpenFailure = 92;
-inline constexpr uint8_t kChannelWindowAdjust = 93;
-inline constexpr uint8_t kChannelData = 94;
-inline constexpr uint8_t kChannelExtendedData = 95;
-inline constexpr uint8_t kChannelEof = 96;
-inline constexpr uint8_t kChannelClose = 97;
-inline constexpr uint8_t kChannelRequest = 98;
-inline constexpr uint8_t kChannelSuccess = 99;
-inline constexpr uint8_t kChannelFailure = 100;
+inline constexpr uint8_t globalRequest = 80;
+inline constexpr uint8_t requestSuccess = 81;
+inline constexpr uint8_t requestFailure = 82;
+inline constexpr uint8_t channelOpen = 90;
+inline constexpr uint8_t channelOpenConfirmation = 91;
+inline constexpr uint8_t channelOpenFailure = 92;
+inline constexpr uint8_t channelWindowAdjust = 93;
+inline constexpr uint8_t channelData = 94;
+inline constexpr uint8_t channelExtendedData = 95;
+inline constexpr uint8_t channelEof = 96;
+inline constexpr uint8_t channelClose = 97;
+inline constexpr uint8_t channelRequest = 98;
+inline constexpr uint8_t channelSuccess = 99;
+inline constexpr uint8_t channelFailure = 100;
 
 } // namespace ssh::msg
