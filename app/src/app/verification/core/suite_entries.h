@@ -41,6 +41,12 @@ Task<> configurationLayoutSnapshots(AppModel &model, const std::string &director
 Task<> eventLogSnapshots(AppModel &model, const std::string &directory, bool);
 // snapshots/settings_gallery: the captures, "SNAPSHOT done <directory>" and status 0.
 Task<> settingsGallerySnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/rekey_review_snapshots, windowsimport/policy_review_snapshots: the read-only
+// reviews, "PASS <sentence>; SNAPSHOT done <directory>" and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsRekeyReviewSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> windowsSSH2DESReviewSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &directory, bool);
 
 } // namespace verification
 } // namespace app
