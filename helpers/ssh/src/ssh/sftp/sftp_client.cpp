@@ -287,8 +287,8 @@ std::function<void(Reply &)> namesReply(NamesDone done)
 
 } // namespace
 
-// Paths go out as given; one with a NUL inside would name another file on the server, so it is
-// refused here.
+// Paths go out as given (pathRequest); one with a NUL inside would name another file on the
+// server, so it is refused there, and one too long for this computer is answered there.
 bool SftpClient::open(std::string_view path, uint32_t flags, const Attrs &attrs, HandleDone done)
 {
     return pathRequest(
