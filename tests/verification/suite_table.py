@@ -127,6 +127,14 @@ SUITES = (
     Suite(key="canonical-endpoints", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # The authentication sheet against four fake helpers; no live fixture, no server.
     Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The sheet checks, then two logins through trelk to the fixture's server, every sheet
+    # answered through its buttons: continued to the shell, then cancelled at the credential.
+    Suite(key="authentication-password", form=SELFTEST, value="authentication",
+          last_line=SELFTEST_PASS, limit=120, account=True, fixtures=("auth-password",)),
+    Suite(key="authentication-kbdint", form=SELFTEST, value="authentication",
+          last_line=SELFTEST_PASS, limit=120, account=True, fixtures=("auth-kbdint",)),
+    Suite(key="authentication-encrypted-key", form=SELFTEST, value="authentication",
+          last_line=SELFTEST_PASS, limit=120, account=True, fixtures=("auth-encrypted-key",)),
     # The local, server and validation sheets of a fake helper, in two appearances.
     Suite(key="authentication-snapshot", form=SNAPSHOT, value="authentication",
           last_line=SNAPSHOT_DONE, limit=60, images=6),
