@@ -118,6 +118,13 @@ SUITES = (
     # Prefer-known host keys on, off and absent, likewise.
     Suite(key="windows-prefer-known-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           images=12),
+    # Plain SFTP uploads and downloads through the real copy helper (Restart, a missing file,
+    # host-key Cancel, Disconnect), then the File Transfer window in both directions and
+    # appearances.
+    Suite(key="transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, fixtures=("sftp-key",),
+          account=True, images=4),
+    # The File Transfer window's four captures alone.
+    Suite(key="transfers-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
 )
 
 

@@ -49,6 +49,8 @@ public:
     explicit FileTransferModel(Host host, QObject *parent = nullptr);
 
     const kit::ConnectionProfile &profile() const { return profile_; }
+    // Not while a transfer is active, like useConfiguration().
+    void setProfile(kit::ConnectionProfile profile);
     kit::TransferDirection direction() const { return direction_; }
     void setDirection(kit::TransferDirection direction) { publish(direction_, direction); }
     const std::optional<std::filesystem::path> &localFile() const { return localFile_; }
@@ -99,6 +101,8 @@ public:
     void start();
     // Follows the session of a transfer just started.
     void track(TerminalSession &session);
+    // Follows no session any more; not while a transfer is active.
+    void untrack();
     // Stops the followed transfer while it is active.
     void cancel();
 

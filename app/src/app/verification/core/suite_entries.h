@@ -47,6 +47,11 @@ Task<> settingsGallerySnapshots(AppModel &model, const std::string &directory, b
 Task<> windowsRekeyReviewSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsSSH2DESReviewSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// transfers/transfer_snapshots: the key's checks ("transfers" the plain transfer checks;
+// "transfers-auth" ends with "FAIL not implemented: transfers-auth"), the four File Transfer
+// captures, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
+// session, prints "FAIL <description>" and ends with 1.
+Task<> transferSnapshots(AppModel &model, const std::string &directory, bool);
 
 } // namespace verification
 } // namespace app
