@@ -1,6 +1,6 @@
 /*
- * The plain SFTP transfer checks (transfer_checks.h), one function per check in their order.
- * Every file lives in the fixture folder, which the loopback server serves at the same paths:
+ * The plain SFTP transfer checks (transfer_checks.h) in their order; the missing remote file
+ * and the host-key Cancel are two rows of one check. Every file lives in the fixture folder, which the loopback server serves at the same paths:
  * the upload source, the remote file it becomes (then the download source), the destination
  * "download.bin" and the absent "nonexistent.bin".
  */
@@ -11,14 +11,14 @@
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/run_output.h"
-#include "app/window/sheets/ssh_verification_prompt_presenter.h"
-#include "app/window/terminal_window_controller.h"
 #include "app/verification/transfers/loopback_profile.h"
 #include "app/verification/transfers/transfer_bytes.h"
 #include "app/verification/transfers/transfer_cleanup.h"
 #include "app/verification/transfers/transfer_files.h"
 #include "app/verification/transfers/transfer_fixture.h"
 #include "app/verification/transfers/transfer_runs.h"
+#include "app/window/sheets/ssh_verification_prompt_presenter.h"
+#include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
 #include "kit/transfer/file_transfer_request.h"
