@@ -118,6 +118,13 @@ SUITES = (
     # Prefer-known host keys on, off and absent, likewise.
     Suite(key="windows-prefer-known-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           images=12),
+    # The host-key sheet against seven fake helpers; no live fixture, no server.
+    Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The unknown-key and changed-key sheets of a fake helper, in two appearances.
+    Suite(key="host-keys-snapshot", form=SNAPSHOT, value="host-keys", last_line=SNAPSHOT_DONE,
+          limit=60, images=4),
+    # The unknown-key sheet for a bracketed IPv6 endpoint, in two appearances.
+    Suite(key="canonical-endpoints", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Plain SFTP uploads and downloads through the real copy helper (Restart, a missing file,
     # host-key Cancel, Disconnect), then the File Transfer window in both directions and
     # appearances.

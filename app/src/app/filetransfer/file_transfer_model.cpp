@@ -46,14 +46,14 @@ bool FileTransferModel::isTransferActive() const { return session_ && session_->
 void FileTransferModel::setProfile(kit::ConnectionProfile profile)
 {
     if (!isTransferActive())
-        publish(profile_, std::move(profile));
+        publish(*this, profile_, std::move(profile), &FileTransferModel::changed);
 }
 
 void FileTransferModel::useConfiguration()
 {
     if (isTransferActive())
         return;
-    publish(profile_, host_.draft());
+    publish(*this, profile_, host_.draft(), &FileTransferModel::changed);
     setMessage("Connection settings copied from Configuration.");
 }
 

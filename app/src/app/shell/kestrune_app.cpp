@@ -28,10 +28,23 @@
 #include <QVBoxLayout>
 
 #include <csignal>
+#include <sys/resource.h>
 
 namespace app {
 
 namespace {
+
+// Passphrases and keys sit in this process while their fields are open: a crash writes no core
+// file. Only the soft limit goes to 0, so the shells of local terminals may raise theirs again;
+// and the program stays dumpable, so its user may still attach a debugger to it.
+void refuseCoreFiles()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_CORE, &limit) != 0)
+        return;
+    limit.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &limit);
+}
 
 // A window of its own around one content widget, sized by it.
 std::unique_ptr<QWidget> windowAround(QWidget *content, const char *title, const char *name)
@@ -231,6 +244,7 @@ void KestruneApp::zoomActiveWindow()
 
 int KestruneApp::run(int argc, char **argv)
 {
+    refuseCoreFiles();
     ensureStandardDescriptors();
     // Writes to a closed pipe or socket fail with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);

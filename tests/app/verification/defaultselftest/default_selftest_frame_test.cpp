@@ -6,13 +6,12 @@
  */
 #include "../../model/model_environment.h"
 #include "../../qt_application.h"
-#include "../../session/session_test_support.h"
 
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/defaultselftest/default_selftest.h"
-#include "app/verification/defaultselftest/selftest_report.h"
+#include "app/verification/core/selftest_report.h"
 
 #include "kit/base/profile_error.h"
 
@@ -105,11 +104,7 @@ protected:
     {
         app_test::ensureApplication();
         model = environment.makeModel();
-        // A terminal window whose session runs until something stops it.
-        auto session = std::make_unique<app::TerminalSession>(kit::TerminalOptions());
-        session->launch(app_test::launchRequest("/bin/sleep", {"60"}));
-        windowSession = session.get();
-        model->replace(std::move(session), true);
+        windowSession = &app_test::showRunningSession(*model);
     }
 
     int run(app::verification::SelftestPhases phases)

@@ -5,9 +5,11 @@
  */
 #include "app/verification/core/run_if_requested.h"
 
+#include "app/application/app_model.h"
 #include "app/model/storage_locations.h"
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task_sleeps.h"
+#include "app/verification/core/agent_preview_gate.h"
 #include "app/verification/core/private_path.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/selftest_suites.h"
@@ -132,6 +134,7 @@ void runIfRequested(AppModel &model)
         endRun(1);
     }
     useLineBuffering();
+    model.managedAgent().previewAllowed = agentPreviewAllowed;
     // The task runs on by itself; nothing keeps it.
     runTask(activation, model);
 }

@@ -28,7 +28,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"updates", "updateIsolationSelftest", none, updateIsolation},
     {"composition-rendering", "compositionRenderingSelftest", none, compositionRenderingSelftest},
     {"backpressure", "backpressureSelftest", none},
-    {"host-keys", "hostKeySelftest", none},
+    {"host-keys", "hostKeySelftest", none, hostKeySelftest},
     {"authentication", "authenticationSelftest", none},
     {"algorithm-warnings", "algorithmWarningSelftest", none},
     {"algorithm-audit", "algorithmWarningAudit", none},

@@ -43,11 +43,7 @@ bool containsLine(std::string_view text, std::string_view marker)
            text.find(marked + "\n") != std::string_view::npos;
 }
 
-std::string engineText(const TerminalSession &session)
-{
-    const char *text = kx_terminal_copy(session.engine(), 1);
-    return text ? std::string(text) : std::string();
-}
+std::string engineText(const TerminalSession &session) { return session.copy(true); }
 
 LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title)
 {

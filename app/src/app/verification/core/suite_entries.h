@@ -1,12 +1,14 @@
 /*
  * The entry of every suite the two dispatch tables run (selftest_suites.h, snapshot_suites.h),
- * declared here so that the tables name them without including a family; each is defined in its
- * family's folder. A new suite declares its entry here, adds its row to its table and defines
- * the entry in its family.
+ * and of every check group of another family that the default self-test runs, declared here so
+ * that the tables name them without including a family; each is defined in its family's folder.
+ * A new suite declares its entry here, adds its row to its table and defines the entry in its
+ * family.
  */
 #pragma once
 
 #include "app/tasks/task.h"
+#include "app/verification/core/check.h"
 
 #include <string>
 
@@ -24,6 +26,10 @@ Task<> selftest(AppModel &model, bool);
 // defaultselftest/composition_rendering: the run, its lines, every terminal window's session
 // stopped, the last line and the end of the process.
 Task<> compositionRenderingSelftest(AppModel &model, bool);
+// hostkeys/host_key_selftest: the host-key checks (and the live ones when
+// APP_HOSTKEY_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
+// end of the process.
+Task<> hostKeySelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -47,11 +53,27 @@ Task<> settingsGallerySnapshots(AppModel &model, const std::string &directory, b
 Task<> windowsRekeyReviewSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsSSH2DESReviewSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// hostkeys/host_key_snapshots: the host-key sheet in both appearances, "SNAPSHOT done
+// <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
+// and ends with 1.
+Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
 // transfers/transfer_snapshots: the key's checks ("transfers" the plain transfer checks;
 // "transfers-auth" ends with "FAIL not implemented: transfers-auth"), the four File Transfer
 // captures, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
 // session, prints "FAIL <description>" and ends with 1.
 Task<> transferSnapshots(AppModel &model, const std::string &directory, bool);
+
+// Check groups of the default self-test's second phase: the model and the check.
+
+// hostkeys/host_key_checks: thirteen statements about the native host-key sheet, against seven
+// fake helpers (host_key_fixture.h) and one local terminal: only a framed request raises the
+// sheet; it sits on its own window with Cancel as its default; a stale id is refused; Return and
+// Escape cancel once the sheet has the focus; each accepting button sends its own decision, also
+// while another terminal is current; stopping dismisses it; a repeated id fails closed; every
+// helper is reaped. Eight windows are opened and none closed. A failed check goes on to the next
+// step; the fixture's errors and ProfileError "Native host-key sheet missing" end the group with
+// what runs left to the caller; otherwise it ends with every session stopped.
+Task<> hostKeyChecks(AppModel &model, const Check &check);
 
 } // namespace verification
 } // namespace app

@@ -11,7 +11,7 @@
 #include "app/verification/defaultselftest/font_checks.h"
 #include "app/verification/defaultselftest/keypad_checks.h"
 #include "app/verification/defaultselftest/selection_checks.h"
-#include "app/verification/defaultselftest/selftest_report.h"
+#include "app/verification/core/selftest_report.h"
 
 #include "kit/base/profile_error.h"
 
@@ -46,7 +46,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"canonicalConnectionChecks"},
     {"titleQueryChecks"},
     {"windowsImportChecks"},
-    {"hostKeyChecks"},
+    {"hostKeyChecks", hostKeyChecks},
     {"authenticationChecks"},
     {"algorithmWarningChecks"},
     {"renderingChecks"},

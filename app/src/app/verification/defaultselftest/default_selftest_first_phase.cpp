@@ -93,14 +93,11 @@ void applicationShell(AppModel &model, const Check &check)
 
 void engineCatalogues(const TerminalSession &wordClasses, const Check &check)
 {
-    std::vector<std::string_view> engineNames;
-    for (int index = 0; const char *name = kx_terminal_encoding_name(index); ++index)
-        engineNames.emplace_back(name);
-    check(std::ranges::equal(engineNames, kit::TerminalOptions::supportedEncodings),
+    check(std::ranges::equal(TerminalScreenView::encodingNames(), kit::TerminalOptions::supportedEncodings),
           "encoding picker catalog matches bundled Morva");
     bool same = true;
     for (int code = 0; code < 128 && same; ++code)
-        same = kx_terminal_word_class(wordClasses.engine(), code) == kit::TerminalOptions().wordClass(code);
+        same = wordClasses.screen().wordClass(code) == kit::TerminalOptions().wordClass(code);
     check(same, "default ASCII classes match Morva");
 }
 

@@ -166,13 +166,13 @@ Task<> cursorTimer(AppModel &model, const Check &check)
     co_await pause(100ms);
 
     const std::uint64_t revision = blinking.revision();
-    const int visible = kx_terminal_cursor_visible(blinking.engine());
+    const bool visible = blinking.screen().cursor().visible;
     const std::function<bool()> redrawn = [&] {
-        return blinking.revision() != revision && kx_terminal_cursor_visible(blinking.engine()) != visible;
+        return blinking.revision() != revision && blinking.screen().cursor().visible != visible;
     };
     Task<bool> waiting = waitBounded(cursorWait, redrawn);
     co_await waiting;
-    check(blinking.revision() > revision && kx_terminal_cursor_visible(blinking.engine()) != visible,
+    check(blinking.revision() > revision && blinking.screen().cursor().visible != visible,
           "cursor timer redraws without incoming bytes while another session pumps timers");
 }
 

@@ -146,7 +146,7 @@ Task<> savedTerminalSettings(AppModel &model, const Check &check, const kit::Con
         session->feed("\xE9");
     check(model.session() && model.session()->copy(true).find("\u00e9") != std::string::npos,
           "saved legacy encoding decodes actual terminal bytes");
-    check(model.session() && kx_terminal_palette_colour(model.session()->engine(), 258) == 0x102030,
+    check(model.session() && model.session()->screen().paletteColour(258) == 0x102030,
           "saved colour reaches Morva's actual palette");
     const TerminalWindowController *controller = model.terminalController();
     check(controller && controller->window() &&

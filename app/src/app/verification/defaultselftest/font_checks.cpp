@@ -106,8 +106,7 @@ bool selectsBold(QWidget &window, const TerminalCanvas &view, const TerminalSess
         if (!sendMouseEvent(window, event))
             return false;
     }
-    const char *selection = kx_terminal_copy(session.engine(), 0);
-    return selection && std::string_view(selection) == "BOLD";
+    return session.copy(false) == "BOLD";
 }
 
 CurrentView fixtureCanvas(const AppModel &model)

@@ -33,8 +33,6 @@
 #include <memory>
 #include <span>
 
-#include <tidewell/kx.h>
-
 namespace app::verification {
 
 namespace {
@@ -326,7 +324,7 @@ Task<> mousePhase(AppModel &model, const Check &check)
     check(showsBytes(shown, mouseReportBytes), "native right-button reports reach raw PTY");
 
     const bool menuBack = menuFor(require(fixture, missing), press) != nullptr;
-    check(menuBack && shown && kx_terminal_mouse_mode(shown->engine()) == 0,
+    check(menuBack && shown && shown->screen().mouseMode() == 0,
           "ended session restores local mouse/context menu");
     if (shown)
         shown->stop();

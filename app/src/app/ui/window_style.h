@@ -19,7 +19,6 @@ namespace app {
 
 QColor separatorColor(const QPalette &palette);
 QColor controlBackgroundColor(const QPalette &palette);
-QColor secondaryTextColor(const QPalette &palette); // dimmed
 QColor tertiaryTextColor(const QPalette &palette); // faintest
 
 // Runs `restyle` now and again each time the widget's palette changes (as it does when the

@@ -1,8 +1,8 @@
 /*
- * SelftestReport: the default self-test's one report. Its check prints "PASS " or "FAIL " and
- * the sentence as one line, counts failures only, and first writes the trace line to standard
- * error while APP_VERIFY_TRACE is exactly "1" (read again at every check). The run's last line
- * and exit status follow from the count alone.
+ * SelftestReport: the one report of a self-test run. Its check prints "PASS " or "FAIL " and
+ * the sentence as one line, counts failures only, and in the default self-test first writes the
+ * trace line to standard error while APP_VERIFY_TRACE is exactly "1" (read again at every
+ * check). The run's last line and exit status follow from the count alone.
  */
 #pragma once
 
@@ -31,6 +31,8 @@ public:
         std::function<std::string()> now;
     };
     static Output standardOutput();
+    // The same lines without a trace, whatever APP_VERIFY_TRACE holds: a family's own suite.
+    static Output untracedOutput();
 
     explicit SelftestReport(Output output = standardOutput());
 

@@ -1,7 +1,7 @@
 /*
- * The default self-test's report (selftest_report.h).
+ * A self-test's report (selftest_report.h).
  */
-#include "app/verification/defaultselftest/selftest_report.h"
+#include "app/verification/core/selftest_report.h"
 
 #include "app/verification/core/run_output.h"
 
@@ -50,6 +50,11 @@ std::optional<std::string> traceLine(const std::optional<std::string> &setting, 
 SelftestReport::Output SelftestReport::standardOutput()
 {
     return {printLine, writeTrace, traceVariable, currentTime};
+}
+
+SelftestReport::Output SelftestReport::untracedOutput()
+{
+    return {printLine, writeTrace, [] { return std::optional<std::string>(); }, currentTime};
 }
 
 SelftestReport::SelftestReport(Output output) : output_(std::move(output)) {}

@@ -1,7 +1,7 @@
 /*
  * Palette roles behind the configuration window's named colours, and its group-box style sheet.
  */
-#include "app/config/window_style.h"
+#include "app/ui/window_style.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -51,8 +51,6 @@ void followPalette(QWidget *widget, std::function<void()> restyle)
 QColor separatorColor(const QPalette &palette) { return palette.color(QPalette::Mid); }
 
 QColor controlBackgroundColor(const QPalette &palette) { return palette.color(QPalette::Base); }
-
-QColor secondaryTextColor(const QPalette &palette) { return palette.color(QPalette::PlaceholderText); }
 
 QColor tertiaryTextColor(const QPalette &palette)
 {

@@ -1,9 +1,9 @@
 /*
  * The tool windows' shared controls (tool_window_controls.h).
  */
-#include "app/keys/tool_window_controls.h"
+#include "app/ui/tool_window_controls.h"
 
-#include "app/keys/key_text_styles.h"
+#include "app/ui/one_line_label.h"
 
 #include "bytes/secret_bytes.h"
 
