@@ -42,7 +42,9 @@ class RsaHostKeysTest(ServedCase):
                                extra=["-v", "-o", "RekeyLimit=16K"])
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout, b"not a tty\n" + bytes(98304) + b"HOST_ORDER_OK\n")
-        self.assertGreaterEqual(done.stderr.count(b"SSH2_MSG_NEWKEYS received"), 3, done.stderr)
+        # The first exchange and at least one more: ssh checks its limit only between reads, so
+        # output that arrives at once may take one re-exchange where six were due.
+        self.assertGreaterEqual(done.stderr.count(b"SSH2_MSG_NEWKEYS received"), 2, done.stderr)
 
 
 class ShellPromptTest(ServedCase):
