@@ -104,7 +104,7 @@ const std::vector<SnapshotTest> &table()
         {{"sftp-resume"}, "sftpResumeChecks", none},
         {{"transfer-retry-errors"}, "transferRetryErrorSnapshots", none},
         {{"transfer-times"}, "transferTimeSnapshots", none},
-        {{"transfers", "transfers-ui", "transfers-auth"}, "transferSnapshots", none},
+        {{"transfers", "transfers-ui", "transfers-auth"}, "transferSnapshots", none, transferSnapshots},
         {{"mixed-downloads"}, "mixedDownloadSnapshots", none},
         {{"mixed-uploads"}, "mixedUploadSnapshots", none},
         {{"wildcard-downloads"}, "wildcardDownloadSnapshots", none},
