@@ -8,7 +8,6 @@
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/transport_views.h"
-#include "app/verification/core/window_capture_routine.h"
 #include "app/window/sheets/prompt_sheet.h"
 
 #include "kit/records/session_archive.h"
@@ -70,11 +69,7 @@ std::vector<kit::ConnectionProfile> archiveRoundTrip(const std::vector<kit::Conn
 
 Task<> captureReviewPair(QDialog *sheet, std::string directory, std::string stem, WaitSleep sleep)
 {
-    for (const Appearance appearance : snapshotPasses) {
-        setApplicationAppearance(appearance);
-        Task<> captured = capture(snapshotImagePath(directory, stem, appearance), sheet, false, sleep);
-        co_await captured;
-    }
+    return captureAppearancePair(sheet, std::move(directory), std::move(stem), std::move(sleep));
 }
 
 bool startedNothing(const AppModel &model)

@@ -4,6 +4,7 @@
 #include "app/verification/core/snapshot_passes.h"
 
 #include "app/verification/core/run_output.h"
+#include "app/verification/core/window_capture_routine.h"
 
 #include "kit/files/posix_file.h"
 
@@ -22,6 +23,15 @@ void makeSnapshotFolder(const std::string &directory)
         kit::posix::createFolders(directory);
     } catch (const std::system_error &) {
         // The captures report it.
+    }
+}
+
+Task<> captureAppearancePair(QWidget *window, std::string directory, std::string stem, WaitSleep sleep)
+{
+    for (const Appearance appearance : snapshotPasses) {
+        setApplicationAppearance(appearance);
+        Task<> captured = capture(snapshotImagePath(directory, stem, appearance), window, false, sleep);
+        co_await captured;
     }
 }
 

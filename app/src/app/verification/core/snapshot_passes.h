@@ -1,15 +1,18 @@
 /*
  * What the picture suites share: their two appearance passes (light first, whatever the run
  * started with), the image path of a capture, the output folder made once before the first
- * pass, and the closing line with the end of the run.
+ * pass, one window captured in both passes, and the closing line with the end of the run.
  */
 #pragma once
 
 #include "app/appearance/appearance.h"
+#include "app/tasks/bounded_wait.h"
 
 #include <array>
 #include <string>
 #include <string_view>
+
+class QWidget;
 
 namespace app::verification {
 
@@ -20,6 +23,10 @@ std::string snapshotImagePath(const std::string &directory, std::string_view ste
 
 // Made with its parents (0700); a folder that cannot be made fails at the first capture.
 void makeSnapshotFolder(const std::string &directory);
+
+// The window (none: capture's own choice) in the light then the dark appearance, focus not
+// required, to snapshotImagePath(directory, stem, ...) each; the dark appearance stays.
+Task<> captureAppearancePair(QWidget *window, std::string directory, std::string stem, WaitSleep sleep = {});
 
 // The closing line, then the end of the run with status 0.
 [[noreturn]] void finishSnapshots(std::string_view closingLine);
