@@ -10,6 +10,7 @@
 #include "app/tasks/worker_call.h"
 #include "app/verification/core/private_path.h"
 #include "app/verification/core/run_output.h"
+#include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_passes.h"
 
 #include "kit/base/profile_error.h"
@@ -30,7 +31,7 @@ void failAgentScenario(AppModel &model, FailurePath path, std::string_view descr
     if (path.shutsDownAgent)
         model.managedAgent().shutdown();
     if (path.stopsSessions)
-        model.disconnectAll();
+        failSnapshotScenario(model, description);
     printLine("FAIL " + std::string(description));
     endRun(1);
 }
