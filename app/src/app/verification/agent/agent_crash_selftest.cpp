@@ -12,9 +12,8 @@
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/agent/agent_scenario_frame.h"
+#include "app/verification/agent/crash_ready_path.h"
 #include "app/verification/agent/curve_signature.h"
-#include "app/verification/core/fixture_constants.h"
-#include "app/verification/core/private_path.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/suite_entries.h"
 
@@ -58,19 +57,11 @@ bool launchedWith(const char *argument)
     return QCoreApplication::arguments().contains(QLatin1String(argument));
 }
 
-// The ready path: plain components under the temporary root, in a private folder whose own name
-// is a crash fixture's, so that nothing the scenario writes lands anywhere else.
 fs::path readyPath()
 {
     const char *value = std::getenv(readyVariable);
-    const std::string_view path = value ? value : "";
-    const fs::path ready(path);
-    const std::string folder = ready.parent_path().string();
-    require(isPrivatePath(path) && folder.starts_with(kAgentCrashFixturePrefix) &&
-                folder.size() > std::string_view(kAgentCrashFixturePrefix).size() &&
-                isPrivateDataFolder(folder),
-            missingFixture);
-    return ready;
+    require(value && acceptedCrashReadyPath(value), missingFixture);
+    return value;
 }
 
 // A file that did not exist, never through a link, with `bytes` in it.
