@@ -504,6 +504,20 @@ class ServedKindsTest(DriverCase):
             ((Kind("jump-host", parameter="key"), "sftp-key"), connection, login | {"root"} | jump),
             (("hostkeys",), connection, login | {"root"}),
             (("certificates",), connection, {"port", "root", "username", "fingerprint"}),
+            (("hostkeys-rsa",), connection, login | {"cachedKey"}),
+            (("hostkeys-cache",), connection, login | {"caches", "fingerprints", "conflict"}),
+            ((Kind("shell-prompt", parameter="host-keys"),), "APP_HOSTKEY_FIXTURE_INFO", login),
+            ((Kind("shell-prompt", parameter="cached-key"),), "APP_ALGORITHM_FIXTURE_INFO",
+             login | {"warning", "preferences", "cachedKey"}),
+            ((Kind("shell-prompt", parameter="transport-preferences"),), connection, login),
+            (("kex",), connection, login),
+            (("options-live",), connection, login | {"host"}),
+            ((Kind("forwarding", parameter="both"),), connection,
+             login | {"ports", "destinationPort"}),
+            ((Kind("forwarding", parameter="gateway"),), connection,
+             login | {"sourcePort", "destinationPort"}),
+            ((Kind("jump-host", parameter="password"), "proxy-destination"), connection,
+             login | {"root", "jumpPort", "jumpFingerprint"}),
         ]
         prefixes = {"certificates": "/tmp/tidewell-certificates-"}
         for kinds, variable, members in cases:
@@ -521,8 +535,12 @@ class ServedKindsTest(DriverCase):
                 if "privateKeyPath" in described:
                     self.assertEqual(os.path.dirname(described["privateKeyPath"]), folder)
                     self.assertEqual(seen["key mode"], 0o600)
-                self.assertFalse(os.path.exists(ports.PortRegistry().entry(described["port"])),
-                                 "the port's reservation outlived the run")
+                reserved = [described["port"], *described.get("ports", []),
+                            *[described[name] for name in ("sourcePort", "destinationPort")
+                              if name in described]]
+                for port in reserved:
+                    self.assertFalse(os.path.exists(ports.PortRegistry().entry(port)),
+                                     f"the reservation of port {port} outlived the run")
 
     def test_agent_crash_names_a_ready_file_in_its_own_folder_and_describes_nothing(self):
         seen = self.run_kind("agent-crash")
