@@ -8,6 +8,7 @@ import asyncssh_fixture
 import authentication_fixtures
 import certificate_fixture
 import forwarding_fixture
+import forwarding_peer
 import host_key_cache_fixture
 import sshd_fixture
 import sshd_variants
@@ -25,6 +26,7 @@ KINDS: dict = {
     **sshd_variants.KINDS,
     **host_key_cache_fixture.KINDS,
     **forwarding_fixture.KINDS,
+    **forwarding_peer.KINDS,
 }
 
 
