@@ -10,6 +10,9 @@ import certificate_fixture
 import forwarding_fixture
 import forwarding_peer
 import host_key_cache_fixture
+import judge_fixtures
+import proxy_fixtures
+import session_peers
 import sshd_fixture
 import sshd_variants
 import transport_fixtures
@@ -27,6 +30,9 @@ KINDS: dict = {
     **host_key_cache_fixture.KINDS,
     **forwarding_fixture.KINDS,
     **forwarding_peer.KINDS,
+    **proxy_fixtures.KINDS,
+    **judge_fixtures.KINDS,
+    **session_peers.KINDS,
 }
 
 

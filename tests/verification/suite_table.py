@@ -165,6 +165,11 @@ SUITES = (
     # appearances.
     Suite(key="transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, fixtures=("sftp-key",),
           account=True, images=4),
+    # Password logins typed into the transfer window's sheets (a blank user name, then a
+    # cancelled password), Cancel Transfer during a paced partial download, then the four
+    # captures.
+    Suite(key="transfers-auth", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,
+          fixtures=("sftp-password",), account=True, images=4),
     # The File Transfer window's four captures alone.
     Suite(key="transfers-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # The private agent's guardian ends unasked, then a fresh agent, Stop and a replacement.

@@ -24,6 +24,7 @@ using app::verification::folderEntries;
 using app::verification::probeFile;
 using app::verification::readWholeFile;
 using app::verification::writeWholeFile;
+using app::verification::writeZeroFile;
 namespace fs = std::filesystem;
 
 // The error number of what `action` throws, 0 when it throws nothing.
@@ -89,9 +90,20 @@ TEST_F(TransferFilesTest, ReadsAndWritesNeverGoThroughALinkNorWaitOnAFifo)
 
     EXPECT_EQ(errorOf([&] { readWholeFile(path("link")); }), ELOOP);
     EXPECT_EQ(errorOf([&] { writeWholeFile(path("link"), "x"); }), ELOOP);
+    EXPECT_EQ(errorOf([&] { writeZeroFile(path("link"), 4); }), ELOOP);
     EXPECT_EQ(kit_test::readFile(path("file")), "bytes") << "the link's target is untouched";
     EXPECT_EQ(errorOf([&] { readWholeFile(path("fifo")); }), EINVAL);
     EXPECT_EQ(errorOf([&] { readWholeFile(path("absent")); }), ENOENT);
+}
+
+TEST_F(TransferFilesTest, AZeroFileReplacesWhatWasThereWithExactlyItsSize)
+{
+    writeWholeFile(path("zeros"), "previous bytes, longer than the file will be");
+    writeZeroFile(path("zeros"), 3);
+    EXPECT_EQ(readWholeFile(path("zeros")), std::string(3, '\0'));
+    writeZeroFile(path("large"), 8 << 20);
+    EXPECT_EQ(probeFile(path("large")).size, 8u << 20);
+    EXPECT_EQ(readWholeFile(path("large")), std::string(8 << 20, '\0'));
 }
 
 TEST_F(TransferFilesTest, AListingHoldsEveryNameInByteOrder)

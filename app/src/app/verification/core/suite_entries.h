@@ -76,10 +76,10 @@ Task<> agentExpirySnapshots(AppModel &model, const std::string &directory, bool)
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
 Task<> authenticationSnapshots(AppModel &model, const std::string &directory, bool);
-// transfers/transfer_snapshots: the key's checks ("transfers" the plain transfer checks;
-// "transfers-auth" ends with "FAIL not implemented: transfers-auth"), the four File Transfer
-// captures, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
-// session, prints "FAIL <description>" and ends with 1.
+// transfers/transfer_snapshots: the key's checks ("transfers" the plain transfer checks,
+// "transfers-auth" the password-authenticated ones), the four File Transfer captures, "SNAPSHOT
+// done <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
 Task<> transferSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Check groups of the default self-test's second phase: the model and the check.

@@ -42,6 +42,10 @@ std::string readWholeFile(const std::filesystem::path &path);
 // also for a final link.
 void writeWholeFile(const std::filesystem::path &path, std::string_view bytes);
 
+// Created or emptied, then extended by truncation to `size` zero bytes that take no room on
+// disk. Throws std::system_error, also for a final link.
+void writeZeroFile(const std::filesystem::path &path, std::uintmax_t size);
+
 // Every name in the folder but "." and "..", hidden ones included, in byte order. Throws
 // std::system_error when the folder cannot be opened or listed, and for a link.
 std::vector<std::string> folderEntries(const std::filesystem::path &folder);

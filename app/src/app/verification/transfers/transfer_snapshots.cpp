@@ -6,12 +6,12 @@
 #include "app/application/app_model.h"
 #include "app/filetransfer/file_transfer_controller.h"
 #include "app/tasks/task_sleeps.h"
-#include "app/verification/core/run_output.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_modes.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/snapshot_suites.h"
 #include "app/verification/core/suite_entries.h"
+#include "app/verification/transfers/password_transfers.h"
 #include "app/verification/transfers/transfer_checks.h"
 
 #include "kit/base/profile_error.h"
@@ -93,8 +93,10 @@ Task<> runTransferSnapshots(AppModel &model, std::string directory, std::string 
         Task<> checks = transferChecks(model, sleep);
         co_await checks;
     }
-    if (snapshotModeFlag(target, "authentication", suite))
-        endNotImplemented(suite);
+    if (snapshotModeFlag(target, "authentication", suite)) {
+        Task<> checks = transferAuthenticationChecks(model, sleep);
+        co_await checks;
+    }
     Task<> captures = captureTransferForm(model, directory, sleep);
     co_await captures;
 }

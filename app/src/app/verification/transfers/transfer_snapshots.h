@@ -1,6 +1,6 @@
 /*
  * The transfer snapshot suite behind "transfers", "transfers-ui" and "transfers-auth": the
- * key's checks first ("transfers" the plain checks; "transfers-auth" is not built yet), then the
+ * key's checks first ("transfers" the plain checks, "transfers-auth" the password ones), then the
  * File Transfer window filled with sample values, captured in both directions and both
  * appearances: transfer-upload-light.png, transfer-upload-dark.png, transfer-download-light.png,
  * transfer-download-dark.png.
