@@ -3,10 +3,13 @@
 with the built kestrune, headless, and says whether it passed.
 
     /usr/bin/python3 tests/verification/driver.py [--build-dir DIR] KEY
-    /usr/bin/python3 tests/verification/driver.py --list      (KEY LIMIT lines, for CTest)
+    /usr/bin/python3 tests/verification/driver.py --list       (one line a row, for CMake)
+    /usr/bin/python3 tests/verification/driver.py --list-keys  (the keys covered, and how)
 
 Status 0 when the suite passed, 1 when it failed, 2 for bad input (nothing started), 77 when the
-suite needs the "test" account and the driver is not root. suite_run.py does the run.
+suite needs the "test" account and the driver is not root. suite_run.py does the run; each run
+adds its time to build/verification/timings.txt (timings.py). A held row (suite_table.HELD)
+runs by its key too, though CTest has no test for it.
 """
 
 import argparse
@@ -14,15 +17,19 @@ import os
 import signal
 import sys
 
+import accounts
+import durations
 import fixture_kinds
 import process_reaping
 import run_environment
+import suite_coverage
 import suite_table
-import accounts
-from suite_run import run_suite
+import timings
+from suite_run import launch_folders, run_suite
 
 BAD_INPUT = 2
 NOT_RUN = 77  # CTest's SKIP_RETURN_CODE for the suite
+TAIL_LINES = 20  # of each launch's output, printed under a failure's reasons
 DEFAULT_BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build")
 
 
@@ -33,13 +40,25 @@ class BadInput(Exception):
 def parse(argv) -> argparse.Namespace:
     parser = argparse.ArgumentParser(prog="driver.py", description="Runs one verification suite.")
     parser.add_argument("--build-dir", default=DEFAULT_BUILD)
-    parser.add_argument("--list", action="store_true", help="print each row's key and time limit")
+    listings = parser.add_mutually_exclusive_group()
+    listings.add_argument("--list", action="store_true",
+                          help="print each row's key, limit, cost, resource groups, locks and label")
+    listings.add_argument("--list-keys", action="store_true",
+                          help="print, tab-separated, how each suite key is covered")
     parser.add_argument("key", nargs="?")
     arguments = parser.parse_args(argv)
     arguments.build_dir = os.path.abspath(arguments.build_dir)
-    if not arguments.list and arguments.key is None:
-        parser.error("name a suite key, or --list")
+    if not (arguments.list or arguments.list_keys) and arguments.key is None:
+        parser.error("name a suite key, or --list or --list-keys")
     return arguments
+
+
+def row_line(suite, cpus: int) -> str:
+    """KEY LIMIT COST GROUPS LOCKS LABEL: the cost is the measured time, or half the limit for a
+    row not measured yet; LOCKS is "-" for none."""
+    cost = durations.DURATIONS.get(suite.key, suite.limit / 2)
+    return (f"{suite.key} {suite.limit} {round(cost)} {suite.resource_groups(cpus)} "
+            f"{','.join(suite.locks) or '-'} {suite.label}")
 
 
 def checked_suite(key: str, suites, kinds):
@@ -82,15 +101,33 @@ def run_account(suite, program: str):
                    "closed to it; use a checkout that other users may enter")
 
 
-def report(outcome) -> None:
-    if outcome.passed:
-        print(f"verification {outcome.key}: passed in {outcome.seconds:.1f} s "
-              f"(output in {outcome.collected})")
-        return
-    print(f"verification {outcome.key}: FAILED in {outcome.seconds:.1f} s "
+def tail(path: str, count: int = TAIL_LINES):
+    """The last `count` lines of a collected file, or None when the launch wrote none."""
+    try:
+        with open(path, "rb") as collected:
+            text = collected.read().decode("utf-8", errors="replace")
+    except FileNotFoundError:
+        return None
+    return text.splitlines()[-count:]
+
+
+def report(outcome, suite, build_dir: str) -> None:
+    verdict = "passed" if outcome.passed else "FAILED"
+    print(f"verification {outcome.key}: {verdict} in {outcome.seconds:.1f} s "
           f"(output in {outcome.collected})")
+    if outcome.passed:
+        return
     for reason in outcome.reasons:
         print(f"  {reason}")
+    for name, folder in launch_folders(suite, build_dir):
+        for stream in ("stdout", "stderr"):
+            lines = tail(os.path.join(folder, f"{stream}.txt"))
+            if lines is None:
+                continue
+            print(f"  {name} {stream}, its last {TAIL_LINES} lines:"
+                  + ("" if lines else " (empty)"))
+            for line in lines:
+                print(f"    {line}")
 
 
 def end_on_signal(number, _frame) -> None:
@@ -98,14 +135,19 @@ def end_on_signal(number, _frame) -> None:
     raise SystemExit(128 + number)
 
 
-def main(argv=None, suites=suite_table.SUITES, kinds=None) -> int:
+def main(argv=None, suites=suite_table.SUITES, kinds=None, held=suite_table.HELD) -> int:
     arguments = parse(sys.argv[1:] if argv is None else argv)
     if arguments.list:
+        cpus = len(os.sched_getaffinity(0))  # scripts/test's processor pool has as many slots
         for suite in suites:
-            print(suite.key, suite.limit)
+            print(row_line(suite, cpus))
+        return 0
+    if arguments.list_keys:
+        for line in suite_coverage.listing(suites):
+            print("\t".join(line))
         return 0
     try:
-        suite = checked_suite(arguments.key, suites, kinds)
+        suite = checked_suite(arguments.key, tuple(suites) + tuple(held), kinds)
         program = checked_program(arguments.build_dir)
         if suite.account and not accounts.driver_is_root():
             print(f'verification {suite.key}: not run: it needs the account "{accounts.NAME}", '
@@ -123,7 +165,8 @@ def main(argv=None, suites=suite_table.SUITES, kinds=None) -> int:
         outcome = run_suite(suite, arguments.build_dir, account, fonts.config, kinds)
     finally:
         fonts.remove()
-    report(outcome)
+    timings.record(arguments.build_dir, suite.key, outcome.seconds, outcome.passed)
+    report(outcome, suite, arguments.build_dir)
     return 0 if outcome.passed else 1
 
 

@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import accounts  # noqa: E402
 import agent_crash_companion  # noqa: E402
 import driver  # noqa: E402
+import durations  # noqa: E402
 import fixture_descriptions  # noqa: E402
 import fixture_kinds  # noqa: E402
 import fixture_testing  # noqa: E402
@@ -33,6 +34,7 @@ import process_reaping  # noqa: E402
 import run_environment  # noqa: E402
 import suite_run  # noqa: E402
 import suite_table  # noqa: E402
+import timings  # noqa: E402
 from suite_launch import Launched  # noqa: E402
 from suite_table import (CRASH_READY, DEFAULT_SELFTEST, SELFTEST, SELFTEST_PASS,  # noqa: E402
                          SNAPSHOT, SNAPSHOT_DONE, Kind, Launch, LastLine, Suite)
@@ -102,11 +104,11 @@ class DriverCase(unittest.TestCase):
         self.assertEqual(process_reaping.descendants(os.getpid()), [], "a process outlived the run")
         return outcome
 
-    def main(self, *argv: str, suites=None, kinds=None):
+    def main(self, *argv: str, suites=None, kinds=None, held=()):
         out, err = io.StringIO(), io.StringIO()
         with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
             status = driver.main(["--build-dir", self.build.root, *argv],
-                                 **({"suites": suites} if suites else {}), kinds=kinds)
+                                 **({"suites": suites} if suites else {}), kinds=kinds, held=held)
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             signal.signal(number, signal.SIG_DFL)
         return status, out.getvalue(), err.getvalue()
@@ -118,7 +120,7 @@ class EnvironmentTest(DriverCase):
                      "DISPLAY": ":0", "TMUX": "/tmp/tmux-0/default,1,0", "TMUX_PANE": "%1",
                      "LESS": "-R", "LESSOPEN": "| lesspipe %s", "VIMINIT": "set nocp",
                      "EXINIT": "set ai", "MORVA_CONFIG": "x", "APP_SELFTEST_SUITE": "printing",
-                     "LC_ALL": "C", "QT_SCALE_FACTOR": "3"}
+                     "LC_ALL": "C", "QT_SCALE_FACTOR": "3", "TMUX_TMPDIR": "/tmp"}
         folder = run_environment.RunFolder.create()
         self.addCleanup(folder.remove)
         for display, screen in ((1, (1920, 1200)), (2, (3840, 2400))):
@@ -131,6 +133,7 @@ class EnvironmentTest(DriverCase):
                 self.assertTrue(os.path.isdir(environment[name]), name)
                 self.assertEqual(os.path.dirname(environment[name]), folder.root, name)
             self.assertEqual(os.stat(environment["XDG_RUNTIME_DIR"]).st_mode & 0o777, 0o700)
+            self.assertEqual(environment["TMUX_TMPDIR"], environment["XDG_RUNTIME_DIR"])
             self.assertEqual(environment["LC_CTYPE"], "C.UTF-8")
             self.assertEqual(environment["FONTCONFIG_FILE"], "/f.conf")
             platform, _, config = environment["QT_QPA_PLATFORM"].partition(":configfile=")
@@ -691,6 +694,26 @@ class AgentCrashTest(DriverCase):
         self.assertEqual(len(agent_crash_companion.ready_faults([1], app, {})), 1)
 
 
+class ReportTest(DriverCase):
+    def test_a_failure_shows_each_streams_last_lines_and_every_run_adds_its_time(self):
+        rows = (fake_suite("fail at length"), fake_suite("pass"))
+        status, out, _ = self.main("fail-at-length", suites=rows)
+        self.assertEqual(status, 1)
+        lines = out.splitlines()
+        self.assertRegex(lines[0], r"^verification fail-at-length: FAILED in [0-9.]+ s \(output in "
+                         + self.build.collected("fail-at-length") + r"\)$")
+        self.assertEqual(lines[1:4], ["  exit status 1", '  the last line is "line 30", not '
+                                      '"SELFTEST PASS"', "  kestrune stdout, its last 20 lines:"])
+        self.assertEqual(lines[4:24], [f"    line {number}" for number in range(11, 31)])
+        self.assertEqual(lines[24:], ["  kestrune stderr, its last 20 lines:", "    a warning"])
+        self.assertEqual(self.main("pass", suites=rows)[0], 0)
+        with open(os.path.join(self.build.root, "verification", timings.FILE_NAME),
+                  encoding="utf-8") as recorded:
+            verdicts = [line.split("\t") for line in recorded.read().splitlines()]
+        self.assertEqual([(key, verdict) for key, _, verdict in verdicts],
+                         [("fail-at-length", "failed"), ("pass", "passed")])
+
+
 class BadInputTest(DriverCase):
     def test_bad_input_is_refused_with_status_two_before_anything_starts(self):
         class Server(fixture_kinds.Fixture):
@@ -741,10 +764,23 @@ class BadInputTest(DriverCase):
             self.assertEqual(status, driver.BAD_INPUT)
             self.assertIn("/root is closed to it", err)
 
-    def test_the_table_lists_each_key_with_its_limit(self):
-        status, out, _ = self.main("--list")
+    def test_the_table_lists_each_row_as_cmake_registers_it(self):
+        rows = (fake_suite("pass", key="measured", limit=60),
+                fake_suite("pass", key="unmeasured", limit=90, cpu=suite_table.ALL_CPUS,
+                           locks=("ports", "display"), long=True))
+        with unittest.mock.patch.dict(durations.DURATIONS, {"measured": 12.4}):
+            status, out, _ = self.main("--list", suites=rows)
         self.assertEqual(status, 0)
-        self.assertEqual(out.splitlines()[0], "updates 60")
+        cpus = len(os.sched_getaffinity(0))
+        self.assertEqual(out.splitlines(), [
+            "measured 60 12 lane:1 - verification",
+            f"unmeasured 90 45 lane:1,cpu:{cpus} ports,display verification-long"])
+
+    def test_a_held_row_runs_by_its_key_and_is_no_test_of_ctest(self):
+        rows, held = (fake_suite("pass"),), (fake_suite("pass", key="held"),)
+        self.assertEqual(self.main("held", suites=rows, held=held)[0], 0)
+        status, out, _ = self.main("--list", suites=rows, held=held)
+        self.assertEqual([line.split()[0] for line in out.splitlines()], ["pass"])
 
     def test_keys_name_one_row_each_and_a_row_may_launch_its_suite_by_another_value(self):
         keys = [row.key for row in suite_table.SUITES]

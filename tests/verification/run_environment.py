@@ -124,6 +124,8 @@ def run_environment(base: dict, run: RunFolder, display: int, fonts_config: str,
         "XDG_DATA_HOME": run.path("share"),
         "XDG_CACHE_HOME": run.path("cache"),
         "XDG_RUNTIME_DIR": run.path("runtime"),
+        # Each run's own tmux server: by default every run as one account meets in one.
+        "TMUX_TMPDIR": run.path("runtime"),
         "FONTCONFIG_FILE": fonts_config,
         "LC_CTYPE": "C.UTF-8",
         "QT_QPA_PLATFORM": f"offscreen:configfile={screen}",

@@ -117,6 +117,13 @@ def collection_folder(build_dir: str, key: str, launch, several: bool) -> str:
     return os.path.join(top, launch.name) if several else top
 
 
+def launch_folders(suite, build_dir: str) -> list:
+    """(name, collection folder) of each launch of `suite`."""
+    several = len(suite.launches) > 1
+    return [(launch.name, collection_folder(build_dir, suite.key, launch, several))
+            for launch in suite.launches]
+
+
 def run_companion(suite, run: Run, faults: list) -> threading.Thread:
     def body() -> None:
         try:
@@ -207,8 +214,7 @@ def start_fixtures(run: Run, kinds) -> None:
 def run_launches(run: Run, build_dir: str, fonts_config: str, reasons: list):
     suite = run.suite
     program = os.path.join(build_dir, "bin", "kestrune")
-    for launch in suite.launches:
-        collected = collection_folder(build_dir, suite.key, launch, len(suite.launches) > 1)
+    for launch, (_, collected) in zip(suite.launches, launch_folders(suite, build_dir)):
         try:
             status, faults = run_launch(suite, launch, run, program, fonts_config, collected)
         except OSError as error:

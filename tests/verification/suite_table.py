@@ -1,7 +1,10 @@
 """The suite table: one row per verification suite this build can run, with how it is launched
 (its form, arguments and environment), what it needs (fixture kinds, the "test" account, a 1x or 2x
-display), its time limit and the last line a passing run prints. run_suite.py reads it; CTest
-registers one test per row from `--list`.
+display), its time limit, the last line a passing run prints, and what it takes of the test run
+(processor slots, locks, the long label). run_suite.py reads it; CTest registers one test per row
+from `--list`, with its measured time (durations.py) as its cost. A row's limit is about twice its
+worst measured time on the two-core CI machine plus 30 s. Rows whose suite calls what has not
+landed yet stay in HELD: the driver runs them by key, CTest does not (suite_coverage.py says why).
 """
 
 from dataclasses import dataclass, field
@@ -15,6 +18,15 @@ SNAPSHOT = "snapshot"  # APP_SNAPSHOT=<run>/snapshots with APP_SNAPSHOT_SUITE=<k
 DEFAULT_SELFTEST = "default self-test"  # --selftest with no suite named
 CONTROL_EVENT = "control-event"  # --selftest with APP_SELFTEST_SUITE=control-event
 FORMS = (SELFTEST, SNAPSHOT, DEFAULT_SELFTEST, CONTROL_EVENT)
+# The application's name for what runs when no self-test key matches.
+DEFAULT_SELFTEST_KEY = "default self-test"
+
+# A row's `cpu`: beside its lane, one processor slot for a suite that computes most of its time,
+# or every slot for one whose timing checks must not share the processors.
+ONE_CPU = 1
+ALL_CPUS = "all"
+# The lock of the rows that bind listening ports on every interface.
+FORWARDING_PORTS = "forwarding-ports"
 
 
 @dataclass(frozen=True)
@@ -82,6 +94,20 @@ class Suite:
     companion: Optional[Callable] = field(default=None, compare=False)
     # The variable's value when it is not the row's key (a key both forms know, say).
     value: Optional[str] = None
+    cpu: object = None  # None, ONE_CPU or ALL_CPUS
+    locks: tuple = ()  # names of CTest resource locks: no two rows that share one run at once
+    # A timed budget, kept out of the test run ("scripts/test --long" runs it).
+    long: bool = False
+
+    @property
+    def label(self) -> str:
+        return "verification-long" if self.long else "verification"
+
+    def resource_groups(self, cpus: int) -> str:
+        """Its CTest resource group on a machine of `cpus` processors: a lane, and the processor
+        slots it takes beside it."""
+        taken = {None: 0, ONE_CPU: 1, ALL_CPUS: cpus}[self.cpu]
+        return "lane:1" + (f",cpu:{taken}" if taken else "")
 
     def kind_uses(self) -> list:
         return [use if isinstance(use, Kind) else Kind(use) for use in self.fixtures]
@@ -93,7 +119,6 @@ class Suite:
         if self.form == CONTROL_EVENT:
             return "control-event"
         return self.value or self.key
-
 
 
 def crash_row(key: str, *arguments: str) -> Suite:
@@ -127,7 +152,8 @@ SUITES = (
     # Every window that carries the product's name, in two appearances: seven captures each.
     Suite(key="branding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=14),
     # A key the dispatch does not know runs the settings gallery: 36 captures per appearance.
-    Suite(key="settings-gallery", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=240, images=72),
+    Suite(key="settings-gallery", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=240, images=72,
+          cpu=ONE_CPU),
     # Marked text painted on a fresh canvas's first draw, in both appearances at two sizes.
     Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The default self-test's first steps, up to the local shell's normal exit.
@@ -178,6 +204,11 @@ SUITES = (
     Suite(key="agent-expiry", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=2),
     *CRASH_ROWS,
 )
+
+# The whole default self-test, the longest row, waits for the check groups it still lacks.
+DEFAULT_SELFTEST_ROW = Suite(key="default-selftest", form=DEFAULT_SELFTEST,
+                             last_line=SELFTEST_PASS, limit=630, cpu=ONE_CPU)
+HELD = (DEFAULT_SELFTEST_ROW,)
 
 
 def find(key: str, suites=SUITES) -> Optional[Suite]:
