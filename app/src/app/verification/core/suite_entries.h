@@ -30,6 +30,11 @@ Task<> compositionRenderingSelftest(AppModel &model, bool);
 // APP_HOSTKEY_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
 // end of the process.
 Task<> hostKeySelftest(AppModel &model, bool);
+// agent/agent_crash_selftest: the private agent with one key (and with "--confirmation" one
+// signature pending at its sheet), the key work residue, the ready file of APP_AGENT_CRASH_READY
+// and "READY private agent crash fixture"; then it waits to be killed. A failure, or still
+// being alive after 20 s, shuts the agent down, prints "FAIL <description>" and ends with 1.
+Task<> managedAgentCrashSelftest(AppModel &model, bool);
 // forwarding/authentication_selftest: the authentication sheet checks (and the live ones when
 // APP_AUTH_FIXTURE_INFO is set, even empty), every session stopped, the last line and the end of
 // the process.
@@ -61,6 +66,12 @@ Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &dir
 // <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
 // and ends with 1.
 Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_exit_scenario, agent/agent_expiry_scenario: the private agent's unexpected exit
+// and restart, and its one-second key's expiry with the identity monitor's pauses; their PASS
+// lines and captures, "SNAPSHOT done <directory>" and status 0. A failure shuts the agent down,
+// stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> agentExitSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> agentExpirySnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
