@@ -29,10 +29,10 @@ KINDS: dict = {
     **sshd_variants.KINDS,
     **host_key_cache_fixture.KINDS,
     **forwarding_fixture.KINDS,
-    **forwarding_peer.KINDS,
     **proxy_fixtures.KINDS,
     **judge_fixtures.KINDS,
     **session_peers.KINDS,
+    **forwarding_peer.KINDS,
 }
 
 
