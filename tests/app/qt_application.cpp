@@ -3,6 +3,8 @@
  */
 #include "qt_application.h"
 
+#include "app/ui/window_style.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QThread>
@@ -21,6 +23,7 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "app_tests";
     static char *argv[] = {name, nullptr};
+    app::installWindowStyle();
     new QApplication(argc, argv);
 }
 

@@ -15,6 +15,7 @@
 #include "app/shell/application_menus.h"
 #include "app/shell/quit_signals.h"
 #include "app/shell/single_instance.h"
+#include "app/ui/window_style.h"
 #include "app/updates/app_updates.h"
 #include "app/verification/core/run_if_requested.h"
 #include "app/window/bring_to_front.h"
@@ -248,6 +249,7 @@ int KestruneApp::run(int argc, char **argv)
     ensureStandardDescriptors();
     // Writes to a closed pipe or socket fail with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
+    installWindowStyle();
     QApplication application(argc, argv);
     // No display name: Qt would append it to every window title on X11, and windows carry
     // their own titles ("Kestrune Configuration", "<session> — Kestrune"). Untitled alerts
