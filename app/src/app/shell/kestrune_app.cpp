@@ -256,11 +256,13 @@ int KestruneApp::run(int argc, char **argv)
     // fall back to this name.
     QApplication::setApplicationName(QStringLiteral("Kestrune"));
 
-    // A verification run is a process of its own, never forwarded to a running instance.
-    const bool verificationRun =
-        QProcessEnvironment::systemEnvironment().contains(QStringLiteral("APP_STORE"));
+    // A process started for verification, or over a store of its own, is a process of its own:
+    // never forwarded to a running instance (whose answer would end it with a silent success),
+    // and a verification run without a usable store is refused once its window shows.
+    const bool ownProcess = verification::verificationRequested() ||
+                            QProcessEnvironment::systemEnvironment().contains(QStringLiteral("APP_STORE"));
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    if (!verificationRun && instance.claim() == SingleInstance::Claim::forwarded)
+    if (!ownProcess && instance.claim() == SingleInstance::Claim::forwarded)
         return 0;
 
     KestruneApp kestrune;
