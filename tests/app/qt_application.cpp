@@ -3,6 +3,7 @@
  */
 #include "qt_application.h"
 
+#include "app/ui/popup_escape.h"
 #include "app/ui/window_style.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ void ensureApplication()
     static char *argv[] = {name, nullptr};
     app::installWindowStyle();
     new QApplication(argc, argv);
+    app::keepEscapeInPopups();
 }
 
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)

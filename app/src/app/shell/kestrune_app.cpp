@@ -15,6 +15,7 @@
 #include "app/shell/application_menus.h"
 #include "app/shell/quit_signals.h"
 #include "app/shell/single_instance.h"
+#include "app/ui/popup_escape.h"
 #include "app/ui/window_style.h"
 #include "app/updates/app_updates.h"
 #include "app/verification/core/run_if_requested.h"
@@ -251,6 +252,7 @@ int KestruneApp::run(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     installWindowStyle();
     QApplication application(argc, argv);
+    keepEscapeInPopups();
     // No display name: Qt would append it to every window title on X11, and windows carry
     // their own titles ("Kestrune Configuration", "<session> — Kestrune"). Untitled alerts
     // fall back to this name.
