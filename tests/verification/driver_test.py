@@ -22,7 +22,9 @@ import accounts  # noqa: E402
 import driver  # noqa: E402
 import fixture_descriptions  # noqa: E402
 import fixture_kinds  # noqa: E402
+import fixture_testing  # noqa: E402
 import judging  # noqa: E402
+import ports  # noqa: E402
 import process_reaping  # noqa: E402
 import run_environment  # noqa: E402
 import suite_run  # noqa: E402
@@ -470,6 +472,9 @@ class ServedKindsTest(DriverCase):
         return seen
 
     def test_the_server_kinds_describe_their_private_folder_and_leave_nothing(self):
+        # The certificates kind converts its keys with the build's quorlet.
+        os.symlink(os.path.join(fixture_testing.BUILD, "libexec"),
+                   os.path.join(self.build.root, "libexec"))
         connection, authentication = "APP_CONNECTION_FIXTURE_INFO", "APP_AUTH_FIXTURE_INFO"
         login = {"port", "privateKeyPath", "fingerprint"}
         jump = {"jumpPort", "jumpFingerprint", "jumpKeyPath"}
@@ -481,14 +486,32 @@ class ServedKindsTest(DriverCase):
             (("auth-password",), authentication, login),
             (("auth-kbdint",), authentication, login | {"authentication"}),
             ((Kind("jump-host", parameter="key"), "sftp-key"), connection, login | {"root"} | jump),
+            (("hostkeys",), connection, login | {"root"}),
+            (("certificates",), connection, {"port", "root", "username", "fingerprint"}),
+            (("hostkeys-rsa",), connection, login | {"cachedKey"}),
+            (("hostkeys-cache",), connection, login | {"caches", "fingerprints", "conflict"}),
+            ((Kind("shell-prompt", parameter="host-keys"),), "APP_HOSTKEY_FIXTURE_INFO", login),
+            ((Kind("shell-prompt", parameter="cached-key"),), "APP_ALGORITHM_FIXTURE_INFO",
+             login | {"warning", "preferences", "cachedKey"}),
+            ((Kind("shell-prompt", parameter="transport-preferences"),), connection, login),
+            (("kex",), connection, login),
+            (("options-live",), connection, login | {"host"}),
+            ((Kind("forwarding", parameter="both"),), connection,
+             login | {"ports", "destinationPort"}),
+            ((Kind("forwarding", parameter="gateway"),), connection,
+             login | {"sourcePort", "destinationPort"}),
+            ((Kind("jump-host", parameter="password"), "proxy-destination"), connection,
+             login | {"root", "jumpPort", "jumpFingerprint"}),
         ]
+        prefixes = {"certificates": "/tmp/tidewell-certificates-"}
         for kinds, variable, members in cases:
             with self.subTest(kinds):
                 seen = self.run_kind(*kinds)
                 described = seen["description"]
                 self.assertEqual(set(described), members)
                 folder = seen["folder"][0]
-                self.assertTrue(folder.startswith("/tmp/tidewell-hostkeys-"), folder)
+                prefix = prefixes.get(kinds[0], "/tmp/tidewell-hostkeys-")
+                self.assertTrue(folder.startswith(prefix), folder)
                 self.assertEqual(described.get("root", folder), folder)
                 self.assertRegex(described["fingerprint"], "^SHA256:[A-Za-z0-9+/]{43}$")
                 self.assertEqual(list(seen["environment"]), [variable])
@@ -496,6 +519,12 @@ class ServedKindsTest(DriverCase):
                 if "privateKeyPath" in described:
                     self.assertEqual(os.path.dirname(described["privateKeyPath"]), folder)
                     self.assertEqual(seen["key mode"], 0o600)
+                reserved = [described["port"], *described.get("ports", []),
+                            *[described[name] for name in ("sourcePort", "destinationPort")
+                              if name in described]]
+                for port in reserved:
+                    self.assertFalse(os.path.exists(ports.PortRegistry().entry(port)),
+                                     f"the reservation of port {port} outlived the run")
 
     def test_agent_crash_names_a_ready_file_in_its_own_folder_and_describes_nothing(self):
         seen = self.run_kind("agent-crash")

@@ -10,6 +10,7 @@ TEMPORARY_ROOT = "/tmp"
 
 # Folder prefixes; mkdtemp adds the random suffix.
 HOST_KEYS_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-hostkeys-"
+CERTIFICATES_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-certificates-"
 AGENT_CRASH_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-agent-crash-"
 
 # The account every fixture server accepts, and nobody else.

@@ -56,10 +56,13 @@ class FixtureConstantsTest(unittest.TestCase):
 
     def test_the_prefixes_stand_on_the_one_temporary_root(self):
         self.assertEqual(fixture_constants.TEMPORARY_ROOT, macro_root())
-        for name in ("HOST_KEYS_FIXTURE_PREFIX", "AGENT_CRASH_FIXTURE_PREFIX"):
-            self.assertTrue(getattr(fixture_constants, name).startswith(macro_root() + "/"), name)
-        for prefix in ("/tidewell-hostkeys-", "/tidewell-agent-crash-"):
-            self.assertIn(f'{ROOT_MACRO} "{prefix}"', read(HEADER), "not built on the root")
+        prefixes = [value for name, value in vars(fixture_constants).items()
+                    if name.endswith("_FIXTURE_PREFIX")]
+        self.assertGreater(len(prefixes), 0)
+        for prefix in prefixes:
+            self.assertTrue(prefix.startswith(macro_root() + "/"), prefix)
+            own = prefix.removeprefix(macro_root())
+            self.assertIn(f'{ROOT_MACRO} "{own}"', read(HEADER), "not built on the root")
 
 
 if __name__ == "__main__":

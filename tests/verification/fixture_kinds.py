@@ -6,6 +6,11 @@ KINDS is refused before anything starts.
 import agent_crash_fixture
 import asyncssh_fixture
 import authentication_fixtures
+import certificate_fixture
+import forwarding_fixture
+import host_key_cache_fixture
+import sshd_fixture
+import sshd_variants
 import transport_fixtures
 from fixture import Description, Fixture  # noqa: F401 (the kinds' base, for the rows' own)
 
@@ -15,6 +20,11 @@ KINDS: dict = {
     **transport_fixtures.KINDS,
     **authentication_fixtures.KINDS,
     **agent_crash_fixture.KINDS,
+    **sshd_fixture.KINDS,
+    **certificate_fixture.KINDS,
+    **sshd_variants.KINDS,
+    **host_key_cache_fixture.KINDS,
+    **forwarding_fixture.KINDS,
 }
 
 

@@ -24,10 +24,11 @@ OUTPUT_GRACE = 10.0  # seconds for the output to end once the run's processes ar
 
 class Run:
     """What a run's fixtures and companions see: its folders, its account, its deadline, its
-    fixtures in the row's order and the launch in progress."""
+    fixtures in the row's order, the launch in progress and the build whose helpers it runs."""
 
-    def __init__(self, suite, folder, account, deadline: float) -> None:
+    def __init__(self, suite, folder, account, deadline: float, build_dir: str) -> None:
         self.suite = suite
+        self.build_dir = build_dir
         self.folder = folder
         self.account = account
         self.deadline = deadline
@@ -207,7 +208,7 @@ def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None) -> 
     outcome = Outcome(suite.key, collected=os.path.join(build_dir, "verification", suite.key))
     shutil.rmtree(outcome.collected, ignore_errors=True)
     folder = run_environment.RunFolder.create()
-    run = Run(suite, folder, account, started + suite.limit)
+    run = Run(suite, folder, account, started + suite.limit, build_dir)
     try:
         start_fixtures(run, fixture_kinds.KINDS if kinds is None else kinds)
         run_launches(run, build_dir, fonts_config, outcome.reasons)

@@ -125,6 +125,18 @@ SUITES = (
           limit=60, images=4),
     # The unknown-key sheet for a bracketed IPv6 endpoint, in two appearances.
     Suite(key="canonical-endpoints", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The authentication sheet against four fake helpers; no live fixture, no server.
+    Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The local, server and validation sheets of a fake helper, in two appearances.
+    Suite(key="authentication-snapshot", form=SNAPSHOT, value="authentication",
+          last_line=SNAPSHOT_DONE, limit=60, images=6),
+    # Plain SFTP uploads and downloads through the real copy helper (Restart, a missing file,
+    # host-key Cancel, Disconnect), then the File Transfer window in both directions and
+    # appearances.
+    Suite(key="transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, fixtures=("sftp-key",),
+          account=True, images=4),
+    # The File Transfer window's four captures alone.
+    Suite(key="transfers-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
 )
 
 

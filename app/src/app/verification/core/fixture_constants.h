@@ -14,6 +14,7 @@ namespace app::verification {
 
 // Folder prefixes; the driver's mkdtemp adds the random suffix.
 inline constexpr char kHostKeysFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-hostkeys-";
+inline constexpr char kCertificatesFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-certificates-";
 inline constexpr char kAgentCrashFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-agent-crash-";
 
 // The account every fixture server accepts, and nobody else.

@@ -29,7 +29,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"composition-rendering", "compositionRenderingSelftest", none, compositionRenderingSelftest},
     {"backpressure", "backpressureSelftest", none},
     {"host-keys", "hostKeySelftest", none, hostKeySelftest},
-    {"authentication", "authenticationSelftest", none},
+    {"authentication", "authenticationSelftest", none, authenticationSelftest},
     {"algorithm-warnings", "algorithmWarningSelftest", none},
     {"algorithm-audit", "algorithmWarningAudit", none},
     {"forwarding-both", "bothForwardingSelftest", none},
