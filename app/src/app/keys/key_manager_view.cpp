@@ -96,6 +96,7 @@ KeyManagerView::KeyManagerView(KeyManagerModel &model, QWidget *parent) : QWidge
     controls_.tabs->addTab(convertTab(), tr("Convert"));
     controls_.tabs->setFixedHeight(tabHeight);
     auto *status = styledLabel(TextStyle::callout, true, this);
+    status->setWordWrap(true); // a failure's sentence may take more than the width
     controls_.status = status;
 
     QWidget *sections[] = {heading(),    controls_.tabs,  protectionGroup(),
