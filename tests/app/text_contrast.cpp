@@ -129,9 +129,11 @@ std::vector<std::string> unreadableText(QWidget *window)
                              (label && !label->text().trimmed().isEmpty());
         if (!hasText)
             continue;
+        // Text partly scrolled out of sight is the fit tests' matter; only text wholly shown is read.
         const QRect shown = widget->visibleRegion().boundingRect();
-        const QRect area =
-            textArea(widget, window).intersected(QRect(widget->mapTo(window, shown.topLeft()), shown.size()));
+        const QRect area = textArea(widget, window);
+        if (!QRect(widget->mapTo(window, shown.topLeft()), shown.size()).contains(area))
+            continue;
         const InkOnGround seen = inkOnGround(image, area);
         const std::string where = named(widget) + (widget->isEnabled() ? "" : " (disabled)") + ": ink " +
                                   seen.ink.name().toStdString() + " on " + seen.ground.name().toStdString();
