@@ -8,7 +8,11 @@ import asyncssh_fixture
 import authentication_fixtures
 import certificate_fixture
 import forwarding_fixture
+import forwarding_peer
 import host_key_cache_fixture
+import judge_fixtures
+import proxy_fixtures
+import session_peers
 import sshd_fixture
 import sshd_variants
 import transport_fixtures
@@ -25,6 +29,10 @@ KINDS: dict = {
     **sshd_variants.KINDS,
     **host_key_cache_fixture.KINDS,
     **forwarding_fixture.KINDS,
+    **proxy_fixtures.KINDS,
+    **judge_fixtures.KINDS,
+    **session_peers.KINDS,
+    **forwarding_peer.KINDS,
 }
 
 

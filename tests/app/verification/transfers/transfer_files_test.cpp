@@ -23,7 +23,9 @@ using app::verification::FileKind;
 using app::verification::folderEntries;
 using app::verification::probeFile;
 using app::verification::readWholeFile;
+using app::verification::setModified;
 using app::verification::writeWholeFile;
+using app::verification::writeZeroFile;
 namespace fs = std::filesystem;
 
 // The error number of what `action` throws, 0 when it throws nothing.
@@ -89,9 +91,33 @@ TEST_F(TransferFilesTest, ReadsAndWritesNeverGoThroughALinkNorWaitOnAFifo)
 
     EXPECT_EQ(errorOf([&] { readWholeFile(path("link")); }), ELOOP);
     EXPECT_EQ(errorOf([&] { writeWholeFile(path("link"), "x"); }), ELOOP);
+    EXPECT_EQ(errorOf([&] { writeZeroFile(path("link"), 4); }), ELOOP);
     EXPECT_EQ(kit_test::readFile(path("file")), "bytes") << "the link's target is untouched";
     EXPECT_EQ(errorOf([&] { readWholeFile(path("fifo")); }), EINVAL);
     EXPECT_EQ(errorOf([&] { readWholeFile(path("absent")); }), ENOENT);
+}
+
+TEST_F(TransferFilesTest, AZeroFileReplacesWhatWasThereWithExactlyItsSize)
+{
+    writeWholeFile(path("zeros"), "previous bytes, longer than the file will be");
+    writeZeroFile(path("zeros"), 3);
+    EXPECT_EQ(readWholeFile(path("zeros")), std::string(3, '\0'));
+    writeZeroFile(path("large"), 8 << 20);
+    EXPECT_EQ(probeFile(path("large")).size, 8u << 20);
+    EXPECT_EQ(readWholeFile(path("large")), std::string(8 << 20, '\0'));
+}
+
+TEST_F(TransferFilesTest, AModificationTimeIsSetOnThePathItselfToTheNanosecond)
+{
+    using std::chrono::nanoseconds;
+    const std::chrono::sys_time<nanoseconds> when{nanoseconds(1'234'567'000'000'123)};
+    setModified(path("file"), when);
+    EXPECT_EQ(probeFile(path("file")).modified, when);
+    const auto fileTime = probeFile(path("file")).modified;
+    setModified(path("link"), when + std::chrono::seconds(5));
+    EXPECT_EQ(probeFile(path("link")).modified, when + std::chrono::seconds(5));
+    EXPECT_EQ(probeFile(path("file")).modified, fileTime) << "the link's target keeps its time";
+    EXPECT_EQ(errorOf([&] { setModified(path("absent"), when); }), ENOENT);
 }
 
 TEST_F(TransferFilesTest, AListingHoldsEveryNameInByteOrder)

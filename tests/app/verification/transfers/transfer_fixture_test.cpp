@@ -2,7 +2,8 @@
  * The transfer scenarios' fixture step as a table: the prefix and the plain-path rule on the
  * variable (checked before the file is read), the required keys and their types, and the root,
  * key and data-folder checks with the rule's own sentences; a sibling folder sharing the name's
- * beginning, a trailing slash and a ".." are all refused.
+ * beginning, a trailing slash and a ".." are all refused, and so is a password login's fixture
+ * without its password.
  */
 #include "app/verification/transfers/transfer_fixture.h"
 
@@ -45,6 +46,12 @@ const FixtureRule dataRule{app::verification::kHostKeysFixturePrefix,
                            false,
                            missing,
                            notPrivate};
+const FixtureRule passwordRule{app::verification::kHostKeysFixturePrefix,
+                               {FixtureKey::root, FixtureKey::password},
+                               {FixturePathCheck::root},
+                               false,
+                               missing,
+                               notPrivate};
 const FixtureRule resumeRule{
     app::verification::kHostKeysFixturePrefix, {FixtureKey::privateKeyPath}, {}, true, missing, notPrivate};
 
@@ -113,6 +120,13 @@ TEST_F(TransferFixtureTest, AcceptsTheDriversFixtureAndReadsItsKeys)
     const std::string bare = write(R"({"port":2222,"privateKeyPath":")" + folder + R"(/k"})");
     const TransferFixture resume = readTransferFixture(resumeRule, bare, "/tmp/kv-run/data", true);
     EXPECT_EQ(resume.root, "");
+    EXPECT_EQ(resume.password, "");
+
+    // A password login's fixture has no key; its password is the driver's, never one of ours.
+    const std::string password = write(R"({"port":2222,"root":")" + folder + R"(","password":"qzkxwv"})");
+    const TransferFixture login = readTransferFixture(passwordRule, password, "/tmp/kv-run/data", true);
+    EXPECT_EQ(login.password, "qzkxwv");
+    EXPECT_EQ(login.privateKeyPath, "");
 }
 
 TEST_F(TransferFixtureTest, RefusesEachWayAPathCanLeaveTheFixture)
@@ -163,6 +177,8 @@ TEST_F(TransferFixtureTest, RefusesEachWayAPathCanLeaveTheFixture)
          true, notPrivate},
         {"missing key", plainRule, [this] { return write(R"({"port":2222,"root":")" + folder + R"("})"); },
          "/tmp/kv/data", true, "error: Cannot read privateKeyPath: the key is missing."},
+        {"a password login without its password", passwordRule, [this] { return good(); }, "/tmp/kv/data",
+         true, "error: Cannot read password: the key is missing."},
         {"wrong type", plainRule,
          [this] {
              return write(R"({"port":"2222","privateKeyPath":")" + folder + R"(/k","root":")" + folder +

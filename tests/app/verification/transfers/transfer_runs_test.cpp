@@ -2,8 +2,9 @@
  * One transfer's launch and finish wait, against the python3 fake helper on a real event
  * channel: a session without a child returns at once with only the settle; a host-key sheet is
  * answered at the configured button and an authentication sheet with the chosen reply, as the
- * helper reads them; the time-out's sentence with its detail, and the stop before it; a session
- * re-read each round; and a launch that fails with its own sentence or the model's.
+ * helper reads them, and fields the sheet left filled are thrown when asked; a condition that
+ * holds ends the wait early; the time-out's sentence with its detail, and the stop before it; a
+ * session re-read each round; and a launch that fails with its own sentence or the model's.
  */
 #include "app/verification/transfers/transfer_runs.h"
 
@@ -13,8 +14,12 @@
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
+#include "app/window/sheets/authentication_prompt_presenter.h"
 
 #include "kit/transfer/file_transfer_request.h"
+
+#include <QLineEdit>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -142,13 +147,64 @@ TEST_F(TransferWaitTest, AnAuthenticationSheetGetsTheChosenReply)
     }
 }
 
+TEST_F(TransferWaitTest, FieldsLeftFilledAfterThePressAreThrownWhenTheWaitChecksThem)
+{
+    kit::SSHAuthenticationRequest onePrompt = app_test::authenticationRequest(5);
+    onePrompt.prompts = {{"Password: ", false}};
+    const struct {
+        const char *name;
+        bool refill; // a field that fills itself again once emptied, as a sheet that kept it would
+        std::string sentence;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"emptied by the sheet", false, "Fields kept", std::nullopt},
+        {"kept, checked", true, "Fields kept", "Fields kept"},
+        {"kept, unchecked", true, "", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(report());
+        TerminalWindowController &controller = runFakeHelper({sendStep(onePrompt), "reply", "exit:0"});
+        RecordedWait recorded;
+        recorded.wait.fieldsLeftFilled = c.sentence;
+        recorded.wait.authentication = [&](const kit::SSHAuthenticationRequest *) {
+            for (const QPointer<QLineEdit> &field : controller.authenticationPrompts().fields())
+                if (c.refill)
+                    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString &text) {
+                        if (text.isEmpty())
+                            field->setText("typed");
+                    });
+            return std::optional(AuthenticationReply{"typed", app::verification::continueButton});
+        };
+        EXPECT_EQ(recorded.run(controller), c.expected);
+        controller.workspace().session().stop();
+    }
+}
+
+TEST_F(TransferWaitTest, UntilEndsTheWaitInTheRoundItHoldsWithTheChildStillThere)
+{
+    TerminalWindowController &controller = runFakeHelper({"print:STILL_COPYING"});
+    int tests = 0;
+    RecordedWait recorded;
+    recorded.wait.rounds = {50, 20ms};
+    recorded.wait.until = [&] { return ++tests == 3; };
+    EXPECT_EQ(recorded.run(controller), std::nullopt);
+    EXPECT_EQ(tests, 3);
+    EXPECT_EQ(recorded.pauses, (std::vector<std::chrono::milliseconds>{20ms, 20ms, 100ms}))
+        << "no pause in the round it held, then the settle";
+    EXPECT_TRUE(controller.workspace().session().hasChildProcess());
+    controller.workspace().session().stop();
+}
+
 TEST_F(TransferWaitTest, ATimeOutCarriesItsDetailAndStopsTheSessionWhenAsked)
 {
     const struct {
         TimeoutDetail detail;
         bool stop;
-    } cases[] = {
-        {TimeoutDetail::none, false}, {TimeoutDetail::eventLog, true}, {TimeoutDetail::terminalText, false}};
+    } cases[] = {{TimeoutDetail::none, false},
+                 {TimeoutDetail::eventLog, true},
+                 {TimeoutDetail::terminalText, false},
+                 {TimeoutDetail::eventLogAndText, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.detail));
         TerminalWindowController &controller = runFakeHelper({"print:STILL_COPYING"});
@@ -162,9 +218,10 @@ TEST_F(TransferWaitTest, ATimeOutCarriesItsDetailAndStopsTheSessionWhenAsked)
         const std::string log = eventLogText(controller);
         const std::string text = terminalText(controller);
         const std::optional<std::string> failure = recorded.run(controller);
-        const std::string detail = c.detail == TimeoutDetail::eventLog       ? log
-                                   : c.detail == TimeoutDetail::terminalText ? text
-                                                                             : "";
+        const std::string detail = c.detail == TimeoutDetail::eventLog          ? log
+                                   : c.detail == TimeoutDetail::terminalText    ? text
+                                   : c.detail == TimeoutDetail::eventLogAndText ? log + " " + text
+                                                                                : "";
         EXPECT_EQ(failure, "Did not finish: " + detail);
         EXPECT_EQ(recorded.pauses, std::vector<std::chrono::milliseconds>(5, 20ms)) << "no settle";
         EXPECT_EQ(session.isRunning(), !c.stop);

@@ -2,7 +2,7 @@
  * The transfer snapshot suite in this process: "transfers-ui" fills the File Transfer window
  * with its sample values and takes the four captures in their order, each with that window
  * active after its settle, the names lower-cased from the directions' raw values; "transfers"
- * without a fixture fails its first check before any capture or any file.
+ * and "transfers-auth" without a fixture fail their first check before any capture or any file.
  */
 #include "../../model/fake_helper.h"
 #include "../snapshots/snapshot_suite_fixture.h"
@@ -85,12 +85,22 @@ TEST_F(TransferSnapshotsTest, TheWindowOnlyKeyCapturesTheSampleFormInBothDirecti
 TEST_F(TransferSnapshotsTest, TheChecksFailBeforeAnyCaptureWithoutAFixture)
 {
     const app_test::ScopedVariable unset("APP_CONNECTION_FIXTURE_INFO", std::nullopt);
-    EXPECT_EQ(runSuite("transfers"), "Missing private transfer fixture");
-    EXPECT_TRUE(capturedNames(output).empty()) << output;
-    EXPECT_TRUE(names().empty()) << "the folder alone";
-    EXPECT_EQ(output.find("PASS"), std::string::npos) << output;
-    EXPECT_EQ(kestrune->model().transferController(), nullptr);
-    EXPECT_TRUE(kestrune->model().terminalWindows().empty());
+    const struct {
+        const char *suite;
+        const char *sentence;
+    } cases[] = {
+        {"transfers", "Missing private transfer fixture"},
+        {"transfers-auth", "Missing private password transfer fixture"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.suite);
+        EXPECT_EQ(runSuite(c.suite), c.sentence);
+        EXPECT_TRUE(capturedNames(output).empty()) << output;
+        EXPECT_TRUE(names().empty()) << "the folder alone";
+        EXPECT_EQ(output.find("PASS"), std::string::npos) << output;
+        EXPECT_EQ(kestrune->model().transferController(), nullptr);
+        EXPECT_TRUE(kestrune->model().terminalWindows().empty());
+    }
 }
 
 } // namespace

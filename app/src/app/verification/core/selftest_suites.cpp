@@ -35,7 +35,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"forwarding-both", "bothForwardingSelftest", none},
     {"gateway-forwarding", "gatewayForwardingSelftest", none},
     {"literal-transfer-names", "literalTransferNamesSelftest", none},
-    {"agent-crash", "managedAgentCrashSelftest", none},
+    {"agent-crash", "managedAgentCrashSelftest", none, managedAgentCrashSelftest},
     {"agent-quit", "managedAgentQuitSelftest", none},
     {"printing", "printingSelftest", none},
     {"windows-import", "windowsImportSelftest", none},

@@ -30,6 +30,11 @@ Task<> compositionRenderingSelftest(AppModel &model, bool);
 // APP_HOSTKEY_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
 // end of the process.
 Task<> hostKeySelftest(AppModel &model, bool);
+// agent/agent_crash_selftest: the private agent with one key (and with "--confirmation" one
+// signature pending at its sheet), the key work residue, the ready file of APP_AGENT_CRASH_READY
+// and "READY private agent crash fixture"; then it waits to be killed. A failure, or still
+// being alive after 20 s, shuts the agent down, prints "FAIL <description>" and ends with 1.
+Task<> managedAgentCrashSelftest(AppModel &model, bool);
 // forwarding/authentication_selftest: the authentication sheet checks (and the live ones when
 // APP_AUTH_FIXTURE_INFO is set, even empty), every session stopped, the last line and the end of
 // the process.
@@ -61,15 +66,30 @@ Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &dir
 // <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
 // and ends with 1.
 Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_exit_scenario, agent/agent_expiry_scenario: the private agent's unexpected exit
+// and restart, and its one-second key's expiry with the identity monitor's pauses; their PASS
+// lines and captures, "SNAPSHOT done <directory>" and status 0. A failure shuts the agent down,
+// stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> agentExitSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> agentExpirySnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
 Task<> authenticationSnapshots(AppModel &model, const std::string &directory, bool);
-// transfers/transfer_snapshots: the key's checks ("transfers" the plain transfer checks;
-// "transfers-auth" ends with "FAIL not implemented: transfers-auth"), the four File Transfer
-// captures, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
-// session, prints "FAIL <description>" and ends with 1.
+// transfers/transfer_snapshots: the key's checks ("transfers" the plain transfer checks,
+// "transfers-auth" the password-authenticated ones), the four File Transfer captures, "SNAPSHOT
+// done <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
 Task<> transferSnapshots(AppModel &model, const std::string &directory, bool);
+// transfers/sftp_console_snapshots: the console's checks ("sftp-console" in full with its two
+// captures, "sftp-console-retry" quit, Restart and Disconnect only), every terminal window's
+// session stopped, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal
+// window's session, prints "FAIL <description>" and ends with 1.
+Task<> sftpConsoleSnapshots(AppModel &model, const std::string &directory, bool);
+// transfers/sftp_resume_checks: the seven resume checks, the four File Transfer captures,
+// "SNAPSHOT done <directory>" and status 0 with the transfer windows left as they are; a failure
+// stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> sftpResumeChecks(AppModel &model, const std::string &directory, bool);
 
 // Check groups of the default self-test's second phase: the model and the check.
 

@@ -5,13 +5,14 @@
 #include "app/verification/forwarding/authentication_selftest.h"
 
 #include "app/verification/core/suite_entries.h"
+#include "app/verification/forwarding/live_authentication_checks.h"
 
 namespace app::verification {
 
 SheetSelftestGroups authenticationGroups()
 {
-    return {authenticationChecks, "authenticationChecks", nullptr, "liveAuthenticationChecks",
-            "APP_AUTH_FIXTURE_INFO"};
+    return {authenticationChecks, "authenticationChecks", liveAuthenticationChecks,
+            "liveAuthenticationChecks", "APP_AUTH_FIXTURE_INFO"};
 }
 
 Task<> authenticationSelftest(AppModel &model, bool)

@@ -10,7 +10,6 @@
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
-#include "app/verification/core/run_output.h"
 #include "app/verification/transfers/loopback_profile.h"
 #include "app/verification/transfers/transfer_bytes.h"
 #include "app/verification/transfers/transfer_cleanup.h"
@@ -74,8 +73,6 @@ struct PlainTransfers {
     std::filesystem::path destination() const { return fixture.path(destinationName); }
 };
 
-void pass(std::string_view sentence) { printLine("PASS " + std::string(sentence)); }
-
 // Answers sheets until the helper's exit has been handled: a host key or algorithm warning
 // once with `trust`, else cancelled; a credential prompt with empty fields.
 Task<> finishTransfer(TerminalWindowController &controller, bool trust, const WaitSleep &sleep)
@@ -99,7 +96,8 @@ Task<> checkUpload(PlainTransfers &run)
     const std::string text = terminalText(window);
     if (!same || text.find("100%") == std::string::npos)
         throw kit::ProfileError("Upload bytes/progress failed: " + text);
-    pass("actual native SFTP upload preserves binary bytes and reports completed progress with typed trust");
+    printPass(
+        "actual native SFTP upload preserves binary bytes and reports completed progress with typed trust");
 }
 
 Task<TerminalWindowController *> checkDownload(PlainTransfers &run)
@@ -111,7 +109,7 @@ Task<TerminalWindowController *> checkDownload(PlainTransfers &run)
     const FileProbe probe = probeFile(run.destination());
     if (digestOf(readWholeFile(run.destination())) != digestOf(run.payload) || probe.mode != 0600)
         throw kit::ProfileError("Download hash or permissions failed");
-    pass("native download atomically replaces existing destination with matching SHA-256 and mode 0600");
+    printPass("native download atomically replaces existing destination with matching SHA-256 and mode 0600");
     co_return &window;
 }
 
@@ -126,7 +124,7 @@ Task<> checkRestart(PlainTransfers &run, TerminalWindowController &downloadWindo
     co_await finished;
     if (readWholeFile(run.destination()) != run.payload)
         throw kit::ProfileError("Retry changed transfer destination/settings");
-    pass("Restart retries original transfer/settings despite unrelated draft edits");
+    printPass("Restart retries original transfer/settings despite unrelated draft edits");
 }
 
 // A download that must end without touching the destination, and the result line that says
@@ -164,7 +162,7 @@ Task<> checkPreserved(PlainTransfers &run, const PreservingDownload &check, cons
     if (readWholeFile(run.destination()) != preserved ||
         terminalText(window).find(check.resultLine) == std::string::npos)
         throw kit::ProfileError(std::string(check.failure));
-    pass(check.sentence);
+    printPass(check.sentence);
 }
 
 Task<> checkDisconnect(PlainTransfers &run, const std::string &preserved)
@@ -183,7 +181,8 @@ Task<> checkDisconnect(PlainTransfers &run, const std::string &preserved)
     if (session().hasChildProcess() || readWholeFile(run.destination()) != preserved ||
         !noStagingLeft(run.fixture.folder) || !noPersistentTrust(run.model))
         throw kit::ProfileError("Disconnect/temporary/trust cleanup failed");
-    pass("Disconnect reaps helper, removes private download staging and leaves trust/destination unchanged");
+    printPass(
+        "Disconnect reaps helper, removes private download staging and leaves trust/destination unchanged");
 }
 
 } // namespace

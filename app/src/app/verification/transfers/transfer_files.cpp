@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +29,15 @@ FileKind kindOf(mode_t mode)
     if (S_ISLNK(mode))
         return FileKind::link;
     return FileKind::other;
+}
+
+// Created (0644 before the umask) or truncated, never through a final link.
+Descriptor createOrEmpty(const std::filesystem::path &path, const std::string &what)
+{
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!file.valid())
+        throwErrno(errno, what);
+    return file;
 }
 
 } // namespace
@@ -69,11 +79,30 @@ std::string readWholeFile(const std::filesystem::path &path)
 void writeWholeFile(const std::filesystem::path &path, std::string_view bytes)
 {
     const std::string what = "Cannot write " + path.native();
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!file.valid())
-        throwErrno(errno, what);
+    Descriptor file = createOrEmpty(path, what);
     kit::posix::writeAll(file.get(), bytes, what);
     file.close(what);
+}
+
+void writeZeroFile(const std::filesystem::path &path, std::uintmax_t size)
+{
+    const std::string what = "Cannot write " + path.native();
+    Descriptor file = createOrEmpty(path, what);
+    if (::ftruncate(file.get(), static_cast<off_t>(size)) != 0)
+        throwErrno(errno, what);
+    file.close(what);
+}
+
+void setModified(const std::filesystem::path &path, std::chrono::sys_time<std::chrono::nanoseconds> time)
+{
+    const auto since = time.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(seconds.count()), static_cast<long>((since - seconds).count())},
+    };
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        throwErrno(errno, "Cannot set the time of " + path.native());
 }
 
 std::vector<std::string> folderEntries(const std::filesystem::path &folder)

@@ -62,6 +62,8 @@ TransferFixture readTransferFixture(const FixtureRule &rule, const std::optional
         fixture.privateKeyPath = fields.required<std::string>("privateKeyPath");
     if (declares(rule, FixtureKey::root))
         fixture.root = fields.required<std::string>("root");
+    if (declares(rule, FixtureKey::password))
+        fixture.password = fields.required<std::string>("password");
     fixture.dataFolder = dataFolder;
     for (const FixturePathCheck check : rule.checks)
         if (!passes(check, fixture))

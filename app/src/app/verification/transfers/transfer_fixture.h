@@ -1,10 +1,11 @@
 /*
  * The fixture step of every transfer scenario. APP_CONNECTION_FIXTURE_INFO names the connection
  * fixture file that the outside driver leaves in its private fixture folder ({port,
- * privateKeyPath, root}); each scenario reads it by its own rule: the prefix the path must begin
- * with, the keys it requires, its path checks in order and its two refusal sentences. Every
- * path the step accepts (the file, the root, the key and the data folder) must also spell itself
- * plainly (private_path.h), so that no "." or ".." carries a prefix somewhere else.
+ * privateKeyPath, root}, or {port, root, password} for a password login); each scenario reads it
+ * by its own rule: the prefix the path must begin with, the keys it requires, its path checks in
+ * order and its two refusal sentences. Every path the step accepts (the file, the root, the key
+ * and the data folder) must also spell itself plainly (private_path.h), so that no "." or ".."
+ * carries a prefix somewhere else.
  */
 #pragma once
 
@@ -30,8 +31,9 @@ inline constexpr std::size_t connectionFixtureLimit = 64 * 1024;
 // driver's own folders begin with kHostKeysFixturePrefix (fixture_constants.h).
 inline constexpr char temporaryRootPrefix[] = TIDEWELL_TEMPORARY_ROOT "/";
 
-// The keys a rule may require besides "port", which every rule requires.
-enum class FixtureKey { privateKeyPath, root };
+// The keys a rule may require besides "port", which every rule requires. "password" is the
+// account's password, which the driver draws afresh for each run: a scenario keeps none of its own.
+enum class FixtureKey { privateKeyPath, root, password };
 
 enum class FixturePathCheck {
     root, // "root" is the fixture folder's path exactly (a trailing slash makes it differ)
@@ -58,6 +60,8 @@ struct TransferFixture {
     // Empty unless the rule requires the key.
     std::string privateKeyPath;
     std::string root;
+    // Empty unless the rule requires it. Never printed: only searched for as a leak.
+    std::string password;
     std::filesystem::path dataFolder;
 
     // `name` inside the fixture folder, taken as it stands.

@@ -4,9 +4,11 @@
 #include "app/verification/transfers/transfer_runs.h"
 
 #include "app/application/app_model.h"
+#include "app/filetransfer/file_transfer_controller.h"
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
+#include "app/verification/core/run_output.h"
 #include "app/verification/core/sheet_buttons.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
@@ -19,6 +21,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
+#include <vector>
+
 namespace app::verification {
 
 namespace {
@@ -29,36 +34,49 @@ void answerVerification(TerminalWindowController &controller, std::size_t button
         pressSheetButton(*sheet, button);
 }
 
+bool anyFilled(const std::vector<QPointer<QLineEdit>> &fields)
+{
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const QPointer<QLineEdit> &field) { return field && !field->text().isEmpty(); });
+}
+
 void answerAuthentication(TerminalWindowController &controller, const TerminalSession &session,
-                          const AuthenticationAnswer &answer)
+                          const TransferWait &wait)
 {
     AuthenticationPromptPresenter &prompts = controller.authenticationPrompts();
     PromptSheet *sheet = prompts.alert();
-    if (!sheet || !answer)
+    if (!sheet || !wait.authentication)
         return;
-    const std::optional<AuthenticationReply> reply = answer(session.nativeRequests().authenticationRequest());
+    const std::optional<AuthenticationReply> reply =
+        wait.authentication(session.nativeRequests().authenticationRequest());
     if (!reply)
         return;
+    // The presenter lets go of its fields when the sheet ends; these are the ones answered.
+    const std::vector<QPointer<QLineEdit>> fields = prompts.fields();
     if (reply->fieldText)
-        for (const QPointer<QLineEdit> &field : prompts.fields())
+        for (const QPointer<QLineEdit> &field : fields)
             if (field)
                 field->setText(QString::fromStdString(*reply->fieldText));
     pressSheetButton(*sheet, reply->button);
+    if (!wait.fieldsLeftFilled.empty() && anyFilled(fields))
+        throw kit::ProfileError(wait.fieldsLeftFilled);
 }
 
 bool hasChild(const TerminalSession *session) { return session && session->hasChildProcess(); }
 
-std::string timeoutSentence(const TransferWait &wait, const TerminalSession &session)
-{
-    switch (wait.detail) {
-    case TimeoutDetail::none: return wait.timeout;
-    case TimeoutDetail::eventLog: return wait.timeout + session.eventLog().text();
-    case TimeoutDetail::terminalText: return wait.timeout + session.copy(true);
-    }
-    return wait.timeout;
-}
-
 } // namespace
+
+std::string withDetail(std::string sentence, TimeoutDetail detail, const TerminalSession &session)
+{
+    switch (detail) {
+    case TimeoutDetail::none: return sentence;
+    case TimeoutDetail::eventLog: return sentence + session.eventLog().text();
+    case TimeoutDetail::terminalText: return sentence + session.copy(true);
+    case TimeoutDetail::eventLogAndText:
+        return sentence + session.eventLog().text() + " " + session.copy(true);
+    }
+    return sentence;
+}
 
 TerminalWindowController &launchTransfer(AppModel &model, const kit::FileTransferRequest &request,
                                          std::string_view failure, bool preferConnectionError)
@@ -92,17 +110,21 @@ Task<> waitForTransferEnd(TerminalWindowController &controller, TransferWait wai
             watched = &controller.workspace().session();
         return watched.data();
     };
-    for (int round = 0; round < wait.rounds.rounds; ++round) {
+    bool reached = false;
+    for (int round = 0; round < wait.rounds.rounds && !reached; ++round) {
         TerminalSession *current = session();
         if (!hasChild(current))
             continue;
         answerVerification(controller, wait.verificationButton);
-        answerAuthentication(controller, *current, wait.authentication);
+        answerAuthentication(controller, *current, wait);
+        reached = wait.until && wait.until();
+        if (reached)
+            continue;
         Task<> pause = sleep(wait.rounds.step);
         co_await pause;
     }
-    if (TerminalSession *current = session(); hasChild(current)) {
-        const std::string sentence = timeoutSentence(wait, *current);
+    if (TerminalSession *current = session(); !reached && hasChild(current)) {
+        const std::string sentence = withDetail(wait.timeout, wait.detail, *current);
         if (wait.stopOnTimeout)
             current->stop();
         throw kit::ProfileError(sentence);
@@ -112,6 +134,14 @@ Task<> waitForTransferEnd(TerminalWindowController &controller, TransferWait wai
         co_await settle;
     }
 }
+
+std::optional<std::string> transferMessage(const AppModel &model)
+{
+    const FileTransferController *transfers = model.transferController();
+    return transfers ? std::optional(transfers->model().message()) : std::nullopt;
+}
+
+void printPass(std::string_view sentence) { printLine("PASS " + std::string(sentence)); }
 
 std::string terminalText(const TerminalWindowController &controller)
 {

@@ -25,6 +25,7 @@ struct SSHAuthenticationRequest;
 namespace app {
 
 class AppModel;
+class TerminalSession;
 class TerminalWindowController;
 
 namespace verification {
@@ -40,11 +41,15 @@ TerminalWindowController &launchTransfer(AppModel &model, const kit::FileTransfe
 inline constexpr std::size_t cancelButton = 0;
 inline constexpr std::size_t connectOnceButton = 1;
 
+// The authentication sheet's buttons.
+inline constexpr std::size_t continueButton = 0;
+inline constexpr std::size_t cancelSheetButton = 1;
+
 // What a wait does with an authentication sheet: the text put into every field first (none:
-// the fields as they are), then the button pressed, 0 "Continue" or 1 "Cancel".
+// the fields as they are), then the button pressed.
 struct AuthenticationReply {
     std::optional<std::string> fieldText;
-    std::size_t button = 0;
+    std::size_t button = continueButton;
 };
 // Chooses the reply from the session's pending request (null when none is pending); no reply
 // leaves the sheet as it is for this round.
@@ -57,8 +62,12 @@ AuthenticationAnswer continueAsIs();
 // transfer fails rather than hangs.
 AuthenticationAnswer continueEmpty();
 
-// What follows the time-out sentence.
-enum class TimeoutDetail { none, eventLog, terminalText };
+// What follows the time-out sentence: nothing, the event log, the terminal text, or the event
+// log, one space and the terminal text.
+enum class TimeoutDetail { none, eventLog, terminalText, eventLogAndText };
+
+// The sentence followed by the session's detail.
+std::string withDetail(std::string sentence, TimeoutDetail detail, const TerminalSession &session);
 
 struct TransferWait {
     BoundedWait rounds{500, std::chrono::milliseconds(20)};
@@ -68,6 +77,12 @@ struct TransferWait {
     std::size_t verificationButton = connectOnceButton;
     // Empty: authentication sheets are left alone.
     AuthenticationAnswer authentication = continueAsIs();
+    // When set, every field of an answered authentication sheet must be empty right after its
+    // button was pressed, else this sentence is thrown.
+    std::string fieldsLeftFilled;
+    // Ends the wait early: tested in a round with a child once its sheets were answered; when it
+    // holds, the wait goes on to the settle without sleeping the round and without the time-out.
+    std::function<bool()> until;
     // Watch the window's current session anew each round, not the one it held at the start.
     bool rereadSession = false;
     // Disconnect the session before the time-out is thrown.
@@ -78,10 +93,20 @@ struct TransferWait {
 
 // A round whose session has no child (and no exit still being handled) does nothing and does
 // not sleep, so the wait ends in the first round after the exit was handled; any other round
-// answers the open sheets, then sleeps one step. When the rounds run out with the child still
-// there, throws kit::ProfileError: the time-out sentence and its detail. `sleep` replaces the
-// pauses in tests.
+// answers the open sheets, then sleeps one step unless `until` holds. When the rounds run out
+// with the child still there and `until` never held, throws kit::ProfileError: the time-out
+// sentence and its detail. `sleep` replaces the pauses in tests.
 Task<> waitForTransferEnd(TerminalWindowController &controller, TransferWait wait, WaitSleep sleep = {});
+
+// The completion's message for a transfer ended by Cancel Transfer, Disconnect or a Cancel in
+// a sheet.
+inline constexpr char cancelledTransferMessage[] = "Transfer cancelled. Output retained.";
+
+// The File Transfer window's status line; none while that window was never shown.
+std::optional<std::string> transferMessage(const AppModel &model);
+
+// "PASS " and the sentence of a behaviour just established.
+void printPass(std::string_view sentence);
 
 // The window's current session: its whole terminal text (scrollback and screen), and its event
 // log with every event.

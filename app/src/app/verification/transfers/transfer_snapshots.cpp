@@ -6,12 +6,12 @@
 #include "app/application/app_model.h"
 #include "app/filetransfer/file_transfer_controller.h"
 #include "app/tasks/task_sleeps.h"
-#include "app/verification/core/run_output.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_modes.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/snapshot_suites.h"
 #include "app/verification/core/suite_entries.h"
+#include "app/verification/transfers/password_transfers.h"
 #include "app/verification/transfers/transfer_checks.h"
 
 #include "kit/base/profile_error.h"
@@ -45,15 +45,6 @@ kit::ConnectionProfile sampleProfile()
                                   std::nullopt, "fixture", "", 9600);
 }
 
-// "transfer-" and the direction's raw value in lower case.
-std::string captureStem(TransferDirection direction)
-{
-    std::string stem = "transfer-" + std::string(kit::rawValue(direction));
-    for (char &c : stem)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return stem;
-}
-
 void fillSampleValues(FileTransferModel &form)
 {
     form.setProfile(sampleProfile());
@@ -76,13 +67,21 @@ Task<> captureTransferForm(AppModel &model, std::string directory, WaitSleep sle
         Task<> settle = sleep(afterDirection);
         co_await settle;
         form.setLocalFile(std::filesystem::path(sampleLocalFile));
-        Task<> pair = captureAppearancePair(&controller->window(), directory, captureStem(direction),
-                                            formCapture, sleep);
+        Task<> pair = captureAppearancePair(&controller->window(), directory,
+                                            directionCaptureStem("transfer-", direction), formCapture, sleep);
         co_await pair;
     }
 }
 
 } // namespace
+
+std::string directionCaptureStem(std::string_view prefix, kit::TransferDirection direction)
+{
+    std::string name(kit::rawValue(direction));
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::string(prefix) + name;
+}
 
 Task<> runTransferSnapshots(AppModel &model, std::string directory, std::string suite, WaitSleep sleep)
 {
@@ -93,8 +92,10 @@ Task<> runTransferSnapshots(AppModel &model, std::string directory, std::string 
         Task<> checks = transferChecks(model, sleep);
         co_await checks;
     }
-    if (snapshotModeFlag(target, "authentication", suite))
-        endNotImplemented(suite);
+    if (snapshotModeFlag(target, "authentication", suite)) {
+        Task<> checks = transferAuthenticationChecks(model, sleep);
+        co_await checks;
+    }
     Task<> captures = captureTransferForm(model, directory, sleep);
     co_await captures;
 }
