@@ -10,6 +10,7 @@ import os
 import pwd
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -24,7 +25,9 @@ import driver  # noqa: E402
 import fixture_descriptions  # noqa: E402
 import fixture_kinds  # noqa: E402
 import fixture_testing  # noqa: E402
+import judge_fixtures  # noqa: E402
 import judging  # noqa: E402
+import peer_fixture  # noqa: E402
 import ports  # noqa: E402
 import process_reaping  # noqa: E402
 import run_environment  # noqa: E402
@@ -458,13 +461,20 @@ class ServedKindsTest(DriverCase):
     """The driver's own kinds through a whole run: what the application is told, how private
     their folders are, and that nothing of theirs outlives the run."""
 
-    def run_kind(self, *kinds):
+    def run_kind(self, *kinds, during=None):
+        """Runs a fake suite served by `kinds` and answers what its companion saw of them;
+        `during(run)` acts on them while the application runs."""
         seen = {}
 
         def companion(run):
             seen["environment"] = dict(run.fixture_environment)
             seen["pids"] = {pid: alive(pid) for fixture in run.fixtures for pid in fixture.pids()}
+            seen["peer folders"] = {
+                fixture.folder.root: os.stat(fixture.folder.root).st_mode & 0o777
+                for fixture in run.fixtures if isinstance(fixture, peer_fixture.PeerFixture)}
             for path in run.fixture_environment.values():
+                if not os.path.isabs(path):
+                    continue  # a port
                 folder = os.path.dirname(path)
                 seen["folder"] = (folder, os.stat(folder).st_mode & 0o777, os.stat(folder).st_uid)
                 if os.path.exists(path):
@@ -473,15 +483,20 @@ class ServedKindsTest(DriverCase):
             key = seen.get("description", {}).get("privateKeyPath")
             if key:
                 seen["key mode"] = os.stat(key).st_mode & 0o777
+            if during:
+                during(run)
 
         outcome = self.run_suite(fake_suite("describe", fixtures=kinds, companion=companion))
         self.assertTrue(outcome.passed, outcome.reasons)
-        folder = seen["folder"][0]
-        self.assertFalse(os.path.exists(folder), "the fixture folder outlived the run")
+        folders = [seen["folder"][0]] if "folder" in seen else []
+        for folder in folders + list(seen["peer folders"]):
+            self.assertFalse(os.path.exists(folder), f"the fixture folder {folder} outlived the run")
         for pid in seen["pids"]:
             self.assertFalse(alive(pid), f"the fixture's process {pid} outlived the run")
         owner = self.account.uid if self.account else os.getuid()
-        self.assertEqual(seen["folder"][1:], (0o700, owner))
+        if "folder" in seen:
+            self.assertEqual(seen["folder"][1:], (0o700, owner))
+        self.assertEqual(set(seen["peer folders"].values()) - {0o700}, set())
         facts = json.loads(self.build.read("describe", "stdout.txt").splitlines()[0])
         for name, value in seen["environment"].items():
             self.assertEqual(facts["environment"][name], value)
@@ -551,6 +566,61 @@ class ServedKindsTest(DriverCase):
         self.assertEqual(ready, folder + "/ready.json")
         self.assertNotIn("description", seen)
         self.assertEqual(seen["pids"], {})
+
+    def test_the_peer_kinds_describe_what_they_serve_and_leave_nothing_listening(self):
+        connection = "APP_CONNECTION_FIXTURE_INFO"
+        destination = {"port", "privateKeyPath", "fingerprint", "root"}
+        cases = [
+            (("telnet-judges",), "APP_TELNET_FIXTURE", {"ports"}, "/tmp/tidewell-telnet-"),
+            (("rlogin-judges",), connection, {"ports"}, "/tmp/tidewell-rlogin-"),
+            (("final-output",), "APP_FINAL_OUTPUT_FIXTURE", {"ports"},
+             "/tmp/tidewell-final-output-"),
+            (("serial-pair",), connection, {"devices"}, "/tmp/kestrune-break-"),
+            (("proxy-destination", "http-proxy", "socks5-proxy"), connection,
+             destination | {"httpPort", "socksPort"}, "/tmp/tidewell-hostkeys-"),
+            (("proxy-destination", "refusing-proxy"), connection, destination | {"proxyPort"},
+             "/tmp/tidewell-hostkeys-"),
+        ]
+        for kinds, variable, members, prefix in cases:
+            with self.subTest(kinds):
+                seen = self.run_kind(*kinds)
+                described = seen["description"]
+                self.assertEqual(list(seen["environment"]), [variable])
+                self.assertEqual(set(described), members)
+                self.assertTrue(seen["folder"][0].startswith(prefix), seen["folder"][0])
+                self.assertEqual(len(seen["peer folders"]), len(kinds) - (len(kinds) > 1))
+                self.assertEqual(list(seen["pids"].values()), [True] * len(kinds))
+                listed = described.get("ports", [])
+                served = [*(listed.values() if isinstance(listed, dict) else listed),
+                          *[described[name] for name in ("httpPort", "socksPort", "proxyPort")
+                            if name in described]]
+                self.assertEqual(len(served), len(set(served)))
+                for port in served:
+                    self.assertTrue(judge_fixtures.nothing_listens(("127.0.0.1", port)),
+                                    f"port {port} was still served after the run")
+
+    def test_the_network_peer_is_named_by_its_port_and_describes_nothing(self):
+        seen = self.run_kind("network-peer")
+        self.assertEqual(list(seen["environment"]), ["APP_NETWORK_LOSS_FIXTURE_PORT"])
+        port = int(seen["environment"]["APP_NETWORK_LOSS_FIXTURE_PORT"])
+        self.assertNotIn("description", seen)
+        self.assertEqual(list(seen["pids"].values()), [True])
+        self.assertTrue(judge_fixtures.nothing_listens(("127.0.0.1", port)))
+
+    def test_what_a_judge_refused_is_collected_with_the_run(self):
+        def through_a_proxy(run):
+            with open(run.fixture_environment["APP_TELNET_FIXTURE"], encoding="utf-8") as file:
+                judge = json.load(file)["ports"]["default"]
+            with socket.create_connection(("127.0.0.1", judge), timeout=10) as client:
+                client.sendall(b"CONNECT 127.0.0.1:23 HTTP/1.1\r\n\r\n")
+                self.assertEqual(client.recv(100), b"", "a refused client got an answer")
+
+        self.run_kind("telnet-judges", during=through_a_proxy)
+        with open(self.build.collected("describe", "telnet-judges-refused.jsonl"),
+                  encoding="utf-8") as record:
+            refused = [json.loads(line) for line in record]
+        self.assertEqual([(entry["case"], entry["reason"]) for entry in refused],
+                         [("default", "the connection came through a proxy")])
 
 
 class AgentCrashTest(DriverCase):

@@ -9,6 +9,9 @@ import authentication_fixtures
 import certificate_fixture
 import forwarding_fixture
 import host_key_cache_fixture
+import judge_fixtures
+import proxy_fixtures
+import session_peers
 import sshd_fixture
 import sshd_variants
 import transport_fixtures
@@ -25,6 +28,9 @@ KINDS: dict = {
     **sshd_variants.KINDS,
     **host_key_cache_fixture.KINDS,
     **forwarding_fixture.KINDS,
+    **proxy_fixtures.KINDS,
+    **judge_fixtures.KINDS,
+    **session_peers.KINDS,
 }
 
 

@@ -23,9 +23,26 @@ LIMIT = 60  # seconds for one client run on a loaded machine
 
 
 class FakeRun:
-    def __init__(self) -> None:
+    """`collected`: the folder a stopping fixture leaves its findings in; `fixtures`: the row's
+    fixtures, which a fixture that routes to a destination searches."""
+
+    def __init__(self, collected: str = None) -> None:
         self.account = accounts.ensure_account() if accounts.driver_is_root() else None
         self.build_dir = BUILD
+        self.collected = collected
+        self.fixtures = []
+
+
+def started(case: unittest.TestCase, kind, run=None, parameter=None):
+    """A fixture of `kind` in `run` (a fresh FakeRun by default), started and answering, and
+    stopped when `case` ends."""
+    run = run or FakeRun()
+    fixture = kind(run, parameter)
+    run.fixtures.append(fixture)
+    case.addCleanup(fixture.stop)
+    fixture.start()
+    fixture.ready()
+    return fixture
 
 
 def scanned(port: int, kind: str = "ed25519") -> str:
@@ -150,10 +167,7 @@ class ServedCase(unittest.TestCase):
 
     def setUp(self):
         self.fixture_run = FakeRun()
-        self.fixture = self.kind(self.fixture_run, self.parameter)
-        self.addCleanup(self.fixture.stop)
-        self.fixture.start()
-        self.fixture.ready()
+        self.fixture = started(self, self.kind, self.fixture_run, self.parameter)
         self.members = self.fixture.description().members
         self.root = self.fixture.folder.root
         self.scratch = tempfile.mkdtemp(prefix="kv-client-")

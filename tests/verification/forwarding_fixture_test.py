@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import forwarding_fixture  # noqa: E402
 import ports  # noqa: E402
-from fixture_testing import LIMIT, FakeRun, ServedCase  # noqa: E402
+from fixture_testing import LIMIT, ServedCase, started  # noqa: E402
 
 # /proc/net files of this network namespace's TCP sockets, by family
 SOCKET_TABLES = (("/proc/net/tcp", socket.AF_INET), ("/proc/net/tcp6", socket.AF_INET6))
@@ -106,10 +106,8 @@ class ForwardingTest(ServedCase):
 
 class ParameterTest(unittest.TestCase):
     def test_a_parameter_it_does_not_know_is_refused(self):
-        fixture = forwarding_fixture.Forwarding(FakeRun(), "sideways")
-        self.addCleanup(fixture.stop)
         with self.assertRaisesRegex(ValueError, 'takes "both" or "gateway"'):
-            fixture.start()
+            started(self, forwarding_fixture.Forwarding, parameter="sideways")
 
 
 if __name__ == "__main__":

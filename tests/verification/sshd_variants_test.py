@@ -14,8 +14,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ssh_keys  # noqa: E402
 import sshd_variants  # noqa: E402
-from fixture_testing import (LIMIT, FakeRun, ServedCase, line_fingerprint,  # noqa: E402
-                             read_until, scanned, served_key)
+from fixture_testing import (LIMIT, ServedCase, line_fingerprint, read_until,  # noqa: E402
+                             scanned, served_key, started)
 
 PROMPT = b"TIDEWELL_FIXTURE_READY> "
 RSA_MARKER_COMMAND = "tty; head -c 98304 /dev/zero; sleep 0.5; printf 'HOST_ORDER_OK\\n'"
@@ -85,11 +85,7 @@ class ShellPromptDescriptionsTest(unittest.TestCase):
     }
 
     def described(self, parameter):
-        fixture = sshd_variants.ShellPrompt(FakeRun(), parameter)
-        self.addCleanup(fixture.stop)
-        fixture.start()
-        fixture.ready()
-        return fixture.description()
+        return started(self, sshd_variants.ShellPrompt, parameter=parameter).description()
 
     def test_each_parameter_gets_its_variable_members_and_size(self):
         for parameter, (variable, limit, extra) in self.CASES.items():

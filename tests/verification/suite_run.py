@@ -22,13 +22,20 @@ from suite_launch import Launched
 OUTPUT_GRACE = 10.0  # seconds for the output to end once the run's processes are gone
 
 
+def collection_top(build_dir: str, key: str) -> str:
+    """Where a run of the suite `key` leaves what it collected."""
+    return os.path.join(build_dir, "verification", key)
+
+
 class Run:
     """What a run's fixtures and companions see: its folders, its account, its deadline, its
-    fixtures in the row's order, the launch in progress and the build whose helpers it runs."""
+    fixtures in the row's order, the launch in progress, the build whose helpers it runs and the
+    folder of what it collects (a fixture may leave its own findings there when it stops)."""
 
     def __init__(self, suite, folder, account, deadline: float, build_dir: str) -> None:
         self.suite = suite
         self.build_dir = build_dir
+        self.collected = collection_top(build_dir, suite.key)
         self.folder = folder
         self.account = account
         self.deadline = deadline
@@ -101,7 +108,7 @@ def launch_arguments(suite, launch) -> list:
 
 
 def collection_folder(build_dir: str, key: str, launch, several: bool) -> str:
-    top = os.path.join(build_dir, "verification", key)
+    top = collection_top(build_dir, key)
     return os.path.join(top, launch.name) if several else top
 
 
@@ -218,7 +225,7 @@ class RunFault(Exception):
 def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None) -> Outcome:
     """Runs `suite` once with the kestrune of `build_dir` as `account` (None: as this user)."""
     started = time.monotonic()
-    outcome = Outcome(suite.key, collected=os.path.join(build_dir, "verification", suite.key))
+    outcome = Outcome(suite.key, collected=collection_top(build_dir, suite.key))
     shutil.rmtree(outcome.collected, ignore_errors=True)
     folder = run_environment.RunFolder.create()
     run = Run(suite, folder, account, started + suite.limit, build_dir)
