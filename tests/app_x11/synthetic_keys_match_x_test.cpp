@@ -11,8 +11,8 @@
 #include "app/canvas/engine_grid_source.h"
 #include "app/canvas/key_routing.h"
 #include "app/canvas/terminal_canvas.h"
-#include "app/verification/key_window.h"
-#include "app/verification/synthetic_input.h"
+#include "app/verification/core/key_window.h"
+#include "app/verification/core/synthetic_input.h"
 
 #include <gtest/gtest.h>
 

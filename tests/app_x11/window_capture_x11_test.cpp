@@ -12,7 +12,7 @@
 #include "../app/qt_application.h"
 
 #include "app/layout/grid_probes.h"
-#include "app/verification/window_capture_routine.h"
+#include "app/verification/core/window_capture_routine.h"
 
 #include <gtest/gtest.h>
 

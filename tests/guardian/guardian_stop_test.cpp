@@ -1,15 +1,22 @@
 /*
- * How a guardian run ends and what it leaves: the lifeline, the stop signals, an agent that ends
- * by itself or ignores SIGTERM, a child the guardian did not make, and the clean-up of a folder
- * holding subfolders, links that point outside, or a folder put in its place.
+ * How a guardian run ends and what it leaves: the lifeline, the stop signals (also when it starts
+ * with them blocked), a guardian that dies without its handler, an agent that ends by itself or
+ * ignores SIGTERM, a child the guardian did not make, and the clean-up of a folder holding
+ * subfolders, links that point outside, or a folder put in its place. Also what a crash of the
+ * guardian could leave: no core file, memory hidden from the user's other processes.
  */
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "../shared/core_files.h"
 #include "../shared/temp_dir.h"
+#include "../shared/unix_socket.h"
 #include "support/guardian_process.h"
 
 namespace guardian_test {
@@ -66,6 +73,54 @@ TEST(GuardianStopTest, EachStopSignalStopsAndCleansUp)
     }
 }
 
+TEST(GuardianStopTest, AGuardianStartedWithTheStopSignalsBlockedStillStops)
+{
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        RunningGuardian run({.blocked_signals = {SIGTERM, SIGINT, SIGHUP}});
+        ASSERT_EQ(kill(run.guardian.pid(), signal_number), 0);
+        run.expectCleanEnd();
+    }
+}
+
+TEST(GuardianStopTest, AGuardianThatDiesTakesItsAgentAlong)
+{
+    // Signals it has no handler for; the agent must not live on with its keys.
+    for (int signal_number : {SIGKILL, SIGQUIT, SIGSEGV, SIGUSR1}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        test_support::TempDir working_directory;
+        RunningGuardian run({.working_directory = working_directory.path()});
+        ASSERT_TRUE(test_support::acceptsConnections(run.folder.socket()));
+        ASSERT_EQ(kill(run.guardian.pid(), signal_number), 0);
+        const int status = run.guardian.waitExit();
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        EXPECT_TRUE(waitUntil([&] { return !processAlive(run.agent); }));
+        EXPECT_FALSE(test_support::acceptsConnections(run.folder.socket()));
+        EXPECT_TRUE(std::filesystem::is_empty(working_directory.path())) << "a core file";
+    }
+}
+
+TEST(GuardianStopTest, NeitherTheGuardianNorItsAgentMayWriteACoreFile)
+{
+    // Run as another user, so that /proc shows whether the guardian's memory is open to that
+    // user's other processes: the files of a process that is not dumpable belong to root.
+    const uid_t user = anotherUser();
+    AgentFolder folder;
+    ASSERT_EQ(chown(folder.path().c_str(), user, static_cast<gid_t>(-1)), 0);
+    GuardianProcess guardian({.arguments = {folder.path()}, .user = user});
+    const pid_t agent = guardian.waitForAgent();
+    ASSERT_GT(agent, 0);
+    ASSERT_TRUE(waitUntil([&] { return access(folder.socket().c_str(), F_OK) == 0; }));
+    EXPECT_EQ(test_support::coreFileLimits(guardian.pid()), "0 0");
+    EXPECT_EQ(test_support::coreFileLimits(agent), "0 0");
+    struct stat status {};
+    ASSERT_EQ(stat(("/proc/" + std::to_string(guardian.pid()) + "/environ").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    guardian.closeLifeline();
+    EXPECT_EQ(exitCode(guardian.waitExit()), 0);
+}
+
 TEST(GuardianStopTest, AnAgentKilledFromOutsideIsCleanedUp)
 {
     RunningGuardian run;
@@ -75,10 +130,16 @@ TEST(GuardianStopTest, AnAgentKilledFromOutsideIsCleanedUp)
 
 TEST(GuardianStopTest, AnAgentIgnoringSigtermIsKilled)
 {
-    RunningGuardian run({.program = TIDEWELL_AGENT_FAKE_PEER});
-    run.guardian.closeLifeline();
-    run.expectCleanEnd();
-    EXPECT_EQ(test_support::readFile(run.folder.path() + ".sigterm"), "SIGTERM\n");
+    // The agent notes the SIGTERM it ignores, and it starts with no signal blocked, whatever the
+    // guardian inherited.
+    for (std::vector<int> blocked : {std::vector<int>{}, std::vector<int>{SIGTERM, SIGUSR1, SIGCHLD}}) {
+        SCOPED_TRACE(blocked.empty() ? "nothing blocked" : "signals blocked");
+        RunningGuardian run({.program = TIDEWELL_AGENT_FAKE_PEER, .blocked_signals = blocked});
+        EXPECT_EQ(blockedStandardSignals(run.agent), 0u);
+        run.guardian.closeLifeline();
+        run.expectCleanEnd();
+        EXPECT_EQ(test_support::readFile(run.folder.path() + ".sigterm"), "SIGTERM\n");
+    }
 }
 
 TEST(GuardianStopTest, AChildItDidNotMakeIsNeitherReapedNorTakenForTheAgent)

@@ -315,6 +315,55 @@ TEST_F(SftpServer, AwkwardNamesComeBackWithTheirBytesIntact)
         EXPECT_EQ(e.longName.find('\n'), std::string::npos);
 }
 
+TEST_F(SftpServer, NamesAndPathsUpToTheLocalLimitsPassAndLongerPathsAreNotSent)
+{
+    // The longest name this computer takes is listed like any other.
+    const std::string folder = path("limits");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string longest(maxName, 'n');
+    writeFile(folder + "/" + longest, "");
+    auto [listed, entries] = calls().list(folder);
+    ASSERT_TRUE(listed.ok()) << listed.message;
+    EXPECT_TRUE(
+        std::any_of(entries.begin(), entries.end(), [&](const NameEntry &e) { return e.name == longest; }));
+
+    // A path of 4096 bytes goes out and the server answers it (with a refusal of its own); one
+    // more byte, and nothing is sent: every kind of request naming it hears our refusal at once.
+    std::string atLimit = folder + "/";
+    for (bool name = true; atLimit.size() < maxPath; name = !name)
+        atLimit += name ? 'x' : '/'; // short components: the server's own limits are not the point
+    const Status answered = calls().attrs([&](auto cb) { return client().lstat(atLimit, cb); }).first;
+    EXPECT_FALSE(answered.ok());
+    EXPECT_NE(answered.message, pathTooLong) << "the server's own answer";
+    const std::string over = atLimit + "x";
+    auto expectRefused = [&](const Status &s, const char *request) {
+        EXPECT_EQ(s.code, StatusCode::failure) << request;
+        EXPECT_EQ(s.message, pathTooLong) << request;
+    };
+    auto send = [&](const std::function<bool()> &request) {
+        EXPECT_TRUE(request());
+        EXPECT_EQ(client().outstanding(), 0u);
+    };
+    Status answer;
+    send([&] { return client().lstat(over, [&](const Status &s, const Attrs &) { answer = s; }); });
+    expectRefused(answer, "lstat");
+    send([&] {
+        return client().open(over, open_flag::read, {}, [&](const Status &s, const Handle &) { answer = s; });
+    });
+    expectRefused(answer, "open");
+    send([&] { return client().opendir(over, [&](const Status &s, const Handle &) { answer = s; }); });
+    expectRefused(answer, "opendir");
+    send([&] {
+        return client().realpath(over, [&](const Status &s, std::vector<NameEntry> &) { answer = s; });
+    });
+    expectRefused(answer, "realpath");
+    send([&] { return client().rename(folder, over, [&](const Status &s) { answer = s; }); });
+    expectRefused(answer, "rename");
+    // The session goes on.
+    EXPECT_EQ(calls().status([&](auto cb) { return client().rmdir(path("no-such"), cb); }).code,
+              StatusCode::noSuchFile);
+}
+
 TEST_F(SftpServer, ReadOnlyServerRefusesWritesAndServesReads)
 {
     start({"-R"});

@@ -201,7 +201,7 @@ TEST(TrelkHostileServer, TheLoopRunsWhileTheAgentIsWaitedFor)
     TrelkProcess &trelk = *run.trelk;
     ASSERT_TRUE(trelk.waitUntil([&] { return run.agent.peek().value("requests", 0) == 1; }, 30000))
         << events(trelk);
-    // The agent may take minutes; a hang-up reaches the loop meanwhile and ends trelk at once.
+    // While the agent is waited for, a hang-up reaches the loop and ends trelk at once.
     trelk.hangUp();
     EXPECT_EQ(trelk.waitExit(5000), 1) << events(trelk);
 }

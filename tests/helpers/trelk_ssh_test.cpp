@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <variant>
@@ -458,6 +459,26 @@ TEST_F(TrelkSsh, AnAgentKeyLogsInUnlessTheAgentIsTurnedOff)
         EXPECT_EQ(hasEvent(trelk, "Access granted"), useAgent);
         EXPECT_EQ(hasEvent(trelk, "Server accepts agent key \"forwarded-key\""), useAgent) << events(trelk);
     }
+}
+
+TEST_F(TrelkSsh, AnAgentThatNeverListsItsKeysIsLeftAndTheKeyFileLogsIn)
+{
+    // It takes the identity request and answers nothing; sshd would drop a login that waited
+    // for it as long as a signature may wait.
+    sshtest::TempDir dir;
+    PeerServer agent("agent-silent", {"--socket", dir.file("agent.sock")}, "hostile_ssh_server.py");
+    TrelkProcess::Environment env = kNative;
+    env["SSH_AUTH_SOCK"] = dir.file("agent.sock");
+    std::vector<std::string> arguments = keyLogin("echo logged-in-with-the-file");
+    std::replace(arguments.begin(), arguments.end(), std::string("-noagent"), std::string("-agent"));
+    Application app;
+    TrelkProcess trelk(arguments, env, true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_EQ(trelk.waitExit(60000), 0) << trelk.output() << events(trelk);
+    EXPECT_NE(trelk.output().find("logged-in-with-the-file"), std::string::npos) << trelk.output();
+    EXPECT_TRUE(hasEvent(trelk, "Agent: the agent did not answer within 5 s; going on without the agent"))
+        << events(trelk);
+    EXPECT_EQ(agent.report(5000).value("requests", 0), 1);
 }
 
 TEST(TrelkSshKeyboardInteractive, EveryRoundWithSomethingToShowGoesOverTheEventChannel)

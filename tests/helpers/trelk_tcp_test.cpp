@@ -3,6 +3,7 @@
  * python3 peers of fixtures/trelk_peer.py: bytes both ways, the peer's close and reset, Telnet
  * negotiation judged by the server, Rlogin greetings, and values taken from Default Settings.
  */
+#include "../shared/hex_text.h"
 #include "support/sshd_server.h"
 #include "support/trelk_harness.h"
 
@@ -14,25 +15,10 @@
 
 namespace {
 
+using test_support::hex;
+using test_support::unhex;
 using trelktest::PeerServer;
 using trelktest::TrelkProcess;
-
-std::string hex(const std::string &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes)
-        out += digits[c >> 4], out += digits[c & 15];
-    return out;
-}
-
-std::string unhex(const std::string &text)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-    return out;
-}
 
 TrelkProcess::Environment transport(const kit::TransportOverrides &t)
 {

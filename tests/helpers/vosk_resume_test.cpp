@@ -1,11 +1,12 @@
 /*
  * vosk keeping and resuming a one-file copy. Live interruptions run on the asyncssh fixture in
  * its "files" mode (paced while a "pace" file exists, cut when a "drop" file appears): a cut
- * connection and a hang-up, each resumed to the exact bytes, SIGKILL at random moments, and a
+ * connection and a hang-up, each resumed to the exact bytes, SIGKILL at random moments, an upload
+ * stopped before anything was committed whose remote partial is still verified whole, and a
  * remote file without write access. Resumes against OpenSSH sshd with internal-sftp start from
  * states made by hand: the exact continuation, and every refusal (a changed remote source, an
- * altered remote prefix, a changed local source, a swapped partial file, a damaged resume file)
- * leaving everything as it was.
+ * altered or overlong remote partial, a changed local source, a swapped partial file, a damaged
+ * resume file) leaving everything as it was.
  */
 #include "support/local_files.h"
 #include "support/trelk_application.h"
@@ -92,7 +93,8 @@ KeptCopy keptCopy(Way way, const TempDir &local, const TempDir &served)
 
 struct Outcome {
     std::optional<int> status;
-    std::string output;
+    std::string output; // the terminal's, then the event lines
+    std::string events;
 };
 
 // One run of vosk with the resume pair the application would choose: resume exactly when the
@@ -116,7 +118,8 @@ Outcome runCopy(const std::vector<std::string> &login, const KeptCopy &copy,
         interrupt(vosk);
     Outcome outcome;
     outcome.status = vosk.waitExit(60000);
-    outcome.output = vosk.output() + events(vosk);
+    outcome.events = events(vosk);
+    outcome.output = vosk.output() + outcome.events;
     return outcome;
 }
 
@@ -162,14 +165,22 @@ private:
     sshtest::PacedSftpServer server_;
 };
 
-class PacedCopies : public ::testing::TestWithParam<Way> {
+// A test on the paced fixture, which it leaves unpaced however it ends.
+template <class Base>
+class OnPacedServer : public Base {
 protected:
     void SetUp() override { ASSERT_TRUE(paced_.running()); }
     void TearDown() override { paced_.pace(false); }
 
     PacedServer &paced_ = PacedServer::shared();
+};
+
+class PacedCopies : public OnPacedServer<::testing::TestWithParam<Way>> {
+protected:
     TempDir local_, served_;
 };
+
+using PacedUpload = OnPacedServer<::testing::Test>;
 
 // A copy cut off by the server or hung up keeps its partial and its resume file, and continues
 // from a nonzero byte to the exact bytes. A download is interrupted as soon as its partial file
@@ -245,23 +256,87 @@ TEST_P(PacedCopies, KillsAtRandomMomentsNeverCorruptTheResult)
 INSTANTIATE_TEST_SUITE_P(Ways, PacedCopies, ::testing::Values(Way::download, Way::upload),
                          [](const auto &info) { return wayName(info.param); });
 
+// The size of the remote file once nothing lands in it any more: the server may still be
+// working through writes the interrupted run sent. The old connection is cut at its next
+// request, and the file has to stay the same for a quarter of a second.
+std::uint64_t settledSize(const PacedServer &paced, const KeptCopy &copy)
+{
+    paced.drop();
+    paced.pace(false);
+    std::uint64_t size = copy.partialSize();
+    for (int quiet = 0; quiet < 5;) {
+        ::usleep(50000);
+        std::uint64_t now = copy.partialSize();
+        quiet = now == size ? quiet + 1 : 0;
+        size = now;
+    }
+    return size;
+}
+
+// An upload stopped as soon as 64 KiB have landed, long before the server's first sync reply
+// (which waits behind every write already sent), leaves a record that commits nothing. Its
+// resume still reads the whole remote partial back: with the first byte altered it is refused
+// without a write and the resume file stays; with that byte restored it continues from the
+// partial's end to the exact bytes.
+TEST_F(PacedUpload, AResumeVerifiesAPartialThatNothingCommitted)
+{
+    struct Case {
+        const char *name;
+        std::function<void(HelperProcess &)> interrupt;
+    };
+    const std::string refusal = "Cannot resume: the remote partial file does not match the local source; "
+                                "the partial data was left as it is.";
+    for (const Case &c : {Case{"hang-up", [](HelperProcess &vosk) { vosk.hangUp(); }},
+                          Case{"kill", [](HelperProcess &vosk) { kill(vosk.pid(), SIGKILL); }}}) {
+        SCOPED_TRACE(c.name);
+        TempDir local, served;
+        KeptCopy copy = keptCopy(Way::upload, local, served);
+        paced_.pace(true);
+        Outcome cut = runCopy(
+            paced_.login(), copy, [&] { return copy.partialSize() >= 65536; }, c.interrupt);
+        std::uint64_t landed = settledSize(paced_, copy);
+        EXPECT_NE(cut.status, 0) << cut.output;
+        ASSERT_TRUE(fs::exists(copy.resume)) << cut.output;
+        ASSERT_EQ(copy.committed(), 0u) << "the interruption came after a sync";
+        ASSERT_GE(landed, 65536u);
+        ASSERT_LT(landed, kSize);
+        ASSERT_TRUE(copy.prefixMatches(landed));
+
+        const std::string kept = readAll(copy.target);
+        std::string altered = kept;
+        altered[0] = static_cast<char>(~altered[0]);
+        std::ofstream(copy.target, std::ios::binary | std::ios::trunc) << altered;
+        const std::string record = readAll(copy.resume);
+        Outcome refused = runCopy(paced_.login(), copy);
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_NE(refused.output.find("FATAL ERROR: " + refusal), std::string::npos) << refused.output;
+        EXPECT_NE(refused.events.find(refusal), std::string::npos) << refused.events;
+        EXPECT_EQ(refused.output.find("Resuming"), std::string::npos);
+        EXPECT_TRUE(readAll(copy.target) == altered) << "the refused resume wrote to the partial";
+        EXPECT_EQ(readAll(copy.resume), record);
+
+        std::ofstream(copy.target, std::ios::binary | std::ios::trunc) << kept;
+        Outcome resumed = runCopy(paced_.login(), copy);
+        EXPECT_COMPLETE(copy, resumed);
+        EXPECT_EQ(resumedAt(resumed, Way::upload), landed) << resumed.output;
+    }
+}
+
 // The server refuses to open a file without its owner's write bit for writing: an upload
 // cannot resume into it, and it stays as it was.
-TEST(PacedCopy, AResumeNeedsWriteAccessToTheRemoteFile)
+TEST_F(PacedUpload, AResumeNeedsWriteAccessToTheRemoteFile)
 {
-    PacedServer &paced = PacedServer::shared();
-    ASSERT_TRUE(paced.running());
     TempDir local, served;
     KeptCopy copy = keptCopy(Way::upload, local, served);
-    paced.pace(true);
+    paced_.pace(true);
     Outcome cut = runCopy(
-        paced.login(), copy, [&] { return copy.committed() >= 65536; },
-        [&](HelperProcess &) { paced.drop(); });
-    paced.pace(false);
+        paced_.login(), copy, [&] { return copy.committed() >= 65536; },
+        [this](HelperProcess &) { paced_.drop(); });
+    paced_.pace(false);
     ASSERT_TRUE(fs::exists(copy.resume)) << cut.output;
     fs::permissions(copy.target, fs::perms::owner_read);
     std::string before = readAll(copy.target);
-    Outcome refused = runCopy(paced.login(), copy);
+    Outcome refused = runCopy(paced_.login(), copy);
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("must be readable and writable to resume"), std::string::npos)
         << refused.output;
@@ -316,18 +391,39 @@ protected:
 
 sshtest::SshdServer *ResumeAgainstSshd::server_ = nullptr;
 
-// Bytes past the committed count are never trusted: a download's partial file and an upload's
-// remote file are cut back before the rest moves, so a longer tail of junk cannot survive.
-TEST_F(ResumeAgainstSshd, AResumeContinuesAtTheCommittedByte)
+// Where a resume continues. A download's bytes past the committed count were never synced: the
+// partial file is cut back, so a longer tail of junk cannot survive. An upload's remote partial
+// is verified to its end, so it continues from there, however far past the count that is; an
+// upload stopped before its remote file was made starts it afresh.
+TEST_F(ResumeAgainstSshd, AResumeContinuesWhereTheVerifiedPartEnds)
 {
-    for (Way way : {Way::download, Way::upload}) {
-        SCOPED_TRACE(wayName(way));
+    struct Case {
+        const char *name;
+        Way way;
+        std::uint64_t committed;
+        std::uint64_t tail; // bytes after the committed ones: junk for a download, the source's for an upload
+        std::uint64_t resumedAt;
+        bool remoteMissing = false;
+    };
+    const std::vector<Case> cases{
+        {"download with junk past the count", Way::download, 1000000, kSize, 1000000},
+        {"upload with more past the count", Way::upload, 1000000, 2000000, 3000000},
+        {"upload with nothing committed", Way::upload, 0, 3000000, 3000000},
+        {"upload already whole", Way::upload, 1000000, kSize - 1000000, kSize},
+        {"upload before its remote file", Way::upload, 0, 0, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir local, served;
-        KeptCopy copy = keptCopy(way, local, served);
-        interrupted(copy, 1000000, std::string(kSize, 'j'));
+        KeptCopy copy = keptCopy(c.way, local, served);
+        interrupted(copy, c.committed,
+                    c.way == Way::download ? std::string(c.tail, 'j')
+                                           : readAll(copy.source).substr(c.committed, c.tail));
+        if (c.remoteMissing)
+            fs::remove(copy.target);
         Outcome resumed = runCopy(login(), copy);
         EXPECT_COMPLETE(copy, resumed);
-        EXPECT_EQ(resumedAt(resumed, way), 1000000u) << resumed.output;
+        EXPECT_EQ(resumedAt(resumed, c.way), c.resumedAt) << resumed.output;
         EXPECT_NE(resumed.output.find("100%"), std::string::npos);
     }
 }
@@ -339,7 +435,7 @@ void setMtime(const fs::path &path, time_t seconds)
 }
 
 // Every refusal is a clear line and status 1, with the partial, the source and the resume file
-// exactly as they were.
+// exactly as they were (the partial not even rewritten in place).
 TEST_F(ResumeAgainstSshd, RefusedResumesLeaveEverythingAsItWas)
 {
     struct Case {
@@ -373,6 +469,16 @@ TEST_F(ResumeAgainstSshd, RefusedResumesLeaveEverythingAsItWas)
          },
          "does not match the local source"},
         {"remote prefix short", Way::upload, [](const KeptCopy &c) { fs::resize_file(c.target, 1000); },
+         "does not match the local source"},
+        // Bytes past the count are verified like the rest, so junk there is refused, not cut.
+        {"junk past the count", Way::upload,
+         [](const KeptCopy &c) { std::ofstream(c.target, std::ios::app) << "junk"; },
+         "does not match the local source"},
+        {"remote longer than the source", Way::upload,
+         [](const KeptCopy &c) {
+             fs::copy_file(c.source, c.target, fs::copy_options::overwrite_existing);
+             std::ofstream(c.target, std::ios::app) << "x";
+         },
          "does not match the local source"},
         {"local source", Way::upload, [](const KeptCopy &c) { setMtime(c.source, 1234567); },
          "the local source changed"},
@@ -432,11 +538,13 @@ TEST_F(ResumeAgainstSshd, RefusedResumesLeaveEverythingAsItWas)
         c.spoil(copy);
         std::string partial = readAll(copy.target), source = readAll(copy.source),
                     resume = readAll(copy.resume);
+        fs::file_time_type written = fs::last_write_time(copy.target);
         Outcome refused = runCopy(login(), copy);
         EXPECT_EQ(refused.status, 1) << refused.output;
         EXPECT_NE(refused.output.find(c.line), std::string::npos) << refused.output;
         EXPECT_EQ(refused.output.find("Resuming"), std::string::npos);
         EXPECT_EQ(readAll(copy.target), partial);
+        EXPECT_EQ(fs::last_write_time(copy.target), written);
         EXPECT_EQ(readAll(copy.source), source);
         EXPECT_EQ(readAll(copy.resume), resume);
     }

@@ -20,14 +20,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import accounts  # noqa: E402
 import driver  # noqa: E402
+import fixture_descriptions  # noqa: E402
 import fixture_kinds  # noqa: E402
+import fixture_testing  # noqa: E402
 import judging  # noqa: E402
+import ports  # noqa: E402
 import process_reaping  # noqa: E402
 import run_environment  # noqa: E402
 import suite_run  # noqa: E402
 import suite_table  # noqa: E402
 from suite_table import (DEFAULT_SELFTEST, SELFTEST, SELFTEST_PASS, SNAPSHOT,  # noqa: E402
-                         SNAPSHOT_DONE, Launch, LastLine, Suite)
+                         SNAPSHOT_DONE, Kind, Launch, LastLine, Suite)
 
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "fake_kestrune.py")
 
@@ -324,6 +327,196 @@ class FixtureTest(DriverCase):
         self.assertEqual(outcome.reasons, ['the fixture "broken" did not start: no free port'])
         self.assertTrue(BrokenServer.stopped)
         self.assertFalse(os.path.exists(self.build.collected("pass", "stdout.txt")))
+
+
+class DescribedServer(fixture_kinds.Fixture):
+    """Holds the description file of APP_TEST_FIXTURE in a folder of its own; notes whether the
+    file existed while it started."""
+
+    variable = "APP_TEST_FIXTURE"
+    seen = []
+
+    def start(self):
+        self.folder = tempfile.mkdtemp(prefix="kv-described-")
+        DescribedServer.seen.append(self)
+        self.file_at_start = os.path.exists(os.path.join(self.folder, "fixture.json"))
+
+    def description(self):
+        return fixture_kinds.Description(self.variable, self.folder,
+                                         {"port": 1, "given": self.parameter})
+
+    def stop(self):
+        pass
+
+
+class ProxyMembers(fixture_kinds.Fixture):
+    """Adds its members to the file another fixture holds, and a variable of its own."""
+
+    file_at_start = None
+
+    def start(self):
+        holder = DescribedServer.seen[-1]
+        ProxyMembers.file_at_start = os.path.exists(os.path.join(holder.folder, "fixture.json"))
+
+    def description(self):
+        return fixture_kinds.Description(DescribedServer.variable, None, {"proxyPort": 2})
+
+    def environment(self):
+        return {"APP_TEST_EXTRA": "extra"}
+
+    def stop(self):
+        pass
+
+
+class Undescribed(fixture_kinds.Fixture):
+    def start(self):
+        pass
+
+    def stop(self):
+        pass
+
+
+class DescriptionTest(DriverCase):
+    kinds = {"described": DescribedServer, "members": ProxyMembers, "broken": BrokenServer,
+             "undescribed": Undescribed}
+
+    def setUp(self):
+        super().setUp()
+        DescribedServer.seen = []
+        self.addCleanup(lambda: [shutil.rmtree(server.folder, ignore_errors=True)
+                                 for server in DescribedServer.seen])
+
+    def launch_facts(self, suite):
+        outcome = suite_run.run_suite(suite, self.build.root, self.account, self.fonts.config,
+                                      self.kinds)
+        return outcome, DescribedServer.seen[-1]
+
+    def test_a_description_two_kinds_fill_is_written_once_both_have_started(self):
+        suite = fake_suite("describe", fixtures=(
+            Kind("described", parameter="key", members=(("windowsImport", True),)), "members"))
+        outcome, holder = self.launch_facts(suite)
+        self.assertTrue(outcome.passed, outcome.reasons)
+        self.assertEqual((holder.file_at_start, ProxyMembers.file_at_start), (False, False))
+        path = os.path.join(holder.folder, "fixture.json")
+        with open(path, encoding="utf-8") as file:
+            self.assertEqual(json.load(file), {"port": 1, "given": "key", "proxyPort": 2,
+                                               "windowsImport": True})
+        self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
+        if self.account is not None:
+            self.assertEqual(os.stat(path).st_uid, self.account.uid)
+        self.assertEqual(os.listdir(holder.folder), ["fixture.json"])
+        facts = json.loads(self.build.read("describe", "stdout.txt").splitlines()[0])
+        self.assertEqual(facts["environment"]["APP_TEST_FIXTURE"], path)
+        self.assertEqual(facts["environment"]["APP_TEST_EXTRA"], "extra")
+
+    def test_a_kind_that_fails_to_start_leaves_no_description(self):
+        outcome, holder = self.launch_facts(fake_suite("pass", fixtures=("described", "broken")))
+        self.assertEqual(outcome.reasons, ['the fixture "broken" did not start: no free port'])
+        self.assertEqual(os.listdir(holder.folder), [])
+
+    def test_descriptions_that_cannot_be_joined_fail_the_run_before_any_launch(self):
+        cases = [
+            ("members without a holder", ("members",), "no fixture holds the file"),
+            ("two holders of one file", ("described", "described"), "two fixtures hold the file"),
+            ("row members for a kind without a description",
+             ("described", Kind("undescribed", members=(("x", 1),))),
+             'the row gives members to "undescribed"'),
+        ]
+        for name, fixtures, reason in cases:
+            with self.subTest(name):
+                DescribedServer.seen.append(DescribedServer(None))
+                DescribedServer.seen[-1].folder = tempfile.mkdtemp(prefix="kv-described-")
+                outcome, _ = self.launch_facts(fake_suite("pass", fixtures=fixtures))
+                self.assertEqual(len(outcome.reasons), 1, outcome.reasons)
+                self.assertIn(reason, outcome.reasons[0])
+                self.assertFalse(os.path.exists(self.build.collected("pass", "stdout.txt")))
+
+    def test_members_that_disagree_are_refused(self):
+        parts = [fixture_kinds.Description("V", "/f", {"port": 1}),
+                 fixture_kinds.Description("V", None, {"port": 2})]
+        with self.assertRaisesRegex(fixture_descriptions.DescriptionError, '"port"'):
+            fixture_descriptions.joined(parts)
+
+
+class ServedKindsTest(DriverCase):
+    """The driver's own kinds through a whole run: what the application is told, how private
+    their folders are, and that nothing of theirs outlives the run."""
+
+    def run_kind(self, *kinds):
+        seen = {}
+
+        def companion(run):
+            seen["environment"] = dict(run.fixture_environment)
+            seen["pids"] = {pid: alive(pid) for fixture in run.fixtures for pid in fixture.pids()}
+            for path in run.fixture_environment.values():
+                folder = os.path.dirname(path)
+                seen["folder"] = (folder, os.stat(folder).st_mode & 0o777, os.stat(folder).st_uid)
+                if os.path.exists(path):
+                    with open(path, encoding="utf-8") as file:
+                        seen["description"] = json.load(file)
+            key = seen.get("description", {}).get("privateKeyPath")
+            if key:
+                seen["key mode"] = os.stat(key).st_mode & 0o777
+
+        outcome = self.run_suite(fake_suite("describe", fixtures=kinds, companion=companion))
+        self.assertTrue(outcome.passed, outcome.reasons)
+        folder = seen["folder"][0]
+        self.assertFalse(os.path.exists(folder), "the fixture folder outlived the run")
+        for pid in seen["pids"]:
+            self.assertFalse(alive(pid), f"the fixture's process {pid} outlived the run")
+        owner = self.account.uid if self.account else os.getuid()
+        self.assertEqual(seen["folder"][1:], (0o700, owner))
+        facts = json.loads(self.build.read("describe", "stdout.txt").splitlines()[0])
+        for name, value in seen["environment"].items():
+            self.assertEqual(facts["environment"][name], value)
+        return seen
+
+    def test_the_server_kinds_describe_their_private_folder_and_leave_nothing(self):
+        # The certificates kind converts its keys with the build's quorlet.
+        os.symlink(os.path.join(fixture_testing.BUILD, "libexec"),
+                   os.path.join(self.build.root, "libexec"))
+        connection, authentication = "APP_CONNECTION_FIXTURE_INFO", "APP_AUTH_FIXTURE_INFO"
+        login = {"port", "privateKeyPath", "fingerprint"}
+        jump = {"jumpPort", "jumpFingerprint", "jumpKeyPath"}
+        cases = [
+            (("sftp-key",), connection, login | {"root"}),
+            (("sftp-password",), connection, {"port", "root", "fingerprint", "password"}),
+            (("single-des",), connection, login),
+            (("orders-hostkey",), connection, login | {"cachedKey"}),
+            (("auth-password",), authentication, login),
+            (("auth-kbdint",), authentication, login | {"authentication"}),
+            ((Kind("jump-host", parameter="key"), "sftp-key"), connection, login | {"root"} | jump),
+            (("hostkeys",), connection, login | {"root"}),
+            (("certificates",), connection, {"port", "root", "username", "fingerprint"}),
+        ]
+        prefixes = {"certificates": "/tmp/tidewell-certificates-"}
+        for kinds, variable, members in cases:
+            with self.subTest(kinds):
+                seen = self.run_kind(*kinds)
+                described = seen["description"]
+                self.assertEqual(set(described), members)
+                folder = seen["folder"][0]
+                prefix = prefixes.get(kinds[0], "/tmp/tidewell-hostkeys-")
+                self.assertTrue(folder.startswith(prefix), folder)
+                self.assertEqual(described.get("root", folder), folder)
+                self.assertRegex(described["fingerprint"], "^SHA256:[A-Za-z0-9+/]{43}$")
+                self.assertEqual(list(seen["environment"]), [variable])
+                self.assertEqual(list(seen["pids"].values()), [True] * len(kinds))
+                if "privateKeyPath" in described:
+                    self.assertEqual(os.path.dirname(described["privateKeyPath"]), folder)
+                    self.assertEqual(seen["key mode"], 0o600)
+                self.assertFalse(os.path.exists(ports.PortRegistry().entry(described["port"])),
+                                 "the port's reservation outlived the run")
+
+    def test_agent_crash_names_a_ready_file_in_its_own_folder_and_describes_nothing(self):
+        seen = self.run_kind("agent-crash")
+        ready = seen["environment"]["APP_AGENT_CRASH_READY"]
+        self.assertEqual(list(seen["environment"]), ["APP_AGENT_CRASH_READY"])
+        folder = seen["folder"][0]
+        self.assertTrue(folder.startswith("/tmp/tidewell-agent-crash-"), folder)
+        self.assertEqual(ready, folder + "/ready.json")
+        self.assertNotIn("description", seen)
+        self.assertEqual(seen["pids"], {})
 
 
 class BadInputTest(DriverCase):

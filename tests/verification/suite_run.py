@@ -2,6 +2,7 @@
 launch with its companion, the collection of standard output, standard error and the snapshot
 folder into build/verification/<key>/, the judgement, and the end: fixtures stopped by pid, every
 leftover descendant killed and reaped, the run folder removed. driver.py calls run_suite.
+The fixtures' descriptions and variables reach every launch's environment.
 """
 
 import os
@@ -10,6 +11,7 @@ import threading
 import time
 from dataclasses import dataclass, field
 
+import fixture_descriptions
 import fixture_kinds
 import judging
 import process_reaping
@@ -21,15 +23,18 @@ OUTPUT_GRACE = 10.0  # seconds for the output to end once the run's processes ar
 
 
 class Run:
-    """What a run's fixtures and companions see: its folders, its account, its deadline and the
-    launch in progress."""
+    """What a run's fixtures and companions see: its folders, its account, its deadline, its
+    fixtures in the row's order, the launch in progress and the build whose helpers it runs."""
 
-    def __init__(self, suite, folder, account, deadline: float) -> None:
+    def __init__(self, suite, folder, account, deadline: float, build_dir: str) -> None:
         self.suite = suite
+        self.build_dir = build_dir
         self.folder = folder
         self.account = account
         self.deadline = deadline
         self.launched = None
+        self.fixtures = []
+        self.fixture_environment = {}  # the descriptions' variables and the fixtures' own
 
     def marker(self, name: str) -> str:
         """A marker file of an exchange with the application, inside the run folder."""
@@ -76,6 +81,7 @@ def launch_environment(suite, launch, run: Run, fonts_config: str) -> dict:
         name = "APP_SNAPSHOT_SUITE" if suite.form == suite_table.SNAPSHOT else "APP_SELFTEST_SUITE"
         environment[name] = suite.suite_key()
     environment.update(suite.environment)
+    environment.update(run.fixture_environment)
     environment.update(launch.environment)
     return environment
 
@@ -139,16 +145,41 @@ def stop_fixtures(fixtures: list, reasons: list) -> None:
             reasons.append(f"a fixture did not stop: {error}")
 
 
-def start_fixtures(run: Run, kinds, fixtures: list) -> None:
-    for kind in run.suite.fixtures:
-        fixtures.append(kinds[kind](run))
+def description_part(fixture, use):
+    part = fixture.description()
+    if use.members:
+        if part is None:
+            raise RunFault(f'the row gives members to "{use.name}", which has no description')
+        part.members.update(dict(use.members))
+    return part
+
+
+def start_fixtures(run: Run, kinds) -> None:
+    """Starts the row's fixtures in order and probes each; then writes the descriptions, last,
+    so that no file names a server that is not answering yet."""
+    uses, fixtures = run.suite.kind_uses(), run.fixtures
+    for use in uses:
+        fixtures.append(kinds[use.name](run, use.parameter))
         try:
             fixtures[-1].start()
         except Exception as error:
-            raise RunFault(f'the fixture "{kind}" did not start: {error}') from error
+            raise RunFault(f'the fixture "{use.name}" did not start: {error}') from error
+    for use, fixture in zip(uses, fixtures):
+        try:
+            fixture.ready()
+        except Exception as error:
+            raise RunFault(f'the fixture "{use.name}" did not answer: {error}') from error
+    parts = [part for use, fixture in zip(uses, fixtures)
+             if (part := description_part(fixture, use)) is not None]
+    try:
+        run.fixture_environment.update(fixture_descriptions.write_all(parts, run.account))
+    except (fixture_descriptions.DescriptionError, OSError) as error:
+        raise RunFault(f"the fixture description was not written: {error}") from error
+    for fixture in fixtures:
+        run.fixture_environment.update(fixture.environment())
 
 
-def run_launches(run: Run, build_dir: str, fonts_config: str, fixtures: list, reasons: list):
+def run_launches(run: Run, build_dir: str, fonts_config: str, reasons: list):
     suite = run.suite
     program = os.path.join(build_dir, "bin", "kestrune")
     for launch in suite.launches:
@@ -160,7 +191,7 @@ def run_launches(run: Run, build_dir: str, fonts_config: str, fixtures: list, re
         reasons.extend(faults)
         # What the launch left (orphans holding its output open) goes before its output ends;
         # the fixtures serve the next launch.
-        process_reaping.sweep(spare=[pid for fixture in fixtures for pid in fixture.pids()])
+        process_reaping.sweep(spare=[pid for fixture in run.fixtures for pid in fixture.pids()])
         output = run.launched.output.finish(OUTPUT_GRACE)
         reasons.extend(judge_launch(suite, launch, run, status, output, collected))
         if reasons:
@@ -177,15 +208,14 @@ def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None) -> 
     outcome = Outcome(suite.key, collected=os.path.join(build_dir, "verification", suite.key))
     shutil.rmtree(outcome.collected, ignore_errors=True)
     folder = run_environment.RunFolder.create()
-    run = Run(suite, folder, account, started + suite.limit)
-    fixtures = []
+    run = Run(suite, folder, account, started + suite.limit, build_dir)
     try:
-        start_fixtures(run, fixture_kinds.KINDS if kinds is None else kinds, fixtures)
-        run_launches(run, build_dir, fonts_config, fixtures, outcome.reasons)
+        start_fixtures(run, fixture_kinds.KINDS if kinds is None else kinds)
+        run_launches(run, build_dir, fonts_config, outcome.reasons)
     except RunFault as fault:
         outcome.reasons.append(str(fault))
     finally:
-        stop_fixtures(fixtures, outcome.reasons)
+        stop_fixtures(run.fixtures, outcome.reasons)
         process_reaping.sweep()
         folder.remove()
     outcome.seconds = time.monotonic() - started

@@ -38,6 +38,16 @@ SNAPSHOT_DONE = LastLine("SNAPSHOT done {snapshot}", after_semicolon=True)
 
 
 @dataclass(frozen=True)
+class Kind:
+    """A fixture kind as a row uses it: with a parameter for the kind, and fixed members the row
+    adds to the kind's description."""
+
+    name: str
+    parameter: Optional[str] = None
+    members: tuple = ()  # (key, value) pairs
+
+
+@dataclass(frozen=True)
 class Launch:
     """One start of kestrune within a run. A two-process suite has several, in order, sharing the
     run's folders; each has its own arguments, environment and expected last line."""
@@ -56,7 +66,7 @@ class Suite:
     limit: int = 120  # seconds for the whole run
     arguments: tuple = ()
     environment: tuple = ()
-    fixtures: tuple = ()  # fixture kinds (fixture_kinds.py), set up in this order
+    fixtures: tuple = ()  # kind names or Kind uses (fixture_kinds.py), set up in this order
     display: int = 1  # 1 or 2 (device pixels per logical pixel)
     account: bool = False  # needs the "test" account (connected scenarios)
     launches: tuple = (Launch(),)
@@ -65,6 +75,9 @@ class Suite:
     companion: Optional[Callable] = field(default=None, compare=False)
     # The variable's value when it is not the row's key (a key both forms know, say).
     value: Optional[str] = None
+
+    def kind_uses(self) -> list:
+        return [use if isinstance(use, Kind) else Kind(use) for use in self.fixtures]
 
     def suite_key(self) -> Optional[str]:
         """The value of APP_SELFTEST_SUITE or APP_SNAPSHOT_SUITE, none for the default self-test."""
@@ -97,6 +110,21 @@ SUITES = (
     Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The default self-test's first steps, up to the local shell's normal exit.
     Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
+    # A Windows export's rekey limits reviewed, never imported: the report scrolled, two captures.
+    Suite(key="windows-rekey-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # Single DES on, off and absent: each review scrolled to two depths in two appearances.
+    Suite(key="windows-ssh2-des-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=12),
+    # Prefer-known host keys on, off and absent, likewise.
+    Suite(key="windows-prefer-known-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=12),
+    # The host-key sheet against seven fake helpers; no live fixture, no server.
+    Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The unknown-key and changed-key sheets of a fake helper, in two appearances.
+    Suite(key="host-keys-snapshot", form=SNAPSHOT, value="host-keys", last_line=SNAPSHOT_DONE,
+          limit=60, images=4),
+    # The unknown-key sheet for a bracketed IPv6 endpoint, in two appearances.
+    Suite(key="canonical-endpoints", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
 )
 
 

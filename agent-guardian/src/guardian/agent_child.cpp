@@ -2,13 +2,15 @@
  * The agent child (see agent_child.h). Between fork and exec the child makes only
  * async-signal-safe calls, and it keeps no descriptor but 0-2: anything else it held (the
  * lifeline, the folder, whatever the guardian inherited) would keep the agent's keys alive after
- * the guardian and the application are gone.
+ * the guardian and the application are gone. For the same reason the kernel kills the agent when
+ * the guardian dies, however it dies.
  */
 #include "guardian/agent_child.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -46,7 +48,7 @@ __attribute__((format(printf, 3, 4))) bool format_into(char *buffer, std::size_t
     return n >= 0 && static_cast<std::size_t>(n) < size;
 }
 
-// The child's stop signals go back to their defaults before the agent runs.
+// The child's stop signals go back to their defaults, and none is blocked, before the agent runs.
 void reset_stop_signals()
 {
     struct sigaction default_action {};
@@ -54,6 +56,19 @@ void reset_stop_signals()
     sigemptyset(&default_action.sa_mask);
     for (int signal_number : kStopSignals)
         sigaction(signal_number, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// SIGKILL when the guardian dies. The system agent is set-group-ID, and an exec that changes the
+// group clears the death signal, so the child gives up gaining privileges first (the agent still
+// makes itself untraceable on its own). A guardian that died before the call would never send
+// it: the parent must still be the guardian afterwards.
+bool bind_to_guardian(pid_t guardian)
+{
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) == 0 &&
+           getppid() == guardian;
 }
 
 bool null_standard_streams()
@@ -123,12 +138,15 @@ bool prepare_agent_launch(const GuardianOptions &options, AgentLaunch *launch)
 pid_t start_agent(const AgentLaunch &launch)
 {
     int limit = descriptor_limit();
+    pid_t guardian = getpid();
     pid_t pid = fork();
     if (pid != 0)
         return pid;
+    if (!bind_to_guardian(guardian))
+        _exit(kChildSetUpFailed);
     reset_stop_signals();
     if (!null_standard_streams())
-        _exit(kChildStreamsFailed);
+        _exit(kChildSetUpFailed);
     close_other_descriptors(limit);
     execve(TIDEWELL_AGENT_PROGRAM, launch.argv, launch.envp);
     _exit(kChildExecFailed);

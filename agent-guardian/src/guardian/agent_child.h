@@ -12,8 +12,9 @@
 
 namespace guardian {
 
-// Statuses of a child that could not become the agent.
-inline constexpr int kChildStreamsFailed = 126;
+// Statuses of a child that could not become the agent: its standard streams or its tie to the
+// guardian could not be set up, or the agent could not be executed.
+inline constexpr int kChildSetUpFailed = 126;
 inline constexpr int kChildExecFailed = 127;
 
 struct AgentLaunch {

@@ -75,8 +75,14 @@ void install_stop_signals()
     action.sa_handler = stop_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    for (int signal_number : kStopSignals)
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    for (int signal_number : kStopSignals) {
         sigaction(signal_number, &action, nullptr);
+        sigaddset(&stop_signals, signal_number);
+    }
+    // A guardian started with them blocked would never see them; one already pending arrives now.
+    sigprocmask(SIG_UNBLOCK, &stop_signals, nullptr);
 }
 
 void supervise_agent(pid_t agent)

@@ -12,7 +12,8 @@ namespace guardian {
 // The signals that end a run in order; the agent child gets their defaults back.
 inline constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Installs stop_signal for SIGTERM, SIGINT and SIGHUP (empty mask, no SA_RESTART).
+// Installs stop_signal for SIGTERM, SIGINT and SIGHUP (empty mask, no SA_RESTART) and unblocks
+// them.
 void install_stop_signals();
 
 // Returns once the agent has ended: by itself, or stopped after the lifeline ended or a stop

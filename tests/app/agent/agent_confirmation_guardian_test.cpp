@@ -191,16 +191,12 @@ TEST_F(ConfirmationThroughTheGuardianTest, AGuardianKilledDuringAQuestionEndsIts
     app::ChildProcess waiting = sign();
     ASSERT_TRUE(asked());
     QPointer<app::PromptSheet> sheet = agent.confirmation()->sheet();
-    const std::vector<pid_t> sshAgent = agent_test::childrenOf(agent.guardianPid());
     ::kill(agent.guardianPid(), SIGKILL);
     ASSERT_TRUE(app_test::waitUntil([&] { return !agent.running(); }, 10s));
     EXPECT_EQ(agent.message(), ManagedAgent::unexpectedStopMessage(9));
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_EQ(agent.confirmation(), nullptr);
-    // Its orphaned agent and the signer are this test's to end.
-    for (pid_t pid : sshAgent)
-        ::kill(pid, SIGTERM);
-    waiting.terminate();
+    waiting.terminate(); // the signer is this test's to end
 }
 
 } // namespace

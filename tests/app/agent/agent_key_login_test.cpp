@@ -13,7 +13,7 @@
 
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
-#include "app/verification/ssh_session_wait.h"
+#include "app/verification/core/ssh_session_wait.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"

@@ -1,12 +1,13 @@
 /*
  * ManagedAgent's lifecycle with the real guardian and ssh-agent: the folder, the guardian's
  * command line, environment and descriptors, start, stop and shutdown, a guardian killed while
- * running, and the socket handed to connections; fake guardians for one that ends during the
- * start and one that never stops. Also the derived values.
+ * running (its agent going with it), and the socket handed to connections; fake guardians for
+ * one that ends during the start and one that never stops. Also the derived values.
  */
 #include "agent_test_support.h"
 
 #include "../qt_application.h"
+#include "../../shared/core_files.h"
 
 #include "app/agent/managed_agent.h"
 #include "app/process/child_process.h"
@@ -191,6 +192,8 @@ TEST_F(ManagedAgentTest, AKilledGuardianTearsTheAgentDownAndSaysSo)
     const std::filesystem::path folder = *agent.directory();
     const pid_t guardian = agent.guardianPid();
     const pid_t sshAgent = agentOf(agent);
+    // The guardian keeps no core file of what it holds, whatever it inherited.
+    EXPECT_EQ(test_support::coreFileLimits(guardian), "0 0");
     ASSERT_EQ(::kill(guardian, SIGKILL), 0);
     ASSERT_TRUE(app_test::waitUntil([&] { return !agent.running(); }, 10s));
     EXPECT_EQ(agent.message(), ManagedAgent::unexpectedStopMessage(9));
@@ -200,8 +203,8 @@ TEST_F(ManagedAgentTest, AKilledGuardianTearsTheAgentDownAndSaysSo)
     EXPECT_EQ(agent.confirmation(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(alive(guardian));
-    // Its agent outlived it; this test ends it.
-    ::kill(sshAgent, SIGTERM);
+    // Its agent, with the keys, went with it.
+    EXPECT_TRUE(goneFor(sshAgent));
 }
 
 TEST_F(ManagedAgentTest, AGuardianThatEndsDuringTheStartFailsIt)

@@ -387,7 +387,6 @@ TEST_F(ManagedAgentLoadingTest, AGuardianEndingDuringALoadEndsItQuietly)
     agent.selectSources({makeKey("first"), makeKey("second")});
     app::Task<> task = agent.addKey();
     ASSERT_TRUE(app_test::waitUntil([&] { return held.calls().size() == 1; }, 30s));
-    const std::vector<pid_t> sshAgent = agent_test::childrenOf(agent.guardianPid());
     ASSERT_EQ(::kill(agent.guardianPid(), SIGKILL), 0);
     ASSERT_TRUE(app_test::waitUntil([&] { return !agent.running(); }, 10s));
     const std::string teardown = agent.message();
@@ -397,8 +396,6 @@ TEST_F(ManagedAgentLoadingTest, AGuardianEndingDuringALoadEndsItQuietly)
     EXPECT_EQ(agent.message(), teardown);
     EXPECT_EQ(held.calls().size(), 1u);
     EXPECT_FALSE(agent.busy() || agent.loadingKeys());
-    for (pid_t orphan : sshAgent) // the guardian's agent outlived it
-        ::kill(orphan, SIGTERM);
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 /*
- * The agent window's snapshot previews: the gate as a table over APP_SNAPSHOT_SUITE and
- * APP_STORE, the refusal once a real guardian runs, each state's fields, "stopped" with
- * until-stop keys allowed, the expanded results, and the window showing a preview.
+ * The agent window's snapshot previews: refused without an open gate and once a real guardian
+ * runs, each state's fields, "stopped" with until-stop keys allowed, the expanded results, and the
+ * window showing a preview.
  */
 #include "agent_test_support.h"
 
-#include "../model/fake_helper.h"
 #include "../qt_application.h"
 
 #include "app/agent/managed_agent.h"
@@ -21,16 +20,14 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace {
 
 using app::ManagedAgent;
-using app_test::ScopedVariable;
 namespace fs = std::filesystem;
-
-constexpr char isolatedStore[] = "/tmp/kestrune-preview-store";
 
 // The preview's refusal, and whether it left the agent as it was.
 bool refused(ManagedAgent &agent)
@@ -50,35 +47,30 @@ class ManagedAgentPreviewTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { app_test::ensureApplication(); }
 
+    ManagedAgentPreviewTest()
+    {
+        agent.previewAllowed = [] { return true; };
+    }
+
     ManagedAgent agent{agent_test::builtHelperFolder};
 };
 
-TEST_F(ManagedAgentPreviewTest, OnlyAnIsolatedAgentSnapshotRunMayPreview)
+TEST_F(ManagedAgentPreviewTest, OnlyAnOpenGateMayPreview)
 {
     struct Case {
-        std::optional<std::string> suite, store;
+        const char *name;
+        std::function<bool()> gate;
         bool allowed;
     };
     const Case cases[] = {
-        {std::nullopt, isolatedStore, false},
-        {"", isolatedStore, false},
-        {"managed-agent", isolatedStore, false},
-        {"configuration-layout", isolatedStore, false},
-        {"managed-agent-ui", isolatedStore, true},
-        {"managed-agent-layout", isolatedStore, true},
-        {"agent-lifetime", isolatedStore, true},
-        {"agent-until-stop", isolatedStore, true},
-        {"managed-agent-ui", std::nullopt, false},
-        {"managed-agent-ui", "/private/tmp/kestrune-preview-store", false},
-        {"managed-agent-ui", "/var/tmp/kestrune-preview-store", false},
-        {"managed-agent-ui", "/tmpfolder/store", false},
-        {"managed-agent-ui", "tmp/store", false},
+        {"no gate", nullptr, false},
+        {"a closed gate", [] { return false; }, false},
+        {"an open gate", [] { return true; }, true},
     };
     for (const Case &row : cases) {
-        SCOPED_TRACE(row.suite.value_or("(absent)") + " " + row.store.value_or("(absent)"));
-        ScopedVariable suite("APP_SNAPSHOT_SUITE", row.suite);
-        ScopedVariable store("APP_STORE", row.store);
+        SCOPED_TRACE(row.name);
         ManagedAgent fresh{agent_test::builtHelperFolder};
+        fresh.previewAllowed = row.gate;
         if (row.allowed) {
             EXPECT_NO_THROW(fresh.preparePreview("running", false, false));
             EXPECT_EQ(fresh.message(), ManagedAgent::previewMessage);
@@ -90,8 +82,6 @@ TEST_F(ManagedAgentPreviewTest, OnlyAnIsolatedAgentSnapshotRunMayPreview)
 
 TEST_F(ManagedAgentPreviewTest, ARealAgentRefusesThePreviewAndStaysAsItWas)
 {
-    ScopedVariable suite("APP_SNAPSHOT_SUITE", "managed-agent-ui");
-    ScopedVariable store("APP_STORE", isolatedStore);
     app::Task<> start = agent.start();
     ASSERT_TRUE(agent_test::finish(start));
     ASSERT_TRUE(agent.running()) << agent.message();
@@ -105,8 +95,6 @@ TEST_F(ManagedAgentPreviewTest, ARealAgentRefusesThePreviewAndStaysAsItWas)
 
 TEST_F(ManagedAgentPreviewTest, EachStateSetsItsFields)
 {
-    ScopedVariable suite("APP_SNAPSHOT_SUITE", "agent-lifetime");
-    ScopedVariable store("APP_STORE", isolatedStore);
     struct Case {
         const char *state;
         bool running, locked;
@@ -165,8 +153,6 @@ TEST_F(ManagedAgentPreviewTest, EachStateSetsItsFields)
 
 TEST_F(ManagedAgentPreviewTest, UntilStopAndExpandedResults)
 {
-    ScopedVariable suite("APP_SNAPSHOT_SUITE", "agent-until-stop");
-    ScopedVariable store("APP_STORE", isolatedStore);
     agent.preparePreview("stopped", true, false);
     EXPECT_TRUE(agent.allowKeysWithoutExpiry());
     EXPECT_FALSE(agent.allowsKeysUntilStop());

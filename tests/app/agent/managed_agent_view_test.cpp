@@ -13,9 +13,10 @@
 #include "app/agent/managed_agent.h"
 #include "app/agent/managed_agent_controller.h"
 #include "app/agent/managed_agent_view.h"
-#include "app/keys/key_text_styles.h"
-#include "app/keys/tool_window_controls.h"
 #include "app/layout/grid_probes.h"
+#include "app/ui/one_line_label.h"
+#include "app/ui/text_styles.h"
+#include "app/ui/tool_window_controls.h"
 
 #include "kit/agent/agent_protocol.h"
 

@@ -5,7 +5,8 @@
 #include "app/appearance/appearance.h"
 #include "app/config/status_line.h"
 #include "app/config/title_bar.h"
-#include "app/config/window_style.h"
+#include "app/ui/text_styles.h"
+#include "app/ui/window_style.h"
 
 #include "../qt_application.h"
 

@@ -12,8 +12,9 @@
 #include "app/filetransfer/file_transfer_controller.h"
 #include "app/filetransfer/file_transfer_form.h"
 #include "app/filetransfer/file_transfer_view.h"
-#include "app/keys/key_text_styles.h"
 #include "app/layout/grid_probes.h"
+#include "app/ui/one_line_label.h"
+#include "app/ui/text_styles.h"
 
 #include <gtest/gtest.h>
 

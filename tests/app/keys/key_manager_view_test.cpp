@@ -13,9 +13,10 @@
 #include "app/keys/key_comment_editor.h"
 #include "app/keys/key_manager_controller.h"
 #include "app/keys/key_manager_view.h"
-#include "app/keys/key_text_styles.h"
 #include "app/layout/grid_probes.h"
 #include "app/session/system_clipboard.h"
+#include "app/ui/one_line_label.h"
+#include "app/ui/text_styles.h"
 
 #include "../../kit/kit_test_support.h"
 

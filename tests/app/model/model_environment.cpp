@@ -4,6 +4,7 @@
 #include "model_environment.h"
 
 #include "../qt_application.h"
+#include "../session/session_test_support.h"
 
 #include "kit/records/profile_store.h"
 
@@ -87,6 +88,15 @@ void writeSessions(const std::filesystem::path &file, const std::vector<kit::Con
 kit::ConnectionProfile sshProfile(const std::string &name, const std::string &host)
 {
     return kit::ConnectionProfile(name, kit::ConnectionKind::ssh, host, std::nullopt, "me", "", 9600);
+}
+
+app::TerminalSession &showRunningSession(app::AppModel &model)
+{
+    auto session = std::make_unique<app::TerminalSession>(kit::TerminalOptions());
+    session->launch(launchRequest("/bin/sleep", {"60"}));
+    app::TerminalSession &shown = *session;
+    model.replace(std::move(session), true);
+    return shown;
 }
 
 } // namespace app_test

@@ -48,4 +48,7 @@ void writeSessions(const std::filesystem::path &file, const std::vector<kit::Con
 
 kit::ConnectionProfile sshProfile(const std::string &name, const std::string &host = "host.example");
 
+// A new terminal window of the model whose session (/bin/sleep 60) runs until something stops it.
+app::TerminalSession &showRunningSession(app::AppModel &model);
+
 } // namespace app_test

@@ -3,6 +3,7 @@
 #include "base/base64.h"
 
 #include "base_test_support.h"
+#include "../../shared/hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,7 @@
 
 namespace {
 
-std::string hex(const std::string &s)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s)
-        out += {digits[c >> 4], digits[c & 15]};
-    return out;
-}
+using test_support::hex;
 
 // Feeds one hex-encoded input per line to python3; returns each result, hex-encoded too.
 std::vector<std::string> pythonLines(const std::vector<std::string> &inputs, const char *expr)

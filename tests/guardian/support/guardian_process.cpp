@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../../shared/core_files.h"
 #include "../../shared/temp_dir.h"
 #include "tidewell/agent_folder.h"
 
@@ -135,6 +136,22 @@ std::vector<pid_t> allPids()
     return pids;
 }
 
+// In the forked child: the limits, mask, user and folder the guardian starts with.
+bool startingState(const GuardianLaunch &launch, gid_t group)
+{
+    if (!test_support::allowCoreFiles())
+        return false;
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal_number : launch.blocked_signals)
+        sigaddset(&blocked, signal_number);
+    if (sigprocmask(SIG_SETMASK, &blocked, nullptr) != 0)
+        return false;
+    if (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) != 0)
+        return false;
+    return launch.user == 0 || (setgid(group) == 0 && setuid(launch.user) == 0);
+}
+
 } // namespace
 
 GuardianProcess::GuardianProcess(const GuardianLaunch &launch)
@@ -144,6 +161,8 @@ GuardianProcess::GuardianProcess(const GuardianLaunch &launch)
     std::vector<std::string> environment = launch.environment;
     std::vector<char *> argv = cStrings(arguments), envp = cStrings(environment);
 
+    const passwd *account = launch.user == 0 ? nullptr : getpwuid(launch.user);
+    const gid_t group = account ? account->pw_gid : 0;
     int lifeline[2], release[2] = {-1, -1};
     EXPECT_EQ(pipe2(lifeline, O_CLOEXEC), 0);
     if (launch.foreign_child) {
@@ -159,6 +178,8 @@ GuardianProcess::GuardianProcess(const GuardianLaunch &launch)
             }
             _exit(0);
         }
+        if (!startingState(launch, group))
+            _exit(125);
         dup2(lifeline[0], 0);
         int null_fd = open("/dev/null", O_WRONLY);
         dup2(null_fd, 1);
@@ -290,6 +311,16 @@ bool processAlive(pid_t pid)
 {
     char state = processState(pid);
     return state != 0 && state != 'Z' && state != 'X';
+}
+
+std::uint64_t blockedStandardSignals(pid_t pid)
+{
+    const std::string status = readWhole("/proc/" + std::to_string(pid) + "/status");
+    const std::string field = "\nSigBlk:\t";
+    const size_t at = status.find(field);
+    if (at == std::string::npos)
+        return ~std::uint64_t{0};
+    return std::stoull(status.substr(at + field.size(), 16), nullptr, 16) & 0x7fffffffu;
 }
 
 std::vector<std::string> procEntries(pid_t pid, const char *name)

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -56,10 +57,14 @@ struct GuardianLaunch {
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
     bool inherit_extra_descriptor = false; // a descriptor without close-on-exec
     bool foreign_child = false; // the guardian starts with a child it did not make
+    std::vector<int> blocked_signals{}; // the signal mask it starts with
+    uid_t user = 0; // its real and effective user (root: the test's own)
+    std::string working_directory{}; // the test's own unless set
 };
 
 // The guardian as a child of the test: standard input a pipe whose write end the test holds,
-// standard output and error /dev/null. Killed and reaped if still running at the end.
+// standard output and error /dev/null, core files allowed without limit (as a user's shell may).
+// Killed and reaped if still running at the end.
 class GuardianProcess {
 public:
     explicit GuardianProcess(const GuardianLaunch &launch);
@@ -96,6 +101,8 @@ std::vector<pid_t> childrenOf(pid_t parent);
 // Processes whose command line mentions text (a folder path, say).
 std::vector<pid_t> processesMentioning(const std::string &text);
 bool processAlive(pid_t pid); // exists and is no zombie
+// The signals 1-31 in the SigBlk set of /proc/PID/status (the C library keeps two of its own above).
+std::uint64_t blockedStandardSignals(pid_t pid);
 char processState(pid_t pid); // the state letter of /proc/PID/stat, 0 when gone
 // The NUL-separated entries of /proc/PID/<name> ("cmdline", "environ").
 std::vector<std::string> procEntries(pid_t pid, const char *name);

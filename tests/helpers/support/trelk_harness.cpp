@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -267,8 +268,11 @@ bool HelperProcess::waitForOutput(const std::string &needle, int timeoutMs)
 bool HelperProcess::exited()
 {
     int status = 0;
-    if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_)
+    rusage usage{};
+    if (!status_ && wait4(pid_, &status, WNOHANG, &usage) == pid_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        peakResidentKiB_ = usage.ru_maxrss;
+    }
     return status_.has_value();
 }
 

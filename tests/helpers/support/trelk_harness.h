@@ -73,6 +73,8 @@ public:
     kit::HelperEventChannel &channel() { return *channel_; }
     const std::string &storage() const { return storage_; }
     pid_t pid() const { return pid_; }
+    // The most memory the helper held resident over its whole run, in KiB, once it has ended.
+    long peakResidentKiB() const { return peakResidentKiB_; }
     std::function<void(const kit::HelperMessage &, kit::HelperEventChannel &)> onMessage;
 
 private:
@@ -82,6 +84,7 @@ private:
     pid_t pid_ = -1;
     int master_ = -1;
     std::optional<int> status_;
+    long peakResidentKiB_ = 0;
     std::unique_ptr<kit::HelperEventChannel> channel_;
     std::string output_;
     std::vector<kit::HelperMessage> messages_;

@@ -10,6 +10,7 @@
 #include "app/agent/private_agent_folder.h"
 #include "app/model/helper_programs.h"
 #include "app/tasks/task_sleeps.h"
+#include "app/ui/published.h"
 
 #include "kit/agent/agent_guardian_arguments.h"
 #include "kit/base/profile_error.h"
@@ -58,25 +59,12 @@ ManagedAgent::~ManagedAgent()
         removeAgentFolder(*directory_);
 }
 
-template <typename T>
-void ManagedAgent::publish(T &member, T value, void (ManagedAgent::*changed)())
+void ManagedAgent::setRunning(bool running)
 {
-    emit objectWillChange();
-    member = std::move(value);
-    emit(this->*changed)();
+    publish(*this, running_, running, &ManagedAgent::runningChanged);
 }
-
-void ManagedAgent::publishSecret(common::SecretBytes &member, std::string_view value,
-                                 void (ManagedAgent::*changed)())
-{
-    emit objectWillChange();
-    member = common::SecretBytes(common::asBytes(value));
-    emit(this->*changed)();
-}
-
-void ManagedAgent::setRunning(bool running) { publish(running_, running, &ManagedAgent::runningChanged); }
-void ManagedAgent::setLocked(bool locked) { publish(locked_, locked, &ManagedAgent::lockedChanged); }
-void ManagedAgent::setBusy(bool busy) { publish(busy_, busy, &ManagedAgent::busyChanged); }
+void ManagedAgent::setLocked(bool locked) { publish(*this, locked_, locked, &ManagedAgent::lockedChanged); }
+void ManagedAgent::setBusy(bool busy) { publish(*this, busy_, busy, &ManagedAgent::busyChanged); }
 
 void ManagedAgent::setIdentities(std::vector<kit::AgentIdentity> identities)
 {
@@ -88,88 +76,88 @@ void ManagedAgent::setIdentities(std::vector<kit::AgentIdentity> identities)
 
 void ManagedAgent::setSelection(std::optional<std::string> selection)
 {
-    publish(selection_, std::move(selection), &ManagedAgent::selectionChanged);
+    publish(*this, selection_, std::move(selection), &ManagedAgent::selectionChanged);
 }
 
 void ManagedAgent::setSource(std::optional<std::filesystem::path> source)
 {
-    publish(source_, std::move(source), &ManagedAgent::sourceChanged);
+    publish(*this, source_, std::move(source), &ManagedAgent::sourceChanged);
     setAdditionalSources({});
 }
 
 void ManagedAgent::setAdditionalSources(std::vector<std::filesystem::path> sources)
 {
-    publish(additionalSources_, std::move(sources), &ManagedAgent::additionalSourcesChanged);
+    publish(*this, additionalSources_, std::move(sources), &ManagedAgent::additionalSourcesChanged);
 }
 
 void ManagedAgent::setLoadResults(std::vector<AgentKeyLoadResult> results)
 {
-    publish(loadResults_, std::move(results), &ManagedAgent::loadResultsChanged);
+    publish(*this, loadResults_, std::move(results), &ManagedAgent::loadResultsChanged);
 }
 
 void ManagedAgent::setLoadingKeys(bool loading)
 {
-    publish(loadingKeys_, loading, &ManagedAgent::loadingKeysChanged);
+    publish(*this, loadingKeys_, loading, &ManagedAgent::loadingKeysChanged);
 }
 
 void ManagedAgent::setShowLoadResults(bool show)
 {
-    publish(showLoadResults_, show, &ManagedAgent::showLoadResultsChanged);
+    publish(*this, showLoadResults_, show, &ManagedAgent::showLoadResultsChanged);
 }
 
 void ManagedAgent::setKeyPassphrase(std::string_view passphrase)
 {
-    publishSecret(keyPassphrase_, passphrase, &ManagedAgent::keyPassphraseChanged);
+    publishSecret(*this, keyPassphrase_, passphrase, &ManagedAgent::keyPassphraseChanged);
 }
 
 void ManagedAgent::setLockPassword(std::string_view password)
 {
-    publishSecret(lockPassword_, password, &ManagedAgent::lockPasswordChanged);
+    publishSecret(*this, lockPassword_, password, &ManagedAgent::lockPasswordChanged);
 }
 
 void ManagedAgent::setLockConfirmation(std::string_view confirmation)
 {
-    publishSecret(lockConfirmation_, confirmation, &ManagedAgent::lockConfirmationChanged);
+    publishSecret(*this, lockConfirmation_, confirmation, &ManagedAgent::lockConfirmationChanged);
 }
 
 void ManagedAgent::setLifetimeText(std::string text)
 {
-    publish(lifetimeText_, std::move(text), &ManagedAgent::lifetimeTextChanged);
+    publish(*this, lifetimeText_, std::move(text), &ManagedAgent::lifetimeTextChanged);
 }
 
 void ManagedAgent::setLifetimeChoice(kit::AgentKeyLifetime choice)
 {
-    publish(lifetimeChoice_, choice, &ManagedAgent::lifetimeChoiceChanged);
+    publish(*this, lifetimeChoice_, choice, &ManagedAgent::lifetimeChoiceChanged);
 }
 
 void ManagedAgent::setAllowKeysWithoutExpiry(bool allow)
 {
-    publish(allowKeysWithoutExpiry_, allow, &ManagedAgent::allowKeysWithoutExpiryChanged);
+    publish(*this, allowKeysWithoutExpiry_, allow, &ManagedAgent::allowKeysWithoutExpiryChanged);
 }
 
 void ManagedAgent::setConfirmEachUse(bool confirm)
 {
-    publish(confirmEachUse_, confirm, &ManagedAgent::confirmEachUseChanged);
+    publish(*this, confirmEachUse_, confirm, &ManagedAgent::confirmEachUseChanged);
 }
 
 void ManagedAgent::setLoadCertificate(bool load)
 {
-    publish(loadCertificate_, load, &ManagedAgent::loadCertificateChanged);
+    publish(*this, loadCertificate_, load, &ManagedAgent::loadCertificateChanged);
 }
 
 void ManagedAgent::setCertificatePath(std::string path)
 {
-    publish(certificatePath_, std::move(path), &ManagedAgent::certificatePathChanged);
+    publish(*this, certificatePath_, std::move(path), &ManagedAgent::certificatePathChanged);
 }
 
 void ManagedAgent::setAllowsKeysUntilStop(bool allows)
 {
-    publish(allowsKeysUntilStop_, allows, &ManagedAgent::allowsKeysUntilStopChanged);
+    publish(*this, allowsKeysUntilStop_, allows, &ManagedAgent::allowsKeysUntilStopChanged);
 }
 
 void ManagedAgent::setMessage(std::string message)
 {
-    publish(message_, std::move(message), &ManagedAgent::messageChanged);
+    publish(*this, message_, std::move(message), &ManagedAgent::messageChanged);
 }
 
 std::vector<std::filesystem::path> ManagedAgent::sources() const

@@ -235,10 +235,13 @@ public:
     static constexpr const char *previewRefusedMessage = "Agent preview requires an isolated UI-only run.";
     static constexpr const char *previewMessage =
         "Disposable UI preview. No agent process or key file is used.";
+    // Whether this run may show a preview; unset refuses. A verification run installs its gate
+    // (an agent snapshot suite with its data folder under the temporary root).
+    std::function<bool()> previewAllowed;
     // A fixed display state of the agent window ("running", "locked", "stopped"; any other text
-    // runs unlocked with no identity), set without a guardian, socket or key file. Only inside an
-    // agent snapshot suite with its data folder under the temporary root and no guardian held;
-    // otherwise throws kit::ProfileError with previewRefusedMessage and changes nothing.
+    // runs unlocked with no identity), set without a guardian, socket or key file. Only while
+    // previewAllowed says so and no guardian is held; otherwise throws kit::ProfileError with
+    // previewRefusedMessage and changes nothing.
     void preparePreview(std::string_view state, bool allowUntilStop, bool expandedResults);
 
 signals:
@@ -271,10 +274,6 @@ private:
     struct MonitorToken {
         bool cancelled = false;
     };
-
-    template <typename T>
-    void publish(T &member, T value, void (ManagedAgent::*changed)());
-    void publishSecret(common::SecretBytes &member, std::string_view value, void (ManagedAgent::*changed)());
 
     // start()'s synchronous part: folder, watcher, lifeline and launch; throws on failure.
     void launchGuardian(bool unlimited);

@@ -1,6 +1,6 @@
 /*
- * ManagedAgent's snapshot previews (managed_agent.h): the gate (an agent snapshot suite, a data
- * folder under the temporary root, no guardian), then the fixed fields of one display state,
+ * ManagedAgent's snapshot previews (managed_agent.h): the gate (the one a verification run
+ * installs, and no guardian), then the fixed fields of one display state,
  * the running state's identity read from an identities answer made in memory.
  */
 #include "app/agent/managed_agent.h"
@@ -10,26 +10,15 @@
 
 #include <tidewell/agent_folder.h>
 
-#include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <string>
 
 namespace app {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> agentSnapshotSuites{"managed-agent-ui", "managed-agent-layout",
-                                                              "agent-lifetime", "agent-until-stop"};
 constexpr char previewComment[] = "Disposable UI preview";
 constexpr std::uint8_t identitiesAnswer = 12;
 constexpr std::uint8_t previewKeyFill = 0x2A;
-
-std::string_view environment(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value ? value : "";
-}
 
 std::filesystem::path temporaryFile(const char *name)
 {
@@ -64,12 +53,7 @@ std::vector<kit::AgentIdentity> previewIdentities()
 
 void ManagedAgent::preparePreview(std::string_view state, bool allowUntilStop, bool expandedResults)
 {
-    const std::string storePrefix = std::string(tidewell::kTemporaryRoot) + "/";
-    const bool isolated = std::ranges::find(agentSnapshotSuites, environment("APP_SNAPSHOT_SUITE")) !=
-                              agentSnapshotSuites.end() &&
-                          std::getenv("APP_STORE") && environment("APP_STORE").starts_with(storePrefix) &&
-                          !process_;
-    if (!isolated)
+    if (!previewAllowed || !previewAllowed() || process_)
         throw kit::ProfileError(previewRefusedMessage);
 
     const bool running = state != "stopped";

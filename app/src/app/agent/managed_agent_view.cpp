@@ -8,10 +8,11 @@
 
 #include "app/agent/managed_agent.h"
 #include "app/config/window_hook.h"
-#include "app/keys/key_text_styles.h"
-#include "app/keys/tool_window_controls.h"
 #include "app/layout/grid_probe_tracker.h"
 #include "app/layout/plain_tool_tip.h"
+#include "app/ui/one_line_label.h"
+#include "app/ui/text_styles.h"
+#include "app/ui/tool_window_controls.h"
 
 #include "bytes/bytes.h"
 #include "kit/base/tabled_enum.h"
@@ -88,7 +89,7 @@ constexpr int identityRole = Qt::UserRole;
 
 QLabel *caption(const char *text, QWidget *parent)
 {
-    QLabel *label = styledLabel(KeyTextStyle::caption, true, parent);
+    QLabel *label = styledLabel(TextStyle::caption, true, parent);
     label->setWordWrap(true);
     label->setText(QString::fromUtf8(text));
     return label;
@@ -125,7 +126,7 @@ ManagedAgentView::ManagedAgentView(ManagedAgent &model, QWidget *parent) : QWidg
 
     controls_.content = new QWidget;
     QVBoxLayout *column = stackIn(controls_.content, padding, itemSpacing);
-    controls_.message = styledLabel(KeyTextStyle::callout, true, controls_.content);
+    controls_.message = styledLabel(TextStyle::callout, true, controls_.content);
     controls_.message->setWordWrap(true);
     controls_.allowWithoutExpiry = new QCheckBox(tr("Allow keys without expiry"), controls_.content);
     controls_.allowWithoutExpiry->setToolTip(tr(withoutExpiryTooltip));
@@ -150,8 +151,8 @@ QWidget *ManagedAgentView::titleRow()
     QHBoxLayout *layout;
     QWidget *row = toolRow(controls_.content, layout);
     auto *title = new QLabel(tr("SSH Agent"), row);
-    setTextStyle(title, KeyTextStyle::title2);
-    controls_.status = styledLabel(KeyTextStyle::body, true, row);
+    setTextStyle(title, TextStyle::title2);
+    controls_.status = styledLabel(TextStyle::body, true, row);
     layout->addWidget(title);
     layout->addStretch(1);
     layout->addWidget(controls_.status);
@@ -539,7 +540,7 @@ void ManagedAgentView::showResults()
     QWidget *lines = controls_.resultLines->widget();
     int index = 0;
     for (const AgentKeyLoadResult &result : model_.loadResults()) {
-        QLabel *line = styledLabel(KeyTextStyle::caption, result.loaded, lines);
+        QLabel *line = styledLabel(TextStyle::caption, result.loaded, lines);
         line->setWordWrap(true);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->setText(toolText(result.source.filename().string()) + QStringLiteral(" \u2014 ") +

@@ -1,7 +1,7 @@
 /*
  * The application's two appearances, light and dark: our own palettes in place of the system's
  * light and dark looks. Switching sets the application palette, which every widget follows
- * (palette-derived styles through config/window_style.h), and repaints the windows at once so
+ * (palette-derived styles through ui/window_style.h), and repaints the windows at once so
  * the next capture shows the new look.
  */
 #pragma once

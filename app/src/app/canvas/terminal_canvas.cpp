@@ -265,7 +265,12 @@ void TerminalCanvas::paintEvent(QPaintEvent *event)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    TerminalGridPainter(*this).paint(event->rect());
+    source_.screen().render();
+    prepareComposition();
+    const GridPaintSurface surface{
+        *this,        source_,         geometry(),  cell_,   font_,      boldFont_,    regularAdvance_,
+        boldAdvance_, isWindowFocus(), textLayout_, colors_, *scroller_, composition_, compositionOrigin()};
+    publishAccessibleText(TerminalGridPainter(surface).paint(event->rect()));
     lastDrawnRevision_ = source_.revision();
     ++paintCount_;
     drawTime_.add(double(elapsed.nsecsElapsed()) / 1e9);

@@ -198,8 +198,6 @@ private:
     WheelRemainder horizontalScrollRemainder_;
     ClickCounter clicks_;
     static QPointer<TerminalCanvas> pointerHidingOwner_;
-
-    friend class TerminalGridPainter;
 };
 
 } // namespace app

@@ -4,8 +4,9 @@
 #include "app/canvas/terminal_grid_painter.h"
 
 #include "app/canvas/terminal_accessible_text.h"
-#include "app/canvas/terminal_canvas.h"
+#include "app/canvas/terminal_composition.h"
 #include "app/canvas/terminal_grid_source.h"
+#include "app/canvas/terminal_text_layout.h"
 
 #include "kit/records/terminal_options.h"
 
@@ -46,9 +47,9 @@ QFont textFont(const QFont &font, std::optional<double> tracking)
 
 } // namespace
 
-TerminalGridPainter::TerminalGridPainter(TerminalCanvas &canvas)
-    : canvas_(canvas), screen_(canvas.source().screen()), painter_(&canvas), geometry_(canvas.geometry()),
-      cell_(canvas.cellSize())
+TerminalGridPainter::TerminalGridPainter(const GridPaintSurface &surface)
+    : surface_(surface), screen_(surface.source.screen()), painter_(&surface.widget),
+      geometry_(surface.geometry), cell_(surface.cell)
 {
 }
 
@@ -70,7 +71,7 @@ bool TerminalGridPainter::isSimpleCell(const kx_cell &cell)
 
 QColor TerminalGridPainter::colour(std::uint32_t rgb)
 {
-    auto &cache = canvas_.colors_;
+    auto &cache = surface_.colours;
     if (const auto found = cache.find(rgb); found != cache.end())
         return found->second;
     if (cache.size() > colourCacheLimit)
@@ -93,17 +94,16 @@ QRectF TerminalGridPainter::cellRect(int column, int row, int widthInColumns) co
     return geometry_.cellRect(column, row, widthInColumns, cell_);
 }
 
-void TerminalGridPainter::paint(const QRect &dirty)
+std::string TerminalGridPainter::paint(const QRect &dirty)
 {
-    screen_.render();
     background_ = screen_.paletteColour(defaultBackground);
     setKnobStyle(background_);
 
-    const QRectF bounds = canvas_.rect();
+    const QRectF bounds = surface_.widget.rect();
     if (geometry_.sunkenEdge) {
         painter_.save();
         painter_.setClipRect(dirty);
-        qDrawShadePanel(&painter_, canvas_.rect(), canvas_.palette(), true,
+        qDrawShadePanel(&painter_, surface_.widget.rect(), surface_.widget.palette(), true,
                         int(TerminalGridGeometry::sunkenEdgeWidth));
         painter_.restore();
     }
@@ -114,10 +114,8 @@ void TerminalGridPainter::paint(const QRect &dirty)
     for (int row = 0; row < screen_.rows(); ++row)
         paintRow(row, lines);
     drawCursor();
-    if (!canvas_.composition_.isEmpty()) {
-        canvas_.prepareComposition();
-        canvas_.composition_.draw(painter_, canvas_.compositionOrigin());
-    }
+    if (!surface_.composition.isEmpty())
+        surface_.composition.draw(painter_, surface_.compositionOrigin);
 
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -125,8 +123,8 @@ void TerminalGridPainter::paint(const QRect &dirty)
             text += '\n';
         text += lines[i];
     }
-    canvas_.publishAccessibleText(std::move(text));
     updateScroller();
+    return text;
 }
 
 void TerminalGridPainter::paintRow(int row, std::vector<std::string> &lines)
@@ -170,7 +168,7 @@ void TerminalGridPainter::flush(Run &run, int row)
     const std::string drawn = trimmedTrailingSpaces(run.bytes);
     if (!drawn.empty()) {
         const QRectF rect = cellRect(run.column, row, int(run.bytes.size()));
-        const double tracking = cell_.width - (style.bold ? canvas_.boldAdvance_ : canvas_.regularAdvance_);
+        const double tracking = cell_.width - (style.bold ? surface_.boldAdvance : surface_.regularAdvance);
         const QPointF topLeft(rect.left(), rect.top() + textTop);
         painter_.save();
         painter_.setClipRect(rect);
@@ -205,16 +203,16 @@ void TerminalGridPainter::drawAlone(const kx_cell &cell, int column, int row)
 void TerminalGridPainter::drawCached(const std::string &bytes, bool bold, std::optional<double> tracking,
                                      const QColor &colour, QPointF topLeft)
 {
-    const QFont font = textFont(bold ? canvas_.boldFont_ : canvas_.font_, tracking);
+    const QFont font = textFont(bold ? surface_.boldFont : surface_.regularFont, tracking);
     TerminalTextLayout::Key key{bytes, bold, tracking};
-    const QStaticText *line = canvas_.textLayout_.find(key);
+    const QStaticText *line = surface_.lines.find(key);
     QStaticText made;
     if (!line) {
         made.setText(decoded(bytes));
         made.setTextFormat(Qt::PlainText);
         made.setPerformanceHint(QStaticText::AggressiveCaching);
         made.prepare(painter_.transform(), font);
-        canvas_.textLayout_.store(key, made);
+        surface_.lines.store(key, made);
         line = &made;
     }
     painter_.setFont(font);
@@ -225,7 +223,7 @@ void TerminalGridPainter::drawCached(const std::string &bytes, bool bold, std::o
 void TerminalGridPainter::drawDecorated(const QString &text, const kx_cell &style, double tracking,
                                         QPointF topLeft)
 {
-    QFont font = textFont(style.bold ? canvas_.boldFont_ : canvas_.font_,
+    QFont font = textFont(style.bold ? surface_.boldFont : surface_.regularFont,
                           tracking != 0 ? std::optional<double>(tracking) : std::nullopt);
     font.setUnderline(style.underline != 0);
     font.setStrikeOut(style.strikethrough != 0);
@@ -243,13 +241,13 @@ void TerminalGridPainter::drawCursor()
         return;
     const QRectF rect = cellRect(x, y, 1);
     const QColor cursor = colour(screen_.paletteColour(cursorColour));
-    if (!canvas_.isWindowFocus()) {
+    if (!surface_.windowFocus) {
         painter_.setPen(QPen(cursor, 1));
         painter_.setBrush(Qt::NoBrush);
         painter_.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
         return;
     }
-    switch (canvas_.source().options().value(kit::TerminalValue::cursor_type)) {
+    switch (surface_.source.options().value(kit::TerminalValue::cursor_type)) {
     case 1: // underline
         painter_.fillRect(QRectF(rect.left(), rect.bottom() - 2, rect.width(), 2), cursor);
         return;
@@ -259,10 +257,10 @@ void TerminalGridPainter::drawCursor()
     default: // block, with the character under it in the cursor-text colour
         painter_.fillRect(rect, cursor);
         if (const kx_cell *cell = screen_.cell(x, y); cell && cell->text[0] != '\0') {
-            painter_.setFont(textFont(canvas_.font_, std::nullopt));
+            painter_.setFont(textFont(surface_.regularFont, std::nullopt));
             painter_.setPen(colour(screen_.paletteColour(cursorText)));
             painter_.drawText(
-                QPointF(rect.left(), rect.top() + textTop + QFontMetricsF(canvas_.font_).ascent()),
+                QPointF(rect.left(), rect.top() + textTop + QFontMetricsF(surface_.regularFont).ascent()),
                 QString::fromUtf8(cell->text));
         }
         return;
@@ -271,7 +269,7 @@ void TerminalGridPainter::drawCursor()
 
 void TerminalGridPainter::updateScroller()
 {
-    QScrollBar *scroller = canvas_.scroller_;
+    QScrollBar *scroller = &surface_.scroller;
     const auto [total, start, page] = screen_.scrollPosition();
     const bool shown = geometry_.scrollbarWidth() > 0 && page < total;
     if (scroller->isVisible() != shown)
@@ -287,7 +285,7 @@ void TerminalGridPainter::updateScroller()
 
 void TerminalGridPainter::setKnobStyle(std::uint32_t background)
 {
-    QScrollBar *scroller = canvas_.scroller_;
+    QScrollBar *scroller = &surface_.scroller;
     const QString style = wantsLightKnob(background) ? QStringLiteral("light") : QStringLiteral("dark");
     if (scroller->property(knobStyleProperty).toString() == style)
         return;

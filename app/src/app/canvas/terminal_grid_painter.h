@@ -3,25 +3,52 @@
  * backgrounds, text in runs of simple cells through the canvas's line cache and other cells
  * alone, underline, strikethrough, dim and bold, the cursor, the accessibility text and the
  * scroller. Reads the grid through the source's screen view (session/terminal_screen_view.h),
- * cell by cell in place, and nothing else.
+ * cell by cell in place, and of its canvas only what GridPaintSurface hands it.
  */
 #pragma once
 
 #include "app/canvas/terminal_grid_geometry.h"
+#include "app/canvas/terminal_grid_metrics.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPainter>
+#include <QPointF>
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+class QScrollBar;
+class QWidget;
 struct kx_cell;
 
 namespace app {
 
-class TerminalCanvas;
+class TerminalComposition;
+class TerminalGridSource;
 class TerminalScreenView;
+class TerminalTextLayout;
+
+// What one drawing pass reads of the canvas it draws, and the caches the canvas keeps for it
+// between passes. The screen has had its paint pass and the marked text its layout.
+struct GridPaintSurface {
+    QWidget &widget; // painted on: its rectangle and palette
+    TerminalGridSource &source;
+    TerminalGridGeometry geometry;
+    CellSize cell;
+    const QFont &regularFont;
+    const QFont &boldFont;
+    double regularAdvance = 0;
+    double boldAdvance = 0;
+    bool windowFocus = false;
+    TerminalTextLayout &lines;
+    std::unordered_map<std::uint32_t, QColor> &colours;
+    QScrollBar &scroller;
+    const TerminalComposition &composition;
+    QPointF compositionOrigin;
+};
 
 class TerminalGridPainter {
 public:
@@ -32,8 +59,9 @@ public:
     static constexpr int cursorColour = 261;
     static constexpr double textTop = 2; // text is set this far below the cell's top edge
 
-    explicit TerminalGridPainter(TerminalCanvas &canvas);
-    void paint(const QRect &dirty);
+    explicit TerminalGridPainter(const GridPaintSurface &surface);
+    // Draws the dirty rectangle's pass and answers the screen's accessibility text.
+    std::string paint(const QRect &dirty);
 
     // The scroller's knob is light on dark backgrounds: (299 R + 587 G + 114 B) >> 10 below 125.
     static bool wantsLightKnob(std::uint32_t background);
@@ -60,7 +88,7 @@ private:
     void updateScroller();
     void setKnobStyle(std::uint32_t background);
 
-    TerminalCanvas &canvas_;
+    const GridPaintSurface &surface_;
     TerminalScreenView &screen_;
     QPainter painter_;
     TerminalGridGeometry geometry_;

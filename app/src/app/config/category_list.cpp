@@ -6,7 +6,7 @@
 #include "app/config/category_list.h"
 
 #include "app/config/configuration_node.h"
-#include "app/config/window_style.h"
+#include "app/ui/window_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

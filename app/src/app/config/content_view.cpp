@@ -13,7 +13,7 @@
 #include "app/config/product_links.h"
 #include "app/config/status_line.h"
 #include "app/config/title_bar.h"
-#include "app/config/window_style.h"
+#include "app/ui/window_style.h"
 #include "app/import/import_sessions_view.h"
 #include "app/import/preview_sheet_presenter.h"
 #include "app/layout/grid_probe_tracker.h"

@@ -6,7 +6,8 @@
 
 #include "app/layout/grid_probe_tracker.h"
 #include "app/config/panels/own_panels.h"
-#include "app/config/window_style.h"
+#include "app/ui/text_styles.h"
+#include "app/ui/window_style.h"
 #include "app/settings/connection_pages.h"
 #include "app/settings/terminal_pages.h"
 #include "app/settings/window_option_pages.h"
@@ -50,7 +51,7 @@ QWidget *noticeLabel()
     auto *label = new QLabel(QString::fromUtf8(unavailableNotice));
     label->setObjectName(QStringLiteral("unavailable-notice"));
     label->setWordWrap(true);
-    followPalette(label, [label] { setTextColor(label, secondaryTextColor(label->palette())); });
+    makeSecondary(label);
     return label;
 }
 

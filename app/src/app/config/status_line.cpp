@@ -4,7 +4,8 @@
  */
 #include "app/config/status_line.h"
 
-#include "app/config/window_style.h"
+#include "app/ui/text_styles.h"
+#include "app/ui/window_style.h"
 #include "app/layout/plain_tool_tip.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@ namespace app {
 
 namespace {
 
-constexpr int calloutPixelSize = 12;
 constexpr int iconSize = 14;
 const QColor problemColour(0xFF, 0x3B, 0x30);
 
@@ -42,8 +42,7 @@ StatusLine::StatusLine(QWidget *parent) : QWidget(parent)
     text_ = new QLabel(this);
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
-    QFont callout = text_->font();
-    callout.setPixelSize(calloutPixelSize);
+    const QFont callout = styledFont(text_, TextStyle::callout);
     text_->setFont(callout);
     text_->setMaximumHeight(2 * QFontMetrics(callout).lineSpacing());
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

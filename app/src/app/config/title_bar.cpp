@@ -4,7 +4,7 @@
  */
 #include "app/config/title_bar.h"
 
-#include "app/config/window_style.h"
+#include "app/ui/window_style.h"
 #include "app/layout/plain_tool_tip.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "app/layout/grid_probe_tracker.h"
 #include "app/eventlog/event_log_table_model.h"
 #include "app/session/terminal_session.h"
+#include "app/ui/text_styles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,9 +34,8 @@ constexpr int contentMinimumHeight = 280;
 
 QLabel *secondaryLabel(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    QLabel *label = plainLabel({}, parent);
+    makeSecondary(label);
     return label;
 }
 

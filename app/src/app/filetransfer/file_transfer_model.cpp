@@ -47,7 +47,7 @@ void FileTransferModel::useConfiguration()
 {
     if (isTransferActive())
         return;
-    publish(profile_, host_.draft());
+    publish(*this, profile_, host_.draft(), &FileTransferModel::changed);
     setMessage("Connection settings copied from Configuration.");
 }
 

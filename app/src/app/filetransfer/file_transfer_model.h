@@ -11,6 +11,7 @@
 
 #include "app/session/session_changes.h"
 #include "app/session/terminal_session.h"
+#include "app/ui/published.h"
 #include "app/window/sheets/file_chooser.h"
 
 #include "kit/records/connection_profile.h"
@@ -50,38 +51,53 @@ public:
 
     const kit::ConnectionProfile &profile() const { return profile_; }
     kit::TransferDirection direction() const { return direction_; }
-    void setDirection(kit::TransferDirection direction) { publish(direction_, direction); }
+    void setDirection(kit::TransferDirection direction)
+    {
+        publish(*this, direction_, direction, &FileTransferModel::changed);
+    }
     const std::optional<std::filesystem::path> &localFile() const { return localFile_; }
-    void setLocalFile(std::optional<std::filesystem::path> file) { publish(localFile_, std::move(file)); }
+    void setLocalFile(std::optional<std::filesystem::path> file)
+    {
+        publish(*this, localFile_, std::move(file), &FileTransferModel::changed);
+    }
     bool recursive() const { return recursive_; }
-    void setRecursive(bool on) { publish(recursive_, on); }
+    void setRecursive(bool on) { publish(*this, recursive_, on, &FileTransferModel::changed); }
     bool mixedUpload() const { return mixedUpload_; }
-    void setMixedUpload(bool on) { publish(mixedUpload_, on); }
+    void setMixedUpload(bool on) { publish(*this, mixedUpload_, on, &FileTransferModel::changed); }
     bool batchDownload() const { return batchDownload_; }
-    void setBatchDownload(bool on) { publish(batchDownload_, on); }
+    void setBatchDownload(bool on) { publish(*this, batchDownload_, on, &FileTransferModel::changed); }
     const std::optional<kit::DownloadConflictPolicy> &downloadConflictPolicy() const
     {
         return downloadConflictPolicy_;
     }
     void setDownloadConflictPolicy(std::optional<kit::DownloadConflictPolicy> policy)
     {
-        publish(downloadConflictPolicy_, policy);
+        publish(*this, downloadConflictPolicy_, policy, &FileTransferModel::changed);
     }
     bool preserveFileTimes() const { return preserveFileTimes_; }
-    void setPreserveFileTimes(bool on) { publish(preserveFileTimes_, on); }
+    void setPreserveFileTimes(bool on)
+    {
+        publish(*this, preserveFileTimes_, on, &FileTransferModel::changed);
+    }
     bool keepPartial() const { return keepPartial_; }
-    void setKeepPartial(bool on) { publish(keepPartial_, on); }
+    void setKeepPartial(bool on) { publish(*this, keepPartial_, on, &FileTransferModel::changed); }
     const std::vector<std::filesystem::path> &additionalLocalFiles() const { return additionalLocalFiles_; }
     void setAdditionalLocalFiles(std::vector<std::filesystem::path> files)
     {
-        publish(additionalLocalFiles_, std::move(files));
+        publish(*this, additionalLocalFiles_, std::move(files), &FileTransferModel::changed);
     }
     // Upload: the remote destination. Download: the remote source, or one per line for a
     // batch download.
     const std::string &remotePath() const { return remotePath_; }
-    void setRemotePath(std::string path) { publish(remotePath_, std::move(path)); }
+    void setRemotePath(std::string path)
+    {
+        publish(*this, remotePath_, std::move(path), &FileTransferModel::changed);
+    }
     const std::string &message() const { return message_; }
-    void setMessage(std::string message) { publish(message_, std::move(message)); }
+    void setMessage(std::string message)
+    {
+        publish(*this, message_, std::move(message), &FileTransferModel::changed);
+    }
     // The transfer terminal followed, while its window keeps it.
     TerminalSession *session() const { return session_.data(); }
 
@@ -110,14 +126,6 @@ signals:
     void changed();
 
 private:
-    template <typename Value>
-    void publish(Value &field, Value value)
-    {
-        if (field == value)
-            return;
-        field = std::move(value);
-        emit changed();
-    }
     FileChooser localChooser() const;
     void takeChoice(const std::vector<std::string> &paths);
     // The remote paths of the request; none, with the refusal as the message, for a batch

@@ -8,10 +8,11 @@
 #include "app/filetransfer/file_transfer_view.h"
 
 #include "app/config/window_hook.h"
-#include "app/config/window_style.h"
+#include "app/ui/window_style.h"
 #include "app/filetransfer/file_transfer_form.h"
 #include "app/filetransfer/file_transfer_model.h"
-#include "app/keys/key_text_styles.h"
+#include "app/ui/one_line_label.h"
+#include "app/ui/text_styles.h"
 #include "app/layout/grid_probe_tracker.h"
 #include "app/layout/plain_tool_tip.h"
 
@@ -64,16 +65,9 @@ QVBoxLayout *columnIn(QWidget *widget, int margin, int spacing)
     return column;
 }
 
-QLabel *plainLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QLabel *captionLabel(QWidget *parent)
 {
-    QLabel *label = styledLabel(KeyTextStyle::caption, true, parent);
+    QLabel *label = styledLabel(TextStyle::caption, true, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -146,7 +140,7 @@ FileTransferView::FileTransferView(FileTransferModel &model, QWidget *parent) : 
     column->addWidget(connectionGroup());
     column->addWidget(filesGroup());
     column->addWidget(buttonRow());
-    controls_.message = styledLabel(KeyTextStyle::callout, true, this);
+    controls_.message = styledLabel(TextStyle::callout, true, this);
     controls_.message->setWordWrap(true);
     controls_.message->setMaximumHeight(controls_.message->fontMetrics().lineSpacing() * messageLines);
     controls_.message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -181,7 +175,7 @@ QGroupBox *FileTransferView::filesGroup()
     QVBoxLayout *rows = columnIn(group, rowSpacing, rowSpacing);
     controls_.files = group;
     rows->addWidget(pickerGrid(group));
-    controls_.localLabel = plainLabel(group);
+    controls_.localLabel = plainLabel({}, group);
     rows->addWidget(controls_.localLabel);
     rows->addWidget(localRow(group));
     rows->addWidget(batchSection(group));
@@ -211,7 +205,7 @@ QWidget *FileTransferView::pickerGrid(QWidget *parent)
     grid->setColumnStretch(2, 1);
     const auto addRow = [&](int row, const char *label, const char *title, QLabel *&labelWidget,
                             QComboBox *&combo) {
-        labelWidget = plainLabel(widget);
+        labelWidget = plainLabel({}, widget);
         labelWidget->setText(QString::fromUtf8(label));
         combo = picker(title, widget);
         labelWidget->setBuddy(combo);
@@ -245,7 +239,7 @@ QWidget *FileTransferView::batchSection(QWidget *parent)
     auto *section = new QWidget(parent);
     QVBoxLayout *rows = columnIn(section, 0, rowSpacing);
     controls_.batchSection = section;
-    controls_.batchLabel = plainLabel(section);
+    controls_.batchLabel = plainLabel({}, section);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setPixelSize(monospacedBodySize);
     controls_.batchEditor = new QPlainTextEdit(section);
@@ -270,7 +264,7 @@ QWidget *FileTransferView::fieldSection(QWidget *parent)
     auto *section = new QWidget(parent);
     QVBoxLayout *rows = columnIn(section, 0, rowSpacing);
     controls_.fieldSection = section;
-    controls_.fieldLabel = plainLabel(section);
+    controls_.fieldLabel = plainLabel({}, section);
     controls_.remoteField = new QLineEdit(section);
     controls_.fieldLabel->setBuddy(controls_.remoteField);
     rows->addWidget(controls_.fieldLabel);

@@ -57,7 +57,7 @@ HostCAImportView::HostCAImportView(TrustImports &imports, HostCAImportPreview pr
     QWidget *content = rows->parentWidget();
 
     QLabel *title = plainLabel("Import Host CA Trust", content);
-    title->setFont(fontOf(this, headlinePixelSize, QFont::DemiBold));
+    title->setFont(styledFont(this, TextStyle::headline, QFont::DemiBold));
     rows->addWidget(probedRow(title, "ca-title"));
     rows->addWidget(
         probedRow(sourceLabel(preview_.sourceName, sheetWidth - 2 * areaInset, content), "ca-source"));
@@ -98,7 +98,7 @@ HostCAImportView::HostCAImportView(TrustImports &imports, HostCAImportPreview pr
     rows->addWidget(probedRow(approval_, "ca-approval"));
 
     errorText_ = plainLabel("", content);
-    errorText_->setFont(fontOf(this, captionPixelSize));
+    errorText_->setFont(styledFont(this, TextStyle::caption));
     errorText_->setWordWrap(true);
     makeRed(errorText_);
     rows->addWidget(probedRow(errorText_, "ca-error"));
@@ -114,26 +114,26 @@ QGroupBox *HostCAImportView::buildDetails()
     column->setSpacing(8);
     auto heading = [this](const char *text) {
         QLabel *label = plainLabel(text, details_);
-        label->setFont(fontOf(this, captionPixelSize, QFont::DemiBold));
+        label->setFont(styledFont(this, TextStyle::caption, QFont::DemiBold));
         return label;
     };
     column->addWidget(heading("SHA256 fingerprint"));
     fingerprint_ = plainLabel("", details_);
-    fingerprint_->setFont(monospacedFontOf(this, captionPixelSize));
+    fingerprint_->setFont(monospacedFontOf(this, TextStyle::caption));
     fingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(fingerprint_);
     keyType_ = plainLabel("", details_);
-    keyType_->setFont(fontOf(this, captionPixelSize));
+    keyType_->setFont(styledFont(this, TextStyle::caption));
     makeSecondary(keyType_);
     column->addWidget(keyType_);
     column->addWidget(heading("Validity expression"));
-    validity_ = scrollingText("", monospacedFontOf(this, 0), validityHeight, details_);
+    validity_ = scrollingText("", monospacedFontOf(this, std::nullopt), validityHeight, details_);
     column->addWidget(validity_);
     rsa_ = plainLabel("", details_);
-    rsa_->setFont(fontOf(this, captionPixelSize));
+    rsa_->setFont(styledFont(this, TextStyle::caption));
     column->addWidget(rsa_);
     stored_ = plainLabel("An authority with this name is already stored.", details_);
-    stored_->setFont(fontOf(this, captionPixelSize));
+    stored_->setFont(styledFont(this, TextStyle::caption));
     column->addWidget(stored_);
     return details_;
 }

@@ -72,7 +72,7 @@ HostKeyImportView::HostKeyImportView(TrustImports &imports, ConfigurationState &
     QWidget *content = rows->parentWidget();
 
     QLabel *title = plainLabel("Import Host-Key Trust", content);
-    title->setFont(fontOf(this, headlinePixelSize, QFont::DemiBold));
+    title->setFont(styledFont(this, TextStyle::headline, QFont::DemiBold));
     rows->addWidget(probedRow(title, "trust-title"));
     rows->addWidget(
         probedRow(sourceLabel(preview_.sourceName, sheetWidth - 2 * areaInset, content), "trust-source"));
@@ -84,7 +84,7 @@ HostKeyImportView::HostKeyImportView(TrustImports &imports, ConfigurationState &
     rows->addWidget(probedRow(buildTable(), "trust-table"));
 
     policy_ = plainLabel(std::to_string(additions.size()) + policyText, content);
-    policy_->setFont(fontOf(this, captionPixelSize));
+    policy_->setFont(styledFont(this, TextStyle::caption));
     policy_->setWordWrap(true);
     rows->addWidget(probedRow(policy_, "trust-policy"));
 
@@ -112,7 +112,7 @@ HostKeyImportView::HostKeyImportView(TrustImports &imports, ConfigurationState &
     auto *errorLayout = new QVBoxLayout(errorBox);
     errorLayout->setContentsMargins(0, 0, 0, 0);
     error_ = plainLabel("", errorBox);
-    error_->setFont(fontOf(this, captionPixelSize));
+    error_->setFont(styledFont(this, TextStyle::caption));
     error_->setWordWrap(true);
     error_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     error_->setMaximumHeight(3 * error_->fontMetrics().lineSpacing());
@@ -158,7 +158,7 @@ QTableWidget *HostKeyImportView::buildTable()
     header->resizeSection(1, keyColumnWidth);
     header->resizeSection(3, statusColumnWidth);
 
-    const QFont monospaced = monospacedFontOf(this, captionPixelSize);
+    const QFont monospaced = monospacedFontOf(this, TextStyle::caption);
     table_->verticalHeader()->setDefaultSectionSize(2 * QFontMetrics(monospaced).lineSpacing() + 8);
     int row = 0;
     for (const kit::HostKeyTrustReview::Row &entry : keyRows) {

@@ -5,6 +5,7 @@
 #include "app/import/import_panel_rows.h"
 
 #include "app/layout/plain_tool_tip.h"
+#include "app/ui/text_styles.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ QWidget *importPanelRow(const std::string &title, const std::string &detail, con
     small.setPixelSize(detailPixelSize);
     QLabel *detailLine = truncatedLine(detail, width, small, row);
     detailLine->setToolTip(plainToolTip(detailTip));
-    detailLine->setForegroundRole(QPalette::PlaceholderText);
+    makeSecondary(detailLine);
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(8);

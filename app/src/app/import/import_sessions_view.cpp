@@ -88,7 +88,7 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
     rows->setSpacing(12);
 
     title_ = plainLabel(titleFor(preview_.archive.profiles().size()), content);
-    title_->setFont(fontOf(this, headlinePixelSize, QFont::DemiBold));
+    title_->setFont(styledFont(this, TextStyle::headline, QFont::DemiBold));
     rows->addWidget(probedRow(title_, "import-title"));
 
     QLabel *source = plainLabel(preview_.sourceName, content);
@@ -100,7 +100,7 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
 
     if (preview_.sourceDetails) {
         QLabel *details = plainLabel(*preview_.sourceDetails, content);
-        details->setFont(fontOf(this, captionPixelSize));
+        details->setFont(styledFont(this, TextStyle::caption));
         makeSecondary(details);
         rows->addWidget(probedRow(details, "import-encoding"));
     }
@@ -164,7 +164,7 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
     rows->addWidget(probedRow(policyRow, "import-policy"));
 
     QLabel *help = plainLabel(helpText, content);
-    help->setFont(fontOf(this, captionPixelSize));
+    help->setFont(styledFont(this, TextStyle::caption));
     help->setWordWrap(true);
     makeSecondary(help);
     rows->addWidget(probedRow(help, "import-help"));
@@ -185,10 +185,10 @@ QWidget *ImportSessionsView::buildReport()
     entries->setSpacing(8);
     for (const kit::WindowsImportNotice &notice : preview_.notices) {
         QLabel *session = plainLabel(notice.session, list);
-        session->setFont(fontOf(this, captionPixelSize, QFont::DemiBold));
+        session->setFont(styledFont(this, TextStyle::caption, QFont::DemiBold));
         session->setWordWrap(true);
         QLabel *message = plainLabel(notice.message, list);
-        message->setFont(fontOf(this, captionPixelSize));
+        message->setFont(styledFont(this, TextStyle::caption));
         message->setWordWrap(true);
         message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         auto *pair = new QVBoxLayout;

@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,38 +24,13 @@ constexpr int noticesHeight = 64;
 
 } // namespace
 
-QLabel *plainLabel(const std::string &value, QWidget *parent)
+QFont monospacedFontOf(const QWidget *widget, std::optional<TextStyle> style)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromStdString(value));
-    return label;
-}
-
-QFont fontOf(const QWidget *widget, int pixelSize, QFont::Weight weight)
-{
-    QFont font = widget->font();
-    if (pixelSize > 0)
-        font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-QFont monospacedFontOf(const QWidget *widget, int pixelSize)
-{
-    QFont font = fontOf(widget, pixelSize);
+    QFont font = style ? styledFont(widget, *style) : widget->font();
+    font.setWeight(QFont::Normal);
     font.setFamily(QString::fromLatin1(monospacedFamily));
     font.setStyleHint(QFont::Monospace);
     return font;
-}
-
-void makeSecondary(QLabel *label) { label->setForegroundRole(QPalette::PlaceholderText); }
-
-void makeRed(QWidget *widget)
-{
-    QPalette red = widget->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    widget->setPalette(red);
 }
 
 QPlainTextEdit *scrollingText(const std::string &text, const QFont &font, int height, QWidget *parent)
@@ -78,7 +52,7 @@ QPlainTextEdit *noticesText(const std::vector<std::string> &notices, QWidget *pa
     std::string joined;
     for (const std::string &notice : notices)
         joined += (joined.empty() ? "" : "\n") + notice;
-    return scrollingText(joined, fontOf(parent, captionPixelSize), noticesHeight, parent);
+    return scrollingText(joined, styledFont(parent, TextStyle::caption), noticesHeight, parent);
 }
 
 QVBoxLayout *sheetColumn(QDialog *sheet, const std::string &area, int inset)

@@ -1,13 +1,16 @@
 /*
- * The text pieces the import review sheets are made of: plain-text labels and read-only text
- * areas (a host, a name or a notice is never taken for markup), the headline and caption sizes,
- * the secondary and red looks, escaped tool tips and the rows' layout probes.
+ * The text pieces the import review sheets are made of besides the shared text styles
+ * (ui/text_styles.h): read-only text areas (a host, a name or a notice is never taken for
+ * markup), the fixed-pitch face keys are shown in, escaped tool tips and the rows' layout probes.
  */
 #pragma once
+
+#include "app/ui/text_styles.h"
 
 #include <QFont>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,16 +23,8 @@ class QWidget;
 
 namespace app {
 
-inline constexpr int headlinePixelSize = 13;
-inline constexpr int captionPixelSize = 10;
-
-QLabel *plainLabel(const std::string &value, QWidget *parent);
-// The widget's font at `pixelSize` (0: its own size) and `weight`.
-QFont fontOf(const QWidget *widget, int pixelSize, QFont::Weight weight = QFont::Normal);
-// The same size in the fixed-pitch face the sheets show keys in.
-QFont monospacedFontOf(const QWidget *widget, int pixelSize);
-void makeSecondary(QLabel *label);
-void makeRed(QWidget *widget);
+// The style's size (none: the widget's own) in the fixed-pitch face the sheets show keys in.
+QFont monospacedFontOf(const QWidget *widget, std::optional<TextStyle> style);
 // Read-only, selectable text `height` high, scrolling vertically with its scroll bar shown.
 QPlainTextEdit *scrollingText(const std::string &text, const QFont &font, int height, QWidget *parent);
 // The decoder's notices, one a line, in the caption font, 64 high.

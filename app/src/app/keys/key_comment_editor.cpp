@@ -6,7 +6,7 @@
 #include "app/keys/key_comment_editor.h"
 
 #include "app/keys/key_manager_model.h"
-#include "app/keys/key_text_styles.h"
+#include "app/ui/text_styles.h"
 #include "app/keys/key_tool.h"
 #include "app/layout/grid_probe_tracker.h"
 
@@ -37,15 +37,15 @@ KeyCommentEditor::KeyCommentEditor(KeyManagerModel &model, QWidget *window) : QD
     column->setSpacing(spacing);
 
     auto *title = new QLabel(tr("Private key comment"), this);
-    setTextStyle(title, KeyTextStyle::headline);
+    setTextStyle(title, TextStyle::headline);
     replace_ = new QCheckBox(tr("Replace key comment"), this);
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(tr("Comment (empty removes the comment)"));
     field_->setAccessibleName(tr("New key comment"));
-    QLabel *help = styledLabel(KeyTextStyle::caption, true, this);
+    QLabel *help = styledLabel(TextStyle::caption, true, this);
     help->setText(tr("Applies when generating or converting a private key. Reading or exporting "
                      "public keys keeps their existing comment."));
-    complaint_ = styledLabel(KeyTextStyle::caption, true, this);
+    complaint_ = styledLabel(TextStyle::caption, true, this);
     setComplaintColour(complaint_, true);
     for (QLabel *label : {help, complaint_})
         label->setWordWrap(true);

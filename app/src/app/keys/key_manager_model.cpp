@@ -8,6 +8,7 @@
 #include "app/keys/key_tool.h"
 #include "app/model/helper_programs.h"
 #include "app/tasks/worker_call.h"
+#include "app/ui/published.h"
 
 #include "kit/base/profile_error.h"
 #include "kit/text/unicode_text.h"
@@ -82,102 +83,86 @@ KeyManagerModel::KeyManagerModel(std::function<std::filesystem::path()> helperDi
 
 KeyManagerModel::~KeyManagerModel() = default;
 
-template <typename T>
-void KeyManagerModel::publish(T &member, T value, void (KeyManagerModel::*changed)())
-{
-    emit objectWillChange();
-    member = std::move(value);
-    emit(this->*changed)();
-}
-
-void KeyManagerModel::publishSecret(common::SecretBytes &member, std::string_view value,
-                                    void (KeyManagerModel::*changed)())
-{
-    emit objectWillChange();
-    member = common::SecretBytes(common::asBytes(value));
-    emit(this->*changed)();
-}
-
 void KeyManagerModel::setConverting(bool converting)
 {
-    publish(converting_, converting, &KeyManagerModel::convertingChanged);
+    publish(*this, converting_, converting, &KeyManagerModel::convertingChanged);
 }
 
 void KeyManagerModel::setSource(std::optional<std::filesystem::path> source)
 {
-    publish(source_, std::move(source), &KeyManagerModel::sourceChanged);
+    publish(*this, source_, std::move(source), &KeyManagerModel::sourceChanged);
 }
 
 void KeyManagerModel::setOldPassphrase(std::string_view passphrase)
 {
-    publishSecret(oldPassphrase_, passphrase, &KeyManagerModel::oldPassphraseChanged);
+    publishSecret(*this, oldPassphrase_, passphrase, &KeyManagerModel::oldPassphraseChanged);
 }
 
 void KeyManagerModel::setFormat(kit::PrivateKeyFormat format)
 {
-    publish(format_, format, &KeyManagerModel::formatChanged);
+    publish(*this, format_, format, &KeyManagerModel::formatChanged);
 }
 
 void KeyManagerModel::setCommentEditorPresented(bool presented)
 {
-    publish(commentEditorPresented_, presented, &KeyManagerModel::commentEditorPresentedChanged);
+    publish(*this, commentEditorPresented_, presented, &KeyManagerModel::commentEditorPresentedChanged);
 }
 
 void KeyManagerModel::setFingerprint(std::string fingerprint)
 {
-    publish(fingerprint_, std::move(fingerprint), &KeyManagerModel::fingerprintChanged);
+    publish(*this, fingerprint_, std::move(fingerprint), &KeyManagerModel::fingerprintChanged);
 }
 
 void KeyManagerModel::setAlgorithm(kit::KeyAlgorithm algorithm)
 {
-    publish(algorithm_, algorithm, &KeyManagerModel::algorithmChanged);
+    publish(*this, algorithm_, algorithm, &KeyManagerModel::algorithmChanged);
 }
 
 void KeyManagerModel::setQkfVersion(kit::QKFVersion version)
 {
-    publish(qkfVersion_, version, &KeyManagerModel::qkfVersionChanged);
+    publish(*this, qkfVersion_, version, &KeyManagerModel::qkfVersionChanged);
 }
 
 void KeyManagerModel::setRsaBitsText(std::string text)
 {
-    publish(rsaBitsText_, std::move(text), &KeyManagerModel::rsaBitsTextChanged);
+    publish(*this, rsaBitsText_, std::move(text), &KeyManagerModel::rsaBitsTextChanged);
 }
 
 void KeyManagerModel::setProtect(bool protect)
 {
-    publish(protect_, protect, &KeyManagerModel::protectChanged);
+    publish(*this, protect_, protect, &KeyManagerModel::protectChanged);
 }
 
 void KeyManagerModel::setPassphrase(std::string_view passphrase)
 {
-    publishSecret(passphrase_, passphrase, &KeyManagerModel::passphraseChanged);
+    publishSecret(*this, passphrase_, passphrase, &KeyManagerModel::passphraseChanged);
 }
 
 void KeyManagerModel::setConfirmation(std::string_view confirmation)
 {
-    publishSecret(confirmation_, confirmation, &KeyManagerModel::confirmationChanged);
+    publishSecret(*this, confirmation_, confirmation, &KeyManagerModel::confirmationChanged);
 }
 
-void KeyManagerModel::setBusy(bool busy) { publish(busy_, busy, &KeyManagerModel::busyChanged); }
+void KeyManagerModel::setBusy(bool busy) { publish(*this, busy_, busy, &KeyManagerModel::busyChanged); }
 
 void KeyManagerModel::setPublicKey(std::string key)
 {
-    publish(publicKey_, std::move(key), &KeyManagerModel::publicKeyChanged);
+    publish(*this, publicKey_, std::move(key), &KeyManagerModel::publicKeyChanged);
 }
 
 void KeyManagerModel::setPublicFormat(kit::PublicKeyFormat format)
 {
-    publish(publicFormat_, format, &KeyManagerModel::publicFormatChanged);
+    publish(*this, publicFormat_, format, &KeyManagerModel::publicFormatChanged);
 }
 
 void KeyManagerModel::setFileName(std::string name)
 {
-    publish(fileName_, std::move(name), &KeyManagerModel::fileNameChanged);
+    publish(*this, fileName_, std::move(name), &KeyManagerModel::fileNameChanged);
 }
 
 void KeyManagerModel::setMessage(std::optional<std::string> message)
 {
-    publish(message_, std::move(message), &KeyManagerModel::messageChanged);
+    publish(*this, message_, std::move(message), &KeyManagerModel::messageChanged);
 }
 
 std::filesystem::path KeyManagerModel::executable() const { return helperDirectory_() / quorletName; }
@@ -223,7 +208,7 @@ void KeyManagerModel::setCommentOverride(std::optional<std::string> comment)
     if (busy_)
         throw kit::ProfileError(busyCommentSentence);
     KeyTool::validateComment(comment);
-    publish(commentOverride_, std::move(comment), &KeyManagerModel::commentOverrideChanged);
+    publish(*this, commentOverride_, std::move(comment), &KeyManagerModel::commentOverrideChanged);
     setCommentEditorPresented(false);
     setMessage(commentChoiceMessage);
 }

@@ -155,10 +155,6 @@ signals:
     void messageChanged();
 
 private:
-    template <typename T>
-    void publish(T &member, T value, void (KeyManagerModel::*changed)());
-    void publishSecret(common::SecretBytes &member, std::string_view value,
-                       void (KeyManagerModel::*changed)());
     void setBusy(bool busy);
     // Sets the protection sentence when it fails.
     bool validateProtection();

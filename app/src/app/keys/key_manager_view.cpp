@@ -7,14 +7,15 @@
 #include "app/keys/key_manager_view.h"
 
 #include "app/config/window_hook.h"
-#include "app/config/window_style.h"
 #include "app/keys/key_comment_editor.h"
 #include "app/keys/key_manager_model.h"
-#include "app/keys/key_text_styles.h"
-#include "app/keys/tool_window_controls.h"
 #include "app/layout/grid_probe_tracker.h"
 #include "app/layout/plain_tool_tip.h"
 #include "app/session/system_clipboard.h"
+#include "app/ui/one_line_label.h"
+#include "app/ui/text_styles.h"
+#include "app/ui/tool_window_controls.h"
+#include "app/ui/window_style.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,7 +94,7 @@ KeyManagerView::KeyManagerView(KeyManagerModel &model, QWidget *parent) : QWidge
     controls_.tabs->addTab(generateTab(), tr("Generate"));
     controls_.tabs->addTab(convertTab(), tr("Convert"));
     controls_.tabs->setFixedHeight(tabHeight);
-    auto *status = styledLabel(KeyTextStyle::callout, true, this);
+    auto *status = styledLabel(TextStyle::callout, true, this);
     controls_.status = status;
 
     QWidget *sections[] = {heading(),    controls_.tabs,  protectionGroup(),
@@ -117,7 +118,7 @@ QWidget *KeyManagerView::heading()
     QHBoxLayout *layout;
     QWidget *widget = toolRow(this, layout);
     auto *title = new QLabel(tr("SSH Keys"), widget);
-    setTextStyle(title, KeyTextStyle::title2);
+    setTextStyle(title, TextStyle::title2);
     controls_.comment = new QPushButton(tr("Key Comment\u2026"), widget);
     layout->addWidget(title, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -155,7 +156,7 @@ QWidget *KeyManagerView::generateTab()
     gridProbe(controls_.rsaBits, "key-rsa-input", "key-generation-fields", "generation-input");
     gridProbe(controls_.qkfVersion, "key-qkf-input", "key-generation-fields", "generation-input");
 
-    controls_.generateHint = styledLabel(KeyTextStyle::callout, true, page);
+    controls_.generateHint = styledLabel(TextStyle::callout, true, page);
     stack->addWidget(fields);
     stack->addWidget(controls_.generateHint);
     stack->addStretch(1);
@@ -180,7 +181,7 @@ QWidget *KeyManagerView::convertTab()
     formatLayout->addWidget(formatLabel);
     formatLayout->addWidget(controls_.format, 1);
 
-    controls_.convertHelp = styledLabel(KeyTextStyle::caption, true, page);
+    controls_.convertHelp = styledLabel(TextStyle::caption, true, page);
     controls_.convertHelp->setWordWrap(true);
     for (QWidget *widget : {sourceRow, static_cast<QWidget *>(controls_.oldPassphrase), formatRow,
                             static_cast<QWidget *>(controls_.convertHelp)})
@@ -196,7 +197,7 @@ QWidget *KeyManagerView::protectionGroup()
     controls_.protect = new QCheckBox(tr("Protect with a passphrase"), controls_.protection);
     controls_.passphrase = secureField("New passphrase", controls_.protection);
     controls_.confirmation = secureField("Confirm new passphrase", controls_.protection);
-    controls_.protectionHelp = styledLabel(KeyTextStyle::caption, true, controls_.protection);
+    controls_.protectionHelp = styledLabel(TextStyle::caption, true, controls_.protection);
     controls_.action = new QPushButton(controls_.protection);
     for (QWidget *widget :
          {static_cast<QWidget *>(controls_.protect), static_cast<QWidget *>(controls_.passphrase),
@@ -219,7 +220,7 @@ QWidget *KeyManagerView::publicSection()
     QHBoxLayout *titleLayout;
     QWidget *titleRow = toolRow(section, titleLayout, rowSpacing);
     auto *title = new QLabel(tr("Public key for authorized_keys"), titleRow);
-    setTextStyle(title, KeyTextStyle::headline);
+    setTextStyle(title, TextStyle::headline);
     auto *formatLabel = new QLabel(tr("Public file format"), titleRow);
     controls_.publicFormat = picker<kit::PublicKeyFormat>(titleRow);
     formatLabel->setBuddy(controls_.publicFormat);
@@ -370,7 +371,7 @@ void KeyManagerView::refreshGenerate()
     showCase(c.qkfVersion, model_.qkfVersion());
     const std::optional<std::string> complaint = model_.rsaValidation();
     setComplaintColour(c.generateHint, complaint.has_value());
-    setTextStyle(c.generateHint, complaint ? KeyTextStyle::caption : KeyTextStyle::callout);
+    setTextStyle(c.generateHint, complaint ? TextStyle::caption : TextStyle::callout);
     c.generateHint->setText(complaint                                        ? toolText(*complaint)
                             : model_.qkfVersion() == kit::QKFVersion::legacy ? tr(legacyHint)
                                                                              : tr(currentHint));

@@ -4,6 +4,7 @@
  * through the ProfileStore; the published list changes only after a successful write.
  */
 #include "app/model/configuration_state.h"
+#include "app/ui/published.h"
 
 #include "app/model/undo_registry.h"
 
@@ -102,7 +103,7 @@ kit::ConnectionProfile ConfigurationState::validatedForSaving(const kit::Connect
 
 void ConfigurationState::setConnections(std::vector<kit::ConnectionProfile> profiles)
 {
-    publish(connections_, std::move(profiles), &ConfigurationState::connectionsChanged);
+    publish(*this, connections_, std::move(profiles), &ConfigurationState::connectionsChanged);
 }
 
 void ConfigurationState::writeConnections(std::vector<kit::ConnectionProfile> profiles)

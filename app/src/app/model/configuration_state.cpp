@@ -6,6 +6,7 @@
 #include "app/model/configuration_state.h"
 
 #include "app/model/user_preferences.h"
+#include "app/ui/published.h"
 
 #include "kit/base/profile_error.h"
 #include "kit/files/serial_devices.h"
@@ -49,16 +50,17 @@ ConfigurationState::ConfigurationState(std::function<std::vector<std::string>()>
 void ConfigurationState::loadSavedSessions()
 {
     if (locations_.problem) {
-        publish(storageError_, std::optional<std::string>(unreadableStorePrefix + *locations_.problem),
+        publish(*this, storageError_, std::optional<std::string>(unreadableStorePrefix + *locations_.problem),
                 &ConfigurationState::storageErrorChanged);
         return;
     }
     try {
         auto loaded = store_.load();
-        publish(connections_, std::move(loaded), &ConfigurationState::connectionsChanged);
+        publish(*this, connections_, std::move(loaded), &ConfigurationState::connectionsChanged);
         setDraft(defaultSettings());
     } catch (const std::exception &error) {
-        publish(storageError_, std::optional<std::string>(unreadableStorePrefix + errorDescription(error)),
+        publish(*this, storageError_,
+                std::optional<std::string>(unreadableStorePrefix + errorDescription(error)),
                 &ConfigurationState::storageErrorChanged);
     }
 }
@@ -81,12 +83,12 @@ kit::ConnectionProfile ConfigurationState::defaultSettings() const
 
 void ConfigurationState::setSelection(std::optional<kit::Uuid> selection)
 {
-    publish(selection_, std::move(selection), &ConfigurationState::selectionChanged);
+    publish(*this, selection_, std::move(selection), &ConfigurationState::selectionChanged);
 }
 
 void ConfigurationState::setDraft(kit::ConnectionProfile draft)
 {
-    publish(draft_, std::move(draft), &ConfigurationState::draftChanged);
+    publish(*this, draft_, std::move(draft), &ConfigurationState::draftChanged);
 }
 
 void ConfigurationState::updateDraft(const std::function<void(kit::ConnectionProfile &)> &change)
@@ -98,73 +100,73 @@ void ConfigurationState::updateDraft(const std::function<void(kit::ConnectionPro
 
 void ConfigurationState::setSavedName(std::string name)
 {
-    publish(savedName_, std::move(name), &ConfigurationState::savedNameChanged);
+    publish(*this, savedName_, std::move(name), &ConfigurationState::savedNameChanged);
 }
 
 void ConfigurationState::setCategory(std::string category)
 {
-    publish(category_, std::move(category), &ConfigurationState::categoryChanged);
+    publish(*this, category_, std::move(category), &ConfigurationState::categoryChanged);
 }
 
 void ConfigurationState::requestConfigurationFocus()
 {
-    publish(configurationFocusRequest_, configurationFocusRequest_ + 1,
+    publish(*this, configurationFocusRequest_, configurationFocusRequest_ + 1,
             &ConfigurationState::configurationFocusRequestChanged);
 }
 
 void ConfigurationState::setStorageError(std::optional<std::string> error)
 {
-    publish(storageError_, std::move(error), &ConfigurationState::storageErrorChanged);
+    publish(*this, storageError_, std::move(error), &ConfigurationState::storageErrorChanged);
 }
 
 void ConfigurationState::setConnectionError(std::optional<std::string> error)
 {
-    publish(connectionError_, std::move(error), &ConfigurationState::connectionErrorChanged);
+    publish(*this, connectionError_, std::move(error), &ConfigurationState::connectionErrorChanged);
 }
 
 void ConfigurationState::setHostKeyImportNotice(std::optional<std::string> notice)
 {
-    publish(hostKeyImportNotice_, std::move(notice), &ConfigurationState::hostKeyImportNoticeChanged);
+    publish(*this, hostKeyImportNotice_, std::move(notice), &ConfigurationState::hostKeyImportNoticeChanged);
 }
 
 void ConfigurationState::setHostKeyImportApproved(bool approved)
 {
-    publish(hostKeyImportApproved_, approved, &ConfigurationState::hostKeyImportApprovedChanged);
+    publish(*this, hostKeyImportApproved_, approved, &ConfigurationState::hostKeyImportApprovedChanged);
 }
 
 void ConfigurationState::setHostKeyImportLegacyDSAApproved(bool approved)
 {
-    publish(hostKeyImportLegacyDSAApproved_, approved,
+    publish(*this, hostKeyImportLegacyDSAApproved_, approved,
             &ConfigurationState::hostKeyImportLegacyDSAApprovedChanged);
 }
 
 void ConfigurationState::setHostKeyImportError(std::optional<std::string> error)
 {
-    publish(hostKeyImportError_, std::move(error), &ConfigurationState::hostKeyImportErrorChanged);
+    publish(*this, hostKeyImportError_, std::move(error), &ConfigurationState::hostKeyImportErrorChanged);
 }
 
 void ConfigurationState::setFontSize(double size)
 {
-    publish(fontSize_, size, &ConfigurationState::fontSizeChanged);
+    publish(*this, fontSize_, size, &ConfigurationState::fontSizeChanged);
     if (!isTest())
         preferences::store(preferences::fontSizeKey, fontSize_);
 }
 
 void ConfigurationState::setOptionAsMeta(bool on)
 {
-    publish(optionAsMeta_, on, &ConfigurationState::optionAsMetaChanged);
+    publish(*this, optionAsMeta_, on, &ConfigurationState::optionAsMetaChanged);
     if (!isTest())
         preferences::store(preferences::optionAsMetaKey, optionAsMeta_);
 }
 
 void ConfigurationState::setReconfiguring(bool reconfiguring)
 {
-    publish(isReconfiguring_, reconfiguring, &ConfigurationState::isReconfiguringChanged);
+    publish(*this, isReconfiguring_, reconfiguring, &ConfigurationState::isReconfiguringChanged);
 }
 
 void ConfigurationState::setPendingLiveDimensions(std::optional<kit::TerminalDimensions> dimensions)
 {
-    publish(liveDimensions_, std::move(dimensions), &ConfigurationState::liveDimensionsChanged);
+    publish(*this, liveDimensions_, std::move(dimensions), &ConfigurationState::liveDimensionsChanged);
 }
 
 void ConfigurationState::announceLiveGridChange()
@@ -177,7 +179,7 @@ std::vector<std::string> ConfigurationState::refreshSerialDevices()
 {
     std::vector<std::string> devices = discoverSerialDevices_();
     if (devices != serialDevices_)
-        publish(serialDevices_, devices, &ConfigurationState::serialDevicesChanged);
+        publish(*this, serialDevices_, devices, &ConfigurationState::serialDevicesChanged);
     return devices;
 }
 

@@ -156,8 +156,6 @@ signals:
     void serialDevicesChanged();
 
 private:
-    template <typename T>
-    void publish(T &member, T value, void (ConfigurationState::*changed)());
     void loadSavedSessions();
     // Validation with the Default Settings entry allowed an empty host.
     static kit::ConnectionProfile validatedForSaving(const kit::ConnectionProfile &profile);
@@ -185,13 +183,5 @@ private:
     std::vector<std::string> serialDevices_;
     std::function<std::vector<std::string>()> discoverSerialDevices_;
 };
-
-template <typename T>
-void ConfigurationState::publish(T &member, T value, void (ConfigurationState::*changed)())
-{
-    emit objectWillChange();
-    member = std::move(value);
-    emit(this->*changed)();
-}
 
 } // namespace app

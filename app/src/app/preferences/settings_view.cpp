@@ -4,6 +4,7 @@
 #include "app/preferences/settings_view.h"
 
 #include "app/model/configuration_state.h"
+#include "app/ui/text_styles.h"
 #include "app/updates/app_updates.h"
 
 #include <QCheckBox>
@@ -34,7 +35,7 @@ QLabel *caption(const QString &text)
     else
         font.setPixelSize(std::max(1, int(font.pixelSize() * captionScale + 0.5)));
     label->setFont(font);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    makeSecondary(label);
     return label;
 }
 

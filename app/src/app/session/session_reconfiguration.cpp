@@ -47,7 +47,7 @@ void TerminalSession::reconfigure(const kit::TerminalOptions &options)
         throw kit::ProfileError("Local echo and line editing apply when opening a new session.");
     kx_terminal_take_bell_event(engine_);
     stageOptions(options, false);
-    publish(options_, options, &TerminalSession::optionsChanged);
+    publish(*this, options_, options, &TerminalSession::optionsChanged);
     appendEvent("Terminal settings changed");
     if (!options.windowTitle.empty())
         setTitle(options.windowTitle);
@@ -70,7 +70,7 @@ void TerminalSession::configureLogging(const kit::LoggingOptions &logging, const
         throw kit::ProfileError(
             loggingError_.value_or("Session opening was cancelled; the existing log file was preserved."));
     }
-    publish(loggingOptions_, logging, &TerminalSession::loggingOptionsChanged);
+    publish(*this, loggingOptions_, logging, &TerminalSession::loggingOptionsChanged);
     loggingHost_ = host;
     loggingPort_ = port;
 }
@@ -89,8 +89,8 @@ void TerminalSession::reconfigureLogging(const kit::LoggingOptions &logging, kx_
                                         loggingPort_, settings.clash, settings.flush, settings.header, ask);
     }
     if (result == 1) {
-        publish(loggingOptions_, logging, &TerminalSession::loggingOptionsChanged);
-        publish(loggingError_, std::optional<std::string>(), &TerminalSession::loggingErrorChanged);
+        publish(*this, loggingOptions_, logging, &TerminalSession::loggingOptionsChanged);
+        publish(*this, loggingError_, std::optional<std::string>(), &TerminalSession::loggingErrorChanged);
         refreshLoggingError();
         appendEvent("Session logging changed: " + std::string(kit::title(logging.mode)));
         return;

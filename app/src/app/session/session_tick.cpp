@@ -119,7 +119,7 @@ void TerminalSession::serveWindowRequests()
 void TerminalSession::takeBell()
 {
     if (kx_terminal_take_bell_event(engine_) != 0 && options_.dockBounceOnBell && isRunning_)
-        publish(bellAttentionGeneration_, bellAttentionGeneration_ + 1,
+        publish(*this, bellAttentionGeneration_, bellAttentionGeneration_ + 1,
                 &TerminalSession::bellAttentionGenerationChanged);
     if (kx_terminal_take_bell(engine_) == 1)
         QApplication::beep();

@@ -44,6 +44,16 @@ std::string TerminalScreenView::copy(bool all) const { return kx_terminal_copy(e
 
 bool TerminalScreenView::copyGaveUp() const { return kx_terminal_copy_gave_up(engine_) != 0; }
 
+int TerminalScreenView::wordClass(int character) const { return kx_terminal_word_class(engine_, character); }
+
+std::vector<std::string> TerminalScreenView::encodingNames()
+{
+    std::vector<std::string> names;
+    for (int index = 0; const char *name = kx_terminal_encoding_name(index); ++index)
+        names.emplace_back(name);
+    return names;
+}
+
 void TerminalScreenView::scroll(int lines)
 {
     kx_terminal_scroll(engine_, lines);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -56,6 +57,10 @@ public:
     std::string copy(bool all) const;
     // The last copy of everything gave up at the engine's size limit.
     bool copyGaveUp() const;
+    // The staged word class of a character below 128, else -1.
+    int wordClass(int character) const;
+    // The line code pages the engine knows, in its order.
+    static std::vector<std::string> encodingNames();
 
     // Moving the view, each announced as a change of the view's own.
     void scroll(int lines);

@@ -146,7 +146,7 @@ void TerminalSession::refreshLoggingError()
     if (text.empty() || text == loggingError_)
         return;
     appendEvent("Logging error: " + text);
-    publish(loggingError_, std::optional<std::string>(std::move(text)),
+    publish(*this, loggingError_, std::optional<std::string>(std::move(text)),
             &TerminalSession::loggingErrorChanged);
 }
 

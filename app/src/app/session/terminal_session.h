@@ -7,15 +7,16 @@
  */
 #pragma once
 
-#include "app/session/named_clipboards.h"
 #include "app/session/application_window_requests.h"
 #include "app/session/held_output.h"
 #include "app/session/launch_environment.h"
+#include "app/session/named_clipboards.h"
 #include "app/session/native_helper_requests.h"
 #include "app/session/pty_child.h"
 #include "app/session/pty_write_queue.h"
-#include "app/session/terminal_screen_view.h"
 #include "app/session/system_clipboard.h"
+#include "app/session/terminal_screen_view.h"
+#include "app/ui/published.h"
 
 #include "kit/records/logging_options.h"
 #include "kit/channel/session_event_log.h"
@@ -187,13 +188,16 @@ signals:
     void loggingErrorChanged();
 
 private:
-    template <typename Value>
-    void publish(Value &field, Value value, void (TerminalSession::*changed)());
-
     void stageOptions(const kit::TerminalOptions &options, bool reset);
-    void setState(std::string text) { publish(state_, std::move(text), &TerminalSession::stateChanged); }
-    void setRunning(bool running) { publish(isRunning_, running, &TerminalSession::isRunningChanged); }
-    void setTitle(std::string text) { publish(title_, std::move(text), &TerminalSession::titleChanged); }
+    void setState(std::string text)
+    {
+        publish(*this, state_, std::move(text), &TerminalSession::stateChanged);
+    }
+    void setRunning(bool running) { publish(*this, isRunning_, running, &TerminalSession::isRunningChanged); }
+    void setTitle(std::string text)
+    {
+        publish(*this, title_, std::move(text), &TerminalSession::titleChanged);
+    }
     void clearInputError();
     // Publishes and logs a new engine log error; never clears the published one.
     void refreshLoggingError();
@@ -248,14 +252,5 @@ private:
                                           [this] { stop(); }, [this] { return isRunning_; }},
                                          NativeHelperRequests::Clock::now};
 };
-
-template <typename Value>
-void TerminalSession::publish(Value &field, Value value, void (TerminalSession::*changed)())
-{
-    if (field == value)
-        return;
-    field = std::move(value);
-    emit(this->*changed)();
-}
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/settings/font_settings.h"
 
 #include "app/canvas/terminal_fonts.h"
+#include "app/ui/text_styles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -95,7 +96,7 @@ FontSettings::FontSettings(Binding<kit::TerminalOptions> options, double default
         QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(symbolSize, symbolSize));
     warningText_->setTextFormat(Qt::PlainText);
     warningText_->setWordWrap(true);
-    warningText_->setForegroundRole(QPalette::PlaceholderText);
+    makeSecondary(warningText_);
     warningRow->addWidget(symbol, 0, Qt::AlignTop);
     warningRow->addWidget(warningText_, 1);
     content->addWidget(warning_);

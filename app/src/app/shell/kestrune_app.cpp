@@ -5,10 +5,10 @@
  */
 #include "app/shell/kestrune_app.h"
 
+#include "app/application/app_model.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/config/content_view.h"
 #include "app/config/product_links.h"
-#include "app/application/app_model.h"
 #include "app/preferences/settings_view.h"
 #include "app/session/standard_descriptors.h"
 #include "app/shell/app_delegate.h"
@@ -16,9 +16,9 @@
 #include "app/shell/quit_signals.h"
 #include "app/shell/single_instance.h"
 #include "app/updates/app_updates.h"
-#include "app/verification/run_if_requested.h"
-#include "app/window/terminal_host_window.h"
+#include "app/verification/core/run_if_requested.h"
 #include "app/window/bring_to_front.h"
+#include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
 #include <QApplication>
@@ -28,10 +28,23 @@
 #include <QVBoxLayout>
 
 #include <csignal>
+#include <sys/resource.h>
 
 namespace app {
 
 namespace {
+
+// Passphrases and keys sit in this process while their fields are open: a crash writes no core
+// file. Only the soft limit goes to 0, so the shells of local terminals may raise theirs again;
+// and the program stays dumpable, so its user may still attach a debugger to it.
+void refuseCoreFiles()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_CORE, &limit) != 0)
+        return;
+    limit.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &limit);
+}
 
 // A window of its own around one content widget, sized by it.
 std::unique_ptr<QWidget> windowAround(QWidget *content, const char *title, const char *name)
@@ -231,6 +244,7 @@ void KestruneApp::zoomActiveWindow()
 
 int KestruneApp::run(int argc, char **argv)
 {
+    refuseCoreFiles();
     ensureStandardDescriptors();
     // Writes to a closed pipe or socket fail with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);

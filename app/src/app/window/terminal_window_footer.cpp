@@ -7,6 +7,7 @@
 #include "app/canvas/terminal_fonts.h"
 #include "app/window/terminal_window_host.h"
 #include "app/session/session_workspace.h"
+#include "app/ui/text_styles.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -69,10 +70,9 @@ QWidget *paddedRow(QWidget *parent, QHBoxLayout *&layout)
     return row;
 }
 
-QLabel *plainLabel(QWidget *parent)
+QLabel *wrappedLabel(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainLabel({}, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -95,12 +95,9 @@ TerminalWindowFooter::TerminalWindowFooter(TerminalWindowHost &host, SessionWork
         QWidget *row = paddedRow(this, layout);
         auto *icon = new QLabel(row);
         icon->setPixmap(symbol);
-        QLabel *text = plainLabel(row);
-        if (message.red) {
-            QPalette palette = text->palette();
-            palette.setColor(QPalette::WindowText, Qt::red);
-            text->setPalette(palette);
-        }
+        QLabel *text = wrappedLabel(row);
+        if (message.red)
+            makeRed(text);
         if (message.selectable)
             text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         layout->addWidget(icon, 0, Qt::AlignTop);
@@ -112,8 +109,8 @@ TerminalWindowFooter::TerminalWindowFooter(TerminalWindowHost &host, SessionWork
     QHBoxLayout *layout = nullptr;
     QWidget *stateRow = paddedRow(this, layout);
     layout->setSpacing(padding);
-    QLabel *state = plainLabel(stateRow);
-    state->setForegroundRole(QPalette::PlaceholderText);
+    QLabel *state = wrappedLabel(stateRow);
+    makeSecondary(state);
     newSession_ = new QPushButton(QStringLiteral("New Session…"), stateRow);
     restart_ = new QPushButton(QStringLiteral("Restart Session"), stateRow);
     layout->addWidget(state, 0, Qt::AlignVCenter);

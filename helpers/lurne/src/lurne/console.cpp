@@ -8,9 +8,8 @@
 #include "vosk/copy_request.h"
 #include "vosk/download.h"
 #include "vosk/local_files.h"
+#include "vosk/shown_text.h"
 #include "vosk/upload.h"
-
-#include "ssh/base/sanitise.h"
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -36,8 +35,11 @@ struct CommandError {
 
 void say(const std::string &line) { helper::writeToTerminal(line + "\r\n"); }
 
+// A failed command's line: its sentence may name what the server listed or resolved.
+void sayError(const std::string &sentence) { say("Error: " + vosk::shownText(sentence)); }
+
 // What the server or the user named, safe to show on the terminal.
-std::string shown(const std::string &name) { return ssh::sanitisePeerText(name, 4096); }
+std::string shown(const std::string &name) { return vosk::shownText(name); }
 
 // Lines typed on the console's own terminal: edited by the terminal, echoed, a CR taken as an LF.
 void canonicalTerminal()
@@ -189,12 +191,12 @@ bool Console::execute(const std::string &line)
     try {
         (this->*command->run)(*words);
     } catch (const CommandError &error) {
-        say("Error: " + error.sentence);
+        sayError(error.sentence);
     } catch (const helper::FatalError &error) {
         // A refused copy leaves the console running; a session that ended does not.
         if (connection_ && !connection_->files().alive())
             throw;
-        say("Error: " + std::string(error.what()));
+        sayError(error.what());
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "helper/stored_defaults.h"
 #include "lurne/console.h"
 #include "route/session_settings.h"
+#include "vosk/shown_text.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ int runHelper(int argc, char **argv)
     route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
 
     return helper::runWithEvents(env, [&](helper::EventLoop &loop, helper::EventClient &events) {
-        return lurne::Console(loop, events, settings).run();
+        return vosk::withShownFailures([&] { return lurne::Console(loop, events, settings).run(); });
     });
 }
 

@@ -3,7 +3,8 @@
  * before anything connects, opens the SSH route every helper shares (directly, through a proxy
  * or a jump host, with the host-key checks and the prompts of the login), starts SFTP and
  * uploads or downloads. Exit status 0 exactly when the whole copy succeeded; a refusal or
- * failure is a "FATAL ERROR:" line on the terminal and an event line, with status 1; SIGHUP ends
+ * failure is a "FATAL ERROR:" line on the terminal and an event line, with status 1, whatever
+ * the server named in it shown safely; SIGHUP ends
  * the run at once, after a kept partial copy recorded what is durable. The process dumps no core.
  */
 #include "helper/command_line.h"
@@ -16,6 +17,7 @@
 #include "vosk/copy_request.h"
 #include "vosk/download.h"
 #include "vosk/partial_transfer.h"
+#include "vosk/shown_text.h"
 #include "vosk/sftp_connection.h"
 #include "vosk/upload.h"
 
@@ -67,9 +69,11 @@ int runHelper(int argc, char **argv)
     route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
 
     return helper::runWithEvents(env, [&](helper::EventLoop &loop, helper::EventClient &events) {
-        copy(loop, events, settings, request, {line.recursive, line.preserveTimes},
-             partial ? &*partial : nullptr);
-        return 0;
+        return vosk::withShownFailures([&] {
+            copy(loop, events, settings, request, {line.recursive, line.preserveTimes},
+                 partial ? &*partial : nullptr);
+            return 0;
+        });
     });
 }
 

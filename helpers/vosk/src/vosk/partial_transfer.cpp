@@ -38,22 +38,28 @@ void checkBelongs(const ResumeRecord &record, Direction direction, const std::st
         refuse("the resume file belongs to another transfer");
 }
 
-// The remote file behind handle begins with the first `length` bytes of the local file.
-bool samePrefix(RemoteFiles &remote, const Handle &handle, int local, std::uint64_t length)
+// The length of the remote file behind handle, read back to its end, when each of its bytes
+// equals the local file's at the same offset; nothing when one differs or it runs past the local
+// file's end.
+std::optional<std::uint64_t> matchingLength(RemoteFiles &remote, const Handle &handle, int local,
+                                            const std::string &remotePath)
 {
     std::string theirs, ours;
-    for (std::uint64_t at = 0; at < length;) {
-        auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(remote.readSize(), length - at));
-        Status status = remote.read(handle, at, want, theirs);
+    for (std::uint64_t at = 0;;) {
+        Status status = remote.read(handle, at, remote.readSize(), theirs);
+        if (status.code == ssh::sftp::StatusCode::eof)
+            return at;
         if (!status.ok() || theirs.empty())
-            return false; // a shorter remote file, or none to read
+            refuse("remote " + remotePath +
+                   " could not be read back: " + (status.ok() ? "the server sent no bytes" : status.message));
         ours.resize(theirs.size());
         ssize_t n = ::pread(local, ours.data(), ours.size(), static_cast<off_t>(at));
-        if (n != static_cast<ssize_t>(theirs.size()) || ours != theirs)
-            return false;
+        if (n < 0)
+            refuse("the local source could not be read: " + std::string(std::strerror(errno)));
+        if (static_cast<std::size_t>(n) != theirs.size() || ours != theirs)
+            return std::nullopt;
         at += theirs.size();
     }
-    return true;
 }
 
 void announce(const char *direction, std::uint64_t offset)
@@ -95,27 +101,31 @@ std::uint64_t PartialTransfer::beginUpload(RemoteFiles &remote, const std::strin
     if (was.localDevice != now.localDevice || was.localInode != now.localInode ||
         was.localSize != now.localSize || was.localMtime != now.localMtime)
         refuse("the local source changed since the partial upload");
-    // Nothing is created or cut before the prefix is known to match.
-    std::uint32_t flags = open_flag::read | open_flag::write | (was.committed == 0 ? open_flag::create : 0);
-    Status status = remote.open(remotePath, flags, {}, handle);
+    // Nothing is written before the whole remote partial is known to match: what the server
+    // took may run far past the committed count, which waits for its sync. A file is created
+    // only where none exists and nothing was committed, as when the copy ended before its first
+    // write landed.
+    Status status = remote.open(remotePath, open_flag::read | open_flag::write, {}, handle);
+    if (status.code == ssh::sftp::StatusCode::noSuchFile && was.committed == 0) {
+        Attrs mode;
+        mode.permissions = localInfo.st_mode & 0777;
+        status = remote.open(remotePath,
+                             open_flag::read | open_flag::write | open_flag::create | open_flag::exclusive,
+                             mode, handle);
+    }
     if (!status.ok())
         refuse("remote " + remotePath + " must be readable and writable to resume: " + status.message);
-    if (!samePrefix(remote, handle, local, was.committed)) {
+    std::optional<std::uint64_t> length = matchingLength(remote, handle, local, remotePath);
+    if (!length || *length < was.committed) {
         remote.close(handle);
         refuse("the remote partial file does not match the local source");
     }
-    // What lies past the committed bytes is unverified: it goes before the rest is sent.
-    Attrs cut;
-    cut.size = was.committed;
-    status = remote.setstat(remotePath, cut);
-    if (!status.ok())
-        throw helper::FatalError("Cannot cut remote " + remotePath +
-                                 " back to its verified part: " + status.message);
-    record_ = was, settled_ = was.committed;
+    // The verified bytes past the count are recorded by the next commit, with those sent now.
+    record_ = was, settled_ = *length;
     remote_ = &remote, handle_ = handle;
     lastCommit_ = std::chrono::steady_clock::now();
-    announce("upload", was.committed);
-    return was.committed;
+    announce("upload", *length);
+    return *length;
 }
 
 int PartialTransfer::beginDownload(const LocalFolder &parent, const std::string &name,

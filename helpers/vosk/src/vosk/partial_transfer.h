@@ -8,8 +8,9 @@
  * A resume checks everything before a byte moves: a download's remote file must have kept its
  * size and modification time and its partial file must be the very regular file recorded
  * (device and inode, opened without following links); an upload's local source must be
- * unchanged and the remote prefix must equal it, byte for byte, read back. Any refusal leaves
- * the partial data and the resume file as they are.
+ * unchanged and the whole remote partial, read back to its end, must equal the start of it, byte
+ * for byte, and hold at least the committed bytes; the upload then continues from its end. Any
+ * refusal leaves the partial data and the resume file as they are.
  */
 #pragma once
 
@@ -32,7 +33,8 @@ public:
     PartialTransfer(std::string resumeFile, std::optional<ResumeRecord> resume);
 
     // Opens the remote file for the upload of the local file behind `local`, after recording
-    // the copy (a new one) or checking it (a resume); the offset to continue from.
+    // the copy (a new one) or checking it (a resume); the offset to continue from: 0, or the
+    // length of the verified remote partial.
     std::uint64_t beginUpload(RemoteFiles &remote, const std::string &remotePath, int local,
                               const struct stat &localInfo, Handle &handle);
     // The local file to download into, created (a new one) or the recorded partial file

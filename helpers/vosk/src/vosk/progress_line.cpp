@@ -4,23 +4,11 @@
 #include "vosk/progress_line.h"
 
 #include "helper/helper_exit.h"
+#include "vosk/shown_text.h"
 
 namespace vosk {
 
-namespace {
-
-std::string displayName(const std::string &name)
-{
-    std::string shown;
-    for (unsigned char c : name)
-        shown += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
-    return shown;
-}
-
-} // namespace
-
-ProgressLine::ProgressLine(const std::string &name, std::uint64_t size)
-    : name_(displayName(name)), size_(size)
+ProgressLine::ProgressLine(const std::string &name, std::uint64_t size) : name_(shownText(name)), size_(size)
 {
     update(0);
 }

@@ -1,7 +1,7 @@
 /*
  * ProgressLine: one file's progress on the terminal, rewritten in place as the percentage
- * grows, ending with "100%" and the size once the whole file moved. Names are shown with their
- * control characters replaced, so a name from the server cannot drive the terminal.
+ * grows, ending with "100%" and the size once the whole file moved. Names are shown through
+ * shownText, so a name from the server cannot drive the terminal.
  */
 #pragma once
 

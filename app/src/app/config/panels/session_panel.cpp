@@ -5,7 +5,7 @@
  */
 #include "app/config/panels/session_panel.h"
 
-#include "app/config/window_style.h"
+#include "app/ui/window_style.h"
 #include "app/model/configuration_state.h"
 #include "app/settings/page_host.h"
 #include "app/settings/serial_device_picker.h"

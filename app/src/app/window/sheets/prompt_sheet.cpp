@@ -6,6 +6,7 @@
 #include "app/window/sheets/prompt_sheet.h"
 
 #include "app/session/terminal_session.h"
+#include "app/ui/text_styles.h"
 
 #include "kit/records/server_endpoint.h"
 
@@ -32,13 +33,11 @@ QStyle::StandardPixmap iconFor(SheetStyle style)
     return QStyle::SP_MessageBoxInformation;
 }
 
-QLabel *plainLabel(const std::string &text, QWidget *parent)
+QLabel *selectableLabel(const std::string &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setText(QString::fromStdString(text));
     return label;
 }
 
@@ -55,11 +54,11 @@ PromptSheet::PromptSheet(QWidget *window, SheetStyle style, const std::string &m
     icon->setPixmap(QApplication::style()->standardIcon(iconFor(style)).pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignTop);
 
-    message_ = plainLabel(message, this);
+    message_ = selectableLabel(message, this);
     QFont bold = message_->font();
     bold.setBold(true);
     message_->setFont(bold);
-    informative_ = plainLabel(informative, this);
+    informative_ = selectableLabel(informative, this);
     informative_->setVisible(!informative.empty());
 
     texts_ = new QVBoxLayout;

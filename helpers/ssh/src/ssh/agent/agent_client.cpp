@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "ssh/base/bytes.h"
 
@@ -113,8 +114,8 @@ bool pollAlone(int fd, short events, std::chrono::milliseconds timeout)
 
 } // namespace
 
-AgentClient::AgentClient(std::string socket_path, std::chrono::milliseconds timeout, Wait wait)
-    : path_(std::move(socket_path)), timeout_(timeout), wait_(wait ? std::move(wait) : Wait(pollAlone))
+AgentClient::AgentClient(std::string socket_path, AgentTimeouts timeouts, Wait wait)
+    : path_(std::move(socket_path)), timeouts_(timeouts), wait_(wait ? std::move(wait) : Wait(pollAlone))
 {
 }
 
@@ -166,11 +167,11 @@ bool AgentClient::moveBytes(bool out, uint8_t *data, size_t n, Deadline deadline
     return true;
 }
 
-std::optional<Bytes> AgentClient::transact(ByteView frame)
+std::optional<Bytes> AgentClient::transact(ByteView frame, std::chrono::milliseconds timeout)
 {
     if (!connectSocket())
         return std::nullopt;
-    Deadline deadline = std::chrono::steady_clock::now() + timeout_;
+    Deadline deadline = std::chrono::steady_clock::now() + timeout;
     Bytes request(frame.begin(), frame.end());
     uint8_t head[4];
     if (moveBytes(true, request.data(), request.size(), deadline) && moveBytes(false, head, 4, deadline)) {
@@ -183,13 +184,16 @@ std::optional<Bytes> AgentClient::transact(ByteView frame)
         }
     }
     problem_ = "the agent did not answer";
+    if (std::chrono::steady_clock::now() >= deadline)
+        problem_ += " within " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) + " s";
     drop();
     return std::nullopt;
 }
 
 std::optional<std::vector<AgentIdentity>> AgentClient::list()
 {
-    auto reply = transact(agent_message::requestIdentities());
+    auto reply = transact(agent_message::requestIdentities(), timeouts_.list);
     if (!reply)
         return std::nullopt;
     auto ids = agent_message::parseIdentities(*reply);
@@ -200,7 +204,7 @@ std::optional<std::vector<AgentIdentity>> AgentClient::list()
 
 std::optional<Bytes> AgentClient::sign(ByteView key_blob, ByteView data, std::string_view sig_name)
 {
-    auto reply = transact(agent_message::signRequest(key_blob, data, sig_name));
+    auto reply = transact(agent_message::signRequest(key_blob, data, sig_name), timeouts_.sign);
     if (!reply)
         return std::nullopt;
     auto sig = agent_message::parseSignature(*reply);

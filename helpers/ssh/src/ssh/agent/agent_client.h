@@ -38,6 +38,13 @@ std::optional<std::vector<AgentIdentity>> parseIdentities(ByteView payload);
 std::optional<Bytes> parseSignature(ByteView payload);
 } // namespace agent_message
 
+// How long the agent may take to answer. A working agent lists its keys at once; a signature may
+// wait for the user to confirm it. A login goes on without an agent that does not list in time.
+struct AgentTimeouts {
+    std::chrono::milliseconds list = std::chrono::seconds(5);
+    std::chrono::milliseconds sign = std::chrono::seconds(120);
+};
+
 class AgentClient {
 public:
     // Waits until fd is ready for events (true) or the timeout passes (false). The default polls
@@ -45,8 +52,7 @@ public:
     // other sources meanwhile (an agent may wait minutes for the user to confirm a signature).
     using Wait = std::function<bool(int fd, short events, std::chrono::milliseconds timeout)>;
 
-    explicit AgentClient(std::string socket_path,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(120), Wait wait = nullptr);
+    explicit AgentClient(std::string socket_path, AgentTimeouts timeouts = {}, Wait wait = nullptr);
     ~AgentClient();
     AgentClient(const AgentClient &) = delete;
     AgentClient &operator=(const AgentClient &) = delete;
@@ -60,12 +66,12 @@ public:
 private:
     using Deadline = std::chrono::steady_clock::time_point;
     bool moveBytes(bool out, uint8_t *data, size_t n, Deadline deadline);
-    std::optional<Bytes> transact(ByteView frame);
+    std::optional<Bytes> transact(ByteView frame, std::chrono::milliseconds timeout);
     bool connectSocket();
     void drop();
 
     std::string path_;
-    std::chrono::milliseconds timeout_;
+    AgentTimeouts timeouts_;
     Wait wait_;
     int fd_ = -1;
     std::string problem_;

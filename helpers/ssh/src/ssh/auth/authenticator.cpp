@@ -214,8 +214,7 @@ bool Authenticator::tryPublicKey()
                 files.push_back(std::move(id));
         }
         if (!config_.agentSocket.empty()) {
-            agent_ = std::make_unique<AgentClient>(config_.agentSocket, std::chrono::seconds(120),
-                                                   config_.agentWait);
+            agent_ = std::make_unique<AgentClient>(config_.agentSocket, AgentTimeouts{}, config_.agentWait);
             std::vector<Bytes> chosen;
             for (const auto &f : files)
                 chosen.push_back(f.keyBlob);

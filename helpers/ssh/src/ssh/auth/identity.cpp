@@ -93,7 +93,7 @@ std::vector<Identity> agentIdentities(AgentClient &agent, const std::vector<Byte
 {
     auto listed = agent.list();
     if (!listed) {
-        log("Agent: " + agent.problem());
+        log("Agent: " + agent.problem() + "; going on without the agent");
         return {};
     }
     std::vector<Identity> out;

@@ -3,6 +3,7 @@
  */
 #include "ssh/base/sanitise.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ssh {
@@ -34,6 +35,8 @@ size_t utf8Length(std::string_view s, size_t i, uint32_t &cp)
 std::string sanitisePeerText(std::string_view text, size_t max_bytes, bool multiline)
 {
     std::string out;
+    // Each piece is no longer than what it replaces: no growth past the text's own size.
+    out.reserve(std::min(text.size(), max_bytes) + 3);
     size_t i = 0;
     while (i < text.size()) {
         uint32_t cp = 0;

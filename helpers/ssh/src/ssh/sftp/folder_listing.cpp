@@ -43,6 +43,10 @@ private:
             return close(s);
         if (names.size() > max_ - entries_.size())
             return close({StatusCode::failure, std::string(listingTooLong)});
+        for (const NameEntry &n : names)
+            bytes_ += sizeof n + n.name.capacity() + n.longName.capacity();
+        if (bytes_ > maxListingBytes)
+            return close({StatusCode::failure, std::string(listingTooLarge)});
         for (auto &n : names)
             entries_.push_back(std::move(n));
         if (progress_)
@@ -74,6 +78,7 @@ private:
     size_t max_;
     Handle handle_;
     std::vector<NameEntry> entries_;
+    size_t bytes_ = 0; // what entries_ holds, by maxListingBytes's count
 };
 
 } // namespace

@@ -1,8 +1,9 @@
 /*
  * A remote folder listed completely: OPENDIR, READDIR until the server says end of file, then
- * CLOSE, on an SftpClient, with the running count of entries as progress. The names come back as
- * the server sent them ("." and ".." included): data, not paths, until the caller has checked
- * each one.
+ * CLOSE, on an SftpClient, with the running count of entries as progress; bounded by entries and
+ * by bytes, so a server cannot grow one without end. The names come back as the server sent them
+ * ("." and ".." included, none longer than maxName): data, not paths, until the caller has
+ * checked each one.
  */
 #pragma once
 
@@ -18,6 +19,10 @@ namespace ssh::sftp {
 inline constexpr size_t maxListing = 1u << 20;
 // The message of the failure a listing longer than its bound ends with.
 inline constexpr std::string_view listingTooLong = "too many entries in the folder";
+// The most a listing may hold, counting its names, long names and entries; past it the
+// listing fails with listingTooLarge.
+inline constexpr size_t maxListingBytes = 64u << 20;
+inline constexpr std::string_view listingTooLarge = "the listing holds more than 64 MiB";
 
 using ListingProgress = std::function<void(size_t entries)>;
 using ListingDone = std::function<void(const Status &, std::vector<NameEntry> &entries)>;

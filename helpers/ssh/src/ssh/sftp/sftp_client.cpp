@@ -4,6 +4,7 @@
 #include "ssh/sftp/sftp_client.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ssh/base/bytes.h"
 
@@ -28,6 +29,25 @@ uint32_t chunkFrom(uint64_t stated, uint64_t max_packet)
 }
 
 bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+
+Reply refusal(std::string_view why)
+{
+    Reply reply;
+    reply.type = msg::status;
+    reply.status = {StatusCode::failure, std::string(why)};
+    return reply;
+}
+
+// Why the names of a NAME reply are refused, or nothing: a listed name or a resolved path
+// longer than this computer takes.
+std::optional<std::string_view> refusedNames(bool resolved, const std::vector<NameEntry> &names)
+{
+    const size_t limit = resolved ? maxPath : maxName;
+    for (const NameEntry &entry : names)
+        if (entry.name.size() > limit)
+            return resolved ? answeredPathTooLong : nameTooLong;
+    return std::nullopt;
+}
 
 std::function<void(Writer &)> pathField(std::string_view path)
 {
@@ -164,6 +184,9 @@ void SftpClient::onReply(ByteView message)
     if (reply.type == msg::data && reply.data.size() > p.maxData)
         return end(SftpError::dataTooLong,
                    std::to_string(reply.data.size()) + " bytes for " + std::to_string(p.maxData));
+    if (reply.type == msg::name)
+        if (auto why = refusedNames(p.expect == Expect::oneName, reply.names))
+            reply = refusal(*why);
     auto done = std::move(it->second.done);
     pending_.erase(it);
     done(reply);
@@ -229,6 +252,20 @@ bool SftpClient::request(uint8_t type, Expect expect, const std::function<void(W
     return true;
 }
 
+bool SftpClient::pathRequest(std::initializer_list<std::string_view> paths, uint8_t type, Expect expect,
+                             const std::function<void(Writer &)> &fields, std::function<void(Reply &)> done)
+{
+    if (!canSend() || std::any_of(paths.begin(), paths.end(), hasNul))
+        return false;
+    if (std::any_of(paths.begin(), paths.end(),
+                    [](std::string_view path) { return path.size() > maxPath; })) {
+        Reply refused = refusal(pathTooLong);
+        done(refused);
+        return true;
+    }
+    return request(type, expect, fields, std::move(done));
+}
+
 namespace {
 
 std::function<void(Reply &)> statusReply(StatusDone done)
@@ -250,18 +287,18 @@ std::function<void(Reply &)> namesReply(NamesDone done)
 
 } // namespace
 
-// Paths go out as given; one with a NUL inside would name another file on the server, so it is
-// refused here.
+// Paths go out as given (pathRequest); one with a NUL inside would name another file on the
+// server, so it is refused there, and one too long for this computer is answered there.
 bool SftpClient::open(std::string_view path, uint32_t flags, const Attrs &attrs, HandleDone done)
 {
-    return !hasNul(path) && request(
-                                msg::open, Expect::handle,
-                                [&](Writer &w) {
-                                    w.string(path);
-                                    w.u32(flags);
-                                    writeAttrs(w, attrs);
-                                },
-                                handleReply(std::move(done)));
+    return pathRequest(
+        {path}, msg::open, Expect::handle,
+        [&](Writer &w) {
+            w.string(path);
+            w.u32(flags);
+            writeAttrs(w, attrs);
+        },
+        handleReply(std::move(done)));
 }
 
 bool SftpClient::closeHandle(const Handle &h, StatusDone done)
@@ -296,12 +333,12 @@ bool SftpClient::write(const Handle &h, uint64_t offset, ByteView data, StatusDo
 
 bool SftpClient::stat(std::string_view path, AttrsDone done)
 {
-    return !hasNul(path) && request(msg::stat, Expect::attrs, pathField(path), attrsReply(std::move(done)));
+    return pathRequest({path}, msg::stat, Expect::attrs, pathField(path), attrsReply(std::move(done)));
 }
 
 bool SftpClient::lstat(std::string_view path, AttrsDone done)
 {
-    return !hasNul(path) && request(msg::lstat, Expect::attrs, pathField(path), attrsReply(std::move(done)));
+    return pathRequest({path}, msg::lstat, Expect::attrs, pathField(path), attrsReply(std::move(done)));
 }
 
 bool SftpClient::fstat(const Handle &h, AttrsDone done)
@@ -311,13 +348,13 @@ bool SftpClient::fstat(const Handle &h, AttrsDone done)
 
 bool SftpClient::setstat(std::string_view path, const Attrs &attrs, StatusDone done)
 {
-    return !hasNul(path) && request(
-                                msg::setstat, Expect::status,
-                                [&](Writer &w) {
-                                    w.string(path);
-                                    writeAttrs(w, attrs);
-                                },
-                                statusReply(std::move(done)));
+    return pathRequest(
+        {path}, msg::setstat, Expect::status,
+        [&](Writer &w) {
+            w.string(path);
+            writeAttrs(w, attrs);
+        },
+        statusReply(std::move(done)));
 }
 
 bool SftpClient::fsetstat(const Handle &h, const Attrs &attrs, StatusDone done)
@@ -333,8 +370,7 @@ bool SftpClient::fsetstat(const Handle &h, const Attrs &attrs, StatusDone done)
 
 bool SftpClient::opendir(std::string_view path, HandleDone done)
 {
-    return !hasNul(path) &&
-           request(msg::opendir, Expect::handle, pathField(path), handleReply(std::move(done)));
+    return pathRequest({path}, msg::opendir, Expect::handle, pathField(path), handleReply(std::move(done)));
 }
 
 bool SftpClient::readdir(const Handle &h, NamesDone done)
@@ -344,40 +380,35 @@ bool SftpClient::readdir(const Handle &h, NamesDone done)
 
 bool SftpClient::remove(std::string_view path, StatusDone done)
 {
-    return !hasNul(path) &&
-           request(msg::remove, Expect::status, pathField(path), statusReply(std::move(done)));
+    return pathRequest({path}, msg::remove, Expect::status, pathField(path), statusReply(std::move(done)));
 }
 
 bool SftpClient::mkdir(std::string_view path, const Attrs &attrs, StatusDone done)
 {
-    return !hasNul(path) && request(
-                                msg::mkdir, Expect::status,
-                                [&](Writer &w) {
-                                    w.string(path);
-                                    writeAttrs(w, attrs);
-                                },
-                                statusReply(std::move(done)));
+    return pathRequest(
+        {path}, msg::mkdir, Expect::status,
+        [&](Writer &w) {
+            w.string(path);
+            writeAttrs(w, attrs);
+        },
+        statusReply(std::move(done)));
 }
 
 bool SftpClient::rmdir(std::string_view path, StatusDone done)
 {
-    return !hasNul(path) &&
-           request(msg::rmdir, Expect::status, pathField(path), statusReply(std::move(done)));
+    return pathRequest({path}, msg::rmdir, Expect::status, pathField(path), statusReply(std::move(done)));
 }
 
 bool SftpClient::realpath(std::string_view path, NamesDone done)
 {
-    return !hasNul(path) &&
-           request(msg::realpath, Expect::oneName, pathField(path), namesReply(std::move(done)));
+    return pathRequest({path}, msg::realpath, Expect::oneName, pathField(path), namesReply(std::move(done)));
 }
 
 bool SftpClient::rename(std::string_view from, std::string_view to, StatusDone done)
 {
-    if (hasNul(from) || hasNul(to))
-        return false;
     bool posix = version_.posixRename;
-    return request(
-        posix ? msg::extended : msg::rename, Expect::status,
+    return pathRequest(
+        {from, to}, posix ? msg::extended : msg::rename, Expect::status,
         [&](Writer &w) {
             if (posix)
                 w.string(extension::posixRename);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -65,7 +66,10 @@ public:
     uint32_t writeSize() const { return writeSize_; }
 
     // Requests. Each returns false, sending nothing and never calling done, when the session is
-    // not ready or room() is 0.
+    // not ready or room() is 0, or a path holds a NUL. A path longer than maxPath is not sent:
+    // done hears a Failure with pathTooLong at once. A listed name longer than maxName, or a
+    // resolved path longer than maxPath, comes back as a Failure with nameTooLong or
+    // answeredPathTooLong, and no names.
     bool open(std::string_view path, uint32_t flags, const Attrs &attrs, HandleDone done);
     bool closeHandle(const Handle &h, StatusDone done);
     // length at most readSize().
@@ -108,6 +112,9 @@ private:
     // One request: its fields written by fields; false when it may not be sent.
     bool request(uint8_t type, Expect expect, const std::function<void(Writer &)> &fields,
                  std::function<void(Reply &)> done, uint32_t max_data = 0);
+    // The same for a request that names paths, with their checks.
+    bool pathRequest(std::initializer_list<std::string_view> paths, uint8_t type, Expect expect,
+                     const std::function<void(Writer &)> &fields, std::function<void(Reply &)> done);
     void requestLimits();
     void onMessage(ByteView message);
     void onVersion(ByteView message);

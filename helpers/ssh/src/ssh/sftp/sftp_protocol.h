@@ -81,5 +81,14 @@ inline constexpr size_t maxHandle = 256;
 inline constexpr size_t maxExtensionName = 256;
 inline constexpr size_t maxExtensionData = 4096;
 inline constexpr size_t maxStatusText = 1024;
+// The local file system's limits (NAME_MAX, and PATH_MAX's 4096 bytes): a listed name this
+// computer could never create is refused, and a longer path is neither sent nor taken back.
+inline constexpr size_t maxName = 255;
+inline constexpr size_t maxPath = 4096;
+// The Failure messages of those refusals.
+inline constexpr std::string_view nameTooLong = "the server listed a name longer than 255 bytes";
+inline constexpr std::string_view pathTooLong = "the path is longer than 4096 bytes";
+inline constexpr std::string_view answeredPathTooLong =
+    "the server answered with a path longer than 4096 bytes";
 
 } // namespace ssh::sftp

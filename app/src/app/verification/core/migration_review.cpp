@@ -1,0 +1,102 @@
+/*
+ * The shared migration-review steps (migration_review.h).
+ */
+#include "app/verification/core/migration_review.h"
+
+#include "app/application/app_model.h"
+#include "app/config/content_view.h"
+#include "app/verification/core/run_output.h"
+#include "app/verification/core/snapshot_passes.h"
+#include "app/verification/core/transport_views.h"
+#include "app/verification/core/window_capture_routine.h"
+#include "app/window/sheets/prompt_sheet.h"
+
+#include "kit/records/session_archive.h"
+
+#include <QDialog>
+
+namespace app::verification {
+
+namespace {
+
+constexpr std::int64_t seededBaud = 9600;
+
+} // namespace
+
+kit::ConnectionProfile seedSavedSession(AppModel &model, std::string name, std::string host)
+{
+    kit::ConnectionProfile seeded(std::move(name), kit::ConnectionKind::ssh, std::move(host), std::nullopt,
+                                  "", "", seededBaud);
+    model.persistConnections({seeded});
+    return seeded;
+}
+
+Task<> previewForReview(AppModel &model, std::filesystem::path file, kit::WindowsSessionEncoding nameEncoding)
+{
+    return model.previewImportSessions(std::move(file), nameEncoding, {}, false, false);
+}
+
+QDialog *reviewSheet(const AppModel &model) { return attachedSheet(model.configurationWindow()); }
+
+std::string reviewReport(const std::vector<kit::WindowsImportNotice> &notices)
+{
+    std::string report;
+    for (const kit::WindowsImportNotice &notice : notices)
+        report += notice.message;
+    return report;
+}
+
+bool reportLeaks(std::string_view report, std::string_view marker, std::size_t prefixBytes)
+{
+    return report.find(marker.substr(0, prefixBytes)) != std::string_view::npos;
+}
+
+StoredSessions reloadStoredSessions()
+{
+    const AppModel probe;
+    return {probe.connections(), probe.draft()};
+}
+
+UndoRegistry *configurationUndo(const AppModel &model)
+{
+    const std::vector<ContentView *> views = transportViews<ContentView>(model.configurationWindow());
+    return views.empty() ? nullptr : &views.front()->undoRegistry();
+}
+
+std::vector<kit::ConnectionProfile> archiveRoundTrip(const std::vector<kit::ConnectionProfile> &profiles)
+{
+    return kit::SessionArchive::decode(kit::SessionArchive(profiles).encoded()).profiles();
+}
+
+Task<> captureReviewPair(QDialog *sheet, std::string directory, std::string stem, WaitSleep sleep)
+{
+    for (const Appearance appearance : snapshotPasses) {
+        setApplicationAppearance(appearance);
+        Task<> captured = capture(snapshotImagePath(directory, stem, appearance), sheet, false, sleep);
+        co_await captured;
+    }
+}
+
+bool startedNothing(const AppModel &model)
+{
+    return model.terminalWindows().empty() && !model.managedAgent().running();
+}
+
+void failSnapshotScenario(AppModel &model, std::string_view text)
+{
+    model.disconnectAll();
+    printLine("FAIL " + std::string(text));
+    endRun(1);
+}
+
+Task<> concludeSnapshotScenario(AppModel &model, Task<> scenario, std::string closingLine)
+{
+    try {
+        co_await scenario;
+    } catch (const std::exception &error) {
+        failSnapshotScenario(model, AppModel::errorDescription(error));
+    }
+    finishSnapshots(closingLine);
+}
+
+} // namespace app::verification

@@ -1,0 +1,81 @@
+/*
+ * The steps of the migration review flow that the Windows import scenarios of every family
+ * share: the seeded saved session, the preview with the usual arguments, the review sheet, its
+ * report and the leak search, the reload probe, the configuration window's undo registry, the
+ * sessions-file round trip, the light and dark capture of the sheet, the check that nothing
+ * started, and the tail of a snapshot scenario that fails.
+ */
+#pragma once
+
+#include "app/tasks/bounded_wait.h"
+
+#include "kit/records/connection_profile.h"
+#include "kit/windows/windows_session_encoding.h"
+#include "kit/windows/windows_session_import.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QDialog;
+
+namespace app {
+
+class AppModel;
+class UndoRegistry;
+
+namespace verification {
+
+// A new identifier, SSH to `host` on the kind's port, no user name or key, 9600 baud and no
+// option records; stored as the only saved session. Throws the store's error.
+kit::ConnectionProfile seedSavedSession(AppModel &model, std::string name, std::string host);
+
+// The review of `file` with no serial bindings and neither the serial-binding nor the
+// path-repair panel. Throws the preview's error.
+Task<> previewForReview(AppModel &model, std::filesystem::path file,
+                        kit::WindowsSessionEncoding nameEncoding = kit::WindowsSessionEncoding::utf8);
+
+// The review sheet: the window-modal dialog the configuration window shows, or none.
+QDialog *reviewSheet(const AppModel &model);
+
+// The messages of the notices, in order, joined with no separator.
+std::string reviewReport(const std::vector<kit::WindowsImportNotice> &notices);
+
+// Whether the report holds the marker's first `prefixBytes` bytes (the whole marker by default).
+bool reportLeaks(std::string_view report, std::string_view marker,
+                 std::size_t prefixBytes = std::string_view::npos);
+
+// What storage holds, as a restart reads it: a second model with the default services, read
+// and released at once.
+struct StoredSessions {
+    std::vector<kit::ConnectionProfile> connections;
+    kit::ConnectionProfile draft; // the stored Default Settings entry, or fresh defaults
+};
+StoredSessions reloadStoredSessions();
+
+// The undo registry of the content view under the configuration window; none without either,
+// so that each scenario throws its own sentence.
+UndoRegistry *configurationUndo(const AppModel &model);
+
+// The profiles after a trip through the sessions file, encoded and decoded. Throws ProfileError.
+std::vector<kit::ConnectionProfile> archiveRoundTrip(const std::vector<kit::ConnectionProfile> &profiles);
+
+// The sheet captured in the light then the dark appearance, focus not required, to
+// directory/stem-light.png and directory/stem-dark.png; the dark appearance stays.
+Task<> captureReviewPair(QDialog *sheet, std::string directory, std::string stem, WaitSleep sleep = {});
+
+// No terminal window is open and the private agent does not run.
+bool startedNothing(const AppModel &model);
+
+// Stops every terminal window's session in window order, prints "FAIL <text>" and ends the
+// run with status 1.
+[[noreturn]] void failSnapshotScenario(AppModel &model, std::string_view text);
+
+// Awaits the scenario, then prints the closing line and ends the run with status 0; an error it
+// throws ends the run through failSnapshotScenario with the error's description.
+Task<> concludeSnapshotScenario(AppModel &model, Task<> scenario, std::string closingLine);
+
+} // namespace verification
+} // namespace app

@@ -1,0 +1,50 @@
+/*
+ * The synthetic Windows registry exports that the import scenarios write: the header line and an
+ * empty line, then each section's bracketed path and its value lines, lines joined by single line
+ * feeds, as UTF-8 or as UTF-16LE behind its byte-order mark; and the plain write that puts one
+ * into the data folder, replacing an earlier file. The scenarios compare the written bytes later.
+ */
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace app::verification {
+
+// A string value, or a dword written as "dword:" and eight lower-case hexadecimal digits.
+struct RegistryValue {
+    std::string name;
+    std::variant<std::string, std::uint32_t> data;
+};
+
+struct RegistrySection {
+    std::string path; // between the brackets, as written
+    std::vector<RegistryValue> values;
+};
+
+// The reserved documentation domain itself, the host of exports that are only reviewed.
+inline constexpr std::string_view documentationHost = "example.com";
+
+// The path of a session's section under the suite's Sessions key; `encodedName` is written as
+// given, its percent escapes included.
+std::string sessionSectionPath(std::string_view encodedName);
+
+enum class RegistryTextEncoding { utf8, utf16LittleEndian };
+
+struct RegistryExportForm {
+    bool finalLineFeed = true; // whether the last line ends with a line feed
+    RegistryTextEncoding encoding = RegistryTextEncoding::utf8;
+};
+
+// The bytes of the export. Names and strings are quoted with a backslash before each backslash,
+// then before each double quote.
+std::string registryExport(const std::vector<RegistrySection> &sections, RegistryExportForm form = {});
+
+// Creates or truncates the file and writes the bytes, not atomically; throws std::system_error.
+void writeRegistryExport(const std::filesystem::path &file, std::string_view bytes);
+
+} // namespace app::verification

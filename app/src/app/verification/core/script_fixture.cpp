@@ -1,0 +1,54 @@
+/*
+ * The fake helper's launch (script_fixture.h).
+ */
+#include "app/verification/core/script_fixture.h"
+
+#include "app/application/app_model.h"
+#include "app/session/terminal_session.h"
+#include "app/verification/core/selftest_support.h"
+#include "app/window/terminal_window_controller.h"
+
+#include "kit/base/profile_error.h"
+
+#include <memory>
+
+namespace app::verification {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr BoundedWait readyWait{200, 20ms};
+
+} // namespace
+
+Task<ScriptFixture> launchScriptFixture(AppModel &model, ScriptFixtureLaunch launch, WaitSleep sleep)
+{
+    auto made = std::make_unique<TerminalSession>(kit::TerminalOptions{});
+    LaunchRequest request;
+    request.path = "/usr/bin/python3";
+    request.arguments = {"-u", "-c", std::move(launch.script), std::move(launch.argument)};
+    request.title = std::move(launch.title);
+    request.storageDirectory = model.storageDirectory();
+    request.flags = launch.flags;
+    request.sshServerIdentity = std::move(launch.sshServerIdentity);
+    made->launch(request);
+
+    ScriptFixture fixture{made.get(), nullptr};
+    model.replace(std::move(made), true);
+    fixture.controller = model.terminalController();
+    if (!fixture.controller || !fixture.session)
+        throw kit::ProfileError(launch.missingWindow);
+
+    const QPointer<TerminalSession> session = fixture.session;
+    Task<bool> ready = waitBounded(
+        readyWait,
+        [session, text = launch.readyText] {
+            return session && engineText(*session).find(text) != std::string::npos;
+        },
+        std::move(sleep));
+    co_await ready;
+    co_return fixture;
+}
+
+} // namespace app::verification

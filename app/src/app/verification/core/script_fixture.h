@@ -1,0 +1,49 @@
+/*
+ * The launch of a fake helper: a python3 script in a real session with the native requests it
+ * asks for (and so the event channel), shown in a new terminal window, and the wait for the
+ * text it prints when it is ready. The scenarios that raise a native sheet without a server use
+ * it; each names its own script, title, flags and missing-window sentence.
+ */
+#pragma once
+
+#include "app/session/launch_environment.h"
+#include "app/tasks/bounded_wait.h"
+#include "app/tasks/task.h"
+
+#include <QPointer>
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+class AppModel;
+class TerminalSession;
+class TerminalWindowController;
+
+namespace verification {
+
+struct ScriptFixtureLaunch {
+    // Run as /usr/bin/python3 -u -c <script> <argument>.
+    std::string script;
+    std::string argument;
+    std::string title;
+    LaunchFlags flags;
+    std::optional<std::string> sshServerIdentity;
+    // The ProfileError sentence when no terminal window shows the session.
+    std::string missingWindow;
+    // Waited for in the terminal text, at most 200 polls 20 ms apart; never an error.
+    std::string readyText;
+};
+
+struct ScriptFixture {
+    QPointer<TerminalSession> session;
+    QPointer<TerminalWindowController> controller;
+};
+
+// Default terminal options, the model's storage folder, every transport override at its
+// default, no agent socket. A launch error is thrown unchanged. Pauses go through `sleep`.
+Task<ScriptFixture> launchScriptFixture(AppModel &model, ScriptFixtureLaunch launch, WaitSleep sleep = {});
+
+} // namespace verification
+} // namespace app

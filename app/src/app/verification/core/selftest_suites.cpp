@@ -1,0 +1,99 @@
+/*
+ * The self-test suite table as data (selftest_suites.h). Keys are compared in this order; they
+ * are distinct, so the order never decides which suite runs.
+ */
+#include "app/verification/core/selftest_suites.h"
+
+#include "app/verification/core/run_output.h"
+#include "app/verification/core/suite_entries.h"
+#include "app/verification/core/updates_suite.h"
+
+#include <array>
+
+namespace app::verification {
+
+namespace {
+
+constexpr std::nullopt_t none = std::nullopt;
+
+Task<> updateIsolation(AppModel &model, bool)
+{
+    updateIsolationSelftest(model);
+    co_return;
+}
+
+// "agent-quit" and "ssh-failures" belong to the managed-agent and SSH-authentication
+// scenarios, which this program knows only by name: they answer "not implemented" for good.
+const std::array<SelftestSuite, 44> suites{{
+    {"updates", "updateIsolationSelftest", none, updateIsolation},
+    {"composition-rendering", "compositionRenderingSelftest", none, compositionRenderingSelftest},
+    {"backpressure", "backpressureSelftest", none},
+    {"host-keys", "hostKeySelftest", none, hostKeySelftest},
+    {"authentication", "authenticationSelftest", none},
+    {"algorithm-warnings", "algorithmWarningSelftest", none},
+    {"algorithm-audit", "algorithmWarningAudit", none},
+    {"forwarding-both", "bothForwardingSelftest", none},
+    {"gateway-forwarding", "gatewayForwardingSelftest", none},
+    {"literal-transfer-names", "literalTransferNamesSelftest", none},
+    {"agent-crash", "managedAgentCrashSelftest", none},
+    {"agent-quit", "managedAgentQuitSelftest", none},
+    {"printing", "printingSelftest", none},
+    {"windows-import", "windowsImportSelftest", none},
+    {"application-resize", "applicationResizeSelftest", {{"pixels", false}}},
+    {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}},
+    {"window-geometry", "windowGeometrySelftest", none},
+    {"scroll-after-apply", "scrollAfterApplySelftest", none},
+    {"text-padding", "textPaddingSelftest", none},
+    {"title-queries", "titleQuerySelftest", none},
+    {"rendering", "renderingSelftest", none},
+    {"performance", "performanceSelftest", none},
+    {"transport-preferences", "transportPreferencesSelftest", none},
+    {"ssh-failures", "sshFailureSelftest", none},
+    {"network-loss", "networkLossSelftest", {{"stall", false}}},
+    {"network-stall", "networkLossSelftest", {{"stall", true}}},
+    {"saved-sessions", "savedSessionsSelftest", none},
+    {"canonical-connections", "canonicalConnectionSelftest", none},
+    {"connection-options", "connectionOptionsSelftest", none},
+    {"protocols", "protocolSelftest", none},
+    {"session-archive", "sessionArchiveSelftest", none},
+    {"terminal-input", "terminalInputSelftest", none},
+    {"clipboard-shortcuts", "clipboardShortcutChecks", {{"insertMode", false}}},
+    {"insert-shortcuts", "clipboardShortcutChecks", {{"insertMode", true}}},
+    {"left-scrollbar-history", "leftScrollbarHistoryChecks", none},
+    {"left-scrollbar", "leftScrollbarChecks", none},
+    {"full-screen-scrollbar", "fullScreenScrollbarChecks", none},
+    {"dock-bell", "dockBellChecks", none},
+    {"window-level", "windowLevelChecks", none},
+    {"mouse-pointer-lifecycle", "mousePointerLifecycleChecks", none},
+    {"mouse-pointer", "mousePointerChecks", none},
+    {"mouse-presets", "mousePresetExtraChecks", none},
+    {"named-lifetime", "namedClipboardLifetimeChecks", none},
+    {"live-logging", "liveLoggingSelftest", none},
+}};
+
+const SelftestSuite fallback{"default self-test", "selftest", none, selftest};
+
+} // namespace
+
+std::span<const SelftestSuite> selftestSuites() { return suites; }
+
+const SelftestSuite &defaultSelftest() { return fallback; }
+
+const SelftestSuite &selftestSuiteFor(const std::optional<std::string> &value)
+{
+    if (value)
+        for (const SelftestSuite &suite : suites)
+            if (suite.key == *value)
+                return suite;
+    return fallback;
+}
+
+Task<> runSelftestSuite(AppModel &model, const std::optional<std::string> &value)
+{
+    const SelftestSuite &suite = selftestSuiteFor(value);
+    if (!suite.run)
+        endNotImplemented(suite.key);
+    co_await suite.run(model, suite.argument ? suite.argument->value : false);
+}
+
+} // namespace app::verification

@@ -1,0 +1,142 @@
+/*
+ * The default self-test's shared helpers (selftest_support.h).
+ */
+#include "app/verification/core/selftest_support.h"
+
+#include "app/application/app_model.h"
+#include "app/canvas/terminal_canvas.h"
+#include "app/session/terminal_session.h"
+#include "app/tasks/task_sleeps.h"
+#include "app/verification/core/find_canvas.h"
+#include "app/verification/core/key_window.h"
+#include "app/window/terminal_host_window.h"
+#include "app/window/terminal_window_controller.h"
+
+#include <QLayout>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace app::verification {
+
+namespace {
+
+// What the window's own menu bar takes above the content.
+QSize menuBarExtent(const QWidget &window)
+{
+    const QLayout *layout = window.layout();
+    const QWidget *bar = layout ? layout->menuBar() : nullptr;
+    return {0, bar ? bar->sizeHint().height() : 0};
+}
+
+} // namespace
+
+Task<> pause(std::chrono::milliseconds duration) { co_await sleepFor(duration); }
+
+bool containsLine(std::string_view text, std::string_view marker)
+{
+    const std::string marked(marker);
+    return text.find(marked + "\r\n") != std::string_view::npos ||
+           text.find(marked + "\n") != std::string_view::npos;
+}
+
+std::string engineText(const TerminalSession &session) { return session.copy(true); }
+
+LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title)
+{
+    LaunchRequest request;
+    request.path = "/bin/sh";
+    request.arguments = std::move(arguments);
+    request.title = std::move(title);
+    request.storageDirectory = model.storageDirectory();
+    return request;
+}
+
+Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait)
+{
+    const std::function<bool()> ended = [&session] {
+        return !session.hasChildProcess() && !session.isRunning();
+    };
+    Task<bool> waiting = waitBounded(wait, ended);
+    co_await waiting;
+}
+
+Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait)
+{
+    const std::function<bool()> shown = [&session, wanted = std::string(text)] {
+        return engineText(session).find(wanted) != std::string::npos;
+    };
+    Task<bool> waiting = waitBounded(wait, shown);
+    co_await waiting;
+}
+
+std::optional<std::string> readWholeFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> whitespacePieces(std::string_view text)
+{
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    std::vector<std::string> pieces;
+    const QString all = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    for (const QString &piece : all.split(whiteSpace, Qt::SkipEmptyParts))
+        pieces.push_back(piece.toStdString());
+    return pieces;
+}
+
+std::vector<long long> printedIntegers(std::string_view text)
+{
+    std::vector<long long> numbers;
+    for (const std::string &piece : whitespacePieces(text)) {
+        // from_chars takes a minus sign but no plus sign.
+        const std::size_t start = piece.starts_with('+') && piece.size() > 1 ? 1 : 0;
+        if (start == 1 && (piece[1] == '-' || piece[1] == '+'))
+            continue;
+        long long value = 0;
+        const char *end = piece.data() + piece.size();
+        const auto [stop, error] = std::from_chars(piece.data() + start, end, value);
+        if (error == std::errc() && stop == end)
+            numbers.push_back(value);
+    }
+    return numbers;
+}
+
+CurrentView currentView(const AppModel &model)
+{
+    const TerminalWindowController *controller = model.terminalController();
+    QWidget *window = controller ? controller->window() : nullptr;
+    TerminalCanvas *view = window ? findCanvas(window) : nullptr;
+    if (!view)
+        return {};
+    return {window, view};
+}
+
+void focusView(QWidget &window, TerminalCanvas &view)
+{
+    makeKeyAndFront(window);
+    view.setFocus(Qt::OtherFocusReason);
+}
+
+QSize contentSize(const QWidget &window) { return window.size() - menuBarExtent(window); }
+
+void setContentSize(QWidget &window, QSize size)
+{
+    if (auto *terminal = qobject_cast<TerminalHostWindow *>(&window)) {
+        terminal->setContentSize(size,
+                                 (terminal->minimumSize() - menuBarExtent(window)).expandedTo(QSize(0, 0)));
+        return;
+    }
+    window.resize(size + menuBarExtent(window));
+}
+
+} // namespace app::verification

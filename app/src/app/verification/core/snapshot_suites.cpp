@@ -1,0 +1,213 @@
+/*
+ * The snapshot suite table as data (snapshot_suites.h), in its fixed order, beginning with
+ * "updates". Every key appears in exactly one test, so the order never decides the target.
+ */
+#include "app/verification/core/snapshot_suites.h"
+
+#include "app/verification/core/run_output.h"
+#include "app/verification/core/suite_entries.h"
+
+#include <cstdlib>
+
+namespace app::verification {
+
+namespace {
+
+constexpr std::nullopt_t none = std::nullopt;
+
+// The managed-agent and SSH-authentication targets ("managed-agent", "public-export",
+// "qkf-versions", "rsa-strength", "ssh-failures", "ssh-session", "user-certificate" and the
+// two managed-agent interface keys) are known to this program only by name: they answer
+// "not implemented" for good.
+const std::vector<SnapshotTest> &table()
+{
+    static const std::vector<SnapshotTest> tests{
+        {{"updates"}, "updatesSnapshots", none, updatesSnapshots},
+        {{"host-key-trust-result-layout"},
+         "hostKeyTrustResultLayoutSnapshots",
+         none,
+         hostKeyTrustResultLayoutSnapshots},
+        {{"branding"}, "brandingSnapshots", none, brandingSnapshots},
+        {{"configuration-layout"}, "configurationLayoutSnapshots", none, configurationLayoutSnapshots},
+        {{"event-log"}, "eventLogSnapshots", none, eventLogSnapshots},
+        {{"agent-certificate"}, "agentCertificateSnapshots", none},
+        {{"agent-confirmation"}, "agentConfirmationSnapshots", none},
+        {{"agent-exit"}, "agentExitSnapshots", none},
+        {{"agent-expiry"}, "agentExpirySnapshots", none},
+        {{"agent-forwarding"}, "agentForwardingSnapshots", none},
+        {{"agent-forwarding-layout"}, "agentForwardingSnapshots", none},
+        {{"agent-key-set"}, "agentKeySetSnapshots", none},
+        {{"agent-lifetime"}, "agentLifetimeSnapshots", none},
+        {{"agent-public-export"}, "agentPublicExportSnapshots", none},
+        {{"agent-until-stop"}, "agentUntilStopSnapshots", none},
+        {{"ecdsa-curves"}, "ecdsaCurveSnapshots", none},
+        {{"key-comments"}, "keyCommentSnapshots", none},
+        {{"key-conversion"}, "keyConversionSnapshots", none},
+        {{"key-conversion-ui"}, "keyConversionSnapshots", none},
+        {{"keys"}, "keyManagerSnapshots", none},
+        {{"managed-agent"}, "managedAgentSnapshots", none},
+        {{"managed-agent-ui"}, "managedAgentUISnapshots", none},
+        {{"managed-agent-layout"}, "managedAgentUISnapshots", none},
+        {{"public-export"}, "publicExportSnapshots", none},
+        {{"qkf-versions"}, "qkfVersionSnapshots", none},
+        {{"rsa-strength"}, "rsaStrengthSnapshots", none},
+        {{"ssh-failures"}, "sshFailureSnapshots", none},
+        {{"ssh-session"}, "sshSessionSnapshots", none},
+        {{"user-certificate"}, "userCertificateSnapshots", none},
+        {{"host-keys"}, "hostKeySnapshots", none, hostKeySnapshots},
+        {{"canonical-endpoints"}, "hostKeySnapshots", none, hostKeySnapshots},
+        {{"host-key-order"}, "hostKeyOrderSnapshots", none},
+        {{"host-key-order-layout"}, "hostKeyOrderSnapshots", none},
+        {{"host-key-order-remaining"}, "hostKeyOrderSnapshots", none},
+        {{"hostkey-pins"}, "hostKeyPinSnapshots", none},
+        {{"windows-host-key-cache", "windows-host-key-cache-layout"}, "hostKeyCacheImportSnapshots", none},
+        {{"prefer-known", "prefer-known-layout", "windows-prefer-known", "windows-prefer-known-layout"},
+         "preferKnownHostKeysSnapshots",
+         none},
+        {{"ssh2-des", "ssh2-des-layout", "windows-ssh2-des", "windows-ssh2-des-layout"},
+         "ssh2DESSnapshots",
+         none},
+        {{"algorithm-warnings"}, "algorithmWarningSnapshots", none},
+        {{"cipher-order"}, "cipherOrderSnapshots", none},
+        {{"cipher-order-layout"}, "cipherOrderSnapshots", none},
+        {{"cipher-order-layout-remaining"}, "cipherOrderSnapshots", none},
+        {{"connection-options"}, "connectionOptionsSnapshots", none},
+        {{"kex-order"}, "kexOrderSnapshots", none},
+        {{"kex-order-visual"}, "kexOrderSnapshots", none},
+        {{"kex-order-layout"}, "kexOrderSnapshots", none},
+        {{"authenticated-proxies"}, "authenticatedProxyChecks", none},
+        {{"authentication"}, "authenticationSnapshots", none},
+        {{"forwarding"}, "forwardingSnapshots", none},
+        {{"forwarding-both-layout"}, "bothForwardingSnapshots", none},
+        {{"protocols"}, "protocolSnapshots", none},
+        {{"proxy"}, "proxySnapshots", none},
+        {{"proxy-ui"}, "proxySnapshots", none},
+        {{"proxy-exclusions"}, "proxyExclusionSnapshots", none},
+        {{"rlogin-options"}, "rloginOptionSnapshots", none},
+        {{"telnet-options"}, "telnetOptionSnapshots", none},
+        {{"transport-preferences"}, "transportPreferencesSnapshots", none},
+        {{"manual-rekey"}, "manualRekeySnapshots", none},
+        {{"manual-rekey-disconnect"}, "manualRekeyDisconnect", none},
+        {{"serial-binding"}, "serialBindingSnapshots", none},
+        {{"serial-break"}, "serialBreakSnapshots", none},
+        {{"serial-devices"}, "serialDeviceSnapshots", none},
+        {{"ssh-rekey"}, "sshRekeySnapshots", none},
+        {{"batch-downloads"}, "batchDownloadSnapshots", none},
+        {{"batch-transfers"}, "batchTransferSnapshots", none},
+        {{"directory-downloads"}, "directoryDownloadSnapshots", none},
+        {{"download-link-policy"}, "downloadLinkPolicyChecks", none},
+        {{"existing-downloads"}, "existingFolderDownloadChecks", none},
+        {{"literal-downloads"}, "literalDownloadChecks", none},
+        {{"recursive-transfers"}, "recursiveTransferSnapshots", none},
+        {{"sftp-console"}, "sftpConsoleSnapshots", none},
+        {{"sftp-console-retry"}, "sftpConsoleSnapshots", none},
+        {{"sftp-resume"}, "sftpResumeChecks", none},
+        {{"transfer-retry-errors"}, "transferRetryErrorSnapshots", none},
+        {{"transfer-times"}, "transferTimeSnapshots", none},
+        {{"transfers", "transfers-ui", "transfers-auth"}, "transferSnapshots", none},
+        {{"mixed-downloads"}, "mixedDownloadSnapshots", none},
+        {{"mixed-uploads"}, "mixedUploadSnapshots", none},
+        {{"wildcard-downloads"}, "wildcardDownloadSnapshots", none},
+        {{"wildcard-uploads"}, "wildcardUploadSnapshots", none},
+        {{"application-resize"}, "applicationResizeSnapshots", none},
+        {{"dock-bell-ui"}, "dockBellSnapshots", none},
+        {{"duplication"}, "duplicationSnapshots", none},
+        {{"full-screen-scrollbar"}, "fullScreenScrollbarSnapshots", none},
+        {{"backpressure"}, "backpressureSnapshots", none},
+        {{"clipboard-no-action"}, "clipboardNoActionSnapshots", none},
+        {{"clipboard-shortcuts"}, "clipboardShortcutChecks", {{"insertMode", false}}},
+        {{"insert-shortcuts"}, "clipboardShortcutChecks", {{"insertMode", true}}},
+        {{"final-output"}, "finalOutputSnapshots", none},
+        {{"mouse-pointer-ui"}, "mousePointerSnapshots", none},
+        {{"mouse-presets"}, "mousePresetSnapshots", none},
+        {{"mouse-target-extras"}, "mouseTargetExtraSnapshots", none},
+        {{"mouse-targets"}, "mouseTargetSnapshots", none},
+        {{"named-clipboard"}, "namedClipboardSnapshots", none},
+        {{"selection-clipboard"}, "selectionClipboardSnapshots", none},
+        {{"local-mode-extras"}, "localModeExtras", none},
+        {{"local-modes"}, "localModesSnapshots", none},
+        {{"terminal-input"}, "terminalInputSnapshots", none},
+        {{"title-queries"}, "titleQuerySnapshots", none},
+        {{"left-scrollbar-ui"}, "leftScrollbarSnapshots", {{"includeSettings", true}}},
+        {{"left-scrollbar-terminal-ui"}, "leftScrollbarSnapshots", {{"includeSettings", false}}},
+        {{"text-padding"}, "textPaddingSnapshots", none},
+        {{"window-level-ui"}, "windowLevelSnapshots", none},
+        {{"live-settings"}, "liveSettingsSnapshots", none},
+        {{"multiple-sessions"}, "multipleSessionSnapshots", none},
+        {{"restart-failure"}, "restartFailureSnapshots", none},
+        {{"saved-sessions"}, "savedSessionsSnapshots", none},
+        {{"session-archive"}, "sessionArchiveSnapshots", none},
+        {{"live-logging"}, "liveLoggingSnapshots", none},
+        {{"printing"}, "printingSnapshots", none},
+        {{"reset"}, "resetSnapshots", none},
+        {{"windows-cipher-order"}, "windowsCipherOrderSnapshots", none},
+        {{"windows-cipher-order-remaining"}, "windowsCipherOrderSnapshots", none},
+        {{"windows-cipher-order-layout-remaining"}, "windowsCipherOrderSnapshots", none},
+        {{"windows-cipher-review"}, "windowsCipherOrderReviewSnapshots", none},
+        {{"windows-host-key-order"}, "windowsHostKeyOrderSnapshots", none},
+        {{"windows-host-key-order-remaining"}, "windowsHostKeyOrderSnapshots", none},
+        {{"windows-host-key-order-layout"}, "windowsHostKeyOrderSnapshots", none},
+        {{"windows-host-key-review"}, "windowsHostKeyOrderReviewSnapshots", none},
+        {{"windows-kex"}, "windowsKexSnapshots", none},
+        {{"windows-kex-remaining"}, "windowsKexSnapshots", none},
+        {{"windows-kex-review"}, "windowsKexReviewSnapshots", none},
+        {{"windows-agent-forwarding"}, "windowsAgentForwardingSnapshots", none},
+        {{"windows-default-forwarding"}, "windowsDefaultForwardingSnapshots", none},
+        {{"windows-forwarding"}, "windowsForwardingSnapshots", none},
+        {{"windows-import"}, "windowsImportSnapshots", none},
+        {{"windows-proxy-import"}, "windowsImportSnapshots", none},
+        {{"windows-prefer-known-review"},
+         "windowsPreferKnownReviewSnapshots",
+         none,
+         windowsPreferKnownReviewSnapshots},
+        {{"windows-proxy-exclusions"}, "windowsProxyExclusionSnapshots", none},
+        {{"windows-rekey"}, "windowsRekeySnapshots", none},
+        {{"windows-rekey-restart"}, "windowsRekeyRestart", none},
+        {{"windows-rekey-review"}, "windowsRekeyReviewSnapshots", none, windowsRekeyReviewSnapshots},
+        {{"windows-rlogin"}, "windowsRloginSnapshots", none},
+        {{"windows-serial"}, "windowsSerialSnapshots", none},
+        {{"windows-ssh-session"}, "windowsSSHSessionSnapshots", none},
+        {{"windows-ssh2-des-review"}, "windowsSSH2DESReviewSnapshots", none, windowsSSH2DESReviewSnapshots},
+        {{"windows-telnet"}, "windowsTelnetSnapshots", none},
+        {{"windows-clipboard"}, "windowsClipboardSnapshots", none},
+        {{"windows-mouse"}, "windowsMouseSnapshots", none},
+        {{"windows-mousepaste"}, "windowsMousePasteSnapshots", none},
+    };
+    return tests;
+}
+
+const SnapshotTest gallery{{"settings gallery"}, "settingsGallerySnapshots", none, settingsGallerySnapshots};
+
+} // namespace
+
+std::span<const SnapshotTest> snapshotTests() { return table(); }
+
+const SnapshotTest &settingsGallery() { return gallery; }
+
+const SnapshotTest &snapshotTestFor(const std::optional<std::string> &value)
+{
+    if (value)
+        for (const SnapshotTest &test : table())
+            for (const std::string_view key : test.keys)
+                if (key == *value)
+                    return test;
+    return gallery;
+}
+
+std::optional<std::string> snapshotSuiteValue()
+{
+    if (const char *value = std::getenv("APP_SNAPSHOT_SUITE"))
+        return std::string(value);
+    return std::nullopt;
+}
+
+Task<> snapshots(AppModel &model, const std::string &directory)
+{
+    const std::optional<std::string> value = snapshotSuiteValue();
+    const SnapshotTest &test = snapshotTestFor(value);
+    if (!test.run)
+        endNotImplemented(&test == &gallery ? test.keys.front() : std::string_view(*value));
+    co_await test.run(model, directory, test.argument ? test.argument->value : false);
+}
+
+} // namespace app::verification

@@ -1,0 +1,94 @@
+/*
+ * sshSessionWait (ssh_session_wait.h).
+ */
+#include "app/verification/core/ssh_session_wait.h"
+
+#include "app/session/session_workspace.h"
+#include "app/session/terminal_session.h"
+#include "app/tasks/task_sleeps.h"
+#include "app/verification/core/sheet_buttons.h"
+#include "app/window/sheets/authentication_prompt_presenter.h"
+#include "app/window/sheets/ssh_verification_prompt_presenter.h"
+#include "app/window/terminal_window_controller.h"
+
+#include "kit/base/profile_error.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace app::verification {
+
+using namespace std::chrono_literals;
+
+const BoundedWait sshSessionRounds{400, 20ms};
+
+namespace {
+
+// A host key or algorithm warning is accepted for this connection only: "Connect Once" or
+// "Continue Once", the sheet's second button.
+void acceptVerificationSheet(TerminalWindowController &controller)
+{
+    if (PromptSheet *sheet = controller.verificationPrompts().alert())
+        pressSheetButton(*sheet, 1);
+}
+
+// Only the helper's own questions (neither to nor from the server: its closing question, a key
+// passphrase) are answered, with empty fields and "Continue"; a fixture never logs in by password.
+void answerLocalAuthentication(TerminalWindowController &controller)
+{
+    AuthenticationPromptPresenter &prompts = controller.authenticationPrompts();
+    PromptSheet *sheet = prompts.alert();
+    if (!sheet)
+        return;
+    const auto &request = prompts.request();
+    if (!request || request->toServer || request->fromServer)
+        throw kit::ProfileError(unexpectedCredentialPrompt);
+    for (const QPointer<QLineEdit> &field : prompts.fields())
+        if (field)
+            field->clear();
+    pressSheetButton(*sheet, 0);
+}
+
+bool loggedIn(const TerminalSession &session)
+{
+    const auto &events = session.eventLog().events();
+    return std::any_of(events.begin(), events.end(), [](const kit::SessionEvent &event) {
+        return event.message.find("Access granted") != std::string::npos;
+    });
+}
+
+bool ready(const TerminalSession &session, const std::optional<std::string> &output, bool ended)
+{
+    if (!loggedIn(session))
+        return false;
+    if (output && session.copy(true).find(*output) == std::string::npos)
+        return false;
+    return !ended || (!session.hasChildProcess() && !session.isRunning());
+}
+
+std::string diagnostics(const TerminalSession &session)
+{
+    return session.state() + " " + session.eventLog().text() + " " + session.copy(true);
+}
+
+} // namespace
+
+Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::string> output, bool ended,
+                      WaitSleep sleep)
+{
+    if (!sleep)
+        sleep = sleepFor;
+    for (int round = 0; round < sshSessionRounds.rounds; ++round) {
+        acceptVerificationSheet(controller);
+        answerLocalAuthentication(controller);
+        // Read afresh each round: a restart puts a new session into the workspace.
+        if (ready(controller.workspace().session(), output, ended))
+            co_return;
+        Task<> pause = sleep(sshSessionRounds.step);
+        co_await pause;
+    }
+    throw kit::ProfileError(sessionNotReady + diagnostics(controller.workspace().session()));
+}
+
+} // namespace app::verification

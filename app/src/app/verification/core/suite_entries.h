@@ -1,0 +1,74 @@
+/*
+ * The entry of every suite the two dispatch tables run (selftest_suites.h, snapshot_suites.h),
+ * and of every check group of another family that the default self-test runs, declared here so
+ * that the tables name them without including a family; each is defined in its family's folder.
+ * A new suite declares its entry here, adds its row to its table and defines the entry in its
+ * family.
+ */
+#pragma once
+
+#include "app/tasks/task.h"
+#include "app/verification/core/check.h"
+
+#include <string>
+
+namespace app {
+
+class AppModel;
+
+namespace verification {
+
+// Self-test suites: the model and the row's fixed argument.
+
+// defaultselftest/default_selftest: runSelftest on the standard streams, then the end of the
+// process.
+Task<> selftest(AppModel &model, bool);
+// defaultselftest/composition_rendering: the run, its lines, every terminal window's session
+// stopped, the last line and the end of the process.
+Task<> compositionRenderingSelftest(AppModel &model, bool);
+// hostkeys/host_key_selftest: the host-key checks (and the live ones when
+// APP_HOSTKEY_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
+// end of the process.
+Task<> hostKeySelftest(AppModel &model, bool);
+
+// Snapshot suites: the model, the output folder and the row's fixed argument.
+
+// snapshots/builtin_snapshots: the captures, the closing line and status 0.
+Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> hostKeyTrustResultLayoutSnapshots(AppModel &model, const std::string &directory, bool);
+// snapshots/branding_snapshots: the captures, "SNAPSHOT done <directory>" and status 0; a
+// capture that fails ends the run with status 1.
+Task<> brandingSnapshots(AppModel &model, const std::string &directory, bool);
+// snapshots/configuration_layout_snapshots: the walk, then "PASS configuration-layout: ...",
+// "SNAPSHOT done <directory>" and status 0; a violation prints
+// "FAIL configuration-layout: <sentence>" and ends with 1.
+Task<> configurationLayoutSnapshots(AppModel &model, const std::string &directory, bool);
+// snapshots/event_log_snapshots: the captures, "SNAPSHOT done <directory>" and status 0.
+Task<> eventLogSnapshots(AppModel &model, const std::string &directory, bool);
+// snapshots/settings_gallery: the captures, "SNAPSHOT done <directory>" and status 0.
+Task<> settingsGallerySnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/rekey_review_snapshots, windowsimport/policy_review_snapshots: the read-only
+// reviews, "PASS <sentence>; SNAPSHOT done <directory>" and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsRekeyReviewSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> windowsSSH2DESReviewSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// hostkeys/host_key_snapshots: the host-key sheet in both appearances, "SNAPSHOT done
+// <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
+// and ends with 1.
+Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
+
+// Check groups of the default self-test's second phase: the model and the check.
+
+// hostkeys/host_key_checks: thirteen statements about the native host-key sheet, against seven
+// fake helpers (host_key_fixture.h) and one local terminal: only a framed request raises the
+// sheet; it sits on its own window with Cancel as its default; a stale id is refused; Return and
+// Escape cancel once the sheet has the focus; each accepting button sends its own decision, also
+// while another terminal is current; stopping dismisses it; a repeated id fails closed; every
+// helper is reaped. Eight windows are opened and none closed. A failed check goes on to the next
+// step; the fixture's errors and ProfileError "Native host-key sheet missing" end the group with
+// what runs left to the caller; otherwise it ends with every session stopped.
+Task<> hostKeyChecks(AppModel &model, const Check &check);
+
+} // namespace verification
+} // namespace app

@@ -1,0 +1,100 @@
+/*
+ * The host-key request fixture (host_key_fixture.h).
+ */
+#include "app/verification/hostkeys/host_key_fixture.h"
+
+#include "app/window/sheets/ssh_verification_prompt_presenter.h"
+#include "app/window/terminal_window_controller.h"
+
+#include "kit/base/profile_error.h"
+
+#include <QByteArray>
+
+namespace app::verification {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t requestID = 7;
+constexpr std::uint32_t port = 22;
+constexpr std::uint8_t paragraph = 0;
+constexpr std::uint8_t display = 1;
+constexpr std::uint8_t warning = 2;
+constexpr BoundedWait sheetWait{200, 20ms};
+
+// Raw mode on its terminal, so the one typed byte arrives at once and is not echoed; the frame
+// goes out in one write; a reply is taken only whole: 02 02, id 7 and one decision byte.
+constexpr std::string_view scriptUpToFrame =
+    R"py(import os,tty,struct,base64,sys;tty.setraw(0);fd=int(os.environ['TIDEWELL_EVENT_FD']);os.write(1,b'TERMINAL_TEXT_ONLY: Store key in cache?\r\n');os.read(0,1);payload=base64.b64decode(sys.argv[1]);frame=struct.pack('>I',len(payload))+payload;os.write(fd,frame)py";
+constexpr std::string_view scriptAfterFrame =
+    R"py();header=os.read(fd,4);size=struct.unpack('>I',header)[0] if len(header)==4 else 0;reply=bytearray();
+while len(reply)<size:
+ data=os.read(fd,size-len(reply))
+ if not data:break
+ reply.extend(data)
+if len(reply)==7 and reply[:2]==bytes([2,2]) and struct.unpack('>I',reply[2:6])[0]==7:os.write(1,('HOST_REPLY:'+str(reply[6])+'\r\n').encode()))py";
+
+std::string item(std::uint8_t kind, std::string_view text) { return char(kind) + hostString(text); }
+
+} // namespace
+
+std::string hostWord(std::uint32_t value)
+{
+    return {char(value >> 24), char(value >> 16 & 0xff), char(value >> 8 & 0xff), char(value & 0xff)};
+}
+
+std::string hostString(std::string_view utf8)
+{
+    return hostWord(static_cast<std::uint32_t>(utf8.size())) + std::string(utf8);
+}
+
+std::string hostPreviewPayload(bool changed, std::string_view host)
+{
+    std::string payload{char(2), char(1)};
+    payload += hostWord(requestID) + hostWord(port) + hostString(host) + hostString("ssh-ed25519");
+    payload += hostWord(3);
+    payload += item(paragraph, "Native host-key preview. No external server or trust change.");
+    payload += changed ? item(warning, "The stored identity differs.")
+                       : item(paragraph, "This server is not in the trust cache.");
+    payload += item(display, "SHA256:DISPOSABLE_PREVIEW_FINGERPRINT");
+    return payload;
+}
+
+std::string hostFixtureScript(bool duplicate)
+{
+    return std::string(scriptUpToFrame) + (duplicate ? "+frame" : "") + std::string(scriptAfterFrame);
+}
+
+Task<ScriptFixture> hostFixture(AppModel &model, bool changed, bool duplicate, std::string host,
+                                WaitSleep sleep)
+{
+    const std::string payload = hostPreviewPayload(changed, host);
+    ScriptFixtureLaunch launch;
+    launch.script = hostFixtureScript(duplicate);
+    launch.argument =
+        QByteArray::fromRawData(payload.data(), qsizetype(payload.size())).toBase64().toStdString();
+    launch.title = "Host-key verification fixture";
+    launch.flags.nativeHostKeys = true;
+    launch.missingWindow = "Host-key fixture window missing";
+    launch.readyText = std::string(hostKeyFixtureReadyText);
+    Task<ScriptFixture> launching = launchScriptFixture(model, std::move(launch), std::move(sleep));
+    co_return co_await launching;
+}
+
+Task<QPointer<PromptSheet>> waitForHostKeySheet(QPointer<TerminalWindowController> controller,
+                                                WaitSleep sleep)
+{
+    const auto sheet = [controller]() -> PromptSheet * {
+        return controller ? controller->verificationPrompts().alert() : nullptr;
+    };
+    Task<bool> shown = waitBounded(
+        sheetWait, [sheet] { return sheet() != nullptr; }, std::move(sleep));
+    co_await shown;
+    const QPointer<PromptSheet> found = sheet();
+    if (!found)
+        throw kit::ProfileError("Native host-key sheet missing");
+    co_return found;
+}
+
+} // namespace app::verification

@@ -1,0 +1,62 @@
+/*
+ * The built kestrune started as a user's shell with core files allowed would start it, in a
+ * private world of its own: it lowers its own core-file limit (the hard limit stays for the
+ * shells it runs) and a crash leaves no core file in its working folder.
+ */
+#include "../qt_application.h"
+
+#include "../../kit/kit_test_support.h"
+#include "../../shared/core_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(KestruneCoreFiles, TheProgramLowersItsLimitAndACrashWritesNoCore)
+{
+    app_test::ensureApplication();
+    kit_test::TemporaryFolder root;
+    for (const char *folder : {"home", "config", "data", "runtime", "work"})
+        std::filesystem::create_directory(root.path() / folder);
+    ::chmod((root.path() / "runtime").c_str(), 0700);
+    QProcessEnvironment environment;
+    environment.insert("PATH", "/usr/bin:/bin");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto &[name, folder] : {std::pair{"HOME", "home"},
+                                       {"XDG_CONFIG_HOME", "config"},
+                                       {"XDG_DATA_HOME", "data"},
+                                       {"XDG_RUNTIME_DIR", "runtime"}})
+        environment.insert(name, QString::fromStdString((root.path() / folder).string()));
+
+    QProcess kestrune;
+    kestrune.setProcessEnvironment(environment);
+    kestrune.setProgram(QStringLiteral(KESTRUNE_BINARY_DIR "/bin/kestrune"));
+    kestrune.setWorkingDirectory(QString::fromStdString((root.path() / "work").string()));
+    kestrune.setStandardInputFile(QProcess::nullDevice());
+    kestrune.setChildProcessModifier([] {
+        if (!test_support::allowCoreFiles())
+            _exit(125);
+    });
+    kestrune.start();
+    ASSERT_TRUE(kestrune.waitForStarted(30'000));
+    const pid_t pid = static_cast<pid_t>(kestrune.processId());
+    // Set at once at start; the configuration window is on screen soon after.
+    EXPECT_TRUE(app_test::waitUntil([&] { return test_support::coreFileLimits(pid) == "0 unlimited"; }, 30s))
+        << test_support::coreFileLimits(pid);
+
+    ::kill(pid, SIGABRT);
+    ASSERT_TRUE(kestrune.waitForFinished(30'000));
+    EXPECT_EQ(kestrune.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(std::filesystem::is_empty(root.path() / "work")) << "a core file";
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+/*
+ * The check-group harness: runs one check group (or a phase written as one) alone, with a model
+ * of its own in a private APP_STORE world (ModelEnvironment), drives the group's coroutine to its
+ * end on the event loop and records every sentence it reports through a recording Check.
+ */
+#pragma once
+
+#include "app/tasks/task.h"
+#include "app/verification/core/check.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+class AppModel;
+}
+
+namespace app_test {
+
+// A group reports only through `check`, returns when it is done and may throw.
+using CheckGroup = std::function<app::Task<>(app::AppModel &model, const app::verification::Check &check)>;
+
+struct CheckGroupReport {
+    std::vector<std::string> passes;
+    std::vector<std::string> failures;
+    // The message of the exception that ended the group.
+    std::optional<std::string> thrown;
+    // False when the group was still running at the deadline.
+    bool finished = false;
+};
+
+CheckGroupReport runCheckGroup(const CheckGroup &group,
+                               std::chrono::milliseconds deadline = std::chrono::minutes(5));
+
+// One test failure per FAIL sentence, one for a thrown error with its message, and one for a
+// group that did not finish.
+void expectGroupPasses(const CheckGroupReport &report);
+
+} // namespace app_test

@@ -1,0 +1,88 @@
+/*
+ * The host-key checks in the check-group harness against their real fake helpers: all thirteen
+ * hold, in order, leaving eight windows with no session running; and with Return taken away
+ * from the sheets, exactly the Return check fails and the group goes on to pass the rest.
+ */
+#include "app/verification/core/suite_entries.h"
+
+#include "../defaultselftest/check_group_harness.h"
+#include "../../qt_application.h"
+
+#include "app/application/app_model.h"
+#include "app/window/sheets/prompt_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> allChecks{
+    "terminal prompt text alone cannot create a native host-key decision",
+    "unknown-host sheet belongs to its terminal and defaults to Cancel",
+    "a stale native decision cannot accept the pending host key",
+    "host-key sheet owns keyboard focus before Return",
+    "Return cancels the native host-key sheet and reaps its helper",
+    "typed upstream warning selects the changed-key alert",
+    "changed-key sheet owns keyboard focus before Escape",
+    "Escape cancels changed-key verification",
+    "native host-key button 1 sends its request-bound decision",
+    "native host-key button 2 sends its request-bound decision",
+    "a host-key decision affects its owner while another terminal remains running",
+    "disconnect dismisses an outstanding host-key sheet and reaps its helper",
+    "duplicate private requests fail closed without leaving a stale sheet",
+};
+
+// Eats Return before any sheet sees it, as a sheet that ignored the key would.
+class ReturnEater : public QObject {
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+        auto *widget = qobject_cast<QWidget *>(target);
+        return key && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return && widget &&
+               qobject_cast<app::PromptSheet *>(widget->window());
+    }
+};
+
+TEST(HostKeyChecks, AllThirteenHoldAndLeaveEightWindowsWithNothingRunning)
+{
+    std::size_t windows = 0;
+    std::size_t running = 1;
+    const app_test::CheckGroupReport report = app_test::runCheckGroup(
+        [&](app::AppModel &model, const app::verification::Check &check) -> app::Task<> {
+            // Awaited by name: gcc 12 destroys temporaries of a co_await operand twice.
+            app::Task<> checking = app::verification::hostKeyChecks(model, check);
+            co_await checking;
+            windows = model.terminalWindows().size();
+            running = model.runningSessions().size();
+        });
+    app_test::expectGroupPasses(report);
+    EXPECT_EQ(report.passes, allChecks);
+    EXPECT_EQ(windows, 8u);
+    EXPECT_EQ(running, 0u);
+}
+
+TEST(HostKeyChecks, AReturnThatNeverArrivesFailsItsOwnCheckAndTheRestStillPass)
+{
+    app_test::ensureApplication();
+    ReturnEater eater;
+    qApp->installEventFilter(&eater);
+    const app_test::CheckGroupReport report = app_test::runCheckGroup(app::verification::hostKeyChecks);
+    qApp->removeEventFilter(&eater);
+
+    const std::string returnCheck = "Return cancels the native host-key sheet and reaps its helper";
+    EXPECT_EQ(report.failures, std::vector<std::string>{returnCheck});
+    std::vector<std::string> others = allChecks;
+    others.erase(std::find(others.begin(), others.end(), returnCheck));
+    EXPECT_EQ(report.passes, others);
+    EXPECT_FALSE(report.thrown);
+    EXPECT_TRUE(report.finished);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+/*
+ * vosk and lurne against the asyncssh fixture's hostile folders: names that would drive the
+ * terminal (ESC, CSI, OSC, C1 in both forms, a bare CR) reach the terminal and the event channel
+ * only in their safe form, whether in a progress line, a listing, the folder the server resolves
+ * or a failure; a name longer than this computer allows, a path too long to send or take back,
+ * and a listing of 70 MiB are refused with their sentences, nothing written, memory bounded.
+ */
+#include "../shared/hex_text.h"
+#include "support/trelk_application.h"
+
+#include "ssh/sftp/folder_listing.h"
+#include "ssh/sftp/sftp_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace trelktest;
+using sshtest::TempDir;
+using test_support::hex;
+
+// The most either helper may hold resident while it refuses the 70 MiB listing, in KiB: vosk
+// peaked at about 17 MiB, lurne, which holds 64 MiB of the listing before it refuses, at about
+// 77 MiB; without the bounds on names and listings, long names took gigabytes.
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer holds freed blocks back (up to 256 MiB) and adds its shadow memory.
+constexpr long kSanitizerAllowanceKiB = 320 * 1024;
+#else
+constexpr long kSanitizerAllowanceKiB = 0;
+#endif
+constexpr long kVoskCeilingKiB = 32 * 1024 + kSanitizerAllowanceKiB;
+constexpr long kLurneCeilingKiB = 96 * 1024 + kSanitizerAllowanceKiB;
+
+struct HostileName {
+    const char *what;
+    std::string name; // as the server lists it
+    std::string shown; // as the helpers show it
+};
+
+const std::vector<HostileName> kHostileNames{
+    {"ESC clearing the screen", "\x1b[2Jclear", "?[2Jclear"},
+    {"an 8-bit CSI setting a colour",
+     "\x9b"
+     "31mred",
+     "?31mred"},
+    {"an OSC setting the title", "\x1b]0;title\x07osc", "?]0;title?osc"},
+    {"a C1 control in UTF-8",
+     "\xc2\x9b"
+     "31mc1",
+     "?31mc1"},
+    {"a bare CR", "over\rwrite", "over?write"},
+};
+
+// Everything the helper wrote, where the test's names are all ASCII once shown: printable
+// characters, and CR and LF of its own lines; no ESC, bell or C1 control in any form.
+void expectPlainText(const std::string &text)
+{
+    for (std::size_t i = 0; i < text.size(); i++) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        EXPECT_TRUE((byte >= 0x20 && byte < 0x7f) || byte == '\r' || byte == '\n')
+            << "byte " << int(byte) << " at " << i << ": " << text;
+    }
+}
+
+class SftpHostileListing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new sshtest::AsyncsshServer(0, "sftp"); }
+    static void TearDownTestSuite() { delete server_; }
+    void SetUp() override { ASSERT_TRUE(server_->running()); }
+
+    std::vector<std::string> login() const
+    {
+        return {"-P", std::to_string(server_->port()), "-noagent", "-l", "anyone"};
+    }
+
+    // vosk -r from the folder into the stage's "download"; the ended run.
+    std::unique_ptr<HelperProcess> download(const std::string &folder, const fs::path &stage)
+    {
+        std::vector<std::string> arguments = login();
+        arguments.insert(arguments.begin(), "-sftp");
+        arguments.insert(arguments.end(), {"-r", "127.0.0.1:" + folder, (stage / "download").string()});
+        auto vosk = std::make_unique<HelperProcess>(helperPath("vosk"), arguments, copyEnvironment(), true);
+        vosk->onMessage = std::ref(app_);
+        EXPECT_TRUE(vosk->waitExit(120000).has_value()) << vosk->output();
+        return vosk;
+    }
+
+    // lurne, given the lines (each ended with CR, then quit), until it has ended.
+    std::unique_ptr<HelperProcess> console(const std::string &lines)
+    {
+        std::vector<std::string> arguments = login();
+        arguments.push_back("127.0.0.1");
+        auto lurne = std::make_unique<HelperProcess>(helperPath("lurne"), arguments, copyEnvironment(), true);
+        lurne->onMessage = std::ref(app_);
+        EXPECT_TRUE(lurne->waitForOutput("lurne> ", 60000)) << lurne->output();
+        lurne->type(lines + "quit\r");
+        EXPECT_EQ(lurne->waitExit(120000), 0) << lurne->output();
+        return lurne;
+    }
+
+    TrelkApplication app_;
+    static sshtest::AsyncsshServer *server_;
+};
+
+sshtest::AsyncsshServer *SftpHostileListing::server_ = nullptr;
+
+TEST_F(SftpHostileListing, VoskShowsServerNamesOnlyInTheirSafeForm)
+{
+    for (const HostileName &c : kHostileNames) {
+        SCOPED_TRACE(c.what);
+        // A listed name that exists: downloaded under its own bytes, shown safely in the progress.
+        TempDir stage;
+        std::unique_ptr<HelperProcess> copied = download("/named/" + hex(c.name), stage.path());
+        EXPECT_EQ(copied->waitExit(0), 0) << copied->output();
+        EXPECT_EQ(sshtest::readFile((fs::path(stage.path()) / "download" / c.name).string()),
+                  "served by the hostile listing\n");
+        EXPECT_NE(copied->output().find("\r" + c.shown + "  100%"), std::string::npos) << copied->output();
+        expectPlainText(copied->output());
+
+        // One that cannot be examined: the failure names it, safely, on the terminal and the channel.
+        TempDir refused;
+        std::unique_ptr<HelperProcess> failed = download("/gone/" + hex(c.name), refused.path());
+        EXPECT_EQ(failed->waitExit(0), 1);
+        const std::string line =
+            "Remote /gone/" + hex(c.name) + "/" + c.shown + " went away while it was examined.";
+        EXPECT_NE(failed->output().find("FATAL ERROR: " + line), std::string::npos) << failed->output();
+        EXPECT_TRUE(hasEvent(*failed, line)) << events(*failed);
+        expectPlainText(failed->output());
+        expectPlainText(events(*failed));
+        EXPECT_TRUE(fs::is_empty(refused.path()));
+    }
+}
+
+TEST_F(SftpHostileListing, LurneShowsServerNamesOnlyInTheirSafeForm)
+{
+    for (const HostileName &c : kHostileNames) {
+        SCOPED_TRACE(c.what);
+        // The server resolves the folder to the name and lists the name in it; a file there that
+        // is missing fails with the folder in its line.
+        std::unique_ptr<HelperProcess> lurne =
+            console("cd /resolves/" + hex(c.name) + "\rpwd\rls\rget missing\r");
+        const std::string &out = lurne->output();
+        EXPECT_NE(out.find("Remote directory is /resolved/" + c.shown + "\r"), std::string::npos) << out;
+        EXPECT_NE(out.find(" " + c.shown + "\r"), std::string::npos) << out; // its long name
+        EXPECT_NE(out.find("Error: Remote /resolved/" + c.shown + "/missing does not exist."),
+                  std::string::npos)
+            << out;
+        expectPlainText(out);
+        expectPlainText(events(*lurne));
+    }
+}
+
+TEST_F(SftpHostileListing, ANameLongerThanTheLocalLimitIsRefused)
+{
+    const std::string sentence = "Cannot list remote /long: " + std::string(ssh::sftp::nameTooLong);
+    TempDir stage;
+    std::unique_ptr<HelperProcess> vosk = download("/long", stage.path());
+    EXPECT_EQ(vosk->waitExit(0), 1);
+    EXPECT_NE(vosk->output().find("FATAL ERROR: " + sentence + "\r"), std::string::npos) << vosk->output();
+    EXPECT_TRUE(hasEvent(*vosk, sentence)) << events(*vosk);
+    EXPECT_TRUE(fs::is_empty(stage.path()));
+
+    std::unique_ptr<HelperProcess> lurne = console("ls /long\r");
+    EXPECT_NE(lurne->output().find("Error: Cannot list /long: " + std::string(ssh::sftp::nameTooLong) + "\r"),
+              std::string::npos)
+        << lurne->output();
+    EXPECT_EQ(lurne->output().find(std::string(256, 'l')), std::string::npos);
+}
+
+TEST_F(SftpHostileListing, PathsLongerThanTheLocalLimitAreNeitherSentNorTaken)
+{
+    // Folders of 250-byte names, one inside the other: the path to the seventeenth is too long
+    // to ask about.
+    TempDir stage;
+    std::unique_ptr<HelperProcess> vosk = download("/tall", stage.path());
+    EXPECT_EQ(vosk->waitExit(0), 1);
+    EXPECT_NE(vosk->output().find(": " + std::string(ssh::sftp::pathTooLong) + "\r"), std::string::npos)
+        << vosk->output();
+    EXPECT_TRUE(fs::is_empty(stage.path()));
+
+    // The server resolves a folder to 5,001 bytes.
+    std::unique_ptr<HelperProcess> lurne = console("cd /deep\rpwd\r");
+    EXPECT_NE(lurne->output().find(
+                  "Error: Cannot change to /deep: " + std::string(ssh::sftp::answeredPathTooLong) + "\r"),
+              std::string::npos)
+        << lurne->output();
+    EXPECT_EQ(lurne->output().find("d/d/d/d/"), std::string::npos) << lurne->output();
+}
+
+TEST_F(SftpHostileListing, ASeventyMebibyteListingIsRefusedWithinTheCeilings)
+{
+    // vosk's download budget of 4096 entries refuses it first; lurne's listing stops at its bound.
+    TempDir stage;
+    std::unique_ptr<HelperProcess> vosk = download("/huge", stage.path());
+    EXPECT_EQ(vosk->waitExit(0), 1);
+    EXPECT_NE(vosk->output().find("FATAL ERROR: Native SFTP folder limit exceeded"), std::string::npos)
+        << vosk->output();
+    EXPECT_TRUE(fs::is_empty(stage.path()));
+    EXPECT_GT(vosk->peakResidentKiB(), 0);
+    EXPECT_LT(vosk->peakResidentKiB(), kVoskCeilingKiB);
+
+    std::unique_ptr<HelperProcess> lurne = console("ls /huge\r");
+    EXPECT_NE(
+        lurne->output().find("Error: Cannot list /huge: " + std::string(ssh::sftp::listingTooLarge) + "\r"),
+        std::string::npos)
+        << lurne->output().substr(0, 2000);
+    EXPECT_EQ(lurne->output().find(std::string(250 - 6, '0')), std::string::npos) << "no entry is shown";
+    EXPECT_GT(lurne->peakResidentKiB(), 0);
+    EXPECT_LT(lurne->peakResidentKiB(), kLurneCeilingKiB);
+    RecordProperty("vosk_peak_resident_kib", std::to_string(vosk->peakResidentKiB()));
+    RecordProperty("lurne_peak_resident_kib", std::to_string(lurne->peakResidentKiB()));
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+"""What the sshd fixtures' tests share: a stand-in for the run (its account and the build whose
+quorlet it runs), a served fixture per test, a throw-away ssh-agent, and OpenSSH's own client
+against the fixture's server, with no configuration, agent or key of this user's, never a
+prompt, and the host key pinned only when ssh-keyscan finds the one whose fingerprint the
+description names.
+"""
+
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import accounts
+import ssh_keys
+from sshd_fixture import login_name
+
+BUILD = os.environ.get("KESTRUNE_BUILD_DIR") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "build")
+LIMIT = 60  # seconds for one client run on a loaded machine
+
+
+class FakeRun:
+    def __init__(self) -> None:
+        self.account = accounts.ensure_account() if accounts.driver_is_root() else None
+        self.build_dir = BUILD
+
+
+def pinned_host(port: int, fingerprint: str, known_hosts: str) -> None:
+    """Writes the server's Ed25519 host key to `known_hosts`; raises when its fingerprint is not
+    `fingerprint`."""
+    scanned = ssh_keys.run_tool("ssh-keyscan", "-t", "ed25519", "-p", str(port),
+                                "127.0.0.1")
+    listed = ssh_keys.run_tool("ssh-keygen", "-lf", "-", "-E", "sha256",
+                               given=scanned.encode()).split()
+    if listed[1:2] != [fingerprint]:
+        raise AssertionError(f"the server's host key is {listed[1:2]}, not {fingerprint}")
+    with open(known_hosts, "w", encoding="ascii") as out:
+        out.write(scanned)
+
+
+class Client:
+    """ssh and sftp as `run`'s login name to the server that `members` describe; `scratch` is a
+    folder of the test's own."""
+
+    def __init__(self, run, members: dict, scratch: str) -> None:
+        self.port = members["port"]
+        self.user = login_name(run.account)
+        self.known_hosts = os.path.join(scratch, "known_hosts")
+        pinned_host(self.port, members["fingerprint"], self.known_hosts)
+
+    def options(self, identity: str, certificate=None, agent=None) -> list:
+        """`agent` is forwarded; ssh forwards only an agent it may use itself."""
+        chosen = ["-o", f'CertificateFile="{certificate}"'] if certificate else []
+        forwarded = ["-o", f"IdentityAgent={agent}", "-o", "ForwardAgent=yes"] if agent else [
+            "-o", "IdentityAgent=none"]
+        return ["-F", "/dev/null", "-o", "BatchMode=yes", "-o", "IdentitiesOnly=yes",
+                "-o", f"UserKnownHostsFile={self.known_hosts}",
+                "-o", "GlobalKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=yes",
+                "-o", "ConnectTimeout=20", "-i", identity, *chosen, *forwarded]
+
+    def login(self, identity: str, certificate=None, agent=None, terminal=False) -> list:
+        return ["ssh", *self.options(identity, certificate, agent), *(["-tt"] if terminal else []),
+                "-p", str(self.port), f"{self.user}@127.0.0.1"]
+
+    def ssh(self, command: str, identity: str, certificate=None, agent=None, terminal=False,
+            given: bytes = b"") -> subprocess.CompletedProcess:
+        return subprocess.run(self.login(identity, certificate, agent, terminal) + ["--", command],
+                              input=given, capture_output=True, timeout=LIMIT, check=False)
+
+    def sftp(self, batch: str, identity: str, certificate=None) -> subprocess.CompletedProcess:
+        """`batch` (sftp commands, one a line) run to its end or its first failure."""
+        return subprocess.run(["sftp", *self.options(identity, certificate), "-P", str(self.port),
+                               "-b", "-", f"{self.user}@127.0.0.1"], input=batch.encode(),
+                              capture_output=True, timeout=LIMIT, check=False)
+
+    def shell(self, identity: str, certificate=None) -> subprocess.Popen:
+        """An interactive session on a terminal, with its input and output as pipes."""
+        return subprocess.Popen(self.login(identity, certificate, terminal=True),
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+
+
+def read_until(stream, wanted: bytes, limit: float = LIMIT) -> bytes:
+    """What `stream` gives up to and including `wanted`; raises when it ends or the limit passes
+    first."""
+    seen = b""
+    deadline = time.monotonic() + limit
+    while wanted not in seen:
+        left = deadline - time.monotonic()
+        chunk = os.read(stream.fileno(), 4096) if left > 0 and select.select(
+            [stream], [], [], left)[0] else b""
+        if not chunk:
+            raise AssertionError(f"{wanted!r} did not arrive; only {seen!r}")
+        seen += chunk
+    return seen
+
+
+class ThrowAwayAgent:
+    """An ssh-agent of the test's own on the socket `name` in `scratch`."""
+
+    def __init__(self, scratch: str, name: str) -> None:
+        self.socket = os.path.join(scratch, name)
+        self.process = subprocess.Popen(["ssh-agent", "-D", "-a", self.socket],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + LIMIT
+        while not os.path.exists(self.socket):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError("ssh-agent did not start")
+            time.sleep(0.02)
+
+    def ssh_add(self, *arguments: str) -> subprocess.CompletedProcess:
+        return subprocess.run(["ssh-add", *arguments], capture_output=True, text=True,
+                              env={**os.environ, "SSH_AUTH_SOCK": self.socket}, timeout=LIMIT,
+                              check=False)
+
+    def stop(self) -> None:
+        self.process.kill()
+        self.process.wait()
+
+
+class ServedCase(unittest.TestCase):
+    """A test against a fresh fixture of `kind`, started and answering, with a scratch folder and
+    a client that trusts its host key."""
+
+    kind = None
+
+    def setUp(self):
+        self.fixture_run = FakeRun()
+        self.fixture = self.kind(self.fixture_run)
+        self.addCleanup(self.fixture.stop)
+        self.fixture.start()
+        self.fixture.ready()
+        self.members = self.fixture.description().members
+        self.root = self.fixture.folder.root
+        self.scratch = tempfile.mkdtemp(prefix="kv-client-")
+        self.addCleanup(shutil.rmtree, self.scratch)
+        self.client = Client(self.fixture_run, self.members, self.scratch)
+
+    def agent(self, name: str = "agent.sock") -> ThrowAwayAgent:
+        agent = ThrowAwayAgent(self.scratch, name)
+        self.addCleanup(agent.stop)
+        return agent
+
+    def path(self, name: str) -> str:
+        return os.path.join(self.root, name)
