@@ -4,7 +4,7 @@
  * each, pins, a changed key, key and password logins with the closing local prompt, remote
  * commands with their output, exit status and pseudo-terminal choice, the weak-algorithm
  * warning, repeat key exchanges on request and by data limit, QKF key files, a command ended by
- * a signal, and keyboard-interactive rounds from python3-asyncssh.
+ * a signal, and keyboard-interactive rounds from python3-asyncssh, answered or cancelled.
  */
 #include "support/qkf_keys.h"
 #include "../shared/ssh_agent_process.h"
@@ -523,6 +523,24 @@ TEST(TrelkSshKeyboardInteractive, EveryRoundWithSomethingToShowGoesOverTheEventC
     EXPECT_EQ(closing.name, "Access granted");
     EXPECT_EQ(events(trelk).find("s3cret"), std::string::npos);
     EXPECT_EQ(trelk.output().find("s3cret"), std::string::npos);
+}
+
+TEST(TrelkSshKeyboardInteractive, CancelledQuestionsEndTheHelperWithoutAccess)
+{
+    sshtest::AsyncsshServer server(0, "auth");
+    ASSERT_TRUE(server.running());
+    Application app;
+    app.cancelAuthentication = true;
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "kbd",
+                        "127.0.0.1", " anything"},
+                       kNative, true);
+    trelk.onMessage = std::ref(app);
+    const std::optional<int> status = trelk.waitExit(4000);
+    ASSERT_TRUE(status) << "still running 4 s after the cancel" << events(trelk);
+    EXPECT_NE(*status, 0);
+    ASSERT_EQ(app.prompts.size(), 1u) << events(trelk);
+    EXPECT_TRUE(app.prompts[0].fromServer);
+    EXPECT_FALSE(hasEvent(trelk, "Access granted")) << events(trelk);
 }
 
 TEST(TrelkSshCertificates, AHostCertificateFromATrustedAuthorityConnectsWithoutAQuestion)

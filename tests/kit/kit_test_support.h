@@ -36,12 +36,14 @@ inline std::string profileErrorOf(const std::function<void()> &f)
 
 inline kit::Json json(const char *text) { return kit::Json::parse(text); }
 
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
+// A fresh folder under the system's temporary folder (or named by `prefix` and a random
+// suffix), removed with its contents at the end.
 class TemporaryFolder {
 public:
-    TemporaryFolder()
+    TemporaryFolder() : TemporaryFolder((std::filesystem::temp_directory_path() / "kit-test-").string()) {}
+    explicit TemporaryFolder(const std::string &prefix)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kit-test-XXXXXX").string();
+        std::string pattern = prefix + "XXXXXX";
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;

@@ -28,6 +28,17 @@ KEYBOARD_ROUNDS = [
 ]
 
 
+def destination_port(run, asking) -> int:
+    """The port of the run's destination, the fixture that holds the connection description;
+    `asking` is the fixture that routes to it, which may come before it in the row."""
+    for fixture in run.fixtures:
+        part = fixture.description() if fixture is not asking else None
+        holds = part and part.variable == CONNECTION_FIXTURE and part.folder
+        if holds and "port" in part.members:
+            return part.members["port"]
+    raise ValueError("the row names no destination before or after the fixture that routes to it")
+
+
 class AuthenticationFixture(AsyncsshFixture):
     variable = AUTH_FIXTURE
     mode = None  # the description's "authentication", absent for password mode
@@ -94,12 +105,7 @@ class JumpHost(AsyncsshFixture):
                                         self.run.account)
 
     def destination_port(self) -> int:
-        for fixture in self.run.fixtures:
-            part = fixture.description() if fixture is not self else None
-            holds = part and part.variable == CONNECTION_FIXTURE and part.folder
-            if holds and "port" in part.members:
-                return part.members["port"]
-        raise ValueError("the row names no destination before or after the jump host")
+        return destination_port(self.run, self)
 
     def description(self) -> Description:
         members = {"jumpPort": self.server.port,

@@ -10,6 +10,7 @@ import os
 import pwd
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -19,18 +20,22 @@ import unittest.mock
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import accounts  # noqa: E402
+import agent_crash_companion  # noqa: E402
 import driver  # noqa: E402
 import fixture_descriptions  # noqa: E402
 import fixture_kinds  # noqa: E402
 import fixture_testing  # noqa: E402
+import judge_fixtures  # noqa: E402
 import judging  # noqa: E402
+import peer_fixture  # noqa: E402
 import ports  # noqa: E402
 import process_reaping  # noqa: E402
 import run_environment  # noqa: E402
 import suite_run  # noqa: E402
 import suite_table  # noqa: E402
-from suite_table import (DEFAULT_SELFTEST, SELFTEST, SELFTEST_PASS, SNAPSHOT,  # noqa: E402
-                         SNAPSHOT_DONE, Kind, Launch, LastLine, Suite)
+from suite_launch import Launched  # noqa: E402
+from suite_table import (CRASH_READY, DEFAULT_SELFTEST, SELFTEST, SELFTEST_PASS,  # noqa: E402
+                         SNAPSHOT, SNAPSHOT_DONE, Kind, Launch, LastLine, Suite)
 
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "fake_kestrune.py")
 
@@ -191,6 +196,20 @@ class JudgingTest(unittest.TestCase):
         ]
         for name, status, output, expected, passes in cases:
             reasons = judging.verdict(status, output, expected, "/s", check_snapshots=False)
+            self.assertEqual(reasons == [], passes, f"{name}: {reasons}")
+
+    def test_a_launch_its_companion_ends_passes_only_by_the_companions_sigkill(self):
+        ready = b"READY private agent crash fixture\n"
+        cases = [
+            ("killed by the companion", None, ready, True, True),
+            ("a signal the companion did not send", None, ready, False, False),
+            ("an exit of its own with the ready line last", 0, ready, False, False),
+            ("a failure", 1, b"FAIL Crash fixture was not terminated\n", False, False),
+            ("killed before its ready line", None, b"", True, False),
+        ]
+        for name, status, output, killed, passes in cases:
+            reasons = judging.verdict(status, output, CRASH_READY, "/s", check_snapshots=False,
+                                      ended_by_companion=True, killed_by_companion=killed)
             self.assertEqual(reasons == [], passes, f"{name}: {reasons}")
 
     def test_every_capture_needs_its_sidecar_and_a_png_signature(self):
@@ -442,13 +461,20 @@ class ServedKindsTest(DriverCase):
     """The driver's own kinds through a whole run: what the application is told, how private
     their folders are, and that nothing of theirs outlives the run."""
 
-    def run_kind(self, *kinds):
+    def run_kind(self, *kinds, during=None):
+        """Runs a fake suite served by `kinds` and answers what its companion saw of them;
+        `during(run)` acts on them while the application runs."""
         seen = {}
 
         def companion(run):
             seen["environment"] = dict(run.fixture_environment)
             seen["pids"] = {pid: alive(pid) for fixture in run.fixtures for pid in fixture.pids()}
+            seen["peer folders"] = {
+                fixture.folder.root: os.stat(fixture.folder.root).st_mode & 0o777
+                for fixture in run.fixtures if isinstance(fixture, peer_fixture.PeerFixture)}
             for path in run.fixture_environment.values():
+                if not os.path.isabs(path):
+                    continue  # a port
                 folder = os.path.dirname(path)
                 seen["folder"] = (folder, os.stat(folder).st_mode & 0o777, os.stat(folder).st_uid)
                 if os.path.exists(path):
@@ -457,15 +483,20 @@ class ServedKindsTest(DriverCase):
             key = seen.get("description", {}).get("privateKeyPath")
             if key:
                 seen["key mode"] = os.stat(key).st_mode & 0o777
+            if during:
+                during(run)
 
         outcome = self.run_suite(fake_suite("describe", fixtures=kinds, companion=companion))
         self.assertTrue(outcome.passed, outcome.reasons)
-        folder = seen["folder"][0]
-        self.assertFalse(os.path.exists(folder), "the fixture folder outlived the run")
+        folders = [seen["folder"][0]] if "folder" in seen else []
+        for folder in folders + list(seen["peer folders"]):
+            self.assertFalse(os.path.exists(folder), f"the fixture folder {folder} outlived the run")
         for pid in seen["pids"]:
             self.assertFalse(alive(pid), f"the fixture's process {pid} outlived the run")
         owner = self.account.uid if self.account else os.getuid()
-        self.assertEqual(seen["folder"][1:], (0o700, owner))
+        if "folder" in seen:
+            self.assertEqual(seen["folder"][1:], (0o700, owner))
+        self.assertEqual(set(seen["peer folders"].values()) - {0o700}, set())
         facts = json.loads(self.build.read("describe", "stdout.txt").splitlines()[0])
         for name, value in seen["environment"].items():
             self.assertEqual(facts["environment"][name], value)
@@ -488,6 +519,20 @@ class ServedKindsTest(DriverCase):
             ((Kind("jump-host", parameter="key"), "sftp-key"), connection, login | {"root"} | jump),
             (("hostkeys",), connection, login | {"root"}),
             (("certificates",), connection, {"port", "root", "username", "fingerprint"}),
+            (("hostkeys-rsa",), connection, login | {"cachedKey"}),
+            (("hostkeys-cache",), connection, login | {"caches", "fingerprints", "conflict"}),
+            ((Kind("shell-prompt", parameter="host-keys"),), "APP_HOSTKEY_FIXTURE_INFO", login),
+            ((Kind("shell-prompt", parameter="cached-key"),), "APP_ALGORITHM_FIXTURE_INFO",
+             login | {"warning", "preferences", "cachedKey"}),
+            ((Kind("shell-prompt", parameter="transport-preferences"),), connection, login),
+            (("kex",), connection, login),
+            (("options-live",), connection, login | {"host"}),
+            ((Kind("forwarding", parameter="both"),), connection,
+             login | {"ports", "destinationPort"}),
+            ((Kind("forwarding", parameter="gateway"),), connection,
+             login | {"sourcePort", "destinationPort"}),
+            ((Kind("jump-host", parameter="password"), "proxy-destination"), connection,
+             login | {"root", "jumpPort", "jumpFingerprint"}),
         ]
         prefixes = {"certificates": "/tmp/tidewell-certificates-"}
         for kinds, variable, members in cases:
@@ -505,8 +550,12 @@ class ServedKindsTest(DriverCase):
                 if "privateKeyPath" in described:
                     self.assertEqual(os.path.dirname(described["privateKeyPath"]), folder)
                     self.assertEqual(seen["key mode"], 0o600)
-                self.assertFalse(os.path.exists(ports.PortRegistry().entry(described["port"])),
-                                 "the port's reservation outlived the run")
+                reserved = [described["port"], *described.get("ports", []),
+                            *[described[name] for name in ("sourcePort", "destinationPort")
+                              if name in described]]
+                for port in reserved:
+                    self.assertFalse(os.path.exists(ports.PortRegistry().entry(port)),
+                                     f"the reservation of port {port} outlived the run")
 
     def test_agent_crash_names_a_ready_file_in_its_own_folder_and_describes_nothing(self):
         seen = self.run_kind("agent-crash")
@@ -517,6 +566,129 @@ class ServedKindsTest(DriverCase):
         self.assertEqual(ready, folder + "/ready.json")
         self.assertNotIn("description", seen)
         self.assertEqual(seen["pids"], {})
+
+    def test_the_peer_kinds_describe_what_they_serve_and_leave_nothing_listening(self):
+        connection = "APP_CONNECTION_FIXTURE_INFO"
+        destination = {"port", "privateKeyPath", "fingerprint", "root"}
+        cases = [
+            (("telnet-judges",), "APP_TELNET_FIXTURE", {"ports"}, "/tmp/tidewell-telnet-"),
+            (("rlogin-judges",), connection, {"ports"}, "/tmp/tidewell-rlogin-"),
+            (("final-output",), "APP_FINAL_OUTPUT_FIXTURE", {"ports"},
+             "/tmp/tidewell-final-output-"),
+            (("serial-pair",), connection, {"devices"}, "/tmp/kestrune-break-"),
+            (("proxy-destination", "http-proxy", "socks5-proxy"), connection,
+             destination | {"httpPort", "socksPort"}, "/tmp/tidewell-hostkeys-"),
+            (("proxy-destination", "refusing-proxy"), connection, destination | {"proxyPort"},
+             "/tmp/tidewell-hostkeys-"),
+        ]
+        for kinds, variable, members, prefix in cases:
+            with self.subTest(kinds):
+                seen = self.run_kind(*kinds)
+                described = seen["description"]
+                self.assertEqual(list(seen["environment"]), [variable])
+                self.assertEqual(set(described), members)
+                self.assertTrue(seen["folder"][0].startswith(prefix), seen["folder"][0])
+                self.assertEqual(len(seen["peer folders"]), len(kinds) - (len(kinds) > 1))
+                self.assertEqual(list(seen["pids"].values()), [True] * len(kinds))
+                listed = described.get("ports", [])
+                served = [*(listed.values() if isinstance(listed, dict) else listed),
+                          *[described[name] for name in ("httpPort", "socksPort", "proxyPort")
+                            if name in described]]
+                self.assertEqual(len(served), len(set(served)))
+                for port in served:
+                    self.assertTrue(judge_fixtures.nothing_listens(("127.0.0.1", port)),
+                                    f"port {port} was still served after the run")
+
+    def test_the_network_peer_is_named_by_its_port_and_describes_nothing(self):
+        seen = self.run_kind("network-peer")
+        self.assertEqual(list(seen["environment"]), ["APP_NETWORK_LOSS_FIXTURE_PORT"])
+        port = int(seen["environment"]["APP_NETWORK_LOSS_FIXTURE_PORT"])
+        self.assertNotIn("description", seen)
+        self.assertEqual(list(seen["pids"].values()), [True])
+        self.assertTrue(judge_fixtures.nothing_listens(("127.0.0.1", port)))
+
+    def test_what_a_judge_refused_is_collected_with_the_run(self):
+        def through_a_proxy(run):
+            with open(run.fixture_environment["APP_TELNET_FIXTURE"], encoding="utf-8") as file:
+                judge = json.load(file)["ports"]["default"]
+            with socket.create_connection(("127.0.0.1", judge), timeout=10) as client:
+                client.sendall(b"CONNECT 127.0.0.1:23 HTTP/1.1\r\n\r\n")
+                self.assertEqual(client.recv(100), b"", "a refused client got an answer")
+
+        self.run_kind("telnet-judges", during=through_a_proxy)
+        with open(self.build.collected("describe", "telnet-judges-refused.jsonl"),
+                  encoding="utf-8") as record:
+            refused = [json.loads(line) for line in record]
+        self.assertEqual([(entry["case"], entry["reason"]) for entry in refused],
+                         [("default", "the connection came through a proxy")])
+
+
+class AgentCrashTest(DriverCase):
+    """The crash rows' companion against the fake's crash fixture: a fake guardian in the
+    application's group that removes its folder half a second after its lifeline ends."""
+
+    def crash_suite(self, mode="agent crash"):
+        return fake_suite(mode, fixtures=("agent-crash",), last_line=CRASH_READY,
+                          launches=(Launch(ended_by_companion=True),),
+                          companion=agent_crash_companion.judge)
+
+    def run_crash(self, suite):
+        outcome = self.run_suite(suite)
+        for line in self.build.read(suite.key, "stdout.txt").splitlines():
+            if line.startswith("FOLDER "):
+                self.addCleanup(shutil.rmtree, line.removeprefix("FOLDER "), True)
+        return outcome
+
+    def test_the_application_is_killed_and_the_guardian_cleans_up_before_its_group_goes(self):
+        outcome = self.run_crash(self.crash_suite())
+        self.assertTrue(outcome.passed, outcome.reasons)
+
+    def test_a_group_killed_when_the_application_ends_leaves_the_folder_behind(self):
+        wait = Launched.wait
+        with unittest.mock.patch.object(
+                Launched, "wait", lambda launched, deadline, keep_group=False: wait(launched, deadline)):
+            outcome = self.run_crash(self.crash_suite())
+        self.assertTrue(any(reason.startswith("the private folder /tmp/tidewell-agent-")
+                            and reason.endswith(" is still there") for reason in outcome.reasons),
+                        outcome.reasons)
+
+    def test_a_ready_file_naming_another_process_gets_no_signal(self):
+        outcome = self.run_crash(self.crash_suite("agent crash naming the driver"))
+        self.assertIn(f"the ready file names appPID {os.getpid()}, not the launch's own",
+                      outcome.reasons[0])
+        # The fake ended by itself: nobody signalled it, nor the driver it named.
+        self.assertEqual(outcome.reasons[1:], ["exit status 1 before the driver's SIGKILL",
+                                               'the last line is "FAIL Crash fixture was not '
+                                               'terminated", not "READY private agent crash '
+                                               'fixture"'])
+
+    def test_the_ready_file_must_name_the_application_its_guardian_and_their_folder(self):
+        app, guardian = 100, 101
+        good = {"appPID": app, "guardianPID": guardian, "directory": "/tmp/tidewell-agent-x",
+                "socket": "/tmp/tidewell-agent-x/agent.sock"}
+        cases = [
+            ("the launch's own facts", {}, []),
+            ("a member more", {"extra": 1}, ["the ready file holds"]),
+            ("a number as text", {"appPID": "100"}, ["names appPID '100'"]),
+            ("true for the pid", {"appPID": True}, ["names appPID True"]),
+            ("another process", {"appPID": 7}, ["names appPID 7"]),
+            ("a guardian that is not the application's child", {"guardianPID": 102},
+             ["guardianPID 102 is not a child"]),
+            ("a folder outside the agent prefix", {"directory": "/var/tmp/tidewell-agent-x",
+                                                   "socket": "/var/tmp/tidewell-agent-x/agent.sock"},
+             ["does not begin /tmp/tidewell-agent-"]),
+            ("a socket elsewhere", {"socket": "/tmp/tidewell-agent-x/other.sock"},
+             ["socket '/tmp/tidewell-agent-x/other.sock' is not"]),
+            ("two faults", {"appPID": 7, "guardianPID": 7}, ["names appPID 7", "guardianPID 7"]),
+        ]
+        for name, changes, wanted in cases:
+            with self.subTest(name):
+                faults = agent_crash_companion.ready_faults(
+                    {**good, **changes}, app, {guardian: app, 102: 1})
+                self.assertEqual(len(faults), len(wanted), faults)
+                for fault, text in zip(faults, wanted):
+                    self.assertIn(text, fault)
+        self.assertEqual(len(agent_crash_companion.ready_faults([1], app, {})), 1)
 
 
 class BadInputTest(DriverCase):

@@ -12,6 +12,10 @@ TEMPORARY_ROOT = "/tmp"
 HOST_KEYS_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-hostkeys-"
 CERTIFICATES_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-certificates-"
 AGENT_CRASH_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-agent-crash-"
+TELNET_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-telnet-"
+RLOGIN_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-rlogin-"
+FINAL_OUTPUT_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-final-output-"
+SERIAL_BREAK_FIXTURE_PREFIX = TEMPORARY_ROOT + "/kestrune-break-"
 
 # The account every fixture server accepts, and nobody else.
 FIXTURE_USER = "test"

@@ -7,7 +7,13 @@ import agent_crash_fixture
 import asyncssh_fixture
 import authentication_fixtures
 import certificate_fixture
+import forwarding_fixture
+import host_key_cache_fixture
+import judge_fixtures
+import proxy_fixtures
+import session_peers
 import sshd_fixture
+import sshd_variants
 import transport_fixtures
 from fixture import Description, Fixture  # noqa: F401 (the kinds' base, for the rows' own)
 
@@ -19,6 +25,12 @@ KINDS: dict = {
     **agent_crash_fixture.KINDS,
     **sshd_fixture.KINDS,
     **certificate_fixture.KINDS,
+    **sshd_variants.KINDS,
+    **host_key_cache_fixture.KINDS,
+    **forwarding_fixture.KINDS,
+    **proxy_fixtures.KINDS,
+    **judge_fixtures.KINDS,
+    **session_peers.KINDS,
 }
 
 

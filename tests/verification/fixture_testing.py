@@ -23,35 +23,67 @@ LIMIT = 60  # seconds for one client run on a loaded machine
 
 
 class FakeRun:
-    def __init__(self) -> None:
+    """`collected`: the folder a stopping fixture leaves its findings in; `fixtures`: the row's
+    fixtures, which a fixture that routes to a destination searches."""
+
+    def __init__(self, collected: str = None) -> None:
         self.account = accounts.ensure_account() if accounts.driver_is_root() else None
         self.build_dir = BUILD
+        self.collected = collected
+        self.fixtures = []
 
 
-def pinned_host(port: int, fingerprint: str, known_hosts: str) -> None:
-    """Writes the server's Ed25519 host key to `known_hosts`; raises when its fingerprint is not
-    `fingerprint`."""
-    scanned = ssh_keys.run_tool("ssh-keyscan", "-t", "ed25519", "-p", str(port),
-                                "127.0.0.1")
-    listed = ssh_keys.run_tool("ssh-keygen", "-lf", "-", "-E", "sha256",
-                               given=scanned.encode()).split()
-    if listed[1:2] != [fingerprint]:
-        raise AssertionError(f"the server's host key is {listed[1:2]}, not {fingerprint}")
+def started(case: unittest.TestCase, kind, run=None, parameter=None):
+    """A fixture of `kind` in `run` (a fresh FakeRun by default), started and answering, and
+    stopped when `case` ends."""
+    run = run or FakeRun()
+    fixture = kind(run, parameter)
+    run.fixtures.append(fixture)
+    case.addCleanup(fixture.stop)
+    fixture.start()
+    fixture.ready()
+    return fixture
+
+
+def scanned(port: int, kind: str = "ed25519") -> str:
+    """The known-hosts line of the host key of `kind` ("ed25519", "ecdsa", "rsa") that the server
+    on 127.0.0.1 at `port` presents, as ssh-keyscan reads it."""
+    return ssh_keys.run_tool("ssh-keyscan", "-t", kind, "-p", str(port), "127.0.0.1")
+
+
+def served_key(port: int, kind: str = "ed25519") -> ssh_keys.Key:
+    """That host key as a key of its own (with no file)."""
+    return ssh_keys.Key("", scanned(port, kind).split(None, 1)[1].strip())
+
+
+def line_fingerprint(line: str) -> str:
+    """The SHA-256 fingerprint that ssh-keygen gives the key of a known-hosts line."""
+    return ssh_keys.run_tool("ssh-keygen", "-lf", "-", "-E", "sha256",
+                             given=line.encode()).split()[1]
+
+
+def pinned_host(port: int, fingerprint: str, known_hosts: str, kind: str = "ed25519") -> None:
+    """Writes the server's host key of `kind` to `known_hosts`; raises when its fingerprint is
+    not `fingerprint`."""
+    scanned_line = scanned(port, kind)
+    found = line_fingerprint(scanned_line)
+    if found != fingerprint:
+        raise AssertionError(f"the server's host key is {found}, not {fingerprint}")
     with open(known_hosts, "w", encoding="ascii") as out:
-        out.write(scanned)
+        out.write(scanned_line)
 
 
 class Client:
     """ssh and sftp as `run`'s login name to the server that `members` describe; `scratch` is a
     folder of the test's own."""
 
-    def __init__(self, run, members: dict, scratch: str) -> None:
+    def __init__(self, run, members: dict, scratch: str, host_key: str = "ed25519") -> None:
         self.port = members["port"]
         self.user = login_name(run.account)
         self.known_hosts = os.path.join(scratch, "known_hosts")
-        pinned_host(self.port, members["fingerprint"], self.known_hosts)
+        pinned_host(self.port, members["fingerprint"], self.known_hosts, host_key)
 
-    def options(self, identity: str, certificate=None, agent=None) -> list:
+    def options(self, identity: str, certificate=None, agent=None, extra=()) -> list:
         """`agent` is forwarded; ssh forwards only an agent it may use itself."""
         chosen = ["-o", f'CertificateFile="{certificate}"'] if certificate else []
         forwarded = ["-o", f"IdentityAgent={agent}", "-o", "ForwardAgent=yes"] if agent else [
@@ -59,16 +91,19 @@ class Client:
         return ["-F", "/dev/null", "-o", "BatchMode=yes", "-o", "IdentitiesOnly=yes",
                 "-o", f"UserKnownHostsFile={self.known_hosts}",
                 "-o", "GlobalKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=yes",
-                "-o", "ConnectTimeout=20", "-i", identity, *chosen, *forwarded]
+                "-o", "ConnectTimeout=20", "-i", identity, *chosen, *forwarded, *extra]
 
-    def login(self, identity: str, certificate=None, agent=None, terminal=False) -> list:
-        return ["ssh", *self.options(identity, certificate, agent), *(["-tt"] if terminal else []),
-                "-p", str(self.port), f"{self.user}@127.0.0.1"]
+    def login(self, identity: str, certificate=None, agent=None, terminal=False,
+              extra=()) -> list:
+        """`extra`: further options of ssh's own, before the destination."""
+        return ["ssh", *self.options(identity, certificate, agent, extra),
+                *(["-tt"] if terminal else []), "-p", str(self.port), f"{self.user}@127.0.0.1"]
 
     def ssh(self, command: str, identity: str, certificate=None, agent=None, terminal=False,
-            given: bytes = b"") -> subprocess.CompletedProcess:
-        return subprocess.run(self.login(identity, certificate, agent, terminal) + ["--", command],
-                              input=given, capture_output=True, timeout=LIMIT, check=False)
+            given: bytes = b"", extra=()) -> subprocess.CompletedProcess:
+        return subprocess.run(self.login(identity, certificate, agent, terminal, extra)
+                              + ["--", command], input=given, capture_output=True,
+                              timeout=LIMIT, check=False)
 
     def sftp(self, batch: str, identity: str, certificate=None) -> subprocess.CompletedProcess:
         """`batch` (sftp commands, one a line) run to its end or its first failure."""
@@ -122,22 +157,22 @@ class ThrowAwayAgent:
 
 
 class ServedCase(unittest.TestCase):
-    """A test against a fresh fixture of `kind`, started and answering, with a scratch folder and
-    a client that trusts its host key."""
+    """A test against a fresh fixture of `kind` with the row parameter `parameter`, started and
+    answering, with a scratch folder and a client that trusts its host key of `host_key`, the
+    type of the described fingerprint."""
 
     kind = None
+    parameter = None
+    host_key = "ed25519"
 
     def setUp(self):
         self.fixture_run = FakeRun()
-        self.fixture = self.kind(self.fixture_run)
-        self.addCleanup(self.fixture.stop)
-        self.fixture.start()
-        self.fixture.ready()
+        self.fixture = started(self, self.kind, self.fixture_run, self.parameter)
         self.members = self.fixture.description().members
         self.root = self.fixture.folder.root
         self.scratch = tempfile.mkdtemp(prefix="kv-client-")
         self.addCleanup(shutil.rmtree, self.scratch)
-        self.client = Client(self.fixture_run, self.members, self.scratch)
+        self.client = Client(self.fixture_run, self.members, self.scratch, self.host_key)
 
     def agent(self, name: str = "agent.sock") -> ThrowAwayAgent:
         agent = ThrowAwayAgent(self.scratch, name)

@@ -1,5 +1,6 @@
-"""Judging one launch: it passes on exit status 0 with the suite's expected last line, and for a
-snapshot suite every PNG it wrote has its layout sidecar and a PNG signature. Lines are never
+"""Judging one launch: it passes on exit status 0 (for a launch its companion ends, on the
+companion's SIGKILL) with the suite's expected last line, and for a snapshot suite every PNG it
+wrote has its layout sidecar and a PNG signature. Lines are never
 counted or searched: a result line may carry child text that imitates "PASS" or "SELFTEST PASS".
 A row that fixes its number of PNGs gets exactly that many.
 """
@@ -44,15 +45,32 @@ def image_count_fault(folder: str, images: Optional[int]) -> list:
     return [] if found == images else [f"{found} PNGs, not {images}"]
 
 
+def end_fault(status: Optional[int], ended_by_companion: bool, killed_by_companion: bool):
+    """Why the way the launch ended fails it, or None. A launch its companion ends passes only
+    by the companion's SIGKILL; any other passes only by exit status 0."""
+    if ended_by_companion:
+        if killed_by_companion and status is None:
+            return None
+        if status is None:
+            return "ended by a signal the driver did not send"
+        return f"exit status {status} before the driver's SIGKILL"
+    if status == 0:
+        return None
+    return "ended by a signal" if status is None else f"exit status {status}"
+
+
 def verdict(status: Optional[int], output: bytes, expected, snapshot: str,
             check_snapshots: bool, timed_out: bool = False, limit: float = 0,
-            images: Optional[int] = None) -> list:
-    """Why the launch failed; empty when it passed. `status` is None when a signal ended it."""
+            images: Optional[int] = None, ended_by_companion: bool = False,
+            killed_by_companion: bool = False) -> list:
+    """Why the launch failed; empty when it passed. `status` is None when a signal ended it;
+    `killed_by_companion` says the companion sent the SIGKILL that ended it."""
     if timed_out:
         return [f"killed at the time limit of {limit:g} s"]
     reasons = []
-    if status != 0:
-        reasons.append("ended by a signal" if status is None else f"exit status {status}")
+    fault = end_fault(status, ended_by_companion, killed_by_companion)
+    if fault:
+        reasons.append(fault)
     line = last_line(output)
     if not expected.matches(line, snapshot):
         reasons.append(f'the last line is "{line}", not {expected.describe(snapshot)}')

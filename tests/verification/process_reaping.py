@@ -1,7 +1,8 @@
 """Nothing a run starts outlives it. The driver becomes a child subreaper, so every process the
 application leaves behind (pseudo-terminal children run in sessions of their own, outside its
 process group) becomes the driver's child; at the end of a run the driver kills every descendant
-it has and reaps each by pid. suite_launch.py kills the application's group at the time limit.
+it has and reaps each by pid. suite_launch.py kills the application's group at the time limit
+and once the application (or, for a launch its companion ends, the companion) is done.
 """
 
 import ctypes

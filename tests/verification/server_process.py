@@ -1,7 +1,7 @@
 """A fixture server as a child of the driver: started as the run's account with its settings on
 standard input (never on its command line, which every user can read), its port read from the
-first line it prints, probed for its SSH banner, and stopped by its pid. The fixture kinds start
-their servers through it.
+first line it prints (or, for a peer with several listeners, the JSON value of that line), probed
+for its SSH banner, and stopped by its pid. The fixture kinds start their servers through it.
 """
 
 import json
@@ -35,7 +35,7 @@ class ServerProcess:
         try:
             self.process.stdin.write(json.dumps(settings).encode())
             self.process.stdin.close()
-            self.port = self.read_port()
+            self.announced = self.read_announcement()
         except BaseException:
             self.stop()
             raise
@@ -44,7 +44,12 @@ class ServerProcess:
     def pid(self) -> int:
         return self.process.pid
 
-    def read_port(self) -> int:
+    @property
+    def port(self) -> int:
+        return self.announced
+
+    def read_announcement(self):
+        """The JSON value of the server's first line: its port, or what names its ports."""
         line = b""
         deadline = time.monotonic() + START_LIMIT
         stream = self.process.stdout
@@ -56,7 +61,10 @@ class ServerProcess:
             if not chunk:
                 raise ServerError(f"it ended with status {self.process.wait()}{self.log_tail()}")
             line += chunk
-        return int(line)
+        try:
+            return json.loads(line)
+        except ValueError as error:
+            raise ServerError(f"it announced {line!r}, not JSON{self.log_tail()}") from error
 
     def log_tail(self) -> str:
         try:

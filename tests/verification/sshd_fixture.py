@@ -216,16 +216,24 @@ class SshdFixture(AsyncsshFixture):
         return " ".join((path,) + arguments)
 
 
-class HostKeys(SshdFixture):
+class UserKeyLogin(SshdFixture):
+    """The account logs in with the unencrypted OpenSSH key "user" (and "user.pub") of the
+    folder, described as "privateKeyPath"."""
+
     def prepare(self) -> None:
         self.client_key = ssh_keys.generate(self.folder, "user")
         self.authorize(self.client_key)
 
+    def members(self) -> dict:
+        return {"privateKeyPath": self.client_key.path}
+
+
+class HostKeys(UserKeyLogin):
     def options(self) -> dict:
         return {"AllowAgentForwarding": "yes"}
 
     def members(self) -> dict:
-        return {"privateKeyPath": self.client_key.path, "root": self.folder.root}
+        return {**super().members(), "root": self.folder.root}
 
 
 KINDS = {"hostkeys": HostKeys}

@@ -1,7 +1,9 @@
 """One start of kestrune: its own process group, standard input on /dev/null, standard error into
 its file, and standard output copied into its file while the driver watches it line by line (a
-companion may wait for a line such as "READY ..."). At the time limit the whole group is killed.
-suite_run.py starts launches and sweeps what they leave (process_reaping.py).
+companion may wait for a line such as "READY ..." and end the application itself). At the time
+limit the whole group is killed, and otherwise once the application has ended, or for a launch
+that its companion ends, once the companion is done. suite_run.py starts launches and sweeps
+what they leave (process_reaping.py).
 """
 
 import os
@@ -42,6 +44,12 @@ class OutputWatch:
                 self._ended = True
                 self._changed.notify_all()
 
+    @property
+    def ended(self) -> bool:
+        """Every writer of the stream is gone."""
+        with self._changed:
+            return self._ended
+
     def wait_for_line(self, line: str, deadline: float) -> bool:
         """True once a whole line equal to `line` has arrived; False when the output ended or the
         monotonic `deadline` passed first."""
@@ -77,15 +85,34 @@ class Launched:
         self.output = OutputWatch(self.process.stdout, stdout_copy)
         self.timed_out = False
 
-    def wait(self, deadline: float) -> Optional[int]:
+    def wait(self, deadline: float, keep_group: bool = False) -> Optional[int]:
         """The exit status (None when a signal ended it); at the monotonic `deadline` the group is
-        killed and the launch counts as timed out. Anything left in the group is killed too."""
+        killed and the launch counts as timed out. Anything left in the group is killed too,
+        unless `keep_group` leaves it to clean up after the application until kill_group()."""
         try:
             self.process.wait(timeout=max(0.0, deadline - time.monotonic()))
         except subprocess.TimeoutExpired:
             self.timed_out = True
-            process_reaping.kill_group(self.process.pid)
+            self.kill_group()
             self.process.wait()
-        process_reaping.kill_group(self.process.pid)
+        if not keep_group:
+            self.kill_group()
         status = self.process.returncode
         return None if status < 0 else status
+
+    def kill_group(self) -> None:
+        process_reaping.kill_group(self.process.pid)
+
+    def ending_signal(self) -> Optional[int]:
+        """The signal that ended the reaped application, None while it runs or after an exit."""
+        status = self.process.returncode
+        return -status if status is not None and status < 0 else None
+
+    def kill(self, number: int) -> bool:
+        """Sends the signal to the application, the driver's own child, while it is not reaped,
+        and reaps it; False when it had already ended."""
+        if self.process.poll() is not None:
+            return False
+        self.process.send_signal(number)
+        self.process.wait()
+        return True

@@ -22,17 +22,25 @@ from suite_launch import Launched
 OUTPUT_GRACE = 10.0  # seconds for the output to end once the run's processes are gone
 
 
+def collection_top(build_dir: str, key: str) -> str:
+    """Where a run of the suite `key` leaves what it collected."""
+    return os.path.join(build_dir, "verification", key)
+
+
 class Run:
     """What a run's fixtures and companions see: its folders, its account, its deadline, its
-    fixtures in the row's order, the launch in progress and the build whose helpers it runs."""
+    fixtures in the row's order, the launch in progress, the build whose helpers it runs and the
+    folder of what it collects (a fixture may leave its own findings there when it stops)."""
 
     def __init__(self, suite, folder, account, deadline: float, build_dir: str) -> None:
         self.suite = suite
         self.build_dir = build_dir
+        self.collected = collection_top(build_dir, suite.key)
         self.folder = folder
         self.account = account
         self.deadline = deadline
         self.launched = None
+        self.companion_signal = None  # the signal the companion ended the launch in progress with
         self.fixtures = []
         self.fixture_environment = {}  # the descriptions' variables and the fixtures' own
 
@@ -57,6 +65,14 @@ class Run:
 
     def wait_for_line(self, line: str) -> bool:
         return self.launched is not None and self.launched.output.wait_for_line(line, self.deadline)
+
+    def kill_launched(self, number: int) -> bool:
+        """The signal to the launch in progress (the driver's own child) and its reaping; False
+        when it had ended already. The launch's judgement then knows who ended it."""
+        if self.launched is None or not self.launched.kill(number):
+            return False
+        self.companion_signal = number
+        return True
 
 
 @dataclass
@@ -92,14 +108,14 @@ def launch_arguments(suite, launch) -> list:
 
 
 def collection_folder(build_dir: str, key: str, launch, several: bool) -> str:
-    top = os.path.join(build_dir, "verification", key)
+    top = collection_top(build_dir, key)
     return os.path.join(top, launch.name) if several else top
 
 
 def run_companion(suite, run: Run, faults: list) -> threading.Thread:
     def body() -> None:
         try:
-            suite.companion(run)
+            faults.extend(suite.companion(run) or [])
         except Exception as error:  # the companion's failure is the run's
             faults.append(f"the driver's side failed: {error}")
 
@@ -117,12 +133,14 @@ def run_launch(suite, launch, run: Run, program: str, fonts_config: str, collect
                             os.path.join(collected, "stdout.txt"),
                             os.path.join(collected, "stderr.txt"), run.account)
     faults = []
+    run.companion_signal = None
     companion = run_companion(suite, run, faults) if suite.companion else None
-    status = run.launched.wait(run.deadline)
+    status = run.launched.wait(run.deadline, keep_group=launch.ended_by_companion)
     if companion:
         companion.join(max(0.0, run.deadline - time.monotonic()))
         if companion.is_alive():
             faults.append("the driver's side did not finish within the time limit")
+    run.launched.kill_group()
     return status, faults
 
 
@@ -130,9 +148,11 @@ def judge_launch(suite, launch, run: Run, status, output: bytes, collected: str)
     snapshot = suite.form == suite_table.SNAPSHOT
     if snapshot and os.path.isdir(run.folder.snapshots):
         shutil.copytree(run.folder.snapshots, os.path.join(collected, "snapshots"), symlinks=True)
+    killed_by_companion = (run.companion_signal is not None
+                           and run.companion_signal == run.launched.ending_signal())
     reasons = judging.verdict(status, output, launch.last_line or suite.last_line,
                               run.folder.snapshots, snapshot, run.launched.timed_out, suite.limit,
-                              suite.images)
+                              suite.images, launch.ended_by_companion, killed_by_companion)
     prefix = f"{launch.name}: " if len(suite.launches) > 1 else ""
     return [prefix + reason for reason in reasons]
 
@@ -205,7 +225,7 @@ class RunFault(Exception):
 def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None) -> Outcome:
     """Runs `suite` once with the kestrune of `build_dir` as `account` (None: as this user)."""
     started = time.monotonic()
-    outcome = Outcome(suite.key, collected=os.path.join(build_dir, "verification", suite.key))
+    outcome = Outcome(suite.key, collected=collection_top(build_dir, suite.key))
     shutil.rmtree(outcome.collected, ignore_errors=True)
     folder = run_environment.RunFolder.create()
     run = Run(suite, folder, account, started + suite.limit, build_dir)

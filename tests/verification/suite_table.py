@@ -7,6 +7,8 @@ registers one test per row from `--list`.
 from dataclasses import dataclass, field
 from typing import Callable, Optional
 
+import agent_crash_companion
+
 # How a row's key reaches the application.
 SELFTEST = "self-test"  # --selftest with APP_SELFTEST_SUITE=<key>
 SNAPSHOT = "snapshot"  # APP_SNAPSHOT=<run>/snapshots with APP_SNAPSHOT_SUITE=<key>
@@ -35,6 +37,7 @@ class LastLine:
 
 SELFTEST_PASS = LastLine("SELFTEST PASS")
 SNAPSHOT_DONE = LastLine("SNAPSHOT done {snapshot}", after_semicolon=True)
+CRASH_READY = LastLine(agent_crash_companion.READY_LINE)
 
 
 @dataclass(frozen=True)
@@ -56,6 +59,9 @@ class Launch:
     arguments: tuple = ()
     environment: tuple = ()  # (name, value) pairs beside the form's own
     last_line: Optional[LastLine] = None  # None: the row's
+    # The companion ends this launch: its group is left to clean up until the companion is
+    # done, and the launch passes only when it ended by the companion's SIGKILL.
+    ended_by_companion: bool = False
 
 
 @dataclass(frozen=True)
@@ -71,7 +77,8 @@ class Suite:
     account: bool = False  # needs the "test" account (connected scenarios)
     launches: tuple = (Launch(),)
     images: Optional[int] = None  # a snapshot run's exact number of PNGs, when it is fixed
-    # The driver's side of a suite, run beside each launch: waits for lines, writes markers.
+    # The driver's side of a suite, run beside each launch: waits for lines, writes markers; the
+    # reasons it returns, if any, fail the run.
     companion: Optional[Callable] = field(default=None, compare=False)
     # The variable's value when it is not the row's key (a key both forms know, say).
     value: Optional[str] = None
@@ -87,6 +94,21 @@ class Suite:
             return "control-event"
         return self.value or self.key
 
+
+
+def crash_row(key: str, *arguments: str) -> Suite:
+    """The application killed with its agent loaded, judged by the aftermath the companion sees."""
+    return Suite(key=key, form=SELFTEST, value="agent-crash", last_line=CRASH_READY, limit=60,
+                 arguments=arguments, fixtures=("agent-crash",),
+                 launches=(Launch(ended_by_companion=True),), companion=agent_crash_companion.judge)
+
+
+CRASH_ROWS = (
+    crash_row("agent-crash"),
+    crash_row("agent-crash-until-stop", "--until-stop"),
+    crash_row("agent-crash-confirmation", "--confirmation"),
+    crash_row("agent-crash-until-stop-confirmation", "--until-stop", "--confirmation"),
+)
 
 SUITES = (
     # Needs a build that names an update feed (scripts/test configures one).
@@ -125,6 +147,36 @@ SUITES = (
           limit=60, images=4),
     # The unknown-key sheet for a bracketed IPv6 endpoint, in two appearances.
     Suite(key="canonical-endpoints", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The authentication sheet against four fake helpers; no live fixture, no server.
+    Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The sheet checks, then two logins through trelk to the fixture's server, every sheet
+    # answered through its buttons: continued to the shell, then cancelled at the credential.
+    Suite(key="authentication-password", form=SELFTEST, value="authentication",
+          last_line=SELFTEST_PASS, limit=120, account=True, fixtures=("auth-password",)),
+    Suite(key="authentication-kbdint", form=SELFTEST, value="authentication",
+          last_line=SELFTEST_PASS, limit=120, account=True, fixtures=("auth-kbdint",)),
+    Suite(key="authentication-encrypted-key", form=SELFTEST, value="authentication",
+          last_line=SELFTEST_PASS, limit=120, account=True, fixtures=("auth-encrypted-key",)),
+    # The local, server and validation sheets of a fake helper, in two appearances.
+    Suite(key="authentication-snapshot", form=SNAPSHOT, value="authentication",
+          last_line=SNAPSHOT_DONE, limit=60, images=6),
+    # Plain SFTP uploads and downloads through the real copy helper (Restart, a missing file,
+    # host-key Cancel, Disconnect), then the File Transfer window in both directions and
+    # appearances.
+    Suite(key="transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, fixtures=("sftp-key",),
+          account=True, images=4),
+    # Password logins typed into the transfer window's sheets (a blank user name, then a
+    # cancelled password), Cancel Transfer during a paced partial download, then the four
+    # captures.
+    Suite(key="transfers-auth", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,
+          fixtures=("sftp-password",), account=True, images=4),
+    # The File Transfer window's four captures alone.
+    Suite(key="transfers-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # The private agent's guardian ends unasked, then a fresh agent, Stop and a replacement.
+    Suite(key="agent-exit", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=4),
+    # A one-second key expires through the 2 s identity monitor, which pauses and resumes.
+    Suite(key="agent-expiry", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=2),
+    *CRASH_ROWS,
 )
 
 

@@ -87,6 +87,7 @@ TEST_F(ManagedAgentWindowTest, TheToolsCommandMakesOneWindowAndRestartsTheMonito
     EXPECT_EQ(&first->model(), &agent());
     EXPECT_TRUE(first->window().isVisible());
     EXPECT_TRUE(agent().observingIdentities());
+    EXPECT_TRUE(agent().identityMonitorActive());
     addKey("watched");
     EXPECT_TRUE(listsKeys(1)) << "the monitor lists a key added by another client";
 
@@ -94,6 +95,7 @@ TEST_F(ManagedAgentWindowTest, TheToolsCommandMakesOneWindowAndRestartsTheMonito
     first->window().close();
     EXPECT_FALSE(first->window().isVisible());
     EXPECT_FALSE(agent().observingIdentities());
+    EXPECT_FALSE(agent().identityMonitorActive());
     EXPECT_TRUE(agent().running());
     addKey("unseen");
     kestrune.perform(app::MenuCommand::sshAgent);
@@ -105,9 +107,11 @@ TEST_F(ManagedAgentWindowTest, TheToolsCommandMakesOneWindowAndRestartsTheMonito
     // Minimising stops observing, restoring starts the monitor again.
     first->windowDidMiniaturize();
     EXPECT_FALSE(agent().observingIdentities());
+    EXPECT_FALSE(agent().identityMonitorActive());
     addKey("while-minimised");
     first->windowDidDeminiaturize();
     EXPECT_TRUE(agent().observingIdentities());
+    EXPECT_TRUE(agent().identityMonitorActive());
     EXPECT_TRUE(listsKeys(3));
 
     int windows = 0;

@@ -3,7 +3,9 @@
  * terminal, the test answering its host-key question as a user would. Against OpenSSH sshd
  * (internal-sftp, 127.0.0.1) an upload and its download come back byte for byte; against the
  * paced asyncssh server a cancelled download leaves its destination alone, and a keep-partial
- * download cut by the server completes byte-identical after Restart Session in the same window.
+ * download cut by the server completes byte-identical after Restart Session in the same window;
+ * against the driver's password-only server a blank user name is asked for before the password,
+ * both for the server, and a wrong password ends the transfer as failed rather than hanging.
  */
 #include "../../helpers/support/sshd_server.h"
 #include "../model/model_environment.h"
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <span>
 
 using namespace std::chrono_literals;
 
@@ -104,6 +108,60 @@ protected:
         return session.eventLog().events().back().message;
     }
 
+    // A prompt as the test saw it: whether it goes to the server, and each prompt's echo.
+    struct SeenPrompt {
+        bool toServer;
+        std::vector<bool> echoes;
+        friend bool operator==(const SeenPrompt &, const SeenPrompt &) = default;
+    };
+
+    // Runs the transfer to its end, answering every authentication request with `answer` for
+    // its echo; the requests seen in order, and the result line.
+    std::pair<std::vector<SeenPrompt>, std::string>
+    runAnswering(const FileTransferRequest &request, const std::function<std::string(bool)> &answer)
+    {
+        EXPECT_TRUE(model->startTransfer(request)) << model->connectionError().value_or("");
+        app::TerminalSession &session = *model->session();
+        std::vector<SeenPrompt> seen;
+        EXPECT_TRUE(answeringUntil(session, [&] {
+            app::NativeHelperRequests &requests = session.nativeRequests();
+            if (const kit::SSHAuthenticationRequest *asked = requests.authenticationRequest()) {
+                SeenPrompt prompt{asked->toServer, {}};
+                std::vector<std::string> answers;
+                for (const kit::SSHAuthenticationRequest::Prompt &each : asked->prompts) {
+                    prompt.echoes.push_back(each.echo);
+                    answers.push_back(answer(each.echo));
+                }
+                seen.push_back(prompt);
+                requests.respondToAuthentication(asked->id, std::span<const std::string>(answers));
+            }
+            return !session.isRunning() && !session.hasChildProcess();
+        })) << session.copy(true);
+        return {seen, session.eventLog().events().back().message};
+    }
+
+    // A download from the driver's password-only server onto an existing file, as `user`.
+    struct PasswordDownload {
+        std::vector<SeenPrompt> seen;
+        std::string result;
+        std::string destination; // its bytes afterwards
+    };
+    PasswordDownload downloadWithPassword(const std::string &user,
+                                          const std::function<std::string(bool)> &answer)
+    {
+        const sshtest::PasswordSftpServer server("qzkxwv");
+        EXPECT_TRUE(server.running());
+        const fs::path source = fs::path(remote_.path()) / "source.bin";
+        const fs::path destination = fs::path(local_.path()) / "copy.bin";
+        kit_test::writeFile(source, "DISPOSABLE");
+        kit_test::writeFile(destination, "preserved");
+        auto [seen, result] =
+            runAnswering(FileTransferRequest(profileFor(server.port(), user), TransferDirection::download,
+                                             destination, source.string()),
+                         answer);
+        return {std::move(seen), std::move(result), kit_test::readFile(destination)};
+    }
+
     app_test::ModelEnvironment environment{app_test::ModelEnvironment::Store::user};
     std::unique_ptr<app::AppModel> model;
     sshtest::TempDir local_, remote_;
@@ -190,4 +248,23 @@ TEST_F(TransferSshdTest, AKeptPartialDownloadCutByTheServerCompletesAfterRestart
     EXPECT_NE(shown.find("Resuming download at byte"), std::string::npos) << shown;
     EXPECT_TRUE(sameBytes(source, destination));
     EXPECT_EQ(kit_test::namesIn(local_.path()), std::vector<std::string>{"whole.bin"});
+}
+
+TEST_F(TransferSshdTest, ABlankUserNameIsAskedForTheServerBeforeItsPassword)
+{
+    const PasswordDownload download =
+        downloadWithPassword("", [](bool echo) { return echo ? "test" : "qzkxwv"; });
+    EXPECT_EQ(download.result, "Transfer completed.");
+    EXPECT_EQ(download.seen, (std::vector<SeenPrompt>{{true, {true}}, {true, {false}}}))
+        << "the login echoed, then the password hidden, both to the server";
+    EXPECT_EQ(download.destination, "DISPOSABLE");
+}
+
+TEST_F(TransferSshdTest, AWrongPasswordEndsTheTransferAsFailedNotHung)
+{
+    const PasswordDownload download = downloadWithPassword("test", [](bool) { return "wrongpw"; });
+    EXPECT_TRUE(download.result.starts_with("Transfer failed (")) << download.result;
+    EXPECT_FALSE(download.seen.empty());
+    EXPECT_EQ(download.destination, "preserved");
+    EXPECT_EQ(kit_test::namesIn(local_.path()), std::vector<std::string>{"copy.bin"});
 }

@@ -124,6 +124,36 @@ TEST_F(TransferWindowTest, StartAndCancelAcrossATransfer)
     EXPECT_EQ(kit_test::readFile(files_ / "report.txt"), "remote bytes");
 }
 
+TEST_F(TransferWindowTest, TheProfileAndTheFollowedSessionChangeOnlyBetweenTransfers)
+{
+    copyHelper.hold(true);
+    fillInDownload();
+    c().start->click();
+    ASSERT_EQ(model->terminalWindows().size(), 1u) << model->connectionError().value_or("");
+    app::TerminalSession *session = form().session();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(app_test::waitUntil([&] { return copyHelper.launches().size() == 1; }, 10s));
+    const kit::ConnectionProfile other = app_test::transferProfile("other.example");
+    form().setProfile(other);
+    form().untrack();
+    EXPECT_EQ(form().profile().host, "files.example") << "refused while the transfer is active";
+    EXPECT_EQ(form().session(), session);
+
+    form().cancel();
+    ASSERT_TRUE(ended(*session));
+    int changes = 0;
+    QObject::connect(&form(), &app::FileTransferModel::changed, [&changes] { ++changes; });
+    form().setProfile(other);
+    EXPECT_EQ(form().profile(), other);
+    EXPECT_EQ(changes, 1);
+    form().untrack();
+    EXPECT_EQ(form().session(), nullptr);
+    EXPECT_EQ(changes, 2);
+    session->appendEvent("after the form let go");
+    EXPECT_EQ(changes, 2) << "the old session's changes no longer reach the form";
+    EXPECT_TRUE(controlsShowActive(false));
+}
+
 TEST_F(TransferWindowTest, ARefusedStartShowsItsSentenceAndOpensNothing)
 {
     form().setLocalFile(files_ / "missing.txt");

@@ -280,23 +280,39 @@ std::string SshdServer::caPublicBase64() const
 
 namespace sshtest {
 
-AsyncsshServer::AsyncsshServer(long rekey_bytes, const std::string &mode)
+namespace {
+
+// Starts /usr/bin/python3 with `arguments` (the script first), writes `input` to its standard
+// input and closes it, and reads the port it prints as its first line; 0 when none came in time.
+int startPortPrinter(pid_t &pid, const std::vector<std::string> &arguments, const std::string &input)
 {
-    int out[2];
+    int out[2], in[2];
     if (pipe2(out, O_CLOEXEC) != 0)
-        return;
-    std::string script = std::string(KESTRUNE_SOURCE_DIR) + "/tests/helpers/fixtures/asyncssh_server.py";
-    std::string rekey = std::to_string(rekey_bytes > 0 ? rekey_bytes : 1L << 30);
-    pid_ = fork();
-    if (pid_ == 0) {
+        return 0;
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return 0;
+    }
+    std::vector<char *> argv{const_cast<char *>("/usr/bin/python3")};
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
         dup2(out[1], 1);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
-        execl("/usr/bin/python3", "/usr/bin/python3", script.c_str(), rekey.c_str(), mode.c_str(),
-              static_cast<char *>(nullptr));
+        execv(argv[0], argv.data());
         _exit(127);
     }
+    close(in[0]);
     close(out[1]);
+    // The settings are small: the pipe takes them whole before the child reads.
+    const ssize_t written = write(in[1], input.data(), input.size());
+    (void)written;
+    close(in[1]);
     // Importing asyncssh is slow on a loaded machine: allow a generous start.
     std::string line;
     pollfd p{out[0], POLLIN, 0};
@@ -311,16 +327,42 @@ AsyncsshServer::AsyncsshServer(long rekey_bytes, const std::string &mode)
         line.append(buf, static_cast<size_t>(n));
     }
     close(out[0]);
-    port_ = line.find('\n') == std::string::npos ? 0 : std::atoi(line.c_str());
+    return line.find('\n') == std::string::npos ? 0 : std::atoi(line.c_str());
 }
 
-AsyncsshServer::~AsyncsshServer()
+void stopServer(pid_t pid)
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
     }
 }
+
+} // namespace
+
+AsyncsshServer::AsyncsshServer(long rekey_bytes, const std::string &mode)
+{
+    const std::string script =
+        std::string(KESTRUNE_SOURCE_DIR) + "/tests/helpers/fixtures/asyncssh_server.py";
+    const std::string rekey = std::to_string(rekey_bytes > 0 ? rekey_bytes : 1L << 30);
+    port_ = startPortPrinter(pid_, {script, rekey, mode}, "");
+}
+
+AsyncsshServer::~AsyncsshServer() { stopServer(pid_); }
+
+PasswordSftpServer::PasswordSftpServer(const std::string &password)
+{
+    run("ssh-keygen -q -N '' -t ed25519 -f " + dir_.file("host_ed25519"));
+    const std::string script =
+        std::string(KESTRUNE_SOURCE_DIR) + "/tests/verification/fixtures/ssh_fixture_server.py";
+    // The test's own values are plain JSON strings: a folder under /tmp and letters.
+    const std::string settings = R"({"user":"test","hostKeys":[")" + dir_.file("host_ed25519") +
+                                 R"("],"password":")" + password + R"(","sftp":true,"control":")" +
+                                 dir_.path() + R"(","largeReads":1048576})";
+    port_ = startPortPrinter(pid_, {script}, settings);
+}
+
+PasswordSftpServer::~PasswordSftpServer() { stopServer(pid_); }
 
 void PacedSftpServer::pace(bool on) const
 {

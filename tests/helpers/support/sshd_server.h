@@ -77,6 +77,24 @@ private:
     int port_ = 0;
 };
 
+// The verification driver's own SSH/SFTP server (tests/verification/fixtures/ssh_fixture_server.py)
+// with a fresh host key in a temporary folder, as its password fixture runs it: only the user
+// "test" with `password` (no key, no keyboard-interactive), SFTP of this machine's files, reads of
+// files over 1 MiB always paced. Stopped by its pid.
+class PasswordSftpServer {
+public:
+    explicit PasswordSftpServer(const std::string &password);
+    ~PasswordSftpServer();
+    bool running() const { return port_ > 0; }
+    int port() const { return port_; }
+    const TempDir &dir() const { return dir_; }
+
+private:
+    TempDir dir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
 // The asyncssh fixture in its "files" mode, serving this machine's files without authentication,
 // with its control folder: every read and write waits a little while pacing is on, and drop()
 // cuts the connections it has now (later ones are served).

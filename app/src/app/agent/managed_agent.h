@@ -188,6 +188,8 @@ public:
     const std::optional<std::filesystem::path> &socket() const { return socket_; }
     // The guardian's pid while one is held, else -1.
     pid_t guardianPid() const { return process_ ? process_->pid() : -1; }
+    // A guardian is held and has not ended.
+    bool guardianRunning() const { return process_ && process_->running(); }
     AgentConfirmation *confirmation() const { return confirmation_.get(); }
 
     // The folder, the guardian and its socket; the outcome is in running() and message().
@@ -209,6 +211,8 @@ public:
     void setObservingIdentities(bool observing);
     // (Re)starts the 2 s monitor when the window observes an unlocked running agent.
     void startIdentityMonitor();
+    // The monitor's task is set: exactly while background polling is on.
+    bool identityMonitorActive() const { return identityMonitor_ != nullptr; }
 
     // Loading keys (managed_agent_loading.cpp).
     // The key files to load: 1 to 32, pairwise different once "." and ".." are resolved. Throws
@@ -277,7 +281,6 @@ private:
 
     // start()'s synchronous part: folder, watcher, lifeline and launch; throws on failure.
     void launchGuardian(bool unlimited);
-    bool guardianRunning() const { return process_ && process_->running(); }
     bool socketPresent() const;
     void guardianEnded(const kit::Uuid &generation, int status);
     void cancelIdentityMonitor();

@@ -1,7 +1,7 @@
 /*
  * FileTransferModel (file_transfer_model.h): the snapshot, the local side's dialog for each
- * kind of transfer, the request built from the form with its counts checked first, following
- * and cancelling the transfer terminal's session.
+ * kind of transfer, the request built from the form with its counts checked first, following,
+ * dropping and cancelling the transfer terminal's session.
  */
 #include "app/filetransfer/file_transfer_model.h"
 
@@ -42,6 +42,12 @@ bool FileTransferModel::canKeepPartial() const
 }
 
 bool FileTransferModel::isTransferActive() const { return session_ && session_->hasChildProcess(); }
+
+void FileTransferModel::setProfile(kit::ConnectionProfile profile)
+{
+    if (!isTransferActive())
+        publish(*this, profile_, std::move(profile), &FileTransferModel::changed);
+}
 
 void FileTransferModel::useConfiguration()
 {
@@ -143,6 +149,15 @@ void FileTransferModel::track(TerminalSession &session)
     observation_.follow(session, this, [this] { emit changed(); });
     emit changed();
     setMessage(transferring);
+}
+
+void FileTransferModel::untrack()
+{
+    if (!session_ || isTransferActive())
+        return;
+    observation_.clear();
+    session_ = nullptr;
+    emit changed();
 }
 
 void FileTransferModel::cancel()

@@ -50,6 +50,8 @@ public:
     explicit FileTransferModel(Host host, QObject *parent = nullptr);
 
     const kit::ConnectionProfile &profile() const { return profile_; }
+    // Not while a transfer is active, like useConfiguration().
+    void setProfile(kit::ConnectionProfile profile);
     kit::TransferDirection direction() const { return direction_; }
     void setDirection(kit::TransferDirection direction)
     {
@@ -115,6 +117,8 @@ public:
     void start();
     // Follows the session of a transfer just started.
     void track(TerminalSession &session);
+    // Follows no session any more; not while a transfer is active.
+    void untrack();
     // Stops the followed transfer while it is active.
     void cancel();
 

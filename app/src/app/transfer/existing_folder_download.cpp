@@ -82,7 +82,7 @@ ExistingFolderDownload::ExistingFolderDownload(const std::string &destination,
     const std::optional<std::string> path = posix::pathOf(folder_.get());
     if (!path || !kit::text::isWellFormedUtf8(*path))
         throw ProfileError(unprepared);
-    const std::string stageName = ".tidewell-transfer-" + kit::Uuid::random().text();
+    const std::string stageName = downloadStagePrefix + kit::Uuid::random().text();
     stagingDirectory_ = (path->ends_with('/') ? *path : *path + "/") + stageName;
     try {
         stage_.emplace(folder_.get(), stageName, stagingDirectory_);

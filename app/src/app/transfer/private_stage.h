@@ -15,6 +15,10 @@
 
 namespace app {
 
+// How the name of every download stage begins, beside a destination or inside an existing
+// folder; a fresh UUID follows.
+inline constexpr char downloadStagePrefix[] = ".tidewell-transfer-";
+
 class PrivateStage {
 public:
     // A failure of the making: `made` tells whether the folder existed for a moment (and was

@@ -76,7 +76,7 @@ TransferStaging::TransferStaging(const std::filesystem::path &destination, bool 
         directory_ = merge_->stagingDirectory();
     } else {
         const std::filesystem::path parent = destination.parent_path();
-        const std::string stageName = ".tidewell-transfer-" + kit::Uuid::random().text();
+        const std::string stageName = downloadStagePrefix + kit::Uuid::random().text();
         directory_ = (parent / stageName).string();
         parent_ = Descriptor(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!parent_.valid())

@@ -1,5 +1,5 @@
 /*
- * sha256Fingerprint (key_fingerprint.h) through libcrypto's one-shot SHA-256.
+ * sha256Digest and sha256Fingerprint (key_fingerprint.h) through libcrypto's one-shot SHA-256.
  */
 #include "kit/trust/key_fingerprint.h"
 
@@ -11,11 +11,18 @@
 
 namespace kit {
 
+static_assert(std::tuple_size_v<Sha256Digest> == SHA256_DIGEST_LENGTH);
+
+Sha256Digest sha256Digest(std::span<const std::uint8_t> bytes)
+{
+    Sha256Digest digest;
+    SHA256(bytes.data(), bytes.size(), digest.data());
+    return digest;
+}
+
 std::string sha256Fingerprint(std::span<const std::uint8_t> blob)
 {
-    std::array<std::uint8_t, SHA256_DIGEST_LENGTH> digest;
-    SHA256(blob.data(), blob.size(), digest.data());
-    std::string text = common::base64Encode(digest);
+    std::string text = common::base64Encode(sha256Digest(blob));
     text.erase(std::remove(text.begin(), text.end(), '='), text.end());
     return "SHA256:" + text;
 }

@@ -4,27 +4,18 @@
  * empty answers, as the helper reads them; a server prompt refused; the time-out's diagnostics.
  * And sheet buttons pressed by index.
  */
-#include "../../model/model_environment.h"
-#include "../../qt_application.h"
-#include "../../session/session_test_support.h"
 #include "../../window/prompt_test_support.h"
+#include "../wait_test_support.h"
 
 #include "app/session/session_workspace.h"
-#include "app/tasks/task_sleeps.h"
 #include "app/verification/core/sheet_buttons.h"
 #include "app/verification/core/ssh_session_wait.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
-#include "app/window/terminal_host_window.h"
-#include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
 
-#include <qcoro/qcorotask.h>
-
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 using namespace std::chrono_literals;
 
@@ -53,83 +44,14 @@ kit::SSHAuthenticationRequest serverPassword(std::uint32_t id)
 
 const std::string accessGranted = sendStep(HelperMessage::Event{"Access granted"});
 
-// A pause that only lets the event loop turn, so a run of 400 rounds takes no wall time.
-app::Task<> turnOnce(std::chrono::milliseconds)
-{
-    app::Task<> turn = app::yieldOnce();
-    co_await turn;
-}
-
-// The wait's outcome: empty when it returned, else the sentence it threw. The wait is caught
-// inside a task, since waitFor does not hand on an exception of the task it waits for.
-app::Task<std::optional<std::string>> caught(TerminalWindowController &controller,
-                                             std::optional<std::string> output, bool ended,
-                                             app::WaitSleep sleep)
-{
-    try {
-        app::Task<> wait = sshSessionWait(controller, std::move(output), ended, std::move(sleep));
-        co_await wait;
-    } catch (const kit::ProfileError &error) {
-        co_return error.message();
-    }
-    co_return std::nullopt;
-}
-
 std::optional<std::string> waitOutcome(TerminalWindowController &controller,
                                        std::optional<std::string> output, bool ended,
                                        app::WaitSleep sleep = {})
 {
-    auto wait = caught(controller, std::move(output), ended, std::move(sleep));
-    return QCoro::waitFor(wait);
+    return app_test::thrownSentence(sshSessionWait(controller, std::move(output), ended, std::move(sleep)));
 }
 
-class SshSessionWaitTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() { app_test::ensureApplication(); }
-
-    // A window whose session runs the fake helper with these steps.
-    TerminalWindowController &runFakeHelper(const std::vector<std::string> &steps)
-    {
-        auto session = std::make_unique<app::TerminalSession>(kit::TerminalOptions{});
-        std::vector<std::string> arguments{app_test::fakeHelper, report().string()};
-        arguments.insert(arguments.end(), steps.begin(), steps.end());
-        app::LaunchRequest request = app_test::launchRequest("/usr/bin/python3", arguments);
-        request.flags = app_test::sshLaunchFlags();
-        session->launch(request, {{"PATH", "/usr/bin:/bin"}});
-        return open(std::move(session));
-    }
-
-    TerminalWindowController &open(std::unique_ptr<app::TerminalSession> session)
-    {
-        auto &controller =
-            model->addTerminalWindow(std::make_unique<TerminalWindowController>(*model, std::move(session)));
-        controller.window()->show();
-        return controller;
-    }
-
-    std::filesystem::path report() const { return folder / "report"; }
-    std::string reportText() const { return kit_test::readFile(report()); }
-
-    // The answers the helper read, decoded as the helper side reads them.
-    std::vector<ApplicationMessage> replies() const
-    {
-        std::vector<ApplicationMessage> messages;
-        std::istringstream lines(reportText());
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.starts_with("reply "))
-                continue;
-            common::Bytes payload;
-            for (std::size_t i = 6; i + 1 < line.size(); i += 2)
-                payload.push_back(std::uint8_t(std::stoi(line.substr(i, 2), nullptr, 16)));
-            messages.push_back(ApplicationMessage::decode(payload));
-        }
-        return messages;
-    }
-
-    kit_test::TemporaryFolder folder;
-    app_test::ModelEnvironment environment{app_test::ModelEnvironment::Store::user};
-    std::unique_ptr<app::AppModel> model = environment.makeModel();
-};
+using SshSessionWaitTest = app_test::FakeHelperWindowTest;
 
 TEST_F(SshSessionWaitTest, ReturnsOnceLoggedInWithTheOutputAndEndedWhenAsked)
 {
@@ -183,7 +105,8 @@ TEST_F(SshSessionWaitTest, ASessionThatNeverLogsInTimesOutWithItsStateLogAndText
     app::TerminalSession &session = controller.workspace().session();
     ASSERT_TRUE(app_test::waitUntil(
         [&] { return session.copy(true).find("SCREEN_TEXT") != std::string::npos; }, 10s));
-    const std::optional<std::string> failure = waitOutcome(controller, "SCREEN_TEXT", false, turnOnce);
+    const std::optional<std::string> failure =
+        waitOutcome(controller, "SCREEN_TEXT", false, app_test::turnOnce);
     ASSERT_TRUE(failure);
     const std::string expected = "SSH session did not become ready: " + session.state() + " " +
                                  session.eventLog().text() + " " + session.copy(true);

@@ -6,24 +6,14 @@
  */
 #include "app/verification/hostkeys/host_key_fixture.h"
 
-#include "../../pty_reading.h"
+#include "../core/python_fake_helper.h"
 
 #include "kit/channel/ssh_host_key_request.h"
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-
-#include <csignal>
-#include <fcntl.h>
 #include <optional>
-#include <poll.h>
-#include <pty.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -86,99 +76,24 @@ TEST(HostKeyFixturePayload, BothCasesDecodeAsRequestSevenAndDifferOnlyInTheSecon
     EXPECT_EQ(unknown.items[2], (kit::SSHDialogItem{Kind::display, "SHA256:DISPOSABLE_PREVIEW_FINGERPRINT"}));
 }
 
-// The script under python3 with its standard streams on a pseudo-terminal and the channel's
-// helper end at TIDEWELL_EVENT_FD, as a session starts it.
-class FakeHelper {
+// The script with the payload for "host.example", as hostFixture starts it.
+class FakeHelper : public app_test::PythonFakeHelper {
 public:
     explicit FakeHelper(bool duplicate)
+        : PythonFakeHelper(hostFixtureScript(duplicate), app::verification::base64Argument(payload()))
     {
-        const std::string payload = hostPreviewPayload(false, "host.example");
-        frame_ = app::verification::hostWord(std::uint32_t(payload.size())) + payload;
-        const std::string argument =
-            QByteArray::fromRawData(payload.data(), qsizetype(payload.size())).toBase64().toStdString();
-        const std::string script = hostFixtureScript(duplicate);
-
-        int channel[2];
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel), 0);
-        int slave = -1;
-        EXPECT_EQ(::openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
-        const std::string variable = "TIDEWELL_EVENT_FD=" + std::to_string(channel[1]);
-        const char *argv[] = {"/usr/bin/python3", "-u", "-c", script.c_str(), argument.c_str(), nullptr};
-        const char *envp[] = {variable.c_str(), nullptr};
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setsid();
-            ::dup2(slave, 0);
-            ::dup2(slave, 1);
-            ::dup2(slave, 2);
-            // The helper's end stays open across exec.
-            ::fcntl(channel[1], F_SETFD, 0);
-            ::execve(argv[0], const_cast<char **>(argv), const_cast<char **>(envp));
-            ::_exit(127);
-        }
-        ::close(slave);
-        ::close(channel[1]);
-        channel_ = channel[0];
     }
 
-    ~FakeHelper()
+    static std::string payload() { return hostPreviewPayload(false, "host.example"); }
+    std::string frame() const
     {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        closeChannel();
-        ::close(master_);
+        return app::verification::fixtureWord(std::uint32_t(payload().size())) + payload();
     }
-
-    const std::string &frame() const { return frame_; }
-
-    std::string terminalUntil(const std::string &text) { return app_test::readUntil(master_, text, 5s); }
-    void type(char byte) { EXPECT_EQ(::write(master_, &byte, 1), 1); }
-
-    // One read of the channel once something arrives; nothing when the timeout passes first.
-    std::optional<std::string> readChannel(std::chrono::milliseconds timeout = 5s)
-    {
-        pollfd ready{channel_, POLLIN, 0};
-        if (::poll(&ready, 1, int(timeout.count())) != 1)
-            return std::nullopt;
-        char buffer[4096];
-        const ssize_t n = ::read(channel_, buffer, sizeof buffer);
-        return n > 0 ? std::optional<std::string>(std::string(buffer, std::size_t(n))) : std::nullopt;
-    }
-
-    void send(const std::string &bytes)
-    {
-        EXPECT_EQ(::write(channel_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    }
-
-    void closeChannel()
-    {
-        if (channel_ >= 0)
-            ::close(channel_);
-        channel_ = -1;
-    }
-
-    // What it printed to its end, and its exit status.
-    std::pair<std::string, int> finish()
-    {
-        const std::string rest = app_test::readUntil(master_, "\x01never printed", 5s);
-        int status = -1;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return {rest, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-    }
-
-private:
-    int master_ = -1;
-    int channel_ = -1;
-    pid_t pid_ = -1;
-    std::string frame_;
 };
 
 std::string replyFrame(const std::string &payload)
 {
-    return app::verification::hostWord(std::uint32_t(payload.size())) + payload;
+    return app::verification::fixtureWord(std::uint32_t(payload.size())) + payload;
 }
 
 TEST(HostKeyFixtureScript, SendsItsFrameOnlyAfterOneTypedByteAndPrintsTheExactReply)
@@ -213,10 +128,7 @@ TEST(HostKeyFixtureScript, PrintsNothingForAnyOtherReplyOrForEndOfFile)
         helper.terminalUntil("TERMINAL_TEXT_ONLY");
         helper.type('P');
         ASSERT_TRUE(helper.readChannel()) << c.name;
-        if (c.reply)
-            helper.send(*c.reply);
-        helper.closeChannel();
-        const auto [printed, status] = helper.finish();
+        const auto [printed, status] = helper.answerAndFinish(c.reply);
         EXPECT_EQ(printed, "") << c.name;
         EXPECT_EQ(status, 0) << c.name;
     }

@@ -11,7 +11,6 @@
 
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
-#include "app/tasks/task_sleeps.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
 #include "app/window/terminal_host_window.h"
@@ -55,28 +54,18 @@ protected:
         };
     }
 
-    // The fake helper's polls are real: it must start and its request arrive in their time.
     std::string runSuite(std::optional<std::string> *error = nullptr)
     {
-        return run(
-            [this, error](app::AppModel &model, std::string directory, app::WaitSleep sleep) -> app::Task<> {
-                const app::WaitSleep polls = [this, sleep](std::chrono::milliseconds pause) -> app::Task<> {
-                    if (pause != 20ms) {
-                        co_await sleep(pause);
-                        co_return;
-                    }
-                    if (atPause)
-                        atPause(pause);
-                    co_await app::sleepFor(pause);
-                };
-                try {
-                    app::Task<> capturing = app::verification::captureHostKeySheets(model, directory, polls);
-                    co_await capturing;
-                } catch (const kit::ProfileError &thrown) {
-                    if (error)
-                        *error = thrown.message();
-                }
-            });
+        realPolls = true;
+        return run([error](app::AppModel &model, std::string directory, app::WaitSleep sleep) -> app::Task<> {
+            try {
+                app::Task<> capturing = app::verification::captureHostKeySheets(model, directory, sleep);
+                co_await capturing;
+            } catch (const kit::ProfileError &thrown) {
+                if (error)
+                    *error = thrown.message();
+            }
+        });
     }
 
     // No window's session runs, and no helper printed a decision.
@@ -130,13 +119,7 @@ TEST_F(HostKeySnapshotsTest, CanonicalEndpointsCapturesTheBracketedAddressOnceIn
 TEST_F(HostKeySnapshotsTest, ASheetThatNeverShowsEndsTheCapturesWithTheSheetError)
 {
     const app_test::ScopedVariable key("APP_SNAPSHOT_SUITE", "host-keys");
-    // A hidden window gets no sheet.
-    const auto showsSheets = atPause;
-    atPause = [this, showsSheets](std::chrono::milliseconds pause) {
-        if (app::TerminalWindowController *controller = kestrune->model().terminalController())
-            controller->window()->hide();
-        showsSheets(pause);
-    };
+    hideTerminalWindowAtEachPause();
     std::optional<std::string> error;
     const std::string out = runSuite(&error);
 

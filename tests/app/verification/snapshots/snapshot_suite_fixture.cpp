@@ -6,6 +6,9 @@
 #include "../../qt_application.h"
 
 #include "app/appearance/appearance.h"
+#include "app/application/app_model.h"
+#include "app/window/terminal_host_window.h"
+#include "app/window/terminal_window_controller.h"
 #include "app/layout/grid_probes.h"
 #include "app/tasks/task_sleeps.h"
 
@@ -42,7 +45,7 @@ std::string SnapshotSuiteTest::run(const Captures &captures)
     const app::WaitSleep sleep = [this](std::chrono::milliseconds pause) -> app::Task<> {
         if (atPause)
             atPause(pause);
-        if (pause == 100ms)
+        if (pause == 100ms || (realPolls && pause == 20ms))
             co_await app::sleepFor(pause);
         else
             co_await app::yieldOnce();
@@ -52,6 +55,16 @@ std::string SnapshotSuiteTest::run(const Captures &captures)
     QCoro::waitFor(task);
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
+}
+
+void SnapshotSuiteTest::hideTerminalWindowAtEachPause()
+{
+    atPause = [this, looks = atPause](std::chrono::milliseconds pause) {
+        if (app::TerminalWindowController *controller = kestrune->model().terminalController())
+            controller->window()->hide();
+        if (looks)
+            looks(pause);
+    };
 }
 
 std::set<std::string> SnapshotSuiteTest::names() const

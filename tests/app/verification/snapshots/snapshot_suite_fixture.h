@@ -2,7 +2,8 @@
  * SnapshotSuiteTest: a picture suite's captures run in this process over a real KestruneApp in
  * a private APP_STORE world under the offscreen platform. Pauses only yield, except those of
  * 100 ms (the capture's last settle and the waits for something outside, such as a helper's
- * exit), which are taken for real; a test may act at every pause. The suite's lines are read
+ * exit) and, when asked, the 20 ms polls, which are taken for real; a test may act at every
+ * pause. The suite's lines are read
  * from standard output.
  */
 #pragma once
@@ -45,8 +46,14 @@ protected:
 
     ModelEnvironment world;
     std::unique_ptr<app::KestruneApp> kestrune;
+    // From now on every pause first hides the current terminal window, which then gets no sheet.
+    void hideTerminalWindowAtEachPause();
+
     // Called at every pause before it is taken.
     std::function<void(std::chrono::milliseconds)> atPause;
+    // Also takes the 20 ms polls for real: a fake helper must start and its request arrive in
+    // their time.
+    bool realPolls = false;
 };
 
 // Each PNG's name with its sidecar's.

@@ -16,6 +16,10 @@ namespace app::verification {
 inline constexpr char kHostKeysFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-hostkeys-";
 inline constexpr char kCertificatesFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-certificates-";
 inline constexpr char kAgentCrashFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-agent-crash-";
+inline constexpr char kTelnetFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-telnet-";
+inline constexpr char kRloginFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-rlogin-";
+inline constexpr char kFinalOutputFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-final-output-";
+inline constexpr char kSerialBreakFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/kestrune-break-";
 
 // The account every fixture server accepts, and nobody else.
 inline constexpr char kFixtureUser[] = "test";

@@ -2,7 +2,8 @@
  * The strict reader of the fixture description files that outside drivers leave for a run:
  * one JSON object, read with kit's strict coding, from a regular file that is not a link and
  * not larger than the caller's limit. The caller then takes its required keys with their types
- * through FixtureFile::fields(); unknown keys are ignored.
+ * through FixtureFile::fields(); unknown keys are ignored. Also the reading of such a file
+ * named in the environment, judged by where it really lies.
  */
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace app::verification {
 
@@ -19,7 +21,19 @@ namespace app::verification {
 // JSON object. A missing key or a wrong type is kit's DecodingError instead.
 class FixtureFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Reason { unusable, notRegular, tooLarge };
+
+    explicit FixtureFileError(const std::string &message, Reason reason = Reason::unusable)
+        : std::runtime_error(message), reason_(reason)
+    {
+    }
+
+    // notRegular and tooLarge say what the file is; unusable covers the rest (opening, reading,
+    // its JSON).
+    Reason reason() const { return reason_; }
+
+private:
+    Reason reason_;
 };
 
 class FixtureFile {
@@ -39,5 +53,29 @@ private:
 
     kit::Json document_;
 };
+
+// The caller's refusal sentences for readPrivateFixture, each thrown as a ProfileError.
+struct PrivateFixtureRefusals {
+    // The variable is not in the environment.
+    std::string missing;
+    // The resolved path is no plain private path in a folder that begins with the prefix
+    // directly under the temporary root, or that folder is not private to this user.
+    std::string notPrivate;
+    // Not a regular file, or larger than the limit.
+    std::string invalid;
+};
+
+struct PrivateFixture {
+    FixtureFile file;
+    // The folder the resolved file lies in.
+    std::filesystem::path folder;
+};
+
+// The fixture file named by the environment variable: its value made absolute against the
+// current folder and resolved (links followed) first, then judged, then read through read() from
+// the resolved path. Other read errors (unreadable, not JSON, no object) are thrown as read()
+// throws them.
+PrivateFixture readPrivateFixture(const char *variable, std::string_view folderPrefix, std::size_t sizeLimit,
+                                  const PrivateFixtureRefusals &refusals);
 
 } // namespace app::verification

@@ -5,10 +5,8 @@
 
 #include "app/application/app_model.h"
 #include "app/config/content_view.h"
-#include "app/verification/core/run_output.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/transport_views.h"
-#include "app/verification/core/window_capture_routine.h"
 #include "app/window/sheets/prompt_sheet.h"
 
 #include "kit/records/session_archive.h"
@@ -70,33 +68,12 @@ std::vector<kit::ConnectionProfile> archiveRoundTrip(const std::vector<kit::Conn
 
 Task<> captureReviewPair(QDialog *sheet, std::string directory, std::string stem, WaitSleep sleep)
 {
-    for (const Appearance appearance : snapshotPasses) {
-        setApplicationAppearance(appearance);
-        Task<> captured = capture(snapshotImagePath(directory, stem, appearance), sheet, false, sleep);
-        co_await captured;
-    }
+    return captureAppearancePair(sheet, std::move(directory), std::move(stem), {}, std::move(sleep));
 }
 
 bool startedNothing(const AppModel &model)
 {
     return model.terminalWindows().empty() && !model.managedAgent().running();
-}
-
-void failSnapshotScenario(AppModel &model, std::string_view text)
-{
-    model.disconnectAll();
-    printLine("FAIL " + std::string(text));
-    endRun(1);
-}
-
-Task<> concludeSnapshotScenario(AppModel &model, Task<> scenario, std::string closingLine)
-{
-    try {
-        co_await scenario;
-    } catch (const std::exception &error) {
-        failSnapshotScenario(model, AppModel::errorDescription(error));
-    }
-    finishSnapshots(closingLine);
 }
 
 } // namespace app::verification

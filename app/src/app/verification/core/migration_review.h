@@ -2,8 +2,8 @@
  * The steps of the migration review flow that the Windows import scenarios of every family
  * share: the seeded saved session, the preview with the usual arguments, the review sheet, its
  * report and the leak search, the reload probe, the configuration window's undo registry, the
- * sessions-file round trip, the light and dark capture of the sheet, the check that nothing
- * started, and the tail of a snapshot scenario that fails.
+ * sessions-file round trip, the light and dark capture of the sheet and the check that nothing
+ * started.
  */
 #pragma once
 
@@ -68,14 +68,6 @@ Task<> captureReviewPair(QDialog *sheet, std::string directory, std::string stem
 
 // No terminal window is open and the private agent does not run.
 bool startedNothing(const AppModel &model);
-
-// Stops every terminal window's session in window order, prints "FAIL <text>" and ends the
-// run with status 1.
-[[noreturn]] void failSnapshotScenario(AppModel &model, std::string_view text);
-
-// Awaits the scenario, then prints the closing line and ends the run with status 0; an error it
-// throws ends the run through failSnapshotScenario with the error's description.
-Task<> concludeSnapshotScenario(AppModel &model, Task<> scenario, std::string closingLine);
 
 } // namespace verification
 } // namespace app

@@ -10,6 +10,8 @@
 
 #include "kit/base/profile_error.h"
 
+#include <QByteArray>
+
 #include <memory>
 
 namespace app::verification {
@@ -21,6 +23,21 @@ using namespace std::chrono_literals;
 constexpr BoundedWait readyWait{200, 20ms};
 
 } // namespace
+
+std::string fixtureWord(std::uint32_t value)
+{
+    return {char(value >> 24), char(value >> 16 & 0xff), char(value >> 8 & 0xff), char(value & 0xff)};
+}
+
+std::string fixtureString(std::string_view utf8)
+{
+    return fixtureWord(static_cast<std::uint32_t>(utf8.size())) + std::string(utf8);
+}
+
+std::string base64Argument(std::string_view bytes)
+{
+    return QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString();
+}
 
 Task<ScriptFixture> launchScriptFixture(AppModel &model, ScriptFixtureLaunch launch, WaitSleep sleep)
 {

@@ -2,7 +2,8 @@
  * The launch of a fake helper: a python3 script in a real session with the native requests it
  * asks for (and so the event channel), shown in a new terminal window, and the wait for the
  * text it prints when it is ready. The scenarios that raise a native sheet without a server use
- * it; each names its own script, title, flags and missing-window sentence.
+ * it; each names its own script, title, flags and missing-window sentence. Also the two wire
+ * values their requests are built from and the Base64 argument that carries a request.
  */
 #pragma once
 
@@ -12,8 +13,10 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -22,6 +25,13 @@ class TerminalSession;
 class TerminalWindowController;
 
 namespace verification {
+
+// Big-endian bytes of `value`.
+std::string fixtureWord(std::uint32_t value);
+// The UTF-8 byte count as a word, then the bytes.
+std::string fixtureString(std::string_view utf8);
+// Standard Base64 without line breaks, as a fake helper takes its request.
+std::string base64Argument(std::string_view bytes);
 
 struct ScriptFixtureLaunch {
     // Run as /usr/bin/python3 -u -c <script> <argument>.

@@ -64,6 +64,15 @@ Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait)
     co_await waiting;
 }
 
+Task<> stopAndWaitForEnd(QPointer<TerminalSession> session, BoundedWait wait)
+{
+    if (!session)
+        co_return;
+    session->stop();
+    Task<> ending = waitForChildEnd(*session, wait);
+    co_await ending;
+}
+
 Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait)
 {
     const std::function<bool()> shown = [&session, wanted = std::string(text)] {

@@ -11,6 +11,7 @@
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
 
+#include <QPointer>
 #include <QSize>
 
 #include <chrono>
@@ -45,6 +46,8 @@ LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> argum
 // Bounded waits: while the session has a child or runs; until the engine's text holds `text`.
 Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait);
 Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait);
+// The session stopped, then the wait while it has a child or runs; nothing when it is gone.
+Task<> stopAndWaitForEnd(QPointer<TerminalSession> session, BoundedWait wait);
 
 // The file's bytes; absent when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string &path);

@@ -3,9 +3,15 @@
  */
 #include "app/verification/core/snapshot_passes.h"
 
+#include "app/tasks/task_sleeps.h"
+#include "app/verification/core/key_window.h"
 #include "app/verification/core/run_output.h"
+#include "app/verification/core/window_capture_routine.h"
 
 #include "kit/files/posix_file.h"
+
+#include <QPointer>
+#include <QWidget>
 
 #include <system_error>
 
@@ -14,6 +20,26 @@ namespace app::verification {
 std::string snapshotImagePath(const std::string &directory, std::string_view stem, Appearance appearance)
 {
     return directory + "/" + std::string(stem) + "-" + std::string(appearanceName(appearance)) + ".png";
+}
+
+Task<> captureAppearancePair(QWidget *window, std::string directory, std::string stem, PairCapture how,
+                             WaitSleep sleep)
+{
+    if (!sleep)
+        sleep = sleepFor;
+    const QPointer<QWidget> target = window;
+    for (const Appearance appearance : snapshotPasses) {
+        setApplicationAppearance(appearance);
+        if (how.keyAndSettle) {
+            if (target)
+                makeKeyAndFront(*target);
+            Task<> settle = sleep(*how.keyAndSettle);
+            co_await settle;
+        }
+        Task<> captured =
+            capture(snapshotImagePath(directory, stem, appearance), target, how.requireFocus, sleep);
+        co_await captured;
+    }
 }
 
 void makeSnapshotFolder(const std::string &directory)

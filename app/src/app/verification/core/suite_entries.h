@@ -30,6 +30,15 @@ Task<> compositionRenderingSelftest(AppModel &model, bool);
 // APP_HOSTKEY_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
 // end of the process.
 Task<> hostKeySelftest(AppModel &model, bool);
+// agent/agent_crash_selftest: the private agent with one key (and with "--confirmation" one
+// signature pending at its sheet), the key work residue, the ready file of APP_AGENT_CRASH_READY
+// and "READY private agent crash fixture"; then it waits to be killed. A failure, or still
+// being alive after 20 s, shuts the agent down, prints "FAIL <description>" and ends with 1.
+Task<> managedAgentCrashSelftest(AppModel &model, bool);
+// forwarding/authentication_selftest: the authentication sheet checks (and the live ones when
+// APP_AUTH_FIXTURE_INFO is set, even empty), every session stopped, the last line and the end of
+// the process.
+Task<> authenticationSelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -57,6 +66,21 @@ Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &dir
 // <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
 // and ends with 1.
 Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_exit_scenario, agent/agent_expiry_scenario: the private agent's unexpected exit
+// and restart, and its one-second key's expiry with the identity monitor's pauses; their PASS
+// lines and captures, "SNAPSHOT done <directory>" and status 0. A failure shuts the agent down,
+// stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> agentExitSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> agentExpirySnapshots(AppModel &model, const std::string &directory, bool);
+// forwarding/authentication_snapshots: the local, server and validation sheets in both
+// appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
+// "SNAPSHOT failed: <error>" and ends with 1.
+Task<> authenticationSnapshots(AppModel &model, const std::string &directory, bool);
+// transfers/transfer_snapshots: the key's checks ("transfers" the plain transfer checks,
+// "transfers-auth" the password-authenticated ones), the four File Transfer captures, "SNAPSHOT
+// done <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> transferSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Check groups of the default self-test's second phase: the model and the check.
 
@@ -69,6 +93,19 @@ Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
 // step; the fixture's errors and ProfileError "Native host-key sheet missing" end the group with
 // what runs left to the caller; otherwise it ends with every session stopped.
 Task<> hostKeyChecks(AppModel &model, const Check &check);
+// forwarding/authentication_checks: fifteen statements about the native authentication sheet,
+// against four fake helpers (authentication_fixture.h) and one local terminal: the first field
+// takes the focus; echoed and secure fields sit on their own window; the server's identity and
+// the prompt's origin and destination are the application's own text, never the terminal's
+// title; a stale id is refused; Return submits exactly what was typed and leaves no secret in a
+// field, the terminal or the Event Log; Escape cancels a local prompt; an oversized answer
+// disables Continue until corrected; stopping clears and dismisses the sheet; a request with no
+// prompt is a continue decision; another terminal keeps running. Five windows are opened and
+// none closed. A failed check goes on to the next step; the fixture's errors, ProfileError
+// "Missing authentication alert" or "Missing local authentication sheet" and the reply
+// encoder's errors end the group with what runs left to the caller; otherwise it ends with
+// every session stopped.
+Task<> authenticationChecks(AppModel &model, const Check &check);
 
 } // namespace verification
 } // namespace app

@@ -47,7 +47,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"titleQueryChecks"},
     {"windowsImportChecks"},
     {"hostKeyChecks", hostKeyChecks},
-    {"authenticationChecks"},
+    {"authenticationChecks", authenticationChecks},
     {"algorithmWarningChecks"},
     {"renderingChecks"},
     {"backpressureChecks"},

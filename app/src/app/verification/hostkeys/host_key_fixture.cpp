@@ -8,8 +8,6 @@
 
 #include "kit/base/profile_error.h"
 
-#include <QByteArray>
-
 namespace app::verification {
 
 namespace {
@@ -35,25 +33,16 @@ while len(reply)<size:
  reply.extend(data)
 if len(reply)==7 and reply[:2]==bytes([2,2]) and struct.unpack('>I',reply[2:6])[0]==7:os.write(1,('HOST_REPLY:'+str(reply[6])+'\r\n').encode()))py";
 
-std::string item(std::uint8_t kind, std::string_view text) { return char(kind) + hostString(text); }
+std::string item(std::uint8_t kind, std::string_view text) { return char(kind) + fixtureString(text); }
 
 } // namespace
-
-std::string hostWord(std::uint32_t value)
-{
-    return {char(value >> 24), char(value >> 16 & 0xff), char(value >> 8 & 0xff), char(value & 0xff)};
-}
-
-std::string hostString(std::string_view utf8)
-{
-    return hostWord(static_cast<std::uint32_t>(utf8.size())) + std::string(utf8);
-}
 
 std::string hostPreviewPayload(bool changed, std::string_view host)
 {
     std::string payload{char(2), char(1)};
-    payload += hostWord(requestID) + hostWord(port) + hostString(host) + hostString("ssh-ed25519");
-    payload += hostWord(3);
+    payload +=
+        fixtureWord(requestID) + fixtureWord(port) + fixtureString(host) + fixtureString("ssh-ed25519");
+    payload += fixtureWord(3);
     payload += item(paragraph, "Native host-key preview. No external server or trust change.");
     payload += changed ? item(warning, "The stored identity differs.")
                        : item(paragraph, "This server is not in the trust cache.");
@@ -72,8 +61,7 @@ Task<ScriptFixture> hostFixture(AppModel &model, bool changed, bool duplicate, s
     const std::string payload = hostPreviewPayload(changed, host);
     ScriptFixtureLaunch launch;
     launch.script = hostFixtureScript(duplicate);
-    launch.argument =
-        QByteArray::fromRawData(payload.data(), qsizetype(payload.size())).toBase64().toStdString();
+    launch.argument = base64Argument(payload);
     launch.title = "Host-key verification fixture";
     launch.flags.nativeHostKeys = true;
     launch.missingWindow = "Host-key fixture window missing";

@@ -30,10 +30,6 @@ inline constexpr std::string_view hostKeyFixtureHost = "hostkey-fixture.example.
 // What the fake helper prints as soon as it runs.
 inline constexpr std::string_view hostKeyFixtureReadyText = "TERMINAL_TEXT_ONLY";
 
-// Big-endian bytes of `value`.
-std::string hostWord(std::uint32_t value);
-// The UTF-8 byte count as a word, then the bytes.
-std::string hostString(std::string_view utf8);
 // The request payload: 183 bytes plus the host's for an unknown key, 173 plus it for a changed
 // one. The host is carried as given.
 std::string hostPreviewPayload(bool changed, std::string_view host);

@@ -54,10 +54,7 @@ Task<> captureOneSheet(AppModel &model, const std::string &path, bool changed, c
     Task<> capturing =
         capture(path, fixture.controller ? fixture.controller->window() : nullptr, true, sleep);
     co_await capturing;
-    if (!fixture.session)
-        co_return;
-    fixture.session->stop();
-    Task<> ending = waitForChildEnd(*fixture.session, windDown);
+    Task<> ending = stopAndWaitForEnd(fixture.session, windDown);
     co_await ending;
 }
 

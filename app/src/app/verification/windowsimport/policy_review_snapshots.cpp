@@ -8,6 +8,7 @@
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/migration_review.h"
 #include "app/verification/core/registry_export.h"
+#include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/core/window_capture_routine.h"

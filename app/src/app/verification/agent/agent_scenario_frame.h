@@ -1,0 +1,77 @@
+/*
+ * The frame every agent lifecycle and key-tool scenario runs in: the one failure path (the
+ * agent torn down when the scenario uses it, every terminal window's session stopped unless the
+ * scenario leaves windows alone, "FAIL " and the error's description, status 1), the data-folder
+ * guard, and the steps most of them take with the real agent: the start that must leave a
+ * running guardian, the disposable key made off the main thread and its load as the only
+ * identity, and the successful end of a snapshot scenario.
+ */
+#pragma once
+
+#include "app/tasks/task.h"
+
+#include "kit/agent/agent_identity.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace app {
+
+class AppModel;
+class ManagedAgent;
+
+namespace verification {
+
+// What a scenario's failure tears down before its line.
+struct FailurePath {
+    bool shutsDownAgent = true; // ManagedAgent::shutdown() first
+    bool stopsSessions = true; // then every terminal window's session, in window order
+};
+inline constexpr FailurePath agentScenarioFailure{};
+// The crash fixture leaves terminal windows alone.
+inline constexpr FailurePath agentFixtureFailure{true, false};
+
+[[noreturn]] void failAgentScenario(AppModel &model, FailurePath path, std::string_view description);
+
+// Awaits the scenario, which ends the run itself on success; whatever it throws ends the run
+// through failAgentScenario with the error's description.
+Task<> runAgentScenario(AppModel &model, FailurePath path, Task<> scenario);
+
+// Throws kit::ProfileError(failure) unless the fact holds.
+void require(bool holds, std::string_view failure);
+
+// Something, a link included, is at the path.
+bool onDisk(const std::filesystem::path &path);
+
+// The SSH Agent window, none before AppModel::showManagedAgent first made it.
+QWidget *agentWindow(const AppModel &model);
+
+// Throws kit::ProfileError(refusal) unless the model's data folder is a private one under the
+// temporary root (private_path.h).
+void requirePrivateDataFolder(const AppModel &model, std::string_view refusal);
+
+// After start(): running, with its folder and a running guardian; otherwise throws
+// kit::ProfileError with the agent's message.
+void requireRunningAgent(const ManagedAgent &agent);
+
+// The passphrases are fixed texts of the scenarios', which outlive every call.
+
+// An Ed25519 QKF 3 key with no comment at `destination`, protected by `passphrase`, made by the
+// agent's key generator on a worker thread. Throws the key tool's error.
+Task<> generateDisposableKey(const ManagedAgent &agent, std::filesystem::path destination,
+                             std::string_view passphrase);
+
+// `key` selected alone with `passphrase` and loaded with the agent's current lifetime and
+// confirmation choices; the one identity the agent then lists. Any other count throws
+// kit::ProfileError with the agent's message.
+Task<kit::AgentIdentity> loadOnlyKey(ManagedAgent &agent, std::filesystem::path key,
+                                     std::string_view passphrase);
+
+// Every terminal window's session stopped, "SNAPSHOT done <directory>" and status 0.
+[[noreturn]] void finishAgentSnapshots(AppModel &model, const std::string &directory);
+
+} // namespace verification
+} // namespace app

@@ -1,0 +1,28 @@
+/*
+ * How a snapshot scenario ends, whatever its family: the failure exit (every terminal window's
+ * session stopped in window order, one "FAIL " line, status 1) and the awaited scenario closed
+ * by its last line with status 0, or by that failure exit when it throws.
+ */
+#pragma once
+
+#include "app/tasks/task.h"
+
+#include <string>
+#include <string_view>
+
+namespace app {
+
+class AppModel;
+
+namespace verification {
+
+// Stops every terminal window's session in window order, prints "FAIL <text>" and ends the
+// run with status 1.
+[[noreturn]] void failSnapshotScenario(AppModel &model, std::string_view text);
+
+// Awaits the scenario, then prints the closing line and ends the run with status 0; an error it
+// throws ends the run through failSnapshotScenario with the error's description.
+Task<> concludeSnapshotScenario(AppModel &model, Task<> scenario, std::string closingLine);
+
+} // namespace verification
+} // namespace app

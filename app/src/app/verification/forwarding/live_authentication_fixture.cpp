@@ -1,0 +1,100 @@
+/*
+ * The live authentication fixture and its sheets (live_authentication_fixture.h).
+ */
+#include "app/verification/forwarding/live_authentication_fixture.h"
+
+#include "app/verification/core/fixture_constants.h"
+#include "app/verification/core/fixture_file.h"
+
+#include "kit/base/profile_error.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+
+namespace app::verification {
+
+namespace {
+
+// 4095 bytes are read, 4096 are refused.
+constexpr std::size_t fixtureLimit = 4095;
+
+const PrivateFixtureRefusals refusals{
+    "Missing private authentication fixture",
+    "Authentication fixture must use private temporary storage",
+    "Invalid authentication fixture",
+};
+
+// The key's own folder, its links followed.
+std::filesystem::path resolvedFolder(const std::string &path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::absolute(path, error);
+    if (!error)
+        resolved = std::filesystem::weakly_canonical(resolved, error);
+    if (error)
+        throw kit::ProfileError("Encrypted fixture key must stay in private temporary storage");
+    return resolved.parent_path();
+}
+
+} // namespace
+
+LiveAuthenticationMode liveAuthenticationMode(const std::optional<std::string> &authentication)
+{
+    if (authentication == "keyboard-interactive")
+        return LiveAuthenticationMode::keyboardInteractive;
+    if (authentication == "encrypted-key")
+        return LiveAuthenticationMode::encryptedKey;
+    return LiveAuthenticationMode::password;
+}
+
+LiveAuthenticationFixture readLiveAuthenticationFixture()
+{
+    const PrivateFixture fixture =
+        readPrivateFixture("APP_AUTH_FIXTURE_INFO", kHostKeysFixturePrefix, fixtureLimit, refusals);
+    const kit::JsonObject fields = fixture.file.fields();
+    const auto port = fields.required<std::int64_t>("port");
+    LiveAuthenticationFixture live;
+    live.privateKeyPath = fields.required<std::string>("privateKeyPath");
+    live.fingerprint = fields.required<std::string>("fingerprint");
+    live.mode = liveAuthenticationMode(fields.ifPresent<std::string>("authentication"));
+    if (port < 1 || port > 65535)
+        throw kit::ProfileError("Invalid fixture port");
+    live.port = static_cast<int>(port);
+    if (live.mode == LiveAuthenticationMode::encryptedKey &&
+        resolvedFolder(live.privateKeyPath) != fixture.folder)
+        throw kit::ProfileError("Encrypted fixture key must stay in private temporary storage");
+    return live;
+}
+
+LiveAuthenticationStep liveAuthenticationStep(LiveAuthenticationMode mode, int step)
+{
+    using Mode = LiveAuthenticationMode;
+    if (step == 0)
+        return {true, false, {kFixtureUser}, {true}};
+    if (step == 1 && mode == Mode::keyboardInteractive)
+        return {true, true, {kKeyboardAnswer, kAuthenticationPassword}, {true, false}};
+    if (step == 1 && mode == Mode::password)
+        return {true, false, {kAuthenticationPassword}, {false}};
+    if (step == 1 && mode == Mode::encryptedKey)
+        return {false, false, {kEncryptedKeyPassphrase}, {false}};
+    if (step == 2 && mode == Mode::keyboardInteractive)
+        return {true, true, {}, {}};
+    return {false, false, {""}, {false}};
+}
+
+bool matchesStep(const kit::SSHAuthenticationRequest &request, const LiveAuthenticationStep &step)
+{
+    return request.toServer == step.toServer && request.fromServer == step.fromServer &&
+           std::equal(request.prompts.begin(), request.prompts.end(), step.echo.begin(), step.echo.end(),
+                      [](const kit::SSHAuthenticationRequest::Prompt &prompt, bool echo) {
+                          return prompt.echo == echo;
+                      });
+}
+
+std::vector<std::string> liveAuthenticationSecrets()
+{
+    return {kAuthenticationPassword, kEncryptedKeyPassphrase};
+}
+
+} // namespace app::verification

@@ -1,0 +1,31 @@
+/*
+ * bytePattern and digestOf (transfer_bytes.h).
+ */
+#include "app/verification/transfers/transfer_bytes.h"
+
+#include <cstdint>
+#include <span>
+
+namespace app::verification {
+
+namespace {
+
+constexpr std::size_t patternPeriod = 251;
+
+} // namespace
+
+std::string bytePattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i % patternPeriod);
+    return bytes;
+}
+
+kit::Sha256Digest digestOf(std::string_view bytes)
+{
+    return kit::sha256Digest(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
+}
+
+} // namespace app::verification

@@ -1,0 +1,154 @@
+/*
+ * The launch, the finish wait and the readers of a scenario's transfer (transfer_runs.h).
+ */
+#include "app/verification/transfers/transfer_runs.h"
+
+#include "app/application/app_model.h"
+#include "app/filetransfer/file_transfer_controller.h"
+#include "app/session/session_workspace.h"
+#include "app/session/terminal_session.h"
+#include "app/tasks/task_sleeps.h"
+#include "app/verification/core/run_output.h"
+#include "app/verification/core/sheet_buttons.h"
+#include "app/window/sheets/authentication_prompt_presenter.h"
+#include "app/window/sheets/ssh_verification_prompt_presenter.h"
+#include "app/window/terminal_window_controller.h"
+
+#include "kit/base/profile_error.h"
+#include "kit/transfer/file_transfer_request.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+namespace app::verification {
+
+namespace {
+
+void answerVerification(TerminalWindowController &controller, std::size_t button)
+{
+    if (PromptSheet *sheet = controller.verificationPrompts().alert())
+        pressSheetButton(*sheet, button);
+}
+
+bool anyFilled(const std::vector<QPointer<QLineEdit>> &fields)
+{
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const QPointer<QLineEdit> &field) { return field && !field->text().isEmpty(); });
+}
+
+void answerAuthentication(TerminalWindowController &controller, const TerminalSession &session,
+                          const TransferWait &wait)
+{
+    AuthenticationPromptPresenter &prompts = controller.authenticationPrompts();
+    PromptSheet *sheet = prompts.alert();
+    if (!sheet || !wait.authentication)
+        return;
+    const std::optional<AuthenticationReply> reply =
+        wait.authentication(session.nativeRequests().authenticationRequest());
+    if (!reply)
+        return;
+    // The presenter lets go of its fields when the sheet ends; these are the ones answered.
+    const std::vector<QPointer<QLineEdit>> fields = prompts.fields();
+    if (reply->fieldText)
+        for (const QPointer<QLineEdit> &field : fields)
+            if (field)
+                field->setText(QString::fromStdString(*reply->fieldText));
+    pressSheetButton(*sheet, reply->button);
+    if (!wait.fieldsLeftFilled.empty() && anyFilled(fields))
+        throw kit::ProfileError(wait.fieldsLeftFilled);
+}
+
+bool hasChild(const TerminalSession *session) { return session && session->hasChildProcess(); }
+
+std::string timeoutSentence(const TransferWait &wait, const TerminalSession &session)
+{
+    switch (wait.detail) {
+    case TimeoutDetail::none: return wait.timeout;
+    case TimeoutDetail::eventLog: return wait.timeout + session.eventLog().text();
+    case TimeoutDetail::terminalText: return wait.timeout + session.copy(true);
+    }
+    return wait.timeout;
+}
+
+} // namespace
+
+TerminalWindowController &launchTransfer(AppModel &model, const kit::FileTransferRequest &request,
+                                         std::string_view failure, bool preferConnectionError)
+{
+    const bool started = model.startTransfer(request, nullptr);
+    if (TerminalWindowController *controller = model.terminalController(); started && controller)
+        return *controller;
+    if (preferConnectionError && model.connectionError())
+        throw kit::ProfileError(*model.connectionError());
+    throw kit::ProfileError(std::string(failure));
+}
+
+AuthenticationAnswer continueAsIs()
+{
+    return [](const kit::SSHAuthenticationRequest *) { return AuthenticationReply{}; };
+}
+
+AuthenticationAnswer continueEmpty()
+{
+    return [](const kit::SSHAuthenticationRequest *) { return AuthenticationReply{std::string(), 0}; };
+}
+
+Task<> waitForTransferEnd(TerminalWindowController &controller, TransferWait wait, WaitSleep sleep)
+{
+    if (!sleep)
+        sleep = sleepFor;
+    // The session is guarded: a restart destroys the one it replaces.
+    QPointer<TerminalSession> watched = &controller.workspace().session();
+    const auto session = [&]() -> TerminalSession * {
+        if (wait.rereadSession)
+            watched = &controller.workspace().session();
+        return watched.data();
+    };
+    bool reached = false;
+    for (int round = 0; round < wait.rounds.rounds && !reached; ++round) {
+        TerminalSession *current = session();
+        if (!hasChild(current))
+            continue;
+        answerVerification(controller, wait.verificationButton);
+        answerAuthentication(controller, *current, wait);
+        reached = wait.until && wait.until();
+        if (reached)
+            continue;
+        Task<> pause = sleep(wait.rounds.step);
+        co_await pause;
+    }
+    if (TerminalSession *current = session(); !reached && hasChild(current)) {
+        const std::string sentence = timeoutSentence(wait, *current);
+        if (wait.stopOnTimeout)
+            current->stop();
+        throw kit::ProfileError(sentence);
+    }
+    if (wait.settle.count() > 0) {
+        Task<> settle = sleep(wait.settle);
+        co_await settle;
+    }
+}
+
+std::optional<std::string> transferMessage(const AppModel &model)
+{
+    const FileTransferController *transfers = model.transferController();
+    return transfers ? std::optional(transfers->model().message()) : std::nullopt;
+}
+
+void printPass(std::string_view sentence) { printLine("PASS " + std::string(sentence)); }
+
+std::string terminalText(const TerminalWindowController &controller)
+{
+    return controller.workspace().session().copy(true);
+}
+
+std::string eventLogText(const TerminalWindowController &controller)
+{
+    return controller.workspace().session().eventLog().text();
+}
+
+} // namespace app::verification
