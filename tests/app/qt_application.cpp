@@ -3,6 +3,9 @@
  */
 #include "qt_application.h"
 
+#include "app/ui/popup_escape.h"
+#include "app/ui/window_style.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QThread>
@@ -21,7 +24,9 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "app_tests";
     static char *argv[] = {name, nullptr};
+    app::installWindowStyle();
     new QApplication(argc, argv);
+    app::keepEscapeInPopups();
 }
 
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)

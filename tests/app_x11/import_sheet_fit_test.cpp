@@ -3,13 +3,12 @@
  * session import sheet at both of its heights, and the host-key and host-CA sheets with every
  * optional row shown, have every control wholly inside the sheet with its text whole.
  */
+#include "shown_configuration_window.h"
 #include "widget_fit.h"
 #include "x_application.h"
 
-#include "../app/model/model_environment.h"
 #include "../app/qt_application.h"
 
-#include "app/config/content_view.h"
 #include "app/import/host_ca_import_view.h"
 #include "app/import/host_key_import_view.h"
 #include "app/import/import_sessions_view.h"
@@ -86,11 +85,10 @@ kit::ImportedHostKey hostKey(const std::string &host, const std::string &type)
 TEST(ImportSheetFit, BothHeightsShowEveryControlWhole)
 {
     ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
-    app_test::ModelEnvironment environment;
-    std::unique_ptr<app::AppModel> model = environment.makeModel();
-    app::ContentView view(*model);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    app_test::ShownConfigurationWindow window;
+    ASSERT_TRUE(window.show());
+    const app::ContentView &view = window.view;
+    app::AppModel *model = window.model.get();
     const std::vector<kit::WindowsImportNotice> report{
         {.id = kit::Uuid::random(), .session = "one", .message = "A setting was not carried over."}};
     for (const auto &notices : {std::vector<kit::WindowsImportNotice>{}, report}) {
@@ -107,11 +105,10 @@ TEST(ImportSheetFit, BothHeightsShowEveryControlWhole)
 TEST(ImportSheetFit, BothTrustSheetsShowEveryControlWhole)
 {
     ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
-    app_test::ModelEnvironment environment;
-    std::unique_ptr<app::AppModel> model = environment.makeModel();
-    app::ContentView view(*model);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    app_test::ShownConfigurationWindow window;
+    ASSERT_TRUE(window.show());
+    const app::ContentView &view = window.view;
+    app::AppModel *model = window.model.get();
     using Status = kit::HostKeyTrustReview::Status;
     model->setHostKeyImportPreview(app::HostKeyImportPreview{
         .id = kit::Uuid::random(),

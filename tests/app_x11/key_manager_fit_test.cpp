@@ -1,8 +1,8 @@
 /*
  * The SSH Keys window on a real X server with a window manager, at the default font: in both
- * tabs, with the RSA row, a fingerprint and a status line shown, every control shows its text
- * whole, wrapping texts get their lines, and no widget reaches outside its parent or the
- * 640 x 656 content.
+ * tabs, with the RSA row, a fingerprint and a status line shown, and with the longest error
+ * sentences and the RSA size complaint, every control shows its text whole, wrapping texts get
+ * their lines, and no widget reaches outside its parent or the 640 x 656 content.
  */
 #include "widget_fit.h"
 #include "x_application.h"
@@ -12,6 +12,7 @@
 #include "app/keys/key_comment_editor.h"
 #include "app/keys/key_manager_controller.h"
 #include "app/keys/key_manager_view.h"
+#include "app/keys/key_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,19 @@ TEST(KeyManagerFit, TheContentFitsItsFixedSizeInBothTabs)
     for (int tab : {0, 1}) {
         SCOPED_TRACE(tab);
         view.controls().tabs->setCurrentIndex(tab);
+        app_test::drainEventQueue();
+        EXPECT_LE(view.layout()->minimumSize().height(), 656);
+        for (const std::string &problem : app_test::clippedUnder(&view))
+            ADD_FAILURE() << problem;
+    }
+
+    // The longest sentences the status line and the size complaint show.
+    view.controls().tabs->setCurrentIndex(0);
+    model.setRsaBitsText("1000");
+    for (const char *message : {app::KeyTool::generatorFailureSentence, app::KeyTool::generatedRenameSentence,
+                                app::KeyTool::commentSentence}) {
+        SCOPED_TRACE(message);
+        model.setMessage(message);
         app_test::drainEventQueue();
         EXPECT_LE(view.layout()->minimumSize().height(), 656);
         for (const std::string &problem : app_test::clippedUnder(&view))

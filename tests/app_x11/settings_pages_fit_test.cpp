@@ -1,17 +1,18 @@
 /*
  * Every category of the configuration window on a real X server with a window manager, at the
- * window's default font: its page lays out to the options pane's width, Tab reaches each field
- * with the pane scrolling it wholly into view (a field that cannot take the focus is shown with
- * the scroller), and the window keeps its frame.
+ * window's default font: its page lays out to the options pane's width with every text whole
+ * (its title, the shown choice of each picker), Tab reaches each field with the pane scrolling
+ * it wholly into view (a field that cannot take the focus is shown with the scroller), and the
+ * window keeps its frame; and the action bar's status line shows two-line messages whole.
  */
+#include "shown_configuration_window.h"
 #include "widget_fit.h"
 #include "x_application.h"
 
-#include "../app/model/model_environment.h"
 #include "../app/qt_application.h"
 
 #include "app/config/configuration_node.h"
-#include "app/config/content_view.h"
+#include "app/config/title_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -93,12 +94,10 @@ std::set<const QLineEdit *> tabThroughPage(const std::string &category, QScrollA
 TEST(SettingsPagesFit, EveryPageFitsThePaneWidthAndScrollsToEachFieldInAFixedWindow)
 {
     ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
-    app_test::ModelEnvironment environment;
-    std::unique_ptr<app::AppModel> model = environment.makeModel();
-    app::ContentView view(*model);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    app_test::ShownConfigurationWindow window;
+    ASSERT_TRUE(window.show(true));
+    app::ContentView &view = window.view;
+    app::AppModel *model = window.model.get();
     // The manager's frame arrives after the window is shown.
     ASSERT_TRUE(app_test::waitUntil([&] { return view.frameGeometry() != view.geometry(); },
                                     std::chrono::seconds(10)))
@@ -114,12 +113,10 @@ TEST(SettingsPagesFit, EveryPageFitsThePaneWidthAndScrollsToEachFieldInAFixedWin
         EXPECT_EQ(view.frameGeometry(), frame) << category;
         EXPECT_LE(content->minimumSizeHint().width(), pane->viewport()->width()) << category;
         EXPECT_LE(content->width(), pane->viewport()->width()) << category;
-        for (const QWidget *widget : view.findChildren<QWidget *>()) {
-            if (!widget->isVisibleTo(&view))
-                continue;
-            const std::optional<std::string> cut = app_test::cutOff(widget);
-            EXPECT_FALSE(cut) << category << ": " << cut.value_or("");
-        }
+        for (const std::string &problem : app_test::clippedUnder(&view))
+            ADD_FAILURE() << category << ": " << problem;
+        EXPECT_EQ(view.titleBar()->shownText().toStdString(), view.titleBar()->text().toStdString())
+            << category;
 
         // A user tabs to a field and the pane follows; a field that cannot take the focus is
         // shown by dragging the scroller.
@@ -138,6 +135,38 @@ TEST(SettingsPagesFit, EveryPageFitsThePaneWidthAndScrollsToEachFieldInAFixedWin
             QCoreApplication::processEvents();
             EXPECT_TRUE(wholeInView(pane, field)) << category << " " << placeOf(pane, field);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsPagesFit, TheActionBarShowsTwoLineMessagesWhole)
+{
+    ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
+    app_test::ShownConfigurationWindow window;
+    ASSERT_TRUE(window.show());
+    app::ContentView &view = window.view;
+    app::AppModel *model = window.model.get();
+    // A validation sentence and the notices of a trust import and of its undo.
+    const char *problems[] = {
+        "Enter only the host name or IP address. Use the Username field for your login.",
+        "Enter a host name or device path."};
+    const char *notices[] = {"Host-key trust import updated. Running connections are unchanged.",
+                             "Imported 1 trusted host key."};
+    for (const char *problem : problems) {
+        model->setConnectionError(std::string(problem));
+        QCoreApplication::processEvents();
+        for (const std::string &cut : app_test::clippedUnder(&view))
+            ADD_FAILURE() << problem << ": " << cut;
+    }
+    model->setConnectionError(std::nullopt);
+    for (const char *notice : notices) {
+        model->setHostKeyImportNotice(std::string(notice));
+        QCoreApplication::processEvents();
+        for (const std::string &cut : app_test::clippedUnder(&view))
+            ADD_FAILURE() << notice << ": " << cut;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 namespace app_test {
@@ -38,9 +39,18 @@ std::optional<QSize> needs(const QWidget *widget)
         const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
         return widget->fontMetrics().size(Qt::TextShowMnemonic, text) + QSize(2 * frame, 0);
     }
+    if (const auto *picker = qobject_cast<const QComboBox *>(widget)) {
+        // The shown choice whole in the picker's text field.
+        QStyleOptionComboBox option;
+        option.initFrom(picker);
+        option.editable = picker->isEditable();
+        const QRect field = picker->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                            QStyle::SC_ComboBoxEditField, picker);
+        const int text = picker->fontMetrics().horizontalAdvance(picker->currentText());
+        return picker->minimumSizeHint().expandedTo(QSize(picker->width() - field.width() + text, 0));
+    }
     if (qobject_cast<const QGroupBox *>(widget) || qobject_cast<const QAbstractButton *>(widget) ||
-        qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
-        qobject_cast<const QLineEdit *>(widget))
+        qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QLineEdit *>(widget))
         return widget->minimumSizeHint();
     return std::nullopt;
 }

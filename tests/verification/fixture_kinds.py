@@ -8,6 +8,7 @@ import asyncssh_fixture
 import authentication_fixtures
 import certificate_fixture
 import forwarding_fixture
+import forwarding_peer
 import host_key_cache_fixture
 import judge_fixtures
 import proxy_fixtures
@@ -31,6 +32,7 @@ KINDS: dict = {
     **proxy_fixtures.KINDS,
     **judge_fixtures.KINDS,
     **session_peers.KINDS,
+    **forwarding_peer.KINDS,
 }
 
 

@@ -6,8 +6,8 @@ parameter says what the scenario forwards:
 - "gateway" {port, privateKeyPath, fingerprint, sourcePort, destinationPort}: one.
 Every port is reserved in the registry (ports.py) for the whole run and binds on 0.0.0.0 and on
 :: as well as on loopback, since the listeners of both families bind there. The destination
-service that listens at `destination_port` and the probes of `listening_ports` are not this
-kind's.
+service that listens at `destination_port` and the probes of `listening_ports` are the
+"forwarding-peer" kind's (forwarding_peer.py).
 """
 
 import socket

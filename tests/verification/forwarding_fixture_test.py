@@ -5,10 +5,8 @@ carry a connection to the destination port.
 
 import os
 import socket
-import socketserver
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
@@ -16,33 +14,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import forwarding_fixture  # noqa: E402
 import ports  # noqa: E402
-from fixture_testing import LIMIT, ServedCase, started  # noqa: E402
-
-# /proc/net files of this network namespace's TCP sockets, by family
-SOCKET_TABLES = (("/proc/net/tcp", socket.AF_INET), ("/proc/net/tcp6", socket.AF_INET6))
-LISTEN = "0A"
-
-
-def listening_addresses(port: int) -> set:
-    """The addresses on which something listens at TCP `port`."""
-    found = set()
-    for path, family in SOCKET_TABLES:
-        with open(path, encoding="ascii") as table:
-            for line in table.readlines()[1:]:
-                local, state = line.split()[1], line.split()[3]
-                address, at = local.split(":")
-                if state != LISTEN or int(at, 16) != port:
-                    continue
-                raw = bytes.fromhex(address)  # 32-bit words in host order
-                found.add(socket.inet_ntop(family, b"".join(
-                    raw[i:i + 4][::-1] for i in range(0, len(raw), 4))))
-    return found
-
-
-class Echo(socketserver.BaseRequestHandler):
-    def handle(self):
-        while data := self.request.recv(4096):
-            self.request.sendall(data)
+from fixture_testing import LIMIT, FakeRun, ServedCase, started  # noqa: E402
+from forwarding_peer import DestinationService  # noqa: E402
+from forwarding_probes import ECHO_PREFIX  # noqa: E402
+from listening_sockets import listening_addresses  # noqa: E402
 
 
 class ForwardingTest(ServedCase):
@@ -58,12 +33,8 @@ class ForwardingTest(ServedCase):
             self.assertTrue(forwarding_fixture.binds_everywhere(port), port)
 
     def echo_at_destination(self):
-        server = socketserver.ThreadingTCPServer(
-            ("127.0.0.1", self.members["destinationPort"]), Echo)
-        server.daemon_threads = True
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
+        destination = DestinationService(self.members["destinationPort"])
+        self.addCleanup(destination.stop)
 
     def forward(self, option: str, listener: str, port: int) -> subprocess.Popen:
         """ssh holding one forward and nothing else, as a forwarding-only session does."""
@@ -100,7 +71,7 @@ class ForwardingTest(ServedCase):
                 with socket.create_connection((reached, port), timeout=LIMIT) as connection:
                     connection.sendall(b"through the forward\n")
                     self.assertEqual(connection.makefile("rb").readline(),
-                                     b"through the forward\n")
+                                     ECHO_PREFIX + b"through the forward\n")
                 held.kill()
 
 

@@ -56,10 +56,15 @@ class Run:
             os.chown(path, self.account.uid, self.account.gid)
 
     def wait_for_marker(self, name: str) -> bool:
-        """True once the application has made the marker; False at the run's deadline."""
-        while not os.path.lexists(self.marker(name)):
-            if time.monotonic() >= self.deadline:
-                return False
+        return self.wait_for_path(self.marker(name))
+
+    def wait_for_path(self, path: str) -> bool:
+        """True once the application has made `path` (a link counts); False at the run's
+        deadline, or once the launch in progress has ended without making it."""
+        while not os.path.lexists(path):
+            ended = self.launched is not None and self.launched.process.poll() is not None
+            if ended or time.monotonic() >= self.deadline:
+                return os.path.lexists(path)
             time.sleep(0.05)
         return True
 

@@ -170,6 +170,19 @@ SUITES = (
     # captures.
     Suite(key="transfers-auth", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,
           fixtures=("sftp-password",), account=True, images=4),
+    # The SFTP console typed into: a folder made, a binary file put and got back, a failing get
+    # survived, two captures, a refused second target, quit, Restart past a decoy draft,
+    # Disconnect.
+    Suite(key="sftp-console", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("sftp-key",),
+          account=True, images=2),
+    # The console's quit, Restart and Disconnect alone.
+    Suite(key="sftp-console-retry", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("sftp-key",), account=True, images=0),
+    # Keep-partial transfers steered by "pace" and "drop": a cut download resumed, a stopped
+    # upload refused over an altered prefix and resumed, a changed source refused, a closed
+    # window's stage dropped; then the File Transfer window in four captures.
+    Suite(key="sftp-resume", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, fixtures=("sftp-key",),
+          account=True, images=4),
     # The File Transfer window's four captures alone.
     Suite(key="transfers-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # The private agent's guardian ends unasked, then a fresh agent, Stop and a replacement.

@@ -11,12 +11,15 @@
 #include "app/window/sheets/file_chooser.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTreeView>
 #include <QWidget>
 
@@ -266,6 +269,80 @@ TEST_F(Choosers, LogFileFillsThePathAndLeavesLoggingOff)
     kit::LoggingOptions expected;
     expected.path = log.string();
     EXPECT_EQ(*model->draft().logging, expected);
+}
+
+// Where each dialog starts: at the path its field holds, else where the last accepted dialog was,
+// else in the home folder.
+TEST_F(Choosers, ADialogStartsAtTheFieldsPathElseWhereTheLastOneWasAccepted)
+{
+    const std::filesystem::path keys = env.root() / "keys";
+    const std::filesystem::path logs = env.root() / "logs";
+    std::filesystem::create_directories(keys);
+    std::filesystem::create_directories(logs);
+    const auto key = keys / "id.qkf";
+    kit_test::writeFile(key, "x");
+    const auto folderOf = [](QFileDialog *d) { return d->directory().absolutePath().toStdString(); };
+    const auto firstSelected = [](QFileDialog *d) { return d->selectedFiles().value(0).toStdString(); };
+
+    // The field's file: its folder, with it selected.
+    model->updateDraft([&](auto &d) { d.privateKeyPath = key.string(); });
+    model->chooseKey(false);
+    EXPECT_EQ(folderOf(dialog()), keys.string());
+    EXPECT_EQ(firstSelected(dialog()), key.string());
+    answer(std::nullopt);
+
+    // A log file not made yet in an existing folder: that folder and that name.
+    model->updateDraft([&](auto &d) {
+        kit::LoggingOptions logging;
+        logging.path = (logs / "s-&Y.log").string();
+        d.setLoggingOptions(logging);
+    });
+    model->chooseLogFile();
+    EXPECT_EQ(folderOf(dialog()), logs.string());
+    EXPECT_EQ(firstSelected(dialog()), (logs / "s-&Y.log").string());
+    answer(logs / "kept.log");
+
+    // An empty field, or one whose folder is gone: where the last accepted dialog was.
+    model->chooseUserCertificate();
+    EXPECT_EQ(folderOf(dialog()), logs.string());
+    answer(std::nullopt);
+    model->updateDraft([&](auto &d) { d.privateKeyPath = (env.root() / "gone" / "id.qkf").string(); });
+    model->chooseKey(false);
+    EXPECT_EQ(folderOf(dialog()), logs.string());
+    answer(std::nullopt);
+
+    // And once that folder is gone too, the home folder.
+    std::filesystem::remove_all(logs);
+    model->chooseKey(false);
+    EXPECT_EQ(folderOf(dialog()), QDir::homePath().toStdString());
+    answer(std::nullopt);
+}
+
+// Qt's dialog keeps its history and places in a settings file of its own in the user's
+// configuration folder: readable by its owner only, whether Qt makes it or finds it readable by all.
+TEST_F(Choosers, TheDialogsSettingsFileIsReadableByItsOwnerOnly)
+{
+    const std::filesystem::path file =
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName().toStdString();
+    ASSERT_EQ(file.parent_path(), env.root() / "config");
+    using std::filesystem::perms;
+    for (const bool there : {false, true}) {
+        SCOPED_TRACE(there ? "found readable by all" : "made by Qt");
+        std::filesystem::remove(file);
+        if (there) {
+            kit_test::writeFile(file, "[FileDialog]\n");
+            std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read |
+                                                   perms::others_read);
+        }
+        model->chooseKey(false);
+        answer(existingFile("id.qkf"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_NE(kit_test::readFile(file).find("lastVisited"), std::string::npos) << "Qt wrote nothing";
+        const perms mode = std::filesystem::status(file).permissions();
+        EXPECT_EQ(mode, perms::owner_read | perms::owner_write)
+            << "mode " << std::oct << static_cast<int>(mode);
+    }
 }
 
 TEST_F(Choosers, CancelNoWindowAndAGoneModelChangeNothing)

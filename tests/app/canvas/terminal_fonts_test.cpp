@@ -5,6 +5,7 @@
  */
 #include "../qt_application.h"
 
+#include "app/canvas/installed_fonts.h"
 #include "app/canvas/terminal_font_size.h"
 #include "app/canvas/terminal_fonts.h"
 
@@ -83,8 +84,7 @@ TEST_F(TerminalFontsTest, InstalledMonospacedFacesResolveByPostscriptName)
     expectFace(liberation.bold, "Liberation Mono", "Bold", 12);
     EXPECT_FALSE(liberation.warning);
 
-    // An italic face's bold is the bold italic one (fonts-liberation has both; DejaVu's slanted
-    // faces come with fonts-dejavu-extra, which scripts/setup does not install).
+    // An italic face's bold is the bold italic one.
     const auto italic = TerminalFonts::resolve(TerminalFont{"LiberationMono-Italic", 13}, 16);
     expectFace(italic.regular, "Liberation Mono", "Italic", 13);
     expectFace(italic.bold, "Liberation Mono", "Bold Italic", 13);
@@ -99,7 +99,9 @@ TEST_F(TerminalFontsTest, PlatformNamesMapToTheirCounterparts)
     };
     for (const Case c :
          {Case{"Menlo-Regular", "DejaVu Sans Mono", "Book"}, Case{"Menlo", "DejaVu Sans Mono", "Book"},
-          Case{"Menlo-Bold", "DejaVu Sans Mono", "Bold"}, Case{"Courier", "Liberation Mono", "Regular"},
+          Case{"Menlo-Bold", "DejaVu Sans Mono", "Bold"}, Case{"Menlo-Italic", "DejaVu Sans Mono", "Oblique"},
+          Case{"Menlo-BoldItalic", "DejaVu Sans Mono", "Bold Oblique"},
+          Case{"Courier", "Liberation Mono", "Regular"},
           Case{"Courier-BoldOblique", "Liberation Mono", "Bold Italic"}}) {
         SCOPED_TRACE(c.saved);
         const auto fonts = TerminalFonts::resolve(TerminalFont{c.saved, 15}, 16);
@@ -107,6 +109,11 @@ TEST_F(TerminalFontsTest, PlatformNamesMapToTheirCounterparts)
         EXPECT_FALSE(fonts.warning);
     }
     EXPECT_EQ(TerminalFonts::installedPostscriptName("Helvetica"), "DejaVuSans");
+    // Proportional, so never a terminal font, but installed under the names they map to.
+    for (const char *name : {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"})
+        EXPECT_NE(app::InstalledFont::withPostscriptName(TerminalFonts::installedPostscriptName(name)),
+                  nullptr)
+            << name;
     EXPECT_EQ(TerminalFonts::installedPostscriptName("Unknown-Face"), "Unknown-Face");
 }
 

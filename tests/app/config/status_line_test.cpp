@@ -50,7 +50,7 @@ TEST(StatusLine, ProblemsAndNoticesAsPlainText)
     const QColor problem = line.textLabel()->palette().color(QPalette::WindowText);
     EXPECT_GT(problem.red(), 200);
     EXPECT_LT(problem.green(), 100);
-    EXPECT_LE(line.textLabel()->maximumHeight(), 2 * QFontMetrics(line.textLabel()->font()).lineSpacing());
+    EXPECT_EQ(line.textLabel()->height(), 2 * QFontMetrics(line.textLabel()->font()).lineSpacing());
 
     line.present(StatusMessage{Kind::notice, "Imported 2 host keys."});
     EXPECT_NE(line.textLabel()->palette().color(QPalette::WindowText), problem);

@@ -1,13 +1,15 @@
 /*
  * The helper storage folder check against real folders: a missing one is made private with its
- * parents, an existing one of ours is made private, and a link, a file or a folder of another
- * user is refused without being changed.
+ * parents, an existing one of ours that nobody else may write to is used as it is, and one others
+ * may write to, a link, a file or a folder of another user is refused without being changed.
  */
 #include "app/session/helper_storage_folder.h"
 
 #include "../../kit/kit_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,16 +36,29 @@ TEST(HelperStorageFolder, MissingFolderIsCreatedWithItsParentsPrivate)
     EXPECT_EQ(permissions(temporary / "share"), 0700u);
 }
 
-TEST(HelperStorageFolder, ExistingFolderOfOursIsMadePrivateAndKeepsItsContents)
+TEST(HelperStorageFolder, ExistingFolderOfOursIsUsedOnlyWhenNobodyElseMayWriteToIt)
 {
-    TemporaryFolder temporary;
-    const std::filesystem::path folder = temporary / "Morva";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-    kit_test::writeFile(folder / "sshhostkeys", "kept\n");
-    app::prepareHelperStorageFolder(folder);
-    EXPECT_EQ(permissions(folder), 0700u);
-    EXPECT_EQ(kit_test::readFile(folder / "sshhostkeys"), "kept\n");
+    const struct {
+        mode_t mode;
+        bool used;
+    } cases[] = {{0700, true},  {0500, true},  {0755, true},  {0770, false},
+                 {0730, false}, {0703, false}, {0777, false}, {01777, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE((std::ostringstream() << std::oct << c.mode).str());
+        TemporaryFolder temporary;
+        const std::filesystem::path folder = temporary / "Morva";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        kit_test::writeFile(folder / "sshhostkeys", "kept\n");
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        if (c.used)
+            EXPECT_NO_THROW(app::prepareHelperStorageFolder(folder));
+        else
+            EXPECT_EQ(profileErrorOf([&] { app::prepareHelperStorageFolder(folder); }),
+                      app::foreignStorageFolder);
+        EXPECT_EQ(permissions(folder), c.mode);
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        EXPECT_EQ(kit_test::readFile(folder / "sshhostkeys"), "kept\n");
+    }
 }
 
 TEST(HelperStorageFolder, LinksAndFilesAreRefusedUnchanged)

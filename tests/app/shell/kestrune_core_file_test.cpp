@@ -4,6 +4,7 @@
  * shells it runs) and a crash leaves no core file in its working folder.
  */
 #include "../qt_application.h"
+#include "private_world.h"
 
 #include "../../kit/kit_test_support.h"
 #include "../../shared/core_files.h"
@@ -25,17 +26,8 @@ TEST(KestruneCoreFiles, TheProgramLowersItsLimitAndACrashWritesNoCore)
 {
     app_test::ensureApplication();
     kit_test::TemporaryFolder root;
-    for (const char *folder : {"home", "config", "data", "runtime", "work"})
-        std::filesystem::create_directory(root.path() / folder);
-    ::chmod((root.path() / "runtime").c_str(), 0700);
-    QProcessEnvironment environment;
-    environment.insert("PATH", "/usr/bin:/bin");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    for (const auto &[name, folder] : {std::pair{"HOME", "home"},
-                                       {"XDG_CONFIG_HOME", "config"},
-                                       {"XDG_DATA_HOME", "data"},
-                                       {"XDG_RUNTIME_DIR", "runtime"}})
-        environment.insert(name, QString::fromStdString((root.path() / folder).string()));
+    const QProcessEnvironment environment = app_test::privateWorld(root.path());
+    std::filesystem::create_directory(root.path() / "work");
 
     QProcess kestrune;
     kestrune.setProcessEnvironment(environment);

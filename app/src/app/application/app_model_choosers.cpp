@@ -63,6 +63,12 @@ QMessageBox *messageBox(const QString &title, const QString &text, const QString
     return box;
 }
 
+FileChooser startingAt(FileChooser chooser, std::string path)
+{
+    chooser.startPath = std::move(path);
+    return chooser;
+}
+
 void presentKeyFilePanel(QWidget *window, const KeyFilePanel &panel,
                          std::function<void(const std::filesystem::path &)> chosen)
 {
@@ -94,35 +100,41 @@ void AppModel::chooseIntoDraft(const FileChooser &chooser, DraftPathWriter write
 void AppModel::chooseKey(bool jumpHost)
 {
     if (!jumpHost) {
-        chooseIntoDraft(sessionKeyChooser, [](kit::ConnectionProfile &draft, const std::string &path) {
-            draft.privateKeyPath = path;
-        });
+        chooseIntoDraft(
+            startingAt(sessionKeyChooser, draft().privateKeyPath),
+            [](kit::ConnectionProfile &draft, const std::string &path) { draft.privateKeyPath = path; });
         return;
     }
-    chooseIntoDraft(jumpHostKeyChooser, [](kit::ConnectionProfile &draft, const std::string &path) {
-        kit::ConnectionOptions options = draft.connectionOptions();
-        if (options.proxy) // without proxy settings there is no jump host to take the key
-            options.proxy->jumpPrivateKeyPath = path;
-        draft.setConnectionOptions(std::move(options));
-    });
+    const auto &proxy = draft().connectionOptions().proxy;
+    chooseIntoDraft(
+        startingAt(jumpHostKeyChooser, proxy ? proxy->jumpPrivateKeyPath.value_or("") : std::string()),
+        [](kit::ConnectionProfile &draft, const std::string &path) {
+            kit::ConnectionOptions options = draft.connectionOptions();
+            if (options.proxy) // without proxy settings there is no jump host to take the key
+                options.proxy->jumpPrivateKeyPath = path;
+            draft.setConnectionOptions(std::move(options));
+        });
 }
 
 void AppModel::chooseUserCertificate()
 {
-    chooseIntoDraft(userCertificateChooser, [](kit::ConnectionProfile &draft, const std::string &path) {
-        kit::ConnectionOptions options = draft.connectionOptions();
-        options.userCertificatePath = path;
-        draft.setConnectionOptions(std::move(options));
-    });
+    chooseIntoDraft(
+        startingAt(userCertificateChooser, draft().connectionOptions().userCertificatePath.value_or("")),
+        [](kit::ConnectionProfile &draft, const std::string &path) {
+            kit::ConnectionOptions options = draft.connectionOptions();
+            options.userCertificatePath = path;
+            draft.setConnectionOptions(std::move(options));
+        });
 }
 
 void AppModel::chooseLogFile()
 {
-    chooseIntoDraft(logFileChooser, [](kit::ConnectionProfile &draft, const std::string &path) {
-        kit::LoggingOptions logging = draft.loggingOptions();
-        logging.path = path;
-        draft.setLoggingOptions(std::move(logging));
-    });
+    chooseIntoDraft(startingAt(logFileChooser, draft().loggingOptions().path),
+                    [](kit::ConnectionProfile &draft, const std::string &path) {
+                        kit::LoggingOptions logging = draft.loggingOptions();
+                        logging.path = path;
+                        draft.setLoggingOptions(std::move(logging));
+                    });
 }
 
 void AppModel::showAgentFilePanel(const AgentFilePanel &panel, AgentFilePanelAnswer answer)

@@ -26,8 +26,11 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app {
 
@@ -42,10 +45,15 @@ constexpr int buttonTextWidth = 48;
 constexpr int defaultFontPixelSize = 13;
 constexpr double focusDelaySeconds = 0.1;
 
-QPushButton *actionButton(const QString &text, QWidget *parent)
+// A bordered button as wide as its text (at least `textWidth`) and its bezel, not the style's
+// wider least button, so the status line between them keeps room for its two lines.
+QPushButton *actionButton(const QString &text, QWidget *parent, int textWidth = 0)
 {
     auto *button = new QPushButton(text, parent);
     button->setAutoDefault(false);
+    const int bezel = 2 * (button->style()->pixelMetric(QStyle::PM_ButtonMargin) +
+                           button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    button->setFixedWidth(std::max(textWidth, button->fontMetrics().horizontalAdvance(text)) + bezel);
     return button;
 }
 
@@ -154,14 +162,11 @@ QWidget *ContentView::buildActionBar()
     auto *help = actionButton(QStringLiteral("Help"), bar);
     connect(help, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(productHelpPage()); });
     statusLine_ = new StatusLine(bar);
-    defaultButton_ = actionButton(QStringLiteral("Open"), bar);
+    defaultButton_ = actionButton(QStringLiteral("Apply"), bar, buttonTextWidth); // the wider of its two
     defaultButton_->setDefault(true); // drawn as the prominent button; Return is ours below
     connect(defaultButton_, &QPushButton::clicked, this, &ContentView::pressDefaultButton);
-    cancelButton_ = actionButton(QStringLiteral("Cancel"), bar);
+    cancelButton_ = actionButton(QStringLiteral("Cancel"), bar, buttonTextWidth);
     connect(cancelButton_, &QPushButton::clicked, this, &ContentView::cancelRequested);
-    const int buttonWidth = buttonTextWidth + 2 * style()->pixelMetric(QStyle::PM_ButtonMargin);
-    defaultButton_->setMinimumWidth(buttonWidth);
-    cancelButton_->setMinimumWidth(buttonWidth);
 
     for (QWidget *item : {static_cast<QWidget *>(about), static_cast<QWidget *>(help)})
         layout->addWidget(item);

@@ -44,12 +44,26 @@ StatusLine::StatusLine(QWidget *parent) : QWidget(parent)
     text_->setWordWrap(true);
     const QFont callout = styledFont(text_, TextStyle::callout);
     text_->setFont(callout);
-    text_->setMaximumHeight(2 * QFontMetrics(callout).lineSpacing());
-    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Room for two whole lines, so the action bar holds them; one line sits in their middle.
+    text_->setFixedHeight(2 * QFontMetrics(callout).lineSpacing());
+    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(icon_, 0, Qt::AlignVCenter);
     layout->addWidget(text_, 1, Qt::AlignVCenter);
     // The message's colour and icon are taken from the palette and style again on a change.
     followPalette(this, [this] { present(message_); });
+}
+
+void StatusLine::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    alignText();
+}
+
+void StatusLine::alignText()
+{
+    // Past two lines the first two show, not the middle of the text; the rest is in the tooltip.
+    const bool longer = text_->heightForWidth(text_->width()) > text_->height();
+    text_->setAlignment(Qt::AlignLeft | (longer ? Qt::AlignTop : Qt::AlignVCenter));
 }
 
 void StatusLine::present(const std::optional<StatusMessage> &message)
@@ -65,6 +79,7 @@ void StatusLine::present(const std::optional<StatusMessage> &message)
     const bool problem = message->kind == StatusMessage::Kind::problem;
     const QString text = QString::fromStdString(message->text);
     text_->setText(text);
+    alignText();
     setToolTip(plainToolTip(text));
     text_->setToolTip(plainToolTip(text));
     setTextColor(text_, problem ? problemColour : secondaryTextColor(palette()));

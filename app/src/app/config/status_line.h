@@ -38,7 +38,12 @@ public:
     QLabel *textLabel() const { return text_; }
     QLabel *iconLabel() const { return icon_; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void alignText();
+
     std::optional<StatusMessage> message_;
     QLabel *icon_;
     QLabel *text_;

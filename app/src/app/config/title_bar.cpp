@@ -59,7 +59,8 @@ void TitleBar::resizeEvent(QResizeEvent *event)
 void TitleBar::fit()
 {
     const int available = std::max(0, width() - 2 * textMargin - 2);
-    const int smallest = static_cast<int>(std::ceil(basePixelSize * smallestScale));
+    // Fonts come in whole pixels: 0.85 of the size, to the nearest one.
+    const int smallest = static_cast<int>(std::lround(basePixelSize * smallestScale));
     QFont font = label_->font();
     font.setWeight(QFont::DemiBold);
     for (int size = basePixelSize; size >= smallest; --size) {

@@ -17,6 +17,7 @@
 #include "app/ui/tool_window_controls.h"
 #include "app/ui/window_style.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -95,6 +96,7 @@ KeyManagerView::KeyManagerView(KeyManagerModel &model, QWidget *parent) : QWidge
     controls_.tabs->addTab(convertTab(), tr("Convert"));
     controls_.tabs->setFixedHeight(tabHeight);
     auto *status = styledLabel(TextStyle::callout, true, this);
+    status->setWordWrap(true); // a failure's sentence may take more than the width
     controls_.status = status;
 
     QWidget *sections[] = {heading(),    controls_.tabs,  protectionGroup(),
@@ -244,10 +246,13 @@ QWidget *KeyManagerView::publicSection()
     controls_.preview->setFrameShape(QFrame::NoFrame);
     controls_.preview->document()->setDocumentMargin(rowSpacing);
     followPalette(controls_.preview, [preview = QPointer<QPlainTextEdit>(controls_.preview)] {
-        if (preview)
-            preview->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; }")
-                                       .arg(preview->palette().color(QPalette::Base).name(),
-                                            separatorColor(preview->palette()).name()));
+        if (!preview)
+            return;
+        // The application's colours: the sheet's background goes into the preview's own palette.
+        const QPalette colours = QApplication::palette(preview);
+        preview->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; }")
+                .arg(colours.color(QPalette::Base).name(), separatorColor(colours).name()));
     });
 
     controls_.fingerprint = new QLineEdit(section);

@@ -1,7 +1,8 @@
 /*
- * prepareHelperStorageFolder (helper_storage_folder.h). The folder is checked and its mode set
- * through one descriptor opened without following a link, so nothing can be swapped in between
- * the check and the chmod.
+ * prepareHelperStorageFolder (helper_storage_folder.h). The folder is checked through one
+ * descriptor opened without following a link, as the trust stores check it before they write in
+ * it (kit::posix::isPrivateFolder). Its mode is never changed: one that others may write to may
+ * already hold what they put there.
  */
 #include "app/session/helper_storage_folder.h"
 
@@ -10,8 +11,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace app {
 
@@ -25,13 +24,8 @@ void prepareHelperStorageFolder(const std::filesystem::path &folder)
             throw kit::ProfileError(foreignStorageFolder);
         kit::posix::throwErrno(errno, "Cannot open the helper storage folder " + folder.string());
     }
-    struct stat st;
-    if (::fstat(opened.get(), &st) != 0)
-        kit::posix::throwErrno(errno, "Cannot inspect the helper storage folder " + folder.string());
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    if (!kit::posix::isPrivateFolder(opened.get()))
         throw kit::ProfileError(foreignStorageFolder);
-    if (::fchmod(opened.get(), 0700) != 0)
-        kit::posix::throwErrno(errno, "Cannot make the helper storage folder private " + folder.string());
 }
 
 } // namespace app

@@ -2,8 +2,9 @@
  * Pickers over a fixed list of choices: ChoicePicker<V> (a combo box bound to a value of type V),
  * TriStatePicker (an optional switch as "Backend default", "Enabled" or "Disabled") and
  * EnumPicker<E> (the cases of a model enumeration with their titles from its table,
- * kit/tabled_enum.h). A stored value that no choice holds shows no choice. A picker shrinks
- * with its row, so a long entry never widens the page.
+ * kit/tabled_enum.h). A stored value that no choice holds shows no choice. A picker needs the
+ * width of the choice it shows, so a row too narrow for it puts it under its label (settings
+ * groups wrap long rows); a long entry it does not show never widens the page.
  */
 #pragma once
 
@@ -14,6 +15,8 @@
 #include "kit/base/tabled_enum.h"
 
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QSignalBlocker>
 
 #include <optional>
@@ -36,16 +39,28 @@ public:
     ChoicePicker(std::vector<Choice<V>> choices, Binding<V> value, QWidget *parent = nullptr)
         : QComboBox(parent), choices_(std::move(choices)), value_(std::move(value))
     {
-        // Its least width is a few characters, not its longest entry, so it narrows with its
-        // row; the open list still shows every entry whole.
+        // Its width is the shown entry's, not its longest entry's; the open list still shows
+        // every entry whole.
         setMinimumContentsLength(minimumCharacters);
         for (const auto &choice : choices_)
             addItem(choice.text);
         refresh();
         connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+            updateGeometry();
             if (index >= 0 && index < int(choices_.size()))
                 value_.set(choices_[std::size_t(index)].value);
         });
+    }
+
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QSize text = fontMetrics().size(Qt::TextSingleLine, currentText());
+        return style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &option, text, this)
+            .expandedTo(QComboBox::minimumSizeHint());
     }
 
     void refresh() override

@@ -53,6 +53,8 @@ QFormLayout *SettingsPage::addGroup(const QString &title, bool applicable)
     box->setEnabled(applicable);
     auto *rows = new QFormLayout(box);
     rows->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    // A field too wide to stand beside its label goes under it.
+    rows->setRowWrapPolicy(QFormLayout::WrapLongRows);
     column_->addWidget(box);
     return rows;
 }

@@ -15,6 +15,8 @@
 #include "app/shell/application_menus.h"
 #include "app/shell/quit_signals.h"
 #include "app/shell/single_instance.h"
+#include "app/ui/popup_escape.h"
+#include "app/ui/window_style.h"
 #include "app/updates/app_updates.h"
 #include "app/verification/core/run_if_requested.h"
 #include "app/window/bring_to_front.h"
@@ -248,17 +250,21 @@ int KestruneApp::run(int argc, char **argv)
     ensureStandardDescriptors();
     // Writes to a closed pipe or socket fail with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
+    installWindowStyle();
     QApplication application(argc, argv);
+    keepEscapeInPopups();
     // No display name: Qt would append it to every window title on X11, and windows carry
     // their own titles ("Kestrune Configuration", "<session> — Kestrune"). Untitled alerts
     // fall back to this name.
     QApplication::setApplicationName(QStringLiteral("Kestrune"));
 
-    // A verification run is a process of its own, never forwarded to a running instance.
-    const bool verificationRun =
-        QProcessEnvironment::systemEnvironment().contains(QStringLiteral("APP_STORE"));
+    // A process started for verification, or over a store of its own, is a process of its own:
+    // never forwarded to a running instance (whose answer would end it with a silent success),
+    // and a verification run without a usable store is refused once its window shows.
+    const bool ownProcess = verification::verificationRequested() ||
+                            QProcessEnvironment::systemEnvironment().contains(QStringLiteral("APP_STORE"));
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    if (!verificationRun && instance.claim() == SingleInstance::Claim::forwarded)
+    if (!ownProcess && instance.claim() == SingleInstance::Claim::forwarded)
         return 0;
 
     KestruneApp kestrune;

@@ -3,6 +3,7 @@
  */
 #include "app/ui/window_style.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QVBoxLayout>
@@ -41,6 +42,8 @@ private:
 };
 
 } // namespace
+
+void installWindowStyle() { QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles); }
 
 void followPalette(QWidget *widget, std::function<void()> restyle)
 {

@@ -1,8 +1,9 @@
 /*
- * The configuration window's colours and its group-box look. The system colours the window
- * names map onto the palette here, so the window, its tree and the settings pages agree; the
- * group-box look is a style sheet the window installs once for everything inside it. Whatever
- * is taken from a palette is taken again when the application's palette changes (followPalette).
+ * The windows' colours and the configuration window's group-box look. The system colours the
+ * windows name map onto the palette here, so every window, the configuration window's tree and
+ * the settings pages agree; the group-box look is a style sheet the window installs once for
+ * everything inside it. Whatever is taken from a palette is taken again when the application's
+ * palette changes (followPalette).
  */
 #pragma once
 
@@ -16,6 +17,11 @@ class QGroupBox;
 class QWidget;
 
 namespace app {
+
+// Before the first widget exists: widgets under a style sheet take their palette from their
+// parents as every other widget does, so they follow an appearance switch instead of keeping the
+// colours they had when the sheet was applied.
+void installWindowStyle();
 
 QColor separatorColor(const QPalette &palette);
 QColor controlBackgroundColor(const QPalette &palette);

@@ -11,6 +11,7 @@
 #include "app/window/terminal_window_host.h"
 #include "app/session/session_workspace.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace app {
@@ -19,17 +20,11 @@ TerminalWindowContent::TerminalWindowContent(TerminalWindowHost &host, SessionWo
                                              FooterActions actions, QWidget *parent)
     : QWidget(parent), host_(host), workspace_(workspace), actions_(actions)
 {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    setPalette(palette);
-    setAutoFillBackground(true);
-
+    setAttribute(Qt::WA_OpaquePaintEvent);
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
     footer_ = new TerminalWindowFooter(host, workspace, std::move(actions), this);
-    // The footer keeps the window's own palette, not the black behind the canvas.
-    footer_->setPalette(QPalette());
     stack_->addWidget(footer_);
     showSession();
 
@@ -40,6 +35,12 @@ TerminalWindowContent::TerminalWindowContent(TerminalWindowHost &host, SessionWo
 }
 
 TerminalWindowContent::~TerminalWindowContent() { detachCanvas(); }
+
+void TerminalWindowContent::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+}
 
 void TerminalWindowContent::showSession()
 {

@@ -36,6 +36,11 @@ signals:
     // A new canvas for a new session.
     void canvasChanged(TerminalCanvas *canvas);
 
+protected:
+    // The black behind the canvas, painted rather than put in the palette, which the footer
+    // inherits.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     // A new session: the old canvas goes, one for the new session comes.
     void showSession();

@@ -23,6 +23,7 @@ using app::verification::FileKind;
 using app::verification::folderEntries;
 using app::verification::probeFile;
 using app::verification::readWholeFile;
+using app::verification::setModified;
 using app::verification::writeWholeFile;
 using app::verification::writeZeroFile;
 namespace fs = std::filesystem;
@@ -104,6 +105,19 @@ TEST_F(TransferFilesTest, AZeroFileReplacesWhatWasThereWithExactlyItsSize)
     writeZeroFile(path("large"), 8 << 20);
     EXPECT_EQ(probeFile(path("large")).size, 8u << 20);
     EXPECT_EQ(readWholeFile(path("large")), std::string(8 << 20, '\0'));
+}
+
+TEST_F(TransferFilesTest, AModificationTimeIsSetOnThePathItselfToTheNanosecond)
+{
+    using std::chrono::nanoseconds;
+    const std::chrono::sys_time<nanoseconds> when{nanoseconds(1'234'567'000'000'123)};
+    setModified(path("file"), when);
+    EXPECT_EQ(probeFile(path("file")).modified, when);
+    const auto fileTime = probeFile(path("file")).modified;
+    setModified(path("link"), when + std::chrono::seconds(5));
+    EXPECT_EQ(probeFile(path("link")).modified, when + std::chrono::seconds(5));
+    EXPECT_EQ(probeFile(path("file")).modified, fileTime) << "the link's target keeps its time";
+    EXPECT_EQ(errorOf([&] { setModified(path("absent"), when); }), ENOENT);
 }
 
 TEST_F(TransferFilesTest, AListingHoldsEveryNameInByteOrder)

@@ -201,8 +201,10 @@ TEST_F(TransferWaitTest, ATimeOutCarriesItsDetailAndStopsTheSessionWhenAsked)
     const struct {
         TimeoutDetail detail;
         bool stop;
-    } cases[] = {
-        {TimeoutDetail::none, false}, {TimeoutDetail::eventLog, true}, {TimeoutDetail::terminalText, false}};
+    } cases[] = {{TimeoutDetail::none, false},
+                 {TimeoutDetail::eventLog, true},
+                 {TimeoutDetail::terminalText, false},
+                 {TimeoutDetail::eventLogAndText, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.detail));
         TerminalWindowController &controller = runFakeHelper({"print:STILL_COPYING"});
@@ -216,9 +218,10 @@ TEST_F(TransferWaitTest, ATimeOutCarriesItsDetailAndStopsTheSessionWhenAsked)
         const std::string log = eventLogText(controller);
         const std::string text = terminalText(controller);
         const std::optional<std::string> failure = recorded.run(controller);
-        const std::string detail = c.detail == TimeoutDetail::eventLog       ? log
-                                   : c.detail == TimeoutDetail::terminalText ? text
-                                                                             : "";
+        const std::string detail = c.detail == TimeoutDetail::eventLog          ? log
+                                   : c.detail == TimeoutDetail::terminalText    ? text
+                                   : c.detail == TimeoutDetail::eventLogAndText ? log + " " + text
+                                                                                : "";
         EXPECT_EQ(failure, "Did not finish: " + detail);
         EXPECT_EQ(recorded.pauses, std::vector<std::chrono::milliseconds>(5, 20ms)) << "no settle";
         EXPECT_EQ(session.isRunning(), !c.stop);

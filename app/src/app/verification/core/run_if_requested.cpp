@@ -121,6 +121,8 @@ bool isRefused(const Activation &activation)
     return activation.refused || !isPrivateDataFolder(activation.dataFolder);
 }
 
+bool verificationRequested() { return decideActivation(processEnvironment(), launchArguments()).requested; }
+
 void runIfRequested(AppModel &model)
 {
     const Activation activation = decideActivation(processEnvironment(), launchArguments());

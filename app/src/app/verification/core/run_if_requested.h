@@ -52,6 +52,10 @@ Activation decideActivation(const Environment &environment, const std::vector<st
 // there but not private.
 bool isRefused(const Activation &activation);
 
+// Whether this process was started for a verification run ("--selftest" or APP_SNAPSHOT), with or
+// without a store it may use.
+bool verificationRequested();
+
 // Starts the one verification run when it was requested and none has started yet; re-applies
 // the appearance override on every call. A refused start ends the process with status 1.
 void runIfRequested(AppModel &model);

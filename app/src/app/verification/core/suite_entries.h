@@ -81,6 +81,15 @@ Task<> authenticationSnapshots(AppModel &model, const std::string &directory, bo
 // done <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
 // <description>" and ends with 1.
 Task<> transferSnapshots(AppModel &model, const std::string &directory, bool);
+// transfers/sftp_console_snapshots: the console's checks ("sftp-console" in full with its two
+// captures, "sftp-console-retry" quit, Restart and Disconnect only), every terminal window's
+// session stopped, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal
+// window's session, prints "FAIL <description>" and ends with 1.
+Task<> sftpConsoleSnapshots(AppModel &model, const std::string &directory, bool);
+// transfers/sftp_resume_checks: the seven resume checks, the four File Transfer captures,
+// "SNAPSHOT done <directory>" and status 0 with the transfer windows left as they are; a failure
+// stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> sftpResumeChecks(AppModel &model, const std::string &directory, bool);
 
 // Check groups of the default self-test's second phase: the model and the check.
 

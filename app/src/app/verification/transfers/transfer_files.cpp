@@ -93,6 +93,18 @@ void writeZeroFile(const std::filesystem::path &path, std::uintmax_t size)
     file.close(what);
 }
 
+void setModified(const std::filesystem::path &path, std::chrono::sys_time<std::chrono::nanoseconds> time)
+{
+    const auto since = time.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(seconds.count()), static_cast<long>((since - seconds).count())},
+    };
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        throwErrno(errno, "Cannot set the time of " + path.native());
+}
+
 std::vector<std::string> folderEntries(const std::filesystem::path &folder)
 {
     const std::string what = "Cannot list " + folder.native();

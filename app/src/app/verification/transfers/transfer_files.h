@@ -1,8 +1,9 @@
 /*
  * The transfer scenarios' own file operations: the probe of one path through lstat (its kind,
  * exact permission bits, modification time and size, a link never followed), whole reads and
- * plain writes that never go through a final link, and a folder's names. Names are bytes as the
- * file system holds them; no path is parsed, resolved or taken for a URL.
+ * plain writes that never go through a final link, a modification time set, and a folder's
+ * names. Names are bytes as the file system holds them; no path is parsed, resolved or taken for
+ * a URL.
  */
 #pragma once
 
@@ -45,6 +46,10 @@ void writeWholeFile(const std::filesystem::path &path, std::string_view bytes);
 // Created or emptied, then extended by truncation to `size` zero bytes that take no room on
 // disk. Throws std::system_error, also for a final link.
 void writeZeroFile(const std::filesystem::path &path, std::uintmax_t size);
+
+// Sets the modification time (the access time left as it is) of the path itself, a link
+// included. Throws std::system_error.
+void setModified(const std::filesystem::path &path, std::chrono::sys_time<std::chrono::nanoseconds> time);
 
 // Every name in the folder but "." and "..", hidden ones included, in byte order. Throws
 // std::system_error when the folder cannot be opened or listed, and for a link.

@@ -64,17 +64,19 @@ void answerAuthentication(TerminalWindowController &controller, const TerminalSe
 
 bool hasChild(const TerminalSession *session) { return session && session->hasChildProcess(); }
 
-std::string timeoutSentence(const TransferWait &wait, const TerminalSession &session)
-{
-    switch (wait.detail) {
-    case TimeoutDetail::none: return wait.timeout;
-    case TimeoutDetail::eventLog: return wait.timeout + session.eventLog().text();
-    case TimeoutDetail::terminalText: return wait.timeout + session.copy(true);
-    }
-    return wait.timeout;
-}
-
 } // namespace
+
+std::string withDetail(std::string sentence, TimeoutDetail detail, const TerminalSession &session)
+{
+    switch (detail) {
+    case TimeoutDetail::none: return sentence;
+    case TimeoutDetail::eventLog: return sentence + session.eventLog().text();
+    case TimeoutDetail::terminalText: return sentence + session.copy(true);
+    case TimeoutDetail::eventLogAndText:
+        return sentence + session.eventLog().text() + " " + session.copy(true);
+    }
+    return sentence;
+}
 
 TerminalWindowController &launchTransfer(AppModel &model, const kit::FileTransferRequest &request,
                                          std::string_view failure, bool preferConnectionError)
@@ -122,7 +124,7 @@ Task<> waitForTransferEnd(TerminalWindowController &controller, TransferWait wai
         co_await pause;
     }
     if (TerminalSession *current = session(); !reached && hasChild(current)) {
-        const std::string sentence = timeoutSentence(wait, *current);
+        const std::string sentence = withDetail(wait.timeout, wait.detail, *current);
         if (wait.stopOnTimeout)
             current->stop();
         throw kit::ProfileError(sentence);

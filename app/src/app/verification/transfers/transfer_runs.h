@@ -25,6 +25,7 @@ struct SSHAuthenticationRequest;
 namespace app {
 
 class AppModel;
+class TerminalSession;
 class TerminalWindowController;
 
 namespace verification {
@@ -61,8 +62,12 @@ AuthenticationAnswer continueAsIs();
 // transfer fails rather than hangs.
 AuthenticationAnswer continueEmpty();
 
-// What follows the time-out sentence.
-enum class TimeoutDetail { none, eventLog, terminalText };
+// What follows the time-out sentence: nothing, the event log, the terminal text, or the event
+// log, one space and the terminal text.
+enum class TimeoutDetail { none, eventLog, terminalText, eventLogAndText };
+
+// The sentence followed by the session's detail.
+std::string withDetail(std::string sentence, TimeoutDetail detail, const TerminalSession &session);
 
 struct TransferWait {
     BoundedWait rounds{500, std::chrono::milliseconds(20)};

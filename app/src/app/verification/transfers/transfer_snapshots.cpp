@@ -45,15 +45,6 @@ kit::ConnectionProfile sampleProfile()
                                   std::nullopt, "fixture", "", 9600);
 }
 
-// "transfer-" and the direction's raw value in lower case.
-std::string captureStem(TransferDirection direction)
-{
-    std::string stem = "transfer-" + std::string(kit::rawValue(direction));
-    for (char &c : stem)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return stem;
-}
-
 void fillSampleValues(FileTransferModel &form)
 {
     form.setProfile(sampleProfile());
@@ -76,13 +67,21 @@ Task<> captureTransferForm(AppModel &model, std::string directory, WaitSleep sle
         Task<> settle = sleep(afterDirection);
         co_await settle;
         form.setLocalFile(std::filesystem::path(sampleLocalFile));
-        Task<> pair = captureAppearancePair(&controller->window(), directory, captureStem(direction),
-                                            formCapture, sleep);
+        Task<> pair = captureAppearancePair(&controller->window(), directory,
+                                            directionCaptureStem("transfer-", direction), formCapture, sleep);
         co_await pair;
     }
 }
 
 } // namespace
+
+std::string directionCaptureStem(std::string_view prefix, kit::TransferDirection direction)
+{
+    std::string name(kit::rawValue(direction));
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::string(prefix) + name;
+}
 
 Task<> runTransferSnapshots(AppModel &model, std::string directory, std::string suite, WaitSleep sleep)
 {

@@ -3,15 +3,24 @@
  * shows everywhere: it goes in a last row of the dialog's grid. Its detail columns are sized to
  * what they show. Qt's dialog chooses files or folders, never both: for files and folders
  * together, its Open accepts a selection that holds folders instead of entering the folder.
+ * Qt's dialog keeps its state in a settings file of the user's configuration folder, which is
+ * kept readable by its owner only.
  */
 #include "app/window/sheets/file_chooser.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSettings>
 #include <QTreeView>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -51,6 +60,52 @@ public:
     }
 };
 
+// Qt's dialog keeps its history and places in a settings file of its own, which it would make
+// readable to every user; it is made, or kept, readable by its owner only, and a missing
+// configuration folder is made private first (Qt keeps the mode of a file it rewrites).
+void keepQtDialogStatePrivate()
+{
+    const QString name = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    const QByteArray file = QFile::encodeName(name);
+    const QByteArray folder = QFile::encodeName(QFileInfo(name).absolutePath());
+    ::mkdir(folder.constData(), 0700);
+    const int made = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0) {
+        ::close(made);
+        return;
+    }
+    struct stat status {};
+    if (::lstat(file.constData(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) != 0)
+        ::chmod(file.constData(), status.st_mode & 0700);
+}
+
+// The folder the last accepted dialog of the run was showing.
+QString &lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+struct Start {
+    QString folder;
+    QString file; // selected in `folder`; empty: none
+};
+
+Start startOf(const FileChooser &chooser)
+{
+    const QFileInfo given(QString::fromStdString(chooser.startPath));
+    if (!chooser.startPath.empty() && given.isAbsolute()) {
+        if (given.isDir())
+            return {given.absoluteFilePath(), {}};
+        const bool named = given.isFile() || chooser.purpose == FileChooser::Purpose::save;
+        if (named && QFileInfo(given.absolutePath()).isDir())
+            return {given.absolutePath(), given.fileName()};
+    }
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return {lastFolder(), {}};
+    return {QDir::homePath(), {}};
+}
+
 QFileDialog::FileMode fileMode(FileChooser::Purpose purpose)
 {
     switch (purpose) {
@@ -78,6 +133,7 @@ QFileDialog *FileChooser::openForPaths(QWidget *window,
                                        std::function<void(const std::vector<std::string> &paths)> chosen,
                                        QWidget *accessory) const
 {
+    keepQtDialogStatePrivate();
     auto *dialog = purpose == Purpose::openItems ? new ItemsDialog(window) : new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -86,11 +142,15 @@ QFileDialog *FileChooser::openForPaths(QWidget *window,
     dialog->setFileMode(fileMode(purpose));
     if (purpose == Purpose::openFolder)
         dialog->setOption(QFileDialog::ShowDirsOnly);
+    const Start start = startOf(*this);
+    dialog->setDirectory(start.folder);
     if (purpose != Purpose::save) {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        if (!start.file.isEmpty())
+            dialog->selectFile(start.file);
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->selectFile(QString::fromStdString(proposedName));
+        dialog->selectFile(start.file.isEmpty() ? QString::fromStdString(proposedName) : start.file);
     }
     if (!title.empty())
         dialog->setWindowTitle(QString::fromStdString(title));
@@ -118,6 +178,7 @@ QFileDialog *FileChooser::openForPaths(QWidget *window,
                          const QStringList files = dialog->selectedFiles();
                          if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
                              return;
+                         lastFolder() = dialog->directory().absolutePath();
                          std::vector<std::string> paths;
                          for (const QString &file : files)
                              paths.push_back(file.toStdString());

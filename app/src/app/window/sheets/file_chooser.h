@@ -2,8 +2,11 @@
  * FileChooser: the file dialogs of the configuration window's choosers, of session import and
  * export and of the File Transfer window, window-modal on their window and opened without a
  * nested event loop. The answer arrives later through the callback, only for an accepted dialog
- * with a file. AppModel's choosers (application/app_model_choosers.cpp), the import folder and
- * the File Transfer window's model use it.
+ * with a file. A dialog starts at the path its field holds, else in the folder the last accepted
+ * dialog of the run was showing, else in the home folder. The settings file where Qt's dialog
+ * keeps its history and places is readable by its owner only. AppModel's choosers
+ * (application/app_model_choosers.cpp), the import folder and the File Transfer window's model use
+ * it.
  */
 #pragma once
 
@@ -26,6 +29,10 @@ struct FileChooser {
     std::string message; // a line under the file list; empty: none
     std::string proposedName; // the save dialog's starting file name
     std::vector<std::string> nameFilters = {}; // "Label (*.ext)", the first chosen; empty: none
+    // The path the field holds: a folder starts the dialog in it; a file, or a file to save in an
+    // existing folder, starts it in that folder with the file selected. Empty, relative or in no
+    // existing folder: not used.
+    std::string startPath = {};
 
     // Shows the dialog on `window` and returns it at once, for the caller's further settings
     // (filters, button texts); it deletes itself when closed.

@@ -10,9 +10,14 @@
 #include "kit/records/server_endpoint.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextCursor>
+
+#include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -20,6 +25,7 @@ namespace {
 
 constexpr int detailsWidth = 560;
 constexpr int detailsHeight = 240;
+constexpr int tallestDetailsHeight = 2 * detailsHeight;
 constexpr int detailsInset = 8;
 
 struct SheetText {
@@ -125,7 +131,6 @@ HostKeyDetailsView *SSHVerificationPromptPresenter::details(const std::vector<ki
     view->setLineWrapMode(QTextEdit::WidgetWidth);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setFixedSize(detailsWidth, detailsHeight);
     view->document()->setDocumentMargin(detailsInset);
     view->setAccessibleName(QStringLiteral("SSH server identity and verification details"));
 
@@ -136,6 +141,17 @@ HostKeyDetailsView *SSHVerificationPromptPresenter::details(const std::vector<ki
     for (const kit::SSHDialogItem &item : items)
         cursor.insertText(QString::fromStdString(item.text + "\n\n"), itemFormat(item.kind, label));
     view->moveCursor(QTextCursor::Start);
+
+    // As tall as the text, so a changed key's fingerprint is in sight without scrolling, within
+    // half the screen; past that it scrolls.
+    const int frame = 2 * view->frameWidth();
+    view->document()->setTextWidth(detailsWidth - frame);
+    const int wanted = static_cast<int>(std::ceil(view->document()->size().height())) + frame;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int tallest =
+        std::max(detailsHeight, std::min(tallestDetailsHeight,
+                                         screen ? screen->availableGeometry().height() / 2 : detailsHeight));
+    view->setFixedSize(detailsWidth, std::clamp(wanted, detailsHeight, tallest));
     return view;
 }
 

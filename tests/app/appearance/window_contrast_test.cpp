@@ -1,0 +1,185 @@
+/*
+ * Every window follows the appearance switch: each is made in the light appearance, then drawn
+ * in the dark one and in the light one again, and every title, button, check box and label must
+ * read against its ground, group-box titles on the window's own colour and the window itself on
+ * the appearance's colour. The configuration window on every category, the settings window, the
+ * SSH Agent, SSH Keys and File Transfer windows, the event log, a terminal window with its footer,
+ * the host-key and authentication sheets and the three review sheets.
+ */
+#include "../import/import_fixtures.h"
+#include "../import/trust_export_fixtures.h"
+#include "../text_contrast.h"
+#include "../window/prompt_test_support.h"
+
+#include "app/agent/managed_agent_controller.h"
+#include "app/appearance/appearance.h"
+#include "app/config/configuration_node.h"
+#include "app/config/content_view.h"
+#include "app/eventlog/event_log_window.h"
+#include "app/filetransfer/file_transfer_controller.h"
+#include "app/keys/key_manager_controller.h"
+#include "app/preferences/settings_view.h"
+#include "app/updates/app_updates.h"
+#include "app/window/sheets/authentication_prompt_presenter.h"
+#include "app/window/sheets/prompt_sheet.h"
+#include "app/window/sheets/ssh_verification_prompt_presenter.h"
+#include "app/window/terminal_host_window.h"
+#include "app/window/terminal_window_content.h"
+#include "app/window/terminal_window_controller.h"
+
+#include <QApplication>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using app::Appearance;
+
+// Whether the window's most common colour is a dark one.
+bool looksDark(QWidget *window)
+{
+    const QImage image = app_test::rendered(window);
+    return app_test::inkOnGround(image, QRect(QPoint(0, 0), window->size())).ground.lightness() < 128;
+}
+
+class WindowContrast : public testing::Test {
+protected:
+    void SetUp() override { app::setApplicationAppearance(Appearance::light); }
+    void TearDown() override { app::setApplicationAppearance(Appearance::light); }
+
+    // `window`, made in the light appearance, read in the dark, then in the light again.
+    void expectReadable(QWidget *window)
+    {
+        window->show();
+        for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+            app::setApplicationAppearance(appearance);
+            expectReadableNow(window, std::string(app::appearanceName(appearance)));
+        }
+    }
+    static void expectReadableNow(QWidget *window, const std::string &name)
+    {
+        EXPECT_EQ(looksDark(window), app::applicationAppearance() == Appearance::dark) << name;
+        for (const std::string &problem : app_test::unreadableText(window))
+            ADD_FAILURE() << name << ": " << problem;
+    }
+
+    app_test::ImportWorld world;
+    app::AppModel &model = world.model();
+};
+
+TEST_F(WindowContrast, TheConfigurationWindowOnEveryCategory)
+{
+    // The window the application shows: the content inside a window of its own.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new app::ContentView(model));
+    window.show();
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        app::setApplicationAppearance(appearance);
+        for (const std::string &category : app::ConfigurationNode::paths()) {
+            model.setCategory(category);
+            expectReadableNow(&window, std::string(app::appearanceName(appearance)) + " " + category);
+        }
+    }
+}
+
+TEST_F(WindowContrast, TheSettingsWindow)
+{
+    QSettings store(QString::fromStdString(world.path("updates.conf").string()), QSettings::IniFormat);
+    app::AppUpdates updates(QVariant(), QProcessEnvironment(), store);
+    app::SettingsView view(model.configuration(), updates);
+    expectReadable(&view);
+}
+
+TEST_F(WindowContrast, TheToolWindows)
+{
+    model.showManagedAgent();
+    expectReadable(&model.agentController()->window());
+    model.showKeyManager();
+    expectReadable(&model.keyManagerController()->window());
+    model.showFileTransfer();
+    expectReadable(&model.transferController()->window());
+}
+
+TEST_F(WindowContrast, TheEventLog)
+{
+    app::TerminalSession session{kit::TerminalOptions{}};
+    session.eventLogPreview();
+    app::EventLogWindowController controller(session);
+    expectReadable(&controller.window());
+}
+
+TEST_F(WindowContrast, ATerminalWindowWithItsFooter)
+{
+    kit::TerminalOptions options;
+    options.font = kit::TerminalFont{"NoSuchFace-Regular", 13};
+    auto session = std::make_unique<app::TerminalSession>(options);
+    session->reportRestartFailure("The helper is missing.");
+    model.replace(std::move(session), true);
+    // The canvas is black in either appearance; the footer is the window's.
+    expectReadable(model.terminalController()->content().footer());
+}
+
+TEST_F(WindowContrast, TheSessionSheets)
+{
+    app_test::PromptSession prompts;
+    const std::unique_ptr<QWidget> window = app_test::shownWindow();
+    {
+        app::SSHVerificationPromptPresenter presenter;
+        prompts.send(app_test::hostKeyRequest(1));
+        presenter.refresh(prompts.session.get(), window.get());
+        ASSERT_NE(app::attachedSheet(window.get()), nullptr);
+        expectReadable(app::attachedSheet(window.get()));
+        presenter.refresh(nullptr, window.get());
+    }
+    app_test::deleteLaterObjects();
+    app::AuthenticationPromptPresenter presenter;
+    prompts.send(app_test::authenticationRequest(2));
+    presenter.refresh(prompts.session.get(), window.get());
+    ASSERT_NE(app::attachedSheet(window.get()), nullptr);
+    expectReadable(app::attachedSheet(window.get()));
+}
+
+TEST_F(WindowContrast, TheReviewSheets)
+{
+    app::ContentView view(model);
+    view.show();
+    const auto review = [&view]() -> QWidget * {
+        app_test::drainEventQueue();
+        return app::attachedSheet(&view);
+    };
+
+    model.setImportPreview(app::SessionImportPreview{
+        .id = kit::Uuid::random(),
+        .archive = kit::SessionArchive({app_test::sshProfile("one", "one.example")}),
+        .sourceName = "sessions.json",
+        .notices = {kit::WindowsImportNotice{.id = kit::Uuid::random(), .session = "one", .message = "m"}},
+        .skippedCount = 1,
+        .sourceDetails = std::nullopt,
+    });
+    ASSERT_NE(review(), nullptr);
+    expectReadable(review());
+    model.setImportPreview(std::nullopt);
+
+    app_test::writeTrustExport(
+        world.path("keys.reg"),
+        {{.host = "one.example", .port = 22, .publicKey = app_test::testPublicKey("ed25519-1")}});
+    model.previewImportHostKeys(world.path("keys.reg"), kit::WindowsSessionEncoding::utf8);
+    ASSERT_NE(review(), nullptr);
+    expectReadable(review());
+    model.setHostKeyImportPreview(std::nullopt);
+
+    app_test::writeTrustExport(world.path("cas.reg"), {},
+                               {{"Corp CA", app_test::testPublicKey("rsa"), "*.corp.example"}});
+    model.previewImportHostCAs(world.path("cas.reg"), kit::WindowsSessionEncoding::utf8);
+    ASSERT_NE(review(), nullptr);
+    expectReadable(review());
+}
+
+} // namespace
