@@ -183,6 +183,22 @@ SUITES = (
     # window's stage dropped; then the File Transfer window in four captures.
     Suite(key="sftp-resume", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, fixtures=("sftp-key",),
           account=True, images=4),
+    # Modification times kept with "-p" (a batch upload, a staged file and folder download, a
+    # Restart that keeps the captured option) and fresh without it, then two captures.
+    Suite(key="transfer-times", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=200,
+          fixtures=("sftp-key",), account=True, images=2),
+    # Three Restarts refused before launch (source gone, key gone, a folder for the source) keep
+    # the window's session and request; two captures; then the recovered Restart.
+    Suite(key="transfer-retry-errors", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("sftp-key",), account=True, images=2),
+    # A folder uploaded into an existing folder and retried, into an absent path, and refused
+    # with a link cycle or a FIFO inside; two captures.
+    Suite(key="recursive-transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,
+          fixtures=("sftp-key",), account=True, images=2),
+    # The same with only the absent path and the refusals.
+    Suite(key="recursive-transfers-absent", form=SNAPSHOT, value="recursive-transfers",
+          environment=(("APP_RECURSIVE_CASE", "absent-only"),), last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("sftp-key",), account=True, images=2),
     # The File Transfer window's four captures alone.
     Suite(key="transfers-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # The private agent's guardian ends unasked, then a fresh agent, Stop and a replacement.

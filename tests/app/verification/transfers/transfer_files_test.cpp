@@ -21,6 +21,7 @@ namespace {
 
 using app::verification::FileKind;
 using app::verification::folderEntries;
+using app::verification::makeFolder;
 using app::verification::probeFile;
 using app::verification::readWholeFile;
 using app::verification::setModified;
@@ -105,6 +106,15 @@ TEST_F(TransferFilesTest, AZeroFileReplacesWhatWasThereWithExactlyItsSize)
     writeZeroFile(path("large"), 8 << 20);
     EXPECT_EQ(probeFile(path("large")).size, 8u << 20);
     EXPECT_EQ(readWholeFile(path("large")), std::string(8 << 20, '\0'));
+}
+
+TEST_F(TransferFilesTest, AFolderIsMadeOnlyWhereNothingIsAndItsParentExists)
+{
+    makeFolder(path("made"));
+    EXPECT_EQ(probeFile(path("made")).kind, FileKind::folder);
+    for (const char *taken : {"made", "file", "link"})
+        EXPECT_EQ(errorOf([&] { makeFolder(path(taken)); }), EEXIST) << taken;
+    EXPECT_EQ(errorOf([&] { makeFolder(path("absent/under")); }), ENOENT);
 }
 
 TEST_F(TransferFilesTest, AModificationTimeIsSetOnThePathItselfToTheNanosecond)

@@ -250,6 +250,25 @@ TEST_F(TransferWaitTest, ARereadSessionIsTheOneTheWindowHoldsNow)
     }
 }
 
+TEST(TransferText, CountsEachAppearanceOnceWithoutOverlapping)
+{
+    const struct {
+        std::string_view text, part;
+        std::size_t count;
+    } cases[] = {
+        {"could not start: a\r\ncould not start: b", "could not start:", 2},
+        {"aaaa", "aa", 2},
+        {"aaa", "aa", 1},
+        {"none here", "could not start:", 0},
+        {"anything", "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + std::string(c.part));
+        EXPECT_EQ(app::verification::countText(c.text, c.part), c.count);
+        EXPECT_EQ(app::verification::containsText(c.text, c.part), c.count > 0 || c.part.empty());
+    }
+}
+
 class ScenarioLaunchTest : public app_test::LaunchTest {
 protected:
     kit::FileTransferRequest upload(const std::filesystem::path &source) const

@@ -90,6 +90,14 @@ Task<> sftpConsoleSnapshots(AppModel &model, const std::string &directory, bool)
 // "SNAPSHOT done <directory>" and status 0 with the transfer windows left as they are; a failure
 // stops every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> sftpResumeChecks(AppModel &model, const std::string &directory, bool);
+// transfers/transfer_time_snapshots, transfers/transfer_retry_errors and
+// transfers/recursive_transfers (the last reading APP_RECURSIVE_CASE): the suite's checks and
+// its two captures, every terminal window's session stopped, "SNAPSHOT done <directory>" and
+// status 0; a failure stops every terminal window's session, prints "FAIL <description>" and
+// ends with 1.
+Task<> transferTimeSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> transferRetryErrorSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> recursiveTransferSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Check groups of the default self-test's second phase: the model and the check.
 

@@ -84,11 +84,6 @@ AuthenticationAnswer typedAnswer(const std::string &password, bool cancelAuthent
     };
 }
 
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 struct PasswordTransfers {
     AppModel &model;
     TransferFixture fixture;
@@ -111,8 +106,8 @@ Task<> runPhase(PasswordTransfers &run, const Phase &phase)
     wait.fieldsLeftFilled = "Transfer auth fields not cleared";
     Task<> finished = waitForTransferEnd(window, std::move(wait), run.sleep);
     co_await finished;
-    if (!typed.password || contains(terminalText(window), run.fixture.password) ||
-        contains(eventLogText(window), run.fixture.password) ||
+    if (!typed.password || containsText(terminalText(window), run.fixture.password) ||
+        containsText(eventLogText(window), run.fixture.password) ||
         readWholeFile(run.destination()) != phase.destinationBytes)
         throw kit::ProfileError(resultFailed);
     if (!phase.cancelAuthentication && !typed.username)

@@ -85,8 +85,6 @@ LoopbackChoices consoleChoices()
     return choices;
 }
 
-bool contains(const std::string &text, std::string_view part) { return text.find(part) != std::string::npos; }
-
 // Until the window's current session runs and shows the console prompt, answering its sheets
 // without trusting anything and its credential prompts with nothing.
 Task<> waitForSFTPConsole(Console &console)
@@ -98,11 +96,11 @@ Task<> waitForSFTPConsole(Console &console)
     wait.detail = TimeoutDetail::eventLogAndText;
     wait.authentication = continueEmpty();
     wait.rereadSession = true;
-    wait.until = [&console] { return contains(console.text(), prompt); };
+    wait.until = [&console] { return containsText(console.text(), prompt); };
     wait.settle = 0ms;
     Task<> shown = waitForTransferEnd(*console.window, std::move(wait), console.sleep);
     co_await shown;
-    if (!console.session().isRunning() || !contains(console.text(), prompt))
+    if (!console.session().isRunning() || !containsText(console.text(), prompt))
         throw kit::ProfileError(withDetail(notReady, TimeoutDetail::eventLogAndText, console.session()));
 }
 
@@ -116,7 +114,7 @@ Task<> checkFileCommands(Console &console, const std::string &pattern)
         commandsWait,
         [&] {
             return probeFile(console.fixture.path(downloadName)).kind != FileKind::missing &&
-                   contains(console.text(), missingName);
+                   containsText(console.text(), missingName);
         },
         console.sleep);
     co_await ran;
@@ -130,7 +128,7 @@ Task<> checkFileCommands(Console &console, const std::string &pattern)
     if (readWholeFile(console.fixture.path(remoteName)) != pattern)
         throw failed();
     if (probeFile(console.fixture.path(folderName)).kind != FileKind::folder ||
-        !console.session().isRunning() || !contains(console.text(), "Remote directory"))
+        !console.session().isRunning() || !containsText(console.text(), "Remote directory"))
         throw failed();
     printPass(
         "native interactive LURNE mkdir/put/get binary hashes and command-error recovery retain the prompt");
@@ -145,7 +143,7 @@ Task<> checkQuit(Console &console, std::size_t windows)
         console.sleep);
     co_await ended;
     if (console.session().hasChildProcess() ||
-        (!console.retry && !contains(console.text(), "keep one connection target")) ||
+        (!console.retry && !containsText(console.text(), "keep one connection target")) ||
         console.model.terminalWindows().size() != windows)
         throw kit::ProfileError("One-target guard or retained console exit failed");
 }

@@ -91,8 +91,6 @@ std::uintmax_t fileSize(const std::filesystem::path &path)
 
 bool exists(const std::filesystem::path &path) { return probeFile(path).kind != FileKind::missing; }
 
-bool contains(const std::string &text, std::string_view part) { return text.find(part) != std::string::npos; }
-
 struct Resume {
     AppModel &model;
     TransferFixture fixture;
@@ -220,13 +218,13 @@ Task<> interruptedDownload(Resume &run)
     Task<> cut = finishResumeFixture(run, owner);
     co_await cut;
     pass(resumeFileKept(owner) && readWholeFile(run.local("download.bin")) == marker &&
-             contains(eventLogText(owner), "Restart Session to resume"),
+             containsText(eventLogText(owner), "Restart Session to resume"),
          "network interruption retains a private download and preserves the destination");
 
     run.pace(false);
     Task<> resumed = restart(run, owner);
     co_await resumed;
-    pass(contains(terminalText(owner), "Resuming download at byte") &&
+    pass(containsText(terminalText(owner), "Resuming download at byte") &&
              readWholeFile(run.local("download.bin")) == run.payload && !owner.workspace().transferResume &&
              !exists(stage.directory),
          "Restart resumes a download at a nonzero offset and publishes complete bytes");
@@ -255,15 +253,16 @@ Task<> stoppedUpload(Resume &run)
     run.pace(false);
     Task<> refused = restart(run, owner);
     co_await refused;
-    pass(contains(terminalText(owner), "does not match the local source") && readWholeFile(target) == altered,
+    pass(containsText(terminalText(owner), "does not match the local source") &&
+             readWholeFile(target) == altered,
          "upload resume refuses an altered remote prefix without writing");
 
     writeWholeFile(target, prefix);
     run.model.reconnect();
     Task<> resumed = finishResumeFixture(run, owner);
     co_await resumed;
-    pass(contains(terminalText(owner), "Resuming upload at byte") && readWholeFile(target) == run.payload &&
-             !owner.workspace().transferResume,
+    pass(containsText(terminalText(owner), "Resuming upload at byte") &&
+             readWholeFile(target) == run.payload && !owner.workspace().transferResume,
          "Restart verifies the remote prefix and resumes uploading the remaining bytes");
 }
 
@@ -284,7 +283,7 @@ Task<> changedSource(Resume &run)
                 std::chrono::sys_time<std::chrono::nanoseconds>(changedTime));
     Task<> refused = restart(run, *owner);
     co_await refused;
-    pass(contains(terminalText(*owner), "remote source changed") &&
+    pass(containsText(terminalText(*owner), "remote source changed") &&
              readWholeFile(run.local("changed-source.bin")) == marker,
          "download resume refuses a changed remote source and preserves the destination");
 

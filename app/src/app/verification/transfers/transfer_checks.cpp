@@ -94,7 +94,7 @@ Task<> checkUpload(PlainTransfers &run)
     co_await finished;
     const bool same = readWholeFile(run.fixture.path(remoteName)) == run.payload;
     const std::string text = terminalText(window);
-    if (!same || text.find("100%") == std::string::npos)
+    if (!same || !containsText(text, "100%"))
         throw kit::ProfileError("Upload bytes/progress failed: " + text);
     printPass(
         "actual native SFTP upload preserves binary bytes and reports completed progress with typed trust");
@@ -160,7 +160,7 @@ Task<> checkPreserved(PlainTransfers &run, const PreservingDownload &check, cons
     Task<> finished = finishTransfer(window, check.trust, run.sleep);
     co_await finished;
     if (readWholeFile(run.destination()) != preserved ||
-        terminalText(window).find(check.resultLine) == std::string::npos)
+        !containsText(terminalText(window), check.resultLine))
         throw kit::ProfileError(std::string(check.failure));
     printPass(check.sentence);
 }

@@ -93,6 +93,12 @@ void writeZeroFile(const std::filesystem::path &path, std::uintmax_t size)
     file.close(what);
 }
 
+void makeFolder(const std::filesystem::path &path)
+{
+    if (::mkdir(path.c_str(), 0755) != 0)
+        throwErrno(errno, "Cannot create the folder " + path.native());
+}
+
 void setModified(const std::filesystem::path &path, std::chrono::sys_time<std::chrono::nanoseconds> time)
 {
     const auto since = time.time_since_epoch();

@@ -1,9 +1,9 @@
 /*
  * The transfer scenarios' own file operations: the probe of one path through lstat (its kind,
  * exact permission bits, modification time and size, a link never followed), whole reads and
- * plain writes that never go through a final link, a modification time set, and a folder's
- * names. Names are bytes as the file system holds them; no path is parsed, resolved or taken for
- * a URL.
+ * plain writes that never go through a final link, one folder made, a modification time set,
+ * and a folder's names. Names are bytes as the file system holds them; no path is parsed,
+ * resolved or taken for a URL.
  */
 #pragma once
 
@@ -46,6 +46,10 @@ void writeWholeFile(const std::filesystem::path &path, std::string_view bytes);
 // Created or emptied, then extended by truncation to `size` zero bytes that take no room on
 // disk. Throws std::system_error, also for a final link.
 void writeZeroFile(const std::filesystem::path &path, std::uintmax_t size);
+
+// One folder (0755 before the umask) in a folder that exists; an existing entry at the path is
+// an error. Throws std::system_error.
+void makeFolder(const std::filesystem::path &path);
 
 // Sets the modification time (the access time left as it is) of the path itself, a link
 // included. Throws std::system_error.

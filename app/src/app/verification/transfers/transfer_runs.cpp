@@ -143,6 +143,22 @@ std::optional<std::string> transferMessage(const AppModel &model)
 
 void printPass(std::string_view sentence) { printLine("PASS " + std::string(sentence)); }
 
+bool containsText(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+std::size_t countText(std::string_view text, std::string_view part)
+{
+    std::size_t count = 0;
+    if (part.empty())
+        return count;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 std::string terminalText(const TerminalWindowController &controller)
 {
     return controller.workspace().session().copy(true);

@@ -108,6 +108,10 @@ std::optional<std::string> transferMessage(const AppModel &model);
 // "PASS " and the sentence of a behaviour just established.
 void printPass(std::string_view sentence);
 
+// `part` appears in `text`; how many times it does, without overlapping.
+bool containsText(std::string_view text, std::string_view part);
+std::size_t countText(std::string_view text, std::string_view part);
+
 // The window's current session: its whole terminal text (scrollback and screen), and its event
 // log with every event.
 std::string terminalText(const TerminalWindowController &controller);
