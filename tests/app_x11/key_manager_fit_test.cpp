@@ -30,7 +30,7 @@ TEST(KeyManagerFit, TheContentFitsItsFixedSizeInBothTabs)
     app::KeyManagerController controller([] { return std::filesystem::path("/nonexistent"); },
                                          [](QWidget *, const app::KeyFilePanel &, auto) {});
     app::KeyManagerModel &model = controller.model();
-    model.setAlgorithm(app::KeyAlgorithm::rsa);
+    model.setAlgorithm(kit::KeyAlgorithm::rsa);
     model.setFingerprint("256 SHA256:4Nd0AfWvH3YyXvZ6r0lLq2Vb6QWmKpW3oQm1jQk3p9s laptop (ED25519)");
     model.setPublicKey("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIJ0000000000000000000000000000000000 laptop");
     model.setSource("/home/someone/.ssh/a-private-key-with-a-rather-long-name-for-its-row.qkf");

@@ -6,7 +6,7 @@
 #include "kit/transfer/file_transfer_request.h"
 
 #include "kit_test_support.h"
-#include "profile_options_support.h"
+#include "../shared/profile_options_support.h"
 
 #include <gtest/gtest.h>
 

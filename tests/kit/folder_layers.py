@@ -11,7 +11,7 @@ import re
 import sys
 
 # Lowest first.
-LAYERS = ["text", "base", "files", "records", "trust", "agent", "channel", "transfer", "windows"]
+LAYERS = ["text", "base", "files", "keys", "records", "trust", "agent", "channel", "transfer", "windows"]
 SOURCE_FOLDERS = ["common", "engine", "kit", "app", "agent-guardian", "helpers", "tools", "bench", "tests"]
 KIT_INCLUDE = re.compile(r'^\s*#\s*include\s*"kit/([^"]+)"')
 

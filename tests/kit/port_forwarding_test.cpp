@@ -5,11 +5,13 @@
 #include "kit/records/port_forwarding.h"
 #include "kit/records/server_endpoint.h"
 
+#include "../shared/profile_options_support.h"
 #include "kit_test_support.h"
 
 #include <gtest/gtest.h>
 
 using namespace kit;
+using kit_test::forwardingRule;
 using kit_test::json;
 using kit_test::profileErrorOf;
 using Args = std::vector<std::string>;
@@ -20,18 +22,6 @@ const std::string sourcePortError = "Choose a forwarding source port from 1 to 6
 const std::string destinationPortError = "Choose a forwarding destination port from 1 to 65535.";
 const std::string hostError =
     "Use a forwarding destination host name or IP address without spaces, brackets or a port.";
-
-PortForwarding rule(ForwardingKind kind, ForwardingBind bind, std::int64_t source = 8080,
-                    std::string host = "localhost", std::int64_t destination = 80)
-{
-    PortForwarding f;
-    f.kind = kind;
-    f.bind = bind;
-    f.sourcePort = source;
-    f.destinationHost = std::move(host);
-    f.destinationPort = destination;
-    return f;
-}
 
 } // namespace
 
@@ -73,23 +63,23 @@ TEST(PortForwarding, ValidationOrderAndSentences)
         std::string error;
     };
     const Case cases[] = {
-        {rule(K::local, B::loopbackIPv4, 0, "bad host", 0), sourcePortError},
-        {rule(K::remote, B::allBoth, 65536), sourcePortError},
-        {rule(K::dynamic, B::loopbackIPv4, 0), sourcePortError},
-        {rule(K::dynamic, B::loopbackIPv4, 1080, "", 0), "(no error)"},
-        {rule(K::local, B::loopbackIPv4, 8080, "", 0), destinationPortError},
-        {rule(K::local, B::loopbackIPv4, 8080, "localhost", 65536), destinationPortError},
-        {rule(K::local, B::loopbackIPv4, 65535, "localhost", 1), "(no error)"},
-        {rule(K::local, B::loopbackIPv4, 8080, ""), hostError},
-        {rule(K::local, B::loopbackIPv4, 8080, "::1"), "(no error)"},
-        {rule(K::local, B::loopbackIPv4, 8080, "fe80::1%en0"), "(no error)"},
-        {rule(K::local, B::loopbackIPv4, 8080, "my_host.example-1"), "(no error)"},
-        {rule(K::local, B::loopbackIPv4, 8080, "[::1]"), hostError},
-        {rule(K::local, B::loopbackIPv4, 8080, "-x"), hostError},
-        {rule(K::local, B::loopbackIPv4, 8080, "a b"), hostError},
-        {rule(K::local, B::loopbackIPv4, 8080, "h\u00f6st"), hostError},
-        {rule(K::local, B::loopbackIPv4, 8080, std::string(255, 'a')), "(no error)"},
-        {rule(K::remote, B::loopbackIPv4, 8080, std::string(256, 'a')), hostError},
+        {forwardingRule(K::local, B::loopbackIPv4, 0, "bad host", 0), sourcePortError},
+        {forwardingRule(K::remote, B::allBoth, 65536), sourcePortError},
+        {forwardingRule(K::dynamic, B::loopbackIPv4, 0), sourcePortError},
+        {forwardingRule(K::dynamic, B::loopbackIPv4, 1080, "", 0), "(no error)"},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, "", 0), destinationPortError},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, "localhost", 65536), destinationPortError},
+        {forwardingRule(K::local, B::loopbackIPv4, 65535, "localhost", 1), "(no error)"},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, ""), hostError},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, "::1"), "(no error)"},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, "fe80::1%en0"), "(no error)"},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, "my_host.example-1"), "(no error)"},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, "[::1]"), hostError},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, "-x"), hostError},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, "a b"), hostError},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, "h\u00f6st"), hostError},
+        {forwardingRule(K::local, B::loopbackIPv4, 8080, std::string(255, 'a')), "(no error)"},
+        {forwardingRule(K::remote, B::loopbackIPv4, 8080, std::string(256, 'a')), hostError},
     };
     for (const auto &c : cases)
         EXPECT_EQ(profileErrorOf([&] { c.f.validate(); }), c.error) << c.f.summary().substr(0, 60);
@@ -119,12 +109,13 @@ TEST(PortForwarding, HelperOptionsPerKindAndBind)
         {K::dynamic, B::allBoth, {"-D", "0.0.0.0:1080", "-D", "[::]:1080"}},
     };
     for (const auto &c : cases) {
-        auto f = rule(c.kind, c.bind, c.kind == K::dynamic ? 1080 : 8080);
+        auto f = forwardingRule(c.kind, c.bind, c.kind == K::dynamic ? 1080 : 8080);
         EXPECT_EQ(f.arguments(), c.expected) << rawValue(c.kind) << " " << rawValue(c.bind);
     }
-    EXPECT_EQ(rule(K::local, B::loopbackIPv4, 2222, "::1", 22).arguments(),
+    EXPECT_EQ(forwardingRule(K::local, B::loopbackIPv4, 2222, "::1", 22).arguments(),
               (Args{"-L", "127.0.0.1:2222:[::1]:22"}));
-    EXPECT_EQ(profileErrorOf([] { rule(K::local, B::loopbackIPv4, 0).arguments(); }), sourcePortError);
+    EXPECT_EQ(profileErrorOf([] { forwardingRule(K::local, B::loopbackIPv4, 0).arguments(); }),
+              sourcePortError);
 }
 
 TEST(PortForwarding, Summaries)
@@ -136,12 +127,12 @@ TEST(PortForwarding, Summaries)
         const char *summary;
     };
     const Case cases[] = {
-        {rule(K::local, B::loopbackIPv4), "Local 127.0.0.1:8080 \u2192 localhost:80"},
-        {rule(K::remote, B::allIPv6, 2222, "::1", 22), "Remote [::]:2222 \u2192 [::1]:22"},
-        {rule(K::dynamic, B::loopbackIPv4, 1080), "SOCKS 127.0.0.1:1080"},
-        {rule(K::dynamic, B::loopbackBoth, 1080), "SOCKS Loopback (both):1080"},
-        {rule(K::local, B::allBoth), "Local All interfaces (both):8080 \u2192 localhost:80"},
-        {rule(K::local, B::loopbackIPv6, 70000, "", -5), "Local [::1]:70000 \u2192 :-5"},
+        {forwardingRule(K::local, B::loopbackIPv4), "Local 127.0.0.1:8080 \u2192 localhost:80"},
+        {forwardingRule(K::remote, B::allIPv6, 2222, "::1", 22), "Remote [::]:2222 \u2192 [::1]:22"},
+        {forwardingRule(K::dynamic, B::loopbackIPv4, 1080), "SOCKS 127.0.0.1:1080"},
+        {forwardingRule(K::dynamic, B::loopbackBoth, 1080), "SOCKS Loopback (both):1080"},
+        {forwardingRule(K::local, B::allBoth), "Local All interfaces (both):8080 \u2192 localhost:80"},
+        {forwardingRule(K::local, B::loopbackIPv6, 70000, "", -5), "Local [::1]:70000 \u2192 :-5"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.f.summary(), c.summary);
@@ -188,7 +179,7 @@ TEST(PortForwarding, BindTable)
 
 TEST(PortForwarding, JsonRequiresAllSixKeys)
 {
-    auto f = rule(ForwardingKind::remote, ForwardingBind::allBoth, 2222, "::1", 22);
+    auto f = forwardingRule(ForwardingKind::remote, ForwardingBind::allBoth, 2222, "::1", 22);
     Json j = f.toJson();
     EXPECT_EQ(j.size(), 6u);
     EXPECT_EQ(j["kind"], "Remote");
@@ -201,7 +192,7 @@ TEST(PortForwarding, JsonRequiresAllSixKeys)
         missing.erase(key);
         EXPECT_THROW(PortForwarding::fromJson(missing), DecodingError) << key;
     }
-    Json dynamic = rule(ForwardingKind::dynamic, ForwardingBind::loopbackIPv4).toJson();
+    Json dynamic = forwardingRule(ForwardingKind::dynamic, ForwardingBind::loopbackIPv4).toJson();
     dynamic.erase("destinationHost");
     EXPECT_THROW(PortForwarding::fromJson(dynamic), DecodingError);
     Json lowerCase = j;

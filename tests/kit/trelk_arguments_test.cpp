@@ -6,7 +6,7 @@
 #include "kit/records/connection_profile.h"
 
 #include "kit_test_support.h"
-#include "profile_options_support.h"
+#include "../shared/profile_options_support.h"
 
 #include <gtest/gtest.h>
 

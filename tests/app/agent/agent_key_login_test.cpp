@@ -54,8 +54,8 @@ TEST(AgentKeyLogin, AKeyLoadedIntoThePrivateAgentLogsASessionIn)
 
     kit_test::TemporaryFolder files;
     const std::filesystem::path key = files / "login.qkf";
-    app::KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, "login phrase", key,
-                           "login@example", app::QKFVersion::current, 0);
+    app::KeyTool::generate(key_test::quorlet, kit::KeyAlgorithm::ed25519, "login phrase", key,
+                           "login@example", kit::QKFVersion::current, 0);
     agent.selectSources({key});
     agent.setKeyPassphrase("login phrase");
     app::Task<> load = agent.addKey();

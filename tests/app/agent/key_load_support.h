@@ -40,8 +40,8 @@ protected:
                                   const std::string &comment = "user@example")
     {
         const std::filesystem::path key = files / (name + ".qkf");
-        app::KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, passphrase, key, comment,
-                               app::QKFVersion::current, 0);
+        app::KeyTool::generate(key_test::quorlet, kit::KeyAlgorithm::ed25519, passphrase, key, comment,
+                               kit::QKFVersion::current, 0);
         return key;
     }
 

@@ -14,7 +14,7 @@
 namespace {
 
 using app::ManagedAgent;
-using app::PublicKeyFormat;
+using kit::PublicKeyFormat;
 using testing::HasSubstr;
 
 class ManagedAgentOperationsTest : public agent_test::KeyLoadTest {

@@ -239,8 +239,8 @@ TEST_F(LaunchTest, AUserCertificateForAnotherKeyStartsNothing)
     const std::filesystem::path key = files / "mine.qkf";
     const std::filesystem::path other = files / "other.qkf";
     for (const auto &path : {key, other})
-        app::KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, "", path, std::nullopt,
-                               app::QKFVersion::current, 0);
+        app::KeyTool::generate(key_test::quorlet, kit::KeyAlgorithm::ed25519, "", path, std::nullopt,
+                               kit::QKFVersion::current, 0);
     const std::filesystem::path authority = key_test::certificateAuthority(files.path());
     const std::filesystem::path log = files / "session.log";
     kit_test::writeFile(log, "old log\n");

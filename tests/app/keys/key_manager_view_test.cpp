@@ -43,12 +43,12 @@
 
 namespace {
 
-using app::KeyAlgorithm;
 using app::KeyFilePanel;
 using app::KeyManagerController;
 using app::KeyManagerModel;
 using app::KeyManagerView;
 using app::KeyTool;
+using kit::KeyAlgorithm;
 using kit_test::TemporaryFolder;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -83,7 +83,7 @@ protected:
     {
         const fs::path key = folder / name;
         KeyTool::generate(key_test::quorlet, KeyAlgorithm::ed25519, "", key, "shown",
-                          app::QKFVersion::current, 0);
+                          kit::QKFVersion::current, 0);
         model().readPublicKey(key);
         waitUntilIdle();
         ASSERT_FALSE(model().publicKey().empty()) << model().message().value_or("");
@@ -185,12 +185,12 @@ TEST_F(KeyManagerViewTest, HintsFollowTheVersionAndFormat)
 {
     const auto &c = controls();
     choose(c.qkfVersion, 1);
-    EXPECT_EQ(model().qkfVersion(), app::QKFVersion::legacy);
+    EXPECT_EQ(model().qkfVersion(), kit::QKFVersion::legacy);
     EXPECT_EQ(c.generateHint->text(), "QKF 2 is for older tools. QKF 3 uses Argon2 to protect passphrases.");
     EXPECT_EQ(c.convertHelp->text(),
               "Choose new protection below. The selected key is unchanged until you save over it.");
     choose(c.format, 1);
-    EXPECT_EQ(model().format(), app::PrivateKeyFormat::qkfV2);
+    EXPECT_EQ(model().format(), kit::PrivateKeyFormat::qkfV2);
     EXPECT_EQ(c.convertHelp->text(), "QKF 2 is for older tools. QKF 3 uses Argon2 to protect "
                                      "passphrases. Choose new protection below.");
     EXPECT_EQ(c.format->itemText(2), "OpenSSH (modern)");
@@ -279,7 +279,7 @@ TEST_F(KeyManagerViewTest, CopyPublicKeyGivesTheOneLineFormWhateverTheFileFormat
     EXPECT_EQ(c.fingerprint->text().toStdString(), model().fingerprint());
     EXPECT_EQ(c.fileName->fullText(), "shown.qkf");
     choose(c.publicFormat, 1);
-    EXPECT_EQ(model().publicFormat(), app::PublicKeyFormat::rfc4716);
+    EXPECT_EQ(model().publicFormat(), kit::PublicKeyFormat::rfc4716);
     app::writeSystemClipboard("before");
     ASSERT_TRUE(c.copyPublicKey->isEnabled());
     QTest::mouseClick(c.copyPublicKey, Qt::LeftButton);
@@ -339,7 +339,7 @@ TEST_F(KeyManagerViewTest, ClosingTheWindowDuringARunEmptiesTheFieldsAndTheRunSt
     EXPECT_EQ(model().message(), KeyManagerModel::generatedMessage);
     EXPECT_EQ(model().fileName(), "id.qkf");
     EXPECT_NO_THROW(KeyTool::convert(key_test::quorlet, destination, "typed", "",
-                                     app::PrivateKeyFormat::openssh, folder / "open.key", std::nullopt));
+                                     kit::PrivateKeyFormat::openssh, folder / "open.key", std::nullopt));
 }
 
 TEST_F(KeyManagerViewTest, TheCommentSheetLoadsChecksAndAppliesTheOverride)

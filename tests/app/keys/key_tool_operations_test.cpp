@@ -22,15 +22,15 @@
 
 namespace {
 
-using app::KeyAlgorithm;
 using app::KeyTool;
-using app::PrivateKeyFormat;
-using app::PublicKeyFormat;
-using app::QKFVersion;
 using key_test::quorlet;
 using key_test::quoted;
 using key_test::shellLine;
 using key_test::workFolders;
+using kit::KeyAlgorithm;
+using kit::PrivateKeyFormat;
+using kit::PublicKeyFormat;
+using kit::QKFVersion;
 using kit_test::profileErrorOf;
 using kit_test::readFile;
 using kit_test::TemporaryFolder;

@@ -46,10 +46,10 @@ class CertificatePairTest : public testing::Test {
 protected:
     CertificatePairTest()
     {
-        KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, "", key(), "mine",
-                          app::QKFVersion::current, 0);
-        KeyTool::generate(key_test::quorlet, app::KeyAlgorithm::ed25519, "", folder / "other", "other",
-                          app::QKFVersion::current, 0);
+        KeyTool::generate(key_test::quorlet, kit::KeyAlgorithm::ed25519, "", key(), "mine",
+                          kit::QKFVersion::current, 0);
+        KeyTool::generate(key_test::quorlet, kit::KeyAlgorithm::ed25519, "", folder / "other", "other",
+                          kit::QKFVersion::current, 0);
     }
 
     fs::path key() const { return folder / "mine"; }

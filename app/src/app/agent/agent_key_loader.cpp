@@ -123,8 +123,8 @@ void AgentKeyLoader::add(const std::filesystem::path &source, std::string_view p
 
     const std::optional<std::string> comment =
         confirm ? std::optional<std::string>(confirmationComment) : std::nullopt;
-    const std::string publicKey = KeyTool::convert(quorlet, source, passphrase, "", PrivateKeyFormat::openssh,
-                                                   files.keyPath(), comment);
+    const std::string publicKey = KeyTool::convert(quorlet, source, passphrase, "",
+                                                   kit::PrivateKeyFormat::openssh, files.keyPath(), comment);
     if (certificate) {
         certificate->validatePair(publicKey, SSHCertificatePair::now());
         files.writeCertificate(*certificate);

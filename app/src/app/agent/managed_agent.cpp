@@ -12,6 +12,7 @@
 #include "app/tasks/task_sleeps.h"
 #include "app/ui/published.h"
 
+#include "kit/agent/agent_guardian_arguments.h"
 #include "kit/base/profile_error.h"
 
 #include <tidewell/agent_folder.h>
@@ -226,11 +227,8 @@ void ManagedAgent::launchGuardian(bool unlimited)
 
     ChildCommand command;
     command.executable = (helperDirectory_() / guardianName).string();
-    command.arguments.push_back(folder.string());
-    command.arguments.push_back("--native-confirmation");
-    if (unlimited)
-        command.arguments.push_back("--allow-unlimited-lifetime");
-    command.environment.push_back("PATH=/usr/bin:/bin");
+    command.arguments = kit::agentGuardianArguments(folder, unlimited);
+    command.environment = {"PATH=/usr/bin:/bin"};
 
     QPointer<ManagedAgent> self(this);
     confirmation_ = std::make_unique<AgentConfirmation>(

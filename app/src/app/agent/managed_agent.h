@@ -12,7 +12,7 @@
 #pragma once
 
 #include "app/agent/guardian_process.h"
-#include "app/keys/key_choices.h"
+#include "kit/keys/key_choices.h"
 #include "app/process/child_process.h"
 #include "app/tasks/task.h"
 
@@ -232,8 +232,8 @@ public:
     // Locks with lockPassword (repeated in lockConfirmation), or unlocks a locked agent.
     Task<> changeLock();
     // The save panel, then the selected identity's public key written where it says.
-    void saveSelectedPublicKey(PublicKeyFormat format);
-    Task<> exportSelectedPublicKey(PublicKeyFormat format, std::filesystem::path destination);
+    void saveSelectedPublicKey(kit::PublicKeyFormat format);
+    Task<> exportSelectedPublicKey(kit::PublicKeyFormat format, std::filesystem::path destination);
 
     // Snapshot previews (managed_agent_preview.cpp).
     static constexpr const char *previewRefusedMessage = "Agent preview requires an isolated UI-only run.";
@@ -298,7 +298,7 @@ private:
     LoadPlan planLoad() const;
     void finishLoad();
     std::string loadSummary(const LoadPlan &plan) const;
-    Task<> exportPublicKey(kit::AgentIdentity identity, PublicKeyFormat format,
+    Task<> exportPublicKey(kit::AgentIdentity identity, kit::PublicKeyFormat format,
                            std::filesystem::path destination);
     bool canExportSelection() const;
     common::SecretBytes lockRequest(bool unlock) const;

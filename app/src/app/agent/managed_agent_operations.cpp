@@ -19,9 +19,9 @@ namespace app {
 
 namespace {
 
-std::string suggestedName(PublicKeyFormat format)
+std::string suggestedName(kit::PublicKeyFormat format)
 {
-    return format == PublicKeyFormat::authorizedKeys ? "authorized_key.pub" : "ssh2_public_key.pub";
+    return format == kit::PublicKeyFormat::authorizedKeys ? "authorized_key.pub" : "ssh2_public_key.pub";
 }
 
 } // namespace
@@ -169,7 +169,7 @@ Task<> ManagedAgent::showUnlockedIdentities(std::filesystem::path socket, kit::U
 
 bool ManagedAgent::canExportSelection() const { return !busy_ && !locked_ && running_ && selectedIdentity(); }
 
-void ManagedAgent::saveSelectedPublicKey(PublicKeyFormat format)
+void ManagedAgent::saveSelectedPublicKey(kit::PublicKeyFormat format)
 {
     if (!canExportSelection() || !showFilePanel)
         return;
@@ -184,7 +184,7 @@ void ManagedAgent::saveSelectedPublicKey(PublicKeyFormat format)
     });
 }
 
-Task<> ManagedAgent::exportSelectedPublicKey(PublicKeyFormat format, std::filesystem::path destination)
+Task<> ManagedAgent::exportSelectedPublicKey(kit::PublicKeyFormat format, std::filesystem::path destination)
 {
     if (!canExportSelection())
         co_return;
@@ -192,7 +192,7 @@ Task<> ManagedAgent::exportSelectedPublicKey(PublicKeyFormat format, std::filesy
     co_await save;
 }
 
-Task<> ManagedAgent::exportPublicKey(kit::AgentIdentity identity, PublicKeyFormat format,
+Task<> ManagedAgent::exportPublicKey(kit::AgentIdentity identity, kit::PublicKeyFormat format,
                                      std::filesystem::path destination)
 {
     if (busy_)

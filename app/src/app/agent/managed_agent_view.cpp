@@ -206,7 +206,7 @@ QWidget *ManagedAgentView::identityButtons()
     controls_.savePublicKey->setToolTip(tr(saveTooltip));
     controls_.savePublicKey->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *formats = new QMenu(controls_.savePublicKey);
-    for (PublicKeyFormat format : kit::allCases<PublicKeyFormat>())
+    for (kit::PublicKeyFormat format : kit::allCases<kit::PublicKeyFormat>())
         formats->addAction(toolText(kit::rawValue(format)) + QStringLiteral("\u2026"), &model_,
                            [this, format] { model_.saveSelectedPublicKey(format); });
     controls_.savePublicKey->setMenu(formats);

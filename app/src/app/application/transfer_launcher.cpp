@@ -175,12 +175,10 @@ bool TransferLauncher::launch(const FileTransferRequest &request, TerminalWindow
         localPath = staging->payload();
     }
     LaunchRequest launchRequest;
-    if (resume) {
-        launchRequest.arguments = {resume->hasResumeFile() ? resumeOption : keepPartialOption,
-                                   resume->identity()};
-    }
-    for (std::string &argument : request.arguments(localPath))
-        launchRequest.arguments.push_back(std::move(argument));
+    std::optional<kit::FileTransferRequest::ResumeFile> resumeFile;
+    if (resume)
+        resumeFile = kit::FileTransferRequest::ResumeFile{resume->identity(), resume->hasResumeFile()};
+    launchRequest.arguments = request.arguments(localPath, resumeFile);
     auto session = std::make_unique<TerminalSession>(profile.terminalOptions());
     launchRequest.path = (helpers / copyHelperName).string();
     launchRequest.title = title(request);

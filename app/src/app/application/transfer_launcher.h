@@ -2,7 +2,7 @@
  * TransferLauncher: runs one FileTransferRequest through the copy helper in a transfer terminal.
  * It checks the request, its key files and upload sources, prepares the download's private stage
  * and the resume record of a keep-partial transfer (reusing the window's on a restart of the same
- * request), launches the helper with the resume option in front of the request's arguments,
+ * request), launches the helper with the request's arguments (the resume file's switch among them),
  * shows the session through the WindowRegistry and records the request in that window's
  * SessionWorkspace. The session's one-shot completion turns the helper's exit into the result
  * line and publishes, merges, keeps or deletes the stage.
@@ -38,9 +38,6 @@ public:
         std::function<void(TerminalSession &)> track = {};
         std::function<void(const TerminalSession *, const std::string &message)> showMessage = {};
     };
-
-    static constexpr char resumeOption[] = "-kestrune-sftp-resume";
-    static constexpr char keepPartialOption[] = "-kestrune-sftp-keep-partial";
 
     TransferLauncher(ConfigurationState &configuration, WindowRegistry &windows, Services services);
 

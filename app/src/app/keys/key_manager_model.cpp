@@ -98,7 +98,7 @@ void KeyManagerModel::setOldPassphrase(std::string_view passphrase)
     publishSecret(*this, oldPassphrase_, passphrase, &KeyManagerModel::oldPassphraseChanged);
 }
 
-void KeyManagerModel::setFormat(PrivateKeyFormat format)
+void KeyManagerModel::setFormat(kit::PrivateKeyFormat format)
 {
     publish(*this, format_, format, &KeyManagerModel::formatChanged);
 }
@@ -113,12 +113,12 @@ void KeyManagerModel::setFingerprint(std::string fingerprint)
     publish(*this, fingerprint_, std::move(fingerprint), &KeyManagerModel::fingerprintChanged);
 }
 
-void KeyManagerModel::setAlgorithm(KeyAlgorithm algorithm)
+void KeyManagerModel::setAlgorithm(kit::KeyAlgorithm algorithm)
 {
     publish(*this, algorithm_, algorithm, &KeyManagerModel::algorithmChanged);
 }
 
-void KeyManagerModel::setQkfVersion(QKFVersion version)
+void KeyManagerModel::setQkfVersion(kit::QKFVersion version)
 {
     publish(*this, qkfVersion_, version, &KeyManagerModel::qkfVersionChanged);
 }
@@ -150,7 +150,7 @@ void KeyManagerModel::setPublicKey(std::string key)
     publish(*this, publicKey_, std::move(key), &KeyManagerModel::publicKeyChanged);
 }
 
-void KeyManagerModel::setPublicFormat(PublicKeyFormat format)
+void KeyManagerModel::setPublicFormat(kit::PublicKeyFormat format)
 {
     publish(*this, publicFormat_, format, &KeyManagerModel::publicFormatChanged);
 }
@@ -169,7 +169,7 @@ std::filesystem::path KeyManagerModel::executable() const { return helperDirecto
 
 std::optional<std::string> KeyManagerModel::rsaValidation() const
 {
-    if (algorithm_ != KeyAlgorithm::rsa)
+    if (algorithm_ != kit::KeyAlgorithm::rsa)
         return std::nullopt;
     const std::optional<std::int64_t> bits = parseRsaBits(rsaBitsText_);
     if (bits && *bits >= KeyTool::rsaMinimumBits && *bits <= KeyTool::rsaMaximumBits &&
@@ -249,7 +249,7 @@ KeyFilePanel KeyManagerModel::convertPanel() const
     return {
         .purpose = KeyFilePanel::Purpose::save,
         .title = "Save converted private key",
-        .proposedName = format_ == PrivateKeyFormat::openssh ? "converted.key" : "converted.qkf",
+        .proposedName = format_ == kit::PrivateKeyFormat::openssh ? "converted.key" : "converted.qkf",
         .nameFilters = {},
     };
 }
@@ -260,7 +260,7 @@ KeyFilePanel KeyManagerModel::savePublicKeyPanel() const
         .purpose = KeyFilePanel::Purpose::save,
         .title = "Save public key",
         .proposedName =
-            publicFormat_ == PublicKeyFormat::rfc4716 ? "ssh2_public_key.pub" : "authorized_key.pub",
+            publicFormat_ == kit::PublicKeyFormat::rfc4716 ? "ssh2_public_key.pub" : "authorized_key.pub",
         .nameFilters = {},
     };
 }
@@ -439,7 +439,7 @@ Task<> KeyManagerModel::exportPublicKey(std::filesystem::path destination)
 {
     if (publicKey_.empty() || busy_)
         co_return;
-    const PublicKeyFormat format = publicFormat_;
+    const kit::PublicKeyFormat format = publicFormat_;
     auto save = [executable = executable(), line = publicKey_, format, destination] {
         KeyTool::exportPublicKey(executable, line, format, destination);
         return true;

@@ -8,7 +8,7 @@
  */
 #pragma once
 
-#include "app/keys/key_choices.h"
+#include "kit/keys/key_choices.h"
 #include "app/tasks/task.h"
 
 #include "bytes/secret_bytes.h"
@@ -69,18 +69,18 @@ public:
     // The three secrets, as UTF-8 in wiped buffers.
     std::string_view oldPassphrase() const { return common::asText(oldPassphrase_.view()); }
     void setOldPassphrase(std::string_view passphrase);
-    PrivateKeyFormat format() const { return format_; }
-    void setFormat(PrivateKeyFormat format);
+    kit::PrivateKeyFormat format() const { return format_; }
+    void setFormat(kit::PrivateKeyFormat format);
     // Written only by setCommentOverride.
     const std::optional<std::string> &commentOverride() const { return commentOverride_; }
     bool commentEditorPresented() const { return commentEditorPresented_; }
     void setCommentEditorPresented(bool presented);
     const std::string &fingerprint() const { return fingerprint_; }
     void setFingerprint(std::string fingerprint);
-    KeyAlgorithm algorithm() const { return algorithm_; }
-    void setAlgorithm(KeyAlgorithm algorithm);
-    QKFVersion qkfVersion() const { return qkfVersion_; }
-    void setQkfVersion(QKFVersion version);
+    kit::KeyAlgorithm algorithm() const { return algorithm_; }
+    void setAlgorithm(kit::KeyAlgorithm algorithm);
+    kit::QKFVersion qkfVersion() const { return qkfVersion_; }
+    void setQkfVersion(kit::QKFVersion version);
     const std::string &rsaBitsText() const { return rsaBitsText_; }
     void setRsaBitsText(std::string text);
     bool protect() const { return protect_; }
@@ -93,8 +93,8 @@ public:
     // The one-line authorized_keys text of the last key generated, converted or read.
     const std::string &publicKey() const { return publicKey_; }
     void setPublicKey(std::string key);
-    PublicKeyFormat publicFormat() const { return publicFormat_; }
-    void setPublicFormat(PublicKeyFormat format);
+    kit::PublicKeyFormat publicFormat() const { return publicFormat_; }
+    void setPublicFormat(kit::PublicKeyFormat format);
     const std::string &fileName() const { return fileName_; }
     void setFileName(std::string name);
     const std::optional<std::string> &message() const { return message_; }
@@ -172,19 +172,19 @@ private:
     bool converting_ = false;
     std::optional<std::filesystem::path> source_;
     common::SecretBytes oldPassphrase_;
-    PrivateKeyFormat format_ = PrivateKeyFormat::qkf;
+    kit::PrivateKeyFormat format_ = kit::PrivateKeyFormat::qkf;
     std::optional<std::string> commentOverride_;
     bool commentEditorPresented_ = false;
     std::string fingerprint_;
-    KeyAlgorithm algorithm_ = KeyAlgorithm::ed25519;
-    QKFVersion qkfVersion_ = QKFVersion::current;
+    kit::KeyAlgorithm algorithm_ = kit::KeyAlgorithm::ed25519;
+    kit::QKFVersion qkfVersion_ = kit::QKFVersion::current;
     std::string rsaBitsText_ = "4096";
     bool protect_ = true;
     common::SecretBytes passphrase_;
     common::SecretBytes confirmation_;
     bool busy_ = false;
     std::string publicKey_;
-    PublicKeyFormat publicFormat_ = PublicKeyFormat::authorizedKeys;
+    kit::PublicKeyFormat publicFormat_ = kit::PublicKeyFormat::authorizedKeys;
     std::string fileName_ = noKeySelected;
     std::optional<std::string> message_;
 };

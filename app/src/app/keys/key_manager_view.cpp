@@ -138,13 +138,13 @@ QWidget *KeyManagerView::generateTab()
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(rowSpacing);
     grid->setVerticalSpacing(rowSpacing);
-    controls_.algorithm = picker<KeyAlgorithm>(fields);
+    controls_.algorithm = picker<kit::KeyAlgorithm>(fields);
     controls_.rsaLabel = gridLabel("RSA bits", fields);
     controls_.rsaBits = new QLineEdit(fields);
     controls_.rsaBits->setPlaceholderText(QStringLiteral("4096"));
     controls_.rsaBits->setAccessibleName(tr("RSA key size in bits"));
     controls_.rsaBits->setFixedWidth(rsaFieldWidth);
-    controls_.qkfVersion = picker<QKFVersion>(fields);
+    controls_.qkfVersion = picker<kit::QKFVersion>(fields);
     for (QComboBox *combo : {controls_.algorithm, controls_.qkfVersion})
         combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     grid->addWidget(gridLabel("Algorithm", fields), 0, 0);
@@ -178,7 +178,7 @@ QWidget *KeyManagerView::convertTab()
     QHBoxLayout *formatLayout;
     QWidget *formatRow = toolRow(page, formatLayout);
     auto *formatLabel = new QLabel(tr("Save format"), formatRow);
-    controls_.format = picker<PrivateKeyFormat>(formatRow);
+    controls_.format = picker<kit::PrivateKeyFormat>(formatRow);
     formatLabel->setBuddy(controls_.format);
     formatLayout->addWidget(formatLabel);
     formatLayout->addWidget(controls_.format, 1);
@@ -224,7 +224,7 @@ QWidget *KeyManagerView::publicSection()
     auto *title = new QLabel(tr("Public key for authorized_keys"), titleRow);
     setTextStyle(title, TextStyle::headline);
     auto *formatLabel = new QLabel(tr("Public file format"), titleRow);
-    controls_.publicFormat = picker<PublicKeyFormat>(titleRow);
+    controls_.publicFormat = picker<kit::PublicKeyFormat>(titleRow);
     formatLabel->setBuddy(controls_.publicFormat);
     for (QWidget *widget :
          {static_cast<QWidget *>(formatLabel), static_cast<QWidget *>(controls_.publicFormat)})
@@ -369,7 +369,7 @@ void KeyManagerView::refreshGenerate()
 {
     const Controls &c = controls_;
     showCase(c.algorithm, model_.algorithm());
-    const bool rsa = model_.algorithm() == KeyAlgorithm::rsa;
+    const bool rsa = model_.algorithm() == kit::KeyAlgorithm::rsa;
     c.rsaLabel->setVisible(rsa);
     c.rsaBits->setVisible(rsa);
     showText(c.rsaBits, model_.rsaBitsText());
@@ -377,9 +377,9 @@ void KeyManagerView::refreshGenerate()
     const std::optional<std::string> complaint = model_.rsaValidation();
     setComplaintColour(c.generateHint, complaint.has_value());
     setTextStyle(c.generateHint, complaint ? TextStyle::caption : TextStyle::callout);
-    c.generateHint->setText(complaint                                   ? toolText(*complaint)
-                            : model_.qkfVersion() == QKFVersion::legacy ? tr(legacyHint)
-                                                                        : tr(currentHint));
+    c.generateHint->setText(complaint                                        ? toolText(*complaint)
+                            : model_.qkfVersion() == kit::QKFVersion::legacy ? tr(legacyHint)
+                                                                             : tr(currentHint));
 }
 
 void KeyManagerView::refreshConvert()
@@ -391,8 +391,8 @@ void KeyManagerView::refreshConvert()
                                 : tr("Choose an existing SSH-2 private key"));
     showText(c.oldPassphrase, model_.oldPassphrase());
     showCase(c.format, model_.format());
-    c.convertHelp->setText(model_.format() == PrivateKeyFormat::qkfV2 ? tr(legacyConvertHelp)
-                                                                      : tr(convertHelp));
+    c.convertHelp->setText(model_.format() == kit::PrivateKeyFormat::qkfV2 ? tr(legacyConvertHelp)
+                                                                           : tr(convertHelp));
 }
 
 void KeyManagerView::refreshProtection()

@@ -1,14 +1,14 @@
 /*
  * KeyTool: every key operation, done by our key generator quorlet (found in the helper folder,
  * never on PATH). The runner starts one generator per call through ChildProcess with the secret
- * or public line on standard input, never on the command line; the operations build its command
- * lines and place private keys with one rename out of a private work folder beside the
- * destination. Synchronous and stateless; the SSH Keys model, the agent and the certificate
- * pairing check call it.
+ * or public line on standard input, never on the command line; the operations run it on kit's
+ * command lines (kit/keys/key_generator_arguments.h) and place private keys with one rename out
+ * of a private work folder beside the destination. Synchronous and stateless; the SSH Keys
+ * model, the agent and the certificate pairing check call it.
  */
 #pragma once
 
-#include "app/keys/key_choices.h"
+#include "kit/keys/key_choices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -77,20 +77,21 @@ public:
 
     // A new key at `destination` (an empty passphrase leaves it unprotected); the size is read
     // for RSA only. Returns its public key line.
-    static std::string generate(const std::filesystem::path &executable, KeyAlgorithm algorithm,
+    static std::string generate(const std::filesystem::path &executable, kit::KeyAlgorithm algorithm,
                                 std::string_view passphrase, const std::filesystem::path &destination,
-                                const std::optional<std::string> &comment, QKFVersion version, int rsaBits);
+                                const std::optional<std::string> &comment, kit::QKFVersion version,
+                                int rsaBits);
     // The key of `source` written to `destination` (which may be `source`) in `format` under the
     // new passphrase, with the new comment when one is given. Returns its public key line.
     static std::string convert(const std::filesystem::path &executable, const std::filesystem::path &source,
                                std::string_view oldPassphrase, std::string_view newPassphrase,
-                               PrivateKeyFormat format, const std::filesystem::path &destination,
+                               kit::PrivateKeyFormat format, const std::filesystem::path &destination,
                                const std::optional<std::string> &comment);
 
     // A public-key line written through the generator in `format`, or as it stands, with one line
     // feed, atomically and with the default mode of new files.
     static void exportPublicKey(const std::filesystem::path &executable, std::string_view publicKey,
-                                PublicKeyFormat format, const std::filesystem::path &destination);
+                                kit::PublicKeyFormat format, const std::filesystem::path &destination);
     static void savePublicKey(std::string_view text, const std::filesystem::path &destination);
 
 private:
@@ -100,7 +101,6 @@ private:
     static std::string runPublic(const std::filesystem::path &executable,
                                  const std::vector<std::string> &arguments, std::string_view publicKey);
     static void checkSecretLine(std::string_view secret);
-    static std::vector<std::string> commentArguments(const std::optional<std::string> &comment);
 };
 
 // The path as the generator gets it: a relative one resolved against the working directory, so

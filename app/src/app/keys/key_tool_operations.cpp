@@ -1,16 +1,18 @@
 /*
- * KeyTool's operations (key_tool.h): the key-file and comment checks, the generator's command
- * lines for reading, generating, converting and exporting keys, and the writes of public-key
- * files. Every input is checked before a child or a work folder exists; a private key reaches its
- * destination only by the final rename out of a KeyWorkFolder.
+ * KeyTool's operations (key_tool.h): the key-file and comment checks, the runs of the generator
+ * for reading, generating, converting and exporting keys on kit's command lines
+ * (kit/keys/key_generator_arguments.h), and the writes of public-key files. Every input is
+ * checked before a child or a work folder exists; a private key reaches its destination only by
+ * the final rename out of a KeyWorkFolder.
  */
 #include "app/keys/key_tool.h"
 
 #include "app/keys/key_work_folder.h"
 
+#include "kit/base/profile_error.h"
 #include "kit/files/posix_file.h"
 #include "kit/files/private_session_file.h"
-#include "kit/base/profile_error.h"
+#include "kit/keys/key_generator_arguments.h"
 #include "kit/text/unicode_text.h"
 
 #include <cerrno>
@@ -22,16 +24,7 @@ namespace app {
 namespace {
 
 using Arguments = std::vector<std::string>;
-
-void append(Arguments &arguments, GeneratorArguments more)
-{
-    arguments.insert(arguments.end(), more.begin(), more.end());
-}
-
-void append(Arguments &arguments, const Arguments &more)
-{
-    arguments.insert(arguments.end(), more.begin(), more.end());
-}
+using Lines = kit::KeyGeneratorArguments;
 
 bool isLineBreak(char32_t c)
 {
@@ -67,17 +60,12 @@ void moveIntoPlace(const std::string &finished, const std::string &destination, 
         throw kit::ProfileError(sentence);
 }
 
-Arguments typeArguments(KeyAlgorithm algorithm, int rsaBits)
+void checkRsaBits(kit::KeyAlgorithm algorithm, int rsaBits)
 {
-    if (algorithm != KeyAlgorithm::rsa) {
-        Arguments arguments;
-        append(arguments, kit::rowOf(algorithm).arguments);
-        return arguments;
-    }
-    if (rsaBits < KeyTool::rsaMinimumBits || rsaBits > KeyTool::rsaMaximumBits ||
-        rsaBits % KeyTool::rsaBitsStep != 0)
+    if (algorithm == kit::KeyAlgorithm::rsa &&
+        (rsaBits < KeyTool::rsaMinimumBits || rsaBits > KeyTool::rsaMaximumBits ||
+         rsaBits % KeyTool::rsaBitsStep != 0))
         throw kit::ProfileError(KeyTool::rsaBitsSentence);
-    return {"-t", "rsa", "-b", std::to_string(rsaBits)};
 }
 
 void writePublicFile(std::string text, const std::filesystem::path &destination)
@@ -105,47 +93,38 @@ void KeyTool::validateComment(const std::optional<std::string> &comment)
         throw kit::ProfileError(commentSentence);
 }
 
-std::vector<std::string> KeyTool::commentArguments(const std::optional<std::string> &comment)
-{
-    validateComment(comment);
-    if (!comment)
-        return {};
-    return {"-C", *comment};
-}
-
 std::string KeyTool::publicKey(const std::filesystem::path &executable, const std::filesystem::path &source)
 {
     validateSource(source);
-    return withoutLineBreaks(run(executable, {generatorPath(source), "-L"}, ""));
+    return withoutLineBreaks(run(executable, Lines::publicLine(generatorPath(source)), ""));
 }
 
 std::string KeyTool::fingerprint(const std::filesystem::path &executable, const std::filesystem::path &source)
 {
     validateSource(source);
-    const std::string output = run(executable, {generatorPath(source), "-l", "-E", "sha256"}, "");
+    const std::string output = run(executable, Lines::fingerprint(generatorPath(source)), "");
     return std::string(kit::text::trimWhitespaceAndNewlines(output));
 }
 
 std::string KeyTool::publicFingerprint(const std::filesystem::path &executable, std::string_view publicKey)
 {
-    const std::string output = runPublic(executable, {"/dev/stdin", "-l", "-E", "sha256"}, publicKey);
+    const std::string output =
+        runPublic(executable, Lines::fingerprint(std::string(Lines::standardInput)), publicKey);
     return std::string(kit::text::trimWhitespaceAndNewlines(output));
 }
 
-std::string KeyTool::generate(const std::filesystem::path &executable, KeyAlgorithm algorithm,
+std::string KeyTool::generate(const std::filesystem::path &executable, kit::KeyAlgorithm algorithm,
                               std::string_view passphrase, const std::filesystem::path &destination,
-                              const std::optional<std::string> &comment, QKFVersion version, int rsaBits)
+                              const std::optional<std::string> &comment, kit::QKFVersion version, int rsaBits)
 {
-    const Arguments commentPart = commentArguments(comment);
-    Arguments arguments = typeArguments(algorithm, rsaBits);
+    validateComment(comment);
+    checkRsaBits(algorithm, rsaBits);
     checkSecretLine(passphrase); // refused before the work folder exists
     const std::string target = generatorPath(destination);
     const KeyWorkFolder folder(target);
     const std::string generated = folder.file("generated.qkf");
-    append(arguments, commentPart);
-    append(arguments, kit::rowOf(version).arguments);
-    append(arguments, Arguments{"-o", generated, "--new-passphrase", "/dev/stdin"});
-    writingPass(executable, arguments, passphrase, generated);
+    writingPass(executable, Lines::generate(algorithm, rsaBits, comment, version, generated), passphrase,
+                generated);
     std::string line = publicKey(executable, generated);
     moveIntoPlace(generated, target, generatedRenameSentence);
     return line;
@@ -153,11 +132,11 @@ std::string KeyTool::generate(const std::filesystem::path &executable, KeyAlgori
 
 std::string KeyTool::convert(const std::filesystem::path &executable, const std::filesystem::path &source,
                              std::string_view oldPassphrase, std::string_view newPassphrase,
-                             PrivateKeyFormat format, const std::filesystem::path &destination,
+                             kit::PrivateKeyFormat format, const std::filesystem::path &destination,
                              const std::optional<std::string> &comment)
 {
     validateSource(source);
-    const Arguments commentPart = commentArguments(comment);
+    validateComment(comment);
     checkSecretLine(oldPassphrase);
     checkSecretLine(newPassphrase);
     const std::string target = generatorPath(destination);
@@ -165,24 +144,9 @@ std::string KeyTool::convert(const std::filesystem::path &executable, const std:
     const std::string decrypted = folder.file("decrypted.qkf");
     const std::string converted = folder.file("converted.key");
 
-    Arguments first = {generatorPath(source), "-P", "--old-passphrase", "/dev/stdin", "--new-passphrase",
-                       "/dev/null",           "-O", "private",          "-o",         decrypted};
-    append(first, commentPart);
-    writingPass(executable, first, oldPassphrase, decrypted);
-
-    const auto &output = kit::rowOf(format);
-    Arguments second = {decrypted,
-                        "-P",
-                        "--old-passphrase",
-                        "/dev/null",
-                        "--new-passphrase",
-                        "/dev/stdin",
-                        "-O",
-                        std::string(output.outputType),
-                        "-o",
-                        converted};
-    append(second, output.trailing);
-    writingPass(executable, second, newPassphrase, converted);
+    writingPass(executable, Lines::decrypt(generatorPath(source), comment, decrypted), oldPassphrase,
+                decrypted);
+    writingPass(executable, Lines::encrypt(decrypted, format, converted), newPassphrase, converted);
 
     std::string line = publicKey(executable, decrypted);
     moveIntoPlace(converted, target, convertedRenameSentence);
@@ -190,10 +154,9 @@ std::string KeyTool::convert(const std::filesystem::path &executable, const std:
 }
 
 void KeyTool::exportPublicKey(const std::filesystem::path &executable, std::string_view publicKey,
-                              PublicKeyFormat format, const std::filesystem::path &destination)
+                              kit::PublicKeyFormat format, const std::filesystem::path &destination)
 {
-    const std::string output =
-        runPublic(executable, {"/dev/stdin", "-O", std::string(kit::rowOf(format).outputType)}, publicKey);
+    const std::string output = runPublic(executable, Lines::exportPublic(format), publicKey);
     writePublicFile(withoutLineBreaks(output), destination);
 }
 

@@ -76,6 +76,8 @@ struct ConnectionOptions {
     // Every field whatever the protocol, in a fixed order; the first failure throws ProfileError.
     void validate() const;
 
+    // Every transport field as it stands, whatever the protocol; never fails.
+    TransportOverrides transportFields() const;
     // The fields that the helper of `kind` uses, the rest absent; never fails.
     TransportOverrides transportOverrides(ConnectionKind kind) const;
 

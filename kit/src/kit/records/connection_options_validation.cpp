@@ -79,15 +79,8 @@ void ConnectionOptions::validate() const
     if (proxy)
         proxy->validate();
     checkForwardings(forwardings);
-    TransportOverrides transport;
-    transport.compression = compression;
-    transport.tcpNoDelay = tcpNoDelay;
-    transport.tcpKeepalives = tcpKeepalives;
-    transport.keepaliveSeconds = keepaliveSeconds;
-    transport.terminalType = terminalType;
-    transport.rloginLocalUsername = rloginLocalUsername;
-    transport.rloginTerminalSpeed = rloginTerminalSpeed;
-    transport.validate();
+    // Every transport field's own check, after those above (which it repeats, and which passed).
+    transportFields().validate();
 }
 
 } // namespace kit

@@ -1,7 +1,8 @@
 /*
- * ConnectionOptions::transportOverrides(for:) (connection_options.h): each protocol's helper
- * receives only the settings it has. Serial receives nothing; SSH alone gets the ssh fields,
- * compression and whether its forwarded local ports accept other hosts.
+ * ConnectionOptions::transportFields and transportOverrides(for:) (connection_options.h), from one
+ * list of the transport fields: each protocol's helper receives only the settings it has. Serial
+ * receives nothing; SSH alone gets the ssh fields, compression and whether its forwarded local
+ * ports accept other hosts.
  */
 #include "kit/records/connection_options.h"
 
@@ -10,6 +11,36 @@
 namespace kit {
 
 namespace {
+
+using K = ConnectionKind;
+using Kinds = std::initializer_list<ConnectionKind>;
+
+// Each transport field once, with the protocols whose helper receives it.
+template <typename Visit>
+void forEachTransportField(Visit visit)
+{
+    const Kinds ssh{K::ssh};
+    const Kinds tcp{K::ssh, K::raw, K::telnet, K::rlogin};
+    using O = ConnectionOptions;
+    using T = TransportOverrides;
+    visit(&O::ssh2DES, &T::ssh2DES, ssh);
+    visit(&O::sshPreferKnownHostKeys, &T::sshPreferKnownHostKeys, ssh);
+    visit(&O::sshCipherOrder, &T::sshCipherOrder, ssh);
+    visit(&O::sshHostKeyOrder, &T::sshHostKeyOrder, ssh);
+    visit(&O::sshKexOrder, &T::sshKexOrder, ssh);
+    visit(&O::sshRekeyMinutes, &T::sshRekeyMinutes, ssh);
+    visit(&O::sshRekeyData, &T::sshRekeyData, ssh);
+    visit(&O::compression, &T::compression, ssh);
+    visit(&O::tcpNoDelay, &T::tcpNoDelay, tcp);
+    visit(&O::tcpKeepalives, &T::tcpKeepalives, tcp);
+    visit(&O::proxy, &T::proxy, tcp);
+    visit(&O::keepaliveSeconds, &T::keepaliveSeconds, Kinds{K::ssh, K::telnet});
+    visit(&O::terminalType, &T::terminalType, Kinds{K::ssh, K::telnet, K::rlogin});
+    visit(&O::rloginLocalUsername, &T::rloginLocalUsername, Kinds{K::rlogin});
+    visit(&O::rloginTerminalSpeed, &T::rloginTerminalSpeed, Kinds{K::rlogin});
+    visit(&O::telnetPassive, &T::telnetPassive, Kinds{K::telnet});
+    visit(&O::telnetRFCEnvironment, &T::telnetRFCEnvironment, Kinds{K::telnet});
+}
 
 // Absent without local or dynamic rules; otherwise whether one of them binds to all interfaces.
 std::optional<bool> localPortAcceptAll(const std::vector<PortForwarding> &rules)
@@ -23,46 +54,22 @@ std::optional<bool> localPortAcceptAll(const std::vector<PortForwarding> &rules)
 
 } // namespace
 
+TransportOverrides ConnectionOptions::transportFields() const
+{
+    TransportOverrides t;
+    forEachTransportField([&](auto from, auto to, const Kinds &) { t.*to = this->*from; });
+    return t;
+}
+
 TransportOverrides ConnectionOptions::transportOverrides(ConnectionKind kind) const
 {
-    using K = ConnectionKind;
-    auto any = [kind](std::initializer_list<K> kinds) {
-        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-    };
-    bool ssh = kind == K::ssh;
-    bool tcp = any({K::ssh, K::raw, K::telnet, K::rlogin});
-    bool telnet = kind == K::telnet;
-    bool rlogin = kind == K::rlogin;
-
     TransportOverrides t;
-    if (ssh) {
-        t.ssh2DES = ssh2DES;
-        t.sshPreferKnownHostKeys = sshPreferKnownHostKeys;
-        t.sshCipherOrder = sshCipherOrder;
-        t.sshHostKeyOrder = sshHostKeyOrder;
-        t.sshKexOrder = sshKexOrder;
-        t.sshRekeyMinutes = sshRekeyMinutes;
-        t.sshRekeyData = sshRekeyData;
-        t.compression = compression;
+    forEachTransportField([&](auto from, auto to, const Kinds &kinds) {
+        if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+            t.*to = this->*from;
+    });
+    if (kind == K::ssh)
         t.localPortAcceptAll = localPortAcceptAll(forwardings);
-    }
-    if (tcp) {
-        t.tcpNoDelay = tcpNoDelay;
-        t.tcpKeepalives = tcpKeepalives;
-        t.proxy = proxy;
-    }
-    if (any({K::ssh, K::telnet}))
-        t.keepaliveSeconds = keepaliveSeconds;
-    if (any({K::ssh, K::telnet, K::rlogin}))
-        t.terminalType = terminalType;
-    if (rlogin) {
-        t.rloginLocalUsername = rloginLocalUsername;
-        t.rloginTerminalSpeed = rloginTerminalSpeed;
-    }
-    if (telnet) {
-        t.telnetPassive = telnetPassive;
-        t.telnetRFCEnvironment = telnetRFCEnvironment;
-    }
     return t;
 }
 

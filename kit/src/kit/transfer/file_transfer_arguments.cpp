@@ -1,6 +1,6 @@
 /*
  * The copy helper's argument list (file_transfer_request.h), built from the validated profile:
- * its own switches, the login switches it shares with the SFTP console
+ * the resume file's switch, its own switches, the login switches it shares with the SFTP console
  * (ConnectionProfile::sftpLoginArguments), then the sources and the destination. This list is
  * the contract the copy helper parses.
  */
@@ -38,7 +38,8 @@ void append(Arguments &out, const Arguments &more) { out.insert(out.end(), more.
 
 } // namespace
 
-Arguments FileTransferRequest::arguments(const std::optional<std::string> &localPath) const
+Arguments FileTransferRequest::arguments(const std::optional<std::string> &localPath,
+                                         const std::optional<ResumeFile> &resumeFile) const
 {
     const ConnectionProfile p = checkedProfile();
     if (downloadConflictPolicy && !localPath)
@@ -46,7 +47,11 @@ Arguments FileTransferRequest::arguments(const std::optional<std::string> &local
     if (localPath && isBatch())
         throw ProfileError("Batch uploads cannot substitute a single local path.");
 
-    Arguments out{"-sftp", "-P", std::to_string(p.port)};
+    Arguments out;
+    if (resumeFile)
+        append(out,
+               {std::string(resumeFile->continues ? resumeOption : keepPartialOption), resumeFile->path});
+    append(out, {"-sftp", "-P", std::to_string(p.port)});
     if (recursive)
         out.emplace_back("-r");
     if (preserveFileTimes)

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit {
@@ -67,10 +68,20 @@ struct FileTransferRequest {
     // non-empty piece, which must not be "." or "..". Throws ProfileError.
     static std::string downloadName(const std::string &remotePath);
 
-    // The copy helper's arguments after its program name, from the validated profile. `localPath`
-    // stands in for the local side of a single transfer or a batch download (the private stage).
-    // Throws ProfileError.
-    std::vector<std::string> arguments(const std::optional<std::string> &localPath) const;
+    // The file a transfer that keeps its partial result records its progress in: one to write
+    // afresh, or one an earlier run left, which the copy continues from.
+    struct ResumeFile {
+        std::string path;
+        bool continues = false;
+    };
+    static constexpr std::string_view resumeOption = "-kestrune-sftp-resume";
+    static constexpr std::string_view keepPartialOption = "-kestrune-sftp-keep-partial";
+
+    // The copy helper's arguments after its program name, from the validated profile: the resume
+    // file's switch first when there is one. `localPath` stands in for the local side of a single
+    // transfer or a batch download (the private stage). Throws ProfileError.
+    std::vector<std::string> arguments(const std::optional<std::string> &localPath,
+                                       const std::optional<ResumeFile> &resumeFile = std::nullopt) const;
 
     friend bool operator==(const FileTransferRequest &, const FileTransferRequest &) = default;
 

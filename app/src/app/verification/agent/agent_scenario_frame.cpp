@@ -79,8 +79,8 @@ Task<> generateDisposableKey(const ManagedAgent &agent, std::filesystem::path de
     Task<std::string> generated =
         onWorkerThread([quorlet = agent.quorlet(), destination = std::move(destination),
                         passphrase = std::string(passphrase)] {
-            return KeyTool::generate(quorlet, KeyAlgorithm::ed25519, passphrase, destination, std::nullopt,
-                                     QKFVersion::current, unusedRsaBits);
+            return KeyTool::generate(quorlet, kit::KeyAlgorithm::ed25519, passphrase, destination,
+                                     std::nullopt, kit::QKFVersion::current, unusedRsaBits);
         });
     co_await generated;
 }

@@ -1,6 +1,6 @@
 /*
  * Shared helpers of the tests that build helper command lines from profiles: a profile with
- * changed connection options, and a well-formed host-key pin.
+ * changed connection options, a forwarding rule, and a well-formed host-key pin.
  */
 #pragma once
 
@@ -21,6 +21,19 @@ kit::ConnectionProfile withOptions(kit::ConnectionProfile p, Change change)
     change(c);
     p.connection = c;
     return p;
+}
+
+inline kit::PortForwarding forwardingRule(kit::ForwardingKind kind, kit::ForwardingBind bind,
+                                          std::int64_t source = 8080, std::string host = "localhost",
+                                          std::int64_t destination = 80)
+{
+    kit::PortForwarding f;
+    f.kind = kind;
+    f.bind = bind;
+    f.sourcePort = source;
+    f.destinationHost = std::move(host);
+    f.destinationPort = destination;
+    return f;
 }
 
 // "SHA256:" and 43 unpadded Base64 characters of a digest filled with `fill`.

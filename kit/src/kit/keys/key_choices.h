@@ -1,8 +1,8 @@
 /*
- * The choices of the SSH Keys window as tabled enumerations: the key type to generate, the file
- * version of a generated key, the output format of a conversion and the format of an exported
- * public key. Each row holds the label (the raw value) and the key generator's arguments for it,
- * which KeyTool (key_tool.h) puts on its command lines.
+ * The key choices of the SSH Keys window and the agent as tabled enumerations: the key type to
+ * generate, the file version of a generated key, the output format of a conversion and the format
+ * of an exported public key. Each row holds the label (the raw value) and the key generator's
+ * arguments for it, which KeyGeneratorArguments (key_generator_arguments.h) puts on its lines.
  */
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-namespace app {
+namespace kit {
 
 using GeneratorArguments = std::span<const std::string_view>;
 
@@ -58,42 +58,42 @@ struct PublicKeyFormatRow {
     std::string_view outputType;
 };
 
-} // namespace app
-
 template <>
-struct kit::EnumTable<app::KeyAlgorithm> {
-    using A = app::KeyAlgorithm;
-    static constexpr std::array<app::KeyAlgorithmRow, 5> rows{{
-        {A::ed25519, "Ed25519", app::key_arguments::ed25519, "ed25519"},
+struct EnumTable<KeyAlgorithm> {
+    using A = KeyAlgorithm;
+    static constexpr std::array<KeyAlgorithmRow, 5> rows{{
+        {A::ed25519, "Ed25519", key_arguments::ed25519, "ed25519"},
         {A::rsa, "RSA", {}, "rsa"},
-        {A::ecdsa, "ECDSA (NIST P-256)", app::key_arguments::ecdsa256, "ecdsa"},
-        {A::ecdsa384, "ECDSA (NIST P-384)", app::key_arguments::ecdsa384, "ecdsa384"},
-        {A::ecdsa521, "ECDSA (NIST P-521)", app::key_arguments::ecdsa521, "ecdsa521"},
+        {A::ecdsa, "ECDSA (NIST P-256)", key_arguments::ecdsa256, "ecdsa"},
+        {A::ecdsa384, "ECDSA (NIST P-384)", key_arguments::ecdsa384, "ecdsa384"},
+        {A::ecdsa521, "ECDSA (NIST P-521)", key_arguments::ecdsa521, "ecdsa521"},
     }};
 };
 
 template <>
-struct kit::EnumTable<app::QKFVersion> {
-    static constexpr std::array<app::QKFVersionRow, 2> rows{{
-        {app::QKFVersion::current, "QKF 3 (default)", {}},
-        {app::QKFVersion::legacy, "QKF 2 (legacy)", app::key_arguments::version2},
+struct EnumTable<QKFVersion> {
+    static constexpr std::array<QKFVersionRow, 2> rows{{
+        {QKFVersion::current, "QKF 3 (default)", {}},
+        {QKFVersion::legacy, "QKF 2 (legacy)", key_arguments::version2},
     }};
 };
 
 template <>
-struct kit::EnumTable<app::PrivateKeyFormat> {
-    using F = app::PrivateKeyFormat;
-    static constexpr std::array<app::PrivateKeyFormatRow, 3> rows{{
+struct EnumTable<PrivateKeyFormat> {
+    using F = PrivateKeyFormat;
+    static constexpr std::array<PrivateKeyFormatRow, 3> rows{{
         {F::qkf, "Morva QKF 3 (default)", "private", {}},
-        {F::qkfV2, "Morva QKF 2 (legacy)", "private", app::key_arguments::version2},
+        {F::qkfV2, "Morva QKF 2 (legacy)", "private", key_arguments::version2},
         {F::openssh, "OpenSSH (modern)", "private-openssh-new", {}},
     }};
 };
 
 template <>
-struct kit::EnumTable<app::PublicKeyFormat> {
-    static constexpr std::array<app::PublicKeyFormatRow, 2> rows{{
-        {app::PublicKeyFormat::authorizedKeys, "OpenSSH", "public-openssh"},
-        {app::PublicKeyFormat::rfc4716, "RFC 4716", "public"},
+struct EnumTable<PublicKeyFormat> {
+    static constexpr std::array<PublicKeyFormatRow, 2> rows{{
+        {PublicKeyFormat::authorizedKeys, "OpenSSH", "public-openssh"},
+        {PublicKeyFormat::rfc4716, "RFC 4716", "public"},
     }};
 };
+
+} // namespace kit
