@@ -1,8 +1,9 @@
 /*
  * The authentication sheet checks in the check-group harness against their real fake helpers:
- * all fifteen hold, in order, leaving five windows with no session running; and with Escape
- * taken away from the sheets, exactly the Escape check fails and the group goes on to pass the
- * rest.
+ * all fifteen hold, in order, leaving five windows with no session running; and under a fault
+ * exactly its own checks fail while the group goes on to pass the rest: Escape taken away from
+ * the sheets fails the Escape check, and fields that still hold text as their sheet goes fail the
+ * two clearing checks, though the sheet takes the fields with it.
  */
 #include "app/verification/core/suite_entries.h"
 
@@ -16,8 +17,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,29 @@ protected:
     }
 };
 
+// Fills every field of a sheet as the sheet is deleted, as a sheet that went without emptying
+// its fields would leave them.
+class FieldsLeftFilled : public QObject {
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (event->type() == QEvent::DeferredDelete)
+            if (auto *sheet = qobject_cast<app::PromptSheet *>(target))
+                for (QLineEdit *field : sheet->findChildren<QLineEdit *>())
+                    field->setText(QStringLiteral("left behind"));
+        return false;
+    }
+};
+
+std::vector<std::string> allChecksBut(const std::vector<std::string> &failing)
+{
+    std::vector<std::string> others;
+    std::copy_if(allChecks.begin(), allChecks.end(), std::back_inserter(others), [&](const std::string &c) {
+        return std::find(failing.begin(), failing.end(), c) == failing.end();
+    });
+    return others;
+}
+
 TEST(AuthenticationChecks, AllFifteenHoldAndLeaveFiveWindowsWithNothingRunning)
 {
     std::size_t windows = 0;
@@ -72,22 +98,37 @@ TEST(AuthenticationChecks, AllFifteenHoldAndLeaveFiveWindowsWithNothingRunning)
     EXPECT_EQ(running, 0u);
 }
 
-TEST(AuthenticationChecks, AnEscapeThatNeverArrivesFailsItsOwnCheckAndTheRestStillPass)
+// Under each fault, exactly its own checks fail and the group goes on to pass the rest.
+TEST(AuthenticationChecks, AFaultFailsOnlyItsOwnChecksAndTheRestStillPass)
 {
     app_test::ensureApplication();
-    EscapeEater eater;
-    qApp->installEventFilter(&eater);
-    const app_test::CheckGroupReport report =
-        app_test::runCheckGroup(app::verification::authenticationChecks);
-    qApp->removeEventFilter(&eater);
+    EscapeEater escapeEater;
+    FieldsLeftFilled fieldsLeftFilled;
+    const struct {
+        const char *name;
+        QObject *filter;
+        std::vector<std::string> failing;
+    } cases[] = {
+        {"an Escape that never arrives",
+         &escapeEater,
+         {"Escape cancels a focused secure authentication field"}},
+        {"fields still filled as their sheet goes",
+         &fieldsLeftFilled,
+         {"authentication fields and editor clear after submission without response text in terminal or "
+          "Event Log",
+          "disconnect clears and dismisses pending authentication fields"}},
+    };
+    for (const auto &c : cases) {
+        qApp->installEventFilter(c.filter);
+        const app_test::CheckGroupReport report =
+            app_test::runCheckGroup(app::verification::authenticationChecks);
+        qApp->removeEventFilter(c.filter);
 
-    const std::string escapeCheck = "Escape cancels a focused secure authentication field";
-    EXPECT_EQ(report.failures, std::vector<std::string>{escapeCheck});
-    std::vector<std::string> others = allChecks;
-    others.erase(std::find(others.begin(), others.end(), escapeCheck));
-    EXPECT_EQ(report.passes, others);
-    EXPECT_FALSE(report.thrown);
-    EXPECT_TRUE(report.finished);
+        EXPECT_EQ(report.failures, c.failing) << c.name;
+        EXPECT_EQ(report.passes, allChecksBut(c.failing)) << c.name;
+        EXPECT_FALSE(report.thrown) << c.name;
+        EXPECT_TRUE(report.finished) << c.name;
+    }
 }
 
 } // namespace

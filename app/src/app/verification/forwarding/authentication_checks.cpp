@@ -1,8 +1,9 @@
 /*
  * The authentication sheet checks (declared in core/suite_entries.h): four fake helpers, each
  * raising one sheet, answered by keys, clicks and stops as a user answers it, with what each
- * helper printed read back from its terminal. Fields are held by QPointer: a field deleted with
- * its sheet counts as emptied, and a step that needs the second field skips without it.
+ * helper printed read back from its terminal. Fields are held by QPointer and their text is
+ * followed while they live: a field deleted with its sheet counts as emptied only when its last
+ * text was empty, and a step that needs the second field skips without it.
  */
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,12 +72,28 @@ QPointer<QLineEdit> secondField(const Fields &fields) { return fields.size() >= 
 
 bool isSecure(const QPointer<QLineEdit> &field) { return field && field->echoMode() == QLineEdit::Password; }
 
-// Every field is empty or already gone with its sheet.
-bool emptied(const Fields &fields)
-{
-    return std::all_of(fields.begin(), fields.end(),
-                       [](const QPointer<QLineEdit> &field) { return !field || field->text().isEmpty(); });
-}
+// Whether each field's last text was empty, followed from now on, so that a field the sheet took
+// with it when it went still tells whether it was emptied before.
+class FieldEmptiness {
+public:
+    explicit FieldEmptiness(const Fields &fields) : empty_(std::make_shared<std::vector<bool>>())
+    {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            empty_->push_back(!fields[i] || fields[i]->text().isEmpty());
+            if (fields[i])
+                QObject::connect(fields[i], &QLineEdit::textChanged, fields[i],
+                                 [empty = empty_, i](const QString &text) { (*empty)[i] = text.isEmpty(); });
+        }
+    }
+
+    bool all() const
+    {
+        return std::all_of(empty_->begin(), empty_->end(), [](bool empty) { return empty; });
+    }
+
+private:
+    std::shared_ptr<std::vector<bool>> empty_;
+};
 
 std::string informative(const QPointer<PromptSheet> &sheet)
 {
@@ -174,6 +192,7 @@ Task<> serverChallengeSubmittedWithReturn(AppModel &model, const Check &check)
     Task<RaisedSheet> raising = raiseSheet(model, true, "Missing authentication alert");
     const auto [fixture, sheet] = co_await raising;
     const Fields fields = fieldsOf(fixture.controller);
+    const FieldEmptiness emptied(fields);
 
     Task<bool> focusing = waitBounded(
         focusWait, [fields] { return !fields.empty() && fields.front() && fields.front()->hasFocus(); });
@@ -201,8 +220,8 @@ Task<> serverChallengeSubmittedWithReturn(AppModel &model, const Check &check)
         typeText(*sheet, fixturePassword);
     if (!fields.empty() && fields.front())
         fields.front()->setText(QString::fromUtf8(accountValue.data(), qsizetype(accountValue.size())));
-    const QPointer<QLineEdit> editor = secret && secret->hasFocus() ? secret : nullptr;
-    const bool editorPresent = editor;
+    // The secure field edits its own text, so the editor's emptiness is the second field's.
+    const bool editorPresent = secret && secret->hasFocus();
     pressKey(sheet, keyCode::returnKey);
     Task<> reaping = waitEnded(fixture.session);
     co_await reaping;
@@ -214,9 +233,8 @@ Task<> serverChallengeSubmittedWithReturn(AppModel &model, const Check &check)
           "Return submits the exact typed native authentication response and reaps the helper");
     const std::string log = fixture.session ? fixture.session->eventLog().text() : std::string();
     check(
-        emptied(fields) && editorPresent && (!editor || editor->text().isEmpty()) &&
-            fieldsOf(fixture.controller).empty() && !contains(log, fixturePassword) &&
-            !printed(fixture.session, fixturePassword),
+        emptied.all() && editorPresent && fieldsOf(fixture.controller).empty() &&
+            !contains(log, fixturePassword) && !printed(fixture.session, fixturePassword),
         "authentication fields and editor clear after submission without response text in terminal or Event "
         "Log");
 }
@@ -246,7 +264,7 @@ Task<> oversizedInputCorrectedThenDisconnected(AppModel &model, const Check &che
 {
     Task<ScriptFixture> starting = authenticationFixture(model, true, false);
     const ScriptFixture fixture = co_await starting;
-    const Fields fields = fieldsOf(fixture.controller);
+    const FieldEmptiness emptied(fieldsOf(fixture.controller));
     const QPointer<QLineEdit> secret = insertOversizedSecret(fixture.controller);
     clickContinue(alertOf(fixture.controller));
     Task<> pausing = pause(clickPause);
@@ -264,7 +282,7 @@ Task<> oversizedInputCorrectedThenDisconnected(AppModel &model, const Check &che
 
     Task<> reaping = stopAndWaitForEnd(fixture.session, reapWait);
     co_await reaping;
-    check(emptied(fields) && !alertOf(fixture.controller) && ended(fixture.session),
+    check(emptied.all() && !alertOf(fixture.controller) && ended(fixture.session),
           "disconnect clears and dismisses pending authentication fields");
 }
 
