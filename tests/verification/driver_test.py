@@ -227,6 +227,9 @@ class JudgingTest(unittest.TestCase):
                 out.write(data)
         self.assertEqual(judging.snapshot_faults(folder),
                          ["fake.png is not a PNG", "sub/bare.png has no bare-layout.json"])
+        # A plain render needs no sidecar, but still a signature.
+        self.assertEqual(judging.snapshot_faults(folder, ("sub/bare.png", "fake.png")),
+                         ["fake.png is not a PNG"])
         reasons = judging.verdict(0, f"SNAPSHOT done {folder}\n".encode(), SNAPSHOT_DONE, folder,
                                   check_snapshots=True)
         self.assertEqual(len(reasons), 2, reasons)

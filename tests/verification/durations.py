@@ -15,6 +15,8 @@ DURATIONS = {
     "settings-gallery": 42.8,
     "composition-rendering": 1.4,
     "control-event": 3.2,
+    "serial-binding": 4.5,
+    "serial-binding-remaining": 4.5,
     "windows-rekey-review": 2.5,
     "windows-ssh2-des-review": 11.1,
     "windows-prefer-known-review": 11.2,

@@ -1,6 +1,6 @@
 """Judging one launch: it passes on exit status 0 (for a launch its companion ends, on the
 companion's SIGKILL) with the suite's expected last line, and for a snapshot suite every PNG it
-wrote has its layout sidecar and a PNG signature. Lines are never
+wrote has a PNG signature and, unless the row names it a plain render, its layout sidecar. Lines are never
 counted or searched: a result line may carry child text that imitates "PASS" or "SELFTEST PASS".
 A row that fixes its number of PNGs gets exactly that many.
 """
@@ -18,8 +18,9 @@ def last_line(output: bytes) -> str:
     return lines[-1]
 
 
-def snapshot_faults(folder: str) -> list:
-    """What is wrong with the captures in `folder`: a PNG without its sidecar or signature."""
+def snapshot_faults(folder: str, plain_renders: tuple = ()) -> list:
+    """What is wrong with the captures in `folder`: a PNG without its signature, or without its
+    sidecar unless its path under `folder` is one of `plain_renders`."""
     faults = []
     if not os.path.isdir(folder):
         return faults
@@ -29,7 +30,8 @@ def snapshot_faults(folder: str) -> list:
                 continue
             path = os.path.join(top, name)
             relative = os.path.relpath(path, folder)
-            if not os.path.isfile(path[:-len(".png")] + SIDECAR_SUFFIX):
+            sidecar = path[:-len(".png")] + SIDECAR_SUFFIX
+            if relative not in plain_renders and not os.path.isfile(sidecar):
                 faults.append(f"{relative} has no {name[:-len('.png')]}{SIDECAR_SUFFIX}")
             with open(path, "rb") as image:
                 if image.read(len(PNG_SIGNATURE)) != PNG_SIGNATURE:
@@ -62,7 +64,7 @@ def end_fault(status: Optional[int], ended_by_companion: bool, killed_by_compani
 def verdict(status: Optional[int], output: bytes, expected, snapshot: str,
             check_snapshots: bool, timed_out: bool = False, limit: float = 0,
             images: Optional[int] = None, ended_by_companion: bool = False,
-            killed_by_companion: bool = False) -> list:
+            killed_by_companion: bool = False, plain_renders: tuple = ()) -> list:
     """Why the launch failed; empty when it passed. `status` is None when a signal ended it;
     `killed_by_companion` says the companion sent the SIGKILL that ended it."""
     if timed_out:
@@ -75,6 +77,6 @@ def verdict(status: Optional[int], output: bytes, expected, snapshot: str,
     if not expected.matches(line, snapshot):
         reasons.append(f'the last line is "{line}", not {expected.describe(snapshot)}')
     if check_snapshots:
-        reasons.extend(snapshot_faults(snapshot))
+        reasons.extend(snapshot_faults(snapshot, plain_renders))
         reasons.extend(image_count_fault(snapshot, images))
     return reasons

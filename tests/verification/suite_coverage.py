@@ -116,7 +116,6 @@ PENDING = {
     (SNAPSHOT, "transport-preferences"): "[S25a]",
     (SNAPSHOT, "manual-rekey"): "[S26a]",
     (SNAPSHOT, "manual-rekey-disconnect"): "[S26c]",
-    (SNAPSHOT, "serial-binding"): "[S26d]",
     (SNAPSHOT, "serial-break"): "[S26b]",
     (SNAPSHOT, "serial-devices"): "[S26b]",
     (SNAPSHOT, "ssh-rekey"): "[S26c]",

@@ -164,7 +164,8 @@ def judge_launch(suite, launch, run: Run, status, output: bytes, collected: str)
                            and run.companion_signal == run.launched.ending_signal())
     reasons = judging.verdict(status, output, launch.last_line or suite.last_line,
                               run.folder.snapshots, snapshot, run.launched.timed_out, suite.limit,
-                              suite.images, launch.ended_by_companion, killed_by_companion)
+                              suite.images, launch.ended_by_companion, killed_by_companion,
+                              suite.plain_renders)
     prefix = f"{launch.name}: " if len(suite.launches) > 1 else ""
     return [prefix + reason for reason in reasons]
 

@@ -89,6 +89,9 @@ class Suite:
     account: bool = False  # needs the "test" account (connected scenarios)
     launches: tuple = (Launch(),)
     images: Optional[int] = None  # a snapshot run's exact number of PNGs, when it is fixed
+    # PNGs the suite writes as plain renders of a view, with no layout sidecar (paths under the
+    # snapshot folder).
+    plain_renders: tuple = ()
     # The driver's side of a suite, run beside each launch: waits for lines, writes markers; the
     # reasons it returns, if any, fail the run.
     companion: Optional[Callable] = field(default=None, compare=False)
@@ -135,6 +138,9 @@ CRASH_ROWS = (
     crash_row("agent-crash-until-stop-confirmation", "--until-stop", "--confirmation"),
 )
 
+# The binding panel's content in both appearances, rendered without a layout report.
+SERIAL_BINDING_RENDERS = ("serial-binding-content-light.png", "serial-binding-content-dark.png")
+
 SUITES = (
     # Needs a build that names an update feed (scripts/test configures one).
     Suite(key="updates", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
@@ -158,6 +164,14 @@ SUITES = (
     Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The default self-test's first steps, up to the local shell's normal exit.
     Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
+    # Windows serial sessions bound in the device-binding panel, then the mapped review, import,
+    # Undo and Redo: two content renders and two review captures. No device, no server.
+    Suite(key="serial-binding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4,
+          plain_renders=SERIAL_BINDING_RENDERS),
+    # The same without the traversal and layout checks.
+    Suite(key="serial-binding-remaining", form=SNAPSHOT, value="serial-binding",
+          environment=(("APP_SERIAL_BINDING_REMAINING", "1"),), last_line=SNAPSHOT_DONE, limit=60,
+          images=4, plain_renders=SERIAL_BINDING_RENDERS),
     # A Windows export's rekey limits reviewed, never imported: the report scrolled, two captures.
     Suite(key="windows-rekey-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Single DES on, off and absent: each review scrolled to two depths in two appearances.

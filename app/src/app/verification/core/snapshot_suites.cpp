@@ -88,7 +88,7 @@ const std::vector<SnapshotTest> &table()
         {{"transport-preferences"}, "transportPreferencesSnapshots", none},
         {{"manual-rekey"}, "manualRekeySnapshots", none},
         {{"manual-rekey-disconnect"}, "manualRekeyDisconnect", none},
-        {{"serial-binding"}, "serialBindingSnapshots", none},
+        {{"serial-binding"}, "serialBindingSnapshots", none, serialBindingSnapshots},
         {{"serial-break"}, "serialBreakSnapshots", none},
         {{"serial-devices"}, "serialDeviceSnapshots", none},
         {{"ssh-rekey"}, "sshRekeySnapshots", none},

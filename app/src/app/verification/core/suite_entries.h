@@ -99,6 +99,12 @@ Task<> transferTimeSnapshots(AppModel &model, const std::string &directory, bool
 Task<> transferRetryErrorSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> recursiveTransferSnapshots(AppModel &model, const std::string &directory, bool);
 
+// serial/serial_binding_snapshots: the Windows serial sessions bound in the device-binding
+// panel, its layout and content renders, the mapped review with its captures, the import, Undo
+// and Redo; the PASS and MANUAL lines, "SNAPSHOT done <directory>" and status 0; a failure stops
+// every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> serialBindingSnapshots(AppModel &model, const std::string &directory, bool);
+
 // Check groups of the default self-test's second phase: the model and the check.
 
 // hostkeys/host_key_checks: thirteen statements about the native host-key sheet, against seven
