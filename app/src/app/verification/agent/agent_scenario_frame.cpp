@@ -45,12 +45,6 @@ Task<> runAgentScenario(AppModel &model, FailurePath path, Task<> scenario)
     }
 }
 
-void require(bool holds, std::string_view failure)
-{
-    if (!holds)
-        throw kit::ProfileError(std::string(failure));
-}
-
 bool onDisk(const std::filesystem::path &path)
 {
     std::error_code ignored;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/tasks/task.h"
+#include "app/verification/core/require.h"
 
 #include "kit/agent/agent_identity.h"
 
@@ -39,9 +40,6 @@ inline constexpr FailurePath agentFixtureFailure{true, false};
 // Awaits the scenario, which ends the run itself on success; whatever it throws ends the run
 // through failAgentScenario with the error's description.
 Task<> runAgentScenario(AppModel &model, FailurePath path, Task<> scenario);
-
-// Throws kit::ProfileError(failure) unless the fact holds.
-void require(bool holds, std::string_view failure);
 
 // Something, a link included, is at the path.
 bool onDisk(const std::filesystem::path &path);
