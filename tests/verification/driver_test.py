@@ -633,10 +633,10 @@ class AgentCrashTest(DriverCase):
     """The crash rows' companion against the fake's crash fixture: a fake guardian in the
     application's group that removes its folder half a second after its lifeline ends."""
 
-    def crash_suite(self, mode="agent crash"):
+    def crash_suite(self, mode="agent crash", **fields):
         return fake_suite(mode, fixtures=("agent-crash",), last_line=CRASH_READY,
                           launches=(Launch(ended_by_companion=True),),
-                          companion=agent_crash_companion.judge)
+                          companion=agent_crash_companion.judge, **fields)
 
     def run_crash(self, suite):
         outcome = self.run_suite(suite)
@@ -657,6 +657,13 @@ class AgentCrashTest(DriverCase):
         self.assertTrue(any(reason.startswith("the private folder /tmp/tidewell-agent-")
                             and reason.endswith(" is still there") for reason in outcome.reasons),
                         outcome.reasons)
+
+    def test_a_confirmation_row_fails_without_the_confirmation_helper_below_the_guardian(self):
+        # The fake guardian runs only its agent, as a guardian with no request pending does.
+        outcome = self.run_crash(self.crash_suite(arguments=("--confirmation",)))
+        self.assertEqual(len(outcome.reasons), 1, outcome.reasons)
+        self.assertRegex(outcome.reasons[0],
+                         r"^no \S+ in confirmation mode runs below the guardian \d+$")
 
     def test_a_ready_file_naming_another_process_gets_no_signal(self):
         outcome = self.run_crash(self.crash_suite("agent crash naming the driver"))
