@@ -1,5 +1,6 @@
-"""The asyncssh fixture kinds against a python3-asyncssh client: who may log in, the pacing
-markers, the "drop" rule, and that nothing a connection queued is carried out once it has ended.
+"""The asyncssh fixture kinds against a python3-asyncssh client: who may log in, both zlib forms,
+the pacing markers, the "drop" rule, and that nothing a connection queued is carried out once it
+has ended.
 """
 
 import asyncio
@@ -25,6 +26,7 @@ from fixture_folder import FixtureFolder  # noqa: E402
 
 MIB = 1 << 20
 POLL = 0.02
+PACED_CEILING = MIB  # bytes a paced download cannot reach in a second
 
 
 class FakeRun:
@@ -91,6 +93,12 @@ class ServedCase(unittest.TestCase):
     def serve(self, coroutine):
         return asyncio.run(quietly(coroutine))
 
+    def assertPaced(self, moved: int) -> None:
+        """The free 64 KiB and about 256 KiB a second after them, far from an unpaced copy's
+        megabytes."""
+        self.assertGreaterEqual(moved, 64 * 1024)
+        self.assertLess(moved, PACED_CEILING)
+
 
 async def quietly(coroutine):
     """`coroutine` within two minutes; the copier's own tasks that a cut ends stay unreported."""
@@ -134,6 +142,18 @@ class KeyLoginTest(ServedCase):
         self.assertIn("host_ed25519", listed)
         self.assertEqual(refused, ["another user", "another key", "no key"])
 
+    def test_both_zlib_forms_are_offered(self):
+        async def negotiated(form: str):
+            async with self.connect(compression_algs=[form]) as connection:
+                async with connection.start_sftp_client() as sftp:
+                    await sftp.listdir(self.members["root"])
+                return [connection.get_extra_info(name)
+                        for name in ("send_compression", "recv_compression")]
+
+        for form in ("zlib@openssh.com", "zlib"):
+            with self.subTest(form):
+                self.assertEqual(self.serve(negotiated(form)), [form, form])
+
     def test_a_peer_on_another_loopback_address_is_cut_before_it_logs_in(self):
         async def from_elsewhere():
             try:
@@ -172,24 +192,23 @@ class PasswordLoginTest(ServedCase):
 
     def test_reads_of_a_large_file_are_paced_without_a_marker(self):
         source = self.served_file("large", pattern(8 * MIB))
-        target = os.path.join(self.local, "large")
-        self.assertEqual(self.serve(still_partial(self, source, target)), "partial")
+        self.assertPaced(self.serve(moved_in_a_second(self, source, os.path.join(self.local, "a"))))
 
 
-async def still_partial(case: ServedCase, source: str, target: str) -> str:
-    """"partial" when a download of `source` has moved something, but not all, after ten polls."""
+async def moved_in_a_second(case: ServedCase, source: str, target: str) -> int:
+    """What a download of `source` has moved in the second after its first bytes arrived, or the
+    whole size when it has completed by then."""
     progress = Progress()
     async with case.connect() as connection:
         async with connection.start_sftp_client() as sftp:
             copy = asyncio.ensure_future(sftp.get(source, target, progress_handler=progress))
             await progress.until(1)
-            for _ in range(10):
+            for _ in range(50):
                 await asyncio.sleep(POLL)
-            size = os.path.getsize(source)
-            state = "partial" if 0 < progress.done < size and not copy.done() else "complete"
+            moved = os.path.getsize(source) if copy.done() else progress.done
             copy.cancel()
             connection.abort()
-    return state
+    return moved
 
 
 class FileSystemTest(ServedCase):
@@ -272,8 +291,7 @@ class PacingTest(ServedCase):
     def test_a_marker_paces_its_direction_until_it_goes(self):
         source = self.served_file("large", pattern(8 * MIB))
         marker = self.marker("slow-download")
-        self.assertEqual(self.serve(still_partial(self, source, os.path.join(self.local, "a"))),
-                         "partial")
+        self.assertPaced(self.serve(moved_in_a_second(self, source, os.path.join(self.local, "a"))))
         os.remove(marker)
 
         async def whole_download():

@@ -20,6 +20,8 @@ from sshd_fixture import login_name
 BUILD = os.environ.get("KESTRUNE_BUILD_DIR") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "build")
 LIMIT = 60  # seconds for one client run on a loaded machine
+# Six times a 16 KiB limit of output, then a marker after the re-exchanges it sets off.
+RE_EXCHANGED_COMMAND = "tty; head -c 98304 /dev/zero; sleep 0.5; printf 'REKEYED_OK\\n'"
 
 
 class FakeRun:
@@ -181,3 +183,13 @@ class ServedCase(unittest.TestCase):
 
     def path(self, name: str) -> str:
         return os.path.join(self.root, name)
+
+    def assertCommandOutlastsReExchanges(self) -> None:
+        """A command without a terminal gets all of its output across the client's re-exchanges
+        at a 16 KiB limit: the first exchange and at least one more, since ssh checks its limit
+        only between reads, and output that arrives at once may take one where six were due."""
+        done = self.client.ssh(RE_EXCHANGED_COMMAND, self.members["privateKeyPath"],
+                               extra=["-v", "-o", "RekeyLimit=16K"])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, b"not a tty\n" + bytes(98304) + b"REKEYED_OK\n")
+        self.assertGreaterEqual(done.stderr.count(b"SSH2_MSG_NEWKEYS received"), 2, done.stderr)

@@ -1,6 +1,7 @@
 """The "hostkeys-cache" kind against what its server presents to ssh-keyscan: the export's lines
 and fingerprints for the server's own keys, the trust file's form of all five (which holds no
-character a registry export would have to escape), and the one RSA line that collides.
+character a registry export would have to escape), and the one RSA line that collides; and a
+command without a terminal that outlasts OpenSSH's client's re-exchanges.
 """
 
 import os
@@ -47,6 +48,9 @@ class HostKeyCacheTest(ServedCase):
         self.assertEqual(conflict.split(" ")[0], f"rsa2@{self.members['port']}:127.0.0.1")
         self.assertEqual(conflict.split(" ")[0], identities[3])
         self.assertNotEqual(conflict, caches[3])
+
+    def test_a_command_without_a_terminal_outlasts_the_clients_re_exchanges(self):
+        self.assertCommandOutlastsReExchanges()
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 """The sshd runner and the "hostkeys" kind against OpenSSH's own client: who logs in, a forwarded
-agent that signs on the server, commands with and without a terminal, SFTP under local paths, a
-port taken before sshd binds it, and a stop that ends the connections; and the forced-command
-wrapper's choices, run on its own.
+agent that signs on the server, commands with and without a terminal and across the client's
+re-exchanges, SFTP under local paths, a port taken before sshd binds it, and a stop that ends the
+connections; and the forced-command wrapper's choices, run on its own.
 """
 
 import grp
@@ -52,6 +52,9 @@ class HostKeysTest(ServedCase):
                                self.members["privateKeyPath"], given=b"a line\nnever read\n")
         self.assertEqual((done.returncode, done.stdout), (3, b"not a tty\ngot a line\n"),
                          done.stderr)
+
+    def test_a_command_outlasts_the_clients_re_exchanges(self):
+        self.assertCommandOutlastsReExchanges()
 
     def test_a_session_that_asks_for_a_terminal_gets_one(self):
         done = self.client.ssh("tty", self.members["privateKeyPath"], terminal=True)

@@ -18,7 +18,6 @@ from fixture_testing import (LIMIT, ServedCase, line_fingerprint, read_until,  #
                              scanned, served_key, started)
 
 PROMPT = b"TIDEWELL_FIXTURE_READY> "
-RSA_MARKER_COMMAND = "tty; head -c 98304 /dev/zero; sleep 0.5; printf 'HOST_ORDER_OK\\n'"
 PTY_PROBE = (b"printf '\\n'; if test -t 0; then printf 'REMOTE_%s_YES\\n' PTY; "
              b"else printf 'REMOTE_%s_NO\\n' PTY; fi; exit\n")
 
@@ -38,13 +37,7 @@ class RsaHostKeysTest(ServedCase):
         self.assertEqual(scanned(port, "ed25519").split()[1:2], ["ssh-ed25519"])
 
     def test_a_command_without_a_terminal_outlasts_the_clients_re_exchanges(self):
-        done = self.client.ssh(RSA_MARKER_COMMAND, self.members["privateKeyPath"],
-                               extra=["-v", "-o", "RekeyLimit=16K"])
-        self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(done.stdout, b"not a tty\n" + bytes(98304) + b"HOST_ORDER_OK\n")
-        # The first exchange and at least one more: ssh checks its limit only between reads, so
-        # output that arrives at once may take one re-exchange where six were due.
-        self.assertGreaterEqual(done.stderr.count(b"SSH2_MSG_NEWKEYS received"), 2, done.stderr)
+        self.assertCommandOutlastsReExchanges()
 
 
 class ShellPromptTest(ServedCase):
