@@ -106,8 +106,7 @@ Task<> checkExistingTarget(Recursive &run)
     if (!containsText(terminalText(window), "Transfer completed."))
         throw kit::ProfileError("Recursive completion missing");
     printPass("native recursive SFTP copies nested binary/Unicode/metacharacter, hidden files and empty "
-              "directories "
-              "beneath existing target");
+              "directories beneath existing target");
 
     writeWholeFile(copy / binaryPath, "retry replaces this");
     run.model.setDraft(decoyDraft());

@@ -1,8 +1,9 @@
 /*
  * The plain SFTP transfer checks (transfer_checks.h) in their order; the missing remote file
- * and the host-key Cancel are two rows of one check. Every file lives in the fixture folder, which the loopback server serves at the same paths:
- * the upload source, the remote file it becomes (then the download source), the destination
- * "download.bin" and the absent "nonexistent.bin".
+ * and the host-key Cancel are two rows of one check. Every file lives in the fixture folder,
+ * which the loopback server serves at the same paths: the upload source, the remote file it
+ * becomes (then the download source), the destination "download.bin" and the absent
+ * "nonexistent.bin".
  */
 #include "app/verification/transfers/transfer_checks.h"
 
