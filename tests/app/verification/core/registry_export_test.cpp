@@ -54,6 +54,9 @@ TEST(RegistryExport, WritesTheHeaderThenEachSectionWithTheLastLineFeedAsAsked)
     EXPECT_EQ(registryExport(sections), lines + "\n");
     EXPECT_EQ(registryExport(sections, {.finalLineFeed = false}), lines);
     EXPECT_EQ(registryExport({}, {.finalLineFeed = false}), "Windows Registry Editor Version 5.00\n");
+    std::string apart = lines;
+    apart.insert(apart.find("[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\SshHostKeys]"), "\n");
+    EXPECT_EQ(registryExport(sections, {.sectionsApart = true}), apart + "\n");
 }
 
 TEST(RegistryExport, DwordsAreEightLowerCaseDigitsThatImportAsThePort)

@@ -60,6 +60,8 @@ std::string registryExport(const std::vector<RegistrySection> &sections, Registr
 {
     std::vector<std::string> lines{std::string(header), ""};
     for (const RegistrySection &section : sections) {
+        if (form.sectionsApart && &section != &sections.front())
+            lines.emplace_back();
         lines.push_back("[" + section.path + "]");
         for (const RegistryValue &value : section.values)
             lines.push_back(registryQuoted(value.name) + "=" + dataText(value.data));

@@ -37,6 +37,7 @@ enum class RegistryTextEncoding { utf8, utf16LittleEndian };
 
 struct RegistryExportForm {
     bool finalLineFeed = true; // whether the last line ends with a line feed
+    bool sectionsApart = false; // whether an empty line stands before every section, not just the first
     RegistryTextEncoding encoding = RegistryTextEncoding::utf8;
 };
 

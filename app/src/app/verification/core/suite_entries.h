@@ -10,6 +10,9 @@
 #include "app/tasks/task.h"
 #include "app/verification/core/check.h"
 
+#include "kit/records/connection_profile.h"
+
+#include <map>
 #include <string>
 
 namespace app {
@@ -104,6 +107,19 @@ Task<> recursiveTransferSnapshots(AppModel &model, const std::string &directory,
 // and Redo; the PASS and MANUAL lines, "SNAPSHOT done <directory>" and status 0; a failure stops
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> serialBindingSnapshots(AppModel &model, const std::string &directory, bool);
+
+// Services of one family that another family's scenarios call: the model, the template profile
+// that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
+
+// windowsimport/policy_import_checks: the Windows single-DES and prefer-known-host-keys import
+// checks, the review's two captures, and unless `layoutOnly` the import with its PASS line; the
+// imported (or reviewed) profiles by name. Every failure is thrown; nothing ends the process.
+Task<std::map<std::string, kit::ConnectionProfile>>
+windowsSSH2DESProfiles(AppModel &model, kit::ConnectionProfile templateProfile, std::string directory,
+                       bool layoutOnly);
+Task<std::map<std::string, kit::ConnectionProfile>>
+windowsPreferKnownProfiles(AppModel &model, kit::ConnectionProfile templateProfile, std::string directory,
+                           bool layoutOnly);
 
 // Check groups of the default self-test's second phase: the model and the check.
 
