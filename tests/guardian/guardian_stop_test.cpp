@@ -85,7 +85,8 @@ TEST(GuardianStopTest, AGuardianStartedWithTheStopSignalsBlockedStillStops)
 
 TEST(GuardianStopTest, AGuardianThatDiesTakesItsAgentAlong)
 {
-    // Signals it has no handler for; the agent must not live on with its keys.
+    // Signals it has no handler for; the agent must not live on with its keys. The kernel ends
+    // it as the guardian dies, so a second is ample.
     for (int signal_number : {SIGKILL, SIGQUIT, SIGSEGV, SIGUSR1}) {
         SCOPED_TRACE(strsignal(signal_number));
         test_support::TempDir working_directory;
@@ -95,7 +96,7 @@ TEST(GuardianStopTest, AGuardianThatDiesTakesItsAgentAlong)
         const int status = run.guardian.waitExit();
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), signal_number);
-        EXPECT_TRUE(waitUntil([&] { return !processAlive(run.agent); }));
+        EXPECT_TRUE(waitUntil([&] { return !processAlive(run.agent); }, milliseconds(1000)));
         EXPECT_FALSE(test_support::acceptsConnections(run.folder.socket()));
         EXPECT_TRUE(std::filesystem::is_empty(working_directory.path())) << "a core file";
     }

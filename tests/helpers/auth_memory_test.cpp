@@ -2,10 +2,14 @@
  * The authentication layer fed crafted server messages in memory (over a transport that holds
  * what is sent): messages out of place and malformed ones end the connection as protocol errors,
  * an acceptance of a key never offered is refused, too many questions give the method up, and
- * peer texts are sanitised. Also the agent protocol's message coding.
+ * peer texts (the banner, the questions, the method names) are sanitised. Also the agent
+ * protocol's message coding.
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "../shared/hostile_text.h"
 #include "bytes/base64.h"
 #include "ssh/agent/agent_client.h"
 #include "ssh/auth/authenticator.h"
@@ -177,6 +181,24 @@ TEST(AuthMemory, NoMethodLeftEndsWithTheServersList)
     EXPECT_EQ(h.auth->failure(),
               "No more authentication methods to try (the server allows: hostbased,gssapi-with-mic)");
     EXPECT_FALSE(h.closed());
+}
+
+TEST(AuthMemory, TheServersMethodNamesAreShownSafely)
+{
+    for (const auto &c : test_support::hostileTexts()) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.feed(serviceAccept());
+        h.feed(failure({"hostbased", c.text}, true));
+        EXPECT_EQ(h.auth->status(), AuthStatus::failed);
+        const std::string shown = "hostbased," + c.shown;
+        EXPECT_NE(std::find(h.logs.begin(), h.logs.end(), "Partial success; the server wants more: " + shown),
+                  h.logs.end());
+        EXPECT_EQ(h.auth->failure(),
+                  "No more authentication methods to try (the server allows: " + shown + ")");
+        for (const std::string &line : h.logs)
+            test_support::expectPlainText(line);
+    }
 }
 
 TEST(AuthMemory, RsaSignatureFollowsTheServersListAndCertificatesFollowTheKey)

@@ -6,6 +6,7 @@
  * and a listing of 70 MiB are refused with their sentences, nothing written, memory bounded.
  */
 #include "../shared/hex_text.h"
+#include "../shared/hostile_text.h"
 #include "support/trelk_application.h"
 
 #include "ssh/sftp/folder_listing.h"
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace trelktest;
 using sshtest::TempDir;
+using test_support::expectPlainText;
 using test_support::hex;
 
 // The most either helper may hold resident while it refuses the 70 MiB listing, in KiB: vosk
@@ -34,37 +36,6 @@ constexpr long kSanitizerAllowanceKiB = 0;
 #endif
 constexpr long kVoskCeilingKiB = 32 * 1024 + kSanitizerAllowanceKiB;
 constexpr long kLurneCeilingKiB = 96 * 1024 + kSanitizerAllowanceKiB;
-
-struct HostileName {
-    const char *what;
-    std::string name; // as the server lists it
-    std::string shown; // as the helpers show it
-};
-
-const std::vector<HostileName> kHostileNames{
-    {"ESC clearing the screen", "\x1b[2Jclear", "?[2Jclear"},
-    {"an 8-bit CSI setting a colour",
-     "\x9b"
-     "31mred",
-     "?31mred"},
-    {"an OSC setting the title", "\x1b]0;title\x07osc", "?]0;title?osc"},
-    {"a C1 control in UTF-8",
-     "\xc2\x9b"
-     "31mc1",
-     "?31mc1"},
-    {"a bare CR", "over\rwrite", "over?write"},
-};
-
-// Everything the helper wrote, where the test's names are all ASCII once shown: printable
-// characters, and CR and LF of its own lines; no ESC, bell or C1 control in any form.
-void expectPlainText(const std::string &text)
-{
-    for (std::size_t i = 0; i < text.size(); i++) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        EXPECT_TRUE((byte >= 0x20 && byte < 0x7f) || byte == '\r' || byte == '\n')
-            << "byte " << int(byte) << " at " << i << ": " << text;
-    }
-}
 
 class SftpHostileListing : public ::testing::Test {
 protected:
@@ -110,23 +81,23 @@ sshtest::AsyncsshServer *SftpHostileListing::server_ = nullptr;
 
 TEST_F(SftpHostileListing, VoskShowsServerNamesOnlyInTheirSafeForm)
 {
-    for (const HostileName &c : kHostileNames) {
+    for (const auto &c : test_support::hostileTexts()) {
         SCOPED_TRACE(c.what);
         // A listed name that exists: downloaded under its own bytes, shown safely in the progress.
         TempDir stage;
-        std::unique_ptr<HelperProcess> copied = download("/named/" + hex(c.name), stage.path());
+        std::unique_ptr<HelperProcess> copied = download("/named/" + hex(c.text), stage.path());
         EXPECT_EQ(copied->waitExit(0), 0) << copied->output();
-        EXPECT_EQ(sshtest::readFile((fs::path(stage.path()) / "download" / c.name).string()),
+        EXPECT_EQ(sshtest::readFile((fs::path(stage.path()) / "download" / c.text).string()),
                   "served by the hostile listing\n");
         EXPECT_NE(copied->output().find("\r" + c.shown + "  100%"), std::string::npos) << copied->output();
         expectPlainText(copied->output());
 
         // One that cannot be examined: the failure names it, safely, on the terminal and the channel.
         TempDir refused;
-        std::unique_ptr<HelperProcess> failed = download("/gone/" + hex(c.name), refused.path());
+        std::unique_ptr<HelperProcess> failed = download("/gone/" + hex(c.text), refused.path());
         EXPECT_EQ(failed->waitExit(0), 1);
         const std::string line =
-            "Remote /gone/" + hex(c.name) + "/" + c.shown + " went away while it was examined.";
+            "Remote /gone/" + hex(c.text) + "/" + c.shown + " went away while it was examined.";
         EXPECT_NE(failed->output().find("FATAL ERROR: " + line), std::string::npos) << failed->output();
         EXPECT_TRUE(hasEvent(*failed, line)) << events(*failed);
         expectPlainText(failed->output());
@@ -137,12 +108,12 @@ TEST_F(SftpHostileListing, VoskShowsServerNamesOnlyInTheirSafeForm)
 
 TEST_F(SftpHostileListing, LurneShowsServerNamesOnlyInTheirSafeForm)
 {
-    for (const HostileName &c : kHostileNames) {
+    for (const auto &c : test_support::hostileTexts()) {
         SCOPED_TRACE(c.what);
         // The server resolves the folder to the name and lists the name in it; a file there that
         // is missing fails with the folder in its line.
         std::unique_ptr<HelperProcess> lurne =
-            console("cd /resolves/" + hex(c.name) + "\rpwd\rls\rget missing\r");
+            console("cd /resolves/" + hex(c.text) + "\rpwd\rls\rget missing\r");
         const std::string &out = lurne->output();
         EXPECT_NE(out.find("Remote directory is /resolved/" + c.shown + "\r"), std::string::npos) << out;
         EXPECT_NE(out.find(" " + c.shown + "\r"), std::string::npos) << out; // its long name

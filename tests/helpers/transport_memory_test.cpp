@@ -1,9 +1,11 @@
 /*
  * The keying transport driven in memory by a scripted server: the version exchange's refusals,
  * the strict key-exchange rule that KEXINIT is the server's first packet (the prefix-truncation
- * defence), and the peer's disconnect text reaching the caller sanitised.
+ * defence), and the peer's disconnect text and algorithm names reaching the caller sanitised.
  */
 #include <gtest/gtest.h>
+
+#include "../shared/hostile_text.h"
 
 #include "ssh/base/bytes.h"
 #include "ssh/transport/kexinit.h"
@@ -22,7 +24,7 @@ std::optional<event::Closed> closedEvent(Transport &t)
     return std::nullopt;
 }
 
-Bytes serverKexinit(bool strict)
+KexinitLists serverLists(bool strict)
 {
     KexinitLists l;
     l.kex = {"curve25519-sha256"};
@@ -32,8 +34,10 @@ Bytes serverKexinit(bool strict)
     l.cipherCs = l.cipherSc = {"aes128-ctr"};
     l.macCs = l.macSc = {"hmac-sha2-256"};
     l.compCs = l.compSc = {"none"};
-    return buildKexinit(l);
+    return l;
 }
+
+Bytes serverKexinit(bool strict) { return buildKexinit(serverLists(strict)); }
 
 // The server's bytes: banner lines, its identification, then plain packets.
 Bytes script(const std::vector<Bytes> &packets, std::string_view preamble = "SSH-2.0-Scripted\r\n")
@@ -116,6 +120,24 @@ TEST(TransportMemory, PeerDisconnectTextIsSanitised)
     ASSERT_TRUE(c);
     EXPECT_EQ(c->error, Error::peerDisconnected);
     EXPECT_EQ(c->message, "Server sent disconnect message type 2 (protocol error): \"bad?[31mthing?\"");
+}
+
+TEST(TransportMemory, TheServersAlgorithmNamesAreShownSafelyWhenNoneIsShared)
+{
+    for (const auto &c : test_support::hostileTexts()) {
+        SCOPED_TRACE(c.what);
+        KexinitLists l = serverLists(true);
+        l.hostKey = {c.text};
+        Transport t(TransportConfig{});
+        t.start();
+        t.receive(script({buildKexinit(l)}));
+        auto closed = closedEvent(t);
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(closed->error, Error::noCommonAlgorithm);
+        EXPECT_NE(closed->message.find("; server offered: " + c.shown + ")"), std::string::npos)
+            << closed->message;
+        test_support::expectPlainText(closed->message);
+    }
 }
 
 TEST(TransportMemory, UnavailableIdentifiersAreReportedAndSkipped)

@@ -2,11 +2,13 @@
  * trelk against the hostile python3 server (fixtures/hostile_ssh_server.py) on a real event
  * channel: a flood while the host-key question is open and another while a password prompt is
  * open leave trelk's resident memory small, channel messages before authentication end the
- * connection, the two failures a CBC cipher conceals end it with DISCONNECTs of one size, a
- * host key of a type not on record gets the changed-key warning, a weak MAC is warned about,
- * an agent that claims a 4 GiB reply ends with trelk's error status, and the loop goes on while
- * the agent is waited for.
+ * connection, method names that would drive the terminal are shown only safely, the two failures
+ * a CBC cipher conceals end it with DISCONNECTs of one size, a host key of a type not on record
+ * gets the changed-key warning, a weak MAC is warned about, an agent that claims a 4 GiB reply
+ * ends with trelk's error status, and the loop goes on while the agent is waited for.
  */
+#include "../shared/hex_text.h"
+#include "../shared/hostile_text.h"
 #include "support/trelk_application.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,25 @@ TEST(TrelkHostileServer, ChannelMessagesBeforeAuthenticationEndTheConnection)
     EXPECT_NE(trelk.output().find("Connection-protocol message before authentication"), std::string::npos)
         << trelk.output();
     EXPECT_LT(server.report(30000).value("sent", 0L), 64L << 20);
+}
+
+TEST(TrelkHostileServer, TheServersMethodNamesReachTheTerminalOnlySafely)
+{
+    for (const auto &c : test_support::hostileTexts()) {
+        SCOPED_TRACE(c.what);
+        PeerServer server("refuse-auth", {"--methods-hex", test_support::hex("publickey," + c.text)},
+                          kHostile);
+        TrelkApplication app;
+        TrelkProcess trelk(login(server.port()), nativeRequests, true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
+        const std::string sentence =
+            "No more authentication methods to try (the server allows: publickey," + c.shown + ")";
+        EXPECT_NE(trelk.output().find("FATAL ERROR: " + sentence), std::string::npos) << trelk.output();
+        EXPECT_TRUE(hasEvent(trelk, sentence)) << events(trelk);
+        test_support::expectPlainText(trelk.output());
+        test_support::expectPlainText(events(trelk));
+    }
 }
 
 TEST(TrelkHostileServer, ConcealedFailuresEndWithDisconnectsOfOneSize)

@@ -30,12 +30,13 @@ std::string_view methodName(AuthMethod m)
     return "";
 }
 
-std::string joined(const std::vector<std::string> &names)
+// The methods the server named, as a log line or a failure may show them.
+std::string shownMethods(const std::vector<std::string> &names)
 {
     std::string out;
     for (const auto &n : names)
         out += (out.empty() ? "" : ",") + n;
-    return out.empty() ? "none" : out;
+    return out.empty() ? "none" : sanitisePeerText(out);
 }
 
 } // namespace
@@ -157,7 +158,7 @@ void Authenticator::onFailure(Reader &r)
         return protocolError("Malformed authentication failure");
     canContinue_ = std::move(methods);
     if (partial)
-        log("Partial success; the server wants more: " + joined(canContinue_));
+        log("Partial success; the server wants more: " + shownMethods(canContinue_));
     switch (stage_) {
     case Stage::keyQuery:
     case Stage::keySigned:
@@ -198,7 +199,7 @@ void Authenticator::tryNext()
         exhausted_.push_back(m);
     }
     finish(AuthStatus::failed,
-           "No more authentication methods to try (the server allows: " + joined(canContinue_) + ")");
+           "No more authentication methods to try (the server allows: " + shownMethods(canContinue_) + ")");
 }
 
 // ---- public key ----

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ssh/base/bytes.h"
+#include "ssh/base/sanitise.h"
 #include "ssh/crypto/openssl.h"
 #include "ssh/wire/messages.h"
 
@@ -33,7 +34,7 @@ Error noCommon(std::string_view what, const std::vector<std::string> &ours,
                const std::vector<std::string> &theirs, std::string &detail)
 {
     detail = "Couldn't agree a " + std::string(what) + " (available: " + joined(ours) +
-             "; server offered: " + joined(theirs) + ")";
+             "; server offered: " + sanitisePeerText(joined(theirs)) + ")";
     return Error::noCommonAlgorithm;
 }
 
