@@ -163,7 +163,8 @@ Task<> showPanel(SerialBindingRun &run, QPointer<SerialDeviceBindingPanel> panel
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (!remaining)
         checkRowLayout(*panel);
-    co_await renderContent(panel, run.directory);
+    Task<> rendered = renderContent(panel, run.directory);
+    co_await rendered;
     require(!panel.isNull(), "Closing binding panel modified data");
     pressSheetButton(*panel, cancelImportButton);
     require(!run.model->importPreview() && storeHolds(run.existing), "Closing binding panel modified data");
@@ -197,7 +198,8 @@ Task<SerialBindingRun> bindSerialDevices(AppModel &model, std::string directory,
     QPointer<SerialDeviceBindingPanel> panel = new SerialDeviceBindingPanel(
         std::move(requests), [discovered] { return *discovered; }, model.configurationWindow());
     checkDevicesMenus(*panel, *discovered, run, remaining);
-    co_await showPanel(run, panel, remaining);
+    Task<> shown = showPanel(run, panel, remaining);
+    co_await shown;
     co_return run;
 }
 

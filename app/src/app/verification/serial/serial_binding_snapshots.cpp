@@ -21,15 +21,18 @@ bool remainingMode()
 
 Task<> bindThenImport(AppModel &model, std::string directory)
 {
-    SerialBindingRun run = co_await bindSerialDevices(model, std::move(directory), remainingMode());
-    co_await importMappedSerial(std::move(run));
+    Task<SerialBindingRun> binding = bindSerialDevices(model, std::move(directory), remainingMode());
+    SerialBindingRun run = co_await binding;
+    Task<> importing = importMappedSerial(std::move(run));
+    co_await importing;
 }
 
 } // namespace
 
 Task<> serialBindingSnapshots(AppModel &model, const std::string &directory, bool)
 {
-    co_await concludeSnapshotScenario(model, bindThenImport(model, directory), "SNAPSHOT done " + directory);
+    Task<> scenario = bindThenImport(model, directory);
+    co_await concludeSnapshotScenario(model, std::move(scenario), "SNAPSHOT done " + directory);
 }
 
 } // namespace app::verification

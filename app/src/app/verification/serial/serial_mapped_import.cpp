@@ -72,11 +72,13 @@ std::string readSource(const std::filesystem::path &source, std::size_t expected
 Task<> importMappedSerial(SerialBindingRun run)
 {
     AppModel &model = *run.model;
-    co_await model.previewImportSessions(run.source, kit::WindowsSessionEncoding::utf8, run.chosen, false,
-                                         false);
+    Task<> previewing =
+        model.previewImportSessions(run.source, kit::WindowsSessionEncoding::utf8, run.chosen, false, false);
+    co_await previewing;
     const std::optional<SessionImportPreview> preview = model.importPreview();
     checkReview(run, preview);
-    co_await captureReviewPair(reviewSheet(model), run.directory, "serial-mapped-review");
+    Task<> captured = captureReviewPair(reviewSheet(model), run.directory, "serial-mapped-review");
+    co_await captured;
 
     model.setImportPreview(std::nullopt);
     require(storeHolds(run.existing), "Mapped review Cancel modified storage");

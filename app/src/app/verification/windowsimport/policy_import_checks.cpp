@@ -220,7 +220,8 @@ Task<Profiles> importAndCheck(AppModel &model, const PolicyImport &policy,
     writeRegistryExport(file, exportText(policy, {&invalid, 1}, templateProfile));
     bool refused = false;
     try {
-        co_await previewForReview(model, file);
+        Task<> preview = previewForReview(model, file);
+        co_await preview;
     } catch (const std::exception &) {
         refused = true;
     }
@@ -297,17 +298,20 @@ Task<ProfilesByName> checkPolicyImport(AppModel &model, const PolicyImport &poli
     if (!layoutOnly)
         model.persistConnections({existing});
     model.showConfiguration(false);
-    co_await previewForReview(model, file);
+    Task<> preview = previewForReview(model, file);
+    co_await preview;
     checkReview(model, policy);
     const kit::SessionArchive reviewed = model.importPreview()->archive;
-    co_await captureReviewPair(reviewSheet(model), directory, std::string(policy.captureStem));
+    Task<> captured = captureReviewPair(reviewSheet(model), directory, std::string(policy.captureStem));
+    co_await captured;
     model.setImportPreview(std::nullopt);
     co_await sleepFor(afterCancel);
     if (layoutOnly)
         co_return byName(reviewed.profiles());
 
-    const Profiles imported =
-        co_await importAndCheck(model, policy, existing, reviewed, templateProfile, file, written);
+    Task<Profiles> importing =
+        importAndCheck(model, policy, existing, reviewed, templateProfile, file, written);
+    const Profiles imported = co_await importing;
     printLine(
         "PASS Windows " + std::string(policy.passName) +
         " mixed review/Cancel/replacement/defaults/dormant/archive/reload/Undo/Redo/source/invalid-only; "
