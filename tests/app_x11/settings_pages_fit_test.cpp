@@ -149,10 +149,13 @@ TEST(SettingsPagesFit, TheActionBarShowsTwoLineMessagesWhole)
     ASSERT_TRUE(window.show());
     app::ContentView &view = window.view;
     app::AppModel *model = window.model.get();
-    // A validation sentence and the notices of a trust import and of its undo.
+    // Validation sentences, the refusals of an undo after later edits, and the notices of a trust
+    // import and of its undo.
     const char *problems[] = {
         "Enter only the host name or IP address. Use the Username field for your login.",
-        "Enter a host name or device path."};
+        "Enter a host name or device path.",
+        "Unable to undo import after other session edits. Your current sessions have been preserved.",
+        "Unable to undo trust import after later trust changes. Current trust has been preserved."};
     const char *notices[] = {"Host-key trust import updated. Running connections are unchanged.",
                              "Imported 1 trusted host key."};
     for (const char *problem : problems) {

@@ -1,7 +1,7 @@
 /*
  * The SFTP console's command line both ways: what kit writes for a profile
  * (ConnectionProfile::sftpConsoleArguments) read back by the helper's own parser, compared with
- * the profile field by field, for profiles that give every switch kit writes.
+ * the profile field by field, for profiles that give every switch the console reads.
  */
 #include "support/command_line_round_trip.h"
 
@@ -44,7 +44,9 @@ TEST(LurneCommandLineRoundTrip, ConsoleProfilesReadBackAsWritten)
                         c.agentAuthentication = kit::AgentAuthentication::enabled;
                     }),
     };
+    std::vector<std::vector<std::string>> lines;
     for (const ConnectionProfile &p : cases) {
+        lines.push_back(p.sftpConsoleArguments());
         SCOPED_TRACE(::testing::PrintToString(p.sftpConsoleArguments()));
         const helper::CommandLine line =
             roundtrip::parsed(p.sftpConsoleArguments(), helper::Grammar::console);
@@ -55,6 +57,7 @@ TEST(LurneCommandLineRoundTrip, ConsoleProfilesReadBackAsWritten)
         roundtrip::expectLoginPart(line, v);
         EXPECT_FALSE(line.agentForwarding || line.remoteCommand || line.allocatePty);
     }
+    EXPECT_EQ(roundtrip::switchesNotGiven(lines, helper::Grammar::console), std::set<std::string>{});
 }
 
 } // namespace

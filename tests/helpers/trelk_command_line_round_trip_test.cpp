@@ -2,7 +2,7 @@
  * The connection helper's command line both ways: what kit writes for a profile
  * (ConnectionProfile::trelkArguments) read back by the helper's own parser, then the forwarding
  * rules and the serial framing by trelk's, compared with the profile field by field. The table
- * of profiles gives every switch kit writes at least once.
+ * of profiles gives every switch the helper reads at least once, which a test checks.
  */
 #include "support/command_line_round_trip.h"
 
@@ -118,10 +118,10 @@ void expectNetworkLine(const helper::CommandLine &line, const ConnectionProfile 
     EXPECT_EQ(read, expected);
 }
 
-TEST(TrelkCommandLineRoundTrip, NetworkProfilesReadBackAsWritten)
+std::vector<ConnectionProfile> networkProfiles()
 {
     using K = ConnectionKind;
-    const ConnectionProfile cases[] = {
+    return {
         profile(K::ssh),
         profile(K::ssh, "me", "/keys/id.qkf"),
         withOptions(profile(K::ssh, "me", "/keys/id.qkf"),
@@ -173,36 +173,51 @@ TEST(TrelkCommandLineRoundTrip, NetworkProfilesReadBackAsWritten)
         withOptions(profile(K::rlogin, "me"),
                     [](ConnectionOptions &c) { c.addressFamily = AddressFamily::ipv4; }),
     };
-    for (const ConnectionProfile &p : cases) {
+}
+
+TEST(TrelkCommandLineRoundTrip, NetworkProfilesReadBackAsWritten)
+{
+    for (const ConnectionProfile &p : networkProfiles()) {
         const ConnectionProfile v = p.validated(false);
         SCOPED_TRACE(::testing::PrintToString(p.trelkArguments()));
         expectNetworkLine(parsed(p.trelkArguments(), helper::Grammar::connection), v);
     }
 }
 
-TEST(TrelkCommandLineRoundTrip, SerialProfilesReadBackAsWritten)
+struct SerialCase {
+    std::int64_t baud;
+    kit::SerialOptions framing;
+    // As the helper reads them.
+    tcflag_t dataBits;
+    char parity;
+    char flow;
+
+    ConnectionProfile profile() const
+    {
+        ConnectionProfile p = ::profile(ConnectionKind::serial, "ignored", "/ignored/key");
+        p.host = "/dev/ttyUSB0";
+        p.baud = baud;
+        p.serial = framing;
+        return p;
+    }
+};
+
+std::vector<SerialCase> serialCases()
 {
-    struct Case {
-        std::int64_t baud;
-        kit::SerialOptions framing;
-        // As the helper reads them.
-        tcflag_t dataBits;
-        char parity;
-        char flow;
-    };
     using kit::SerialFlowControl;
     using kit::SerialParity;
-    const Case cases[] = {
+    return {
         {9600, {8, 1, SerialParity::none, SerialFlowControl::none}, CS8, 'n', 'N'},
         {115200, {7, 2, SerialParity::even, SerialFlowControl::rtsCts}, CS7, 'e', 'R'},
         {300, {5, 1, SerialParity::odd, SerialFlowControl::xonXoff}, CS5, 'o', 'X'},
         {57600, {6, 2, SerialParity::none, SerialFlowControl::xonXoff}, CS6, 'n', 'X'},
     };
-    for (const Case &c : cases) {
-        ConnectionProfile p = profile(ConnectionKind::serial, "ignored", "/ignored/key");
-        p.host = "/dev/ttyUSB0";
-        p.baud = c.baud;
-        p.serial = c.framing;
+}
+
+TEST(TrelkCommandLineRoundTrip, SerialProfilesReadBackAsWritten)
+{
+    for (const SerialCase &c : serialCases()) {
+        const ConnectionProfile p = c.profile();
         SCOPED_TRACE(::testing::PrintToString(p.trelkArguments()));
         const helper::CommandLine line = parsed(p.trelkArguments(), helper::Grammar::connection);
         EXPECT_EQ(line.protocol, helper::Protocol::serial);
@@ -215,6 +230,16 @@ TEST(TrelkCommandLineRoundTrip, SerialProfilesReadBackAsWritten)
         EXPECT_EQ(framing.stopBits, c.framing.stopBits);
         EXPECT_EQ(framing.flow, c.flow);
     }
+}
+
+TEST(TrelkCommandLineRoundTrip, TheTablesGiveEverySwitch)
+{
+    std::vector<std::vector<std::string>> lines;
+    for (const ConnectionProfile &p : networkProfiles())
+        lines.push_back(p.trelkArguments());
+    for (const SerialCase &c : serialCases())
+        lines.push_back(c.profile().trelkArguments());
+    EXPECT_EQ(roundtrip::switchesNotGiven(lines, helper::Grammar::connection), std::set<std::string>{});
 }
 
 } // namespace

@@ -2,7 +2,7 @@
  * The copy helper's command line both ways: what kit writes for a transfer
  * (FileTransferRequest::arguments) read back by the helper's own parser and its operand reader
  * (vosk/copy_request.h), compared with the request field by field. The table of transfers gives
- * every switch kit writes at least once, and operands that need escapes or brackets.
+ * every switch the helper reads at least once, and operands that need escapes or brackets.
  */
 #include "support/command_line_round_trip.h"
 
@@ -87,13 +87,13 @@ TEST(VoskCommandLineRoundTrip, TransfersReadBackAsWritten)
     });
     const Case cases[] = {
         {FileTransferRequest(server(), D::upload, "/home/ana/a.txt", "/srv/in/a.txt")},
-        {FileTransferRequest(allSwitches, D::upload, "/home/ana/dir", "/srv/in", {"/home/ana/b.txt"}, true,
-                             true)},
+        // -r and -p apart, so neither is read as the other.
+        {FileTransferRequest(allSwitches, D::upload, "/home/ana/dir", "/srv/in", {"/home/ana/b.txt"}, true)},
         {FileTransferRequest(otherSwitches, D::upload, "/home/ana/a*?[1]\\.txt", "/srv/in/a*?[1]\\.txt")},
         // Wildcard bytes in download sources are escaped on the way and literal on arrival.
         {FileTransferRequest(server(), D::download, "/home/ana/in", "/srv/out/report[1]*?\\.txt"),
          "/stage/p"},
-        {FileTransferRequest(otherSwitches, D::download, "/home/ana/in", "/srv/a", {}, true, true,
+        {FileTransferRequest(otherSwitches, D::download, "/home/ana/in", "/srv/a", {}, false, true,
                              {"/srv/b?"}),
          "/stage/p"},
         {FileTransferRequest(allSwitches, D::download, "/home/ana/out.txt", "/srv/out.txt")},
@@ -104,8 +104,12 @@ TEST(VoskCommandLineRoundTrip, TransfersReadBackAsWritten)
                              std::nullopt, true),
          std::nullopt, ResumeFile{"/tmp/kestrune-transfer-1/resume", true}},
     };
-    for (const Case &c : cases)
+    std::vector<std::vector<std::string>> lines;
+    for (const Case &c : cases) {
         expectRead(c);
+        lines.push_back(c.request.arguments(c.localPath, c.resumeFile));
+    }
+    EXPECT_EQ(roundtrip::switchesNotGiven(lines, helper::Grammar::copy), std::set<std::string>{});
 }
 
 } // namespace

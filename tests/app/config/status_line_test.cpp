@@ -62,4 +62,35 @@ TEST(StatusLine, ProblemsAndNoticesAsPlainText)
     EXPECT_TRUE(line.toolTip().isEmpty());
 }
 
+// A message longer than two lines shows its first line and the rest cut to the second with an
+// ellipsis, never a third line cut in half; the tooltip keeps it whole, and a wider line shows
+// more of it again.
+TEST(StatusLine, PastTwoLinesTheSecondEndsInAnEllipsis)
+{
+    app_test::ensureApplication();
+    app::StatusLine line;
+    line.resize(260, 28);
+    line.show();
+    const QLabel &label = *line.textLabel();
+    const std::string longest =
+        "Unable to undo import after other session edits. Your current sessions have been preserved.";
+    const std::string texts[] = {
+        longest,
+        "Unable to undo import\nafter other session edits.\nYour current sessions have been preserved."};
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        line.resize(260, 28);
+        line.present(StatusMessage{Kind::problem, text});
+        const QStringList shown = label.text().split(QLatin1Char('\n'));
+        ASSERT_EQ(shown.size(), 2) << label.text().toStdString();
+        EXPECT_TRUE(shown[1].endsWith(QChar(0x2026))) << shown[1].toStdString();
+        EXPECT_LE(label.heightForWidth(label.width()), label.height());
+        EXPECT_EQ(app_test::shownToolTip(line.toolTip()), text);
+    }
+
+    line.present(StatusMessage{Kind::problem, longest});
+    line.resize(1200, 28);
+    EXPECT_EQ(label.text().toStdString(), longest);
+}
+
 } // namespace

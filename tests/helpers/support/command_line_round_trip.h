@@ -2,7 +2,8 @@
  * The shared half of the round-trip tests of the helpers' command lines: a list kit writes read
  * by the helpers' own parser (helper/command_line.h) as a helper's main reads its argv, and the
  * login part that the connection helper, the copy helper and the SFTP console share, compared
- * with the validated profile field by field.
+ * with the validated profile field by field; and the switches of a grammar that a table of lines
+ * never gives, so a table that should give every switch is seen to.
  */
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,19 @@ inline void expectLoginPart(const helper::CommandLine &line, const kit::Connecti
     EXPECT_EQ(line.user, unlessEmpty(p.username));
     EXPECT_EQ(line.keyFile, unlessEmpty(p.privateKeyPath));
     EXPECT_EQ(line.certificateFile, unlessEmpty(o.userCertificatePath.value_or("")));
+}
+
+// The switches `grammar` reads that no argument of `lines` is.
+inline std::set<std::string> switchesNotGiven(const std::vector<std::vector<std::string>> &lines,
+                                              helper::Grammar grammar)
+{
+    std::set<std::string> missing;
+    for (std::string_view name : helper::switchNames(grammar))
+        missing.emplace(name);
+    for (const std::vector<std::string> &line : lines)
+        for (const std::string &argument : line)
+            missing.erase(argument);
+    return missing;
 }
 
 } // namespace roundtrip

@@ -1,6 +1,6 @@
 /*
  * The status line: a warning symbol and red text for problems, a check mark and dimmed text for
- * notices, at most two lines in the callout size.
+ * notices, at most two lines in the callout size, a longer text cut with an ellipsis.
  */
 #include "app/config/status_line.h"
 
@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QStyle>
+#include <QTextLayout>
 
 namespace app {
 
@@ -17,6 +18,37 @@ namespace {
 
 constexpr int iconSize = 14;
 const QColor problemColour(0xFF, 0x3B, 0x30);
+
+// `text` as two lines of `width` show it: whole when it fits them, else its first line and the
+// rest cut to the second line with an ellipsis, so a reader sees that more is in the tooltip.
+QString inTwoLines(const QString &message, const QFont &font, int width)
+{
+    if (width <= 0)
+        return message;
+    // A line feed breaks the label's line, as the separator breaks the layout's.
+    const QString text = QString(message).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    int secondStart = -1;
+    bool third = false;
+    for (int line = 0; line < 3; ++line) {
+        QTextLine next = layout.createLine();
+        if (!next.isValid())
+            break;
+        next.setLineWidth(width);
+        if (line == 1)
+            secondStart = next.textStart();
+        third = line == 2;
+    }
+    layout.endLayout();
+    if (!third)
+        return message;
+    QString first = text.left(secondStart);
+    while (first.endsWith(QLatin1Char(' ')) || first.endsWith(QChar::LineSeparator))
+        first.chop(1);
+    const QString rest = text.mid(secondStart).replace(QChar::LineSeparator, QLatin1Char(' '));
+    return first + QLatin1Char('\n') + QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+}
 
 } // namespace
 
@@ -48,6 +80,7 @@ StatusLine::StatusLine(QWidget *parent) : QWidget(parent)
     text_->setFixedHeight(2 * QFontMetrics(callout).lineSpacing());
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(icon_, 0, Qt::AlignVCenter);
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(text_, 1, Qt::AlignVCenter);
     // The message's colour and icon are taken from the palette and style again on a change.
     followPalette(this, [this] { present(message_); });
@@ -56,14 +89,14 @@ StatusLine::StatusLine(QWidget *parent) : QWidget(parent)
 void StatusLine::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    alignText();
+    fitText();
 }
 
-void StatusLine::alignText()
+void StatusLine::fitText()
 {
-    // Past two lines the first two show, not the middle of the text; the rest is in the tooltip.
-    const bool longer = text_->heightForWidth(text_->width()) > text_->height();
-    text_->setAlignment(Qt::AlignLeft | (longer ? Qt::AlignTop : Qt::AlignVCenter));
+    if (message_)
+        text_->setText(
+            inTwoLines(QString::fromStdString(message_->text), text_->font(), text_->contentsRect().width()));
 }
 
 void StatusLine::present(const std::optional<StatusMessage> &message)
@@ -78,8 +111,7 @@ void StatusLine::present(const std::optional<StatusMessage> &message)
     }
     const bool problem = message->kind == StatusMessage::Kind::problem;
     const QString text = QString::fromStdString(message->text);
-    text_->setText(text);
-    alignText();
+    fitText();
     setToolTip(plainToolTip(text));
     text_->setToolTip(plainToolTip(text));
     setTextColor(text_, problem ? problemColour : secondaryTextColor(palette()));

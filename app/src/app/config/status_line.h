@@ -42,7 +42,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void alignText();
+    // The message in the label's two lines; the tooltip holds it whole.
+    void fitText();
 
     std::optional<StatusMessage> message_;
     QLabel *icon_;

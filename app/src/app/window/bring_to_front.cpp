@@ -3,18 +3,50 @@
  */
 #include "app/window/bring_to_front.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace app {
 
 namespace {
 
-constexpr char shownBefore[] = "bringToFrontShownBefore";
+// The window's frame and frame margins as they were when it was last hidden. They are read at the
+// hide, while the window is still framed: once the window manager has taken the frame away the
+// margins read as none, and the window may have been moved by its gravity, at a time no one
+// controls.
+class PlaceKeeper : public QObject {
+public:
+    explicit PlaceKeeper(QWidget &window) : QObject(&window) { window.installEventFilter(this); }
+
+    struct Place {
+        QRect frame;
+        QMargins margins;
+    };
+    std::optional<Place> place;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Hide)
+            if (const QWindow *handle = static_cast<QWidget *>(watched)->windowHandle())
+                place = Place{handle->frameGeometry(), handle->frameMargins()};
+        return false;
+    }
+};
+
+PlaceKeeper *placeKeeper(const QWidget &window)
+{
+    for (QObject *child : window.children())
+        if (auto *keeper = dynamic_cast<PlaceKeeper *>(child))
+            return keeper;
+    return nullptr;
+}
 
 // The least move that puts `frame` inside `available`; one larger than it keeps its top left there.
 QPoint placeWithin(const QRect &frame, const QRect &available)
@@ -24,30 +56,30 @@ QPoint placeWithin(const QRect &frame, const QRect &available)
     return {x, y};
 }
 
-void returnToPlace(QWindow &window)
+void returnToPlace(QWindow &window, const PlaceKeeper::Place &place)
 {
-    // The platform window keeps the frame it had; placed explicitly, it is not placed anew. A
-    // window not shown takes a position for its content, inside the frame.
-    const QRect frame = window.frameGeometry();
-    const QMargins margins = window.frameMargins();
-    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    // Placed explicitly, the window is not placed anew; a position is the content's, inside the
+    // frame.
+    const QScreen *screen = QGuiApplication::screenAt(place.frame.center());
     if (!screen)
         screen = window.screen();
     if (screen)
-        window.setPosition(placeWithin(frame, screen->availableGeometry()) +
-                           QPoint(margins.left(), margins.top()));
+        window.setPosition(placeWithin(place.frame, screen->availableGeometry()) +
+                           QPoint(place.margins.left(), place.margins.top()));
 }
 
 } // namespace
 
 void bringToFront(QWidget &window)
 {
-    if (!window.isVisible() && window.windowHandle() && window.property(shownBefore).toBool())
-        returnToPlace(*window.windowHandle());
+    PlaceKeeper *keeper = placeKeeper(window);
+    if (!window.isVisible() && keeper && keeper->place && window.windowHandle())
+        returnToPlace(*window.windowHandle(), *keeper->place);
     window.show();
     window.raise();
     window.activateWindow();
-    window.setProperty(shownBefore, true);
+    if (!keeper)
+        new PlaceKeeper(window);
 }
 
 } // namespace app

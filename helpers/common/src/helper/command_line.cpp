@@ -75,13 +75,17 @@ const std::vector<Switch> &switches()
     return table;
 }
 
+unsigned grammarBit(Grammar grammar)
+{
+    return grammar == Grammar::connection ? Grammars::connection
+           : grammar == Grammar::copy     ? Grammars::copy
+                                          : Grammars::console;
+}
+
 const Switch *findSwitch(std::string_view name, Grammar grammar)
 {
-    unsigned wanted = grammar == Grammar::connection ? Grammars::connection
-                      : grammar == Grammar::copy     ? Grammars::copy
-                                                     : Grammars::console;
     for (const auto &s : switches())
-        if (s.name == name && (s.grammars & wanted))
+        if (s.name == name && (s.grammars & grammarBit(grammar)))
             return &s;
     return nullptr;
 }
@@ -138,6 +142,15 @@ CommandLine parseConsole(int argc, const char *const *argv)
 }
 
 } // namespace
+
+std::vector<std::string_view> switchNames(Grammar grammar)
+{
+    std::vector<std::string_view> names;
+    for (const auto &s : switches())
+        if (s.grammars & grammarBit(grammar))
+            names.push_back(s.name);
+    return names;
+}
 
 CommandLine CommandLine::parse(int argc, const char *const *argv, Grammar grammar)
 {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,5 +51,8 @@ struct CommandLine {
     // argv[0] is the program. Throws FatalError.
     static CommandLine parse(int argc, const char *const *argv, Grammar grammar = Grammar::connection);
 };
+
+// Every switch `grammar` reads, in the table's order: what a writer of its lines may give.
+std::vector<std::string_view> switchNames(Grammar grammar);
 
 } // namespace helper
