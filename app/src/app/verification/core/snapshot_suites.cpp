@@ -95,7 +95,7 @@ const std::vector<SnapshotTest> &table()
         {{"batch-downloads"}, "batchDownloadSnapshots", none},
         {{"batch-transfers"}, "batchTransferSnapshots", none},
         {{"directory-downloads"}, "directoryDownloadSnapshots", none},
-        {{"download-link-policy"}, "downloadLinkPolicyChecks", none},
+        {{"download-link-policy"}, "downloadLinkPolicyChecks", none, downloadLinkPolicyChecks},
         {{"existing-downloads"}, "existingFolderDownloadChecks", none},
         {{"literal-downloads"}, "literalDownloadChecks", none},
         {{"recursive-transfers"}, "recursiveTransferSnapshots", none, recursiveTransferSnapshots},
