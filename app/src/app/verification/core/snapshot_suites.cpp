@@ -96,7 +96,7 @@ const std::vector<SnapshotTest> &table()
         {{"batch-transfers"}, "batchTransferSnapshots", none},
         {{"directory-downloads"}, "directoryDownloadSnapshots", none},
         {{"download-link-policy"}, "downloadLinkPolicyChecks", none, downloadLinkPolicyChecks},
-        {{"existing-downloads"}, "existingFolderDownloadChecks", none},
+        {{"existing-downloads"}, "existingFolderDownloadChecks", none, existingFolderDownloadChecks},
         {{"literal-downloads"}, "literalDownloadChecks", none},
         {{"recursive-transfers"}, "recursiveTransferSnapshots", none, recursiveTransferSnapshots},
         {{"sftp-console"}, "sftpConsoleSnapshots", none, sftpConsoleSnapshots},
