@@ -35,6 +35,8 @@ DURATIONS = {
     "sftp-resume": 6.8,
     "transfer-times": 4.8,
     "transfer-retry-errors": 3.5,
+    "download-link-policy": 3.5,
+    "existing-downloads": 6.0,
     "recursive-transfers": 3.7,
     "recursive-transfers-absent": 3.4,
     "transfers-ui": 4.2,

@@ -122,8 +122,6 @@ PENDING = {
     (SNAPSHOT, "batch-downloads"): "[S27a]",
     (SNAPSHOT, "batch-transfers"): "[S27d]",
     (SNAPSHOT, "directory-downloads"): "[S27b]",
-    (SNAPSHOT, "download-link-policy"): "[S27c]",
-    (SNAPSHOT, "existing-downloads"): "[S27c]",
     (SNAPSHOT, "literal-downloads"): "[S27d]",
     (SNAPSHOT, "mixed-downloads"): "[S29a]",
     (SNAPSHOT, "mixed-uploads"): "[S29b]",

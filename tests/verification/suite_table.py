@@ -231,6 +231,15 @@ SUITES = (
     # the window's session and request; two captures; then the recovered Restart.
     Suite(key="transfer-retry-errors", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           fixtures=("sftp-key",), account=True, images=2),
+    # Links inside a tree, as its root and in a batch refused with nothing published; a tree of
+    # regular files published privately. No captures.
+    Suite(key="download-link-policy", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120,
+          fixtures=("sftp-key",), account=True, images=0),
+    # A batch merged into an existing folder under Skip and Replace, the captured Replace
+    # restarted; single sources, a link in the way, a missing source, Cancel and a moved
+    # destination publish nothing; two captures.
+    Suite(key="existing-downloads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=160,
+          fixtures=("sftp-key",), account=True, images=2),
     # A folder uploaded into an existing folder and retried, into an absent path, and refused
     # with a link cycle or a FIFO inside; two captures.
     Suite(key="recursive-transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,

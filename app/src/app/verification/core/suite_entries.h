@@ -101,6 +101,18 @@ Task<> sftpResumeChecks(AppModel &model, const std::string &directory, bool);
 Task<> transferTimeSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> transferRetryErrorSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> recursiveTransferSnapshots(AppModel &model, const std::string &directory, bool);
+// transfers/download_link_policy: links inside a tree, as a tree's root and among a batch's
+// sources refused with nothing published, a tree of regular files published privately, and the
+// sources, links, stage, trust and agent left as they were; its PASS lines, every terminal
+// window's session stopped, "SNAPSHOT done <directory>" and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> downloadLinkPolicyChecks(AppModel &model, const std::string &directory, bool);
+// transfers/existing_downloads: a batch merged into an existing folder under Skip and Replace
+// and the captured Replace restarted, then single sources, a link in the way, a missing source,
+// Cancel and a moved destination publishing nothing; its PASS lines, the File Transfer window
+// captured twice, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal
+// window's session, prints "FAIL <description>" and ends with 1.
+Task<> existingFolderDownloadChecks(AppModel &model, const std::string &directory, bool);
 
 // serial/serial_binding_snapshots: the Windows serial sessions bound in the device-binding
 // panel, its layout and content renders, the mapped review with its captures, the import, Undo
