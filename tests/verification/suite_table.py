@@ -240,6 +240,17 @@ SUITES = (
     # destination publish nothing; two captures.
     Suite(key="existing-downloads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=160,
           fixtures=("sftp-key",), account=True, images=2),
+    # Two files uploaded into one folder, restarted after a decoy draft, refused onto a file and
+    # for three bad sources; two captures.
+    Suite(key="batch-transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("sftp-key",), account=True, images=2),
+    # A file and a folder whose names hold backslashes downloaded by those names; no captures.
+    Suite(key="literal-downloads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=80,
+          fixtures=("sftp-key",), account=True, images=0),
+    # Backslash names kept by a batch and a recursive upload.
+    Suite(key="literal-transfer-names", form=SELFTEST,
+          last_line=LastLine("SELFTEST PASS literal-transfer-names"), limit=60,
+          fixtures=("sftp-key",), account=True),
     # A folder uploaded into an existing folder and retried, into an absent path, and refused
     # with a link cycle or a FIFO inside; two captures.
     Suite(key="recursive-transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,

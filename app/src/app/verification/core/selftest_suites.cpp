@@ -34,7 +34,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"algorithm-audit", "algorithmWarningAudit", none},
     {"forwarding-both", "bothForwardingSelftest", none},
     {"gateway-forwarding", "gatewayForwardingSelftest", none},
-    {"literal-transfer-names", "literalTransferNamesSelftest", none},
+    {"literal-transfer-names", "literalTransferNamesSelftest", none, literalTransferNamesSelftest},
     {"agent-crash", "managedAgentCrashSelftest", none, managedAgentCrashSelftest},
     {"agent-quit", "managedAgentQuitSelftest", none},
     {"printing", "printingSelftest", none},

@@ -42,6 +42,11 @@ Task<> managedAgentCrashSelftest(AppModel &model, bool);
 // APP_AUTH_FIXTURE_INFO is set, even empty), every session stopped, the last line and the end of
 // the process.
 Task<> authenticationSelftest(AppModel &model, bool);
+// transfers/literal_transfer_names: a batch upload whose names end in the same Windows-style
+// suffix and a recursive upload of backslash names; its PASS lines, every session stopped,
+// "SELFTEST PASS literal-transfer-names" and status 0; a failure stops every session, prints
+// "FAIL <description>" (never "SELFTEST FAIL") and ends with 1.
+Task<> literalTransferNamesSelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -107,6 +112,13 @@ Task<> recursiveTransferSnapshots(AppModel &model, const std::string &directory,
 // window's session stopped, "SNAPSHOT done <directory>" and status 0; a failure stops every
 // terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> downloadLinkPolicyChecks(AppModel &model, const std::string &directory, bool);
+// transfers/batch_transfer_snapshots, transfers/literal_downloads: two files uploaded into one
+// folder, restarted, refused onto a file and refused for bad sources, with two captures; a
+// file and a folder with backslash names downloaded by those names, with none. Their PASS
+// lines, every terminal window's session stopped, "SNAPSHOT done <directory>" and status 0; a
+// failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> batchTransferSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> literalDownloadChecks(AppModel &model, const std::string &directory, bool);
 // transfers/existing_downloads: a batch merged into an existing folder under Skip and Replace
 // and the captured Replace restarted, then single sources, a link in the way, a missing source,
 // Cancel and a moved destination publishing nothing; its PASS lines, the File Transfer window

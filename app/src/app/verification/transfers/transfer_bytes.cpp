@@ -8,17 +8,11 @@
 
 namespace app::verification {
 
-namespace {
-
-constexpr std::size_t patternPeriod = 251;
-
-} // namespace
-
-std::string bytePattern(std::size_t size)
+std::string bytePattern(std::size_t size, unsigned period)
 {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(i % patternPeriod);
+        bytes[i] = static_cast<char>(i % period);
     return bytes;
 }
 

@@ -12,9 +12,10 @@
 
 namespace app::verification {
 
-// `size` bytes, byte i being i mod 251: the values 0 to 250 repeat and 251 to 255 never occur,
-// so a copy that is shifted, cut short or padded differs from it.
-std::string bytePattern(std::size_t size);
+// `size` bytes, byte i being i mod `period`: with 251 the values 0 to 250 repeat and 251 to 255
+// never occur, so a copy that is shifted, cut short or padded differs from it; another period
+// makes a second file that differs from the first.
+std::string bytePattern(std::size_t size, unsigned period = 251);
 
 kit::Sha256Digest digestOf(std::string_view bytes);
 
