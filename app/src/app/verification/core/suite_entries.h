@@ -39,6 +39,10 @@ Task<> managedAgentCrashSelftest(AppModel &model, bool);
 // APP_AUTH_FIXTURE_INFO is set, even empty), every session stopped, the last line and the end of
 // the process.
 Task<> authenticationSelftest(AppModel &model, bool);
+// clipboard/mouse_preset_suite: every preset extending locally, a serial Open of a missing
+// device, a mouse paste over a queued 2 MiB paste; "SELFTEST PASS" and status 0; a failure stops
+// every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> mousePresetExtraChecks(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -104,6 +108,13 @@ Task<> recursiveTransferSnapshots(AppModel &model, const std::string &directory,
 // and Redo; the PASS and MANUAL lines, "SNAPSHOT done <directory>" and status 0; a failure stops
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> serialBindingSnapshots(AppModel &model, const std::string &directory, bool);
+
+// clipboard/mouse_preset_snapshots: the button preset through Save, Load, reload, archive, Local
+// Terminal, live Cancel and Apply and Restart; the selection page for each preset in both
+// appearances, each followed by the preset routing check; "SNAPSHOT done <directory>" and
+// status 0; a failure stops every terminal window's session, prints "FAIL <description>" and
+// ends with 1.
+Task<> mousePresetSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Check groups of the default self-test's second phase: the model and the check.
 
