@@ -172,6 +172,13 @@ SUITES = (
     Suite(key="serial-binding-remaining", form=SNAPSHOT, value="serial-binding",
           environment=(("APP_SERIAL_BINDING_REMAINING", "1"),), last_line=SNAPSHOT_DONE, limit=60,
           images=4, plain_renders=SERIAL_BINDING_RENDERS),
+    # Every button preset extends locally, a serial Open of a missing device, a mouse paste over
+    # a queued 2 MiB paste: local fixture children, no device, no server.
+    Suite(key="mouse-presets", form=SELFTEST, last_line=SELFTEST_PASS, limit=90),
+    # The button preset through Save, Load, reload, archive and live changes; the selection page
+    # for each preset in two appearances, each followed by its routing check on a byte-echo child.
+    Suite(key="mouse-presets-snapshot", form=SNAPSHOT, value="mouse-presets",
+          last_line=SNAPSHOT_DONE, limit=120, images=6),
     # A Windows export's rekey limits reviewed, never imported: the report scrolled, two captures.
     Suite(key="windows-rekey-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Single DES on, off and absent: each review scrolled to two depths in two appearances.

@@ -171,7 +171,16 @@ TEST_F(SessionMouseTest, TheContextMenuListsSixItemsAndOneSeparator)
 {
     open();
     launchHexEcho();
+    int reads = 0;
+    session->clipboardReader = [&] {
+        ++reads;
+        return std::optional<std::string>("clip");
+    };
     std::unique_ptr<QMenu> menu = canvas->makeContextMenu();
+    EXPECT_EQ(reads, 0) << "building the menu reads no clipboard";
+    emit menu->aboutToShow();
+    EXPECT_EQ(reads, 1) << "Paste is validated as the menu opens";
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
     std::vector<std::string> titles;
     for (QAction *action : menu->actions())
         titles.push_back(action->isSeparator() ? "-" : action->text().toStdString());

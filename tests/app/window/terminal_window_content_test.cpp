@@ -48,6 +48,7 @@ TEST(TerminalWindowContent, TheCanvasFollowsTheModelAndTheWorkspace)
     EXPECT_TRUE(canvas.canRestart);
 
     const std::unique_ptr<QMenu> menu = canvas.makeContextMenu();
+    emit menu->aboutToShow();
     const QList<QAction *> items = menu->actions();
     ASSERT_EQ(items.size(), 7);
     ASSERT_TRUE(items[6]->isEnabled());

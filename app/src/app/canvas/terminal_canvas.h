@@ -117,7 +117,7 @@ public:
     QPointF cellCenterInWindow(int column, int row) const;
     // The one path of a pointer event to the session: at the cell under the canvas position.
     void mouse(QPointF position, Qt::KeyboardModifiers modifiers, int action, int button);
-    // The six items and a separator, each enabled by isEnabled().
+    // The six items and a separator, each enabled by isEnabled() as the menu is about to show.
     std::unique_ptr<QMenu> makeContextMenu();
     // The menu a right press (rightPress) or another context request with these modifiers
     // opens; none where the click belongs to the program or to the button preset.

@@ -222,7 +222,10 @@ std::unique_ptr<QMenu> TerminalCanvas::makeContextMenu()
     auto menu = std::make_unique<QMenu>(this);
     const auto add = [&](const Item &item) {
         QAction *entry = menu->addAction(QString::fromUtf8(item.title));
-        entry->setEnabled(isEnabled(item.action));
+        // Validated as the menu opens: Paste's rule reads the clipboard, which merely building
+        // the menu (asking whether a click has one) must not do.
+        connect(menu.get(), &QMenu::aboutToShow, entry,
+                [this, entry, action = item.action] { entry->setEnabled(isEnabled(action)); });
         connect(entry, &QAction::triggered, this, [this, action = item.action] { perform(action); });
     };
     for (const Item &item : edits)

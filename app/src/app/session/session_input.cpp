@@ -53,6 +53,10 @@ std::size_t TerminalSession::queuedInputBytes() const
     return pending_.size() + kx_terminal_pending_output(engine_);
 }
 
+bool TerminalSession::hasQueuedPaste() const { return kx_terminal_has_pending_paste(engine_) != 0; }
+
+std::size_t TerminalSession::engineOutputBytes() const { return kx_terminal_pending_output(engine_); }
+
 bool TerminalSession::canQueue(std::size_t count)
 {
     if (!InputLimits::fitsInputQueue(pending_.size(), kx_terminal_pending_output(engine_), count)) {

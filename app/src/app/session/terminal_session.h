@@ -75,6 +75,9 @@ public:
     std::size_t pendingByteCount() const { return pending_.size(); }
     // Everything admitted and not yet written: the pending bytes and the engine's queue.
     std::size_t queuedInputBytes() const;
+    // The engine's own part of it: a paste not yet taken whole, and output not yet moved out.
+    bool hasQueuedPaste() const;
+    std::size_t engineOutputBytes() const;
     bool waitingForWritable() const { return pending_.waitingForWritable(); }
 
     // Raised by the tick on each bell while the options bounce the taskbar entry.

@@ -66,7 +66,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"window-level", "windowLevelChecks", none},
     {"mouse-pointer-lifecycle", "mousePointerLifecycleChecks", none},
     {"mouse-pointer", "mousePointerChecks", none},
-    {"mouse-presets", "mousePresetExtraChecks", none},
+    {"mouse-presets", "mousePresetExtraChecks", none, mousePresetExtraChecks},
     {"named-lifetime", "namedClipboardLifetimeChecks", none},
     {"live-logging", "liveLoggingSelftest", none},
 }};

@@ -119,7 +119,7 @@ const std::vector<SnapshotTest> &table()
         {{"insert-shortcuts"}, "clipboardShortcutChecks", {{"insertMode", true}}},
         {{"final-output"}, "finalOutputSnapshots", none},
         {{"mouse-pointer-ui"}, "mousePointerSnapshots", none},
-        {{"mouse-presets"}, "mousePresetSnapshots", none},
+        {{"mouse-presets"}, "mousePresetSnapshots", none, mousePresetSnapshots},
         {{"mouse-target-extras"}, "mouseTargetExtraSnapshots", none},
         {{"mouse-targets"}, "mouseTargetSnapshots", none},
         {{"named-clipboard"}, "namedClipboardSnapshots", none},

@@ -47,6 +47,10 @@ Task<> authenticationSelftest(AppModel &model, bool);
 // "SELFTEST PASS literal-transfer-names" and status 0; a failure stops every session, prints
 // "FAIL <description>" (never "SELFTEST FAIL") and ends with 1.
 Task<> literalTransferNamesSelftest(AppModel &model, bool);
+// clipboard/mouse_preset_suite: every preset extending locally, a serial Open of a missing
+// device, a mouse paste over a queued 2 MiB paste; "SELFTEST PASS" and status 0; a failure stops
+// every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> mousePresetExtraChecks(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -131,6 +135,13 @@ Task<> existingFolderDownloadChecks(AppModel &model, const std::string &director
 // and Redo; the PASS and MANUAL lines, "SNAPSHOT done <directory>" and status 0; a failure stops
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> serialBindingSnapshots(AppModel &model, const std::string &directory, bool);
+
+// clipboard/mouse_preset_snapshots: the button preset through Save, Load, reload, archive, Local
+// Terminal, live Cancel and Apply and Restart; the selection page for each preset in both
+// appearances, each followed by the preset routing check; "SNAPSHOT done <directory>" and
+// status 0; a failure stops every terminal window's session, prints "FAIL <description>" and
+// ends with 1.
+Task<> mousePresetSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.

@@ -1,0 +1,134 @@
+#include "app/verification/clipboard/mouse_fixtures.h"
+
+#include "app/application/app_model.h"
+#include "app/canvas/terminal_canvas.h"
+#include "app/session/terminal_session.h"
+#include "app/tasks/bounded_wait.h"
+#include "app/verification/core/find_canvas.h"
+#include "app/verification/core/require.h"
+#include "app/verification/core/selftest_support.h"
+#include "app/window/terminal_host_window.h"
+#include "app/window/terminal_window_controller.h"
+
+#include "kit/base/profile_error.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include <memory>
+
+namespace app::verification {
+
+using namespace std::chrono_literals;
+
+std::string byteEchoCommand(std::string_view marker, int count)
+{
+    return "stty raw -echo; printf '" + std::string(marker) + "\\r\\n'; od -An -v -tu1 -N" +
+           std::to_string(count);
+}
+
+std::string pasteQueueScript(std::string_view prefix, int count)
+{
+    const std::string p(prefix);
+    return "import os,tty,time,select;tty.setraw(0);os.write(1,b'" + p +
+           "_QUEUE_READY\\r\\n');time.sleep(0.5);data=bytearray();expected=b'\\x1b[200~'+b'P'*" +
+           std::to_string(count) +
+           "+b'\\x1b[201~';\n"
+           "while len(data)<len(expected):\n"
+           " if not select.select([0],[],[],3)[0]:break\n"
+           " data.extend(os.read(0,min(65536,len(expected)-len(data))))\n"
+           "os.write(1,b'" +
+           p + "_QUEUE_OK\\r\\n' if data==expected else b'" + p + "_QUEUE_BAD\\r\\n')";
+}
+
+LaunchRequest fixtureRequest(const AppModel &model, std::string path, std::vector<std::string> arguments,
+                             std::string title)
+{
+    LaunchRequest request = shellRequest(model, std::move(arguments), std::move(title));
+    request.path = std::move(path);
+    return request;
+}
+
+TerminalSession &showFixture(AppModel &model, const kit::TerminalOptions &options,
+                             const LaunchRequest &request)
+{
+    auto session = std::make_unique<TerminalSession>(options);
+    session->launch(request);
+    TerminalSession &shown = *session;
+    model.replace(std::move(session), nullptr);
+    return shown;
+}
+
+FixtureView sessionView(const AppModel &model, const TerminalSession &session)
+{
+    const TerminalWindowController *controller = model.terminalController();
+    QWidget *window = controller ? controller->window() : nullptr;
+    TerminalCanvas *canvas = window ? findCanvas(window, &session) : nullptr;
+    if (!canvas)
+        return {};
+    return {window, canvas};
+}
+
+Task<FixtureView> fixtureCanvas(const AppModel &model, const TerminalSession &session, std::string marker,
+                                std::string notReady, bool focus)
+{
+    const auto shown = [&session, &marker] { return session.copy(true).find(marker) != std::string::npos; };
+    Task<bool> waiting = waitBounded({100, 25ms}, shown);
+    const bool ready = co_await waiting;
+    const FixtureView view = sessionView(model, session);
+    require(ready && view.canvas, notReady);
+    if (focus)
+        focusView(*view.window, *view.canvas);
+    co_return view;
+}
+
+std::vector<int> echoedBytes(std::string_view text, std::string_view marker)
+{
+    std::string after;
+    std::size_t start = text.find(marker);
+    while (start != std::string_view::npos) {
+        const std::size_t from = start + marker.size();
+        start = text.find(marker, from);
+        after += text.substr(from, start == std::string_view::npos ? std::string_view::npos : start - from);
+    }
+    std::vector<int> bytes;
+    for (const long long value : printedIntegers(after))
+        if (value >= 0 && value <= 255)
+            bytes.push_back(static_cast<int>(value));
+    return bytes;
+}
+
+Task<> mousePresetWait(TerminalSession &session)
+{
+    Task<> waiting = waitForChildEnd(session, {200, 25ms});
+    co_await waiting;
+    if (session.isRunning() || session.hasChildProcess()) {
+        session.stop();
+        throw kit::ProfileError("Mouse fixture did not exit");
+    }
+}
+
+Task<> mousePresetDrain(const TerminalSession &session)
+{
+    Task<bool> waiting = waitBounded(
+        {100, 20ms}, [&session] { return !session.hasQueuedPaste() && session.engineOutputBytes() == 0; });
+    co_await waiting;
+}
+
+void mousePresetClick(TerminalCanvas &canvas, QWidget &window, int button, int column, int row,
+                      Qt::KeyboardModifiers modifiers)
+{
+    const Qt::MouseButton held = button == 2 ? Qt::MiddleButton : Qt::RightButton;
+    const QPointF inWindow = canvas.cellCenterInWindow(column, row);
+    const QPointF local = canvas.mapFrom(&window, inWindow);
+    const QPointF global = window.mapToGlobal(inWindow);
+    const auto send = [&](QEvent::Type type, Qt::MouseButton changed, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, inWindow, global, changed, buttons, modifiers);
+        QCoreApplication::sendEvent(&canvas, &event);
+    };
+    send(QEvent::MouseButtonPress, held, held);
+    send(QEvent::MouseMove, Qt::NoButton, held);
+    send(QEvent::MouseButtonRelease, held, Qt::NoButton);
+}
+
+} // namespace app::verification

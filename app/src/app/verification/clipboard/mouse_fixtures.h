@@ -1,0 +1,71 @@
+/*
+ * The mouse and clipboard scenarios' fixtures: the byte-echo child (raw, no echo, a ready
+ * marker, then the next N bytes it reads printed in decimal) and the paste-queue child (one
+ * 2 MiB bracketed paste read back and judged), their launch, the fixture canvas lookup, the
+ * byte-echo read-back, the exit wait, the drain and the click handed straight to the canvas.
+ */
+#pragma once
+
+#include "app/session/launch_environment.h"
+#include "app/tasks/task.h"
+
+#include "kit/records/terminal_options.h"
+
+#include <Qt>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace app {
+
+class AppModel;
+class TerminalCanvas;
+class TerminalSession;
+
+namespace verification {
+
+// "stty raw -echo; printf '<marker>\r\n'; od -An -v -tu1 -N<count>", the \r\n left for printf.
+std::string byteEchoCommand(std::string_view marker, int count);
+// The paste-queue child's five-line script for "<prefix>_QUEUE_READY", "_OK" and "_BAD", reading
+// ESC[200~, `count` bytes "P" and ESC[201~.
+std::string pasteQueueScript(std::string_view prefix, int count);
+
+// `path` with these arguments and title in the model's storage folder, every launch flag off.
+LaunchRequest fixtureRequest(const AppModel &model, std::string path, std::vector<std::string> arguments,
+                             std::string title);
+// A new session with these options launched as asked, then shown in a new terminal window of
+// the model. Launch errors pass on unchanged.
+TerminalSession &showFixture(AppModel &model, const kit::TerminalOptions &options,
+                             const LaunchRequest &request);
+
+struct FixtureView {
+    QWidget *window = nullptr;
+    TerminalCanvas *canvas = nullptr;
+};
+// The current terminal window and the session's canvas in it; both null when either is missing.
+FixtureView sessionView(const AppModel &model, const TerminalSession &session);
+// Up to 100 reads 0.025 s apart until the session's whole text holds `marker`, then the current
+// terminal window and the session's canvas in it, made key and focused when `focus` is set.
+// Throws ProfileError(notReady) when the marker, the window or the canvas is missing.
+Task<FixtureView> fixtureCanvas(const AppModel &model, const TerminalSession &session, std::string marker,
+                                std::string notReady, bool focus);
+
+// The byte values 0 to 255 printed after the first `marker` of `text`, later markers left out.
+std::vector<int> echoedBytes(std::string_view text, std::string_view marker);
+
+// Until the session's child is gone, 200 rounds of 25 ms; then the session stopped and
+// ProfileError "Mouse fixture did not exit".
+Task<> mousePresetWait(TerminalSession &session);
+// Until the engine holds no queued paste and no output for the child, 100 rounds of 20 ms;
+// returns either way.
+Task<> mousePresetDrain(const TerminalSession &session);
+// A press, a move with the button held and a release at the centre of the cell, sent to the
+// canvas itself: the middle button for 2, the right button for any other number.
+void mousePresetClick(TerminalCanvas &canvas, QWidget &window, int button, int column, int row,
+                      Qt::KeyboardModifiers modifiers);
+
+} // namespace verification
+} // namespace app
