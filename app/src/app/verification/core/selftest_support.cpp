@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,17 @@ bool containsLine(std::string_view text, std::string_view marker)
     const std::string marked(marker);
     return text.find(marked + "\r\n") != std::string_view::npos ||
            text.find(marked + "\n") != std::string_view::npos;
+}
+
+bool hasExactLine(std::string_view text, std::string_view line)
+{
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (text.substr(start, end - start) == line)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 std::string engineText(const TerminalSession &session) { return session.copy(true); }

@@ -82,17 +82,6 @@ std::string eventLogText(const QPointer<TerminalSession> &session)
     return session ? session->eventLog().text() : std::string();
 }
 
-bool hasLine(std::string_view text, std::string_view line)
-{
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        if (text.substr(start, end - start) == line)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 bool accessGranted(const QPointer<TerminalSession> &session)
 {
     if (!session)
@@ -206,7 +195,7 @@ Task<> runAttempt(AppModel &model, const LiveAuthenticationFixture &fixture, con
     co_await reaped;
 
     const bool ended = session && !session->hasChildProcess();
-    const bool outcome = continued ? hasLine(terminalText(session), marker) : !accessGranted(session);
+    const bool outcome = continued ? hasExactLine(terminalText(session), marker) : !accessGranted(session);
     check(ended && outcome, "real native authentication " + attempt.name + " completes and reaps its helper");
     check(secretFree(session, model.storageDirectory()),
           "real native authentication preserves secret-free output and accept-once trust");
