@@ -57,6 +57,11 @@ bool hasExactLine(std::string_view text, std::string_view line)
 
 std::string engineText(const TerminalSession &session) { return session.copy(true); }
 
+std::string engineText(const QPointer<TerminalSession> &session)
+{
+    return session ? engineText(*session) : std::string();
+}
+
 LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title)
 {
     LaunchRequest request;

@@ -41,6 +41,8 @@ bool hasExactLine(std::string_view text, std::string_view line);
 
 // Scrollback and screen, read from the engine itself.
 std::string engineText(const TerminalSession &session);
+// The same for a session that may be gone: empty then.
+std::string engineText(const QPointer<TerminalSession> &session);
 
 // "/bin/sh" with these arguments and title, in the model's storage folder; every other launch
 // setting at its default.

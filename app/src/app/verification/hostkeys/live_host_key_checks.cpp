@@ -53,11 +53,6 @@ kit::ConnectionProfile roundProfile(const LiveHostFixture &fixture)
     return profile;
 }
 
-std::string terminalText(const QPointer<TerminalSession> &session)
-{
-    return session ? engineText(*session) : std::string();
-}
-
 bool showsFingerprint(const QPointer<TerminalSession> &session, const std::string &fingerprint)
 {
     const kit::SSHHostKeyRequest *request = session ? session->nativeRequests().hostKeyRequest() : nullptr;
@@ -113,7 +108,7 @@ Task<> continueToShell(QPointer<TerminalWindowController> controller, QPointer<T
             "Native anti-spoof continuation missing");
     pressSheetButton(*sheet, 0);
     Task<> prompted =
-        waitFor([session] { return terminalText(session).find(shellPrompt) != std::string::npos; });
+        waitFor([session] { return engineText(session).find(shellPrompt) != std::string::npos; });
     co_await prompted;
     if (session)
         session->input(markerCommand);
@@ -143,7 +138,7 @@ Task<> runRound(AppModel &model, const LiveHostFixture &fixture, int round, cons
     co_await ending;
 
     const bool completed =
-        session && !session->hasChildProcess() && (!proceeds || hasExactLine(terminalText(session), marker));
+        session && !session->hasChildProcess() && (!proceeds || hasExactLine(engineText(session), marker));
     check(completed, "real native SSH decision " + number + " completes and reaps its helper");
     std::error_code error;
     const bool trusted = std::filesystem::exists(model.storageDirectory() / "sshhostkeys", error);
