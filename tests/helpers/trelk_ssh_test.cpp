@@ -190,6 +190,40 @@ TEST_F(TrelkSsh, PasswordLoginEndsWithTheLocalPrompt)
     EXPECT_EQ(events(trelk).find("test-password"), std::string::npos);
 }
 
+// A key login answers nothing, yet a shell still begins only after the one local question, so
+// whatever the server prints first follows the application's own sheet.
+TEST_F(TrelkSsh, AKeyLoginAsksToBeginBeforeAShell)
+{
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        Application app;
+        app.cancelAuthentication = cancel;
+        TrelkProcess trelk({"-ssh", "-P", std::to_string(server_->port()), "-t", "-noagent", "-l", "root",
+                            "-i", server_->userKeyPath(), "127.0.0.1"},
+                           kNative, true);
+        trelk.onMessage = std::ref(app);
+        if (!cancel) {
+            ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "Started a shell/command"); }, 30000))
+                << events(trelk);
+            trelk.type("exit\r");
+        }
+        EXPECT_EQ(trelk.waitExit(30000), cancel ? 1 : 0) << trelk.output() << events(trelk);
+        ASSERT_EQ(app.prompts.size(), 1u) << events(trelk);
+        const auto &question = app.prompts[0];
+        EXPECT_EQ(question.name, "Access granted");
+        EXPECT_FALSE(question.toServer);
+        EXPECT_FALSE(question.fromServer);
+        ASSERT_EQ(question.prompts.size(), 1u);
+        EXPECT_EQ(question.prompts[0].text, "Press Return to begin session. ");
+        EXPECT_FALSE(question.prompts[0].echo);
+        // Asked after the login, before the shell.
+        const std::string log = events(trelk);
+        EXPECT_NE(log.find("Access granted"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Session start cancelled") != std::string::npos, cancel) << log;
+        EXPECT_EQ(log.find("Started a shell/command") != std::string::npos, !cancel) << log;
+    }
+}
+
 TEST_F(TrelkSsh, CancelledPasswordNeverGrantsAccess)
 {
     Application app;
@@ -212,7 +246,7 @@ TEST_F(TrelkSsh, WithoutAPseudoTerminalTheCommandSeesNoneAndCompressionIsOn)
     EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
     EXPECT_NE(trelk.output().find("no-tty"), std::string::npos);
     EXPECT_TRUE(hasEvent(trelk, "zlib (RFC1950) compression"));
-    // A key without a passphrase asks nothing, so no closing prompt either.
+    // A command after a key without a passphrase asks nothing, not even the closing question.
     EXPECT_TRUE(app.prompts.empty());
 }
 

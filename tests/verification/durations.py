@@ -23,6 +23,7 @@ DURATIONS = {
     "windows-ssh2-des-review": 11.1,
     "windows-prefer-known-review": 11.2,
     "host-keys": 3.4,
+    "host-keys-live": 14.3,
     "host-keys-snapshot": 9.3,
     "canonical-endpoints": 5.3,
     "authentication": 3.2,

@@ -189,6 +189,11 @@ SUITES = (
           images=12),
     # The host-key sheet against seven fake helpers; no live fixture, no server.
     Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The same, then three connections through trelk to the fixture's sshd, its host-key sheet
+    # answered Cancel, Connect Once and Trust and Connect: the fingerprint, the shell's marker and
+    # the trust file after each.
+    Suite(key="host-keys-live", form=SELFTEST, value="host-keys", last_line=SELFTEST_PASS, limit=90,
+          account=True, fixtures=(Kind("shell-prompt", parameter="host-keys"),)),
     # The unknown-key and changed-key sheets of a fake helper, in two appearances.
     Suite(key="host-keys-snapshot", form=SNAPSHOT, value="host-keys", last_line=SNAPSHOT_DONE,
           limit=60, images=4),

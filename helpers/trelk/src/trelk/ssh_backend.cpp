@@ -94,12 +94,15 @@ void SshBackend::start()
         openSession(agentForwarding);
 }
 
-// After answered prompts the user sees where the server's questions end and the session
-// begins: one local question that only continues or cancels.
+// The user sees where the login ends and the session begins: one local question that only
+// continues or cancels, after answered prompts and before every interactive shell, so text the
+// server sends first can never pass for the application's own. Commands that answered nothing
+// start unasked.
 void SshBackend::askToBegin(bool answeredPrompts)
 {
     route::SshPrompter prompter(loop_, events_, route::SshPrompter::Scope::destination);
-    if (!answeredPrompts || !prompter.native())
+    const bool interactiveShell = !options_.noShell && !options_.remoteCommand;
+    if (!(answeredPrompts || interactiveShell) || !prompter.native())
         return;
     ssh::PromptRequest request;
     request.kind = ssh::PromptKind::passphrase; // neither to nor from the server

@@ -2,6 +2,7 @@
  * Activation as a pure decision over the environment and the arguments, the private-path rule
  * and the data folder the gate inspects.
  */
+#include "app/verification/core/fixture_constants.h"
 #include "app/verification/core/private_path.h"
 #include "app/verification/core/run_if_requested.h"
 
@@ -181,6 +182,30 @@ TEST(PrivatePath, RefusesEverythingButPlainComponentsUnderTmp)
     };
     for (const auto &c : cases)
         EXPECT_EQ(privatePathVerdict(c.path), c.verdict) << c.path;
+}
+
+TEST(PrivatePath, AFixturePathBeginsWithItsPrefixAndIsPlain)
+{
+    using namespace std::string_literals;
+    const std::string prefix = app::verification::kHostKeysFixturePrefix;
+    const struct {
+        std::string path;
+        bool accepted;
+    } cases[] = {
+        {prefix + "a1B2c3/fixture.json", true},
+        {prefix + "a1B2c3/sub/fixture.json", true},
+        {prefix + "a1B2c3", true},
+        {"/tmp/tidewell-certificates-a1B2c3/fixture.json", false},
+        {"/var/tmp/tidewell-hostkeys-a1B2c3/fixture.json", false},
+        {"/tmp/x/tidewell-hostkeys-a1B2c3/fixture.json", false},
+        {prefix + "a1B2c3/../../etc/passwd", false},
+        {prefix + "a1B2c3//fixture.json", false},
+        {prefix + "a1B2c3/", false},
+        {prefix + "a1B2c3/fix\nture.json", false},
+        {prefix + "a1B2c3/fix\0ture.json"s, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(app::verification::hasFixturePrefix(c.path, prefix), c.accepted) << c.path;
 }
 
 TEST(PrivatePath, DataFolderMustBeARealPrivateFolderOfOursWhenItExists)

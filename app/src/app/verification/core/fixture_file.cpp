@@ -77,7 +77,7 @@ std::filesystem::path resolved(const char *value, const std::string &notPrivate)
 bool inFixtureFolder(const std::filesystem::path &folder, std::string_view prefix)
 {
     const std::string &text = folder.native();
-    return text.size() > prefix.size() && text.starts_with(prefix) &&
+    return text.size() > prefix.size() && hasFixturePrefix(text, prefix) &&
            text.find('/', prefix.size()) == std::string::npos;
 }
 

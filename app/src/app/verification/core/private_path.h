@@ -24,6 +24,13 @@ enum class PathVerdict {
 PathVerdict privatePathVerdict(std::string_view path);
 inline bool isPrivatePath(std::string_view path) { return privatePathVerdict(path) == PathVerdict::accepted; }
 
+// A fixture driver's path: it begins with `prefix` (one of the folder prefixes built on the root,
+// fixture_constants.h) and is a private path. Nothing is resolved; callers pass the resolved form.
+inline bool hasFixturePrefix(std::string_view path, std::string_view prefix)
+{
+    return path.starts_with(prefix) && isPrivatePath(path);
+}
+
 // Every existing folder from below the root down to `folder` (itself included) is a real
 // folder, not a link, of this user that neither group nor others may write. A missing part is
 // fine: the store makes it with mode 0700. False for a folder that fails isPrivatePath.

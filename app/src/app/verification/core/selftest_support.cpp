@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -43,7 +44,23 @@ bool containsLine(std::string_view text, std::string_view marker)
            text.find(marked + "\n") != std::string_view::npos;
 }
 
+bool hasExactLine(std::string_view text, std::string_view line)
+{
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (text.substr(start, end - start) == line)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string engineText(const TerminalSession &session) { return session.copy(true); }
+
+std::string engineText(const QPointer<TerminalSession> &session)
+{
+    return session ? engineText(*session) : std::string();
+}
 
 LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title)
 {

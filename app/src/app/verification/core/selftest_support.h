@@ -1,9 +1,9 @@
 /*
  * What the default self-test's steps share: pauses that never fail, the two line endings a
- * marker may be printed with, a session's whole text through the engine, the shell fixtures'
- * launch and their bounded waits, the numbers a fixture prints, the current window's terminal
- * view and its focus, and a terminal window's content (the area below its own menu bar)
- * measured and sized.
+ * marker may be printed with and the line that is exactly one, a session's whole text through
+ * the engine, the shell fixtures' launch and their bounded waits, the numbers a fixture prints,
+ * the current window's terminal view and its focus, and a terminal window's content (the area
+ * below its own menu bar) measured and sized.
  */
 #pragma once
 
@@ -35,9 +35,14 @@ Task<> pause(std::chrono::milliseconds duration);
 
 // `text` holds `marker` followed by CR LF, or by LF alone.
 bool containsLine(std::string_view text, std::string_view marker);
+// One of `text`'s lines, split at LF, is exactly `line`: a typed command that holds the marker
+// inside a longer line never counts.
+bool hasExactLine(std::string_view text, std::string_view line);
 
 // Scrollback and screen, read from the engine itself.
 std::string engineText(const TerminalSession &session);
+// The same for a session that may be gone: empty then.
+std::string engineText(const QPointer<TerminalSession> &session);
 
 // "/bin/sh" with these arguments and title, in the model's storage folder; every other launch
 // setting at its default.

@@ -72,25 +72,9 @@ bool contains(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
-std::string terminalText(const QPointer<TerminalSession> &session)
-{
-    return session ? engineText(*session) : std::string();
-}
-
 std::string eventLogText(const QPointer<TerminalSession> &session)
 {
     return session ? session->eventLog().text() : std::string();
-}
-
-bool hasLine(std::string_view text, std::string_view line)
-{
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        if (text.substr(start, end - start) == line)
-            return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 bool accessGranted(const QPointer<TerminalSession> &session)
@@ -169,7 +153,7 @@ Task<> answerStep(QPointer<TerminalWindowController> controller, QPointer<Termin
 bool secretFree(const QPointer<TerminalSession> &session, const std::filesystem::path &storage)
 {
     const std::string log = eventLogText(session);
-    const std::string text = terminalText(session);
+    const std::string text = engineText(session);
     for (const std::string &secret : liveAuthenticationSecrets())
         if (contains(log, secret) || contains(text, secret))
             return false;
@@ -196,7 +180,7 @@ Task<> runAttempt(AppModel &model, const LiveAuthenticationFixture &fixture, con
     const bool continued = attempt.button == 0;
     if (continued) {
         Task<bool> prompted =
-            waitFor(promptWait, [session] { return contains(terminalText(session), shellPrompt); });
+            waitFor(promptWait, [session] { return contains(engineText(session), shellPrompt); });
         co_await prompted;
         if (session)
             session->input(markerCommand);
@@ -206,7 +190,7 @@ Task<> runAttempt(AppModel &model, const LiveAuthenticationFixture &fixture, con
     co_await reaped;
 
     const bool ended = session && !session->hasChildProcess();
-    const bool outcome = continued ? hasLine(terminalText(session), marker) : !accessGranted(session);
+    const bool outcome = continued ? hasExactLine(engineText(session), marker) : !accessGranted(session);
     check(ended && outcome, "real native authentication " + attempt.name + " completes and reaps its helper");
     check(secretFree(session, model.storageDirectory()),
           "real native authentication preserves secret-free output and accept-once trust");

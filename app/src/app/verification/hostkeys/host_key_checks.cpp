@@ -42,14 +42,9 @@ struct AcceptingButton {
 };
 constexpr std::array<AcceptingButton, 2> acceptingButtons{{{1, 1}, {2, 2}}};
 
-std::string terminalText(const QPointer<TerminalSession> &session)
-{
-    return session ? engineText(*session) : std::string();
-}
-
 bool printed(const QPointer<TerminalSession> &session, std::string_view text)
 {
-    return terminalText(session).find(text) != std::string::npos;
+    return engineText(session).find(text) != std::string::npos;
 }
 
 std::string hostReply(int decision) { return "HOST_REPLY:" + std::to_string(decision); }

@@ -4,12 +4,15 @@
 #include "app/verification/hostkeys/host_key_selftest.h"
 
 #include "app/verification/core/suite_entries.h"
+#include "app/verification/hostkeys/live_host_key_checks.h"
+#include "app/verification/hostkeys/live_host_key_fixture.h"
 
 namespace app::verification {
 
 SheetSelftestGroups hostKeyGroups()
 {
-    return {hostKeyChecks, "hostKeyChecks", nullptr, "liveHostKeyChecks", "APP_HOSTKEY_FIXTURE_INFO"};
+    return {hostKeyChecks, "hostKeyChecks", liveHostKeyChecks, "liveHostKeyChecks",
+            liveHostKeyFixtureVariable};
 }
 
 Task<> hostKeySelftest(AppModel &model, bool)
