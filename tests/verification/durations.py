@@ -43,6 +43,8 @@ DURATIONS = {
     "batch-transfers": 5.0,
     "literal-downloads": 3.5,
     "literal-transfer-names": 3.5,
+    "batch-downloads": 21.0,
+    "batch-downloads-remaining": 19.5,
     "recursive-transfers": 3.7,
     "recursive-transfers-absent": 3.4,
     "transfers-ui": 4.2,

@@ -263,6 +263,14 @@ SUITES = (
     Suite(key="literal-transfer-names", form=SELFTEST,
           last_line=LastLine("SELFTEST PASS literal-transfer-names"), limit=60,
           fixtures=("sftp-key",), account=True),
+    # Several remote files into one new folder: the two-line form, Restart, failing sources, an
+    # active Cancel, a staged conflict, the 32-file maximum and the preflight; six captures.
+    Suite(key="batch-downloads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180,
+          fixtures=("sftp-key",), account=True, images=6),
+    # The same from the active Cancel on.
+    Suite(key="batch-downloads-remaining", form=SNAPSHOT, value="batch-downloads",
+          environment=(("APP_BATCH_DOWNLOAD_REMAINING", "1"),), last_line=SNAPSHOT_DONE, limit=150,
+          fixtures=("sftp-key",), account=True, images=6),
     # A folder uploaded into an existing folder and retried, into an absent path, and refused
     # with a link cycle or a FIFO inside; two captures.
     Suite(key="recursive-transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,

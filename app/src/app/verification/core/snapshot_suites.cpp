@@ -92,7 +92,7 @@ const std::vector<SnapshotTest> &table()
         {{"serial-break"}, "serialBreakSnapshots", none},
         {{"serial-devices"}, "serialDeviceSnapshots", none},
         {{"ssh-rekey"}, "sshRekeySnapshots", none},
-        {{"batch-downloads"}, "batchDownloadSnapshots", none},
+        {{"batch-downloads"}, "batchDownloadSnapshots", none, batchDownloadSnapshots},
         {{"batch-transfers"}, "batchTransferSnapshots", none, batchTransferSnapshots},
         {{"directory-downloads"}, "directoryDownloadSnapshots", none},
         {{"download-link-policy"}, "downloadLinkPolicyChecks", none, downloadLinkPolicyChecks},

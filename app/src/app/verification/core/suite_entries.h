@@ -116,6 +116,12 @@ Task<> recursiveTransferSnapshots(AppModel &model, const std::string &directory,
 // window's session stopped, "SNAPSHOT done <directory>" and status 0; a failure stops every
 // terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> downloadLinkPolicyChecks(AppModel &model, const std::string &directory, bool);
+// transfers/batch_downloads (APP_BATCH_DOWNLOAD_REMAINING=1: the later phases only): the
+// two-line form, Restart, failing sources, a cancelled and a conflicting batch, the 32-file
+// maximum and the preflight refusals; its PASS lines, six captures of the File Transfer window,
+// "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> batchDownloadSnapshots(AppModel &model, const std::string &directory, bool);
 // transfers/batch_transfer_snapshots, transfers/literal_downloads: two files uploaded into one
 // folder, restarted, refused onto a file and refused for bad sources, with two captures; a
 // file and a folder with backslash names downloaded by those names, with none. Their PASS
