@@ -37,6 +37,7 @@ DURATIONS = {
     "transfer-retry-errors": 3.5,
     "recursive-transfers": 3.7,
     "recursive-transfers-absent": 3.4,
+    "wildcard-downloads": 5.1,
     "transfers-ui": 4.2,
     "agent-exit": 6.0,
     "agent-expiry": 8.6,

@@ -107,7 +107,7 @@ const std::vector<SnapshotTest> &table()
         {{"transfers", "transfers-ui", "transfers-auth"}, "transferSnapshots", none, transferSnapshots},
         {{"mixed-downloads"}, "mixedDownloadSnapshots", none},
         {{"mixed-uploads"}, "mixedUploadSnapshots", none},
-        {{"wildcard-downloads"}, "wildcardDownloadSnapshots", none},
+        {{"wildcard-downloads"}, "wildcardDownloadSnapshots", none, wildcardDownloadSnapshots},
         {{"wildcard-uploads"}, "wildcardUploadSnapshots", none},
         {{"application-resize"}, "applicationResizeSnapshots", none},
         {{"dock-bell-ui"}, "dockBellSnapshots", none},
