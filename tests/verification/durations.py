@@ -38,6 +38,8 @@ DURATIONS = {
     "recursive-transfers": 3.7,
     "recursive-transfers-absent": 3.4,
     "wildcard-downloads": 5.1,
+    "wildcard-uploads": 4.7,
+    "wildcard-uploads-layout": 2.0,
     "transfers-ui": 4.2,
     "agent-exit": 6.0,
     "agent-expiry": 8.6,

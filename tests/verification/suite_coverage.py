@@ -127,7 +127,6 @@ PENDING = {
     (SNAPSHOT, "literal-downloads"): "[S27d]",
     (SNAPSHOT, "mixed-downloads"): "[S29a]",
     (SNAPSHOT, "mixed-uploads"): "[S29b]",
-    (SNAPSHOT, "wildcard-uploads"): "[S29c]",
     (SNAPSHOT, "application-resize"): "[S30]",
     (SNAPSHOT, "dock-bell-ui"): "[S30]",
     (SNAPSHOT, "duplication"): "[S30]",

@@ -108,7 +108,7 @@ const std::vector<SnapshotTest> &table()
         {{"mixed-downloads"}, "mixedDownloadSnapshots", none},
         {{"mixed-uploads"}, "mixedUploadSnapshots", none},
         {{"wildcard-downloads"}, "wildcardDownloadSnapshots", none, wildcardDownloadSnapshots},
-        {{"wildcard-uploads"}, "wildcardUploadSnapshots", none},
+        {{"wildcard-uploads"}, "wildcardUploadSnapshots", none, wildcardUploadSnapshots},
         {{"application-resize"}, "applicationResizeSnapshots", none},
         {{"dock-bell-ui"}, "dockBellSnapshots", none},
         {{"duplication"}, "duplicationSnapshots", none},
