@@ -120,8 +120,6 @@ PENDING = {
     (SNAPSHOT, "directory-downloads"): "[S27b]",
     (SNAPSHOT, "mixed-downloads"): "[S29a]",
     (SNAPSHOT, "mixed-uploads"): "[S29b]",
-    (SNAPSHOT, "wildcard-downloads"): "[S29c]",
-    (SNAPSHOT, "wildcard-uploads"): "[S29c]",
     (SNAPSHOT, "application-resize"): "[S30]",
     (SNAPSHOT, "dock-bell-ui"): "[S30]",
     (SNAPSHOT, "duplication"): "[S30]",

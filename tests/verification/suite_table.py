@@ -279,6 +279,18 @@ SUITES = (
     Suite(key="recursive-transfers-absent", form=SNAPSHOT, value="recursive-transfers",
           environment=(("APP_RECURSIVE_CASE", "absent-only"),), last_line=SNAPSHOT_DONE, limit=60,
           fixtures=("sftp-key",), account=True, images=2),
+    # Literal wildcard names downloaded as a file, a batch and a folder beside the decoys they
+    # would select as patterns, with private modes, no stage, trust or agent left; six captures.
+    Suite(key="wildcard-downloads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,
+          fixtures=("sftp-key",), account=True, images=6),
+    # Literal names uploaded as a file, a batch into an existing folder and a folder beside their
+    # decoys, then missing pattern-like sources refused before any window; six captures.
+    Suite(key="wildcard-uploads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,
+          fixtures=("sftp-key",), account=True, images=6),
+    # The upload form's layout alone with sample literal paths on a host never contacted.
+    Suite(key="wildcard-uploads-layout", form=SNAPSHOT, value="wildcard-uploads",
+          environment=(("APP_LITERAL_UPLOAD_LAYOUT_ONLY", "1"),), last_line=SNAPSHOT_DONE, limit=60,
+          images=2),
     # The File Transfer window's four captures alone.
     Suite(key="transfers-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # The private agent's guardian ends unasked, then a fresh agent, Stop and a replacement.

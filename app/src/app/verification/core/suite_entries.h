@@ -135,6 +135,13 @@ Task<> literalDownloadChecks(AppModel &model, const std::string &directory, bool
 // captured twice, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal
 // window's session, prints "FAIL <description>" and ends with 1.
 Task<> existingFolderDownloadChecks(AppModel &model, const std::string &directory, bool);
+// transfers/wildcard_downloads and transfers/wildcard_uploads (the latter reading
+// APP_LITERAL_UPLOAD_LAYOUT_ONLY, with which only its two layout captures are taken): the three
+// literal-name cases with their six captures and the final checks, every terminal window's
+// session stopped, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal
+// window's session, prints "FAIL <description>" and ends with 1.
+Task<> wildcardDownloadSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> wildcardUploadSnapshots(AppModel &model, const std::string &directory, bool);
 
 // serial/serial_binding_snapshots: the Windows serial sessions bound in the device-binding
 // panel, its layout and content renders, the mapped review with its captures, the import, Undo
