@@ -13,7 +13,6 @@
 #include "app/verification/forwarding/proxy_check_completion.h"
 #include "app/verification/forwarding/proxy_fixture.h"
 #include "app/verification/forwarding/proxy_import.h"
-
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/records/connection_profile.h"
