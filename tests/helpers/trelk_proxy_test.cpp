@@ -1,6 +1,6 @@
 /*
  * trelk through TCP proxies: HTTP CONNECT and SOCKS5 with credentials asked over a real event
- * channel (kit's application end) and answered or cancelled, SOCKS4A, refusals, which hosts
+ * channel (kit's application end) and answered, rejected or cancelled, SOCKS4A, refusals, which hosts
  * bypass the proxy, the stored local proxy command, and SIGHUP or the channel's end while a prompt is open.
  */
 #include "support/sshd_server.h"
@@ -148,6 +148,20 @@ TEST(TrelkProxy, Socks5CredentialsAnsweredOrCancelled)
             EXPECT_NE(trelk.output().find("FATAL ERROR:"), std::string::npos);
         }
     }
+}
+
+TEST(TrelkProxy, ARejectedSocks5PasswordIsFatalAndNeverAskedAgain)
+{
+    PeerServer proxy("socks5", {"--user", "bob", "--password", "pw"});
+    Prompter prompter{std::vector<std::string>{"bob", "wrong"}, {}};
+    TrelkProcess trelk(rawTo("localhost", 2222), proxied(kit::ProxyMethod::socks5, proxy.port()), true);
+    trelk.onMessage = std::ref(prompter);
+    EXPECT_EQ(trelk.waitExit(), 1);
+    expectProxyPrompt(prompter, proxy.port());
+    EXPECT_NE(trelk.output().find("FATAL ERROR:"), std::string::npos) << trelk.output();
+    EXPECT_NE(trelk.output().find("The SOCKS5 proxy refused the user name and password."), std::string::npos)
+        << trelk.output();
+    EXPECT_EQ(trelk.output().find("wrong"), std::string::npos);
 }
 
 TEST(TrelkProxy, Socks4ProxyResolvesNamesWithSocks4A)

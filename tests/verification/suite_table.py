@@ -303,7 +303,25 @@ SUITES = (
 # The whole default self-test, the longest row, waits for the check groups it still lacks.
 DEFAULT_SELFTEST_ROW = Suite(key="default-selftest", form=DEFAULT_SELFTEST,
                              last_line=SELFTEST_PASS, limit=630, cpu=ONE_CPU)
-HELD = (DEFAULT_SELFTEST_ROW,)
+
+
+def proxy_row(key: str, jump_login: str, images: int, *destination_members) -> Suite:
+    """The HTTP CONNECT and SOCKS5 routes with their credentials, then the jump host, which
+    takes its key ("key") or its password ("password")."""
+    return Suite(key=key, form=SNAPSHOT, value="authenticated-proxies", last_line=SNAPSHOT_DONE,
+                 limit=180, account=True, images=images,
+                 fixtures=(Kind("proxy-destination", members=destination_members), "http-proxy",
+                           "socks5-proxy", Kind("jump-host", parameter=jump_login)))
+
+
+# They wait for the jump-host phases that end the scenario.
+PROXY_ROWS = (
+    proxy_row("authenticated-proxies", "key", 4),
+    proxy_row("authenticated-proxies-password", "password", 4),
+    # Each route imported from a Windows export first.
+    proxy_row("authenticated-proxies-windows", "key", 6, ("windowsImport", True)),
+)
+HELD = (DEFAULT_SELFTEST_ROW, *PROXY_ROWS)
 
 
 def find(key: str, suites=SUITES) -> Optional[Suite]:

@@ -103,4 +103,13 @@ PrivateFixture readPrivateFixture(const char *variable, std::string_view folderP
     }
 }
 
+bool liesDirectlyIn(const std::string &path, const std::filesystem::path &folder)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::absolute(path, error);
+    if (!error)
+        resolved = std::filesystem::weakly_canonical(resolved, error);
+    return !error && resolved.parent_path() == folder;
+}
+
 } // namespace app::verification

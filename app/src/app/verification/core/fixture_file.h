@@ -78,4 +78,8 @@ struct PrivateFixture {
 PrivateFixture readPrivateFixture(const char *variable, std::string_view folderPrefix, std::size_t sizeLimit,
                                   const PrivateFixtureRefusals &refusals);
 
+// Whether the file named by `path` (made absolute, links followed) lies directly in `folder`, so
+// that neither ".." nor a link can move it out; a path that cannot be resolved does not.
+bool liesDirectlyIn(const std::string &path, const std::filesystem::path &folder);
+
 } // namespace app::verification

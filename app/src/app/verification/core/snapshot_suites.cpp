@@ -75,7 +75,7 @@ const std::vector<SnapshotTest> &table()
         {{"kex-order"}, "kexOrderSnapshots", none},
         {{"kex-order-visual"}, "kexOrderSnapshots", none},
         {{"kex-order-layout"}, "kexOrderSnapshots", none},
-        {{"authenticated-proxies"}, "authenticatedProxyChecks", none},
+        {{"authenticated-proxies"}, "authenticatedProxyChecks", none, authenticatedProxyChecks},
         {{"authentication"}, "authenticationSnapshots", none, authenticationSnapshots},
         {{"forwarding"}, "forwardingSnapshots", none},
         {{"forwarding-both-layout"}, "bothForwardingSnapshots", none},

@@ -88,6 +88,11 @@ Task<> agentExpirySnapshots(AppModel &model, const std::string &directory, bool)
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
 Task<> authenticationSnapshots(AppModel &model, const std::string &directory, bool);
+// forwarding/authenticated_proxy_checks: the HTTP CONNECT and SOCKS5 routes from
+// APP_CONNECTION_FIXTURE_INFO, each check on its own window, one PASS line per route (and per
+// Windows import), then the jump-host phases; a failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> authenticatedProxyChecks(AppModel &model, const std::string &directory, bool);
 // transfers/transfer_snapshots: the key's checks ("transfers" the plain transfer checks,
 // "transfers-auth" the password-authenticated ones), the four File Transfer captures, "SNAPSHOT
 // done <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
 
 namespace app::verification {
 
@@ -24,18 +23,6 @@ const PrivateFixtureRefusals refusals{
     "Authentication fixture must use private temporary storage",
     "Invalid authentication fixture",
 };
-
-// The key's own folder, its links followed.
-std::filesystem::path resolvedFolder(const std::string &path)
-{
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::absolute(path, error);
-    if (!error)
-        resolved = std::filesystem::weakly_canonical(resolved, error);
-    if (error)
-        throw kit::ProfileError("Encrypted fixture key must stay in private temporary storage");
-    return resolved.parent_path();
-}
 
 } // namespace
 
@@ -62,7 +49,7 @@ LiveAuthenticationFixture readLiveAuthenticationFixture()
         throw kit::ProfileError("Invalid fixture port");
     live.port = static_cast<int>(port);
     if (live.mode == LiveAuthenticationMode::encryptedKey &&
-        resolvedFolder(live.privateKeyPath) != fixture.folder)
+        !liesDirectlyIn(live.privateKeyPath, fixture.folder))
         throw kit::ProfileError("Encrypted fixture key must stay in private temporary storage");
     return live;
 }
