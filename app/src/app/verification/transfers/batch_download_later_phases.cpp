@@ -177,6 +177,30 @@ void checkPreflight(BatchDownloads &run, const TerminalWindowController *current
         "helpers, unchanged sources and complete private staging/trust cleanup");
 }
 
+// One of the form's other states: the direction set and let settle, then the fields, then the
+// two captures under `stem`.
+struct FormState {
+    kit::TransferDirection direction;
+    bool recursive;
+    std::filesystem::path localFile;
+    std::string remotePath;
+    std::string stem;
+};
+
+Task<> captureFormState(FileTransferModel &form, QWidget *window, const std::string &directory,
+                        FormState state)
+{
+    form.setDirection(state.direction);
+    Task<> settled = sleepFor(formSettles);
+    co_await settled;
+    form.setBatchDownload(false);
+    form.setRecursive(state.recursive);
+    form.setLocalFile(state.localFile);
+    form.setRemotePath(state.remotePath);
+    Task<> captured = captureAppearancePair(window, directory, state.stem);
+    co_await captured;
+}
+
 Task<> captureForms(BatchDownloads &run, std::string directory)
 {
     FileTransferController *transfers = run.model.transferController();
@@ -190,25 +214,13 @@ Task<> captureForms(BatchDownloads &run, std::string directory)
     form.setMessage("File-set download verified. Choose a new local folder name.");
     Task<> batch = captureAppearancePair(window, directory, "batch-download");
     co_await batch;
-
-    form.setDirection(kit::TransferDirection::upload);
-    Task<> toUpload = sleepFor(formSettles);
-    co_await toUpload;
-    form.setBatchDownload(false);
-    form.setRecursive(false);
-    form.setLocalFile(run.sources[0].path);
-    form.setRemotePath("/home/test/file");
-    Task<> upload = captureAppearancePair(window, directory, "upload");
+    Task<> upload = captureFormState(
+        form, window, directory,
+        {kit::TransferDirection::upload, false, run.sources[0].path, "/home/test/file", "upload"});
     co_await upload;
-
-    form.setDirection(kit::TransferDirection::download);
-    Task<> toFolder = sleepFor(formSettles);
-    co_await toFolder;
-    form.setBatchDownload(false);
-    form.setRecursive(true);
-    form.setLocalFile(run.local("new-folder"));
-    form.setRemotePath("/home/test/folder");
-    Task<> folder = captureAppearancePair(window, directory, "folder");
+    Task<> folder = captureFormState(
+        form, window, directory,
+        {kit::TransferDirection::download, true, run.local("new-folder"), "/home/test/folder", "folder"});
     co_await folder;
 }
 
