@@ -116,6 +116,16 @@ Task<> serialBindingSnapshots(AppModel &model, const std::string &directory, boo
 // step; the fixture's errors and ProfileError "Native host-key sheet missing" end the group with
 // what runs left to the caller; otherwise it ends with every session stopped.
 Task<> hostKeyChecks(AppModel &model, const Check &check);
+// algorithms/algorithm_warning_checks: fifteen statements about the native algorithm-warning
+// sheet, against seven fake helpers (algorithm_warning_fixture.h) and one local terminal, for
+// the plain and the cached-key kind: terminal text raises no warning; the sheet sits on its own
+// window with the fixed identity, Cancel and Continue Once; a stale id is refused; with the
+// focus and Cancel as default, Return and Escape cancel; Continue Once answers only its owner;
+// stopping dismisses it; a duplicated, lost or unrequested warning fails closed. Eight windows
+// are opened and none closed. A failed check goes on to the next step; the fixture's errors and
+// ProfileError "Native algorithm warning missing" end the group with what runs left to the
+// caller; otherwise it ends with every session stopped.
+Task<> algorithmWarningChecks(AppModel &model, const Check &check);
 // forwarding/authentication_checks: fifteen statements about the native authentication sheet,
 // against four fake helpers (authentication_fixture.h) and one local terminal: the first field
 // takes the focus; echoed and secure fields sit on their own window; the server's identity and
