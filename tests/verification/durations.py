@@ -23,6 +23,7 @@ DURATIONS = {
     "host-keys": 3.4,
     "host-keys-snapshot": 9.3,
     "canonical-endpoints": 5.3,
+    "algorithm-warnings": 3.2,
     "authentication": 3.2,
     "authentication-password": 13.1,
     "authentication-kbdint": 13.7,

@@ -34,7 +34,6 @@ PENDING = {
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
         "[S23a] [S23c] [S23d] [S25a] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
     (SELFTEST, "backpressure"): "[S31]",
-    (SELFTEST, "algorithm-warnings"): "[S23a]",
     (SELFTEST, "forwarding-both"): "[S24c]",
     (SELFTEST, "gateway-forwarding"): "[S24c]",
     (SELFTEST, "literal-transfer-names"): "[S27d]",

@@ -39,6 +39,13 @@ Task<> managedAgentCrashSelftest(AppModel &model, bool);
 // APP_AUTH_FIXTURE_INFO is set, even empty), every session stopped, the last line and the end of
 // the process.
 Task<> authenticationSelftest(AppModel &model, bool);
+// algorithms/algorithm_warning_selftest: the algorithm-warning checks (and the live ones when
+// APP_ALGORITHM_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
+// end of the process. The audit: one cached-key warning left for a person to cancel within
+// 600 s, "SELFTEST PASS" only when the helper heard Cancel and ended; a fixture or sheet that
+// fails prints "SELFTEST FAIL: <error>". Both stop every session and end the process.
+Task<> algorithmWarningSelftest(AppModel &model, bool);
+Task<> algorithmWarningAudit(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
