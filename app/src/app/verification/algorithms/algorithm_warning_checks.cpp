@@ -94,28 +94,6 @@ Task<> waitEnded(QPointer<TerminalSession> session)
     co_await waiting;
 }
 
-struct RaisedSheet {
-    ScriptFixture fixture;
-    QPointer<PromptSheet> sheet;
-};
-
-Task<RaisedSheet> releaseAndWaitForSheet(ScriptFixture fixture)
-{
-    release(fixture);
-    Task<QPointer<PromptSheet>> waiting = waitForAlgorithmWarningSheet(fixture.controller);
-    const QPointer<PromptSheet> sheet = co_await waiting;
-    co_return RaisedSheet{fixture, sheet};
-}
-
-// A well-behaved plain-warning fixture, released, with its sheet.
-Task<RaisedSheet> raisePlainSheet(AppModel &model)
-{
-    Task<ScriptFixture> starting = algorithmWarningFixture(model, false, {}, true);
-    const ScriptFixture fixture = co_await starting;
-    Task<RaisedSheet> raising = releaseAndWaitForSheet(fixture);
-    co_return co_await raising;
-}
-
 bool ownsTerminalWithFixedActions(const PromptSheet &sheet,
                                   const QPointer<TerminalWindowController> &controller, bool cached)
 {
@@ -153,8 +131,8 @@ Task<> oneWarningKind(AppModel &model, const Check &check, bool cached)
     const ScriptFixture fixture = co_await starting;
     check(!pendingWarning(fixture.session) && !sheetShown(fixture.controller),
           ofKind("terminal text alone cannot create a native algorithm warning ", cached));
-    Task<RaisedSheet> raising = releaseAndWaitForSheet(fixture);
-    const RaisedSheet raised = co_await raising;
+    Task<RaisedWarning> raising = releaseAlgorithmWarning(fixture);
+    const RaisedWarning raised = co_await raising;
     const QPointer<PromptSheet> sheet = raised.sheet;
     check(sheet && ownsTerminalWithFixedActions(*sheet, fixture.controller, cached),
           ofKind("typed algorithm warning owns its terminal, fixed identity and explicit one-time actions ",
@@ -174,7 +152,7 @@ Task<> oneWarningKind(AppModel &model, const Check &check, bool cached)
 // Phase 2.
 Task<> continueOnceAnswersItsOwner(AppModel &model, const Check &check)
 {
-    Task<RaisedSheet> raising = raisePlainSheet(model);
+    Task<RaisedWarning> raising = raiseAlgorithmWarning(model, false);
     const auto [fixture, sheet] = co_await raising;
     model.localTerminal();
     const QPointer<TerminalSession> local = model.session();
@@ -191,8 +169,8 @@ Task<> continueOnceAnswersItsOwner(AppModel &model, const Check &check)
 // Phase 3.
 Task<> stopDismissesThePendingWarning(AppModel &model, const Check &check)
 {
-    Task<RaisedSheet> raising = raisePlainSheet(model);
-    const RaisedSheet raised = co_await raising;
+    Task<RaisedWarning> raising = raiseAlgorithmWarning(model, false);
+    const RaisedWarning raised = co_await raising;
     const ScriptFixture &fixture = raised.fixture;
     if (fixture.session)
         fixture.session->stop();

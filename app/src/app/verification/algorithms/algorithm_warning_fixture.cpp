@@ -3,6 +3,8 @@
  */
 #include "app/verification/algorithms/algorithm_warning_fixture.h"
 
+#include "app/session/terminal_session.h"
+
 #include <cstdint>
 
 namespace app::verification {
@@ -71,12 +73,22 @@ Task<ScriptFixture> algorithmWarningFixture(AppModel &model, bool cached, Algori
     co_return co_await launching;
 }
 
-Task<QPointer<PromptSheet>> waitForAlgorithmWarningSheet(QPointer<TerminalWindowController> controller,
-                                                         WaitSleep sleep)
+Task<RaisedWarning> releaseAlgorithmWarning(ScriptFixture fixture, WaitSleep sleep)
 {
+    if (fixture.session)
+        fixture.session->input("P");
     Task<QPointer<PromptSheet>> waiting =
-        waitForVerificationSheet(std::move(controller), "Native algorithm warning missing", std::move(sleep));
-    co_return co_await waiting;
+        waitForVerificationSheet(fixture.controller, "Native algorithm warning missing", std::move(sleep));
+    const QPointer<PromptSheet> sheet = co_await waiting;
+    co_return RaisedWarning{fixture, sheet};
+}
+
+Task<RaisedWarning> raiseAlgorithmWarning(AppModel &model, bool cached, WaitSleep sleep)
+{
+    Task<ScriptFixture> starting = algorithmWarningFixture(model, cached, {}, true, sleep);
+    const ScriptFixture fixture = co_await starting;
+    Task<RaisedWarning> releasing = releaseAlgorithmWarning(fixture, std::move(sleep));
+    co_return co_await releasing;
 }
 
 } // namespace app::verification

@@ -3,7 +3,7 @@
  * negotiation chose an algorithm below the warning threshold, or kept a weak cached host key
  * (id 17, three paragraphs), and a fake helper that sends it after one typed character and
  * prints the decision it gets back as "WARNING_REPLY:<d>". No server is contacted and no
- * algorithm setting is read or written. Also the wait for the sheet it raises.
+ * algorithm setting is read or written. Also its release and the wait for the sheet it raises.
  */
 #pragma once
 
@@ -20,7 +20,6 @@ namespace app {
 
 class AppModel;
 class PromptSheet;
-class TerminalWindowController;
 
 namespace verification {
 
@@ -50,10 +49,18 @@ std::string algorithmWarningScript(AlgorithmFixtureFaults faults);
 Task<ScriptFixture> algorithmWarningFixture(AppModel &model, bool cached, AlgorithmFixtureFaults faults,
                                             bool allowed, WaitSleep sleep = {});
 
-// The window's warning sheet, after at most 200 polls 20 ms apart; ProfileError "Native
-// algorithm warning missing" when none shows.
-Task<QPointer<PromptSheet>> waitForAlgorithmWarningSheet(QPointer<TerminalWindowController> controller,
-                                                         WaitSleep sleep = {});
+// A fixture and the warning sheet its request raised.
+struct RaisedWarning {
+    ScriptFixture fixture;
+    QPointer<PromptSheet> sheet;
+};
+
+// One "P" typed into the fixture's session, then its window's warning sheet after at most 200
+// polls 20 ms apart; ProfileError "Native algorithm warning missing" when none shows.
+Task<RaisedWarning> releaseAlgorithmWarning(ScriptFixture fixture, WaitSleep sleep = {});
+
+// A well-behaved fixture of the kind, released, with its sheet; throws as both steps do.
+Task<RaisedWarning> raiseAlgorithmWarning(AppModel &model, bool cached, WaitSleep sleep = {});
 
 } // namespace verification
 } // namespace app

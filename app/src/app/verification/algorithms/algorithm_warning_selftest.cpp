@@ -27,14 +27,10 @@ constexpr BoundedWait personWait{12000, 50ms};
 // The helper's session once it has printed its answer and ended; false while it still runs.
 Task<bool> cancelledByPerson(AppModel &model, WaitSleep sleep)
 {
-    Task<ScriptFixture> starting = algorithmWarningFixture(model, true, {}, true, sleep);
-    const ScriptFixture fixture = co_await starting;
-    if (fixture.session)
-        fixture.session->input("P");
-    Task<QPointer<PromptSheet>> waiting = waitForAlgorithmWarningSheet(fixture.controller, sleep);
-    co_await waiting;
+    Task<RaisedWarning> raising = raiseAlgorithmWarning(model, true, sleep);
+    const RaisedWarning raised = co_await raising;
     printLine("AUDIT ready: disposable cached-key warning; Escape cancels");
-    const QPointer<TerminalSession> session = fixture.session;
+    const QPointer<TerminalSession> session = raised.fixture.session;
     Task<bool> answered = waitBounded(
         personWait, [session] { return session && !session->hasChildProcess() && !session->isRunning(); },
         std::move(sleep));
