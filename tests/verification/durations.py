@@ -26,6 +26,8 @@ DURATIONS = {
     "host-keys-live": 14.3,
     "host-keys-snapshot": 9.3,
     "canonical-endpoints": 5.3,
+    "algorithm-warnings": 3.2,
+    "algorithm-warnings-snapshot": 10.6,
     "authentication": 3.2,
     "authentication-password": 13.1,
     "authentication-kbdint": 13.7,

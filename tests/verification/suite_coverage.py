@@ -23,18 +23,18 @@ NOT_RUN = {
     (SNAPSHOT, "ssh-failures"): UNBUILT,
     (SNAPSHOT, "ssh-session"): UNBUILT,
     (SNAPSHOT, "user-certificate"): UNBUILT,
-    (SELFTEST, "algorithm-audit"): "waits for a person to read the warnings it shows",
+    (SELFTEST, "algorithm-audit"):
+        "manual, never in CI: waits up to 600 s for a person to cancel the warning it shows",
 }
 
 PENDING = {
     # The check groups it still lacks: live settings, live size, terminal input, live logging,
     # multiple sessions, session archive, protocols, connection options, transport preferences,
-    # transport controls, canonical connections, title queries, Windows import, algorithm
-    # warnings, rendering, back-pressure and saved sessions.
+    # transport controls, canonical connections, title queries, Windows import, rendering,
+    # back-pressure and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S23a] [S23c] [S23d] [S25a] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
+        "[S23c] [S23d] [S25a] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
     (SELFTEST, "backpressure"): "[S31]",
-    (SELFTEST, "algorithm-warnings"): "[S23a]",
     (SELFTEST, "forwarding-both"): "[S24c]",
     (SELFTEST, "gateway-forwarding"): "[S24c]",
     (SELFTEST, "printing"): "[S36]",
@@ -94,7 +94,6 @@ PENDING = {
     (SNAPSHOT, "ssh2-des-layout"): "[S22a]",
     (SNAPSHOT, "windows-ssh2-des"): "[S22b]",
     (SNAPSHOT, "windows-ssh2-des-layout"): "[S22b]",
-    (SNAPSHOT, "algorithm-warnings"): "[S23a]",
     (SNAPSHOT, "cipher-order"): "[S23b]",
     (SNAPSHOT, "cipher-order-layout"): "[S23b]",
     (SNAPSHOT, "cipher-order-layout-remaining"): "[S23b]",

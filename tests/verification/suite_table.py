@@ -199,6 +199,12 @@ SUITES = (
           limit=60, images=4),
     # The unknown-key sheet for a bracketed IPv6 endpoint, in two appearances.
     Suite(key="canonical-endpoints", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The algorithm-warning sheet against seven fake helpers; no live fixture, no server.
+    Suite(key="algorithm-warnings", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The plain and cached-key warning sheets of a fake helper in two appearances, and the dark
+    # cached-key one again once settled.
+    Suite(key="algorithm-warnings-snapshot", form=SNAPSHOT, value="algorithm-warnings",
+          last_line=SNAPSHOT_DONE, limit=60, images=5),
     # The authentication sheet against four fake helpers; no live fixture, no server.
     Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The sheet checks, then two logins through trelk to the fixture's server, every sheet

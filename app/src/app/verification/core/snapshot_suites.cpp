@@ -67,7 +67,7 @@ const std::vector<SnapshotTest> &table()
         {{"ssh2-des", "ssh2-des-layout", "windows-ssh2-des", "windows-ssh2-des-layout"},
          "ssh2DESSnapshots",
          none},
-        {{"algorithm-warnings"}, "algorithmWarningSnapshots", none},
+        {{"algorithm-warnings"}, "algorithmWarningSnapshots", none, algorithmWarningSnapshots},
         {{"cipher-order"}, "cipherOrderSnapshots", none},
         {{"cipher-order-layout"}, "cipherOrderSnapshots", none},
         {{"cipher-order-layout-remaining"}, "cipherOrderSnapshots", none},
