@@ -3,8 +3,9 @@ NOT_RUN for keys that are never run, with the reason, and PENDING for keys whose
 an issue still open, with its tag ("[S24c]"; a tag without a letter names a series whose issues
 are not filed yet). A key with a row is in neither. tests/app/verification/core/
 suite_coverage_test.cpp compares the rows and these two with the tables through
-`driver.py --list-keys`, so that a key can be neither forgotten nor invented: an issue that adds
-a key's row removes its line here.
+`driver.py --list-keys`, so that a key can be neither forgotten nor invented, and requires a
+pending key's suite to be one the application lacks: an issue that lands a suite adds its rows
+and removes its line here.
 """
 
 from suite_table import DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY, SELFTEST, SNAPSHOT
