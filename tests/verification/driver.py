@@ -143,7 +143,7 @@ def main(argv=None, suites=suite_table.SUITES, kinds=None, held=suite_table.HELD
             print(row_line(suite, cpus))
         return 0
     if arguments.list_keys:
-        for line in suite_coverage.listing(suites):
+        for line in suite_coverage.listing(suites, held):
             print("\t".join(line))
         return 0
     try:

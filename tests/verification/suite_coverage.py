@@ -4,8 +4,9 @@ an issue still open, with its tag ("[S24c]"; a tag without a letter names a seri
 are not filed yet). A key with a row is in neither. tests/app/verification/core/
 suite_coverage_test.cpp compares the rows and these two with the tables through
 `driver.py --list-keys`, so that a key can be neither forgotten nor invented, and requires a
-pending key's suite to be one the application lacks: an issue that lands a suite adds its rows
-and removes its line here.
+pending key's suite to be one the application lacks, unless its rows are held (suite_table.HELD)
+because its suite is built only in part: an issue that lands a suite adds its rows and removes
+its line here.
 """
 
 from suite_table import DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY, SELFTEST, SNAPSHOT
@@ -189,10 +190,13 @@ def table_key(row) -> str:
     return row.suite_key()
 
 
-def listing(rows) -> list:
+def listing(rows, held=()) -> list:
     """(status, form, key, what) for every row ("row", its key), every key not run ("not-run",
-    the reason) and every key pending ("pending", the tag)."""
+    the reason) and every key pending ("pending", the tag); a pending key whose rows are held
+    ("held", the tag) runs by key a suite that is built only in part, up to what its issue adds."""
+    held_keys = {(row.form, table_key(row)) for row in held}
     lines = [("row", row.form, table_key(row), row.key) for row in rows]
     lines += [("not-run", form, key, reason) for (form, key), reason in NOT_RUN.items()]
-    lines += [("pending", form, key, tag) for (form, key), tag in PENDING.items()]
+    lines += [("held" if (form, key) in held_keys else "pending", form, key, tag)
+              for (form, key), tag in PENDING.items()]
     return lines

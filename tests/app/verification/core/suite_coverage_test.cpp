@@ -144,7 +144,7 @@ TEST(SuiteCoverage, PendingKeysNameTheirIssuesAndKeysNotRunTheirReasons)
     // "[S24c]", or "[S31]" for a series not filed yet; several for a row that waits on several.
     const std::regex tags(R"(\[[A-Z][0-9]+[a-z]?\]( \[[A-Z][0-9]+[a-z]?\])*)");
     for (const Listed &line : driverListing()) {
-        if (line.status == "pending")
+        if (line.status == "pending" || line.status == "held")
             EXPECT_TRUE(std::regex_match(line.what, tags)) << describe(line) << ": \"" << line.what << "\"";
         else if (line.status == "not-run")
             EXPECT_FALSE(line.what.empty()) << describe(line);
@@ -159,6 +159,7 @@ TEST(SuiteCoverage, RowsRunBuiltSuitesAndPendingKeysWaitForSuitesNotBuilt)
         if (line.status == "row") {
             EXPECT_TRUE(built(line)) << describe(line) << ": this build lacks the suite it runs";
         } else if (line.status == "pending") {
+            // A held key runs a suite built in part, by key; only a pending key's must be unbuilt.
             EXPECT_FALSE(built(line)) << describe(line) << ": its suite is built, so its row is due";
         }
     }
