@@ -47,6 +47,8 @@ DURATIONS = {
     "literal-transfer-names": 3.5,
     "batch-downloads": 21.0,
     "batch-downloads-remaining": 19.5,
+    "directory-downloads": 14.0,
+    "directory-downloads-collision": 3.5,
     "recursive-transfers": 3.7,
     "recursive-transfers-absent": 3.4,
     "wildcard-downloads": 5.1,

@@ -277,6 +277,14 @@ SUITES = (
     Suite(key="batch-downloads-remaining", form=SNAPSHOT, value="batch-downloads",
           environment=(("APP_BATCH_DOWNLOAD_REMAINING", "1"),), last_line=SNAPSHOT_DONE, limit=150,
           fixtures=("sftp-key",), account=True, images=6),
+    # A folder published privately, Restart refused and replayed, Cancel, a missing folder and a
+    # file, trees past the folder limits and raced stages; two captures.
+    Suite(key="directory-downloads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=200,
+          fixtures=("sftp-key",), account=True, images=2),
+    # A name planted in a running download's stage, alone.
+    Suite(key="directory-downloads-collision", form=SNAPSHOT, value="directory-downloads",
+          environment=(("APP_DIRECTORY_DOWNLOAD_CASE", "collision-only"),), last_line=SNAPSHOT_DONE,
+          limit=60, fixtures=("sftp-key",), account=True, images=0),
     # A folder uploaded into an existing folder and retried, into an absent path, and refused
     # with a link cycle or a FIFO inside; two captures.
     Suite(key="recursive-transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,

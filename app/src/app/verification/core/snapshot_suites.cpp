@@ -94,7 +94,7 @@ const std::vector<SnapshotTest> &table()
         {{"ssh-rekey"}, "sshRekeySnapshots", none},
         {{"batch-downloads"}, "batchDownloadSnapshots", none, batchDownloadSnapshots},
         {{"batch-transfers"}, "batchTransferSnapshots", none, batchTransferSnapshots},
-        {{"directory-downloads"}, "directoryDownloadSnapshots", none},
+        {{"directory-downloads"}, "directoryDownloadSnapshots", none, directoryDownloadSnapshots},
         {{"download-link-policy"}, "downloadLinkPolicyChecks", none, downloadLinkPolicyChecks},
         {{"existing-downloads"}, "existingFolderDownloadChecks", none, existingFolderDownloadChecks},
         {{"literal-downloads"}, "literalDownloadChecks", none, literalDownloadChecks},

@@ -138,6 +138,12 @@ Task<> downloadLinkPolicyChecks(AppModel &model, const std::string &directory, b
 // "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
 // prints "FAIL <description>" and ends with 1.
 Task<> batchDownloadSnapshots(AppModel &model, const std::string &directory, bool);
+// transfers/directory_downloads (APP_DIRECTORY_DOWNLOAD_CASE=collision-only: the staging
+// collision alone): a folder published privately, Restart refused and replayed, Cancel, a missing
+// folder and a file publishing nothing, trees past the limits refused, stages raced; its PASS
+// lines, two captures, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal
+// window's session, prints "FAIL <description>" and ends with 1.
+Task<> directoryDownloadSnapshots(AppModel &model, const std::string &directory, bool);
 // transfers/batch_transfer_snapshots, transfers/literal_downloads: two files uploaded into one
 // folder, restarted, refused onto a file and refused for bad sources, with two captures; a
 // file and a folder with backslash names downloaded by those names, with none. Their PASS
