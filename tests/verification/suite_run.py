@@ -211,10 +211,9 @@ def start_fixtures(run: Run, kinds) -> None:
         run.fixture_environment.update(fixture.environment())
 
 
-def run_launches(run: Run, build_dir: str, fonts_config: str, reasons: list):
+def run_launches(run: Run, program: str, fonts_config: str, reasons: list):
     suite = run.suite
-    program = os.path.join(build_dir, "bin", "kestrune")
-    for launch, (_, collected) in zip(suite.launches, launch_folders(suite, build_dir)):
+    for launch, (_, collected) in zip(suite.launches, launch_folders(suite, run.build_dir)):
         try:
             status, faults = run_launch(suite, launch, run, program, fonts_config, collected)
         except OSError as error:
@@ -233,8 +232,10 @@ class RunFault(Exception):
     """Something the run needs failed before a verdict was possible."""
 
 
-def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None) -> Outcome:
-    """Runs `suite` once with the kestrune of `build_dir` as `account` (None: as this user)."""
+def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None,
+              program: str = None) -> Outcome:
+    """Runs `suite` once with the kestrune of `build_dir` (or `program`, a copy of it) as
+    `account` (None: as this user), collecting into `build_dir`."""
     started = time.monotonic()
     outcome = Outcome(suite.key, collected=collection_top(build_dir, suite.key))
     shutil.rmtree(outcome.collected, ignore_errors=True)
@@ -242,7 +243,8 @@ def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None) -> 
     run = Run(suite, folder, account, started + suite.limit, build_dir)
     try:
         start_fixtures(run, fixture_kinds.KINDS if kinds is None else kinds)
-        run_launches(run, build_dir, fonts_config, outcome.reasons)
+        run_launches(run, program or os.path.join(build_dir, "bin", "kestrune"), fonts_config,
+                     outcome.reasons)
     except RunFault as fault:
         outcome.reasons.append(str(fault))
     finally:
