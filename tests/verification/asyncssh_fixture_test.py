@@ -21,6 +21,7 @@ import asyncssh  # noqa: E402
 import accounts  # noqa: E402
 import asyncssh_fixture  # noqa: E402
 import ssh_keys  # noqa: E402
+import suite_run  # noqa: E402
 from fixture_folder import FixtureFolder  # noqa: E402
 
 MIB = 1 << 20
@@ -30,6 +31,7 @@ POLL = 0.02
 class FakeRun:
     def __init__(self) -> None:
         self.account = accounts.ensure_account() if accounts.driver_is_root() else None
+        self.fixture_programs = suite_run.FIXTURE_PROGRAMS
 
 
 def pattern(size: int) -> bytes:

@@ -8,8 +8,8 @@ with the built kestrune, headless, and says whether it passed.
 
 Status 0 when the suite passed, 1 when it failed, 2 for bad input (nothing started), 77 when the
 suite needs the "test" account and the driver is not root. Started as root, it runs the suite as
-that account, from a copy of the build under /tmp when the account cannot reach the build tree
-(reachable_build.py). suite_run.py does the run; each run
+that account, from a copy of the build and the tests' folder under /tmp when the account cannot
+reach them (reachable_checkout.py). suite_run.py does the run; each run
 adds its time to build/verification/timings.txt (timings.py). A held row (suite_table.HELD)
 runs by its key too, though CTest has no test for it.
 """
@@ -27,8 +27,9 @@ import run_environment
 import suite_coverage
 import suite_table
 import timings
-from reachable_build import ReachableBuild
-from suite_run import launch_folders, run_suite
+from reachable_checkout import ReachableCheckout
+import suite_run
+from suite_run import launch_folders
 
 BAD_INPUT = 2
 NOT_RUN = 77  # CTest's SKIP_RETURN_CODE for the suite
@@ -93,15 +94,20 @@ def run_account():
         raise BadInput(str(error)) from error
 
 
-def reachable_build(build_dir: str, program: str, account):
-    """A copy of the build the account can run, when it cannot reach `program` (a checkout under
-    a closed folder, root's home say); None when it can, or when the run is this user's."""
-    if account is None or not accounts.unreachable(program, account):
+def reachable_copy(build_dir: str, program: str, account):
+    """A copy of what the account runs, when it cannot reach `program` or the fixture programs (a
+    checkout under a closed folder, root's home say); None when it can, or when the run is this
+    user's."""
+    if account is None:
+        return None
+    blocked = (accounts.unreachable(program, account)
+               or accounts.unreachable(suite_run.FIXTURE_PROGRAMS, account))
+    if not blocked:
         return None
     try:
-        return ReachableBuild(build_dir)
+        return ReachableCheckout(build_dir)
     except OSError as error:
-        raise BadInput(f'the account "{account.name}" cannot reach {program}, and the build '
+        raise BadInput(f'the account "{account.name}" cannot reach {blocked}, and what it runs '
                        f"could not be copied where it can: {error}") from error
 
 
@@ -158,7 +164,7 @@ def main(argv=None, suites=suite_table.SUITES, kinds=None, held=suite_table.HELD
                   "which the driver uses only when started as root")
             return NOT_RUN
         account = run_account()
-        copy = reachable_build(arguments.build_dir, program, account)
+        copy = reachable_copy(arguments.build_dir, program, account)
     except BadInput as error:
         print(f"driver.py: {error}", file=sys.stderr)
         return BAD_INPUT
@@ -167,8 +173,8 @@ def main(argv=None, suites=suite_table.SUITES, kinds=None, held=suite_table.HELD
         signal.signal(number, end_on_signal)
     fonts = run_environment.SharedFonts()
     try:
-        outcome = run_suite(suite, arguments.build_dir, account, fonts.config, kinds,
-                            copy.program if copy else program)
+        outcome = suite_run.run_suite(suite, arguments.build_dir, account, fonts.config, kinds,
+                                      copy)
     finally:
         fonts.remove()
         if copy:

@@ -759,7 +759,7 @@ class BadInputTest(DriverCase):
             facts = json.loads(self.build.read(key, "stdout.txt").splitlines()[0])
             self.assertEqual(facts["uid"], self.account.uid, key)
             self.assertNotEqual(facts["program"], self.build.program, key)
-            self.assertTrue(facts["program"].startswith("/tmp/kv-build-"), facts["program"])
+            self.assertTrue(facts["program"].startswith("/tmp/kv-checkout-"), facts["program"])
             self.assertFalse(os.path.exists(facts["program"]), "the copy outlived the run")
         os.chmod(self.build.root, 0o755)
         self.main("describe", suites=rows)
