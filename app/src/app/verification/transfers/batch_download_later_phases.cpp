@@ -104,14 +104,9 @@ Task<> checkStagedConflict(BatchDownloads &run)
     TerminalWindowController &window =
         startBatch(run, run.batch("conflicting-batch", run.sources[0].path, {run.sources[1].path}),
                    "Batch conflict did not launch");
-    Task<bool> paused = waitBounded({500, 20ms}, [&window] {
-        return window.verificationPrompts().alert() != nullptr ||
-               !window.workspace().session().hasChildProcess();
-    });
-    co_await paused;
-    const std::optional<std::filesystem::path> stage = firstStageIn(run.fixture.dataFolder);
-    require(window.verificationPrompts().alert() != nullptr && stage.has_value(),
-            "Batch trust-pause staging unavailable");
+    Task<std::optional<std::filesystem::path>> paused = stageAtHostKeyPause(window, run.fixture.dataFolder);
+    const std::optional<std::filesystem::path> stage = co_await paused;
+    require(stage.has_value(), "Batch trust-pause staging unavailable");
     const std::filesystem::path sentinel = run.local("outside-batch-sentinel");
     writeWholeFile(sentinel, sentinelBytes);
     std::filesystem::create_hard_link(sentinel, *stage / "download" / run.sources[0].path.filename());

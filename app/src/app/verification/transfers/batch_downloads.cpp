@@ -108,13 +108,8 @@ kit::FileTransferRequest BatchDownloads::batch(std::string_view destination,
 
 Task<> finishBatchDownload(TerminalWindowController &window, bool trust)
 {
-    TransferWait wait;
-    wait.rounds = {1000, 20ms};
-    wait.timeout = "Batch download did not finish";
-    wait.verificationButton = trust ? connectOnceButton : cancelButton;
-    wait.stopOnTimeout = true;
-    wait.settle = 0ms;
-    Task<> ended = waitForTransferEnd(window, std::move(wait));
+    Task<> ended =
+        waitForTransferEnd(window, stoppingWait({1000, 20ms}, "Batch download did not finish", trust));
     co_await ended;
 }
 

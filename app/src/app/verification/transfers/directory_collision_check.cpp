@@ -33,15 +33,9 @@ Task<> checkDirectoryCollision(DirectoryDownloads &run)
     TerminalWindowController &window = launchTransfer(run.model, run.download("collision-download", source),
                                                       "Collision download did not launch");
 
-    // Held at the host-key question, the helper has not written yet.
-    Task<bool> paused = waitBounded({500, 20ms}, [&window] {
-        return window.verificationPrompts().alert() != nullptr ||
-               !window.workspace().session().hasChildProcess();
-    });
-    co_await paused;
-    const std::optional<std::filesystem::path> stage = firstStageIn(run.fixture.dataFolder);
-    require(window.verificationPrompts().alert() != nullptr && stage.has_value(),
-            "Private collision staging/trust pause unavailable");
+    Task<std::optional<std::filesystem::path>> paused = stageAtHostKeyPause(window, run.fixture.dataFolder);
+    const std::optional<std::filesystem::path> stage = co_await paused;
+    require(stage.has_value(), "Private collision staging/trust pause unavailable");
     const std::filesystem::path planted = *stage / "download" / source.filename();
     kit::posix::createFolders(planted);
     const std::filesystem::path sentinel = run.local("collision-sentinel");

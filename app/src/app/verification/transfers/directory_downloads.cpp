@@ -213,11 +213,9 @@ kit::FileTransferRequest DirectoryDownloads::download(std::string_view destinati
 
 Task<> finishDirectoryDownload(TerminalWindowController &window, bool trust)
 {
-    TransferWait wait;
-    wait.rounds = {1500, 20ms};
-    wait.timeout = "Directory download did not finish within its focused check";
-    wait.verificationButton = trust ? connectOnceButton : cancelButton;
-    wait.stopOnTimeout = true;
+    TransferWait wait =
+        stoppingWait({1500, 20ms}, "Directory download did not finish within its focused check", trust);
+    wait.settle = 100ms;
     Task<> ended = waitForTransferEnd(window, std::move(wait));
     co_await ended;
 }

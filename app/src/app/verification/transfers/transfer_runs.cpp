@@ -10,6 +10,7 @@
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/sheet_buttons.h"
+#include "app/verification/transfers/transfer_cleanup.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
 #include "app/window/terminal_window_controller.h"
@@ -133,6 +134,28 @@ Task<> waitForTransferEnd(TerminalWindowController &controller, TransferWait wai
         Task<> settle = sleep(wait.settle);
         co_await settle;
     }
+}
+
+Task<std::optional<std::filesystem::path>> stageAtHostKeyPause(TerminalWindowController &controller,
+                                                               std::filesystem::path dataFolder)
+{
+    const auto asking = [&controller] { return controller.verificationPrompts().alert() != nullptr; };
+    Task<bool> paused = waitBounded({500, std::chrono::milliseconds(20)}, [&] {
+        return asking() || !controller.workspace().session().hasChildProcess();
+    });
+    co_await paused;
+    co_return asking() ? firstStageIn(dataFolder) : std::nullopt;
+}
+
+TransferWait stoppingWait(BoundedWait rounds, std::string timeout, bool trust)
+{
+    TransferWait wait;
+    wait.rounds = rounds;
+    wait.timeout = std::move(timeout);
+    wait.verificationButton = trust ? connectOnceButton : cancelButton;
+    wait.stopOnTimeout = true;
+    wait.settle = std::chrono::milliseconds(0);
+    return wait;
 }
 
 std::optional<std::string> transferMessage(const AppModel &model)

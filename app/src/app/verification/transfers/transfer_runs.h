@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,6 +98,16 @@ struct TransferWait {
 // with the child still there and `until` never held, throws kit::ProfileError: the time-out
 // sentence and its detail. `sleep` replaces the pauses in tests.
 Task<> waitForTransferEnd(TerminalWindowController &controller, TransferWait wait, WaitSleep sleep = {});
+
+// Waits up to 500 rounds of 20 ms, answering nothing, until the window's host-key sheet is up or
+// its helper has gone; then the download stage that `dataFolder` lists first, while the helper
+// is held at that question, or none (no sheet, or no stage).
+Task<std::optional<std::filesystem::path>> stageAtHostKeyPause(TerminalWindowController &controller,
+                                                               std::filesystem::path dataFolder);
+
+// A wait that answers the host-key sheet with Connect Once (or Cancel without `trust`) for
+// `rounds`, ends at the helper's exit with no settle, and stops the session at the time-out.
+TransferWait stoppingWait(BoundedWait rounds, std::string timeout, bool trust);
 
 // The completion's message for a transfer ended by Cancel Transfer, Disconnect or a Cancel in
 // a sheet.
