@@ -40,6 +40,7 @@ DURATIONS = {
     "transfers-ui": 4.2,
     "agent-exit": 6.0,
     "agent-expiry": 8.6,
+    "agent-key-set": 6.1,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

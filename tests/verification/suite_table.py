@@ -245,6 +245,9 @@ SUITES = (
     Suite(key="agent-exit", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=4),
     # A one-second key expires through the 2 s identity monitor, which pauses and resumes.
     Suite(key="agent-expiry", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=2),
+    # A set of five key files with one passphrase, refused selections and lifetime, Stop Loading,
+    # a locked and a stopped agent.
+    Suite(key="agent-key-set", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     *CRASH_ROWS,
 )
 

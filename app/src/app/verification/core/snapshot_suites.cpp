@@ -36,7 +36,7 @@ const std::vector<SnapshotTest> &table()
         {{"agent-expiry"}, "agentExpirySnapshots", none, agentExpirySnapshots},
         {{"agent-forwarding"}, "agentForwardingSnapshots", none},
         {{"agent-forwarding-layout"}, "agentForwardingSnapshots", none},
-        {{"agent-key-set"}, "agentKeySetSnapshots", none},
+        {{"agent-key-set"}, "agentKeySetSnapshots", none, agentKeySetSnapshots},
         {{"agent-lifetime"}, "agentLifetimeSnapshots", none},
         {{"agent-public-export"}, "agentPublicExportSnapshots", none},
         {{"agent-until-stop"}, "agentUntilStopSnapshots", none},

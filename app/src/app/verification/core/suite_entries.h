@@ -75,6 +75,9 @@ Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
 // stops every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> agentExitSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> agentExpirySnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_key_set_scenario: a set of five key files loaded with one passphrase, refused
+// selections and lifetime, Stop Loading, a locked and a stopped agent; the same ends.
+Task<> agentKeySetSnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
