@@ -41,6 +41,8 @@ DURATIONS = {
     "agent-exit": 6.0,
     "agent-expiry": 8.6,
     "agent-key-set": 6.1,
+    "agent-lifetime": 8.3,
+    "agent-lifetime-layout": 2.7,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

@@ -73,7 +73,6 @@ PENDING = {
     (SNAPSHOT, "agent-confirmation"): "[S18b]",
     (SNAPSHOT, "agent-forwarding"): "[S19c]",
     (SNAPSHOT, "agent-forwarding-layout"): "[S19c]",
-    (SNAPSHOT, "agent-lifetime"): "[S19b]",
     (SNAPSHOT, "agent-public-export"): "[S19c]",
     (SNAPSHOT, "agent-until-stop"): "[S19b]",
     (SNAPSHOT, "ecdsa-curves"): "[S19d]",

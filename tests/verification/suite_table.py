@@ -248,6 +248,11 @@ SUITES = (
     # A set of five key files with one passphrase, refused selections and lifetime, Stop Loading,
     # a locked and a stopped agent.
     Suite(key="agent-key-set", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
+    # Reloads that lengthen and shorten a key's lifetime, a batch that keeps the one it started
+    # with, a refused custom text; then the same four captures from the window's preview alone.
+    Suite(key="agent-lifetime", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
+    Suite(key="agent-lifetime-layout", form=SNAPSHOT, value="agent-lifetime", arguments=("--layout",),
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
     *CRASH_ROWS,
 )
 

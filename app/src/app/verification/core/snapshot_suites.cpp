@@ -37,7 +37,7 @@ const std::vector<SnapshotTest> &table()
         {{"agent-forwarding"}, "agentForwardingSnapshots", none},
         {{"agent-forwarding-layout"}, "agentForwardingSnapshots", none},
         {{"agent-key-set"}, "agentKeySetSnapshots", none, agentKeySetSnapshots},
-        {{"agent-lifetime"}, "agentLifetimeSnapshots", none},
+        {{"agent-lifetime"}, "agentLifetimeSnapshots", none, agentLifetimeSnapshots},
         {{"agent-public-export"}, "agentPublicExportSnapshots", none},
         {{"agent-until-stop"}, "agentUntilStopSnapshots", none},
         {{"ecdsa-curves"}, "ecdsaCurveSnapshots", none},
