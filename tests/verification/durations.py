@@ -43,6 +43,8 @@ DURATIONS = {
     "agent-key-set": 6.1,
     "agent-lifetime": 8.3,
     "agent-lifetime-layout": 2.7,
+    "agent-until-stop": 12.5,
+    "agent-until-stop-layout": 4.2,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

@@ -74,7 +74,6 @@ PENDING = {
     (SNAPSHOT, "agent-forwarding"): "[S19c]",
     (SNAPSHOT, "agent-forwarding-layout"): "[S19c]",
     (SNAPSHOT, "agent-public-export"): "[S19c]",
-    (SNAPSHOT, "agent-until-stop"): "[S19b]",
     (SNAPSHOT, "ecdsa-curves"): "[S19d]",
     (SNAPSHOT, "key-comments"): "[S19d]",
     (SNAPSHOT, "key-conversion"): "[S19d]",

@@ -253,6 +253,12 @@ SUITES = (
     Suite(key="agent-lifetime", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     Suite(key="agent-lifetime-layout", form=SNAPSHOT, value="agent-lifetime", arguments=("--layout",),
           last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # Keys without expiry only for an agent started with the opt-in: refused, allowed, signing
+    # past an earlier expiry, a timed reload, a batch, Remove, a locked Stop and Quit's clean-up;
+    # then four preview states of the window alone.
+    Suite(key="agent-until-stop", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
+    Suite(key="agent-until-stop-layout", form=SNAPSHOT, value="agent-until-stop", arguments=("--layout",),
+          last_line=SNAPSHOT_DONE, limit=60, images=8),
     *CRASH_ROWS,
 )
 

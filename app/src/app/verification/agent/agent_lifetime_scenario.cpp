@@ -175,18 +175,12 @@ Task<> fullRun(AppModel &model, std::string directory)
     finishAgentSnapshots(model, directory);
 }
 
-Task<> keyLifetimes(AppModel &model, std::string directory)
-{
-    requirePrivateDataFolder(model, storageRefusal);
-    Task<> run = launchedWith("--layout") ? layoutOnly(model, directory) : fullRun(model, directory);
-    co_await run;
-}
-
 } // namespace
 
 Task<> agentLifetimeSnapshots(AppModel &model, const std::string &directory, bool)
 {
-    Task<> run = runAgentScenario(model, agentScenarioFailure, keyLifetimes(model, directory));
+    Task<> run = runAgentScenario(model, agentScenarioFailure,
+                                  runGuardedMode(model, storageRefusal, layoutOnly, fullRun, directory));
     co_await run;
 }
 

@@ -85,6 +85,14 @@ void requirePrivateDataFolder(const AppModel &model, std::string_view refusal)
     require(isPrivateDataFolder(model.dataFolder()), refusal);
 }
 
+Task<> runGuardedMode(AppModel &model, std::string_view refusal, AgentScenarioMode layout,
+                      AgentScenarioMode full, std::string directory)
+{
+    requirePrivateDataFolder(model, refusal);
+    Task<> run = (launchedWith("--layout") ? layout : full)(model, std::move(directory));
+    co_await run;
+}
+
 void requireRunningAgent(const ManagedAgent &agent)
 {
     require(agent.running() && agent.directory() && agent.guardianRunning(), agent.message());

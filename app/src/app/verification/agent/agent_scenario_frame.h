@@ -59,6 +59,13 @@ QWidget *agentWindow(const AppModel &model);
 // temporary root (private_path.h).
 void requirePrivateDataFolder(const AppModel &model, std::string_view refusal);
 
+// The two modes of a scenario with a layout-only one.
+using AgentScenarioMode = Task<> (*)(AppModel &model, std::string directory);
+// requirePrivateDataFolder with `refusal`, then `layout` when the process was launched with
+// "--layout" and `full` otherwise.
+Task<> runGuardedMode(AppModel &model, std::string_view refusal, AgentScenarioMode layout,
+                      AgentScenarioMode full, std::string directory);
+
 // After start(): running, with its folder and a running guardian; otherwise throws
 // kit::ProfileError with the agent's message.
 void requireRunningAgent(const ManagedAgent &agent);

@@ -39,7 +39,7 @@ const std::vector<SnapshotTest> &table()
         {{"agent-key-set"}, "agentKeySetSnapshots", none, agentKeySetSnapshots},
         {{"agent-lifetime"}, "agentLifetimeSnapshots", none, agentLifetimeSnapshots},
         {{"agent-public-export"}, "agentPublicExportSnapshots", none},
-        {{"agent-until-stop"}, "agentUntilStopSnapshots", none},
+        {{"agent-until-stop"}, "agentUntilStopSnapshots", none, agentUntilStopSnapshots},
         {{"ecdsa-curves"}, "ecdsaCurveSnapshots", none},
         {{"key-comments"}, "keyCommentSnapshots", none},
         {{"key-conversion"}, "keyConversionSnapshots", none},

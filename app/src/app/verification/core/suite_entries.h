@@ -82,6 +82,10 @@ Task<> agentKeySetSnapshots(AppModel &model, const std::string &directory, bool)
 // lifetime a batch takes when it starts, a refused custom text; with "--layout" only the four
 // captures from the window's preview. The same ends.
 Task<> agentLifetimeSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_until_stop_scenario: keys without expiry refused without the opt-in at start, then
+// allowed, signing past an earlier expiry, a timed reload, a batch, Remove, a locked Stop and the
+// quit path's clean-up; with "--layout" only four preview states captured. The same ends.
+Task<> agentUntilStopSnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
