@@ -10,7 +10,7 @@
  */
 #include "app/agent/managed_agent.h"
 #include "app/application/app_model.h"
-#include "app/shell/app_delegate.h"
+#include "app/application/app_delegate.h"
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/agent/agent_fixture_files.h"
