@@ -311,6 +311,20 @@ SUITES = (
     Suite(key="agent-exit", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=4),
     # A one-second key expires through the 2 s identity monitor, which pauses and resumes.
     Suite(key="agent-expiry", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=2),
+    # A set of five key files with one passphrase, refused selections and lifetime, Stop Loading,
+    # a locked and a stopped agent.
+    Suite(key="agent-key-set", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
+    # Reloads that lengthen and shorten a key's lifetime, a batch that keeps the one it started
+    # with, a refused custom text; then the same four captures from the window's preview alone.
+    Suite(key="agent-lifetime", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
+    Suite(key="agent-lifetime-layout", form=SNAPSHOT, value="agent-lifetime", arguments=("--layout",),
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # Keys without expiry only for an agent started with the opt-in: refused, allowed, signing
+    # past an earlier expiry, a timed reload, a batch, Remove, a locked Stop and Quit's clean-up;
+    # then four preview states of the window alone.
+    Suite(key="agent-until-stop", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
+    Suite(key="agent-until-stop-layout", form=SNAPSHOT, value="agent-until-stop", arguments=("--layout",),
+          last_line=SNAPSHOT_DONE, limit=60, images=8),
     *CRASH_ROWS,
 )
 

@@ -11,7 +11,7 @@
 #include "../qt_application.h"
 
 #include "app/session/session_workspace.h"
-#include "app/shell/app_delegate.h"
+#include "app/application/app_delegate.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 

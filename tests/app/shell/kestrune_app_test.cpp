@@ -11,7 +11,7 @@
 #include "app/config/content_view.h"
 #include "app/session/session_workspace.h"
 #include "app/preferences/settings_view.h"
-#include "app/shell/app_delegate.h"
+#include "app/application/app_delegate.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/kestrune_app.h"
 #include "app/window/terminal_host_window.h"

@@ -11,7 +11,7 @@
 #include "app/config/product_links.h"
 #include "app/preferences/settings_view.h"
 #include "app/session/standard_descriptors.h"
-#include "app/shell/app_delegate.h"
+#include "app/application/app_delegate.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/quit_signals.h"
 #include "app/shell/single_instance.h"

@@ -11,6 +11,7 @@
 #include "app/application/app_model.h"
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task_sleeps.h"
+#include "app/verification/agent/agent_fixture_files.h"
 #include "app/verification/agent/agent_scenario_frame.h"
 #include "app/verification/agent/crash_ready_path.h"
 #include "app/verification/agent/curve_signature.h"
@@ -22,11 +23,8 @@
 #include "kit/files/posix_file.h"
 #include "kit/files/private_session_file.h"
 
-#include <QCoreApplication>
-
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,27 +50,11 @@ constexpr char missingFixture[] = "Missing private crash fixture";
 constexpr char noConfirmation[] = "Crash fixture has no pending confirmation";
 constexpr char notTerminated[] = "Crash fixture was not terminated";
 
-bool launchedWith(const char *argument)
-{
-    return QCoreApplication::arguments().contains(QLatin1String(argument));
-}
-
 fs::path readyPath()
 {
     const char *value = std::getenv(readyVariable);
     require(value && acceptedCrashReadyPath(value), missingFixture);
     return value;
-}
-
-// A file that did not exist, never through a link, with `bytes` in it.
-void writeNewFile(const fs::path &path, std::string_view bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        kit::posix::throwErrno(errno, "Cannot create " + path.string());
-    kit::posix::Descriptor file(fd);
-    kit::posix::writeAll(file.get(), bytes, "Cannot write " + path.string());
-    file.close("Cannot write " + path.string());
 }
 
 // One signing request through the agent that nothing will ever answer: the key asks for

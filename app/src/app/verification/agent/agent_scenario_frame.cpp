@@ -7,6 +7,8 @@
 #include "app/agent/managed_agent_controller.h"
 #include "app/application/app_model.h"
 #include "app/keys/key_tool.h"
+#include "app/tasks/bounded_wait.h"
+#include "app/tasks/task_sleeps.h"
 #include "app/tasks/worker_call.h"
 #include "app/verification/core/private_path.h"
 #include "app/verification/core/run_output.h"
@@ -15,14 +17,30 @@
 
 #include "kit/base/profile_error.h"
 
+#include <QCoreApplication>
+
 #include <system_error>
 
 namespace app::verification {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // Unused by Ed25519, which the disposable keys are; the generator's call takes a size anyway.
 constexpr int unusedRsaBits = 4096;
+
+constexpr BoundedWait expiryWait{150, 20ms};
+// Zero-length sleeps: each is one yield to the event loop.
+constexpr BoundedWait loadingWait{10'000, 0ms};
+
+Task<> sleepThenRefresh(ManagedAgent &agent, std::chrono::milliseconds step)
+{
+    Task<> sleeping = sleepFor(step);
+    co_await sleeping;
+    Task<> refreshing = agent.refresh();
+    co_await refreshing;
+}
 
 } // namespace
 
@@ -45,6 +63,11 @@ Task<> runAgentScenario(AppModel &model, FailurePath path, Task<> scenario)
     }
 }
 
+bool launchedWith(const char *argument)
+{
+    return QCoreApplication::arguments().contains(QLatin1String(argument));
+}
+
 bool onDisk(const std::filesystem::path &path)
 {
     std::error_code ignored;
@@ -60,6 +83,14 @@ QWidget *agentWindow(const AppModel &model)
 void requirePrivateDataFolder(const AppModel &model, std::string_view refusal)
 {
     require(isPrivateDataFolder(model.dataFolder()), refusal);
+}
+
+Task<> runGuardedMode(AppModel &model, std::string_view refusal, AgentScenarioMode layout,
+                      AgentScenarioMode full, std::string directory)
+{
+    requirePrivateDataFolder(model, refusal);
+    Task<> run = (launchedWith("--layout") ? layout : full)(model, std::move(directory));
+    co_await run;
 }
 
 void requireRunningAgent(const ManagedAgent &agent)
@@ -80,15 +111,64 @@ Task<> generateDisposableKey(const ManagedAgent &agent, std::filesystem::path de
 }
 
 Task<kit::AgentIdentity> loadOnlyKey(ManagedAgent &agent, std::filesystem::path key,
-                                     std::string_view passphrase)
+                                     std::string_view passphrase, std::string_view failure)
 {
     agent.setSource(std::move(key));
     agent.setAdditionalSources({});
+    Task<> loading = loadSelection(agent, passphrase);
+    co_await loading;
+    require(agent.identities().size() == 1, failure.empty() ? std::string_view(agent.message()) : failure);
+    co_return agent.identities().front();
+}
+
+Task<> loadSelection(ManagedAgent &agent, std::string_view passphrase)
+{
     agent.setKeyPassphrase(passphrase);
     Task<> loading = agent.addKey();
     co_await loading;
-    require(agent.identities().size() == 1, agent.message());
-    co_return agent.identities().front();
+}
+
+Task<bool> waitForExpiry(ManagedAgent &agent)
+{
+    Task<bool> expired = waitBounded(
+        expiryWait, [&agent] { return agent.identities().empty(); },
+        [&agent](std::chrono::milliseconds step) { return sleepThenRefresh(agent, step); });
+    co_return co_await expired;
+}
+
+Task<> awaitLoadingBegun(const ManagedAgent &agent, std::string_view neverLoading)
+{
+    Task<bool> begun = waitBounded(loadingWait, [&agent] { return agent.loadingKeys(); });
+    require(co_await begun, neverLoading);
+}
+
+bool messageSays(const ManagedAgent &agent, std::string_view text)
+{
+    return agent.message().find(text) != std::string::npos;
+}
+
+std::vector<std::string> identityIds(const ManagedAgent &agent)
+{
+    std::vector<std::string> ids;
+    for (const kit::AgentIdentity &identity : agent.identities())
+        ids.push_back(identity.id());
+    return ids;
+}
+
+std::vector<bool> loadedFlags(const ManagedAgent &agent)
+{
+    std::vector<bool> flags;
+    for (const AgentKeyLoadResult &row : agent.loadResults())
+        flags.push_back(row.loaded);
+    return flags;
+}
+
+std::vector<kit::Uuid> loadResultIds(const ManagedAgent &agent)
+{
+    std::vector<kit::Uuid> ids;
+    for (const AgentKeyLoadResult &row : agent.loadResults())
+        ids.push_back(row.id);
+    return ids;
 }
 
 void finishAgentSnapshots(AppModel &model, const std::string &directory)

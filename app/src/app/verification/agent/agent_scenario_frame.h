@@ -2,9 +2,11 @@
  * The frame every agent lifecycle and key-tool scenario runs in: the one failure path (the
  * agent torn down when the scenario uses it, every terminal window's session stopped unless the
  * scenario leaves windows alone, "FAIL " and the error's description, status 1), the data-folder
- * guard, and the steps most of them take with the real agent: the start that must leave a
- * running guardian, the disposable key made off the main thread and its load as the only
- * identity, and the successful end of a snapshot scenario.
+ * guard, the launch arguments, and the steps most of them take with the real agent: the start
+ * that must leave a running guardian, the disposable key made off the main thread and its load
+ * as the only identity, a reload, the wait for a timed key to expire, the wait for a load run
+ * beside the scenario to begin, what they read of the agent's lists, and the successful end of
+ * a snapshot scenario.
  */
 #pragma once
 
@@ -12,10 +14,12 @@
 #include "app/verification/core/require.h"
 
 #include "kit/agent/agent_identity.h"
+#include "kit/base/uuid.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -23,6 +27,7 @@ namespace app {
 
 class AppModel;
 class ManagedAgent;
+struct AgentKeyLoadResult;
 
 namespace verification {
 
@@ -41,6 +46,9 @@ inline constexpr FailurePath agentFixtureFailure{true, false};
 // through failAgentScenario with the error's description.
 Task<> runAgentScenario(AppModel &model, FailurePath path, Task<> scenario);
 
+// The process was launched with this argument.
+bool launchedWith(const char *argument);
+
 // Something, a link included, is at the path.
 bool onDisk(const std::filesystem::path &path);
 
@@ -51,11 +59,18 @@ QWidget *agentWindow(const AppModel &model);
 // temporary root (private_path.h).
 void requirePrivateDataFolder(const AppModel &model, std::string_view refusal);
 
+// The two modes of a scenario with a layout-only one.
+using AgentScenarioMode = Task<> (*)(AppModel &model, std::string directory);
+// requirePrivateDataFolder with `refusal`, then `layout` when the process was launched with
+// "--layout" and `full` otherwise.
+Task<> runGuardedMode(AppModel &model, std::string_view refusal, AgentScenarioMode layout,
+                      AgentScenarioMode full, std::string directory);
+
 // After start(): running, with its folder and a running guardian; otherwise throws
 // kit::ProfileError with the agent's message.
 void requireRunningAgent(const ManagedAgent &agent);
 
-// The passphrases are fixed texts of the scenarios', which outlive every call.
+// The passphrases and failure texts are fixed texts of the scenarios', which outlive every call.
 
 // An Ed25519 QKF 3 key with no comment at `destination`, protected by `passphrase`, made by the
 // agent's key generator on a worker thread. Throws the key tool's error.
@@ -64,9 +79,30 @@ Task<> generateDisposableKey(const ManagedAgent &agent, std::filesystem::path de
 
 // `key` selected alone with `passphrase` and loaded with the agent's current lifetime and
 // confirmation choices; the one identity the agent then lists. Any other count throws
-// kit::ProfileError with the agent's message.
+// kit::ProfileError with `failure`, or with the agent's message when that is empty.
 Task<kit::AgentIdentity> loadOnlyKey(ManagedAgent &agent, std::filesystem::path key,
-                                     std::string_view passphrase);
+                                     std::string_view passphrase, std::string_view failure = {});
+
+// The selected files loaded again with the current choices, `passphrase` typed first (every load
+// empties it).
+Task<> loadSelection(ManagedAgent &agent, std::string_view passphrase);
+
+// A timed key's end: up to 150 rounds, each one that still finds identities sleeping 20 ms and
+// then refreshing the list. Whether the list is empty at the end.
+Task<bool> waitForExpiry(ManagedAgent &agent);
+
+// A load started beside the scenario (startNow on addKey()) has set loadingKeys, the main thread
+// yielded to it at most 10,000 times; otherwise throws kit::ProfileError(neverLoading).
+Task<> awaitLoadingBegun(const ManagedAgent &agent, std::string_view neverLoading);
+
+// The agent's status line holds `text`.
+bool messageSays(const ManagedAgent &agent, std::string_view text);
+// The ids of the listed identities, in order.
+std::vector<std::string> identityIds(const ManagedAgent &agent);
+// Each file's outcome of the last load, in order.
+std::vector<bool> loadedFlags(const ManagedAgent &agent);
+// The last load's rows, by their ids.
+std::vector<kit::Uuid> loadResultIds(const ManagedAgent &agent);
 
 // Every terminal window's session stopped, "SNAPSHOT done <directory>" and status 0.
 [[noreturn]] void finishAgentSnapshots(AppModel &model, const std::string &directory);

@@ -95,6 +95,17 @@ Task<> algorithmWarningSnapshots(AppModel &model, const std::string &directory, 
 // stops every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> agentExitSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> agentExpirySnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_key_set_scenario: a set of five key files loaded with one passphrase, refused
+// selections and lifetime, Stop Loading, a locked and a stopped agent; the same ends.
+Task<> agentKeySetSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_lifetime_scenario: reloads that lengthen and shorten a held key's lifetime, the
+// lifetime a batch takes when it starts, a refused custom text; with "--layout" only the four
+// captures from the window's preview. The same ends.
+Task<> agentLifetimeSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_until_stop_scenario: keys without expiry refused without the opt-in at start, then
+// allowed, signing past an earlier expiry, a timed reload, a batch, Remove, a locked Stop and the
+// quit path's clean-up; with "--layout" only four preview states captured. The same ends.
+Task<> agentUntilStopSnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.

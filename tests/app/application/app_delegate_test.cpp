@@ -12,7 +12,7 @@
 #include "app/agent/managed_agent.h"
 #include "app/session/session_workspace.h"
 #include "app/session/session_shutdown.h"
-#include "app/shell/app_delegate.h"
+#include "app/application/app_delegate.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/terminal_window_controller.h"
 

@@ -3,7 +3,7 @@
  * application-modal and opened without a nested loop) and the clean-up before the process ends:
  * the sessions, the pending transfers' resume records, then the private agent.
  */
-#include "app/shell/app_delegate.h"
+#include "app/application/app_delegate.h"
 
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
