@@ -119,7 +119,6 @@ PENDING = {
     (SNAPSHOT, "serial-devices"): "[S26b]",
     (SNAPSHOT, "ssh-rekey"): "[S26c]",
     (SNAPSHOT, "directory-downloads"): "[S27b]",
-    (SNAPSHOT, "mixed-downloads"): "[S29a]",
     (SNAPSHOT, "mixed-uploads"): "[S29b]",
     (SNAPSHOT, "application-resize"): "[S30]",
     (SNAPSHOT, "dock-bell-ui"): "[S30]",
