@@ -80,7 +80,7 @@ Task<> checkObservedMixedCancel(MixedDownloads &run)
     Task<> ended = finishMixedDownload(window);
     co_await ended;
     std::filesystem::remove(marker);
-    // Followed through a link on purpose: anything reachable at the destination is a publication.
+    // exists() follows a link here, as the check means; the transfer's own tests look with lstat.
     require(containsText(terminalText(window), "Transfer cancelled") &&
                 !std::filesystem::exists(destination) && readWholeFile(large) == largeBytes,
             "Partial mixed Cancel published or changed source");
