@@ -54,6 +54,8 @@ DURATIONS = {
     "wildcard-downloads": 5.1,
     "wildcard-uploads": 4.7,
     "wildcard-uploads-layout": 2.0,
+    "mixed-downloads-layout": 2.3,
+    "mixed-downloads-cancel": 2.6,
     "transfers-ui": 4.2,
     "agent-exit": 6.0,
     "agent-expiry": 8.6,

@@ -305,6 +305,15 @@ SUITES = (
     Suite(key="wildcard-uploads-layout", form=SNAPSHOT, value="wildcard-uploads",
           environment=(("APP_LITERAL_UPLOAD_LAYOUT_ONLY", "1"),), last_line=SNAPSHOT_DONE, limit=60,
           images=2),
+    # A one-line mixed batch refused before any helper, two captures, and the closing checks of
+    # stage, trust, agent and sources.
+    Suite(key="mixed-downloads-layout", form=SNAPSHOT, value="mixed-downloads",
+          environment=(("APP_MIXED_DOWNLOAD_PHASE", "layout"),), last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("sftp-key",), account=True, images=2),
+    # A mixed download cancelled once its 8 MiB first root is partly staged, then the same.
+    Suite(key="mixed-downloads-cancel", form=SNAPSHOT, value="mixed-downloads",
+          environment=(("APP_MIXED_DOWNLOAD_PHASE", "cancel"),), last_line=SNAPSHOT_DONE, limit=90,
+          fixtures=("sftp-key",), account=True, images=2),
     # The File Transfer window's four captures alone.
     Suite(key="transfers-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # The private agent's guardian ends unasked, then a fresh agent, Stop and a replacement.

@@ -105,7 +105,7 @@ const std::vector<SnapshotTest> &table()
         {{"transfer-retry-errors"}, "transferRetryErrorSnapshots", none, transferRetryErrorSnapshots},
         {{"transfer-times"}, "transferTimeSnapshots", none, transferTimeSnapshots},
         {{"transfers", "transfers-ui", "transfers-auth"}, "transferSnapshots", none, transferSnapshots},
-        {{"mixed-downloads"}, "mixedDownloadSnapshots", none},
+        {{"mixed-downloads"}, "mixedDownloadSnapshots", none, mixedDownloadSnapshots},
         {{"mixed-uploads"}, "mixedUploadSnapshots", none},
         {{"wildcard-downloads"}, "wildcardDownloadSnapshots", none, wildcardDownloadSnapshots},
         {{"wildcard-uploads"}, "wildcardUploadSnapshots", none, wildcardUploadSnapshots},
