@@ -199,6 +199,10 @@ SUITES = (
           limit=60, images=4),
     # The unknown-key sheet for a bracketed IPv6 endpoint, in two appearances.
     Suite(key="canonical-endpoints", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # A Windows export's cached host keys reviewed against a seeded trust file, then the stale,
+    # approved, no-new and result states seeded and captured: no import, no connection.
+    Suite(key="windows-host-key-cache-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=10, fixtures=("hostkeys-cache",)),
     # The authentication sheet against four fake helpers; no live fixture, no server.
     Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The sheet checks, then two logins through trelk to the fixture's server, every sheet
