@@ -28,6 +28,7 @@ DURATIONS = {
     "canonical-endpoints": 5.3,
     "algorithm-warnings": 3.2,
     "algorithm-warnings-snapshot": 10.6,
+    "windows-host-key-cache-layout": 7.0,
     "authentication": 3.2,
     "authentication-password": 13.1,
     "authentication-kbdint": 13.7,

@@ -205,6 +205,10 @@ SUITES = (
     # cached-key one again once settled.
     Suite(key="algorithm-warnings-snapshot", form=SNAPSHOT, value="algorithm-warnings",
           last_line=SNAPSHOT_DONE, limit=60, images=5),
+    # A Windows export's cached host keys reviewed against a seeded trust file, then the stale,
+    # approved, no-new and result states seeded and captured: no import, no connection.
+    Suite(key="windows-host-key-cache-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=10, fixtures=("hostkeys-cache",)),
     # The authentication sheet against four fake helpers; no live fixture, no server.
     Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The sheet checks, then two logins through trelk to the fixture's server, every sheet
@@ -358,7 +362,12 @@ PROXY_ROWS = (
     # Each route imported from a Windows export first.
     proxy_row("authenticated-proxies-windows", "key", 6, ("windowsImport", True)),
 )
-HELD = (DEFAULT_SELFTEST_ROW, *PROXY_ROWS)
+# The cached host-key import in full: its first review runs, the approval and the connections
+# after it come with [S21f]'s phases.
+HOST_KEY_CACHE_ROW = Suite(key="windows-host-key-cache", form=SNAPSHOT, last_line=SNAPSHOT_DONE,
+                           limit=120, fixtures=("hostkeys-cache",), account=True)
+
+HELD = (DEFAULT_SELFTEST_ROW, *PROXY_ROWS, HOST_KEY_CACHE_ROW)
 
 
 def find(key: str, suites=SUITES) -> Optional[Suite]:

@@ -89,6 +89,10 @@ Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
 // appearances and the dark cached-key one settled, "SNAPSHOT done <directory>" and status 0; a
 // fixture or sheet that fails prints "SNAPSHOT failed: <error>" and ends with 1.
 Task<> algorithmWarningSnapshots(AppModel &model, const std::string &directory, bool);
+// hostkeys/host_key_cache_import: the cached host-key import's first review and, for
+// "windows-host-key-cache-layout", its later sheet states, ten captures; "PASS remaining-only
+// seeded trust layouts; SNAPSHOT done <directory>" and status 0, or "FAIL <error>" and 1.
+Task<> hostKeyCacheImportSnapshots(AppModel &model, const std::string &directory, bool);
 // agent/agent_exit_scenario, agent/agent_expiry_scenario: the private agent's unexpected exit
 // and restart, and its one-second key's expiry with the identity monitor's pauses; their PASS
 // lines and captures, "SNAPSHOT done <directory>" and status 0. A failure shuts the agent down,
