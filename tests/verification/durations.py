@@ -48,6 +48,8 @@ DURATIONS = {
     "transfers-ui": 4.2,
     "agent-exit": 6.0,
     "agent-expiry": 8.6,
+    "telnet-options": 5.6,
+    "rlogin-options": 3.9,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

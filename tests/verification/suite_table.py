@@ -277,6 +277,15 @@ SUITES = (
     Suite(key="agent-exit", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=4),
     # A one-second key expires through the 2 s identity monitor, which pauses and resumes.
     Suite(key="agent-expiry", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=2),
+    # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
+    # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
+    # Telnet page active and inactive in both appearances.
+    Suite(key="telnet-options", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("telnet-judges",), account=True, images=4),
+    # Four Rlogin cases likewise, judged by their greetings, PTYs closed after each end, one
+    # restarted past draft edits; four refused inputs; the Rlogin page in three states.
+    Suite(key="rlogin-options", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("rlogin-judges",), account=True, images=6),
     *CRASH_ROWS,
 )
 
