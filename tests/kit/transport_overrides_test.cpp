@@ -303,6 +303,8 @@ TEST(TransportOverrides, DecodeGivesTheEncodedRecordBack)
         with([](auto &t) { t.compression = true; }),
         with([](auto &t) { t.telnetPassive = true; }),
         with([](auto &t) { t.rloginLocalUsername = ""; }),
+        // Shell characters stay data: the field is hex, and trelk gets it as no shell word.
+        with([](auto &t) { t.rloginLocalUsername = "\u03ba user | ;$'"; }),
         with([](auto &t) { t.ssh2DES = false; }),
         all,
         jumpFull,

@@ -65,6 +65,8 @@ DURATIONS = {
     "agent-lifetime-layout": 3.4,
     "agent-until-stop": 14.7,
     "agent-until-stop-layout": 5.2,
+    "telnet-options": 5.6,
+    "rlogin-options": 3.9,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

@@ -107,8 +107,6 @@ PENDING = {
     (SNAPSHOT, "proxy"): "[S25c]",
     (SNAPSHOT, "proxy-ui"): "[S25c]",
     (SNAPSHOT, "proxy-exclusions"): "[S25c]",
-    (SNAPSHOT, "rlogin-options"): "[S25b]",
-    (SNAPSHOT, "telnet-options"): "[S25b]",
     (SNAPSHOT, "transport-preferences"): "[S25a]",
     (SNAPSHOT, "manual-rekey"): "[S26a]",
     (SNAPSHOT, "manual-rekey-disconnect"): "[S26c]",

@@ -338,6 +338,15 @@ SUITES = (
     Suite(key="agent-until-stop", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     Suite(key="agent-until-stop-layout", form=SNAPSHOT, value="agent-until-stop", arguments=("--layout",),
           last_line=SNAPSHOT_DONE, limit=60, images=8),
+    # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
+    # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
+    # Telnet page active and inactive in both appearances.
+    Suite(key="telnet-options", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("telnet-judges",), account=True, images=4),
+    # Four Rlogin cases likewise, judged by their greetings, PTYs closed after each end, one
+    # restarted past draft edits; four refused inputs; the Rlogin page in three states.
+    Suite(key="rlogin-options", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("rlogin-judges",), account=True, images=6),
     *CRASH_ROWS,
 )
 

@@ -1,8 +1,8 @@
 /*
  * TerminalSession with real children: a shell taking typed input, stop with the delayed kill and
- * the final state, teardown without a zombie, the input queue against a child that stops
- * reading, the paste limits and one paste at a time, and Control-C with queued input and during
- * a bracketed paste on the wire.
+ * the final state, the pseudo-terminal's descriptors closed after either end, teardown without a
+ * zombie, the input queue against a child that stops reading, the paste limits and one paste at a
+ * time, and Control-C with queued input and during a bracketed paste on the wire.
  */
 #include "../pty_reading.h"
 #include "../qt_application.h"
@@ -150,11 +150,15 @@ TEST(TerminalSession, AShellTakesTypedInputAndEndsByItself)
     session->input("echo $((6 * 7))x\r");
     EXPECT_TRUE(
         app_test::waitUntil([&] { return session->copy(true).find("42x") != std::string::npos; }, 5s));
+    EXPECT_GE(session->descriptor(), 0);
+    EXPECT_GE(session->slaveGuard(), 0);
     session->input("exit 3\r");
     EXPECT_TRUE(app_test::waitUntil([&] { return !session->isRunning(); }, 5s));
     EXPECT_EQ(session->state(), "Session ended (3)");
     EXPECT_EQ(exitStatus, 3);
     EXPECT_FALSE(session->hasChildProcess());
+    EXPECT_EQ(session->descriptor(), -1);
+    EXPECT_EQ(session->slaveGuard(), -1);
 }
 
 TEST(TerminalSession, StopHangsUpAndAChildIgnoringItIsGoneAboutOneSecondLater)
@@ -178,6 +182,8 @@ TEST(TerminalSession, StopHangsUpAndAChildIgnoringItIsGoneAboutOneSecondLater)
     EXPECT_GE(took, 900ms);
     EXPECT_LE(took, 2s);
     EXPECT_FALSE(session->hasChildProcess());
+    EXPECT_EQ(session->descriptor(), -1);
+    EXPECT_EQ(session->slaveGuard(), -1);
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(statesSeen, (std::vector<std::string>{"Disconnecting\u2026", "Disconnected"}));
 

@@ -72,6 +72,9 @@ public:
     int rows() const { return screen_->rows(); }
     bool hasChildProcess() const { return child_.pid() > 0 || exitStatus_.has_value(); }
     pid_t processID() const { return child_.pid(); }
+    // The pseudo-terminal's master and the retained slave; -1 once closed.
+    int descriptor() const { return child_.master(); }
+    int slaveGuard() const { return child_.slave(); }
     std::size_t pendingByteCount() const { return pending_.size(); }
     // Everything admitted and not yet written: the pending bytes and the engine's queue.
     std::size_t queuedInputBytes() const;

@@ -199,6 +199,17 @@ Task<> serialBindingSnapshots(AppModel &model, const std::string &directory, boo
 // ends with 1.
 Task<> mousePresetSnapshots(AppModel &model, const std::string &directory, bool);
 
+// protocols/telnet_option_snapshots: six Telnet cases through Save, Load, reload and archive to
+// the driver's judges (APP_TELNET_FIXTURE), a captured Restart and an excluded proxy; the Telnet
+// page active and inactive in both appearances; "SNAPSHOT done <directory>" and status 0; a
+// failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> telnetOptionSnapshots(AppModel &model, const std::string &directory, bool);
+// protocols/rlogin_option_snapshots: four Rlogin cases likewise to the judges of
+// APP_CONNECTION_FIXTURE_INFO with their PTYs closed after each end, a captured Restart, four
+// refused inputs that start nothing; the Rlogin page in three states and both appearances; the
+// same ends.
+Task<> rloginOptionSnapshots(AppModel &model, const std::string &directory, bool);
+
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
 

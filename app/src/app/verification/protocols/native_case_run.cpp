@@ -1,0 +1,127 @@
+/*
+ * The Telnet and Rlogin suites' shared steps (native_case_run.h).
+ */
+#include "app/verification/protocols/native_case_run.h"
+
+#include "app/application/app_model.h"
+#include "app/session/session_workspace.h"
+#include "app/session/terminal_session.h"
+#include "app/verification/core/fixture_file.h"
+#include "app/verification/core/require.h"
+#include "app/verification/core/selftest_support.h"
+#include "app/window/sheets/authentication_prompt_presenter.h"
+#include "app/window/sheets/ssh_verification_prompt_presenter.h"
+#include "app/window/terminal_window_controller.h"
+
+#include "kit/base/profile_error.h"
+#include "kit/records/session_archive.h"
+#include "kit/trust/host_key_trust_store.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+namespace app::verification {
+
+namespace {
+
+constexpr std::size_t fixtureLimit = 4095;
+constexpr int finishPasses = 600;
+constexpr std::chrono::milliseconds finishStep{20};
+
+// A Load that does nothing leaves this, which equals no case profile.
+kit::ConnectionProfile blankDraft()
+{
+    return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "", std::nullopt, "", "", 9600);
+}
+
+bool hasChild(const QPointer<TerminalSession> &session) { return session && session->hasChildProcess(); }
+
+bool finishedCleanly(TerminalWindowController &controller, const QPointer<TerminalSession> &session,
+                     const std::string &marker)
+{
+    return session && !session->hasChildProcess() && hasExactLine(engineText(session), marker) &&
+           !controller.verificationPrompts().alert() && !controller.authenticationPrompts().alert() &&
+           session->descriptor() < 0 && session->slaveGuard() < 0;
+}
+
+// False as soon as one of Load, the reload and the archive gives back another profile.
+bool survivesPersistence(AppModel &model, const kit::ConnectionProfile &profile)
+{
+    model.save(profile);
+    model.setDraft(blankDraft());
+    model.loadSelected();
+    if (model.draft() != profile)
+        return false;
+    {
+        const AppModel reloaded;
+        if (std::ranges::find(reloaded.connections(), profile) == reloaded.connections().end())
+            return false;
+    }
+    const std::vector<kit::ConnectionProfile> alone{profile};
+    return kit::SessionArchive::decode(kit::SessionArchive(alone).encoded()).profiles() == alone;
+}
+
+// The window the draft opened.
+TerminalWindowController &connectDraft(AppModel &model, std::string_view failure)
+{
+    const bool opened = model.connect(model.draft());
+    TerminalWindowController *controller = model.terminalController();
+    require(opened && controller, failure);
+    return *controller;
+}
+
+} // namespace
+
+std::map<std::string, std::int64_t> readFixturePorts(const char *variable, std::string_view folderPrefix,
+                                                     const PrivateFixtureRefusals &refusals)
+{
+    const PrivateFixture fixture = readPrivateFixture(variable, folderPrefix, fixtureLimit, refusals);
+    return fixture.file.fields().required<std::map<std::string, std::int64_t>>("ports");
+}
+
+Task<> runNativeCase(AppModel &model, NativeCase run)
+{
+    require(survivesPersistence(model, run.profile), run.persistenceFailure);
+    TerminalWindowController &controller = connectDraft(model, run.connectFailure);
+    co_await finishNativeCase(controller, run.handshake);
+    if (run.restartEdits.empty())
+        co_return;
+    for (const auto &edit : run.restartEdits)
+        model.updateDraft(edit);
+    model.reconnect();
+    require(controller.workspace().profile == run.profile, run.restartFailure);
+    co_await finishNativeCase(controller, run.handshake);
+}
+
+Task<> finishNativeCase(TerminalWindowController &controller, NativeHandshake handshake)
+{
+    // Guarded: a Restart of the window destroys the session it replaces.
+    const QPointer<TerminalSession> session = &controller.workspace().session();
+    bool acknowledged = false;
+    for (int pass = 0; pass < finishPasses && hasChild(session); ++pass) {
+        if (!acknowledged && hasExactLine(engineText(session), handshake.marker)) {
+            session->input(handshake.acknowledgement);
+            acknowledged = true;
+        }
+        co_await pause(finishStep);
+    }
+    if (finishedCleanly(controller, session, handshake.marker))
+        co_return;
+    if (session)
+        session->stop();
+    throw kit::ProfileError(handshake.failure + engineText(session));
+}
+
+bool sshTrustUntouched(const AppModel &model)
+{
+    std::error_code error;
+    return !std::filesystem::exists(model.storageDirectory() / kit::HostKeyTrustStore::trustFileName,
+                                    error) &&
+           !error;
+}
+
+} // namespace app::verification
