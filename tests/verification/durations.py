@@ -26,6 +26,7 @@ DURATIONS = {
     "host-keys-live": 14.3,
     "host-keys-snapshot": 9.3,
     "canonical-endpoints": 5.3,
+    "hostkey-pins": 3.1,
     "authentication": 3.2,
     "authentication-password": 13.1,
     "authentication-kbdint": 13.7,

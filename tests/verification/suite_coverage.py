@@ -83,7 +83,6 @@ PENDING = {
     (SNAPSHOT, "host-key-order"): "[S21g]",
     (SNAPSHOT, "host-key-order-layout"): "[S21g]",
     (SNAPSHOT, "host-key-order-remaining"): "[S21c]",
-    (SNAPSHOT, "hostkey-pins"): "[S21d]",
     (SNAPSHOT, "windows-host-key-cache"): "[S21f]",
     (SNAPSHOT, "windows-host-key-cache-layout"): "[S21b]",
     (SNAPSHOT, "prefer-known"): "[S22c]",

@@ -78,6 +78,10 @@ Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &dir
 // <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
 // and ends with 1.
 Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
+// hostkeys/host_key_pin_snapshots: three PASS lines, the host-key page in both appearances,
+// "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> hostKeyPinSnapshots(AppModel &model, const std::string &directory, bool);
 // agent/agent_exit_scenario, agent/agent_expiry_scenario: the private agent's unexpected exit
 // and restart, and its one-second key's expiry with the identity monitor's pauses; their PASS
 // lines and captures, "SNAPSHOT done <directory>" and status 0. A failure shuts the agent down,
