@@ -169,7 +169,12 @@ TEST_F(SshdTransport, RekeyByDataKeepsTrafficFlowing)
     ASSERT_TRUE(c.connectReady());
     ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
     ASSERT_TRUE(c.authPublickey("root", server_->userKeyPath()));
-    auto out = c.exec("head -c 98304 /dev/zero; sleep 0.3; printf MARK");
+    // The mark is written only once the client has finished a re-exchange: it crosses new keys.
+    const TempDir marks;
+    const std::string rekeyed = marks.file("rekeyed");
+    c.on_rekey_done = [&] { writeFile(rekeyed, ""); };
+    auto out =
+        c.exec("head -c 98304 /dev/zero; while [ ! -e '" + rekeyed + "' ]; do sleep 0.05; done; printf MARK");
     ASSERT_TRUE(out) << c.logs();
     EXPECT_EQ(out->size(), 98304u + 4);
     EXPECT_EQ(out->substr(out->size() - 4), "MARK");

@@ -83,9 +83,10 @@ TEST(TrelkRaw, APeerThatDoesNotReadHoldsTheUserInputBack)
     TrelkProcess trelk(args("-raw", peer.port()), transport(t));
     // Typed input keeps flowing only while trelk takes it; without back-pressure all 64 MiB would
     // vanish into its queue. The kernel's socket and terminal buffers hold a few MiB at most.
-    std::size_t typed = trelk.typeUntilRefused(64u << 20);
-    EXPECT_LT(typed, 32u << 20);
-    EXPECT_GT(typed, 0u);
+    const std::optional<std::size_t> typed = trelk.typeUntilRefused(64u << 20);
+    ASSERT_TRUE(typed) << "trelk neither took all input nor held it back";
+    EXPECT_LT(*typed, 32u << 20);
+    EXPECT_GT(*typed, 0u);
 }
 
 TEST(TrelkRaw, ResetIsReportedAndEndsNonZero)

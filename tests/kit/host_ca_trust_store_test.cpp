@@ -218,24 +218,32 @@ TEST_F(HostCATrustStoreTest, UnsafeFoldersAreRefusedByReviewAndApply)
     EXPECT_EQ(profileErrorOf([&] { add(authority("new")); }), "(no error)");
 }
 
-TEST_F(HostCATrustStoreTest, WithoutAnExclusiveRenameTheRecordIsLinkedInAndTheStagedNameRemoved)
+// The name may be taken after the check, before the record goes in: another process makes it
+// right then, and the exclusive rename, or the link that stands in for it, must keep that file.
+TEST_F(HostCATrustStoreTest, TheRecordGoesInByAnExclusiveRenameOrALinkNeverOverANameTakenMeanwhile)
 {
     struct Case {
-        int renameError;
+        int renameError; // 0: the real rename
+        bool takenMeanwhile;
         std::string outcome; // the apply's error, "(no error)" when the record went in
     };
     const Case cases[] = {
-        {EINVAL, "(no error)"}, // a file system without RENAME_NOREPLACE
-        {ENOSYS, "(no error)"}, // a kernel without renameat2
-        {EEXIST, taken}, // the name was taken after the check
-        {EACCES, unsafe},
+        {EINVAL, false, "(no error)"}, // a file system without RENAME_NOREPLACE
+        {ENOSYS, false, "(no error)"}, // a kernel without renameat2
+        {0, true, taken},
+        {EINVAL, true, taken},
+        {EACCES, false, unsafe},
     };
+    const std::string theirs = "another process's record\n";
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.renameError);
+        SCOPED_TRACE(std::to_string(c.renameError) + (c.takenMeanwhile ? ", taken meanwhile" : ""));
         fs::remove_all(folder_.path());
         fs::create_directories(folder_.path());
         add(authority("present"));
-        kit_test::failNextRenameat2(c.renameError);
+        if (c.takenMeanwhile)
+            kit_test::beforeNextRenameat2([&] { writeFile(cas() / "new", theirs); });
+        if (c.renameError != 0)
+            kit_test::failNextRenameat2(c.renameError);
         const ImportedHostCA ca = authority("new");
         EXPECT_EQ(profileErrorOf([&] { add(ca); }), c.outcome);
         if (c.outcome == "(no error)") {
@@ -245,6 +253,9 @@ TEST_F(HostCATrustStoreTest, WithoutAnExclusiveRenameTheRecordIsLinkedInAndTheSt
             ASSERT_EQ(::stat((cas() / "new").c_str(), &st), 0);
             EXPECT_EQ(st.st_nlink, 1u); // the staged name is gone
             EXPECT_EQ(st.st_mode & 07777, 0600u);
+        } else if (c.takenMeanwhile) {
+            EXPECT_EQ(namesIn(cas()), (std::vector<std::string>{"new", "present"}));
+            EXPECT_EQ(readFile(cas() / "new"), theirs);
         } else {
             EXPECT_EQ(namesIn(cas()), std::vector<std::string>{"present"});
         }

@@ -19,8 +19,7 @@ from fixture import Description, Fixture
 from fixture_folder import FixtureFolder
 
 PYTHON = "/usr/bin/python3"
-SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures",
-                      "ssh_fixture_server.py")
+SERVER = "ssh_fixture_server.py"  # in the run's fixture programs
 CONNECTION_FIXTURE = "APP_CONNECTION_FIXTURE_INFO"
 
 # Neither vowels nor hexadecimal digits: a drawn password spells no word and no hex dump.
@@ -54,8 +53,8 @@ class AsyncsshFixture(Fixture):
                     "hostKeys": [key.path for key in self.served_keys],
                     "control": self.folder.root, **self.settings()}
         self.server = server_process.ServerProcess(
-            [PYTHON, SERVER], settings, self.folder.path("server.log"), self.run.account,
-            cwd=self.folder.root)
+            [PYTHON, os.path.join(self.run.fixture_programs, SERVER)], settings,
+            self.folder.path("server.log"), self.run.account, cwd=self.folder.root)
 
     def prepare(self) -> None:
         """Makes the kind's own keys or secrets in the folder."""

@@ -7,7 +7,9 @@ with the built kestrune, headless, and says whether it passed.
     /usr/bin/python3 tests/verification/driver.py --list-keys  (the keys covered, and how)
 
 Status 0 when the suite passed, 1 when it failed, 2 for bad input (nothing started), 77 when the
-suite needs the "test" account and the driver is not root. suite_run.py does the run; each run
+suite needs the "test" account and the driver is not root. Started as root, it runs the suite as
+that account, from a copy of the build and the tests' folder under /tmp when the account cannot
+reach them (reachable_checkout.py). suite_run.py does the run; each run
 adds its time to build/verification/timings.txt (timings.py). A held row (suite_table.HELD)
 runs by its key too, though CTest has no test for it.
 """
@@ -25,7 +27,9 @@ import run_environment
 import suite_coverage
 import suite_table
 import timings
-from suite_run import launch_folders, run_suite
+from reachable_checkout import ReachableCheckout
+import suite_run
+from suite_run import launch_folders
 
 BAD_INPUT = 2
 NOT_RUN = 77  # CTest's SKIP_RETURN_CODE for the suite
@@ -80,25 +84,31 @@ def checked_program(build_dir: str) -> str:
     return program
 
 
-def run_account(suite, program: str):
+def run_account():
     """The account the run uses, None for this user; raises BadInput when root cannot use it."""
     if not accounts.driver_is_root():
         return None
     try:
-        account = accounts.ensure_account()
+        return accounts.ensure_account()
     except accounts.AccountError as error:
         raise BadInput(str(error)) from error
-    blocked = accounts.unreachable(program, account)
-    if not blocked:
-        return account
-    if not suite.account:
-        # A checkout under a closed folder (root's home, say) still runs the suites that log in
-        # nowhere, as root itself.
-        print(f'verification {suite.key}: running as root: the account "{account.name}" cannot '
-              f"reach {program} ({blocked} is closed to it)")
+
+
+def reachable_copy(build_dir: str, program: str, account):
+    """A copy of what the account runs, when it cannot reach `program` or the fixture programs (a
+    checkout under a closed folder, root's home say); None when it can, or when the run is this
+    user's."""
+    if account is None:
         return None
-    raise BadInput(f'the account "{account.name}" cannot reach {program}: {blocked} is '
-                   "closed to it; use a checkout that other users may enter")
+    blocked = (accounts.unreachable(program, account)
+               or accounts.unreachable(suite_run.FIXTURE_PROGRAMS, account))
+    if not blocked:
+        return None
+    try:
+        return ReachableCheckout(build_dir)
+    except OSError as error:
+        raise BadInput(f'the account "{account.name}" cannot reach {blocked}, and what it runs '
+                       f"could not be copied where it can: {error}") from error
 
 
 def tail(path: str, count: int = TAIL_LINES):
@@ -143,7 +153,7 @@ def main(argv=None, suites=suite_table.SUITES, kinds=None, held=suite_table.HELD
             print(row_line(suite, cpus))
         return 0
     if arguments.list_keys:
-        for line in suite_coverage.listing(suites):
+        for line in suite_coverage.listing(suites, held):
             print("\t".join(line))
         return 0
     try:
@@ -153,7 +163,8 @@ def main(argv=None, suites=suite_table.SUITES, kinds=None, held=suite_table.HELD
             print(f'verification {suite.key}: not run: it needs the account "{accounts.NAME}", '
                   "which the driver uses only when started as root")
             return NOT_RUN
-        account = run_account(suite, program)
+        account = run_account()
+        copy = reachable_copy(arguments.build_dir, program, account)
     except BadInput as error:
         print(f"driver.py: {error}", file=sys.stderr)
         return BAD_INPUT
@@ -162,9 +173,12 @@ def main(argv=None, suites=suite_table.SUITES, kinds=None, held=suite_table.HELD
         signal.signal(number, end_on_signal)
     fonts = run_environment.SharedFonts()
     try:
-        outcome = run_suite(suite, arguments.build_dir, account, fonts.config, kinds)
+        outcome = suite_run.run_suite(suite, arguments.build_dir, account, fonts.config, kinds,
+                                      copy)
     finally:
         fonts.remove()
+        if copy:
+            copy.remove()
     timings.record(arguments.build_dir, suite.key, outcome.seconds, outcome.passed)
     report(outcome, suite, arguments.build_dir)
     return 0 if outcome.passed else 1

@@ -759,20 +759,22 @@ class BadInputTest(DriverCase):
         self.assertIn('verification connected: not run: it needs the account "test"', out)
         self.assertFalse(os.path.exists(os.path.join(self.build.root, "verification")))
 
-    def test_a_checkout_closed_to_the_account_runs_only_what_logs_in_nowhere_as_root(self):
-        rows = (fake_suite("describe"), fake_suite("pass", key="connected", account=True))
-        account = accounts.Account(accounts.NAME, 1001, 1001)
-        with unittest.mock.patch.object(accounts, "driver_is_root", return_value=True), \
-                unittest.mock.patch.object(accounts, "ensure_account", return_value=account), \
-                unittest.mock.patch.object(accounts, "unreachable", return_value="/root"):
-            status, out, _ = self.main("describe", suites=rows)
+    @unittest.skipUnless(accounts.driver_is_root(), "runs the suites as the account")
+    def test_a_build_closed_to_the_account_runs_as_the_account_from_a_copy(self):
+        rows = (fake_suite("describe"), fake_suite("describe", key="connected", account=True))
+        os.chmod(self.build.root, 0o700)
+        for key in ("describe", "connected"):
+            status, out, _ = self.main(key, suites=rows)
             self.assertEqual(status, 0, out)
-            self.assertIn('running as root: the account "test" cannot reach', out)
-            facts = json.loads(self.build.read("describe", "stdout.txt").splitlines()[0])
-            self.assertEqual(facts["uid"], os.getuid())
-            status, _, err = self.main("connected", suites=rows)
-            self.assertEqual(status, driver.BAD_INPUT)
-            self.assertIn("/root is closed to it", err)
+            facts = json.loads(self.build.read(key, "stdout.txt").splitlines()[0])
+            self.assertEqual(facts["uid"], self.account.uid, key)
+            self.assertNotEqual(facts["program"], self.build.program, key)
+            self.assertTrue(facts["program"].startswith("/tmp/kv-checkout-"), facts["program"])
+            self.assertFalse(os.path.exists(facts["program"]), "the copy outlived the run")
+        os.chmod(self.build.root, 0o755)
+        self.main("describe", suites=rows)
+        facts = json.loads(self.build.read("describe", "stdout.txt").splitlines()[0])
+        self.assertEqual(facts["program"], self.build.program)
 
     def test_the_table_lists_each_row_as_cmake_registers_it(self):
         rows = (fake_suite("pass", key="measured", limit=60),

@@ -15,6 +15,7 @@ import unittest
 
 import accounts
 import ssh_keys
+import suite_run
 from sshd_fixture import login_name
 
 BUILD = os.environ.get("KESTRUNE_BUILD_DIR") or os.path.join(
@@ -31,6 +32,7 @@ class FakeRun:
     def __init__(self, collected: str = None) -> None:
         self.account = accounts.ensure_account() if accounts.driver_is_root() else None
         self.build_dir = BUILD
+        self.fixture_programs = suite_run.FIXTURE_PROGRAMS
         self.collected = collected
         self.fixtures = []
 

@@ -1,8 +1,8 @@
 """The Telnet and Rlogin judges against tiny clients of the test's own: a client that negotiates
 or greets as its case says gets the case's marker and an orderly close after its acknowledgement,
-one that does not gets nothing and is recorded; against the build's trelk with the settings of
-each case; and the Telnet judges refuse to start while something answers at the proxy that must
-never be reached.
+one that does not gets nothing and is recorded, and one that floods is read only to the judge's
+bound; against the build's trelk with the settings of each case; and the Telnet judges refuse to
+start while something answers at the proxy that must never be reached.
 """
 
 import json
@@ -27,6 +27,7 @@ from sshd_fixture import login_name  # noqa: E402
 from trelk_peer import DO, IAC, OLD_ENV, SB, SE, TTYPE, WILL  # noqa: E402
 
 CLIENT_LIMIT = 20  # seconds; the judges give up on a silent client after 10
+JUDGE_READ_LIMIT = 64 * 1024  # bytes a judge reads of one connection
 TRELK = os.path.join(BUILD, "libexec", "kestrune", "trelk")
 SEND_ENVIRONMENT = bytes([IAC, SB, OLD_ENV, 1, IAC, SE])
 
@@ -82,13 +83,17 @@ class JudgeCase(unittest.TestCase):
         self.fixture = started(self, self.kind, FakeRun(self.collected))
         self.ports = self.fixture.description().members["ports"]
 
-    def refused_cases(self, name: str) -> list:
+    def refusals(self, name: str) -> list:
+        """The judges' record, once the kind has stopped."""
         self.fixture.stop()
         path = os.path.join(self.collected, f"{name}-refused.jsonl")
         if not os.path.exists(path):
             return []
         with open(path, encoding="utf-8") as record:
-            return sorted(json.loads(line)["case"] for line in record)
+            return [json.loads(line) for line in record]
+
+    def refused_cases(self, name: str) -> list:
+        return sorted(entry["case"] for entry in self.refusals(name))
 
 
 class TelnetJudgesTest(JudgeCase):
@@ -126,6 +131,25 @@ class TelnetJudgesTest(JudgeCase):
         ])
         self.assertIn(b"NATIVE_TELNET_active-bsd_OK", received)
         self.assertEqual(self.refused_cases("telnet-judges"), [key])
+
+
+    def test_a_flood_is_read_only_to_the_bound_and_refused_at_once(self):
+        # Twice what a judge reads, none of it an offer: the judge stops at its bound and
+        # closes, rather than reading on or waiting out its time-out.
+        key = "active-bsd"
+        began = time.monotonic()
+        with socket.create_connection(("127.0.0.1", self.ports[key]),
+                                      timeout=CLIENT_LIMIT) as client:
+            try:
+                client.sendall(b"x" * (2 * JUDGE_READ_LIMIT))
+                answer = client.recv(1)
+            except ConnectionError:
+                answer = b""  # the close with bytes left unread is a reset
+        self.assertEqual(answer, b"")
+        self.assertLess(time.monotonic() - began, 5)
+        (refusal,) = self.refusals("telnet-judges")
+        self.assertEqual(refusal["case"], key)
+        self.assertEqual(len(bytes.fromhex(refusal["received"])), JUDGE_READ_LIMIT)
 
 
 class UnreachedProxyTest(unittest.TestCase):

@@ -14,7 +14,6 @@ from fixture import Description, Fixture
 from fixture_folder import FixtureFolder
 
 PYTHON = "/usr/bin/python3"
-PROGRAMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 RECORD = "refused.jsonl"
 # The folder of a peer that the application never reads from.
 PRIVATE_PREFIX = fixture_constants.TEMPORARY_ROOT + "/kv-peer-"
@@ -37,7 +36,7 @@ class PeerFixture(Fixture):
         self.folder = FixtureFolder(self.prefix, self.run.account)
         self.check()
         self.server = server_process.ServerProcess(
-            [PYTHON, os.path.join(PROGRAMS, self.program)],
+            [PYTHON, os.path.join(self.run.fixture_programs, self.program)],
             {"record": self.folder.path(RECORD), **self.settings()}, self.folder.path("peer.log"),
             self.run.account, cwd=self.folder.root)
 

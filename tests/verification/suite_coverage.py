@@ -3,8 +3,10 @@ NOT_RUN for keys that are never run, with the reason, and PENDING for keys whose
 an issue still open, with its tag ("[S24c]"; a tag without a letter names a series whose issues
 are not filed yet). A key with a row is in neither. tests/app/verification/core/
 suite_coverage_test.cpp compares the rows and these two with the tables through
-`driver.py --list-keys`, so that a key can be neither forgotten nor invented: an issue that adds
-a key's row removes its line here.
+`driver.py --list-keys`, so that a key can be neither forgotten nor invented, and requires a
+pending key's suite to be one the application lacks, unless its rows are held (suite_table.HELD)
+because its suite is built only in part: an issue that lands a suite adds its rows and removes
+its line here.
 """
 
 from suite_table import DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY, SELFTEST, SNAPSHOT
@@ -23,18 +25,18 @@ NOT_RUN = {
     (SNAPSHOT, "ssh-failures"): UNBUILT,
     (SNAPSHOT, "ssh-session"): UNBUILT,
     (SNAPSHOT, "user-certificate"): UNBUILT,
-    (SELFTEST, "algorithm-audit"): "waits for a person to read the warnings it shows",
+    (SELFTEST, "algorithm-audit"):
+        "manual, never in CI: waits up to 600 s for a person to cancel the warning it shows",
 }
 
 PENDING = {
     # The check groups it still lacks: live settings, live size, terminal input, live logging,
     # multiple sessions, session archive, protocols, connection options, transport preferences,
-    # transport controls, canonical connections, title queries, Windows import, algorithm
-    # warnings, rendering, back-pressure and saved sessions.
+    # transport controls, canonical connections, title queries, Windows import, rendering,
+    # back-pressure and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S23a] [S23c] [S23d] [S25a] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
+        "[S23c] [S23d] [S25a] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
     (SELFTEST, "backpressure"): "[S31]",
-    (SELFTEST, "algorithm-warnings"): "[S23a]",
     (SELFTEST, "forwarding-both"): "[S24c]",
     (SELFTEST, "gateway-forwarding"): "[S24c]",
     (SELFTEST, "printing"): "[S36]",
@@ -93,7 +95,6 @@ PENDING = {
     (SNAPSHOT, "ssh2-des-layout"): "[S22a]",
     (SNAPSHOT, "windows-ssh2-des"): "[S22b]",
     (SNAPSHOT, "windows-ssh2-des-layout"): "[S22b]",
-    (SNAPSHOT, "algorithm-warnings"): "[S23a]",
     (SNAPSHOT, "cipher-order"): "[S23b]",
     (SNAPSHOT, "cipher-order-layout"): "[S23b]",
     (SNAPSHOT, "cipher-order-layout-remaining"): "[S23b]",
@@ -117,7 +118,6 @@ PENDING = {
     (SNAPSHOT, "serial-break"): "[S26b]",
     (SNAPSHOT, "serial-devices"): "[S26b]",
     (SNAPSHOT, "ssh-rekey"): "[S26c]",
-    (SNAPSHOT, "directory-downloads"): "[S27b]",
     (SNAPSHOT, "mixed-downloads"): "[S29a]",
     (SNAPSHOT, "mixed-uploads"): "[S29b]",
     (SNAPSHOT, "application-resize"): "[S30]",
@@ -188,10 +188,13 @@ def table_key(row) -> str:
     return row.suite_key()
 
 
-def listing(rows) -> list:
+def listing(rows, held=()) -> list:
     """(status, form, key, what) for every row ("row", its key), every key not run ("not-run",
-    the reason) and every key pending ("pending", the tag)."""
+    the reason) and every key pending ("pending", the tag); a pending key whose rows are held
+    ("held", the tag) runs by key a suite that is built only in part, up to what its issue adds."""
+    held_keys = {(row.form, table_key(row)) for row in held}
     lines = [("row", row.form, table_key(row), row.key) for row in rows]
     lines += [("not-run", form, key, reason) for (form, key), reason in NOT_RUN.items()]
-    lines += [("pending", form, key, tag) for (form, key), tag in PENDING.items()]
+    lines += [("held" if (form, key) in held_keys else "pending", form, key, tag)
+              for (form, key), tag in PENDING.items()]
     return lines

@@ -20,6 +20,7 @@ import suite_table
 from suite_launch import Launched
 
 OUTPUT_GRACE = 10.0  # seconds for the output to end once the run's processes are gone
+FIXTURE_PROGRAMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 
 def collection_top(build_dir: str, key: str) -> str:
@@ -29,12 +30,15 @@ def collection_top(build_dir: str, key: str) -> str:
 
 class Run:
     """What a run's fixtures and companions see: its folders, its account, its deadline, its
-    fixtures in the row's order, the launch in progress, the build whose helpers it runs and the
-    folder of what it collects (a fixture may leave its own findings there when it stops)."""
+    fixtures in the row's order, the launch in progress, the build whose helpers it runs, the
+    folder of the fixture programs the account runs and the folder of what it collects (a fixture
+    may leave its own findings there when it stops)."""
 
-    def __init__(self, suite, folder, account, deadline: float, build_dir: str) -> None:
+    def __init__(self, suite, folder, account, deadline: float, build_dir: str,
+                 fixture_programs: str = FIXTURE_PROGRAMS) -> None:
         self.suite = suite
         self.build_dir = build_dir
+        self.fixture_programs = fixture_programs
         self.collected = collection_top(build_dir, suite.key)
         self.folder = folder
         self.account = account
@@ -212,10 +216,9 @@ def start_fixtures(run: Run, kinds) -> None:
         run.fixture_environment.update(fixture.environment())
 
 
-def run_launches(run: Run, build_dir: str, fonts_config: str, reasons: list):
+def run_launches(run: Run, program: str, fonts_config: str, reasons: list):
     suite = run.suite
-    program = os.path.join(build_dir, "bin", "kestrune")
-    for launch, (_, collected) in zip(suite.launches, launch_folders(suite, build_dir)):
+    for launch, (_, collected) in zip(suite.launches, launch_folders(suite, run.build_dir)):
         try:
             status, faults = run_launch(suite, launch, run, program, fonts_config, collected)
         except OSError as error:
@@ -234,16 +237,21 @@ class RunFault(Exception):
     """Something the run needs failed before a verdict was possible."""
 
 
-def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None) -> Outcome:
-    """Runs `suite` once with the kestrune of `build_dir` as `account` (None: as this user)."""
+def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None,
+              copy=None) -> Outcome:
+    """Runs `suite` once with the kestrune of `build_dir` as `account` (None: as this user),
+    collecting into `build_dir`; `copy`, a ReachableCheckout, holds the program and the fixture
+    programs the account runs instead."""
     started = time.monotonic()
     outcome = Outcome(suite.key, collected=collection_top(build_dir, suite.key))
     shutil.rmtree(outcome.collected, ignore_errors=True)
     folder = run_environment.RunFolder.create()
-    run = Run(suite, folder, account, started + suite.limit, build_dir)
+    run = Run(suite, folder, account, started + suite.limit, build_dir,
+              copy.fixture_programs if copy else FIXTURE_PROGRAMS)
+    program = copy.program if copy else os.path.join(build_dir, "bin", "kestrune")
     try:
         start_fixtures(run, fixture_kinds.KINDS if kinds is None else kinds)
-        run_launches(run, build_dir, fonts_config, outcome.reasons)
+        run_launches(run, program, fonts_config, outcome.reasons)
     except RunFault as fault:
         outcome.reasons.append(str(fault))
     finally:

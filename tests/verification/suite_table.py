@@ -204,6 +204,12 @@ SUITES = (
     # terminal, console and transfer; the host-key page in two appearances.
     Suite(key="hostkey-pins", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("hostkeys",),
           account=True, images=2),
+    # The algorithm-warning sheet against seven fake helpers; no live fixture, no server.
+    Suite(key="algorithm-warnings", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The plain and cached-key warning sheets of a fake helper in two appearances, and the dark
+    # cached-key one again once settled.
+    Suite(key="algorithm-warnings-snapshot", form=SNAPSHOT, value="algorithm-warnings",
+          last_line=SNAPSHOT_DONE, limit=60, images=5),
     # The authentication sheet against four fake helpers; no live fixture, no server.
     Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The sheet checks, then two logins through trelk to the fixture's server, every sheet
@@ -276,6 +282,14 @@ SUITES = (
     Suite(key="batch-downloads-remaining", form=SNAPSHOT, value="batch-downloads",
           environment=(("APP_BATCH_DOWNLOAD_REMAINING", "1"),), last_line=SNAPSHOT_DONE, limit=150,
           fixtures=("sftp-key",), account=True, images=6),
+    # A folder published privately, Restart refused and replayed, Cancel, a missing folder and a
+    # file, trees past the folder limits and raced stages; two captures.
+    Suite(key="directory-downloads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=200,
+          fixtures=("sftp-key",), account=True, images=2),
+    # A name planted in a running download's stage, alone.
+    Suite(key="directory-downloads-collision", form=SNAPSHOT, value="directory-downloads",
+          environment=(("APP_DIRECTORY_DOWNLOAD_CASE", "collision-only"),), last_line=SNAPSHOT_DONE,
+          limit=60, fixtures=("sftp-key",), account=True, images=0),
     # A folder uploaded into an existing folder and retried, into an absent path, and refused
     # with a link cycle or a FIFO inside; two captures.
     Suite(key="recursive-transfers", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,

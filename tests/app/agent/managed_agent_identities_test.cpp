@@ -25,9 +25,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The bound of a wait for what must happen. A passing run never waits it out; a machine at load
-// 50-75 once took more than 10 s to make one 20 ms poll.
-constexpr auto eventually = 60s;
+// The bound of a wait for what must happen within a few of the monitor's 20 ms polls; a passing
+// run never waits it out.
+constexpr auto eventually = 10s;
 
 using agent_test::HeldAgent;
 using agent_test::identitiesReply;
@@ -147,39 +147,48 @@ TEST_F(ManagedAgentIdentitiesTest, TheMonitorPollsOnlyWhileObservedAndLeavesEqua
     EXPECT_EQ(fake->requests(), polled + 1);
 }
 
-TEST_F(ManagedAgentIdentitiesTest, AnAnswerMadeStaleWhileItWaitedIsDiscarded)
+struct StaleAnswer {
+    const char *name;
+    std::function<void(ManagedAgent &)> change;
+};
+
+const StaleAnswer staleAnswers[] = {
+    {"KeyLoadChangedTheList", [](ManagedAgent &a) { a.setIdentities({}); }},
+    {"AnotherOperationIsBusy", [](ManagedAgent &a) { a.setBusy(true); }},
+    {"TheAgentWasLocked", [](ManagedAgent &a) { a.setLocked(true); }},
+    {"TheWindowStoppedObserving", [](ManagedAgent &a) { a.setObservingIdentities(false); }},
+};
+
+void PrintTo(const StaleAnswer &answer, std::ostream *out) { *out << answer.name; }
+
+// One agent and one fake for each case: the fake answers one connection at a time, so a poll
+// of an earlier case still on its way would be held in place of this case's own. Counted before
+// the case took its count, it kept the fake waiting while this case's poll waited behind it,
+// however long the case waited; counted after, the case judged the earlier poll.
+class ManagedAgentStaleAnswerTest : public ManagedAgentIdentitiesTest,
+                                    public testing::WithParamInterface<StaleAnswer> {};
+
+TEST_P(ManagedAgentStaleAnswerTest, AnAnswerMadeStaleWhileItWaitedIsDiscarded)
 {
-    const struct {
-        const char *name;
-        std::function<void(ManagedAgent &)> change;
-    } cases[] = {
-        {"a key load changed the list", [](ManagedAgent &a) { a.setIdentities({}); }},
-        {"another operation is busy", [](ManagedAgent &a) { a.setBusy(true); }},
-        {"the agent was locked", [](ManagedAgent &a) { a.setLocked(true); }},
-        {"the window stopped observing", [](ManagedAgent &a) { a.setObservingIdentities(false); }},
-    };
-    for (const auto &c : cases) {
-        agent.setIdentities({});
-        fake->setReply(identitiesReply({{7, "seven"}}));
-        fake->hold();
-        const int requested = fake->requests();
-        const int answered = fake->answered();
-        agent.setObservingIdentities(true);
-        ASSERT_TRUE(requestsReach(requested + 1)) << c.name;
-        c.change(agent);
-        const std::uint64_t revision = agent.identityRevision();
-        // Later polls find the empty list the agent already shows.
-        fake->setReply(identitiesReply({}));
-        fake->release();
-        ASSERT_TRUE(app_test::waitUntil([&] { return fake->answered() > answered; }, eventually)) << c.name;
-        QCoreApplication::processEvents(); // the poll resumes with the held answer
-        EXPECT_EQ(agent.identityRevision(), revision) << c.name;
-        EXPECT_TRUE(agent.identities().empty()) << c.name;
-        agent.setObservingIdentities(false);
-        agent.setBusy(false);
-        agent.setLocked(false);
-    }
+    fake->setReply(identitiesReply({{7, "seven"}}));
+    fake->hold();
+    const int requested = fake->requests();
+    const int answered = fake->answered();
+    agent.setObservingIdentities(true);
+    ASSERT_TRUE(requestsReach(requested + 1));
+    GetParam().change(agent);
+    const std::uint64_t revision = agent.identityRevision();
+    // Later polls find the empty list the agent already shows.
+    fake->setReply(identitiesReply({}));
+    fake->release();
+    ASSERT_TRUE(app_test::waitUntil([&] { return fake->answered() > answered; }, eventually));
+    QCoreApplication::processEvents(); // the poll resumes with the held answer
+    EXPECT_EQ(agent.identityRevision(), revision);
+    EXPECT_TRUE(agent.identities().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachChange, ManagedAgentStaleAnswerTest, testing::ValuesIn(staleAnswers),
+                         [](const testing::TestParamInfo<StaleAnswer> &info) { return info.param.name; });
 
 TEST_F(ManagedAgentIdentitiesTest, ATeardownDiscardsAnAnswerStillOnItsWay)
 {

@@ -281,6 +281,31 @@ TEST_F(TransferLaunchTest, ARestartThatCannotStartIsReportedInTheOldWindow)
     EXPECT_EQ(copyHelper.launches().size(), launches);
 }
 
+// A restart of a window whose helper still runs would set two helpers on one stage. No control
+// offers it, so it is planted here: a build that keeps assertions stops on it; every other build
+// refuses the start and reports it in the window, which keeps its running session.
+TEST_F(TransferLaunchTest, ARestartWhileTheHelperRunsIsRefused)
+{
+    copyHelper.hold(true);
+    ASSERT_TRUE(model->startTransfer(download()));
+    app::TerminalSession &running = *model->session();
+    ASSERT_TRUE(app_test::waitUntil([&] { return copyHelper.launches().size() == 1; }, 10s));
+    app::TerminalWindowController *window = model->terminalController();
+#if KESTRUNE_ASSERTIONS
+    EXPECT_DEATH(model->startTransfer(download(), window), "a transfer restarted while its helper runs");
+#else
+    EXPECT_FALSE(model->startTransfer(download(), window));
+    const std::string sentence = app::TransferLauncher::restartWhileRunningSentence;
+    EXPECT_EQ(lastEvent(running), "Transfer could not start: " + sentence);
+    EXPECT_EQ(model->connectionError(), sentence);
+#endif
+    EXPECT_EQ(model->session(), &running);
+    EXPECT_TRUE(running.isRunning());
+    running.stop();
+    ASSERT_TRUE(ended(running));
+    EXPECT_EQ(copyHelper.launches().size(), 1u);
+}
+
 TEST_F(TransferLaunchTest, BadInputStartsNothingAndLeavesNothingBehind)
 {
     fs::create_directory(local("taken"));

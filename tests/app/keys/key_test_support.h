@@ -7,6 +7,7 @@
 
 #include "app/keys/key_tool.h"
 
+#include "../../shared/built_programs.h"
 #include "../../shared/run_command.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@
 
 namespace key_test {
 
-inline const std::filesystem::path quorlet = KESTRUNE_BINARY_DIR "/libexec/kestrune/quorlet";
+inline const std::filesystem::path quorlet =
+    test_support::builtPath(KESTRUNE_BINARY_DIR "/libexec/kestrune/quorlet");
 
 // A command's standard output without its final line feeds; the command must succeed.
 inline std::string shellLine(const std::string &command)

@@ -339,8 +339,9 @@ TEST(KeyToolOperations, FailuresKeepTheDestinationAndLeaveNoWorkFolder)
 
 // The rename as a user who may write the folder but not replace someone else's file in it: a
 // sticky folder and a destination that root owns. The operations run in a child that has become
-// nobody; it reports through its exit status (1: a rename was not refused with its sentence, or a
-// work folder was left; 2: it could not become nobody).
+// nobody, with a copy of the generator that nobody can reach wherever the build lies; it reports
+// through its exit status (1: a rename was not refused with its sentence, or a work folder was
+// left; 2: it could not become nobody).
 TEST(KeyToolOperations, RenameRefusedToAnotherUser)
 {
     ASSERT_EQ(::geteuid(), 0u) << "becoming another user needs root";
@@ -353,6 +354,7 @@ TEST(KeyToolOperations, RenameRefusedToAnotherUser)
     const fs::path source = folder / "source.qkf";
     KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", source, std::nullopt, QKFVersion::current, 0);
     fs::permissions(source, fs::perms(0644));
+    const test_support::ReachableCopy generator(quorlet);
 
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
@@ -362,13 +364,13 @@ TEST(KeyToolOperations, RenameRefusedToAnotherUser)
             ::_exit(2);
         const fs::path destination = shared / "id";
         const bool generateRefused = profileErrorOf([&] {
-                                         KeyTool::generate(quorlet, KeyAlgorithm::ed25519, "", destination,
-                                                           std::nullopt, QKFVersion::current, 0);
+                                         KeyTool::generate(generator.path(), KeyAlgorithm::ed25519, "",
+                                                           destination, std::nullopt, QKFVersion::current, 0);
                                      }) == KeyTool::generatedRenameSentence;
-        const bool convertRefused =
-            profileErrorOf([&] {
-                KeyTool::convert(quorlet, source, "", "", PrivateKeyFormat::qkf, destination, std::nullopt);
-            }) == KeyTool::convertedRenameSentence;
+        const bool convertRefused = profileErrorOf([&] {
+                                        KeyTool::convert(generator.path(), source, "", "",
+                                                         PrivateKeyFormat::qkf, destination, std::nullopt);
+                                    }) == KeyTool::convertedRenameSentence;
         ::_exit(generateRefused && convertRefused && workFolders(shared).empty() ? 0 : 1);
     }
     int status = 0;

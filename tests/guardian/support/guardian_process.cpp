@@ -156,7 +156,13 @@ bool startingState(const GuardianLaunch &launch, gid_t group)
 
 GuardianProcess::GuardianProcess(const GuardianLaunch &launch)
 {
-    std::vector<std::string> arguments = {launch.program.empty() ? TIDEWELL_AGENT_BUILT : launch.program};
+    std::string program =
+        launch.program.empty() ? test_support::builtPath(TIDEWELL_AGENT_BUILT) : launch.program;
+    if (launch.user != 0) {
+        copy_ = std::make_unique<test_support::ReachableCopy>(program);
+        program = copy_->path();
+    }
+    std::vector<std::string> arguments = {program};
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> environment = launch.environment;
     std::vector<char *> argv = cStrings(arguments), envp = cStrings(environment);

@@ -7,10 +7,13 @@
 
 #include <sys/types.h>
 
+#include "../../shared/built_programs.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,13 +61,14 @@ struct GuardianLaunch {
     bool inherit_extra_descriptor = false; // a descriptor without close-on-exec
     bool foreign_child = false; // the guardian starts with a child it did not make
     std::vector<int> blocked_signals{}; // the signal mask it starts with
-    uid_t user = 0; // its real and effective user (root: the test's own)
+    uid_t user = 0; // its real and effective user (root: the test's own), who runs a copy
     std::string working_directory{}; // the test's own unless set
 };
 
 // The guardian as a child of the test: standard input a pipe whose write end the test holds,
 // standard output and error /dev/null, core files allowed without limit (as a user's shell may).
-// Killed and reaped if still running at the end.
+// Another user runs a copy of the program that it can reach wherever the build lies. Killed and
+// reaped if still running at the end.
 class GuardianProcess {
 public:
     explicit GuardianProcess(const GuardianLaunch &launch);
@@ -87,6 +91,7 @@ public:
     void endForeignChild();
 
 private:
+    std::unique_ptr<test_support::ReachableCopy> copy_;
     pid_t pid_ = -1;
     int lifeline_ = -1;
     int foreign_release_ = -1;

@@ -201,17 +201,23 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
         }
 
     // The probed port can be taken by another test's server before sshd binds it: sshd then ends
-    // (or a connect would reach that other server), and a fresh port is tried.
+    // saying so, and a fresh port is tried. Any other end, or no listener within the one bound
+    // of the whole start, fails it at once with sshd's log.
+    const auto until = std::chrono::steady_clock::now() + kStartBound;
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freePort();
         writeFile(d + "/sshd_config", "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n" + config);
-        if (startSshd(binds))
+        const Start start = startSshd(binds, until);
+        if (start == Start::listening)
             return;
+        if (start == Start::failed)
+            break;
     }
     pid_ = -1;
 }
 
-bool SshdServer::startSshd(const std::vector<std::pair<std::string, std::string>> &binds)
+SshdServer::Start SshdServer::startSshd(const std::vector<std::pair<std::string, std::string>> &binds,
+                                        std::chrono::steady_clock::time_point until)
 {
     const std::string d = dir_.path();
     pid_ = fork();
@@ -233,25 +239,26 @@ bool SshdServer::startSshd(const std::vector<std::pair<std::string, std::string>
         _exit(127);
     }
     // Loading six host keys takes seconds on a loaded machine; a server that ended is not waited for.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
     while (!(waitForPort(port_, 200) && listensOn(pid_, port_))) {
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            fprintf(stderr, "sshd ended with wait status %d: %s\n", status,
-                    readFile(d + "/sshd.log").c_str());
             pid_ = -1;
-            return false;
+            const std::string log = readFile(d + "/sshd.log");
+            if (log.find("Address already in use") != std::string::npos)
+                return Start::portTaken;
+            fprintf(stderr, "sshd ended with wait status %d: %s\n", status, log.c_str());
+            return Start::failed;
         }
         if (std::chrono::steady_clock::now() >= until) {
-            fprintf(stderr, "sshd did not start (not listening after 60 s): %s\n",
-                    readFile(d + "/sshd.log").c_str());
+            fprintf(stderr, "sshd did not start (not listening after %lld s): %s\n",
+                    static_cast<long long>(kStartBound.count()), readFile(d + "/sshd.log").c_str());
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
-            return false;
+            return Start::failed;
         }
     }
-    return true;
+    return Start::listening;
 }
 
 SshdServer::~SshdServer()

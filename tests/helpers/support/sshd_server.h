@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,8 +52,13 @@ public:
     void authorize(const std::string &public_line) const;
 
 private:
-    // Starts sshd on port_ with the written configuration: true once it is the one listening there.
-    bool startSshd(const std::vector<std::pair<std::string, std::string>> &binds);
+    // The whole start's bound, a port taken meanwhile and tried again included.
+    static constexpr std::chrono::seconds kStartBound{60};
+    enum class Start { listening, portTaken, failed };
+    // Starts sshd on port_ with the written configuration, until it is the one listening there,
+    // it ends (saying whether the port was taken) or `until` has passed.
+    Start startSshd(const std::vector<std::pair<std::string, std::string>> &binds,
+                    std::chrono::steady_clock::time_point until);
 
     TempDir dir_;
     int port_ = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
@@ -60,6 +61,24 @@ std::optional<int> reap(pid_t pid, int timeoutMs)
         usleep(10000);
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
+}
+
+// Whether every thread of the process sleeps: waits for something, rather than for a processor.
+bool asleep(pid_t pid)
+{
+    bool found = false;
+    std::error_code error;
+    for (const auto &task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("State:")) {
+                if (line.find("S (sleeping)") == std::string::npos)
+                    return false;
+                found = true;
+            }
+    }
+    return found;
 }
 
 } // namespace
@@ -206,14 +225,17 @@ HelperProcess::~HelperProcess()
 
 void HelperProcess::type(const std::string &bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
 
-std::size_t HelperProcess::typeUntilRefused(std::size_t limit)
+std::optional<std::size_t> HelperProcess::typeUntilRefused(std::size_t limit)
 {
     const std::string chunk(65536, 'a');
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::size_t total = 0;
     while (total < limit) {
         pollfd p{master_, POLLOUT, 0};
-        if (::poll(&p, 1, 1000) <= 0)
-            break;
+        if (::poll(&p, 1, 100) == 0 && holdsInputBack())
+            return total;
+        if (std::chrono::steady_clock::now() >= until)
+            return std::nullopt;
         ssize_t n = ::write(master_, chunk.data(), chunk.size());
         if (n > 0)
             total += static_cast<std::size_t>(n);
@@ -222,6 +244,16 @@ std::size_t HelperProcess::typeUntilRefused(std::size_t limit)
         }
     }
     return total;
+}
+
+bool HelperProcess::holdsInputBack() const
+{
+    // Asleep with its terminal full, a helper that reads the terminal would be woken: it is
+    // then runnable, never asleep, however long a loaded machine keeps it waiting.
+    if (!asleep(pid_))
+        return false;
+    pollfd p{master_, POLLOUT, 0};
+    return ::poll(&p, 1, 300) == 0 && asleep(pid_);
 }
 
 void HelperProcess::pump(int timeoutMs)

@@ -53,9 +53,11 @@ public:
     HelperProcess &operator=(const HelperProcess &) = delete;
 
     void type(const std::string &bytes);
-    // Types filler until the terminal takes nothing for a second or `limit` bytes went in;
-    // returns how many bytes went in.
-    std::size_t typeUntilRefused(std::size_t limit);
+    // Types filler until the helper holds its terminal's input back or `limit` bytes went in;
+    // returns how many bytes went in, or nothing when neither came within a minute. Held back:
+    // the terminal stays full while the helper sleeps, so a loaded machine's stall (the helper
+    // runnable but waiting for a processor) is never taken for it.
+    std::optional<std::size_t> typeUntilRefused(std::size_t limit);
     // Pumps output and frames until `done` holds; false on timeout.
     bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
     // Pumps until `needle` shows in the output; false on timeout.
@@ -79,6 +81,8 @@ public:
 
 private:
     void pump(int timeoutMs);
+    // The full terminal stays full for a while, the helper asleep all along.
+    bool holdsInputBack() const;
 
     std::string storage_;
     pid_t pid_ = -1;

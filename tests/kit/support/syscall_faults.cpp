@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -17,6 +18,13 @@ namespace {
 // Plain storage: write() runs before and after every static object's lifetime.
 char stalledFolder[PATH_MAX]; // empty: no write armed
 int renameError = 0; // 0: no rename armed
+
+// What runs before the next rename; only renames call it, once static objects exist.
+std::function<void()> &renameMeanwhile()
+{
+    static std::function<void()> meanwhile;
+    return meanwhile;
+}
 
 bool isInside(int fd, const char *folder)
 {
@@ -45,6 +53,8 @@ void stallNextWriteIn(const std::filesystem::path &folder)
 
 void failNextRenameat2(int error) { renameError = error; }
 
+void beforeNextRenameat2(std::function<void()> meanwhile) { renameMeanwhile() = std::move(meanwhile); }
+
 } // namespace kit_test
 
 extern "C" ssize_t write(int fd, const void *bytes, size_t count)
@@ -60,6 +70,8 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t count)
 extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
 {
     static auto *const real = next<int(int, const char *, int, const char *, unsigned int)>("renameat2");
+    if (std::function<void()> meanwhile = std::exchange(renameMeanwhile(), nullptr))
+        meanwhile();
     if (renameError != 0) {
         errno = std::exchange(renameError, 0);
         return -1;

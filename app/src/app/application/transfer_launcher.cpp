@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <cassert>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace app {
@@ -127,16 +128,25 @@ TransferLauncher::TransferLauncher(ConfigurationState &configuration, WindowRegi
 
 bool TransferLauncher::startTransfer(const FileTransferRequest &request, TerminalWindowController *restarting)
 {
-    // Restart is offered only once the window's helper has ended: two helpers writing one stage
-    // would be the result otherwise.
-    assert(!restarting || !windows_.isListed(restarting) ||
-           !restarting->workspace().session().hasChildProcess());
     try {
+        checkRestartable(restarting);
         return launch(request, restarting);
     } catch (const std::exception &error) {
         reportStartFailure(error, restarting);
         return false;
     }
+}
+
+void TransferLauncher::checkRestartable(TerminalWindowController *restarting) const
+{
+    // Restart is offered only once the window's helper has ended: two helpers writing one stage
+    // would be the result otherwise. A build that keeps assertions stops at once; every build
+    // refuses the start.
+    const bool restartable =
+        !restarting || !windows_.isListed(restarting) || !restarting->workspace().session().hasChildProcess();
+    assert(restartable && "a transfer restarted while its helper runs");
+    if (!restartable)
+        throw std::logic_error(restartWhileRunningSentence);
 }
 
 bool TransferLauncher::launch(const FileTransferRequest &request, TerminalWindowController *restarting)

@@ -39,15 +39,21 @@ public:
         std::function<void(const TerminalSession *, const std::string &message)> showMessage = {};
     };
 
+    // The start failure of a restart while the window's helper still runs.
+    static constexpr char restartWhileRunningSentence[] =
+        "The transfer is still running. Wait for it to end, then restart it.";
+
     TransferLauncher(ConfigurationState &configuration, WindowRegistry &windows, Services services);
 
     // Runs the request in a new window, or in `restarting` in place of its ended session. True
     // when the helper was started and shown; false after a reported failure, and false without
-    // a report when `restarting` is no longer a listed window.
+    // a report when `restarting` is no longer a listed window. A restart while the window's
+    // helper still runs is refused (reported as restartWhileRunningSentence).
     bool startTransfer(const kit::FileTransferRequest &request,
                        TerminalWindowController *restarting = nullptr);
 
 private:
+    void checkRestartable(TerminalWindowController *restarting) const;
     bool launch(const kit::FileTransferRequest &request, TerminalWindowController *restarting);
     void reportStartFailure(const std::exception &error, TerminalWindowController *restarting);
 

@@ -6,6 +6,7 @@
  * and no check writes a trace line.
  */
 #include "app/verification/core/sheet_selftest.h"
+#include "app/verification/algorithms/algorithm_warning_selftest.h"
 #include "app/verification/forwarding/authentication_selftest.h"
 #include "app/verification/hostkeys/host_key_selftest.h"
 
@@ -104,6 +105,8 @@ TEST_F(SheetSelftestTest, TheLiveChecksFollowTheFamilysVariableAndEveryFailureTu
     const Family families[] = {
         {app::verification::hostKeyGroups(), "APP_HOSTKEY_FIXTURE_INFO", "liveHostKeyChecks"},
         {app::verification::authenticationGroups(), "APP_AUTH_FIXTURE_INFO", "liveAuthenticationChecks"},
+        {app::verification::algorithmWarningGroups(), "APP_ALGORITHM_FIXTURE_INFO",
+         "liveAlgorithmWarningChecks"},
     };
     for (const Family &family : families) {
         const struct {

@@ -3,18 +3,23 @@
  * driver: it has rows, or it is never run (with its reason), or its rows are pending (with the
  * tag of the issue that adds them); and nothing the driver lists is a key the tables lack.
  * The driver says so with `driver.py --list-keys` (tests/verification/suite_coverage.py).
+ * A row runs a suite this build has, and a pending key waits for one it lacks, so a suite that
+ * lands without its row is caught too.
  */
 #include "app/verification/core/selftest_suites.h"
 #include "app/verification/core/snapshot_suites.h"
+#include "app/verification/defaultselftest/default_selftest.h"
 
 #include "../../../shared/run_command.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -94,6 +99,20 @@ std::optional<TableKey> tableKeyOf(const Listed &line, std::string *fault)
 
 std::string describe(const Listed &line) { return line.status + " " + line.form + " \"" + line.key + "\""; }
 
+// Whether this build has the suite a listed line names; the whole default self-test only once
+// every check group of its second phase has landed ("control-event" ends before them).
+bool built(const Listed &line)
+{
+    if (line.form == snapshotForm)
+        return snapshotTestFor(line.key).run != nullptr;
+    if (line.form == defaultSelftestForm) {
+        const std::span<const SecondPhaseStep> steps = secondPhaseSteps();
+        return std::all_of(steps.begin(), steps.end(),
+                           [](const SecondPhaseStep &step) { return step.run != nullptr; });
+    }
+    return selftestSuiteFor(line.key).run != nullptr;
+}
+
 TEST(SuiteCoverage, EveryKeyHasRowsOrIsNotRunOrPendingAndNoneIsInvented)
 {
     const std::set<TableKey> keys = tableKeys();
@@ -125,12 +144,24 @@ TEST(SuiteCoverage, PendingKeysNameTheirIssuesAndKeysNotRunTheirReasons)
     // "[S24c]", or "[S31]" for a series not filed yet; several for a row that waits on several.
     const std::regex tags(R"(\[[A-Z][0-9]+[a-z]?\]( \[[A-Z][0-9]+[a-z]?\])*)");
     for (const Listed &line : driverListing()) {
-        if (line.status == "pending")
+        if (line.status == "pending" || line.status == "held")
             EXPECT_TRUE(std::regex_match(line.what, tags)) << describe(line) << ": \"" << line.what << "\"";
         else if (line.status == "not-run")
             EXPECT_FALSE(line.what.empty()) << describe(line);
         else
             EXPECT_EQ(line.status, "row") << describe(line);
+    }
+}
+
+TEST(SuiteCoverage, RowsRunBuiltSuitesAndPendingKeysWaitForSuitesNotBuilt)
+{
+    for (const Listed &line : driverListing()) {
+        if (line.status == "row") {
+            EXPECT_TRUE(built(line)) << describe(line) << ": this build lacks the suite it runs";
+        } else if (line.status == "pending") {
+            // A held key runs a suite built in part, by key; only a pending key's must be unbuilt.
+            EXPECT_FALSE(built(line)) << describe(line) << ": its suite is built, so its row is due";
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include "../../model/model_environment.h"
 #include "../../qt_application.h"
 
+#include "app/application/app_model.h"
+
 #include <gtest/gtest.h>
 
 #include <exception>
@@ -56,6 +58,20 @@ void expectGroupPasses(const CheckGroupReport &report)
         ADD_FAILURE() << "the group threw: " << *report.thrown;
     if (!report.finished)
         ADD_FAILURE() << "the group did not finish";
+}
+
+CheckGroupLeftovers runCheckGroupCountingLeftovers(const CheckGroup &group)
+{
+    CheckGroupLeftovers leftovers;
+    leftovers.report =
+        runCheckGroup([&](app::AppModel &model, const app::verification::Check &check) -> app::Task<> {
+            // Awaited by name: gcc 12 destroys temporaries of a co_await operand twice.
+            app::Task<> checking = group(model, check);
+            co_await checking;
+            leftovers.windows = model.terminalWindows().size();
+            leftovers.running = model.runningSessions().size();
+        });
+    return leftovers;
 }
 
 } // namespace app_test

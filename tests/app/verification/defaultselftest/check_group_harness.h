@@ -35,6 +35,15 @@ struct CheckGroupReport {
 CheckGroupReport runCheckGroup(const CheckGroup &group,
                                std::chrono::milliseconds deadline = std::chrono::minutes(5));
 
+// The report with what the group left behind: its terminal windows and running sessions.
+struct CheckGroupLeftovers {
+    CheckGroupReport report;
+    std::size_t windows = 0;
+    std::size_t running = 0;
+};
+
+CheckGroupLeftovers runCheckGroupCountingLeftovers(const CheckGroup &group);
+
 // One test failure per FAIL sentence, one for a thrown error with its message, and one for a
 // group that did not finish.
 void expectGroupPasses(const CheckGroupReport &report);

@@ -7,6 +7,7 @@
  */
 #include "app/verification/core/suite_entries.h"
 
+#include "../core/sheet_key_eater.h"
 #include "../defaultselftest/check_group_harness.h"
 #include "../../qt_application.h"
 
@@ -45,18 +46,6 @@ const std::vector<std::string> allChecks{
     "answering one terminal's authentication leaves another terminal running",
 };
 
-// Eats Escape before any sheet sees it, as a sheet that ignored the key would.
-class EscapeEater : public QObject {
-protected:
-    bool eventFilter(QObject *target, QEvent *event) override
-    {
-        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
-        auto *widget = qobject_cast<QWidget *>(target);
-        return key && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && widget &&
-               qobject_cast<app::PromptSheet *>(widget->window());
-    }
-};
-
 // Fills every field of a sheet as the sheet is deleted, as a sheet that went without emptying
 // its fields would leave them.
 class FieldsLeftFilled : public QObject {
@@ -82,27 +71,19 @@ std::vector<std::string> allChecksBut(const std::vector<std::string> &failing)
 
 TEST(AuthenticationChecks, AllFifteenHoldAndLeaveFiveWindowsWithNothingRunning)
 {
-    std::size_t windows = 0;
-    std::size_t running = 1;
-    const app_test::CheckGroupReport report = app_test::runCheckGroup(
-        [&](app::AppModel &model, const app::verification::Check &check) -> app::Task<> {
-            // Awaited by name: gcc 12 destroys temporaries of a co_await operand twice.
-            app::Task<> checking = app::verification::authenticationChecks(model, check);
-            co_await checking;
-            windows = model.terminalWindows().size();
-            running = model.runningSessions().size();
-        });
-    app_test::expectGroupPasses(report);
-    EXPECT_EQ(report.passes, allChecks);
-    EXPECT_EQ(windows, 5u);
-    EXPECT_EQ(running, 0u);
+    const app_test::CheckGroupLeftovers run =
+        app_test::runCheckGroupCountingLeftovers(app::verification::authenticationChecks);
+    app_test::expectGroupPasses(run.report);
+    EXPECT_EQ(run.report.passes, allChecks);
+    EXPECT_EQ(run.windows, 5u);
+    EXPECT_EQ(run.running, 0u);
 }
 
 // Under each fault, exactly its own checks fail and the group goes on to pass the rest.
 TEST(AuthenticationChecks, AFaultFailsOnlyItsOwnChecksAndTheRestStillPass)
 {
     app_test::ensureApplication();
-    EscapeEater escapeEater;
+    app_test::SheetKeyEater escapeEater(Qt::Key_Escape);
     FieldsLeftFilled fieldsLeftFilled;
     const struct {
         const char *name;

@@ -5,6 +5,7 @@
  */
 #include "app/verification/core/suite_entries.h"
 
+#include "../core/sheet_key_eater.h"
 #include "../defaultselftest/check_group_harness.h"
 #include "../../qt_application.h"
 
@@ -38,40 +39,20 @@ const std::vector<std::string> allChecks{
     "duplicate private requests fail closed without leaving a stale sheet",
 };
 
-// Eats Return before any sheet sees it, as a sheet that ignored the key would.
-class ReturnEater : public QObject {
-protected:
-    bool eventFilter(QObject *target, QEvent *event) override
-    {
-        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
-        auto *widget = qobject_cast<QWidget *>(target);
-        return key && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return && widget &&
-               qobject_cast<app::PromptSheet *>(widget->window());
-    }
-};
-
 TEST(HostKeyChecks, AllThirteenHoldAndLeaveEightWindowsWithNothingRunning)
 {
-    std::size_t windows = 0;
-    std::size_t running = 1;
-    const app_test::CheckGroupReport report = app_test::runCheckGroup(
-        [&](app::AppModel &model, const app::verification::Check &check) -> app::Task<> {
-            // Awaited by name: gcc 12 destroys temporaries of a co_await operand twice.
-            app::Task<> checking = app::verification::hostKeyChecks(model, check);
-            co_await checking;
-            windows = model.terminalWindows().size();
-            running = model.runningSessions().size();
-        });
-    app_test::expectGroupPasses(report);
-    EXPECT_EQ(report.passes, allChecks);
-    EXPECT_EQ(windows, 8u);
-    EXPECT_EQ(running, 0u);
+    const app_test::CheckGroupLeftovers run =
+        app_test::runCheckGroupCountingLeftovers(app::verification::hostKeyChecks);
+    app_test::expectGroupPasses(run.report);
+    EXPECT_EQ(run.report.passes, allChecks);
+    EXPECT_EQ(run.windows, 8u);
+    EXPECT_EQ(run.running, 0u);
 }
 
 TEST(HostKeyChecks, AReturnThatNeverArrivesFailsItsOwnCheckAndTheRestStillPass)
 {
     app_test::ensureApplication();
-    ReturnEater eater;
+    app_test::SheetKeyEater eater(Qt::Key_Return);
     qApp->installEventFilter(&eater);
     const app_test::CheckGroupReport report = app_test::runCheckGroup(app::verification::hostKeyChecks);
     qApp->removeEventFilter(&eater);

@@ -6,6 +6,7 @@
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/core/selftest_support.h"
+#include "app/window/sheets/ssh_verification_prompt_presenter.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr BoundedWait readyWait{200, 20ms};
+constexpr BoundedWait sheetWait{200, 20ms};
 
 } // namespace
 
@@ -66,6 +68,21 @@ Task<ScriptFixture> launchScriptFixture(AppModel &model, ScriptFixtureLaunch lau
         std::move(sleep));
     co_await ready;
     co_return fixture;
+}
+
+Task<QPointer<PromptSheet>> waitForVerificationSheet(QPointer<TerminalWindowController> controller,
+                                                     std::string missing, WaitSleep sleep)
+{
+    const auto sheet = [controller]() -> PromptSheet * {
+        return controller ? controller->verificationPrompts().alert() : nullptr;
+    };
+    Task<bool> shown = waitBounded(
+        sheetWait, [sheet] { return sheet() != nullptr; }, std::move(sleep));
+    co_await shown;
+    const QPointer<PromptSheet> found = sheet();
+    if (!found)
+        throw kit::ProfileError(missing);
+    co_return found;
 }
 
 } // namespace app::verification

@@ -3,7 +3,8 @@
  * asks for (and so the event channel), shown in a new terminal window, and the wait for the
  * text it prints when it is ready. The scenarios that raise a native sheet without a server use
  * it; each names its own script, title, flags and missing-window sentence. Also the two wire
- * values their requests are built from and the Base64 argument that carries a request.
+ * values their requests are built from, the Base64 argument that carries a request, and the
+ * wait for the verification sheet a request raises.
  */
 #pragma once
 
@@ -21,6 +22,7 @@
 namespace app {
 
 class AppModel;
+class PromptSheet;
 class TerminalSession;
 class TerminalWindowController;
 
@@ -54,6 +56,11 @@ struct ScriptFixture {
 // Default terminal options, the model's storage folder, every transport override at its
 // default, no agent socket. A launch error is thrown unchanged. Pauses go through `sleep`.
 Task<ScriptFixture> launchScriptFixture(AppModel &model, ScriptFixtureLaunch launch, WaitSleep sleep = {});
+
+// The window's verification sheet, after at most 200 polls 20 ms apart; ProfileError `missing`
+// when none shows.
+Task<QPointer<PromptSheet>> waitForVerificationSheet(QPointer<TerminalWindowController> controller,
+                                                     std::string missing, WaitSleep sleep = {});
 
 } // namespace verification
 } // namespace app

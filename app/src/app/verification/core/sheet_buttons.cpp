@@ -1,5 +1,5 @@
 /*
- * pressSheetButton (sheet_buttons.h).
+ * pressSheetButton and pressedSheetButton (sheet_buttons.h).
  */
 #include "app/verification/core/sheet_buttons.h"
 
@@ -20,6 +20,14 @@ void pressSheetButton(PromptSheet &sheet, std::size_t index)
         throw kit::ProfileError("The sheet has no button " + std::to_string(index + 1) + " of " +
                                 std::to_string(buttons.size()));
     buttons[index]->click();
+}
+
+bool pressedSheetButton(const QPointer<PromptSheet> &sheet, std::size_t index)
+{
+    if (!sheet || index >= sheet->buttons().size())
+        return false;
+    pressSheetButton(*sheet, index);
+    return true;
 }
 
 } // namespace app::verification

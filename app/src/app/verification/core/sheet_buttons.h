@@ -4,6 +4,8 @@
  */
 #pragma once
 
+#include <QPointer>
+
 #include <cstddef>
 
 namespace app {
@@ -15,5 +17,9 @@ namespace app::verification {
 // Clicks the sheet's button at `index` (in the order the sheet added them). A sheet with no
 // button there throws kit::ProfileError naming the missing button.
 void pressSheetButton(PromptSheet &sheet, std::size_t index);
+
+// The same click, answering whether it was made: false when the sheet is gone or has no button
+// there.
+bool pressedSheetButton(const QPointer<PromptSheet> &sheet, std::size_t index);
 
 } // namespace app::verification

@@ -51,6 +51,13 @@ Task<> literalTransferNamesSelftest(AppModel &model, bool);
 // device, a mouse paste over a queued 2 MiB paste; "SELFTEST PASS" and status 0; a failure stops
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> mousePresetExtraChecks(AppModel &model, bool);
+// algorithms/algorithm_warning_selftest: the algorithm-warning checks (and the live ones when
+// APP_ALGORITHM_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
+// end of the process. The audit: one cached-key warning left for a person to cancel within
+// 600 s, "SELFTEST PASS" only when the helper heard Cancel and ended; a fixture or sheet that
+// fails prints "SELFTEST FAIL: <error>". Both stop every session and end the process.
+Task<> algorithmWarningSelftest(AppModel &model, bool);
+Task<> algorithmWarningAudit(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -82,6 +89,10 @@ Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
 // "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
 // prints "FAIL <description>" and ends with 1.
 Task<> hostKeyPinSnapshots(AppModel &model, const std::string &directory, bool);
+// algorithms/algorithm_warning_snapshots: the algorithm-warning sheet of both kinds in both
+// appearances and the dark cached-key one settled, "SNAPSHOT done <directory>" and status 0; a
+// fixture or sheet that fails prints "SNAPSHOT failed: <error>" and ends with 1.
+Task<> algorithmWarningSnapshots(AppModel &model, const std::string &directory, bool);
 // agent/agent_exit_scenario, agent/agent_expiry_scenario: the private agent's unexpected exit
 // and restart, and its one-second key's expiry with the identity monitor's pauses; their PASS
 // lines and captures, "SNAPSHOT done <directory>" and status 0. A failure shuts the agent down,
@@ -131,6 +142,12 @@ Task<> downloadLinkPolicyChecks(AppModel &model, const std::string &directory, b
 // "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
 // prints "FAIL <description>" and ends with 1.
 Task<> batchDownloadSnapshots(AppModel &model, const std::string &directory, bool);
+// transfers/directory_downloads (APP_DIRECTORY_DOWNLOAD_CASE=collision-only: the staging
+// collision alone): a folder published privately, Restart refused and replayed, Cancel, a missing
+// folder and a file publishing nothing, trees past the limits refused, stages raced; its PASS
+// lines, two captures, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal
+// window's session, prints "FAIL <description>" and ends with 1.
+Task<> directoryDownloadSnapshots(AppModel &model, const std::string &directory, bool);
 // transfers/batch_transfer_snapshots, transfers/literal_downloads: two files uploaded into one
 // folder, restarted, refused onto a file and refused for bad sources, with two captures; a
 // file and a folder with backslash names downloaded by those names, with none. Their PASS
@@ -189,6 +206,16 @@ windowsPreferKnownProfiles(AppModel &model, kit::ConnectionProfile templateProfi
 // step; the fixture's errors and ProfileError "Native host-key sheet missing" end the group with
 // what runs left to the caller; otherwise it ends with every session stopped.
 Task<> hostKeyChecks(AppModel &model, const Check &check);
+// algorithms/algorithm_warning_checks: fifteen statements about the native algorithm-warning
+// sheet, against seven fake helpers (algorithm_warning_fixture.h) and one local terminal, for
+// the plain and the cached-key kind: terminal text raises no warning; the sheet sits on its own
+// window with the fixed identity, Cancel and Continue Once; a stale id is refused; with the
+// focus and Cancel as default, Return and Escape cancel; Continue Once answers only its owner;
+// stopping dismisses it; a duplicated, lost or unrequested warning fails closed. Eight windows
+// are opened and none closed. A failed check goes on to the next step; the fixture's errors and
+// ProfileError "Native algorithm warning missing" end the group with what runs left to the
+// caller; otherwise it ends with every session stopped.
+Task<> algorithmWarningChecks(AppModel &model, const Check &check);
 // forwarding/authentication_checks: fifteen statements about the native authentication sheet,
 // against four fake helpers (authentication_fixture.h) and one local terminal: the first field
 // takes the focus; echoed and secure fields sit on their own window; the server's identity and

@@ -48,7 +48,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"windowsImportChecks"},
     {"hostKeyChecks", hostKeyChecks},
     {"authenticationChecks", authenticationChecks},
-    {"algorithmWarningChecks"},
+    {"algorithmWarningChecks", algorithmWarningChecks},
     {"renderingChecks"},
     {"backpressureChecks"},
     {"savedSessionsChecks"},

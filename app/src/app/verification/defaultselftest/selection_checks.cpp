@@ -121,13 +121,15 @@ void drag(const Fixture &fixture, std::uint32_t modifiers)
     post(fixture, at(fixture, MouseEventType::leftMouseUp, 2, 1, modifiers));
 }
 
-// The second press of a run and its release, right after the Alt drag, whose press one cell
-// to the left the canvas counts as the first: the word is spread in the Alt drag's linear
-// shape, as a lone first click here would have reset it to the block shape.
+// A whole double click on one cell, as the platform reports it: a click, then the second press
+// of the run and its release, owing nothing to the events before it. Alt is held: its first
+// click sets the selection's shape, and a block selection (rect_select) is never spread to words.
 void doubleClick(const Fixture &fixture, int column, int row)
 {
-    post(fixture, at(fixture, MouseEventType::leftMouseDown, column, row, 0, 2));
-    post(fixture, at(fixture, MouseEventType::leftMouseUp, column, row, 0, 2));
+    post(fixture, at(fixture, MouseEventType::leftMouseDown, column, row, modifier::option));
+    post(fixture, at(fixture, MouseEventType::leftMouseUp, column, row, modifier::option));
+    post(fixture, at(fixture, MouseEventType::leftMouseDown, column, row, modifier::option, 2));
+    post(fixture, at(fixture, MouseEventType::leftMouseUp, column, row, modifier::option, 2));
 }
 
 void pressKey(const Fixture &fixture, int keyCode, std::uint32_t modifiers)

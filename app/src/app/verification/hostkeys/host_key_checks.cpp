@@ -5,9 +5,9 @@
  */
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
-#include "app/verification/core/key_window.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
+#include "app/verification/core/sheet_keyboard.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/core/synthetic_input.h"
 #include "app/verification/hostkeys/host_key_fixture.h"
@@ -15,9 +15,6 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
-#include "kit/base/profile_error.h"
-
-#include <QApplication>
 #include <QPushButton>
 
 #include <array>
@@ -30,8 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr BoundedWait reapWait{200, 20ms};
-constexpr BoundedWait focusWait{100, 20ms};
-constexpr auto keyPause = 500ms;
 constexpr std::uint32_t pendingID = 7;
 constexpr std::uint32_t staleID = 8;
 
@@ -109,59 +104,12 @@ Task<> waitReaped(QPointer<TerminalSession> session)
     co_await waiting;
 }
 
-// The key window of an active application.
-bool hasFocus(const QPointer<PromptSheet> &sheet)
-{
-    return sheet && QApplication::activeWindow() == sheet.data() &&
-           QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
-
-Task<bool> focusSheet(QPointer<PromptSheet> sheet)
-{
-    if (sheet)
-        makeKeyAndFront(*sheet);
-    Task<bool> waiting =
-        waitBounded(focusWait, [sheet] { return sheet && QApplication::activeWindow() == sheet.data(); });
-    co_await waiting;
-    co_return hasFocus(sheet);
-}
-
-Task<> pressKey(QPointer<PromptSheet> sheet, int code)
-{
-    const KeyEvent event = keyEvent(code);
-    Task<> pausing = pause(keyPause);
-    co_await pausing;
-    if (sheet)
-        sendKeyDown(*sheet, event);
-}
-
-// False when the sheet is gone or has no such button.
-bool pressButton(const QPointer<PromptSheet> &sheet, std::size_t index)
-{
-    if (!sheet)
-        return false;
-    try {
-        pressSheetButton(*sheet, index);
-        return true;
-    } catch (const kit::ProfileError &) {
-        return false;
-    }
-}
-
-QPushButton *defaultButton(const PromptSheet &sheet)
-{
-    for (QPushButton *button : sheet.findChildren<QPushButton *>())
-        if (button->isDefault())
-            return button;
-    return nullptr;
-}
-
 bool ownedWithCancelDefault(const PromptSheet &sheet, const QPointer<TerminalWindowController> &controller)
 {
     QWidget *window = controller ? controller->window() : nullptr;
     QPushButton *first = sheet.buttons().empty() ? nullptr : sheet.buttons().front();
     return sheet.parentWidget() == window && sheet.message() == QStringLiteral("Verify SSH host key") &&
-           defaultButton(sheet) == first;
+           defaultSheetButton(sheet) == first;
 }
 
 bool staleDecisionRefused(const QPointer<TerminalSession> &session)
@@ -186,8 +134,7 @@ Task<> cancelWithKey(const ScriptFixture &fixture, QPointer<PromptSheet> sheet, 
 {
     Task<bool> focusing = focusSheet(sheet);
     check(co_await focusing, key.focusSentence);
-    Task<> pressing = pressKey(sheet, key.code);
-    co_await pressing;
+    pressSheetKey(sheet, key.code);
     Task<> reaping = waitReaped(fixture.session);
     co_await reaping;
     check(printed(fixture.session, hostReply(0)) && reaped(fixture.session), key.cancelSentence);
@@ -232,7 +179,7 @@ Task<> acceptingButtonsSendTheirDecisions(AppModel &model, const Check &check)
     for (const AcceptingButton &button : acceptingButtons) {
         Task<RaisedSheet> raising = raiseSheet(model, false);
         const auto [fixture, sheet] = co_await raising;
-        const bool pressed = pressButton(sheet, button.index);
+        const bool pressed = pressedSheetButton(sheet, button.index);
         Task<> reaping = waitReaped(fixture.session);
         co_await reaping;
         check(pressed && printed(fixture.session, hostReply(button.decision)) &&
@@ -249,7 +196,7 @@ Task<> decisionReachesItsOwner(AppModel &model, const Check &check)
     const auto [fixture, sheet] = co_await raising;
     model.localTerminal();
     const QPointer<TerminalSession> other = model.session();
-    const bool pressed = pressButton(sheet, 1);
+    const bool pressed = pressedSheetButton(sheet, 1);
     Task<> reaping = waitReaped(fixture.session);
     co_await reaping;
     check(pressed && other && other != fixture.session && other->isRunning() &&

@@ -3,23 +3,15 @@
  */
 #include "app/verification/hostkeys/host_key_fixture.h"
 
-#include "app/window/sheets/ssh_verification_prompt_presenter.h"
-#include "app/window/terminal_window_controller.h"
-
-#include "kit/base/profile_error.h"
-
 namespace app::verification {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr std::uint32_t requestID = 7;
 constexpr std::uint32_t port = 22;
 constexpr std::uint8_t paragraph = 0;
 constexpr std::uint8_t display = 1;
 constexpr std::uint8_t warning = 2;
-constexpr BoundedWait sheetWait{200, 20ms};
 
 // Raw mode on its terminal, so the one typed byte arrives at once and is not echoed; the frame
 // goes out in one write; a reply is taken only whole: 02 02, id 7 and one decision byte.
@@ -73,16 +65,9 @@ Task<ScriptFixture> hostFixture(AppModel &model, bool changed, bool duplicate, s
 Task<QPointer<PromptSheet>> waitForHostKeySheet(QPointer<TerminalWindowController> controller,
                                                 WaitSleep sleep)
 {
-    const auto sheet = [controller]() -> PromptSheet * {
-        return controller ? controller->verificationPrompts().alert() : nullptr;
-    };
-    Task<bool> shown = waitBounded(
-        sheetWait, [sheet] { return sheet() != nullptr; }, std::move(sleep));
-    co_await shown;
-    const QPointer<PromptSheet> found = sheet();
-    if (!found)
-        throw kit::ProfileError("Native host-key sheet missing");
-    co_return found;
+    Task<QPointer<PromptSheet>> waiting =
+        waitForVerificationSheet(std::move(controller), "Native host-key sheet missing", std::move(sleep));
+    co_return co_await waiting;
 }
 
 } // namespace app::verification

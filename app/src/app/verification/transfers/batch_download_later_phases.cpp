@@ -45,7 +45,7 @@ std::string lastCharacters(const std::string &text, std::size_t count)
 // The first file staged and the second present but short of its size.
 bool secondPartlyStaged(const BatchDownloads &run)
 {
-    const std::optional<std::filesystem::path> stage = firstStage(run);
+    const std::optional<std::filesystem::path> stage = firstStageIn(run.fixture.dataFolder);
     if (!stage)
         return false;
     const std::filesystem::path download = *stage / "download";
@@ -109,7 +109,7 @@ Task<> checkStagedConflict(BatchDownloads &run)
                !window.workspace().session().hasChildProcess();
     });
     co_await paused;
-    const std::optional<std::filesystem::path> stage = firstStage(run);
+    const std::optional<std::filesystem::path> stage = firstStageIn(run.fixture.dataFolder);
     require(window.verificationPrompts().alert() != nullptr && stage.has_value(),
             "Batch trust-pause staging unavailable");
     const std::filesystem::path sentinel = run.local("outside-batch-sentinel");
@@ -171,7 +171,8 @@ void checkPreflight(BatchDownloads &run, const TerminalWindowController *current
             "Duplicate batch names launched a helper");
     for (const BatchSource &source : run.sources)
         require(readWholeFile(source.path) == source.content, "Batch changed remote source");
-    require(!firstStage(run) && noPersistentTrust(run.model), "Batch left staging or persistent trust");
+    require(noStagingLeft(run.fixture.dataFolder) && noPersistentTrust(run.model),
+            "Batch left staging or persistent trust");
     printPass(
         "actual maximum 32-file single-connection download, native count/duplicate preflight without new "
         "helpers, unchanged sources and complete private staging/trust cleanup");

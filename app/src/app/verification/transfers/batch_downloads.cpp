@@ -7,7 +7,6 @@
 #include "app/application/app_model.h"
 #include "app/filetransfer/file_transfer_controller.h"
 #include "app/tasks/task_sleeps.h"
-#include "app/transfer/private_stage.h"
 #include "app/verification/core/fixture_constants.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/scenario_end.h"
@@ -137,14 +136,6 @@ TerminalWindowController &startBatch(BatchDownloads &run, const kit::FileTransfe
                                      std::string_view failure)
 {
     return launchTransfer(run.model, request, failure);
-}
-
-std::optional<std::filesystem::path> firstStage(const BatchDownloads &run)
-{
-    for (const std::string &name : folderEntries(run.fixture.dataFolder))
-        if (name.starts_with(downloadStagePrefix))
-            return run.local(name);
-    return std::nullopt;
 }
 
 Task<> batchDownloadSnapshots(AppModel &model, const std::string &directory, bool)

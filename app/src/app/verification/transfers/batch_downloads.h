@@ -62,9 +62,6 @@ void verifyBatchFolder(const std::filesystem::path &folder, const std::array<Bat
 TerminalWindowController &startBatch(BatchDownloads &run, const kit::FileTransferRequest &request,
                                      std::string_view failure);
 
-// The first stage folder the data folder lists, or none.
-std::optional<std::filesystem::path> firstStage(const BatchDownloads &run);
-
 Task<> checkBatchFormAndRestart(BatchDownloads &run);
 Task<> checkFailingBatchSources(BatchDownloads &run);
 Task<> checkBatchCancelAndConflict(BatchDownloads &run);

@@ -20,11 +20,14 @@ bool noPersistentTrust(const AppModel &model)
     return probeFile(trust).kind == FileKind::missing;
 }
 
-bool noStagingLeft(const std::filesystem::path &folder)
+bool noStagingLeft(const std::filesystem::path &folder) { return !firstStageIn(folder); }
+
+std::optional<std::filesystem::path> firstStageIn(const std::filesystem::path &folder)
 {
-    const std::vector<std::string> names = folderEntries(folder);
-    return std::none_of(names.begin(), names.end(),
-                        [](const std::string &name) { return name.starts_with(downloadStagePrefix); });
+    for (const std::string &name : folderEntries(folder))
+        if (name.starts_with(downloadStagePrefix))
+            return folder / name;
+    return std::nullopt;
 }
 
 bool agentStopped(const AppModel &model) { return !model.managedAgent().running(); }

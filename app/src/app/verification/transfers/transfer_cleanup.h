@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace app {
 
@@ -18,6 +19,10 @@ bool noPersistentTrust(const AppModel &model);
 // No name in `folder` begins with the download stage prefix. Throws the listing's
 // std::system_error.
 bool noStagingLeft(const std::filesystem::path &folder);
+
+// The first download stage `folder` lists in byte order, or none. Throws the listing's
+// std::system_error.
+std::optional<std::filesystem::path> firstStageIn(const std::filesystem::path &folder);
 
 bool agentStopped(const AppModel &model);
 

@@ -55,6 +55,15 @@ protected:
         result_.localErrno = err;
         result_.status = {StatusCode::failure, std::strerror(err)};
     }
+    // Whether the client took a request canSend() made room for. Had it not, its range would be
+    // missing from the file: the transfer fails instead (a build that keeps assertions stops).
+    bool requested(bool sent)
+    {
+        assert(sent && "canSend() saw room");
+        if (!sent)
+            fail({StatusCode::failure, "the SFTP client refused a request it had room for"});
+        return sent;
+    }
     // The range [at, at + n) has moved.
     void moved(uint64_t at, uint64_t n)
     {
@@ -126,11 +135,13 @@ public:
                 next_ += chunk_;
             }
             auto self = std::static_pointer_cast<Download>(shared_from_this());
-            bool sent = client_.read(handle_, at, length, [self, at, length](const Status &s, ByteView data) {
-                self->onData(at, length, s, data);
-            });
-            assert(sent); // canSend() saw room
-            inFlight_ += sent;
+            const bool sent =
+                client_.read(handle_, at, length, [self, at, length](const Status &s, ByteView data) {
+                    self->onData(at, length, s, data);
+                });
+            if (!requested(sent))
+                break;
+            inFlight_++;
         }
         if (inFlight_ == 0 && (stopping() || (end_ && gaps_.empty())))
             finish(stopping() ? writtenEnd_ : *end_);
@@ -216,11 +227,14 @@ public:
             auto self = std::static_pointer_cast<Upload>(shared_from_this());
             auto size = static_cast<uint64_t>(n);
             uint64_t at = next_;
-            bool sent = client_.write(handle_, at, ByteView(buffer_.data(), size),
-                                      [self, at, size](const Status &s) { self->onWritten(at, size, s); });
-            assert(sent); // canSend() saw room, and chunk_ is the write size
+            // chunk_ is the write size, so the room canSend() saw takes this one.
+            const bool sent =
+                client_.write(handle_, at, ByteView(buffer_.data(), size),
+                              [self, at, size](const Status &s) { self->onWritten(at, size, s); });
+            if (!requested(sent))
+                break;
             next_ += size;
-            inFlight_ += sent;
+            inFlight_++;
         }
         if (inFlight_ == 0 && (stopping() || localEnd_))
             afterLastWrite();
