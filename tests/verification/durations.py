@@ -26,6 +26,7 @@ DURATIONS = {
     "host-keys-live": 14.3,
     "host-keys-snapshot": 9.3,
     "canonical-endpoints": 5.3,
+    "hostkey-pins": 3.1,
     "algorithm-warnings": 3.2,
     "algorithm-warnings-snapshot": 10.6,
     "windows-host-key-cache-layout": 7.0,

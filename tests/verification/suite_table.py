@@ -199,6 +199,11 @@ SUITES = (
           limit=60, images=4),
     # The unknown-key sheet for a bracketed IPv6 endpoint, in two appearances.
     Suite(key="canonical-endpoints", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # A saved session pinned to a decoy and the fixture's key: its command, Restart past a decoy
+    # draft, the SFTP console and an upload with no trust prompt; then the decoy alone refused in
+    # terminal, console and transfer; the host-key page in two appearances.
+    Suite(key="hostkey-pins", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("hostkeys",),
+          account=True, images=2),
     # The algorithm-warning sheet against seven fake helpers; no live fixture, no server.
     Suite(key="algorithm-warnings", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The plain and cached-key warning sheets of a fake helper in two appearances, and the dark

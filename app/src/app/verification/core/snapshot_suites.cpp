@@ -59,7 +59,7 @@ const std::vector<SnapshotTest> &table()
         {{"host-key-order"}, "hostKeyOrderSnapshots", none},
         {{"host-key-order-layout"}, "hostKeyOrderSnapshots", none},
         {{"host-key-order-remaining"}, "hostKeyOrderSnapshots", none},
-        {{"hostkey-pins"}, "hostKeyPinSnapshots", none},
+        {{"hostkey-pins"}, "hostKeyPinSnapshots", none, hostKeyPinSnapshots},
         {{"windows-host-key-cache", "windows-host-key-cache-layout"},
          "hostKeyCacheImportSnapshots",
          none,

@@ -33,23 +33,6 @@ void acceptVerificationSheet(TerminalWindowController &controller)
         pressSheetButton(*sheet, 1);
 }
 
-// Only the helper's own questions (neither to nor from the server: its closing question, a key
-// passphrase) are answered, with empty fields and "Continue"; a fixture never logs in by password.
-void answerLocalAuthentication(TerminalWindowController &controller)
-{
-    AuthenticationPromptPresenter &prompts = controller.authenticationPrompts();
-    PromptSheet *sheet = prompts.alert();
-    if (!sheet)
-        return;
-    const auto &request = prompts.request();
-    if (!request || request->toServer || request->fromServer)
-        throw kit::ProfileError(unexpectedCredentialPrompt);
-    for (const QPointer<QLineEdit> &field : prompts.fields())
-        if (field)
-            field->clear();
-    pressSheetButton(*sheet, 0);
-}
-
 bool loggedIn(const TerminalSession &session)
 {
     const auto &events = session.eventLog().events();
@@ -74,6 +57,21 @@ std::string diagnostics(const TerminalSession &session)
 
 } // namespace
 
+void answerLocalQuestion(TerminalWindowController &controller, std::string_view unexpected)
+{
+    AuthenticationPromptPresenter &prompts = controller.authenticationPrompts();
+    PromptSheet *sheet = prompts.alert();
+    if (!sheet)
+        return;
+    const auto &request = prompts.request();
+    if (!request || request->toServer || request->fromServer)
+        throw kit::ProfileError(std::string(unexpected));
+    for (const QPointer<QLineEdit> &field : prompts.fields())
+        if (field)
+            field->clear();
+    pressSheetButton(*sheet, 0);
+}
+
 Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::string> output, bool ended,
                       WaitSleep sleep)
 {
@@ -81,7 +79,7 @@ Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::s
         sleep = sleepFor;
     for (int round = 0; round < sshSessionRounds.rounds; ++round) {
         acceptVerificationSheet(controller);
-        answerLocalAuthentication(controller);
+        answerLocalQuestion(controller, unexpectedCredentialPrompt);
         // Read afresh each round: a restart puts a new session into the workspace.
         if (ready(controller.workspace().session(), output, ended))
             co_return;

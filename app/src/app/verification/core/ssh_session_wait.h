@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace app {
 class TerminalWindowController;
@@ -24,6 +25,12 @@ inline constexpr char sessionNotReady[] = "SSH session did not become ready: ";
 
 // 400 rounds, 20 ms apart.
 extern const BoundedWait sshSessionRounds;
+
+// The window's authentication sheet, when shown: only the helper's own questions (neither to nor
+// from the server: its closing question, a key passphrase) are answered, with empty fields and
+// "Continue"; a fixture never logs in by password, so any other request throws
+// kit::ProfileError(unexpected).
+void answerLocalQuestion(TerminalWindowController &controller, std::string_view unexpected);
 
 // Returns once the controller's current session has logged "Access granted", its whole terminal
 // text holds `output` (when given) and, with `ended`, it has no child, no pending exit status and

@@ -85,6 +85,10 @@ Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &dir
 // <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
 // and ends with 1.
 Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
+// hostkeys/host_key_pin_snapshots: three PASS lines, the host-key page in both appearances,
+// "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> hostKeyPinSnapshots(AppModel &model, const std::string &directory, bool);
 // algorithms/algorithm_warning_snapshots: the algorithm-warning sheet of both kinds in both
 // appearances and the dark cached-key one settled, "SNAPSHOT done <directory>" and status 0; a
 // fixture or sheet that fails prints "SNAPSHOT failed: <error>" and ends with 1.

@@ -1,0 +1,39 @@
+/*
+ * The pinned host-key scenario's fixture and pins: the description the outside driver leaves in a
+ * private host-key folder ({port, privateKeyPath, fingerprint}), the rule that keeps its key in
+ * that folder, and the decoy pin, which has the form of a real pin and matches no key.
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace app::verification {
+
+inline constexpr char pinFixtureVariable[] = "APP_CONNECTION_FIXTURE_INFO";
+inline constexpr char missingPinFixture[] = "Missing private pin fixture";
+inline constexpr char pinKeyNotPrivate[] = "Pin fixture key must stay private";
+
+struct PinFixture {
+    std::int64_t port = 0;
+    std::string privateKeyPath;
+    std::string fingerprint;
+    // The fixture file's path without its last component.
+    std::string folder;
+};
+
+// The key lies below the folder: the folder, "/", then a plain private path (no "." or ".."
+// component, no empty one, no control character such as CR, LF or NUL, which would reach the
+// saved-sessions file). "R-other/key" is not inside "R".
+bool pinKeyIsPrivate(std::string_view key, std::string_view folder);
+
+// From the file the variable names: "Missing private pin fixture" unless the path is a plain
+// private path that begins with the host-key prefix; the file's own read and decoding errors
+// unchanged; then "Pin fixture key must stay private" unless pinKeyIsPrivate.
+PinFixture readPinFixture();
+
+// "SHA256:" and the unpadded Base64 of 32 equal bytes: 50 characters, stable.
+std::string decoyPin();
+
+} // namespace app::verification
