@@ -3,7 +3,8 @@
  * against OpenSSH sshd with internal-sftp: commands typed in one burst run in order, put and get
  * move exact bytes (names with spaces and quotes, absolute and relative paths), a failing or
  * malformed command answers and prompts again, close and open keep the one connection target,
- * and quit or the end of input ends the console. Also its command line.
+ * and quit or the end of input ends the console; an open jump user is asked first. Also its
+ * command line.
  */
 #include "support/local_files.h"
 #include "support/tcp_peers.h"
@@ -193,6 +194,42 @@ TEST_F(LurneSshd, CloseAndOpenAgainThenTheEndOfInput)
     EXPECT_EQ(app_.hostKeyRequests.size(), 2u); // asked again, answered once each
     console_->type("\x04"); // end of input at the start of a line
     EXPECT_EQ(console_->waitExit(30000), 0) << console_->output();
+}
+
+// Through a jump host whose user the route leaves open: that name is asked alone, echoed and
+// scoped to the jump host, before any secret, and the console then reaches the destination.
+TEST(LurneJumpHost, AnOpenJumpUserIsAskedFirstAndAlone)
+{
+    sshtest::SshdServer destination({}, "Subsystem sftp internal-sftp\n");
+    sshtest::SshdServer jump;
+    ASSERT_TRUE(destination.running() && jump.running());
+    kit::TransportOverrides transport = ed25519Only();
+    kit::ProxyOptions proxy;
+    proxy.method = kit::ProxyMethod::sshJump;
+    proxy.host = "127.0.0.1";
+    proxy.port = jump.port();
+    proxy.jumpPrivateKeyPath = jump.userKeyPath();
+    transport.proxy = proxy;
+    HelperProcess::Environment env = copyEnvironment();
+    env["TIDEWELL_TRANSPORT_OPTIONS"] = *transport.encodedValue();
+    TrelkApplication app;
+    app.answers = {"root"};
+    HelperProcess console(helperPath("lurne"),
+                          {"-P", std::to_string(destination.port()), "-noagent", "-l", "root", "-i",
+                           destination.userKeyPath(), "127.0.0.1"},
+                          env, true);
+    console.onMessage = std::ref(app);
+    ASSERT_TRUE(console.waitUntil([&] { return count(console.output(), "lurne> ") >= 1; }, 30000))
+        << console.output() << events(console);
+    using Scope = kit::SSHAuthenticationRequest::Scope;
+    ASSERT_FALSE(app.prompts.empty());
+    const kit::SSHAuthenticationRequest &first = app.prompts.front();
+    EXPECT_EQ(first.scope, Scope::jumpHost);
+    ASSERT_EQ(first.prompts.size(), 1u);
+    EXPECT_EQ(first.prompts[0].text, "login as: ");
+    EXPECT_TRUE(first.prompts[0].echo);
+    console.type("quit\r");
+    EXPECT_EQ(console.waitExit(30000), 0) << console.output();
 }
 
 TEST(LurneCommandLine, TheHostComesLastAfterTheOptions)

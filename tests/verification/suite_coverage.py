@@ -98,8 +98,6 @@ PENDING = {
     (SNAPSHOT, "kex-order"): "[S23e]",
     (SNAPSHOT, "kex-order-visual"): "[S23e]",
     (SNAPSHOT, "kex-order-layout"): "[S23e]",
-    # Its rows are held (suite_table.PROXY_ROWS) until the jump-host phases end the scenario.
-    (SNAPSHOT, "authenticated-proxies"): "[S24e]",
     (SNAPSHOT, "forwarding"): "[S24c]",
     (SNAPSHOT, "forwarding-both-layout"): "[S24c]",
     (SNAPSHOT, "protocols"): "[S25c]",

@@ -141,6 +141,21 @@ CRASH_ROWS = (
 # The binding panel's content in both appearances, rendered without a layout report.
 SERIAL_BINDING_RENDERS = ("serial-binding-content-light.png", "serial-binding-content-dark.png")
 
+def proxy_row(key: str, jump_login: str, images: int, *destination_members) -> Suite:
+    """The HTTP CONNECT and SOCKS5 routes with their credentials, then the jump host, which
+    takes its key ("key") or its password ("password")."""
+    return Suite(key=key, form=SNAPSHOT, value="authenticated-proxies", last_line=SNAPSHOT_DONE,
+                 limit=180, account=True, images=images,
+                 fixtures=(Kind("proxy-destination", members=destination_members), "http-proxy",
+                           "socks5-proxy", Kind("jump-host", parameter=jump_login)))
+
+
+PROXY_ROWS = (
+    proxy_row("authenticated-proxies", "key", 4),
+    proxy_row("authenticated-proxies-password", "password", 4),
+    # Each route imported from a Windows export first.
+    proxy_row("authenticated-proxies-windows", "key", 6, ("windowsImport", True)),
+)
 SUITES = (
     # Needs a build that names an update feed (scripts/test configures one).
     Suite(key="updates", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
@@ -227,6 +242,7 @@ SUITES = (
     # The local, server and validation sheets of a fake helper, in two appearances.
     Suite(key="authentication-snapshot", form=SNAPSHOT, value="authentication",
           last_line=SNAPSHOT_DONE, limit=60, images=6),
+    *PROXY_ROWS,
     # Plain SFTP uploads and downloads through the real copy helper (Restart, a missing file,
     # host-key Cancel, Disconnect), then the File Transfer window in both directions and
     # appearances.
@@ -360,28 +376,12 @@ DEFAULT_SELFTEST_ROW = Suite(key="default-selftest", form=DEFAULT_SELFTEST,
                              last_line=SELFTEST_PASS, limit=630, cpu=ONE_CPU)
 
 
-def proxy_row(key: str, jump_login: str, images: int, *destination_members) -> Suite:
-    """The HTTP CONNECT and SOCKS5 routes with their credentials, then the jump host, which
-    takes its key ("key") or its password ("password")."""
-    return Suite(key=key, form=SNAPSHOT, value="authenticated-proxies", last_line=SNAPSHOT_DONE,
-                 limit=180, account=True, images=images,
-                 fixtures=(Kind("proxy-destination", members=destination_members), "http-proxy",
-                           "socks5-proxy", Kind("jump-host", parameter=jump_login)))
-
-
-# They wait for the jump-host phases that end the scenario.
-PROXY_ROWS = (
-    proxy_row("authenticated-proxies", "key", 4),
-    proxy_row("authenticated-proxies-password", "password", 4),
-    # Each route imported from a Windows export first.
-    proxy_row("authenticated-proxies-windows", "key", 6, ("windowsImport", True)),
-)
 # The cached host-key import in full: its first review runs, the approval and the connections
 # after it come with [S21f]'s phases.
 HOST_KEY_CACHE_ROW = Suite(key="windows-host-key-cache", form=SNAPSHOT, last_line=SNAPSHOT_DONE,
                            limit=120, fixtures=("hostkeys-cache",), account=True)
 
-HELD = (DEFAULT_SELFTEST_ROW, *PROXY_ROWS, HOST_KEY_CACHE_ROW)
+HELD = (DEFAULT_SELFTEST_ROW, HOST_KEY_CACHE_ROW)
 
 
 def find(key: str, suites=SUITES) -> Optional[Suite]:

@@ -6,6 +6,13 @@
 #include "app/application/app_model.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/snapshot_passes.h"
+#include "app/window/terminal_host_window.h"
+#include "app/window/terminal_window_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
 
 namespace app::verification {
 
@@ -14,6 +21,17 @@ void failSnapshotScenario(AppModel &model, std::string_view text)
     model.disconnectAll();
     printLine("FAIL " + std::string(text));
     endRun(1);
+}
+
+// Over pointers taken first: a close may remove its window from the list.
+void closeTerminalWindows(const AppModel &model)
+{
+    std::vector<QPointer<QWidget>> windows;
+    for (const auto &controller : model.terminalWindows())
+        windows.emplace_back(controller->window());
+    for (const QPointer<QWidget> &window : windows)
+        if (window)
+            window->close();
 }
 
 Task<> concludeSnapshotScenario(AppModel &model, Task<> scenario, std::string closingLine)

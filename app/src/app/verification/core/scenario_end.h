@@ -20,6 +20,9 @@ namespace verification {
 // run with status 1.
 [[noreturn]] void failSnapshotScenario(AppModel &model, std::string_view text);
 
+// Closes every terminal window, in window order as the list stood before the first close.
+void closeTerminalWindows(const AppModel &model);
+
 // Awaits the scenario, then prints the closing line and ends the run with status 0; an error it
 // throws ends the run through failSnapshotScenario with the error's description.
 Task<> concludeSnapshotScenario(AppModel &model, Task<> scenario, std::string closingLine);

@@ -1,8 +1,8 @@
 /*
  * The "authenticated-proxies" suite: the scenario profile, then the HTTP CONNECT and the SOCKS5
  * route, each check on a window of its own played through finishProxyCheck, the route first
- * imported from a Windows export when the fixture asks for it. The jump-host phases follow the
- * two routes; until they are built the run ends with the failure line that names them.
+ * imported from a Windows export when the fixture asks for it; the jump-host phases follow the
+ * two routes (jump_host_phases.h).
  */
 #include "app/application/app_model.h"
 #include "app/verification/core/require.h"
@@ -10,6 +10,7 @@
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/forwarding/proxy_check.h"
+#include "app/verification/forwarding/jump_host_phases.h"
 #include "app/verification/forwarding/proxy_check_completion.h"
 #include "app/verification/forwarding/proxy_fixture.h"
 #include "app/verification/forwarding/proxy_import.h"
@@ -94,7 +95,8 @@ Task<> authenticatedProxyScenario(AppModel &model, std::string directory)
         Task<> running = runRoute(model, directory, fixture, profile, route);
         co_await running;
     }
-    require(false, "The jump-host phases of the authenticated-proxy scenario are not built yet");
+    Task<> jumping = runJumpHostPhases(model, directory, fixture, profile);
+    co_await jumping;
 }
 
 } // namespace

@@ -24,8 +24,6 @@
 
 #include "kit/files/posix_file.h"
 
-#include <QPointer>
-
 #include <sys/stat.h>
 
 #include <array>
@@ -120,16 +118,6 @@ Task<> checkSkipReplaceRestart(ExistingDownloads &run, FileTransferModel &form)
     printPass(
         "mixed Skip, Replace and captured Restart preserve unrelated files, existing directory modes and "
         "private file modes");
-}
-
-void closeTerminalWindows(const AppModel &model)
-{
-    std::vector<QPointer<QWidget>> windows;
-    for (const auto &controller : model.terminalWindows())
-        windows.emplace_back(controller->window());
-    for (const QPointer<QWidget> &window : windows)
-        if (window)
-            window->close();
 }
 
 Task<> captureResults(ExistingDownloads &run, FileTransferController &transfers, std::string directory)
