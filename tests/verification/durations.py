@@ -71,6 +71,8 @@ DURATIONS = {
     "agent-until-stop-layout": 5.2,
     "telnet-options": 5.6,
     "rlogin-options": 3.9,
+    "transport-preferences": 3.1,
+    "transport-preferences-snapshot": 8.8,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

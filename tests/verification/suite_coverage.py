@@ -31,11 +31,10 @@ NOT_RUN = {
 
 PENDING = {
     # The check groups it still lacks: live settings, live size, terminal input, live logging,
-    # multiple sessions, session archive, protocols, connection options, transport preferences,
-    # transport controls, canonical connections, title queries, Windows import, rendering,
-    # back-pressure and saved sessions.
+    # multiple sessions, session archive, protocols, connection options, canonical connections,
+    # title queries, Windows import, rendering, back-pressure and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S23c] [S23d] [S25a] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
+        "[S23c] [S23d] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
     (SELFTEST, "backpressure"): "[S31]",
     (SELFTEST, "forwarding-both"): "[S24c]",
     (SELFTEST, "gateway-forwarding"): "[S24c]",
@@ -49,7 +48,6 @@ PENDING = {
     (SELFTEST, "title-queries"): "[S33]",
     (SELFTEST, "rendering"): "[S36]",
     (SELFTEST, "performance"): "[S36b]",
-    (SELFTEST, "transport-preferences"): "[S25a]",
     (SELFTEST, "network-loss"): "[S35]",
     (SELFTEST, "network-stall"): "[S35]",
     (SELFTEST, "saved-sessions"): "[S35]",
@@ -104,7 +102,6 @@ PENDING = {
     (SNAPSHOT, "proxy"): "[S25c]",
     (SNAPSHOT, "proxy-ui"): "[S25c]",
     (SNAPSHOT, "proxy-exclusions"): "[S25c]",
-    (SNAPSHOT, "transport-preferences"): "[S25a]",
     (SNAPSHOT, "manual-rekey"): "[S26a]",
     (SNAPSHOT, "manual-rekey-disconnect"): "[S26c]",
     (SNAPSHOT, "serial-break"): "[S26b]",

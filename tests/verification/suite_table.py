@@ -368,6 +368,14 @@ SUITES = (
     # restarted past draft edits; four refused inputs; the Rlogin page in three states.
     Suite(key="rlogin-options", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           fixtures=("rlogin-judges",), account=True, images=6),
+    # A serial profile's explicit transport preferences through Save, Load, reload, an archive,
+    # the store's version, Default Settings and Restart, its helper reaped; then the keepalive and
+    # terminal-type fields typed into natively, an invalid type refused on Return.
+    Suite(key="transport-preferences", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Connection, Data and SSH pages with explicit transport preferences, then the pages of
+    # serial, Raw, Telnet and Rlogin drafts, in both appearances.
+    Suite(key="transport-preferences-snapshot", form=SNAPSHOT, value="transport-preferences",
+          last_line=SNAPSHOT_DONE, limit=60, images=14),
     *CRASH_ROWS,
 )
 

@@ -47,7 +47,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"title-queries", "titleQuerySelftest", none},
     {"rendering", "renderingSelftest", none},
     {"performance", "performanceSelftest", none},
-    {"transport-preferences", "transportPreferencesSelftest", none},
+    {"transport-preferences", "transportPreferencesSelftest", none, transportPreferencesSelftest},
     {"ssh-failures", "sshFailureSelftest", none},
     {"network-loss", "networkLossSelftest", {{"stall", false}}},
     {"network-stall", "networkLossSelftest", {{"stall", true}}},

@@ -88,7 +88,7 @@ const std::vector<SnapshotTest> &table()
         {{"proxy-exclusions"}, "proxyExclusionSnapshots", none},
         {{"rlogin-options"}, "rloginOptionSnapshots", none, rloginOptionSnapshots},
         {{"telnet-options"}, "telnetOptionSnapshots", none, telnetOptionSnapshots},
-        {{"transport-preferences"}, "transportPreferencesSnapshots", none},
+        {{"transport-preferences"}, "transportPreferencesSnapshots", none, transportPreferencesSnapshots},
         {{"manual-rekey"}, "manualRekeySnapshots", none},
         {{"manual-rekey-disconnect"}, "manualRekeyDisconnect", none},
         {{"serial-binding"}, "serialBindingSnapshots", none, serialBindingSnapshots},

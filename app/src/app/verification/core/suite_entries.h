@@ -33,6 +33,10 @@ Task<> compositionRenderingSelftest(AppModel &model, bool);
 // APP_HOSTKEY_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
 // end of the process.
 Task<> hostKeySelftest(AppModel &model, bool);
+// protocols/transport_preferences_checks: the transport preference and control checks (and the
+// live ones when APP_CONNECTION_FIXTURE_INFO is set, even empty), every session stopped, the last
+// line and the end of the process.
+Task<> transportPreferencesSelftest(AppModel &model, bool);
 // agent/agent_crash_selftest: the private agent with one key (and with "--confirmation" one
 // signature pending at its sheet), the key work residue, the ready file of APP_AGENT_CRASH_READY
 // and "READY private agent crash fixture"; then it waits to be killed. A failure, or still
@@ -208,6 +212,10 @@ Task<> mousePresetSnapshots(AppModel &model, const std::string &directory, bool)
 // page active and inactive in both appearances; "SNAPSHOT done <directory>" and status 0; a
 // failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> telnetOptionSnapshots(AppModel &model, const std::string &directory, bool);
+// protocols/transport_preferences_snapshots: the Connection, Data and SSH pages of a draft with
+// explicit transport preferences, then the pages of serial, Raw, Telnet and Rlogin drafts, light
+// then dark (fourteen captures).
+Task<> transportPreferencesSnapshots(AppModel &model, const std::string &directory, bool);
 // protocols/rlogin_option_snapshots: four Rlogin cases likewise to the judges of
 // APP_CONNECTION_FIXTURE_INFO with their PTYs closed after each end, a captured Restart, four
 // refused inputs that start nothing; the Rlogin page in three states and both appearances; the
@@ -238,6 +246,15 @@ windowsPreferKnownProfiles(AppModel &model, kit::ConnectionProfile templateProfi
 // step; the fixture's errors and ProfileError "Native host-key sheet missing" end the group with
 // what runs left to the caller; otherwise it ends with every session stopped.
 Task<> hostKeyChecks(AppModel &model, const Check &check);
+// protocols/transport_preferences_checks: a serial profile's explicit transport preferences
+// through Save, Load, reload, an archive, the store's version 32, Default Settings and a Restart
+// past draft edits, its failing helper reaped; Default Settings blank again and every session
+// stopped. Store errors pass; ProfileError "Missing transport test store" without APP_STORE.
+Task<> transportPreferencesChecks(AppModel &model, const Check &check);
+// protocols/transport_control_checks: the keepalive and terminal-type fields typed into
+// natively (zero, empty and an invalid type refused on Return with no window opened), then the
+// configuration reset. ProfileError when a field is missing or cannot take the focus.
+Task<> transportControlChecks(AppModel &model, const Check &check);
 // algorithms/algorithm_warning_checks: fifteen statements about the native algorithm-warning
 // sheet, against seven fake helpers (algorithm_warning_fixture.h) and one local terminal, for
 // the plain and the cached-key kind: terminal text raises no warning; the sheet sits on its own

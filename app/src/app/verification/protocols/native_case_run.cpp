@@ -32,12 +32,6 @@ constexpr std::size_t fixtureLimit = 4095;
 constexpr int finishPasses = 600;
 constexpr std::chrono::milliseconds finishStep{20};
 
-// A Load that does nothing leaves this, which equals no case profile.
-kit::ConnectionProfile blankDraft()
-{
-    return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "", std::nullopt, "", "", 9600);
-}
-
 bool hasChild(const QPointer<TerminalSession> &session) { return session && session->hasChildProcess(); }
 
 bool finishedCleanly(TerminalWindowController &controller, const QPointer<TerminalSession> &session,
@@ -48,22 +42,43 @@ bool finishedCleanly(TerminalWindowController &controller, const QPointer<Termin
            session->descriptor() < 0 && session->slaveGuard() < 0;
 }
 
-// False as soon as one of Load, the reload and the archive gives back another profile.
-bool survivesPersistence(AppModel &model, const kit::ConnectionProfile &profile)
+} // namespace
+
+kit::ConnectionProfile blankDraft()
+{
+    return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "", std::nullopt, "", "", 9600);
+}
+
+void setExplicitTransportPreferences(kit::ConnectionProfile &profile, bool compression,
+                                     std::string terminalType)
+{
+    kit::ConnectionOptions options = profile.connectionOptions();
+    options.compression = compression;
+    options.tcpNoDelay = false;
+    options.tcpKeepalives = true;
+    options.keepaliveSeconds = 30;
+    options.terminalType = std::move(terminalType);
+    profile.setConnectionOptions(options);
+}
+
+bool survivesSaveLoadReload(AppModel &model, const kit::ConnectionProfile &profile)
 {
     model.save(profile);
     model.setDraft(blankDraft());
     model.loadSelected();
     if (model.draft() != profile)
         return false;
-    {
-        const AppModel reloaded;
-        if (std::ranges::find(reloaded.connections(), profile) == reloaded.connections().end())
-            return false;
-    }
+    const AppModel reloaded;
+    return std::ranges::find(reloaded.connections(), profile) != reloaded.connections().end();
+}
+
+bool survivesArchive(const kit::ConnectionProfile &profile)
+{
     const std::vector<kit::ConnectionProfile> alone{profile};
     return kit::SessionArchive::decode(kit::SessionArchive(alone).encoded()).profiles() == alone;
 }
+
+namespace {
 
 // The window the draft opened.
 TerminalWindowController &connectDraft(AppModel &model, std::string_view failure)
@@ -85,7 +100,8 @@ std::map<std::string, std::int64_t> readFixturePorts(const char *variable, std::
 
 Task<> runNativeCase(AppModel &model, NativeCase run)
 {
-    require(survivesPersistence(model, run.profile), run.persistenceFailure);
+    require(survivesSaveLoadReload(model, run.profile) && survivesArchive(run.profile),
+            run.persistenceFailure);
     TerminalWindowController &controller = connectDraft(model, run.connectFailure);
     co_await finishNativeCase(controller, run.handshake);
     if (run.restartEdits.empty())

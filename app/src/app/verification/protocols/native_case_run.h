@@ -29,6 +29,19 @@ struct PrivateFixtureRefusals;
 std::map<std::string, std::int64_t> readFixturePorts(const char *variable, std::string_view folderPrefix,
                                                      const PrivateFixtureRefusals &refusals);
 
+// A Load that does nothing leaves this, which equals no saved profile.
+kit::ConnectionProfile blankDraft();
+// Save, then Load over a blank draft gives the profile back whole, and so does a fresh model's
+// list of saved sessions; store errors pass unchanged.
+bool survivesSaveLoadReload(AppModel &model, const kit::ConnectionProfile &profile);
+// A one-profile archive encoded and decoded gives the profile back whole; its errors pass.
+bool survivesArchive(const kit::ConnectionProfile &profile);
+
+// The explicit transport preferences the transport suites store: no-delay off, TCP keepalives
+// on, keepalives every 30 s, and the given compression and terminal type.
+void setExplicitTransportPreferences(kit::ConnectionProfile &profile, bool compression,
+                                     std::string terminalType);
+
 // A listener's marker line, what the scenario types once it shows, and the failure sentence
 // that the terminal text follows.
 struct NativeHandshake {
