@@ -37,8 +37,6 @@ PENDING = {
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
         "[S23c] [S23d] [S25a] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
     (SELFTEST, "backpressure"): "[S31]",
-    (SELFTEST, "forwarding-both"): "[S24c]",
-    (SELFTEST, "gateway-forwarding"): "[S24c]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-resize"): "[S30]",
@@ -101,8 +99,6 @@ PENDING = {
     (SNAPSHOT, "kex-order-layout"): "[S23e]",
     # Its rows are held (suite_table.PROXY_ROWS) until the jump-host phases end the scenario.
     (SNAPSHOT, "authenticated-proxies"): "[S24e]",
-    (SNAPSHOT, "forwarding"): "[S24c]",
-    (SNAPSHOT, "forwarding-both-layout"): "[S24c]",
     (SNAPSHOT, "protocols"): "[S25c]",
     (SNAPSHOT, "proxy"): "[S25c]",
     (SNAPSHOT, "proxy-ui"): "[S25c]",

@@ -11,6 +11,7 @@ from dataclasses import dataclass, field
 from typing import Callable, Optional
 
 import agent_crash_companion
+import forwarding_companion
 
 # How a row's key reaches the application.
 SELFTEST = "self-test"  # --selftest with APP_SELFTEST_SUITE=<key>
@@ -140,6 +141,21 @@ CRASH_ROWS = (
 
 # The binding panel's content in both appearances, rendered without a layout report.
 SERIAL_BINDING_RENDERS = ("serial-binding-content-light.png", "serial-binding-content-dark.png")
+
+def gateway_row(key: str, environment: tuple) -> Suite:
+    """One local rule on loopback and on every interface, in the families `environment` picks."""
+    return Suite(key=key, form=SELFTEST, value="gateway-forwarding", environment=environment,
+                 last_line=SELFTEST_PASS, limit=90, account=True,
+                 fixtures=(Kind("forwarding", parameter="gateway"), "forwarding-peer"),
+                 companion=forwarding_companion.marker_loop, locks=(FORWARDING_PORTS,))
+
+
+# The gateway self-test's rows: IPv4 alone, then IPv6 added, then IPv6 alone.
+GATEWAY_ROWS = (
+    ("gateway-forwarding", ()),
+    ("gateway-forwarding-ipv6", (("APP_GATEWAY_IPV6", "1"),)),
+    ("gateway-forwarding-ipv6-only", (("APP_GATEWAY_IPV6", "1"), ("APP_GATEWAY_IPV6_ONLY", "1"))),
+)
 
 SUITES = (
     # Needs a build that names an update feed (scripts/test configures one).
@@ -347,6 +363,16 @@ SUITES = (
     # restarted past draft edits; four refused inputs; the Rlogin page in three states.
     Suite(key="rlogin-options", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           fixtures=("rlogin-judges",), account=True, images=6),
+    # Local, SOCKS and remote rules on loopback and on every interface of both families, each
+    # handed to the peer's probes by its markers; Restart from the window's record.
+    Suite(key="forwarding-both", form=SELFTEST, last_line=SELFTEST_PASS, limit=120, account=True,
+          fixtures=(Kind("forwarding", parameter="both"), "forwarding-peer"),
+          companion=forwarding_companion.marker_loop, locks=(FORWARDING_PORTS,)),
+    *(gateway_row(key, environment) for key, environment in GATEWAY_ROWS),
+    # Three typed rules, one per kind, through Save and Load; the Tunnels page in both
+    # appearances with focus. Then the page holding three both-family rules.
+    Suite(key="forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    Suite(key="forwarding-both-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     *CRASH_ROWS,
 )
 

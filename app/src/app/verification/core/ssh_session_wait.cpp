@@ -33,23 +33,6 @@ void acceptVerificationSheet(TerminalWindowController &controller)
         pressSheetButton(*sheet, 1);
 }
 
-// Only the helper's own questions (neither to nor from the server: its closing question, a key
-// passphrase) are answered, with empty fields and "Continue"; a fixture never logs in by password.
-void answerLocalAuthentication(TerminalWindowController &controller)
-{
-    AuthenticationPromptPresenter &prompts = controller.authenticationPrompts();
-    PromptSheet *sheet = prompts.alert();
-    if (!sheet)
-        return;
-    const auto &request = prompts.request();
-    if (!request || request->toServer || request->fromServer)
-        throw kit::ProfileError(unexpectedCredentialPrompt);
-    for (const QPointer<QLineEdit> &field : prompts.fields())
-        if (field)
-            field->clear();
-    pressSheetButton(*sheet, 0);
-}
-
 bool loggedIn(const TerminalSession &session)
 {
     const auto &events = session.eventLog().events();
@@ -67,12 +50,27 @@ bool ready(const TerminalSession &session, const std::optional<std::string> &out
     return !ended || (!session.hasChildProcess() && !session.isRunning());
 }
 
-std::string diagnostics(const TerminalSession &session)
+} // namespace
+
+void answerLocalAuthentication(TerminalWindowController &controller, std::string_view failure)
+{
+    AuthenticationPromptPresenter &prompts = controller.authenticationPrompts();
+    PromptSheet *sheet = prompts.alert();
+    if (!sheet)
+        return;
+    const auto &request = prompts.request();
+    if (!request || request->toServer || request->fromServer)
+        throw kit::ProfileError(std::string(failure));
+    for (const QPointer<QLineEdit> &field : prompts.fields())
+        if (field)
+            field->clear();
+    pressSheetButton(*sheet, 0);
+}
+
+std::string sessionDiagnostics(const TerminalSession &session)
 {
     return session.state() + " " + session.eventLog().text() + " " + session.copy(true);
 }
-
-} // namespace
 
 Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::string> output, bool ended,
                       WaitSleep sleep)
@@ -81,14 +79,14 @@ Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::s
         sleep = sleepFor;
     for (int round = 0; round < sshSessionRounds.rounds; ++round) {
         acceptVerificationSheet(controller);
-        answerLocalAuthentication(controller);
+        answerLocalAuthentication(controller, unexpectedCredentialPrompt);
         // Read afresh each round: a restart puts a new session into the workspace.
         if (ready(controller.workspace().session(), output, ended))
             co_return;
         Task<> pause = sleep(sshSessionRounds.step);
         co_await pause;
     }
-    throw kit::ProfileError(sessionNotReady + diagnostics(controller.workspace().session()));
+    throw kit::ProfileError(sessionNotReady + sessionDiagnostics(controller.workspace().session()));
 }
 
 } // namespace app::verification

@@ -12,15 +12,25 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace app {
+class TerminalSession;
 class TerminalWindowController;
-}
+} // namespace app
 
 namespace app::verification {
 
 inline constexpr char unexpectedCredentialPrompt[] = "Unexpected session fixture credential prompt";
 inline constexpr char sessionNotReady[] = "SSH session did not become ready: ";
+
+// The window's authentication sheet, when one shows, answered only when it is the helper's own
+// question (neither to nor from the server): every field emptied, then "Continue". Any other
+// sheet throws kit::ProfileError(failure); so does a sheet with no request behind it.
+void answerLocalAuthentication(TerminalWindowController &controller, std::string_view failure);
+
+// A session's state, its whole event log and its whole terminal text, a blank between each.
+std::string sessionDiagnostics(const TerminalSession &session);
 
 // 400 rounds, 20 ms apart.
 extern const BoundedWait sshSessionRounds;

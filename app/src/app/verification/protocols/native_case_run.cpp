@@ -7,6 +7,7 @@
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/core/fixture_file.h"
+#include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
@@ -14,8 +15,6 @@
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
-#include "kit/records/session_archive.h"
-#include "kit/trust/host_key_trust_store.h"
 
 #include <QPointer>
 
@@ -32,12 +31,6 @@ constexpr std::size_t fixtureLimit = 4095;
 constexpr int finishPasses = 600;
 constexpr std::chrono::milliseconds finishStep{20};
 
-// A Load that does nothing leaves this, which equals no case profile.
-kit::ConnectionProfile blankDraft()
-{
-    return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "", std::nullopt, "", "", 9600);
-}
-
 bool hasChild(const QPointer<TerminalSession> &session) { return session && session->hasChildProcess(); }
 
 bool finishedCleanly(TerminalWindowController &controller, const QPointer<TerminalSession> &session,
@@ -46,23 +39,6 @@ bool finishedCleanly(TerminalWindowController &controller, const QPointer<Termin
     return session && !session->hasChildProcess() && hasExactLine(engineText(session), marker) &&
            !controller.verificationPrompts().alert() && !controller.authenticationPrompts().alert() &&
            session->descriptor() < 0 && session->slaveGuard() < 0;
-}
-
-// False as soon as one of Load, the reload and the archive gives back another profile.
-bool survivesPersistence(AppModel &model, const kit::ConnectionProfile &profile)
-{
-    model.save(profile);
-    model.setDraft(blankDraft());
-    model.loadSelected();
-    if (model.draft() != profile)
-        return false;
-    {
-        const AppModel reloaded;
-        if (std::ranges::find(reloaded.connections(), profile) == reloaded.connections().end())
-            return false;
-    }
-    const std::vector<kit::ConnectionProfile> alone{profile};
-    return kit::SessionArchive::decode(kit::SessionArchive(alone).encoded()).profiles() == alone;
 }
 
 // The window the draft opened.
@@ -114,14 +90,6 @@ Task<> finishNativeCase(TerminalWindowController &controller, NativeHandshake ha
     if (session)
         session->stop();
     throw kit::ProfileError(handshake.failure + engineText(session));
-}
-
-bool sshTrustUntouched(const AppModel &model)
-{
-    std::error_code error;
-    return !std::filesystem::exists(model.storageDirectory() / kit::HostKeyTrustStore::trustFileName,
-                                    error) &&
-           !error;
 }
 
 } // namespace app::verification

@@ -60,8 +60,5 @@ Task<> runNativeCase(AppModel &model, NativeCase run);
 // closed; otherwise the session is stopped and the failure thrown with the text after it.
 Task<> finishNativeCase(TerminalWindowController &controller, NativeHandshake handshake);
 
-// No host-key trust file in the helper storage folder.
-bool sshTrustUntouched(const AppModel &model);
-
 } // namespace verification
 } // namespace app
