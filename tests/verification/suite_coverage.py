@@ -36,8 +36,6 @@ PENDING = {
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
         "[S23c] [S23d] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
     (SELFTEST, "backpressure"): "[S31]",
-    (SELFTEST, "forwarding-both"): "[S24c]",
-    (SELFTEST, "gateway-forwarding"): "[S24c]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-resize"): "[S30]",
@@ -96,8 +94,6 @@ PENDING = {
     (SNAPSHOT, "kex-order"): "[S23e]",
     (SNAPSHOT, "kex-order-visual"): "[S23e]",
     (SNAPSHOT, "kex-order-layout"): "[S23e]",
-    (SNAPSHOT, "forwarding"): "[S24c]",
-    (SNAPSHOT, "forwarding-both-layout"): "[S24c]",
     (SNAPSHOT, "protocols"): "[S25c]",
     (SNAPSHOT, "proxy"): "[S25c]",
     (SNAPSHOT, "proxy-ui"): "[S25c]",

@@ -11,6 +11,7 @@ from dataclasses import dataclass, field
 from typing import Callable, Optional
 
 import agent_crash_companion
+import forwarding_companion
 
 # How a row's key reaches the application.
 SELFTEST = "self-test"  # --selftest with APP_SELFTEST_SUITE=<key>
@@ -156,6 +157,22 @@ PROXY_ROWS = (
     # Each route imported from a Windows export first.
     proxy_row("authenticated-proxies-windows", "key", 6, ("windowsImport", True)),
 )
+
+def gateway_row(key: str, environment: tuple) -> Suite:
+    """One local rule on loopback and on every interface, in the families `environment` picks."""
+    return Suite(key=key, form=SELFTEST, value="gateway-forwarding", environment=environment,
+                 last_line=SELFTEST_PASS, limit=90, account=True,
+                 fixtures=(Kind("forwarding", parameter="gateway"), "forwarding-peer"),
+                 companion=forwarding_companion.marker_loop, locks=(FORWARDING_PORTS,))
+
+
+# The gateway self-test's rows: IPv4 alone, then IPv6 added, then IPv6 alone.
+GATEWAY_ROWS = (
+    ("gateway-forwarding", ()),
+    ("gateway-forwarding-ipv6", (("APP_GATEWAY_IPV6", "1"),)),
+    ("gateway-forwarding-ipv6-only", (("APP_GATEWAY_IPV6", "1"), ("APP_GATEWAY_IPV6_ONLY", "1"))),
+)
+
 SUITES = (
     # Needs a build that names an update feed (scripts/test configures one).
     Suite(key="updates", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
@@ -376,6 +393,16 @@ SUITES = (
     # serial, Raw, Telnet and Rlogin drafts, in both appearances.
     Suite(key="transport-preferences-snapshot", form=SNAPSHOT, value="transport-preferences",
           last_line=SNAPSHOT_DONE, limit=60, images=14),
+    # Local, SOCKS and remote rules on loopback and on every interface of both families, each
+    # handed to the peer's probes by its markers; Restart from the window's record.
+    Suite(key="forwarding-both", form=SELFTEST, last_line=SELFTEST_PASS, limit=120, account=True,
+          fixtures=(Kind("forwarding", parameter="both"), "forwarding-peer"),
+          companion=forwarding_companion.marker_loop, locks=(FORWARDING_PORTS,)),
+    *(gateway_row(key, environment) for key, environment in GATEWAY_ROWS),
+    # Three typed rules, one per kind, through Save and Load; the Tunnels page in both
+    # appearances with focus. Then the page holding three both-family rules.
+    Suite(key="forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    Suite(key="forwarding-both-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     *CRASH_ROWS,
 )
 

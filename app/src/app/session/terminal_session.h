@@ -72,6 +72,8 @@ public:
     int rows() const { return screen_->rows(); }
     bool hasChildProcess() const { return child_.pid() > 0 || exitStatus_.has_value(); }
     pid_t processID() const { return child_.pid(); }
+    // The child's status from its exit until the session has finished ending.
+    const std::optional<int> &exitStatus() const { return exitStatus_; }
     // The pseudo-terminal's master and the retained slave; -1 once closed.
     int descriptor() const { return child_.master(); }
     int slaveGuard() const { return child_.slave(); }

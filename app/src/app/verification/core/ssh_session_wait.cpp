@@ -50,11 +50,6 @@ bool ready(const TerminalSession &session, const std::optional<std::string> &out
     return !ended || (!session.hasChildProcess() && !session.isRunning());
 }
 
-std::string diagnostics(const TerminalSession &session)
-{
-    return session.state() + " " + session.eventLog().text() + " " + session.copy(true);
-}
-
 } // namespace
 
 void answerLocalQuestion(TerminalWindowController &controller, std::string_view unexpected)
@@ -72,6 +67,11 @@ void answerLocalQuestion(TerminalWindowController &controller, std::string_view 
     pressSheetButton(*sheet, 0);
 }
 
+std::string sessionDiagnostics(const TerminalSession &session)
+{
+    return session.state() + " " + session.eventLog().text() + " " + session.copy(true);
+}
+
 Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::string> output, bool ended,
                       WaitSleep sleep)
 {
@@ -86,7 +86,7 @@ Task<> sshSessionWait(TerminalWindowController &controller, std::optional<std::s
         Task<> pause = sleep(sshSessionRounds.step);
         co_await pause;
     }
-    throw kit::ProfileError(sessionNotReady + diagnostics(controller.workspace().session()));
+    throw kit::ProfileError(sessionNotReady + sessionDiagnostics(controller.workspace().session()));
 }
 
 } // namespace app::verification

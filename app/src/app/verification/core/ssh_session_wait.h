@@ -15,13 +15,17 @@
 #include <string_view>
 
 namespace app {
+class TerminalSession;
 class TerminalWindowController;
-}
+} // namespace app
 
 namespace app::verification {
 
 inline constexpr char unexpectedCredentialPrompt[] = "Unexpected session fixture credential prompt";
 inline constexpr char sessionNotReady[] = "SSH session did not become ready: ";
+
+// A session's state, its whole event log and its whole terminal text, a blank between each.
+std::string sessionDiagnostics(const TerminalSession &session);
 
 // 400 rounds, 20 ms apart.
 extern const BoundedWait sshSessionRounds;

@@ -127,6 +127,21 @@ Task<> authenticationSnapshots(AppModel &model, const std::string &directory, bo
 // Windows import), then the jump-host phases; a failure stops every terminal window's session,
 // prints "FAIL <description>" and ends with 1.
 Task<> authenticatedProxyChecks(AppModel &model, const std::string &directory, bool);
+// forwarding/both_forwarding_selftest: the both-family profile's round trips, six live cases
+// (local, SOCKS and remote rules on loopback and on every interface of both families) handed to
+// the driver's probes by marker files, then Restart of the last window from its record; "SELFTEST
+// PASS" and status 0. forwarding/gateway_forwarding_selftest: one local rule on loopback and on
+// every interface, IPv4 and with APP_GATEWAY_IPV6=1 IPv6 (APP_GATEWAY_IPV6_ONLY=1 keeps only
+// those), likewise. A failure of either stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> bothForwardingSelftest(AppModel &model, bool);
+Task<> gatewayForwardingSelftest(AppModel &model, bool);
+// forwarding/forwarding_snapshots: "forwarding", three typed rules through Save and Load, then
+// the Tunnels page in both appearances with focus; "forwarding-both-layout", the page with three
+// both-family rules in both appearances. "SNAPSHOT done <directory>" and status 0; a failure
+// stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> forwardingSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> bothForwardingSnapshots(AppModel &model, const std::string &directory, bool);
 // transfers/transfer_snapshots: the key's checks ("transfers" the plain transfer checks,
 // "transfers-auth" the password-authenticated ones), the four File Transfer captures, "SNAPSHOT
 // done <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL

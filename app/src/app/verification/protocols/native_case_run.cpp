@@ -7,6 +7,7 @@
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/core/fixture_file.h"
+#include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
@@ -14,8 +15,6 @@
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
-#include "kit/records/session_archive.h"
-#include "kit/trust/host_key_trust_store.h"
 
 #include <QPointer>
 
@@ -44,11 +43,6 @@ bool finishedCleanly(TerminalWindowController &controller, const QPointer<Termin
 
 } // namespace
 
-kit::ConnectionProfile blankDraft()
-{
-    return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "", std::nullopt, "", "", 9600);
-}
-
 void setExplicitTransportPreferences(kit::ConnectionProfile &profile, bool compression,
                                      std::string terminalType)
 {
@@ -59,23 +53,6 @@ void setExplicitTransportPreferences(kit::ConnectionProfile &profile, bool compr
     options.keepaliveSeconds = 30;
     options.terminalType = std::move(terminalType);
     profile.setConnectionOptions(options);
-}
-
-bool survivesSaveLoadReload(AppModel &model, const kit::ConnectionProfile &profile)
-{
-    model.save(profile);
-    model.setDraft(blankDraft());
-    model.loadSelected();
-    if (model.draft() != profile)
-        return false;
-    const AppModel reloaded;
-    return std::ranges::find(reloaded.connections(), profile) != reloaded.connections().end();
-}
-
-bool survivesArchive(const kit::ConnectionProfile &profile)
-{
-    const std::vector<kit::ConnectionProfile> alone{profile};
-    return kit::SessionArchive::decode(kit::SessionArchive(alone).encoded()).profiles() == alone;
 }
 
 namespace {
@@ -100,8 +77,7 @@ std::map<std::string, std::int64_t> readFixturePorts(const char *variable, std::
 
 Task<> runNativeCase(AppModel &model, NativeCase run)
 {
-    require(survivesSaveLoadReload(model, run.profile) && survivesArchive(run.profile),
-            run.persistenceFailure);
+    require(survivesPersistence(model, run.profile), run.persistenceFailure);
     TerminalWindowController &controller = connectDraft(model, run.connectFailure);
     co_await finishNativeCase(controller, run.handshake);
     if (run.restartEdits.empty())
@@ -130,14 +106,6 @@ Task<> finishNativeCase(TerminalWindowController &controller, NativeHandshake ha
     if (session)
         session->stop();
     throw kit::ProfileError(handshake.failure + engineText(session));
-}
-
-bool sshTrustUntouched(const AppModel &model)
-{
-    std::error_code error;
-    return !std::filesystem::exists(model.storageDirectory() / kit::HostKeyTrustStore::trustFileName,
-                                    error) &&
-           !error;
 }
 
 } // namespace app::verification

@@ -29,14 +29,6 @@ struct PrivateFixtureRefusals;
 std::map<std::string, std::int64_t> readFixturePorts(const char *variable, std::string_view folderPrefix,
                                                      const PrivateFixtureRefusals &refusals);
 
-// A Load that does nothing leaves this, which equals no saved profile.
-kit::ConnectionProfile blankDraft();
-// Save, then Load over a blank draft gives the profile back whole, and so does a fresh model's
-// list of saved sessions; store errors pass unchanged.
-bool survivesSaveLoadReload(AppModel &model, const kit::ConnectionProfile &profile);
-// A one-profile archive encoded and decoded gives the profile back whole; its errors pass.
-bool survivesArchive(const kit::ConnectionProfile &profile);
-
 // The explicit transport preferences the transport suites store: no-delay off, TCP keepalives
 // on, keepalives every 30 s, and the given compression and terminal type.
 void setExplicitTransportPreferences(kit::ConnectionProfile &profile, bool compression,
@@ -72,9 +64,6 @@ Task<> runNativeCase(AppModel &model, NativeCase run);
 // the marker shown, no host-key or authentication sheet and both pseudo-terminal descriptors
 // closed; otherwise the session is stopped and the failure thrown with the text after it.
 Task<> finishNativeCase(TerminalWindowController &controller, NativeHandshake handshake);
-
-// No host-key trust file in the helper storage folder.
-bool sshTrustUntouched(const AppModel &model);
 
 } // namespace verification
 } // namespace app

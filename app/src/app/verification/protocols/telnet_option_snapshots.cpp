@@ -9,6 +9,7 @@
 #include "app/application/app_model.h"
 #include "app/verification/core/fixture_constants.h"
 #include "app/verification/core/fixture_file.h"
+#include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/scenario_end.h"

@@ -11,6 +11,7 @@
 #include "app/verification/core/synthetic_input.h"
 #include "app/verification/core/transport_field.h"
 #include "app/verification/core/transport_views.h"
+#include "app/verification/core/profile_round_trip.h"
 #include "app/verification/protocols/native_case_run.h"
 
 #include "kit/records/connection_profile.h"

@@ -11,6 +11,7 @@
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_selftest.h"
 #include "app/verification/core/suite_entries.h"
+#include "app/verification/core/profile_round_trip.h"
 #include "app/verification/protocols/native_case_run.h"
 #include "app/window/terminal_window_controller.h"
 
