@@ -61,6 +61,7 @@ DURATIONS = {
     "wildcard-uploads-layout": 2.0,
     "mixed-downloads-layout": 2.3,
     "mixed-downloads-cancel": 2.6,
+    "mixed-uploads": 4.0,
     "transfers-ui": 4.2,
     "agent-exit": 6.0,
     "agent-expiry": 8.6,

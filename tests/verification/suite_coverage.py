@@ -103,7 +103,6 @@ PENDING = {
     (SNAPSHOT, "serial-break"): "[S26b]",
     (SNAPSHOT, "serial-devices"): "[S26b]",
     (SNAPSHOT, "ssh-rekey"): "[S26c]",
-    (SNAPSHOT, "mixed-uploads"): "[S29b]",
     (SNAPSHOT, "application-resize"): "[S30]",
     (SNAPSHOT, "dock-bell-ui"): "[S30]",
     (SNAPSHOT, "duplication"): "[S30]",

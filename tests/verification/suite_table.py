@@ -356,6 +356,11 @@ SUITES = (
     Suite(key="mixed-downloads-cancel", form=SNAPSHOT, value="mixed-downloads",
           environment=(("APP_MIXED_DOWNLOAD_PHASE", "cancel"),), last_line=SNAPSHOT_DONE, limit=90,
           fixtures=("sftp-key",), account=True, images=2),
+    # One file and two folders with literal names uploaded with their times and replayed by
+    # Restart, a regular-file target refused unchanged, a Cancel leaving a true prefix, then bad
+    # selections refused before any helper; four captures.
+    Suite(key="mixed-uploads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180,
+          fixtures=("sftp-key",), account=True, images=4),
     # The File Transfer window's four captures alone.
     Suite(key="transfers-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # The private agent's guardian ends unasked, then a fresh agent, Stop and a replacement.

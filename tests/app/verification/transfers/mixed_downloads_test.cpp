@@ -47,7 +47,7 @@ public:
         char pattern[] = "/tmp/mixed-verify-XXXXXX";
         root = ::mkdtemp(pattern);
         std::filesystem::create_directory(root / "remote");
-        tree = app::verification::mixedTree(root / "remote");
+        tree = app::verification::mixedTree(root / "remote", " \u03ba");
         app::verification::makeMixedTree(tree);
         destination = root / "published";
         std::filesystem::copy(root / "remote", destination, std::filesystem::copy_options::recursive);

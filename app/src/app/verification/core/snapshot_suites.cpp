@@ -109,7 +109,7 @@ const std::vector<SnapshotTest> &table()
         {{"transfer-times"}, "transferTimeSnapshots", none, transferTimeSnapshots},
         {{"transfers", "transfers-ui", "transfers-auth"}, "transferSnapshots", none, transferSnapshots},
         {{"mixed-downloads"}, "mixedDownloadSnapshots", none, mixedDownloadSnapshots},
-        {{"mixed-uploads"}, "mixedUploadSnapshots", none},
+        {{"mixed-uploads"}, "mixedUploadSnapshots", none, mixedUploadSnapshots},
         {{"wildcard-downloads"}, "wildcardDownloadSnapshots", none, wildcardDownloadSnapshots},
         {{"wildcard-uploads"}, "wildcardUploadSnapshots", none, wildcardUploadSnapshots},
         {{"application-resize"}, "applicationResizeSnapshots", none},

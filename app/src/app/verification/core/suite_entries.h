@@ -201,6 +201,11 @@ Task<> existingFolderDownloadChecks(AppModel &model, const std::string &director
 // a block not built yet or a failure stops every terminal window's session, prints
 // "FAIL <description>" and ends with 1.
 Task<> mixedDownloadSnapshots(AppModel &model, const std::string &directory, bool);
+// transfers/mixed_uploads: the main mixed upload and its captured Restart, a non-directory
+// target, the observed partial Cancel, the preflight refusals and the closing checks; its PASS
+// lines, every terminal window's session stopped, "SNAPSHOT done <directory>" and status 0; a
+// failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> mixedUploadSnapshots(AppModel &model, const std::string &directory, bool);
 // transfers/wildcard_downloads and transfers/wildcard_uploads (the latter reading
 // APP_LITERAL_UPLOAD_LAYOUT_ONLY, with which only its two layout captures are taken): the three
 // literal-name cases with their six captures and the final checks, every terminal window's

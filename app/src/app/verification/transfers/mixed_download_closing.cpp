@@ -18,8 +18,6 @@
 #include "app/verification/transfers/transfer_runs.h"
 #include "app/window/terminal_window_controller.h"
 
-#include "kit/base/profile_error.h"
-
 #include <filesystem>
 #include <system_error>
 
@@ -63,19 +61,10 @@ Task<> checkObservedMixedCancel(MixedDownloads &run)
         launchTransfer(run.model, run.request(destination, {large, run.tree.roots[1]}, false),
                        "Mixed download failed to start");
 
-    bool observed = false;
-    TransferWait wait;
-    wait.rounds = {1000, 20ms};
-    wait.timeout = "Did not observe partial mixed download";
-    wait.stopOnTimeout = true;
-    wait.settle = 0ms;
-    wait.until = [&] { return observed = largeRootPartlyStaged(run.fixture.dataFolder); };
-    Task<> watched = waitForTransferEnd(window, std::move(wait));
+    Task<> watched =
+        waitUntilSeen(window, stoppingWait({1000, 20ms}, "Did not observe partial mixed download", true),
+                      [&] { return largeRootPartlyStaged(run.fixture.dataFolder); });
     co_await watched;
-    if (!observed) {
-        window.workspace().session().stop();
-        throw kit::ProfileError("Did not observe partial mixed download");
-    }
     run.transfers->model().cancel();
     Task<> ended = finishMixedDownload(window);
     co_await ended;

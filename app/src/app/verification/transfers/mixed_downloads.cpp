@@ -41,10 +41,8 @@ const FixtureRule mixedFixture{
     "Mixed downloads require private fixtures",
 };
 
-// Each holds one backslash; the space before κ is a plain one.
-constexpr char fileRoot[] = "file*?[ab]\\ \u03ba";
-constexpr char firstRoot[] = "first-folder*?[ab]\\ \u03ba";
-constexpr char secondRoot[] = "second-folder*?[ab]\\ \u03ba";
+// Each root name holds one backslash; the space before κ is a plain one.
+constexpr char rootTail[] = " \u03ba";
 constexpr char nestedFolder[] = "nested*?[]\\";
 constexpr char leafFile[] = "nested*?[]\\/leaf \u03ba.bin";
 constexpr char hiddenFile[] = ".hidden*?[]";
@@ -126,7 +124,7 @@ Task<> runMixedDownloads(AppModel &model, std::string directory)
     MixedDownloads run{.model = model,
                        .fixture = fixture,
                        .profile = loopbackProfile(fixture),
-                       .tree = mixedTree(fixture.folder),
+                       .tree = mixedTree(fixture.folder, rootTail),
                        .transfers = nullptr};
     makeMixedTree(run.tree);
     run.transfers = &showTransferForm(model, run.profile, "Missing mixed-download setup");
@@ -159,11 +157,11 @@ std::vector<MixedBlock> mixedDownloadBlocks(std::string_view phase)
     return blocks;
 }
 
-MixedTree mixedTree(const std::filesystem::path &folder)
+MixedTree mixedTree(const std::filesystem::path &folder, std::string_view tail)
 {
-    const std::filesystem::path file = literalPath(folder, fileRoot);
-    const std::filesystem::path first = literalPath(folder, firstRoot);
-    const std::filesystem::path second = literalPath(folder, secondRoot);
+    const std::filesystem::path file = literalPath(folder, "file*?[ab]\\" + std::string(tail));
+    const std::filesystem::path first = literalPath(folder, "first-folder*?[ab]\\" + std::string(tail));
+    const std::filesystem::path second = literalPath(folder, "second-folder*?[ab]\\" + std::string(tail));
     const std::string pattern = bytePattern(patternSize);
     const std::string firstName = rootName(first) + "/";
     return {

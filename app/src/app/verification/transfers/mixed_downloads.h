@@ -51,7 +51,8 @@ struct MixedTree {
     std::chrono::sys_time<std::chrono::nanoseconds> time;
 };
 
-MixedTree mixedTree(const std::filesystem::path &folder);
+// Every root name ends with `tail`.
+MixedTree mixedTree(const std::filesystem::path &folder, std::string_view tail);
 
 // Made (existing folders are no error), the files written again with the tree's time.
 void makeMixedTree(const MixedTree &tree);

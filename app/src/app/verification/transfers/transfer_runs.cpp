@@ -147,6 +147,19 @@ Task<std::optional<std::filesystem::path>> stageAtHostKeyPause(TerminalWindowCon
     co_return asking() ? firstStageIn(dataFolder) : std::nullopt;
 }
 
+Task<> waitUntilSeen(TerminalWindowController &controller, TransferWait wait, std::function<bool()> seen)
+{
+    bool observed = false;
+    const std::string timeout = wait.timeout;
+    wait.until = [&] { return observed = seen(); };
+    Task<> watched = waitForTransferEnd(controller, std::move(wait));
+    co_await watched;
+    if (!observed) {
+        controller.workspace().session().stop();
+        throw kit::ProfileError(timeout);
+    }
+}
+
 TransferWait stoppingWait(BoundedWait rounds, std::string timeout, bool trust)
 {
     TransferWait wait;

@@ -109,6 +109,11 @@ Task<std::optional<std::filesystem::path>> stageAtHostKeyPause(TerminalWindowCon
 // `rounds`, ends at the helper's exit with no settle, and stops the session at the time-out.
 TransferWait stoppingWait(BoundedWait rounds, std::string timeout, bool trust);
 
+// Waits as `wait` does (its `until` replaced) until `seen` holds in a round with a child; when
+// the helper ends or the rounds run out first, the session is stopped and kit::ProfileError
+// with the time-out sentence thrown.
+Task<> waitUntilSeen(TerminalWindowController &controller, TransferWait wait, std::function<bool()> seen);
+
 // The completion's message for a transfer ended by Cancel Transfer, Disconnect or a Cancel in
 // a sheet.
 inline constexpr char cancelledTransferMessage[] = "Transfer cancelled. Output retained.";
