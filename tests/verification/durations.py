@@ -76,6 +76,7 @@ DURATIONS = {
     "telnet-options": 5.6,
     "rlogin-options": 3.9,
     "transport-preferences": 3.1,
+    "transport-preferences-live": 7.1,
     "transport-preferences-snapshot": 8.8,
     "forwarding-both": 3.2,
     "gateway-forwarding": 2.2,

@@ -408,6 +408,12 @@ SUITES = (
     # the store's version, Default Settings and Restart, its helper reaped; then the keepalive and
     # terminal-type fields typed into natively, an invalid type refused on Return.
     Suite(key="transport-preferences", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The same, then one session through trelk to the fixture's sshd with compression, 1 s
+    # keepalives and its own terminal type: zlib in the log, the connection pages closed during
+    # Change Settings, the remote TERM and a silent 2.3 s sleep, a clean end, no trust file.
+    Suite(key="transport-preferences-live", form=SELFTEST, value="transport-preferences",
+          last_line=SELFTEST_PASS, limit=90, account=True,
+          fixtures=(Kind("shell-prompt", parameter="transport-preferences"),)),
     # The Connection, Data and SSH pages with explicit transport preferences, then the pages of
     # serial, Raw, Telnet and Rlogin drafts, in both appearances.
     Suite(key="transport-preferences-snapshot", form=SNAPSHOT, value="transport-preferences",
