@@ -17,6 +17,8 @@ DURATIONS = {
     "control-event": 3.2,
     "serial-binding": 4.5,
     "serial-binding-remaining": 4.5,
+    "serial-break": 11.0,
+    "serial-devices": 6.9,
     "mouse-presets": 2.4,
     "mouse-presets-snapshot": 4.4,
     "windows-rekey-review": 2.5,

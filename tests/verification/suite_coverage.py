@@ -100,8 +100,6 @@ PENDING = {
     (SNAPSHOT, "proxy-exclusions"): "[S25c]",
     (SNAPSHOT, "manual-rekey"): "[S26a]",
     (SNAPSHOT, "manual-rekey-disconnect"): "[S26c]",
-    (SNAPSHOT, "serial-break"): "[S26b]",
-    (SNAPSHOT, "serial-devices"): "[S26b]",
     (SNAPSHOT, "ssh-rekey"): "[S26c]",
     (SNAPSHOT, "application-resize"): "[S30]",
     (SNAPSHOT, "dock-bell-ui"): "[S30]",

@@ -204,6 +204,14 @@ SUITES = (
     Suite(key="serial-binding-remaining", form=SNAPSHOT, value="serial-binding",
           environment=(("APP_SERIAL_BINDING_REMAINING", "1"),), last_line=SNAPSHOT_DONE, limit=60,
           images=4, plain_renders=SERIAL_BINDING_RENDERS),
+    # Break on the fixture's two pseudo-terminal lines through trelk, a fake helper's driver
+    # error and time-out, a local shell and a line that never opened; the Event Log, the two
+    # fake helpers' windows and the Serial page in two appearances.
+    Suite(key="serial-break", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=8,
+          fixtures=("serial-pair",)),
+    # A second model's Session page over a scripted device list: its automatic scans, choices,
+    # Save and Load and a manual refresh, then its window in two appearances. No device.
+    Suite(key="serial-devices", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Every button preset extends locally, a serial Open of a missing device, a mouse paste over
     # a queued 2 MiB paste: local fixture children, no device, no server.
     Suite(key="mouse-presets", form=SELFTEST, last_line=SELFTEST_PASS, limit=90),

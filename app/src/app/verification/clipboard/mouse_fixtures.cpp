@@ -98,16 +98,6 @@ std::vector<int> echoedBytes(std::string_view text, std::string_view marker)
     return bytes;
 }
 
-Task<> mousePresetWait(TerminalSession &session)
-{
-    Task<> waiting = waitForChildEnd(session, {200, 25ms});
-    co_await waiting;
-    if (session.isRunning() || session.hasChildProcess()) {
-        session.stop();
-        throw kit::ProfileError("Mouse fixture did not exit");
-    }
-}
-
 Task<> mousePresetDrain(const TerminalSession &session)
 {
     Task<bool> waiting = waitBounded(

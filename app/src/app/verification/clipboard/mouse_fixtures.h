@@ -56,9 +56,6 @@ Task<FixtureView> fixtureCanvas(const AppModel &model, const TerminalSession &se
 // The byte values 0 to 255 printed after the first `marker` of `text`, later markers left out.
 std::vector<int> echoedBytes(std::string_view text, std::string_view marker);
 
-// Until the session's child is gone, 200 rounds of 25 ms; then the session stopped and
-// ProfileError "Mouse fixture did not exit".
-Task<> mousePresetWait(TerminalSession &session);
 // Until the engine holds no queued paste and no output for the child, 100 rounds of 20 ms;
 // returns either way.
 Task<> mousePresetDrain(const TerminalSession &session);

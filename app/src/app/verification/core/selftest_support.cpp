@@ -12,6 +12,7 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
+#include "kit/base/profile_error.h"
 #include "kit/text/unicode_text.h"
 
 #include <QLayout>
@@ -26,6 +27,8 @@
 namespace app::verification {
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // What the window's own menu bar takes above the content.
 QSize menuBarExtent(const QWidget &window)
@@ -97,6 +100,16 @@ Task<> stopAndWaitForEnd(QPointer<TerminalSession> session, BoundedWait wait)
     session->stop();
     Task<> ending = waitForChildEnd(*session, wait);
     co_await ending;
+}
+
+Task<> mousePresetWait(TerminalSession &session)
+{
+    Task<> waiting = waitForChildEnd(session, {200, 25ms});
+    co_await waiting;
+    if (session.isRunning() || session.hasChildProcess()) {
+        session.stop();
+        throw kit::ProfileError("Mouse fixture did not exit");
+    }
 }
 
 Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait)

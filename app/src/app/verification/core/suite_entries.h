@@ -219,6 +219,16 @@ Task<> wildcardUploadSnapshots(AppModel &model, const std::string &directory, bo
 // and Redo; the PASS and MANUAL lines, "SNAPSHOT done <directory>" and status 0; a failure stops
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> serialBindingSnapshots(AppModel &model, const std::string &directory, bool);
+// serial/serial_break_snapshots: Break on the fixture's two pseudo-terminal lines through trelk,
+// a fake helper's driver error and time-out, a local shell and a line that never opened; two
+// PASS lines, eight captures, every session stopped, "SNAPSHOT done <directory>" and status 0;
+// a failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> serialBreakSnapshots(AppModel &model, const std::string &directory, bool);
+// serial/serial_device_snapshots: a second model over a scripted device list in a configuration
+// window of its own: the Session page's automatic scans, choices, Save and Load, and a manual
+// refresh; ten PASS lines, two captures, "SNAPSHOT done <directory>" and status 0; a failure
+// prints "FAIL <description>" and ends with 1.
+Task<> serialDeviceSnapshots(AppModel &model, const std::string &directory, bool);
 
 // clipboard/mouse_preset_snapshots: the button preset through Save, Load, reload, archive, Local
 // Terminal, live Cancel and Apply and Restart; the selection page for each preset in both
