@@ -55,6 +55,38 @@ bool hasExactLine(std::string_view text, std::string_view line)
     return false;
 }
 
+namespace {
+
+bool breaksLine(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
+}
+
+bool isLineBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+
+} // namespace
+
+bool hasTrimmedLine(std::string_view text, std::string_view line)
+{
+    const QString all = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const QString wanted = QString::fromUtf8(line.data(), qsizetype(line.size()));
+    for (qsizetype start = 0; start <= all.size();) {
+        qsizetype end = start;
+        while (end < all.size() && !breaksLine(all[end]))
+            ++end;
+        qsizetype first = start, last = end;
+        while (first < last && isLineBlank(all[first]))
+            ++first;
+        while (last > first && isLineBlank(all[last - 1]))
+            --last;
+        if (QStringView(all).sliced(first, last - first) == wanted)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string engineText(const TerminalSession &session) { return session.copy(true); }
 
 std::string engineText(const QPointer<TerminalSession> &session)

@@ -1,6 +1,6 @@
 /*
  * What the default self-test's steps share: pauses that never fail, the two line endings a
- * marker may be printed with and the line that is exactly one, a session's whole text through
+ * marker may be printed with and the line that is exactly one (also after trimming), a session's whole text through
  * the engine, the shell fixtures' launch and their bounded waits, the numbers a fixture prints,
  * the current window's terminal view and its focus, and a terminal window's content (the area
  * below its own menu bar) measured and sized.
@@ -38,6 +38,9 @@ bool containsLine(std::string_view text, std::string_view marker);
 // One of `text`'s lines, split at LF, is exactly `line`: a typed command that holds the marker
 // inside a longer line never counts.
 bool hasExactLine(std::string_view text, std::string_view line);
+// The same with every line break of Unicode's (U+000A to U+000D, U+0085, U+2028, U+2029) ending
+// a line, and each line trimmed of space separators and tabs at both ends first.
+bool hasTrimmedLine(std::string_view text, std::string_view line);
 
 // Scrollback and screen, read from the engine itself.
 std::string engineText(const TerminalSession &session);
