@@ -250,6 +250,18 @@ SUITES = (
     # cached-key one again once settled.
     Suite(key="algorithm-warnings-snapshot", form=SNAPSHOT, value="algorithm-warnings",
           last_line=SNAPSHOT_DONE, limit=60, images=5),
+    # A serial profile's IPv4, agent and no-PTY options through Save, Load, reload, an archive,
+    # Default Settings and Restart, its failing helper reaped; no server.
+    Suite(key="connection-options", form=SELFTEST, last_line=SELFTEST_PASS, limit=45),
+    # The same, then two connections through trelk to the fixture's sshd, with a remote PTY and
+    # without: Connect Once, the shell started, no connection page in a live Change Settings,
+    # the shell's own word on its terminal, the helper reaped.
+    Suite(key="connection-options-live", form=SELFTEST, value="connection-options",
+          last_line=SELFTEST_PASS, limit=90, account=True, fixtures=("options-live",)),
+    # The network, agent and PTY pages of an SSH draft, then the disabled network page of a
+    # serial one, in both appearances.
+    Suite(key="connection-options-snapshot", form=SNAPSHOT, value="connection-options",
+          last_line=SNAPSHOT_DONE, limit=60, images=8),
     # A Windows export's cached host keys reviewed against a seeded trust file, then the stale,
     # approved, no-new and result states seeded and captured: no import, no connection.
     Suite(key="windows-host-key-cache-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,

@@ -50,11 +50,16 @@ TEST(MarkerLines, ATrimmedLineIsSplitAtEveryLineBreakAndPaddingIgnored)
     } cases[] = {
         {"after CR LF", echoed + "\r\n\r\nNATIVE_DATA_DONE\r\n", true},
         {"padded with spaces and a tab", "  \tNATIVE_DATA_DONE   \n", true},
+        {"no-break and ideographic spaces", "\u00a0NATIVE_DATA_DONE\u3000", true},
         {"between carriage returns alone", "a\rNATIVE_DATA_DONE\rb", true},
-        {"after a line separator", "a\u2028NATIVE_DATA_DONE", true},
+        {"between vertical tab and form feed", "a\vNATIVE_DATA_DONE\fb", true},
+        {"between next-line and line separator", "a\u0085NATIVE_DATA_DONE\u2028b", true},
+        {"before a paragraph separator", "NATIVE_DATA_DONE\u2029", true},
         {"the echoed line alone", echoed + "\r\n", false},
         {"after a prompt on its line", "TIDEWELL_FIXTURE_READY> NATIVE_DATA_DONE\r\n", false},
         {"with text after it", "NATIVE_DATA_DONE x\n", false},
+        {"a zero-width space beside it", "\u200bNATIVE_DATA_DONE\n", false},
+        {"no text", "", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(hasTrimmedLine(c.text, "NATIVE_DATA_DONE"), c.found) << c.name;

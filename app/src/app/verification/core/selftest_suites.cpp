@@ -53,7 +53,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"network-stall", "networkLossSelftest", {{"stall", true}}},
     {"saved-sessions", "savedSessionsSelftest", none},
     {"canonical-connections", "canonicalConnectionSelftest", none},
-    {"connection-options", "connectionOptionsSelftest", none},
+    {"connection-options", "connectionOptionsSelftest", none, connectionOptionsSelftest},
     {"protocols", "protocolSelftest", none},
     {"session-archive", "sessionArchiveSelftest", none},
     {"terminal-input", "terminalInputSelftest", none},

@@ -74,7 +74,7 @@ const std::vector<SnapshotTest> &table()
         {{"cipher-order"}, "cipherOrderSnapshots", none},
         {{"cipher-order-layout"}, "cipherOrderSnapshots", none},
         {{"cipher-order-layout-remaining"}, "cipherOrderSnapshots", none},
-        {{"connection-options"}, "connectionOptionsSnapshots", none},
+        {{"connection-options"}, "connectionOptionsSnapshots", none, connectionOptionsSnapshots},
         {{"kex-order"}, "kexOrderSnapshots", none},
         {{"kex-order-visual"}, "kexOrderSnapshots", none},
         {{"kex-order-layout"}, "kexOrderSnapshots", none},

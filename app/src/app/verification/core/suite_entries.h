@@ -62,6 +62,10 @@ Task<> mousePresetExtraChecks(AppModel &model, bool);
 // fails prints "SELFTEST FAIL: <error>". Both stop every session and end the process.
 Task<> algorithmWarningSelftest(AppModel &model, bool);
 Task<> algorithmWarningAudit(AppModel &model, bool);
+// algorithms/connection_options_suites: the connection-options checks (and the live ones when
+// APP_CONNECTION_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
+// end of the process.
+Task<> connectionOptionsSelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -97,6 +101,10 @@ Task<> hostKeyPinSnapshots(AppModel &model, const std::string &directory, bool);
 // appearances and the dark cached-key one settled, "SNAPSHOT done <directory>" and status 0; a
 // fixture or sheet that fails prints "SNAPSHOT failed: <error>" and ends with 1.
 Task<> algorithmWarningSnapshots(AppModel &model, const std::string &directory, bool);
+// algorithms/connection_options_suites: the network, agent and PTY pages of an SSH draft with
+// IPv6 and agent authentication off, then its network page as a serial draft, light then dark
+// (eight captures with focus), "SNAPSHOT done <directory>" and status 0.
+Task<> connectionOptionsSnapshots(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_cache_import: the cached host-key import's first review and, for
 // "windows-host-key-cache-layout", its later sheet states, ten captures; "PASS remaining-only
 // seeded trust layouts; SNAPSHOT done <directory>" and status 0, or "FAIL <error>" and 1.
@@ -295,6 +303,13 @@ Task<> transportControlChecks(AppModel &model, const Check &check);
 // ProfileError "Native algorithm warning missing" end the group with what runs left to the
 // caller; otherwise it ends with every session stopped.
 Task<> algorithmWarningChecks(AppModel &model, const Check &check);
+// algorithms/connection_options_checks: a serial profile with IPv4, agent authentication off
+// and no remote PTY through Save, Load and a reload, an archive, Default Settings and a Restart
+// past draft edits, its failing helper reaped ("OPTIONS pending: <state> <event log> <terminal
+// text>" when a child remains); Default Settings blank again and every session stopped. Store
+// and archive errors pass; ProfileError "Missing options fixture window" when the connect leaves
+// no current terminal window; a throw skips the clean-up.
+Task<> connectionOptionsChecks(AppModel &model, const Check &check);
 // forwarding/authentication_checks: fifteen statements about the native authentication sheet,
 // against four fake helpers (authentication_fixture.h) and one local terminal: the first field
 // takes the focus; echoed and secure fields sit on their own window; the server's identity and

@@ -40,7 +40,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"multipleSessionChecks"},
     {"sessionArchiveChecks"},
     {"protocolChecks"},
-    {"connectionOptionsChecks"},
+    {"connectionOptionsChecks", connectionOptionsChecks},
     {"transportPreferencesChecks", transportPreferencesChecks},
     {"transportControlChecks", transportControlChecks},
     {"canonicalConnectionChecks"},
