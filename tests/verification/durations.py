@@ -29,6 +29,8 @@ DURATIONS = {
     "host-keys-snapshot": 9.3,
     "canonical-endpoints": 5.3,
     "hostkey-pins": 3.1,
+    "hostkey-pins-windows": 4.2,
+    "hostkey-pins-windows-review": 2.4,
     "algorithm-warnings": 3.2,
     "algorithm-warnings-snapshot": 10.6,
     "connection-options": 1.4,

@@ -244,6 +244,17 @@ SUITES = (
     # terminal, console and transfer; the host-key page in two appearances.
     Suite(key="hostkey-pins", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("hostkeys",),
           account=True, images=2),
+    # The same on the copy a Windows export's import gives: first the mixed export reviewed (the
+    # pin kept as a requirement, the unusable session skipped, the cache ignored) in two
+    # appearances, Cancel, Keep Existing, reload, archive, Undo, Redo, the source kept and an
+    # unusable-only export refused; the decoy alone also comes through an export.
+    Suite(key="hostkey-pins-windows", form=SNAPSHOT, value="hostkey-pins",
+          environment=(("APP_VERIFY_WINDOWS_PINS", "1"),), last_line=SNAPSHOT_DONE, limit=120,
+          fixtures=("hostkeys",), account=True, images=4),
+    # Only that import, ended right after it: the fixture is read and nothing is connected.
+    Suite(key="hostkey-pins-windows-review", form=SNAPSHOT, value="hostkey-pins",
+          environment=(("APP_VERIFY_WINDOWS_PINS", "1"), ("APP_VERIFY_WINDOWS_PINS_REVIEW_ONLY", "1")),
+          last_line=SNAPSHOT_DONE, limit=30, fixtures=("hostkeys",), account=True, images=2),
     # The algorithm-warning sheet against seven fake helpers; no live fixture, no server.
     Suite(key="algorithm-warnings", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The plain and cached-key warning sheets of a fake helper in two appearances, and the dark

@@ -95,7 +95,9 @@ Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &dir
 Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_pin_snapshots: three PASS lines, the host-key page in both appearances,
 // "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
-// prints "FAIL <description>" and ends with 1.
+// prints "FAIL <description>" and ends with 1. With APP_VERIFY_WINDOWS_PINS=1 the Windows import
+// check and its two captures come first, its PASS line too; with
+// APP_VERIFY_WINDOWS_PINS_REVIEW_ONLY=1 as well the run ends right after that check.
 Task<> hostKeyPinSnapshots(AppModel &model, const std::string &directory, bool);
 // algorithms/algorithm_warning_snapshots: the algorithm-warning sheet of both kinds in both
 // appearances and the dark cached-key one settled, "SNAPSHOT done <directory>" and status 0; a
