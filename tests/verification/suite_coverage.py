@@ -31,10 +31,10 @@ NOT_RUN = {
 
 PENDING = {
     # The check groups it still lacks: live settings, live size, terminal input, live logging,
-    # multiple sessions, session archive, protocols, canonical connections, title queries,
-    # Windows import, rendering, back-pressure and saved sessions.
+    # multiple sessions, session archive, canonical connections, title queries, Windows import,
+    # rendering, back-pressure and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S23d] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
+        "[S23d] [S31] [S33] [S34] [S35] [S36] [S38]",
     (SELFTEST, "backpressure"): "[S31]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
@@ -50,7 +50,6 @@ PENDING = {
     (SELFTEST, "network-stall"): "[S35]",
     (SELFTEST, "saved-sessions"): "[S35]",
     (SELFTEST, "canonical-connections"): "[S23d]",
-    (SELFTEST, "protocols"): "[S25c]",
     (SELFTEST, "session-archive"): "[S35]",
     (SELFTEST, "terminal-input"): "[S33]",
     (SELFTEST, "clipboard-shortcuts"): "[S31]",
@@ -92,10 +91,6 @@ PENDING = {
     (SNAPSHOT, "kex-order"): "[S23e]",
     (SNAPSHOT, "kex-order-visual"): "[S23e]",
     (SNAPSHOT, "kex-order-layout"): "[S23e]",
-    (SNAPSHOT, "protocols"): "[S25c]",
-    (SNAPSHOT, "proxy"): "[S25c]",
-    (SNAPSHOT, "proxy-ui"): "[S25c]",
-    (SNAPSHOT, "proxy-exclusions"): "[S25c]",
     (SNAPSHOT, "manual-rekey"): "[S26a]",
     (SNAPSHOT, "manual-rekey-disconnect"): "[S26c]",
     (SNAPSHOT, "ssh-rekey"): "[S26c]",

@@ -173,6 +173,12 @@ GATEWAY_ROWS = (
     ("gateway-forwarding-ipv6-only", (("APP_GATEWAY_IPV6", "1"), ("APP_GATEWAY_IPV6_ONLY", "1"))),
 )
 
+# The proxy-exclusion rows: the whole scenario, then the refused case alone.
+EXCLUSION_ROWS = (
+    ("proxy-exclusions", ()),
+    ("proxy-exclusions-failure", (("APP_PROXY_EXCLUSION_CASE", "failure-only"),)),
+)
+
 SUITES = (
     # Needs a build that names an update feed (scripts/test configures one).
     Suite(key="updates", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
@@ -449,6 +455,26 @@ SUITES = (
     # serial, Raw, Telnet and Rlogin drafts, in both appearances.
     Suite(key="transport-preferences-snapshot", form=SNAPSHOT, value="transport-preferences",
           last_line=SNAPSHOT_DONE, limit=60, images=14),
+    # A serial profile's framing and exact odd baud through Save, Load, reload, an archive and a
+    # Restart past draft edits, its missing device ending the helper; then each network kind's
+    # default port through Save, Load and reload.
+    Suite(key="protocols", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Session page with an SSH draft and the same switched to Telnet, then the Serial page
+    # with unusual framing, in both appearances.
+    Suite(key="protocols-snapshot", form=SNAPSHOT, value="protocols", last_line=SNAPSHOT_DONE,
+          limit=60, images=6),
+    # A SOCKS5 proxy through Save, Load, reload and Default Settings, a serial launch carrying it
+    # reaped and restarted past a draft without it; then the Proxy page in both appearances.
+    Suite(key="proxy", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The Proxy page's captures alone.
+    Suite(key="proxy-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # An excluded loopback host reached directly past the refusing HTTP proxy, its list kept by
+    # storage and by a Restart past draft edits; a prefix pattern that excludes nothing, refused
+    # by the proxy with no host key trusted; the Proxy page in both appearances.
+    *(Suite(key=key, form=SNAPSHOT, value="proxy-exclusions", environment=environment,
+            last_line=SNAPSHOT_DONE, limit=90, fixtures=("proxy-destination", "refusing-proxy"),
+            account=True, images=2)
+      for key, environment in EXCLUSION_ROWS),
     # Local, SOCKS and remote rules on loopback and on every interface of both families, each
     # handed to the peer's probes by its markers; Restart from the window's record.
     Suite(key="forwarding-both", form=SELFTEST, last_line=SELFTEST_PASS, limit=120, account=True,

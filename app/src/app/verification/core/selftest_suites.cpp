@@ -54,7 +54,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"saved-sessions", "savedSessionsSelftest", none},
     {"canonical-connections", "canonicalConnectionSelftest", none},
     {"connection-options", "connectionOptionsSelftest", none, connectionOptionsSelftest},
-    {"protocols", "protocolSelftest", none},
+    {"protocols", "protocolSelftest", none, protocolSelftest},
     {"session-archive", "sessionArchiveSelftest", none},
     {"terminal-input", "terminalInputSelftest", none},
     {"clipboard-shortcuts", "clipboardShortcutChecks", {{"insertMode", false}}},

@@ -37,6 +37,9 @@ Task<> hostKeySelftest(AppModel &model, bool);
 // live ones when APP_CONNECTION_FIXTURE_INFO is set, even empty), every session stopped, the last
 // line and the end of the process.
 Task<> transportPreferencesSelftest(AppModel &model, bool);
+// protocols/protocol_checks: the protocol checks, every session stopped, the last line and the
+// end of the process.
+Task<> protocolSelftest(AppModel &model, bool);
 // agent/agent_crash_selftest: the private agent with one key (and with "--confirmation" one
 // signature pending at its sheet), the key work residue, the ready file of APP_AGENT_CRASH_READY
 // and "READY private agent crash fixture"; then it waits to be killed. A failure, or still
@@ -261,6 +264,20 @@ Task<> transportPreferencesSnapshots(AppModel &model, const std::string &directo
 // refused inputs that start nothing; the Rlogin page in three states and both appearances; the
 // same ends.
 Task<> rloginOptionSnapshots(AppModel &model, const std::string &directory, bool);
+// protocols/protocol_snapshots: the Session page with an SSH draft and the same switched to
+// Telnet, the Serial page with unusual framing, both appearances (six captures); "SNAPSHOT done
+// <directory>" and status 0, or a failed capture's end.
+Task<> protocolSnapshots(AppModel &model, const std::string &directory, bool);
+// protocols/proxy_snapshots: "proxy", a SOCKS5 proxy through Save, Load, reload and Default
+// Settings, a serial launch carrying it reaped and restarted past a cleared draft, two PASS
+// lines; then ("proxy-ui" alone) the Proxy page in both appearances. protocols/
+// proxy_exclusion_snapshots: "proxy-exclusions" (APP_CONNECTION_FIXTURE_INFO), the exclusion
+// list through storage, direct SSH and its captured Restart, then (APP_PROXY_EXCLUSION_CASE=
+// failure-only alone) a prefix pattern refused by the HTTP proxy with no trust stored, its PASS
+// lines, the Proxy page in both appearances. Both: "SNAPSHOT done <directory>" and status 0; a
+// failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> proxySnapshots(AppModel &model, const std::string &directory, bool);
+Task<> proxyExclusionSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
@@ -286,6 +303,12 @@ windowsPreferKnownProfiles(AppModel &model, kit::ConnectionProfile templateProfi
 // step; the fixture's errors and ProfileError "Native host-key sheet missing" end the group with
 // what runs left to the caller; otherwise it ends with every session stopped.
 Task<> hostKeyChecks(AppModel &model, const Check &check);
+// protocols/protocol_checks: a serial profile's framing and exact baud through Save, Load,
+// reload, an archive and a Restart past draft edits (its missing device ending the helper), then
+// the four network kinds' default ports through Save, Load and reload: seven checks, every
+// session stopped. Store and archive errors pass; ProfileError "Serial fixture window missing"
+// when the launch leaves no window.
+Task<> protocolChecks(AppModel &model, const Check &check);
 // protocols/transport_preferences_checks: a serial profile's explicit transport preferences
 // through Save, Load, reload, an archive, the store's version 32, Default Settings and a Restart
 // past draft edits, its failing helper reaped; Default Settings blank again and every session

@@ -39,7 +39,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"eventLogChecks", eventLogChecks},
     {"multipleSessionChecks"},
     {"sessionArchiveChecks"},
-    {"protocolChecks"},
+    {"protocolChecks", protocolChecks},
     {"connectionOptionsChecks", connectionOptionsChecks},
     {"transportPreferencesChecks", transportPreferencesChecks},
     {"transportControlChecks", transportControlChecks},
