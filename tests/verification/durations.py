@@ -30,6 +30,7 @@ DURATIONS = {
     "algorithm-warnings": 3.2,
     "algorithm-warnings-snapshot": 10.6,
     "windows-host-key-cache-layout": 7.0,
+    "windows-host-key-cache": 9.7,
     "authentication": 3.2,
     "authentication-password": 13.1,
     "authentication-kbdint": 13.7,
