@@ -353,6 +353,20 @@ SUITES = (
     Suite(key="wildcard-uploads-layout", form=SNAPSHOT, value="wildcard-uploads",
           environment=(("APP_LITERAL_UPLOAD_LAYOUT_ONLY", "1"),), last_line=SNAPSHOT_DONE, limit=60,
           images=2),
+    # One file and two folders with literal names published privately from the form and replayed
+    # by Restart, a later FIFO and link root refused, 4100 entries over the shared budget, 32
+    # roots, then the Cancel and closing blocks; four captures. Making and listing the 4100
+    # files takes a processor of its own.
+    Suite(key="mixed-downloads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=300,
+          fixtures=("sftp-key",), account=True, images=4, cpu=ONE_CPU),
+    # From the shared entry budget on.
+    Suite(key="mixed-downloads-limits", form=SNAPSHOT, value="mixed-downloads",
+          environment=(("APP_MIXED_DOWNLOAD_PHASE", "limits"),), last_line=SNAPSHOT_DONE, limit=150,
+          fixtures=("sftp-key",), account=True, images=2),
+    # From the 32 roots on.
+    Suite(key="mixed-downloads-maximum", form=SNAPSHOT, value="mixed-downloads",
+          environment=(("APP_MIXED_DOWNLOAD_PHASE", "maximum"),), last_line=SNAPSHOT_DONE, limit=120,
+          fixtures=("sftp-key",), account=True, images=2),
     # A one-line mixed batch refused before any helper, two captures, and the closing checks of
     # stage, trust, agent and sources.
     Suite(key="mixed-downloads-layout", form=SNAPSHOT, value="mixed-downloads",
@@ -400,6 +414,12 @@ SUITES = (
     # the store's version, Default Settings and Restart, its helper reaped; then the keepalive and
     # terminal-type fields typed into natively, an invalid type refused on Return.
     Suite(key="transport-preferences", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The same, then one session through trelk to the fixture's sshd with compression, 1 s
+    # keepalives and its own terminal type: zlib in the log, the connection pages closed during
+    # Change Settings, the remote TERM and a silent 2.3 s sleep, a clean end, no trust file.
+    Suite(key="transport-preferences-live", form=SELFTEST, value="transport-preferences",
+          last_line=SELFTEST_PASS, limit=90, account=True,
+          fixtures=(Kind("shell-prompt", parameter="transport-preferences"),)),
     # The Connection, Data and SSH pages with explicit transport preferences, then the pages of
     # serial, Raw, Telnet and Rlogin drafts, in both appearances.
     Suite(key="transport-preferences-snapshot", form=SNAPSHOT, value="transport-preferences",

@@ -12,6 +12,8 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
+#include "kit/text/unicode_text.h"
+
 #include <QLayout>
 #include <QRegularExpression>
 #include <QWidget>
@@ -53,6 +55,13 @@ bool hasExactLine(std::string_view text, std::string_view line)
         start = end + 1;
     }
     return false;
+}
+
+bool hasTrimmedLine(std::string_view text, std::string_view line)
+{
+    const std::vector<std::string_view> pieces = kit::text::splitAtNewlines(text);
+    return std::any_of(pieces.begin(), pieces.end(),
+                       [line](std::string_view piece) { return kit::text::trimBlanks(piece) == line; });
 }
 
 std::string engineText(const TerminalSession &session) { return session.copy(true); }
