@@ -37,6 +37,7 @@ DURATIONS = {
     "connection-options-live": 2.0,
     "connection-options-snapshot": 5.6,
     "windows-host-key-cache-layout": 7.0,
+    "windows-host-key-cache": 9.7,
     "authentication": 3.2,
     "authentication-password": 13.1,
     "authentication-kbdint": 13.7,

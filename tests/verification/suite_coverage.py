@@ -76,7 +76,6 @@ PENDING = {
     (SNAPSHOT, "host-key-order"): "[S21g]",
     (SNAPSHOT, "host-key-order-layout"): "[S21g]",
     (SNAPSHOT, "host-key-order-remaining"): "[S21c]",
-    (SNAPSHOT, "windows-host-key-cache"): "[S21f]",
     (SNAPSHOT, "prefer-known"): "[S22c]",
     (SNAPSHOT, "prefer-known-layout"): "[S22a]",
     (SNAPSHOT, "windows-prefer-known"): "[S22c]",

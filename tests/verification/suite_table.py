@@ -283,6 +283,12 @@ SUITES = (
     # approved, no-new and result states seeded and captured: no import, no connection.
     Suite(key="windows-host-key-cache-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           images=10, fixtures=("hostkeys-cache",)),
+    # The same export imported for real: refused without approval, Cancel, a stale review, the
+    # approved import with Undo and Redo and a second review (four sheets, two appearances); then
+    # sessions admitted by the imported Ed25519 and ECDSA keys, Restart from the record, a pin
+    # that matches no key, and Cancel on the conflicting RSA key's changed-key sheet.
+    Suite(key="windows-host-key-cache", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=8,
+          fixtures=("hostkeys-cache",), account=True),
     # The authentication sheet against four fake helpers; no live fixture, no server.
     Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The sheet checks, then two logins through trelk to the fixture's server, every sheet
@@ -492,13 +498,7 @@ SUITES = (
 DEFAULT_SELFTEST_ROW = Suite(key="default-selftest", form=DEFAULT_SELFTEST,
                              last_line=SELFTEST_PASS, limit=630, cpu=ONE_CPU)
 
-
-# The cached host-key import in full: its first review runs, the approval and the connections
-# after it come with [S21f]'s phases.
-HOST_KEY_CACHE_ROW = Suite(key="windows-host-key-cache", form=SNAPSHOT, last_line=SNAPSHOT_DONE,
-                           limit=120, fixtures=("hostkeys-cache",), account=True)
-
-HELD = (DEFAULT_SELFTEST_ROW, HOST_KEY_CACHE_ROW)
+HELD = (DEFAULT_SELFTEST_ROW,)
 
 
 def find(key: str, suites=SUITES) -> Optional[Suite]:

@@ -2,8 +2,9 @@
  * The host-key and host-CA review sheets under the offscreen platform, shown by the configuration
  * window while their previews are set: Import waits for additions and both approvals where new
  * DSA keys are present, the fingerprint broken after 25 characters and copied whole, a failed
- * import withdrawing the approvals, Cancel and Escape, the authority picker clearing the approval
- * and the error, and an authority already stored shown but never approvable.
+ * import showing its whole sentence and withdrawing the approvals, Cancel and Escape, the
+ * authority picker clearing the approval and the error, and an authority already stored shown
+ * but never approvable.
  */
 #include "import_fixtures.h"
 #include "trust_export_fixtures.h"
@@ -170,7 +171,7 @@ TEST_F(TrustSheets, TheFingerprintBreaksAfterTwentyFiveCharactersAndIsCopiedWhol
     EXPECT_EQ(app::readSystemClipboard(), fingerprint);
 }
 
-TEST_F(TrustSheets, AFailedImportWithdrawsBothApprovalsAndCancelStartsTheNextSheetClean)
+TEST_F(TrustSheets, AFailedImportShowsItsWholeSentenceWithdrawsBothApprovalsAndCancelStartsTheNextSheetClean)
 {
     HostKeyImportView &sheet = reviewKeys({key("legacy.example", "dsa")});
     const kit::Uuid id = sheet.preview().id;
@@ -181,6 +182,10 @@ TEST_F(TrustSheets, AFailedImportWithdrawsBothApprovalsAndCancelStartsTheNextShe
     sheet.importButton()->click();
     EXPECT_EQ(sheet.errorLabel()->text(),
               "Host-key trust changed after review. Cancel and review the file again; nothing was imported.");
+    app_test::drainEventQueue();
+    const QLabel &error = *sheet.errorLabel();
+    EXPECT_GE(error.height(), error.heightForWidth(error.width())) << "the whole sentence is shown";
+    EXPECT_EQ(error.width(), error.parentWidget()->width());
     EXPECT_FALSE(sheet.approval()->isChecked());
     EXPECT_FALSE(sheet.legacyApproval()->isChecked());
     EXPECT_FALSE(sheet.importButton()->isEnabled());

@@ -117,7 +117,8 @@ HostKeyImportView::HostKeyImportView(TrustImports &imports, ConfigurationState &
     error_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     error_->setMaximumHeight(3 * error_->fontMetrics().lineSpacing());
     makeRed(error_);
-    errorLayout->addWidget(error_, 0, Qt::AlignTop | Qt::AlignLeft);
+    // Not aligned: an aligned label keeps its size hint, a narrow wrap taller than the line it gets.
+    errorLayout->addWidget(error_);
     errorLayout->addStretch(1);
     rows->addWidget(probedRow(errorBox, "trust-error"));
 

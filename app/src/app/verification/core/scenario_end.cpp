@@ -34,10 +34,27 @@ void closeTerminalWindows(const AppModel &model)
             window->close();
 }
 
+namespace {
+
+Task<std::string> closedBy(Task<> scenario, std::string closingLine)
+{
+    co_await scenario;
+    co_return closingLine;
+}
+
+} // namespace
+
 Task<> concludeSnapshotScenario(AppModel &model, Task<> scenario, std::string closingLine)
 {
+    Task<> concluded = concludeSnapshotScenario(model, closedBy(std::move(scenario), std::move(closingLine)));
+    co_await concluded;
+}
+
+Task<> concludeSnapshotScenario(AppModel &model, Task<std::string> scenario)
+{
+    std::string closingLine;
     try {
-        co_await scenario;
+        closingLine = co_await scenario;
     } catch (const std::exception &error) {
         failSnapshotScenario(model, AppModel::errorDescription(error));
     }

@@ -1,7 +1,8 @@
 /*
  * How a snapshot scenario ends, whatever its family: the failure exit (every terminal window's
  * session stopped in window order, one "FAIL " line, status 1) and the awaited scenario closed
- * by its last line with status 0, or by that failure exit when it throws.
+ * by its last line (fixed, or the one the scenario answers) with status 0, or by that failure
+ * exit when it throws.
  */
 #pragma once
 
@@ -26,6 +27,8 @@ void closeTerminalWindows(const AppModel &model);
 // Awaits the scenario, then prints the closing line and ends the run with status 0; an error it
 // throws ends the run through failSnapshotScenario with the error's description.
 Task<> concludeSnapshotScenario(AppModel &model, Task<> scenario, std::string closingLine);
+// The same for a scenario whose closing line depends on the mode it chose: it answers the line.
+Task<> concludeSnapshotScenario(AppModel &model, Task<std::string> scenario);
 
 } // namespace verification
 } // namespace app

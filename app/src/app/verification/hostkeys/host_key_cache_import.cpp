@@ -1,6 +1,6 @@
 /*
- * The cached host-key import scenario (host_key_cache_import.h) and its entry
- * (core/suite_entries.h).
+ * The cached host-key import scenario (host_key_cache_import.h): its start, its layout-only mode,
+ * and its entry (core/suite_entries.h), which runs the full run's two phases after the start.
  */
 #include "app/verification/hostkeys/host_key_cache_import.h"
 
@@ -14,8 +14,11 @@
 #include "app/verification/core/snapshot_suites.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/core/window_capture_routine.h"
+#include "app/verification/hostkeys/host_key_cache_connections.h"
+#include "app/verification/hostkeys/host_key_cache_review.h"
 #include "app/window/sheets/prompt_sheet.h"
 
+#include "kit/files/posix_file.h"
 #include "kit/files/private_session_file.h"
 
 #include <algorithm>
@@ -28,6 +31,7 @@ using namespace std::chrono_literals;
 using Status = kit::HostKeyTrustReview::Status;
 
 constexpr auto sheetGone = 100ms;
+constexpr std::size_t scenarioFileLimit = 1024 * 1024;
 constexpr char reviewDiffers[] = "Trust validation/fingerprint/conflict review differs";
 constexpr char staleReview[] =
     "Host-key trust changed after review. Cancel and review the file again; nothing was imported.";
@@ -77,21 +81,39 @@ std::string withAdditions(const HostKeyCacheScenario &state)
     return bytes;
 }
 
-Task<> closeSheet(AppModel &model, WaitSleep sleep)
+// The mode is read once the first review is captured; each mode answers its closing line.
+Task<std::string> runHostKeyCacheImport(AppModel &model, std::string directory)
+{
+    Task<HostKeyCacheScenario> started = startHostKeyCacheImport(model, directory, sleepFor);
+    const HostKeyCacheScenario state = co_await started;
+    if (snapshotModeFlag("hostKeyCacheImportSnapshots", "layoutOnly", snapshotSuiteValue().value_or(""))) {
+        Task<> layouts = captureHostKeyCacheLayouts(model, state, sleepFor);
+        co_await layouts;
+        co_return "PASS remaining-only seeded trust layouts; SNAPSHOT done " + directory;
+    }
+    Task<std::string> reviewed = reviewHostKeyCacheImport(model, state, sleepFor);
+    std::string imported = co_await reviewed;
+    Task<> connections = checkImportedTrustConnections(model, state, std::move(imported), sleepFor);
+    co_await connections;
+    co_return "PASS actual imported Ed25519/ECDSA trust, post-rekey output, distinct captured Restart, "
+              "required pin "
+              "rejection, preserved RSA changed-key Cancel and storage override isolation; SNAPSHOT done " +
+        directory;
+}
+
+} // namespace
+
+Task<> closeTrustSheet(AppModel &model, WaitSleep sleep)
 {
     model.setHostKeyImportPreview(std::nullopt);
     co_await sleep(sheetGone);
 }
 
-Task<> runHostKeyCacheImport(AppModel &model, std::string directory)
+std::string scenarioFileBytes(const std::filesystem::path &file)
 {
-    HostKeyCacheScenario state = co_await startHostKeyCacheImport(model, directory, sleepFor);
-    if (!snapshotModeFlag("hostKeyCacheImportSnapshots", "layoutOnly", snapshotSuiteValue().value_or("")))
-        throw kit::ProfileError("not implemented: hostKeyCacheImportSnapshots beyond the first review");
-    co_await captureHostKeyCacheLayouts(model, state, sleepFor);
+    const std::string refused = "Cannot read " + file.string();
+    return kit::posix::readChosenFile(file, scenarioFileLimit, {std::nullopt, refused, refused, refused});
 }
-
-} // namespace
 
 Task<> captureTrustPhase(const AppModel &model, std::string directory, std::string phase, WaitSleep sleep)
 {
@@ -120,11 +142,11 @@ Task<> captureHostKeyCacheLayouts(AppModel &model, const HostKeyCacheScenario &s
     model.setHostKeyImportError(std::nullopt);
     model.setHostKeyImportApproved(true);
     co_await captureTrustPhase(model, directory, "approved", sleep);
-    co_await closeSheet(model, sleep);
+    co_await closeTrustSheet(model, sleep);
     kit::PrivateSessionFile::write(withAdditions(state), state.seeded.trustFile);
     model.previewImportHostKeys(state.seeded.exportFile, kit::WindowsSessionEncoding::utf8);
     co_await captureTrustPhase(model, directory, "no-new", sleep);
-    co_await closeSheet(model, sleep);
+    co_await closeTrustSheet(model, sleep);
     model.setHostKeyImportNotice("Imported 3 trusted host keys.");
     co_await captureAppearancePair(model.configurationWindow(), directory, "trust-result", {}, sleep);
     require(model.terminalWindows().empty(), "Layout opened a connection");
@@ -132,8 +154,8 @@ Task<> captureHostKeyCacheLayouts(AppModel &model, const HostKeyCacheScenario &s
 
 Task<> hostKeyCacheImportSnapshots(AppModel &model, const std::string &directory, bool)
 {
-    co_await concludeSnapshotScenario(model, runHostKeyCacheImport(model, directory),
-                                      "PASS remaining-only seeded trust layouts; SNAPSHOT done " + directory);
+    Task<> concluded = concludeSnapshotScenario(model, runHostKeyCacheImport(model, directory));
+    co_await concluded;
 }
 
 } // namespace app::verification

@@ -1,7 +1,8 @@
 /*
  * The cached host-key import scenario ("windows-host-key-cache" and
  * "windows-host-key-cache-layout"): the fixture read, the export and the trust file seeded, the
- * first review of the export checked and captured, then either the full run or the layout-only
+ * first review of the export checked and captured, then either the full run (the import phase,
+ * host_key_cache_review.h, and the connections, host_key_cache_connections.h) or the layout-only
  * states (stale, approved, no new keys, the result line) captured without an import or a
  * connection. Everything the later phases read is kept in one state object.
  */
@@ -14,6 +15,7 @@
 
 #include "kit/records/connection_profile.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,12 @@ struct HostKeyCacheScenario {
 // The import sheet, or the default window without one, in the light then the dark appearance to
 // directory/trust-<phase>-<appearance>.png, focus not required; the dark appearance stays.
 Task<> captureTrustPhase(const AppModel &model, std::string directory, std::string phase, WaitSleep sleep);
+
+// The sheet closed the way Cancel closes it (the preview withdrawn), then a pause that lets it go.
+Task<> closeTrustSheet(AppModel &model, WaitSleep sleep);
+
+// A file the scenario compares, whole. Throws the read's error.
+std::string scenarioFileBytes(const std::filesystem::path &file);
 
 // The start common to both modes, up to the captured first review. Throws ProfileError "Trust
 // validation/fingerprint/conflict review differs" for a review other than five rows, three

@@ -1,0 +1,17 @@
+/*
+ * The preferred-first order (preferred_order.h).
+ */
+#include "app/verification/core/preferred_order.h"
+
+namespace app::verification {
+
+std::vector<std::string> preferredFirst(std::string_view preferred, const std::vector<std::string> &base)
+{
+    std::vector<std::string> order{std::string(preferred)};
+    for (const std::string &identifier : base)
+        if (identifier != preferred)
+            order.push_back(identifier);
+    return order;
+}
+
+} // namespace app::verification

@@ -1,0 +1,17 @@
+/*
+ * preferredFirst: an algorithm order that puts one identifier first and keeps the rest of a base
+ * order as it stands, so a scenario can ask the helper for one host-key type, cipher or exchange
+ * before all others without restating the stock lists.
+ */
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app::verification {
+
+// `preferred`, then every element of `base` that differs from it, in base order.
+std::vector<std::string> preferredFirst(std::string_view preferred, const std::vector<std::string> &base);
+
+} // namespace app::verification
