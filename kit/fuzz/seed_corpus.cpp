@@ -1,8 +1,10 @@
 /*
  * Writes the kit fuzz targets' seed corpora (corpus/<target>/): registry exports in the forms the
  * reader meets (the first byte picks the code page), and sessions files written by SessionArchive
- * itself. Run by hand when an input form changes: kit_fuzz_seeds kit/fuzz/corpus
+ * itself, agent replies, and event-channel streams of frames the helper side writes. Run by hand
+ * when an input form changes: kit_fuzz_seeds kit/fuzz/corpus
  */
+#include "kit/channel/helper_message.h"
 #include "kit/records/session_archive.h"
 #include "kit/windows/windows_session_encoding.h"
 
@@ -82,6 +84,59 @@ void sessionSeeds()
     seed("session_archive", "three", SessionArchive({web, blank, defaults}).encoded());
 }
 
+// A 32-bit length, then the bytes, as the agent protocol writes strings.
+std::string wireString(const std::string &bytes)
+{
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>(bytes.size() >> shift);
+    return out + bytes;
+}
+
+void agentSeeds()
+{
+    const std::string key = wireString("ssh-ed25519") + wireString(std::string(32, '\x11'));
+    const std::string certificate =
+        wireString("ssh-ed25519-cert-v01@openssh.com") + wireString(std::string(32, '\x07')) +
+        wireString(std::string(32, '\x11')) + std::string(8, '\0') + std::string("\0\0\0\1", 4) +
+        wireString("me") + wireString(wireString("me")) + std::string(8, '\0') + std::string(8, '\xff') +
+        wireString("") + wireString("") + wireString("") + wireString(key) +
+        wireString(std::string(64, '\x22'));
+    seed("agent_reply", "identities",
+         "\x0c" + std::string("\0\0\0\2", 4) + wireString(key) + wireString("laptop key") +
+             wireString(certificate) + wireString("signed \xc3\xa9"));
+    seed("agent_reply", "success", "\x06");
+    seed("agent_reply", "confirmation", "Sign with ssh-ed25519 SHA256:abc for test@host\n");
+}
+
+void channelSeeds()
+{
+    const auto stream = [](const std::vector<HelperMessage> &messages) {
+        std::string bytes(1, '\x10'); // sixteen bytes at a time
+        for (const auto &message : messages) {
+            const auto frame = message.frame();
+            bytes.append(reinterpret_cast<const char *>(frame.data()), frame.size());
+        }
+        return bytes;
+    };
+    const std::vector<SSHDialogItem> items{{SSHDialogItem::Kind::paragraph, "The server's key:"},
+                                           {SSHDialogItem::Kind::informationBlob, "SHA256:abc"}};
+    SSHAuthenticationRequest login{7,    SSHAuthenticationRequest::Scope::destination,
+                                   true, true,
+                                   true, "Login",
+                                   "",   {{"Password: ", false}}};
+    seed("helper_message", "small",
+         stream({{HelperMessage::Event{"Connected to web.example \x1b[1m"}},
+                 {HelperMessage::RekeyCapability{1}},
+                 {HelperMessage::RekeyResult{2}},
+                 {HelperMessage::SerialBreakResult{5}},
+                 {HelperMessage::SerialReady{}}}));
+    seed("helper_message", "requests",
+         stream({{SSHHostKeyRequest{3, false, "web.example", 22, "ssh-ed25519", items}},
+                 {login},
+                 {SSHAlgorithmWarning{4, true, SSHAlgorithmWarning::Kind::weakAlgorithm, items}}}));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -93,5 +148,7 @@ int main(int argc, char **argv)
     root = argv[1];
     registrySeeds();
     sessionSeeds();
+    agentSeeds();
+    channelSeeds();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "bytes/base64.h"
 #include "ssh/base/bytes.h"
 #include "ssh/crypto/openssl.h"
+#include "ssh/keys/private_blob.h"
 #include "ssh/keys/private_key.h"
 #include "ssh/keys/qkf_key_file.h"
 #include "ssh/transport/kexinit.h"
@@ -210,8 +211,8 @@ void agent(EVP_PKEY *host)
     seed("agent", "failure", message(5));
 }
 
-// An unencrypted openssh-key-v1 file for an Ed25519 key.
-std::string opensshKeyV1(EVP_PKEY *key)
+// The private section of an openssh-key-v1 file for an Ed25519 key, before its padding.
+Bytes opensshSection(EVP_PKEY *key)
 {
     Bytes priv(32);
     size_t n = priv.size();
@@ -224,6 +225,13 @@ std::string opensshKeyV1(EVP_PKEY *key)
     Bytes both = priv;
     both.insert(both.end(), pub.begin(), pub.end());
     s.string(both), s.string("seed key");
+    return secret;
+}
+
+// An unencrypted openssh-key-v1 file for an Ed25519 key.
+std::string opensshKeyV1(EVP_PKEY *key)
+{
+    Bytes secret = opensshSection(key);
     for (uint8_t pad = 1; secret.size() % 8; pad++)
         secret.push_back(pad);
     Bytes file;
@@ -272,6 +280,23 @@ void keyFiles()
             seed("key_file", std::string(name) + "-plain", plain->view());
         if (auto sealed = writeQkfKeyFile(*key, &pass, version, "sealed", Argon2Cost{8, 1, 1}))
             seed("key_file", std::string(name) + "-protected", sealed->view());
+    }
+}
+
+// The format byte, then the key type, the public blob and the private part to seal.
+void encryptedKeyFiles()
+{
+    PkeyPtr ed = generate("ED25519");
+    const Bytes section = opensshSection(ed.get()), publicBlob = ed25519Blob(ed.get());
+    const auto owned = [](ByteView v) { return Bytes(v.begin(), v.end()); };
+    seed("encrypted_key_file", "openssh-ed25519",
+         strings({2}, {owned(asBytes("ssh-ed25519")), publicBlob, section}));
+    for (const char *curve : {"P-256", "P-384"}) {
+        auto key = PrivateKey::fromPkey(PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve)));
+        auto blob = privateBlobOf(*key);
+        for (uint8_t format : {0, 1})
+            seed("encrypted_key_file", "qkf-" + std::to_string(3 - format) + "-" + curve,
+                 strings({format}, {owned(asBytes(key->type())), key->publicBlob(), owned(blob->view())}));
     }
 }
 
@@ -377,6 +402,7 @@ int main(int argc, char **argv)
     connection();
     agent(host.get());
     keyFiles();
+    encryptedKeyFiles();
     hostCertificates(host.get());
     transport(host.get());
     sftp();

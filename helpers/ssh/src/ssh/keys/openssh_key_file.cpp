@@ -281,26 +281,13 @@ std::optional<std::string> OpenSshKeyFile::clearComment() const
     return comment;
 }
 
-std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
-                                               const std::string &comment)
+std::optional<SecretBytes> sealOpensshKeyFile(ByteView publicBlob, const SecretBytes &section,
+                                              const SecretBytes *passphrase, uint32_t rounds)
 {
-    if (!isOneLineComment(comment) || comment.size() > maxCommentBytes)
-        return std::nullopt;
     bool protect = passphrase && !passphrase->empty();
     const FileCipher &cipher = *findCipher(protect ? "aes256-ctr" : "none");
-
-    SecretBytes section;
-    SecretWriter w(section);
-    uint32_t check = 0;
-    randomBytes({reinterpret_cast<uint8_t *>(&check), sizeof check});
-    w.u32(check);
-    w.u32(check);
-    w.string(key.type());
-    if (!writePrivateFields(key, w))
+    if (section.size() % cipher.block != 0 || (protect && (rounds == 0 || rounds > maxBcryptRounds)))
         return std::nullopt;
-    w.string(comment);
-    for (uint8_t pad = 1; section.size() % cipher.block != 0; pad++)
-        w.u8(pad);
 
     Bytes kdf_options, sealed;
     if (protect) {
@@ -308,9 +295,9 @@ std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const Secr
         randomBytes(salt);
         Writer k(kdf_options);
         k.string(salt);
-        k.u32(writeRounds);
+        k.u32(rounds);
         SecretBytes keyiv(cipher.keyLen + cipher.ivLen), encrypted;
-        if (!bcryptPbkdf(passphrase->view(), salt, writeRounds, keyiv.span()) ||
+        if (!bcryptPbkdf(passphrase->view(), salt, rounds, keyiv.span()) ||
             !runCipher(true, cipher, keyiv, section.view(), encrypted))
             return std::nullopt;
         sealed.assign(encrypted.view().begin(), encrypted.view().end());
@@ -323,7 +310,7 @@ std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const Secr
     b.string(protect ? "bcrypt" : "none");
     b.string(kdf_options);
     b.u32(1);
-    b.string(key.publicBlob());
+    b.string(publicBlob);
     b.string(protect ? ByteView(sealed) : section.view());
 
     SecretBytes out;
@@ -333,6 +320,29 @@ std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const Secr
     out.append(asBytes(endLine));
     out.push_back('\n');
     return out;
+}
+
+std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
+                                               const std::string &comment)
+{
+    if (!isOneLineComment(comment) || comment.size() > maxCommentBytes)
+        return std::nullopt;
+    bool protect = passphrase && !passphrase->empty();
+    const size_t block = findCipher(protect ? "aes256-ctr" : "none")->block;
+
+    SecretBytes section;
+    SecretWriter w(section);
+    uint32_t check = 0;
+    randomBytes({reinterpret_cast<uint8_t *>(&check), sizeof check});
+    w.u32(check);
+    w.u32(check);
+    w.string(key.type());
+    if (!writePrivateFields(key, w))
+        return std::nullopt;
+    w.string(comment);
+    for (uint8_t pad = 1; section.size() % block != 0; pad++)
+        w.u8(pad);
+    return sealOpensshKeyFile(key.publicBlob(), section, passphrase, writeRounds);
 }
 
 } // namespace ssh

@@ -42,4 +42,11 @@ private:
 std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
                                                const std::string &comment);
 
+// The file around a private section already laid out and padded to the cipher's block (8 bytes
+// unprotected, 16 protected), keyed with `rounds` of bcrypt-pbkdf when protected: the writer's
+// last step, and how the fuzz target hands the reader sections it could not otherwise decrypt.
+// nullopt for a section off the block size or rounds outside 1 to the reader's limit.
+std::optional<SecretBytes> sealOpensshKeyFile(ByteView publicBlob, const SecretBytes &section,
+                                              const SecretBytes *passphrase, uint32_t rounds);
+
 } // namespace ssh

@@ -321,19 +321,19 @@ SecretBytes QkfKeyFile::render() const
     return out;
 }
 
-std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
-                                           QkfVersion version, const std::string &comment,
-                                           const Argon2Cost &cost)
+std::optional<SecretBytes> sealQkfKeyFile(const std::string &algorithm, ByteView publicBlob,
+                                          const SecretBytes &privateBlob, const SecretBytes *passphrase,
+                                          QkfVersion version, const std::string &comment,
+                                          const Argon2Cost &cost)
 {
-    auto blob = privateBlobOf(key);
-    if (!blob || !isOneLineComment(comment))
+    if (!isOneLineComment(comment))
         return std::nullopt;
     QkfKeyFile file;
     file.version_ = version;
     file.encrypted_ = passphrase && !passphrase->empty();
-    file.algorithm_ = key.type();
+    file.algorithm_ = algorithm;
     file.comment_ = comment;
-    file.publicBlob_ = key.publicBlob();
+    file.publicBlob_.assign(publicBlob.begin(), publicBlob.end());
     if (usesArgon2(version, file.encrypted_)) {
         if (!withinLimits(cost))
             return std::nullopt;
@@ -345,13 +345,23 @@ std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &key, const SecretBy
     if (!derive(version, file.encrypted_ ? passphrase : nullptr, file.salt_, file.cost_, material))
         return std::nullopt;
     if (!file.encrypted_)
-        file.sealed_ = std::move(*blob);
-    else if (!aesCbc(true, material, blob->view(), file.sealed_))
+        file.sealed_ = privateBlob;
+    else if (!aesCbc(true, material, privateBlob.view(), file.sealed_))
         return std::nullopt;
     file.mac_ = hmacSha256(material.view().subspan(keyLen + ivLen), file.macInput().view());
     if (file.mac_.empty())
         return std::nullopt;
     return file.render();
+}
+
+std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
+                                           QkfVersion version, const std::string &comment,
+                                           const Argon2Cost &cost)
+{
+    auto blob = privateBlobOf(key);
+    if (!blob)
+        return std::nullopt;
+    return sealQkfKeyFile(key.type(), key.publicBlob(), *blob, passphrase, version, comment, cost);
 }
 
 } // namespace ssh

@@ -44,8 +44,9 @@ public:
                           std::string *comment = nullptr) const;
 
 private:
-    friend std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &, const SecretBytes *, QkfVersion,
-                                                      const std::string &, const Argon2Cost &);
+    friend std::optional<SecretBytes> sealQkfKeyFile(const std::string &, ByteView, const SecretBytes &,
+                                                     const SecretBytes *, QkfVersion, const std::string &,
+                                                     const Argon2Cost &);
     SecretBytes macInput() const;
     SecretBytes render() const;
 
@@ -65,5 +66,13 @@ private:
 std::optional<SecretBytes> writeQkfKeyFile(const PrivateKey &key, const SecretBytes *passphrase,
                                            QkfVersion version, const std::string &comment,
                                            const Argon2Cost &cost = {});
+
+// The file around a private blob already laid out for `algorithm`: the writer's last step, and
+// how the fuzz target hands the reader blobs it could not otherwise decrypt. Nothing checks that
+// the blob or the public blob make a key; the reader does that.
+std::optional<SecretBytes> sealQkfKeyFile(const std::string &algorithm, ByteView publicBlob,
+                                          const SecretBytes &privateBlob, const SecretBytes *passphrase,
+                                          QkfVersion version, const std::string &comment,
+                                          const Argon2Cost &cost = {});
 
 } // namespace ssh
