@@ -98,7 +98,6 @@ PENDING = {
     (SNAPSHOT, "proxy"): "[S25c]",
     (SNAPSHOT, "proxy-ui"): "[S25c]",
     (SNAPSHOT, "proxy-exclusions"): "[S25c]",
-    (SNAPSHOT, "manual-rekey"): "[S26a]",
     (SNAPSHOT, "manual-rekey-disconnect"): "[S26c]",
     (SNAPSHOT, "serial-break"): "[S26b]",
     (SNAPSHOT, "serial-devices"): "[S26b]",

@@ -204,6 +204,11 @@ SUITES = (
     Suite(key="serial-binding-remaining", form=SNAPSHOT, value="serial-binding",
           environment=(("APP_SERIAL_BINDING_REMAINING", "1"),), last_line=SNAPSHOT_DONE, limit=60,
           images=4, plain_renders=SERIAL_BINDING_RENDERS),
+    # Manual key exchanges on two pinned SSH command sessions and a captured Restart, the Event
+    # Log; then four fake helpers' failed exchanges (one waits out the real 30 s deadline), local
+    # and serial refusals and the key-exchange page, each in two appearances.
+    Suite(key="manual-rekey", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, fixtures=("hostkeys",),
+          account=True, images=12),
     # Every button preset extends locally, a serial Open of a missing device, a mouse paste over
     # a queued 2 MiB paste: local fixture children, no device, no server.
     Suite(key="mouse-presets", form=SELFTEST, last_line=SELFTEST_PASS, limit=90),

@@ -10,8 +10,6 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
-#include "kit/base/profile_error.h"
-
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -96,16 +94,6 @@ std::vector<int> echoedBytes(std::string_view text, std::string_view marker)
         if (value >= 0 && value <= 255)
             bytes.push_back(static_cast<int>(value));
     return bytes;
-}
-
-Task<> mousePresetWait(TerminalSession &session)
-{
-    Task<> waiting = waitForChildEnd(session, {200, 25ms});
-    co_await waiting;
-    if (session.isRunning() || session.hasChildProcess()) {
-        session.stop();
-        throw kit::ProfileError("Mouse fixture did not exit");
-    }
 }
 
 Task<> mousePresetDrain(const TerminalSession &session)

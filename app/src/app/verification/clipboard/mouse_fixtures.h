@@ -2,11 +2,12 @@
  * The mouse and clipboard scenarios' fixtures: the byte-echo child (raw, no echo, a ready
  * marker, then the next N bytes it reads printed in decimal) and the paste-queue child (one
  * 2 MiB bracketed paste read back and judged), their launch, the fixture canvas lookup, the
- * byte-echo read-back, the exit wait, the drain and the click handed straight to the canvas.
+ * byte-echo read-back, the drain and the click handed straight to the canvas.
  */
 #pragma once
 
 #include "app/session/launch_environment.h"
+#include "app/verification/core/fixture_exit_wait.h"
 #include "app/tasks/task.h"
 
 #include "kit/records/terminal_options.h"
@@ -56,9 +57,6 @@ Task<FixtureView> fixtureCanvas(const AppModel &model, const TerminalSession &se
 // The byte values 0 to 255 printed after the first `marker` of `text`, later markers left out.
 std::vector<int> echoedBytes(std::string_view text, std::string_view marker);
 
-// Until the session's child is gone, 200 rounds of 25 ms; then the session stopped and
-// ProfileError "Mouse fixture did not exit".
-Task<> mousePresetWait(TerminalSession &session);
 // Until the engine holds no queued paste and no output for the child, 100 rounds of 20 ms;
 // returns either way.
 Task<> mousePresetDrain(const TerminalSession &session);
