@@ -17,6 +17,7 @@ DURATIONS = {
     "control-event": 3.2,
     "serial-binding": 4.5,
     "serial-binding-remaining": 4.5,
+    "manual-rekey": 37.7,
     "mouse-presets": 2.4,
     "mouse-presets-snapshot": 4.4,
     "windows-rekey-review": 2.5,

@@ -207,7 +207,7 @@ SUITES = (
     # Manual key exchanges on two pinned SSH command sessions and a captured Restart, the Event
     # Log; then four fake helpers' failed exchanges (one waits out the real 30 s deadline), local
     # and serial refusals and the key-exchange page, each in two appearances.
-    Suite(key="manual-rekey", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, fixtures=("hostkeys",),
+    Suite(key="manual-rekey", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=150, fixtures=("hostkeys",),
           account=True, images=12),
     # Every button preset extends locally, a serial Open of a missing device, a mouse paste over
     # a queued 2 MiB paste: local fixture children, no device, no server.
