@@ -16,7 +16,6 @@
 #include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/rekey/manual_rekey_fixture.h"
 #include "app/verification/rekey/manual_rekey_run.h"
-#include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
@@ -24,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace app::verification {
 
