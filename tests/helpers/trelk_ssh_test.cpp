@@ -2,10 +2,11 @@
  * trelk's SSH sessions against OpenSSH sshd started by the test, driven from the application's
  * side of a real event channel: the three host-key decisions with the trust file checked after
  * each, pins, a changed key, key and password logins with the closing local prompt, remote
- * commands with their output, exit status and pseudo-terminal choice, the weak-algorithm
- * warning, repeat key exchanges on request, by data limit, none with both limits "0" and one the
- * server starts (never logged as the helper's own), QKF key files, a command ended by
- * a signal, and keyboard-interactive rounds from python3-asyncssh, answered or cancelled.
+ * commands with their output, exit status and pseudo-terminal choice, typed lines with and
+ * without a remote pseudo-terminal, the weak-algorithm warning, repeat key exchanges on request,
+ * by data limit, none with both limits "0" and one the server starts (never logged as the
+ * helper's own), QKF key files, a command ended by a signal, and keyboard-interactive rounds
+ * from python3-asyncssh, answered or cancelled.
  */
 #include "support/qkf_keys.h"
 #include "../shared/ssh_agent_process.h"
@@ -231,6 +232,75 @@ TEST_F(TrelkSsh, AKeyLoginAsksToBeginBeforeAShell)
         EXPECT_NE(log.find("Access granted"), std::string::npos) << log;
         EXPECT_EQ(log.find("Session start cancelled") != std::string::npos, cancel) << log;
         EXPECT_EQ(log.find("Started a shell/command") != std::string::npos, !cancel) << log;
+    }
+}
+
+// Return reaches a shell without a pseudo-terminal as LF: nothing on the server turns CR into a
+// line end there, so trelk echoes and edits the line itself. With a terminal the server does that,
+// and a command reads exactly the bytes typed; an explicit echo setting still wins.
+TEST_F(TrelkSsh, TypedLinesFollowWhetherTheServerHasATerminal)
+{
+    const auto shell = [](const char *terminal) {
+        return std::vector<std::string>{
+            "-ssh", "-P", std::to_string(server_->port()), terminal,   "-noagent", "-l",
+            "root", "-i", server_->userKeyPath(),          "127.0.0.1"};
+    };
+    kit::TransportOverrides echoOff;
+    echoOff.localEcho = 1;
+    const struct {
+        const char *name;
+        std::vector<std::string> arguments;
+        TrelkProcess::Environment environment;
+        // Typed once this is in the output: the shell reads its line itself.
+        std::string ready;
+        std::string typed;
+        // Each in the output exactly so many times.
+        std::vector<std::pair<std::string, std::size_t>> output;
+    } cases[] = {
+        {"a shell without a terminal: edited and echoed here, ended by LF",
+         shell("-T"),
+         kNative,
+         "",
+         "echo typed-$((6*7))x\x7f; exit\r",
+         {{"echo typed-$((6*7))x\b \b; exit\r\n", 1}, {"\ntyped-42\n", 1}}},
+        {"a shell without a terminal, echo turned off: still edited and ended by LF",
+         shell("-T"),
+         nativeWith(echoOff),
+         "",
+         "echo typed-$((6*7)); exit\r",
+         {{"echo typed", 0}, {"typed-42\n", 1}}},
+        // Echoed once, by the server, after its prompt: what the terminal there sends before the
+        // shell reads its line would show a second time.
+        {"a shell with a terminal: the bytes typed, echoed by the server alone",
+         shell("-t"),
+         kNative,
+         "# ",
+         "echo typed-$((6*7)); exit\r",
+         {{"echo typed-$((6*7)); exit", 1}, {"typed-42\r\n", 1}}},
+        {"a command without a terminal: the bytes typed, CR included, and no echo",
+         keyLogin("head -c 3 | od -An -tx1"),
+         kNative,
+         "",
+         "ab\r",
+         {{"61 62 0d", 1}, {"ab", 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        TrelkProcess trelk(c.arguments, c.environment, true);
+        trelk.onMessage = std::ref(app);
+        ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "Started a shell/command"); }, 30000))
+            << events(trelk);
+        ASSERT_TRUE(trelk.waitForOutput(c.ready, 30000)) << trelk.output();
+        trelk.type(c.typed);
+        EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
+        for (const auto &[text, times] : c.output) {
+            std::size_t found = 0;
+            for (std::size_t at = trelk.output().find(text); at != std::string::npos;
+                 at = trelk.output().find(text, at + 1))
+                ++found;
+            EXPECT_EQ(found, times) << "\"" << text << "\" in " << trelk.output();
+        }
     }
 }
 

@@ -31,10 +31,10 @@ NOT_RUN = {
 
 PENDING = {
     # The check groups it still lacks: live settings, live size, terminal input, live logging,
-    # multiple sessions, session archive, protocols, connection options, canonical connections,
-    # title queries, Windows import, rendering, back-pressure and saved sessions.
+    # multiple sessions, session archive, canonical connections, title queries, Windows import,
+    # rendering, back-pressure and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S23c] [S23d] [S25c] [S31] [S33] [S34] [S35] [S36] [S38]",
+        "[S23d] [S31] [S33] [S34] [S35] [S36] [S38]",
     (SELFTEST, "backpressure"): "[S31]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
@@ -50,8 +50,6 @@ PENDING = {
     (SELFTEST, "network-stall"): "[S35]",
     (SELFTEST, "saved-sessions"): "[S35]",
     (SELFTEST, "canonical-connections"): "[S23d]",
-    (SELFTEST, "connection-options"): "[S23c]",
-    (SELFTEST, "protocols"): "[S25c]",
     (SELFTEST, "session-archive"): "[S35]",
     (SELFTEST, "terminal-input"): "[S33]",
     (SELFTEST, "clipboard-shortcuts"): "[S31]",
@@ -90,17 +88,10 @@ PENDING = {
     (SNAPSHOT, "cipher-order"): "[S23b]",
     (SNAPSHOT, "cipher-order-layout"): "[S23b]",
     (SNAPSHOT, "cipher-order-layout-remaining"): "[S23b]",
-    (SNAPSHOT, "connection-options"): "[S23c]",
     (SNAPSHOT, "kex-order"): "[S23e]",
     (SNAPSHOT, "kex-order-visual"): "[S23e]",
     (SNAPSHOT, "kex-order-layout"): "[S23e]",
-    (SNAPSHOT, "protocols"): "[S25c]",
-    (SNAPSHOT, "proxy"): "[S25c]",
-    (SNAPSHOT, "proxy-ui"): "[S25c]",
-    (SNAPSHOT, "proxy-exclusions"): "[S25c]",
     (SNAPSHOT, "manual-rekey-disconnect"): "[S26c]",
-    (SNAPSHOT, "serial-break"): "[S26b]",
-    (SNAPSHOT, "serial-devices"): "[S26b]",
     (SNAPSHOT, "ssh-rekey"): "[S26c]",
     (SNAPSHOT, "application-resize"): "[S30]",
     (SNAPSHOT, "dock-bell-ui"): "[S30]",

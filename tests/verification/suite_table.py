@@ -173,6 +173,12 @@ GATEWAY_ROWS = (
     ("gateway-forwarding-ipv6-only", (("APP_GATEWAY_IPV6", "1"), ("APP_GATEWAY_IPV6_ONLY", "1"))),
 )
 
+# The proxy-exclusion rows: the whole scenario, then the refused case alone.
+EXCLUSION_ROWS = (
+    ("proxy-exclusions", ()),
+    ("proxy-exclusions-failure", (("APP_PROXY_EXCLUSION_CASE", "failure-only"),)),
+)
+
 SUITES = (
     # Needs a build that names an update feed (scripts/test configures one).
     Suite(key="updates", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
@@ -204,6 +210,14 @@ SUITES = (
     Suite(key="serial-binding-remaining", form=SNAPSHOT, value="serial-binding",
           environment=(("APP_SERIAL_BINDING_REMAINING", "1"),), last_line=SNAPSHOT_DONE, limit=60,
           images=4, plain_renders=SERIAL_BINDING_RENDERS),
+    # Break on the fixture's two pseudo-terminal lines through trelk, a fake helper's driver
+    # error and time-out, a local shell and a line that never opened; the Event Log, the two
+    # fake helpers' windows and the Serial page in two appearances.
+    Suite(key="serial-break", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=8,
+          fixtures=("serial-pair",)),
+    # A second model's Session page over a scripted device list: its automatic scans, choices,
+    # Save and Load and a manual refresh, then its window in two appearances. No device.
+    Suite(key="serial-devices", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Manual key exchanges on two pinned SSH command sessions and a captured Restart, the Event
     # Log; then four fake helpers' failed exchanges (one waits out the real 30 s deadline), local
     # and serial refusals and the key-exchange page, each in two appearances.
@@ -241,12 +255,35 @@ SUITES = (
     # terminal, console and transfer; the host-key page in two appearances.
     Suite(key="hostkey-pins", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("hostkeys",),
           account=True, images=2),
+    # The same on the copy a Windows export's import gives: first the mixed export reviewed (the
+    # pin kept as a requirement, the unusable session skipped, the cache ignored) in two
+    # appearances, Cancel, Keep Existing, reload, archive, Undo, Redo, the source kept and an
+    # unusable-only export refused; the decoy alone also comes through an export.
+    Suite(key="hostkey-pins-windows", form=SNAPSHOT, value="hostkey-pins",
+          environment=(("APP_VERIFY_WINDOWS_PINS", "1"),), last_line=SNAPSHOT_DONE, limit=120,
+          fixtures=("hostkeys",), account=True, images=4),
+    # Only that import, ended right after it: the fixture is read and nothing is connected.
+    Suite(key="hostkey-pins-windows-review", form=SNAPSHOT, value="hostkey-pins",
+          environment=(("APP_VERIFY_WINDOWS_PINS", "1"), ("APP_VERIFY_WINDOWS_PINS_REVIEW_ONLY", "1")),
+          last_line=SNAPSHOT_DONE, limit=30, fixtures=("hostkeys",), account=True, images=2),
     # The algorithm-warning sheet against seven fake helpers; no live fixture, no server.
     Suite(key="algorithm-warnings", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The plain and cached-key warning sheets of a fake helper in two appearances, and the dark
     # cached-key one again once settled.
     Suite(key="algorithm-warnings-snapshot", form=SNAPSHOT, value="algorithm-warnings",
           last_line=SNAPSHOT_DONE, limit=60, images=5),
+    # A serial profile's IPv4, agent and no-PTY options through Save, Load, reload, an archive,
+    # Default Settings and Restart, its failing helper reaped; no server.
+    Suite(key="connection-options", form=SELFTEST, last_line=SELFTEST_PASS, limit=45),
+    # The same, then two connections through trelk to the fixture's sshd, with a remote PTY and
+    # without: Connect Once, the shell started, no connection page in a live Change Settings,
+    # the shell's own word on its terminal, the helper reaped.
+    Suite(key="connection-options-live", form=SELFTEST, value="connection-options",
+          last_line=SELFTEST_PASS, limit=90, account=True, fixtures=("options-live",)),
+    # The network, agent and PTY pages of an SSH draft, then the disabled network page of a
+    # serial one, in both appearances.
+    Suite(key="connection-options-snapshot", form=SNAPSHOT, value="connection-options",
+          last_line=SNAPSHOT_DONE, limit=60, images=8),
     # A Windows export's cached host keys reviewed against a seeded trust file, then the stale,
     # approved, no-new and result states seeded and captured: no import, no connection.
     Suite(key="windows-host-key-cache-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
@@ -352,6 +389,20 @@ SUITES = (
     Suite(key="wildcard-uploads-layout", form=SNAPSHOT, value="wildcard-uploads",
           environment=(("APP_LITERAL_UPLOAD_LAYOUT_ONLY", "1"),), last_line=SNAPSHOT_DONE, limit=60,
           images=2),
+    # One file and two folders with literal names published privately from the form and replayed
+    # by Restart, a later FIFO and link root refused, 4100 entries over the shared budget, 32
+    # roots, then the Cancel and closing blocks; four captures. Making and listing the 4100
+    # files takes a processor of its own.
+    Suite(key="mixed-downloads", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=300,
+          fixtures=("sftp-key",), account=True, images=4, cpu=ONE_CPU),
+    # From the shared entry budget on.
+    Suite(key="mixed-downloads-limits", form=SNAPSHOT, value="mixed-downloads",
+          environment=(("APP_MIXED_DOWNLOAD_PHASE", "limits"),), last_line=SNAPSHOT_DONE, limit=150,
+          fixtures=("sftp-key",), account=True, images=2),
+    # From the 32 roots on.
+    Suite(key="mixed-downloads-maximum", form=SNAPSHOT, value="mixed-downloads",
+          environment=(("APP_MIXED_DOWNLOAD_PHASE", "maximum"),), last_line=SNAPSHOT_DONE, limit=120,
+          fixtures=("sftp-key",), account=True, images=2),
     # A one-line mixed batch refused before any helper, two captures, and the closing checks of
     # stage, trust, agent and sources.
     Suite(key="mixed-downloads-layout", form=SNAPSHOT, value="mixed-downloads",
@@ -399,10 +450,36 @@ SUITES = (
     # the store's version, Default Settings and Restart, its helper reaped; then the keepalive and
     # terminal-type fields typed into natively, an invalid type refused on Return.
     Suite(key="transport-preferences", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The same, then one session through trelk to the fixture's sshd with compression, 1 s
+    # keepalives and its own terminal type: zlib in the log, the connection pages closed during
+    # Change Settings, the remote TERM and a silent 2.3 s sleep, a clean end, no trust file.
+    Suite(key="transport-preferences-live", form=SELFTEST, value="transport-preferences",
+          last_line=SELFTEST_PASS, limit=90, account=True,
+          fixtures=(Kind("shell-prompt", parameter="transport-preferences"),)),
     # The Connection, Data and SSH pages with explicit transport preferences, then the pages of
     # serial, Raw, Telnet and Rlogin drafts, in both appearances.
     Suite(key="transport-preferences-snapshot", form=SNAPSHOT, value="transport-preferences",
           last_line=SNAPSHOT_DONE, limit=60, images=14),
+    # A serial profile's framing and exact odd baud through Save, Load, reload, an archive and a
+    # Restart past draft edits, its missing device ending the helper; then each network kind's
+    # default port through Save, Load and reload.
+    Suite(key="protocols", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Session page with an SSH draft and the same switched to Telnet, then the Serial page
+    # with unusual framing, in both appearances.
+    Suite(key="protocols-snapshot", form=SNAPSHOT, value="protocols", last_line=SNAPSHOT_DONE,
+          limit=60, images=6),
+    # A SOCKS5 proxy through Save, Load, reload and Default Settings, a serial launch carrying it
+    # reaped and restarted past a draft without it; then the Proxy page in both appearances.
+    Suite(key="proxy", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The Proxy page's captures alone.
+    Suite(key="proxy-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # An excluded loopback host reached directly past the refusing HTTP proxy, its list kept by
+    # storage and by a Restart past draft edits; a prefix pattern that excludes nothing, refused
+    # by the proxy with no host key trusted; the Proxy page in both appearances.
+    *(Suite(key=key, form=SNAPSHOT, value="proxy-exclusions", environment=environment,
+            last_line=SNAPSHOT_DONE, limit=90, fixtures=("proxy-destination", "refusing-proxy"),
+            account=True, images=2)
+      for key, environment in EXCLUSION_ROWS),
     # Local, SOCKS and remote rules on loopback and on every interface of both families, each
     # handed to the peer's probes by its markers; Restart from the window's record.
     Suite(key="forwarding-both", form=SELFTEST, last_line=SELFTEST_PASS, limit=120, account=True,

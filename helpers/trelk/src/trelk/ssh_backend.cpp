@@ -94,6 +94,10 @@ void SshBackend::start()
         openSession(agentForwarding);
 }
 
+bool SshBackend::startsShell() const { return !options_.noShell && !options_.remoteCommand; }
+
+bool SshBackend::editsLocally() const { return startsShell() && !options_.allocatePty; }
+
 // The user sees where the login ends and the session begins: one local question that only
 // continues or cancels, after answered prompts and before every interactive shell, so text the
 // server sends first can never pass for the application's own. Commands that answered nothing
@@ -101,8 +105,7 @@ void SshBackend::start()
 void SshBackend::askToBegin(bool answeredPrompts)
 {
     route::SshPrompter prompter(loop_, events_, route::SshPrompter::Scope::destination);
-    const bool interactiveShell = !options_.noShell && !options_.remoteCommand;
-    if (!(answeredPrompts || interactiveShell) || !prompter.native())
+    if (!(answeredPrompts || startsShell()) || !prompter.native())
         return;
     ssh::PromptRequest request;
     request.kind = ssh::PromptKind::passphrase; // neither to nor from the server

@@ -29,13 +29,19 @@ public:
     void resize(const helper::WindowSize &size) override;
     void resumeReading() override;
     bool acceptsInput() const override;
-    // The server's pseudo-terminal echoes and edits.
-    bool autoEcho() const override { return false; }
-    bool autoEdit() const override { return false; }
+    // A server's pseudo-terminal echoes, edits and ends lines itself. A shell without one has
+    // no terminal to turn Return into a line end, so its lines are echoed and edited here and end
+    // with LF; a command's input stays the bytes typed.
+    bool autoEcho() const override { return editsLocally(); }
+    bool autoEdit() const override { return editsLocally(); }
+    std::string_view lineEnd() const override { return editsLocally() ? "\n" : "\r"; }
 
 private:
     class Pump;
 
+    // An interactive shell: neither a command nor forwarding only.
+    bool startsShell() const;
+    bool editsLocally() const;
     void askToBegin(bool answeredPrompts);
     void openSession(bool agentForwarding);
     void onEvent(ssh::Event &event);

@@ -9,6 +9,7 @@
 
 #include "app/verification/clipboard/mouse_fixtures.h"
 #include "app/verification/clipboard/mouse_preset_routing.h"
+#include "app/verification/core/selftest_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 /*
  * registryExport and its write: the exact text of a small export with and without its final line
- * feed, dwords in lower-case hexadecimal, quoting that the import reads back to the same
- * strings, UTF-16LE behind its mark decoding as the UTF-8 form does, and a rewrite that leaves
- * nothing of a longer earlier file.
+ * feed or its header, dwords in lower-case hexadecimal, quoting that the import reads back to the
+ * same strings, UTF-16LE behind its mark decoding as the UTF-8 form does, and a rewrite that
+ * leaves nothing of a longer earlier file.
  */
 #include "../../../kit/kit_test_support.h"
 
@@ -57,6 +57,9 @@ TEST(RegistryExport, WritesTheHeaderThenEachSectionWithTheLastLineFeedAsAsked)
     std::string apart = lines;
     apart.insert(apart.find("[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\SshHostKeys]"), "\n");
     EXPECT_EQ(registryExport(sections, {.sectionsApart = true}), apart + "\n");
+    // Without the header the sections continue another export's text.
+    EXPECT_EQ(registryExport(sections, {.finalLineFeed = false, .header = false}),
+              lines.substr(lines.find('[')));
 }
 
 TEST(RegistryExport, DwordsAreEightLowerCaseDigitsThatImportAsThePort)

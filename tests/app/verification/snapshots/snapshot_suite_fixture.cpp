@@ -40,6 +40,12 @@ void SnapshotSuiteTest::startApplication()
         waitUntil([&] { return QApplication::activeWindow() == &kestrune->configurationWindow(); }, 5s));
 }
 
+void SnapshotSuiteTest::makeRunFolders() const
+{
+    std::filesystem::create_directories(kestrune->model().dataFolder());
+    std::filesystem::create_directories(directory());
+}
+
 std::string SnapshotSuiteTest::run(const Captures &captures)
 {
     const app::WaitSleep sleep = [this](std::chrono::milliseconds pause) -> app::Task<> {

@@ -36,6 +36,9 @@ protected:
     // Makes the application (after the test's own set-up of the world), shows its configuration
     // window and waits until it is active.
     void startApplication();
+    // The folders a scenario finds made when a run starts it: the data folder, and the snapshot
+    // folder its caller makes.
+    void makeRunFolders() const;
     // Runs the captures into directory() to their end; answers the standard output.
     std::string run(const Captures &captures);
 

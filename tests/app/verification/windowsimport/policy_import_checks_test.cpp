@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace {
 
 using namespace app::verification;
@@ -105,10 +103,7 @@ protected:
     {
         SnapshotSuiteTest::SetUp();
         startApplication();
-        // A verification run's data folder exists before its suite starts; the caller makes the
-        // snapshot folder.
-        std::filesystem::create_directories(kestrune->model().dataFolder());
-        std::filesystem::create_directories(directory());
+        makeRunFolders();
     }
 };
 

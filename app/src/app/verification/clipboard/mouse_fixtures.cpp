@@ -10,6 +10,8 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
+#include "kit/base/profile_error.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 

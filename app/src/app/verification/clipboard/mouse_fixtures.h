@@ -2,12 +2,11 @@
  * The mouse and clipboard scenarios' fixtures: the byte-echo child (raw, no echo, a ready
  * marker, then the next N bytes it reads printed in decimal) and the paste-queue child (one
  * 2 MiB bracketed paste read back and judged), their launch, the fixture canvas lookup, the
- * byte-echo read-back, the drain and the click handed straight to the canvas.
+ * byte-echo read-back, the exit wait, the drain and the click handed straight to the canvas.
  */
 #pragma once
 
 #include "app/session/launch_environment.h"
-#include "app/verification/core/fixture_exit_wait.h"
 #include "app/tasks/task.h"
 
 #include "kit/records/terminal_options.h"

@@ -7,6 +7,7 @@
 #include "app/verification/core/report_text.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
+#include "app/verification/core/selftest_support.h"
 
 #include "kit/base/tabled_enum.h"
 

@@ -20,6 +20,8 @@ inline constexpr char kTelnetFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewel
 inline constexpr char kRloginFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-rlogin-";
 inline constexpr char kFinalOutputFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-final-output-";
 inline constexpr char kSerialBreakFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/kestrune-break-";
+// Where the serial Break fixture's lines live: this system's pseudo-terminal slaves.
+inline constexpr char kPseudoTerminalPrefix[] = "/dev/pts/";
 
 // The account every fixture server accepts, and nobody else.
 inline constexpr char kFixtureUser[] = "test";

@@ -9,6 +9,7 @@
 #include "app/verification/core/transport_views.h"
 #include "app/window/sheets/prompt_sheet.h"
 
+#include "kit/files/posix_file.h"
 #include "kit/records/session_archive.h"
 
 #include <QDialog>
@@ -32,6 +33,17 @@ kit::ConnectionProfile seedSavedSession(AppModel &model, std::string name, std::
 Task<> previewForReview(AppModel &model, std::filesystem::path file, kit::WindowsSessionEncoding nameEncoding)
 {
     return model.previewImportSessions(std::move(file), nameEncoding, {}, false, false);
+}
+
+Task<bool> previewRefused(AppModel &model, std::filesystem::path file)
+{
+    try {
+        Task<> preview = previewForReview(model, std::move(file));
+        co_await preview;
+    } catch (const std::exception &) {
+        co_return true;
+    }
+    co_return false;
 }
 
 QDialog *reviewSheet(const AppModel &model) { return attachedSheet(model.configurationWindow()); }
@@ -64,6 +76,14 @@ UndoRegistry *configurationUndo(const AppModel &model)
 std::vector<kit::ConnectionProfile> archiveRoundTrip(const std::vector<kit::ConnectionProfile> &profiles)
 {
     return kit::SessionArchive::decode(kit::SessionArchive(profiles).encoded()).profiles();
+}
+
+std::string readSourceBack(const std::filesystem::path &file, std::size_t writtenSize,
+                           const std::string &changed)
+{
+    return kit::posix::readChosenFile(
+        file, writtenSize + 1,
+        {.unopenable = std::nullopt, .notRegular = changed, .oversized = changed, .tooLarge = changed});
 }
 
 Task<> captureReviewPair(QDialog *sheet, std::string directory, std::string stem, WaitSleep sleep)

@@ -1,9 +1,9 @@
 /*
  * The steps of the migration review flow that the Windows import scenarios of every family
- * share: the seeded saved session, the preview with the usual arguments, the review sheet, its
- * report and the leak search, the reload probe, the configuration window's undo registry, the
- * sessions-file round trip, the light and dark capture of the sheet and the check that nothing
- * started.
+ * share: the seeded saved session, the preview with the usual arguments and its refusal, the
+ * review sheet, its report and the leak search, the reload probe, the configuration window's undo
+ * registry, the sessions-file round trip, the source read back, the light and dark capture of the
+ * sheet and the check that nothing started.
  */
 #pragma once
 
@@ -61,6 +61,14 @@ UndoRegistry *configurationUndo(const AppModel &model);
 
 // The profiles after a trip through the sessions file, encoded and decoded. Throws ProfileError.
 std::vector<kit::ConnectionProfile> archiveRoundTrip(const std::vector<kit::ConnectionProfile> &profiles);
+
+// Whether the review of `file` is refused: the preview throws, its error dropped.
+Task<bool> previewRefused(AppModel &model, std::filesystem::path file);
+
+// The export read back to compare with the `writtenSize` bytes written: a file that is no longer
+// regular, or has grown past them, throws ProfileError(changed).
+std::string readSourceBack(const std::filesystem::path &file, std::size_t writtenSize,
+                           const std::string &changed);
 
 // The sheet captured in the light then the dark appearance, focus not required, to
 // directory/stem-light.png and directory/stem-dark.png; the dark appearance stays.

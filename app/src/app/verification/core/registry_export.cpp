@@ -58,7 +58,9 @@ std::string sessionSectionPath(std::string_view encodedName)
 
 std::string registryExport(const std::vector<RegistrySection> &sections, RegistryExportForm form)
 {
-    std::vector<std::string> lines{std::string(header), ""};
+    std::vector<std::string> lines;
+    if (form.header)
+        lines = {std::string(header), ""};
     for (const RegistrySection &section : sections) {
         if (form.sectionsApart && &section != &sections.front())
             lines.emplace_back();

@@ -1,8 +1,9 @@
 /*
  * The synthetic Windows registry exports that the import scenarios write: the header line and an
- * empty line, then each section's bracketed path and its value lines, lines joined by single line
- * feeds, as UTF-8 or as UTF-16LE behind its byte-order mark; and the plain write that puts one
- * into the data folder, replacing an earlier file. The scenarios compare the written bytes later.
+ * empty line (left out where the text continues another export), then each section's bracketed
+ * path and its value lines, lines joined by single line feeds, as UTF-8 or as UTF-16LE behind its
+ * byte-order mark; and the plain write that puts one into the data folder, replacing an earlier
+ * file. The scenarios compare the written bytes later.
  */
 #pragma once
 
@@ -39,6 +40,9 @@ struct RegistryExportForm {
     bool finalLineFeed = true; // whether the last line ends with a line feed
     bool sectionsApart = false; // whether an empty line stands before every section, not just the first
     RegistryTextEncoding encoding = RegistryTextEncoding::utf8;
+    // Whether the header line and its empty line come first; without them the text continues
+    // another export.
+    bool header = true;
 };
 
 // The bytes of the export. Names and strings are quoted with a backslash before each backslash,

@@ -12,6 +12,9 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
+#include "kit/base/profile_error.h"
+#include "kit/text/unicode_text.h"
+
 #include <QLayout>
 #include <QRegularExpression>
 #include <QWidget>
@@ -24,6 +27,8 @@
 namespace app::verification {
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // What the window's own menu bar takes above the content.
 QSize menuBarExtent(const QWidget &window)
@@ -53,6 +58,13 @@ bool hasExactLine(std::string_view text, std::string_view line)
         start = end + 1;
     }
     return false;
+}
+
+bool hasTrimmedLine(std::string_view text, std::string_view line)
+{
+    const std::vector<std::string_view> pieces = kit::text::splitAtNewlines(text);
+    return std::any_of(pieces.begin(), pieces.end(),
+                       [line](std::string_view piece) { return kit::text::trimBlanks(piece) == line; });
 }
 
 std::string engineText(const TerminalSession &session) { return session.copy(true); }
@@ -88,6 +100,16 @@ Task<> stopAndWaitForEnd(QPointer<TerminalSession> session, BoundedWait wait)
     session->stop();
     Task<> ending = waitForChildEnd(*session, wait);
     co_await ending;
+}
+
+Task<> mousePresetWait(TerminalSession &session)
+{
+    Task<> waiting = waitForChildEnd(session, {200, 25ms});
+    co_await waiting;
+    if (session.isRunning() || session.hasChildProcess()) {
+        session.stop();
+        throw kit::ProfileError("Mouse fixture did not exit");
+    }
 }
 
 Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait)

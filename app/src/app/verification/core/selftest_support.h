@@ -1,9 +1,9 @@
 /*
  * What the default self-test's steps share: pauses that never fail, the two line endings a
- * marker may be printed with and the line that is exactly one, a session's whole text through
- * the engine, the shell fixtures' launch and their bounded waits, the numbers a fixture prints,
- * the current window's terminal view and its focus, and a terminal window's content (the area
- * below its own menu bar) measured and sized.
+ * marker may be printed with and the line that is exactly one (also once trimmed), a session's
+ * whole text through the engine, the shell fixtures' launch and their bounded waits, the numbers
+ * a fixture prints, the current window's terminal view and its focus, and a terminal window's
+ * content (the area below its own menu bar) measured and sized.
  */
 #pragma once
 
@@ -38,6 +38,9 @@ bool containsLine(std::string_view text, std::string_view marker);
 // One of `text`'s lines, split at LF, is exactly `line`: a typed command that holds the marker
 // inside a longer line never counts.
 bool hasExactLine(std::string_view text, std::string_view line);
+// The same with lines split at every line break (kit::text::isNewline) and trimmed of blanks at
+// both ends: a marker the terminal shows padded still counts, one after a prompt does not.
+bool hasTrimmedLine(std::string_view text, std::string_view line);
 
 // Scrollback and screen, read from the engine itself.
 std::string engineText(const TerminalSession &session);
@@ -53,6 +56,9 @@ Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait);
 Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait);
 // The session stopped, then the wait while it has a child or runs; nothing when it is gone.
 Task<> stopAndWaitForEnd(QPointer<TerminalSession> session, BoundedWait wait);
+// The fixture scenarios' exit wait: until the session's child is gone, 200 rounds of 25 ms; then
+// the session stopped and ProfileError "Mouse fixture did not exit".
+Task<> mousePresetWait(TerminalSession &session);
 
 // The file's bytes; absent when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string &path);

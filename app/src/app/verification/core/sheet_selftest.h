@@ -30,7 +30,8 @@ struct SheetSelftestGroups {
     // Absent while this build lacks it.
     SelftestGroup live = nullptr;
     std::string liveName;
-    // The environment variable whose presence runs the live group.
+    // The environment variable whose presence runs the live group; empty for a family that has
+    // no live group.
     std::string liveVariable;
 };
 

@@ -52,19 +52,27 @@ bool ready(const TerminalSession &session, const std::optional<std::string> &out
 
 } // namespace
 
-void answerLocalQuestion(TerminalWindowController &controller, std::string_view unexpected)
+void continueWithEmptyFields(TerminalWindowController &controller)
 {
     AuthenticationPromptPresenter &prompts = controller.authenticationPrompts();
     PromptSheet *sheet = prompts.alert();
     if (!sheet)
         return;
-    const auto &request = prompts.request();
-    if (!request || request->toServer || request->fromServer)
-        throw kit::ProfileError(std::string(unexpected));
     for (const QPointer<QLineEdit> &field : prompts.fields())
         if (field)
             field->clear();
     pressSheetButton(*sheet, 0);
+}
+
+void answerLocalQuestion(TerminalWindowController &controller, std::string_view unexpected)
+{
+    const AuthenticationPromptPresenter &prompts = controller.authenticationPrompts();
+    if (!prompts.alert())
+        return;
+    const auto &request = prompts.request();
+    if (!request || request->toServer || request->fromServer)
+        throw kit::ProfileError(std::string(unexpected));
+    continueWithEmptyFields(controller);
 }
 
 std::string sessionDiagnostics(const TerminalSession &session)

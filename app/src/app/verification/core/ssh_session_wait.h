@@ -30,6 +30,10 @@ std::string sessionDiagnostics(const TerminalSession &session);
 // 400 rounds, 20 ms apart.
 extern const BoundedWait sshSessionRounds;
 
+// The window's authentication sheet, when shown, answered with every field empty and "Continue",
+// whoever asks.
+void continueWithEmptyFields(TerminalWindowController &controller);
+
 // The window's authentication sheet, when shown: only the helper's own questions (neither to nor
 // from the server: its closing question, a key passphrase) are answered, with empty fields and
 // "Continue"; a fixture never logs in by password, so any other request throws

@@ -37,6 +37,9 @@ Task<> hostKeySelftest(AppModel &model, bool);
 // live ones when APP_CONNECTION_FIXTURE_INFO is set, even empty), every session stopped, the last
 // line and the end of the process.
 Task<> transportPreferencesSelftest(AppModel &model, bool);
+// protocols/protocol_checks: the protocol checks, every session stopped, the last line and the
+// end of the process.
+Task<> protocolSelftest(AppModel &model, bool);
 // agent/agent_crash_selftest: the private agent with one key (and with "--confirmation" one
 // signature pending at its sheet), the key work residue, the ready file of APP_AGENT_CRASH_READY
 // and "READY private agent crash fixture"; then it waits to be killed. A failure, or still
@@ -62,6 +65,10 @@ Task<> mousePresetExtraChecks(AppModel &model, bool);
 // fails prints "SELFTEST FAIL: <error>". Both stop every session and end the process.
 Task<> algorithmWarningSelftest(AppModel &model, bool);
 Task<> algorithmWarningAudit(AppModel &model, bool);
+// algorithms/connection_options_suites: the connection-options checks (and the live ones when
+// APP_CONNECTION_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
+// end of the process.
+Task<> connectionOptionsSelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -91,12 +98,18 @@ Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &dir
 Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_pin_snapshots: three PASS lines, the host-key page in both appearances,
 // "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
-// prints "FAIL <description>" and ends with 1.
+// prints "FAIL <description>" and ends with 1. With APP_VERIFY_WINDOWS_PINS=1 the Windows import
+// check and its two captures come first, its PASS line too; with
+// APP_VERIFY_WINDOWS_PINS_REVIEW_ONLY=1 as well the run ends right after that check.
 Task<> hostKeyPinSnapshots(AppModel &model, const std::string &directory, bool);
 // algorithms/algorithm_warning_snapshots: the algorithm-warning sheet of both kinds in both
 // appearances and the dark cached-key one settled, "SNAPSHOT done <directory>" and status 0; a
 // fixture or sheet that fails prints "SNAPSHOT failed: <error>" and ends with 1.
 Task<> algorithmWarningSnapshots(AppModel &model, const std::string &directory, bool);
+// algorithms/connection_options_suites: the network, agent and PTY pages of an SSH draft with
+// IPv6 and agent authentication off, then its network page as a serial draft, light then dark
+// (eight captures with focus), "SNAPSHOT done <directory>" and status 0.
+Task<> connectionOptionsSnapshots(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_cache_import: the cached host-key import's first review and, for
 // "windows-host-key-cache-layout", its later sheet states, ten captures; "PASS remaining-only
 // seeded trust layouts; SNAPSHOT done <directory>" and status 0, or "FAIL <error>" and 1.
@@ -219,6 +232,16 @@ Task<> wildcardUploadSnapshots(AppModel &model, const std::string &directory, bo
 // and Redo; the PASS and MANUAL lines, "SNAPSHOT done <directory>" and status 0; a failure stops
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> serialBindingSnapshots(AppModel &model, const std::string &directory, bool);
+// serial/serial_break_snapshots: Break on the fixture's two pseudo-terminal lines through trelk,
+// a fake helper's driver error and time-out, a local shell and a line that never opened; two
+// PASS lines, eight captures, every session stopped, "SNAPSHOT done <directory>" and status 0;
+// a failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> serialBreakSnapshots(AppModel &model, const std::string &directory, bool);
+// serial/serial_device_snapshots: a second model over a scripted device list in a configuration
+// window of its own: the Session page's automatic scans, choices, Save and Load, and a manual
+// refresh; ten PASS lines, two captures, "SNAPSHOT done <directory>" and status 0; a failure
+// prints "FAIL <description>" and ends with 1.
+Task<> serialDeviceSnapshots(AppModel &model, const std::string &directory, bool);
 
 // rekey/manual_rekey_snapshots: two pinned SSH command sessions with their manual exchanges,
 // ownership, traffic, end and captured Restart, the Event Log in both appearances; then four
@@ -248,6 +271,20 @@ Task<> transportPreferencesSnapshots(AppModel &model, const std::string &directo
 // refused inputs that start nothing; the Rlogin page in three states and both appearances; the
 // same ends.
 Task<> rloginOptionSnapshots(AppModel &model, const std::string &directory, bool);
+// protocols/protocol_snapshots: the Session page with an SSH draft and the same switched to
+// Telnet, the Serial page with unusual framing, both appearances (six captures); "SNAPSHOT done
+// <directory>" and status 0, or a failed capture's end.
+Task<> protocolSnapshots(AppModel &model, const std::string &directory, bool);
+// protocols/proxy_snapshots: "proxy", a SOCKS5 proxy through Save, Load, reload and Default
+// Settings, a serial launch carrying it reaped and restarted past a cleared draft, two PASS
+// lines; then ("proxy-ui" alone) the Proxy page in both appearances. protocols/
+// proxy_exclusion_snapshots: "proxy-exclusions" (APP_CONNECTION_FIXTURE_INFO), the exclusion
+// list through storage, direct SSH and its captured Restart, then (APP_PROXY_EXCLUSION_CASE=
+// failure-only alone) a prefix pattern refused by the HTTP proxy with no trust stored, its PASS
+// lines, the Proxy page in both appearances. Both: "SNAPSHOT done <directory>" and status 0; a
+// failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> proxySnapshots(AppModel &model, const std::string &directory, bool);
+Task<> proxyExclusionSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
@@ -273,6 +310,12 @@ windowsPreferKnownProfiles(AppModel &model, kit::ConnectionProfile templateProfi
 // step; the fixture's errors and ProfileError "Native host-key sheet missing" end the group with
 // what runs left to the caller; otherwise it ends with every session stopped.
 Task<> hostKeyChecks(AppModel &model, const Check &check);
+// protocols/protocol_checks: a serial profile's framing and exact baud through Save, Load,
+// reload, an archive and a Restart past draft edits (its missing device ending the helper), then
+// the four network kinds' default ports through Save, Load and reload: seven checks, every
+// session stopped. Store and archive errors pass; ProfileError "Serial fixture window missing"
+// when the launch leaves no window.
+Task<> protocolChecks(AppModel &model, const Check &check);
 // protocols/transport_preferences_checks: a serial profile's explicit transport preferences
 // through Save, Load, reload, an archive, the store's version 32, Default Settings and a Restart
 // past draft edits, its failing helper reaped; Default Settings blank again and every session
@@ -292,6 +335,13 @@ Task<> transportControlChecks(AppModel &model, const Check &check);
 // ProfileError "Native algorithm warning missing" end the group with what runs left to the
 // caller; otherwise it ends with every session stopped.
 Task<> algorithmWarningChecks(AppModel &model, const Check &check);
+// algorithms/connection_options_checks: a serial profile with IPv4, agent authentication off
+// and no remote PTY through Save, Load and a reload, an archive, Default Settings and a Restart
+// past draft edits, its failing helper reaped ("OPTIONS pending: <state> <event log> <terminal
+// text>" when a child remains); Default Settings blank again and every session stopped. Store
+// and archive errors pass; ProfileError "Missing options fixture window" when the connect leaves
+// no current terminal window; a throw skips the clean-up.
+Task<> connectionOptionsChecks(AppModel &model, const Check &check);
 // forwarding/authentication_checks: fifteen statements about the native authentication sheet,
 // against four fake helpers (authentication_fixture.h) and one local terminal: the first field
 // takes the focus; echoed and secure fields sit on their own window; the server's identity and

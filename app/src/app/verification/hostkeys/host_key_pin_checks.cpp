@@ -9,11 +9,13 @@
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/hostkeys/host_key_pin_wait.h"
+#include "app/verification/hostkeys/pinned_session_export.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/files/posix_file.h"
 #include "kit/files/private_session_file.h"
 #include "kit/transfer/file_transfer_request.h"
+#include "kit/windows/windows_session_import.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +34,7 @@ constexpr char preserved[] = "PRESERVE";
 constexpr std::size_t sourceSize = 8192;
 constexpr std::size_t readLimit = 1024 * 1024;
 constexpr char mismatchReport[] = "Host key not in manually configured list";
+constexpr char mismatchNotLaunched[] = "Mismatch fixture failed to launch";
 
 std::filesystem::path at(const PinRun &run, std::string_view name)
 {
@@ -91,7 +94,7 @@ using Launch = std::function<bool(const PinRun &)>;
 Task<> checkRefused(PinRun &run, std::string_view kind, const Launch &launch)
 {
     writeFixtureFile(run, preservedName, preserved);
-    TerminalWindowController &window = launched(run.model, launch(run), "Mismatch fixture failed to launch");
+    TerminalWindowController &window = launched(run.model, launch(run), mismatchNotLaunched);
     Task<> settled = pinWait(window, false, run.sleep);
     co_await settled;
     const TerminalSession &session = window.workspace().session();
@@ -101,6 +104,17 @@ Task<> checkRefused(PinRun &run, std::string_view kind, const Launch &launch)
     const bool kept = readFixtureFile(run, preservedName) == preserved;
     require(refused && kept,
             "Mismatch did not reject " + std::string(kind) + " before access or changed the destination");
+}
+
+// The profile as a Windows export of it decodes; a decode that yields no session is a launch
+// that cannot be made.
+kit::ConnectionProfile throughWindowsExport(const kit::ConnectionProfile &profile)
+{
+    const kit::WindowsSessionImport decoded = kit::WindowsSessionImport::decode(
+        windowsPinnedRegistry(profile), kit::WindowsSessionEncoding::utf8, {}, {});
+    const std::vector<kit::ConnectionProfile> &profiles = decoded.archive.profiles();
+    require(!profiles.empty(), mismatchNotLaunched);
+    return profiles.front();
 }
 
 } // namespace
@@ -165,6 +179,8 @@ Task<> checkMismatchedPin(PinRun &run)
 {
     run.profile = withPins(run.profile, run.decoy);
     run.profile.closeOnExit = kit::CloseOnExit::clean;
+    if (run.windowsPins)
+        run.profile = throughWindowsExport(run.profile);
     AppModel &model = run.model;
     const std::array<std::pair<std::string_view, Launch>, 3> kinds{{
         {"terminal", [&model](const PinRun &r) { return model.connect(r.profile, nullptr); }},

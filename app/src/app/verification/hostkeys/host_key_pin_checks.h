@@ -26,6 +26,8 @@ struct PinRun {
     // The current profile; group 3 leaves the mismatched one here.
     kit::ConnectionProfile profile;
     WaitSleep sleep;
+    // The Windows variant: the mismatched profile too is taken through a Windows export.
+    bool windowsPins = false;
 };
 
 // The profile with its pins text replaced.

@@ -13,6 +13,7 @@
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/hostkeys/host_key_pin_checks.h"
 #include "app/verification/hostkeys/host_key_pin_fixture.h"
+#include "app/verification/hostkeys/host_key_pin_import.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/files/posix_file.h"
@@ -26,9 +27,9 @@ namespace {
 
 constexpr char remoteCommand[] = "printf 'PIN_%s_OK\\n' COMMAND";
 
-bool windowsVariant()
+bool switchedOn(const char *variable)
 {
-    const char *value = std::getenv("APP_VERIFY_WINDOWS_PINS");
+    const char *value = std::getenv(variable);
     return value && std::string_view(value) == "1";
 }
 
@@ -50,8 +51,14 @@ Task<> runPinScenario(AppModel &model, std::string directory)
     std::string decoy = decoyPin();
     require(decoy != fixture.fingerprint, "Pin fixture collision");
     kit::ConnectionProfile profile = pinnedProfile(fixture, decoy + "\n" + fixture.fingerprint);
-    require(!windowsVariant(), "not implemented: windowsHostKeyPinImport");
-    PinRun run{model, std::move(fixture), std::move(decoy), std::move(profile), sleepFor};
+    const bool windows = switchedOn("APP_VERIFY_WINDOWS_PINS");
+    if (windows) {
+        Task<kit::ConnectionProfile> imported = windowsHostKeyPinImport(model, std::move(profile), directory);
+        profile = co_await imported;
+        if (switchedOn("APP_VERIFY_WINDOWS_PINS_REVIEW_ONLY"))
+            co_return;
+    }
+    PinRun run{model, std::move(fixture), std::move(decoy), std::move(profile), sleepFor, windows};
     Task<> matching = checkMatchingPin(run);
     co_await matching;
     Task<> sftp = checkPinnedSFTP(run);

@@ -1,8 +1,9 @@
 /*
  * The pinned host-key scenario: its fixture read, the pinned profile built (a decoy pin, then the
  * server's real one), the three connection groups, the configuration window's host-key page in
- * both appearances, and the end. The Windows variant (APP_VERIFY_WINDOWS_PINS=1) is not built yet
- * and fails through the common path.
+ * both appearances, and the end. The Windows variant (APP_VERIFY_WINDOWS_PINS=1) first takes the
+ * profile through a Windows export's import and goes on with the imported copy, or, with
+ * APP_VERIFY_WINDOWS_PINS_REVIEW_ONLY=1 too, ends right after that import.
  */
 #pragma once
 

@@ -2,7 +2,8 @@
  * The transport preference checks and the "transport-preferences" self-test (core/suite_entries.h):
  * a serial profile with explicit compression, no-delay, keepalive and terminal-type preferences
  * through Save, Load, a reload and an archive, the saved-sessions file's format version, Default
- * Settings, a Restart past draft edits and the failing serial helper reaped.
+ * Settings, a Restart past draft edits and the failing serial helper reaped. The self-test runs
+ * them, then the control checks and, with a connection fixture, the live checks.
  */
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
@@ -12,6 +13,7 @@
 #include "app/verification/core/sheet_selftest.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/core/profile_round_trip.h"
+#include "app/verification/protocols/live_transport_preferences_checks.h"
 #include "app/verification/protocols/native_case_run.h"
 #include "app/window/terminal_window_controller.h"
 
@@ -113,8 +115,9 @@ Task<> transportPreferencesChecks(AppModel &model, const Check &check)
 
 Task<> transportPreferencesSelftest(AppModel &model, bool)
 {
-    Task<> run = sheetSelftest(model, {preferencesThenControls, "transportPreferencesChecks", nullptr,
-                                       "liveTransportPreferencesChecks", "APP_CONNECTION_FIXTURE_INFO"});
+    Task<> run = sheetSelftest(model, {preferencesThenControls, "transportPreferencesChecks",
+                                       liveTransportPreferencesChecks, "liveTransportPreferencesChecks",
+                                       transportFixtureVariable});
     co_await run;
 }
 

@@ -8,7 +8,7 @@
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/bounded_wait.h"
-#include "app/verification/core/fixture_exit_wait.h"
+#include "app/verification/core/selftest_support.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/script_fixture.h"

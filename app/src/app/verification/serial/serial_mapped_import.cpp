@@ -12,8 +12,6 @@
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 
-#include "kit/files/posix_file.h"
-
 #include <algorithm>
 
 namespace app::verification {
@@ -59,14 +57,6 @@ void checkImported(const Profiles &imported)
     require(storeHolds(imported) && archiveRoundTrip(imported) == imported, changed);
 }
 
-std::string readSource(const std::filesystem::path &source, std::size_t expectedSize)
-{
-    constexpr char grown[] = "Mapping changed source or opened hardware/agent";
-    return kit::posix::readChosenFile(
-        source, expectedSize + 1,
-        {.unopenable = std::nullopt, .notRegular = grown, .oversized = grown, .tooLarge = grown});
-}
-
 } // namespace
 
 Task<> importMappedSerial(SerialBindingRun run)
@@ -94,8 +84,10 @@ Task<> importMappedSerial(SerialBindingRun run)
     undo->redo();
     require(storeHolds(imported), "Mapped serial Redo failed");
 
-    require(readSource(run.source, run.sourceBytes.size()) == run.sourceBytes && startedNothing(model),
-            "Mapping changed source or opened hardware/agent");
+    constexpr char grown[] = "Mapping changed source or opened hardware/agent";
+    require(readSourceBack(run.source, run.sourceBytes.size(), grown) == run.sourceBytes &&
+                startedNothing(model),
+            grown);
     printLine(
         "PASS native mapping fields accept explicit path, skip blank, reject traversal and preserve storage "
         "before review; mapped review Cancel/import/reload/archive/Undo/Redo retain literal framing/path and "

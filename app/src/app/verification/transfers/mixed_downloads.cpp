@@ -20,11 +20,11 @@
 #include "app/verification/transfers/transfer_runs.h"
 #include "app/verification/transfers/wildcard_steps.h"
 
-#include "kit/base/profile_error.h"
 #include "kit/files/posix_file.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace app::verification {
 
@@ -64,20 +64,6 @@ std::string phaseFromEnvironment()
     return value ? value : "all";
 }
 
-// The blocks a later share builds; a phase that reaches one stops there, never skipping it.
-std::string_view pendingBlock(MixedBlock block)
-{
-    switch (block) {
-    case MixedBlock::publication: return "mixed publication";
-    case MixedBlock::laterRoots: return "later FIFO and link roots";
-    case MixedBlock::entryBudget: return "aggregate entry budget";
-    case MixedBlock::maximum: return "thirty-two-root mixed download";
-    case MixedBlock::cancel:
-    case MixedBlock::closing: break;
-    }
-    return {};
-}
-
 void checkFile(const MixedFile &file, const std::filesystem::path &destination,
                std::chrono::sys_time<std::chrono::nanoseconds> time)
 {
@@ -99,21 +85,21 @@ void fillForm(MixedDownloads &run)
     form.setRecursive(true);
     form.setBatchDownload(true);
     form.setRemotePath(lines);
-    form.setLocalFile(run.local(mixedDestination));
+    form.setLocalFile(run.destination);
     form.setPreserveFileTimes(true);
 }
 
 Task<> runBlock(MixedDownloads &run, MixedBlock block, const std::string &directory)
 {
-    if (block == MixedBlock::cancel) {
-        Task<> cancel = checkObservedMixedCancel(run);
-        co_await cancel;
-    } else if (block == MixedBlock::closing) {
-        Task<> closing = checkSingleSelectionAndClose(run, directory);
-        co_await closing;
-    } else {
-        throw kit::ProfileError("not implemented: " + std::string(pendingBlock(block)));
+    switch (block) {
+    case MixedBlock::publication: return checkMixedPublicationAndRestart(run, directory);
+    case MixedBlock::laterRoots: return checkLaterUnsupportedRoots(run);
+    case MixedBlock::entryBudget: return checkAggregateEntryBudget(run);
+    case MixedBlock::maximum: return checkThirtyTwoRoots(run);
+    case MixedBlock::cancel: return checkObservedMixedCancel(run);
+    case MixedBlock::closing: return checkSingleSelectionAndClose(run, directory);
     }
+    throw std::logic_error("unknown mixed-download block");
 }
 
 Task<> runMixedDownloads(AppModel &model, std::string directory)
@@ -125,6 +111,7 @@ Task<> runMixedDownloads(AppModel &model, std::string directory)
                        .fixture = fixture,
                        .profile = loopbackProfile(fixture),
                        .tree = mixedTree(fixture.folder, rootTail),
+                       .destination = literalPath(fixture.dataFolder, mixedDestination),
                        .transfers = nullptr};
     makeMixedTree(run.tree);
     run.transfers = &showTransferForm(model, run.profile, "Missing mixed-download setup");
@@ -186,9 +173,7 @@ void makeMixedTree(const MixedTree &tree)
 
 void verifyMixedDownload(const MixedTree &tree, const std::filesystem::path &destination)
 {
-    std::vector<std::string> names;
-    for (const std::filesystem::path &root : tree.roots)
-        names.push_back(rootName(root));
+    std::vector<std::string> names = rootNames(tree.roots);
     std::sort(names.begin(), names.end());
     const FileProbe container = probeFile(destination);
     require(container.kind == FileKind::folder && container.mode == 0700 &&
@@ -204,6 +189,14 @@ void verifyMixedDownload(const MixedTree &tree, const std::filesystem::path &des
         require(probe.kind == FileKind::folder && probe.mode == 0700,
                 "Mixed directory publication lost private mode");
     }
+}
+
+std::vector<std::string> rootNames(std::span<const std::filesystem::path> roots)
+{
+    std::vector<std::string> names;
+    for (const std::filesystem::path &root : roots)
+        names.push_back(rootName(root));
+    return names;
 }
 
 void requireMixedSources(const MixedTree &tree, std::string_view changed)

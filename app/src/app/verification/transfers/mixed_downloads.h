@@ -3,7 +3,9 @@
  * wildcards, brackets, a backslash and "κ", taken literally and published privately. This is its
  * frame: the source tree, the phase table (APP_MIXED_DOWNLOAD_PHASE, absent meaning "all"), the
  * mixed request, the finish wait and the check of a published destination. Its blocks follow the
- * table; mixed_download_closing.cpp holds the observed partial Cancel and the closing block.
+ * table: mixed_download_publication.cpp holds the main publication with its Restarts and the
+ * later FIFO and link roots, mixed_download_limits.cpp the shared entry budget and the 32 roots,
+ * mixed_download_closing.cpp the observed partial Cancel and the closing block.
  */
 #pragma once
 
@@ -16,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +67,9 @@ void makeMixedTree(const MixedTree &tree);
 // error.
 void verifyMixedDownload(const MixedTree &tree, const std::filesystem::path &destination);
 
+// The last component of each root, in order.
+std::vector<std::string> rootNames(std::span<const std::filesystem::path> roots);
+
 // Every source still holds its bytes; a difference throws `changed`.
 void requireMixedSources(const MixedTree &tree, std::string_view changed);
 
@@ -72,6 +78,8 @@ struct MixedDownloads {
     TransferFixture fixture;
     kit::ConnectionProfile profile;
     MixedTree tree;
+    // Where the form sends the three roots.
+    std::filesystem::path destination;
     FileTransferController *transfers = nullptr;
 
     std::filesystem::path local(std::string_view name) const;
@@ -86,6 +94,10 @@ struct MixedDownloads {
 // "Mixed download did not finish" thrown.
 Task<> finishMixedDownload(TerminalWindowController &window);
 
+Task<> checkMixedPublicationAndRestart(MixedDownloads &run, std::string directory);
+Task<> checkLaterUnsupportedRoots(MixedDownloads &run);
+Task<> checkAggregateEntryBudget(MixedDownloads &run);
+Task<> checkThirtyTwoRoots(MixedDownloads &run);
 Task<> checkObservedMixedCancel(MixedDownloads &run);
 Task<> checkSingleSelectionAndClose(MixedDownloads &run, std::string directory);
 

@@ -12,7 +12,6 @@
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/suite_entries.h"
 
-#include "kit/files/posix_file.h"
 #include "kit/records/ssh_algorithm_orders.h"
 #include "kit/trust/host_key_trust_store.h"
 
@@ -180,13 +179,6 @@ bool noHostKeyTrust(const AppModel &model)
            !error;
 }
 
-std::string readExport(const std::filesystem::path &file, std::size_t writtenSize, const std::string &changed)
-{
-    return kit::posix::readChosenFile(
-        file, writtenSize + 1,
-        {.unopenable = std::nullopt, .notRegular = changed, .oversized = changed, .tooLarge = changed});
-}
-
 // Cancel saved nothing; the import with Replace Existing, then what a restart, the archive,
 // Undo, Redo and the source show; then the export whose only session is invalid.
 Task<Profiles> importAndCheck(AppModel &model, const PolicyImport &policy,
@@ -211,20 +203,15 @@ Task<Profiles> importAndCheck(AppModel &model, const PolicyImport &policy,
     undo->redo();
     const std::string preserved = sentence(policy, "Redo/reload/source preservation failed");
     require(model.connections() == imported && reloadStoredSessions().connections == imported, preserved);
-    require(readExport(file, written.size(), preserved) == written, preserved);
+    require(readSourceBack(file, written.size(), preserved) == written, preserved);
 
     const kit::ConnectionProfile *replaced = firstNamed(imported, "Enabled");
     require(replaced && replaced->id == existing.id, sentence(policy, "replacement identity failed"));
 
     const PolicySection &invalid = policy.sections[policy.sections.size() - skippedSections];
     writeRegistryExport(file, exportText(policy, {&invalid, 1}, templateProfile));
-    bool refused = false;
-    try {
-        Task<> preview = previewForReview(model, file);
-        co_await preview;
-    } catch (const std::exception &) {
-        refused = true;
-    }
+    Task<bool> refusing = previewRefused(model, file);
+    const bool refused = co_await refusing;
     require(refused && model.connections() == imported && startedNothing(model) && noHostKeyTrust(model),
             sentence(policy, "invalid-only changed store or started processes"));
     co_return imported;
