@@ -3,8 +3,9 @@
  * side of a real event channel: the three host-key decisions with the trust file checked after
  * each, pins, a changed key, key and password logins with the closing local prompt, remote
  * commands with their output, exit status and pseudo-terminal choice, typed lines with and
- * without a remote pseudo-terminal, the weak-algorithm warning, repeat key exchanges on request
- * and by data limit, QKF key files, a command ended by a signal, and keyboard-interactive rounds
+ * without a remote pseudo-terminal, the weak-algorithm warning, repeat key exchanges on request,
+ * by data limit, none with both limits "0" and one the server starts (never logged as the
+ * helper's own), QKF key files, a command ended by a signal, and keyboard-interactive rounds
  * from python3-asyncssh, answered or cancelled.
  */
 #include "support/qkf_keys.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -26,6 +28,18 @@ using namespace trelktest;
 using Application = TrelkApplication;
 
 const TrelkProcess::Environment &kNative = nativeRequests;
+
+// A command as root with the server's key, without a terminal or an agent.
+std::vector<std::string> keyLoginTo(const sshtest::SshdServer &server, const std::string &command,
+                                    std::vector<std::string> extra = {})
+{
+    std::vector<std::string> args{"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l",
+                                  "root", "-i", server.userKeyPath()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("127.0.0.1");
+    args.push_back(" " + command);
+    return args;
+}
 
 class TrelkSsh : public ::testing::Test {
 protected:
@@ -39,13 +53,9 @@ protected:
 
     static std::vector<std::string> keyLogin(const std::string &command, std::vector<std::string> extra = {})
     {
-        std::vector<std::string> args{"-ssh", "-P", std::to_string(server_->port()), "-T", "-noagent", "-l",
-                                      "root", "-i", server_->userKeyPath()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        args.push_back("127.0.0.1");
-        args.push_back(" " + command);
-        return args;
+        return keyLoginTo(*server_, command, std::move(extra));
     }
+
     static std::string fingerprint() { return ed25519Fingerprint(*server_); }
 
     static sshtest::SshdServer *server_;
@@ -398,6 +408,54 @@ TEST_F(TrelkSsh, RepeatKeyExchangeOnRequestAndByData)
     EXPECT_TRUE(hasEvent(trelk, "Initiating key re-exchange (too much data"));
     EXPECT_NE(trelk.output().find(std::string(300000, 'x')), std::string::npos);
     EXPECT_NE(trelk.output().find("done-2"), std::string::npos);
+}
+
+// 300 KB of output, well past a 64 KiB data limit.
+constexpr char bulkOutput[] = "head -c 300000 /dev/zero | tr '\\0' x; echo; echo done-$((1+1))";
+
+TEST_F(TrelkSsh, LimitsOfZeroOnTheTransportLineStartNoExchangeOverStoredLimits)
+{
+    const struct {
+        const char *name;
+        std::optional<std::string> minutes, data;
+        bool exchanges;
+    } cases[] = {
+        {"the stored limits alone", std::nullopt, std::nullopt, true},
+        {"both switched off by 0", "0", "0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sshtest::TempDir storage;
+        trelktest::writeDefaultSettings(storage.path(), {"Present=1", "RekeyTime=1", "RekeyBytes=64K"});
+        kit::TransportOverrides t;
+        t.sshRekeyMinutes = c.minutes;
+        t.sshRekeyData = c.data;
+        Application app;
+        // With no field set, the application sends no transport line.
+        const auto environment = t.encodedValue() ? nativeWith(t) : kNative;
+        TrelkProcess trelk(keyLogin(bulkOutput), inStorage(environment, storage), true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
+        EXPECT_NE(trelk.output().find(std::string(300000, 'x')), std::string::npos);
+        EXPECT_NE(trelk.output().find("done-2"), std::string::npos);
+        EXPECT_EQ(hasEvent(trelk, "Initiating key re-exchange (too much data"), c.exchanges) << events(trelk);
+        EXPECT_EQ(hasEvent(trelk, "Initiating key re-exchange"), c.exchanges) << events(trelk);
+        EXPECT_EQ(hasEvent(trelk, "Key re-exchange complete"), c.exchanges) << events(trelk);
+    }
+}
+
+TEST(TrelkSshServerRekey, AnExchangeTheServerStartsIsNotLoggedAsTheHelpersOwn)
+{
+    sshtest::SshdServer server({}, "RekeyLimit 16K\n");
+    ASSERT_TRUE(server.running());
+    Application app;
+    TrelkProcess trelk(keyLoginTo(server, bulkOutput), kNative, true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
+    EXPECT_NE(trelk.output().find(std::string(300000, 'x')), std::string::npos);
+    EXPECT_TRUE(hasEvent(trelk, "Server initiated key re-exchange")) << events(trelk);
+    EXPECT_TRUE(hasEvent(trelk, "Key re-exchange complete")) << events(trelk);
+    EXPECT_FALSE(hasEvent(trelk, "Initiating key re-exchange")) << events(trelk);
 }
 
 TEST_F(TrelkSsh, PreferKnownHostKeysAndTheWeakCachedKeyWarning)

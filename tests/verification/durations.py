@@ -19,6 +19,7 @@ DURATIONS = {
     "serial-binding-remaining": 4.5,
     "serial-break": 11.0,
     "serial-devices": 6.9,
+    "manual-rekey": 37.7,
     "mouse-presets": 2.4,
     "mouse-presets-snapshot": 4.4,
     "windows-rekey-review": 2.5,

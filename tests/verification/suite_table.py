@@ -218,6 +218,11 @@ SUITES = (
     # A second model's Session page over a scripted device list: its automatic scans, choices,
     # Save and Load and a manual refresh, then its window in two appearances. No device.
     Suite(key="serial-devices", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # Manual key exchanges on two pinned SSH command sessions and a captured Restart, the Event
+    # Log; then four fake helpers' failed exchanges (one waits out the real 30 s deadline), local
+    # and serial refusals and the key-exchange page, each in two appearances.
+    Suite(key="manual-rekey", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=150, fixtures=("hostkeys",),
+          account=True, images=12),
     # Every button preset extends locally, a serial Open of a missing device, a mouse paste over
     # a queued 2 MiB paste: local fixture children, no device, no server.
     Suite(key="mouse-presets", form=SELFTEST, last_line=SELFTEST_PASS, limit=90),

@@ -68,6 +68,13 @@ std::optional<std::string> PythonFakeHelper::readChannel(std::chrono::millisecon
     return n > 0 ? std::optional<std::string>(std::string(buffer, std::size_t(n))) : std::nullopt;
 }
 
+bool PythonFakeHelper::channelEnds(std::chrono::milliseconds timeout)
+{
+    pollfd ready{channel_, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&ready, 1, int(timeout.count())) == 1 && ::read(channel_, &byte, 1) == 0;
+}
+
 void PythonFakeHelper::send(const std::string &bytes)
 {
     EXPECT_EQ(::write(channel_, bytes.data(), bytes.size()), ssize_t(bytes.size()));

@@ -28,6 +28,8 @@ public:
 
     // One read of the channel once something arrives; nothing when the timeout passes first.
     std::optional<std::string> readChannel(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The helper closed its end: the next read finds the end, within the timeout.
+    bool channelEnds(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void send(const std::string &bytes);
 
     // What it printed to its end, and its exit status.

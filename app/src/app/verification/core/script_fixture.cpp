@@ -46,7 +46,9 @@ Task<ScriptFixture> launchScriptFixture(AppModel &model, ScriptFixtureLaunch lau
     auto made = std::make_unique<TerminalSession>(kit::TerminalOptions{});
     LaunchRequest request;
     request.path = "/usr/bin/python3";
-    request.arguments = {"-u", "-c", std::move(launch.script), std::move(launch.argument)};
+    request.arguments = {"-u", "-c", std::move(launch.script)};
+    if (launch.argument)
+        request.arguments.push_back(std::move(*launch.argument));
     request.title = std::move(launch.title);
     request.storageDirectory = model.storageDirectory();
     request.flags = launch.flags;
@@ -59,6 +61,8 @@ Task<ScriptFixture> launchScriptFixture(AppModel &model, ScriptFixtureLaunch lau
     if (!fixture.controller || !fixture.session)
         throw kit::ProfileError(launch.missingWindow);
 
+    if (launch.readyText.empty())
+        co_return fixture;
     const QPointer<TerminalSession> session = fixture.session;
     Task<bool> ready = waitBounded(
         readyWait,

@@ -36,15 +36,16 @@ std::string fixtureString(std::string_view utf8);
 std::string base64Argument(std::string_view bytes);
 
 struct ScriptFixtureLaunch {
-    // Run as /usr/bin/python3 -u -c <script> <argument>.
+    // Run as /usr/bin/python3 -u -c <script>, then <argument> when given.
     std::string script;
-    std::string argument;
+    std::optional<std::string> argument;
     std::string title;
     LaunchFlags flags;
     std::optional<std::string> sshServerIdentity;
     // The ProfileError sentence when no terminal window shows the session.
     std::string missingWindow;
-    // Waited for in the terminal text, at most 200 polls 20 ms apart; never an error.
+    // Waited for in the terminal text, at most 200 polls 20 ms apart; never an error. Empty:
+    // no wait, for a caller that waits on the session's own state.
     std::string readyText;
 };
 

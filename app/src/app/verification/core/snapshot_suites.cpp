@@ -89,7 +89,7 @@ const std::vector<SnapshotTest> &table()
         {{"rlogin-options"}, "rloginOptionSnapshots", none, rloginOptionSnapshots},
         {{"telnet-options"}, "telnetOptionSnapshots", none, telnetOptionSnapshots},
         {{"transport-preferences"}, "transportPreferencesSnapshots", none, transportPreferencesSnapshots},
-        {{"manual-rekey"}, "manualRekeySnapshots", none},
+        {{"manual-rekey"}, "manualRekeySnapshots", none, manualRekeySnapshots},
         {{"manual-rekey-disconnect"}, "manualRekeyDisconnect", none},
         {{"serial-binding"}, "serialBindingSnapshots", none, serialBindingSnapshots},
         {{"serial-break"}, "serialBreakSnapshots", none, serialBreakSnapshots},

@@ -243,6 +243,13 @@ Task<> serialBreakSnapshots(AppModel &model, const std::string &directory, bool)
 // prints "FAIL <description>" and ends with 1.
 Task<> serialDeviceSnapshots(AppModel &model, const std::string &directory, bool);
 
+// rekey/manual_rekey_snapshots: two pinned SSH command sessions with their manual exchanges,
+// ownership, traffic, end and captured Restart, the Event Log in both appearances; then four
+// fake helpers' failed exchanges, the local and serial refusals and the key-exchange page, each
+// in both appearances; every session disconnected, "SNAPSHOT done <directory>" and status 0; a
+// failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> manualRekeySnapshots(AppModel &model, const std::string &directory, bool);
+
 // clipboard/mouse_preset_snapshots: the button preset through Save, Load, reload, archive, Local
 // Terminal, live Cancel and Apply and Restart; the selection page for each preset in both
 // appearances, each followed by the preset routing check; "SNAPSHOT done <directory>" and
