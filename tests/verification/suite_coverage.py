@@ -69,7 +69,6 @@ PENDING = {
     (SNAPSHOT, "agent-confirmation"): "[S18b]",
     (SNAPSHOT, "agent-forwarding"): "[S19c]",
     (SNAPSHOT, "agent-forwarding-layout"): "[S19c]",
-    (SNAPSHOT, "agent-public-export"): "[S19c]",
     (SNAPSHOT, "ecdsa-curves"): "[S19d]",
     (SNAPSHOT, "key-comments"): "[S19d]",
     (SNAPSHOT, "key-conversion"): "[S19d]",

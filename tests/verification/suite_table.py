@@ -395,6 +395,9 @@ SUITES = (
     Suite(key="agent-until-stop", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     Suite(key="agent-until-stop-layout", form=SNAPSHOT, value="agent-until-stop", arguments=("--layout",),
           last_line=SNAPSHOT_DONE, limit=60, images=8),
+    # Two identities exported from the agent alone as OpenSSH and RFC 4716 after their files
+    # moved; no selection, locked, onto a folder and stopped exports leave their destination.
+    Suite(key="agent-public-export", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=2),
     # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
     # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
     # Telnet page active and inactive in both appearances.

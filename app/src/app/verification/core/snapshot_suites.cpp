@@ -38,7 +38,7 @@ const std::vector<SnapshotTest> &table()
         {{"agent-forwarding-layout"}, "agentForwardingSnapshots", none},
         {{"agent-key-set"}, "agentKeySetSnapshots", none, agentKeySetSnapshots},
         {{"agent-lifetime"}, "agentLifetimeSnapshots", none, agentLifetimeSnapshots},
-        {{"agent-public-export"}, "agentPublicExportSnapshots", none},
+        {{"agent-public-export"}, "agentPublicExportSnapshots", none, agentPublicExportSnapshots},
         {{"agent-until-stop"}, "agentUntilStopSnapshots", none, agentUntilStopSnapshots},
         {{"ecdsa-curves"}, "ecdsaCurveSnapshots", none},
         {{"key-comments"}, "keyCommentSnapshots", none},
