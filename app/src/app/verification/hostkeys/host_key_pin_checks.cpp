@@ -8,6 +8,7 @@
 #include "app/session/terminal_session.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
+#include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/hostkeys/host_key_pin_wait.h"
 #include "app/window/terminal_window_controller.h"
 
@@ -79,13 +80,6 @@ kit::ConnectionProfile emptyDraft()
     return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "", std::nullopt, "", "", 9600);
 }
 
-bool accessGranted(const TerminalSession &session)
-{
-    const auto &events = session.eventLog().events();
-    return std::any_of(events.begin(), events.end(),
-                       [](const kit::SessionEvent &event) { return event.message == "Access granted"; });
-}
-
 using Launch = std::function<bool(const PinRun &)>;
 
 Task<> checkRefused(PinRun &run, std::string_view kind, const Launch &launch)
@@ -95,7 +89,7 @@ Task<> checkRefused(PinRun &run, std::string_view kind, const Launch &launch)
     Task<> settled = pinWait(window, false, run.sleep);
     co_await settled;
     const TerminalSession &session = window.workspace().session();
-    const bool refused = session.state() == "Session ended (1)" && !accessGranted(session) &&
+    const bool refused = session.state() == "Session ended (1)" && !loggedAccessGranted(session) &&
                          (textOf(window).find(mismatchReport) != std::string::npos ||
                           session.eventLog().text().find(mismatchReport) != std::string::npos);
     const bool kept = readFixtureFile(run, preservedName) == preserved;
