@@ -74,6 +74,8 @@ DURATIONS = {
     "agent-until-stop": 14.7,
     "agent-until-stop-layout": 5.2,
     "agent-public-export": 4.3,
+    "agent-forwarding": 4.1,
+    "agent-forwarding-layout": 2.4,
     "telnet-options": 5.6,
     "rlogin-options": 3.9,
     "transport-preferences": 3.1,

@@ -67,8 +67,6 @@ PENDING = {
     (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "agent-certificate"): "[S18a]",
     (SNAPSHOT, "agent-confirmation"): "[S18b]",
-    (SNAPSHOT, "agent-forwarding"): "[S19c]",
-    (SNAPSHOT, "agent-forwarding-layout"): "[S19c]",
     (SNAPSHOT, "ecdsa-curves"): "[S19d]",
     (SNAPSHOT, "key-comments"): "[S19d]",
     (SNAPSHOT, "key-conversion"): "[S19d]",
