@@ -443,6 +443,16 @@ SUITES = (
     Suite(key="agent-until-stop", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     Suite(key="agent-until-stop-layout", form=SNAPSHOT, value="agent-until-stop", arguments=("--layout",),
           last_line=SNAPSHOT_DONE, limit=60, images=8),
+    # Two identities exported from the agent alone as OpenSSH and RFC 4716 after their files
+    # moved; no selection, locked, onto a folder and stopped exports leave their destination.
+    Suite(key="agent-public-export", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=2),
+    # The private agent forwarded through trelk to the fixture's sshd, its signature checked by the
+    # server's ssh-add and denied after Remove All; Save/Load/reload, Restart, no socket without
+    # forwarding, a stopped agent refused while the SFTP console and an upload need none.
+    Suite(key="agent-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180,
+          fixtures=("hostkeys",), account=True, images=2),
+    # The Auth page of a preview profile alone: no fixture, server or agent.
+    Suite(key="agent-forwarding-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
     # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
     # Telnet page active and inactive in both appearances.

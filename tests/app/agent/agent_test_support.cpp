@@ -5,6 +5,8 @@
 
 #include "../qt_application.h"
 
+#include "app/agent/managed_agent.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -28,6 +30,13 @@ FakeGuardian::FakeGuardian(const std::string &script)
     const std::filesystem::path program = folder_.path() / "tidewell-agent";
     std::ofstream(program) << "#!/bin/sh\n" << script << "\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
+bool startWithBuiltGuardian(app::ManagedAgent &agent, const std::filesystem::path &helperFolder)
+{
+    std::filesystem::create_symlink(builtHelperFolder() / "tidewell-agent", helperFolder / "tidewell-agent");
+    app::Task<> start = agent.start();
+    return finish(start) && agent.running();
 }
 
 bool finish(app::Task<> &task)

@@ -15,6 +15,10 @@
 
 #include <sys/types.h>
 
+namespace app {
+class ManagedAgent;
+} // namespace app
+
 namespace agent_test {
 
 // build/libexec/kestrune, where the real tidewell-agent is.
@@ -32,6 +36,10 @@ private:
 
 // Runs the event loop until the task has finished (at most 30 s); false if it did not.
 bool finish(app::Task<> &task);
+
+// The real guardian linked into `helperFolder` (the model's helper folder), then the agent
+// started; whether it runs.
+bool startWithBuiltGuardian(app::ManagedAgent &agent, const std::filesystem::path &helperFolder);
 
 // The pid names a process that has not ended (a zombie counts as ended).
 bool alive(pid_t pid);

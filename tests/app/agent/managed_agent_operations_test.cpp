@@ -2,7 +2,8 @@
  * ManagedAgent's removal, locking and export with the real guardian and ssh-agent (keys added by
  * ssh-add, ssh-keygen reading the exports back): one of three removed, everything removed also
  * from an empty agent, the lock's checks and a wrong unlock password, what a locked agent
- * refuses, both export formats and a certificate's line, the save panel; and the refusals of an
+ * refuses, both export formats and a certificate's line, an export onto a folder that fails and
+ * leaves it as it was, the save panel; and the refusals of an
  * agent that is not running.
  */
 #include "key_load_support.h"
@@ -154,6 +155,36 @@ TEST_F(ManagedAgentOperationsTest, ExportsReadBackInBothFormatsAndACertificateAs
               key_test::keyPart(certificate->authorizedKey()));
     EXPECT_THAT(kit_test::readFile(files / "certificate.pub"),
                 testing::StartsWith("ssh-ed25519-cert-v01@openssh.com "));
+}
+
+TEST_F(ManagedAgentOperationsTest, AnExportOntoAFolderFailsAndLeavesTheFolderAsItWas)
+{
+    addKeys({"plain"});
+    const std::vector<kit::AgentIdentity> listed = agent.identities();
+    agent.setSelection(listed[0].id());
+    const std::filesystem::path folder = files / "destination";
+    std::filesystem::create_directory(folder);
+    kit_test::writeFile(folder / "sentinel", "KEEP");
+
+    for (const PublicKeyFormat format : {PublicKeyFormat::authorizedKeys, PublicKeyFormat::rfc4716}) {
+        run(agent.exportSelectedPublicKey(format, folder));
+        EXPECT_FALSE(agent.busy());
+        EXPECT_THAT(agent.message(), testing::Not(HasSubstr("Selected public key saved")));
+        EXPECT_EQ(agent.identities(), listed);
+        EXPECT_EQ(agent.selection(), listed[0].id());
+        ASSERT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_EQ(kit_test::readFile(folder / "sentinel"), "KEEP");
+        // Nothing staged for the rename is left in the folder or beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+        std::vector<std::string> beside;
+        for (const auto &entry : std::filesystem::directory_iterator(files.path()))
+            beside.push_back(entry.path().filename());
+        EXPECT_THAT(beside, testing::UnorderedElementsAre("plain", "plain.pub", "destination"));
+    }
+
+    // The next export to a file goes through.
+    run(agent.exportSelectedPublicKey(PublicKeyFormat::authorizedKeys, files / "after.pub"));
+    EXPECT_EQ(agent.message(), "Selected public key saved as OpenSSH. No private key data was exported.");
 }
 
 TEST_F(ManagedAgentOperationsTest, TheSavePanelNamesItsFormatAndSuggestsAName)

@@ -21,13 +21,9 @@ using app_test::LaunchTest;
 
 TEST_F(LaunchTest, ASessionChoosingThePrivateAgentGetsItsSocket)
 {
-    // The guardian beside the fake connection helper.
-    std::filesystem::create_symlink(agent_test::builtHelperFolder() / "tidewell-agent",
-                                    helper.directory() / "tidewell-agent");
     app::ManagedAgent &agent = model->managedAgent();
-    app::Task<> start = agent.start();
-    ASSERT_TRUE(agent_test::finish(start));
-    ASSERT_TRUE(agent.running()) << agent.message();
+    // The guardian beside the fake connection helper.
+    ASSERT_TRUE(agent_test::startWithBuiltGuardian(agent, helper.directory())) << agent.message();
 
     kit::ConnectionProfile profile = app_test::sshProfile("private agent");
     kit::ConnectionOptions options;

@@ -75,6 +75,13 @@ void answerLocalQuestion(TerminalWindowController &controller, std::string_view 
     continueWithEmptyFields(controller);
 }
 
+bool loggedAccessGranted(const TerminalSession &session)
+{
+    const auto &events = session.eventLog().events();
+    return std::any_of(events.begin(), events.end(),
+                       [](const kit::SessionEvent &event) { return event.message == "Access granted"; });
+}
+
 std::string sessionDiagnostics(const TerminalSession &session)
 {
     return session.state() + " " + session.eventLog().text() + " " + session.copy(true);

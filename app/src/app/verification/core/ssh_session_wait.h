@@ -27,6 +27,9 @@ inline constexpr char sessionNotReady[] = "SSH session did not become ready: ";
 // A session's state, its whole event log and its whole terminal text, a blank between each.
 std::string sessionDiagnostics(const TerminalSession &session);
 
+// The session's event log holds an event that is exactly the helper's "Access granted".
+bool loggedAccessGranted(const TerminalSession &session);
+
 // 400 rounds, 20 ms apart.
 extern const BoundedWait sshSessionRounds;
 

@@ -131,6 +131,15 @@ Task<> agentLifetimeSnapshots(AppModel &model, const std::string &directory, boo
 // allowed, signing past an earlier expiry, a timed reload, a batch, Remove, a locked Stop and the
 // quit path's clean-up; with "--layout" only four preview states captured. The same ends.
 Task<> agentUntilStopSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_public_export_scenario: two loaded identities exported from the agent alone as
+// OpenSSH and RFC 4716 after their files moved, refused exports that leave their destination, a
+// failed export onto a folder and its recovery, Stop; two captures. The same ends.
+Task<> agentPublicExportSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_forwarding_scenario: the private agent forwarded over the loopback fixture and
+// refused when stopped, Save/Load/reload, Restart, no socket without forwarding, the SFTP console
+// and an upload with no agent; with "agent-forwarding-layout" only the Auth page from a preview
+// profile. The same ends.
+Task<> agentForwardingSnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.

@@ -6,8 +6,10 @@
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/core/launched_window.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
+#include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/hostkeys/host_key_pin_wait.h"
 #include "app/verification/hostkeys/pinned_session_export.h"
 #include "app/window/terminal_window_controller.h"
@@ -62,13 +64,6 @@ std::string sourceBytes()
     return bytes;
 }
 
-TerminalWindowController &launched(AppModel &model, bool started, std::string_view failure)
-{
-    TerminalWindowController *window = model.terminalController();
-    require(started && window, failure);
-    return *window;
-}
-
 std::string textOf(TerminalWindowController &window) { return window.workspace().session().copy(true); }
 
 kit::FileTransferRequest transferRequest(const PinRun &run, kit::TransferDirection direction,
@@ -82,23 +77,16 @@ kit::ConnectionProfile emptyDraft()
     return kit::ConnectionProfile("", kit::ConnectionKind::ssh, "", std::nullopt, "", "", 9600);
 }
 
-bool accessGranted(const TerminalSession &session)
-{
-    const auto &events = session.eventLog().events();
-    return std::any_of(events.begin(), events.end(),
-                       [](const kit::SessionEvent &event) { return event.message == "Access granted"; });
-}
-
 using Launch = std::function<bool(const PinRun &)>;
 
 Task<> checkRefused(PinRun &run, std::string_view kind, const Launch &launch)
 {
     writeFixtureFile(run, preservedName, preserved);
-    TerminalWindowController &window = launched(run.model, launch(run), mismatchNotLaunched);
+    TerminalWindowController &window = launchedWindow(run.model, launch(run), mismatchNotLaunched);
     Task<> settled = pinWait(window, false, run.sleep);
     co_await settled;
     const TerminalSession &session = window.workspace().session();
-    const bool refused = session.state() == "Session ended (1)" && !accessGranted(session) &&
+    const bool refused = session.state() == "Session ended (1)" && !loggedAccessGranted(session) &&
                          (textOf(window).find(mismatchReport) != std::string::npos ||
                           session.eventLog().text().find(mismatchReport) != std::string::npos);
     const bool kept = readFixtureFile(run, preservedName) == preserved;
@@ -138,7 +126,7 @@ Task<> checkMatchingPin(PinRun &run)
     require(std::ranges::find(fresh->connections(), run.profile) != fresh->connections().end(),
             "Pins Save/Load failed");
     TerminalWindowController &window =
-        launched(model, model.connect(run.profile, nullptr), "Pinned command did not launch");
+        launchedWindow(model, model.connect(run.profile, nullptr), "Pinned command did not launch");
     Task<> first = pinWait(window, false, run.sleep);
     co_await first;
     require(textOf(window).find(marker) != std::string::npos, "Matching pin command failed");
@@ -155,8 +143,8 @@ Task<> checkMatchingPin(PinRun &run)
 Task<> checkPinnedSFTP(PinRun &run)
 {
     AppModel &model = run.model;
-    TerminalWindowController &console =
-        launched(model, model.openSFTPConsole(run.profile, nullptr), "Pinned SFTP console did not launch");
+    TerminalWindowController &console = launchedWindow(model, model.openSFTPConsole(run.profile, nullptr),
+                                                       "Pinned SFTP console did not launch");
     Task<> prompt = pinWait(console, true, run.sleep);
     co_await prompt;
     console.workspace().session().input("quit\r");
@@ -164,7 +152,7 @@ Task<> checkPinnedSFTP(PinRun &run)
     co_await quit;
     const std::string source = sourceBytes();
     writeFixtureFile(run, sourceName, source);
-    TerminalWindowController &upload = launched(
+    TerminalWindowController &upload = launchedWindow(
         model, model.startTransfer(transferRequest(run, kit::TransferDirection::upload, sourceName), nullptr),
         "Pinned transfer did not launch");
     Task<> copied = pinWait(upload, false, run.sleep);

@@ -11,6 +11,7 @@
 #include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
+#include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/hostkeys/host_key_fixture.h"
 #include "app/verification/hostkeys/live_host_key_fixture.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
@@ -64,11 +65,7 @@ bool showsFingerprint(const QPointer<TerminalSession> &session, const std::strin
 
 bool accessGranted(const QPointer<TerminalSession> &session)
 {
-    if (!session)
-        return false;
-    const auto &events = session->eventLog().events();
-    return std::any_of(events.begin(), events.end(),
-                       [](const kit::SessionEvent &event) { return event.message == "Access granted"; });
+    return session && loggedAccessGranted(*session);
 }
 
 bool reaped(const QPointer<TerminalSession> &session)

@@ -7,6 +7,7 @@
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/core/fixture_file.h"
+#include "app/verification/core/launched_window.h"
 #include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
@@ -61,9 +62,7 @@ namespace {
 TerminalWindowController &connectDraft(AppModel &model, std::string_view failure)
 {
     const bool opened = model.connect(model.draft());
-    TerminalWindowController *controller = model.terminalController();
-    require(opened && controller, failure);
-    return *controller;
+    return launchedWindow(model, opened, failure);
 }
 
 } // namespace
