@@ -64,7 +64,6 @@ PENDING = {
     (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "agent-certificate"): "[S18a]",
-    (SNAPSHOT, "agent-confirmation"): "[S18b]",
     (SNAPSHOT, "agent-forwarding"): "[S19c]",
     (SNAPSHOT, "agent-forwarding-layout"): "[S19c]",
     (SNAPSHOT, "agent-public-export"): "[S19c]",

@@ -438,6 +438,18 @@ SUITES = (
     Suite(key="agent-until-stop", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     Suite(key="agent-until-stop-layout", form=SNAPSHOT, value="agent-until-stop", arguments=("--layout",),
           last_line=SNAPSHOT_DONE, limit=60, images=8),
+    # Per-signature confirmation: default-off signing, Deny and Allow Once on the sheet, no window
+    # and unsafe requests refused, a batch's captured policy, a forwarded connection's two remote
+    # requests (allowed once, then denied), and Remove, Lock, Stop and Quit with one pending.
+    Suite(key="agent-confirmation", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180,
+          fixtures=("hostkeys",), account=True, images=4),
+    # A named pipe and a hard link planted as requests, each refused at once without a sheet.
+    Suite(key="agent-confirmation-special-files", form=SNAPSHOT, value="agent-confirmation",
+          arguments=("--special-files",), last_line=SNAPSHOT_DONE, limit=60, images=0),
+    # Both keys loaded with confirmation, then straight to the forwarded connection and the rest.
+    Suite(key="agent-confirmation-remaining", form=SNAPSHOT, value="agent-confirmation",
+          arguments=("--remaining",), last_line=SNAPSHOT_DONE, limit=120, fixtures=("hostkeys",),
+          account=True, images=0),
     # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
     # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
     # Telnet page active and inactive in both appearances.
