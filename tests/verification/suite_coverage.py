@@ -64,7 +64,6 @@ PENDING = {
     (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "agent-certificate"): "[S18a]",
-    (SNAPSHOT, "agent-confirmation"): "[S18b]",
     (SNAPSHOT, "ecdsa-curves"): "[S19d]",
     (SNAPSHOT, "key-comments"): "[S19d]",
     (SNAPSHOT, "key-conversion"): "[S19d]",

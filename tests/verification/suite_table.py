@@ -453,6 +453,18 @@ SUITES = (
           fixtures=("hostkeys",), account=True, images=2),
     # The Auth page of a preview profile alone: no fixture, server or agent.
     Suite(key="agent-forwarding-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # Per-signature confirmation: default-off signing, Deny and Allow Once on the sheet, no window
+    # and unsafe requests refused, a batch's captured policy, a forwarded connection's two remote
+    # requests (allowed once, then denied), and Remove, Lock, Stop and Quit with one pending.
+    Suite(key="agent-confirmation", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180,
+          fixtures=("hostkeys",), account=True, images=4),
+    # A named pipe and a hard link planted as requests, each refused at once without a sheet.
+    Suite(key="agent-confirmation-special-files", form=SNAPSHOT, value="agent-confirmation",
+          arguments=("--special-files",), last_line=SNAPSHOT_DONE, limit=60, images=0),
+    # Both keys loaded with confirmation, then straight to the forwarded connection and the rest.
+    Suite(key="agent-confirmation-remaining", form=SNAPSHOT, value="agent-confirmation",
+          arguments=("--remaining",), last_line=SNAPSHOT_DONE, limit=120, fixtures=("hostkeys",),
+          account=True, images=0),
     # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
     # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
     # Telnet page active and inactive in both appearances.

@@ -5,6 +5,7 @@
 
 #include "app/agent/managed_agent.h"
 #include "app/agent/managed_agent_controller.h"
+#include "app/application/app_delegate.h"
 #include "app/application/app_model.h"
 #include "app/keys/key_tool.h"
 #include "app/tasks/bounded_wait.h"
@@ -99,13 +100,13 @@ void requireRunningAgent(const ManagedAgent &agent)
 }
 
 Task<> generateDisposableKey(const ManagedAgent &agent, std::filesystem::path destination,
-                             std::string_view passphrase)
+                             std::string_view passphrase, std::optional<std::string> comment)
 {
     Task<std::string> generated =
         onWorkerThread([quorlet = agent.quorlet(), destination = std::move(destination),
-                        passphrase = std::string(passphrase)] {
-            return KeyTool::generate(quorlet, kit::KeyAlgorithm::ed25519, passphrase, destination,
-                                     std::nullopt, kit::QKFVersion::current, unusedRsaBits);
+                        passphrase = std::string(passphrase), comment = std::move(comment)] {
+            return KeyTool::generate(quorlet, kit::KeyAlgorithm::ed25519, passphrase, destination, comment,
+                                     kit::QKFVersion::current, unusedRsaBits);
         });
     co_await generated;
 }
@@ -169,6 +170,18 @@ std::vector<kit::Uuid> loadResultIds(const ManagedAgent &agent)
     for (const AgentKeyLoadResult &row : agent.loadResults())
         ids.push_back(row.id);
     return ids;
+}
+
+bool quitsWithoutAsking(AppModel &model)
+{
+    AppDelegate delegate;
+    delegate.model = &model;
+    bool terminated = false;
+    bool asked = false;
+    delegate.terminate = [&terminated] { terminated = true; };
+    delegate.confirmQuit = [&asked](int, std::function<void(bool)>) { asked = true; };
+    delegate.requestQuit();
+    return terminated && !asked;
 }
 
 void finishAgentSnapshots(AppModel &model, const std::string &directory)

@@ -17,6 +17,7 @@
 #include "kit/base/uuid.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,10 +73,10 @@ void requireRunningAgent(const ManagedAgent &agent);
 
 // The passphrases and failure texts are fixed texts of the scenarios', which outlive every call.
 
-// An Ed25519 QKF 3 key with no comment at `destination`, protected by `passphrase`, made by the
-// agent's key generator on a worker thread. Throws the key tool's error.
+// An Ed25519 QKF 3 key at `destination` with `comment` (none by default), protected by
+// `passphrase`, made by the agent's key generator on a worker thread. Throws the key tool's error.
 Task<> generateDisposableKey(const ManagedAgent &agent, std::filesystem::path destination,
-                             std::string_view passphrase);
+                             std::string_view passphrase, std::optional<std::string> comment = std::nullopt);
 
 // `key` selected alone with `passphrase` and loaded with the agent's current lifetime and
 // confirmation choices; the one identity the agent then lists. Any other count throws
@@ -103,6 +104,10 @@ std::vector<std::string> identityIds(const ManagedAgent &agent);
 std::vector<bool> loadedFlags(const ManagedAgent &agent);
 // The last load's rows, by their ids.
 std::vector<kit::Uuid> loadResultIds(const ManagedAgent &agent);
+
+// The delegate's quit path as the application takes it, on a new delegate over the model: it
+// ended the process at once (recorded, not done) and asked nothing.
+bool quitsWithoutAsking(AppModel &model);
 
 // Every terminal window's session stopped, "SNAPSHOT done <directory>" and status 0.
 [[noreturn]] void finishAgentSnapshots(AppModel &model, const std::string &directory);

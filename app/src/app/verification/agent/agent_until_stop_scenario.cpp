@@ -10,7 +10,6 @@
  */
 #include "app/agent/managed_agent.h"
 #include "app/application/app_model.h"
-#include "app/application/app_delegate.h"
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/agent/agent_fixture_files.h"
@@ -294,20 +293,6 @@ Task<> removeLockAndStop(ManagedAgent &agent, const UntilStopRun &run)
     printLine(
         "PASS captured untimed batch survives edited one-second draft; Remove denies signing; locked Stop "
         "removes agent/tree and preserves source bytes");
-}
-
-// The delegate's quit path as the application takes it, with the end of the process and the
-// question recorded instead of done.
-bool quitsWithoutAsking(AppModel &model)
-{
-    AppDelegate delegate;
-    delegate.model = &model;
-    bool terminated = false;
-    bool asked = false;
-    delegate.terminate = [&terminated] { terminated = true; };
-    delegate.confirmQuit = [&asked](int, std::function<void(bool)>) { asked = true; };
-    delegate.requestQuit();
-    return terminated && !asked;
 }
 
 Task<> quitDiscardsAgent(AppModel &model, const UntilStopRun &run)

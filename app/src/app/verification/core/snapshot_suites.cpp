@@ -31,7 +31,7 @@ const std::vector<SnapshotTest> &table()
         {{"configuration-layout"}, "configurationLayoutSnapshots", none, configurationLayoutSnapshots},
         {{"event-log"}, "eventLogSnapshots", none, eventLogSnapshots},
         {{"agent-certificate"}, "agentCertificateSnapshots", none},
-        {{"agent-confirmation"}, "agentConfirmationSnapshots", none},
+        {{"agent-confirmation"}, "agentConfirmationSnapshots", none, agentConfirmationSnapshots},
         {{"agent-exit"}, "agentExitSnapshots", none, agentExitSnapshots},
         {{"agent-expiry"}, "agentExpirySnapshots", none, agentExpirySnapshots},
         {{"agent-forwarding"}, "agentForwardingSnapshots", none, agentForwardingSnapshots},

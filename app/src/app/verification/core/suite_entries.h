@@ -114,6 +114,12 @@ Task<> connectionOptionsSnapshots(AppModel &model, const std::string &directory,
 // "windows-host-key-cache-layout", its later sheet states, ten captures; "PASS remaining-only
 // seeded trust layouts; SNAPSHOT done <directory>" and status 0, or "FAIL <error>" and 1.
 Task<> hostKeyCacheImportSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_confirmation_scenario: per-signature confirmation with the real agent and guardian:
+// special request files ("--special-files"), default-off signing, Deny and Allow Once, unsafe
+// requests, a batch's policy, a forwarded connection's sheets ("--remaining" goes there first),
+// and Remove, Lock, Stop and Quit with a signature pending; its PASS lines, captures and
+// "SNAPSHOT done <directory>". A failure prints the current terminal window's state first.
+Task<> agentConfirmationSnapshots(AppModel &model, const std::string &directory, bool);
 // agent/agent_exit_scenario, agent/agent_expiry_scenario: the private agent's unexpected exit
 // and restart, and its one-second key's expiry with the identity monitor's pauses; their PASS
 // lines and captures, "SNAPSHOT done <directory>" and status 0. A failure shuts the agent down,
