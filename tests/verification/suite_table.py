@@ -395,6 +395,14 @@ SUITES = (
     Suite(key="agent-until-stop", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     Suite(key="agent-until-stop-layout", form=SNAPSHOT, value="agent-until-stop", arguments=("--layout",),
           last_line=SNAPSHOT_DONE, limit=60, images=8),
+    # An encrypted Ed25519 key, 0600, decrypted to OpenSSH, kept by a generation whose generator
+    # is missing; the SSH Keys window with focus.
+    Suite(key="keys", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=2),
+    # RSA-4096 and P-256 through QKF 3, encrypted OpenSSH and back, a wrong passphrase, in-place
+    # unprotect, the fingerprint, the authorized_keys export; the two tabs with focus.
+    Suite(key="key-conversion", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, images=4, cpu=ONE_CPU),
+    # The same four captures from preview values, no generator started.
+    Suite(key="key-conversion-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
     # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
     # Telnet page active and inactive in both appearances.

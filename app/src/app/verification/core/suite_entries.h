@@ -118,6 +118,12 @@ Task<> agentLifetimeSnapshots(AppModel &model, const std::string &directory, boo
 // allowed, signing past an earlier expiry, a timed reload, a batch, Remove, a locked Stop and the
 // quit path's clean-up; with "--layout" only four preview states captured. The same ends.
 Task<> agentUntilStopSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/key_manager_scenario, agent/key_conversion_scenario: an encrypted Ed25519 key checked,
+// decrypted and kept by a failed generation; RSA-4096 and P-256 keys converted through OpenSSH
+// and back ("key-conversion-ui": preview values only). Their PASS lines and captures, "SNAPSHOT
+// done <directory>" and status 0; a failure prints "FAIL <description>" at once and ends with 1.
+Task<> keyManagerSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> keyConversionSnapshots(AppModel &model, const std::string &directory, bool uiOnly);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
