@@ -76,6 +76,7 @@ DURATIONS = {
     "keys": 3.0,
     "key-conversion": 12.8,
     "key-conversion-ui": 13.9,
+    "key-comments": 6.3,
     "telnet-options": 5.6,
     "rlogin-options": 3.9,
     "transport-preferences": 3.1,

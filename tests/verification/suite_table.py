@@ -403,6 +403,10 @@ SUITES = (
     Suite(key="key-conversion", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, images=4, cpu=ONE_CPU),
     # The same four captures from preview values, no generator started.
     Suite(key="key-conversion-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
+    # A literal comment through generation, conversion and both public exports, an empty and an
+    # absent choice, refused comments keeping the destination, the editor's Cancel and an invalid
+    # Apply, a mismatched confirmation; both tabs and the editor sheet.
+    Suite(key="key-comments", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=6),
     # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
     # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
     # Telnet page active and inactive in both appearances.

@@ -75,17 +75,6 @@ fs::path labelled(const fs::path &folder, KeyAlgorithm algorithm, std::string_vi
     return folder / (std::string(kit::rawValue(algorithm)) + std::string(suffix));
 }
 
-bool convertRefused(const fs::path &generator, const fs::path &key)
-{
-    try {
-        KeyTool::convert(generator, key, wrongPassphrase, placeholderPassphrase, PrivateKeyFormat::qkf, key,
-                         std::nullopt);
-    } catch (const std::exception &) {
-        return true;
-    }
-    return false;
-}
-
 // Blocking: one algorithm's K1 to K5.
 void roundTrip(const fs::path &generator, const fs::path &folder, const RoundTrip &trip)
 {
@@ -105,7 +94,11 @@ void roundTrip(const fs::path &generator, const fs::path &folder, const RoundTri
             roundTripFailed);
 
     const std::string before = readText(imported);
-    require(convertRefused(generator, imported) && readText(imported) == before, wrongPassphraseChanged);
+    const bool wrongRefused = refused([&] {
+        KeyTool::convert(generator, imported, wrongPassphrase, placeholderPassphrase, PrivateKeyFormat::qkf,
+                         imported, std::nullopt);
+    });
+    require(wrongRefused && readText(imported) == before, wrongPassphraseChanged);
 
     KeyTool::convert(generator, imported, importPassphrase, "", PrivateKeyFormat::qkf, imported,
                      std::nullopt);

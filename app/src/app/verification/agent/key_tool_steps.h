@@ -10,6 +10,7 @@
 
 #include "kit/keys/key_choices.h"
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -43,6 +44,18 @@ std::string_view trimLineBreaks(std::string_view text);
 std::vector<std::string_view> lineFields(std::string_view line);
 // Its first two fields (type and key data) when it has three or more, else all of them.
 std::vector<std::string_view> keyFields(std::string_view line);
+
+// The call threw; what it threw is dropped.
+template <typename Call>
+bool refused(Call call)
+{
+    try {
+        call();
+    } catch (const std::exception &) {
+        return true;
+    }
+    return false;
+}
 
 // Blocking: `line` exported in `format` to `destination`, the file checked as a key source and
 // read back with the generator's "-L". Whether that gives `line` again, trailing spaces

@@ -41,7 +41,7 @@ const std::vector<SnapshotTest> &table()
         {{"agent-public-export"}, "agentPublicExportSnapshots", none},
         {{"agent-until-stop"}, "agentUntilStopSnapshots", none, agentUntilStopSnapshots},
         {{"ecdsa-curves"}, "ecdsaCurveSnapshots", none},
-        {{"key-comments"}, "keyCommentSnapshots", none},
+        {{"key-comments"}, "keyCommentSnapshots", none, keyCommentSnapshots},
         {{"key-conversion"}, "keyConversionSnapshots", none, keyConversionSnapshots},
         {{"key-conversion-ui"}, "keyConversionSnapshots", none, keyConversionSnapshots},
         {{"keys"}, "keyManagerSnapshots", none, keyManagerSnapshots},

@@ -124,6 +124,10 @@ Task<> agentUntilStopSnapshots(AppModel &model, const std::string &directory, bo
 // done <directory>" and status 0; a failure prints "FAIL <description>" at once and ends with 1.
 Task<> keyManagerSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> keyConversionSnapshots(AppModel &model, const std::string &directory, bool uiOnly);
+// agent/key_comment_scenario: a literal comment through generation, conversion and both public
+// exports, an empty and an absent choice, refused comments and the editor, six captures; the
+// same ends, with every terminal window's session stopped before a FAIL line.
+Task<> keyCommentSnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
