@@ -70,7 +70,6 @@ PENDING = {
     (SNAPSHOT, "agent-forwarding"): "[S19c]",
     (SNAPSHOT, "agent-forwarding-layout"): "[S19c]",
     (SNAPSHOT, "agent-public-export"): "[S19c]",
-    (SNAPSHOT, "ecdsa-curves"): "[S19d]",
     (SNAPSHOT, "host-key-order"): "[S21g]",
     (SNAPSHOT, "host-key-order-layout"): "[S21g]",
     (SNAPSHOT, "host-key-order-remaining"): "[S21c]",

@@ -407,6 +407,9 @@ SUITES = (
     # absent choice, refused comments keeping the destination, the editor's Cancel and an invalid
     # Apply, a mismatched confirmation; both tabs and the editor sheet.
     Suite(key="key-comments", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=6),
+    # P-384 and P-521 through the key window's model, converted, exported, loaded into the private
+    # agent and signing after their files moved, verified by ssh-keygen without an agent.
+    Suite(key="ecdsa-curves", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
     # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
     # Telnet page active and inactive in both appearances.

@@ -16,7 +16,9 @@
 #include "app/verification/agent/key_tool_steps.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/run_output.h"
+#include "app/verification/core/snapshot_modes.h"
 #include "app/verification/core/snapshot_passes.h"
+#include "app/verification/core/snapshot_suites.h"
 #include "app/verification/core/suite_entries.h"
 
 #include "kit/files/posix_file.h"
@@ -180,8 +182,11 @@ Task<> convertAndShow(AppModel &model, std::string directory, bool uiOnly)
 
 } // namespace
 
-Task<> keyConversionSnapshots(AppModel &model, const std::string &directory, bool uiOnly)
+Task<> keyConversionSnapshots(AppModel &model, const std::string &directory, bool)
 {
+    // Both keys reach this target alike; the key itself says which mode runs.
+    const bool uiOnly =
+        snapshotModeFlag("keyConversionSnapshots", "uiOnly", snapshotSuiteValue().value_or(""));
     Task<> run = runAgentScenario(model, keyToolFailure, convertAndShow(model, directory, uiOnly));
     co_await run;
 }

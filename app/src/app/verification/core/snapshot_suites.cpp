@@ -40,7 +40,7 @@ const std::vector<SnapshotTest> &table()
         {{"agent-lifetime"}, "agentLifetimeSnapshots", none, agentLifetimeSnapshots},
         {{"agent-public-export"}, "agentPublicExportSnapshots", none},
         {{"agent-until-stop"}, "agentUntilStopSnapshots", none, agentUntilStopSnapshots},
-        {{"ecdsa-curves"}, "ecdsaCurveSnapshots", none},
+        {{"ecdsa-curves"}, "ecdsaCurveSnapshots", none, ecdsaCurveSnapshots},
         {{"key-comments"}, "keyCommentSnapshots", none, keyCommentSnapshots},
         {{"key-conversion"}, "keyConversionSnapshots", none, keyConversionSnapshots},
         {{"key-conversion-ui"}, "keyConversionSnapshots", none, keyConversionSnapshots},

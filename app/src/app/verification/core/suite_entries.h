@@ -123,11 +123,15 @@ Task<> agentUntilStopSnapshots(AppModel &model, const std::string &directory, bo
 // and back ("key-conversion-ui": preview values only). Their PASS lines and captures, "SNAPSHOT
 // done <directory>" and status 0; a failure prints "FAIL <description>" at once and ends with 1.
 Task<> keyManagerSnapshots(AppModel &model, const std::string &directory, bool);
-Task<> keyConversionSnapshots(AppModel &model, const std::string &directory, bool uiOnly);
+Task<> keyConversionSnapshots(AppModel &model, const std::string &directory, bool);
 // agent/key_comment_scenario: a literal comment through generation, conversion and both public
 // exports, an empty and an absent choice, refused comments and the editor, six captures; the
 // same ends, with every terminal window's session stopped before a FAIL line.
 Task<> keyCommentSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/ecdsa_curve_scenario: P-384 and P-521 keys made through the key window's model, converted,
+// exported, loaded into the private agent and signing after their files moved, verified by
+// ssh-keygen without an agent; four captures. The agent scenarios' ends.
+Task<> ecdsaCurveSnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
