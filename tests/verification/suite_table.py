@@ -99,6 +99,9 @@ class Suite:
     # The variable's value when it is not the row's key (a key both forms know, say).
     value: Optional[str] = None
     cpu: object = None  # None, ONE_CPU or ALL_CPUS
+    # A layout mode that shows preview values and must do none of the real work: any "PASS "
+    # line fails it.
+    preview_only: bool = False
     locks: tuple = ()  # names of CTest resource locks: no two rows that share one run at once
     # A timed budget, kept out of the test run ("scripts/test --long" runs it).
     long: bool = False
@@ -402,7 +405,8 @@ SUITES = (
     # unprotect, the fingerprint, the authorized_keys export; the two tabs with focus.
     Suite(key="key-conversion", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, images=4, cpu=ONE_CPU),
     # The same four captures from preview values, no generator started.
-    Suite(key="key-conversion-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
+    Suite(key="key-conversion-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4,
+          preview_only=True),
     # A literal comment through generation, conversion and both public exports, an empty and an
     # absent choice, refused comments keeping the destination, the editor's Cancel and an invalid
     # Apply, a mismatched confirmation; both tabs and the editor sheet.
