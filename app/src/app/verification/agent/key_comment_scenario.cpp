@@ -103,7 +103,7 @@ std::string rewriteSource(const CommentFiles &files, const fs::path &destination
                             PrivateKeyFormat::qkf, destination, comment);
 }
 
-// Blocking: the private output, both exports, the empty and the absent choice, the bounds.
+// Blocking: the private output, both exports, the empty and the absent choice.
 void checkKeyTool(const CommentFiles &files)
 {
     const std::string decrypted = KeyTool::run(files.generator,
@@ -123,7 +123,12 @@ void checkKeyTool(const CommentFiles &files)
     require(lineFields(bare).size() == 2 && KeyTool::publicKey(files.generator, removed) == bare, emptyKept);
     require(rewriteSource(files, files.folder / "preserved-comment.qkf", std::nullopt) == files.generatedLine,
             absentChanged);
+}
 
+// Blocking: 1024 bytes accepted; control characters and 1026 bytes refused before anything is
+// written.
+void checkCommentBounds(const CommentFiles &files)
+{
     KeyTool::validateComment(std::string(KeyTool::commentLimit, 'a'));
     std::vector<std::string> invalid(controlComments.begin(), controlComments.end());
     std::string overLimit;
@@ -236,7 +241,10 @@ Task<> followComments(AppModel &model, std::string directory)
     files.generatedLine = co_await generated;
     Task<std::string> converted = convertWithComment(keys, files);
     files.convertedLine = co_await converted;
-    Task<> checking = onWorkerThread([files] { checkKeyTool(files); });
+    Task<> checking = onWorkerThread([files] {
+        checkKeyTool(files);
+        checkCommentBounds(files);
+    });
     co_await checking;
     printLine("PASS converted encrypted private output/public identity agree; explicit empty removes and nil "
               "preserves comment; UTF-8/control bounds preserve destinations");
