@@ -247,6 +247,19 @@ class JudgingTest(unittest.TestCase):
                                              images=images), reasons, images)
 
 
+    def test_a_preview_only_row_fails_on_any_pass_line(self):
+        done = b"SNAPSHOT done /s\n"
+        cases = [
+            ("captures alone", done, False, True),
+            ("a PASS line before the end", b"PASS RSA: round trip\n" + done, False, False),
+            ("a PASS line in an ordinary row", b"PASS RSA: round trip\n" + done, True, True),
+            ("PASS inside another line", b"SNAPSHOT PASS-like\n" + done, False, True),
+        ]
+        for name, output, ordinary, passes in cases:
+            reasons = judging.verdict(0, output, SNAPSHOT_DONE, "/s", check_snapshots=False,
+                                      preview_only=not ordinary)
+            self.assertEqual(reasons == [], passes, f"{name}: {reasons}")
+
 class RunTest(DriverCase):
     def test_a_passing_run_is_collected_and_leaves_nothing(self):
         outcome = self.run_suite(fake_suite("pass"))

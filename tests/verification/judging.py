@@ -61,10 +61,17 @@ def end_fault(status: Optional[int], ended_by_companion: bool, killed_by_compani
     return "ended by a signal" if status is None else f"exit status {status}"
 
 
+def pass_line_fault(output: bytes) -> list:
+    """A preview-only run establishes nothing: a PASS line means it did the real work."""
+    passes = [line for line in output.decode("utf-8", "replace").splitlines() if line.startswith("PASS ")]
+    return [f'a preview-only run printed "{passes[0]}"'] if passes else []
+
+
 def verdict(status: Optional[int], output: bytes, expected, snapshot: str,
             check_snapshots: bool, timed_out: bool = False, limit: float = 0,
             images: Optional[int] = None, ended_by_companion: bool = False,
-            killed_by_companion: bool = False, plain_renders: tuple = ()) -> list:
+            killed_by_companion: bool = False, plain_renders: tuple = (),
+            preview_only: bool = False) -> list:
     """Why the launch failed; empty when it passed. `status` is None when a signal ended it;
     `killed_by_companion` says the companion sent the SIGKILL that ended it."""
     if timed_out:
@@ -79,4 +86,6 @@ def verdict(status: Optional[int], output: bytes, expected, snapshot: str,
     if check_snapshots:
         reasons.extend(snapshot_faults(snapshot, plain_renders))
         reasons.extend(image_count_fault(snapshot, images))
+    if preview_only:
+        reasons.extend(pass_line_fault(output))
     return reasons

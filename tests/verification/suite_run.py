@@ -169,7 +169,7 @@ def judge_launch(suite, launch, run: Run, status, output: bytes, collected: str)
     reasons = judging.verdict(status, output, launch.last_line or suite.last_line,
                               run.folder.snapshots, snapshot, run.launched.timed_out, suite.limit,
                               suite.images, launch.ended_by_companion, killed_by_companion,
-                              suite.plain_renders)
+                              suite.plain_renders, suite.preview_only)
     prefix = f"{launch.name}: " if len(suite.launches) > 1 else ""
     return [prefix + reason for reason in reasons]
 

@@ -99,6 +99,9 @@ class Suite:
     # The variable's value when it is not the row's key (a key both forms know, say).
     value: Optional[str] = None
     cpu: object = None  # None, ONE_CPU or ALL_CPUS
+    # A layout mode that shows preview values and must do none of the real work: any "PASS "
+    # line fails it.
+    preview_only: bool = False
     locks: tuple = ()  # names of CTest resource locks: no two rows that share one run at once
     # A timed budget, kept out of the test run ("scripts/test --long" runs it).
     long: bool = False
@@ -465,6 +468,22 @@ SUITES = (
     Suite(key="agent-confirmation-remaining", form=SNAPSHOT, value="agent-confirmation",
           arguments=("--remaining",), last_line=SNAPSHOT_DONE, limit=120, fixtures=("hostkeys",),
           account=True, images=0),
+    # An encrypted Ed25519 key, 0600, decrypted to OpenSSH, kept by a generation whose generator
+    # is missing; the SSH Keys window with focus.
+    Suite(key="keys", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=2),
+    # RSA-4096 and P-256 through QKF 3, encrypted OpenSSH and back, a wrong passphrase, in-place
+    # unprotect, the fingerprint, the authorized_keys export; the two tabs with focus.
+    Suite(key="key-conversion", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, images=4, cpu=ONE_CPU),
+    # The same four captures from preview values, no generator started.
+    Suite(key="key-conversion-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4,
+          preview_only=True),
+    # A literal comment through generation, conversion and both public exports, an empty and an
+    # absent choice, refused comments keeping the destination, the editor's Cancel and an invalid
+    # Apply, a mismatched confirmation; both tabs and the editor sheet.
+    Suite(key="key-comments", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=6),
+    # P-384 and P-521 through the key window's model, converted, exported, loaded into the private
+    # agent and signing after their files moved, verified by ssh-keygen without an agent.
+    Suite(key="ecdsa-curves", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
     # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
     # Telnet page active and inactive in both appearances.

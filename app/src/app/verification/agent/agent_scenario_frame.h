@@ -40,6 +40,8 @@ struct FailurePath {
 inline constexpr FailurePath agentScenarioFailure{};
 // The crash fixture leaves terminal windows alone.
 inline constexpr FailurePath agentFixtureFailure{true, false};
+// The key manager and key conversion scenarios print their failure at once.
+inline constexpr FailurePath keyToolFailure{false, false};
 
 [[noreturn]] void failAgentScenario(AppModel &model, FailurePath path, std::string_view description);
 

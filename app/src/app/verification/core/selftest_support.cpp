@@ -42,6 +42,11 @@ QSize menuBarExtent(const QWidget &window)
 
 Task<> pause(std::chrono::milliseconds duration) { co_await sleepFor(duration); }
 
+bool containsText(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
 bool containsLine(std::string_view text, std::string_view marker)
 {
     const std::string marked(marker);

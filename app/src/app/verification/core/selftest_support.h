@@ -33,6 +33,8 @@ namespace verification {
 // A sleep on the monotonic clock; an early end counts as a completed pause.
 Task<> pause(std::chrono::milliseconds duration);
 
+// `part` appears in `text`.
+bool containsText(std::string_view text, std::string_view part);
 // `text` holds `marker` followed by CR LF, or by LF alone.
 bool containsLine(std::string_view text, std::string_view marker);
 // One of `text`'s lines, split at LF, is exactly `line`: a typed command that holds the marker

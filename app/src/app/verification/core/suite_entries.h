@@ -146,6 +146,20 @@ Task<> agentPublicExportSnapshots(AppModel &model, const std::string &directory,
 // and an upload with no agent; with "agent-forwarding-layout" only the Auth page from a preview
 // profile. The same ends.
 Task<> agentForwardingSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/key_manager_scenario, agent/key_conversion_scenario: an encrypted Ed25519 key checked,
+// decrypted and kept by a failed generation; RSA-4096 and P-256 keys converted through OpenSSH
+// and back ("key-conversion-ui": preview values only). Their PASS lines and captures, "SNAPSHOT
+// done <directory>" and status 0; a failure prints "FAIL <description>" at once and ends with 1.
+Task<> keyManagerSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> keyConversionSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/key_comment_scenario: a literal comment through generation, conversion and both public
+// exports, an empty and an absent choice, refused comments and the editor, six captures; the
+// same ends, with every terminal window's session stopped before a FAIL line.
+Task<> keyCommentSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/ecdsa_curve_scenario: P-384 and P-521 keys made through the key window's model, converted,
+// exported, loaded into the private agent and signing after their files moved, verified by
+// ssh-keygen without an agent; four captures. The agent scenarios' ends.
+Task<> ecdsaCurveSnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.

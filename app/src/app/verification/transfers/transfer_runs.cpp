@@ -179,11 +179,6 @@ std::optional<std::string> transferMessage(const AppModel &model)
 
 void printPass(std::string_view sentence) { printLine("PASS " + std::string(sentence)); }
 
-bool containsText(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
-
 std::size_t countText(std::string_view text, std::string_view part)
 {
     std::size_t count = 0;

@@ -9,6 +9,7 @@
 
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
+#include "app/verification/core/selftest_support.h"
 
 #include <chrono>
 #include <cstddef>
@@ -124,8 +125,7 @@ std::optional<std::string> transferMessage(const AppModel &model);
 // "PASS " and the sentence of a behaviour just established.
 void printPass(std::string_view sentence);
 
-// `part` appears in `text`; how many times it does, without overlapping.
-bool containsText(std::string_view text, std::string_view part);
+// How many times `part` appears in `text`, without overlapping (containsText is core's).
 std::size_t countText(std::string_view text, std::string_view part);
 
 // The window's current session: its whole terminal text (scrollback and screen), and its event
