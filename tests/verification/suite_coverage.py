@@ -63,7 +63,6 @@ PENDING = {
     (SELFTEST, "mouse-pointer"): "[S32]",
     (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
-    (SNAPSHOT, "agent-certificate"): "[S18a]",
     (SNAPSHOT, "agent-confirmation"): "[S18b]",
     (SNAPSHOT, "agent-forwarding"): "[S19c]",
     (SNAPSHOT, "agent-forwarding-layout"): "[S19c]",

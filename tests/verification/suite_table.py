@@ -438,6 +438,11 @@ SUITES = (
     Suite(key="agent-until-stop", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
     Suite(key="agent-until-stop-layout", form=SNAPSHOT, value="agent-until-stop", arguments=("--layout",),
           last_line=SNAPSHOT_DONE, limit=60, images=8),
+    # Against the certificates fixture: certificate loads and refusals, logins from the agent's
+    # memory with each signature confirmed, removal, an untrusted authority, a six-second
+    # certificate outlived, a two-second pair and four key types.
+    Suite(key="agent-certificate", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=240,
+          fixtures=("certificates",), account=True, images=6),
     # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
     # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
     # Telnet page active and inactive in both appearances.

@@ -131,6 +131,11 @@ Task<> agentLifetimeSnapshots(AppModel &model, const std::string &directory, boo
 // allowed, signing past an earlier expiry, a timed reload, a batch, Remove, a locked Stop and the
 // quit path's clean-up; with "--layout" only four preview states captured. The same ends.
 Task<> agentUntilStopSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_certificate_frame: against the certificates fixture, certificate loads and
+// refusals, logins from the agent's memory with each signature confirmed, removal, expiry and
+// four key types; "SNAPSHOT done <directory>" and status 0, or a "FIXTURE " diagnostic of the
+// current window, the agent shut down, every session stopped, "FAIL <description>" and status 1.
+Task<> agentCertificateSnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
