@@ -81,7 +81,7 @@ DURATIONS = {
     "agent-lifetime-layout": 3.4,
     "agent-until-stop": 14.7,
     "agent-until-stop-layout": 5.2,
-    "agent-certificate": 19.5,
+    "agent-certificate": 19.7,
     "telnet-options": 5.6,
     "rlogin-options": 3.9,
     "transport-preferences": 3.1,

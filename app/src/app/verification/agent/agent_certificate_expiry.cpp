@@ -15,6 +15,7 @@
 #include "app/verification/agent/agent_fixture_files.h"
 #include "app/verification/agent/agent_scenario_frame.h"
 #include "app/verification/agent/curve_signature.h"
+#include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/run_output.h"
 #include "app/window/terminal_window_controller.h"
 
@@ -221,7 +222,7 @@ Task<> finalChecksAndStop(CertificateRun &run)
     const std::vector<std::string> sources =
         readKeyFiles({run.file(encryptedKeyName), run.file(goodCertificateName)});
     require(sources == run.sourceSnapshots && holdsOnlySocket(run.agentFolder) &&
-                !onDisk(run.model.storageDirectory() / "sshhostkeys"),
+                sshTrustUntouched(run.model),
             stateChanged);
     Task<> stopping = run.agent.stop();
     co_await stopping;
