@@ -144,7 +144,7 @@ CertificateFixture readCertificateFixture()
     record.fingerprint = fields.required<std::string>("fingerprint");
     // Plainly spelled as well as equal, so that no ".." reaches past the folder.
     require(isPrivatePath(root) && fs::path(root) == fixture.folder, escapedRoot);
-    require(port >= 1 && port <= 65535, escapedRoot);
+    require(port >= 1 && port <= 65535, missingFixture);
     record.root = root;
     record.port = static_cast<int>(port);
     return record;
