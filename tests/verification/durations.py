@@ -93,6 +93,7 @@ DURATIONS = {
     "key-conversion-ui": 4.3,
     "key-comments": 7.5,
     "ecdsa-curves": 8.5,
+    "agent-certificate": 19.7,
     "telnet-options": 5.6,
     "rlogin-options": 3.9,
     "transport-preferences": 3.1,

@@ -63,7 +63,6 @@ PENDING = {
     (SELFTEST, "mouse-pointer"): "[S32]",
     (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
-    (SNAPSHOT, "agent-certificate"): "[S18a]",
     (SNAPSHOT, "host-key-order"): "[S21g]",
     (SNAPSHOT, "host-key-order-layout"): "[S21g]",
     (SNAPSHOT, "host-key-order-remaining"): "[S21c]",

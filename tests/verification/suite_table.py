@@ -484,6 +484,11 @@ SUITES = (
     # P-384 and P-521 through the key window's model, converted, exported, loaded into the private
     # agent and signing after their files moved, verified by ssh-keygen without an agent.
     Suite(key="ecdsa-curves", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=4),
+    # Against the certificates fixture: certificate loads and refusals, logins from the agent's
+    # memory with each signature confirmed, removal, an untrusted authority, a six-second
+    # certificate outlived, a two-second pair and four key types.
+    Suite(key="agent-certificate", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=240,
+          fixtures=("certificates",), account=True, images=6),
     # Six Telnet cases saved, reloaded and archived, each judged by its listener (negotiation
     # and environment bytes), one restarted past draft edits, one past its excluded proxy; the
     # Telnet page active and inactive in both appearances.

@@ -30,7 +30,7 @@ const std::vector<SnapshotTest> &table()
         {{"branding"}, "brandingSnapshots", none, brandingSnapshots},
         {{"configuration-layout"}, "configurationLayoutSnapshots", none, configurationLayoutSnapshots},
         {{"event-log"}, "eventLogSnapshots", none, eventLogSnapshots},
-        {{"agent-certificate"}, "agentCertificateSnapshots", none},
+        {{"agent-certificate"}, "agentCertificateSnapshots", none, agentCertificateSnapshots},
         {{"agent-confirmation"}, "agentConfirmationSnapshots", none, agentConfirmationSnapshots},
         {{"agent-exit"}, "agentExitSnapshots", none, agentExitSnapshots},
         {{"agent-expiry"}, "agentExpirySnapshots", none, agentExpirySnapshots},

@@ -160,6 +160,11 @@ Task<> keyCommentSnapshots(AppModel &model, const std::string &directory, bool);
 // exported, loaded into the private agent and signing after their files moved, verified by
 // ssh-keygen without an agent; four captures. The agent scenarios' ends.
 Task<> ecdsaCurveSnapshots(AppModel &model, const std::string &directory, bool);
+// agent/agent_certificate_frame: against the certificates fixture, certificate loads and
+// refusals, logins from the agent's memory with each signature confirmed, removal, expiry and
+// four key types; "SNAPSHOT done <directory>" and status 0, or a "FIXTURE " diagnostic of the
+// current window, the agent shut down, every session stopped, "FAIL <description>" and status 1.
+Task<> agentCertificateSnapshots(AppModel &model, const std::string &directory, bool);
 // forwarding/authentication_snapshots: the local, server and validation sheets in both
 // appearances, "SNAPSHOT done <directory>" and status 0; a fixture that fails prints
 // "SNAPSHOT failed: <error>" and ends with 1.
