@@ -7,6 +7,7 @@
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/bounded_wait.h"
+#include "app/verification/core/report_text.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/suite_entries.h"
@@ -78,7 +79,7 @@ Task<> pastePhase(PerformanceRun &run, PasteOutcome &outcome)
     const std::string transcript = engineText(session);
     outcome.resultSeen = transcript.find(expected) != std::string::npos;
     if (!outcome.resultSeen)
-        printLine("PASTE transcript: " + transcript);
+        printLine("PASTE transcript: " + quotedText(transcript)); // escaped, so one line
 }
 
 Task<bool> stopEverySession(PerformanceRun &run, const PasteOutcome &paste)
