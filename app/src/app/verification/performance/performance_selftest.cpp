@@ -92,6 +92,25 @@ Task<bool> stopEverySession(PerformanceRun &run, const PasteOutcome &paste)
                     [](const TerminalSession *session) { return isReaped(*session); });
 }
 
+// Also keeps the maximum tick and the peak pending input for the report.
+BudgetInputs budgetInputs(PerformanceRun &run, const PasteOutcome &paste, bool allReaped)
+{
+    PerformanceResults &results = run.results;
+    results.maximumTick = std::max(run.output[0].maximumTick, run.output[1].maximumTick);
+    results.peakPendingInput = run.pasteCounters.peakPending;
+    BudgetInputs budgets;
+    budgets.pasteResultSeen = paste.resultSeen;
+    budgets.pasteReaped = paste.reaped;
+    budgets.allReaped = allReaped;
+    budgets.latencies = results.latencies;
+    budgets.maximumTick = results.maximumTick;
+    budgets.maximumRunLoopGapMilliseconds = largestOf(results.batchRunLoopGapMilliseconds);
+    budgets.peakPendingInput = results.peakPendingInput;
+    budgets.batchResidentBytes = results.batchResidentBytes;
+    budgets.baseline = results.profile.baseline;
+    return budgets;
+}
+
 void fillReportValues(PerformanceRun &run)
 {
     PerformanceResults &results = run.results;
@@ -129,20 +148,9 @@ Task<> performanceRun(PerformanceRun &run)
     }
     PasteOutcome paste;
     co_await pastePhase(run, paste);
-    BudgetInputs budgets;
-    budgets.pasteResultSeen = paste.resultSeen;
-    budgets.pasteReaped = paste.reaped;
-    budgets.allReaped = co_await stopEverySession(run, paste);
-    PerformanceResults &results = run.results;
-    results.maximumTick = std::max(run.output[0].maximumTick, run.output[1].maximumTick);
-    results.peakPendingInput = run.pasteCounters.peakPending;
-    budgets.latencies = results.latencies;
-    budgets.maximumTick = results.maximumTick;
-    budgets.maximumRunLoopGapMilliseconds = largestOf(results.batchRunLoopGapMilliseconds);
-    budgets.peakPendingInput = results.peakPendingInput;
-    budgets.batchResidentBytes = results.batchResidentBytes;
-    budgets.baseline = results.profile.baseline;
-    for (const BudgetRow &row : budgetRows(budgets))
+    Task<bool> stopping = stopEverySession(run, paste);
+    const bool allReaped = co_await stopping;
+    for (const BudgetRow &row : budgetRows(budgetInputs(run, paste, allReaped)))
         run.check(row.passed, row.sentence);
     emitReport(run);
 }
