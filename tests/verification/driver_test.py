@@ -267,6 +267,14 @@ class RunTest(DriverCase):
         self.assertEqual(self.build.read("pass", "stdout.txt"), "PASS it works\nSELFTEST PASS\n")
         self.assertTrue(os.path.isfile(self.build.collected("pass", "stderr.txt")))
 
+    def test_a_report_the_run_leaves_is_collected_and_one_it_does_not_leave_fails(self):
+        row = ("FAKE_REPORT", "report.json")
+        outcome = self.run_suite(fake_suite("report", report=row))
+        self.assertTrue(outcome.passed, outcome.reasons)
+        self.assertEqual(self.build.read("report", "report.json"), "{}")
+        outcome = self.run_suite(fake_suite("pass", report=row))
+        self.assertEqual(outcome.reasons, ["no report.json in the run folder"])
+
     def test_a_pass_quoted_in_a_failure_fails(self):
         outcome = self.run_suite(fake_suite("fail quoting a pass"))
         self.assertEqual(outcome.reasons[0], "exit status 1")

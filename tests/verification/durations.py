@@ -14,6 +14,7 @@ DURATIONS = {
     "branding": 10.7,
     "settings-gallery": 42.8,
     "composition-rendering": 1.4,
+    "performance": 8.6,
     "control-event": 3.2,
     "serial-binding": 4.5,
     "serial-binding-remaining": 4.5,

@@ -45,7 +45,6 @@ PENDING = {
     (SELFTEST, "text-padding"): "[S34]",
     (SELFTEST, "title-queries"): "[S33]",
     (SELFTEST, "rendering"): "[S36]",
-    (SELFTEST, "performance"): "[S36b]",
     (SELFTEST, "network-loss"): "[S35]",
     (SELFTEST, "network-stall"): "[S35]",
     (SELFTEST, "saved-sessions"): "[S35]",

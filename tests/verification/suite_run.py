@@ -106,6 +106,8 @@ def launch_environment(suite, launch, run: Run, fonts_config: str) -> dict:
         name = "APP_SNAPSHOT_SUITE" if suite.form == suite_table.SNAPSHOT else "APP_SELFTEST_SUITE"
         environment[name] = suite.suite_key()
     environment.update(suite.environment)
+    if suite.report:
+        environment[suite.report[0]] = run.folder.path(suite.report[1])
     environment.update(run.fixture_environment)
     environment.update(launch.environment)
     return environment
@@ -170,8 +172,20 @@ def judge_launch(suite, launch, run: Run, status, output: bytes, collected: str)
                               run.folder.snapshots, snapshot, run.launched.timed_out, suite.limit,
                               suite.images, launch.ended_by_companion, killed_by_companion,
                               suite.plain_renders, suite.preview_only)
+    reasons += collect_report(suite, run, collected)
     prefix = f"{launch.name}: " if len(suite.launches) > 1 else ""
     return [prefix + reason for reason in reasons]
+
+
+def collect_report(suite, run: Run, collected: str) -> list:
+    """The row's report file copied beside the output; its absence is the run's fault."""
+    if not suite.report:
+        return []
+    name = suite.report[1]
+    if not os.path.isfile(run.folder.path(name)):
+        return [f"no {name} in the run folder"]
+    shutil.copyfile(run.folder.path(name), os.path.join(collected, name))
+    return []
 
 
 def stop_fixtures(fixtures: list, reasons: list) -> None:

@@ -105,6 +105,9 @@ class Suite:
     locks: tuple = ()  # names of CTest resource locks: no two rows that share one run at once
     # A timed budget, kept out of the test run ("scripts/test --long" runs it).
     long: bool = False
+    # (variable, file name): a file the run leaves in its run folder at the path the variable
+    # names, collected with its output; a run that leaves none fails.
+    report: Optional[tuple] = None
 
     @property
     def label(self) -> str:
@@ -203,6 +206,11 @@ SUITES = (
           cpu=ONE_CPU),
     # Marked text painted on a fresh canvas's first draw, in both appearances at two sizes.
     Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # Two batches of 2 x 8 MiB as fast as the sessions read, then the paste back-pressure; the
+    # timing budgets are reported here and enforced only outside CI.
+    Suite(key="performance", form=SELFTEST, last_line=SELFTEST_PASS, limit=120,
+          environment=(("APP_PERFORMANCE_PROFILE", "standard"), ("APP_PERFORMANCE_BASELINE", "1")),
+          report=("APP_PERFORMANCE_REPORT", "performance-report.json"), cpu=ONE_CPU),
     # The default self-test's first steps, up to the local shell's normal exit.
     Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
     # Windows serial sessions bound in the device-binding panel, then the mapped review, import,

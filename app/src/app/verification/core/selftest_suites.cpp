@@ -46,7 +46,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"text-padding", "textPaddingSelftest", none},
     {"title-queries", "titleQuerySelftest", none},
     {"rendering", "renderingSelftest", none},
-    {"performance", "performanceSelftest", none},
+    {"performance", "performanceSelftest", none, performanceSelftest},
     {"transport-preferences", "transportPreferencesSelftest", none, transportPreferencesSelftest},
     {"ssh-failures", "sshFailureSelftest", none},
     {"network-loss", "networkLossSelftest", {{"stall", false}}},

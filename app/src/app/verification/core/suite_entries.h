@@ -69,6 +69,13 @@ Task<> algorithmWarningAudit(AppModel &model, bool);
 // APP_CONNECTION_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
 // end of the process.
 Task<> connectionOptionsSelftest(AppModel &model, bool);
+// performance/performance_selftest: "PERFORMANCE_PID <pid>", two output batches in the profile
+// of APP_PERFORMANCE_PROFILE with their input samples, the paste back-pressure phase, the nine
+// budget rows (APP_PERFORMANCE_BASELINE=1 waives the timing ones), the report (also written to
+// APP_PERFORMANCE_REPORT when set), "SELFTEST PASS" or "SELFTEST FAIL" and the end of the
+// process; an error prints "FAIL <description>", stops every session and ends with
+// "SELFTEST FAIL" and status 1.
+Task<> performanceSelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
