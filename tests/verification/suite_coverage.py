@@ -75,7 +75,6 @@ PENDING = {
     (SNAPSHOT, "keys"): "[S19d]",
     (SNAPSHOT, "host-key-order"): "[S21g]",
     (SNAPSHOT, "host-key-order-layout"): "[S21g]",
-    (SNAPSHOT, "host-key-order-remaining"): "[S21c]",
     (SNAPSHOT, "prefer-known"): "[S22c]",
     (SNAPSHOT, "prefer-known-layout"): "[S22a]",
     (SNAPSHOT, "windows-prefer-known"): "[S22c]",
