@@ -1,6 +1,7 @@
 /*
  * The phases of the full and layout host-key order modes that this build lacks: each ends the
- * run through the failure exit, naming itself.
+ * run through the failure exit, naming itself. The snapshot table sends neither mode's key here
+ * until they land.
  */
 #include "app/verification/hostkeys/host_key_order_frame.h"
 
