@@ -502,6 +502,25 @@ TEST_F(TrelkSsh, PreferKnownHostKeysAndTheWeakCachedKeyWarning)
     }
 }
 
+TEST_F(TrelkSsh, WithoutAnOrderOnTheLineTheStoredHostKeyOrderDecides)
+{
+    // The server offers RSA and Ed25519 keys; the built-in order alone would always ask Ed25519.
+    for (const char *stored : {"ed25519,ed448,ecdsa,rsa,dsa,WARN", "rsa,ed448,ed25519,ecdsa,dsa,WARN"}) {
+        SCOPED_TRACE(stored);
+        sshtest::TempDir storage;
+        trelktest::writeDefaultSettings(storage.path(), {std::string("HostKey=") + stored});
+        Application app;
+        app.hostKey = kit::SSHHostKeyDecision::cancel;
+        TrelkProcess trelk(keyLogin("echo stored-order"), inStorage(kNative, storage), true);
+        trelk.onMessage = std::ref(app);
+        EXPECT_EQ(trelk.waitExit(30000), 1) << events(trelk);
+        ASSERT_EQ(app.hostKeyRequests.size(), 1u);
+        const std::string first(stored, std::string_view(stored).find(','));
+        EXPECT_NE(app.hostKeyRequests[0].algorithm.find(first), std::string::npos)
+            << app.hostKeyRequests[0].algorithm;
+    }
+}
+
 TEST_F(TrelkSsh, EncryptedKeyAsksItsPassphraseLocally)
 {
     sshtest::TempDir dir;

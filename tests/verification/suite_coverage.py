@@ -64,7 +64,6 @@ PENDING = {
     (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "host-key-order"): "[S21g]",
     (SNAPSHOT, "host-key-order-layout"): "[S21g]",
-    (SNAPSHOT, "host-key-order-remaining"): "[S21c]",
     (SNAPSHOT, "prefer-known"): "[S22c]",
     (SNAPSHOT, "prefer-known-layout"): "[S22a]",
     (SNAPSHOT, "windows-prefer-known"): "[S22c]",

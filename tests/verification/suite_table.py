@@ -305,6 +305,11 @@ SUITES = (
     # that matches no key, and Cancel on the conflicting RSA key's changed-key sheet.
     Suite(key="windows-host-key-cache", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=8,
           fixtures=("hostkeys-cache",), account=True),
+    # The host-key page with the base profile (rsa first, pinned), then a session with neither
+    # order nor pin: the helper's stored order asks about its Ed25519 key, Connect Once, the
+    # marker; then a pin that matches nothing refused with no sheet, no output and no trust file.
+    Suite(key="host-key-order-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("hostkeys-rsa",), account=True),
     # The authentication sheet against four fake helpers; no live fixture, no server.
     Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The sheet checks, then two logins through trelk to the fixture's server, every sheet

@@ -1,9 +1,10 @@
 /*
  * The pinned host-key scenario's fixture rule and decoy pin, without a server: where the key may
  * lie relative to the fixture folder, which fixture paths are refused before the file is read,
- * and the decoy's fixed form.
+ * also by the host-key order scenario with its own sentences, and the decoy's fixed form.
  */
 #include "app/verification/hostkeys/host_key_pin_fixture.h"
+#include "app/verification/hostkeys/host_key_order_frame.h"
 
 #include "../../../kit/kit_test_support.h"
 
@@ -66,19 +67,22 @@ class HostKeyPinFixtureFileTest : public testing::Test {
 protected:
     void TearDown() override { ::unsetenv(pinFixtureVariable); }
 
-    fs::path describe(const std::string &key) const
+    // The description with the key, less the member `without` when one is named.
+    fs::path describe(const std::string &key, const char *without = nullptr) const
     {
-        const kit::Json document = {{"port", 2222}, {"privateKeyPath", key}, {"fingerprint", "SHA256:abc"}};
+        kit::Json document = {{"port", 2222}, {"privateKeyPath", key}, {"fingerprint", "SHA256:abc"}};
+        if (without)
+            document.erase(without);
         const fs::path file = folder / "fixture.json";
         std::ofstream(file) << document.dump();
         return file;
     }
 
-    static std::string outcome(const std::string &named)
+    static std::string outcome(const std::string &named, PinFixture (*read)() = readPinFixture)
     {
         ::setenv(pinFixtureVariable, named.c_str(), 1);
         try {
-            const PinFixture fixture = readPinFixture();
+            const PinFixture fixture = read();
             return fixture.folder + " " + fixture.privateKeyPath;
         } catch (const std::exception &error) {
             return error.what();
@@ -111,6 +115,33 @@ TEST_F(HostKeyPinFixtureFileTest, TheFixturePathAndItsKeyAreJudgedWithTheirSente
     EXPECT_EQ(outcome(file), pinKeyNotPrivate);
     describe(key + "\n");
     EXPECT_EQ(outcome(file), pinKeyNotPrivate);
+}
+
+TEST_F(HostKeyPinFixtureFileTest, TheOrderScenarioRefusesWithItsOwnSentences)
+{
+    const std::string key = (folder / "user").string();
+    const fs::path file = describe(key);
+    EXPECT_EQ(outcome(file, readHostKeyOrderFixture), folder.path().string() + " " + key);
+    const struct {
+        const char *name;
+        std::string path;
+    } refused[] = {
+        {"directly under the root", std::string(TIDEWELL_TEMPORARY_ROOT) + "/fixture.json"},
+        {"out of the prefix through ..", folder.path().string() + "/../../etc/f"},
+        {"an empty component", folder.path().string() + "//fixture.json"},
+        {"a line feed", file.string() + "\n"},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(outcome(c.path, readHostKeyOrderFixture), missingHostKeyOrderFixture) << c.name;
+    for (const std::string &bad :
+         {key + "\r", folder.path().string() + "-other/user", std::string("/etc/key")}) {
+        describe(bad);
+        EXPECT_EQ(outcome(file, readHostKeyOrderFixture), hostKeyOrderKeyNotPrivate) << bad;
+    }
+    for (const char *member : {"port", "privateKeyPath", "fingerprint"}) {
+        const std::string refusal = outcome(describe(key, member), readHostKeyOrderFixture);
+        EXPECT_NE(refusal.find(member), std::string::npos) << refusal;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/core/data_rekey_session.h"
 #include "app/verification/core/preferred_order.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/sheet_buttons.h"
@@ -22,8 +23,6 @@
 #include <QPointer>
 #include <QtGlobal>
 
-#include <algorithm>
-
 namespace app::verification {
 
 namespace {
@@ -31,7 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char marker[] = "TRUST_IMPORT_OK";
-constexpr char rekeyReport[] = "Initiating key re-exchange (too much data";
 constexpr char externalCacheText[] = "untouched external cache\n";
 constexpr char launchFailed[] = "Trust fixture launch failed";
 constexpr char trustDiffers[] = "Imported trust prompt/rekey/cache differs";
@@ -87,11 +85,7 @@ Task<> finish(const ConnectionRun &run, TerminalWindowController &window)
     Task<> waited = sshSessionWait(window, marker, true, run.sleep);
     co_await waited;
     require(!asksHostKey(window), trustDiffers);
-    const auto &events = sessionOf(window).eventLog().events();
-    const bool rekeyed = std::ranges::any_of(events, [](const kit::SessionEvent &event) {
-        return event.message.find(rekeyReport) != std::string::npos;
-    });
-    require(rekeyed && scenarioFileBytes(run.trustFile) == run.imported, trustDiffers);
+    require(exchanged(window) && scenarioFileBytes(run.trustFile) == run.imported, trustDiffers);
 }
 
 // Restart replays the record taken at launch, not the draft, which now holds a pin no key
@@ -141,18 +135,8 @@ Task<> cancelChangedKey(const ConnectionRun &run)
 
 kit::ConnectionProfile importedTrustProfile(const HostKeyCacheFixture &fixture)
 {
-    kit::ConnectionProfile profile("Imported trust", kit::ConnectionKind::ssh, "127.0.0.1", fixture.port,
-                                   "test", fixture.privateKeyPath, 9600);
-    profile.closeOnExit = kit::CloseOnExit::never;
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.agentAuthentication = kit::AgentAuthentication::disabled;
-    options.allocatePTY = false;
-    options.sshSessionMode = kit::SSHSessionMode::command;
-    options.sshRekeyMinutes = "0";
-    options.sshRekeyData = "16K";
-    options.remoteCommand = "head -c 98304 /dev/zero; sleep 0.5; printf 'TRUST_IMPORT_OK\\n'";
-    profile.setConnectionOptions(std::move(options));
-    return withHostKeyFirst(std::move(profile), "ed25519");
+    return withHostKeyFirst(dataRekeyProfile("Imported trust", fixture.port, fixture.privateKeyPath, marker),
+                            "ed25519");
 }
 
 Task<> checkImportedTrustConnections(AppModel &model, const HostKeyCacheScenario &state, std::string imported,

@@ -29,10 +29,10 @@ bool pinKeyIsPrivate(std::string_view key, std::string_view folder)
     return hasFixturePrefix(key, std::string(folder) + "/");
 }
 
-PinFixture readPinFixture()
+PinFixture readHostKeyFixture(const HostKeyFixtureRefusals &refusals)
 {
     const char *value = std::getenv(pinFixtureVariable);
-    require(value && hasFixturePrefix(value, kHostKeysFixturePrefix), missingPinFixture);
+    require(value && hasFixturePrefix(value, kHostKeysFixturePrefix), refusals.missing);
     const std::filesystem::path path(value);
     const FixtureFile file = FixtureFile::read(path, fixtureLimit);
     const kit::JsonObject fields = file.fields();
@@ -41,9 +41,11 @@ PinFixture readPinFixture()
     fixture.privateKeyPath = fields.required<std::string>("privateKeyPath");
     fixture.fingerprint = fields.required<std::string>("fingerprint");
     fixture.folder = path.parent_path().native();
-    require(pinKeyIsPrivate(fixture.privateKeyPath, fixture.folder), pinKeyNotPrivate);
+    require(pinKeyIsPrivate(fixture.privateKeyPath, fixture.folder), refusals.keyNotPrivate);
     return fixture;
 }
+
+PinFixture readPinFixture() { return readHostKeyFixture({missingPinFixture, pinKeyNotPrivate}); }
 
 std::string decoyPin()
 {

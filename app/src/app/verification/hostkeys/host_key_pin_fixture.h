@@ -1,7 +1,8 @@
 /*
  * The pinned host-key scenario's fixture and pins: the description the outside driver leaves in a
- * private host-key folder ({port, privateKeyPath, fingerprint}), the rule that keeps its key in
- * that folder, and the decoy pin, which has the form of a real pin and matches no key.
+ * private host-key folder ({port, privateKeyPath, fingerprint}), which the host-key order
+ * scenario reads too, the rule that keeps its key in that folder, and the decoy pin, which has
+ * the form of a real pin and matches no key.
  */
 #pragma once
 
@@ -28,9 +29,17 @@ struct PinFixture {
 // saved-sessions file). "R-other/key" is not inside "R".
 bool pinKeyIsPrivate(std::string_view key, std::string_view folder);
 
-// From the file the variable names: "Missing private pin fixture" unless the path is a plain
-// private path that begins with the host-key prefix; the file's own read and decoding errors
-// unchanged; then "Pin fixture key must stay private" unless pinKeyIsPrivate.
+// The sentences a host-key scenario refuses its fixture with, each thrown as a ProfileError.
+struct HostKeyFixtureRefusals {
+    std::string_view missing;
+    std::string_view keyNotPrivate;
+};
+
+// From the file the variable names: `missing` unless the path is a plain private path that
+// begins with the host-key prefix; the file's own read and decoding errors unchanged; then
+// `keyNotPrivate` unless pinKeyIsPrivate. The host-key order scenario reads its fixture so too.
+PinFixture readHostKeyFixture(const HostKeyFixtureRefusals &refusals);
+// With "Missing private pin fixture" and "Pin fixture key must stay private".
 PinFixture readPinFixture();
 
 // "SHA256:" and the unpadded Base64 of 32 equal bytes: 50 characters, stable.

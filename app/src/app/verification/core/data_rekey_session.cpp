@@ -1,0 +1,45 @@
+/*
+ * The data re-key session (data_rekey_session.h).
+ */
+#include "app/verification/core/data_rekey_session.h"
+
+#include "app/session/session_workspace.h"
+#include "app/session/terminal_session.h"
+#include "app/verification/core/fixture_constants.h"
+#include "app/window/terminal_window_controller.h"
+
+#include <algorithm>
+
+namespace app::verification {
+
+kit::ConnectionProfile dataRekeyProfile(std::string name, std::int64_t port, std::string privateKeyPath,
+                                        std::string_view marker)
+{
+    kit::ConnectionProfile profile(std::move(name), kit::ConnectionKind::ssh, "127.0.0.1", port, kFixtureUser,
+                                   std::move(privateKeyPath), 9600);
+    profile.closeOnExit = kit::CloseOnExit::never;
+    kit::ConnectionOptions options = profile.connectionOptions();
+    options.agentAuthentication = kit::AgentAuthentication::disabled;
+    options.allocatePTY = false;
+    options.sshSessionMode = kit::SSHSessionMode::command;
+    options.sshRekeyMinutes = "0";
+    options.sshRekeyData = "16K";
+    // The backslash and n stay two characters, for the remote printf.
+    options.remoteCommand = "head -c 98304 /dev/zero; sleep 0.5; printf '" + std::string(marker) + "\\n'";
+    profile.setConnectionOptions(std::move(options));
+    return profile;
+}
+
+bool loggedDataRekey(const kit::SessionEventLog &log)
+{
+    return std::ranges::any_of(log.events(), [](const kit::SessionEvent &event) {
+        return event.message.find(dataRekeyReport) != std::string::npos;
+    });
+}
+
+bool exchanged(const TerminalWindowController &controller)
+{
+    return loggedDataRekey(controller.workspace().session().eventLog());
+}
+
+} // namespace app::verification

@@ -1,0 +1,109 @@
+/*
+ * The host-key order scenario's frame and its entry (host_key_order_frame.h).
+ */
+#include "app/verification/hostkeys/host_key_order_frame.h"
+
+#include "app/application/app_model.h"
+#include "app/tasks/task_sleeps.h"
+#include "app/verification/core/data_rekey_session.h"
+#include "app/verification/core/preferred_order.h"
+#include "app/verification/core/require.h"
+#include "app/verification/core/scenario_end.h"
+#include "app/verification/core/snapshot_modes.h"
+#include "app/verification/core/snapshot_suites.h"
+#include "app/verification/core/suite_entries.h"
+
+#include "kit/files/posix_file.h"
+#include "kit/records/ssh_algorithm_orders.h"
+
+namespace app::verification {
+
+namespace {
+
+constexpr char target[] = "hostKeyOrderSnapshots";
+
+// Shows the host-key page with the base profile and records the window and its frame.
+void showHostKeyPage(HostKeyOrderRun &run)
+{
+    run.model.showConfiguration(false);
+    run.model.setCategory("Connection/SSH/Host keys");
+    run.model.setDraft(run.profile);
+    run.configuration = run.model.configurationWindow();
+    require(run.configuration, "Missing Configuration");
+    run.frame = run.configuration->frameGeometry();
+}
+
+Task<std::string> runHostKeyOrder(AppModel &model, std::string directory)
+{
+    kit::posix::createFolders(directory);
+    const HostKeyOrderModes modes = hostKeyOrderModes();
+    PinFixture fixture = readHostKeyOrderFixture();
+    kit::ConnectionProfile profile = hostKeyOrderProfile(fixture);
+    HostKeyOrderRun run{model, std::move(directory), modes, std::move(fixture), std::move(profile)};
+    run.sleep = sleepFor;
+    if (modes.full) {
+        Task<> lifecycle = hostKeyOrderLifecycle(run);
+        co_await lifecycle;
+    }
+    showHostKeyPage(run);
+    if (!modes.remaining) {
+        Task<> visuals = hostKeyOrderVisuals(run);
+        co_await visuals;
+    }
+    if (modes.full) {
+        Task<> warning = hostKeyOrderWarning(run);
+        co_await warning;
+    }
+    if (!modes.layout) {
+        Task<> inherited = hostKeyOrderInherited(run);
+        co_await inherited;
+        Task<> pins = hostKeyOrderPinMismatch(run);
+        co_await pins;
+    }
+    model.disconnectAll();
+    co_return hostKeyOrderFinishLine(run.modes, run.directory);
+}
+
+} // namespace
+
+HostKeyOrderModes hostKeyOrderModes()
+{
+    const std::string value = snapshotSuiteValue().value_or("");
+    return {snapshotModeFlag(target, "full", value), snapshotModeFlag(target, "layout", value),
+            snapshotModeFlag(target, "remaining", value)};
+}
+
+PinFixture readHostKeyOrderFixture()
+{
+    return readHostKeyFixture({missingHostKeyOrderFixture, hostKeyOrderKeyNotPrivate});
+}
+
+std::vector<std::string> explicitHostKeyOrder()
+{
+    return preferredFirst("rsa", kit::SSHHostKeyOrder.identifiers());
+}
+
+kit::ConnectionProfile hostKeyOrderProfile(const PinFixture &fixture)
+{
+    kit::ConnectionProfile profile =
+        dataRekeyProfile("Host-key order", fixture.port, fixture.privateKeyPath, hostKeyOrderMarker);
+    kit::ConnectionOptions options = profile.connectionOptions();
+    options.hostKeyPinsText = fixture.fingerprint;
+    options.sshHostKeyOrder = explicitHostKeyOrder();
+    profile.setConnectionOptions(std::move(options));
+    return profile;
+}
+
+std::string hostKeyOrderFinishLine(const HostKeyOrderModes &modes, std::string_view directory)
+{
+    const char *checks = modes.full ? "lifecycle and warning checks" : "remaining visual checks";
+    return std::string("PASS Host-key ") + checks + "; SNAPSHOT done " + std::string(directory);
+}
+
+Task<> hostKeyOrderSnapshots(AppModel &model, const std::string &directory, bool)
+{
+    Task<std::string> scenario = runHostKeyOrder(model, directory);
+    co_await concludeSnapshotScenario(model, std::move(scenario));
+}
+
+} // namespace app::verification
