@@ -14,7 +14,8 @@ fi
 closed=$(mktemp -d)
 trap 'rm -rf "$closed"' EXIT
 [ "$(stat -c %a "$closed")" = 700 ]
-git clone --quiet --local "$source_dir" "$closed/kestrune"
+# Copied, not hard-linked: /tmp may be another file system than the checkout.
+git clone --quiet --no-hardlinks "$source_dir" "$closed/kestrune"
 view=$closed/kestrune/build
 mkdir "$view"
 for part in bin lib libexec; do
