@@ -223,6 +223,9 @@ SUITES = (
     # and serial refusals and the key-exchange page, each in two appearances.
     Suite(key="manual-rekey", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=150, fixtures=("hostkeys",),
           account=True, images=12),
+    # Disconnect while a fake helper leaves a requested exchange pending: the control cleared and
+    # the helper reaped. No fixture, no capture.
+    Suite(key="manual-rekey-disconnect", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=0),
     # Every button preset extends locally, a serial Open of a missing device, a mouse paste over
     # a queued 2 MiB paste: local fixture children, no device, no server.
     Suite(key="mouse-presets", form=SELFTEST, last_line=SELFTEST_PASS, limit=90),

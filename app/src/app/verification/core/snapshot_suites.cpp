@@ -90,7 +90,7 @@ const std::vector<SnapshotTest> &table()
         {{"telnet-options"}, "telnetOptionSnapshots", none, telnetOptionSnapshots},
         {{"transport-preferences"}, "transportPreferencesSnapshots", none, transportPreferencesSnapshots},
         {{"manual-rekey"}, "manualRekeySnapshots", none, manualRekeySnapshots},
-        {{"manual-rekey-disconnect"}, "manualRekeyDisconnect", none},
+        {{"manual-rekey-disconnect"}, "manualRekeyDisconnect", none, manualRekeyDisconnect},
         {{"serial-binding"}, "serialBindingSnapshots", none, serialBindingSnapshots},
         {{"serial-break"}, "serialBreakSnapshots", none, serialBreakSnapshots},
         {{"serial-devices"}, "serialDeviceSnapshots", none, serialDeviceSnapshots},

@@ -250,6 +250,12 @@ Task<> serialDeviceSnapshots(AppModel &model, const std::string &directory, bool
 // failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> manualRekeySnapshots(AppModel &model, const std::string &directory, bool);
 
+// rekey/manual_rekey_disconnect: a fake helper's capability, one request left pending and a
+// Disconnect that must clear the control and reap the helper; "PASS …; SNAPSHOT done
+// <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> manualRekeyDisconnect(AppModel &model, const std::string &directory, bool);
+
 // clipboard/mouse_preset_snapshots: the button preset through Save, Load, reload, archive, Local
 // Terminal, live Cancel and Apply and Restart; the selection page for each preset in both
 // appearances, each followed by the preset routing check; "SNAPSHOT done <directory>" and
