@@ -94,7 +94,7 @@ const std::vector<SnapshotTest> &table()
         {{"serial-binding"}, "serialBindingSnapshots", none, serialBindingSnapshots},
         {{"serial-break"}, "serialBreakSnapshots", none, serialBreakSnapshots},
         {{"serial-devices"}, "serialDeviceSnapshots", none, serialDeviceSnapshots},
-        {{"ssh-rekey"}, "sshRekeySnapshots", none},
+        {{"ssh-rekey"}, "sshRekeySnapshots", none, sshRekeySnapshots},
         {{"batch-downloads"}, "batchDownloadSnapshots", none, batchDownloadSnapshots},
         {{"batch-transfers"}, "batchTransferSnapshots", none, batchTransferSnapshots},
         {{"directory-downloads"}, "directoryDownloadSnapshots", none, directoryDownloadSnapshots},
