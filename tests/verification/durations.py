@@ -21,6 +21,8 @@ DURATIONS = {
     "serial-break": 11.0,
     "serial-devices": 6.9,
     "manual-rekey": 37.7,
+    "manual-rekey-disconnect": 1.3,
+    "ssh-rekey": 8.5,
     "mouse-presets": 2.4,
     "mouse-presets-snapshot": 4.4,
     "windows-rekey-review": 2.5,

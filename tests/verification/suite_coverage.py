@@ -78,8 +78,6 @@ PENDING = {
     (SNAPSHOT, "kex-order"): "[S23e]",
     (SNAPSHOT, "kex-order-visual"): "[S23e]",
     (SNAPSHOT, "kex-order-layout"): "[S23e]",
-    (SNAPSHOT, "manual-rekey-disconnect"): "[S26c]",
-    (SNAPSHOT, "ssh-rekey"): "[S26c]",
     (SNAPSHOT, "application-resize"): "[S30]",
     (SNAPSHOT, "dock-bell-ui"): "[S30]",
     (SNAPSHOT, "duplication"): "[S30]",

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +80,15 @@ bool PythonFakeHelper::channelEnds(std::chrono::milliseconds timeout)
 void PythonFakeHelper::send(const std::string &bytes)
 {
     EXPECT_EQ(::write(channel_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+}
+
+bool PythonFakeHelper::sentIsUnread() const
+{
+    // A stream socket pair charges what was sent (with its overhead) to the sender until the
+    // peer reads it.
+    int queued = -1;
+    EXPECT_EQ(::ioctl(channel_, SIOCOUTQ, &queued), 0);
+    return queued > 0;
 }
 
 void PythonFakeHelper::closeChannel()

@@ -31,6 +31,8 @@ public:
     // The helper closed its end: the next read finds the end, within the timeout.
     bool channelEnds(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void send(const std::string &bytes);
+    // Something sent is still waiting for the helper to read it.
+    bool sentIsUnread() const;
 
     // What it printed to its end, and its exit status.
     std::pair<std::string, int> finish();

@@ -297,6 +297,19 @@ Task<> serialDeviceSnapshots(AppModel &model, const std::string &directory, bool
 // failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> manualRekeySnapshots(AppModel &model, const std::string &directory, bool);
 
+// rekey/manual_rekey_disconnect: a fake helper's capability, one request left pending and a
+// Disconnect that must clear the control and reap the helper; "PASS …; SNAPSHOT done
+// <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> manualRekeyDisconnect(AppModel &model, const std::string &directory, bool);
+
+// rekey/ssh_rekey_snapshots: the Kex page's limit fields typed into, an invalid Return refused,
+// clearing and zero; the limits through every store, a live data exchange, a captured Restart
+// and an explicit zero; the page for four variants in both appearances; every session
+// disconnected, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal
+// window's session, prints "FAIL <description>" and ends with 1.
+Task<> sshRekeySnapshots(AppModel &model, const std::string &directory, bool);
+
 // clipboard/mouse_preset_snapshots: the button preset through Save, Load, reload, archive, Local
 // Terminal, live Cancel and Apply and Restart; the selection page for each preset in both
 // appearances, each followed by the preset routing check; "SNAPSHOT done <directory>" and

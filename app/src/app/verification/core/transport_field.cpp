@@ -6,6 +6,7 @@
 #include "app/verification/core/key_window.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
+#include "app/verification/core/transport_views.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -60,6 +61,21 @@ Task<> typeTransportField(const QString &text, QLineEdit &field, QWidget &window
     for (const KeyEvent &key : transportFieldKeys(text, commit))
         sendKeyDown(window, key);
     co_await pause(100ms);
+}
+
+QLineEdit &editableField(QWidget &window, const std::optional<QString> &text, std::string_view missing)
+{
+    for (QLineEdit *field : transportViews<QLineEdit>(&window))
+        if (!field->isReadOnly() && (!text || field->text() == *text))
+            return *field;
+    throw kit::ProfileError(std::string(missing));
+}
+
+Task<> typeIntoField(QWidget &window, std::optional<QString> shown, std::string missing, QString text,
+                     bool commit)
+{
+    Task<> typing = typeTransportField(text, editableField(window, shown, missing), window, commit);
+    co_await typing;
 }
 
 } // namespace app::verification

@@ -10,13 +10,10 @@
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/core/synthetic_input.h"
 #include "app/verification/core/transport_field.h"
-#include "app/verification/core/transport_views.h"
 #include "app/verification/core/profile_round_trip.h"
 #include "app/verification/protocols/native_case_run.h"
 
 #include "kit/records/connection_profile.h"
-
-#include <QLineEdit>
 
 #include <optional>
 
@@ -26,24 +23,7 @@ namespace app::verification {
 
 namespace {
 
-// The window's first editable line edit, the first showing `text` when one is given; gathered
-// afresh, since a page change replaces the fields.
-QLineEdit *editableField(QWidget &window, const std::optional<QString> &text, std::string_view missing)
-{
-    for (QLineEdit *field : transportViews<QLineEdit>(&window))
-        if (!field->isReadOnly() && (!text || field->text() == *text))
-            return field;
-    throw kit::ProfileError(std::string(missing));
-}
-
 kit::ConnectionOptions draftOptions(const AppModel &model) { return model.draft().connectionOptions(); }
-
-Task<> typeInto(QWidget &window, const std::optional<QString> &shown, std::string_view missing,
-                const QString &text, bool commit)
-{
-    Task<> typing = typeTransportField(text, *editableField(window, shown, missing), window, commit);
-    co_await typing;
-}
 
 } // namespace
 
@@ -57,10 +37,10 @@ Task<> transportControlChecks(AppModel &model, const Check &check)
     require(found != nullptr, "Native keepalive field missing");
     QWidget &window = *found;
 
-    co_await typeInto(window, std::nullopt, "Native keepalive field missing", "0", true);
+    co_await typeIntoField(window, std::nullopt, "Native keepalive field missing", "0", true);
     check(draftOptions(model).keepaliveSeconds == 0,
           "native numeric field commits zero as explicit keepalive Off");
-    co_await typeInto(window, "0", "Updated native keepalive field missing", "", true);
+    co_await typeIntoField(window, "0", "Updated native keepalive field missing", "", true);
     check(!draftOptions(model).keepaliveSeconds,
           "clearing the native numeric field restores inherited keepalives");
 
@@ -72,12 +52,12 @@ Task<> transportControlChecks(AppModel &model, const Check &check)
         draft.setConnectionOptions(options);
     });
     co_await pause(300ms);
-    co_await typeInto(window, "vt100", "Native terminal-type field missing", "xterm-256color", true);
+    co_await typeIntoField(window, "vt100", "Native terminal-type field missing", "xterm-256color", true);
     check(draftOptions(model).terminalType == "xterm-256color",
           "native typing updates the selected terminal type");
-    co_await typeInto(window, "xterm-256color", "Updated native terminal-type field missing", "", true);
+    co_await typeIntoField(window, "xterm-256color", "Updated native terminal-type field missing", "", true);
     check(!draftOptions(model).terminalType, "clearing terminal type restores backend inheritance");
-    co_await typeInto(window, "", "Empty native terminal-type field missing", "bad type", false);
+    co_await typeIntoField(window, "", "Empty native terminal-type field missing", "bad type", false);
 
     const std::size_t windowsBefore = model.terminalWindows().size();
     sendKeyDown(window, keyEvent(keyCode::returnKey));

@@ -16,6 +16,7 @@
 #include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/rekey/manual_rekey_fixture.h"
 #include "app/verification/rekey/manual_rekey_run.h"
+#include "app/verification/rekey/pinned_rekey_profile.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
@@ -45,19 +46,9 @@ constexpr char firstPass[] =
 
 kit::ConnectionProfile manualProfile(const ManualRekeyFixture &fixture, int index)
 {
-    kit::ConnectionProfile profile("Manual SSH " + std::to_string(index), kit::ConnectionKind::ssh,
-                                   "127.0.0.1", fixture.port, "test", fixture.privateKeyPath, 9600);
-    profile.closeOnExit = kit::CloseOnExit::never;
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.agentAuthentication = kit::AgentAuthentication::disabled;
-    options.hostKeyPinsText = fixture.fingerprint;
-    options.sshSessionMode = kit::SSHSessionMode::command;
-    options.allocatePTY = false;
-    options.sshRekeyMinutes = "17";
-    options.sshRekeyData = "32M";
-    options.remoteCommand = remoteCommand;
-    profile.setConnectionOptions(std::move(options));
-    return profile;
+    return pinnedRekeyProfile("Manual SSH " + std::to_string(index),
+                              {fixture.port, fixture.privateKeyPath, fixture.fingerprint}, remoteCommand,
+                              {"17", "32M"});
 }
 
 TerminalSession &current(const QPointer<TerminalWindowController> &window)

@@ -72,4 +72,12 @@ std::string simulatedRekeyScript(SimulatedRekeyMode mode, SimulatedRekeyDelays d
                                modeLines(mode, delays) + "\n" + pythonSleep(delays.linger));
 }
 
+std::string pendingRekeyScript(double linger)
+{
+    return "import os, time\n"
+           "fd = int(os.environ['TIDEWELL_EVENT_FD'])\n"
+           "os.write(fd, " +
+           pythonBytes(rekeyFrame(capabilityMessage, offered)) + ")\n" + pythonSleep(linger) + "\n";
+}
+
 } // namespace app::verification
