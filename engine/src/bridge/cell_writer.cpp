@@ -2,7 +2,7 @@
  * draw_text and move_rows, the window slots that are the only writers of the cell grid: one run
  * of characters from the paint pass (terminal/term_window.h) becomes kx_cell records, with
  * reverse video and bold colouring resolved through the handle's palette copy; a scroll the
- * paint pass passes on moves rows of records.
+ * paint pass passes on moves the rows' references.
  */
 #include "bridge/kx_terminal.h"
 
@@ -125,7 +125,7 @@ void kx_draw_text(TermWin *win, int x, int y, const uint32_t *text, int len, uns
     CellLook look = look_of(t, attrs, lattr, tc);
     if ((lattr & LINE_SIZE_MASK) != LINE_NORMAL)
         x *= 2;
-    kx_cell *row = t->cells + size_t(y) * size_t(t->cols);
+    kx_cell *row = t->grid_rows[y];
     const bool combining = attrs & ATTR_PAINT_COMBINING;
     // Held apart: the text bytes written below could otherwise be the handle's fields.
     const int cols = t->cols, width = look.width;
@@ -159,11 +159,7 @@ void kx_move_rows(TermWin *win, int top, int bot, int lines)
 {
     kx_terminal *t = handle_of(win);
     kx_assert(top >= 0 && top <= bot && bot < t->rows);
-    const row_move move{top, bot, lines};
-    const size_t row = size_t(t->cols), gone = size_t(move.incoming());
-    kx_cell *first = t->cells + size_t(top) * row;
-    kx_cell *from = lines > 0 ? first + gone * row : first;
-    kx_cell *to = lines > 0 ? first : first + gone * row;
-    memmove(to, from, (size_t(move.height()) - gone) * row * sizeof(kx_cell));
+    // The rows that move out take the incoming rows' places; the paint pass redraws those whole.
+    row_move{top, bot, lines}.rotate(t->grid_rows + top);
     t->paint_revision++;
 }

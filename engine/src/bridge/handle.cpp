@@ -45,9 +45,13 @@ bool remake_cell_grid(kx_terminal *t, int cols, int rows)
     if (t->cells && cols == t->cols && rows == t->rows)
         return false;
     sfree(t->cells);
+    sfree(t->grid_rows);
     size_t n = size_t(cols) * size_t(rows);
     t->cells = snewn(n, kx_cell);
     std::fill(t->cells, t->cells + n, kx_cell{});
+    t->grid_rows = snewn(size_t(rows), kx_cell *);
+    for (int y = 0; y < rows; y++)
+        t->grid_rows[y] = t->cells + size_t(y) * size_t(cols);
     t->cols = cols;
     t->rows = rows;
     return true;
@@ -92,6 +96,7 @@ void kx_terminal_free(kx_terminal *t)
     conf_free(t->conf);
     bufchain_clear(&t->output);
     sfree(t->cells);
+    sfree(t->grid_rows);
     sfree(t->copy_text);
     sfree(t->autocopy_text);
     sfree(t->title);
@@ -122,7 +127,7 @@ const kx_cell *kx_terminal_cell(kx_terminal *t, int x, int y)
 {
     if (x < 0 || y < 0 || x >= t->cols || y >= t->rows)
         return nullptr;
-    return t->cells + size_t(y) * size_t(t->cols) + size_t(x);
+    return t->grid_rows[y] + x;
 }
 
 uint64_t kx_terminal_paint_revision(kx_terminal *t)

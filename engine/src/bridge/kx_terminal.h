@@ -32,7 +32,8 @@ struct kx_terminal {
     Terminal *term;
     Conf *conf; /* the setters stage into it */
     line_charset_tables ucsdata;
-    kx_cell *cells; /* cols x rows, row-major */
+    kx_cell *cells; /* cols x rows, in rows of cols cells */
+    kx_cell **grid_rows; /* each view row's cells: a scroll moves these, not the cells */
     int32_t cols, rows;
     int32_t requested_w, requested_h;
     int32_t move_x, move_y;

@@ -67,6 +67,7 @@ void swap_screen(Terminal *term, bool which, bool reset, bool keep_cursor)
         term->view_offset = std::min(term->view_offset + term->alt_sblines, 0);
 
     term->showing_alternate = which;
+    term->lines_touched = true;
     std::swap(term->screen, term->alternate_screen);
     term->alt_sblines =
         term->alternate_screen ? find_last_nonempty_line(term, term->alternate_screen) + 1 : 0;

@@ -48,6 +48,7 @@ void term_schedule_cblink(Terminal *term)
 
 void term_invalidate(Terminal *term)
 {
+    term->lines_touched = true;
     if (term->shown_lines)
         for (int i = 0; i < term->rows; i++) {
             term_line *line = term->shown_lines[i];

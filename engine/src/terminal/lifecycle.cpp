@@ -96,6 +96,7 @@ void term_free(Terminal *term)
 
 void power_on(Terminal *term, bool clear)
 {
+    term->lines_touched = true;
     if (term->showing_alternate)
         swap_screen(term, false, false, false);
     power_on_screen_state(term);

@@ -94,17 +94,24 @@ struct cursor_paint {
     uint32_t attrs;
 };
 
-cursor_paint locate_cursor(Terminal *term)
+/* The cursor's attribute bits, read from the terminal's state alone. */
+uint32_t cursor_attrs(const Terminal *term)
 {
-    cursor_paint c{-1, term->curs.y - term->view_offset, 0};
+    uint32_t attrs = 0;
     if (term->cursor_shown) {
         if (!term->window_focused)
-            c.attrs = ATTR_PAINT_PASSIVE_CURSOR;
+            attrs = ATTR_PAINT_PASSIVE_CURSOR;
         else if (term->cursor_blink_phase == 1 || !term->blink_cur)
-            c.attrs = ATTR_PAINT_ACTIVE_CURSOR;
+            attrs = ATTR_PAINT_ACTIVE_CURSOR;
         if (term->wrap_due)
-            c.attrs |= ATTR_PAINT_CURSOR_PAST_END;
+            attrs |= ATTR_PAINT_CURSOR_PAST_END;
     }
+    return attrs;
+}
+
+cursor_paint locate_cursor(Terminal *term)
+{
+    cursor_paint c{-1, term->curs.y - term->view_offset, cursor_attrs(term)};
     if (c.y < 0 || c.y >= term->rows)
         return c;
     term_line *line = lineptr(term, term->curs.y);
@@ -417,6 +424,12 @@ term_paint_inputs paint_inputs(const Terminal *term, uint32_t reverse)
                              term->ucsdata};
 }
 
+term_pass_inputs pass_inputs(const Terminal *term, uint32_t reverse)
+{
+    return term_pass_inputs{paint_inputs(term, reverse), term->curs.y, term->curs.x,
+                            cursor_attrs(term)};
+}
+
 /* Whether row i may be left as the window has it: the same line as at the last pass (its bidi
  * slot drawn from and not refreshed since), no cell marked for redrawing, the cursor on
  * neither this pass's nor the last one's row, and nothing else the pass reads changed. */
@@ -485,12 +498,17 @@ void do_paint(Terminal *term)
 {
     if (!term->shown_lines)
         return;
+    const uint32_t reverse = term->reverse_screen != term->visual_bell_on ? ATTR_REVERSE : 0;
+    const term_pass_inputs inputs = pass_inputs(term, reverse);
+    // Nothing the pass reads changed since the last one, so it would draw nothing: no row is
+    // looked at.
+    if (term->painted_rows && inputs == term->painted_with && !term->lines_touched &&
+        term->pending_move_count == 0)
+        return;
+    const bool same_inputs = term->painted_rows && inputs.rows == term->painted_with.rows;
     make_row_moves(term);
     grow_paint_buffers(term);
     const cursor_paint cursor = locate_cursor(term);
-    const uint32_t reverse = term->reverse_screen != term->visual_bell_on ? ATTR_REVERSE : 0;
-    const term_paint_inputs inputs = paint_inputs(term, reverse);
-    const bool same_inputs = term->painted_rows && inputs == term->painted_with;
 
     for (int i = 0; i < term->rows; i++) {
         term_line *line = lineptr(term, term->view_offset + i);
@@ -514,11 +532,13 @@ void do_paint(Terminal *term)
     }
     term->painted_with = inputs;
     term->painted_rows = true;
+    term->lines_touched = false; /* the pass's own fetches included */
     term->painted_cursor_row = cursor.y;
 }
 
 void term_paint(Terminal *term, int left, int top, int right, int bottom, bool immediately)
 {
+    term->lines_touched = true;
     if (term->shown_lines) {
         top = std::max(top, 0);
         bottom = std::min(bottom, term->rows - 1);

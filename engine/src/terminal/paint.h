@@ -33,6 +33,16 @@ struct term_paint_inputs {
     bool operator==(const term_paint_inputs &) const = default;
 };
 
+/* All a pass reads besides the lines and the window: while it stays the same and no line was
+ * touched, the pass would draw nothing. */
+struct term_pass_inputs {
+    term_paint_inputs rows;
+    int cursor_y, cursor_x;
+    uint32_t cursor_attrs;
+
+    bool operator==(const term_pass_inputs &) const = default;
+};
+
 /* Display rows top..bot moved by lines as a scroll moves them: up when lines is positive. The
  * rows that move out are gone; as many come in at the other end. */
 struct row_move {
@@ -75,7 +85,7 @@ struct term_paint_cache {
     size_t paint_cells_size, paint_sources_size;
     uint32_t *paint_chars; /* the characters of one run */
     size_t paint_chars_size;
-    term_paint_inputs painted_with; /* as at the last pass, valid while painted_rows */
+    term_pass_inputs painted_with; /* as at the last pass, valid while painted_rows */
     bool painted_rows;
     int painted_cursor_row;
     row_move pending_moves[MAX_PENDING_ROW_MOVES];

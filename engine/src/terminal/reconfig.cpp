@@ -68,6 +68,7 @@ void drop_remote_charsets(Terminal *term)
 
 void term_reconfig(Terminal *term, Conf *conf)
 {
+    term->lines_touched = true; /* the line tables and the bidi cache may change */
     Conf *old = term->conf;
     const bool wrap_changed = bool_changed(old, conf, CONF_AutoWrapMode);
     const bool origin_changed = bool_changed(old, conf, CONF_DECOriginMode);

@@ -107,6 +107,7 @@ void term_size(Terminal *term, int newrows, int newcols, int newsavelines)
 {
     if (newrows == term->rows && newcols == term->cols && newsavelines == term->savelines)
         return;
+    term->lines_touched = true;
     selection_clear(term);
     const bool was_alternate = term->showing_alternate;
     if (was_alternate)

@@ -80,6 +80,7 @@ line_location locate_row(Terminal *term, int y)
 
 term_line *lineptr(Terminal *term, int y, int caller_line)
 {
+    term->lines_touched = true;
     const line_location loc = locate_row(term, y);
     void *item = loc.store ? ring_index(loc.store, loc.index) : nullptr;
     if (!item)
@@ -103,6 +104,7 @@ term_line *scrlineptr(Terminal *term, int y, int caller_line)
 {
     if (y < 0)
         modalfatalbox("screen line %d < 0 in terminal:%d", y, caller_line);
+    term->lines_touched = true;
     // The usual case, a screen row that needs no widening, without the row arithmetic.
     auto *line = static_cast<term_line *>(ring_index(term->screen, y));
     if (line && line->cols >= term->cols)

@@ -25,6 +25,9 @@ struct term_line_stores {
     int alt_sblines; /* lines of the hidden screen up to its last non-empty one */
     bool showing_alternate;
     int view_offset; /* 0 at the bottom, negative into the scrollback */
+    /* A line was handed out or the stores were rearranged since the last paint pass: every
+     * change of a line's cells comes through one of the two. */
+    bool lines_touched;
 };
 
 /* A line compressed into the scrollback's storage (scrollback_arena.h), for the caller to place

@@ -59,6 +59,7 @@ void selpoint_down(term_pos &p, int top, int bot)
 void scroll(Terminal *term, int top, int bot, int lines, bool sb)
 {
     kx_assert(top >= 0 && top <= bot && bot < term->rows);
+    term->lines_touched = true;
     if (top != 0 || term->showing_alternate)
         sb = false;
     const int height = bot - top + 1;

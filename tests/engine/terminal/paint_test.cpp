@@ -14,6 +14,7 @@
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -50,6 +51,48 @@ TEST_F(Paint, UnchangedScreenDrawsNothing)
     put(0, 0, U"hello");
     paint();
     EXPECT_TRUE(paint().empty());
+}
+
+/* A pass over a screen with nothing changed looks at no row, so a change reaching the
+ * terminal any way but through the parser must still make the next pass draw it. */
+TEST_F(Paint, ChangesMadeOutsideTheParserAreDrawnByTheNextPass)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Terminal *)> change;
+        int y, x; /* where a draw must show text */
+        std::u32string text;
+        bool cursor;
+    };
+    const Case cases[] = {
+        {"cursor moved by hand",
+         [](Terminal *t) {
+             t->curs = term_pos{0, 1};
+         },
+         0, 1, U"n", true},
+        {"cursor hidden by hand", [](Terminal *t) { t->cursor_shown = false; }, 2, 0, U" ", false},
+        {"scroll the window cannot move", [](Terminal *t) { scroll(t, 0, 2, 1, false); }, 0, 0, U"two",
+         false},
+        {"line size set on a fetched line",
+         [](Terminal *t) { scrlineptr(t, 0)->line_attrs = LINE_DOUBLE_WIDTH; }, 0, 0, U"one", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        make(3, 10);
+        term->cursor_shown = true;
+        put(0, 0, U"one");
+        put(1, 0, U"two");
+        term->curs = term_pos{2, 0};
+        paint();
+        ASSERT_TRUE(paint().empty());
+        c.change(term);
+        paint();
+        bool seen = false;
+        for (const DrawCall &d : window.draws)
+            seen |=
+                d.cursor == c.cursor && d.y == c.y && d.x == c.x && d.text.substr(0, c.text.size()) == c.text;
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(Paint, RunDrawnInOnePieceIsRedrawnWhole)
