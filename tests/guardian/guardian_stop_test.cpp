@@ -90,7 +90,12 @@ TEST(GuardianStopTest, AGuardianThatDiesTakesItsAgentAlong)
     for (int signal_number : {SIGKILL, SIGQUIT, SIGSEGV, SIGUSR1}) {
         SCOPED_TRACE(strsignal(signal_number));
         test_support::TempDir working_directory;
-        RunningGuardian run({.working_directory = working_directory.path()});
+        GuardianLaunch launch{.working_directory = working_directory.path()};
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer's own SIGSEGV handler would turn the death into an exit.
+        launch.environment.push_back("ASAN_OPTIONS=handle_segv=0");
+#endif
+        RunningGuardian run(launch);
         ASSERT_TRUE(test_support::acceptsConnections(run.folder.socket()));
         ASSERT_EQ(kill(run.guardian.pid(), signal_number), 0);
         const int status = run.guardian.waitExit();

@@ -29,6 +29,8 @@ TEST_F(LaunchTest, ASessionChoosingThePrivateAgentGetsItsSocket)
     kit::ConnectionOptions options;
     options.agentSource = kit::AgentSource::tidewell;
     profile.setConnectionOptions(options);
+    // The window, and the session waited on, stay after the helper's clean end.
+    profile.closeOnExit = kit::CloseOnExit::never;
     app_test::ScopedVariable pid("SSH_AGENT_PID", "4242");
     app_test::ScopedVariable socket("SSH_AUTH_SOCK", "/tmp/environment-agent.sock");
     ASSERT_TRUE(model->connect(profile)) << model->connectionError().value_or("");
