@@ -4,6 +4,7 @@
 #include "app/verification/forwarding/authentication_fixture.h"
 
 #include "app/session/terminal_session.h"
+#include "app/verification/core/key_window.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/terminal_window_controller.h"
 
@@ -123,8 +124,12 @@ QPointer<QLineEdit> insertOversizedSecret(const QPointer<TerminalWindowControlle
     AuthenticationPromptPresenter *prompts = controller ? &controller->authenticationPrompts() : nullptr;
     const QPointer<QLineEdit> secret =
         prompts && prompts->fields().size() >= 2 ? prompts->fields()[1] : QPointer<QLineEdit>();
-    if (secret && prompts->alert())
+    // Focus reaches the field only in the active window, which a loaded machine may not have
+    // made the sheet yet.
+    if (secret && prompts->alert()) {
+        makeKeyAndFront(*prompts->alert());
         secret->setFocus();
+    }
     if (secret && secret->hasFocus()) {
         secret->setCursorPosition(0);
         secret->insert(QString(oversizedSecretLength, QLatin1Char('x')));
