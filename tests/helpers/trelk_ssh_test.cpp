@@ -431,10 +431,21 @@ TEST_F(TrelkSsh, LimitsOfZeroOnTheTransportLineStartNoExchangeOverStoredLimits)
         t.sshRekeyMinutes = c.minutes;
         t.sshRekeyData = c.data;
         Application app;
+        // The command stays until released: the exchange the data starts may still be under way
+        // when the last output arrives, and a session that ends then never sees it complete.
+        const std::string released = storage.path() + "/released";
         // With no field set, the application sends no transport line.
         const auto environment = t.encodedValue() ? nativeWith(t) : kNative;
-        TrelkProcess trelk(keyLogin(bulkOutput), inStorage(environment, storage), true);
+        TrelkProcess trelk(
+            keyLogin(std::string(bulkOutput) + "; while ! test -f '" + released + "'; do sleep 0.05; done"),
+            inStorage(environment, storage), true);
         trelk.onMessage = std::ref(app);
+        ASSERT_TRUE(trelk.waitForOutput("done-2", 30000)) << events(trelk);
+        if (c.exchanges) {
+            EXPECT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "Key re-exchange complete"); }, 30000))
+                << events(trelk);
+        }
+        sshtest::writeFile(released, "");
         EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
         EXPECT_NE(trelk.output().find(std::string(300000, 'x')), std::string::npos);
         EXPECT_NE(trelk.output().find("done-2"), std::string::npos);
