@@ -19,21 +19,14 @@ warnings.filterwarnings("ignore")  # python3-cryptography's notes on Blowfish, C
 
 import asyncssh  # noqa: E402
 
-import accounts  # noqa: E402
 import asyncssh_fixture  # noqa: E402
 import ssh_keys  # noqa: E402
-import suite_run  # noqa: E402
 from fixture_folder import FixtureFolder  # noqa: E402
+from fixture_testing import FakeRun  # noqa: E402
 
 MIB = 1 << 20
 POLL = 0.02
 PACED_CEILING = MIB  # bytes a paced download cannot reach in a second
-
-
-class FakeRun:
-    def __init__(self) -> None:
-        self.account = accounts.ensure_account() if accounts.driver_is_root() else None
-        self.fixture_programs = suite_run.FIXTURE_PROGRAMS
 
 
 def pattern(size: int) -> bytes:

@@ -100,7 +100,14 @@ class DriverCase(unittest.TestCase):
         self.addCleanup(self.build.remove)
 
     def run_suite(self, suite: Suite) -> suite_run.Outcome:
-        outcome = suite_run.run_suite(suite, self.build.root, self.account, self.fonts.config)
+        # As the driver runs it: from a copy when the account cannot reach the checkout.
+        copy = driver.reachable_copy(self.build.root, self.build.program, self.account)
+        try:
+            outcome = suite_run.run_suite(suite, self.build.root, self.account, self.fonts.config,
+                                          copy=copy)
+        finally:
+            if copy:
+                copy.remove()
         self.assertEqual(process_reaping.descendants(os.getpid()), [], "a process outlived the run")
         return outcome
 
@@ -783,6 +790,9 @@ class BadInputTest(DriverCase):
     @unittest.skipUnless(accounts.driver_is_root(), "runs the suites as the account")
     def test_a_build_closed_to_the_account_runs_as_the_account_from_a_copy(self):
         rows = (fake_suite("describe"), fake_suite("describe", key="connected", account=True))
+        # Fixture programs the account reaches, even from a checkout under a closed folder.
+        reachable = fixture_testing.reachable_fixture_programs(self.account)
+        self.enterContext(unittest.mock.patch.object(suite_run, "FIXTURE_PROGRAMS", reachable))
         os.chmod(self.build.root, 0o700)
         for key in ("describe", "connected"):
             status, out, _ = self.main(key, suites=rows)

@@ -5,6 +5,8 @@ prompt, and the host key pinned only when ssh-keyscan finds the one whose finger
 description names.
 """
 
+import atexit
+import functools
 import os
 import select
 import shutil
@@ -16,6 +18,7 @@ import unittest
 import accounts
 import ssh_keys
 import suite_run
+from reachable_checkout import ReachableCheckout
 from sshd_fixture import login_name
 
 BUILD = os.environ.get("KESTRUNE_BUILD_DIR") or os.path.join(
@@ -25,6 +28,18 @@ LIMIT = 60  # seconds for one client run on a loaded machine
 RE_EXCHANGED_COMMAND = "tty; head -c 98304 /dev/zero; sleep 0.5; printf 'REKEYED_OK\\n'"
 
 
+@functools.lru_cache(maxsize=None)
+def reachable_fixture_programs(account) -> str:
+    """The fixture programs where `account` (None: this user) may run them: the checkout's own,
+    or, in a checkout under a closed folder, those of one copy of the tests' folder, made as the
+    driver makes it and removed when these tests end."""
+    if account is None or not accounts.unreachable(suite_run.FIXTURE_PROGRAMS, account):
+        return suite_run.FIXTURE_PROGRAMS
+    copy = ReachableCheckout(None)
+    atexit.register(copy.remove)
+    return copy.fixture_programs
+
+
 class FakeRun:
     """`collected`: the folder a stopping fixture leaves its findings in; `fixtures`: the row's
     fixtures, which a fixture that routes to a destination searches."""
@@ -32,7 +47,7 @@ class FakeRun:
     def __init__(self, collected: str = None) -> None:
         self.account = accounts.ensure_account() if accounts.driver_is_root() else None
         self.build_dir = BUILD
-        self.fixture_programs = suite_run.FIXTURE_PROGRAMS
+        self.fixture_programs = reachable_fixture_programs(self.account)
         self.collected = collected
         self.fixtures = []
 

@@ -241,8 +241,9 @@ class BesideTheServerTest(unittest.TestCase):
     def started(self, *fixtures):
         suite = suite_table.Suite(key="forwarding-peer-test", form=suite_table.SELFTEST,
                                   last_line=suite_table.SELFTEST_PASS, fixtures=fixtures)
-        run = suite_run.Run(suite, None, fixture_testing.FakeRun().account,
-                            time.monotonic() + LIMIT, fixture_testing.BUILD)
+        fake = fixture_testing.FakeRun()
+        run = suite_run.Run(suite, None, fake.account, time.monotonic() + LIMIT,
+                            fixture_testing.BUILD, fake.fixture_programs)
         reasons = []
         self.addCleanup(suite_run.stop_fixtures, run.fixtures, reasons)
         suite_run.start_fixtures(run, fixture_kinds.KINDS)

@@ -3,21 +3,24 @@ enter, for runs whose account cannot reach the checkout: one under a folder of m
 folder, or one that mktemp -d made). The build's program, its shared libraries and its helpers go
 to build/, in the build's layout (bin/, lib/, libexec/kestrune/) by which the program finds its
 library and helpers; the tests' folder goes to tests/, whose fixture programs the account runs.
+Without a build, only the tests' folder is copied: the driver's own tests start fixtures alone.
 """
 
 import os
 import shutil
 import tempfile
+from typing import Optional
 
 HELPERS = os.path.join("libexec", "kestrune")
 TESTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 class ReachableCheckout:
-    def __init__(self, build_dir: str) -> None:
+    def __init__(self, build_dir: Optional[str]) -> None:
         self.root = tempfile.mkdtemp(prefix="kv-checkout-", dir="/tmp")
         try:
-            self._copy_build(build_dir)
+            if build_dir is not None:
+                self._copy_build(build_dir)
             shutil.copytree(TESTS, os.path.join(self.root, "tests"), symlinks=True,
                             ignore=shutil.ignore_patterns("__pycache__"))
             self._open()
