@@ -35,6 +35,8 @@ DURATIONS = {
     "hostkey-pins": 3.1,
     "hostkey-pins-windows": 4.2,
     "hostkey-pins-windows-review": 2.4,
+    "host-key-order-layout": 6.7,
+    "host-key-order": 11.0,
     "host-key-order-remaining": 3.8,
     "algorithm-warnings": 3.2,
     "algorithm-warnings-snapshot": 10.6,

@@ -62,8 +62,6 @@ PENDING = {
     (SELFTEST, "mouse-pointer"): "[S32]",
     (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
-    (SNAPSHOT, "host-key-order"): "[S21g]",
-    (SNAPSHOT, "host-key-order-layout"): "[S21g]",
     (SNAPSHOT, "prefer-known"): "[S22c]",
     (SNAPSHOT, "prefer-known-layout"): "[S22a]",
     (SNAPSHOT, "windows-prefer-known"): "[S22c]",

@@ -313,6 +313,17 @@ SUITES = (
     # that matches no key, and Cancel on the conflicting RSA key's changed-key sheet.
     Suite(key="windows-host-key-cache", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=8,
           fixtures=("hostkeys-cache",), account=True),
+    # The host-key page of an explicit, an inherited and a raw draft in both appearances, the
+    # window's frame unchanged; the fixture is read but nothing connects.
+    Suite(key="host-key-order-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6,
+          fixtures=("hostkeys-rsa",), account=True),
+    # Save, Load, a fresh model, an archive and the Default Settings keep the rsa-first order; the
+    # session re-keys by data, and so does Restart after the draft's order changed; the layout
+    # captures; then WARN first and no pin: the weak-algorithm sheet in both appearances,
+    # Continue Once, the RSA host-key sheet, Connect Once, no trust written; then the remaining
+    # phases below.
+    Suite(key="host-key-order", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=150, images=8,
+          fixtures=("hostkeys-rsa",), account=True),
     # The host-key page with the base profile (rsa first, pinned), then a session with neither
     # order nor pin: the helper's stored order asks about its Ed25519 key, Connect Once, the
     # marker; then a pin that matches nothing refused with no sheet, no output and no trust file.

@@ -5,7 +5,12 @@
 
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
+#include "app/session/terminal_session.h"
 #include "app/tasks/bounded_wait.h"
+#include "app/verification/core/require.h"
+#include "app/window/terminal_window_controller.h"
+
+#include <QPointer>
 
 #include <chrono>
 
@@ -46,6 +51,20 @@ bool restartKeepsLaunchedOptions(AppModel &model, const SessionWorkspace &worksp
         [](kit::ConnectionProfile &draft) { draft.setConnectionOptions(kit::ConnectionOptions()); });
     model.reconnect();
     return workspace.profile && workspace.profile->connectionOptions() == launched;
+}
+
+void restartFromRecord(AppModel &model, TerminalWindowController &window,
+                       const std::function<void(kit::ConnectionProfile &)> &edit,
+                       const kit::ConnectionProfile &launched, const RestartRefusals &refusals)
+{
+    const QPointer<TerminalSession> first = &window.workspace().session();
+    model.activate(window);
+    model.updateDraft(edit);
+    const TerminalWindowController *current = model.terminalController();
+    require(current && current->workspace().canReconnect(), refusals.unavailable);
+    model.reconnect();
+    const SessionWorkspace &workspace = window.workspace();
+    require(first.data() != &workspace.session() && workspace.profile == launched, refusals.lost);
 }
 
 } // namespace app::verification

@@ -9,9 +9,13 @@
 
 #include "kit/records/connection_profile.h"
 
+#include <functional>
+#include <string_view>
+
 namespace app {
 class AppModel;
 class SessionWorkspace;
+class TerminalWindowController;
 } // namespace app
 
 namespace app::verification {
@@ -30,5 +34,18 @@ Task<> waitForReap(const SessionWorkspace &workspace);
 // profile still has `launched`.
 bool restartKeepsLaunchedOptions(AppModel &model, const SessionWorkspace &workspace,
                                  const kit::ConnectionOptions &launched);
+
+// The sentences of restartFromRecord's two checks.
+struct RestartRefusals {
+    std::string_view unavailable;
+    std::string_view lost;
+};
+
+// The window made current, `edit` applied to the draft, then Restart: throws
+// kit::ProfileError(unavailable) unless the current window can restart, and (lost) unless the
+// window then holds a new session whose recorded profile is `launched`.
+void restartFromRecord(AppModel &model, TerminalWindowController &window,
+                       const std::function<void(kit::ConnectionProfile &)> &edit,
+                       const kit::ConnectionProfile &launched, const RestartRefusals &refusals);
 
 } // namespace app::verification

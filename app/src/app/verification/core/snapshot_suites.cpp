@@ -56,9 +56,8 @@ const std::vector<SnapshotTest> &table()
         {{"user-certificate"}, "userCertificateSnapshots", none},
         {{"host-keys"}, "hostKeySnapshots", none, hostKeySnapshots},
         {{"canonical-endpoints"}, "hostKeySnapshots", none, hostKeySnapshots},
-        // The full and layout keys wait for their phases (host_key_order_pending.cpp).
-        {{"host-key-order"}, "hostKeyOrderSnapshots", none},
-        {{"host-key-order-layout"}, "hostKeyOrderSnapshots", none},
+        {{"host-key-order"}, "hostKeyOrderSnapshots", none, hostKeyOrderSnapshots},
+        {{"host-key-order-layout"}, "hostKeyOrderSnapshots", none, hostKeyOrderSnapshots},
         {{"host-key-order-remaining"}, "hostKeyOrderSnapshots", none, hostKeyOrderSnapshots},
         {{"hostkey-pins"}, "hostKeyPinSnapshots", none, hostKeyPinSnapshots},
         {{"windows-host-key-cache", "windows-host-key-cache-layout"},

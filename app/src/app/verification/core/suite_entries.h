@@ -110,10 +110,13 @@ Task<> hostKeySnapshots(AppModel &model, const std::string &directory, bool);
 // APP_VERIFY_WINDOWS_PINS_REVIEW_ONLY=1 as well the run ends right after that check.
 Task<> hostKeyPinSnapshots(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_order_frame: the host-key order scenario over the fixture's sshd. Every
-// mode reads the fixture and shows the host-key page with the base profile (rsa first, pinned);
-// "host-key-order-remaining" then checks the helper's stored order (ed25519 first) and a pin
-// that matches nothing. "PASS Host-key <checks>; SNAPSHOT done <directory>" and status 0, or
-// "FAIL <error>" and 1.
+// mode reads the fixture and shows the host-key page with the base profile (rsa first, pinned).
+// "host-key-order" first checks Save, Load, a fresh model, the archive, the Default Settings, a
+// data re-key and Restart; it and "host-key-order-layout" capture the page for three drafts in
+// both appearances, where the layout mode ends; "host-key-order" then meets the weak-algorithm
+// warning and the RSA host-key sheet; it and "host-key-order-remaining" check the helper's stored
+// order (ed25519 first) and a pin that matches nothing. "PASS Host-key <checks>; SNAPSHOT done
+// <directory>" and status 0, or "FAIL <error>" and 1.
 Task<> hostKeyOrderSnapshots(AppModel &model, const std::string &directory, bool);
 // algorithms/algorithm_warning_snapshots: the algorithm-warning sheet of both kinds in both
 // appearances and the dark cached-key one settled, "SNAPSHOT done <directory>" and status 0; a

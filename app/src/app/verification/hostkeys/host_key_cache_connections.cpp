@@ -7,6 +7,7 @@
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/core/data_rekey_session.h"
+#include "app/verification/core/launch_round_trip.h"
 #include "app/verification/core/preferred_order.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/sheet_buttons.h"
@@ -20,7 +21,6 @@
 #include "kit/files/private_session_file.h"
 #include "kit/records/ssh_algorithm_orders.h"
 
-#include <QPointer>
 #include <QtGlobal>
 
 namespace app::verification {
@@ -90,17 +90,11 @@ Task<> finish(const ConnectionRun &run, TerminalWindowController &window)
 
 // Restart replays the record taken at launch, not the draft, which now holds a pin no key
 // matches.
-Task<> restartFromRecord(const ConnectionRun &run, TerminalWindowController &window)
+Task<> restartFromLaunch(const ConnectionRun &run, TerminalWindowController &window)
 {
-    const QPointer<TerminalSession> first = &sessionOf(window);
-    run.model.activate(window);
-    run.model.updateDraft([](kit::ConnectionProfile &draft) { draft = withPins(draft, decoyPin()); });
-    const TerminalWindowController *current = run.model.terminalController();
-    require(current && current->workspace().canReconnect(), "Trust Restart unavailable");
-    run.model.reconnect();
-    const SessionWorkspace &workspace = window.workspace();
-    require(first.data() != &workspace.session() && workspace.profile == run.profile,
-            "Trust Restart lost captured profile");
+    restartFromRecord(run.model, window,
+                      [](kit::ConnectionProfile &draft) { draft = withPins(draft, decoyPin()); }, run.profile,
+                      {"Trust Restart unavailable", "Trust Restart lost captured profile"});
     Task<> finished = finish(run, window);
     co_await finished;
 }
@@ -151,7 +145,7 @@ Task<> checkImportedTrustConnections(AppModel &model, const HostKeyCacheScenario
     TerminalWindowController &trusted = run.connect(run.profile);
     Task<> first = finish(run, trusted);
     co_await first;
-    Task<> restarted = restartFromRecord(run, trusted);
+    Task<> restarted = restartFromLaunch(run, trusted);
     co_await restarted;
     Task<> pinned = refusePin(run);
     co_await pinned;
