@@ -36,6 +36,8 @@ DURATIONS = {
     "hostkey-pins-windows": 4.2,
     "hostkey-pins-windows-review": 2.4,
     "host-key-order-remaining": 3.8,
+    "prefer-known-layout": 4.7,
+    "ssh2-des-layout": 4.5,
     "algorithm-warnings": 3.2,
     "algorithm-warnings-snapshot": 10.6,
     "connection-options": 1.4,
