@@ -18,11 +18,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -30,19 +27,10 @@ namespace fs = std::filesystem;
 using namespace app::verification;
 using Order = std::vector<std::string>;
 
-std::string bytesOf(const fs::path &file)
+// The permission bits alone.
+unsigned modeOf(const fs::path &path)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-mode_t modeOf(const fs::path &path)
-{
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
+    return static_cast<unsigned>(fs::symlink_status(path).permissions());
 }
 
 PreferKnownFixture sampleFixture()
@@ -168,13 +156,13 @@ TEST(PreferKnownFrame, TheTrustFileIsTheCachedKeyAloneWrittenWholeAndPrivately)
     const std::unique_ptr<app::AppModel> model = world.makeModel();
     const fs::path storage = model->storageDirectory();
     fs::create_directories(storage);
-    ::chmod(storage.c_str(), 0700);
+    fs::permissions(storage, fs::perms::owner_all);
     std::ofstream(storage / "sshhostkeys") << "ssh-ed25519@2222:127.0.0.1 0x1,0x2\nlonger@22:old 0x3\n";
     const std::string line = "rsa2@2222:127.0.0.1 0x10001,0xc0ffee\n";
     const SeededTrust seeded = seedPreferKnownTrust(*model, line);
     EXPECT_EQ(seeded.file, storage / "sshhostkeys");
     EXPECT_EQ(seeded.bytes, line);
-    EXPECT_EQ(bytesOf(seeded.file), line);
+    EXPECT_EQ(kit_test::readFile(seeded.file), line);
     EXPECT_EQ(modeOf(seeded.file), 0600u);
     EXPECT_EQ(modeOf(storage), 0700u);
 }
@@ -185,7 +173,7 @@ TEST(PreferKnownFrame, TheStorageFolderOthersMayWriteIsRefusedBeforeTheSeed)
     const std::unique_ptr<app::AppModel> model = world.makeModel();
     const fs::path storage = model->storageDirectory();
     fs::create_directories(storage);
-    ::chmod(storage.c_str(), 0777);
+    fs::permissions(storage, fs::perms::all);
     EXPECT_THROW(seedPreferKnownTrust(*model, "rsa2@2222:127.0.0.1 0x1\n"), std::exception);
     EXPECT_FALSE(fs::exists(storage / "sshhostkeys"));
 }

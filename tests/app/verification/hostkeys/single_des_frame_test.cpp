@@ -22,11 +22,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -122,13 +119,8 @@ TEST_F(SingleDESModelTest, TheDefaultsAreExactlyThreeLinesReplacedWholeAndPrivat
     writeSingleDESDefaults(run, true);
     writeSingleDESDefaults(run, false);
     const fs::path file = helperDefaultSettingsFile(storage());
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str(), off);
-    struct stat status {};
-    ASSERT_EQ(::stat(file.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(kit_test::readFile(file), off);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(SingleDESModelTest, AnythingNamedLikeTheTrustFileChangedTrust)
