@@ -38,6 +38,8 @@ DURATIONS = {
     "host-key-order-layout": 6.7,
     "host-key-order": 11.0,
     "host-key-order-remaining": 3.8,
+    "prefer-known-layout": 5.2,
+    "ssh2-des-layout": 5.1,
     "algorithm-warnings": 3.2,
     "algorithm-warnings-snapshot": 10.6,
     "connection-options": 1.4,

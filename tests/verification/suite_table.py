@@ -329,6 +329,14 @@ SUITES = (
     # marker; then a pin that matches nothing refused with no sheet, no output and no trust file.
     Suite(key="host-key-order-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           fixtures=("hostkeys-rsa",), account=True),
+    # The trust file seeded with the fixture's RSA line and the prefer-known profile built, then
+    # the Host keys page in four policy states and both appearances: no connection.
+    Suite(key="prefer-known-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=8,
+          fixtures=("hostkeys-rsa",)),
+    # The single-DES template built, then the Cipher page in five states and both appearances:
+    # no connection, no Default Settings.
+    Suite(key="ssh2-des-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=10,
+          fixtures=("single-des",)),
     # The authentication sheet against four fake helpers; no live fixture, no server.
     Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The sheet checks, then two logins through trelk to the fixture's server, every sheet
@@ -581,7 +589,18 @@ SUITES = (
 DEFAULT_SELFTEST_ROW = Suite(key="default-selftest", form=DEFAULT_SELFTEST,
                              last_line=SELFTEST_PASS, limit=630, cpu=ONE_CPU)
 
-HELD = (DEFAULT_SELFTEST_ROW,)
+# The prefer-known and single-DES modes whose phases have not landed: their frames end them as
+# not implemented, after the Windows import where the mode has one.
+PHASED_ROWS = (
+    *(Suite(key=key, form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, fixtures=("hostkeys-rsa",),
+            account=True)
+      for key in ("prefer-known", "windows-prefer-known", "windows-prefer-known-layout")),
+    *(Suite(key=key, form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, fixtures=("single-des",),
+            account=True)
+      for key in ("ssh2-des", "windows-ssh2-des", "windows-ssh2-des-layout")),
+)
+
+HELD = (DEFAULT_SELFTEST_ROW, *PHASED_ROWS)
 
 
 def find(key: str, suites=SUITES) -> Optional[Suite]:

@@ -14,12 +14,16 @@ std::filesystem::path helperDefaultSettingsFile(const std::filesystem::path &sto
     return storage / "sessions" / "Default%20Settings";
 }
 
-void writeHelperDefaultSettings(const std::filesystem::path &storage, std::string_view content)
+void prepareHelperSessionsFolder(const std::filesystem::path &storage)
 {
     prepareHelperStorageFolder(storage);
-    const std::filesystem::path file = helperDefaultSettingsFile(storage);
-    prepareHelperStorageFolder(file.parent_path());
-    kit::PrivateSessionFile::write(content, file);
+    prepareHelperStorageFolder(helperDefaultSettingsFile(storage).parent_path());
+}
+
+void writeHelperDefaultSettings(const std::filesystem::path &storage, std::string_view content)
+{
+    prepareHelperSessionsFolder(storage);
+    kit::PrivateSessionFile::write(content, helperDefaultSettingsFile(storage));
 }
 
 } // namespace app::verification

@@ -14,4 +14,12 @@ std::vector<std::string> preferredFirst(std::string_view preferred, const std::v
     return order;
 }
 
+std::string commaJoined(const std::vector<std::string> &parts)
+{
+    std::string text;
+    for (const std::string &part : parts)
+        text += (text.empty() ? "" : ",") + part;
+    return text;
+}
+
 } // namespace app::verification

@@ -1,7 +1,8 @@
 /*
  * preferredFirst: an algorithm order that puts one identifier first and keeps the rest of a base
  * order as it stands, so a scenario can ask the helper for one host-key type, cipher or exchange
- * before all others without restating the stock lists.
+ * before all others without restating the stock lists; and an order as the helper's stored
+ * settings and the Windows exports spell it.
  */
 #pragma once
 
@@ -13,5 +14,9 @@ namespace app::verification {
 
 // `preferred`, then every element of `base` that differs from it, in base order.
 std::vector<std::string> preferredFirst(std::string_view preferred, const std::vector<std::string> &base);
+
+// The parts joined by commas, no blanks: an order (or a list of pins) as the helper's stored
+// settings and the Windows exports spell it.
+std::string commaJoined(const std::vector<std::string> &parts);
 
 } // namespace app::verification

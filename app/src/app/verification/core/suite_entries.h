@@ -118,6 +118,13 @@ Task<> hostKeyPinSnapshots(AppModel &model, const std::string &directory, bool);
 // order (ed25519 first) and a pin that matches nothing. "PASS Host-key <checks>; SNAPSHOT done
 // <directory>" and status 0, or "FAIL <error>" and 1.
 Task<> hostKeyOrderSnapshots(AppModel &model, const std::string &directory, bool);
+// hostkeys/prefer_known_frame, hostkeys/single_des_frame: the prefer-known-host-keys and
+// single-DES scenarios; their layout modes seed what the helper would read, build the profile
+// and capture the policy's page in each state in both appearances, then "PASS <sentence>;
+// SNAPSHOT done <directory>" and status 0. A failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> preferKnownHostKeysSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> ssh2DESSnapshots(AppModel &model, const std::string &directory, bool);
 // algorithms/algorithm_warning_snapshots: the algorithm-warning sheet of both kinds in both
 // appearances and the dark cached-key one settled, "SNAPSHOT done <directory>" and status 0; a
 // fixture or sheet that fails prints "SNAPSHOT failed: <error>" and ends with 1.

@@ -15,8 +15,8 @@
 #include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/hostkeys/host_key_order_frame.h"
 #include "app/verification/hostkeys/host_key_pin_checks.h"
+#include "app/verification/hostkeys/host_key_question.h"
 #include "app/window/sheets/prompt_sheet.h"
-#include "app/window/sheets/ssh_verification_prompt_presenter.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/channel/ssh_host_key_request.h"
@@ -33,32 +33,15 @@ using namespace std::chrono_literals;
 constexpr BoundedWait settle{300, 20ms};
 constexpr char notInherited[] = "Backend order not inherited or ordinary trust missing";
 constexpr char bypassed[] = "Pin mismatch bypassed verification";
-constexpr std::size_t connectOnce = 1;
 
 TerminalSession &sessionOf(const TerminalWindowController &window) { return window.workspace().session(); }
-
-const kit::SSHHostKeyRequest *pendingRequest(const TerminalWindowController &window)
-{
-    return sessionOf(window).nativeRequests().hostKeyRequest();
-}
-
-TerminalWindowController &launch(AppModel &model, const kit::ConnectionProfile &profile,
-                                 std::string_view failed)
-{
-    const bool started = model.connect(profile, nullptr);
-    TerminalWindowController *window = model.terminalController();
-    require(started && window, failed);
-    return *window;
-}
 
 } // namespace
 
 std::string backendHostKeySettings()
 {
-    std::string order;
-    for (const std::string &identifier : preferredFirst("ed25519", kit::SSHHostKeyOrder.identifiers()))
-        order += (order.empty() ? "" : ",") + identifier;
-    return "Present=1\nHostKey=" + order + "\n";
+    return "Present=1\nHostKey=" +
+           commaJoined(preferredFirst("ed25519", kit::SSHHostKeyOrder.identifiers())) + "\n";
 }
 
 kit::ConnectionProfile inheritedHostKeyProfile(kit::ConnectionProfile base)
@@ -80,34 +63,29 @@ Task<> hostKeyOrderInherited(HostKeyOrderRun &run)
 {
     // Written before the launch: the helper reads its stored settings as it starts.
     writeHelperDefaultSettings(run.model.storageDirectory(), backendHostKeySettings());
-    TerminalWindowController &window =
-        launch(run.model, inheritedHostKeyProfile(run.profile), "Inherited host-key launch failed");
-    Task<bool> asked = waitBounded(
-        settle, [&window] { return pendingRequest(window) && window.verificationPrompts().alert(); },
-        run.sleep);
-    co_await asked;
-    PromptSheet *alert = window.verificationPrompts().alert();
-    const kit::SSHHostKeyRequest *request = pendingRequest(window);
-    printLine(inheritedRequestLine(request, alert != nullptr));
-    require(alert && request && request->algorithm.find("ed25519") != std::string::npos &&
-                alert->buttons().size() > connectOnce,
+    TerminalWindowController &window = launchFixtureSession(run.model, inheritedHostKeyProfile(run.profile),
+                                                            "Inherited host-key launch failed");
+    Task<HostKeyQuestion> asking = awaitHostKeyQuestion(window, run.sleep);
+    const HostKeyQuestion question = co_await asking;
+    printLine(inheritedRequestLine(question.request, question.alert != nullptr));
+    require(question.asksAbout("ed25519") && question.alert->buttons().size() > connectOnceButton,
             notInherited);
-    pressSheetButton(*alert, connectOnce);
+    pressSheetButton(*question.alert, connectOnceButton);
     Task<> ended = sshSessionWait(window, std::string(hostKeyOrderMarker), true, run.sleep);
     co_await ended;
 }
 
 Task<> hostKeyOrderPinMismatch(HostKeyOrderRun &run)
 {
-    const TerminalWindowController &window =
-        launch(run.model, withPins(run.profile, decoyPin()), "Pin mismatch launch failed");
+    TerminalWindowController &window =
+        launchFixtureSession(run.model, withPins(run.profile, decoyPin()), "Pin mismatch launch failed");
     Task<bool> stopped = waitBounded(
         settle, [&window] { return !sessionOf(window).isRunning(); }, run.sleep);
     co_await stopped;
     const TerminalSession &session = sessionOf(window);
     require(!session.isRunning(), bypassed);
     require(engineText(session).find(hostKeyOrderMarker) == std::string::npos, bypassed);
-    require(!pendingRequest(window), bypassed);
+    require(!hostKeyQuestion(window).request, bypassed);
     require(!std::filesystem::exists(run.model.storageDirectory() / "sshhostkeys"),
             "Connect Once or pins changed trust");
 }

@@ -29,7 +29,7 @@ bool pinKeyIsPrivate(std::string_view key, std::string_view folder)
     return hasFixturePrefix(key, std::string(folder) + "/");
 }
 
-PinFixture readHostKeyFixture(const HostKeyFixtureRefusals &refusals)
+HostKeyFixtureFile readHostKeyFixtureFile(const HostKeyFixtureRefusals &refusals)
 {
     const char *value = std::getenv(pinFixtureVariable);
     require(value && hasFixturePrefix(value, kHostKeysFixturePrefix), refusals.missing);
@@ -42,7 +42,12 @@ PinFixture readHostKeyFixture(const HostKeyFixtureRefusals &refusals)
     fixture.fingerprint = fields.required<std::string>("fingerprint");
     fixture.folder = path.parent_path().native();
     require(pinKeyIsPrivate(fixture.privateKeyPath, fixture.folder), refusals.keyNotPrivate);
-    return fixture;
+    return {std::move(fixture), file};
+}
+
+PinFixture readHostKeyFixture(const HostKeyFixtureRefusals &refusals)
+{
+    return readHostKeyFixtureFile(refusals).fixture;
 }
 
 PinFixture readPinFixture() { return readHostKeyFixture({missingPinFixture, pinKeyNotPrivate}); }

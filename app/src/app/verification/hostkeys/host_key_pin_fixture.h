@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "app/verification/core/fixture_file.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +41,13 @@ struct HostKeyFixtureRefusals {
 // begins with the host-key prefix; the file's own read and decoding errors unchanged; then
 // `keyNotPrivate` unless pinKeyIsPrivate. The host-key order scenario reads its fixture so too.
 PinFixture readHostKeyFixture(const HostKeyFixtureRefusals &refusals);
+
+// The same, with the file kept for the members a scenario adds to these three.
+struct HostKeyFixtureFile {
+    PinFixture fixture;
+    FixtureFile file;
+};
+HostKeyFixtureFile readHostKeyFixtureFile(const HostKeyFixtureRefusals &refusals);
 // With "Missing private pin fixture" and "Pin fixture key must stay private".
 PinFixture readPinFixture();
 

@@ -8,6 +8,7 @@
 #include "app/model/undo_registry.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/migration_review.h"
+#include "app/verification/core/preferred_order.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/suite_entries.h"
@@ -37,17 +38,9 @@ static_assert(unmatchedPin.size() == 50);
 constexpr char existingHost[] = "existing.example.com";
 constexpr std::int64_t existingBaud = 9600;
 
-std::string joined(const std::vector<std::string> &parts)
-{
-    std::string text;
-    for (const std::string &part : parts)
-        text += (text.empty() ? "" : ",") + part;
-    return text;
-}
-
 constexpr std::string_view desFirst = "des,aes,chacha20,aesgcm,3des,WARN,blowfish,arcfour";
 constexpr std::string_view warnFirst = "WARN,des,aes,chacha20,aesgcm,3des,blowfish,arcfour";
-const std::string stockCiphers = joined(kit::SSHCipherOrder.identifiers());
+const std::string stockCiphers = commaJoined(kit::SSHCipherOrder.identifiers());
 constexpr std::string_view ordinaryHostKeys = "ed25519,rsa,ed448,ecdsa,dsa,WARN";
 constexpr std::string_view weakHostKeys = "ed25519,WARN,rsa,ed448,ecdsa,dsa";
 
@@ -101,7 +94,7 @@ std::optional<std::string> pinText(SectionPins pins, const kit::ConnectionOption
     for (std::string line; std::getline(text, line);)
         if (!line.empty())
             lines.push_back(line);
-    return joined(lines);
+    return commaJoined(lines);
 }
 
 std::string sentence(const PolicyImport &policy, std::string_view what)
