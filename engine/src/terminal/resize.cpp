@@ -7,12 +7,12 @@
 
 #include "base/memory.h"
 #include "base/ring.h"
-#include "terminal/scrollback_store.h"
 #include "terminal/display_events.h"
 #include "terminal/edit.h"
 #include "terminal/paint.h"
 #include "terminal/screen_lines.h"
 #include "terminal/screen_state.h"
+#include "terminal/scrollback_store.h"
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
 #include "terminal/terminal.h"

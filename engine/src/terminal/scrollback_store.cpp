@@ -31,15 +31,14 @@ struct store_block {
 constexpr size_t FIRST_LINE = sizeof(store_block);
 static_assert(BLOCK_BYTES <= UINT16_MAX + 1, "start offsets take two bytes");
 
+unsigned char *bytes_of(store_block *block) { return reinterpret_cast<unsigned char *>(block); }
+
 /* Line j's start offset, in the table that grows down from the block's end. */
 uint16_t &start_of(store_block *block, uint32_t j)
 {
-    auto *table_end =
-        reinterpret_cast<uint16_t *>(reinterpret_cast<unsigned char *>(block) + block->bytes);
+    auto *table_end = reinterpret_cast<uint16_t *>(bytes_of(block) + block->bytes);
     return table_end[-1 - ptrdiff_t(j)];
 }
-
-unsigned char *bytes_of(store_block *block) { return reinterpret_cast<unsigned char *>(block); }
 
 /* The room a line of len bytes takes in a block, its start offset included. */
 size_t room_for(size_t len) { return len + sizeof(uint16_t); }
