@@ -2,8 +2,8 @@
  * ring: a sequence of pointers in a circular array whose size is a power of two. Reading by
  * position and adding or removing at either end take constant time; a change in the middle
  * moves the elements on its shorter side. The array doubles when full and halves when a
- * quarter full. Elements are the caller's and never null; the screens and the scrollback
- * (terminal.h) keep their lines in rings.
+ * quarter full. Elements are the caller's and never null; the screens (terminal.h) keep their
+ * lines in rings, and the scrollback its blocks.
  */
 #pragma once
 

@@ -551,8 +551,13 @@ compressed_line *compressline_no_free(const term_line *line)
 
 term_line *decompressline_no_free(const compressed_line *cline)
 {
+    return decompressline_encoded(make_ptrlen(compressed_line_data(cline), cline->len));
+}
+
+term_line *decompressline_encoded(ptrlen encoded)
+{
     BinarySource bs[1];
-    BinarySource_init(bs, compressed_line_data(cline), cline->len);
+    BinarySource_init_pl(bs, encoded);
     const uint32_t cols = get_varint(bs);
     const uint32_t attrs = get_varint(bs);
     kx_assert(!get_err(bs) && cols <= uint32_t(INT32_MAX));

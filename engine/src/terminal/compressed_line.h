@@ -2,7 +2,9 @@
  * Scrollback lines in a compact byte form that lives only in memory: the column count and line
  * attributes as varints, then four run-length streams (characters, attributes, truecolour,
  * combining characters). The screen model (terminal/screen_lines.h) compresses each line that
- * leaves the screen and decompresses the few that are looked at; the round trip is exact.
+ * leaves the screen and decompresses the few that are looked at; the round trip is exact. The
+ * scrollback keeps the encoded bytes alone (scrollback_store.h); a compressed_line holds them
+ * with their length, for a line kept on its own.
  */
 #pragma once
 
@@ -13,8 +15,7 @@
 
 struct term_line;
 
-/* One allocation: this header, then `len` encoded bytes. Four bytes of header, since the
- * scrollback holds one per line. */
+/* One allocation: this header, then `len` encoded bytes. */
 struct compressed_line {
     uint32_t len;
 };
@@ -30,3 +31,5 @@ ptrlen compressline_encode(const term_line *line);
 /* Neither function frees its argument. The decompressed line is temporary; freeline frees it. */
 compressed_line *compressline_no_free(const term_line *line);
 term_line *decompressline_no_free(const compressed_line *cline);
+/* The same from the encoded bytes alone. */
+term_line *decompressline_encoded(ptrlen encoded);

@@ -1,18 +1,18 @@
 /*
  * term_size (lifecycle.h): the screen grows from the lines a shrink pushed into the scrollback
- * (compressed_line.h) or with blank lines at the bottom, and shrinks into the scrollback when
+ * (scrollback_store.h) or with blank lines at the bottom, and shrinks into the scrollback when
  * the cursor is on the last row. Lines are not reflowed; the hidden screen starts blank.
  */
 #include "terminal/lifecycle.h"
 
 #include "base/memory.h"
 #include "base/ring.h"
-#include "terminal/compressed_line.h"
 #include "terminal/display_events.h"
 #include "terminal/edit.h"
 #include "terminal/paint.h"
 #include "terminal/screen_lines.h"
 #include "terminal/screen_state.h"
+#include "terminal/scrollback_store.h"
 #include "terminal/selection.h"
 #include "terminal/term_line.h"
 #include "terminal/terminal.h"
@@ -36,15 +36,10 @@ void clamp_into(term_pos &p, int rows, int cols)
 
 void grow_screen(Terminal *term, int newrows, int newcols)
 {
-    int sblen = ring_count(term->scrollback);
     while (term->rows < newrows) {
         if (term->tempsblines > 0) {
-            kx_assert(sblen >= term->tempsblines);
-            auto *cline = static_cast<compressed_line *>(ring_index(term->scrollback, --sblen));
-            term_line *line = decompressline_no_free(cline);
-            drop_scrollback_line(term, sblen);
-            line->temporary = false;
-            ring_insert(term->screen, 0, line);
+            kx_assert(scrollback_count(term->scrollback) >= term->tempsblines);
+            ring_insert(term->screen, 0, take_newest_scrollback_line(term));
             term->tempsblines--;
             shift_cursors(term, 1);
         } else {
@@ -61,8 +56,7 @@ void shrink_screen(Terminal *term, int newrows)
             freeline(static_cast<term_line *>(ring_remove(term->screen, term->rows - 1)));
         } else {
             auto *line = static_cast<term_line *>(ring_remove(term->screen, 0));
-            ring_insert(term->scrollback, ring_count(term->scrollback),
-                        store_scrollback_line(term, line));
+            store_scrollback_line(term, line);
             freeline(line);
             term->tempsblines++;
             shift_cursors(term, -1);
@@ -73,11 +67,11 @@ void shrink_screen(Terminal *term, int newrows)
 
 void trim_scrollback(Terminal *term, int newsavelines)
 {
-    while (ring_count(term->scrollback) > newsavelines)
-        drop_scrollback_line(term, 0);
-    term->tempsblines = std::min(term->tempsblines, ring_count(term->scrollback));
-    kx_assert(ring_count(term->scrollback) <= newsavelines);
-    kx_assert(ring_count(term->scrollback) >= term->tempsblines);
+    while (scrollback_count(term->scrollback) > newsavelines)
+        drop_oldest_scrollback_line(term);
+    term->tempsblines = std::min(term->tempsblines, scrollback_count(term->scrollback));
+    kx_assert(scrollback_count(term->scrollback) <= newsavelines);
+    kx_assert(scrollback_count(term->scrollback) >= term->tempsblines);
 }
 
 void remake_alternate_screen(Terminal *term, int newrows, int newcols)
@@ -121,7 +115,7 @@ void term_size(Terminal *term, int newrows, int newcols, int newsavelines)
 
     free_shown_lines(term);
     if (term->rows == -1) {
-        term->scrollback = newring();
+        term->scrollback = scrollback_new();
         term->screen = newring();
         term->tempsblines = 0;
         term->rows = 0;

@@ -1,14 +1,14 @@
 /*
- * Fetching rows from the three line stores (base/ring.h) and the repairs made to a line
- * before it is modified. Scrollback rows come back decompressed (compressed_line.h) as
- * temporary lines; screen rows are the stored lines themselves.
+ * Fetching rows from the three line stores (base/ring.h, scrollback_store.h) and the repairs
+ * made to a line before it is modified. Scrollback rows come back decompressed
+ * (compressed_line.h) as temporary lines; screen rows are the stored lines themselves.
  */
 #include "terminal/screen_lines.h"
 
 #include "base/memory.h"
 #include "base/ring.h"
 #include "terminal/compressed_line.h"
-#include "terminal/scrollback_arena.h"
+#include "terminal/scrollback_store.h"
 #include "terminal/term_line.h"
 #include "terminal/terminal.h"
 
@@ -34,28 +34,36 @@ int count_or_zero(const ring *store) { return store ? ring_count(store) : 0; }
                   "This is a fault in the terminal emulator. Please pass the lines above on to "
                   "its maintainers.\n",
                   loc.compressed ? "cline" : "line", caller_line, y, term->cols, term->rows,
-                  static_cast<void *>(term->scrollback), count_or_zero(term->scrollback),
+                  static_cast<void *>(term->scrollback), scrollback_count(term->scrollback),
                   static_cast<void *>(term->screen), count_or_zero(term->screen),
                   static_cast<void *>(term->alternate_screen),
                   count_or_zero(term->alternate_screen), term->alt_sblines,
-                  static_cast<void *>(loc.store), loc.index, "unavailable");
+                  loc.compressed ? static_cast<void *>(term->scrollback) : loc.store, loc.index,
+                  "unavailable");
 }
 
 }  // namespace
 
-compressed_line *store_scrollback_line(Terminal *term, const term_line *line)
+void store_scrollback_line(Terminal *term, const term_line *line)
 {
-    const ptrlen encoded = compressline_encode(line);
-    return arena_store(term->scrollback_lines, encoded.ptr, encoded.len);
+    scrollback_push(term->scrollback, compressline_encode(line));
 }
 
-void drop_scrollback_line(Terminal *term, int i)
+void drop_oldest_scrollback_line(Terminal *term) { scrollback_drop_oldest(term->scrollback); }
+
+term_line *take_newest_scrollback_line(Terminal *term)
 {
-    arena_release(term->scrollback_lines,
-                  static_cast<compressed_line *>(ring_remove(term->scrollback, i)));
+    const int newest = scrollback_count(term->scrollback) - 1;
+    term_line *line = decompressline_encoded(scrollback_line(term->scrollback, newest));
+    scrollback_drop_newest(term->scrollback);
+    line->temporary = false;
+    return line;
 }
 
-int sblines(Terminal *term) { return count_or_zero(term->scrollback) + hidden_screen_rows(term); }
+int sblines(Terminal *term)
+{
+    return scrollback_count(term->scrollback) + hidden_screen_rows(term);
+}
 
 /*
  * The one place that turns a row into a store and an index:
@@ -75,19 +83,24 @@ line_location locate_row(Terminal *term, int y)
     const int hidden = hidden_screen_rows(term);
     if (y >= -hidden)
         return {term->alternate_screen, hidden + y, false};
-    return {term->scrollback, count_or_zero(term->scrollback) + hidden + y, true};
+    return {nullptr, scrollback_count(term->scrollback) + hidden + y, true};
 }
 
 term_line *lineptr(Terminal *term, int y, int caller_line)
 {
     term->lines_touched = true;
     const line_location loc = locate_row(term, y);
-    void *item = loc.store ? ring_index(loc.store, loc.index) : nullptr;
-    if (!item)
-        missing_line(term, y, loc, caller_line);
-    term_line *line = loc.compressed
-                          ? decompressline_no_free(static_cast<compressed_line *>(item))
-                          : static_cast<term_line *>(item);
+    term_line *line;
+    if (loc.compressed) {
+        const ptrlen encoded = scrollback_line(term->scrollback, loc.index);
+        if (!encoded.ptr)
+            missing_line(term, y, loc, caller_line);
+        line = decompressline_encoded(encoded);
+    } else {
+        line = loc.store ? static_cast<term_line *>(ring_index(loc.store, loc.index)) : nullptr;
+        if (!line)
+            missing_line(term, y, loc, caller_line);
+    }
     // Widen only: a narrower screen keeps the cells for when it grows back.
     if (line->cols < term->cols)
         resizeline(line, term->cols);

@@ -6,12 +6,12 @@
 #pragma once
 
 #include "base/ring.h"
+#include "terminal/scrollback_store.h"
 #include "terminal/term_line.h"
 
 #include <cstdint>
 
 struct Terminal;
-struct scrollback_arena;
 
 /* The line stores. */
 struct term_line_stores {
@@ -19,8 +19,7 @@ struct term_line_stores {
     int savelines;  /* scrollback capacity */
     ring *screen;           /* rows term_line, row 0 at the top */
     ring *alternate_screen; /* the screen not shown, main or alternate */
-    ring *scrollback;       /* compressed_line, oldest first, at most savelines */
-    scrollback_arena *scrollback_lines; /* where the scrollback's lines are stored */
+    scrollback_store *scrollback; /* compressed lines, oldest first, at most savelines */
     int tempsblines; /* newest scrollback lines that a shrinking screen pushed there */
     int alt_sblines; /* lines of the hidden screen up to its last non-empty one */
     bool showing_alternate;
@@ -30,17 +29,18 @@ struct term_line_stores {
     bool lines_touched;
 };
 
-/* A line compressed into the scrollback's storage (scrollback_arena.h), for the caller to place
- * in term->scrollback; and the scrollback line at index i taken out and its storage given back. */
-struct compressed_line;
-compressed_line *store_scrollback_line(Terminal *term, const term_line *line);
-void drop_scrollback_line(Terminal *term, int i);
+/* Line compressed as the newest scrollback line; the oldest one dropped; the newest one taken
+ * back as a line of its own (not temporary). The scrollback must hold a line to drop or take. */
+void store_scrollback_line(Terminal *term, const term_line *line);
+void drop_oldest_scrollback_line(Terminal *term);
+term_line *take_newest_scrollback_line(Terminal *term);
 
 /* Rows above the screen that a view can show: the scrollback, plus the hidden main screen's
  * rows while EraseToScrollback is on and the alternate screen is shown. */
 int sblines(Terminal *term);
 
-/* Where row y lives: screen and hidden-screen rows as term_line, scrollback as compressed. */
+/* Where row y lives: screen and hidden-screen rows as term_line in a ring, scrollback rows as
+ * compressed lines in the scrollback (ring null, compressed set). */
 struct line_location {
     ring *store;
     int index;

@@ -8,7 +8,7 @@
 #include "base/ring.h"
 #include "conf/conf.h"
 #include "terminal/parser.h"
-#include "terminal/scrollback_arena.h"
+#include "terminal/scrollback_store.h"
 #include "terminal/screen_lines.h"
 #include "terminal/term_line.h"
 #include "terminal/terminal.h"
@@ -89,13 +89,8 @@ void term_screen_free(Terminal *term)
 {
     free_store(term->screen, free_line_item);
     free_store(term->alternate_screen, free_line_item);
-    if (term->scrollback) {
-        while (ring_count(term->scrollback) > 0)
-            drop_scrollback_line(term, 0);
-        freering(term->scrollback);
-        term->scrollback = nullptr;
-    }
-    arena_free(term->scrollback_lines);
+    scrollback_free(term->scrollback);
+    term->scrollback = nullptr;
     sfree(term->tab_stops);
     term->tab_stops = nullptr;
 }

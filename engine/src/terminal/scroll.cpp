@@ -21,14 +21,11 @@ namespace {
 /* Appends line as the newest scrollback line, dropping the oldest when full. */
 void push_to_scrollback(Terminal *term, const term_line *line)
 {
-    int sblen = ring_count(term->scrollback);
-    if (sblen == term->savelines) {
-        drop_scrollback_line(term, 0);
-        sblen--;
-    } else {
+    if (scrollback_count(term->scrollback) == term->savelines)
+        drop_oldest_scrollback_line(term);
+    else
         term->tempsblines++;
-    }
-    ring_insert(term->scrollback, sblen, store_scrollback_line(term, line));
+    store_scrollback_line(term, line);
 
     // Keep a scrolled-back view on the same text, until it reaches the oldest line.
     if (term->view_offset < 0 && term->view_offset > -term->savelines)

@@ -36,8 +36,8 @@ void term_scroll_to_selection(Terminal *term, int which_end)
 void term_clrsb(Terminal *term)
 {
     term->view_offset = 0;
-    while (ring_count(term->scrollback) > 0)
-        drop_scrollback_line(term, 0);
+    while (scrollback_count(term->scrollback) > 0)
+        drop_oldest_scrollback_line(term);
     for (int i = 0; i < term->rows; i++)
         line_fit_width(term, static_cast<term_line *>(ring_index(term->screen, i)));
     if (term->selection_state != SELECTION_NONE && term->selstart.y < 0)

@@ -54,14 +54,14 @@ TEST_F(Lifecycle, PowerOnKeepsScrollbackClearsScreenAndHomesCursor)
 {
     for (int i = 0; i < 8; i++)
         type(U"x"), wrap_to_next_row(term);
-    const int sb = count234(term->scrollback);
+    const int sb = scrollback_count(term->scrollback);
     ASSERT_GT(sb, 0);
     term->cursor_keys_app = true;
     term->reverse_screen = true;
     term->mouse_tracking = 2;
     term->view_offset = -1;
     term_pwron(term, true);
-    EXPECT_GE(count234(term->scrollback), sb); /* kept; erasing may add the screen's lines */
+    EXPECT_GE(scrollback_count(term->scrollback), sb); /* kept; erasing may add the screen's lines */
     for (int y = 0; y < 5; y++)
         EXPECT_TRUE(rowBlank(y)) << y;
     EXPECT_TRUE(poseq(term->curs, term_pos{0, 0}));
@@ -89,9 +89,9 @@ TEST_F(Lifecycle, PowerOnWithoutClearPutsCursorBelowTheText)
 
     for (int y = 0; y < 5; y++) /* a full screen scrolls one line up */
         term->curs = term_pos{y, 0}, type(U"f");
-    const int sb = count234(term->scrollback);
+    const int sb = scrollback_count(term->scrollback);
     power_on(term, false);
-    EXPECT_EQ(count234(term->scrollback), sb + 1);
+    EXPECT_EQ(scrollback_count(term->scrollback), sb + 1);
     EXPECT_TRUE(poseq(term->curs, term_pos{4, 0}));
 }
 

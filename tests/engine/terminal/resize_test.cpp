@@ -44,7 +44,7 @@ protected:
         }
         term->curs = term_pos{n - 1, 0};
     }
-    int sblen() { return count234(term->scrollback); }
+    int sblen() { return scrollback_count(term->scrollback); }
 };
 
 TEST_F(Resize, ShrinkOnLastRowPushesTopLinesAndGrowBringsExactlyThemBack)

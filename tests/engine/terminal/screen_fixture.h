@@ -48,7 +48,7 @@ protected:
         term->savelines = savelines;
         term->screen = newring();
         term->alternate_screen = newring();
-        term->scrollback = newring();
+        term->scrollback = scrollback_new();
         for (int i = 0; i < rows; i++) {
             addpos234(term->screen, newline(cols, blank_cell), i);
             addpos234(term->alternate_screen, newline(cols, blank_cell), i);
@@ -112,7 +112,7 @@ protected:
 
     term_cell cell(int y, int x) { return scrlineptr(term, y)->chars[x]; }
     uint16_t lineAttrs(int y) { return scrlineptr(term, y)->line_attrs; }
-    int scrollbackCount() { return count234(term->scrollback); }
+    int scrollbackCount() { return scrollback_count(term->scrollback); }
 
 private:
     static void putChar(strbuf *sb, uint64_t c)

@@ -187,9 +187,9 @@ RunSnapshot runSnapshot(Terminal *term, const std::string &replies)
         }
         s.rows.push_back(row);
     }
-    for (int i = 0; i < count234(term->scrollback); i++) {
-        const auto *cline = static_cast<compressed_line *>(index234(term->scrollback, i));
-        s.scrollback.emplace_back(reinterpret_cast<const char *>(compressed_line_data(cline)), cline->len);
+    for (int i = 0; i < scrollback_count(term->scrollback); i++) {
+        const ptrlen stored = scrollback_line(term->scrollback, i);
+        s.scrollback.emplace_back(static_cast<const char *>(stored.ptr), stored.len);
     }
     return s;
 }
@@ -283,11 +283,11 @@ TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodi
                 feed(payload.substr(at, n));
                 at += n;
                 // Every stored line as the reference codec encodes what it holds.
-                for (int i = 0; i < count234(term->scrollback); i++) {
-                    const auto *cline = static_cast<compressed_line *>(index234(term->scrollback, i));
-                    term_line *line = decompressline_no_free(cline);
-                    const std::vector<unsigned char> stored(compressed_line_data(cline),
-                                                            compressed_line_data(cline) + cline->len);
+                for (int i = 0; i < scrollback_count(term->scrollback); i++) {
+                    const ptrlen encoded = scrollback_line(term->scrollback, i);
+                    term_line *line = decompressline_encoded(encoded);
+                    const auto *bytes = static_cast<const unsigned char *>(encoded.ptr);
+                    const std::vector<unsigned char> stored(bytes, bytes + encoded.len);
                     ASSERT_EQ(reference_codec::encode(line), stored) << "scrollback line " << i;
                     freeline(line);
                 }

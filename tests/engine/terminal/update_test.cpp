@@ -109,7 +109,7 @@ TEST_F(Update, ScrollBarAndCursorPosition)
     term->view_offset = -5;
     term->scrollbar_due = true;
     term_update(term);
-    const int sb = int(count234(term->scrollback));
+    const int sb = int(scrollback_count(term->scrollback));
     EXPECT_EQ(window.sb_total, sb + 24);
     EXPECT_EQ(window.sb_start, sb - 5);
     EXPECT_EQ(window.sb_page, 24);
