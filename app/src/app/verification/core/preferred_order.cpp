@@ -14,4 +14,17 @@ std::vector<std::string> preferredFirst(std::string_view preferred, const std::v
     return order;
 }
 
+std::string joinedOrder(const std::vector<std::string> &order)
+{
+    std::string text;
+    for (const std::string &identifier : order)
+        text += (text.empty() ? "" : ",") + identifier;
+    return text;
+}
+
+std::string storedOrderSettings(std::string_view setting, const std::vector<std::string> &order)
+{
+    return "Present=1\n" + std::string(setting) + "=" + joinedOrder(order) + "\n";
+}
+
 } // namespace app::verification

@@ -55,10 +55,7 @@ TerminalWindowController &launch(AppModel &model, const kit::ConnectionProfile &
 
 std::string backendHostKeySettings()
 {
-    std::string order;
-    for (const std::string &identifier : preferredFirst("ed25519", kit::SSHHostKeyOrder.identifiers()))
-        order += (order.empty() ? "" : ",") + identifier;
-    return "Present=1\nHostKey=" + order + "\n";
+    return storedOrderSettings("HostKey", preferredFirst("ed25519", kit::SSHHostKeyOrder.identifiers()));
 }
 
 kit::ConnectionProfile inheritedHostKeyProfile(kit::ConnectionProfile base)
