@@ -29,18 +29,6 @@ using Application = TrelkApplication;
 
 const TrelkProcess::Environment &kNative = nativeRequests;
 
-// A command as root with the server's key, without a terminal or an agent.
-std::vector<std::string> keyLoginTo(const sshtest::SshdServer &server, const std::string &command,
-                                    std::vector<std::string> extra = {})
-{
-    std::vector<std::string> args{"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l",
-                                  "root", "-i", server.userKeyPath()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back("127.0.0.1");
-    args.push_back(" " + command);
-    return args;
-}
-
 class TrelkSsh : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server_ = new sshtest::SshdServer({}, "", "test-password"); }

@@ -303,6 +303,18 @@ SUITES = (
     # serial one, in both appearances.
     Suite(key="connection-options-snapshot", form=SNAPSHOT, value="connection-options",
           last_line=SNAPSHOT_DONE, limit=60, images=8),
+    # An explicit cipher order (chacha20 first) through the stores and Default Settings, a live
+    # session negotiating ChaCha20 both ways with its data re-key, Restart with the captured order,
+    # the Cipher page for three drafts in both appearances, the weak-cipher sheet captured and
+    # continued once, the helper's stored order giving AES, and Cancel before any output.
+    Suite(key="cipher-order", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, fixtures=("kex",),
+          account=True, images=8),
+    # The Cipher page alone, nothing saved and nothing connected; the fixture file is still read.
+    Suite(key="cipher-order-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=45, fixtures=("kex",),
+          images=6),
+    # The same page's dark explicit and inherited pictures and both non-SSH ones, focus not required.
+    Suite(key="cipher-order-layout-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=45,
+          fixtures=("kex",), images=4),
     # A Windows export's cached host keys reviewed against a seeded trust file, then the stale,
     # approved, no-new and result states seeded and captured: no import, no connection.
     Suite(key="windows-host-key-cache-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,

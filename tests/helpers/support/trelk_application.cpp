@@ -83,6 +83,17 @@ std::string itemsText(const std::vector<kit::SSHDialogItem> &items)
     return text;
 }
 
+std::vector<std::string> keyLoginTo(const sshtest::SshdServer &server, const std::string &command,
+                                    std::vector<std::string> extra)
+{
+    std::vector<std::string> args{"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l",
+                                  "root", "-i", server.userKeyPath()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("127.0.0.1");
+    args.push_back(" " + command);
+    return args;
+}
+
 std::string ed25519Fingerprint(const sshtest::SshdServer &server)
 {
     std::string out;

@@ -2,7 +2,7 @@
  * Test support for the helpers' SSH sessions: the application's side of the event channel
  * (TrelkApplication answers host-key requests, algorithm warnings and authentication prompts as
  * a test tells it and keeps what it saw), the environments that turn the native requests on,
- * and readers of the helper's event lines. Used with HelperProcess (trelk_harness.h).
+ * a key login's command line, and readers of the helper's event lines. Used with HelperProcess (trelk_harness.h).
  */
 #pragma once
 
@@ -50,6 +50,11 @@ bool hasEvent(const HelperProcess &trelk, const std::string &needle);
 // Every event line, one a line.
 std::string events(const HelperProcess &trelk);
 std::string itemsText(const std::vector<kit::SSHDialogItem> &items);
+
+// A command as root with the server's key, without a terminal or an agent; `extra` goes before
+// the host.
+std::vector<std::string> keyLoginTo(const sshtest::SshdServer &server, const std::string &command,
+                                    std::vector<std::string> extra = {});
 
 // The SHA256 fingerprint of the server's Ed25519 host key, and an order that makes it the key used.
 std::string ed25519Fingerprint(const sshtest::SshdServer &server);

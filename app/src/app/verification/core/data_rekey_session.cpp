@@ -30,16 +30,35 @@ kit::ConnectionProfile dataRekeyProfile(std::string name, std::int64_t port, std
     return profile;
 }
 
-bool loggedDataRekey(const kit::SessionEventLog &log)
+namespace {
+
+bool holdsAll(const kit::SessionEvent &event, const LoggedTogether &phrases)
 {
-    return std::ranges::any_of(log.events(), [](const kit::SessionEvent &event) {
-        return event.message.find(dataRekeyReport) != std::string::npos;
+    return std::ranges::all_of(phrases, [&event](std::string_view phrase) {
+        return event.message.find(phrase) != std::string::npos;
     });
 }
 
-bool exchanged(const TerminalWindowController &controller)
+} // namespace
+
+bool loggedEach(const kit::SessionEventLog &log, std::span<const LoggedTogether> groups)
 {
-    return loggedDataRekey(controller.workspace().session().eventLog());
+    return std::ranges::all_of(groups, [&log](const LoggedTogether &phrases) {
+        return std::ranges::any_of(
+            log.events(), [&phrases](const kit::SessionEvent &event) { return holdsAll(event, phrases); });
+    });
+}
+
+bool loggedDataRekey(const kit::SessionEventLog &log)
+{
+    const LoggedTogether rekey{dataRekeyReport};
+    return loggedEach(log, std::span(&rekey, 1));
+}
+
+bool exchanged(const TerminalWindowController &controller, std::span<const LoggedTogether> negotiated)
+{
+    const kit::SessionEventLog &log = controller.workspace().session().eventLog();
+    return loggedEach(log, negotiated) && loggedDataRekey(log);
 }
 
 } // namespace app::verification

@@ -1,7 +1,8 @@
 /*
- * The data re-key session that host-key scenarios run against a fixture's sshd: a remote
- * command that sends 96 KiB before its marker with a key re-exchange every 16 KiB, so a session
- * that ends with the marker has also re-keyed by data, and the event-log line that shows it.
+ * The data re-key session that host-key and algorithm-order scenarios run against a fixture's
+ * sshd: a remote command that sends 96 KiB before its marker with a key re-exchange every 16 KiB,
+ * so a session that ends with the marker has also re-keyed by data, the event-log line that shows
+ * it, and the lines that name what the session negotiated beside it.
  */
 #pragma once
 
@@ -9,8 +10,10 @@
 #include "kit/records/connection_profile.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app {
 class TerminalWindowController;
@@ -26,9 +29,16 @@ inline constexpr char dataRekeyReport[] = "Initiating key re-exchange (too much 
 kit::ConnectionProfile dataRekeyProfile(std::string name, std::int64_t port, std::string privateKeyPath,
                                         std::string_view marker);
 
-// Some event's message holds dataRekeyReport (case-sensitive).
+// Phrases that one event's message must hold together (case-sensitive).
+using LoggedTogether = std::vector<std::string_view>;
+
+// Every group is held together by some event; each group is searched over the whole log on its
+// own, so the groups may share an event or come in any order.
+bool loggedEach(const kit::SessionEventLog &log, std::span<const LoggedTogether> groups);
+// Some event's message holds dataRekeyReport.
 bool loggedDataRekey(const kit::SessionEventLog &log);
-// The same for the session of the window's workspace; it does not wait.
-bool exchanged(const TerminalWindowController &controller);
+// The session of the window's workspace logged each group of `negotiated` and the data re-key
+// line; it does not wait.
+bool exchanged(const TerminalWindowController &controller, std::span<const LoggedTogether> negotiated = {});
 
 } // namespace app::verification

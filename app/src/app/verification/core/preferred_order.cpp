@@ -22,4 +22,9 @@ std::string commaJoined(const std::vector<std::string> &parts)
     return text;
 }
 
+std::string storedOrderSettings(std::string_view setting, const std::vector<std::string> &order)
+{
+    return "Present=1\n" + std::string(setting) + "=" + commaJoined(order) + "\n";
+}
+
 } // namespace app::verification

@@ -18,5 +18,8 @@ std::vector<std::string> preferredFirst(std::string_view preferred, const std::v
 // The parts joined by commas, no blanks: an order (or a list of pins) as the helper's stored
 // settings and the Windows exports spell it.
 std::string commaJoined(const std::vector<std::string> &parts);
+// The helper's stored Default Settings with this one order: "Present=1", then `setting`, "=" and
+// the joined order, each line ended by a line feed.
+std::string storedOrderSettings(std::string_view setting, const std::vector<std::string> &order);
 
 } // namespace app::verification

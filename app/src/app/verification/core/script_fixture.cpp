@@ -22,9 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr BoundedWait readyWait{200, 20ms};
-constexpr BoundedWait sheetWait{200, 20ms};
 
 } // namespace
+
+const BoundedWait verificationSheetWait{200, 20ms};
 
 std::string fixtureWord(std::uint32_t value)
 {
@@ -75,13 +76,13 @@ Task<ScriptFixture> launchScriptFixture(AppModel &model, ScriptFixtureLaunch lau
 }
 
 Task<QPointer<PromptSheet>> waitForVerificationSheet(QPointer<TerminalWindowController> controller,
-                                                     std::string missing, WaitSleep sleep)
+                                                     std::string missing, WaitSleep sleep, BoundedWait wait)
 {
     const auto sheet = [controller]() -> PromptSheet * {
         return controller ? controller->verificationPrompts().alert() : nullptr;
     };
     Task<bool> shown = waitBounded(
-        sheetWait, [sheet] { return sheet() != nullptr; }, std::move(sleep));
+        wait, [sheet] { return sheet() != nullptr; }, std::move(sleep));
     co_await shown;
     const QPointer<PromptSheet> found = sheet();
     if (!found)

@@ -58,10 +58,14 @@ struct ScriptFixture {
 // default, no agent socket. A launch error is thrown unchanged. Pauses go through `sleep`.
 Task<ScriptFixture> launchScriptFixture(AppModel &model, ScriptFixtureLaunch launch, WaitSleep sleep = {});
 
-// The window's verification sheet, after at most 200 polls 20 ms apart; ProfileError `missing`
-// when none shows.
+// 200 polls 20 ms apart.
+extern const BoundedWait verificationSheetWait;
+
+// The window's verification sheet, after at most `wait`'s polls; ProfileError `missing` when none
+// shows.
 Task<QPointer<PromptSheet>> waitForVerificationSheet(QPointer<TerminalWindowController> controller,
-                                                     std::string missing, WaitSleep sleep = {});
+                                                     std::string missing, WaitSleep sleep = {},
+                                                     BoundedWait wait = verificationSheetWait);
 
 } // namespace verification
 } // namespace app

@@ -129,6 +129,11 @@ Task<> ssh2DESSnapshots(AppModel &model, const std::string &directory, bool);
 // appearances and the dark cached-key one settled, "SNAPSHOT done <directory>" and status 0; a
 // fixture or sheet that fails prints "SNAPSHOT failed: <error>" and ends with 1.
 Task<> algorithmWarningSnapshots(AppModel &model, const std::string &directory, bool);
+// algorithms/cipher_order_frame: "cipher-order" proves an explicit cipher order through the
+// stores, a live session with its data re-key, Restart, the Cipher page pictures, the weak-cipher
+// sheet continued once, the helper's stored order and Cancel; the layout keys take the pictures
+// alone. "PASS Cipher <checks>; SNAPSHOT done <directory>" and status 0, or "FAIL <error>" and 1.
+Task<> cipherOrderSnapshots(AppModel &model, const std::string &directory, bool);
 // algorithms/connection_options_suites: the network, agent and PTY pages of an SSH draft with
 // IPv6 and agent authentication off, then its network page as a serial draft, light then dark
 // (eight captures with focus), "SNAPSHOT done <directory>" and status 0.

@@ -40,8 +40,7 @@ TerminalSession &sessionOf(const TerminalWindowController &window) { return wind
 
 std::string backendHostKeySettings()
 {
-    return "Present=1\nHostKey=" +
-           commaJoined(preferredFirst("ed25519", kit::SSHHostKeyOrder.identifiers())) + "\n";
+    return storedOrderSettings("HostKey", preferredFirst("ed25519", kit::SSHHostKeyOrder.identifiers()));
 }
 
 kit::ConnectionProfile inheritedHostKeyProfile(kit::ConnectionProfile base)

@@ -1,0 +1,124 @@
+/*
+ * The cipher-order scenario's frame and its entry (cipher_order_frame.h).
+ */
+#include "app/verification/algorithms/cipher_order_frame.h"
+
+#include "app/application/app_model.h"
+#include "app/tasks/task_sleeps.h"
+#include "app/verification/core/launched_window.h"
+#include "app/verification/core/preferred_order.h"
+#include "app/verification/core/scenario_end.h"
+#include "app/verification/core/snapshot_modes.h"
+#include "app/verification/core/snapshot_suites.h"
+#include "app/verification/core/ssh_session_wait.h"
+#include "app/verification/core/suite_entries.h"
+
+#include "kit/files/posix_file.h"
+#include "kit/records/ssh_algorithm_orders.h"
+
+namespace app::verification {
+
+namespace {
+
+constexpr char target[] = "cipherOrderSnapshots";
+
+Task<std::string> runCipherOrder(AppModel &model, std::string directory)
+{
+    kit::posix::createFolders(directory);
+    const CipherOrderModes modes = cipherOrderModes();
+    const PinFixture fixture = readCipherOrderFixture();
+    CipherOrderRun run{model, std::move(directory), modes, cipherOrderProfile(fixture)};
+    run.sleep = sleepFor;
+    if (modes.full) {
+        Task<> lifecycle = cipherOrderLifecycle(run);
+        co_await lifecycle;
+    }
+    Task<> visuals = cipherOrderVisuals(run);
+    co_await visuals;
+    if (modes.full) {
+        Task<> warnings = cipherOrderWarnings(run);
+        co_await warnings;
+    }
+    model.disconnectAll();
+    co_return cipherOrderFinishLine(run.modes, run.directory);
+}
+
+} // namespace
+
+CipherOrderModes cipherOrderModes()
+{
+    const std::string value = snapshotSuiteValue().value_or("");
+    return {snapshotModeFlag(target, "full", value), snapshotModeFlag(target, "layout", value),
+            snapshotModeFlag(target, "layoutRemaining", value)};
+}
+
+PinFixture readCipherOrderFixture()
+{
+    return readHostKeyFixture({missingCipherFixture, cipherFixtureKeyNotPrivate});
+}
+
+std::vector<std::string> explicitCipherOrder()
+{
+    return preferredFirst("chacha20", kit::SSHCipherOrder.identifiers());
+}
+
+std::vector<std::string> warnedCipherOrder()
+{
+    return preferredFirst(kit::sshWarningMarker, explicitCipherOrder());
+}
+
+kit::ConnectionProfile cipherOrderProfile(const PinFixture &fixture)
+{
+    kit::ConnectionProfile profile =
+        dataRekeyProfile("Cipher order", fixture.port, fixture.privateKeyPath, cipherOrderMarker);
+    kit::ConnectionOptions options = profile.connectionOptions();
+    options.hostKeyPinsText = fixture.fingerprint;
+    profile.setConnectionOptions(std::move(options));
+    return withCipherOrder(std::move(profile), explicitCipherOrder());
+}
+
+kit::ConnectionProfile withCipherOrder(kit::ConnectionProfile profile,
+                                       std::optional<std::vector<std::string>> order)
+{
+    kit::ConnectionOptions options = profile.connectionOptions();
+    options.sshCipherOrder = std::move(order);
+    profile.setConnectionOptions(std::move(options));
+    return profile;
+}
+
+std::string backendCipherSettings()
+{
+    return storedOrderSettings("Cipher", kit::SSHCipherOrder.identifiers());
+}
+
+std::array<LoggedTogether, 2> negotiatedBothWays(std::string_view cipher)
+{
+    return {LoggedTogether{cipher, "outbound encryption"}, LoggedTogether{cipher, "inbound encryption"}};
+}
+
+TerminalWindowController &launchCipherProfile(CipherOrderRun &run, const kit::ConnectionProfile &profile,
+                                              std::string_view failed)
+{
+    const bool started = run.model.connect(profile);
+    return launchedWindow(run.model, started, failed);
+}
+
+Task<> cipherSessionFinished(CipherOrderRun &run, TerminalWindowController &window)
+{
+    Task<> waited = sshSessionWait(window, std::string(cipherOrderMarker), true, run.sleep);
+    co_await waited;
+}
+
+std::string cipherOrderFinishLine(const CipherOrderModes &modes, std::string_view directory)
+{
+    const char *checks = modes.full ? "lifecycle and warning checks" : "remaining visual checks";
+    return std::string("PASS Cipher ") + checks + "; SNAPSHOT done " + std::string(directory);
+}
+
+Task<> cipherOrderSnapshots(AppModel &model, const std::string &directory, bool)
+{
+    Task<std::string> scenario = runCipherOrder(model, directory);
+    co_await concludeSnapshotScenario(model, std::move(scenario));
+}
+
+} // namespace app::verification

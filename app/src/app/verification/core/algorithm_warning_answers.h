@@ -1,0 +1,41 @@
+/*
+ * How the algorithm-order scenarios meet the weak-algorithm warning of a real session: the bound
+ * of the wait for its sheet, the sheet as they require it, and the answer loop that gives "Continue Once" to
+ * each warning once while the session runs. Each scenario passes its own failure sentences.
+ */
+#pragma once
+
+#include "app/tasks/bounded_wait.h"
+#include "app/tasks/task.h"
+
+#include <string_view>
+
+namespace app {
+class TerminalWindowController;
+}
+
+namespace app::verification {
+
+// 300 polls of 20 ms: the wait for a real session's warning sheet (waitForVerificationSheet).
+extern const BoundedWait warningSheetWait;
+
+// The sheet shows and the window's session has a pending weak-algorithm warning.
+bool weakAlgorithmPending(TerminalWindowController &controller);
+// That, and the sheet's first button is "Cancel" and its second "Continue Once".
+bool weakAlgorithmSheetShown(TerminalWindowController &controller);
+
+struct WarningAnswerFailures {
+    // A warning met while answering is not a weak-algorithm one.
+    std::string_view unexpectedKind;
+    // The rounds ran out with no warning answered.
+    std::string_view noneAnswered;
+};
+
+// Up to 600 rounds: a round in which the window's current session runs answers a pending warning
+// whose id it has not answered yet, when the sheet shows, with "Continue Once", then sleeps 20 ms;
+// a round in which it does not run does nothing. Throws kit::ProfileError with the failures'
+// sentences.
+Task<> continueEachWarningOnce(TerminalWindowController &controller, WarningAnswerFailures failures,
+                               WaitSleep sleep = {});
+
+} // namespace app::verification

@@ -1,0 +1,194 @@
+/*
+ * The cipher-order scenario's frame without a server: the mode flags, the three orders, the
+ * base profile and its variants, the helper's stored order, the fixture's own refusals, the
+ * event-log lines that prove a negotiation, and the finish line.
+ */
+#include "app/verification/algorithms/cipher_order_frame.h"
+
+#include "../../../kit/kit_test_support.h"
+
+#include "app/verification/core/fixture_constants.h"
+
+#include "kit/base/json_coding.h"
+#include "kit/records/ssh_algorithm_orders.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace app::verification;
+using Order = std::vector<std::string>;
+
+PinFixture sampleFixture() { return {2222, "/k/user", "SHA256:fixture", "/k"}; }
+
+// The flags' own rules are the snapshot table's; here each key reaches its own fields.
+TEST(CipherOrderFrame, EachSuiteKeySetsItsOwnModes)
+{
+    const struct {
+        const char *value; // nullptr: unset
+        bool full, layout, remaining;
+    } cases[] = {
+        {"cipher-order", true, false, false},
+        {"cipher-order-layout", false, true, false},
+        {"cipher-order-layout-remaining", false, true, true},
+        {nullptr, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        if (c.value)
+            ::setenv("APP_SNAPSHOT_SUITE", c.value, 1);
+        else
+            ::unsetenv("APP_SNAPSHOT_SUITE");
+        const CipherOrderModes modes = cipherOrderModes();
+        EXPECT_EQ(modes.full, c.full);
+        EXPECT_EQ(modes.layout, c.layout);
+        EXPECT_EQ(modes.layoutRemaining, c.remaining);
+    }
+    ::unsetenv("APP_SNAPSHOT_SUITE");
+}
+
+TEST(CipherOrderFrame, TheThreeOrdersAndTheStoredSettings)
+{
+    const struct {
+        const char *name;
+        Order order;
+        Order expected;
+    } cases[] = {
+        {"stock",
+         kit::SSHCipherOrder.identifiers(),
+         {"aes", "chacha20", "aesgcm", "3des", "WARN", "des", "blowfish", "arcfour"}},
+        {"explicit",
+         explicitCipherOrder(),
+         {"chacha20", "aes", "aesgcm", "3des", "WARN", "des", "blowfish", "arcfour"}},
+        {"warned",
+         warnedCipherOrder(),
+         {"WARN", "chacha20", "aes", "aesgcm", "3des", "des", "blowfish", "arcfour"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.order, c.expected) << c.name;
+    EXPECT_EQ(backendCipherSettings(),
+              "Present=1\nCipher=aes,chacha20,aesgcm,3des,WARN,des,blowfish,arcfour\n");
+}
+
+// The rest of the session is the shared data re-key profile's.
+TEST(CipherOrderFrame, TheBaseProfileIsPinnedToTheFixtureAndPutsChaCha20First)
+{
+    const kit::ConnectionProfile profile = cipherOrderProfile(sampleFixture());
+    EXPECT_EQ(profile.name, "Cipher order");
+    EXPECT_EQ(profile.port, 2222);
+    EXPECT_EQ(profile.privateKeyPath, "/k/user");
+    const kit::ConnectionOptions options = profile.connectionOptions();
+    EXPECT_EQ(options.hostKeyPinsText, "SHA256:fixture");
+    const std::string command = "head -c 98304 /dev/zero; sleep 0.5; printf 'CIPHER_ORDER_OK\\n'";
+    EXPECT_EQ(command.size(), 62u);
+    EXPECT_EQ(options.remoteCommand, command);
+    EXPECT_EQ(options.sshRekeyData, "16K");
+    EXPECT_EQ(options.sshCipherOrder, explicitCipherOrder());
+}
+
+TEST(CipherOrderFrame, AnotherOrderChangesNothingElse)
+{
+    const kit::ConnectionProfile base = cipherOrderProfile(sampleFixture());
+    for (const std::optional<Order> &order : {std::optional(warnedCipherOrder()), std::optional<Order>()}) {
+        const kit::ConnectionProfile changed = withCipherOrder(base, order);
+        EXPECT_EQ(changed.connectionOptions().sshCipherOrder, order);
+        EXPECT_NE(changed, base);
+        // The id and every other field stay, so only the order tells them apart.
+        EXPECT_EQ(withCipherOrder(changed, explicitCipherOrder()), base);
+    }
+}
+
+TEST(CipherOrderFrame, OnlyOneCipherNamedBothWaysBesideADataReExchangeCounts)
+{
+    const std::string rekey = "Initiating key re-exchange (too much data received: 16384 bytes)";
+    const std::string out = "Initialised ChaCha20-Poly1305 outbound encryption";
+    const std::string in = "Initialised ChaCha20-Poly1305 inbound encryption";
+    const struct {
+        const char *name;
+        std::vector<std::string> messages;
+        bool chacha, aes;
+    } cases[] = {
+        {"an empty log", {}, false, false},
+        {"both ways and the re-exchange, in any order", {rekey, in, "Access granted", out}, true, false},
+        {"both ways without the re-exchange",
+         {out, in, "Initiating key re-exchange (timeout)"},
+         false,
+         false},
+        {"one way only", {out, rekey}, false, false},
+        {"the cipher and the direction in different lines",
+         {"Initialised ChaCha20-Poly1305", "outbound encryption", in, rekey},
+         false,
+         false},
+        {"another case", {"Initialised chacha20 outbound encryption", in, rekey}, false, false},
+        {"AES both ways",
+         {"Initialised AES-256 SDCTR outbound encryption", "Initialised AES-256 SDCTR inbound encryption",
+          rekey},
+         false,
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::SessionEventLog log;
+        for (const std::string &message : c.messages)
+            log.append(message, kit::Date(std::chrono::seconds(0)));
+        EXPECT_EQ(loggedEach(log, negotiatedBothWays("ChaCha20")) && loggedDataRekey(log), c.chacha);
+        EXPECT_EQ(loggedEach(log, negotiatedBothWays("AES")) && loggedDataRekey(log), c.aes);
+    }
+}
+
+// The key read from the file the variable names, or the refusal.
+std::string readOutcome(const std::string &named)
+{
+    ::setenv(pinFixtureVariable, named.c_str(), 1);
+    try {
+        return readCipherOrderFixture().privateKeyPath;
+    } catch (const std::exception &error) {
+        return error.what();
+    }
+}
+
+TEST(CipherOrderFrame, TheFixtureIsRefusedWithTheScenariosOwnSentences)
+{
+    const kit_test::TemporaryFolder folder{kHostKeysFixturePrefix};
+    const fs::path file = folder / "fixture.json";
+    const auto describe = [&file](const std::string &key, const char *without = nullptr) {
+        kit::Json document = {{"port", 2222}, {"privateKeyPath", key}, {"fingerprint", "SHA256:abc"}};
+        if (without)
+            document.erase(without);
+        std::ofstream(file) << document.dump();
+    };
+    const std::string key = (folder / "user").string();
+    describe(key);
+    EXPECT_EQ(readOutcome(file), key);
+    EXPECT_EQ(readOutcome(file.string() + "\n"), missingCipherFixture);
+    describe("/etc/key");
+    EXPECT_EQ(readOutcome(file), cipherFixtureKeyNotPrivate);
+    // A member missing is the decoder's error, not the path's.
+    describe(key, "fingerprint");
+    const std::string undecoded = readOutcome(file);
+    EXPECT_NE(undecoded.find("fingerprint"), std::string::npos) << undecoded;
+    ::unsetenv(pinFixtureVariable);
+}
+
+TEST(CipherOrderFrame, TheFinishLineNamesTheChecksOfItsMode)
+{
+    const struct {
+        CipherOrderModes modes;
+        const char *line;
+    } cases[] = {
+        {{true, false, false}, "PASS Cipher lifecycle and warning checks; SNAPSHOT done /s"},
+        {{false, true, false}, "PASS Cipher remaining visual checks; SNAPSHOT done /s"},
+        {{false, true, true}, "PASS Cipher remaining visual checks; SNAPSHOT done /s"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cipherOrderFinishLine(c.modes, "/s"), c.line);
+}
+
+} // namespace
