@@ -11,6 +11,7 @@
 #include "app/verification/core/fixture_constants.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
+#include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/forwarding/live_authentication_fixture.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
@@ -100,12 +101,7 @@ Task<> acceptHostKeyOnce(QPointer<TerminalWindowController> controller, QPointer
         waitFor(sheetWait, [controller] { return controller && controller->verificationPrompts().alert(); });
     co_await shown;
     PromptSheet *sheet = controller ? controller->verificationPrompts().alert() : nullptr;
-    const kit::SSHHostKeyRequest *request = session ? session->nativeRequests().hostKeyRequest() : nullptr;
-    const bool showsFingerprint = request && std::any_of(request->items.begin(), request->items.end(),
-                                                         [&](const kit::SSHDialogItem &item) {
-                                                             return contains(item.text, fingerprint);
-                                                         });
-    if (!sheet || !showsFingerprint)
+    if (!sheet || !showsFingerprint(session, fingerprint))
         throw kit::ProfileError("Real authentication host-key verification missing");
     pressSheetButton(*sheet, 1);
 }
