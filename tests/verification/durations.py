@@ -37,6 +37,8 @@ DURATIONS = {
     "hostkey-pins-windows-review": 2.4,
     "host-key-order-remaining": 3.8,
     "algorithm-warnings": 3.2,
+    "algorithm-warnings-live-algorithm": 8.3,
+    "algorithm-warnings-live-cached-key": 9.0,
     "algorithm-warnings-snapshot": 10.6,
     "connection-options": 1.4,
     "connection-options-live": 2.0,
