@@ -40,6 +40,7 @@ DURATIONS = {
     "algorithm-warnings-live-algorithm": 8.3,
     "algorithm-warnings-live-cached-key": 9.0,
     "algorithm-warnings-snapshot": 10.6,
+    "canonical-connections": 1.2,
     "connection-options": 1.4,
     "connection-options-live": 2.0,
     "connection-options-snapshot": 5.6,

@@ -305,6 +305,10 @@ SUITES = (
           last_line=SNAPSHOT_DONE, limit=60, images=5),
     # A serial profile's IPv4, agent and no-PTY options through Save, Load, reload, an archive,
     # Default Settings and Restart, its failing helper reaped; no server.
+    # A serial draft with blanks and line breaks around its name, device and user, launched raw:
+    # the window's validated profile and title, Restart past a replaced draft, both helpers
+    # reaped; no server.
+    Suite(key="canonical-connections", form=SELFTEST, last_line=SELFTEST_PASS, limit=30),
     Suite(key="connection-options", form=SELFTEST, last_line=SELFTEST_PASS, limit=45),
     # The same, then two connections through trelk to the fixture's sshd, with a remote PTY and
     # without: Connect Once, the shell started, no connection page in a live Change Settings,
