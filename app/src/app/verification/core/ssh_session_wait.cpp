@@ -96,21 +96,22 @@ bool showsFingerprint(const TerminalSession *session, std::string_view fingerpri
 }
 
 Task<> continueToFixtureShell(QPointer<TerminalWindowController> controller,
-                              QPointer<TerminalSession> session, std::string command, std::string missing)
+                              QPointer<TerminalSession> session, std::string command, std::string missing,
+                              WaitSleep sleep)
 {
-    Task<bool> granted =
-        waitBounded(fixtureShellRounds, [session] { return session && loggedAccessGranted(*session); });
+    const auto wait = [&sleep](std::function<bool()> condition) {
+        return waitBounded(fixtureShellRounds, std::move(condition), sleep);
+    };
+    Task<bool> granted = wait([session] { return session && loggedAccessGranted(*session); });
     co_await granted;
-    Task<bool> asked = waitBounded(fixtureShellRounds, [controller] {
-        return controller && controller->authenticationPrompts().alert();
-    });
+    Task<bool> asked =
+        wait([controller] { return controller && controller->authenticationPrompts().alert(); });
     co_await asked;
     if (!controller || !controller->authenticationPrompts().alert())
         throw kit::ProfileError(missing);
     answerLocalQuestion(*controller, missing);
-    Task<bool> prompted = waitBounded(fixtureShellRounds, [session] {
-        return engineText(session).find(fixtureShellPrompt) != std::string::npos;
-    });
+    Task<bool> prompted =
+        wait([session] { return engineText(session).find(fixtureShellPrompt) != std::string::npos; });
     co_await prompted;
     if (session)
         session->input(command);

@@ -27,8 +27,9 @@ namespace app::verification {
 
 inline constexpr char unexpectedCredentialPrompt[] = "Unexpected session fixture credential prompt";
 inline constexpr char sessionNotReady[] = "SSH session did not become ready: ";
-// What the driver's fixture shell prints first.
-inline constexpr std::string_view fixtureShellPrompt = "TIDEWELL_FIXTURE_READY> ";
+// What the driver's fixture shell prints first ("TIDEWELL_FIXTURE_READY> "), as a copy of the
+// terminal text holds it: the copy drops the blank that ends the prompt's line.
+inline constexpr std::string_view fixtureShellPrompt = "TIDEWELL_FIXTURE_READY>";
 
 // A session's state, its whole event log and its whole terminal text, a blank between each.
 std::string sessionDiagnostics(const TerminalSession &session);
@@ -57,9 +58,10 @@ void answerLocalQuestion(TerminalWindowController &controller, std::string_view 
 // window shows its authentication sheet, that sheet answered as answerLocalQuestion does (its
 // ProfileError(missing) also when none shows), then the wait until the whole terminal text
 // holds the fixture shell's prompt and `command` typed, prompt or not. Each wait runs 200 rounds
-// of 20 ms.
+// of 20 ms; `sleep` replaces the pause between rounds in tests.
 Task<> continueToFixtureShell(QPointer<TerminalWindowController> controller,
-                              QPointer<TerminalSession> session, std::string command, std::string missing);
+                              QPointer<TerminalSession> session, std::string command, std::string missing,
+                              WaitSleep sleep = {});
 
 // Returns once the controller's current session has logged "Access granted", its whole terminal
 // text holds `output` (when given) and, with `ended`, it has no child, no pending exit status and

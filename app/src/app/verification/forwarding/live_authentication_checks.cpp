@@ -37,7 +37,6 @@ constexpr BoundedWait sheetWait{200, 20ms};
 constexpr BoundedWait answerWait{100, 20ms};
 constexpr BoundedWait promptWait{200, 20ms};
 constexpr BoundedWait reapWait{200, 20ms};
-constexpr std::string_view shellPrompt = "TIDEWELL_FIXTURE_READY> ";
 constexpr std::string_view marker = "NATIVE_AUTH_APP_OK";
 // The server's printf prints the marker on a line of its own; the echoed command never is one.
 constexpr std::string_view markerCommand = "printf '\\nNATIVE_AUTH_APP_OK\\n'; exit\r";
@@ -176,7 +175,7 @@ Task<> runAttempt(AppModel &model, const LiveAuthenticationFixture &fixture, con
     const bool continued = attempt.button == 0;
     if (continued) {
         Task<bool> prompted =
-            waitFor(promptWait, [session] { return contains(engineText(session), shellPrompt); });
+            waitFor(promptWait, [session] { return contains(engineText(session), fixtureShellPrompt); });
         co_await prompted;
         if (session)
             session->input(markerCommand);
