@@ -31,10 +31,10 @@ NOT_RUN = {
 
 PENDING = {
     # The check groups it still lacks: live settings, live size, terminal input, live logging,
-    # multiple sessions, session archive, canonical connections, title queries, Windows import,
-    # rendering, back-pressure and saved sessions.
+    # multiple sessions, session archive, title queries, Windows import, rendering, back-pressure
+    # and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S23d] [S31] [S33] [S34] [S35] [S36] [S38]",
+        "[S31] [S33] [S34] [S35] [S36] [S38]",
     (SELFTEST, "backpressure"): "[S31]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
@@ -48,7 +48,6 @@ PENDING = {
     (SELFTEST, "network-loss"): "[S35]",
     (SELFTEST, "network-stall"): "[S35]",
     (SELFTEST, "saved-sessions"): "[S35]",
-    (SELFTEST, "canonical-connections"): "[S23d]",
     (SELFTEST, "session-archive"): "[S35]",
     (SELFTEST, "terminal-input"): "[S33]",
     (SELFTEST, "clipboard-shortcuts"): "[S31]",

@@ -287,12 +287,28 @@ SUITES = (
           last_line=SNAPSHOT_DONE, limit=30, fixtures=("hostkeys",), account=True, images=2),
     # The algorithm-warning sheet against seven fake helpers; no live fixture, no server.
     Suite(key="algorithm-warnings", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The same, then one connection through trelk to the fixture's sshd whose seeded Default
+    # Settings rank every cipher below the warning marker: the weak-algorithm sheet with the
+    # session's fixed identity, Continue Once, the unknown key Connect Once, the closing local
+    # question, the shell's marker; preferences and trust as seeded.
+    Suite(key="algorithm-warnings-live-algorithm", form=SELFTEST, value="algorithm-warnings",
+          last_line=SELFTEST_PASS, limit=60, account=True,
+          fixtures=(Kind("shell-prompt", parameter="algorithm"),)),
+    # Likewise with the server's RSA key cached and ranked below the marker: the weak cached-key
+    # sheet in place of any host-key question, the trust file byte for byte as seeded.
+    Suite(key="algorithm-warnings-live-cached-key", form=SELFTEST, value="algorithm-warnings",
+          last_line=SELFTEST_PASS, limit=60, account=True,
+          fixtures=(Kind("shell-prompt", parameter="cached-key"),)),
     # The plain and cached-key warning sheets of a fake helper in two appearances, and the dark
     # cached-key one again once settled.
     Suite(key="algorithm-warnings-snapshot", form=SNAPSHOT, value="algorithm-warnings",
           last_line=SNAPSHOT_DONE, limit=60, images=5),
     # A serial profile's IPv4, agent and no-PTY options through Save, Load, reload, an archive,
     # Default Settings and Restart, its failing helper reaped; no server.
+    # A serial draft with blanks and line breaks around its name, device and user, launched raw:
+    # the window's validated profile and title, Restart past a replaced draft, both helpers
+    # reaped; no server.
+    Suite(key="canonical-connections", form=SELFTEST, last_line=SELFTEST_PASS, limit=30),
     Suite(key="connection-options", form=SELFTEST, last_line=SELFTEST_PASS, limit=45),
     # The same, then two connections through trelk to the fixture's sshd, with a remote PTY and
     # without: Connect Once, the shell started, no connection page in a live Change Settings,

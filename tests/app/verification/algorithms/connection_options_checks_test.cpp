@@ -52,15 +52,7 @@ std::size_t pendingLines(const std::string &output)
 // The group on a model of its own whose connection helper is `helper`, in the harness's world.
 app_test::CheckGroupReport runWithHelper(const app_test::FakeHelper &helper)
 {
-    return app_test::runCheckGroup(
-        [&helper](app::AppModel &, const app::verification::Check &check) -> app::Task<> {
-            app::AppModelServices services;
-            services.helperDirectory = [folder = helper.directory()] { return folder; };
-            auto model = std::make_unique<app::AppModel>(std::move(services));
-            app::Task<> checking = app::verification::connectionOptionsChecks(*model, check);
-            co_await checking;
-        },
-        std::chrono::minutes(1));
+    return app_test::runCheckGroupWithHelper(app::verification::connectionOptionsChecks, helper.directory());
 }
 
 TEST(ConnectionOptionsChecks, FiveChecksHoldInOrderAndTheCleanUpLeavesBlankDefaultSettings)

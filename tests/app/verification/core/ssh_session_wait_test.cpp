@@ -2,12 +2,15 @@
  * The verification runs' SSH session wait against the python3 fake helper on a real event
  * channel: login, output and end; a host key accepted once and a local question continued with
  * empty answers, as the helper reads them; a server prompt refused; the time-out's diagnostics.
- * And sheet buttons pressed by index.
+ * The way from the closing local question to the fixture shell, and a server prompt or no
+ * question at all in its place. And sheet buttons pressed by index.
  */
 #include "../../window/prompt_test_support.h"
 #include "../wait_test_support.h"
 
 #include "app/session/session_workspace.h"
+#include "app/tasks/task_sleeps.h"
+#include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
 #include "app/verification/core/ssh_session_wait.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
@@ -112,6 +115,50 @@ TEST_F(SshSessionWaitTest, ASessionThatNeverLogsInTimesOutWithItsStateLogAndText
                                  session.eventLog().text() + " " + session.copy(true);
     EXPECT_EQ(*failure, expected);
     EXPECT_NE(failure->find("Connecting to 127.0.0.1"), std::string::npos);
+}
+
+// The terminal's echo shows the command typed at the prompt. The prompt is seen as the copy of
+// the terminal text holds it, so its wait ends well before its rounds run out.
+TEST_F(SshSessionWaitTest, TheClosingLocalQuestionLeadsToTheFixtureShellWhereTheCommandIsTyped)
+{
+    TerminalWindowController &controller =
+        runFakeHelper({accessGranted, sendStep(localQuestion(8)), "reply", "print:TIDEWELL_FIXTURE_READY> "});
+    const QPointer<app::TerminalSession> session = &controller.workspace().session();
+    int pauses = 0;
+    const app::WaitSleep counted = [&pauses](std::chrono::milliseconds step) {
+        ++pauses;
+        return app::sleepFor(step);
+    };
+    EXPECT_EQ(app_test::thrownSentence(app::verification::continueToFixtureShell(
+                  &controller, session, "TYPED_AT_PROMPT\r", "No closing question", counted)),
+              std::nullopt);
+    EXPECT_LT(pauses, 200);
+    const std::vector<ApplicationMessage> answers = replies();
+    ASSERT_EQ(answers.size(), 1u) << reportText();
+    const auto &answered = std::get<ApplicationMessage::AuthenticationAnswers>(answers[0].value);
+    EXPECT_EQ(answered.id, 8u);
+    EXPECT_TRUE(app_test::waitUntil(
+        [&] { return session && session->copy(true).find("TYPED_AT_PROMPT") != std::string::npos; }, 10s));
+}
+
+TEST_F(SshSessionWaitTest, AServerPromptOrNoQuestionInsteadOfTheClosingOneIsTheCallersFailure)
+{
+    const struct {
+        const char *name;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"a server prompt", {accessGranted, sendStep(serverPassword(4)), "reply"}},
+        {"no question", {accessGranted, "print:TIDEWELL_FIXTURE_READY> "}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalWindowController &controller = runFakeHelper(c.steps);
+        const QPointer<app::TerminalSession> session = &controller.workspace().session();
+        EXPECT_EQ(app_test::thrownSentence(app::verification::continueToFixtureShell(
+                      &controller, session, "TYPED_AT_PROMPT\r", "No closing question")),
+                  "No closing question");
+        EXPECT_EQ(app::verification::engineText(session).find("TYPED_AT_PROMPT"), std::string::npos);
+    }
 }
 
 TEST(SheetButtons, PressesTheButtonAtItsIndexAndNamesOneThatIsMissing)

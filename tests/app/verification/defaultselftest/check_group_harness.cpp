@@ -25,6 +25,17 @@ struct GroupRun {
     app::verification::Check check;
 };
 
+// Parameters, not captures: they live in the coroutine's own frame.
+app::Task<> onOwnModel(CheckGroup group, std::filesystem::path helperFolder,
+                       const app::verification::Check &check)
+{
+    app::AppModelServices services;
+    services.helperDirectory = [helperFolder] { return helperFolder; };
+    auto model = std::make_unique<app::AppModel>(std::move(services));
+    app::Task<> checking = group(*model, check);
+    co_await checking;
+}
+
 } // namespace
 
 CheckGroupReport runCheckGroup(const CheckGroup &group, std::chrono::milliseconds deadline)
@@ -58,6 +69,16 @@ void expectGroupPasses(const CheckGroupReport &report)
         ADD_FAILURE() << "the group threw: " << *report.thrown;
     if (!report.finished)
         ADD_FAILURE() << "the group did not finish";
+}
+
+CheckGroupReport runCheckGroupWithHelper(const CheckGroup &group, std::filesystem::path helperFolder,
+                                         std::chrono::milliseconds deadline)
+{
+    return runCheckGroup(
+        [group, helperFolder](app::AppModel &, const app::verification::Check &check) {
+            return onOwnModel(group, helperFolder, check);
+        },
+        deadline);
 }
 
 CheckGroupLeftovers runCheckGroupCountingLeftovers(const CheckGroup &group)

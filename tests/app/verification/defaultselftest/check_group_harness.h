@@ -9,6 +9,7 @@
 #include "app/verification/core/check.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ struct CheckGroupReport {
 
 CheckGroupReport runCheckGroup(const CheckGroup &group,
                                std::chrono::milliseconds deadline = std::chrono::minutes(5));
+
+// The same, with the group run on a model of its own whose connection helper lies in
+// `helperFolder` (a fake one, say).
+CheckGroupReport runCheckGroupWithHelper(const CheckGroup &group, std::filesystem::path helperFolder,
+                                         std::chrono::milliseconds deadline = std::chrono::minutes(1));
 
 // The report with what the group left behind: its terminal windows and running sessions.
 struct CheckGroupLeftovers {

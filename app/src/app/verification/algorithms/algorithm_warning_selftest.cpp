@@ -8,6 +8,8 @@
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/algorithms/algorithm_warning_fixture.h"
+#include "app/verification/algorithms/live_algorithm_warning_checks.h"
+#include "app/verification/algorithms/live_algorithm_warning_fixture.h"
 #include "app/verification/core/error_value.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/selftest_support.h"
@@ -43,8 +45,8 @@ Task<bool> cancelledByPerson(AppModel &model, WaitSleep sleep)
 
 SheetSelftestGroups algorithmWarningGroups()
 {
-    return {algorithmWarningChecks, "algorithmWarningChecks", nullptr, "liveAlgorithmWarningChecks",
-            "APP_ALGORITHM_FIXTURE_INFO"};
+    return {algorithmWarningChecks, "algorithmWarningChecks", liveAlgorithmWarningChecks,
+            "liveAlgorithmWarningChecks", liveAlgorithmFixtureVariable};
 }
 
 Task<> algorithmWarningSelftest(AppModel &model, bool)

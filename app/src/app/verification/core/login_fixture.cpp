@@ -33,17 +33,21 @@ bool keyLiesIn(const std::string &key, const std::filesystem::path &folder)
 
 LoginFixture readLoginFixture(const char *variable, const LoginFixtureRefusals &refusals)
 {
-    const PrivateFixture fixture =
-        readPrivateFixture(variable, kHostKeysFixturePrefix, fixtureLimit, refusals.file);
+    return loginFixtureOf(readPrivateFixture(variable, kHostKeysFixturePrefix, fixtureLimit, refusals.file),
+                          refusals.destination);
+}
+
+LoginFixture loginFixtureOf(const PrivateFixture &fixture, const std::string &destination)
+{
     const kit::JsonObject fields = fixture.file.fields();
     const auto port = fields.required<std::int64_t>("port");
     LoginFixture login;
     login.privateKeyPath = fields.required<std::string>("privateKeyPath");
     login.fingerprint = fields.required<std::string>("fingerprint");
     login.folder = fixture.folder;
-    require(port >= 1 && port <= 65535, refusals.destination);
+    require(port >= 1 && port <= 65535, destination);
     login.port = static_cast<int>(port);
-    require(keyLiesIn(login.privateKeyPath, login.folder), refusals.destination);
+    require(keyLiesIn(login.privateKeyPath, login.folder), destination);
     return login;
 }
 

@@ -29,9 +29,13 @@ struct LoginFixtureRefusals {
 };
 
 // From the file the variable names (readPrivateFixture, at most 4095 bytes): the file's
-// refusals, kit::DecodingError for a missing member or another type, then `destination` for a
-// port outside 1 to 65535 or a key path with a control character, that does not resolve, or
-// whose resolved folder is not the fixture's. Other read errors pass unchanged.
+// refusals, then as loginFixtureOf. Other read errors pass unchanged.
 LoginFixture readLoginFixture(const char *variable, const LoginFixtureRefusals &refusals);
+
+// The login members of a fixture already read, for a scenario whose file is larger or holds more:
+// kit::DecodingError for a missing member or another type, then ProfileError(destination) for a
+// port outside 1 to 65535 or a key path with a control character, that does not resolve, or
+// whose resolved folder is not the fixture's.
+LoginFixture loginFixtureOf(const PrivateFixture &fixture, const std::string &destination);
 
 } // namespace app::verification

@@ -52,7 +52,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"network-loss", "networkLossSelftest", {{"stall", false}}},
     {"network-stall", "networkLossSelftest", {{"stall", true}}},
     {"saved-sessions", "savedSessionsSelftest", none},
-    {"canonical-connections", "canonicalConnectionSelftest", none},
+    {"canonical-connections", "canonicalConnectionSelftest", none, canonicalConnectionSelftest},
     {"connection-options", "connectionOptionsSelftest", none, connectionOptionsSelftest},
     {"protocols", "protocolSelftest", none, protocolSelftest},
     {"session-archive", "sessionArchiveSelftest", none},

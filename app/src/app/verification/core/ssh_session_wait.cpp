@@ -9,9 +9,11 @@
 #include "app/verification/core/sheet_buttons.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
+#include "app/verification/core/selftest_support.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
+#include "kit/channel/ssh_host_key_request.h"
 
 #include <QLineEdit>
 
@@ -24,6 +26,8 @@ using namespace std::chrono_literals;
 const BoundedWait sshSessionRounds{400, 20ms};
 
 namespace {
+
+constexpr BoundedWait fixtureShellRounds{200, 20ms};
 
 // A host key or algorithm warning is accepted for this connection only: "Connect Once" or
 // "Continue Once", the sheet's second button.
@@ -80,6 +84,37 @@ bool loggedAccessGranted(const TerminalSession &session)
     const auto &events = session.eventLog().events();
     return std::any_of(events.begin(), events.end(),
                        [](const kit::SessionEvent &event) { return event.message == "Access granted"; });
+}
+
+bool showsFingerprint(const TerminalSession *session, std::string_view fingerprint)
+{
+    const kit::SSHHostKeyRequest *request = session ? session->nativeRequests().hostKeyRequest() : nullptr;
+    return request && std::any_of(request->items.begin(), request->items.end(),
+                                  [fingerprint](const kit::SSHDialogItem &item) {
+                                      return item.text.find(fingerprint) != std::string::npos;
+                                  });
+}
+
+Task<> continueToFixtureShell(QPointer<TerminalWindowController> controller,
+                              QPointer<TerminalSession> session, std::string command, std::string missing,
+                              WaitSleep sleep)
+{
+    const auto wait = [&sleep](std::function<bool()> condition) {
+        return waitBounded(fixtureShellRounds, std::move(condition), sleep);
+    };
+    Task<bool> granted = wait([session] { return session && loggedAccessGranted(*session); });
+    co_await granted;
+    Task<bool> asked =
+        wait([controller] { return controller && controller->authenticationPrompts().alert(); });
+    co_await asked;
+    if (!controller || !controller->authenticationPrompts().alert())
+        throw kit::ProfileError(missing);
+    answerLocalQuestion(*controller, missing);
+    Task<bool> prompted =
+        wait([session] { return engineText(session).find(fixtureShellPrompt) != std::string::npos; });
+    co_await prompted;
+    if (session)
+        session->input(command);
 }
 
 std::string sessionDiagnostics(const TerminalSession &session)

@@ -69,6 +69,9 @@ Task<> algorithmWarningAudit(AppModel &model, bool);
 // APP_CONNECTION_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
 // end of the process.
 Task<> connectionOptionsSelftest(AppModel &model, bool);
+// algorithms/canonical_connection_checks: the canonical connection checks, every session stopped,
+// the last line and the end of the process.
+Task<> canonicalConnectionSelftest(AppModel &model, bool);
 // performance/performance_selftest: "PERFORMANCE_PID <pid>", two output batches in the profile
 // of APP_PERFORMANCE_PROFILE with their input samples, the paste back-pressure phase, the nine
 // budget rows (APP_PERFORMANCE_BASELINE=1 waives the timing ones), the report (also written to
@@ -417,6 +420,13 @@ Task<> algorithmWarningChecks(AppModel &model, const Check &check);
 // and archive errors pass; ProfileError "Missing options fixture window" when the connect leaves
 // no current terminal window; a throw skips the clean-up.
 Task<> connectionOptionsChecks(AppModel &model, const Check &check);
+// algorithms/canonical_connection_checks: a serial draft whose name, device and user carry blanks
+// and line breaks, launched raw: the window records the validated profile and the session takes
+// its display name as title; a Restart after the draft was replaced keeps that profile; the
+// helpers of both launches, failing on the missing device, are reaped: three checks, every
+// session stopped. The validation error, or ProfileError "Canonical fixture failed to launch"
+// when the launch leaves no current terminal window, ends the group.
+Task<> canonicalConnectionChecks(AppModel &model, const Check &check);
 // forwarding/authentication_checks: fifteen statements about the native authentication sheet,
 // against four fake helpers (authentication_fixture.h) and one local terminal: the first field
 // takes the focus; echoed and secure fields sit on their own window; the server's identity and

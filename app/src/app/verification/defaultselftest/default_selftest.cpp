@@ -43,7 +43,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"connectionOptionsChecks", connectionOptionsChecks},
     {"transportPreferencesChecks", transportPreferencesChecks},
     {"transportControlChecks", transportControlChecks},
-    {"canonicalConnectionChecks"},
+    {"canonicalConnectionChecks", canonicalConnectionChecks},
     {"titleQueryChecks"},
     {"windowsImportChecks"},
     {"hostKeyChecks", hostKeyChecks},

@@ -11,6 +11,7 @@
 #include "app/verification/core/fixture_constants.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
+#include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/forwarding/live_authentication_fixture.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
@@ -36,7 +37,6 @@ constexpr BoundedWait sheetWait{200, 20ms};
 constexpr BoundedWait answerWait{100, 20ms};
 constexpr BoundedWait promptWait{200, 20ms};
 constexpr BoundedWait reapWait{200, 20ms};
-constexpr std::string_view shellPrompt = "TIDEWELL_FIXTURE_READY> ";
 constexpr std::string_view marker = "NATIVE_AUTH_APP_OK";
 // The server's printf prints the marker on a line of its own; the echoed command never is one.
 constexpr std::string_view markerCommand = "printf '\\nNATIVE_AUTH_APP_OK\\n'; exit\r";
@@ -100,12 +100,7 @@ Task<> acceptHostKeyOnce(QPointer<TerminalWindowController> controller, QPointer
         waitFor(sheetWait, [controller] { return controller && controller->verificationPrompts().alert(); });
     co_await shown;
     PromptSheet *sheet = controller ? controller->verificationPrompts().alert() : nullptr;
-    const kit::SSHHostKeyRequest *request = session ? session->nativeRequests().hostKeyRequest() : nullptr;
-    const bool showsFingerprint = request && std::any_of(request->items.begin(), request->items.end(),
-                                                         [&](const kit::SSHDialogItem &item) {
-                                                             return contains(item.text, fingerprint);
-                                                         });
-    if (!sheet || !showsFingerprint)
+    if (!sheet || !showsFingerprint(session, fingerprint))
         throw kit::ProfileError("Real authentication host-key verification missing");
     pressSheetButton(*sheet, 1);
 }
@@ -180,7 +175,7 @@ Task<> runAttempt(AppModel &model, const LiveAuthenticationFixture &fixture, con
     const bool continued = attempt.button == 0;
     if (continued) {
         Task<bool> prompted =
-            waitFor(promptWait, [session] { return contains(engineText(session), shellPrompt); });
+            waitFor(promptWait, [session] { return contains(engineText(session), fixtureShellPrompt); });
         co_await prompted;
         if (session)
             session->input(markerCommand);

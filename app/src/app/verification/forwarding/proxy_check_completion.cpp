@@ -11,6 +11,7 @@
 #include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
+#include "app/verification/core/ssh_session_wait.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include <algorithm>
 #include <set>
 
 namespace app::verification {
@@ -92,9 +92,8 @@ private:
         const bool jump = request->isJumpHost;
         const std::int64_t port = jump ? port_ : fixture_.port;
         const std::string &fingerprint = jump ? fixture_.jumpFingerprint : fixture_.fingerprint;
-        const bool shown = std::any_of(request->items.begin(), request->items.end(),
-                                       [&](const auto &item) { return contains(item.text, fingerprint); });
-        require(request->port == port && shown && (!jump || method_ == ProxyMethod::sshJump),
+        require(request->port == port && showsFingerprint(session_, fingerprint) &&
+                    (!jump || method_ == ProxyMethod::sshJump),
                 "Unexpected proxy host-key identity");
         if (!jump) {
             pressSheetButton(*sheet, connectOnce);

@@ -14,7 +14,6 @@
 #include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/hostkeys/host_key_fixture.h"
 #include "app/verification/hostkeys/live_host_key_fixture.h"
-#include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
 #include "app/window/terminal_window_controller.h"
@@ -22,7 +21,6 @@
 #include "kit/base/profile_error.h"
 #include "kit/records/connection_profile.h"
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -34,7 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr BoundedWait roundWait{200, 20ms};
-constexpr std::string_view shellPrompt = "TIDEWELL_FIXTURE_READY> ";
 constexpr std::string_view marker = "NATIVE_APP_SSH_OK";
 // The server's printf puts the marker on a line of its own; the echoed command never is one.
 constexpr std::string_view markerCommand = "printf '\\nNATIVE_APP_SSH_OK\\n'; exit\r";
@@ -52,20 +49,6 @@ kit::ConnectionProfile roundProfile(const LiveHostFixture &fixture)
                                    fixture.port, kFixtureUser, fixture.privateKeyPath, 9600);
     profile.closeOnExit = kit::CloseOnExit::never;
     return profile;
-}
-
-bool showsFingerprint(const QPointer<TerminalSession> &session, const std::string &fingerprint)
-{
-    const kit::SSHHostKeyRequest *request = session ? session->nativeRequests().hostKeyRequest() : nullptr;
-    return request &&
-           std::any_of(request->items.begin(), request->items.end(), [&](const kit::SSHDialogItem &item) {
-               return item.text.find(fingerprint) != std::string::npos;
-           });
-}
-
-bool accessGranted(const QPointer<TerminalSession> &session)
-{
-    return session && loggedAccessGranted(*session);
 }
 
 bool reaped(const QPointer<TerminalSession> &session)
@@ -89,28 +72,6 @@ void answerHostKey(const QPointer<TerminalWindowController> &controller, PromptS
     pressSheetButton(sheet, static_cast<std::size_t>(decision));
 }
 
-// The helper's own question between the login and the shell, neither to nor from the server,
-// continued with its first button; then the marker typed at the fixture's prompt.
-Task<> continueToShell(QPointer<TerminalWindowController> controller, QPointer<TerminalSession> session)
-{
-    Task<> granted = waitFor([session] { return accessGranted(session); });
-    co_await granted;
-    Task<> asked =
-        waitFor([controller] { return controller && controller->authenticationPrompts().alert(); });
-    co_await asked;
-    PromptSheet *sheet = controller ? controller->authenticationPrompts().alert() : nullptr;
-    const kit::SSHAuthenticationRequest *request =
-        session ? session->nativeRequests().authenticationRequest() : nullptr;
-    require(sheet && request && !request->toServer && !request->fromServer,
-            "Native anti-spoof continuation missing");
-    pressSheetButton(*sheet, 0);
-    Task<> prompted =
-        waitFor([session] { return engineText(session).find(shellPrompt) != std::string::npos; });
-    co_await prompted;
-    if (session)
-        session->input(markerCommand);
-}
-
 Task<> runRound(AppModel &model, const LiveHostFixture &fixture, int round, const Check &check)
 {
     const kit::SSHHostKeyDecision decision = decisions[static_cast<std::size_t>(round)];
@@ -128,7 +89,8 @@ Task<> runRound(AppModel &model, const LiveHostFixture &fixture, int round, cons
     answerHostKey(controller, *sheet, decision);
     const bool proceeds = decision != kit::SSHHostKeyDecision::cancel;
     if (proceeds) {
-        Task<> continuing = continueToShell(controller, session);
+        Task<> continuing = continueToFixtureShell(controller, session, std::string(markerCommand),
+                                                   "Native anti-spoof continuation missing");
         co_await continuing;
     }
     Task<> ending = waitFor([session] { return reaped(session); });

@@ -96,12 +96,7 @@ Task<> connectOnce(Controller controller, Session session, std::string fingerpri
     Task<> shown = waitWhile(hostKeyPasses, [&] { return !sheetShown() && running(session); });
     co_await shown;
     require(sheetShown() && session, hostKeyMissing);
-    const kit::SSHHostKeyRequest *request = session->nativeRequests().hostKeyRequest();
-    require(request && std::any_of(request->items.begin(), request->items.end(),
-                                   [&](const kit::SSHDialogItem &item) {
-                                       return item.text.find(fingerprint) != std::string::npos;
-                                   }),
-            hostKeyMissing);
+    require(showsFingerprint(session, fingerprint), hostKeyMissing);
     pressSheetButton(*controller->verificationPrompts().alert(), 1);
 }
 

@@ -10,7 +10,7 @@
 #include "app/verification/core/require.h"
 #include "app/verification/core/sheet_selftest.h"
 #include "app/verification/core/suite_entries.h"
-#include "app/verification/protocols/window_session_end.h"
+#include "app/verification/core/window_session_end.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/records/connection_profile.h"

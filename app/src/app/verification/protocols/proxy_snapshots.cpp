@@ -18,7 +18,7 @@
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/core/window_capture_routine.h"
-#include "app/verification/protocols/window_session_end.h"
+#include "app/verification/core/window_session_end.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/files/posix_file.h"

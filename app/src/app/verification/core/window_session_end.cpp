@@ -1,7 +1,7 @@
 /*
  * The wait for a window's ending helper (window_session_end.h).
  */
-#include "app/verification/protocols/window_session_end.h"
+#include "app/verification/core/window_session_end.h"
 
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"

@@ -1,5 +1,5 @@
 /*
- * The bounded wait of the protocol and proxy suites for a window whose helper ends by itself
+ * The bounded wait of the scenarios that wait for a window whose helper ends by itself
  * (a serial device that does not exist): the window's current session is read afresh at every
  * pass, since Restart Session replaces it.
  */
