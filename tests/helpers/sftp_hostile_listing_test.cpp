@@ -3,7 +3,8 @@
  * terminal (ESC, CSI, OSC, C1 in both forms, a bare CR) reach the terminal and the event channel
  * only in their safe form, whether in a progress line, a listing, the folder the server resolves
  * or a failure; a name longer than this computer allows, a path too long to send or take back,
- * and a listing of 70 MiB are refused with their sentences, nothing written, memory bounded.
+ * and a listing of 70 MiB are refused with their sentences, nothing written, memory bounded; a
+ * refused CLOSE ends a download though the next file went ahead meanwhile.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -184,6 +185,20 @@ TEST_F(SftpHostileListing, ASeventyMebibyteListingIsRefusedWithinTheCeilings)
     EXPECT_LT(lurne->peakResidentKiB(), kLurneCeilingKiB);
     RecordProperty("vosk_peak_resident_kib", std::to_string(vosk->peakResidentKiB()));
     RecordProperty("lurne_peak_resident_kib", std::to_string(lurne->peakResidentKiB()));
+}
+
+// The CLOSE of each file is answered while the next one moves: a refusal still ends the download
+// with its sentence, after the file before it was copied whole.
+TEST_F(SftpHostileListing, ARefusedCloseEndsTheDownload)
+{
+    TempDir stage;
+    std::unique_ptr<HelperProcess> vosk = download("/closing", stage.path());
+    EXPECT_EQ(vosk->waitExit(0), 1);
+    const std::string sentence = "Downloading /closing/unclosable failed: cannot close";
+    EXPECT_NE(vosk->output().find("FATAL ERROR: " + sentence + "\r"), std::string::npos) << vosk->output();
+    EXPECT_TRUE(hasEvent(*vosk, sentence)) << events(*vosk);
+    EXPECT_EQ(sshtest::readFile((fs::path(stage.path()) / "download" / "a").string()),
+              "served by the hostile listing\n");
 }
 
 } // namespace

@@ -181,7 +181,6 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
     config += "HostKeyAlgorithms " + keys + "\n";
     config += "PubkeyAcceptedAlgorithms " + keys + "\n";
     config += "Compression yes\n";
-    config += extra_config;
     run("mkdir -p /run/sshd");
     const std::string shadow = d + "/shadow";
     if (!root_password.empty() && !writeShadowWithRootPassword(shadow, root_password))
@@ -206,7 +205,8 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
     const auto until = std::chrono::steady_clock::now() + kStartBound;
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freePort();
-        writeFile(d + "/sshd_config", "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n" + config);
+        writeFile(d + "/sshd_config",
+                  "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n" + extra_config + config);
         const Start start = startSshd(binds, until);
         if (start == Start::listening)
             return;

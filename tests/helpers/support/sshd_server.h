@@ -34,7 +34,8 @@ struct HostCert {
 
 class SshdServer {
 public:
-    // extra_config lines are appended to the configuration. A root_password turns on password
+    // extra_config lines come first in the configuration, so a keyword they name (Ciphers, MACs)
+    // replaces the default: sshd keeps a keyword's first value. A root_password turns on password
     // logins for root with that password: sshd then runs in a private mount namespace where a
     // copy of the shadow file carrying it is mounted over /etc/shadow, so the machine's own
     // accounts never change.

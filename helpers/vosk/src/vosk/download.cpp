@@ -6,6 +6,7 @@
 #include "helper/helper_exit.h"
 #include "vosk/local_files.h"
 #include "vosk/partial_transfer.h"
+#include "vosk/pending_closes.h"
 #include "vosk/progress_line.h"
 
 #include "ssh/sftp/folder_listing.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace vosk {
 
@@ -77,6 +79,9 @@ private:
             overBudget();
         if (!status.ok())
             throw helper::FatalError("Cannot list remote " + folder.path + ": " + status.message);
+        // Every entry's LSTAT goes out before the first answer is read, so the folder costs
+        // about one round trip rather than one per entry; the answers are judged in order.
+        std::vector<std::pair<const NameEntry *, RemoteFiles::LaterPtr>> asked;
         for (const NameEntry &entry : names) {
             if (entry.name == "." || entry.name == "..")
                 continue; // the folder itself and its parent, never copied
@@ -85,11 +90,14 @@ private:
                                          "; names may not be empty, \".\", \"..\" or hold \"/\".");
             if (++entries_ > kMaxDownloadEntries)
                 overBudget();
-            std::string path = joined(folder.path, entry.name);
-            std::optional<Attrs> attrs = remote_.lstat(path);
+            asked.emplace_back(&entry, remote_.lstatLater(joined(folder.path, entry.name)));
+        }
+        for (const auto &[entry, answer] : asked) {
+            std::string path = joined(folder.path, entry->name);
+            std::optional<Attrs> attrs = remote_.attributesOf(path, answer);
             if (!attrs)
                 throw helper::FatalError("Remote " + path + " went away while it was examined.");
-            folder.entries.push_back(examined(path, entry.name, *attrs));
+            folder.entries.push_back(examined(path, entry->name, *attrs));
         }
         std::sort(folder.entries.begin(), folder.entries.end(),
                   [](const RemoteItem &a, const RemoteItem &b) { return a.name < b.name; });
@@ -110,9 +118,12 @@ private:
 
 class Fetcher {
 public:
-    Fetcher(RemoteFiles &remote, const CopyOptions &options, PartialTransfer *partial)
-        : remote_(remote), options_(options), partial_(partial)
+    Fetcher(RemoteFiles &remote, const CopyOptions &options, PartialTransfer *partial,
+            const std::vector<RemoteItem> &roots)
+        : remote_(remote), options_(options), partial_(partial), closes_(remote, "Downloading")
     {
+        for (const RemoteItem &root : roots)
+            listFiles(root);
     }
 
     void fetch(const LocalFolder &parent, const RemoteItem &item, const std::string &localName)
@@ -124,7 +135,30 @@ public:
             fetch(folder, entry, entry.name);
     }
 
+    // Waits for the files still being closed.
+    void finish() { closes_.judge(true); }
+
 private:
+    void listFiles(const RemoteItem &item)
+    {
+        if (!item.folder)
+            files_.push_back(&item);
+        for (const RemoteItem &entry : item.entries)
+            listFiles(entry);
+    }
+
+    // The handle of the next file in order, its OPEN answered; those of the files after it go out
+    // now, so a run of small files does not wait a round trip before each one.
+    Status opened(Handle &handle)
+    {
+        while (opening_.size() < kOpensAhead && nextOpen_ < files_.size())
+            opening_.push_back(remote_.openLater(files_[nextOpen_++]->path, ssh::sftp::open_flag::read, {}));
+        RemoteFiles::LaterPtr open = std::move(opening_.front());
+        opening_.pop_front();
+        handle = remote_.wait(open).handle;
+        return open->status;
+    }
+
     void fetchFile(const LocalFolder &parent, const RemoteItem &item, const std::string &localName)
     {
         Descriptor created;
@@ -132,22 +166,23 @@ private:
         int file = partial_ ? partial_->beginDownload(parent, localName, item.path, item.attrs, offset)
                             : (created = parent.createFile(localName)).get();
         Handle handle;
-        Status status = remote_.open(item.path, ssh::sftp::open_flag::read, {}, handle);
+        Status status = opened(handle);
         if (!status.ok())
             throw helper::FatalError("Cannot read remote " + item.path + ": " + status.message);
         ProgressLine progress(item.name, item.attrs.size.value_or(0));
         ssh::sftp::TransferResult result = remote_.download(
             handle, file, [&progress, offset](std::uint64_t bytes) { progress.update(offset + bytes); },
             offset, partial_ ? partial_->options() : ssh::sftp::TransferOptions{});
-        Status closed = remote_.close(handle);
-        if (partial_)
+        RemoteFiles::LaterPtr closed = closes_.add(item.path, handle);
+        if (partial_) {
+            remote_.wait(closed);
             partial_->checkCommits();
+        }
         if (!result.ok())
             throw helper::FatalError(
                 "Downloading " + item.path + " failed: " +
                 (result.localErrno ? std::string(std::strerror(result.localErrno)) : result.status.message));
-        if (!closed.ok())
-            throw helper::FatalError("Downloading " + item.path + " failed: " + closed.message);
+        closes_.judge(false);
         progress.finish();
         if (options_.preserveTimes && item.attrs.mtime) {
             timespec times[2] = {{static_cast<time_t>(*item.attrs.atime), 0},
@@ -158,9 +193,15 @@ private:
         }
     }
 
+    static constexpr std::size_t kOpensAhead = 8;
+
     RemoteFiles &remote_;
     CopyOptions options_;
     PartialTransfer *partial_;
+    std::vector<const RemoteItem *> files_; // every file of the plan, in the order they are fetched
+    std::size_t nextOpen_ = 0; // the first of files_ whose OPEN has not gone out
+    std::deque<RemoteFiles::LaterPtr> opening_;
+    PendingCloses closes_;
 };
 
 } // namespace
@@ -175,16 +216,17 @@ void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions
         if (request.sources.size() > 1 && !safeRemoteName(roots.back().name))
             throw helper::FatalError("Remote " + source + " has no name to download it under.");
     }
-    Fetcher fetcher(remote, options, partial);
+    Fetcher fetcher(remote, options, partial, roots);
     if (roots.size() == 1) {
         std::string name;
         LocalFolder parent = LocalFolder::parentOf(request.target, name);
         fetcher.fetch(parent, roots.front(), name);
-        return;
+    } else {
+        LocalFolder folder = LocalFolder::open(request.target);
+        for (const RemoteItem &root : roots)
+            fetcher.fetch(folder, root, root.name);
     }
-    LocalFolder folder = LocalFolder::open(request.target);
-    for (const RemoteItem &root : roots)
-        fetcher.fetch(folder, root, root.name);
+    fetcher.finish();
 }
 
 } // namespace vosk

@@ -46,33 +46,80 @@ void RemoteFiles::call(const std::function<bool(bool &done)> &send)
         throw helper::FatalError("The SFTP session ended: " + client_.endLine());
 }
 
-std::optional<Attrs> RemoteFiles::attributes(const std::string &path, bool followLinks)
+RemoteFiles::LaterPtr RemoteFiles::later(const std::function<bool(const LaterPtr &)> &send)
 {
-    Status status;
-    Attrs attrs;
-    call([&](bool &done) {
-        auto answer = [&](const Status &s, const Attrs &a) { status = s, attrs = a, done = true; };
-        return followLinks ? client_.stat(path, answer) : client_.lstat(path, answer);
-    });
-    if (status.code == ssh::sftp::StatusCode::noSuchFile)
-        return std::nullopt;
-    if (!status.ok())
-        throw helper::FatalError("Cannot examine remote " + path + ": " + status.message);
-    return attrs;
+    auto result = std::make_shared<Later>();
+    loop_.runUntil([this] { return client_.room() > 0 || client_.ended(); });
+    if (client_.ended() || !send(result))
+        throw helper::FatalError("The SFTP session ended: " + client_.endLine());
+    return result;
 }
 
-std::optional<Attrs> RemoteFiles::lstat(const std::string &path) { return attributes(path, false); }
+RemoteFiles::LaterPtr RemoteFiles::openLater(const std::string &path, std::uint32_t flags, const Attrs &attrs)
+{
+    return later([&](const LaterPtr &result) {
+        return client_.open(path, flags, attrs, [result](const Status &s, const Handle &h) {
+            result->status = s, result->handle = h, result->answered = true;
+        });
+    });
+}
 
-std::optional<Attrs> RemoteFiles::stat(const std::string &path) { return attributes(path, true); }
+RemoteFiles::LaterPtr RemoteFiles::closeLater(const Handle &handle)
+{
+    return later([&](const LaterPtr &result) {
+        return client_.closeHandle(
+            handle, [result](const Status &s) { result->status = s, result->answered = true; });
+    });
+}
+
+const RemoteFiles::Later &RemoteFiles::wait(const LaterPtr &sent)
+{
+    loop_.runUntil([&sent] { return sent->answered; });
+    if (client_.ended())
+        throw helper::FatalError("The SFTP session ended: " + client_.endLine());
+    return *sent;
+}
+
+RemoteFiles::LaterPtr RemoteFiles::attributesLater(const std::string &path, bool followLinks)
+{
+    return later([&](const LaterPtr &result) {
+        auto answer = [result](const Status &s, const Attrs &a) {
+            result->status = s, result->attrs = a, result->answered = true;
+        };
+        return followLinks ? client_.stat(path, answer) : client_.lstat(path, answer);
+    });
+}
+
+RemoteFiles::LaterPtr RemoteFiles::lstatLater(const std::string &path)
+{
+    return attributesLater(path, false);
+}
+
+std::optional<Attrs> RemoteFiles::attributesOf(const std::string &path, const LaterPtr &sent)
+{
+    const Later &answer = wait(sent);
+    if (answer.status.code == ssh::sftp::StatusCode::noSuchFile)
+        return std::nullopt;
+    if (!answer.status.ok())
+        throw helper::FatalError("Cannot examine remote " + path + ": " + answer.status.message);
+    return answer.attrs;
+}
+
+std::optional<Attrs> RemoteFiles::lstat(const std::string &path)
+{
+    return attributesOf(path, attributesLater(path, false));
+}
+
+std::optional<Attrs> RemoteFiles::stat(const std::string &path)
+{
+    return attributesOf(path, attributesLater(path, true));
+}
 
 Status RemoteFiles::open(const std::string &path, std::uint32_t flags, const Attrs &attrs, Handle &handle)
 {
-    Status status;
-    call([&](bool &done) {
-        return client_.open(path, flags, attrs,
-                            [&](const Status &s, const Handle &h) { status = s, handle = h, done = true; });
-    });
-    return status;
+    LaterPtr opened = openLater(path, flags, attrs);
+    handle = wait(opened).handle;
+    return opened->status;
 }
 
 std::uint64_t RemoteFiles::create(const std::string &path, std::uint32_t mode, Handle &handle)
@@ -95,7 +142,8 @@ Status RemoteFiles::answer(const std::function<bool(ssh::sftp::StatusDone)> &sen
 
 Status RemoteFiles::close(const Handle &handle)
 {
-    return answer([&](auto done) { return client_.closeHandle(handle, std::move(done)); });
+    LaterPtr closed = closeLater(handle);
+    return wait(closed).status;
 }
 
 Status RemoteFiles::mkdir(const std::string &path, const Attrs &attrs)

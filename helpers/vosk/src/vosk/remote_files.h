@@ -66,6 +66,22 @@ public:
     // can be sent now; `done` is called when the answer comes while the loop runs.
     bool fsyncLater(const Handle &handle, std::function<void(const Status &)> done);
 
+    // A request sent without waiting for its answer, so the next ones can go out behind it
+    // (within the client's bound on outstanding requests); wait() takes the answer.
+    struct Later {
+        bool answered = false;
+        Status status;
+        Handle handle; // open
+        Attrs attrs; // lstat
+    };
+    using LaterPtr = std::shared_ptr<Later>;
+    LaterPtr lstatLater(const std::string &path);
+    // The answer to lstatLater(path) as lstat gives it.
+    std::optional<Attrs> attributesOf(const std::string &path, const LaterPtr &sent);
+    LaterPtr openLater(const std::string &path, std::uint32_t flags, const Attrs &attrs);
+    LaterPtr closeLater(const Handle &handle);
+    const Later &wait(const LaterPtr &sent);
+
     using Progress = std::function<void(std::uint64_t bytes)>;
     // The remote file behind handle into fd, or fd to it, from offset to the end; false with
     // the reason.
@@ -79,7 +95,9 @@ private:
     void call(const std::function<bool(bool &done)> &send);
     // The same for a request answered by a status alone.
     Status answer(const std::function<bool(ssh::sftp::StatusDone)> &send);
-    std::optional<Attrs> attributes(const std::string &path, bool followLinks);
+    // Sends one request through `send` once there is room, its answer kept in the result.
+    LaterPtr later(const std::function<bool(const LaterPtr &)> &send);
+    LaterPtr attributesLater(const std::string &path, bool followLinks);
     using Primitive = decltype(&ssh::sftp::download); // download or upload
     ssh::sftp::TransferResult transfer(Primitive primitive, const Handle &handle, int fd,
                                        const Progress &progress, std::uint64_t offset,

@@ -6,6 +6,7 @@
 #include "helper/helper_exit.h"
 #include "vosk/local_files.h"
 #include "vosk/partial_transfer.h"
+#include "vosk/pending_closes.h"
 #include "vosk/progress_line.h"
 
 #include "ssh/sftp/sftp_protocol.h"
@@ -31,9 +32,12 @@ bool isFolder(const std::optional<Attrs> &attrs)
 class Uploader {
 public:
     Uploader(RemoteFiles &remote, const CopyOptions &options, PartialTransfer *partial)
-        : remote_(remote), options_(options), partial_(partial)
+        : remote_(remote), options_(options), partial_(partial), closes_(remote, "Uploading")
     {
     }
+
+    // Waits for the files still being closed.
+    void finish() { closes_.judge(true); }
 
     // The entry `name` of `parent` to the remote path, as a file or (with -r) a folder.
     void put(const LocalFolder &parent, const std::string &name, const std::string &remotePath)
@@ -66,14 +70,17 @@ private:
         ssh::sftp::TransferResult result = remote_.upload(
             handle, file.get(), [&progress, offset](std::uint64_t bytes) { progress.update(offset + bytes); },
             offset, partial_ ? partial_->options() : ssh::sftp::TransferOptions{});
-        Status closed = remote_.close(handle);
-        if (partial_)
+        RemoteFiles::LaterPtr closed = closes_.add(remotePath, handle);
+        if (partial_) {
+            remote_.wait(closed);
             partial_->checkCommits();
-        if (!result.ok() || !closed.ok())
-            throw helper::FatalError("Uploading " + remotePath + " failed: " +
-                                     (result.localErrno ? std::string(std::strerror(result.localErrno))
-                                      : !result.ok()    ? result.status.message
-                                                        : closed.message));
+        }
+        if (!result.ok())
+            throw helper::FatalError(
+                "Uploading " + remotePath + " failed: " +
+                (result.localErrno ? std::string(std::strerror(result.localErrno)) : result.status.message));
+        // Times are set once the file is closed, which may touch them.
+        closes_.judge(partial_ || options_.preserveTimes);
         progress.finish();
         if (options_.preserveTimes)
             keepTimes(remotePath, info);
@@ -108,6 +115,7 @@ private:
     RemoteFiles &remote_;
     CopyOptions options_;
     PartialTransfer *partial_;
+    PendingCloses closes_;
 };
 
 } // namespace
@@ -125,6 +133,7 @@ void upload(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &
         LocalFolder parent = LocalFolder::parentOf(source, name);
         uploader.put(parent, name, targetFolder ? joined(request.target, name) : request.target);
     }
+    uploader.finish();
 }
 
 } // namespace vosk

@@ -150,19 +150,26 @@ bool Channel::flush()
         return false;
     bool moved = false;
     while (!queue_.empty() && sendWindow_ > 0 && conn_.room()) {
-        const SecretBytes &front = queue_.front();
-        size_t n = std::min<size_t>({front.size() - queueFront_, sendWindow_, sendMaxPacket_});
+        // A packet takes from as many queued blocks as fill it, so a run of writes just over the
+        // packet size does not go out as a full packet and a tiny one each.
+        const size_t n = std::min<size_t>({queuedBytes_, sendWindow_, sendMaxPacket_});
         SecretBytes m = channelMessage(msg::channelData, peerId_);
-        SecretWriter(m).string(front.view().subspan(queueFront_, n));
+        SecretWriter(m).u32(static_cast<uint32_t>(n));
+        for (size_t left = n; left > 0;) {
+            const SecretBytes &front = queue_.front();
+            const size_t take = std::min(left, front.size() - queueFront_);
+            m.append(front.view().subspan(queueFront_, take));
+            queueFront_ += take;
+            left -= take;
+            if (queueFront_ == front.size()) {
+                queue_.pop_front();
+                queueFront_ = 0;
+            }
+        }
         conn_.send(std::move(m));
         sendWindow_ -= static_cast<uint32_t>(n);
-        queueFront_ += n;
         queuedBytes_ -= n;
         moved = true;
-        if (queueFront_ == front.size()) {
-            queue_.pop_front();
-            queueFront_ = 0;
-        }
     }
     if (!queue_.empty())
         return moved;

@@ -123,7 +123,7 @@ public:
 
     void pump() override
     {
-        while (canSend()) {
+        while (canSend() && inFlight_ < ramp_) {
             uint64_t at = next_;
             uint32_t length = chunk_;
             if (!gaps_.empty()) {
@@ -165,6 +165,7 @@ private:
         } else {
             writtenEnd_ = std::max(writtenEnd_, at + data.size());
             moved(at, data.size());
+            ramp_ = std::min(window_, ramp_ + 1);
             if (data.size() < asked)
                 gaps_.emplace_back(at + data.size(), static_cast<uint32_t>(asked - data.size()));
         }
@@ -199,6 +200,10 @@ private:
         return true;
     }
 
+    // Requests allowed out now: a small file's end is known after a few, so the window opens by
+    // one request per reply that brought data (doubling each round trip) rather than asking the
+    // whole window's worth past the end.
+    size_t ramp_ = 2;
     std::deque<std::pair<uint64_t, uint32_t>> gaps_; // what short reads left unread
     std::optional<uint64_t> end_; // the lowest offset answered with end of file
     uint64_t writtenEnd_ = 0;
