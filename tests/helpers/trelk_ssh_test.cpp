@@ -457,17 +457,23 @@ TEST(TrelkSshServerRekey, AnExchangeTheServerStartsIsNotLoggedAsTheHelpersOwn)
     EXPECT_FALSE(hasEvent(trelk, "Initiating key re-exchange")) << events(trelk);
 }
 
-TEST_F(TrelkSsh, PreferKnownHostKeysAndTheWeakCachedKeyWarning)
+// The trust file after the server's RSA key was trusted: one "rsa2@" line.
+std::string trustedRsaRecord(const std::vector<std::string> &login)
 {
-    // An RSA key on record, below the marker, while the server also has an uncached Ed25519 key.
     kit::TransportOverrides rsaFirst;
     rsaFirst.sshHostKeyOrder = std::vector<std::string>{"rsa", "ed25519", "ed448", "ecdsa", "dsa", "WARN"};
     Application first;
     first.hostKey = kit::SSHHostKeyDecision::trustAndConnect;
-    TrelkProcess trust(keyLogin("exit 0"), nativeWith(rsaFirst), true);
+    TrelkProcess trust(login, nativeWith(rsaFirst), true);
     trust.onMessage = std::ref(first);
-    ASSERT_EQ(trust.waitExit(30000), 0) << events(trust);
-    std::string record = sshtest::readFile(trust.storage() + "/sshhostkeys");
+    EXPECT_EQ(trust.waitExit(30000), 0) << events(trust);
+    return sshtest::readFile(trust.storage() + "/sshhostkeys");
+}
+
+TEST_F(TrelkSsh, PreferKnownHostKeysAndTheWeakCachedKeyWarning)
+{
+    // An RSA key on record, below the marker, while the server also has an uncached Ed25519 key.
+    const std::string record = trustedRsaRecord(keyLogin("exit 0"));
     ASSERT_EQ(record.rfind("rsa2@", 0), 0u) << record;
 
     kit::TransportOverrides t;
@@ -496,6 +502,56 @@ TEST_F(TrelkSsh, PreferKnownHostKeysAndTheWeakCachedKeyWarning)
             EXPECT_TRUE(app.warnings.empty());
             ASSERT_EQ(app.hostKeyRequests.size(), 1u);
             EXPECT_NE(app.hostKeyRequests[0].algorithm.find("ed25519"), std::string::npos);
+        }
+        EXPECT_EQ(sshtest::readFile(storage.path() + "/sshhostkeys"), record);
+    }
+}
+
+TEST_F(TrelkSsh, APolicyLeftOffTheLineIsTheStoredOneAndTheWeakCachedKeyStillWarns)
+{
+    // Ed25519 first, as a profile orders it; only the RSA key is on record.
+    const std::string record = trustedRsaRecord(keyLogin("exit 0"));
+    ASSERT_EQ(record.rfind("rsa2@", 0), 0u) << record;
+    const std::vector<std::string> ordinary{"ed25519", "rsa", "ed448", "ecdsa", "dsa", "WARN"};
+    const std::vector<std::string> weak{"ed25519", "WARN", "rsa", "ed448", "ecdsa", "dsa"};
+    const struct {
+        const char *name;
+        const char *stored;
+        std::optional<bool> policy;
+        std::vector<std::string> order;
+        bool cachedKeyUsed;
+    } cases[] = {
+        {"stored on", "PreferKnownHostKeys=1", std::nullopt, ordinary, true},
+        {"stored off", "PreferKnownHostKeys=0", std::nullopt, ordinary, false},
+        {"explicit on over stored off, the cached type below the marker", "PreferKnownHostKeys=0", true, weak,
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sshtest::TempDir storage;
+        trelktest::writeDefaultSettings(storage.path(), {c.stored});
+        std::ofstream(storage.path() + "/sshhostkeys") << record;
+        kit::TransportOverrides t;
+        t.sshHostKeyOrder = c.order;
+        t.sshPreferKnownHostKeys = c.policy;
+        Application app;
+        app.hostKey = kit::SSHHostKeyDecision::cancel;
+        TrelkProcess trelk(keyLogin("echo connected"), inStorage(nativeWith(t), storage), true);
+        trelk.onMessage = std::ref(app);
+        const auto status = trelk.waitExit(30000);
+        const bool warns = c.order == weak;
+        if (c.cachedKeyUsed) {
+            EXPECT_EQ(status, 0) << events(trelk);
+            EXPECT_TRUE(app.hostKeyRequests.empty());
+            EXPECT_TRUE(hasEvent(trelk, "Using host key algorithm rsa-sha2-")) << events(trelk);
+        } else {
+            EXPECT_EQ(status, 1) << events(trelk);
+            ASSERT_EQ(app.hostKeyRequests.size(), 1u);
+            EXPECT_NE(app.hostKeyRequests[0].algorithm.find("ed25519"), std::string::npos);
+        }
+        ASSERT_EQ(app.warnings.size(), warns ? 1u : 0u) << events(trelk);
+        if (warns) {
+            EXPECT_EQ(app.warnings[0].kind, kit::SSHAlgorithmWarning::Kind::weakCachedHostKey);
         }
         EXPECT_EQ(sshtest::readFile(storage.path() + "/sshhostkeys"), record);
     }

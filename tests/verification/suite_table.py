@@ -361,6 +361,21 @@ SUITES = (
     # the Host keys page in four policy states and both appearances: no connection.
     Suite(key="prefer-known-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=8,
           fixtures=("hostkeys-rsa",)),
+    # The policy through Save, Load, a fresh model, an archive and the Default Settings; the first
+    # launch (no live Host keys page); Restart past a disabled draft pinned elsewhere; explicit off
+    # and the helper's stored 0 ask about Ed25519, its stored 1 asks nothing; the weak-cached
+    # warning cancelled, then captured and continued; two pins that must refuse; the Host keys
+    # page as in the layout row.
+    Suite(key="prefer-known", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=150, images=10,
+          fixtures=("hostkeys-rsa",), account=True),
+    # The same with the Windows import's sessions in place of the built ones, after the import
+    # itself (two review captures) and the helper's stored policy off.
+    Suite(key="windows-prefer-known", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, images=12,
+          fixtures=("hostkeys-rsa",), account=True),
+    # The import's review alone, its "Enabled" session checked, then the Host keys page with the
+    # imported sessions: no connection.
+    Suite(key="windows-prefer-known-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=10, fixtures=("hostkeys-rsa",)),
     # The single-DES template built, then the Cipher page in five states and both appearances:
     # no connection, no Default Settings.
     Suite(key="ssh2-des-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=10,
@@ -617,12 +632,9 @@ SUITES = (
 DEFAULT_SELFTEST_ROW = Suite(key="default-selftest", form=DEFAULT_SELFTEST,
                              last_line=SELFTEST_PASS, limit=630, cpu=ONE_CPU)
 
-# The prefer-known and single-DES modes whose phases have not landed: their frames end them as
+# The single-DES modes whose phases have not landed: their frames end them as
 # not implemented, after the Windows import where the mode has one.
 PHASED_ROWS = (
-    *(Suite(key=key, form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, fixtures=("hostkeys-rsa",),
-            account=True)
-      for key in ("prefer-known", "windows-prefer-known", "windows-prefer-known-layout")),
     *(Suite(key=key, form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, fixtures=("single-des",),
             account=True)
       for key in ("ssh2-des", "windows-ssh2-des", "windows-ssh2-des-layout")),

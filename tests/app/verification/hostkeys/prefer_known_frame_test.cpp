@@ -235,4 +235,24 @@ TEST(PreferKnownFrame, TheWindowsModesShowTheImportedSessionsByName)
     }
 }
 
+TEST(PreferKnownFrame, AHostKeyQuestionStaysInTheLogOnceAnswered)
+{
+    const struct {
+        std::vector<std::string> messages;
+        bool asked;
+    } cases[] = {
+        {{}, false},
+        {{"Access granted", "Initiating key re-exchange (too much data)"}, false},
+        {{"SSH host-key verification requested", "Access granted"}, true},
+        {{"SSH jump host key verification requested"}, false},
+        {{"SSH algorithm warning requested"}, false},
+    };
+    for (const auto &run : cases) {
+        kit::SessionEventLog log;
+        for (const std::string &message : run.messages)
+            log.append(message, kit::Date(std::chrono::seconds(0)));
+        EXPECT_EQ(askedAboutHostKey(log), run.asked) << testing::PrintToString(run.messages);
+    }
+}
+
 } // namespace

@@ -2,15 +2,19 @@
  * The Windows policy import checks: the section text each service writes (strings in name order,
  * the dwords, the policy line last), the template's pins joined so that the import reads both
  * back, and each service run whole against a template whose port nothing serves: its PASS line
- * and the imported names, with nothing connected.
+ * and the imported names, with nothing connected; a trust file already there fails the
+ * single-DES service alone.
  */
 #include "../snapshots/snapshot_suite_fixture.h"
 
 #include "app/application/app_model.h"
+#include "app/session/helper_storage_folder.h"
 #include "app/verification/core/registry_export.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/windowsimport/policy_import_checks.h"
 
+#include "kit/files/private_session_file.h"
+#include "kit/trust/host_key_trust_store.h"
 #include "kit/windows/windows_session_import.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +98,9 @@ struct ServiceCase {
     const char *passLine;
     std::vector<std::string> names;
     const char *stem;
+    // What the run ends with when a trust file is there before it: the prefer-known scenario
+    // seeds one itself, the single-DES one must find none.
+    std::optional<std::string> withSeededTrust;
 };
 
 class PolicyImportService : public app_test::SnapshotSuiteTest,
@@ -131,6 +138,24 @@ TEST_P(PolicyImportService, ImportsEverySoundSessionAndConnectsNothing)
                                                                std::string(service.stem) + "-dark.png"}));
 }
 
+TEST_P(PolicyImportService, ASeededTrustFileFailsOnlyThePolicyThatSeedsNone)
+{
+    const ServiceCase &service = GetParam();
+    std::optional<std::string> failure;
+    const std::string output =
+        run([&](app::AppModel &model, std::string directory, app::WaitSleep) -> app::Task<> {
+            app::prepareHelperStorageFolder(model.storageDirectory());
+            kit::PrivateSessionFile::write("rsa2@22:127.0.0.1 0x1\n",
+                                           model.storageDirectory() / kit::HostKeyTrustStore::trustFileName);
+            try {
+                co_await service.service(model, fixtureTemplate(pinA), directory, false);
+            } catch (const std::exception &error) {
+                failure = app::AppModel::errorDescription(error);
+            }
+        });
+    EXPECT_EQ(failure, service.withSeededTrust) << output;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothPolicies, PolicyImportService,
     ::testing::Values(
@@ -141,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
             "source/invalid-only; no import-time processes",
             {"AES", "Default Settings", "Disabled", "Dormant", "Enabled", "InheritedOrder", "Missing",
              "Unknown", "Warning", "WrongPin"},
-            "windows-des-review"},
+            "windows-des-review",
+            "SSH2DES invalid-only changed store or started processes"},
         ServiceCase{
             "preferknown",
             windowsPreferKnownProfiles,
@@ -149,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
             "Undo/Redo/source/invalid-only; no import-time processes",
             {"Default Settings", "Disabled", "DisabledPin", "Dormant", "Enabled", "Missing", "Warning",
              "WrongPin"},
-            "windows-known-review"}),
+            "windows-known-review",
+            std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

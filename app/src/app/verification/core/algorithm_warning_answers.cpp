@@ -39,24 +39,39 @@ bool titled(const PromptSheet &sheet, std::size_t index, const QString &title)
     return sheet.buttons().size() > index && sheet.buttons()[index]->text() == title;
 }
 
+bool pendingOfKind(TerminalWindowController &controller, kit::SSHAlgorithmWarning::Kind kind)
+{
+    const kit::SSHAlgorithmWarning *warning = pendingWarning(controller);
+    return controller.verificationPrompts().alert() && warning && warning->kind == kind;
+}
+
+// Too few buttons fail here, before any of them is pressed.
+bool sheetShownFor(TerminalWindowController &controller, kit::SSHAlgorithmWarning::Kind kind)
+{
+    if (!pendingOfKind(controller, kind))
+        return false;
+    const PromptSheet &sheet = *controller.verificationPrompts().alert();
+    return titled(sheet, 0, QStringLiteral("Cancel")) &&
+           titled(sheet, continueOnce, QStringLiteral("Continue Once"));
+}
+
 } // namespace
 
 const BoundedWait warningSheetWait{300, 20ms};
 
 bool weakAlgorithmPending(TerminalWindowController &controller)
 {
-    const kit::SSHAlgorithmWarning *warning = pendingWarning(controller);
-    return controller.verificationPrompts().alert() && warning &&
-           warning->kind == kit::SSHAlgorithmWarning::Kind::weakAlgorithm;
+    return pendingOfKind(controller, kit::SSHAlgorithmWarning::Kind::weakAlgorithm);
 }
 
 bool weakAlgorithmSheetShown(TerminalWindowController &controller)
 {
-    if (!weakAlgorithmPending(controller))
-        return false;
-    const PromptSheet &sheet = *controller.verificationPrompts().alert();
-    return titled(sheet, 0, QStringLiteral("Cancel")) &&
-           titled(sheet, continueOnce, QStringLiteral("Continue Once"));
+    return sheetShownFor(controller, kit::SSHAlgorithmWarning::Kind::weakAlgorithm);
+}
+
+bool weakCachedKeySheetShown(TerminalWindowController &controller)
+{
+    return sheetShownFor(controller, kit::SSHAlgorithmWarning::Kind::weakCachedHostKey);
 }
 
 Task<> continueEachWarningOnce(TerminalWindowController &controller, WarningAnswerFailures failures,

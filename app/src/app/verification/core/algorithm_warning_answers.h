@@ -23,6 +23,8 @@ extern const BoundedWait warningSheetWait;
 bool weakAlgorithmPending(TerminalWindowController &controller);
 // That, and the sheet's first button is "Cancel" and its second "Continue Once".
 bool weakAlgorithmSheetShown(TerminalWindowController &controller);
+// The same sheet for a pending warning about a weak cached host key.
+bool weakCachedKeySheetShown(TerminalWindowController &controller);
 
 struct WarningAnswerFailures {
     // A warning met while answering is not a weak-algorithm one.

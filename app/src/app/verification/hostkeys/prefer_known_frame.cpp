@@ -5,28 +5,40 @@
 
 #include "app/application/app_model.h"
 #include "app/session/helper_storage_folder.h"
+#include "app/session/session_workspace.h"
+#include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/data_rekey_session.h"
 #include "app/verification/core/preferred_order.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/scenario_end.h"
+#include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
 #include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/hostkeys/host_key_cache_import.h"
 #include "app/verification/hostkeys/host_key_question.h"
 #include "app/window/sheets/prompt_sheet.h"
+#include "app/window/terminal_window_controller.h"
 
 #include "kit/files/posix_file.h"
 #include "kit/files/private_session_file.h"
 #include "kit/records/ssh_algorithm_orders.h"
 #include "kit/trust/host_key_trust_store.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 
 namespace app::verification {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+constexpr BoundedWait endRounds{300, 20ms};
+// What the session logs as it takes the helper's host-key question.
+constexpr std::string_view hostKeyQuestionLogged = "SSH host-key verification requested";
 
 constexpr std::array<PolicyPageRow, 4> pageRows{{
     {"enabled", true, kit::ConnectionKind::ssh, "Enabled"},
@@ -144,12 +156,37 @@ std::vector<DraftState> preferKnownPageStates(const kit::ConnectionProfile &prof
                             windows);
 }
 
+void requireSeededTrust(const PreferKnownRun &run)
+{
+    require(scenarioFileBytes(run.trust.file) == run.trust.bytes, "Policy changed trust cache");
+}
+
+bool askedAboutHostKey(const kit::SessionEventLog &log)
+{
+    return std::ranges::any_of(log.events(), [](const kit::SessionEvent &event) {
+        return event.message.find(hostKeyQuestionLogged) != std::string::npos;
+    });
+}
+
+Task<> awaitSessionEnd(const PreferKnownRun &run, const TerminalWindowController &window)
+{
+    Task<bool> ended = waitBounded(
+        endRounds, [&window] { return !window.workspace().session().isRunning(); }, run.sleep);
+    co_await ended;
+}
+
+bool endedWithoutMarker(const TerminalWindowController &window)
+{
+    const TerminalSession &session = window.workspace().session();
+    return !session.isRunning() && engineText(session).find(preferKnownMarker) == std::string::npos;
+}
+
 Task<> preferKnownCompleted(const PreferKnownRun &run, TerminalWindowController &window)
 {
     Task<> ended = sshSessionWait(window, std::string(preferKnownMarker), true, run.sleep);
     co_await ended;
     require(exchanged(window), "Missing post-rekey traffic");
-    require(scenarioFileBytes(run.trust.file) == run.trust.bytes, "Policy changed trust cache");
+    requireSeededTrust(run);
 }
 
 Task<> preferKnownOrdinaryEd(const PreferKnownRun &run, kit::ConnectionProfile profile)

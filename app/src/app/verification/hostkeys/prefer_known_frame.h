@@ -13,6 +13,7 @@
 #include "app/verification/hostkeys/host_key_pin_fixture.h"
 #include "app/verification/hostkeys/policy_scenario.h"
 
+#include "kit/channel/session_event_log.h"
 #include "kit/records/connection_profile.h"
 
 #include <cstdint>
@@ -88,6 +89,19 @@ struct PreferKnownRun {
 // on), or the imported "Enabled", "Disabled", "Missing" and "Dormant".
 std::vector<DraftState> preferKnownPageStates(const kit::ConnectionProfile &profile,
                                               const ImportedProfiles &imported, bool windows);
+
+// The trust file read whole is still the seed; otherwise ProfileError "Policy changed trust
+// cache". Its read errors pass.
+void requireSeededTrust(const PreferKnownRun &run);
+
+// The session logged that it took a host-key question, even one answered since.
+bool askedAboutHostKey(const kit::SessionEventLog &log);
+
+// Up to 300 rounds, 20 ms apart while the window's current session (read afresh) still runs.
+Task<> awaitSessionEnd(const PreferKnownRun &run, const TerminalWindowController &window);
+
+// The window's session has stopped running without printing the marker.
+bool endedWithoutMarker(const TerminalWindowController &window);
 
 // The session of a launched fixture window has ended with the marker (its sheets accepted
 // once), after a data re-key ("Missing post-rekey traffic"), with the trust file still the seed

@@ -205,7 +205,8 @@ Task<Profiles> importAndCheck(AppModel &model, const PolicyImport &policy,
     writeRegistryExport(file, exportText(policy, {&invalid, 1}, templateProfile));
     Task<bool> refusing = previewRefused(model, file);
     const bool refused = co_await refusing;
-    require(refused && model.connections() == imported && startedNothing(model) && noHostKeyTrust(model),
+    require(refused && model.connections() == imported && startedNothing(model) &&
+                (!policy.trustFileAbsent || noHostKeyTrust(model)),
             sentence(policy, "invalid-only changed store or started processes"));
     co_return imported;
 }
@@ -229,7 +230,8 @@ const PolicyImport preferKnownImport{"PreferKnownHostKeys",
                                      "prefer-known",
                                      preferKnownSections,
                                      &kit::ConnectionOptions::sshPreferKnownHostKeys,
-                                     &kit::TransportOverrides::sshPreferKnownHostKeys};
+                                     &kit::TransportOverrides::sshPreferKnownHostKeys,
+                                     false};
 
 RegistrySection policySection(const PolicyImport &policy, const PolicySection &section,
                               const kit::ConnectionProfile &templateProfile)

@@ -55,6 +55,8 @@ struct PolicyImport {
     std::span<const PolicySection> sections; // in export order; the last two are skipped
     std::optional<bool> kit::ConnectionOptions::*option;
     std::optional<bool> kit::TransportOverrides::*override;
+    // The invalid-only export must also leave no trust file; off where the caller has seeded one.
+    bool trustFileAbsent = true;
 };
 
 extern const PolicyImport ssh2DESImport;
