@@ -27,8 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr BoundedWait answerRounds{600, 20ms};
-constexpr std::size_t continueOnce = 1;
-
 const kit::SSHAlgorithmWarning *pendingWarning(const TerminalWindowController &controller)
 {
     return controller.workspace().session().nativeRequests().algorithmWarning();
@@ -56,11 +54,11 @@ bool weakAlgorithmSheetShown(TerminalWindowController &controller)
         return false;
     const PromptSheet &sheet = *controller.verificationPrompts().alert();
     return titled(sheet, 0, QStringLiteral("Cancel")) &&
-           titled(sheet, continueOnce, QStringLiteral("Continue Once"));
+           titled(sheet, continueOnceButton, QStringLiteral("Continue Once"));
 }
 
-Task<> continueEachWarningOnce(TerminalWindowController &controller, WarningAnswerFailures failures,
-                               WaitSleep sleep)
+Task<> answerEachWarningOnce(TerminalWindowController &controller, std::size_t button,
+                             WarningAnswerFailures failures, WaitSleep sleep)
 {
     if (!sleep)
         sleep = sleepFor;
@@ -74,12 +72,18 @@ Task<> continueEachWarningOnce(TerminalWindowController &controller, WarningAnsw
         if (warning && sheet && !answered.contains(warning->id)) {
             require(warning->kind == kit::SSHAlgorithmWarning::Kind::weakAlgorithm, failures.unexpectedKind);
             answered.insert(warning->id);
-            pressSheetButton(*sheet, continueOnce);
+            pressSheetButton(*sheet, button);
         }
         Task<> pause = sleep(answerRounds.step);
         co_await pause;
     }
     require(!answered.empty(), failures.noneAnswered);
+}
+
+Task<> continueEachWarningOnce(TerminalWindowController &controller, WarningAnswerFailures failures,
+                               WaitSleep sleep)
+{
+    return answerEachWarningOnce(controller, continueOnceButton, failures, std::move(sleep));
 }
 
 } // namespace app::verification

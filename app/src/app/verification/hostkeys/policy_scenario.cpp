@@ -24,14 +24,14 @@ kit::ConnectionProfile plainDraft(const PolicyPageRow &row,
     return draft;
 }
 
-const kit::ConnectionProfile &importedDraft(const PolicyPageRow &row, const ImportedProfiles &imported)
+} // namespace
+
+const kit::ConnectionProfile &importedSession(const ImportedProfiles &imported, std::string_view name)
 {
-    const auto found = imported.find(row.windowsSession);
-    require(found != imported.end(), std::string("Missing imported session ") + row.windowsSession);
+    const auto found = imported.find(std::string(name));
+    require(found != imported.end(), "Missing imported session " + std::string(name));
     return found->second;
 }
-
-} // namespace
 
 PolicyModes policyModes(std::string_view target)
 {
@@ -46,8 +46,8 @@ std::vector<DraftState> policyPageStates(std::span<const PolicyPageRow> rows,
 {
     std::vector<DraftState> states;
     for (const PolicyPageRow &row : rows)
-        states.push_back(
-            {row.name, windows ? importedDraft(row, imported) : plainDraft(row, policy, profile)});
+        states.push_back({row.name, windows ? importedSession(imported, row.windowsSession)
+                                            : plainDraft(row, policy, profile)});
     return states;
 }
 

@@ -32,6 +32,10 @@ PolicyModes policyModes(std::string_view target);
 using ImportedProfiles = std::map<std::string, kit::ConnectionProfile>;
 using AlgorithmOrderField = std::optional<std::vector<std::string>> kit::ConnectionOptions::*;
 
+// The imported session `name`; ProfileError "Missing imported session <name>" when the import
+// lacks it.
+const kit::ConnectionProfile &importedSession(const ImportedProfiles &imported, std::string_view name);
+
 struct PolicyPageRow {
     const char *name;
     std::optional<bool> value; // none: the backend's default
@@ -41,8 +45,7 @@ struct PolicyPageRow {
     AlgorithmOrderField unsetOrder = nullptr;
 };
 
-// One draft per row, in row order. Windows: ProfileError "Missing imported session <name>" when
-// the import lacks a session a row names.
+// One draft per row, in row order; in the Windows modes the importedSession each row names.
 std::vector<DraftState> policyPageStates(std::span<const PolicyPageRow> rows,
                                          std::optional<bool> kit::ConnectionOptions::*policy,
                                          const kit::ConnectionProfile &profile,
