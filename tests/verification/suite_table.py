@@ -380,6 +380,20 @@ SUITES = (
     # no connection, no Default Settings.
     Suite(key="ssh2-des-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=10,
           fixtures=("single-des",)),
+    # The template through Save, Load, a fresh model, an archive and the Default Settings; a
+    # launch whose live settings withhold the Cipher page; Restart past three draft edits; the
+    # explicit and inherited switch and order, each connection re-keyed by data with its cipher
+    # both ways; the WARN-first sheet in both appearances, cancelled then continued; a wrong pin
+    # refused, no pin asked about; then the Cipher page as in the layout row.
+    Suite(key="ssh2-des", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=150, images=12,
+          fixtures=("single-des",), account=True),
+    # The same with the sessions of a Windows export, after its review in both appearances.
+    Suite(key="windows-ssh2-des", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, images=14,
+          fixtures=("single-des",), account=True),
+    # The export reviewed and its "Enabled" checked, then the Cipher page with the imported
+    # sessions: no connection.
+    Suite(key="windows-ssh2-des-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=12, fixtures=("single-des",)),
     # The authentication sheet against four fake helpers; no live fixture, no server.
     Suite(key="authentication", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The sheet checks, then two logins through trelk to the fixture's server, every sheet
@@ -632,15 +646,7 @@ SUITES = (
 DEFAULT_SELFTEST_ROW = Suite(key="default-selftest", form=DEFAULT_SELFTEST,
                              last_line=SELFTEST_PASS, limit=630, cpu=ONE_CPU)
 
-# The single-DES modes whose phases have not landed: their frames end them as
-# not implemented, after the Windows import where the mode has one.
-PHASED_ROWS = (
-    *(Suite(key=key, form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=180, fixtures=("single-des",),
-            account=True)
-      for key in ("ssh2-des", "windows-ssh2-des", "windows-ssh2-des-layout")),
-)
-
-HELD = (DEFAULT_SELFTEST_ROW, *PHASED_ROWS)
+HELD = (DEFAULT_SELFTEST_ROW,)
 
 
 def find(key: str, suites=SUITES) -> Optional[Suite]:

@@ -345,6 +345,14 @@ void stopServer(pid_t pid)
     }
 }
 
+// The verification driver's own server with these settings; its port, or 0.
+int startDriverServer(pid_t &pid, const std::string &settings)
+{
+    const std::string script =
+        std::string(KESTRUNE_SOURCE_DIR) + "/tests/verification/fixtures/ssh_fixture_server.py";
+    return startPortPrinter(pid, {script}, settings);
+}
+
 } // namespace
 
 AsyncsshServer::AsyncsshServer(long rekey_bytes, const std::string &mode)
@@ -360,16 +368,29 @@ AsyncsshServer::~AsyncsshServer() { stopServer(pid_); }
 PasswordSftpServer::PasswordSftpServer(const std::string &password)
 {
     run("ssh-keygen -q -N '' -t ed25519 -f " + dir_.file("host_ed25519"));
-    const std::string script =
-        std::string(KESTRUNE_SOURCE_DIR) + "/tests/verification/fixtures/ssh_fixture_server.py";
     // The test's own values are plain JSON strings: a folder under /tmp and letters.
     const std::string settings = R"({"user":"test","hostKeys":[")" + dir_.file("host_ed25519") +
                                  R"("],"password":")" + password + R"(","sftp":true,"control":")" +
                                  dir_.path() + R"(","largeReads":1048576})";
-    port_ = startPortPrinter(pid_, {script}, settings);
+    port_ = startDriverServer(pid_, settings);
 }
 
 PasswordSftpServer::~PasswordSftpServer() { stopServer(pid_); }
+
+SingleDesServer::SingleDesServer()
+{
+    for (const char *key : {"host_ed25519", "id_ed25519"})
+        run("ssh-keygen -q -N '' -t ed25519 -f " + dir_.file(key));
+    // The ciphers of the driver's single-des fixture (tests/verification/transport_fixtures.py).
+    const std::string settings =
+        R"({"user":"test","hostKeys":[")" + dir_.file("host_ed25519") + R"("],"clientKeys":[")" +
+        dir_.file("id_ed25519.pub") + R"("],"control":")" + dir_.path() +
+        R"(","sessions":true,"ciphers":["des-cbc","aes256-ctr","aes192-ctr","aes128-ctr",)"
+        R"("chacha20-poly1305@openssh.com"]})";
+    port_ = startDriverServer(pid_, settings);
+}
+
+SingleDesServer::~SingleDesServer() { stopServer(pid_); }
 
 void PacedSftpServer::pace(bool on) const
 {

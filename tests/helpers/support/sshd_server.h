@@ -102,6 +102,24 @@ private:
     int port_ = 0;
 };
 
+// The verification driver's server as its "single-des" fixture runs it, with a fresh host key
+// and a fresh Ed25519 client key in a temporary folder: only the user "test" with that key,
+// commands through /bin/sh -c, and des-cbc offered beside the AES counter modes and
+// ChaCha20-Poly1305. Stopped by its pid.
+class SingleDesServer {
+public:
+    SingleDesServer();
+    ~SingleDesServer();
+    bool running() const { return port_ > 0; }
+    int port() const { return port_; }
+    std::string clientKeyPath() const { return dir_.file("id_ed25519"); }
+
+private:
+    TempDir dir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
 // The asyncssh fixture in its "files" mode, serving this machine's files without authentication,
 // with its control folder: every read and write waits a little while pacing is on, and drop()
 // cuts the connections it has now (later ones are served).

@@ -1,6 +1,7 @@
 /*
  * The weak-algorithm answer loop against a real session whose fake helper sends a list of
- * warnings, one after the answer to the one before: each new id gets Continue Once, exactly once,
+ * warnings, one after the answer to the one before: each new id gets the caller's button (Continue
+ * Once or Cancel), exactly once,
  * another kind or no warning at all ends the loop with the caller's sentence, and the loop ends
  * with the session. (A helper that reuses an answered id is ended by the session itself.)
  */
@@ -69,7 +70,7 @@ struct Outcome {
     std::optional<std::string> thrown;
 };
 
-Outcome answered(const std::vector<Sent> &sent)
+Outcome answered(const std::vector<Sent> &sent, std::size_t button = app::verification::continueOnceButton)
 {
     Outcome outcome;
     const app_test::CheckGroupReport report =
@@ -87,8 +88,8 @@ Outcome answered(const std::vector<Sent> &sent)
             const app::verification::ScriptFixture fixture = co_await starting;
             const QPointer<app::TerminalSession> session = fixture.session;
             try {
-                app::Task<> answering = app::verification::continueEachWarningOnce(
-                    *fixture.controller, {"unexpected kind", "none answered"});
+                app::Task<> answering = app::verification::answerEachWarningOnce(
+                    *fixture.controller, button, {"unexpected kind", "none answered"});
                 co_await answering;
             } catch (...) {
                 outcome.printed = app::verification::engineText(session);
@@ -113,12 +114,21 @@ std::size_t shown(const Outcome &outcome, const std::string &line)
     return count;
 }
 
-TEST(AlgorithmWarningAnswers, EachNewIdIsContinuedOnceUntilTheSessionEnds)
+TEST(AlgorithmWarningAnswers, EachNewIdGetsTheCallersButtonOnceUntilTheSessionEnds)
 {
-    const Outcome outcome = answered({{21, Kind::weakAlgorithm}, {22, Kind::weakAlgorithm}});
-    EXPECT_EQ(outcome.thrown, std::nullopt);
-    for (const char *line : {"REPLY:21:1", "REPLY:22:1", "DONE"})
-        EXPECT_EQ(shown(outcome, line), 1u) << line << "\n" << outcome.printed;
+    const struct {
+        std::size_t button;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {app::verification::continueOnceButton, {"REPLY:21:1", "REPLY:22:1", "DONE"}},
+        {app::verification::cancelWarningButton, {"REPLY:21:0", "REPLY:22:0", "DONE"}},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome = answered({{21, Kind::weakAlgorithm}, {22, Kind::weakAlgorithm}}, c.button);
+        EXPECT_EQ(outcome.thrown, std::nullopt);
+        for (const std::string &line : c.lines)
+            EXPECT_EQ(shown(outcome, line), 1u) << line << "\n" << outcome.printed;
+    }
 }
 
 TEST(AlgorithmWarningAnswers, AnotherKindOrNoWarningEndsWithTheCallersSentence)

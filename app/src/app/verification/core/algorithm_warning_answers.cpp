@@ -27,8 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr BoundedWait answerRounds{600, 20ms};
-constexpr std::size_t continueOnce = 1;
-
 const kit::SSHAlgorithmWarning *pendingWarning(const TerminalWindowController &controller)
 {
     return controller.workspace().session().nativeRequests().algorithmWarning();
@@ -51,8 +49,8 @@ bool sheetShownFor(TerminalWindowController &controller, kit::SSHAlgorithmWarnin
     if (!pendingOfKind(controller, kind))
         return false;
     const PromptSheet &sheet = *controller.verificationPrompts().alert();
-    return titled(sheet, 0, QStringLiteral("Cancel")) &&
-           titled(sheet, continueOnce, QStringLiteral("Continue Once"));
+    return titled(sheet, cancelWarningButton, QStringLiteral("Cancel")) &&
+           titled(sheet, continueOnceButton, QStringLiteral("Continue Once"));
 }
 
 } // namespace
@@ -74,8 +72,8 @@ bool weakCachedKeySheetShown(TerminalWindowController &controller)
     return sheetShownFor(controller, kit::SSHAlgorithmWarning::Kind::weakCachedHostKey);
 }
 
-Task<> continueEachWarningOnce(TerminalWindowController &controller, WarningAnswerFailures failures,
-                               WaitSleep sleep)
+Task<> answerEachWarningOnce(TerminalWindowController &controller, std::size_t button,
+                             WarningAnswerFailures failures, WaitSleep sleep)
 {
     if (!sleep)
         sleep = sleepFor;
@@ -89,12 +87,18 @@ Task<> continueEachWarningOnce(TerminalWindowController &controller, WarningAnsw
         if (warning && sheet && !answered.contains(warning->id)) {
             require(warning->kind == kit::SSHAlgorithmWarning::Kind::weakAlgorithm, failures.unexpectedKind);
             answered.insert(warning->id);
-            pressSheetButton(*sheet, continueOnce);
+            pressSheetButton(*sheet, button);
         }
         Task<> pause = sleep(answerRounds.step);
         co_await pause;
     }
     require(!answered.empty(), failures.noneAnswered);
+}
+
+Task<> continueEachWarningOnce(TerminalWindowController &controller, WarningAnswerFailures failures,
+                               WaitSleep sleep)
+{
+    return answerEachWarningOnce(controller, continueOnceButton, failures, std::move(sleep));
 }
 
 } // namespace app::verification

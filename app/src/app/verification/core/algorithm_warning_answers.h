@@ -8,6 +8,7 @@
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace app {
@@ -33,10 +34,17 @@ struct WarningAnswerFailures {
     std::string_view noneAnswered;
 };
 
+// The warning sheet's buttons, in the order the sheet adds them.
+inline constexpr std::size_t cancelWarningButton = 0;
+inline constexpr std::size_t continueOnceButton = 1;
+
 // Up to 600 rounds: a round in which the window's current session runs answers a pending warning
-// whose id it has not answered yet, when the sheet shows, with "Continue Once", then sleeps 20 ms;
-// a round in which it does not run does nothing. Throws kit::ProfileError with the failures'
-// sentences.
+// whose id it has not answered yet, when the sheet shows, with the sheet's button `button`, then
+// sleeps 20 ms; a round in which it does not run does nothing. Throws kit::ProfileError with the
+// failures' sentences.
+Task<> answerEachWarningOnce(TerminalWindowController &controller, std::size_t button,
+                             WarningAnswerFailures failures, WaitSleep sleep = {});
+// answerEachWarningOnce with "Continue Once".
 Task<> continueEachWarningOnce(TerminalWindowController &controller, WarningAnswerFailures failures,
                                WaitSleep sleep = {});
 

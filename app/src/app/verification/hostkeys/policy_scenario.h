@@ -32,6 +32,10 @@ PolicyModes policyModes(std::string_view target);
 using ImportedProfiles = std::map<std::string, kit::ConnectionProfile>;
 using AlgorithmOrderField = std::optional<std::vector<std::string>> kit::ConnectionOptions::*;
 
+// The imported session `name`; ProfileError "Missing imported session <name>" when the import
+// lacks it.
+const kit::ConnectionProfile &importedSession(const ImportedProfiles &imported, std::string_view name);
+
 struct PolicyPageRow {
     const char *name;
     std::optional<bool> value; // none: the backend's default

@@ -59,13 +59,16 @@ Task<std::string> runSingleDES(AppModel &model, std::string directory)
         Task<ImportedProfiles> importing =
             windowsSSH2DESProfiles(model, run.templateProfile, run.directory, modes.layoutOnly);
         run.imported = co_await importing;
-        Task<> checked = singleDESImportCheck(run);
-        co_await checked;
+        singleDESImportCheck(run);
     }
     prepareHelperSessionsFolder(model.storageDirectory());
     if (!modes.layoutOnly) {
-        Task<> connections = singleDESConnections(run);
-        co_await connections;
+        Task<TerminalWindowController *> launching = singleDESFirstLaunch(run);
+        TerminalWindowController *first = co_await launching;
+        Task<> launches = singleDESLaunches(run, *first);
+        co_await launches;
+        Task<> warnings = singleDESWarnings(run);
+        co_await warnings;
     }
     Task<> captures =
         captureDraftStates(model, run.directory, "Connection/SSH/Cipher", "des-",
@@ -95,6 +98,18 @@ kit::ConnectionProfile singleDESProfile(const PinFixture &fixture)
     options.sshCipherOrder = singleDESFirstOrder();
     options.ssh2DES = true;
     options.hostKeyPinsText = fixture.fingerprint;
+    profile.setConnectionOptions(std::move(options));
+    return profile;
+}
+
+kit::ConnectionProfile singleDESVariant(const SingleDESRun &run, std::string_view windowsName,
+                                        const std::function<void(kit::ConnectionOptions &)> &change)
+{
+    if (run.modes.windows)
+        return importedSession(run.imported, windowsName);
+    kit::ConnectionProfile profile = run.templateProfile;
+    kit::ConnectionOptions options = profile.connectionOptions();
+    change(options);
     profile.setConnectionOptions(std::move(options));
     return profile;
 }

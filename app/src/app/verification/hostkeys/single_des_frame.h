@@ -16,6 +16,7 @@
 #include "kit/channel/session_event_log.h"
 #include "kit/records/connection_profile.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ namespace app::verification {
 inline constexpr char missingDESFixture[] = "Missing disposable DES fixture";
 inline constexpr char desChangedTrust[] = "DES changed trust";
 inline constexpr char desMarker[] = "SSH2_DES_OK";
+inline constexpr char desLaunchFailed[] = "DES launch failed";
+// What the helper's event log calls the cipher single DES negotiates.
+inline constexpr char singleDESLabel[] = "single-DES CBC";
+inline constexpr char aesLabel[] = "AES";
 
 // Its modes are policyModes(singleDESTarget): "-layout" at the end of the suite value,
 // "windows-ssh2-des" at its start.
@@ -63,6 +68,11 @@ struct SingleDESRun {
     WaitSleep sleep = {};
 };
 
+// A launch's profile: the template with `change` made to its options, or in the Windows modes the
+// importedSession `windowsName` in its place.
+kit::ConnectionProfile singleDESVariant(const SingleDESRun &run, std::string_view windowsName,
+                                        const std::function<void(kit::ConnectionOptions &)> &change);
+
 // singleDESDefaults as the helper's Default Settings file, through the shared private writer.
 void writeSingleDESDefaults(const SingleDESRun &run, bool singleDES);
 
@@ -85,11 +95,19 @@ Task<> singleDESCompleted(const SingleDESRun &run, TerminalWindowController &win
 std::vector<DraftState> singleDESPageStates(const kit::ConnectionProfile &templateProfile,
                                             const ImportedProfiles &imported, bool windows);
 
-// The phases, defined beside their own checks: the Windows modes' check of the imported
-// sessions, which puts "Enabled" in place of the template; then in the full modes persistence,
-// the launches and the warning and pin checks.
-Task<> singleDESImportCheck(SingleDESRun &run);
-Task<> singleDESConnections(SingleDESRun &run);
+// The phases, defined beside their own checks, in the order they run.
+// The Windows modes: the imported "Enabled" keeps single DES on, the single-DES-first order and
+// the fixture's pin, and takes the template's place.
+void singleDESImportCheck(SingleDESRun &run);
+// The full modes: Save, Load, reload, archive and the Default Settings entry, then the first
+// launch, whose live settings withhold the Cipher page; its window.
+Task<TerminalWindowController *> singleDESFirstLaunch(SingleDESRun &run);
+// Restart of that window past three draft edits, then the launches that set explicit values
+// against the inherited ones; their PASS line.
+Task<> singleDESLaunches(SingleDESRun &run, TerminalWindowController &first);
+// The WARN-first warning cancelled then continued, the wrong pin refused and the unpinned key
+// asked about; their PASS line.
+Task<> singleDESWarnings(SingleDESRun &run);
 
 // "PASS saved SSH-2 single-DES; SNAPSHOT done " and the folder.
 std::string singleDESFinishLine(std::string_view directory);
