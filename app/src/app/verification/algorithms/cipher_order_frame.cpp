@@ -6,6 +6,7 @@
 #include "app/application/app_model.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/launched_window.h"
+#include "app/verification/core/order_page_captures.h"
 #include "app/verification/core/preferred_order.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_modes.h"
@@ -80,10 +81,7 @@ kit::ConnectionProfile cipherOrderProfile(const PinFixture &fixture)
 kit::ConnectionProfile withCipherOrder(kit::ConnectionProfile profile,
                                        std::optional<std::vector<std::string>> order)
 {
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.sshCipherOrder = std::move(order);
-    profile.setConnectionOptions(std::move(options));
-    return profile;
+    return withOrder(std::move(profile), &kit::ConnectionOptions::sshCipherOrder, std::move(order));
 }
 
 std::string backendCipherSettings()
@@ -111,8 +109,7 @@ Task<> cipherSessionFinished(CipherOrderRun &run, TerminalWindowController &wind
 
 std::string cipherOrderFinishLine(const CipherOrderModes &modes, std::string_view directory)
 {
-    const char *checks = modes.full ? "lifecycle and warning checks" : "remaining visual checks";
-    return std::string("PASS Cipher ") + checks + "; SNAPSHOT done " + std::string(directory);
+    return orderScenarioFinishLine("Cipher", modes.full, directory);
 }
 
 Task<> cipherOrderSnapshots(AppModel &model, const std::string &directory, bool)

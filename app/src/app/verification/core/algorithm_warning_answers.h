@@ -8,11 +8,15 @@
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
 
+#include <QPointer>
+
+#include <string>
 #include <string_view>
 
 namespace app {
+class PromptSheet;
 class TerminalWindowController;
-}
+} // namespace app
 
 namespace app::verification {
 
@@ -23,6 +27,10 @@ extern const BoundedWait warningSheetWait;
 bool weakAlgorithmPending(TerminalWindowController &controller);
 // That, and the sheet's first button is "Cancel" and its second "Continue Once".
 bool weakAlgorithmSheetShown(TerminalWindowController &controller);
+// The window's sheet within warningSheetWait, checked by weakAlgorithmSheetShown before any
+// button is pressed; throws kit::ProfileError(missing) when it does not come or fails the check.
+Task<QPointer<PromptSheet>> weakAlgorithmSheet(TerminalWindowController &controller, std::string missing,
+                                               WaitSleep sleep = {});
 
 struct WarningAnswerFailures {
     // A warning met while answering is not a weak-algorithm one.
