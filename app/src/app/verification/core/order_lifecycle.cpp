@@ -33,8 +33,9 @@ void persist(AppModel &model, const kit::ConnectionProfile &profile, const Order
     require(freshDefaultsCarry(lifecycle, profile), lifecycle.word + " defaults failed");
 }
 
+// `missing` is held by value: the callers pass a temporary, which a coroutine would outlive.
 Task<> endedAndExchanged(TerminalWindowController &window, const OrderLifecycle &lifecycle,
-                         const std::string &missing, WaitSleep sleep)
+                         std::string missing, WaitSleep sleep)
 {
     Task<> ended = sshSessionWait(window, lifecycle.marker, true, std::move(sleep));
     co_await ended;
