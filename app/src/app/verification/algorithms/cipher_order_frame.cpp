@@ -70,12 +70,8 @@ std::vector<std::string> warnedCipherOrder()
 
 kit::ConnectionProfile cipherOrderProfile(const PinFixture &fixture)
 {
-    kit::ConnectionProfile profile =
-        dataRekeyProfile("Cipher order", fixture.port, fixture.privateKeyPath, cipherOrderMarker);
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.hostKeyPinsText = fixture.fingerprint;
-    profile.setConnectionOptions(std::move(options));
-    return withCipherOrder(std::move(profile), explicitCipherOrder());
+    return withCipherOrder(pinnedDataRekeyProfile("Cipher order", fixture, cipherOrderMarker),
+                           explicitCipherOrder());
 }
 
 kit::ConnectionProfile withCipherOrder(kit::ConnectionProfile profile,

@@ -95,12 +95,7 @@ std::vector<std::string> warningKexOrder()
 
 kit::ConnectionProfile kexOrderProfile(const PinFixture &fixture)
 {
-    kit::ConnectionProfile profile =
-        dataRekeyProfile("KEX order", fixture.port, fixture.privateKeyPath, kexOrderMarker);
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.hostKeyPinsText = fixture.fingerprint;
-    profile.setConnectionOptions(std::move(options));
-    return withKexOrder(std::move(profile), capturedKexOrder());
+    return withKexOrder(pinnedDataRekeyProfile("KEX order", fixture, kexOrderMarker), capturedKexOrder());
 }
 
 kit::ConnectionProfile withKexOrder(kit::ConnectionProfile profile,

@@ -73,13 +73,8 @@ std::vector<std::string> explicitHostKeyOrder()
 
 kit::ConnectionProfile hostKeyOrderProfile(const PinFixture &fixture)
 {
-    kit::ConnectionProfile profile =
-        dataRekeyProfile("Host-key order", fixture.port, fixture.privateKeyPath, hostKeyOrderMarker);
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.hostKeyPinsText = fixture.fingerprint;
-    options.sshHostKeyOrder = explicitHostKeyOrder();
-    profile.setConnectionOptions(std::move(options));
-    return profile;
+    return withOrder(pinnedDataRekeyProfile("Host-key order", fixture, hostKeyOrderMarker),
+                     &kit::ConnectionOptions::sshHostKeyOrder, explicitHostKeyOrder());
 }
 
 std::string hostKeyOrderFinishLine(const HostKeyOrderModes &modes, std::string_view directory)
