@@ -5,6 +5,7 @@
  * warning across the data re-keys too. The identifiers this build lacks are skipped with an
  * event line, not faked.
  */
+#include "support/shared_sshd_test.h"
 #include "support/trelk_application.h"
 
 #include "kit/records/ssh_algorithm_orders.h"
@@ -33,20 +34,7 @@ Order leading(const Order &first)
     return order;
 }
 
-class TrelkSshKexOrder : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server_ = new sshtest::SshdServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(server_->running()); }
-
-    static sshtest::SshdServer *server_;
-};
-
-sshtest::SshdServer *TrelkSshKexOrder::server_ = nullptr;
+class TrelkSshKexOrder : public sshtest::SharedSshdTest {};
 
 TEST_F(TrelkSshKexOrder, GroupFourteenFirstIsDiffieHellmanAndWarnFirstWarnsOnce)
 {
