@@ -4,6 +4,7 @@
  * only in the stored Default Settings decides it when the line has none, and a cipher below the
  * warning marker raises one weak-algorithm warning, across the data re-keys too.
  */
+#include "support/shared_sshd_test.h"
 #include "support/trelk_application.h"
 
 #include "kit/records/transport_overrides.h"
@@ -34,20 +35,7 @@ bool initialised(const HelperProcess &trelk, const std::string &cipher, const st
     return false;
 }
 
-class TrelkSshCipherOrder : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server_ = new sshtest::SshdServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(server_->running()); }
-
-    static sshtest::SshdServer *server_;
-};
-
-sshtest::SshdServer *TrelkSshCipherOrder::server_ = nullptr;
+class TrelkSshCipherOrder : public sshtest::SharedSshdTest {};
 
 TEST_F(TrelkSshCipherOrder, TheLineOrElseTheStoredOrderDecidesAndAWeakCipherIsWarnedOnce)
 {

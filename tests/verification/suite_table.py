@@ -331,6 +331,18 @@ SUITES = (
     # The same page's dark explicit and inherited pictures and both non-SSH ones, focus not required.
     Suite(key="cipher-order-layout-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=45,
           fixtures=("kex",), images=4),
+    # An explicit key-exchange order (dh-group14-sha1 first) through the stores and Default
+    # Settings, a Diffie-Hellman session with its data re-key, Restart with the captured order, the
+    # Kex page for three drafts in both appearances, and the weak key-exchange sheet captured and
+    # continued once with the record and the trust store unchanged.
+    Suite(key="kex-order", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("kex",),
+          account=True, images=8),
+    # The Kex page pictures and the warning, nothing saved.
+    Suite(key="kex-order-visual", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, fixtures=("kex",),
+          account=True, images=8),
+    # The Kex page alone, nothing saved and nothing connected; the fixture file is still read.
+    Suite(key="kex-order-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=45, fixtures=("kex",),
+          images=6),
     # A Windows export's cached host keys reviewed against a seeded trust file, then the stale,
     # approved, no-new and result states seeded and captured: no import, no connection.
     Suite(key="windows-host-key-cache-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,

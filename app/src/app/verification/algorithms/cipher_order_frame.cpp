@@ -6,6 +6,7 @@
 #include "app/application/app_model.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/launched_window.h"
+#include "app/verification/core/order_page_captures.h"
 #include "app/verification/core/preferred_order.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_modes.h"
@@ -69,21 +70,14 @@ std::vector<std::string> warnedCipherOrder()
 
 kit::ConnectionProfile cipherOrderProfile(const PinFixture &fixture)
 {
-    kit::ConnectionProfile profile =
-        dataRekeyProfile("Cipher order", fixture.port, fixture.privateKeyPath, cipherOrderMarker);
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.hostKeyPinsText = fixture.fingerprint;
-    profile.setConnectionOptions(std::move(options));
-    return withCipherOrder(std::move(profile), explicitCipherOrder());
+    return withCipherOrder(pinnedDataRekeyProfile("Cipher order", fixture, cipherOrderMarker),
+                           explicitCipherOrder());
 }
 
 kit::ConnectionProfile withCipherOrder(kit::ConnectionProfile profile,
                                        std::optional<std::vector<std::string>> order)
 {
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.sshCipherOrder = std::move(order);
-    profile.setConnectionOptions(std::move(options));
-    return profile;
+    return withOrder(std::move(profile), &kit::ConnectionOptions::sshCipherOrder, std::move(order));
 }
 
 std::string backendCipherSettings()
@@ -111,8 +105,7 @@ Task<> cipherSessionFinished(CipherOrderRun &run, TerminalWindowController &wind
 
 std::string cipherOrderFinishLine(const CipherOrderModes &modes, std::string_view directory)
 {
-    const char *checks = modes.full ? "lifecycle and warning checks" : "remaining visual checks";
-    return std::string("PASS Cipher ") + checks + "; SNAPSHOT done " + std::string(directory);
+    return orderScenarioFinishLine("Cipher", modes.full, directory);
 }
 
 Task<> cipherOrderSnapshots(AppModel &model, const std::string &directory, bool)

@@ -10,13 +10,13 @@
 #include "app/session/terminal_session.h"
 #include "app/verification/algorithms/cipher_order_frame.h"
 #include "app/verification/core/algorithm_warning_answers.h"
+#include "app/verification/core/continued_warning.h"
 #include "app/verification/core/helper_default_settings.h"
 #include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/script_fixture.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
-#include "app/verification/core/snapshot_passes.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
 #include "app/window/terminal_host_window.h"
@@ -33,32 +33,15 @@ using namespace std::chrono_literals;
 constexpr BoundedWait cancelledEnd{300, 20ms};
 constexpr std::size_t cancel = 0;
 
-// The sheet the warned order raises; `missing` when none shows.
-Task<> warningSheet(CipherOrderRun &run, TerminalWindowController &window, std::string missing)
-{
-    Task<QPointer<PromptSheet>> shown =
-        waitForVerificationSheet(&window, std::move(missing), run.sleep, warningSheetWait);
-    co_await shown;
-}
-
 Task<> continueOnce(CipherOrderRun &run)
 {
-    const kit::ConnectionProfile warned = withCipherOrder(run.profile, warnedCipherOrder());
-    TerminalWindowController &window = launchCipherProfile(run, warned, "Warning launch failed");
-    Task<> sheet = warningSheet(run, window, "Native Cipher warning missing");
-    co_await sheet;
-    require(weakAlgorithmSheetShown(window), "Native Cipher warning missing");
-    Task<> pictures =
-        captureAppearancePair(window.window(), run.directory, "cipher-warning",
-                              PairCapture{.requireFocus = true, .keyAndSettle = std::nullopt}, run.sleep);
-    co_await pictures;
-    Task<> answered = continueEachWarningOnce(
-        window, {"Unexpected cipher warning kind", "No cipher warning answered"}, run.sleep);
-    co_await answered;
-    Task<> ended = cipherSessionFinished(run, window);
-    co_await ended;
-    require(window.workspace().profile == warned && sshTrustUntouched(run.model),
-            "Cipher warning changed preferences/trust");
+    Task<> continued =
+        continueWarnedOrderOnce(run.model, withCipherOrder(run.profile, warnedCipherOrder()), run.directory,
+                                {"cipher-warning", cipherOrderMarker, "Native Cipher warning missing",
+                                 "Unexpected cipher warning kind", "No cipher warning answered",
+                                 "Cipher warning changed preferences/trust"},
+                                run.sleep);
+    co_await continued;
 }
 
 // Written before the launch: the helper reads its stored settings as it starts.
@@ -77,7 +60,8 @@ Task<> cancelWarning(CipherOrderRun &run)
 {
     TerminalWindowController &window = launchCipherProfile(
         run, withCipherOrder(run.profile, warnedCipherOrder()), "Cipher Cancel launch failed");
-    Task<> sheet = warningSheet(run, window, "Cipher Cancel warning missing");
+    Task<QPointer<PromptSheet>> sheet =
+        waitForVerificationSheet(&window, "Cipher Cancel warning missing", run.sleep, warningSheetWait);
     co_await sheet;
     require(weakAlgorithmPending(window), "Cipher Cancel warning missing");
     pressSheetButton(*window.verificationPrompts().alert(), cancel);

@@ -7,6 +7,7 @@
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/require.h"
+#include "app/verification/core/script_fixture.h"
 #include "app/verification/core/sheet_buttons.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
@@ -70,6 +71,16 @@ bool weakAlgorithmSheetShown(TerminalWindowController &controller)
 bool weakCachedKeySheetShown(TerminalWindowController &controller)
 {
     return sheetShownFor(controller, kit::SSHAlgorithmWarning::Kind::weakCachedHostKey);
+}
+
+Task<QPointer<PromptSheet>> weakAlgorithmSheet(TerminalWindowController &controller, std::string missing,
+                                               WaitSleep sleep)
+{
+    Task<QPointer<PromptSheet>> shown =
+        waitForVerificationSheet(&controller, missing, std::move(sleep), warningSheetWait);
+    const QPointer<PromptSheet> sheet = co_await shown;
+    require(weakAlgorithmSheetShown(controller), missing);
+    co_return sheet;
 }
 
 Task<> answerEachWarningOnce(TerminalWindowController &controller, std::size_t button,

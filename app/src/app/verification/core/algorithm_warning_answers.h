@@ -8,12 +8,16 @@
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
 
+#include <QPointer>
+
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace app {
+class PromptSheet;
 class TerminalWindowController;
-}
+} // namespace app
 
 namespace app::verification {
 
@@ -26,6 +30,10 @@ bool weakAlgorithmPending(TerminalWindowController &controller);
 bool weakAlgorithmSheetShown(TerminalWindowController &controller);
 // The same sheet for a pending warning about a weak cached host key.
 bool weakCachedKeySheetShown(TerminalWindowController &controller);
+// The window's sheet within warningSheetWait, checked by weakAlgorithmSheetShown before any
+// button is pressed; throws kit::ProfileError(missing) when it does not come or fails the check.
+Task<QPointer<PromptSheet>> weakAlgorithmSheet(TerminalWindowController &controller, std::string missing,
+                                               WaitSleep sleep = {});
 
 struct WarningAnswerFailures {
     // A warning met while answering is not a weak-algorithm one.

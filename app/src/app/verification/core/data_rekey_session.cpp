@@ -30,6 +30,17 @@ kit::ConnectionProfile dataRekeyProfile(std::string name, std::int64_t port, std
     return profile;
 }
 
+kit::ConnectionProfile pinnedDataRekeyProfile(std::string name, const PinFixture &fixture,
+                                              std::string_view marker)
+{
+    kit::ConnectionProfile profile =
+        dataRekeyProfile(std::move(name), fixture.port, fixture.privateKeyPath, marker);
+    kit::ConnectionOptions options = profile.connectionOptions();
+    options.hostKeyPinsText = fixture.fingerprint;
+    profile.setConnectionOptions(std::move(options));
+    return profile;
+}
+
 namespace {
 
 bool holdsAll(const kit::SessionEvent &event, const LoggedTogether &phrases)

@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "app/verification/core/pinned_fixture.h"
+
 #include "kit/channel/session_event_log.h"
 #include "kit/records/connection_profile.h"
 
@@ -28,6 +30,11 @@ inline constexpr char dataRekeyReport[] = "Initiating key re-exchange (too much 
 // bytes, waits half a second and prints `marker`; re-keyed every 16K and never by time.
 kit::ConnectionProfile dataRekeyProfile(std::string name, std::int64_t port, std::string privateKeyPath,
                                         std::string_view marker);
+
+// The same to the fixture's port and key, pinned to its fingerprint: the base of the order
+// scenarios.
+kit::ConnectionProfile pinnedDataRekeyProfile(std::string name, const PinFixture &fixture,
+                                              std::string_view marker);
 
 // Phrases that one event's message must hold together (case-sensitive).
 using LoggedTogether = std::vector<std::string_view>;

@@ -16,6 +16,12 @@
 
 namespace app::verification {
 
+std::string orderScenarioFinishLine(std::string_view word, bool full, std::string_view directory)
+{
+    const char *checks = full ? "lifecycle and warning checks" : "remaining visual checks";
+    return "PASS " + std::string(word) + " " + checks + "; SNAPSHOT done " + std::string(directory);
+}
+
 void failSnapshotScenario(AppModel &model, std::string_view text)
 {
     model.disconnectAll();

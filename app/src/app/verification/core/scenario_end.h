@@ -21,6 +21,10 @@ namespace verification {
 // run with status 1.
 [[noreturn]] void failSnapshotScenario(AppModel &model, std::string_view text);
 
+// The order scenarios' closing line: "PASS <word> lifecycle and warning checks" after a full
+// run, "PASS <word> remaining visual checks" otherwise, then "; SNAPSHOT done " and the folder.
+std::string orderScenarioFinishLine(std::string_view word, bool full, std::string_view directory);
+
 // Closes every terminal window, in window order as the list stood before the first close.
 void closeTerminalWindows(const AppModel &model);
 

@@ -141,6 +141,12 @@ Task<> cipherOrderSnapshots(AppModel &model, const std::string &directory, bool)
 // IPv6 and agent authentication off, then its network page as a serial draft, light then dark
 // (eight captures with focus), "SNAPSHOT done <directory>" and status 0.
 Task<> connectionOptionsSnapshots(AppModel &model, const std::string &directory, bool);
+// algorithms/kex_order_scenario: "kex-order" proves the dh-group14-sha1-first order through the
+// stores, a Diffie-Hellman session with its data re-key and Restart, then the Kex page pictures
+// and the weak key-exchange sheet continued once; "kex-order-visual" takes the pictures and the
+// warning, "kex-order-layout" the pictures alone. "PASS KEX <checks>; SNAPSHOT done <directory>"
+// and status 0, or "FAIL <error>" and 1.
+Task<> kexOrderSnapshots(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_cache_import: the cached host-key import's first review and, for
 // "windows-host-key-cache-layout", its later sheet states, ten captures; "PASS remaining-only
 // seeded trust layouts; SNAPSHOT done <directory>" and status 0, or "FAIL <error>" and 1.

@@ -7,31 +7,27 @@
  * record and the trust store as they were.
  */
 #include "app/application/app_model.h"
-#include "app/appearance/appearance.h"
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/core/algorithm_warning_answers.h"
+#include "app/verification/core/launched_window.h"
 #include "app/verification/core/preferred_order.h"
 #include "app/verification/core/profile_round_trip.h"
-#include "app/verification/core/launched_window.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/sheet_buttons.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/ssh_session_wait.h"
-#include "app/verification/core/window_capture_routine.h"
 #include "app/verification/hostkeys/host_key_order_frame.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
-#include "kit/channel/ssh_algorithm_warning.h"
 #include "kit/channel/ssh_host_key_request.h"
 #include "kit/records/ssh_algorithm_orders.h"
 
 #include <QPointer>
-#include <QPushButton>
 
-#include <array>
 #include <chrono>
 
 namespace app::verification {
@@ -44,29 +40,6 @@ constexpr BoundedWait settle{300, 20ms};
 constexpr std::size_t secondButton = 1;
 constexpr char warningMissing[] = "Native Host-key warning missing";
 constexpr char preferencesChanged[] = "Host-key warning changed preferences/trust";
-
-struct Variant {
-    const char *name;
-    bool explicitOrder;
-    kit::ConnectionKind kind;
-};
-
-constexpr std::array<Variant, 3> variants{{
-    {"explicit", true, kit::ConnectionKind::ssh},
-    {"inherited", false, kit::ConnectionKind::ssh},
-    {"nonssh", true, kit::ConnectionKind::raw},
-}};
-
-void applyVariant(AppModel &model, const Variant &variant)
-{
-    model.updateDraft([&variant](kit::ConnectionProfile &draft) {
-        kit::ConnectionOptions options = draft.connectionOptions();
-        options.sshHostKeyOrder =
-            variant.explicitOrder ? std::optional(explicitHostKeyOrder()) : std::nullopt;
-        draft.setConnectionOptions(std::move(options));
-        draft.kind = variant.kind;
-    });
-}
 
 // Every host-key algorithm below the marker, and no pin, so the helper must both warn and ask.
 kit::ConnectionProfile warningProfile(kit::ConnectionProfile base)
@@ -83,24 +56,6 @@ const TerminalSession &sessionOf(const TerminalWindowController &window)
     return window.workspace().session();
 }
 
-bool buttonTitled(const PromptSheet &sheet, std::size_t index, const char *title)
-{
-    return sheet.buttons().size() > index && sheet.buttons()[index]->text() == QString::fromUtf8(title);
-}
-
-// The pending warning is of the weak-algorithm kind and its sheet offers Cancel, then Continue
-// Once, checked before a button is pressed.
-PromptSheet &weakAlgorithmSheet(TerminalWindowController &window)
-{
-    PromptSheet *alert = window.verificationPrompts().alert();
-    require(alert != nullptr, warningMissing);
-    const kit::SSHAlgorithmWarning *warning = sessionOf(window).nativeRequests().algorithmWarning();
-    require(warning && warning->kind == kit::SSHAlgorithmWarning::Kind::weakAlgorithm, warningMissing);
-    require(buttonTitled(*alert, 0, "Cancel") && buttonTitled(*alert, secondButton, "Continue Once"),
-            warningMissing);
-    return *alert;
-}
-
 bool asksHostKey(TerminalWindowController &window)
 {
     return sessionOf(window).nativeRequests().hostKeyRequest() && window.verificationPrompts().alert();
@@ -110,18 +65,12 @@ bool asksHostKey(TerminalWindowController &window)
 
 Task<> hostKeyOrderVisuals(HostKeyOrderRun &run)
 {
-    for (const Variant &variant : variants) {
-        applyVariant(run.model, variant);
-        for (const Appearance appearance : snapshotPasses) {
-            setApplicationAppearance(appearance);
-            const std::string stem = std::string("host-key-") + variant.name;
-            Task<> captured = capture(snapshotImagePath(run.directory, stem, appearance), run.configuration,
-                                      true, run.sleep);
-            co_await captured;
-            require(run.configuration && run.configuration->frameGeometry() == run.frame,
-                    "Host-key resized Configuration");
-        }
-    }
+    Task<> captured =
+        captureOrderPageVariants(run.model, run.configuration, run.directory,
+                                 {&kit::ConnectionOptions::sshHostKeyOrder, explicitHostKeyOrder(),
+                                  "host-key", "Host-key resized Configuration"},
+                                 run.sleep);
+    co_await captured;
 }
 
 Task<> hostKeyOrderWarning(HostKeyOrderRun &run)
@@ -129,10 +78,8 @@ Task<> hostKeyOrderWarning(HostKeyOrderRun &run)
     const kit::ConnectionProfile warned = warningProfile(run.profile);
     TerminalWindowController &window =
         launchedWindow(run.model, run.model.connect(warned, nullptr), "Warning launch failed");
-    Task<bool> warnedWait = waitBounded(
-        settle, [&window] { return window.verificationPrompts().alert() != nullptr; }, run.sleep);
-    co_await warnedWait;
-    const QPointer<PromptSheet> warning = &weakAlgorithmSheet(window);
+    Task<QPointer<PromptSheet>> shown = weakAlgorithmSheet(window, warningMissing, run.sleep);
+    const QPointer<PromptSheet> warning = co_await shown;
     Task<> pair =
         captureAppearancePair(window.window(), run.directory, "host-key-warning",
                               PairCapture{.requireFocus = true, .keyAndSettle = std::nullopt}, run.sleep);

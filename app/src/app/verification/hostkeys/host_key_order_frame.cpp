@@ -7,7 +7,6 @@
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/data_rekey_session.h"
 #include "app/verification/core/preferred_order.h"
-#include "app/verification/core/require.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_modes.h"
 #include "app/verification/core/snapshot_suites.h"
@@ -22,17 +21,6 @@ namespace {
 
 constexpr char target[] = "hostKeyOrderSnapshots";
 
-// Shows the host-key page with the base profile and records the window and its frame.
-void showHostKeyPage(HostKeyOrderRun &run)
-{
-    run.model.showConfiguration(false);
-    run.model.setCategory("Connection/SSH/Host keys");
-    run.model.setDraft(run.profile);
-    run.configuration = run.model.configurationWindow();
-    require(run.configuration, "Missing Configuration");
-    run.frame = run.configuration->frameGeometry();
-}
-
 Task<std::string> runHostKeyOrder(AppModel &model, std::string directory)
 {
     kit::posix::createFolders(directory);
@@ -45,7 +33,7 @@ Task<std::string> runHostKeyOrder(AppModel &model, std::string directory)
         Task<> lifecycle = hostKeyOrderLifecycle(run);
         co_await lifecycle;
     }
-    showHostKeyPage(run);
+    run.configuration = showOrderPage(model, "Connection/SSH/Host keys", run.profile);
     if (!modes.remaining) {
         Task<> visuals = hostKeyOrderVisuals(run);
         co_await visuals;
@@ -85,19 +73,13 @@ std::vector<std::string> explicitHostKeyOrder()
 
 kit::ConnectionProfile hostKeyOrderProfile(const PinFixture &fixture)
 {
-    kit::ConnectionProfile profile =
-        dataRekeyProfile("Host-key order", fixture.port, fixture.privateKeyPath, hostKeyOrderMarker);
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.hostKeyPinsText = fixture.fingerprint;
-    options.sshHostKeyOrder = explicitHostKeyOrder();
-    profile.setConnectionOptions(std::move(options));
-    return profile;
+    return withOrder(pinnedDataRekeyProfile("Host-key order", fixture, hostKeyOrderMarker),
+                     &kit::ConnectionOptions::sshHostKeyOrder, explicitHostKeyOrder());
 }
 
 std::string hostKeyOrderFinishLine(const HostKeyOrderModes &modes, std::string_view directory)
 {
-    const char *checks = modes.full ? "lifecycle and warning checks" : "remaining visual checks";
-    return std::string("PASS Host-key ") + checks + "; SNAPSHOT done " + std::string(directory);
+    return orderScenarioFinishLine("Host-key", modes.full, directory);
 }
 
 Task<> hostKeyOrderSnapshots(AppModel &model, const std::string &directory, bool)

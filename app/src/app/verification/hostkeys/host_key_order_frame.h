@@ -9,13 +9,10 @@
 
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
+#include "app/verification/core/order_page_captures.h"
 #include "app/verification/hostkeys/host_key_pin_fixture.h"
 
 #include "kit/records/connection_profile.h"
-
-#include <QPointer>
-#include <QRect>
-#include <QWidget>
 
 #include <string>
 #include <string_view>
@@ -59,8 +56,7 @@ struct HostKeyOrderRun {
     kit::ConnectionProfile profile;
     // The configuration window on the host-key page with the base profile as its draft, and its
     // frame, which no later capture may change.
-    QPointer<QWidget> configuration = {};
-    QRect frame = {};
+    OrderPage configuration = {};
     WaitSleep sleep = {};
 };
 
