@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ssh/transport/transport.h"
+#include "support/shared_sshd_test.h"
 #include "support/sshd_server.h"
 #include "support/test_client.h"
 
@@ -18,16 +19,8 @@ using namespace sshtest;
 using ssh::AlgorithmOrder;
 using ssh::TransportConfig;
 
-class SshdTransport : public ::testing::Test {
+class SshdTransport : public SharedSshdTest {
 protected:
-    static void SetUpTestSuite() { server_ = new SshdServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(server_->running()); }
-
     // Connects, then proves both directions work under the negotiated keys: a service request,
     // a refused "none" authentication, and a large ignored packet followed by another round trip.
     static void connectAndCarry(TransportConfig config, const std::string &what,
@@ -42,11 +35,7 @@ protected:
         if (check)
             check(c);
     }
-
-    static SshdServer *server_;
 };
-
-SshdServer *SshdTransport::server_ = nullptr;
 
 AlgorithmOrder only(const std::string &name) { return AlgorithmOrder{{name}, SIZE_MAX}; }
 

@@ -6,6 +6,7 @@
  * trust entry and credentials.
  */
 #include "support/qkf_keys.h"
+#include "support/shared_sshd_test.h"
 #include "../shared/ssh_agent_process.h"
 #include "support/tcp_peers.h"
 #include "support/trelk_application.h"
@@ -36,16 +37,8 @@ std::string untilFile(const std::string &first, const std::string &file)
     return " " + first + "; while ! test -f '" + file + "'; do sleep 0.05; done; echo finished";
 }
 
-class TrelkSshRoutes : public ::testing::Test {
+class TrelkSshRoutes : public sshtest::SharedSshdTest {
 protected:
-    static void SetUpTestSuite() { server_ = new SshdServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(server_->running()); }
-
     // A key login to the suite's server with these options before the host.
     static std::vector<std::string> keyLogin(std::vector<std::string> options, const std::string &command)
     {
@@ -57,11 +50,7 @@ protected:
             args.push_back(command);
         return args;
     }
-
-    static SshdServer *server_;
 };
-
-SshdServer *TrelkSshRoutes::server_ = nullptr;
 
 TEST_F(TrelkSshRoutes, ForwardingRulesCarryDataOnceLoggedIn)
 {
