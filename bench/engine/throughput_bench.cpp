@@ -1,12 +1,13 @@
 /*
  * Throughput of a whole terminal through the kx_ interface beside libvterm, in the same run:
- * each of the five workloads (tests/engine/support/terminal_workloads.h) at 80x24 and 200x60,
+ * each workload (tests/engine/support/terminal_workloads.h) at 80x24 and 200x60,
  * fed in 64 KiB reads with a tick after each as the application's loop does, then one render.
  * libvterm gets the same reads with its damage flushed after each and every cell read at the
  * end. Each side is timed in the thread's processor time and the best of the iterations is
  * kept, so a loaded machine moves both alike. Counters: each engine's MB/s and the ratio (ours
- * over libvterm's). KESTRUNE_BENCH_MIB
- * sets the payload (default 8 MiB), e.g. smaller under callgrind, where
+ * over libvterm's); the plain-ASCII one also gives a memchr pass over the same bytes, the
+ * memory's floor, and our share of its speed. KESTRUNE_BENCH_MIB sets the payload (default
+ * 8 MiB), e.g. smaller under callgrind, where
  * --toggle-collect='*feedKx*' counts only our engine.
  */
 #include "support/terminal_workloads.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -75,21 +77,36 @@ __attribute__((noinline)) double feedVterm(const std::string &payload, int cols,
     return seconds(thread_cpu_clock::now() - start).count();
 }
 
+/* Reading every byte and finding none: what no terminal can beat. */
+__attribute__((noinline)) double scanMemchr(const std::string &payload)
+{
+    const auto start = thread_cpu_clock::now();
+    for (size_t off = 0; off < payload.size(); off += READ_BYTES)
+        benchmark::DoNotOptimize(memchr(payload.data() + off, 0, std::min(READ_BYTES, payload.size() - off)));
+    return seconds(thread_cpu_clock::now() - start).count();
+}
+
 using workload = std::function<std::string(size_t bytes, int cols, int rows)>;
 
-void sideBySide(benchmark::State &state, const workload &make)
+void sideBySide(benchmark::State &state, const workload &make, bool with_floor = false)
 {
     const int cols = int(state.range(0)), rows = int(state.range(1));
     const std::string payload = make(payloadBytes(), cols, rows);
-    double ours = 1e9, theirs = 1e9;
+    double ours = 1e9, theirs = 1e9, floor = 1e9;
     for (auto _ : state) {
         ours = std::min(ours, feedKx(payload, cols, rows));
         theirs = std::min(theirs, feedVterm(payload, cols, rows));
+        if (with_floor)
+            floor = std::min(floor, scanMemchr(payload));
     }
     const double mb = double(payload.size()) / 1e6;
     state.counters["kx_MB/s"] = mb / ours;
     state.counters["vterm_MB/s"] = mb / theirs;
     state.counters["ratio"] = theirs / ours;
+    if (with_floor) {
+        state.counters["memchr_MB/s"] = mb / floor;
+        state.counters["of_memchr"] = floor / ours;
+    }
 }
 
 void BM_DenseScrolling(benchmark::State &state)
@@ -112,6 +129,22 @@ void BM_LsColour(benchmark::State &state)
 {
     sideBySide(state, [](size_t n, int cols, int) { return workloads::lsColour(n, cols); });
 }
+void BM_PlainAscii(benchmark::State &state)
+{
+    sideBySide(state, [](size_t n, int, int) { return workloads::plainAscii(n); }, true);
+}
+void BM_DenseSgr(benchmark::State &state)
+{
+    sideBySide(state, [](size_t n, int cols, int) { return workloads::denseSgr(n, cols); });
+}
+void BM_VimRedraw(benchmark::State &state)
+{
+    sideBySide(state, workloads::vimRedraw);
+}
+void BM_CombiningMarks(benchmark::State &state)
+{
+    sideBySide(state, [](size_t n, int, int) { return workloads::combiningMarks(n); });
+}
 
 #define SIDE_BY_SIDE(fn)                                                                       \
     BENCHMARK(fn)->Args({80, 24})->Args({200, 60})->Unit(benchmark::kMillisecond)->Iterations(3)
@@ -120,5 +153,9 @@ SIDE_BY_SIDE(BM_AddressedColour);
 SIDE_BY_SIDE(BM_MixedUnicode);
 SIDE_BY_SIDE(BM_WrappedLog);
 SIDE_BY_SIDE(BM_LsColour);
+SIDE_BY_SIDE(BM_PlainAscii);
+SIDE_BY_SIDE(BM_DenseSgr);
+SIDE_BY_SIDE(BM_VimRedraw);
+SIDE_BY_SIDE(BM_CombiningMarks);
 
 }  // namespace

@@ -98,8 +98,12 @@ bool init_ucs(line_charset_tables *t, const char *name, bool utf8_override, int 
 
     fill_from_charset(t->sco, CS_CP437);
 
-    for (int b = 0; b < 256; b++)
+    t->ascii_plain = true;
+    for (int b = 0; b < 256; b++) {
         t->control[b] = is_control(t->line[b]) ? static_cast<uint8_t>(b) : 0xFF;
+        if (b >= 0x20 && b < 0x7F && t->control[b] != 0xFF)
+            t->ascii_plain = false;
+    }
 
     return straight_to_font;
 }

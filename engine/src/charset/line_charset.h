@@ -31,6 +31,7 @@ struct line_charset_tables {
     uint32_t oem[256];           /* unused here: stays zero */
     uint32_t line_drawing[256];  /* the line table with DEC graphics at 0x5F-0x7E */
     uint8_t control[256];        /* the byte itself where it is a control, else 0xFF */
+    bool ascii_plain;            /* no byte 0x20-0x7E is a control: the run path scans words */
 };
 
 /*

@@ -79,9 +79,7 @@ void erase_chars(Terminal *term, int n)
     check_boundary(term, x, y);
     check_boundary(term, x + n, y);
     check_selection(term, term->curs, term_pos{y, x + n});
-    term_line *line = scrlineptr(term, y);
-    for (int i = 0; i < n; i++)
-        copy_termchar(line, x + i, &term->erase_cell);
+    fill_cells(scrlineptr(term, y), x, x + n, term->erase_cell);
     seen_disp_event(term);
 }
 

@@ -5,6 +5,8 @@
  */
 #include "terminal/edit.h"
 
+#include <algorithm>
+
 #include "base/memory.h"
 #include "terminal/display_events.h"
 #include "terminal/screen_lines.h"
@@ -22,20 +24,20 @@ term_pos after_cursor(Terminal *term)
     return p;
 }
 
-/* Every cell in [start, end) becomes the erase cell; passing a row's end resets its wrap flags
- * (a line-only erase) or all its line attributes (a screen erase). */
+/* Every cell in [start, end) becomes the erase cell, a row's part at a time; passing a row's
+ * end resets its wrap flags (a line-only erase) or all its line attributes (a screen erase). */
 void erase_cells(Terminal *term, term_pos start, term_pos end, bool line_attrs_too)
 {
-    term_line *ldata = nullptr;
-    for (; poslt(start, end); incpos(start, term->cols)) {
-        if (!ldata || start.x == 0) {
-            ldata = scrlineptr(term, start.y);
-            line_sync_trust(term, ldata);
-            line_fit_width(term, ldata);
-        }
-        if (start.x < term->cols)
-            copy_termchar(ldata, start.x, &term->erase_cell);
-        else if (line_attrs_too)
+    for (term_pos p = start; poslt(p, end); p = term_pos{p.y + 1, 0}) {
+        term_line *ldata = scrlineptr(term, p.y);
+        line_sync_trust(term, ldata);
+        line_fit_width(term, ldata);
+        // Column cols stands for the row's end: inside the range unless the range ends here.
+        const int stop = p.y == end.y ? end.x : term->cols + 1;
+        fill_cells(ldata, std::min(p.x, term->cols), std::min(stop, term->cols), term->erase_cell);
+        if (stop <= term->cols)
+            continue;
+        if (line_attrs_too)
             ldata->line_attrs = LINE_NORMAL;
         else
             ldata->line_attrs &= ~(LINE_WRAPPED | LINE_WRAPPED_PADDED);
@@ -118,12 +120,10 @@ void insch(Terminal *term, int n)
     if (inserting) {
         for (int j = m; j-- > 0;)
             move_termchar(ldata, cx + n + j, cx + j);
-        for (int j = 0; j < n; j++)
-            copy_termchar(ldata, cx + j, &term->erase_cell);
+        fill_cells(ldata, cx, cx + n, term->erase_cell);
     } else {
         for (int j = 0; j < m; j++)
             move_termchar(ldata, cx + j, cx + n + j);
-        for (int j = m; j < m + n; j++)
-            copy_termchar(ldata, cx + j, &term->erase_cell);
+        fill_cells(ldata, cx + m, cx + m + n, term->erase_cell);
     }
 }

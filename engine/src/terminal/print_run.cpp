@@ -12,6 +12,8 @@
 #include "terminal/parser.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <initializer_list>
 
 #include "base/memory.h"
@@ -91,6 +93,7 @@ uint32_t plain_utf8(const uint8_t *p, size_t left, size_t *len)
 struct run_setting {
     const uint8_t *control;
     bool utf8, cjk_ambig_wide;
+    bool ascii_plain; /* no printable ASCII byte is a control of the line character set */
 };
 
 /* A character other than ASCII at p that the run may take; len 0 when it may not. */
@@ -225,11 +228,29 @@ void place_cells(Terminal *term, const segment_row &row, int width, Fill fill)
     seen_disp_event(term);
 }
 
-/* How many of s[0..n) are run bytes. */
-size_t ascii_span(const uint8_t *control, const uint8_t *s, size_t n)
+/* Where in the eight bytes of word the first one outside 0x20-0x7E is, as its lowest flagged
+ * bit: the borrow and carry tricks flag the first such byte exactly, and only bytes above it
+ * falsely. */
+uint64_t non_run_bytes(uint64_t word)
+{
+    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    const uint64_t below_space = (word - ones * 0x20) & ~word;
+    const uint64_t del_or_above = word + ones;
+    return (below_space | del_or_above | word) & highs;
+}
+
+/* How many of s[0..n) are run bytes; eight at a time where no byte of ASCII is a control. */
+size_t ascii_span(const run_setting &rs, const uint8_t *s, size_t n)
 {
     size_t end = 0;
-    while (end < n && is_run_byte(control, s[end]))
+    if (rs.ascii_plain)
+        for (; end + 8 <= n; end += 8) {
+            uint64_t word;
+            memcpy(&word, s + end, sizeof(word));
+            if (const uint64_t stops = non_run_bytes(word))
+                return end + size_t(std::countr_zero(stops) / 8);
+        }
+    while (end < n && is_run_byte(rs.control, s[end]))
         end++;
     return end;
 }
@@ -248,7 +269,7 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
         return 0;
 
     // Plain ASCII up to the margin, a control or the end of the bytes: one span.
-    const size_t ascii = ascii_span(rs.control, s, std::min(n, size_t(room)));
+    const size_t ascii = ascii_span(rs, s, std::min(n, size_t(room)));
     if (ascii && (ascii == n || ascii == size_t(room) || s[ascii] < 0x80)) {
         place_cells(term, open_segment_row(term), int(ascii),
                     [&](cell_writer &cells) { cells.put_ascii(s, ascii); });
@@ -313,7 +334,8 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
     auto is_control = [](uint8_t b) { return b < 0x20 || b == 0x7F; };
     if (is_control(bytes[0]) || !term->run_path_open)
         return 0;
-    const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide};
+    const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide,
+                         term->ucsdata->ascii_plain};
     size_t done = 0;
     uint32_t last = 0;
     while (done < len && !is_control(bytes[done])) {

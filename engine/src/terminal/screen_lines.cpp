@@ -142,20 +142,9 @@ void line_sync_trust(Terminal *term, term_line *line)
 void clear_line(Terminal *term, term_line *line)
 {
     resizeline(line, term->cols);
-    // The erase cell has no combining characters, so clearing is a fill once any chains are
-    // freed; a line with no overflow area has none to free.
-    const term_cell fill = term->erase_cell;
-    kx_assert(fill.combining_next == 0);
-    // Freeing a chain moves no cell, so the cells and their count are read once.
-    term_cell *chars = line->chars;
-    const int cols = line->cols;
-    if (line->size != cols)
-        for (int i = 0; i < cols; i++)
-            if (chars[i].combining_next)
-                clear_cc(line, i);
-    std::fill_n(chars, cols, fill);
+    fill_cells(line, 0, line->cols, term->erase_cell);
     line->line_attrs = LINE_NORMAL;
-    line->may_need_bidi = char_may_need_bidi(fill.chr);
+    line->may_need_bidi = char_may_need_bidi(term->erase_cell.chr);
 }
 
 void check_boundary(Terminal *term, int x, int y)

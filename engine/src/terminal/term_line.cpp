@@ -75,14 +75,6 @@ void resizeline(term_line *line, int cols)
 
 namespace {
 
-int chain_length(const term_cell *base)
-{
-    int n = 0;
-    for (const term_cell *c = next_cc(base); c; c = next_cc(c))
-        n++;
-    return n;
-}
-
 /* Adds overflow cells to the line and makes them the free list (which must be empty). */
 void grow_overflow(term_line *line)
 {
@@ -101,6 +93,15 @@ void grow_overflow(term_line *line)
     line->size = newsize;
 }
 
+/* Makes the whole overflow area the free list, in order, as grow_overflow leaves it. */
+void free_all_overflow(term_line *line)
+{
+    term_cell *chars = line->chars;
+    for (int i = line->cols; i < line->size; i++)
+        chars[i].combining_next = i + 1 < line->size ? 1 : 0;
+    line->combining_free = line->cols < line->size ? line->cols : 0;
+}
+
 }  // namespace
 
 void add_cc(term_line *line, int col, uint64_t chr)
@@ -109,22 +110,24 @@ void add_cc(term_line *line, int col, uint64_t chr)
     // U+FFFD is where an overlong chain ends up, and it stays that way.
     if (line->chars[col].chr == UCS_REPLACEMENT)
         return;
-    if (chain_length(&line->chars[col]) >= MAX_COMBINING) {
+    // One walk finds the chain's last cell and its length.
+    int last = col, length = 0;
+    while (line->chars[last].combining_next) {
+        last += line->chars[last].combining_next;
+        length++;
+    }
+    if (length >= MAX_COMBINING) {
         clear_cc(line, col);
         line->chars[col].chr = UCS_REPLACEMENT;
         return;
     }
     if (!line->combining_free)
-        grow_overflow(line);
+        grow_overflow(line); /* moves the cells, not their offsets: last still holds */
 
     const int newcc = line->combining_free;
     term_cell *fresh = &line->chars[newcc];
     line->combining_free = fresh->combining_next ? newcc + fresh->combining_next : 0;
     *fresh = term_cell{chr, 0, truecolour_none, 0};
-
-    int last = col;
-    while (line->chars[last].combining_next)
-        last += line->chars[last].combining_next;
     line->chars[last].combining_next = newcc - last;
 }
 
@@ -142,6 +145,25 @@ void clear_cc(term_line *line, int col)
     line->chars[last].combining_next = line->combining_free ? line->combining_free - last : 0;
     line->combining_free = first;
     base->combining_next = 0;
+}
+
+void fill_cells(term_line *line, int from, int to, const term_cell &fill)
+{
+    kx_assert(from >= 0 && from <= to && to <= line->cols && fill.combining_next == 0);
+    if (from == to)
+        return;
+    // A line with no overflow area has no chain to free; a whole line frees them all at once.
+    term_cell *chars = line->chars;
+    if (line->size != line->cols) {
+        if (from == 0 && to == line->cols)
+            free_all_overflow(line);
+        else
+            for (int i = from; i < to; i++)
+                if (chars[i].combining_next)
+                    clear_cc(line, i);
+    }
+    std::fill(chars + from, chars + to, fill);
+    line->may_need_bidi |= char_may_need_bidi(fill.chr);
 }
 
 void copy_termchar(term_line *line, int col, const term_cell *src)

@@ -77,6 +77,9 @@ void resizeline(term_line *line, int cols);
 void add_cc(term_line *line, int col, uint64_t chr);
 /* Returns cell col's chain to the free list. */
 void clear_cc(term_line *line, int col);
+/* Cells from..to-1 become copies of fill, which has no combining characters; their chains
+ * are freed first. */
+void fill_cells(term_line *line, int from, int to, const term_cell &fill);
 /* Cell col becomes a copy of src, combining characters included. src may be any cell of any
  * line, this one and cell col itself included. */
 void copy_termchar(term_line *line, int col, const term_cell *src);

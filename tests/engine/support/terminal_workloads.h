@@ -1,5 +1,5 @@
 /*
- * Child output that the engine benchmarks and the split-feed tests feed: five workloads shaped
+ * Child output that the engine benchmarks and the split-feed tests feed: workloads shaped
  * like what a terminal meets, each built for a screen width so that "dense" and "wrapped" mean
  * the same at every size.
  */
@@ -102,6 +102,104 @@ inline std::string lsColour(size_t bytes, int cols)
                 out.append(size_t(width - len > 1 ? width - len : 1), ' ');
         }
         out += "\r\n";
+    }
+    return out;
+}
+
+/* Prose-like plain ASCII: words and spaces, lines of 20 to 79 characters. */
+inline std::string plainAscii(size_t bytes)
+{
+    static const char *const words[] = {"the", "terminal", "reads", "a",         "line", "of",  "text",
+                                        "and", "writes",   "each",  "character", "into", "its", "cell"};
+    std::mt19937 rng(5);
+    std::string out;
+    while (out.size() < bytes) {
+        const size_t length = 20 + rng() % 60, start = out.size();
+        while (out.size() - start < length) {
+            out += words[rng() % std::size(words)];
+            out += ' ';
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+/* Syntax-coloured text: a new pen every 2 to 8 cells, among the 16 colours, 256-colour and
+ * truecolour forms, bold and underline, each line reset at its end. */
+inline std::string denseSgr(size_t bytes, int cols)
+{
+    std::mt19937 rng(6);
+    std::string out;
+    char sgr[48];
+    while (out.size() < bytes) {
+        for (int used = 0; used < cols - 8;) {
+            const unsigned form = rng() % 4, n = 2 + rng() % 7;
+            const unsigned a = unsigned(rng() % 256), b = unsigned(rng() % 256), c = unsigned(rng() % 256);
+            if (form == 0)
+                snprintf(sgr, sizeof(sgr), "\x1b[%um", 30 + a % 8);
+            else if (form == 1)
+                snprintf(sgr, sizeof(sgr), "\x1b[1;%u;%um", 30 + a % 8, 40 + b % 8);
+            else if (form == 2)
+                snprintf(sgr, sizeof(sgr), "\x1b[38;5;%u;4m", a);
+            else
+                snprintf(sgr, sizeof(sgr), "\x1b[22;24;38;2;%u;%u;%um", a, b, c);
+            out += sgr;
+            for (unsigned i = 0; i + 1 < n; i++)
+                out += char('a' + rng() % 26);
+            out += ' ';
+            used += int(n);
+        }
+        out += "\x1b[m\r\n";
+    }
+    return out;
+}
+
+/* A full-screen editor redrawing: on the alternate screen, each row addressed, coloured
+ * text over part of it and the rest erased to the end of the line, with a status line. It
+ * stays on the alternate screen, so what it drew is still there to compare. */
+inline std::string vimRedraw(size_t bytes, int cols, int rows)
+{
+    static const char *const tokens[] = {"\x1b[38;5;130mint", "\x1b[33mreturn", "\x1b[36m\"text\"",
+                                         "\x1b[34m// note",   "\x1b[mvalue",    "\x1b[1;32mfn",
+                                         "\x1b[m(",           "\x1b[m);"};
+    std::mt19937 rng(7);
+    std::string out = "\x1b[?1049h";
+    char buf[64];
+    while (out.size() < bytes) {
+        for (int row = 1; row < rows; row++) {
+            snprintf(buf, sizeof(buf), "\x1b[%d;1H\x1b[33m%4d \x1b[m", row, row);
+            out += buf;
+            const int width = int(rng() % unsigned(cols - 20)); /* the longest token stays on the row */
+            for (int used = 0; used < width;) {
+                const std::string token = tokens[rng() % std::size(tokens)];
+                out += token + ' ';
+                used += int(token.size() - token.find('m')); /* the text and the space */
+            }
+            out += "\x1b[m\x1b[K";
+        }
+        snprintf(buf, sizeof(buf), "\x1b[%d;1H\x1b[7m", rows);
+        out += buf;
+        out += "-- INSERT --\x1b[K\x1b[m";
+    }
+    return out;
+}
+
+/* Latin text with one or two combining marks (U+0300-U+036F) on most letters. */
+inline std::string combiningMarks(size_t bytes)
+{
+    std::mt19937 rng(8);
+    std::string out;
+    for (size_t n = 1; out.size() < bytes; n++) {
+        out += char('a' + rng() % 26);
+        for (unsigned marks = rng() % 5 ? 1 + rng() % 2 : 0; marks > 0; marks--) {
+            const unsigned mark = 0x300 + rng() % 0x70;
+            out += char(0xC0 | mark >> 6);
+            out += char(0x80 | (mark & 0x3F));
+        }
+        if (n % 7 == 0)
+            out += ' ';
+        if (n % 60 == 0)
+            out += "\r\n";
     }
     return out;
 }

@@ -12,6 +12,7 @@
 #include "../support/terminal_workloads.h"
 #include "terminal/compressed_line.h"
 
+#include <bit>
 #include <random>
 
 namespace {
@@ -110,7 +111,7 @@ Snapshot snapshot(Terminal *term, const std::string &replies)
         for (int x = 0; x < term->cols; x++) {
             const term_cell &c = scrlineptr(term, y)->chars[x];
             line += std::to_string(c.chr) + ":" + std::to_string(c.attr) + ":" +
-                    std::to_string(c.tc.fg.enabled) + std::to_string(c.tc.fg.r) + ",";
+                    std::to_string(std::bit_cast<uint64_t>(c.tc)) + ",";
         }
         s.cells.push_back(line);
     }
@@ -256,12 +257,15 @@ TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
     }
 }
 
-/* The five benchmark workloads, small, at a narrow and the usual size. */
+/* The benchmark workloads, small, at a narrow and the usual size. */
 std::vector<std::string> payloads(int cols, int rows)
 {
     constexpr size_t bytes = 48 * 1024;
     return {workloads::denseScrolling(bytes, cols), workloads::addressedColourWrites(bytes, cols, rows),
-            workloads::mixedUnicode(bytes), workloads::wrappedLog(bytes), workloads::lsColour(bytes, cols)};
+            workloads::mixedUnicode(bytes),         workloads::wrappedLog(bytes),
+            workloads::lsColour(bytes, cols),       workloads::plainAscii(bytes),
+            workloads::denseSgr(bytes, cols),       workloads::vimRedraw(bytes, cols, rows),
+            workloads::combiningMarks(bytes)};
 }
 
 TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodings)
