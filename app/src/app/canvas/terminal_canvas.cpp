@@ -119,6 +119,7 @@ void TerminalCanvas::applyFonts(const QFont &regular, const QFont &bold)
     font_ = regular;
     boldFont_ = bold;
     textLayout_.removeAll();
+    asciiGlyphs_.removeAll();
     measuredAtRatio_ = devicePixelRatioF();
     const TerminalGridMetrics metrics = TerminalGridMetrics::of(regular, measuredAtRatio_);
     regularAdvance_ = metrics.advance;
@@ -183,7 +184,29 @@ void TerminalCanvas::sourceChanged(bool outputArrived)
     if (pacesRepaint(outputArrived, window()->isActiveWindow(), drawTime_))
         repaints_.request(*this);
     else
+        updateChangedRows();
+}
+
+void TerminalCanvas::updateChangedRows()
+{
+    TerminalScreenView &screen = source_.screen();
+    screen.render();
+    // The marked text follows the cursor over rows of its own.
+    if (!composition_.isEmpty()) {
         update();
+        return;
+    }
+    const TerminalGridGeometry g = geometry();
+    QRegion changed;
+    for (const int row : drawnRows_.changedRows(screen))
+        changed += TerminalGridPainter::rowBand(g, cell_, width(), row);
+    if (!changed.isEmpty()) {
+        update(changed);
+        return;
+    }
+    // What is shown is the latest screen.
+    TerminalGridPainter::showScrollPosition(*scroller_, g, screen);
+    lastDrawnRevision_ = source_.revision();
 }
 
 void TerminalCanvas::scrollerAction(int action)
@@ -267,10 +290,24 @@ void TerminalCanvas::paintEvent(QPaintEvent *event)
     elapsed.start();
     source_.screen().render();
     prepareComposition();
-    const GridPaintSurface surface{
-        *this,        source_,         geometry(),  cell_,   font_,      boldFont_,    regularAdvance_,
-        boldAdvance_, isWindowFocus(), textLayout_, colors_, *scroller_, composition_, compositionOrigin()};
-    publishAccessibleText(TerminalGridPainter(surface).paint(event->rect()));
+    const GridPaintSurface surface{*this,
+                                   source_,
+                                   geometry(),
+                                   cell_,
+                                   font_,
+                                   boldFont_,
+                                   regularAdvance_,
+                                   boldAdvance_,
+                                   isWindowFocus(),
+                                   textLayout_,
+                                   asciiGlyphs_,
+                                   drawnRows_,
+                                   rowTexts_,
+                                   colors_,
+                                   *scroller_,
+                                   composition_,
+                                   compositionOrigin()};
+    publishAccessibleText(TerminalGridPainter(surface).paint(event->region()));
     lastDrawnRevision_ = source_.revision();
     ++paintCount_;
     drawTime_.add(double(elapsed.nsecsElapsed()) / 1e9);

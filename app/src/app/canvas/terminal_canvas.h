@@ -8,6 +8,8 @@
  */
 #pragma once
 
+#include "app/canvas/ascii_glyphs.h"
+#include "app/canvas/drawn_rows.h"
 #include "app/canvas/mouse_routing.h"
 #include "app/canvas/terminal_composition.h"
 #include "app/canvas/terminal_grid_geometry.h"
@@ -154,6 +156,8 @@ private:
     void fitFont(CellSize limit);
     void layoutGrid();
     void sourceChanged(bool outputArrived);
+    // Asks to draw the rows that changed since they were drawn; none changed, the scroller follows.
+    void updateChangedRows();
     void scrollerAction(int action);
     // After each draw: keeps the drawn text and tells assistive tools when it or the caret moved.
     void publishAccessibleText(std::string text);
@@ -183,6 +187,9 @@ private:
     bool laidOut_ = false;
     QScrollBar *scroller_;
     TerminalTextLayout textLayout_;
+    AsciiGlyphs asciiGlyphs_;
+    DrawnRows drawnRows_;
+    std::vector<std::string> rowTexts_;
     std::unordered_map<std::uint32_t, QColor> colors_;
     std::string visibleText_;
     QPoint accessibleCursor_{-1, -1};

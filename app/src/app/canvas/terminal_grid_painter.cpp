@@ -3,6 +3,9 @@
  */
 #include "app/canvas/terminal_grid_painter.h"
 
+#include "app/canvas/ascii_glyphs.h"
+#include "app/canvas/drawn_rows.h"
+
 #include "app/canvas/terminal_accessible_text.h"
 #include "app/canvas/terminal_composition.h"
 #include "app/canvas/terminal_grid_source.h"
@@ -94,7 +97,7 @@ QRectF TerminalGridPainter::cellRect(int column, int row, int widthInColumns) co
     return geometry_.cellRect(column, row, widthInColumns, cell_);
 }
 
-std::string TerminalGridPainter::paint(const QRect &dirty)
+std::string TerminalGridPainter::paint(const QRegion &dirty)
 {
     background_ = screen_.paletteColour(defaultBackground);
     setKnobStyle(background_);
@@ -102,17 +105,31 @@ std::string TerminalGridPainter::paint(const QRect &dirty)
     const QRectF bounds = surface_.widget.rect();
     if (geometry_.sunkenEdge) {
         painter_.save();
-        painter_.setClipRect(dirty);
+        painter_.setClipRegion(dirty);
         qDrawShadePanel(&painter_, surface_.widget.rect(), surface_.widget.palette(), true,
                         int(TerminalGridGeometry::sunkenEdgeWidth));
         painter_.restore();
     }
     const double edge = geometry_.sunkenEdge ? TerminalGridGeometry::sunkenEdgeWidth : 0;
-    painter_.fillRect(bounds.adjusted(edge, edge, -edge, -edge), colour(background_));
+    const QRect inside = bounds.adjusted(edge, edge, -edge, -edge).toAlignedRect();
 
-    std::vector<std::string> lines;
-    for (int row = 0; row < screen_.rows(); ++row)
-        paintRow(row, lines);
+    // A row outside the dirty region shows what it showed, and keeps its text. The background
+    // is filled row by row: Qt spreads a fill of the whole canvas over its worker threads.
+    QRegion unfilled = dirty & inside;
+    std::vector<std::string> &lines = surface_.rowTexts;
+    lines.resize(std::size_t(screen_.rows()));
+    surface_.drawn.startPass(screen_);
+    for (int row = 0; row < screen_.rows(); ++row) {
+        const QRect band = rowBand(geometry_, cell_, surface_.widget.width(), row) & inside;
+        if (!dirty.intersects(band))
+            continue;
+        painter_.fillRect(band, colour(background_));
+        unfilled -= band;
+        lines[std::size_t(row)] = paintRow(row);
+        surface_.drawn.drew(screen_, row);
+    }
+    for (const QRect &rest : unfilled)
+        painter_.fillRect(rest, colour(background_));
     drawCursor();
     if (!surface_.composition.isEmpty())
         surface_.composition.draw(painter_, surface_.compositionOrigin);
@@ -123,11 +140,17 @@ std::string TerminalGridPainter::paint(const QRect &dirty)
             text += '\n';
         text += lines[i];
     }
-    updateScroller();
+    showScrollPosition(surface_.scroller, geometry_, screen_);
     return text;
 }
 
-void TerminalGridPainter::paintRow(int row, std::vector<std::string> &lines)
+QRect TerminalGridPainter::rowBand(const TerminalGridGeometry &geometry, CellSize cell, int width, int row)
+{
+    const QRectF cellArea = geometry.cellRect(0, row, 1, cell);
+    return QRectF(0, cellArea.top(), width, cellArea.height()).toAlignedRect();
+}
+
+std::string TerminalGridPainter::paintRow(int row)
 {
     Run run;
     std::string rowText;
@@ -157,7 +180,7 @@ void TerminalGridPainter::paintRow(int row, std::vector<std::string> &lines)
         run.bytes += cell->text[0];
     }
     flush(run, row);
-    lines.push_back(accessibleLine(rowText).toStdString());
+    return accessibleLine(rowText).toStdString();
 }
 
 void TerminalGridPainter::flush(Run &run, int row)
@@ -175,11 +198,25 @@ void TerminalGridPainter::flush(Run &run, int row)
         if (style.underline || style.strikethrough)
             drawDecorated(decoded(drawn), style, tracking, topLeft);
         else
-            drawCached(drawn, style.bold != 0, tracking, foreground(style), topLeft);
+            drawRun(drawn, style, tracking, topLeft);
         painter_.restore();
     }
     run.first = nullptr;
     run.bytes.clear();
+}
+
+void TerminalGridPainter::drawRun(const std::string &bytes, const kx_cell &style, double tracking,
+                                  QPointF topLeft)
+{
+    const bool bold = style.bold != 0;
+    const std::optional<QGlyphRun> glyphs =
+        surface_.glyphs.run(bytes, bold ? surface_.boldFont : surface_.regularFont, bold, cell_.width);
+    if (!glyphs) {
+        drawCached(bytes, bold, tracking, foreground(style), topLeft);
+        return;
+    }
+    painter_.setPen(foreground(style));
+    painter_.drawGlyphRun(topLeft, *glyphs);
 }
 
 void TerminalGridPainter::drawAlone(const kx_cell &cell, int column, int row)
@@ -267,11 +304,12 @@ void TerminalGridPainter::drawCursor()
     }
 }
 
-void TerminalGridPainter::updateScroller()
+void TerminalGridPainter::showScrollPosition(QScrollBar &bar, const TerminalGridGeometry &geometry,
+                                             const TerminalScreenView &screen)
 {
-    QScrollBar *scroller = &surface_.scroller;
-    const auto [total, start, page] = screen_.scrollPosition();
-    const bool shown = geometry_.scrollbarWidth() > 0 && page < total;
+    QScrollBar *scroller = &bar;
+    const auto [total, start, page] = screen.scrollPosition();
+    const bool shown = geometry.scrollbarWidth() > 0 && page < total;
     if (scroller->isVisible() != shown)
         scroller->setVisible(shown);
     if (scroller->isEnabled() != shown)

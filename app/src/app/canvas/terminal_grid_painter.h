@@ -1,7 +1,7 @@
 /*
  * TerminalGridPainter: one drawing pass of a terminal canvas's grid: the default and per-cell
- * backgrounds, text in runs of simple cells through the canvas's line cache and other cells
- * alone, underline, strikethrough, dim and bold, the cursor, the accessibility text and the
+ * backgrounds, text in runs of simple cells as glyph runs of the canvas's ASCII glyphs, other
+ * cells alone through its line cache, underline, strikethrough, dim and bold, the cursor, the accessibility text and the
  * scroller. Reads the grid through the source's screen view (session/terminal_screen_view.h),
  * cell by cell in place, and of its canvas only what GridPaintSurface hands it.
  */
@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPointF>
+#include <QRegion>
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,8 @@ struct kx_cell;
 
 namespace app {
 
+class AsciiGlyphs;
+class DrawnRows;
 class TerminalComposition;
 class TerminalGridSource;
 class TerminalScreenView;
@@ -44,6 +47,9 @@ struct GridPaintSurface {
     double boldAdvance = 0;
     bool windowFocus = false;
     TerminalTextLayout &lines;
+    AsciiGlyphs &glyphs;
+    DrawnRows &drawn;
+    std::vector<std::string> &rowTexts; // each row's accessibility text as last drawn
     std::unordered_map<std::uint32_t, QColor> &colours;
     QScrollBar &scroller;
     const TerminalComposition &composition;
@@ -60,8 +66,13 @@ public:
     static constexpr double textTop = 2; // text is set this far below the cell's top edge
 
     explicit TerminalGridPainter(const GridPaintSurface &surface);
-    // Draws the dirty rectangle's pass and answers the screen's accessibility text.
-    std::string paint(const QRect &dirty);
+    // Draws the rows the dirty region touches and answers the screen's accessibility text.
+    std::string paint(const QRegion &dirty);
+    // The widget's band across a row: what a changed row repaints.
+    static QRect rowBand(const TerminalGridGeometry &geometry, CellSize cell, int width, int row);
+    // The scroller shown for the screen's scroll position, also when nothing is drawn.
+    static void showScrollPosition(QScrollBar &scroller, const TerminalGridGeometry &geometry,
+                                   const TerminalScreenView &screen);
 
     // The scroller's knob is light on dark backgrounds: (299 R + 587 G + 114 B) >> 10 below 125.
     static bool wantsLightKnob(std::uint32_t background);
@@ -78,14 +89,16 @@ private:
     QColor colour(std::uint32_t rgb);
     QColor foreground(const kx_cell &cell);
     QRectF cellRect(int column, int row, int widthInColumns) const;
-    void paintRow(int row, std::vector<std::string> &lines);
+    // Draws a row and answers its accessibility text.
+    std::string paintRow(int row);
     void flush(Run &run, int row);
+    // A run of simple cells as one glyph run, laid out only when the font lacks a glyph.
+    void drawRun(const std::string &bytes, const kx_cell &style, double tracking, QPointF topLeft);
     void drawAlone(const kx_cell &cell, int column, int row);
     void drawCached(const std::string &bytes, bool bold, std::optional<double> tracking, const QColor &colour,
                     QPointF topLeft);
     void drawDecorated(const QString &text, const kx_cell &style, double tracking, QPointF topLeft);
     void drawCursor();
-    void updateScroller();
     void setKnobStyle(std::uint32_t background);
 
     const GridPaintSurface &surface_;

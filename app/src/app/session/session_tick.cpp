@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <poll.h>
 #include <unistd.h>
 
 namespace app {
@@ -46,6 +47,20 @@ std::optional<kit::TerminalDimensions> validGrid(int columns, int rows)
     }
 }
 
+// The kernel holds only some tens of KiB for the master, so a child writing in bulk stalls long
+// before the next tick. Once a tick has read a full buffer (a stalled writer, not an echo), a
+// drained master is waited on for the rest of the read budget.
+bool awaitMore(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero())
+        return false;
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec wait{time_t(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)};
+    pollfd ready{fd, POLLIN, 0};
+    return ppoll(&ready, 1, &wait, nullptr) > 0;
+}
+
 std::string withoutControls(std::string_view utf8)
 {
     std::u32string kept;
@@ -72,8 +87,10 @@ TerminalSession::ChildOutput TerminalSession::readChild()
             eof_ = true;
             break;
         }
-        if (n < 0)
+        if (n < 0 && (output.bytes < readSize || !awaitMore(fd, deadline)))
             break;
+        if (n < 0)
+            continue;
         output.firstReadHadData = output.firstReadHadData || readNumber == 1;
         heldOutput_.feed(engine_, buffer, std::size_t(n));
         output.bytes += std::size_t(n);
