@@ -119,4 +119,10 @@ DURATIONS = {
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,
     "agent-crash-until-stop-confirmation": 4.3,
+    # The long rows ("scripts/test --long" alone): five times one run on a busy machine, whose
+    # load never settled, so each run's 60 s quiet wait is in.
+    "performance-standard": 345.0,
+    "performance-large": 630.0,
+    "performance-large-mixed": 630.0,
+    "performance-large-mixed-varied": 630.0,
 }
