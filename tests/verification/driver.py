@@ -49,7 +49,8 @@ def parse(argv) -> argparse.Namespace:
     parser.add_argument("--build-dir", default=DEFAULT_BUILD)
     listings = parser.add_mutually_exclusive_group()
     listings.add_argument("--list", action="store_true",
-                          help="print each row's key, limit, cost, resource groups, locks and label")
+                          help="print each row's key, limit, cost, resource groups, locks, label, "
+                               "display and repeat count")
     listings.add_argument("--list-keys", action="store_true",
                           help="print, tab-separated, how each suite key is covered")
     parser.add_argument("--repeat", type=int, metavar="N",
