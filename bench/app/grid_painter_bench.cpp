@@ -1,17 +1,23 @@
 /*
- * Cost of one drawing pass of a terminal canvas: an 80x24 grid full of text in runs of a few
- * colours, with some underlined and wide cells, drawn into an image on the offscreen platform.
- * The pass reads every cell, so it shows what reading the grid costs the painter.
+ * Cost of one drawing pass of a terminal canvas, drawn into an image on the offscreen platform:
+ * an 80x24 grid full of text in runs of a few colours, with some underlined and wide cells; and
+ * the performance run's output canvas, 240x80 cells of its varied rows at 9 points, whose
+ * repaint must stay within 12 ms (p99) for two output sessions to share one pass of the event
+ * loop. The pass reads every cell, so it shows what reading the grid costs the painter.
  */
 #include "app/canvas/engine_grid_source.h"
 #include "app/canvas/terminal_canvas.h"
+#include "support/terminal_workloads.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,20 +49,42 @@ std::string screenful()
     return bytes;
 }
 
-void BM_PaintCanvas(benchmark::State &state)
+// Draws the grid of `bytes` again and again; the counter "p99_ms" is the 99th percentile of
+// the passes' wall time.
+void paint(benchmark::State &state, app::GridSize grid, double points, const std::string &bytes)
 {
     application();
-    app::EngineGridSource source(80, 24);
+    app::EngineGridSource source(grid.columns, grid.rows);
     app::TerminalCanvas canvas(source);
-    canvas.resize(canvas.geometry().contentSize(app::GridSize{80, 24}, canvas.cellSize()).toSize());
-    source.feed(screenful());
+    if (points > 0)
+        canvas.applyDefaultFontSize(points);
+    canvas.resize(canvas.geometry().contentSize(grid, canvas.cellSize()).toSize());
+    source.feed(bytes);
     QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> passes;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         canvas.render(&image);
         benchmark::DoNotOptimize(image.constBits());
+        const std::chrono::duration<double, std::milli> pass = std::chrono::steady_clock::now() - start;
+        passes.push_back(pass.count());
     }
+    std::sort(passes.begin(), passes.end());
+    state.counters["p99_ms"] = passes[std::min(passes.size() - 1, passes.size() * 99 / 100)];
+}
+
+void BM_PaintCanvas(benchmark::State &state)
+{
+    paint(state, app::GridSize{80, 24}, 0, screenful());
+}
+
+// More rows than the screen holds, so it shows the last 79 and the cursor's empty line.
+void BM_PaintVariedRows240x80(benchmark::State &state)
+{
+    paint(state, app::GridSize{240, 80}, 9, workloads::performanceRows(128 * 200, true));
 }
 
 } // namespace
 
 BENCHMARK(BM_PaintCanvas)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintVariedRows240x80)->Unit(benchmark::kMillisecond);

@@ -159,3 +159,24 @@ SIDE_BY_SIDE(BM_VimRedraw);
 SIDE_BY_SIDE(BM_CombiningMarks);
 
 }  // namespace
+
+namespace {
+
+// The performance run's output rows, at its output windows' grid sizes and the classic one: a
+// tick reads up to 256 KiB, so the varied rows must pass at 32 MB/s or more for it to stay
+// within 8 ms.
+void BM_PerformanceMixedRows(benchmark::State &state)
+{
+    sideBySide(state, [](size_t n, int, int) { return workloads::performanceRows(n, false); });
+}
+void BM_PerformanceVariedRows(benchmark::State &state)
+{
+    sideBySide(state, [](size_t n, int, int) { return workloads::performanceRows(n, true); });
+}
+
+#define PERFORMANCE_ROWS(fn)                                                                   \
+    BENCHMARK(fn)->Args({80, 24})->Args({200, 60})->Args({240, 80})->Unit(benchmark::kMillisecond)->Iterations(3)
+PERFORMANCE_ROWS(BM_PerformanceMixedRows);
+PERFORMANCE_ROWS(BM_PerformanceVariedRows);
+
+}  // namespace

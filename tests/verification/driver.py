@@ -2,12 +2,14 @@
 """The outside driver of the verification suites: runs one suite of the table (suite_table.py)
 with the built kestrune, headless, and says whether it passed.
 
-    /usr/bin/python3 tests/verification/driver.py [--build-dir DIR] KEY
+    /usr/bin/python3 tests/verification/driver.py [--build-dir DIR] [--repeat N] KEY
     /usr/bin/python3 tests/verification/driver.py --list       (one line a row, for CMake)
     /usr/bin/python3 tests/verification/driver.py --list-keys  (the keys covered, and how)
 
-Status 0 when the suite passed, 1 when it failed, 2 for bad input (nothing started), 77 when the
-suite needs the "test" account and the driver is not root. Started as root, it runs the suite as
+Status 0 when the suite passed, 1 when it failed, 2 for bad input (nothing started) or a repeated
+row's "inconclusive" (its runs too disturbed to judge: repeated_runs.py; its verdict line says
+which), 77 when the suite needs the "test" account and the driver is not root. `--repeat N` runs
+a repeated row N times instead of its own count. Started as root, it runs the suite as
 that account, from a copy of the build and the tests' folder under /tmp when the account cannot
 reach them (reachable_checkout.py). suite_run.py does the run; each run
 adds its time to build/verification/timings.txt (timings.py). A held row (suite_table.HELD)
@@ -23,6 +25,7 @@ import accounts
 import durations
 import fixture_kinds
 import process_reaping
+import repeated_runs
 import run_environment
 import suite_coverage
 import suite_table
@@ -46,11 +49,16 @@ def parse(argv) -> argparse.Namespace:
     parser.add_argument("--build-dir", default=DEFAULT_BUILD)
     listings = parser.add_mutually_exclusive_group()
     listings.add_argument("--list", action="store_true",
-                          help="print each row's key, limit, cost, resource groups, locks and label")
+                          help="print each row's key, limit, cost, resource groups, locks, label, "
+                               "display and repeat count")
     listings.add_argument("--list-keys", action="store_true",
                           help="print, tab-separated, how each suite key is covered")
+    parser.add_argument("--repeat", type=int, metavar="N",
+                        help="runs of a repeated row (default: the row's own count)")
     parser.add_argument("key", nargs="?")
     arguments = parser.parse_args(argv)
+    if arguments.repeat is not None and arguments.repeat < 1:
+        parser.error("--repeat takes a count of at least 1")
     arguments.build_dir = os.path.abspath(arguments.build_dir)
     if not (arguments.list or arguments.list_keys) and arguments.key is None:
         parser.error("name a suite key, or --list or --list-keys")
@@ -58,11 +66,14 @@ def parse(argv) -> argparse.Namespace:
 
 
 def row_line(suite, cpus: int) -> str:
-    """KEY LIMIT COST GROUPS LOCKS LABEL: the cost is the measured time, or half the limit for a
-    row not measured yet; LOCKS is "-" for none."""
-    cost = durations.DURATIONS.get(suite.key, suite.limit / 2)
-    return (f"{suite.key} {suite.limit} {round(cost)} {suite.resource_groups(cpus)} "
-            f"{','.join(suite.locks) or '-'} {suite.label}")
+    """KEY LIMIT COST GROUPS LOCKS LABEL DISPLAY REPEAT: the limit is the whole row's, every run
+    and its quiet wait; the cost is the measured time, or half the limit for a row not measured
+    yet; LOCKS is "-" for none; DISPLAY is "x11" or "offscreen"."""
+    limit = suite.whole_limit()
+    cost = durations.DURATIONS.get(suite.key, limit / 2)
+    return (f"{suite.key} {limit} {round(cost)} {suite.resource_groups(cpus)} "
+            f"{','.join(suite.locks) or '-'} {suite.label} "
+            f"{'x11' if suite.x11 else 'offscreen'} {suite.repeat}")
 
 
 def checked_suite(key: str, suites, kinds):
@@ -129,12 +140,17 @@ def report(outcome, suite, build_dir: str) -> None:
         return
     for reason in outcome.reasons:
         print(f"  {reason}")
-    for name, folder in launch_folders(suite, build_dir):
+    print_tails(suite, build_dir)
+
+
+def print_tails(suite, build_dir: str, repetition=None) -> None:
+    for name, folder in launch_folders(suite, build_dir, repetition):
         for stream in ("stdout", "stderr"):
             lines = tail(os.path.join(folder, f"{stream}.txt"))
             if lines is None:
                 continue
-            print(f"  {name} {stream}, its last {TAIL_LINES} lines:"
+            run = "" if repetition is None else f"run {repetition} "
+            print(f"  {run}{name} {stream}, its last {TAIL_LINES} lines:"
                   + ("" if lines else " (empty)"))
             for line in lines:
                 print(f"    {line}")
@@ -158,6 +174,8 @@ def main(argv=None, suites=suite_table.SUITES, kinds=None, held=suite_table.HELD
         return 0
     try:
         suite = checked_suite(arguments.key, tuple(suites) + tuple(held), kinds)
+        if arguments.repeat is not None and not suite.repeated:
+            raise BadInput(f'the suite "{suite.key}" is not a repeated row: --repeat is for those')
         program = checked_program(arguments.build_dir)
         if suite.account and not accounts.driver_is_root():
             print(f'verification {suite.key}: not run: it needs the account "{accounts.NAME}", '
@@ -173,6 +191,8 @@ def main(argv=None, suites=suite_table.SUITES, kinds=None, held=suite_table.HELD
         signal.signal(number, end_on_signal)
     fonts = run_environment.SharedFonts()
     try:
+        if suite.repeated:
+            return run_repeated(suite, arguments, account, fonts, kinds, copy)
         outcome = suite_run.run_suite(suite, arguments.build_dir, account, fonts.config, kinds,
                                       copy)
     finally:
@@ -182,6 +202,23 @@ def main(argv=None, suites=suite_table.SUITES, kinds=None, held=suite_table.HELD
     timings.record(arguments.build_dir, suite.key, outcome.seconds, outcome.passed)
     report(outcome, suite, arguments.build_dir)
     return 0 if outcome.passed else 1
+
+
+def run_repeated(suite, arguments, account, fonts, kinds, copy) -> int:
+    """The runs of a repeated row, its summary table and verdict; failed runs with their tails."""
+    def run_one(number: int):
+        return suite_run.run_suite(suite, arguments.build_dir, account, fonts.config, kinds, copy,
+                                   repetition=number)
+
+    result = repeated_runs.run_row(suite, arguments.build_dir, arguments.repeat or suite.repeat,
+                                   run_one, suite_table.QUIET_WAIT)
+    timings.record(arguments.build_dir, suite.key, result.seconds, result.verdict.word == "pass")
+    print(repeated_runs.summary(result))
+    print(f"(output in {result.collected})")
+    for record in result.records:
+        if not record.passed:
+            print_tails(suite, arguments.build_dir, record.number)
+    return result.verdict.status
 
 
 if __name__ == "__main__":

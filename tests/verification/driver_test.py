@@ -810,14 +810,16 @@ class BadInputTest(DriverCase):
     def test_the_table_lists_each_row_as_cmake_registers_it(self):
         rows = (fake_suite("pass", key="measured", limit=60),
                 fake_suite("pass", key="unmeasured", limit=90, cpu=suite_table.ALL_CPUS,
-                           locks=("ports", "display"), long=True))
+                           locks=("ports", "display"), long=True),
+                fake_suite("pass", key="judged", limit=15, x11=True, repeat=2))
         with unittest.mock.patch.dict(durations.DURATIONS, {"measured": 12.4}):
             status, out, _ = self.main("--list", suites=rows)
         self.assertEqual(status, 0)
         cpus = len(os.sched_getaffinity(0))
         self.assertEqual(out.splitlines(), [
-            "measured 60 12 lane:1 - verification",
-            f"unmeasured 90 45 lane:1,cpu:{cpus} ports,display verification-long"])
+            "measured 60 12 lane:1 - verification offscreen 1",
+            f"unmeasured 90 45 lane:1,cpu:{cpus} ports,display verification-long offscreen 1",
+            "judged 150 75 lane:1 - verification x11 2"])
 
     def test_a_held_row_runs_by_its_key_and_is_no_test_of_ctest(self):
         rows, held = (fake_suite("pass"),), (fake_suite("pass", key="held"),)

@@ -138,4 +138,10 @@ DURATIONS = {
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,
     "agent-crash-until-stop-confirmation": 4.3,
+    # The long rows ("scripts/test --long" alone), all five runs on a busy machine whose load
+    # mostly never settled, so most runs' 60 s quiet wait is in.
+    "performance-standard": 280.4,
+    "performance-large": 629.1,
+    "performance-large-mixed": 494.2,
+    "performance-large-mixed-varied": 627.8,
 }

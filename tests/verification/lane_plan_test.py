@@ -40,12 +40,13 @@ class DurationsTest(unittest.TestCase):
         self.assertEqual(set(durations.DURATIONS), {row.key for row in suite_table.SUITES})
 
     def test_longest_first_over_four_lanes_the_rows_end_within_the_budget(self):
-        self.assertLessEqual(timings.lane_finish(durations.DURATIONS.values(), LANES), BUDGET)
+        self.assertLessEqual(timings.lane_finish(timings.test_run_durations().values(), LANES),
+                             BUDGET)
 
     def test_no_limit_is_below_twice_the_rows_time(self):
         for row in suite_table.SUITES:
             with self.subTest(row.key):
-                self.assertGreaterEqual(row.limit, 2 * durations.DURATIONS[row.key])
+                self.assertGreaterEqual(row.whole_limit(), 2 * durations.DURATIONS[row.key])
 
 
 class LaneFinishTest(unittest.TestCase):
@@ -75,9 +76,9 @@ class RegisteredTest(unittest.TestCase):
                 else:  # every processor the build's configuration counted
                     self.assertGreaterEqual(taken.get("cpu", 0), 1)
                 self.assertEqual(registered.get("RESOURCE_LOCK", []), list(row.locks))
-                self.assertEqual(registered["LABELS"], [row.label])
+                self.assertEqual(registered["LABELS"], [row.label] + ["x11"] * row.x11)
                 self.assertEqual(registered["COST"], round(durations.DURATIONS[row.key]))
-                self.assertEqual(registered["TIMEOUT"], row.limit + 60)
+                self.assertEqual(registered["TIMEOUT"], row.whole_limit() + 60)
 
     def test_every_other_test_takes_one_processor_slot(self):
         rows = {f"verification.{row.key}" for row in suite_table.SUITES}

@@ -19,6 +19,14 @@ def become_subreaper() -> None:
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER) failed")
 
 
+def stat_fields(pid: int) -> list:
+    """The fields of /proc/<pid>/stat after the command name (the state first); raises OSError
+    or IndexError once the process is gone."""
+    with open(f"/proc/{pid}/stat", "rb") as stat:
+        # The name in parentheses may hold spaces and parentheses: read after the last one.
+        return stat.read().rsplit(b")", 1)[1].split()
+
+
 def parents() -> dict:
     """pid -> parent pid of every process now visible in /proc."""
     found = {}
@@ -26,9 +34,7 @@ def parents() -> dict:
         if not name.isdigit():
             continue
         try:
-            with open(f"/proc/{name}/stat", "rb") as stat:
-                # The name in parentheses may hold spaces and parentheses: read after the last one.
-                fields = stat.read().rsplit(b")", 1)[1].split()
+            fields = stat_fields(int(name))
         except (OSError, IndexError):
             continue  # ended while we looked
         found[int(name)] = int(fields[1])

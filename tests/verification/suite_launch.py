@@ -61,6 +61,20 @@ class OutputWatch:
                 self._changed.wait(left)
             return True
 
+    def wait_for_prefix(self, prefix: str, stopping):
+        """A whole line that begins with `prefix`, once one has arrived; None when the output
+        ended or the threading.Event `stopping` was set first (wake() makes the wait look)."""
+        with self._changed:
+            while True:
+                found = next((line for line in self._lines if line.startswith(prefix)), None)
+                if found is not None or self._ended or stopping.is_set():
+                    return found
+                self._changed.wait()
+
+    def wake(self) -> None:
+        with self._changed:
+            self._changed.notify_all()
+
     def finish(self, timeout: float) -> bytes:
         """Everything once the stream has ended (every writer is gone)."""
         self._thread.join(timeout)

@@ -1,12 +1,14 @@
-"""One run of one suite: a fresh run folder handed to the run's account, the row's fixtures, each
-launch with its companion, the collection of standard output, standard error and the snapshot
-folder into build/verification/<key>/, the judgement, and the end: fixtures stopped by pid, every
-leftover descendant killed and reaped, the run folder removed. driver.py calls run_suite.
-The fixtures' descriptions and variables reach every launch's environment.
+"""One run of one suite: a fresh run folder handed to the run's account, the row's X display and
+fixtures, each launch with its companion (and, in a repeated row's run, the outside sampler),
+the collection of standard output, standard error and the snapshot folder into
+build/verification/<key>/, the judgement, and the end: fixtures and the X display stopped by
+pid, every leftover descendant killed and reaped, the run folder removed. driver.py calls
+run_suite. The fixtures' descriptions and variables reach every launch's environment.
 """
 
 import os
 import shutil
+import subprocess
 import threading
 import time
 from dataclasses import dataclass, field
@@ -14,6 +16,7 @@ from dataclasses import dataclass, field
 import fixture_descriptions
 import fixture_kinds
 import judging
+import outside_sampler
 import process_reaping
 import run_environment
 import suite_table
@@ -23,9 +26,11 @@ OUTPUT_GRACE = 10.0  # seconds for the output to end once the run's processes ar
 FIXTURE_PROGRAMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 
-def collection_top(build_dir: str, key: str) -> str:
-    """Where a run of the suite `key` leaves what it collected."""
-    return os.path.join(build_dir, "verification", key)
+def collection_top(build_dir: str, key: str, repetition=None) -> str:
+    """Where a run of the suite `key` leaves what it collected; run k of a repeated row in its
+    own folder below."""
+    top = os.path.join(build_dir, "verification", key)
+    return top if repetition is None else os.path.join(top, f"run-{repetition}")
 
 
 class Run:
@@ -35,11 +40,12 @@ class Run:
     may leave its own findings there when it stops)."""
 
     def __init__(self, suite, folder, account, deadline: float, build_dir: str,
-                 fixture_programs: str = FIXTURE_PROGRAMS) -> None:
+                 fixture_programs: str = FIXTURE_PROGRAMS, repetition=None) -> None:
         self.suite = suite
         self.build_dir = build_dir
         self.fixture_programs = fixture_programs
-        self.collected = collection_top(build_dir, suite.key)
+        self.repetition = repetition
+        self.collected = collection_top(build_dir, suite.key, repetition)
         self.folder = folder
         self.account = account
         self.deadline = deadline
@@ -47,6 +53,7 @@ class Run:
         self.companion_signal = None  # the signal the companion ended the launch in progress with
         self.fixtures = []
         self.fixture_environment = {}  # the descriptions' variables and the fixtures' own
+        self.x_display = None  # a run_environment.XDisplay for an x11 row
 
     def marker(self, name: str) -> str:
         """A marker file of an exchange with the application, inside the run folder."""
@@ -99,7 +106,7 @@ class Outcome:
 def launch_environment(suite, launch, run: Run, fonts_config: str) -> dict:
     environment = run_environment.run_environment(
         dict(os.environ), run.folder, suite.display, fonts_config,
-        run.account.name if run.account else "")
+        run.account.name if run.account else "", run.x_display)
     if suite.form == suite_table.SNAPSHOT:
         environment["APP_SNAPSHOT"] = run.folder.snapshots
     if suite.suite_key() is not None:
@@ -118,15 +125,12 @@ def launch_arguments(suite, launch) -> list:
     return form + list(suite.arguments) + list(launch.arguments)
 
 
-def collection_folder(build_dir: str, key: str, launch, several: bool) -> str:
-    top = collection_top(build_dir, key)
-    return os.path.join(top, launch.name) if several else top
-
-
-def launch_folders(suite, build_dir: str) -> list:
-    """(name, collection folder) of each launch of `suite`."""
+def launch_folders(suite, build_dir: str, repetition=None) -> list:
+    """(name, collection folder) of each launch of `suite` (in run `repetition` of a repeated
+    row)."""
+    top = collection_top(build_dir, suite.key, repetition)
     several = len(suite.launches) > 1
-    return [(launch.name, collection_folder(build_dir, suite.key, launch, several))
+    return [(launch.name, os.path.join(top, launch.name) if several else top)
             for launch in suite.launches]
 
 
@@ -153,7 +157,13 @@ def run_launch(suite, launch, run: Run, program: str, fonts_config: str, collect
     faults = []
     run.companion_signal = None
     companion = run_companion(suite, run, faults) if suite.companion else None
+    sampler = None
+    if run.repetition is not None:
+        sampler = outside_sampler.Sampler(run.launched, os.path.join(
+            collected, outside_sampler.sidecar_name(suite.key, run.repetition)))
     status = run.launched.wait(run.deadline, keep_group=launch.ended_by_companion)
+    if sampler:
+        faults.extend(sampler.finish())
     if companion:
         companion.join(max(0.0, run.deadline - time.monotonic()))
         if companion.is_alive():
@@ -232,7 +242,8 @@ def start_fixtures(run: Run, kinds) -> None:
 
 def run_launches(run: Run, program: str, fonts_config: str, reasons: list):
     suite = run.suite
-    for launch, (_, collected) in zip(suite.launches, launch_folders(suite, run.build_dir)):
+    for launch, (_, collected) in zip(suite.launches,
+                                      launch_folders(suite, run.build_dir, run.repetition)):
         try:
             status, faults = run_launch(suite, launch, run, program, fonts_config, collected)
         except OSError as error:
@@ -240,7 +251,8 @@ def run_launches(run: Run, program: str, fonts_config: str, reasons: list):
         reasons.extend(faults)
         # What the launch left (orphans holding its output open) goes before its output ends;
         # the fixtures serve the next launch.
-        process_reaping.sweep(spare=[pid for fixture in run.fixtures for pid in fixture.pids()])
+        process_reaping.sweep(spare=[pid for fixture in run.fixtures for pid in fixture.pids()]
+                              + (run.x_display.pids() if run.x_display else []))
         output = run.launched.output.finish(OUTPUT_GRACE)
         reasons.extend(judge_launch(suite, launch, run, status, output, collected))
         if reasons:
@@ -251,25 +263,40 @@ class RunFault(Exception):
     """Something the run needs failed before a verdict was possible."""
 
 
+def start_x_display(run: Run) -> None:
+    run.x_display = run_environment.XDisplay(run.folder, run.account)
+    if run.account is not None:  # the servers run as the account, in the run folder
+        run.folder.hand_to(run.account.uid, run.account.gid)
+    try:
+        run.x_display.start()
+    except (OSError, subprocess.SubprocessError) as error:
+        raise RunFault(f"the X display did not start: {error}") from error
+
+
 def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None,
-              copy=None) -> Outcome:
+              copy=None, repetition=None) -> Outcome:
     """Runs `suite` once with the kestrune of `build_dir` as `account` (None: as this user),
     collecting into `build_dir`; `copy`, a ReachableCheckout, holds the program and the fixture
-    programs the account runs instead."""
+    programs the account runs instead. `repetition` numbers a repeated row's run, from 1: it
+    collects into its own folder, watched by the outside sampler."""
     started = time.monotonic()
-    outcome = Outcome(suite.key, collected=collection_top(build_dir, suite.key))
+    outcome = Outcome(suite.key, collected=collection_top(build_dir, suite.key, repetition))
     shutil.rmtree(outcome.collected, ignore_errors=True)
     folder = run_environment.RunFolder.create()
     run = Run(suite, folder, account, started + suite.limit, build_dir,
-              copy.fixture_programs if copy else FIXTURE_PROGRAMS)
+              copy.fixture_programs if copy else FIXTURE_PROGRAMS, repetition)
     program = copy.program if copy else os.path.join(build_dir, "bin", "kestrune")
     try:
+        if suite.x11:
+            start_x_display(run)
         start_fixtures(run, fixture_kinds.KINDS if kinds is None else kinds)
         run_launches(run, program, fonts_config, outcome.reasons)
     except RunFault as fault:
         outcome.reasons.append(str(fault))
     finally:
         stop_fixtures(run.fixtures, outcome.reasons)
+        if run.x_display:
+            run.x_display.stop()
         process_reaping.sweep()
         folder.remove()
     outcome.seconds = time.monotonic() - started

@@ -28,6 +28,8 @@ ONE_CPU = 1
 ALL_CPUS = "all"
 # The lock of the rows that bind listening ports on every interface.
 FORWARDING_PORTS = "forwarding-ports"
+# Seconds a repeated row's run may wait for the machine to be quiet before it starts.
+QUIET_WAIT = 60
 
 
 @dataclass(frozen=True)
@@ -108,10 +110,25 @@ class Suite:
     # (variable, file name): a file the run leaves in its run folder at the path the variable
     # names, collected with its output; a run that leaves none fails.
     report: Optional[tuple] = None
+    # On an X display of its own (Xvfb with openbox, run_environment.XDisplay), not offscreen.
+    x11: bool = False
+    # Runs one after another, each after a wait for a quiet machine and watched by the outside
+    # sampler; a row of more than one is judged by repeated_runs.py, pass, fail or inconclusive.
+    repeat: int = 1
 
     @property
     def label(self) -> str:
         return "verification-long" if self.long else "verification"
+
+    @property
+    def repeated(self) -> bool:
+        return self.repeat > 1
+
+    def whole_limit(self, runs: Optional[int] = None) -> int:
+        """Seconds for all of the row's runs (`runs`, or its own count) with their quiet waits;
+        `limit` is one run's."""
+        runs = runs or self.repeat
+        return runs * (self.limit + QUIET_WAIT) if self.repeated else self.limit
 
     def resource_groups(self, cpus: int) -> str:
         """Its CTest resource group on a machine of `cpus` processors: a lane, and the processor
@@ -183,6 +200,23 @@ GATEWAY_ROWS = (
 EXCLUSION_ROWS = (
     ("proxy-exclusions", ()),
     ("proxy-exclusions-failure", (("APP_PROXY_EXCLUSION_CASE", "failure-only"),)),
+)
+
+def performance_row(profile: str, limit: int) -> Suite:
+    """One profile of the performance run with every budget enforced, on a real display, alone on
+    the machine, five times."""
+    return Suite(key=f"performance-{profile}", form=SELFTEST, value="performance",
+                 last_line=SELFTEST_PASS, limit=limit,
+                 environment=(("APP_PERFORMANCE_PROFILE", profile),),
+                 report=("APP_PERFORMANCE_REPORT", "performance-report.json"), cpu=ALL_CPUS,
+                 long=True, x11=True, repeat=5)
+
+
+PERFORMANCE_ROWS = (
+    performance_row("standard", 300),
+    performance_row("large", 600),
+    performance_row("large-mixed", 600),
+    performance_row("large-mixed-varied", 600),
 )
 
 SUITES = (
@@ -652,6 +686,7 @@ SUITES = (
     Suite(key="forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     Suite(key="forwarding-both-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     *CRASH_ROWS,
+    *PERFORMANCE_ROWS,
 )
 
 # The whole default self-test, the longest row, waits for the check groups it still lacks.

@@ -58,16 +58,25 @@ def lane_finish(seconds, lanes: int = LANES) -> float:
     return max(ends)
 
 
+def test_run_durations(table: dict = None) -> dict:
+    """The entries of `table` (the committed durations) for the rows the test run runs: not the
+    long ones, which only "scripts/test --long" runs."""
+    table = durations.DURATIONS if table is None else table
+    long_rows = {row.key for row in suite_table.SUITES if row.long}
+    return {key: seconds for key, seconds in table.items() if key not in long_rows}
+
+
 def report(measured: dict, rows=suite_table.SUITES) -> str:
     lines = [f"{'row':44} {'measured':>9} {'committed':>10} {'limit':>6}"]
     for row in rows:
         seen = measured.get(row.key)
         committed = durations.DURATIONS.get(row.key)
-        note = "" if seen is None or row.limit >= 2 * seen else "  limit below twice the time"
+        note = "" if seen is None or row.whole_limit() >= 2 * seen else "  limit below twice the time"
         lines.append(f"{row.key:44} {'-' if seen is None else f'{seen:.1f}':>9} "
-                     f"{'-' if committed is None else f'{committed:.1f}':>10} {row.limit:>6}"
+                     f"{'-' if committed is None else f'{committed:.1f}':>10} {row.whole_limit():>6}"
                      + note)
     for name, table in (("measured", measured), ("committed", durations.DURATIONS)):
+        table = test_run_durations(table)
         total = sum(table.values())
         lines.append(f"{name}: {total:.0f} s of rows one after another, "
                      f"{lane_finish(table.values()):.0f} s over {LANES} lanes, longest first")

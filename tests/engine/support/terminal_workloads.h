@@ -204,4 +204,49 @@ inline std::string combiningMarks(size_t bytes)
     return out;
 }
 
+/* UTF-8 of one scalar below U+10000. */
+inline std::string utf8(unsigned scalar)
+{
+    std::string out;
+    if (scalar < 0x80) {
+        out += char(scalar);
+    } else if (scalar < 0x800) {
+        out += char(0xc0 | scalar >> 6);
+        out += char(0x80 | (scalar & 0x3f));
+    } else {
+        out += char(0xe0 | scalar >> 12);
+        out += char(0x80 | (scalar >> 6 & 0x3f));
+        out += char(0x80 | (scalar & 0x3f));
+    }
+    return out;
+}
+
+/* The performance run's output fixture: 128-byte rows of six wide characters in three coloured
+ * pairs, each pair followed by a letter with a combining mark, padded with dots. The mixed rows
+ * repeat six fixed characters; the varied rows walk 8192 CJK scalars from U+4E00, six a row,
+ * and end in their row number in hex. */
+inline std::string performanceRows(size_t bytes, bool varied)
+{
+    constexpr size_t rowBytes = 128;
+    constexpr unsigned firstScalar = 0x4e00, distinctScalars = 8192;
+    static const unsigned fixed[] = {0x6f22, 0x5b57, 0x65e5, 0x672c, 0x4e2d, 0x6587};
+    std::string out;
+    for (unsigned long row = 0; out.size() < bytes; row++) {
+        std::string c[6];
+        for (unsigned j = 0; j < 6; j++)
+            c[j] = utf8(varied ? firstScalar + (6 * row + j) % distinctScalars : fixed[j]);
+        std::string text = "\x1b[1;31m" + c[0] + c[1] + " e\xcc\x81 \x1b[0;4;36;44m" + c[2] + c[3] +
+                           " q\xcc\x88 \x1b[0;38;2;255;170;64m" + c[4] + c[5] + " a\xcc\x84 \x1b[0m";
+        if (varied) {
+            char number[16];
+            snprintf(number, sizeof(number), "%08lx", row);
+            text += number;
+        }
+        text.resize(rowBytes - 2, '.');
+        out += text + "\r\n";
+    }
+    out.resize(bytes);
+    return out;
+}
+
 } // namespace workloads

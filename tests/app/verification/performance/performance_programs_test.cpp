@@ -1,9 +1,12 @@
 /*
  * The output fixture run against a pipe: every profile's bytes, chunk and row layout, the rows
  * the varied check looks for, and the C++ row texts agreeing with what the program writes once
- * its colours and padding are taken out. And the paste digest.
+ * its colours and padding are taken out; the benchmarks' workload writing the same bytes. And the
+ * paste digest.
  */
 #include "app/verification/performance/performance_programs.h"
+
+#include "../../../engine/support/terminal_workloads.h"
 
 #include <QProcess>
 
@@ -79,6 +82,16 @@ TEST(PerformancePrograms, VariedRowsCarryTheirNumberAndTheLastTwoAreTheCheckedOn
     EXPECT_EQ(variedRowText(0).substr(0, 20), variedRowText(8192).substr(0, 20));
     EXPECT_NE(variedRowText(0), variedRowText(1));
     EXPECT_EQ(out.substr(static_cast<std::size_t>(largePayload)), "\r\nFLOOD_COMPLETE_1_2\r\n");
+}
+
+// The benchmarks' workload stands for the run's output: the same bytes, row for row.
+TEST(PerformancePrograms, TheBenchmarkWorkloadWritesTheFixturesBytes)
+{
+    constexpr std::size_t compared = 65536;
+    for (const bool varied : {false, true}) {
+        const std::string out = runOutput(2 * compared, varied ? "large-mixed-varied" : "large-mixed");
+        EXPECT_EQ(workloads::performanceRows(compared, varied), out.substr(0, compared)) << varied;
+    }
 }
 
 TEST(PerformancePrograms, ThePasteDigestOfTwoMebibytesOfP)
