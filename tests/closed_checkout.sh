@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The tests whose children run as another account, from a clone of the checkout in a folder of
 # mode 0700, as mktemp -d makes it or as a home folder may be. The clone's driver runs a suite
-# that logs in as the account "test", the driver's own tests start a fixture server as it and run
-# a build closed to it, and the test programs run with KESTRUNE_BUILD_DIR naming this build as
+# that logs in as the account "test", the driver's own tests start a fixture server and the build's helper as
+# it and run a build closed to it, and the test programs run with KESTRUNE_BUILD_DIR naming this build as
 # the clone sees it: through the closed folder, where nobody else may reach it.
 #   closed_checkout.sh SOURCE_DIR BUILD_DIR APP_TESTS GUARDIAN_TESTS KIT_TESTS
 set -euo pipefail
@@ -37,4 +37,5 @@ run_one "$kit_tests" TransferSourceValidationTest.AnUnreadableFileIsRefused
 /usr/bin/python3 "$closed/kestrune/tests/verification/driver.py" --build-dir "$view" sftp-console-retry
 (cd "$closed/kestrune/tests/verification" && /usr/bin/python3 -m unittest \
   asyncssh_fixture_test.KeyLoginTest.test_only_the_account_with_the_fixture_key_logs_in \
-  driver_test.BadInputTest.test_a_build_closed_to_the_account_runs_as_the_account_from_a_copy)
+  driver_test.BadInputTest.test_a_build_closed_to_the_account_runs_as_the_account_from_a_copy \
+  judge_fixtures_test.TrelkAgainstJudgesTest)

@@ -40,6 +40,17 @@ def reachable_fixture_programs(account) -> str:
     return copy.fixture_programs
 
 
+@functools.lru_cache(maxsize=None)
+def reachable_build(account) -> str:
+    """The build where `account` (None: this user) may run its programs: BUILD itself, or, under a
+    closed folder, one copy of its program, libraries and helpers, removed when these tests end."""
+    if account is None or not accounts.unreachable(os.path.join(BUILD, "libexec"), account):
+        return BUILD
+    copy = ReachableCheckout(BUILD)
+    atexit.register(copy.remove)
+    return os.path.dirname(os.path.dirname(copy.program))
+
+
 class FakeRun:
     """`collected`: the folder a stopping fixture leaves its findings in; `fixtures`: the row's
     fixtures, which a fixture that routes to a destination searches."""

@@ -22,13 +22,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "fixtures"))
 
 import judge_fixtures  # noqa: E402
-from fixture_testing import BUILD, FakeRun, started  # noqa: E402
+from fixture_testing import FakeRun, reachable_build, started  # noqa: E402
 from sshd_fixture import login_name  # noqa: E402
 from trelk_peer import DO, IAC, OLD_ENV, SB, SE, TTYPE, WILL  # noqa: E402
 
 CLIENT_LIMIT = 20  # seconds; the judges give up on a silent client after 10
 JUDGE_READ_LIMIT = 64 * 1024  # bytes a judge reads of one connection
-TRELK = os.path.join(BUILD, "libexec", "kestrune", "trelk")
 SEND_ENVIRONMENT = bytes([IAC, SB, OLD_ENV, 1, IAC, SE])
 
 
@@ -213,7 +212,8 @@ def trelk(account, arguments, defaults, marker: bytes, answer: bytes):
         master, slave = pty.openpty()
         with os.fdopen(master, "r+b", buffering=0) as terminal:
             process = subprocess.Popen(
-                [TRELK, *arguments, "127.0.0.1"], stdin=slave, stdout=slave, stderr=slave,
+                [os.path.join(reachable_build(account), "libexec", "kestrune", "trelk"), *arguments,
+                 "127.0.0.1"], stdin=slave, stdout=slave, stderr=slave,
                 env={"PATH": "/usr/bin:/bin", "ZIVADURO": storage, "HOME": storage,
                      "TERM": "xterm"}, start_new_session=True, **identity)
             os.close(slave)
