@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The tests whose children run as another account, from a clone of the checkout in a folder of
 # mode 0700, as mktemp -d makes it or as a home folder may be. The clone's driver runs a suite
-# that logs in as the account "test", the driver's own tests start a fixture server and the build's helper as
-# it and run a build closed to it, and the test programs run with KESTRUNE_BUILD_DIR naming this build as
-# the clone sees it: through the closed folder, where nobody else may reach it.
+# that logs in as the account "test"; the driver's own tests start a fixture server and the
+# build's connection helper as it, and run a build closed to it; the test programs run with
+# KESTRUNE_BUILD_DIR naming this build as the clone sees it: through the closed folder, where
+# nobody else may reach it.
 #   closed_checkout.sh SOURCE_DIR BUILD_DIR APP_TESTS GUARDIAN_TESTS KIT_TESTS
 set -euo pipefail
 source_dir=$1 build_dir=$2 app_tests=$3 guardian_tests=$4 kit_tests=$5
