@@ -3,6 +3,7 @@
  * base profile and its variants, the helper's stored order, the fixture's own refusals, the
  * event-log lines that prove a negotiation, and the finish line.
  */
+#include "../suite_value_modes.h"
 #include "app/verification/algorithms/cipher_order_frame.h"
 
 #include "../../../kit/kit_test_support.h"
@@ -42,16 +43,11 @@ TEST(CipherOrderFrame, EachSuiteKeySetsItsOwnModes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
-        if (c.value)
-            ::setenv("APP_SNAPSHOT_SUITE", c.value, 1);
-        else
-            ::unsetenv("APP_SNAPSHOT_SUITE");
-        const CipherOrderModes modes = cipherOrderModes();
+        const CipherOrderModes modes = test::modesForSuiteValue(c.value, cipherOrderModes);
         EXPECT_EQ(modes.full, c.full);
         EXPECT_EQ(modes.layout, c.layout);
         EXPECT_EQ(modes.layoutRemaining, c.remaining);
     }
-    ::unsetenv("APP_SNAPSHOT_SUITE");
 }
 
 TEST(CipherOrderFrame, TheThreeOrdersAndTheStoredSettings)

@@ -3,6 +3,7 @@
  * captured and warning orders, the base profile, the log lines that prove a Diffie-Hellman
  * exchange with its data re-key, the fixture's own refusals and the finish line.
  */
+#include "../suite_value_modes.h"
 #include "app/verification/algorithms/kex_order_scenario.h"
 
 #include "../../../kit/kit_test_support.h"
@@ -39,15 +40,10 @@ TEST(KexOrderScenario, EachSuiteKeySetsItsOwnModes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
-        if (c.value)
-            ::setenv("APP_SNAPSHOT_SUITE", c.value, 1);
-        else
-            ::unsetenv("APP_SNAPSHOT_SUITE");
-        const KexOrderModes modes = kexOrderModes();
+        const KexOrderModes modes = test::modesForSuiteValue(c.value, kexOrderModes);
         EXPECT_EQ(modes.full, c.full);
         EXPECT_EQ(modes.layout, c.layout);
     }
-    ::unsetenv("APP_SNAPSHOT_SUITE");
 }
 
 TEST(KexOrderScenario, TheCapturedAndWarningOrdersComeFromTheStockList)

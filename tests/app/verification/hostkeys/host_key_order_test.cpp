@@ -3,6 +3,7 @@
  * mode flags, the base and inherited profiles, the helper's stored
  * order, the diagnostic line, the data re-key report and the finish line.
  */
+#include "../suite_value_modes.h"
 #include "app/verification/hostkeys/host_key_order_frame.h"
 #include "app/verification/hostkeys/host_key_order_remaining.h"
 
@@ -36,16 +37,11 @@ TEST(HostKeyOrderFrame, EachSuiteKeySetsExactlyItsOwnMode)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
-        if (c.value)
-            ::setenv("APP_SNAPSHOT_SUITE", c.value, 1);
-        else
-            ::unsetenv("APP_SNAPSHOT_SUITE");
-        const HostKeyOrderModes modes = hostKeyOrderModes();
+        const HostKeyOrderModes modes = test::modesForSuiteValue(c.value, hostKeyOrderModes);
         EXPECT_EQ(modes.full, c.full);
         EXPECT_EQ(modes.layout, c.layout);
         EXPECT_EQ(modes.remaining, c.remaining);
     }
-    ::unsetenv("APP_SNAPSHOT_SUITE");
 }
 
 TEST(HostKeyOrderFrame, TheBaseProfileIsPinnedRekeyedAndPutsRsaFirst)
