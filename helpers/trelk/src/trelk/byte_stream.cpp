@@ -15,12 +15,15 @@ namespace trelk {
 ByteStream::ByteStream(helper::EventLoop &loop, BackendHost &host, int fd, Handlers handlers)
     : loop_(loop), host_(host), fd_(fd), handlers_(std::move(handlers))
 {
+    if (handlers_.urgent)
+        urgent_ = std::make_unique<UrgentByteTaker>(loop_, fd_, handlers_.urgent);
     loop_.watch(fd_, POLLIN, [this](short revents) { service(revents); });
     updateInterest();
 }
 
 ByteStream::~ByteStream()
 {
+    urgent_.reset(); // before the socket closes, so no signal takes from a descriptor reused
     loop_.unwatch(fd_);
     ::close(fd_);
 }
@@ -29,7 +32,7 @@ void ByteStream::updateInterest()
 {
     short events = 0;
     if (!closed_ && !host_.terminalFull())
-        events |= POLLIN | (handlers_.urgent ? POLLPRI : 0);
+        events |= POLLIN | (urgent_ ? POLLPRI : 0);
     if (!output_.empty())
         events |= POLLOUT;
     loop_.setEvents(fd_, events);
@@ -45,8 +48,8 @@ void ByteStream::write(std::string_view bytes)
 
 void ByteStream::service(short revents)
 {
-    if ((revents & POLLPRI) && handlers_.urgent)
-        readUrgent();
+    if ((revents & POLLPRI) && urgent_)
+        urgent_->takeWaiting();
     if (revents & POLLOUT) {
         if (int error = output_.flush(fd_))
             throw helper::FatalError(handlers_.errorSentence(error));
@@ -57,22 +60,16 @@ void ByteStream::service(short revents)
     updateInterest();
 }
 
-void ByteStream::readUrgent()
-{
-    unsigned char byte;
-    if (::recv(fd_, &byte, 1, MSG_OOB) == 1)
-        handlers_.urgent(byte);
-}
-
 void ByteStream::readSome()
 {
     char buffer[65536];
     // A bounded number of reads per turn, so that the terminal and the channel get their turn.
     for (int i = 0; i < 16 && !closed_ && !host_.terminalFull(); i++) {
-        // A read at the urgent mark steps over the urgent byte and the kernel forgets it, so an
-        // urgent byte that came in since the poll is taken first.
-        if (handlers_.urgent && ::sockatmark(fd_) == 1)
-            readUrgent();
+        // A read at the urgent mark steps over the urgent byte and the kernel forgets it. The
+        // signal takes a byte that comes with its mark; one whose mark came ahead of it, and so
+        // after the signal, is taken here.
+        if (urgent_ && ::sockatmark(fd_) == 1)
+            urgent_->takeWaiting();
         ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
             handlers_.data(std::string_view(buffer, static_cast<std::size_t>(n)));

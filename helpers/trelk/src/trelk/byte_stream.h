@@ -9,8 +9,10 @@
 #include "helper/event_loop.h"
 #include "helper/output_queue.h"
 #include "trelk/backend.h"
+#include "trelk/urgent_byte_taker.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,7 @@ public:
     struct Handlers {
         std::function<void(std::string_view)> data;
         std::function<void()> closed;
-        std::function<void(unsigned char)> urgent; // TCP urgent byte; empty: not watched
+        std::function<void(unsigned char)> urgent; // TCP urgent byte; empty: not taken
         std::function<std::string(int error)> errorSentence;
     };
 
@@ -39,13 +41,13 @@ public:
 private:
     void service(short revents);
     void readSome();
-    void readUrgent();
 
     helper::EventLoop &loop_;
     BackendHost &host_;
     int fd_;
     Handlers handlers_;
     helper::OutputQueue output_;
+    std::unique_ptr<UrgentByteTaker> urgent_;
     bool closed_ = false;
 };
 

@@ -1,0 +1,141 @@
+/*
+ * trelk's byte stream in process, over a loopback TCP connection: a peer's urgent byte reaches
+ * its handler wherever it lands, with the data, after it, or in the gap between the stream's
+ * check of the urgent mark and its read (a read at the mark steps over the byte for good).
+ */
+#include "support/tcp_peers.h"
+
+#include "helper/event_loop.h"
+#include "trelk/byte_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr unsigned char windowSizeRequest = 0x80;
+
+// The peer's end while the gap between the check of the mark and the read is to be hit, else -1.
+int gapSender = -1;
+
+bool atMark(int fd)
+{
+    int mark = 0;
+    return ::ioctl(fd, SIOCATMARK, &mark) == 0 && mark == 1;
+}
+
+// Until the urgent byte sent just now has come in (or was taken): the mark is then where the
+// reader is.
+void awaitMark(int fd)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!atMark(fd) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace
+
+// The stream's sockatmark, in place of the C library's, which answers the same. Once a test arms
+// it, the first time the stream has read everything before the mark, the peer's urgent byte is
+// sent and let in after the answer was found and before it returns, as when the reader is
+// preempted between its check and its read.
+extern "C" int sockatmark(int fd) noexcept
+{
+    int mark = 0;
+    if (::ioctl(fd, SIOCATMARK, &mark) != 0)
+        return -1;
+    int unread = 0;
+    if (gapSender >= 0 && mark == 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0) {
+        (void)::send(std::exchange(gapSender, -1), &windowSizeRequest, 1, MSG_OOB);
+        awaitMark(fd);
+    }
+    return mark;
+}
+
+namespace {
+
+struct Terminal : trelk::BackendHost {
+    std::string shown;
+    void deliver(std::string_view bytes) override { shown += bytes; }
+    bool terminalFull() const override { return false; }
+    void ended(int) override {}
+    void lineModesChanged() override {}
+    void backendWritable() override {}
+};
+
+// A connected loopback pair: the stream's end (non-blocking) and the peer's.
+std::pair<int, int> connectedPair()
+{
+    std::uint16_t port = 0;
+    int listener = sshtest::holdLoopbackPort(port);
+    int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ::close(listener);
+    ::fcntl(client, F_SETFL, O_NONBLOCK);
+    return {client, peer};
+}
+
+TEST(TrelkByteStream, AnUrgentByteIsTakenWhereverItLands)
+{
+    enum class Moment { withTheData, whileTheStreamWaits, betweenTheMarkCheckAndTheRead };
+    const struct {
+        const char *name;
+        Moment moment;
+    } cases[] = {
+        {"in the same segment as the data", Moment::withTheData},
+        {"after the data, while the stream waits", Moment::whileTheStreamWaits},
+        {"between the check of the mark and the read", Moment::betweenTheMarkCheckAndTheRead},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        helper::EventLoop loop;
+        Terminal terminal;
+        std::vector<unsigned char> urgent;
+        auto [client, peer] = connectedPair();
+        trelk::ByteStream::Handlers handlers;
+        handlers.data = [&](std::string_view bytes) { terminal.deliver(bytes); };
+        handlers.closed = [] {};
+        handlers.urgent = [&](unsigned char byte) { urgent.push_back(byte); };
+        handlers.errorSentence = [](int) { return std::string("network error"); };
+        trelk::ByteStream stream(loop, terminal, client, handlers);
+
+        const std::string data("\0welcome\r\n", 10);
+        if (c.moment == Moment::withTheData) {
+            // The last byte of an urgent send is the urgent one.
+            const std::string both = data + char(windowSizeRequest);
+            ASSERT_EQ(::send(peer, both.data(), both.size(), MSG_OOB), ssize_t(both.size()));
+        } else {
+            ASSERT_TRUE(sshtest::writeAll(peer, data));
+        }
+        if (c.moment == Moment::whileTheStreamWaits)
+            loop.after(std::chrono::milliseconds(100),
+                       [&] { (void)::send(peer, &windowSizeRequest, 1, MSG_OOB); });
+        if (c.moment == Moment::betweenTheMarkCheckAndTheRead)
+            gapSender = peer;
+
+        bool expired = false;
+        loop.after(std::chrono::seconds(5), [&] { expired = true; });
+        loop.runUntil([&] { return !urgent.empty() || expired; });
+        gapSender = -1;
+        EXPECT_EQ(urgent, std::vector<unsigned char>{windowSizeRequest});
+        EXPECT_EQ(terminal.shown, data); // the urgent byte is never shown as data
+        ::close(peer);
+    }
+}
+
+} // namespace
