@@ -23,7 +23,8 @@ void writeToTerminal(const std::string &text)
             continue;
         } else if (n < 0 && errno == EAGAIN) {
             pollfd p{STDOUT_FILENO, POLLOUT, 0};
-            if (::poll(&p, 1, 2000) <= 0)
+            int ready = ::poll(&p, 1, 2000);
+            if (ready == 0 || (ready < 0 && errno != EINTR))
                 return; // nobody reads the terminal: give up rather than hang
         } else {
             return;
