@@ -253,12 +253,13 @@ TEST(TrelkRlogin, GreetingCarriesUsersTerminalAndSpeed)
             EXPECT_FALSE(local.empty()); // our default: the login name of the user
         }
         EXPECT_EQ(greeting,
-                  std::string(1, '\0') + local + '\0' + "op" + '\0' + "xterm/" + c.expectedSpeed + '\0');
+                  std::string(1, '\0') + local + '\0' + "op" + '\0' + "xterm/" + c.expectedSpeed + '\0')
+            << report.dump();
         // The window size the server asked for with its urgent byte: 30 rows, 100 columns.
-        EXPECT_EQ(report["window"], "ffff7373001e006400000000");
+        EXPECT_EQ(report["window"], "ffff7373001e006400000000") << report.dump();
         // The server's zero byte is not shown.
-        EXPECT_EQ(trelk.output().find('\0'), std::string::npos);
-        EXPECT_NE(trelk.output().find("welcome\r\n"), std::string::npos);
+        EXPECT_EQ(trelk.output().find('\0'), std::string::npos) << hex(trelk.output());
+        EXPECT_NE(trelk.output().find("welcome\r\n"), std::string::npos) << hex(trelk.output());
     }
 }
 
