@@ -4,6 +4,7 @@
 #include "trelk_application.h"
 
 #include <span>
+#include <sstream>
 #include <variant>
 
 namespace trelktest {
@@ -73,6 +74,17 @@ std::string events(const HelperProcess &trelk)
         if (auto *e = std::get_if<kit::HelperMessage::Event>(&m.value))
             text += e->text + "\n";
     return text;
+}
+
+bool encryptionInitialised(const HelperProcess &trelk, const std::string &cipher,
+                           const std::string &direction)
+{
+    std::istringstream lines(events(trelk));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(cipher) != std::string::npos &&
+            line.find(direction + " encryption") != std::string::npos)
+            return true;
+    return false;
 }
 
 std::string itemsText(const std::vector<kit::SSHDialogItem> &items)

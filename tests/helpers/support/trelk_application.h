@@ -49,6 +49,9 @@ private:
 bool hasEvent(const HelperProcess &trelk, const std::string &needle);
 // Every event line, one a line.
 std::string events(const HelperProcess &trelk);
+// Some event line names `cipher` with this direction's ("outbound", "inbound") encryption.
+bool encryptionInitialised(const HelperProcess &trelk, const std::string &cipher,
+                           const std::string &direction);
 std::string itemsText(const std::vector<kit::SSHDialogItem> &items);
 
 // A command as root with the server's key, without a terminal or an agent; `extra` goes before
