@@ -76,11 +76,9 @@ Task<> transportPreferencesChecks(AppModel &model, const Check &check)
     TerminalWindowController *launched = model.terminalController();
     require(opened && launched, "Transport metadata fixture failed to launch");
     const SessionWorkspace &workspace = launched->workspace();
-    Task<> failed = waitForReap(workspace);
-    co_await failed;
-    check(restartKeepsLaunchedOptions(model, workspace, options),
-          "Restart retains launched transport preferences despite draft edits");
-    Task<> restarted = waitForReap(workspace);
+    Task<> restarted =
+        restartBetweenReaps(model, workspace, options, check,
+                            "Restart retains launched transport preferences despite draft edits");
     co_await restarted;
     check(!workspace.session().hasChildProcess(),
           "inactive serial transport preferences do not prevent ordinary helper failure/reap");
