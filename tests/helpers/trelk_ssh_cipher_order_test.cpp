@@ -49,21 +49,14 @@ TEST_F(TrelkSshCipherOrder, TheLineOrElseTheStoredOrderDecidesAndAWeakCipherIsWa
         sshtest::TempDir storage;
         if (c.stored)
             writeDefaultSettings(storage.path(), {"Present=1", std::string("Cipher=") + c.stored});
-        kit::TransportOverrides t = ed25519Only();
+        kit::TransportOverrides t = withDataRekeys(ed25519Only());
         t.sshCipherOrder = c.line;
-        t.sshRekeyMinutes = "0";
-        t.sshRekeyData = "16K";
         TrelkApplication app;
         TrelkProcess trelk(keyLoginTo(*server_, bulkCommand), inStorage(nativeWith(t), storage), true);
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
         EXPECT_NE(trelk.output().find("CIPHER_DONE"), std::string::npos);
-        for (const char *direction : {"outbound", "inbound"}) {
-            EXPECT_TRUE(encryptionInitialised(trelk, c.negotiated, direction)) << direction << "\n"
-                                                                               << events(trelk);
-            EXPECT_FALSE(encryptionInitialised(trelk, c.other, direction)) << direction << "\n"
-                                                                           << events(trelk);
-        }
+        EXPECT_EQ(cipherDifferences(trelk, c.negotiated, c.other), "") << events(trelk);
         EXPECT_TRUE(hasEvent(trelk, "Initiating key re-exchange (too much data")) << events(trelk);
         ASSERT_EQ(app.warnings.size(), c.warnings);
         for (const kit::SSHAlgorithmWarning &warning : app.warnings)

@@ -45,11 +45,9 @@ std::vector<std::string> loginTo(const sshtest::SingleDesServer &server)
 
 kit::TransportOverrides line(std::optional<bool> singleDes, std::optional<Order> order)
 {
-    kit::TransportOverrides t;
+    kit::TransportOverrides t = withDataRekeys({});
     t.ssh2DES = singleDes;
     t.sshCipherOrder = std::move(order);
-    t.sshRekeyMinutes = "0";
-    t.sshRekeyData = "16K";
     return t;
 }
 
@@ -99,12 +97,7 @@ TEST_F(TrelkSshSingleDes, TheLineOrElseTheStoredSettingsDecideAndTrafficSurvives
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
         EXPECT_NE(trelk.output().find(marker), std::string::npos) << trelk.output();
-        for (const char *direction : {"outbound", "inbound"}) {
-            EXPECT_TRUE(encryptionInitialised(trelk, c.negotiated, direction)) << direction << "\n"
-                                                                               << events(trelk);
-            EXPECT_FALSE(encryptionInitialised(trelk, c.other, direction)) << direction << "\n"
-                                                                           << events(trelk);
-        }
+        EXPECT_EQ(cipherDifferences(trelk, c.negotiated, c.other), "") << events(trelk);
         EXPECT_TRUE(hasEvent(trelk, "Initiating key re-exchange (too much data")) << events(trelk);
         EXPECT_TRUE(app.warnings.empty());
     }
