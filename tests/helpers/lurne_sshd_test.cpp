@@ -8,6 +8,7 @@
  */
 #include "support/local_files.h"
 #include "support/tcp_peers.h"
+#include "support/shared_sshd_test.h"
 #include "support/trelk_application.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +40,14 @@ void writePattern(const fs::path &path)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class LurneSshd : public ::testing::Test {
+class LurneSshd : public sshtest::SharedSshdTest {
 protected:
     static void SetUpTestSuite() { server_ = new sshtest::SshdServer({}, "Subsystem sftp internal-sftp\n"); }
-    static void TearDownTestSuite() { delete server_; }
     void SetUp() override
     {
-        ASSERT_TRUE(server_->running());
+        SharedSshdTest::SetUp();
+        if (HasFatalFailure())
+            return;
         console_ = std::make_unique<HelperProcess>(
             helperPath("lurne"),
             std::vector<std::string>{"-P", std::to_string(server_->port()), "-noagent", "-l", "root", "-i",
@@ -83,10 +85,7 @@ protected:
     TrelkApplication app_;
     std::unique_ptr<HelperProcess> console_;
     TempDir local_, served_;
-    static sshtest::SshdServer *server_;
 };
-
-sshtest::SshdServer *LurneSshd::server_ = nullptr;
 
 // Five commands typed at once with CR after each, as a user pastes them: all run, in order; the
 // failing get neither ends the console nor stops the pwd after it. Then close, a refused open

@@ -10,6 +10,7 @@
 
 #include "../shared/ssh_agent_process.h"
 #include "support/auth_run.h"
+#include "support/shared_sshd_test.h"
 #include "support/sshd_server.h"
 
 namespace {
@@ -20,7 +21,7 @@ using ssh::AuthMethod;
 using ssh::AuthStatus;
 using ssh::PromptKind;
 
-class SshdAuth : public ::testing::Test {
+class SshdAuth : public SharedSshdTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -32,10 +33,9 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        delete server_;
+        SharedSshdTest::TearDownTestSuite();
         delete keys_;
     }
-    void SetUp() override { ASSERT_TRUE(server_->running()); }
 
     // A new key in the keys folder; authorised when asked.
     static std::string makeKey(const std::string &name, const std::string &type, const std::string &options,
@@ -66,11 +66,9 @@ protected:
     }
 
     static TempDir *keys_;
-    static SshdServer *server_;
 };
 
 TempDir *SshdAuth::keys_ = nullptr;
-SshdServer *SshdAuth::server_ = nullptr;
 
 TEST_F(SshdAuth, EveryKeyTypeFromAFileWithItsPassphraseAskedOnceAccepted)
 {

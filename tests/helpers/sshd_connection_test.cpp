@@ -19,6 +19,7 @@
 #include "ssh/connection/forwarding.h"
 #include "ssh/connection/session_channel.h"
 #include "../shared/ssh_agent_process.h"
+#include "support/shared_sshd_test.h"
 #include "support/sshd_server.h"
 #include "support/tcp_peers.h"
 #include "support/test_client.h"
@@ -30,23 +31,9 @@ using ssh::SessionSpec;
 
 constexpr size_t kTransfer = 4u << 20;
 
-class SshdConnection : public ::testing::Test {
+class SshdConnection : public SharedSshdLoginTest {
 protected:
     static void SetUpTestSuite() { server_ = new SshdServer({}, "AcceptEnv KESTRUNE_*\n"); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(server_->running());
-        client_ = std::make_unique<TestClient>(server_->port(), ssh::TransportConfig{});
-        ASSERT_TRUE(client_->connectReady()) << client_->logs();
-        ASSERT_TRUE(client_->serviceRequest("ssh-userauth"));
-        ASSERT_TRUE(client_->authPublickey("root", server_->userKeyPath())) << client_->logs();
-    }
 
     struct Result {
         std::string out, err;
@@ -108,12 +95,7 @@ protected:
             return "<never finished>";
         return f.get();
     }
-
-    static SshdServer *server_;
-    std::unique_ptr<TestClient> client_;
 };
-
-SshdServer *SshdConnection::server_ = nullptr;
 
 TEST_F(SshdConnection, ShellOnPseudoTerminalSeesWindowChangeAndBreak)
 {

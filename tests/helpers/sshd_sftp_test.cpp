@@ -15,6 +15,7 @@
 #include "ssh/sftp/channel_stream.h"
 #include "support/local_files.h"
 #include "support/sftp_peer.h"
+#include "support/shared_sshd_test.h"
 #include "support/sshd_server.h"
 #include "support/test_client.h"
 
@@ -23,62 +24,50 @@ namespace {
 using namespace sshtest;
 using namespace ssh::sftp;
 
-class SshdSftp : public ::testing::Test {
+class SshdSftp : public SharedSshdLoginTest {
 protected:
     static void SetUpTestSuite() { server_ = new SshdServer({}, "Subsystem sftp internal-sftp\n"); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
 
     void SetUp() override
     {
-        ASSERT_TRUE(server_->running());
-        ssh_ = std::make_unique<TestClient>(server_->port(), ssh::TransportConfig{});
-        ASSERT_TRUE(ssh_->connectReady()) << ssh_->logs();
-        ASSERT_TRUE(ssh_->serviceRequest("ssh-userauth"));
-        ASSERT_TRUE(ssh_->authPublickey("root", server_->userKeyPath())) << ssh_->logs();
-        client_ = std::make_unique<SftpClient>(
+        SharedSshdLoginTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        sftp_ = std::make_unique<SftpClient>(
             SftpClient::Callbacks{nullptr, [this](SftpError e, const std::string &line) {
                                       ended_ = e;
                                       end_line_ = line;
                                   }});
-        stream_ = std::make_unique<ChannelStream>(ssh_->connection(), *client_);
-        ssh_->pollGroup().add(stream_.get());
+        stream_ = std::make_unique<ChannelStream>(client_->connection(), *sftp_);
+        client_->pollGroup().add(stream_.get());
         calls_ =
-            std::make_unique<SftpCalls>(*client_, [this](const std::function<bool()> &pred, int timeout_ms) {
-                return ssh_->runUntil(pred, timeout_ms);
+            std::make_unique<SftpCalls>(*sftp_, [this](const std::function<bool()> &pred, int timeout_ms) {
+                return client_->runUntil(pred, timeout_ms);
             });
-        ASSERT_TRUE(calls_->runUntil([&] { return client_->ready() || client_->ended(); }, 30000))
-            << end_line_;
-        ASSERT_TRUE(client_->ready()) << end_line_;
+        ASSERT_TRUE(calls_->runUntil([&] { return sftp_->ready() || sftp_->ended(); }, 30000)) << end_line_;
+        ASSERT_TRUE(sftp_->ready()) << end_line_;
     }
 
     void TearDown() override
     {
-        if (ssh_ && stream_)
-            ssh_->pollGroup().remove(stream_.get());
+        if (client_ && stream_)
+            client_->pollGroup().remove(stream_.get());
     }
 
-    static SshdServer *server_;
     TempDir dir_;
-    std::unique_ptr<TestClient> ssh_;
-    std::unique_ptr<SftpClient> client_;
+    std::unique_ptr<SftpClient> sftp_;
     std::unique_ptr<ChannelStream> stream_;
     std::unique_ptr<SftpCalls> calls_;
     std::optional<SftpError> ended_;
     std::string end_line_;
 };
 
-SshdServer *SshdSftp::server_ = nullptr;
-
 TEST_F(SshdSftp, FilesBothWaysAndAListingThroughTheChannel)
 {
     constexpr uint64_t kSize = (16u << 20) + 777;
     const std::string source = dir_.file("source"), remote = dir_.file("remote"), back = dir_.file("back");
     writePatternFile(source, kSize, 3);
-    EXPECT_TRUE(client_->version().limits);
+    EXPECT_TRUE(sftp_->version().limits);
 
     LocalFile in(source, O_RDONLY);
     TransferResult up =
@@ -100,7 +89,7 @@ TEST_F(SshdSftp, FilesBothWaysAndAListingThroughTheChannel)
         names.insert(e.name);
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "source", "remote", "back"}));
 
-    auto [statted, attrs] = calls_->attrs([&](auto cb) { return client_->stat(remote, cb); });
+    auto [statted, attrs] = calls_->attrs([&](auto cb) { return sftp_->stat(remote, cb); });
     ASSERT_TRUE(statted.ok());
     EXPECT_EQ(attrs.size, kSize);
 }
@@ -112,31 +101,31 @@ TEST_F(SshdSftp, ManyRequestsAtOnceAreEachAnsweredByItsOwnId)
     std::map<int, std::optional<uint64_t>> sizes;
     for (int i = 0; i < 40; i++) {
         ASSERT_TRUE(
-            client_->stat(dir_.file("f" + std::to_string(i)), [&sizes, i](const Status &s, const Attrs &a) {
+            sftp_->stat(dir_.file("f" + std::to_string(i)), [&sizes, i](const Status &s, const Attrs &a) {
                 sizes[i] = s.ok() ? a.size : std::nullopt;
             }));
     }
-    EXPECT_EQ(client_->outstanding(), 40u);
+    EXPECT_EQ(sftp_->outstanding(), 40u);
     ASSERT_TRUE(calls_->runUntil([&] { return sizes.size() == 40; }));
     for (int i = 0; i < 40; i++)
         EXPECT_EQ(sizes[i], static_cast<uint64_t>(i));
     // The window is bounded: the request past it is not sent.
-    while (client_->room() > 0)
-        ASSERT_TRUE(client_->stat("/", [](const Status &, const Attrs &) {}));
-    EXPECT_FALSE(client_->stat("/", [](const Status &, const Attrs &) {}));
-    ASSERT_TRUE(calls_->runUntil([&] { return client_->outstanding() == 0; }));
+    while (sftp_->room() > 0)
+        ASSERT_TRUE(sftp_->stat("/", [](const Status &, const Attrs &) {}));
+    EXPECT_FALSE(sftp_->stat("/", [](const Status &, const Attrs &) {}));
+    ASSERT_TRUE(calls_->runUntil([&] { return sftp_->outstanding() == 0; }));
 }
 
 TEST_F(SshdSftp, ClosingTheChannelEndsTheSessionAndTheSessionClosesTheChannel)
 {
     std::optional<Status> answer;
-    ASSERT_TRUE(client_->stat("/", [&](const Status &s, const Attrs &) { answer = s; }));
-    client_->close();
+    ASSERT_TRUE(sftp_->stat("/", [&](const Status &s, const Attrs &) { answer = s; }));
+    sftp_->close();
     EXPECT_EQ(answer->code, StatusCode::connectionLost);
     ASSERT_TRUE(calls_->runUntil([&] { return stream_->channel().closed(); }, 30000));
     EXPECT_EQ(ended_, SftpError::byApplication);
     // The connection itself lives on.
-    EXPECT_TRUE(ssh_->exec("echo still here").value_or("") == "still here\n");
+    EXPECT_TRUE(client_->exec("echo still here").value_or("") == "still here\n");
 }
 
 } // namespace

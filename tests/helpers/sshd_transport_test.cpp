@@ -286,18 +286,13 @@ TEST_F(SshdTransport, RefusedHostKeyEndsBeforeNewKeys)
 }
 
 // Host certificates: Ed25519 valid for 127.0.0.1, ECDSA P-256 expired, ECDSA P-384 for another name.
-class SshdCertificates : public ::testing::Test {
+class SshdCertificates : public SharedSshdTest {
 protected:
     static void SetUpTestSuite()
     {
         server_ = new SshdServer({{"host_ed25519", "127.0.0.1,localhost", "-1d:+1d"},
                                   {"host_ecdsa256", "127.0.0.1", "20000101:20000102"},
                                   {"host_ecdsa384", "other.example", "-1d:+1d"}});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
     }
 
     static ssh::Bytes caBlob()
@@ -322,11 +317,7 @@ protected:
         c.runUntil([&] { return c.offer.has_value(); });
         return c.offer;
     }
-
-    static SshdServer *server_;
 };
-
-SshdServer *SshdCertificates::server_ = nullptr;
 
 TEST_F(SshdCertificates, TrustedAuthorityIsAccepted)
 {

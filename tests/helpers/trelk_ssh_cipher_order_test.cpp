@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,17 +22,6 @@ using Order = std::vector<std::string>;
 
 // 96 KiB, six times a 16K data limit, then the marker.
 constexpr char bulkCommand[] = "head -c 98304 /dev/zero; echo CIPHER_DONE";
-
-// Some event names the cipher with this direction's encryption in the same line.
-bool initialised(const HelperProcess &trelk, const std::string &cipher, const std::string &direction)
-{
-    std::istringstream lines(events(trelk));
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(cipher) != std::string::npos &&
-            line.find(direction + " encryption") != std::string::npos)
-            return true;
-    return false;
-}
 
 class TrelkSshCipherOrder : public sshtest::SharedSshdTest {};
 
@@ -61,19 +49,14 @@ TEST_F(TrelkSshCipherOrder, TheLineOrElseTheStoredOrderDecidesAndAWeakCipherIsWa
         sshtest::TempDir storage;
         if (c.stored)
             writeDefaultSettings(storage.path(), {"Present=1", std::string("Cipher=") + c.stored});
-        kit::TransportOverrides t = ed25519Only();
+        kit::TransportOverrides t = withDataRekeys(ed25519Only());
         t.sshCipherOrder = c.line;
-        t.sshRekeyMinutes = "0";
-        t.sshRekeyData = "16K";
         TrelkApplication app;
         TrelkProcess trelk(keyLoginTo(*server_, bulkCommand), inStorage(nativeWith(t), storage), true);
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
         EXPECT_NE(trelk.output().find("CIPHER_DONE"), std::string::npos);
-        for (const char *direction : {"outbound", "inbound"}) {
-            EXPECT_TRUE(initialised(trelk, c.negotiated, direction)) << direction << "\n" << events(trelk);
-            EXPECT_FALSE(initialised(trelk, c.other, direction)) << direction << "\n" << events(trelk);
-        }
+        EXPECT_EQ(cipherDifferences(trelk, c.negotiated, c.other), "") << events(trelk);
         EXPECT_TRUE(hasEvent(trelk, "Initiating key re-exchange (too much data")) << events(trelk);
         ASSERT_EQ(app.warnings.size(), c.warnings);
         for (const kit::SSHAlgorithmWarning &warning : app.warnings)

@@ -21,6 +21,7 @@
 #include "kit/records/port_forwarding.h"
 #include "ssh/connection/session_channel.h"
 #include "../shared/ssh_agent_process.h"
+#include "support/shared_sshd_test.h"
 #include "support/sshd_server.h"
 #include "support/tcp_peers.h"
 #include "support/test_client.h"
@@ -241,24 +242,8 @@ std::optional<std::string> interfaceAddress(int family)
     return found;
 }
 
-class TrelkSshForwarding : public ::testing::Test {
+class TrelkSshForwarding : public SharedSshdLoginTest {
 protected:
-    static void SetUpTestSuite() { server_ = new SshdServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(server_->running());
-        client_ = std::make_unique<TestClient>(server_->port(), ssh::TransportConfig{});
-        ASSERT_TRUE(client_->connectReady()) << client_->logs();
-        ASSERT_TRUE(client_->serviceRequest("ssh-userauth"));
-        ASSERT_TRUE(client_->authPublickey("root", server_->userKeyPath())) << client_->logs();
-    }
-
     // Starts the rules on the connection's loop and waits for the server's remote answers.
     std::unique_ptr<ssh::Forwarding> start(const ForwardingSettings &settings)
     {
@@ -309,12 +294,7 @@ protected:
         auto f = std::async(std::launch::async, [&] { return sendAndReceiveAt(address, port, "ping"); });
         return waitFor(f);
     }
-
-    static SshdServer *server_;
-    std::unique_ptr<TestClient> client_;
 };
-
-SshdServer *TrelkSshForwarding::server_ = nullptr;
 
 TEST_F(TrelkSshForwarding, BothFamilyLoopbackRulesLogEachListenerAndCarryData)
 {

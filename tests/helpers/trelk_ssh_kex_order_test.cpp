@@ -51,10 +51,8 @@ TEST_F(TrelkSshKexOrder, GroupFourteenFirstIsDiffieHellmanAndWarnFirstWarnsOnce)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sshtest::TempDir storage;
-        kit::TransportOverrides t = ed25519Only();
+        kit::TransportOverrides t = withDataRekeys(ed25519Only());
         t.sshKexOrder = c.order;
-        t.sshRekeyMinutes = "0";
-        t.sshRekeyData = "16K";
         TrelkApplication app;
         TrelkProcess trelk(keyLoginTo(*server_, bulkCommand), inStorage(nativeWith(t), storage), true);
         trelk.onMessage = std::ref(app);

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,17 +27,6 @@ constexpr char desFirstText[] = "des,aes,chacha20,aesgcm,3des,WARN,blowfish,arcf
 const Order desFirst{"des", "aes", "chacha20", "aesgcm", "3des", "WARN", "blowfish", "arcfour"};
 const Order warnFirst{"WARN", "des", "aes", "chacha20", "aesgcm", "3des", "blowfish", "arcfour"};
 const Order stock{"aes", "chacha20", "aesgcm", "3des", "WARN", "des", "blowfish", "arcfour"};
-
-// One event names the cipher with this direction's encryption.
-bool initialised(const HelperProcess &trelk, const std::string &cipher, const std::string &direction)
-{
-    std::istringstream lines(events(trelk));
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(cipher) != std::string::npos &&
-            line.find(direction + " encryption") != std::string::npos)
-            return true;
-    return false;
-}
 
 std::vector<std::string> loginTo(const sshtest::SingleDesServer &server)
 {
@@ -57,11 +45,9 @@ std::vector<std::string> loginTo(const sshtest::SingleDesServer &server)
 
 kit::TransportOverrides line(std::optional<bool> singleDes, std::optional<Order> order)
 {
-    kit::TransportOverrides t;
+    kit::TransportOverrides t = withDataRekeys({});
     t.ssh2DES = singleDes;
     t.sshCipherOrder = std::move(order);
-    t.sshRekeyMinutes = "0";
-    t.sshRekeyData = "16K";
     return t;
 }
 
@@ -111,10 +97,7 @@ TEST_F(TrelkSshSingleDes, TheLineOrElseTheStoredSettingsDecideAndTrafficSurvives
         trelk.onMessage = std::ref(app);
         EXPECT_EQ(trelk.waitExit(30000), 0) << events(trelk);
         EXPECT_NE(trelk.output().find(marker), std::string::npos) << trelk.output();
-        for (const char *direction : {"outbound", "inbound"}) {
-            EXPECT_TRUE(initialised(trelk, c.negotiated, direction)) << direction << "\n" << events(trelk);
-            EXPECT_FALSE(initialised(trelk, c.other, direction)) << direction << "\n" << events(trelk);
-        }
+        EXPECT_EQ(cipherDifferences(trelk, c.negotiated, c.other), "") << events(trelk);
         EXPECT_TRUE(hasEvent(trelk, "Initiating key re-exchange (too much data")) << events(trelk);
         EXPECT_TRUE(app.warnings.empty());
     }

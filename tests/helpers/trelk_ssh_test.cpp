@@ -10,6 +10,7 @@
  */
 #include "support/qkf_keys.h"
 #include "../shared/ssh_agent_process.h"
+#include "support/shared_sshd_test.h"
 #include "support/trelk_application.h"
 
 #include "kit/records/transport_overrides.h"
@@ -29,15 +30,9 @@ using Application = TrelkApplication;
 
 const TrelkProcess::Environment &kNative = nativeRequests;
 
-class TrelkSsh : public ::testing::Test {
+class TrelkSsh : public sshtest::SharedSshdTest {
 protected:
     static void SetUpTestSuite() { server_ = new sshtest::SshdServer({}, "", "test-password"); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(server_->running()); }
 
     static std::vector<std::string> keyLogin(const std::string &command, std::vector<std::string> extra = {})
     {
@@ -45,11 +40,7 @@ protected:
     }
 
     static std::string fingerprint() { return ed25519Fingerprint(*server_); }
-
-    static sshtest::SshdServer *server_;
 };
-
-sshtest::SshdServer *TrelkSsh::server_ = nullptr;
 
 TEST_F(TrelkSsh, HostKeyDecisionsAndTheTrustFile)
 {

@@ -9,6 +9,7 @@
  * resume file) leaving everything as it was.
  */
 #include "support/local_files.h"
+#include "support/shared_sshd_test.h"
 #include "support/trelk_application.h"
 
 #include "helper/helper_exit.h"
@@ -344,11 +345,9 @@ TEST_F(PacedUpload, AResumeNeedsWriteAccessToTheRemoteFile)
     EXPECT_TRUE(fs::exists(copy.resume));
 }
 
-class ResumeAgainstSshd : public ::testing::Test {
+class ResumeAgainstSshd : public sshtest::SharedSshdTest {
 protected:
     static void SetUpTestSuite() { server_ = new sshtest::SshdServer({}, "Subsystem sftp internal-sftp\n"); }
-    static void TearDownTestSuite() { delete server_; }
-    void SetUp() override { ASSERT_TRUE(server_->running()); }
 
     static std::vector<std::string> login()
     {
@@ -386,10 +385,7 @@ protected:
     }
 
     TempDir local_, served_;
-    static sshtest::SshdServer *server_;
 };
-
-sshtest::SshdServer *ResumeAgainstSshd::server_ = nullptr;
 
 // Where a resume continues. A download's bytes past the committed count were never synced: the
 // partial file is cut back, so a longer tail of junk cannot survive. An upload's remote partial

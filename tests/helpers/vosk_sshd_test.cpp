@@ -7,6 +7,7 @@
  * asked user names and passwords; and a hang-up in the middle of a copy.
  */
 #include "../shared/ssh_agent_process.h"
+#include "support/shared_sshd_test.h"
 #include "support/trelk_application.h"
 
 #include "kit/records/transport_overrides.h"
@@ -108,18 +109,12 @@ std::string literal(const std::string &path)
     return escaped;
 }
 
-class VoskSshd : public ::testing::Test {
+class VoskSshd : public sshtest::SharedSshdTest {
 protected:
     static void SetUpTestSuite()
     {
         server_ = new SshdServer({}, "Subsystem sftp internal-sftp\n", "test-password");
     }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(server_->running()); }
 
     static std::vector<std::string> keyLogin(std::vector<std::string> rest)
     {
@@ -153,10 +148,7 @@ protected:
     }
 
     TempDir local_, served_;
-    static SshdServer *server_;
 };
-
-SshdServer *VoskSshd::server_ = nullptr;
 
 #define EXPECT_COPIED(r) EXPECT_EQ((r).status, 0) << (r).output << (r).events
 

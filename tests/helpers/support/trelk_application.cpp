@@ -4,9 +4,26 @@
 #include "trelk_application.h"
 
 #include <span>
+#include <sstream>
 #include <variant>
 
 namespace trelktest {
+
+namespace {
+
+// Some event line names `cipher` with this direction's ("outbound", "inbound") encryption.
+bool encryptionInitialised(const HelperProcess &trelk, const std::string &cipher,
+                           const std::string &direction)
+{
+    std::istringstream lines(events(trelk));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(cipher) != std::string::npos &&
+            line.find(direction + " encryption") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
 
 const HelperProcess::Environment nativeRequests{{"TIDEWELL_NATIVE_HOSTKEYS", "1"},
                                                 {"TIDEWELL_NATIVE_AUTH", "1"},
@@ -75,6 +92,18 @@ std::string events(const HelperProcess &trelk)
     return text;
 }
 
+std::string cipherDifferences(const HelperProcess &trelk, const std::string &cipher, const std::string &other)
+{
+    std::string differences;
+    for (const std::string direction : {"outbound", "inbound"}) {
+        if (!encryptionInitialised(trelk, cipher, direction))
+            differences += cipher + " not " + direction + "; ";
+        if (encryptionInitialised(trelk, other, direction))
+            differences += other + " " + direction + "; ";
+    }
+    return differences;
+}
+
 std::string itemsText(const std::vector<kit::SSHDialogItem> &items)
 {
     std::string text;
@@ -109,6 +138,13 @@ kit::TransportOverrides ed25519Only()
     kit::TransportOverrides t;
     t.sshHostKeyOrder = std::vector<std::string>{"ed25519", "WARN", "rsa", "ed448", "ecdsa", "dsa"};
     return t;
+}
+
+kit::TransportOverrides withDataRekeys(kit::TransportOverrides transport)
+{
+    transport.sshRekeyMinutes = "0";
+    transport.sshRekeyData = "16K";
+    return transport;
 }
 
 } // namespace trelktest

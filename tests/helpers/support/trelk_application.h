@@ -49,6 +49,10 @@ private:
 bool hasEvent(const HelperProcess &trelk, const std::string &needle);
 // Every event line, one a line.
 std::string events(const HelperProcess &trelk);
+// Empty when some event line names `cipher` with each direction's encryption and none names
+// `other` so; else the directions that differ, for a test's message.
+std::string cipherDifferences(const HelperProcess &trelk, const std::string &cipher,
+                              const std::string &other);
 std::string itemsText(const std::vector<kit::SSHDialogItem> &items);
 
 // A command as root with the server's key, without a terminal or an agent; `extra` goes before
@@ -59,5 +63,7 @@ std::vector<std::string> keyLoginTo(const sshtest::SshdServer &server, const std
 // The SHA256 fingerprint of the server's Ed25519 host key, and an order that makes it the key used.
 std::string ed25519Fingerprint(const sshtest::SshdServer &server);
 kit::TransportOverrides ed25519Only();
+// The line re-keyed every 16 KiB of data and never by time.
+kit::TransportOverrides withDataRekeys(kit::TransportOverrides transport);
 
 } // namespace trelktest

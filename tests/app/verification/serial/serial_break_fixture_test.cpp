@@ -123,14 +123,14 @@ TEST(SerialBreakHelper, TimeoutModeTakesTheRequestAndStaysSilent)
     EXPECT_EQ(helper.readChannel(1500ms), std::nullopt);
 }
 
-TEST(SerialBreakHelper, AnyOtherRequestEndsItWithAnAssertionAndNoAnswer)
+TEST(SerialBreakHelper, AnyOtherRequestEndsItWithAnErrorAndNoAnswer)
 {
     app_test::PythonFakeHelper helper(helperScript(), "error");
     EXPECT_EQ(helper.readChannel(), readyFrame);
     helper.send(std::string("\x00\x00\x00\x02\x04\x01", 6)); // a rekey request
     EXPECT_EQ(helper.readChannel(), std::nullopt);
     const auto [output, status] = helper.finish();
-    EXPECT_NE(output.find("AssertionError"), std::string::npos) << output;
+    EXPECT_NE(output.find("unexpected request 000000020401"), std::string::npos) << output;
     EXPECT_NE(status, 0);
 }
 

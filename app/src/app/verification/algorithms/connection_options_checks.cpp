@@ -53,11 +53,8 @@ Task<> connectionOptionsChecks(AppModel &model, const Check &check)
     const TerminalWindowController *controller = model.terminalController();
     require(controller != nullptr, "Missing options fixture window");
     const SessionWorkspace &workspace = controller->workspace();
-    Task<> failed = waitForReap(workspace);
-    co_await failed;
-    check(restartKeepsLaunchedOptions(model, workspace, options),
-          "Restart retains original connection options despite draft edits");
-    Task<> restarted = waitForReap(workspace);
+    Task<> restarted = restartBetweenReaps(model, workspace, options, check,
+                                           "Restart retains original connection options despite draft edits");
     co_await restarted;
     if (workspace.session().hasChildProcess())
         printLine("OPTIONS pending: " + sessionDiagnostics(workspace.session()));

@@ -22,6 +22,23 @@ using namespace std::chrono_literals;
 
 constexpr BoundedWait reapWait{100, 20ms};
 
+// The workspace's current session is read afresh each round, since a restart replaces it.
+Task<> waitForReap(const SessionWorkspace &workspace)
+{
+    Task<bool> reaped =
+        waitBounded(reapWait, [&workspace] { return !workspace.session().hasChildProcess(); });
+    co_await reaped;
+}
+
+bool restartKeepsLaunchedOptions(AppModel &model, const SessionWorkspace &workspace,
+                                 const kit::ConnectionOptions &launched)
+{
+    model.updateDraft(
+        [](kit::ConnectionProfile &draft) { draft.setConnectionOptions(kit::ConnectionOptions()); });
+    model.reconnect();
+    return workspace.profile && workspace.profile->connectionOptions() == launched;
+}
+
 } // namespace
 
 void saveAsDefaultSettings(AppModel &model, kit::ConnectionProfile profile)
@@ -37,20 +54,14 @@ bool newConfigurationsStartWith(const kit::ConnectionOptions &options)
     return fresh.draft().connectionOptions() == options;
 }
 
-Task<> waitForReap(const SessionWorkspace &workspace)
+Task<> restartBetweenReaps(AppModel &model, const SessionWorkspace &workspace,
+                           const kit::ConnectionOptions &launched, const Check &check, std::string kept)
 {
-    Task<bool> reaped =
-        waitBounded(reapWait, [&workspace] { return !workspace.session().hasChildProcess(); });
-    co_await reaped;
-}
-
-bool restartKeepsLaunchedOptions(AppModel &model, const SessionWorkspace &workspace,
-                                 const kit::ConnectionOptions &launched)
-{
-    model.updateDraft(
-        [](kit::ConnectionProfile &draft) { draft.setConnectionOptions(kit::ConnectionOptions()); });
-    model.reconnect();
-    return workspace.profile && workspace.profile->connectionOptions() == launched;
+    Task<> failed = waitForReap(workspace);
+    co_await failed;
+    check(restartKeepsLaunchedOptions(model, workspace, launched), kept);
+    Task<> restarted = waitForReap(workspace);
+    co_await restarted;
 }
 
 void restartFromRecord(AppModel &model, TerminalWindowController &window,

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "app/tasks/task.h"
+#include "app/verification/core/check.h"
 
 #include "kit/records/connection_profile.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -26,14 +28,13 @@ void saveAsDefaultSettings(AppModel &model, kit::ConnectionProfile profile);
 // A fresh model's first draft, the saved Default Settings, has these options.
 bool newConfigurationsStartWith(const kit::ConnectionOptions &options);
 
-// At most 100 rounds of 20 ms while the workspace's current session, read afresh each round
-// since a restart replaces it, still has a child process.
-Task<> waitForReap(const SessionWorkspace &workspace);
-
-// The draft's options reset to the defaults, then Restart: whether the workspace's recorded
-// profile still has `launched`.
-bool restartKeepsLaunchedOptions(AppModel &model, const SessionWorkspace &workspace,
-                                 const kit::ConnectionOptions &launched);
+// For a launch whose helper fails at once: its reap awaited (at most 100 rounds of 20 ms while
+// the workspace's current session still has a child process), then the draft's options reset to
+// the defaults and Restart, checked as `kept` that the workspace's recorded profile still has
+// `launched`, then the restarted helper's reap awaited likewise. Whether it came is the caller's
+// check.
+Task<> restartBetweenReaps(AppModel &model, const SessionWorkspace &workspace,
+                           const kit::ConnectionOptions &launched, const Check &check, std::string kept);
 
 // The sentences of restartFromRecord's two checks.
 struct RestartRefusals {

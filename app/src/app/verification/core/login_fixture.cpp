@@ -39,15 +39,21 @@ LoginFixture readLoginFixture(const char *variable, const LoginFixtureRefusals &
 
 LoginFixture loginFixtureOf(const PrivateFixture &fixture, const std::string &destination)
 {
+    LoginFixture login = loginMembersOf(fixture, destination);
+    require(keyLiesIn(login.privateKeyPath, login.folder), destination);
+    return login;
+}
+
+LoginFixture loginMembersOf(const PrivateFixture &fixture, const std::string &portRefusal)
+{
     const kit::JsonObject fields = fixture.file.fields();
     const auto port = fields.required<std::int64_t>("port");
     LoginFixture login;
     login.privateKeyPath = fields.required<std::string>("privateKeyPath");
     login.fingerprint = fields.required<std::string>("fingerprint");
     login.folder = fixture.folder;
-    require(port >= 1 && port <= 65535, destination);
+    require(port >= 1 && port <= 65535, portRefusal);
     login.port = static_cast<int>(port);
-    require(keyLiesIn(login.privateKeyPath, login.folder), destination);
     return login;
 }
 

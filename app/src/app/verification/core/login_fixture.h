@@ -38,4 +38,8 @@ LoginFixture readLoginFixture(const char *variable, const LoginFixtureRefusals &
 // whose resolved folder is not the fixture's.
 LoginFixture loginFixtureOf(const PrivateFixture &fixture, const std::string &destination);
 
+// The same members for a scenario that judges the key its own way: the port's range judged as
+// above with ProfileError(portRefusal), the key left as written.
+LoginFixture loginMembersOf(const PrivateFixture &fixture, const std::string &portRefusal);
+
 } // namespace app::verification

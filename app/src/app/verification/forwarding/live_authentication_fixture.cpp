@@ -9,7 +9,6 @@
 #include "kit/base/profile_error.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace app::verification {
 
@@ -39,15 +38,8 @@ LiveAuthenticationFixture readLiveAuthenticationFixture()
 {
     const PrivateFixture fixture =
         readPrivateFixture("APP_AUTH_FIXTURE_INFO", kHostKeysFixturePrefix, fixtureLimit, refusals);
-    const kit::JsonObject fields = fixture.file.fields();
-    const auto port = fields.required<std::int64_t>("port");
-    LiveAuthenticationFixture live;
-    live.privateKeyPath = fields.required<std::string>("privateKeyPath");
-    live.fingerprint = fields.required<std::string>("fingerprint");
-    live.mode = liveAuthenticationMode(fields.ifPresent<std::string>("authentication"));
-    if (port < 1 || port > 65535)
-        throw kit::ProfileError("Invalid fixture port");
-    live.port = static_cast<int>(port);
+    LiveAuthenticationFixture live{loginMembersOf(fixture, "Invalid fixture port")};
+    live.mode = liveAuthenticationMode(fixture.file.fields().ifPresent<std::string>("authentication"));
     if (live.mode == LiveAuthenticationMode::encryptedKey &&
         !liesDirectlyIn(live.privateKeyPath, fixture.folder))
         throw kit::ProfileError("Encrypted fixture key must stay in private temporary storage");

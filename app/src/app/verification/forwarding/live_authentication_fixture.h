@@ -6,9 +6,10 @@
  */
 #pragma once
 
+#include "app/verification/core/login_fixture.h"
+
 #include "kit/channel/ssh_authentication_request.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,11 +21,8 @@ enum class LiveAuthenticationMode { password, keyboardInteractive, encryptedKey 
 // "keyboard-interactive" and "encrypted-key" exactly; anything else, or nothing, is password.
 LiveAuthenticationMode liveAuthenticationMode(const std::optional<std::string> &authentication);
 
-struct LiveAuthenticationFixture {
-    int port = 0;
-    // As the file writes it; the profile uses it unresolved in encrypted-key mode.
-    std::string privateKeyPath;
-    std::string fingerprint;
+// The key as the file writes it; the profile uses it unresolved in encrypted-key mode.
+struct LiveAuthenticationFixture : LoginFixture {
     LiveAuthenticationMode mode = LiveAuthenticationMode::password;
 };
 

@@ -3,6 +3,7 @@
  */
 #include "app/verification/hostkeys/policy_scenario.h"
 
+#include "app/verification/core/data_rekey_session.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/snapshot_modes.h"
 #include "app/verification/core/snapshot_suites.h"
@@ -11,9 +12,7 @@ namespace app::verification {
 
 namespace {
 
-kit::ConnectionProfile plainDraft(const PolicyPageRow &row,
-                                  std::optional<bool> kit::ConnectionOptions::*policy,
-                                  kit::ConnectionProfile draft)
+kit::ConnectionProfile plainDraft(const PolicyPageRow &row, PolicyField policy, kit::ConnectionProfile draft)
 {
     draft.kind = row.kind;
     kit::ConnectionOptions options = draft.connectionOptions();
@@ -25,6 +24,18 @@ kit::ConnectionProfile plainDraft(const PolicyPageRow &row,
 }
 
 } // namespace
+
+kit::ConnectionProfile policyProfile(std::string name, const PinFixture &fixture, std::string_view marker,
+                                     AlgorithmOrderField orderField, std::vector<std::string> order,
+                                     PolicyField policy)
+{
+    kit::ConnectionProfile profile = pinnedDataRekeyProfile(std::move(name), fixture, marker);
+    kit::ConnectionOptions options = profile.connectionOptions();
+    options.*orderField = std::move(order);
+    options.*policy = true;
+    profile.setConnectionOptions(std::move(options));
+    return profile;
+}
 
 const kit::ConnectionProfile &importedSession(const ImportedProfiles &imported, std::string_view name)
 {
@@ -39,8 +50,7 @@ PolicyModes policyModes(std::string_view target)
     return {snapshotModeFlag(target, "layoutOnly", value), snapshotModeFlag(target, "windows", value)};
 }
 
-std::vector<DraftState> policyPageStates(std::span<const PolicyPageRow> rows,
-                                         std::optional<bool> kit::ConnectionOptions::*policy,
+std::vector<DraftState> policyPageStates(std::span<const PolicyPageRow> rows, PolicyField policy,
                                          const kit::ConnectionProfile &profile,
                                          const ImportedProfiles &imported, bool windows)
 {

@@ -130,14 +130,9 @@ std::vector<std::string> preferKnownHostKeyOrder()
 
 kit::ConnectionProfile preferKnownProfile(const PreferKnownFixture &fixture)
 {
-    kit::ConnectionProfile profile =
-        dataRekeyProfile("Prefer known", fixture.login.port, fixture.login.privateKeyPath, preferKnownMarker);
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.sshHostKeyOrder = preferKnownHostKeyOrder();
-    options.sshPreferKnownHostKeys = true;
-    options.hostKeyPinsText = fixture.login.fingerprint;
-    profile.setConnectionOptions(std::move(options));
-    return profile;
+    return policyProfile("Prefer known", fixture.login, preferKnownMarker,
+                         &kit::ConnectionOptions::sshHostKeyOrder, preferKnownHostKeyOrder(),
+                         &kit::ConnectionOptions::sshPreferKnownHostKeys);
 }
 
 SeededTrust seedPreferKnownTrust(const AppModel &model, std::string cachedKey)

@@ -92,14 +92,8 @@ std::vector<std::string> warnFirstOrder() { return preferredFirst("WARN", single
 
 kit::ConnectionProfile singleDESProfile(const PinFixture &fixture)
 {
-    kit::ConnectionProfile profile =
-        dataRekeyProfile("Single DES", fixture.port, fixture.privateKeyPath, desMarker);
-    kit::ConnectionOptions options = profile.connectionOptions();
-    options.sshCipherOrder = singleDESFirstOrder();
-    options.ssh2DES = true;
-    options.hostKeyPinsText = fixture.fingerprint;
-    profile.setConnectionOptions(std::move(options));
-    return profile;
+    return policyProfile("Single DES", fixture, desMarker, &kit::ConnectionOptions::sshCipherOrder,
+                         singleDESFirstOrder(), &kit::ConnectionOptions::ssh2DES);
 }
 
 kit::ConnectionProfile singleDESVariant(const SingleDESRun &run, std::string_view windowsName,

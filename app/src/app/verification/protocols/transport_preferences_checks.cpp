@@ -8,11 +8,12 @@
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/core/launch_round_trip.h"
+#include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_selftest.h"
 #include "app/verification/core/suite_entries.h"
-#include "app/verification/core/profile_round_trip.h"
 #include "app/verification/protocols/live_transport_preferences_checks.h"
 #include "app/verification/protocols/native_case_run.h"
 #include "app/window/terminal_window_controller.h"
@@ -22,14 +23,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-using namespace std::chrono_literals;
-
 namespace app::verification {
 
 namespace {
 
-constexpr int reapPasses = 100;
-constexpr std::chrono::milliseconds reapStep{20};
 constexpr std::int64_t expectedStoreVersion = 32;
 
 kit::ConnectionProfile fixtureProfile()
@@ -56,19 +53,6 @@ bool storeHasBaseVersion()
     return version.is_number_integer() && version.get<std::int64_t>() == expectedStoreVersion;
 }
 
-Task<> waitForReap(const TerminalWindowController &controller)
-{
-    for (int pass = 0; pass < reapPasses && controller.workspace().session().hasChildProcess(); ++pass)
-        co_await pause(reapStep);
-}
-
-void clearDefaultSettings(AppModel &model)
-{
-    model.setDraft(blankDraft());
-    model.setSavedName("Default Settings");
-    model.saveDraft();
-}
-
 Task<> preferencesThenControls(AppModel &model, const Check &check)
 {
     co_await transportPreferencesChecks(model, check);
@@ -84,32 +68,22 @@ Task<> transportPreferencesChecks(AppModel &model, const Check &check)
     check(survivesSaveLoadReload(model, fixture), "explicit transport preferences survive Save/Load/reload");
     check(survivesArchive(fixture), "explicit transport preferences survive portable archives");
 
-    model.setDraft(fixture);
-    model.setSavedName("Default Settings");
-    model.saveDraft();
+    saveAsDefaultSettings(model, fixture);
     check(storeHasBaseVersion(), "transport preferences fixture uses saved-session format 32");
-    {
-        const AppModel fresh;
-        check(fresh.draft().connectionOptions() == options,
-              "saved transport defaults are restored in new configurations");
-    }
+    check(newConfigurationsStartWith(options), "saved transport defaults are restored in new configurations");
 
     const bool opened = model.connect(fixture);
     TerminalWindowController *launched = model.terminalController();
     require(opened && launched, "Transport metadata fixture failed to launch");
-    TerminalWindowController &controller = *launched;
-    co_await waitForReap(controller);
-    model.updateDraft(
-        [](kit::ConnectionProfile &draft) { draft.setConnectionOptions(kit::ConnectionOptions()); });
-    model.reconnect();
-    const std::optional<kit::ConnectionProfile> &recorded = controller.workspace().profile;
-    check(recorded && recorded->connectionOptions() == options,
-          "Restart retains launched transport preferences despite draft edits");
-    co_await waitForReap(controller);
-    check(!controller.workspace().session().hasChildProcess(),
+    const SessionWorkspace &workspace = launched->workspace();
+    Task<> restarted =
+        restartBetweenReaps(model, workspace, options, check,
+                            "Restart retains launched transport preferences despite draft edits");
+    co_await restarted;
+    check(!workspace.session().hasChildProcess(),
           "inactive serial transport preferences do not prevent ordinary helper failure/reap");
 
-    clearDefaultSettings(model);
+    saveAsDefaultSettings(model, blankDraft());
     model.disconnectAll();
 }
 

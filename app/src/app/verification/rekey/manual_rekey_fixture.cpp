@@ -7,8 +7,6 @@
 #include "app/verification/core/fixture_file.h"
 #include "app/verification/core/require.h"
 
-#include <cstdint>
-
 namespace app::verification {
 
 namespace {
@@ -24,13 +22,7 @@ ManualRekeyFixture readManualRekeyFixture()
 {
     const PrivateFixture description =
         readPrivateFixture("APP_CONNECTION_FIXTURE_INFO", kHostKeysFixturePrefix, fixtureLimit, refusals);
-    const kit::JsonObject fields = description.file.fields();
-    const auto port = fields.required<std::int64_t>("port");
-    ManualRekeyFixture fixture;
-    fixture.privateKeyPath = fields.required<std::string>("privateKeyPath");
-    fixture.fingerprint = fields.required<std::string>("fingerprint");
-    require(port >= 1 && port <= 65535, invalidManualRekeyFixture);
-    fixture.port = static_cast<int>(port);
+    ManualRekeyFixture fixture = loginMembersOf(description, invalidManualRekeyFixture);
     // Resolved: a sibling folder that only begins with the fixture folder's name is outside.
     require(liesDirectlyIn(fixture.privateKeyPath, description.folder), invalidManualRekeyFixture);
     return fixture;

@@ -5,18 +5,14 @@
  */
 #pragma once
 
-#include <string>
+#include "app/verification/core/login_fixture.h"
 
 namespace app::verification {
 
 inline constexpr char missingManualRekeyFixture[] = "Missing private manual rekey fixture";
 inline constexpr char invalidManualRekeyFixture[] = "Invalid manual rekey fixture";
 
-struct ManualRekeyFixture {
-    int port = 0;
-    std::string privateKeyPath;
-    std::string fingerprint;
-};
+using ManualRekeyFixture = LoginFixture;
 
 // From the file APP_CONNECTION_FIXTURE_INFO names, resolved first: "Missing private manual
 // rekey fixture" without the variable or outside a private folder of the host-key prefix;

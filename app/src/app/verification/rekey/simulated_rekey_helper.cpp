@@ -6,8 +6,6 @@
 #include "app/verification/core/control_helper_script.h"
 #include "app/verification/core/script_fixture.h"
 
-#include <cstdint>
-
 namespace app::verification {
 
 namespace {
@@ -25,12 +23,11 @@ constexpr char busy = 0x02;
 constexpr char done = 0x00;
 constexpr char unavailable = 0x01;
 
-std::string frame(const std::string &payload)
+// A frame is its payload's length as a word, then the payload: a fixture string.
+std::string rekeyFrame(char message, char value)
 {
-    return fixtureWord(static_cast<std::uint32_t>(payload.size())) + std::string(payload);
+    return fixtureString(std::string{rekeyGroup, message, value});
 }
-
-std::string rekeyFrame(char message, char value) { return frame(std::string{rekeyGroup, message, value}); }
 
 // The result and the capability that follows it go out in one write.
 std::string refusal(char result, char capability)
@@ -68,7 +65,7 @@ std::string_view simulatedRekeyName(SimulatedRekeyMode mode)
 std::string simulatedRekeyScript(SimulatedRekeyMode mode, SimulatedRekeyDelays delays)
 {
     return controlHelperScript(rekeyFrame(capabilityMessage, offered), simulatedRekeyMarker,
-                               frame(std::string{rekeyGroup, requestMessage}),
+                               fixtureString(std::string{rekeyGroup, requestMessage}),
                                modeLines(mode, delays) + "\n" + pythonSleep(delays.linger));
 }
 

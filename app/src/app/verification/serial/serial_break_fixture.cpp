@@ -3,12 +3,15 @@
  */
 #include "app/verification/serial/serial_break_fixture.h"
 
+#include "app/verification/core/control_helper_script.h"
 #include "app/verification/core/fixture_constants.h"
 #include "app/verification/core/fixture_file.h"
 #include "app/verification/core/require.h"
+#include "app/verification/core/script_fixture.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace app::verification {
 
@@ -22,21 +25,26 @@ const PrivateFixtureRefusals refusals{
     "Invalid pseudo-device fixture",
 };
 
-// Reads the request to its full six bytes: the channel may hand them over in pieces.
-constexpr std::string_view script = R"py(import os, struct, sys, time
-fd = int(os.environ['TIDEWELL_EVENT_FD'])
-os.write(fd, bytes([0, 0, 0, 2, 3, 0]))
-print('SIMULATED_SERIAL_CONTROL', flush=True)
-request = b''
-while len(request) < 6:
-    data = os.read(fd, 6 - len(request))
-    assert data, 'the channel closed before a Break request'
-    request += data
-assert request == bytes([0, 0, 0, 2, 3, 1]), request
-if sys.argv[1] == 'error':
-    os.write(fd, bytes([0, 0, 0, 6, 3, 2]) + struct.pack('>I', 5))
-time.sleep(9)
-)py";
+// Group 3 of the event channel: serial Break.
+constexpr char breakGroup = 3;
+constexpr char capabilityMessage = 0;
+constexpr char requestMessage = 1;
+constexpr char resultMessage = 2;
+// What the "error" mode's driver answers: EIO.
+constexpr std::uint32_t driverError = 5;
+// Longer than the session's diagnostic wait.
+constexpr double lingerSeconds = 9;
+
+std::string breakFrame(std::string payload) { return fixtureString(std::string{breakGroup} + payload); }
+
+// The helper's mode comes as its one argument.
+std::string answerLines()
+{
+    return "if sys.argv[1] == 'error':\n"
+           "    os.write(fd, " +
+           pythonBytes(breakFrame(std::string{resultMessage} + fixtureWord(driverError))) + ")\n" +
+           pythonSleep(lingerSeconds);
+}
 
 } // namespace
 
@@ -58,6 +66,10 @@ std::vector<std::string> readSerialBreakDevices()
     return devices;
 }
 
-std::string_view serialBreakHelperScript() { return script; }
+std::string serialBreakHelperScript()
+{
+    return controlHelperScript(breakFrame({capabilityMessage}), serialBreakReadyText,
+                               breakFrame({requestMessage}), answerLines());
+}
 
 } // namespace app::verification

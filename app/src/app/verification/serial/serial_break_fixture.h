@@ -25,9 +25,10 @@ std::vector<std::string> readSerialBreakDevices();
 // The fake helper's first text on its terminal, printed right after its ready frame.
 inline constexpr std::string_view serialBreakReadyText = "SIMULATED_SERIAL_CONTROL";
 
-// Run as /usr/bin/python3 -u -c <script> <mode>: the ready frame, the ready text, then exactly
-// one Break request read and asserted; "error" answers it with error number 5, any other mode
-// never answers. It then sleeps 9 s, longer than the session's diagnostic wait, and ends.
-std::string_view serialBreakHelperScript();
+// Run as /usr/bin/python3 -u -c <script> <mode>: a control helper (core/control_helper_script.h)
+// that offers Break and takes exactly one Break request, ending with an error on any other;
+// "error" answers it with error number 5, any other mode never answers. It then sleeps 9 s,
+// longer than the session's diagnostic wait, and ends.
+std::string serialBreakHelperScript();
 
 } // namespace app::verification
