@@ -362,10 +362,10 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int t
 
     for (int n = 0; n < ldata->cols;) {
         const key cur = stream.of(c[n++]);
-        const unsigned len = Stream::length(cur);
         const bool repeat = hdrsize > 0 && same_literal<Stream>(cur, prev);
 
-        if (!repeat || (len == 1 && !prev2)) {
+        // The length only once it matters: for a combining literal it is a walk of the chain.
+        if (!repeat || (Stream::length(cur) == 1 && !prev2)) {
             Stream::write(b, cur);
             prev2 = repeat;
             prev = cur;
@@ -377,7 +377,7 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int t
             } else if constexpr (std::is_same_v<Stream, chr_stream>) {
                 // Text: while each next character is another one of the same half-block, it is
                 // a one-byte literal that repeats nothing, taken without the general steps.
-                if (len == 1 && !prev2) {
+                if (cur.len == 1 && !prev2) {
                     const uint32_t block = stream.state;
                     uint64_t last = cur.bytes;
                     while (n < ldata->cols) {
@@ -404,7 +404,7 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int t
         // block (or takes the place of the block when nothing else was in it).
         int runlen = prev2 ? 3 : 2;
         const int before = hdrsize - (runlen - 1);
-        b.len -= size_t(runlen - 1) * len;
+        b.len -= size_t(runlen - 1) * Stream::length(cur);
         if (before > 0)
             close_block(b, hdrpos, before);
         else
