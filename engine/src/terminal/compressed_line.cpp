@@ -7,6 +7,7 @@
  */
 #include "terminal/compressed_line.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -317,10 +318,17 @@ template <class Stream> bool same_literal(typename Stream::key a, typename Strea
  * literal repeats exactly when the character does. */
 template <class Stream> bool repeats_run(const term_cell &cell, const term_cell &run)
 {
-    if constexpr (std::is_same_v<Stream, chr_stream>)
+    if constexpr (std::is_same_v<Stream, chr_stream>) {
         return cell.chr == run.chr;
-    else
+    } else if constexpr (std::is_same_v<Stream, truecolour_stream>) {
+        // Equal colour words have equal literals; only unused channels can tell two apart.
+        uint64_t a, b;
+        memcpy(&a, &cell.tc, sizeof a);
+        memcpy(&b, &run.tc, sizeof b);
+        return a == b || Stream::of(cell) == Stream::of(run);
+    } else {
         return same_literal<Stream>(Stream::of(cell), Stream::of(run));
+    }
 }
 
 /* Opens a literal block: a placeholder header byte, filled in when the block closes. */
@@ -339,9 +347,10 @@ void close_block(out_bytes &b, size_t hdrpos, int hdrsize)
 
 /*
  * One stream of ldata's cells. Identical literals become a run from two on, except one-byte
- * literals, which only pay for a run from three on.
+ * literals, which only pay for a run from three on. From column tail on the cells are copies of
+ * one another (blank_tail), so a run that reaches into them takes the rest at once.
  */
-template <class Stream> void makerle(out_bytes &b, const term_line *ldata)
+template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int tail)
 {
     using key = typename Stream::key;
     Stream stream;
@@ -353,10 +362,10 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata)
 
     for (int n = 0; n < ldata->cols;) {
         const key cur = stream.of(c[n++]);
-        const unsigned len = Stream::length(cur);
         const bool repeat = hdrsize > 0 && same_literal<Stream>(cur, prev);
 
-        if (!repeat || (len == 1 && !prev2)) {
+        // The length only once it matters: for a combining literal it is a walk of the chain.
+        if (!repeat || (Stream::length(cur) == 1 && !prev2)) {
             Stream::write(b, cur);
             prev2 = repeat;
             prev = cur;
@@ -368,7 +377,7 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata)
             } else if constexpr (std::is_same_v<Stream, chr_stream>) {
                 // Text: while each next character is another one of the same half-block, it is
                 // a one-byte literal that repeats nothing, taken without the general steps.
-                if (len == 1 && !prev2) {
+                if (cur.len == 1 && !prev2) {
                     const uint32_t block = stream.state;
                     uint64_t last = cur.bytes;
                     while (n < ldata->cols) {
@@ -395,7 +404,7 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata)
         // block (or takes the place of the block when nothing else was in it).
         int runlen = prev2 ? 3 : 2;
         const int before = hdrsize - (runlen - 1);
-        b.len -= size_t(runlen - 1) * len;
+        b.len -= size_t(runlen - 1) * Stream::length(cur);
         if (before > 0)
             close_block(b, hdrpos, before);
         else
@@ -408,6 +417,12 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata)
         while (n < ldata->cols && runlen < MAX_RUN && repeats_run<Stream>(c[n], run_cell)) {
             runlen++;
             n++;
+            if (n > tail) {
+                const int take = std::min(ldata->cols - n, MAX_RUN - runlen);
+                runlen += take;
+                n += take;
+                break;
+            }
         }
         kx_assert(runlen >= MIN_RUN && runlen <= MAX_RUN);
         b.p[runpos] = uint8_t(0x80 | (runlen - MIN_RUN));
@@ -452,17 +467,19 @@ struct uniform_streams {
     bool attr, truecolour, combining;
 };
 
-uniform_streams uniformity(const term_line *ldata)
+uniform_streams uniformity(const term_line *ldata, int tail)
 {
     const term_cell *c = ldata->chars;
     if (ldata->cols == 0)
         return {false, false, false};
+    // The tail's cells are copies of its first.
+    const int cols = std::min(tail + 1, ldata->cols);
     uint64_t tc0;
     memcpy(&tc0, &c[0].tc, sizeof tc0);
     // Differences gathered without a branch a cell.
     uint64_t attr_diff = 0, tc_diff = 0;
     uint32_t chains = uint32_t(c[0].combining_next);
-    for (int n = 1; n < ldata->cols; n++) {
+    for (int n = 1; n < cols; n++) {
         uint64_t tc;
         memcpy(&tc, &c[n].tc, sizeof tc);
         attr_diff |= c[n].attr ^ c[0].attr;
@@ -472,12 +489,13 @@ uniform_streams uniformity(const term_line *ldata)
     return {attr_diff == 0, tc_diff == 0, chains == 0};
 }
 
-template <class Stream> void make_stream(out_bytes &b, const term_line *ldata, bool uniform)
+template <class Stream>
+void make_stream(out_bytes &b, const term_line *ldata, int tail, bool uniform)
 {
     if (uniform)
         make_uniform<Stream>(b, Stream::of(ldata->chars[0]), ldata->cols);
     else
-        makerle<Stream>(b, ldata);
+        makerle<Stream>(b, ldata, tail);
 }
 
 /* The most bytes ldata can encode to (each cell a literal and a header in every stream, and
@@ -522,7 +540,7 @@ constexpr literal_reader readers[] = {readliteral_chr, readliteral_attr, readlit
 
 }  // namespace
 
-ptrlen compressline_encode(const term_line *line)
+ptrlen compressline_encode(const term_line *line, int *blank_from)
 {
     // One scratch buffer serves every line (the engine is single-threaded).
     static unsigned char *scratch = nullptr;
@@ -531,11 +549,14 @@ ptrlen compressline_encode(const term_line *line)
     out_bytes b{scratch, 0};
     put_varint(b, uint32_t(line->cols));
     put_varint(b, line->line_attrs | (line->trusted ? LINE_TRUSTED_FLAG : 0));
-    makerle<chr_stream>(b, line);
-    const uniform_streams uniform = uniformity(line);
-    make_stream<attr_stream>(b, line, uniform.attr);
-    make_stream<truecolour_stream>(b, line, uniform.truecolour);
-    make_stream<combining_stream>(b, line, uniform.combining);
+    const int tail = blank_tail(line);
+    if (blank_from)
+        *blank_from = tail;
+    makerle<chr_stream>(b, line, tail);
+    const uniform_streams uniform = uniformity(line, tail);
+    make_stream<attr_stream>(b, line, tail, uniform.attr);
+    make_stream<truecolour_stream>(b, line, tail, uniform.truecolour);
+    make_stream<combining_stream>(b, line, tail, uniform.combining);
     return make_ptrlen(b.p, b.len);
 }
 

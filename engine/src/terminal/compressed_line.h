@@ -25,8 +25,10 @@ inline const unsigned char *compressed_line_data(const compressed_line *cline)
     return reinterpret_cast<const unsigned char *>(cline + 1);
 }
 
-/* The encoded bytes of line (what follows the header), in a buffer the next call reuses. */
-ptrlen compressline_encode(const term_line *line);
+/* The encoded bytes of line (what follows the header), in a buffer the next call reuses; and,
+ * when blank_from is given, where the line's blank tail starts (blank_tail in term_line.h),
+ * which the encoder finds anyway. */
+ptrlen compressline_encode(const term_line *line, int *blank_from = nullptr);
 
 /* Neither function frees its argument. The decompressed line is temporary; freeline frees it. */
 compressed_line *compressline_no_free(const term_line *line);

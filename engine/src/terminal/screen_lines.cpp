@@ -44,9 +44,11 @@ int count_or_zero(const ring *store) { return store ? ring_count(store) : 0; }
 
 }  // namespace
 
-void store_scrollback_line(Terminal *term, const term_line *line)
+int store_scrollback_line(Terminal *term, const term_line *line)
 {
-    scrollback_push(term->scrollback, compressline_encode(line));
+    int blank_from;
+    scrollback_push(term->scrollback, compressline_encode(line, &blank_from));
+    return blank_from;
 }
 
 void drop_oldest_scrollback_line(Terminal *term) { scrollback_drop_oldest(term->scrollback); }
@@ -139,10 +141,14 @@ void line_sync_trust(Terminal *term, term_line *line)
     }
 }
 
-void clear_line(Terminal *term, term_line *line)
+void clear_line(Terminal *term, term_line *line, int blank_from)
 {
+    // The tail is the erase cell already only at this width, and when it is that cell.
+    const int cols = line->cols;
+    const bool tail_blank = blank_from >= 0 && cols == term->cols && blank_from < cols &&
+                            same_plain_cell(line->chars[cols - 1], term->erase_cell);
     resizeline(line, term->cols);
-    fill_cells(line, 0, line->cols, term->erase_cell);
+    fill_line(line, tail_blank ? blank_from : line->cols, term->erase_cell);
     line->line_attrs = LINE_NORMAL;
     line->may_need_bidi = char_may_need_bidi(term->erase_cell.chr);
 }

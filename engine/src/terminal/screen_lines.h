@@ -30,8 +30,9 @@ struct term_line_stores {
 };
 
 /* Line compressed as the newest scrollback line; the oldest one dropped; the newest one taken
- * back as a line of its own (not temporary). The scrollback must hold a line to drop or take. */
-void store_scrollback_line(Terminal *term, const term_line *line);
+ * back as a line of its own (not temporary). The scrollback must hold a line to drop or take.
+ * Storing returns where the line's blank tail starts (blank_tail), for clear_line. */
+int store_scrollback_line(Terminal *term, const term_line *line);
 void drop_oldest_scrollback_line(Terminal *term);
 term_line *take_newest_scrollback_line(Terminal *term);
 
@@ -64,8 +65,10 @@ term_line *scrlineptr(Terminal *term, int y, int caller_line = __builtin_LINE())
 void line_fit_width(Terminal *term, term_line *line);
 /* A line written under other trust than the terminal's now is cleared and takes the new one. */
 void line_sync_trust(Terminal *term, term_line *line);
-/* Screen width, every cell the erase cell, normal size. */
-void clear_line(Terminal *term, term_line *line);
+/* Screen width, every cell the erase cell, normal size. blank_from, when the caller knows it
+ * (store_scrollback_line on the unchanged line), is where the line's blank tail starts: a tail
+ * that already holds the erase cell is not written again. */
+void clear_line(Terminal *term, term_line *line, int blank_from = -1);
 
 /* Before row y is modified at column boundary x (1..cols): at cols, the row no longer ends in
  * padding; a double-width character split by x becomes two spaces. */

@@ -18,19 +18,21 @@
 
 namespace {
 
-/* Appends line as the newest scrollback line, dropping the oldest when full. */
-void push_to_scrollback(Terminal *term, const term_line *line)
+/* Appends line as the newest scrollback line, dropping the oldest when full. Returns where its
+ * blank tail starts, for clear_line. */
+int push_to_scrollback(Terminal *term, const term_line *line)
 {
     if (scrollback_count(term->scrollback) == term->savelines)
         drop_oldest_scrollback_line(term);
     else
         term->tempsblines++;
-    store_scrollback_line(term, line);
+    const int blank_from = store_scrollback_line(term, line);
 
     // Keep a scrolled-back view on the same text, until it reaches the oldest line.
     if (term->view_offset < 0 && term->view_offset > -term->savelines)
         term->view_offset--;
     term->scrollbar_due = true;
+    return blank_from;
 }
 
 /* A selection point in rows seltop..bot moves up a row, no higher than (seltop, 0). */
@@ -72,9 +74,8 @@ void scroll(Terminal *term, int top, int bot, int lines, bool sb)
     } else {
         for (int i = std::min(lines, height); i > 0; i--) {
             term_line *line = static_cast<term_line *>(ring_remove(term->screen, top));
-            if (sb && term->savelines > 0)
-                push_to_scrollback(term, line);
-            clear_line(term, line);
+            const int blank_from = sb && term->savelines > 0 ? push_to_scrollback(term, line) : -1;
+            clear_line(term, line, blank_from);
             line->trusted = false;
             ring_insert(term->screen, bot, line);
 

@@ -152,17 +152,48 @@ void fill_cells(term_line *line, int from, int to, const term_cell &fill)
     kx_assert(from >= 0 && from <= to && to <= line->cols && fill.combining_next == 0);
     if (from == to)
         return;
-    // A line with no overflow area has no chain to free; a whole line frees them all at once.
-    term_cell *chars = line->chars;
-    if (line->size != line->cols) {
-        if (from == 0 && to == line->cols)
-            free_all_overflow(line);
-        else
-            for (int i = from; i < to; i++)
-                if (chars[i].combining_next)
-                    clear_cc(line, i);
+    // A whole line frees its chains at once; a line with no overflow area has none to free.
+    if (from == 0 && to == line->cols) {
+        fill_line(line, to, fill);
+        return;
     }
+    term_cell *chars = line->chars;
+    if (line->size != line->cols)
+        for (int i = from; i < to; i++)
+            if (chars[i].combining_next)
+                clear_cc(line, i);
     std::fill(chars + from, chars + to, fill);
+    line->may_need_bidi |= char_may_need_bidi(fill.chr);
+}
+
+bool same_plain_cell(const term_cell &a, const term_cell &b)
+{
+    uint64_t atc, btc;
+    memcpy(&atc, &a.tc, sizeof atc);
+    memcpy(&btc, &b.tc, sizeof btc);
+    // Bitwise, so that a cell costs one branch in a scan.
+    return ((a.chr ^ b.chr) | (a.attr ^ b.attr) | (atc ^ btc) |
+            uint32_t(a.combining_next | b.combining_next)) == 0;
+}
+
+int blank_tail(const term_line *line)
+{
+    const term_cell *chars = line->chars;
+    int from = line->cols;
+    if (from == 0 || chars[from - 1].combining_next)
+        return from;
+    from--;
+    while (from > 0 && same_plain_cell(chars[from - 1], chars[line->cols - 1]))
+        from--;
+    return from;
+}
+
+void fill_line(term_line *line, int blank_from, const term_cell &fill)
+{
+    kx_assert(blank_from >= 0 && blank_from <= line->cols);
+    if (line->size != line->cols)
+        free_all_overflow(line);
+    std::fill(line->chars, line->chars + blank_from, fill);
     line->may_need_bidi |= char_may_need_bidi(fill.chr);
 }
 

@@ -80,6 +80,17 @@ void clear_cc(term_line *line, int col);
 /* Cells from..to-1 become copies of fill, which has no combining characters; their chains
  * are freed first. */
 void fill_cells(term_line *line, int from, int to, const term_cell &fill);
+/* Whether a holds exactly b's fields and neither has combining characters. */
+bool same_plain_cell(const term_cell &a, const term_cell &b);
+/*
+ * Where the line's blank tail starts: from that column on, every cell is a copy of the last one
+ * and has no combining characters (cols when the last cell has some, 0 for no columns). A short
+ * line on a wide screen is mostly tail, which the scrollback codec and the row blanking skip.
+ */
+int blank_tail(const term_line *line);
+/* fill_cells over the whole line, for a line whose cells from blank_from on are already
+ * copies of fill (same_plain_cell): those are not written again. */
+void fill_line(term_line *line, int blank_from, const term_cell &fill);
 /* Cell col becomes a copy of src, combining characters included. src may be any cell of any
  * line, this one and cell col itself included. */
 void copy_termchar(term_line *line, int col, const term_cell *src);

@@ -1,7 +1,7 @@
 /*
  * Scrollback line compression: random lines (deep combining chains, truecolour, every stored
- * attribute bit, trust and wrap flags, long runs) come back identical, and the encoded bytes
- * show the run-length and literal forms at their boundaries.
+ * attribute bit, trust and wrap flags, long runs, blank tails) come back identical, and the
+ * encoded bytes show the run-length and literal forms at their boundaries.
  */
 #include "terminal/compressed_line.h"
 #include "terminal/term_line.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -99,6 +100,8 @@ public:
             for (int i = 0; i < run && int(cells.size()) < cols; i++)
                 cells.push_back(c);
         }
+        if (cols > 0 && below(2))
+            blankTail(cells, pool);
         static const uint16_t attrs[] = {LINE_NORMAL, LINE_DOUBLE_WIDTH, LINE_DOUBLE_TOP,
                                          LINE_DOUBLE_BOTTOM | LINE_WRAPPED,
                                          LINE_WRAPPED | LINE_WRAPPED_PADDED};
@@ -109,6 +112,23 @@ private:
     std::mt19937 rng;
 
     unsigned below(size_t n) { return unsigned(rng() % n); }
+
+    /* A tail of one chainless cell, as a short line on a wide screen ends, of lengths around
+     * the run limit. Cells before it may share only its character, so that the character
+     * stream's run reaches into it from cells the other streams tell apart. */
+    void blankTail(std::vector<Cell> &cells, const std::vector<Cell> &pool)
+    {
+        static const int lengths[] = {1, 2, 3, 128, 129, 130, 131, 258, 259};
+        const int cols = int(cells.size());
+        const int len = std::min(cols, below(2) ? lengths[below(std::size(lengths))] : 1 + int(below(cols)));
+        Cell tail = pool[below(pool.size())];
+        tail.ccs.clear();
+        for (int i = cols - len; i < cols; i++)
+            cells[size_t(i)] = tail;
+        if (below(2))
+            for (int i = std::max(0, cols - len - 1 - int(below(4))); i < cols - len; i++)
+                cells[size_t(i)].chr = tail.chr;
+    }
 
     uint32_t chr()
     {

@@ -1,11 +1,16 @@
 /*
  * Scrolling regions: feeding a bounded scrollback, a scrolled-back view that stays on its text
  * (or returns to the bottom with ScrollOnDisp), regions and the alternate screen that keep the
- * scrollback out of it, scrolling down, and selection points that move with the rows.
+ * scrollback out of it, scrolling down, selection points that move with the rows, and a
+ * recycled row that comes back as the erase cell whatever its blank tail held.
  */
+#include "reference_codec.h"
 #include "screen_fixture.h"
 
+#include "terminal/scrollback_store.h"
 #include "terminal/selection.h"
+
+#include <vector>
 
 namespace {
 
@@ -122,6 +127,66 @@ TEST_F(ScrollTest, ScrollingDownOpensBlankRowsAtTheTop)
     EXPECT_EQ(text(3), "r2");
     EXPECT_EQ(lineAttrs(3), LINE_DOUBLE_WIDTH);
     EXPECT_EQ(scrollbackCount(), 0);
+}
+
+/* Every field of a and b, raw. */
+bool sameBytes(const term_cell &a, const term_cell &b)
+{
+    return a.chr == b.chr && a.attr == b.attr && memcmp(&a.tc, &b.tc, sizeof a.tc) == 0 &&
+           a.combining_next == b.combining_next;
+}
+
+// The blanking skips a tail that already holds the erase cell, so a tail that only looks like
+// it (another colour, a bit the codec drops, an unused channel, a chain) must still be written.
+// 300 columns: the stored tail also spans several of the codec's runs.
+TEST_F(ScrollTest, ARecycledRowIsTheEraseCellWhateverItsTailHeld)
+{
+    term_cell red = blank_cell, high_attr = blank_cell, unused_channel = blank_cell;
+    red.attr = (red.attr & ~uint64_t(ATTR_BG_MASK)) | (1u << ATTR_BG_SHIFT);
+    high_attr.attr |= uint64_t(1) << 40;
+    unused_channel.tc.bg.g = 9;
+    struct Case {
+        const char *name;
+        term_cell tail, erase;
+        bool chain_at_end;
+    } cases[] = {
+        {"the erase cell", blank_cell, blank_cell, false},
+        {"an earlier background colour", red, blank_cell, false},
+        {"the plain blank under a coloured erase", blank_cell, red, false},
+        {"an attribute bit the codec drops", high_attr, blank_cell, false},
+        {"an unused colour channel", unused_channel, blank_cell, false},
+        {"a chain on the last cell", blank_cell, blank_cell, true},
+    };
+    // Three letters, one with a combining mark, then the tail.
+    auto draw = [](term_line *line, const Case &c) {
+        for (int x = 0; x < line->cols; x++)
+            line->chars[x] =
+                x < 3 ? term_cell{CHARSET_ASCII | uint64_t('a' + x), ATTR_DEFAULT_COLOURS, truecolour_none, 0}
+                      : c.tail;
+        add_cc(line, 1, 0x301);
+        if (c.chain_at_end)
+            add_cc(line, line->cols - 1, 0x302);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make(2, 300, 10);
+        term_line *line = scrlineptr(term, 0);
+        draw(line, c);
+        term->erase_cell = c.erase;
+
+        scroll(term, 0, 1, 1, true);
+
+        const term_line *recycled = scrlineptr(term, 1);
+        ASSERT_EQ(recycled, line);
+        for (int x = 0; x < recycled->cols; x++)
+            ASSERT_TRUE(sameBytes(recycled->chars[x], c.erase)) << "column " << x;
+        term_line *expected = newline(300, blank_cell);
+        draw(expected, c);
+        const ptrlen stored = scrollback_line(term->scrollback, 0);
+        const auto *bytes = static_cast<const unsigned char *>(stored.ptr);
+        EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + stored.len), reference_codec::encode(expected));
+        freeline(expected);
+    }
 }
 
 TEST_F(ScrollTest, SelectionPointsMoveWithTheirRows)

@@ -1,8 +1,8 @@
 /*
  * Lines and their combining-character chains: the 32-character limit and the U+FFFD fixed
  * point, reuse of freed overflow cells, resizing that keeps chains, and copies and moves that
- * carry chains along (including a copy of a cell onto itself), and the flag a copied
- * right-to-left character sets.
+ * carry chains along (including a copy of a cell onto itself), the flag a copied
+ * right-to-left character sets, and where a line's blank tail starts.
  */
 #include "terminal/term_line.h"
 
@@ -136,6 +136,41 @@ TEST(TermCellsEqual, ComparesChainsAndMaskedAttributes)
     EXPECT_TRUE(term_cells_equal(&a->chars[1], &b->chars[1], ~uint64_t(ATTR_PAINT_COMBINING)));
     freeline(a);
     freeline(b);
+}
+
+// The tail is where the codec and the row blanking stop looking at cells one by one, so any
+// field that tells a cell from the last one must end it.
+TEST(BlankTail, StartsAfterTheLastCellUnlikeTheLastOne)
+{
+    term_cell high_attr = blank_cell, unused_channel = blank_cell, truecolour = blank_cell;
+    high_attr.attr |= uint64_t(1) << 40;
+    unused_channel.tc.fg.r = 7; /* not enabled, but not the same bytes */
+    truecolour.tc.bg = optionalrgb{1, 1, 2, 3};
+    const term_cell letter = {CHARSET_ASCII | 'a', ATTR_DEFAULT_COLOURS, truecolour_none, 0};
+    struct Case {
+        const char *name;
+        std::vector<term_cell> cells;
+        int chain_at; /* a combining character on this cell, or -1 */
+        int expected;
+    } cases[] = {
+        {"no columns", {}, -1, 0},
+        {"all blank", {blank_cell, blank_cell, blank_cell}, -1, 0},
+        {"text then blanks", {letter, letter, blank_cell, blank_cell}, -1, 2},
+        {"no tail but the last cell", {blank_cell, letter}, -1, 1},
+        {"an attribute bit the codec drops", {blank_cell, high_attr, blank_cell}, -1, 2},
+        {"an unused colour channel", {unused_channel, blank_cell, blank_cell}, -1, 1},
+        {"a truecolour background", {blank_cell, truecolour, truecolour}, -1, 1},
+        {"a chain before the tail", {blank_cell, blank_cell, blank_cell}, 1, 2},
+        {"a chain on the last cell", {blank_cell, blank_cell}, 1, 2},
+    };
+    for (const Case &c : cases) {
+        term_line *line = newline(int(c.cells.size()), blank_cell);
+        std::copy(c.cells.begin(), c.cells.end(), line->chars);
+        if (c.chain_at >= 0)
+            add_cc(line, c.chain_at, 0x301);
+        EXPECT_EQ(blank_tail(line), c.expected) << c.name;
+        freeline(line);
+    }
 }
 
 } // namespace
