@@ -75,6 +75,7 @@ TEST(CellGlyphs, DrawsWhatQtDrawsOnAMissAndOnAHit)
         {"\xe6\xbc\xa2", true, std::nullopt}, // bold wide
         {"e\xcc\x81", true, std::nullopt}, // a letter and its combining mark
         {"\xce\xa9", false, std::nullopt}, // non-ASCII in the face itself
+        {"\xd7\x90", false, std::nullopt}, // right to left
         {"\xe5\xad\x97", false, std::nullopt, true}, // underlined wide
         {"q\xcc\x88", false, std::nullopt, true}, // underlined combined
         {" ", false, std::nullopt, true}, // an underlined space shows its line
