@@ -2,7 +2,7 @@
  * Text laid out once and drawn again from the cell glyphs: every kind of cell text the painter
  * hands it (wide, combined, fallback-font, decorated, tracked) gives the pixels Qt's own drawing
  * gives, on the first draw and from the cache; keys that differ only in boldness or decoration are
- * drawn apart, and emptying the cache forgets them.
+ * drawn apart; canvases in the same fonts share one cache, and others do not.
  */
 #include "../qt_application.h"
 
@@ -95,7 +95,7 @@ TEST(CellGlyphs, DrawsWhatQtDrawsOnAMissAndOnAHit)
     EXPECT_EQ(cells.size(), std::size(cases));
 }
 
-TEST(CellGlyphs, BoldAndDecorationAreOfTheKeyAndRemoveAllForgets)
+TEST(CellGlyphs, BoldAndDecorationAreOfTheKey)
 {
     app_test::ensureApplication();
     app::CellGlyphs cells;
@@ -104,20 +104,33 @@ TEST(CellGlyphs, BoldAndDecorationAreOfTheKeyAndRemoveAllForgets)
     bold.bold = true;
     TextKey underlined = plain;
     underlined.underline = true;
-    // Drawn in the wrong font the second time: a shared entry would repeat the first picture.
-    const QImage first = drawn([&](QPainter &p) { cells.draw(p, plain, keyFont(plain), topLeft); });
+    // A shared entry would draw the first picture again.
+    drawn([&](QPainter &p) { cells.draw(p, plain, keyFont(plain), topLeft); });
     EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, underlined, keyFont(underlined), topLeft); }),
               qtDrawing(underlined, keyFont(underlined)));
     EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, bold, keyFont(bold), topLeft); }),
               qtDrawing(bold, keyFont(bold)));
     EXPECT_EQ(cells.size(), 3u);
+}
 
-    // After removeAll the text is laid out again in the font now given.
-    cells.removeAll();
-    EXPECT_EQ(cells.size(), 0u);
-    EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, plain, keyFont(bold), topLeft); }),
-              qtDrawing(bold, keyFont(bold)));
-    EXPECT_NE(first, qtDrawing(bold, keyFont(bold)));
+TEST(CellGlyphs, CanvasesInTheSameFontsShareOne)
+{
+    app_test::ensureApplication();
+    const auto at14 = app::TerminalFonts::resolve(kit::TerminalFont{"DejaVuSansMono", 14}, 14);
+    const auto at9 = app::TerminalFonts::resolve(kit::TerminalFont{"DejaVuSansMono", 9}, 9);
+    std::shared_ptr<app::CellGlyphs> first = app::CellGlyphs::shared(at14.regular, at14.bold, 1);
+    EXPECT_EQ(app::CellGlyphs::shared(at14.regular, at14.bold, 1), first);
+    EXPECT_NE(app::CellGlyphs::shared(at9.regular, at9.bold, 1), first);
+    EXPECT_NE(app::CellGlyphs::shared(at14.regular, at14.bold, 2), first);
+    EXPECT_NE(app::CellGlyphs::shared(at14.regular, at9.bold, 1), first);
+
+    // Once no canvas holds it, the next canvas in those fonts starts an empty one.
+    const TextKey wide{"\xe6\x97\xa5", false, std::nullopt};
+    drawn([&](QPainter &p) { first->draw(p, wide, keyFont(wide), topLeft); });
+    const std::weak_ptr<app::CellGlyphs> gone = first;
+    first.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(app::CellGlyphs::shared(at14.regular, at14.bold, 1)->size(), 0u);
 }
 
 } // namespace

@@ -8,8 +8,25 @@
 #include <QTextOption>
 
 #include <limits>
+#include <map>
+#include <string>
 
 namespace app {
+
+std::shared_ptr<CellGlyphs> CellGlyphs::shared(const QFont &regular, const QFont &bold, double ratio)
+{
+    static std::map<std::string, std::weak_ptr<CellGlyphs>> kept;
+    std::erase_if(kept, [](const auto &entry) { return entry.second.expired(); });
+    const std::string key =
+        (regular.key() + u'\n' + bold.key() + u'\n' + QString::number(ratio)).toStdString();
+    std::weak_ptr<CellGlyphs> &slot = kept[key];
+    std::shared_ptr<CellGlyphs> glyphs = slot.lock();
+    if (!glyphs) {
+        glyphs = std::make_shared<CellGlyphs>();
+        slot = glyphs;
+    }
+    return glyphs;
+}
 
 CellGlyphs::Text CellGlyphs::laidOut(const TextKey &key, const QFont &font)
 {

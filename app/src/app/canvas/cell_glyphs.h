@@ -4,7 +4,8 @@
  * without shaping. Plain text is kept as the glyph runs of its layout, fallback fonts and mark
  * positions included; decorated text as the layout itself, which draws its lines as Qt's text
  * drawing does. Kept first in, first out, enough for the distinct characters a screen of varied
- * text shows; the owner empties it whenever it changes fonts.
+ * text shows. Canvases set in the same fonts share one, so two windows of the same output lay
+ * each character out once.
  */
 #pragma once
 
@@ -26,11 +27,14 @@ class CellGlyphs {
 public:
     static constexpr std::size_t capacity = 32768;
 
+    // The one kept for these fonts at this device pixel ratio while some canvas holds it; the
+    // keys carry no font, so canvases in other fonts get their own.
+    static std::shared_ptr<CellGlyphs> shared(const QFont &regular, const QFont &bold, double ratio);
+
     // Draws the key's text set in `font` in the painter's pen: plain text with its top-left at
     // `topLeft`, as a static text is drawn; decorated text with its baseline at `topLeft` plus
     // the font's ascent, as QPainter::drawText draws it.
     void draw(QPainter &painter, const TextKey &key, const QFont &font, QPointF topLeft);
-    void removeAll() { texts_.removeAll(); }
     std::size_t size() const { return texts_.size(); }
 
 private:

@@ -189,7 +189,7 @@ private:
     QScrollBar *scroller_;
     TerminalTextLayout textLayout_;
     AsciiGlyphs asciiGlyphs_;
-    CellGlyphs cellGlyphs_;
+    std::shared_ptr<CellGlyphs> cellGlyphs_;
     DrawnRows drawnRows_;
     std::vector<std::string> rowTexts_;
     std::unordered_map<std::uint32_t, QColor> colors_;
