@@ -25,7 +25,8 @@ std::size_t DrawnRows::digest(const TerminalScreenView &screen, int row)
 {
     // The text up to its end and every field after it: the bytes past a cell's NUL are not its own.
     constexpr std::size_t fieldsSize = sizeof(kx_cell) - offsetof(kx_cell, fg);
-    std::string bytes;
+    thread_local std::string bytes; // kept, so a row costs no allocation
+    bytes.clear();
     for (int column = 0; column < screen.columns(); ++column) {
         const kx_cell *cell = screen.cell(column, row);
         if (!cell)

@@ -121,6 +121,7 @@ void TerminalCanvas::applyFonts(const QFont &regular, const QFont &bold)
     textLayout_.removeAll();
     asciiGlyphs_.removeAll();
     measuredAtRatio_ = devicePixelRatioF();
+    cellGlyphs_ = CellGlyphs::shared(regular, bold, measuredAtRatio_);
     const TerminalGridMetrics metrics = TerminalGridMetrics::of(regular, measuredAtRatio_);
     regularAdvance_ = metrics.advance;
     cell_ = metrics.cell();
@@ -290,23 +291,10 @@ void TerminalCanvas::paintEvent(QPaintEvent *event)
     elapsed.start();
     source_.screen().render();
     prepareComposition();
-    const GridPaintSurface surface{*this,
-                                   source_,
-                                   geometry(),
-                                   cell_,
-                                   font_,
-                                   boldFont_,
-                                   regularAdvance_,
-                                   boldAdvance_,
-                                   isWindowFocus(),
-                                   textLayout_,
-                                   asciiGlyphs_,
-                                   drawnRows_,
-                                   rowTexts_,
-                                   colors_,
-                                   *scroller_,
-                                   composition_,
-                                   compositionOrigin()};
+    const GridPaintSurface surface{
+        *this,           source_,      geometry(),      cell_,       font_,        boldFont_,
+        regularAdvance_, boldAdvance_, isWindowFocus(), textLayout_, asciiGlyphs_, *cellGlyphs_,
+        drawnRows_,      rowTexts_,    colors_,         *scroller_,  composition_, compositionOrigin()};
     publishAccessibleText(TerminalGridPainter(surface).paint(event->region()));
     lastDrawnRevision_ = source_.revision();
     ++paintCount_;

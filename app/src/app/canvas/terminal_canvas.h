@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/canvas/ascii_glyphs.h"
+#include "app/canvas/cell_glyphs.h"
 #include "app/canvas/drawn_rows.h"
 #include "app/canvas/mouse_routing.h"
 #include "app/canvas/terminal_composition.h"
@@ -188,6 +189,7 @@ private:
     QScrollBar *scroller_;
     TerminalTextLayout textLayout_;
     AsciiGlyphs asciiGlyphs_;
+    std::shared_ptr<CellGlyphs> cellGlyphs_;
     DrawnRows drawnRows_;
     std::vector<std::string> rowTexts_;
     std::unordered_map<std::uint32_t, QColor> colors_;

@@ -4,6 +4,7 @@
 #include "app/canvas/terminal_grid_painter.h"
 
 #include "app/canvas/ascii_glyphs.h"
+#include "app/canvas/cell_glyphs.h"
 #include "app/canvas/drawn_rows.h"
 
 #include "app/canvas/terminal_accessible_text.h"
@@ -196,7 +197,7 @@ void TerminalGridPainter::flush(Run &run, int row)
         painter_.save();
         painter_.setClipRect(rect);
         if (style.underline || style.strikethrough)
-            drawDecorated(decoded(drawn), style, tracking, topLeft);
+            drawDecorated(drawn, style, tracking, topLeft);
         else
             drawRun(drawn, style, tracking, topLeft);
         painter_.restore();
@@ -230,10 +231,14 @@ void TerminalGridPainter::drawAlone(const kx_cell &cell, int column, int row)
     const QPointF topLeft(rect.left(), rect.top() + textTop);
     painter_.save();
     painter_.setClipRect(rect);
-    if (decorated)
-        drawDecorated(decoded(bytes), cell, 0, topLeft);
-    else
-        drawCached(bytes, cell.bold != 0, std::nullopt, foreground(cell), topLeft);
+    if (decorated) {
+        drawDecorated(bytes, cell, 0, topLeft);
+    } else {
+        const bool bold = cell.bold != 0;
+        painter_.setPen(foreground(cell));
+        surface_.cells.draw(painter_, TextKey{bytes, bold, std::nullopt},
+                            bold ? surface_.boldFont : surface_.regularFont, topLeft);
+    }
     painter_.restore();
 }
 
@@ -249,24 +254,26 @@ void TerminalGridPainter::drawCached(const std::string &bytes, bool bold, std::o
         made.setTextFormat(Qt::PlainText);
         made.setPerformanceHint(QStaticText::AggressiveCaching);
         made.prepare(painter_.transform(), font);
-        surface_.lines.store(key, made);
-        line = &made;
+        line = surface_.lines.store(key, QStaticText(made));
+        if (!line)
+            line = &made;
     }
     painter_.setFont(font);
     painter_.setPen(colour);
     painter_.drawStaticText(topLeft, *line);
 }
 
-void TerminalGridPainter::drawDecorated(const QString &text, const kx_cell &style, double tracking,
+void TerminalGridPainter::drawDecorated(const std::string &bytes, const kx_cell &style, double tracking,
                                         QPointF topLeft)
 {
-    QFont font = textFont(style.bold ? surface_.boldFont : surface_.regularFont,
-                          tracking != 0 ? std::optional<double>(tracking) : std::nullopt);
-    font.setUnderline(style.underline != 0);
-    font.setStrikeOut(style.strikethrough != 0);
-    painter_.setFont(font);
+    const bool bold = style.bold != 0;
+    const std::optional<double> spacing = tracking != 0 ? std::optional<double>(tracking) : std::nullopt;
+    const TextKey key{bytes, bold, spacing, style.underline != 0, style.strikethrough != 0};
+    QFont font = textFont(bold ? surface_.boldFont : surface_.regularFont, spacing);
+    font.setUnderline(key.underline);
+    font.setStrikeOut(key.strikeOut);
     painter_.setPen(foreground(style));
-    painter_.drawText(QPointF(topLeft.x(), topLeft.y() + QFontMetricsF(font).ascent()), text);
+    surface_.cells.draw(painter_, key, font, topLeft);
 }
 
 void TerminalGridPainter::drawCursor()

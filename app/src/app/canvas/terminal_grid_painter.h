@@ -1,14 +1,16 @@
 /*
  * TerminalGridPainter: one drawing pass of a terminal canvas's grid: the default and per-cell
- * backgrounds, text in runs of simple cells as glyph runs of the canvas's ASCII glyphs, other
- * cells alone through its line cache, underline, strikethrough, dim and bold, the cursor, the accessibility text and the
- * scroller. Reads the grid through the source's screen view (session/terminal_screen_view.h),
- * cell by cell in place, and of its canvas only what GridPaintSurface hands it.
+ * backgrounds, text in runs of simple cells as glyph runs of the canvas's ASCII glyphs, cells
+ * drawn alone and decorated text through its cell glyphs, underline, strikethrough, dim and bold,
+ * the cursor, the accessibility text and the scroller. Reads the grid through the source's screen
+ * view (session/terminal_screen_view.h), cell by cell in place, and of its canvas only what
+ * GridPaintSurface hands it.
  */
 #pragma once
 
 #include "app/canvas/terminal_grid_geometry.h"
 #include "app/canvas/terminal_grid_metrics.h"
+#include "app/canvas/terminal_text_layout.h"
 
 #include <QColor>
 #include <QFont>
@@ -28,11 +30,11 @@ struct kx_cell;
 namespace app {
 
 class AsciiGlyphs;
+class CellGlyphs;
 class DrawnRows;
 class TerminalComposition;
 class TerminalGridSource;
 class TerminalScreenView;
-class TerminalTextLayout;
 
 // What one drawing pass reads of the canvas it draws, and the caches the canvas keeps for it
 // between passes. The screen has had its paint pass and the marked text its layout.
@@ -48,6 +50,7 @@ struct GridPaintSurface {
     bool windowFocus = false;
     TerminalTextLayout &lines;
     AsciiGlyphs &glyphs;
+    CellGlyphs &cells;
     DrawnRows &drawn;
     std::vector<std::string> &rowTexts; // each row's accessibility text as last drawn
     std::unordered_map<std::uint32_t, QColor> &colours;
@@ -97,7 +100,7 @@ private:
     void drawAlone(const kx_cell &cell, int column, int row);
     void drawCached(const std::string &bytes, bool bold, std::optional<double> tracking, const QColor &colour,
                     QPointF topLeft);
-    void drawDecorated(const QString &text, const kx_cell &style, double tracking, QPointF topLeft);
+    void drawDecorated(const std::string &bytes, const kx_cell &style, double tracking, QPointF topLeft);
     void drawCursor();
     void setKnobStyle(std::uint32_t background);
 
