@@ -99,12 +99,13 @@ void term_start_csi(Terminal *term)
 {
     term->parser_state = SEEN_CSI;
     /* Only the parameters opened since the last clear can be other than 0; parameter 0 is
-     * written without being opened (OSC, VT52's ESC Y). The first few are cleared as a block,
-     * which costs less than a call to clear just those opened. */
+     * written without being opened (OSC, VT52's ESC Y). They are cleared in blocks of fixed
+     * size, which cost less than a call to clear just those opened, and keep the CSI run free
+     * of calls until its action. */
     constexpr int BLOCK = 8;
     std::fill_n(term->params, BLOCK, 0u);
     if (term->params_opened > BLOCK)
-        std::fill(term->params + BLOCK, term->params + term->params_opened, 0u);
+        std::fill_n(term->params + BLOCK, TERM_MAX_PARAMS - BLOCK, 0u);
     term->params_opened = term->param_count = 1;
     term->params_given = 0;
     term->param_marker = 0;

@@ -234,9 +234,8 @@ void sco_sequence(Terminal *term, uint32_t c)
     seen_disp_event(term);
 }
 
-}  // namespace
-
-void do_csi(Terminal *term, uint32_t c)
+/* Every final byte but SGR's. Out of line, so that SGR is reached without its setup. */
+[[gnu::noinline]] void csi_action(Terminal *term, uint32_t c)
 {
     const int x = term->curs.x, y = term->curs.y;
     const int rows = term->rows, cols = term->cols;
@@ -337,7 +336,6 @@ void do_csi(Terminal *term, uint32_t c)
         if (compat(term, COMPAT_VT100))
             media_copy(term);
         break;
-    case csi_key('m'): term_sgr(term); break; /* SGR */
     case csi_key('n'): device_status(term); break; /* DSR */
     case csi_key('r'): /* DECSTBM */
         if (compat(term, COMPAT_VT100))
@@ -369,4 +367,14 @@ void do_csi(Terminal *term, uint32_t c)
     default:
         break;
     }
+}
+
+}  // namespace
+
+void do_csi(Terminal *term, uint32_t c)
+{
+    if (c == 'm' && term->param_marker == 0)
+        term_sgr(term); /* SGR, the commonest by far */
+    else
+        csi_action(term, c);
 }

@@ -7,103 +7,131 @@
 
 #include "terminal/screen_state.h"
 
+#include <bit>
+#include <cstddef>
+
 namespace {
 
-void set_colour(Terminal *term, bool background, uint32_t colour)
-{
-    if (background) {
-        term->pen_attrs = (term->pen_attrs & ~ATTR_BG_MASK) | colour << ATTR_BG_SHIFT;
-        term->pen_truecolour.bg = optionalrgb_none;
-    } else {
-        term->pen_attrs = (term->pen_attrs & ~ATTR_FG_MASK) | colour << ATTR_FG_SHIFT;
-        term->pen_truecolour.fg = optionalrgb_none;
+/* The pen while one sequence changes it, held in locals and stored once at the end; the
+ * truecolour pair as one word, so that it stays in a register. */
+struct pen_state {
+    uint32_t attrs;
+    uint64_t tc; /* the bytes of a truecolour: fg in the low half, bg in the high */
+
+    pen_state(uint32_t a, truecolour t) : attrs(a), tc(std::bit_cast<uint64_t>(t)) {}
+
+    void colour(bool background, uint32_t colour)
+    {
+        if (background)
+            attrs = (attrs & ~ATTR_BG_MASK) | colour << ATTR_BG_SHIFT;
+        else
+            attrs = (attrs & ~ATTR_FG_MASK) | colour << ATTR_FG_SHIFT;
+        rgb(background, optionalrgb_none);
     }
-}
+
+    void rgb(bool background, optionalrgb c)
+    {
+        const unsigned shift = background ? 32 : 0;
+        tc = (tc & ~(uint64_t(UINT32_MAX) << shift)) | uint64_t(std::bit_cast<uint32_t>(c)) << shift;
+    }
+
+    void change(uint32_t set, uint32_t clear = 0) { attrs = (attrs & ~clear) | set; }
+};
+static_assert(offsetof(truecolour, fg) == 0 && offsetof(truecolour, bg) == 4);
 
 uint8_t channel(uint32_t v) { return v >= 256 ? 0 : uint8_t(v); }
 
-/* 38 or 48 at parameter i: returns how many parameters after it were used. One colour form
- * per 38 or 48: the parameters after a 5;n are renditions again, never a 2;r;g;b. A 5 or 2
- * form without all its values takes the rest of the sequence with it, so that the colour
+/* 38 or 48 at parameter i of n: returns how many parameters after it were used. One colour
+ * form per 38 or 48: the parameters after a 5;n are renditions again, never a 2;r;g;b. A 5 or
+ * 2 form without all its values takes the rest of the sequence with it, so that the colour
  * values are never read as renditions of their own. */
-int extended_colour(Terminal *term, int i, bool background)
+int extended_colour(pen_state &pen, const uint32_t *p, int i, int n, bool background)
 {
-    const uint32_t *p = term->params;
-    if (i + 2 < term->param_count && p[i + 1] == 5) {
-        set_colour(term, background, p[i + 2] & 0xFF);
+    if (i + 2 < n && p[i + 1] == 5) {
+        pen.colour(background, p[i + 2] & 0xFF);
         return 2;
     }
-    if (i + 4 < term->param_count && p[i + 1] == 2) {
-        optionalrgb c = {1, channel(p[i + 2]), channel(p[i + 3]), channel(p[i + 4])};
-        (background ? term->pen_truecolour.bg : term->pen_truecolour.fg) = c;
+    if (i + 4 < n && p[i + 1] == 2) {
+        pen.rgb(background, {1, channel(p[i + 2]), channel(p[i + 3]), channel(p[i + 4])});
         return 4;
     }
-    if (i + 1 < term->param_count && (p[i + 1] == 5 || p[i + 1] == 2))
-        return term->param_count - i - 1;
+    if (i + 1 < n && (p[i + 1] == 5 || p[i + 1] == 2))
+        return n - i - 1;
     return 0;
 }
 
-void set_sco_charset(Terminal *term, int mode)
-{
-    if (!term->no_remote_charset)
-        term->sco_charset_mode = mode;
-    term_update_run_path(term);
-}
+/* What a sequence does besides the pen, done once its renditions are read. */
+struct sgr_effects {
+    bool blink_off;       /* SCO blink: blinking text shows steady */
+    int sco_charset = -1; /* the last SCO alternate-set switch, if any */
+};
 
-void attr(Terminal *term, uint32_t set, uint32_t clear = 0)
+/* The renditions p[0..n) applied to the pen: a loop without calls, so that it keeps its state
+ * in registers. */
+pen_state apply_renditions(pen_state pen, sgr_effects &fx, const uint32_t *p, int n,
+                           unsigned classes, uint32_t reset_attrs)
 {
-    term->pen_attrs = (term->pen_attrs & ~clear) | set;
+    const bool avo = classes & COMPAT_VT100AVO, other = classes & COMPAT_OTHER;
+    const bool sco = classes & COMPAT_SCOANSI, vt220 = classes & COMPAT_VT220;
+    for (int i = 0; i < n; i++) {
+        switch (p[i]) {
+        case 0: pen = {reset_attrs, truecolour_none}; break;
+        case 1: if (avo) pen.change(ATTR_BOLD); break;
+        case 2: if (other) pen.change(ATTR_DIM); break;
+        case 4: if (avo) pen.change(ATTR_UNDERLINE); break;
+        case 5: if (avo) pen.change(ATTR_BLINK); break;
+        case 6:
+            if (sco) {
+                fx.blink_off = true;
+                pen.change(ATTR_BLINK);
+            }
+            break;
+        case 7: pen.change(ATTR_REVERSE); break;
+        case 9: pen.change(ATTR_STRIKETHROUGH); break;
+        case 10: if (sco) fx.sco_charset = SCO_CHARSET_OFF; break;
+        case 11: if (sco) fx.sco_charset = SCO_CHARSET_ON; break;
+        case 12: if (sco) fx.sco_charset = SCO_CHARSET_HIGH_BIT; break;
+        case 21: if (other && avo) pen.change(ATTR_UNDERLINE); break;
+        case 22: if (other || vt220) pen.change(0, ATTR_BOLD | ATTR_DIM); break;
+        case 24: if (other || vt220) pen.change(0, ATTR_UNDERLINE); break;
+        case 25: if (other || vt220) pen.change(0, ATTR_BLINK); break;
+        case 27: if (other || vt220) pen.change(0, ATTR_REVERSE); break;
+        case 29: pen.change(0, ATTR_STRIKETHROUGH); break;
+        case 38:
+        case 48: i += extended_colour(pen, p, i, n, p[i] == 48); break;
+        case 39: pen.colour(false, COLOUR_DEFAULT_FG); break;
+        case 49: pen.colour(true, COLOUR_DEFAULT_BG); break;
+        default:
+            if (p[i] >= 30 && p[i] <= 37)
+                pen.colour(false, p[i] - 30);
+            else if (p[i] >= 40 && p[i] <= 47)
+                pen.colour(true, p[i] - 40);
+            else if (p[i] >= 90 && p[i] <= 97)
+                pen.colour(false, p[i] - 90 + 8);
+            else if (p[i] >= 100 && p[i] <= 107)
+                pen.colour(true, p[i] - 100 + 8);
+            break;
+        }
+    }
+    return pen;
 }
 
 }  // namespace
 
 void term_sgr(Terminal *term)
 {
-    const bool avo = compat(term, COMPAT_VT100AVO), other = compat(term, COMPAT_OTHER);
-    const bool sco = compat(term, COMPAT_SCOANSI), vt220 = compat(term, COMPAT_VT220);
-    for (int i = 0; i < term->param_count; i++) {
-        const uint32_t p = term->params[i];
-        switch (p) {
-        case 0:
-            term->pen_attrs = term->reset_attrs;
-            term->pen_truecolour = truecolour_none;
-            break;
-        case 1: if (avo) attr(term, ATTR_BOLD); break;
-        case 2: if (other) attr(term, ATTR_DIM); break;
-        case 4: if (avo) attr(term, ATTR_UNDERLINE); break;
-        case 5: if (avo) attr(term, ATTR_BLINK); break;
-        case 6:
-            if (sco) {
-                term->text_blinks = false;
-                attr(term, ATTR_BLINK);
-            }
-            break;
-        case 7: attr(term, ATTR_REVERSE); break;
-        case 9: attr(term, ATTR_STRIKETHROUGH); break;
-        case 10: if (sco) set_sco_charset(term, SCO_CHARSET_OFF); break;
-        case 11: if (sco) set_sco_charset(term, SCO_CHARSET_ON); break;
-        case 12: if (sco) set_sco_charset(term, SCO_CHARSET_HIGH_BIT); break;
-        case 21: if (other && avo) attr(term, ATTR_UNDERLINE); break;
-        case 22: if (other || vt220) attr(term, 0, ATTR_BOLD | ATTR_DIM); break;
-        case 24: if (other || vt220) attr(term, 0, ATTR_UNDERLINE); break;
-        case 25: if (other || vt220) attr(term, 0, ATTR_BLINK); break;
-        case 27: if (other || vt220) attr(term, 0, ATTR_REVERSE); break;
-        case 29: attr(term, 0, ATTR_STRIKETHROUGH); break;
-        case 38:
-        case 48: i += extended_colour(term, i, p == 48); break;
-        case 39: set_colour(term, false, COLOUR_DEFAULT_FG); break;
-        case 49: set_colour(term, true, COLOUR_DEFAULT_BG); break;
-        default:
-            if (p >= 30 && p <= 37)
-                set_colour(term, false, p - 30);
-            else if (p >= 40 && p <= 47)
-                set_colour(term, true, p - 40);
-            else if (p >= 90 && p <= 97)
-                set_colour(term, false, p - 90 + 8);
-            else if (p >= 100 && p <= 107)
-                set_colour(term, true, p - 100 + 8);
-            break;
-        }
+    sgr_effects fx{};
+    const pen_state pen =
+        apply_renditions({term->pen_attrs, term->pen_truecolour}, fx, term->params, term->param_count,
+                         term->compat_classes, term->reset_attrs);
+    term->pen_attrs = pen.attrs;
+    term->pen_truecolour = std::bit_cast<truecolour>(pen.tc);
+    if (fx.blink_off)
+        term->text_blinks = false;
+    if (fx.sco_charset >= 0) {
+        if (!term->no_remote_charset)
+            term->sco_charset_mode = fx.sco_charset;
+        term_update_run_path(term);
     }
     set_erase_char(term);
 }

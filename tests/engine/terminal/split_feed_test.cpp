@@ -13,11 +13,19 @@
 #include "terminal/compressed_line.h"
 
 #include <bit>
+#include <functional>
 #include <random>
 
 namespace {
 
-using SplitFeed = ParserTest;
+class SplitFeed : public ParserTest {
+protected:
+    /* Random streams of parts, fed with the run paths whole and in chunks of every size, leave
+     * what the byte-at-a-time path leaves; configure, if given, edits each terminal's
+     * configuration. */
+    void expectRunPathsLeaveWhatBytesLeave(const std::vector<std::string> &parts, unsigned seed,
+                                           const std::function<void(Conf *)> &configure = {});
+};
 
 const char *const pieces[] = {
     "abc",
@@ -162,6 +170,7 @@ struct RunSnapshot {
     bool update_wanted;
     std::vector<uint32_t> params;
     std::vector<int> parser; /* state, count, opened, given, marker */
+    std::vector<uint64_t> pen; /* attributes, truecolour, erase cell, classes, SCO set, blinking */
 
     bool operator==(const RunSnapshot &) const = default;
 };
@@ -175,7 +184,10 @@ RunSnapshot runSnapshot(Terminal *term, const std::string &replies)
                   term->update_wanted,
                   {std::begin(term->params), std::end(term->params)},
                   {term->parser_state, term->param_count, term->params_opened, int(term->params_given),
-                   term->param_marker}};
+                   term->param_marker},
+                  {term->pen_attrs, std::bit_cast<uint64_t>(term->pen_truecolour), term->erase_cell.attr,
+                   std::bit_cast<uint64_t>(term->erase_cell.tc), term->compat_classes,
+                   uint64_t(term->sco_charset_mode), term->text_blinks}};
     for (int y = 0; y < term->rows; y++) {
         const term_line *line = scrlineptr(term, y);
         std::string row = std::to_string(line->line_attrs) + (line->trusted ? "T|" : "|");
@@ -229,23 +241,23 @@ std::vector<std::string> runPieces()
     return out;
 }
 
-TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
+void SplitFeed::expectRunPathsLeaveWhatBytesLeave(const std::vector<std::string> &parts, unsigned seed,
+                                                  const std::function<void(Conf *)> &configure)
 {
-    const std::vector<std::string> parts = runPieces();
-    std::mt19937 rng(20261217);
+    std::mt19937 rng(seed);
     for (int round = 0; round < 300; round++) {
         std::string stream;
         for (int i = 0; i < 60; i++)
             stream += parts[rng() % parts.size()];
         SCOPED_TRACE(::testing::PrintToString(stream));
 
-        start(6, 12);
+        start(6, 12, configure);
         term->fast_runs = false;
         feedBytewise(stream);
         const RunSnapshot expected = runSnapshot(term, replies);
 
         for (size_t max_chunk : {size_t(0), size_t(1), size_t(5), size_t(40)}) {
-            start(6, 12);
+            start(6, 12, configure);
             for (size_t at = 0; at < stream.size();) {
                 const size_t n =
                     max_chunk ? std::min<size_t>(1 + rng() % max_chunk, stream.size() - at) : stream.size();
@@ -255,6 +267,64 @@ TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
             EXPECT_TRUE(runSnapshot(term, replies) == expected) << "chunks of " << max_chunk;
         }
     }
+}
+
+TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
+{
+    expectRunPathsLeaveWhatBytesLeave(runPieces(), 20261217);
+}
+
+/* CSI sequences at the edges of the CSI run: ':' sub-parameters, private markers and intermediate
+ * bytes in every place, numbers around the saturation point, more parameters than are kept, missing
+ * ones, controls, DEL, ESC and high bytes inside a sequence, VT52 (where ESC [ is no CSI), DECSCL
+ * changing the classes a sequence needs, and SGR colour forms cut short; between them, text that
+ * shows the pen. */
+std::vector<std::string> csiEdgePieces()
+{
+    std::vector<std::string> out = {
+        "ab", "x", "\r\n",
+        /* sub-parameters, markers, intermediates */
+        "\x1b[38:2:1:2:3m", "\x1b[4:3m", "\x1b[1:2;3H", "\x1b[:5H", "\x1b[5:H", "\x1b[?25l", "\x1b[?25h",
+        "\x1b[>0c", "\x1b[=1c", "\x1b[=3F", "\x1b[<1;2m", "\x1b[1?m", "\x1b[?1;?2h", "\x1b[2 q", "\x1b[1 m",
+        "\x1b[1$m", "\x1b[?m", "\x1b[>1m",
+        /* numbers and counts */
+        "\x1b[4294967295m", "\x1b[4294967296;3H", "\x1b[123456789;2H", "\x1b[1234567890;2H",
+        "\x1b[00000000000000000007m", "\x1b[99999999999999999999999;1H", "\x1b[00000000031m",
+        /* missing parameters */
+        "\x1b[;5H", "\x1b[;;m", "\x1b[;H", "\x1b[5;H", "\x1b[H", "\x1b[;K", "\x1b[;1m",
+        /* bytes inside a sequence that the byte path acts on */
+        "\x1b[3\r;4H", "\x1b[1;\b31m", "\x1b[2\x18J", "\x1b[1\x1a;2H", "\x1b[\x1b[m", "\x1b[1\x7fm",
+        "\x1b[3\xc3\xa9m",
+        "\x1b[\xc2\x9b"
+        "5m",
+        "\x1b[2\x07K", "\x1b[4\n1m", "\x1b[1;",
+        /* VT52 and back */
+        "\x1b[?2l", "\x1b<", "\x1b[A",
+        "\x1b"
+        "A",
+        /* compatibility levels */
+        "\x1b[61\"p", "\x1b[62\"p", "\x1b[42\"p", "\x1b[0\"p",
+        /* SGR */
+        "\x1b[38;5m", "\x1b[38;2;1;2m", "\x1b[48;5;300m", "\x1b[38;5;1;48;2;1;2;3;1m", "\x1b[48;2;256;7;9m",
+        "\x1b[0;1;2;4;5;6;7;9;21;22;24;25;27;29;39;49m", "\x1b[10m", "\x1b[11m", "\x1b[12;10m",
+        "\x1b[90;107m", "\x1b[38;5;130m", "\x1b[1;32m", "\x1b[7m", "\x1b[m",
+        /* the other finals the run meets most */
+        "\x1b[2J", "\x1b[1J", "\x1b[2K", "\x1b[K", "\x1b[4;2H", "\x1b[2;5r", "\x1b[?6h", "\x1b[?6l",
+        "\x1b[6n"};
+    std::string many = "\x1b[";
+    for (int i = 0; i < 40; i++)
+        many += std::to_string(30 + i % 8) + ";";
+    out.push_back(many + "4m");
+    out.push_back("\x1b[" + std::string(40, '9') + "m");
+    return out;
+}
+
+TEST_F(SplitFeed, TheCsiRunLeavesWhatTheByteAtATimePathLeavesAtItsEdges)
+{
+    expectRunPathsLeaveWhatBytesLeave(csiEdgePieces(), 20261219);
+    // A line set in which 0x9B is the one-byte CSI and the translator, not UTF-8, decides.
+    expectRunPathsLeaveWhatBytesLeave(
+        csiEdgePieces(), 20261220, [](Conf *conf) { conf_set_str(conf, CONF_LineCodePage, "ISO-8859-1"); });
 }
 
 /* The benchmark workloads, small, at a narrow and the usual size. */
