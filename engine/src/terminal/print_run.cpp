@@ -2,12 +2,15 @@
  * The ground-state run path: at top level with nothing pending that watches single bytes (a
  * partial UTF-8 sequence, the printer, the session log, a selection, insert mode, VT52) and
  * ASCII shown as itself, a run of printable ASCII and of complete zero- to two-column UTF-8
- * characters is written a row segment at a time: one row fetch, one width lookup a character,
- * the boundary repairs at the segment's two ends and one display event, leaving the cells,
- * cursor and wrap state that term_display_graphic_char leaves one character at a time.
- * A combining character joins a cell the segment wrote; one that would join an earlier cell,
- * margins a wide character does not fit and anything else go that way. The gate is worked out
- * when one of its inputs changes, not per run, and kept in run_path_open.
+ * characters is written a row segment at a time: one width lookup a character, the boundary
+ * repairs at the segment's ends and the cursor, leaving the cells, cursor and wrap state that
+ * term_display_graphic_char leaves one character at a time. The row is fetched once for all
+ * the segments a run puts on it, and pen changes between them (SGR with plain parameters, as
+ * coloured words and editor redraws send) go to the CSI path without ending the run; the
+ * display event comes once at its end. A combining character joins a cell the segment wrote;
+ * one that would join an earlier cell, margins a wide character does not fit and anything
+ * else go that way. The gate is worked out when one of its inputs changes, not per run, and
+ * kept in run_path_open.
  */
 #include "terminal/parser.h"
 
@@ -44,6 +47,13 @@ bool ascii_as_itself(const Terminal *term)
 
 /* Characters one segment takes at most; a row with more (combining ones) takes more segments. */
 constexpr size_t MAX_SEGMENT = 256;
+
+/* What the run path needs of the terminal for each character, read once per segment. */
+struct run_setting {
+    const uint8_t *control;
+    bool utf8, cjk_ambig_wide;
+    bool ascii_plain; /* no printable ASCII byte is a control of the line character set */
+};
 
 /* A character the run may take: its cell value, columns and bytes; len 0 when it may not. */
 struct run_char {
@@ -89,13 +99,6 @@ uint32_t plain_utf8(const uint8_t *p, size_t left, size_t *len)
     return cp;
 }
 
-/* What the run path needs of the terminal for each character, read once per segment. */
-struct run_setting {
-    const uint8_t *control;
-    bool utf8, cjk_ambig_wide;
-    bool ascii_plain; /* no printable ASCII byte is a control of the line character set */
-};
-
 /* A character other than ASCII at p that the run may take; len 0 when it may not. */
 run_char utf8_run_char(const run_setting &rs, const width_table &table, const uint8_t *p,
                        size_t left)
@@ -112,10 +115,25 @@ run_char utf8_run_char(const run_setting &rs, const width_table &table, const ui
     return {cp, width, len};
 }
 
-/* The cursor row a segment is written into, after any pending wrap, with the columns left. */
+/* The character at p[0..left) that the run may take; len 0 when it may not. */
+run_char next_run_char(const run_setting &rs, const width_table &table, const uint8_t *p,
+                       size_t left)
+{
+    if (is_run_byte(rs.control, p[0]))
+        return {CHARSET_ASCII | p[0], 1, 1};
+    return utf8_run_char(rs, table, p, left);
+}
+
+/* Whether writing anywhere on the screen could clear the selection: not when it ends at the
+ * top left, as a removed one does, since every cell lies at or after that. */
+bool selection_may_clear(const Terminal *term) { return poslt(term_pos{0, 0}, term->selend); }
+
+/* The cursor row the run writes into, kept across its segments until a wrap leaves it, with the
+ * columns left and the boundary the last segment checked. */
 struct segment_row {
     term_line *line;
     int y, x, usable_cols;
+    int checked; /* the column the last segment's right boundary repair left sound; -1 none */
 };
 
 /* The columns a segment has: from the cursor, or from the next row's start when a wrap is
@@ -126,16 +144,22 @@ int segment_room(const Terminal *term)
     return usable_cols - (term->wrap_due && term->wrap ? 0 : term->curs.x);
 }
 
-segment_row open_segment_row(Terminal *term)
+/* Makes row the cursor row the next segment goes into: after a pending wrap, or for the run's
+ * first segment, fetched and brought to the terminal's trust; otherwise the row the run is on. */
+void open_segment_row(Terminal *term, segment_row &row)
 {
     if (term->wrap_due && term->wrap) {
         scrlineptr(term, term->curs.y)->line_attrs |= LINE_WRAPPED;
         wrap_to_next_row(term);
+        row.line = nullptr;
     }
-    term_line *ldata = scrlineptr(term, term->curs.y);
-    line_sync_trust(term, ldata);
-    return {ldata, term->curs.y, term->curs.x,
-            ldata->trusted ? term->cols - TRUST_SIGIL_WIDTH : term->cols};
+    if (!row.line) {
+        term_line *ldata = scrlineptr(term, term->curs.y);
+        line_sync_trust(term, ldata);
+        row = {ldata, term->curs.y, 0, ldata->trusted ? term->cols - TRUST_SIGIL_WIDTH : term->cols,
+               -1};
+    }
+    row.x = term->curs.x;
 }
 
 /* Writes a segment's cells, counted in columns from the cursor. */
@@ -178,17 +202,19 @@ public:
         }
     }
 
-    /* A combining character at column col joins the cell before it, or the left half of a
-     * double-width character there; the cell's chain may move the line's cells. */
-    void join(int col, uint32_t chr)
+    /* A combining character, arriving with the cursor at column at, joins the character at
+     * column base, which put_decoded wrote (the left half of a double-width one); its chain
+     * may move the line's cells. */
+    void join(int base, int at, uint32_t chr)
     {
-        term_pos at{row_.y, row_.x + col}, next = at;
-        incpos(next, term_->cols);
-        check_selection(term_, at, next);
-        int x = row_.x + col - 1;
-        if (row_.line->chars[x].chr == UCSWIDE)
-            x--;
-        add_cc(row_.line, x, chr);
+        if (selection_may_clear(term_)) {
+            term_pos from{row_.y, row_.x + at}, next = from;
+            incpos(next, term_->cols);
+            check_selection(term_, from, next);
+        }
+        if (tail_.col != row_.x + base)
+            tail_ = {row_.x + base, row_.x + base, 0};
+        add_cc_at(row_.line, tail_, chr);
     }
 
     /* Whether a decoded character may need the bidirectional pass: kept here and given to the
@@ -197,24 +223,30 @@ public:
 
 private:
     Terminal *term_;
-    segment_row row_;
+    const segment_row &row_;
     term_cell pen_;
+    cc_tail tail_{-1, -1, 0}; /* the chain marks join; put emptied it */
     bool may_need_bidi_ = false;
 };
 
 /* Puts width columns at the cursor, written by fill(cell_writer &), with the selection, the
- * boundary repairs, the cursor and wrap state and the display event around. */
+ * boundary repairs and the cursor and wrap state around. The left boundary is sound already
+ * where the segment before on the row ended. */
 template <class Fill>
-void place_cells(Terminal *term, const segment_row &row, int width, Fill fill)
+void place_cells(Terminal *term, segment_row &row, int width, Fill fill)
 {
     const int y = row.y, x = row.x;
     term_line *ldata = row.line;
-    term_pos end{y, x + width - 1};
-    incpos(end, term->cols);
-    check_selection(term, term_pos{y, x}, end);
-    for (const int boundary : {x, x + width})
-        if (!line_boundary_sound(ldata, boundary, term->cols, term->trusted))
-            check_line_boundary(term, ldata, boundary);
+    if (selection_may_clear(term)) {
+        term_pos end{y, x + width - 1};
+        incpos(end, term->cols);
+        check_selection(term, term_pos{y, x}, end);
+    }
+    if (x != row.checked && !line_boundary_sound(ldata, x, term->cols, term->trusted))
+        check_line_boundary(term, ldata, x);
+    if (!line_boundary_sound(ldata, x + width, term->cols, term->trusted))
+        check_line_boundary(term, ldata, x + width);
+    row.checked = x + width;
     cell_writer writer(term, row);
     fill(writer);
     ldata->may_need_bidi |= writer.may_need_bidi();
@@ -225,7 +257,6 @@ void place_cells(Terminal *term, const segment_row &row, int width, Fill fill)
         if (term->wrap)
             term->wrap_due = true;
     }
-    seen_disp_event(term);
 }
 
 /* Where in the eight bytes of word the first one outside 0x20-0x7E is, as its lowest flagged
@@ -255,13 +286,36 @@ size_t ascii_span(const run_setting &rs, const uint8_t *s, size_t n)
     return end;
 }
 
+/* A segment's characters: those that take columns, at their first column, and those that join
+ * one of them (a combining character), in the order they came. */
+struct segment_chars {
+    uint32_t base[MAX_SEGMENT], mark[MAX_SEGMENT];
+    uint16_t base_col[MAX_SEGMENT], mark_base[MAX_SEGMENT];
+    uint8_t base_width[MAX_SEGMENT];
+    size_t bases = 0, marks = 0;
+
+    /* rc at column col; one of width 0 must follow one of the others. Both lists are written
+     * and the right one counted. */
+    void add(const run_char &rc, int col)
+    {
+        base[bases] = rc.chr;
+        base_col[bases] = uint16_t(col);
+        base_width[bases] = uint8_t(rc.width);
+        mark[marks] = rc.chr;
+        mark_base[marks] = uint16_t(bases - 1);
+        const bool joins = rc.width == 0;
+        bases += !joins;
+        marks += joins;
+    }
+};
+
 /*
  * Writes the characters at the start of s[0..n) that the run may take and that fit whole in the
  * cursor row, first wrapping a pending wrap; returns the bytes taken, 0 when the next character
  * is not the run's or (a wide one at the margin) only the byte-at-a-time path places it.
  */
-size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, size_t n,
-                     uint32_t *last)
+size_t print_segment(Terminal *term, const run_setting &rs, segment_row &row, const uint8_t *s,
+                     size_t n, uint32_t *last)
 {
     // Nothing is written or wrapped before the segment is known to take a character.
     const int room = segment_room(term);
@@ -271,50 +325,63 @@ size_t print_segment(Terminal *term, const run_setting &rs, const uint8_t *s, si
     // Plain ASCII up to the margin, a control or the end of the bytes: one span.
     const size_t ascii = ascii_span(rs, s, std::min(n, size_t(room)));
     if (ascii && (ascii == n || ascii == size_t(room) || s[ascii] < 0x80)) {
-        place_cells(term, open_segment_row(term), int(ascii),
-                    [&](cell_writer &cells) { cells.put_ascii(s, ascii); });
+        open_segment_row(term, row);
+        place_cells(term, row, int(ascii), [&](cell_writer &cells) { cells.put_ascii(s, ascii); });
         *last = CHARSET_ASCII | s[ascii - 1];
         return ascii;
     }
 
-    // The characters that fit, decoded once: each cell value with its columns, 0 for a
-    // character that joins the cell before.
-    uint32_t chrs[MAX_SEGMENT];
-    uint8_t widths[MAX_SEGMENT];
+    // The characters that fit, decoded once, the ones that take columns apart from the ones
+    // that join the character before, without a branch on which each is.
+    segment_chars chars;
     const bool wrap_due = term->wrap_due && !term->wrap; /* once any wrap is done */
     const width_table &table = wcwidth_table(rs.cjk_ambig_wide);
-    size_t used = 0, count = 0;
+    size_t used = 0;
     int width = 0;
-    while (count < MAX_SEGMENT && used < n && width < room) {
-        run_char rc{CHARSET_ASCII | s[used], 1, 1};
-        if (!is_run_byte(rs.control, s[used]))
-            rc = utf8_run_char(rs, table, s + used, n - used);
+    while (chars.bases + chars.marks < MAX_SEGMENT && used < n && width < room) {
+        const run_char rc = next_run_char(rs, table, s + used, n - used);
         if (!rc.len || width + rc.width > room || (!rc.width && (!width || wrap_due)))
             break;
-        chrs[count] = rc.chr;
-        widths[count++] = uint8_t(rc.width);
+        chars.add(rc, width);
         width += rc.width;
         used += rc.len;
+        *last = rc.chr;
     }
     if (!width)
         return 0;
 
-    const segment_row row = open_segment_row(term);
+    open_segment_row(term, row);
     kx_assert(row.usable_cols - row.x == room);
     place_cells(term, row, width, [&](cell_writer &cells) {
-        int col = 0;
-        for (size_t i = 0; i < count; i++) {
-            if (!widths[i]) {
-                cells.join(col, chrs[i]);
-                continue;
-            }
-            cells.put_decoded(col++, chrs[i]);
-            if (widths[i] == 2)
-                cells.put(col++, UCSWIDE);
+        for (size_t i = 0; i < chars.bases; i++) {
+            cells.put_decoded(chars.base_col[i], chars.base[i]);
+            if (chars.base_width[i] == 2)
+                cells.put(chars.base_col[i] + 1, UCSWIDE);
+        }
+        for (size_t i = 0; i < chars.marks; i++) {
+            const size_t b = chars.mark_base[i];
+            cells.join(chars.base_col[b], chars.base_col[b] + chars.base_width[b], chars.mark[i]);
         }
     });
-    *last = chrs[count - 1];
     return used;
+}
+
+/* A control or DEL, which ends a run. */
+bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
+
+/* The length of a complete SGR sequence at s, ESC [ with digits and semicolons only, then m;
+ * 0 if the bytes start with anything else. */
+size_t pen_change_length(const uint8_t *s, size_t n)
+{
+    if (n < 3 || s[0] != 0x1B || s[1] != '[')
+        return 0;
+    for (size_t i = 2; i < n; i++) {
+        if (s[i] == 'm')
+            return i + 1;
+        if (unsigned(s[i] - '0') > 9 && s[i] != ';')
+            return 0;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -330,21 +397,34 @@ void term_update_run_path(Terminal *term) { term->run_path_open = term_run_path_
 
 size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
 {
-    // A control or DEL ends a run before any segment is tried.
-    auto is_control = [](uint8_t b) { return b < 0x20 || b == 0x7F; };
     if (is_control(bytes[0]) || !term->run_path_open)
         return 0;
     const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide,
                          term->ucsdata->ascii_plain};
+    segment_row row{};
     size_t done = 0;
     uint32_t last = 0;
-    while (done < len && !is_control(bytes[done])) {
-        const size_t taken = print_segment(term, rs, bytes + done, len - done, &last);
+    while (done < len) {
+        if (is_control(bytes[done])) {
+            // A pen change between runs goes the way the parser loop sends it and keeps the row;
+            // anything else (or one that closes the gate) ends the run.
+            const size_t sgr = pen_change_length(bytes + done, len - done);
+            if (!sgr)
+                break;
+            const size_t taken = term_csi_run(term, bytes + done, sgr);
+            done += taken;
+            if (taken != sgr || !term->run_path_open)
+                break;
+            continue;
+        }
+        const size_t taken = print_segment(term, rs, row, bytes + done, len - done, &last);
         if (!taken)
             break;
         done += taken;
     }
-    if (done)
+    if (last) {
         term->last_printed = last;
+        seen_disp_event(term);
+    }
     return done;
 }

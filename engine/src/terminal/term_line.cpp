@@ -107,28 +107,28 @@ void free_all_overflow(term_line *line)
 void add_cc(term_line *line, int col, uint64_t chr)
 {
     kx_assert(col >= 0 && col < line->cols);
-    // U+FFFD is where an overlong chain ends up, and it stays that way.
-    if (line->chars[col].chr == UCS_REPLACEMENT)
-        return;
-    // One walk finds the chain's last cell and its length.
-    int last = col, length = 0;
-    while (line->chars[last].combining_next) {
-        last += line->chars[last].combining_next;
-        length++;
+    cc_tail tail{col, col, 0};
+    while (line->chars[tail.last].combining_next) {
+        tail.last += line->chars[tail.last].combining_next;
+        tail.length++;
     }
-    if (length >= MAX_COMBINING) {
-        clear_cc(line, col);
-        line->chars[col].chr = UCS_REPLACEMENT;
-        return;
+    add_cc_at(line, tail, chr);
+}
+
+bool make_room_for_cc(term_line *line, cc_tail &tail)
+{
+    // U+FFFD is where an overlong chain ends up, and it stays that way.
+    if (line->chars[tail.col].chr == UCS_REPLACEMENT)
+        return false;
+    if (tail.length >= MAX_COMBINING) {
+        clear_cc(line, tail.col);
+        line->chars[tail.col].chr = UCS_REPLACEMENT;
+        tail = {tail.col, tail.col, 0};
+        return false;
     }
     if (!line->combining_free)
-        grow_overflow(line); /* moves the cells, not their offsets: last still holds */
-
-    const int newcc = line->combining_free;
-    term_cell *fresh = &line->chars[newcc];
-    line->combining_free = fresh->combining_next ? newcc + fresh->combining_next : 0;
-    *fresh = term_cell{chr, 0, truecolour_none, 0};
-    line->chars[last].combining_next = newcc - last;
+        grow_overflow(line); /* moves the cells, not their offsets: the tail still holds */
+    return true;
 }
 
 void clear_cc(term_line *line, int col)

@@ -228,7 +228,15 @@ std::vector<std::string> runPieces()
           /* parameters: saturated, empty, marked in the middle, given or
                                * not for a window size, and digits past the last one kept */
           "\x1b[99999999999999999999;5H", "\x1b[;;4H", "\x1b[1;?2h", "\x1b[>1;2c", "\x1b[2 q", "\x1b[4:3m",
-          "\x1b[8;;9t", "\x1b[8;3t", "\x1b[?25;1049h"})
+          "\x1b[8;;9t", "\x1b[8;3t", "\x1b[?25;1049h",
+          /* runs with pen changes between them on one row, changes that switch the SCO set
+           * (and with it the gate), and sequences that only look like pen changes */
+          "wx\x1b[32myz\x1b[1;44m!\x1b[m", "\x1b[0m\x1b[01;34mls\x1b[0m  ", "\x1b[11m", "\x1b[12m",
+          "\x1b[10m", "\x1b[1;2:3m", "\x1b[?1m", "\x1b[1 m",
+          /* marks after a pen change, on U+FFFD, at column 0, after bases of every length, and
+           * a wide character that reaches the margin */
+          "\x1b[31m\xcc\x81", "\xef\xbf\xbd\xcc\x81", "\r\xcc\x81",
+          "\xce\xb1\xcc\x81\xe4\xb8\xad\xcc\x82\xf0\x9f\x98\x80\xcc\x83\xcc\x84", "abcdefghijk\xe4\xb8\xad"})
         out.push_back(extra);
     std::string many = "\x1b[";
     for (int i = 0; i < 34; i++)
@@ -272,6 +280,9 @@ void SplitFeed::expectRunPathsLeaveWhatBytesLeave(const std::vector<std::string>
 TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
 {
     expectRunPathsLeaveWhatBytesLeave(runPieces(), 20261217);
+    // Single-byte lines, where a pen change may switch the SCO set and close the gate.
+    expectRunPathsLeaveWhatBytesLeave(
+        runPieces(), 20261218, [](Conf *conf) { conf_set_str(conf, CONF_LineCodePage, "ISO-8859-1"); });
 }
 
 /* CSI sequences at the edges of the CSI run: ':' sub-parameters, private markers and intermediate
@@ -325,6 +336,38 @@ TEST_F(SplitFeed, TheCsiRunLeavesWhatTheByteAtATimePathLeavesAtItsEdges)
     // A line set in which 0x9B is the one-byte CSI and the translator, not UTF-8, decides.
     expectRunPathsLeaveWhatBytesLeave(
         csiEdgePieces(), 20261220, [](Conf *conf) { conf_set_str(conf, CONF_LineCodePage, "ISO-8859-1"); });
+}
+
+/* A range left behind with no selection shown (as a cancelled drag leaves it): the run path
+ * skips the overlap test only where no write could clear the range, so either path clears it
+ * when a character or a mark lands in it and keeps it otherwise. */
+TEST_F(SplitFeed, WritingOverALeftoverSelectionRangeClearsItOnEitherPath)
+{
+    const std::string text = "ab\x1b[31mcd"
+                             "e\xcc\x81\r\nxy";
+    const struct {
+        term_pos from, to;
+        bool cleared;
+    } cases[] = {
+        {{0, 3}, {0, 4}, true}, /* a cell after the pen change */
+        {{0, 5}, {0, 6}, true}, /* where the cursor stood when the mark came */
+        {{1, 1}, {1, 2}, true}, /* the next row */
+        {{0, 6}, {0, 9}, false}, /* after the text */
+        {{2, 0}, {3, 4}, false},
+    };
+    for (const auto &c : cases)
+        for (const bool fast : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.from.y) + "," + std::to_string(c.from.x) +
+                         (fast ? " fast" : " bytes"));
+            start(6, 12);
+            term->fast_runs = fast;
+            term->selstart = c.from;
+            term->selend = c.to;
+            feed(text);
+            EXPECT_EQ(term->selection_state, SELECTION_NONE);
+            EXPECT_EQ(poseq(term->selend, term_pos{0, 0}), c.cleared);
+            EXPECT_EQ(poseq(term->selstart, c.cleared ? term_pos{0, 0} : c.from), true);
+        }
 }
 
 /* The benchmark workloads, small, at a narrow and the usual size. */
