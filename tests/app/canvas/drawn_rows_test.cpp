@@ -160,10 +160,14 @@ TEST_F(CanvasRowRepaintTest, OutputRepaintsOnlyTheRowsItChanged)
     EXPECT_EQ(repaintedRows(), (std::vector<int>{2, 4}));
     EXPECT_TRUE(screenMatchesWholeRepaint());
 
-    // Nothing changed: nothing is drawn, and the canvas still shows the latest revision.
-    const std::uint64_t painted = canvas->paintCount();
-    feedAndPaint("\x1b[3;7H");
-    EXPECT_EQ(canvas->paintCount(), painted);
+    // Output that changes no row is still drawn once, through the cursor's row alone.
+    for (const std::string &same : {std::string("\x1b[3;7H"), std::string("\x1b[1m\x1b[0m")}) {
+        const std::uint64_t painted = canvas->paintCount();
+        feedAndPaint(same);
+        EXPECT_EQ(canvas->paintCount(), painted + 1) << same;
+        EXPECT_EQ(repaintedRows(), (std::vector<int>{2})) << same;
+        EXPECT_TRUE(screenMatchesWholeRepaint()) << same;
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QStyleHints>
 
+#include <algorithm>
+
 namespace app {
 
 TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent, TerminalOutputRepaints *repaints)
@@ -201,13 +203,12 @@ void TerminalCanvas::updateChangedRows()
     QRegion changed;
     for (const int row : drawnRows_.changedRows(screen))
         changed += TerminalGridPainter::rowBand(g, cell_, width(), row);
-    if (!changed.isEmpty()) {
-        update(changed);
-        return;
-    }
-    // What is shown is the latest screen.
-    TerminalGridPainter::showScrollPosition(*scroller_, g, screen);
-    lastDrawnRevision_ = source_.revision();
+    // Every change is still drawn, so the draw counts and the drawn revision follow the output;
+    // when no row differs, the cursor's row alone is enough.
+    if (changed.isEmpty())
+        changed = TerminalGridPainter::rowBand(
+            g, cell_, width(), std::clamp(screen.cursor().row, 0, std::max(screen.rows() - 1, 0)));
+    update(changed);
 }
 
 void TerminalCanvas::scrollerAction(int action)

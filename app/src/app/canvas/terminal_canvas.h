@@ -157,7 +157,7 @@ private:
     void fitFont(CellSize limit);
     void layoutGrid();
     void sourceChanged(bool outputArrived);
-    // Asks to draw the rows that changed since they were drawn; none changed, the scroller follows.
+    // Asks to draw the rows that changed since they were drawn; none changed, the cursor's row.
     void updateChangedRows();
     void scrollerAction(int action);
     // After each draw: keeps the drawn text and tells assistive tools when it or the caret moved.
