@@ -73,9 +73,6 @@ public:
     std::string paint(const QRegion &dirty);
     // The widget's band across a row: what a changed row repaints.
     static QRect rowBand(const TerminalGridGeometry &geometry, CellSize cell, int width, int row);
-    // The scroller shown for the screen's scroll position, also when nothing is drawn.
-    static void showScrollPosition(QScrollBar &scroller, const TerminalGridGeometry &geometry,
-                                   const TerminalScreenView &screen);
 
     // The scroller's knob is light on dark backgrounds: (299 R + 587 G + 114 B) >> 10 below 125.
     static bool wantsLightKnob(std::uint32_t background);
@@ -83,6 +80,10 @@ public:
     static bool isSimpleCell(const kx_cell &cell);
 
 private:
+    // The scroller shown for the screen's scroll position, after every draw.
+    static void showScrollPosition(QScrollBar &scroller, const TerminalGridGeometry &geometry,
+                                   const TerminalScreenView &screen);
+
     struct Run {
         const kx_cell *first = nullptr;
         int column = 0;
