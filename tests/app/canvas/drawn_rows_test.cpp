@@ -1,7 +1,8 @@
 /*
  * What a canvas repaints after output: only the rows whose cells changed, the rows the cursor
- * left and entered, and every row once the grid changes size; and the picture on screen after
- * those partial repaints is the one a whole repaint draws.
+ * left and entered, and every row once the grid changes size; the scroll bar only when its
+ * position or range changed; and the picture on screen after those partial repaints is the one a
+ * whole repaint draws.
  */
 #include "../qt_application.h"
 
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <memory>
@@ -110,12 +112,14 @@ protected:
         canvas->activateWindow();
         ASSERT_TRUE(app_test::waitUntil([this] { return canvas->paintCount() > 0; }, 2s));
         canvas->installEventFilter(&paints);
+        canvas->scroller()->installEventFilter(&scrollerPaints);
     }
 
     // Output, and the paint it causes.
     void feedAndPaint(const std::string &bytes)
     {
         paints.regions.clear();
+        scrollerPaints.regions.clear();
         source.feed(bytes);
         ASSERT_TRUE(app_test::waitUntil([this] { return canvas->showsLatestRevision(); }, 2s));
     }
@@ -144,6 +148,7 @@ protected:
     EngineGridSource source{20, 5};
     std::unique_ptr<app::TerminalCanvas> canvas;
     PaintRegions paints;
+    PaintRegions scrollerPaints;
 };
 
 TEST_F(CanvasRowRepaintTest, OutputRepaintsOnlyTheRowsItChanged)
@@ -168,6 +173,55 @@ TEST_F(CanvasRowRepaintTest, OutputRepaintsOnlyTheRowsItChanged)
         EXPECT_EQ(repaintedRows(), (std::vector<int>{2})) << same;
         EXPECT_TRUE(screenMatchesWholeRepaint()) << same;
     }
+}
+
+// The engine hands over the scroll position in its update pass, which waits out a cooldown after
+// the last: output, then a pass after the cooldown, and every paint they cause.
+void feedAndSettle(EngineGridSource &source, app::TerminalCanvas &canvas, const std::string &bytes)
+{
+    source.feed(bytes);
+    app_test::waitUntil([] { return false; }, 50ms);
+    source.feed("");
+    ASSERT_TRUE(app_test::waitUntil([&] { return canvas.showsLatestRevision(); }, 2s));
+    app_test::drainEventQueue();
+}
+
+TEST_F(CanvasRowRepaintTest, ScrollBarRepaintsOnlyWhenItsPositionOrRangeChanged)
+{
+    // Eight lines on five rows: three in the scrollback, and the scroll bar shown.
+    feedAndSettle(source, *canvas, "\x1b[H1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
+    ASSERT_TRUE(canvas->scroller()->isVisible());
+    ASSERT_TRUE(screenMatchesWholeRepaint());
+
+    struct Case {
+        const char *what;
+        std::string bytes;
+        bool scrollerRepainted;
+    };
+    const std::vector<Case> cases{
+        {"a letter of row 1", "\x1b[2;1HX\x1b[5;2H", false},
+        {"the cursor moving", "\x1b[3;1H", false},
+        {"a new line: the range grows", "\x1b[5;1H\r\n9", true},
+        {"another letter", "\x1b[1;1HY\x1b[5;2H", false},
+    };
+    const auto check = [&](const char *what, bool scrollerRepainted) {
+        EXPECT_FALSE(paints.regions.empty()) << what;
+        EXPECT_EQ(!scrollerPaints.regions.empty(), scrollerRepainted) << what;
+        EXPECT_TRUE(screenMatchesWholeRepaint()) << what;
+    };
+    for (const Case &c : cases) {
+        paints.regions.clear();
+        scrollerPaints.regions.clear();
+        feedAndSettle(source, *canvas, c.bytes);
+        check(c.what, c.scrollerRepainted);
+    }
+
+    // The view scrolled back: only the position changes.
+    paints.regions.clear();
+    scrollerPaints.regions.clear();
+    source.screen().scroll(-2);
+    feedAndSettle(source, *canvas, "");
+    check("scrolled back", true);
 }
 
 } // namespace

@@ -208,7 +208,8 @@ void TerminalCanvas::updateChangedRows()
     if (changed.isEmpty())
         changed = TerminalGridPainter::rowBand(
             g, cell_, width(), std::clamp(screen.cursor().row, 0, std::max(screen.rows() - 1, 0)));
-    update(changed);
+    // The scroller repaints itself when the draw moves its position or range.
+    update(changed - TerminalGridPainter::scrollerArea(*scroller_));
 }
 
 void TerminalCanvas::scrollerAction(int action)

@@ -116,13 +116,15 @@ std::string TerminalGridPainter::paint(const QRegion &dirty)
 
     // A row outside the dirty region shows what it showed, and keeps its text. The background
     // is filled row by row: Qt spreads a fill of the whole canvas over its worker threads.
+    // Nor does a repaint of the scroller alone draw rows.
     QRegion unfilled = dirty & inside;
+    const QRegion rowsDirty = unfilled - scrollerArea(surface_.scroller);
     std::vector<std::string> &lines = surface_.rowTexts;
     lines.resize(std::size_t(screen_.rows()));
     surface_.drawn.startPass(screen_);
     for (int row = 0; row < screen_.rows(); ++row) {
         const QRect band = rowBand(geometry_, cell_, surface_.widget.width(), row) & inside;
-        if (!dirty.intersects(band))
+        if (!rowsDirty.intersects(band))
             continue;
         painter_.fillRect(band, colour(background_));
         unfilled -= band;
@@ -149,6 +151,11 @@ QRect TerminalGridPainter::rowBand(const TerminalGridGeometry &geometry, CellSiz
 {
     const QRectF cellArea = geometry.cellRect(0, row, 1, cell);
     return QRectF(0, cellArea.top(), width, cellArea.height()).toAlignedRect();
+}
+
+QRect TerminalGridPainter::scrollerArea(const QScrollBar &scroller)
+{
+    return scroller.isVisible() ? scroller.geometry() : QRect();
 }
 
 std::string TerminalGridPainter::paintRow(int row)

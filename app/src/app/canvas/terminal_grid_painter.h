@@ -73,6 +73,8 @@ public:
     std::string paint(const QRegion &dirty);
     // The widget's band across a row: what a changed row repaints.
     static QRect rowBand(const TerminalGridGeometry &geometry, CellSize cell, int width, int row);
+    // What the shown scroller covers of the widget: no row is drawn for it.
+    static QRect scrollerArea(const QScrollBar &scroller);
 
     // The scroller's knob is light on dark backgrounds: (299 R + 587 G + 114 B) >> 10 below 125.
     static bool wantsLightKnob(std::uint32_t background);
