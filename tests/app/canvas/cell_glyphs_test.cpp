@@ -34,22 +34,17 @@ QImage drawn(const std::function<void(QPainter &)> &draw)
     return image;
 }
 
-QFont keyFont(const TextKey &key)
+QFont face(const TextKey &key)
 {
     const auto fonts = app::TerminalFonts::resolve(kit::TerminalFont{"DejaVuSansMono", 14}, 14);
-    QFont font = key.bold ? fonts.bold : fonts.regular;
-    if (key.tracking) {
-        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
-        font.setLetterSpacing(QFont::AbsoluteSpacing, *key.tracking);
-    }
-    font.setUnderline(key.underline);
-    font.setStrikeOut(key.strikeOut);
-    return font;
+    return key.bold ? fonts.bold : fonts.regular;
 }
 
-// What the painter drew before the cache: a static text for plain text, drawText for decorated.
-QImage qtDrawing(const TextKey &key, const QFont &font)
+// What the painter drew before the cache, in the font the key asks for: a static text for plain
+// text, drawText for decorated.
+QImage qtDrawing(const TextKey &key)
 {
+    const QFont font = app::keyedFont(face(key), key);
     const QString text = QString::fromUtf8(key.bytes.data(), qsizetype(key.bytes.size()));
     return drawn([&](QPainter &painter) {
         if (key.underline || key.strikeOut) {
@@ -85,11 +80,10 @@ TEST(CellGlyphs, DrawsWhatQtDrawsOnAMissAndOnAHit)
     };
     app::CellGlyphs cells;
     for (const TextKey &key : cases) {
-        const QFont font = keyFont(key);
-        const QImage expected = qtDrawing(key, font);
+        const QImage expected = qtDrawing(key);
         ASSERT_NE(expected, drawn([](QPainter &) {})) << key.bytes << ": the case draws nothing";
-        EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, key, font, topLeft); }), expected) << key.bytes;
-        EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, key, font, topLeft); }), expected)
+        EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, key, face(key), topLeft); }), expected) << key.bytes;
+        EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, key, face(key), topLeft); }), expected)
             << key.bytes << " from the cache";
     }
     EXPECT_EQ(cells.size(), std::size(cases));
@@ -105,11 +99,10 @@ TEST(CellGlyphs, BoldAndDecorationAreOfTheKey)
     TextKey underlined = plain;
     underlined.underline = true;
     // A shared entry would draw the first picture again.
-    drawn([&](QPainter &p) { cells.draw(p, plain, keyFont(plain), topLeft); });
-    EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, underlined, keyFont(underlined), topLeft); }),
-              qtDrawing(underlined, keyFont(underlined)));
-    EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, bold, keyFont(bold), topLeft); }),
-              qtDrawing(bold, keyFont(bold)));
+    drawn([&](QPainter &p) { cells.draw(p, plain, face(plain), topLeft); });
+    EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, underlined, face(underlined), topLeft); }),
+              qtDrawing(underlined));
+    EXPECT_EQ(drawn([&](QPainter &p) { cells.draw(p, bold, face(bold), topLeft); }), qtDrawing(bold));
     EXPECT_EQ(cells.size(), 3u);
 }
 
@@ -126,7 +119,7 @@ TEST(CellGlyphs, CanvasesInTheSameFontsShareOne)
 
     // Once no canvas holds it, the next canvas in those fonts starts an empty one.
     const TextKey wide{"\xe6\x97\xa5", false, std::nullopt};
-    drawn([&](QPainter &p) { first->draw(p, wide, keyFont(wide), topLeft); });
+    drawn([&](QPainter &p) { first->draw(p, wide, face(wide), topLeft); });
     const std::weak_ptr<app::CellGlyphs> gone = first;
     first.reset();
     EXPECT_TRUE(gone.expired());

@@ -1,6 +1,7 @@
 /*
  * The line cache: first-in first-out eviction over 256 slots that hits do not refresh, keys that
- * differ only in boldness or tracking, the -0 and NaN trackings, and emptying.
+ * differ only in boldness or tracking, the -0 and NaN trackings, and emptying; and the font a key
+ * asks for.
  */
 #include "../qt_application.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,34 @@ TEST_F(TerminalTextLayoutTest, RemoveAllStartsAgainAtTheFirstSlot)
     fill(cache, 1256, 1257);
     EXPECT_FALSE(cache.find(keyNumber(1000)));
     EXPECT_TRUE(cache.find(keyNumber(1001)));
+}
+
+TEST(TextKeyFont, TheKeySetsTrackingShapingAndLines)
+{
+    struct Case {
+        const char *what;
+        app::TextKey key;
+        double spacing;
+        bool shaped;
+    };
+    const std::vector<Case> cases{
+        {"untracked: the face's own spacing, shaped", {"e\xcc\x81", false, std::nullopt}, 0.75, true},
+        {"tracked: absolute spacing, unshaped", {"ab", false, -0.5}, -0.5, false},
+        {"tracked and both lines", {"ab", true, 0.25, true, true}, 0.25, false},
+        {"underlined only", {"ab", false, std::nullopt, true, false}, 0.75, true},
+    };
+    QFont face(QStringLiteral("DejaVu Sans Mono"));
+    face.setLetterSpacing(QFont::AbsoluteSpacing, 0.75);
+    face.setStrikeOut(true); // lines come from the key alone
+    for (const Case &c : cases) {
+        const QFont font = app::keyedFont(face, c.key);
+        EXPECT_EQ(font.letterSpacingType(), QFont::AbsoluteSpacing) << c.what;
+        EXPECT_DOUBLE_EQ(font.letterSpacing(), c.spacing) << c.what;
+        EXPECT_EQ((font.styleStrategy() & QFont::PreferNoShaping) == 0, c.shaped) << c.what;
+        EXPECT_EQ(font.underline(), c.key.underline) << c.what;
+        EXPECT_EQ(font.strikeOut(), c.key.strikeOut) << c.what;
+        EXPECT_EQ(font.family(), face.family()) << c.what;
+    }
 }
 
 } // namespace

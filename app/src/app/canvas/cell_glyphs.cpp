@@ -50,12 +50,12 @@ CellGlyphs::Text CellGlyphs::laidOut(const TextKey &key, const QFont &font)
     return text;
 }
 
-void CellGlyphs::draw(QPainter &painter, const TextKey &key, const QFont &font, QPointF topLeft)
+void CellGlyphs::draw(QPainter &painter, const TextKey &key, const QFont &face, QPointF topLeft)
 {
     const Text *text = texts_.find(key);
     Text made;
     if (!text) {
-        made = laidOut(key, font);
+        made = laidOut(key, keyedFont(face, key));
         text = texts_.store(key, std::move(made));
         if (!text)
             text = &made; // not kept: it could never be found again

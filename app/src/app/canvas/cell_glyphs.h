@@ -31,10 +31,11 @@ public:
     // keys carry no font, so canvases in other fonts get their own.
     static std::shared_ptr<CellGlyphs> shared(const QFont &regular, const QFont &bold, double ratio);
 
-    // Draws the key's text set in `font` in the painter's pen: plain text with its top-left at
-    // `topLeft`, as a static text is drawn; decorated text with its baseline at `topLeft` plus
-    // the font's ascent, as QPainter::drawText draws it.
-    void draw(QPainter &painter, const TextKey &key, const QFont &font, QPointF topLeft);
+    // Draws the key's text set in `face` as the key asks (keyedFont, built only to lay out text
+    // not kept) in the painter's pen: plain text with its top-left at `topLeft`, as a static
+    // text is drawn; decorated text with its baseline at `topLeft` plus the font's ascent, as
+    // QPainter::drawText draws it.
+    void draw(QPainter &painter, const TextKey &key, const QFont &face, QPointF topLeft);
     std::size_t size() const { return texts_.size(); }
 
 private:

@@ -37,18 +37,6 @@ std::string trimmedTrailingSpaces(const std::string &bytes)
     return end == std::string::npos ? std::string() : bytes.substr(0, end + 1);
 }
 
-// A tracked run of ASCII cells is set without shaping, so no ligature joins two cells; a cell
-// drawn alone keeps shaping, which places its combining marks.
-QFont textFont(const QFont &font, std::optional<double> tracking)
-{
-    QFont result = font;
-    if (tracking) {
-        result.setStyleStrategy(QFont::StyleStrategy(result.styleStrategy() | QFont::PreferNoShaping));
-        result.setLetterSpacing(QFont::AbsoluteSpacing, *tracking);
-    }
-    return result;
-}
-
 } // namespace
 
 TerminalGridPainter::TerminalGridPainter(const GridPaintSurface &surface)
@@ -252,8 +240,8 @@ void TerminalGridPainter::drawAlone(const kx_cell &cell, int column, int row)
 void TerminalGridPainter::drawCached(const std::string &bytes, bool bold, std::optional<double> tracking,
                                      const QColor &colour, QPointF topLeft)
 {
-    const QFont font = textFont(bold ? surface_.boldFont : surface_.regularFont, tracking);
     TerminalTextLayout::Key key{bytes, bold, tracking};
+    const QFont font = keyedFont(bold ? surface_.boldFont : surface_.regularFont, key);
     const QStaticText *line = surface_.lines.find(key);
     QStaticText made;
     if (!line) {
@@ -276,11 +264,8 @@ void TerminalGridPainter::drawDecorated(const std::string &bytes, const kx_cell 
     const bool bold = style.bold != 0;
     const std::optional<double> spacing = tracking != 0 ? std::optional<double>(tracking) : std::nullopt;
     const TextKey key{bytes, bold, spacing, style.underline != 0, style.strikethrough != 0};
-    QFont font = textFont(bold ? surface_.boldFont : surface_.regularFont, spacing);
-    font.setUnderline(key.underline);
-    font.setStrikeOut(key.strikeOut);
     painter_.setPen(foreground(style));
-    surface_.cells.draw(painter_, key, font, topLeft);
+    surface_.cells.draw(painter_, key, bold ? surface_.boldFont : surface_.regularFont, topLeft);
 }
 
 void TerminalGridPainter::drawCursor()
@@ -308,7 +293,7 @@ void TerminalGridPainter::drawCursor()
     default: // block, with the character under it in the cursor-text colour
         painter_.fillRect(rect, cursor);
         if (const kx_cell *cell = screen_.cell(x, y); cell && cell->text[0] != '\0') {
-            painter_.setFont(textFont(surface_.regularFont, std::nullopt));
+            painter_.setFont(surface_.regularFont);
             painter_.setPen(colour(screen_.paletteColour(cursorText)));
             painter_.drawText(
                 QPointF(rect.left(), rect.top() + textTop + QFontMetricsF(surface_.regularFont).ascent()),

@@ -1,11 +1,23 @@
 /*
- * The key of the canvas's text caches (terminal_text_layout.h).
+ * The key of the canvas's text caches and the font it asks for (terminal_text_layout.h).
  */
 #include "app/canvas/terminal_text_layout.h"
 
 #include <functional>
 
 namespace app {
+
+QFont keyedFont(const QFont &face, const TextKey &key)
+{
+    QFont font = face;
+    if (key.tracking) {
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+        font.setLetterSpacing(QFont::AbsoluteSpacing, *key.tracking);
+    }
+    font.setUnderline(key.underline);
+    font.setStrikeOut(key.strikeOut);
+    return font;
+}
 
 std::size_t TextKeyHash::operator()(const TextKey &key) const
 {

@@ -3,10 +3,11 @@
  * forgotten first in, first out; a hit refreshes nothing. A line is keyed by its UTF-8 text, its
  * boldness and its tracking only: the owner empties the cache whenever it changes fonts, and
  * lines take their colour from the painter when drawn. TextCache is that ring for any value and
- * capacity; CellGlyphs keeps a larger one.
+ * capacity; CellGlyphs keeps a larger one. A key also says how its text's font is set.
  */
 #pragma once
 
+#include <QFont>
 #include <QStaticText>
 
 #include <cmath>
@@ -28,6 +29,11 @@ struct TextKey {
     // +0 and -0 are equal; a NaN tracking equals nothing.
     friend bool operator==(const TextKey &, const TextKey &) = default;
 };
+
+// `face` set as the key asks: a tracked run of ASCII cells without shaping, so no ligature joins
+// two cells (a cell drawn alone keeps shaping, which places its combining marks), and the key's
+// lines.
+QFont keyedFont(const QFont &face, const TextKey &key);
 
 struct TextKeyHash {
     std::size_t operator()(const TextKey &key) const;
