@@ -110,6 +110,9 @@ std::string TerminalGridPainter::paint(const QRegion &dirty)
     std::vector<std::string> &lines = surface_.rowTexts;
     lines.resize(std::size_t(screen_.rows()));
     surface_.drawn.startPass(screen_);
+    // Text is drawn clipped to its cells, each clip dropped after it: cheaper than a saved
+    // painter state per run. The pens and fonts the rows set end with them.
+    painter_.save();
     for (int row = 0; row < screen_.rows(); ++row) {
         const QRect band = rowBand(geometry_, cell_, surface_.widget.width(), row) & inside;
         if (!rowsDirty.intersects(band))
@@ -119,6 +122,7 @@ std::string TerminalGridPainter::paint(const QRegion &dirty)
         lines[std::size_t(row)] = paintRow(row);
         surface_.drawn.drew(screen_, row);
     }
+    painter_.restore();
     for (const QRect &rest : unfilled)
         painter_.fillRect(rest, colour(background_));
     drawCursor();
@@ -189,13 +193,12 @@ void TerminalGridPainter::flush(Run &run, int row)
         const QRectF rect = cellRect(run.column, row, int(run.bytes.size()));
         const double tracking = cell_.width - (style.bold ? surface_.boldAdvance : surface_.regularAdvance);
         const QPointF topLeft(rect.left(), rect.top() + textTop);
-        painter_.save();
         painter_.setClipRect(rect);
         if (style.underline || style.strikethrough)
             drawDecorated(drawn, style, tracking, topLeft);
         else
             drawRun(drawn, style, tracking, topLeft);
-        painter_.restore();
+        painter_.setClipping(false);
     }
     run.first = nullptr;
     run.bytes.clear();
@@ -224,7 +227,6 @@ void TerminalGridPainter::drawAlone(const kx_cell &cell, int column, int row)
         return;
     const QRectF rect = cellRect(column, row, cell.width);
     const QPointF topLeft(rect.left(), rect.top() + textTop);
-    painter_.save();
     painter_.setClipRect(rect);
     if (decorated) {
         drawDecorated(bytes, cell, 0, topLeft);
@@ -234,7 +236,7 @@ void TerminalGridPainter::drawAlone(const kx_cell &cell, int column, int row)
         surface_.cells.draw(painter_, TextKey{bytes, bold, std::nullopt},
                             bold ? surface_.boldFont : surface_.regularFont, topLeft);
     }
-    painter_.restore();
+    painter_.setClipping(false);
 }
 
 void TerminalGridPainter::drawCached(const std::string &bytes, bool bold, std::optional<double> tracking,
