@@ -38,6 +38,21 @@ std::size_t DrawnRows::digest(const TerminalScreenView &screen, int row)
     return std::hash<std::string_view>{}(bytes);
 }
 
+std::size_t DrawnRows::current(const TerminalScreenView &screen, int row) const
+{
+    const std::uint64_t revision = screen.paintRevision();
+    if (current_.paintRevision != revision || current_.columns != screen.columns() ||
+        current_.rows.size() != std::size_t(screen.rows())) {
+        current_.paintRevision = revision;
+        current_.columns = screen.columns();
+        current_.rows.assign(std::size_t(screen.rows()), std::nullopt);
+    }
+    std::optional<std::size_t> &kept = current_.rows[std::size_t(row)];
+    if (!kept)
+        kept = digest(screen, row);
+    return *kept;
+}
+
 DrawnRows::Frame DrawnRows::frameOf(const TerminalScreenView &screen)
 {
     return {screen.columns(), screen.rows(), screen.paletteColour(TerminalGridPainter::defaultBackground),
@@ -53,7 +68,7 @@ std::vector<int> DrawnRows::changedRows(const TerminalScreenView &screen) const
     const bool cursorMoved = !sameCursor(cursor, cursor_);
     for (int row = 0; row < screen.rows(); ++row) {
         const bool cursorRow = cursorMoved && (row == cursor.row || row == cursor_.row);
-        if (whole || cursorRow || rows_[std::size_t(row)] != digest(screen, row))
+        if (whole || cursorRow || rows_[std::size_t(row)] != current(screen, row))
             changed.push_back(row);
     }
     return changed;
@@ -71,7 +86,7 @@ void DrawnRows::startPass(const TerminalScreenView &screen)
 
 void DrawnRows::drew(const TerminalScreenView &screen, int row)
 {
-    rows_[std::size_t(row)] = digest(screen, row);
+    rows_[std::size_t(row)] = current(screen, row);
 }
 
 } // namespace app

@@ -1,7 +1,8 @@
 /*
  * DrawnRows: what a canvas last drew of each row of its grid (a digest of the row's cells), with
  * the grid's size, colours and cursor, so output repaints only the rows that changed: an
- * unchanged row costs one digest and no drawing.
+ * unchanged row costs one digest and no drawing. A row's digest is taken once per engine paint
+ * and grid size, for the question and the drawing alike.
  */
 #pragma once
 
@@ -35,8 +36,16 @@ private:
         friend bool operator==(const Frame &, const Frame &) = default;
     };
 
+    // The row's digest as the grid is now.
+    std::size_t current(const TerminalScreenView &screen, int row) const;
     static Frame frameOf(const TerminalScreenView &screen);
 
+    struct Digests {
+        std::uint64_t paintRevision = 0;
+        int columns = 0;
+        std::vector<std::optional<std::size_t>> rows;
+    };
+    mutable Digests current_;
     std::optional<Frame> frame_;
     TerminalScreenView::Cursor cursor_;
     std::vector<std::optional<std::size_t>> rows_;

@@ -16,7 +16,7 @@ TerminalScreenView::TerminalScreenView(kx_terminal *engine, int columns, int row
 void TerminalScreenView::render()
 {
     kx_terminal_render(engine_);
-    notedPaintRevision_ = kx_terminal_paint_revision(engine_);
+    notedPaintRevision_ = paintRevision();
 }
 
 std::uint32_t TerminalScreenView::paletteColour(int index) const
@@ -92,12 +92,14 @@ void TerminalScreenView::announce(bool outputArrived)
     emit changed(outputArrived);
 }
 
+std::uint64_t TerminalScreenView::paintRevision() const { return kx_terminal_paint_revision(engine_); }
+
 bool TerminalScreenView::takeEnginePaint()
 {
-    const std::uint64_t paintRevision = kx_terminal_paint_revision(engine_);
-    if (paintRevision == notedPaintRevision_)
+    const std::uint64_t now = paintRevision();
+    if (now == notedPaintRevision_)
         return false;
-    notedPaintRevision_ = paintRevision;
+    notedPaintRevision_ = now;
     return true;
 }
 

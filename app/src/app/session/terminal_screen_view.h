@@ -77,6 +77,8 @@ public:
     bool takeEnginePaint();
     // The engine's paint revision at the last render() or takeEnginePaint().
     std::uint64_t notedPaintRevision() const { return notedPaintRevision_; }
+    // The engine's paint revision now: every change to the cells moves it.
+    std::uint64_t paintRevision() const;
 
 signals:
     void changed(bool outputArrived);
