@@ -148,7 +148,7 @@ int segment_room(const Terminal *term)
 
 /* Makes row the cursor row the next segment goes into: after a pending wrap, or for the run's
  * first segment, fetched and brought to the terminal's trust; otherwise the row the run is on. */
-void open_segment_row(Terminal *term, segment_row &row)
+inline void open_segment_row(Terminal *term, segment_row &row)
 {
     if (term->wrap_due && term->wrap) {
         scrlineptr(term, term->curs.y)->line_attrs |= LINE_WRAPPED;
