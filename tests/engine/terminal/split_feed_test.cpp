@@ -316,8 +316,8 @@ std::vector<std::string> decodedSegmentEdges()
             "f\xcc\x82g\xcc\x83\xce\xb1\xcc\x84",
             "\x1b[1;11H\xe4\xb8\xad\xcc\x81x\xcc\x82", "\x1b[1;12H\xe4\xb8\xad\xcc\x81y",
             "\x1b[1;10H\xce\xb1\xe4\xb8\xad\xcc\x81\xe4\xb8\x80\xcc\x82",
-            /* segments that end on the left half of a coloured wide character with marks, or start
-         * on its right half, and one that ends at the margin of a padded row */
+            /* ending on a coloured wide character's left half, starting on a right half, ending at
+             * a padded row's margin */
             "\x1b[31m\xe4\xb8\xad\xcc\x81\xe4\xb8\x80\xcc\x82\xe4\xba\x8c\x1b[44m\r\x1b[1C\xc3\xa9\xcc\x82"
             "\r\x1b[2C\xce\xb1\r\x1b[4C\xce\xb2\xcc\x83\xe4\xb8\xad",
             "\x1b[1;12H\xe4\xb8\xad\x1b[1;11H\xc3\xa9\xce\xb1\xcc\x81", blocks};
