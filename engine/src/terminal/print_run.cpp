@@ -2,15 +2,15 @@
  * The ground-state run path: at top level with nothing pending that watches single bytes (a
  * partial UTF-8 sequence, the printer, the session log, a selection, insert mode, VT52) and
  * ASCII shown as itself, a run of printable ASCII and of complete zero- to two-column UTF-8
- * characters is written a row segment at a time: one width lookup a character, the boundary
- * repairs at the segment's ends and the cursor, leaving the cells, cursor and wrap state that
- * term_display_graphic_char leaves one character at a time. The row is fetched once for all
- * the segments a run puts on it, and pen changes between them (SGR with plain parameters, as
- * coloured words and editor redraws send) go to the CSI path without ending the run; the
- * display event comes once at its end. A combining character joins a cell the segment wrote;
- * one that would join an earlier cell, margins a wide character does not fit and anything
- * else go that way. The gate is worked out when one of its inputs changes, not per run, and
- * kept in run_path_open.
+ * characters is written a row segment at a time, leaving the cells, cursor and wrap state that
+ * term_display_graphic_char leaves one character at a time. Plain ASCII goes in one fill; other
+ * characters are written as they are decoded, one width lookup each, with the right boundary
+ * repaired once the segment's end is known. The row is fetched once for all the segments a run
+ * puts on it, and pen changes between them (SGR with plain parameters, as coloured words and
+ * editor redraws send) go to the CSI path without ending the run; the display event comes once
+ * at its end. A combining character joins a cell the segment wrote; one that would join an
+ * earlier cell, margins a wide character does not fit and anything else go that way. The gate
+ * is worked out when one of its inputs changes, not per run, and kept in run_path_open.
  */
 #include "terminal/parser.h"
 
@@ -44,9 +44,6 @@ bool ascii_as_itself(const Terminal *term)
         return !(term->utf8_linedraw && slot == CHARSET_LINE_DRAWING);
     return term->sco_charset_mode == SCO_CHARSET_OFF && slot == CHARSET_ASCII;
 }
-
-/* Characters one segment takes at most; a row with more (combining ones) takes more segments. */
-constexpr size_t MAX_SEGMENT = 256;
 
 /* What the run path needs of the terminal for each character, read once per segment. */
 struct run_setting {
@@ -99,12 +96,13 @@ uint32_t plain_utf8(const uint8_t *p, size_t left, size_t *len)
     return cp;
 }
 
-/* A character other than ASCII at p that the run may take; len 0 when it may not. */
+/* A character at p, which starts with a byte above ASCII, that the run may take; len 0 when it
+ * may not. */
 run_char utf8_run_char(const run_setting &rs, const width_table &table, const uint8_t *p,
                        size_t left)
 {
     size_t len = 0;
-    if (p[0] < 0x80 || !rs.utf8)
+    if (!rs.utf8)
         return {0, 0, 0};
     const uint32_t cp = plain_utf8(p, left, &len);
     if (!cp)
@@ -119,9 +117,13 @@ run_char utf8_run_char(const run_setting &rs, const width_table &table, const ui
 run_char next_run_char(const run_setting &rs, const width_table &table, const uint8_t *p,
                        size_t left)
 {
-    if (is_run_byte(rs.control, p[0]))
-        return {CHARSET_ASCII | p[0], 1, 1};
-    return utf8_run_char(rs, table, p, left);
+    const uint8_t b = p[0];
+    if (b >= 0x80)
+        return utf8_run_char(rs, table, p, left);
+    // Where no printable byte is a control, the range alone decides, without the table.
+    if (rs.ascii_plain ? unsigned(b - 0x20) < 0x5F : is_run_byte(rs.control, b))
+        return {CHARSET_ASCII | b, 1, 1};
+    return {0, 0, 0};
 }
 
 /* Whether writing anywhere on the screen could clear the selection: not when it ends at the
@@ -146,7 +148,7 @@ int segment_room(const Terminal *term)
 
 /* Makes row the cursor row the next segment goes into: after a pending wrap, or for the run's
  * first segment, fetched and brought to the terminal's trust; otherwise the row the run is on. */
-void open_segment_row(Terminal *term, segment_row &row)
+inline void open_segment_row(Terminal *term, segment_row &row)
 {
     if (term->wrap_due && term->wrap) {
         scrlineptr(term, term->curs.y)->line_attrs |= LINE_WRAPPED;
@@ -162,101 +164,53 @@ void open_segment_row(Terminal *term, segment_row &row)
     row.x = term->curs.x;
 }
 
-/* Writes a segment's cells, counted in columns from the cursor. */
-class cell_writer {
-public:
-    cell_writer(Terminal *term, const segment_row &row)
-        : term_(term), row_(row), pen_{0, term->pen_attrs, term->pen_truecolour, 0}
-    {
-    }
-
-    void put(int col, uint32_t chr)
-    {
-        term_cell &cell = row_.line->chars[row_.x + col];
-        if (cell.combining_next)
-            clear_cc(row_.line, row_.x + col);
-        cell = pen_;
-        cell.chr = chr;
-    }
-    /* A character decoded from UTF-8, which unlike an ASCII byte may need the bidirectional
-     * pass. */
-    void put_decoded(int col, uint32_t chr)
-    {
-        put(col, chr);
-        may_need_bidi_ |= char_may_need_bidi(chr);
-    }
-
-    /* The bytes s[0..n) as ASCII cells from the first column on: any chains freed first (a
-     * line with no overflow area has none), then one fill. */
-    void put_ascii(const uint8_t *s, size_t n)
-    {
-        term_line *line = row_.line;
-        term_cell *cells = line->chars + row_.x; /* freeing a chain moves no cell */
-        if (line->size != line->cols)
-            for (size_t j = 0; j < n; j++)
-                if (cells[j].combining_next)
-                    clear_cc(line, row_.x + int(j));
-        for (size_t j = 0; j < n; j++) {
-            cells[j] = pen_;
-            cells[j].chr = CHARSET_ASCII | s[j];
-        }
-    }
-
-    /* A combining character, arriving with the cursor at column at, joins the character at
-     * column base, which put_decoded wrote (the left half of a double-width one); its chain
-     * may move the line's cells. */
-    void join(int base, int at, uint32_t chr)
-    {
-        if (selection_may_clear(term_)) {
-            term_pos from{row_.y, row_.x + at}, next = from;
-            incpos(next, term_->cols);
-            check_selection(term_, from, next);
-        }
-        if (tail_.col != row_.x + base)
-            tail_ = {row_.x + base, row_.x + base, 0};
-        add_cc_at(row_.line, tail_, chr);
-    }
-
-    /* Whether a decoded character may need the bidirectional pass: kept here and given to the
-     * line once, since a store into the line for every cell would chain the cells' writes. */
-    bool may_need_bidi() const { return may_need_bidi_; }
-
-private:
-    Terminal *term_;
-    const segment_row &row_;
-    term_cell pen_;
-    cc_tail tail_{-1, -1, 0}; /* the chain marks join; put emptied it */
-    bool may_need_bidi_ = false;
-};
-
-/* Puts width columns at the cursor, written by fill(cell_writer &), with the selection, the
- * boundary repairs and the cursor and wrap state around. The left boundary is sound already
- * where the segment before on the row ended. */
-template <class Fill>
-void place_cells(Terminal *term, segment_row &row, int width, Fill fill)
+/* The cursor after a segment that ends at column end: held at the margin, with a wrap due
+ * when wrapping is on. */
+void advance_cursor(Terminal *term, const segment_row &row, int end)
 {
-    const int y = row.y, x = row.x;
-    term_line *ldata = row.line;
-    if (selection_may_clear(term)) {
-        term_pos end{y, x + width - 1};
-        incpos(end, term->cols);
-        check_selection(term, term_pos{y, x}, end);
-    }
-    if (x != row.checked && !line_boundary_sound(ldata, x, term->cols, term->trusted))
-        check_line_boundary(term, ldata, x);
-    if (!line_boundary_sound(ldata, x + width, term->cols, term->trusted))
-        check_line_boundary(term, ldata, x + width);
-    row.checked = x + width;
-    cell_writer writer(term, row);
-    fill(writer);
-    ldata->may_need_bidi |= writer.may_need_bidi();
-
-    term->curs.x = x + width;
-    if (term->curs.x >= row.usable_cols) {
+    term->curs.x = end;
+    if (end >= row.usable_cols) {
         term->curs.x = std::max(row.usable_cols - 1, 0);
         if (term->wrap)
             term->wrap_due = true;
     }
+}
+
+/* Clears the selection if it overlaps the cells of row y from column from to column to
+ * (inclusive); the callers test selection_may_clear first. */
+void clear_selection_over(Terminal *term, int y, int from, int to)
+{
+    term_pos end{y, to};
+    incpos(end, term->cols);
+    check_selection(term, term_pos{y, from}, end);
+}
+
+/* Puts n printable ASCII bytes at the cursor, with the selection, the boundary repairs and the
+ * cursor and wrap state around: any chains freed first (a line with no overflow area has
+ * none), then one fill. The left boundary is sound already where the segment before on the
+ * row ended. */
+void place_ascii(Terminal *term, segment_row &row, const uint8_t *s, size_t n)
+{
+    const int x = row.x, width = int(n);
+    term_line *line = row.line;
+    if (selection_may_clear(term))
+        clear_selection_over(term, row.y, x, x + width - 1);
+    if (x != row.checked && !line_boundary_sound(line, x, term->cols, term->trusted))
+        check_line_boundary(term, line, x);
+    if (!line_boundary_sound(line, x + width, term->cols, term->trusted))
+        check_line_boundary(term, line, x + width);
+    row.checked = x + width;
+    term_cell *cells = line->chars + x; /* freeing a chain moves no cell */
+    if (line->size != line->cols)
+        for (size_t j = 0; j < n; j++)
+            if (cells[j].combining_next)
+                clear_cc(line, x + int(j));
+    const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
+    for (size_t j = 0; j < n; j++) {
+        cells[j] = pen;
+        cells[j].chr = CHARSET_ASCII | s[j];
+    }
+    advance_cursor(term, row, x + width);
 }
 
 /* Where in the eight bytes of word the first one outside 0x20-0x7E is, as its lowest flagged
@@ -286,28 +240,103 @@ size_t ascii_span(const run_setting &rs, const uint8_t *s, size_t n)
     return end;
 }
 
-/* A segment's characters: those that take columns, at their first column, and those that join
- * one of them (a combining character), in the order they came. */
-struct segment_chars {
-    uint32_t base[MAX_SEGMENT], mark[MAX_SEGMENT];
-    uint16_t base_col[MAX_SEGMENT], mark_base[MAX_SEGMENT];
-    uint8_t base_width[MAX_SEGMENT];
-    size_t bases = 0, marks = 0;
+/* Opens the row for a segment of decoded characters: the left boundary repaired unless the
+ * segment before ended there, and the row fitted to the terminal as the right boundary's check
+ * would before any write. */
+void open_decoded_row(Terminal *term, segment_row &row, int room)
+{
+    open_segment_row(term, row);
+    kx_assert(row.usable_cols - row.x == room);
+    if (row.x != row.checked && !line_boundary_sound(row.line, row.x, term->cols, term->trusted))
+        check_line_boundary(term, row.line, row.x);
+    if (row.line->cols != term->cols)
+        line_fit_width(term, row.line);
+}
 
-    /* rc at column col; one of width 0 must follow one of the others. Both lists are written
-     * and the right one counted. */
-    void add(const run_char &rc, int col)
-    {
-        base[bases] = rc.chr;
-        base_col[bases] = uint16_t(col);
-        base_width[bases] = uint8_t(rc.width);
-        mark[marks] = rc.chr;
-        mark_base[marks] = uint16_t(bases - 1);
-        const bool joins = rc.width == 0;
-        bases += !joins;
-        marks += joins;
+/*
+ * Writes the characters at the start of s[0..n) that the run may take and that fit in room
+ * columns, each as it is decoded: a base, then the marks that follow it at the tail of its
+ * chain, which writing the base emptied. The row is opened for the first, which must take
+ * columns. What the right boundary repair needs of the cell the last base overwrote is kept as
+ * it is written, so the repair can come once the segment's end is known. Returns the bytes
+ * taken. The state lives in locals, so that the cell stores need not reload it.
+ */
+size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, int room,
+                     const uint8_t *s, size_t n, uint32_t *last)
+{
+    const width_table &table = wcwidth_table(rs.cjk_ambig_wide);
+    const bool wrap_due = term->wrap_due && !term->wrap; /* once any wrap is done */
+    const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
+    term_cell overwritten{CHARSET_ASCII | ' ', 0, truecolour_none, 0}; /* as the repair leaves it */
+    term_line *line = nullptr;
+    cc_tail tail{-1, -1, 0};
+    int x = 0, base = -1;
+    bool may_need_bidi = false;
+    bool may_clear = selection_may_clear(term); /* only clearing it changes it here */
+    auto put = [&](int col, uint32_t chr) {
+        term_cell &cell = line->chars[col];
+        overwritten.attr = cell.attr;
+        overwritten.tc = cell.tc;
+        if (cell.combining_next)
+            clear_cc(line, col);
+        cell = pen;
+        cell.chr = chr;
+    };
+
+    size_t used = 0;
+    int width = 0;
+    uint32_t written = 0;
+    while (used < n && width < room) {
+        const run_char rc = next_run_char(rs, table, s + used, n - used);
+        if (!rc.len || width + rc.width > room || (!rc.width && (!width || wrap_due)))
+            break;
+        if (!used) {
+            open_decoded_row(term, row, room);
+            line = row.line;
+            x = row.x;
+        }
+        if (rc.width) {
+            base = x + width;
+            put(base, rc.chr);
+            if (rc.width == 2)
+                put(base + 1, UCSWIDE);
+            may_need_bidi |= char_may_need_bidi(rc.chr);
+            width += rc.width;
+        } else {
+            // Joins the last base (the left half of a double-width one), with the cursor after
+            // it; the chain may move the line's cells.
+            if (may_clear) {
+                clear_selection_over(term, row.y, x + width, x + width);
+                may_clear = selection_may_clear(term);
+            }
+            if (tail.col != base)
+                tail = {base, base, 0};
+            add_cc_at(line, tail, rc.chr);
+        }
+        used += rc.len;
+        written = rc.chr;
     }
-};
+    if (!width)
+        return 0;
+
+    // At the terminal's width the row no longer ends in padding; a double-width character
+    // split at the end becomes two spaces in the colours of the half the segment overwrote, as
+    // check_line_boundary leaves it.
+    const int end = x + width;
+    if (end == term->cols) {
+        line->line_attrs &= ~LINE_WRAPPED_PADDED;
+    } else if (line->chars[end].chr == UCSWIDE) {
+        clear_cc(line, end);
+        line->chars[end] = overwritten;
+    }
+    line->may_need_bidi |= may_need_bidi; /* once: a store per cell would chain their writes */
+    if (may_clear)
+        clear_selection_over(term, row.y, x, end - 1);
+    row.checked = end;
+    advance_cursor(term, row, end);
+    *last = written;
+    return used;
+}
 
 /*
  * Writes the characters at the start of s[0..n) that the run may take and that fit whole in the
@@ -326,44 +355,12 @@ size_t print_segment(Terminal *term, const run_setting &rs, segment_row &row, co
     const size_t ascii = ascii_span(rs, s, std::min(n, size_t(room)));
     if (ascii && (ascii == n || ascii == size_t(room) || s[ascii] < 0x80)) {
         open_segment_row(term, row);
-        place_cells(term, row, int(ascii), [&](cell_writer &cells) { cells.put_ascii(s, ascii); });
+        place_ascii(term, row, s, ascii);
         *last = CHARSET_ASCII | s[ascii - 1];
         return ascii;
     }
 
-    // The characters that fit, decoded once, the ones that take columns apart from the ones
-    // that join the character before, without a branch on which each is.
-    segment_chars chars;
-    const bool wrap_due = term->wrap_due && !term->wrap; /* once any wrap is done */
-    const width_table &table = wcwidth_table(rs.cjk_ambig_wide);
-    size_t used = 0;
-    int width = 0;
-    while (chars.bases + chars.marks < MAX_SEGMENT && used < n && width < room) {
-        const run_char rc = next_run_char(rs, table, s + used, n - used);
-        if (!rc.len || width + rc.width > room || (!rc.width && (!width || wrap_due)))
-            break;
-        chars.add(rc, width);
-        width += rc.width;
-        used += rc.len;
-        *last = rc.chr;
-    }
-    if (!width)
-        return 0;
-
-    open_segment_row(term, row);
-    kx_assert(row.usable_cols - row.x == room);
-    place_cells(term, row, width, [&](cell_writer &cells) {
-        for (size_t i = 0; i < chars.bases; i++) {
-            cells.put_decoded(chars.base_col[i], chars.base[i]);
-            if (chars.base_width[i] == 2)
-                cells.put(chars.base_col[i] + 1, UCSWIDE);
-        }
-        for (size_t i = 0; i < chars.marks; i++) {
-            const size_t b = chars.mark_base[i];
-            cells.join(chars.base_col[b], chars.base_col[b] + chars.base_width[b], chars.mark[i]);
-        }
-    });
-    return used;
+    return place_decoded(term, rs, row, room, s, n, last);
 }
 
 /* A control or DEL, which ends a run. */

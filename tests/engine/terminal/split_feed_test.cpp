@@ -285,6 +285,90 @@ TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
         runPieces(), 20261218, [](Conf *conf) { conf_set_str(conf, CONF_LineCodePage, "ISO-8859-1"); });
 }
 
+/* UTF-8 of any scalar. */
+std::string utf8Of(uint32_t cp)
+{
+    if (cp < 0x10000)
+        return workloads::utf8(cp);
+    return {char(0xF0 | cp >> 18), char(0x80 | (cp >> 12 & 0x3F)), char(0x80 | (cp >> 6 & 0x3F)),
+            char(0x80 | (cp & 0x3F))};
+}
+
+/* Streams at the edges of the segments the run path writes as it decodes, on a row 12 wide. */
+std::vector<std::string> decodedSegmentEdges()
+{
+    std::string blocks; /* either side of the width table's block boundaries and of its limit */
+    for (uint32_t cp : {0x2FFu, 0x300u, 0x36Fu, 0x370u, 0x10FFu, 0x1100u, 0x11FFu, 0x1200u, 0xFE0Fu, 0x1FFFDu,
+                        0x20000u, 0xE0100u, 0x2FFFDu, 0x3000u, 0x2FFFu, 0xFFFDu})
+        blocks += "a" + utf8Of(cp);
+    std::string long_chain = "e";
+    for (int i = 0; i < 34; i++)
+        long_chain += "\xcc\x81";
+    return {/* truncated, overlong, surrogate and out-of-range sequences among marks and wide bases */
+            "a\xc3\xa9\xcc\x81\xe0\x80\xaf\xcc\x81\xc1\xbf\xe4\xb8\xad\xed\xa0\x80\xcc\x82\xf4\x90\x80\x80"
+            "\xf0\x9f\x98\xc3\xa9\xe4\xb8\xcc\x81\xce\xb1\xcc",
+            "\xf0\x8f\xbf\xbf\xcc\x81x\xef\xbf\xbe\xcc\x81\xc2\x9f\xcc\x81\xe2\x80\xa8\xcc\x81\xef\xbb\xbfy",
+            /* marks at column 0, after wide bases, on U+FFFD and past a chain's limit */
+            "\r\xcc\x81x\xcc\x81\xcc\x82", "\xe4\xb8\xad\xcc\x81\xcc\xa3\xf0\x9f\x98\x80\xcc\x83z\xcc\x84",
+            "\xef\xbf\xbd\xcc\x81\xcc\x82" + long_chain + "\xcc\x81" + long_chain,
+            /* marks at the right margin, after narrow and wide bases */
+            "\x1b[1;11He\xcc\x81"
+            "f\xcc\x82g\xcc\x83\xce\xb1\xcc\x84",
+            "\x1b[1;11H\xe4\xb8\xad\xcc\x81x\xcc\x82", "\x1b[1;12H\xe4\xb8\xad\xcc\x81y",
+            "\x1b[1;10H\xce\xb1\xe4\xb8\xad\xcc\x81\xe4\xb8\x80\xcc\x82",
+            /* ending on a coloured wide character's left half, starting on a right half, ending at
+             * a padded row's margin */
+            "\x1b[31m\xe4\xb8\xad\xcc\x81\xe4\xb8\x80\xcc\x82\xe4\xba\x8c\x1b[44m\r\x1b[1C\xc3\xa9\xcc\x82"
+            "\r\x1b[2C\xce\xb1\r\x1b[4C\xce\xb2\xcc\x83\xe4\xb8\xad",
+            "\x1b[1;12H\xe4\xb8\xad\x1b[1;11H\xc3\xa9\xce\xb1\xcc\x81", blocks};
+}
+
+/* Each stream, with wrapping on and off, fed whole and split in two at every byte on the run
+ * path, leaves what the byte-at-a-time path leaves: in UTF-8 with narrow and with wide
+ * ambiguous characters, in a single-byte line set, and on a screen just narrowed from 16
+ * columns, whose rows (coloured, with a wide character across the new margin) are still wider
+ * until they are written. */
+TEST_F(SplitFeed, DecodedSegmentsLeaveWhatTheByteAtATimePathLeavesSplitAnywhere)
+{
+    const struct {
+        std::function<void(Conf *)> configure;
+        bool narrowed;
+    } setups[] = {
+        {{}, false},
+        {[](Conf *conf) { conf_set_bool(conf, CONF_CJKAmbigWide, true); }, false},
+        {[](Conf *conf) { conf_set_str(conf, CONF_LineCodePage, "ISO-8859-1"); }, false},
+        {{}, true},
+    };
+    std::string wide_rows = "\x1b[31m";
+    for (int row = 0; row < 6; row++)
+        wide_rows += "\r\n0123456789a\xe4\xb8\xad"
+                     "cd";
+    wide_rows += "\x1b[m\x1b[H";
+    for (const std::string &edge : decodedSegmentEdges())
+        for (const char *wrap : {"\x1b[?7h", "\x1b[?7l"})
+            for (size_t c = 0; c < std::size(setups); c++) {
+                const std::string stream = wrap + edge;
+                SCOPED_TRACE(::testing::PrintToString(stream) + " setup " + std::to_string(c));
+                auto begin = [&](bool fast) {
+                    start(6, setups[c].narrowed ? 16 : 12, setups[c].configure);
+                    term->fast_runs = fast;
+                    if (setups[c].narrowed) {
+                        feed(wide_rows);
+                        term_size(term, 6, 12, 100);
+                    }
+                };
+                begin(false);
+                feedBytewise(stream);
+                const RunSnapshot expected = runSnapshot(term, replies);
+                for (size_t at = 0; at <= stream.size(); at++) {
+                    begin(true);
+                    feed(stream.substr(0, at));
+                    feed(stream.substr(at));
+                    EXPECT_TRUE(runSnapshot(term, replies) == expected) << "split at " << at;
+                }
+            }
+}
+
 /* CSI sequences at the edges of the CSI run: ':' sub-parameters, private markers and intermediate
  * bytes in every place, numbers around the saturation point, more parameters than are kept, missing
  * ones, controls, DEL, ESC and high bytes inside a sequence, VT52 (where ESC [ is no CSI), DECSCL
