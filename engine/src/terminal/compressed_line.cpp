@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 
 #include "base/marshal.h"
 #include "base/memory.h"
@@ -175,28 +174,20 @@ void readliteral_chr(BinarySource *src, term_line *line, int col, uint32_t *stat
 }
 
 /* The permuted attribute word, in two bytes when it fits 15 bits, else four with the top bit
- * set. The key is the 31 bits the permutation keeps, unpermuted: it moves each of them to a
- * place of its own, so keys are equal exactly when literals are, and cells in a run are
- * compared without permuting them. */
+ * set. The key is the literal itself: this stream is cut into spans of one raw word (or written
+ * whole when uniform), so a key is made once a span and serves every write of it. */
 struct attr_stream {
     using key = uint32_t;
     uint32_t state = 0; /* unused */
 
-    static key of(const term_cell &c) { return uint32_t(c.attr) & 0x7FFFFFFF; }
-    static uint32_t literal(key k)
+    static key of(const term_cell &c)
     {
-        const uint32_t p = permute_attr(k);
+        const uint32_t p = permute_attr(uint32_t(c.attr));
         return p < 0x8000 ? p : p | 0x80000000;
     }
-    static unsigned length(key k) { return literal(k) < 0x8000 ? 2 : 4; }
-    static void write(out_bytes &out, key k)
-    {
-        const uint32_t l = literal(k);
-        if (l < 0x8000)
-            out.u16(l);
-        else
-            out.u32(l);
-    }
+    static uint64_t raw(const term_cell &c) { return c.attr; }
+    static unsigned length(key k) { return k < 0x8000 ? 2 : 4; }
+    static void write(out_bytes &out, key k) { out.literal(k, length(k)); }
 };
 
 void readliteral_attr(BinarySource *src, term_line *line, int col, uint32_t *)
@@ -230,6 +221,12 @@ struct truecolour_stream {
         add_rgb(k, c.tc.fg);
         add_rgb(k, c.tc.bg);
         return k;
+    }
+    static uint64_t raw(const term_cell &c)
+    {
+        uint64_t word;
+        memcpy(&word, &c.tc, sizeof word);
+        return word;
     }
     static unsigned length(key k) { return k.len; }
     static void write(out_bytes &out, key k) { out.literal(k.bytes, k.len); }
@@ -313,24 +310,6 @@ template <class Stream> bool same_literal(typename Stream::key a, typename Strea
         return a == b;
 }
 
-/* Whether cell, right after the run's cell, repeats the run's literal. Only the character
- * stream keeps a state, and inside a run that is the run character's block, in which its
- * literal repeats exactly when the character does. */
-template <class Stream> bool repeats_run(const term_cell &cell, const term_cell &run)
-{
-    if constexpr (std::is_same_v<Stream, chr_stream>) {
-        return cell.chr == run.chr;
-    } else if constexpr (std::is_same_v<Stream, truecolour_stream>) {
-        // Equal colour words have equal literals; only unused channels can tell two apart.
-        uint64_t a, b;
-        memcpy(&a, &cell.tc, sizeof a);
-        memcpy(&b, &run.tc, sizeof b);
-        return a == b || Stream::of(cell) == Stream::of(run);
-    } else {
-        return same_literal<Stream>(Stream::of(cell), Stream::of(run));
-    }
-}
-
 /* Opens a literal block: a placeholder header byte, filled in when the block closes. */
 size_t open_block(out_bytes &b)
 {
@@ -346,75 +325,147 @@ void close_block(out_bytes &b, size_t hdrpos, int hdrsize)
 }
 
 /*
- * One stream of ldata's cells. Identical literals become a run from two on, except one-byte
- * literals, which only pay for a run from three on. From column tail on the cells are copies of
- * one another (blank_tail), so a run that reaches into them takes the rest at once.
+ * The blocks and runs of one stream, a literal at a time. Identical literals become a run from
+ * two on, except one-byte literals, which only pay for a run from three on.
  */
-template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int tail)
-{
+template <class Stream> struct rle_writer {
     using key = typename Stream::key;
-    Stream stream;
-    const term_cell *c = ldata->chars;
-    size_t hdrpos = open_block(b);
-    int hdrsize = 0; /* literals in the open block */
-    key prev{};      /* the block's last literal */
+    out_bytes &b;
+    size_t hdrpos;
+    int hdrsize = 0;    /* literals in the open block */
+    key prev{};         /* the block's last literal */
     bool prev2 = false; /* prev is a single byte that the literal before it repeated */
+    size_t runpos = 0;  /* the open run's header */
 
-    for (int n = 0; n < ldata->cols;) {
-        const key cur = stream.of(c[n++]);
-        const bool repeat = hdrsize > 0 && same_literal<Stream>(cur, prev);
+    explicit rle_writer(out_bytes &out) : b(out), hdrpos(open_block(out)) {}
 
-        // The length only once it matters: for a combining literal it is a walk of the chain.
-        if (!repeat || (Stream::length(cur) == 1 && !prev2)) {
-            Stream::write(b, cur);
-            prev2 = repeat;
-            prev = cur;
-            if (++hdrsize == MAX_BLOCK) {
-                close_block(b, hdrpos, hdrsize);
-                hdrpos = open_block(b);
-                hdrsize = 0;
-                prev2 = false;
-            } else if constexpr (std::is_same_v<Stream, chr_stream>) {
-                // Text: while each next character is another one of the same half-block, it is
-                // a one-byte literal that repeats nothing, taken without the general steps.
-                if (cur.len == 1 && !prev2) {
-                    const uint32_t block = stream.state;
-                    uint64_t last = cur.bytes;
-                    while (n < ldata->cols) {
-                        const uint32_t chr = uint32_t(c[n].chr);
-                        if ((chr & ~uint32_t(0x7F)) != block || (chr & 0x7F) == last)
-                            break;
-                        last = chr & 0x7F;
-                        b.byte(unsigned(last));
-                        n++;
-                        if (++hdrsize == MAX_BLOCK) {
-                            close_block(b, hdrpos, hdrsize);
-                            hdrpos = open_block(b);
-                            hdrsize = 0;
-                            break;
-                        }
-                    }
-                    prev = chr_literal{last, 1};
-                }
-            }
-            continue;
-        }
-
-        // A run: the copies already in the block leave it, and the run's literal follows the
-        // block (or takes the place of the block when nothing else was in it).
-        int runlen = prev2 ? 3 : 2;
+    bool repeats(key cur) const { return hdrsize > 0 && same_literal<Stream>(cur, prev); }
+    /* Whether cur, which repeat says is prev again, goes into the block rather than a run. The
+     * length only once it matters: for a combining literal it may be a walk of the chain. */
+    bool joins_block(key cur, bool repeat) const
+    {
+        return !repeat || (Stream::length(cur) == 1 && !prev2);
+    }
+    /* Writes cur into the block; false when that filled the block, which starts a new one. */
+    bool literal(key cur, bool repeat)
+    {
+        Stream::write(b, cur);
+        prev2 = repeat;
+        prev = cur;
+        if (++hdrsize < MAX_BLOCK)
+            return true;
+        close_block(b, hdrpos, hdrsize);
+        hdrpos = open_block(b);
+        hdrsize = 0;
+        prev2 = false;
+        return false;
+    }
+    /* Starts a run of cur: the copies already in the block leave it, and the run's literal
+     * follows the block (or takes the place of the block when nothing else was in it). Returns
+     * the cells the run stands for so far. */
+    int start_run(key cur)
+    {
+        const int runlen = prev2 ? 3 : 2;
         const int before = hdrsize - (runlen - 1);
         b.len -= size_t(runlen - 1) * Stream::length(cur);
         if (before > 0)
             close_block(b, hdrpos, before);
         else
             b.len = hdrpos;
-        const size_t runpos = b.len;
+        runpos = b.len;
         b.byte(0);
         Stream::write(b, cur);
+        return runlen;
+    }
+    void end_run(int runlen)
+    {
+        kx_assert(runlen >= MIN_RUN && runlen <= MAX_RUN);
+        b.p[runpos] = uint8_t(0x80 | (runlen - MIN_RUN));
+        hdrpos = open_block(b);
+        hdrsize = 0;
+        prev2 = false;
+    }
+    /* count cells of literal cur, which differs from the block's last literal, in as few
+     * steps as the blocks and runs allow. */
+    void cells(key cur, int count)
+    {
+        literal(cur, false);
+        for (count--; count > 0;) {
+            const bool repeat = repeats(cur);
+            if (joins_block(cur, repeat)) {
+                literal(cur, repeat);
+                count--;
+                continue;
+            }
+            const int runlen = start_run(cur);
+            const int take = std::min(count - 1, MAX_RUN - runlen);
+            end_run(runlen + take);
+            count -= 1 + take;
+        }
+    }
+    void finish()
+    {
+        if (hdrsize > 0)
+            close_block(b, hdrpos, hdrsize);
+        else
+            b.len = hdrpos;
+    }
+};
 
+/*
+ * Text: while each next character is another one of the same half-block (block is the state),
+ * it is a one-byte literal that repeats nothing, taken without the general steps. chr - block
+ * is below 0x80 exactly for the half-block, and is then the literal; the block's room bounds
+ * the loop, so it tests nothing else. last is the literal just written. Returns the column
+ * after the last one taken.
+ */
+int take_text(rle_writer<chr_stream> &w, const term_cell *c, int n, int cols, uint32_t block,
+              uint32_t last)
+{
+    const int from = n, stop = std::min(cols, n + MAX_BLOCK - w.hdrsize);
+    unsigned char *out = w.b.p + w.b.len;
+    for (; n < stop; n++) {
+        const uint32_t lit = uint32_t(c[n].chr) - block;
+        if (lit >= 0x80 || lit == last)
+            break;
+        *out++ = uint8_t(lit);
+        last = lit;
+    }
+    w.b.len += size_t(n - from);
+    w.hdrsize += n - from;
+    if (w.hdrsize == MAX_BLOCK) {
+        close_block(w.b, w.hdrpos, w.hdrsize);
+        w.hdrpos = open_block(w.b);
+        w.hdrsize = 0;
+    }
+    w.prev = chr_literal{last, 1};
+    return n;
+}
+
+/*
+ * The character stream, a cell at a time. Inside a run the state is the run character's
+ * block, in which its literal repeats exactly when the character does. From column tail on the
+ * cells are copies of one another (blank_tail), so a run that reaches into them takes the rest
+ * at once.
+ */
+void make_chr_stream(out_bytes &b, const term_line *ldata, int tail)
+{
+    chr_stream stream;
+    const term_cell *c = ldata->chars;
+    rle_writer<chr_stream> w(b);
+
+    for (int n = 0; n < ldata->cols;) {
+        const auto cur = stream.of(c[n++]);
+        const bool repeat = w.repeats(cur);
+        if (w.joins_block(cur, repeat)) {
+            if (w.literal(cur, repeat) && cur.len == 1 && !w.prev2)
+                n = take_text(w, c, n, ldata->cols, stream.state, uint32_t(cur.bytes));
+            continue;
+        }
+
+        int runlen = w.start_run(cur);
         const term_cell &run_cell = c[n - 1];
-        while (n < ldata->cols && runlen < MAX_RUN && repeats_run<Stream>(c[n], run_cell)) {
+        while (n < ldata->cols && runlen < MAX_RUN && c[n].chr == run_cell.chr) {
             runlen++;
             n++;
             if (n > tail) {
@@ -424,22 +475,70 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int t
                 break;
             }
         }
-        kx_assert(runlen >= MIN_RUN && runlen <= MAX_RUN);
-        b.p[runpos] = uint8_t(0x80 | (runlen - MIN_RUN));
-
-        hdrpos = open_block(b);
-        hdrsize = 0;
-        prev2 = false;
+        w.end_run(runlen);
     }
-
-    if (hdrsize > 0)
-        close_block(b, hdrpos, hdrsize);
-    else
-        b.len = hdrpos;
+    w.finish();
 }
 
 /*
- * A stream whose cells all have one literal, as makerle writes it: runs of up to 129 cells,
+ * The same for a stream whose literal is its cell's alone and follows from one word of it (the
+ * attributes, the colours), where the pen changes every few cells: the line is cut where the
+ * word changes, and each span of one literal is taken in one step. Words that differ only in
+ * bits the literal drops join one span. The tail's cells all hold one word.
+ */
+template <class Stream> void make_spans(out_bytes &b, const term_line *ldata, int tail)
+{
+    const term_cell *c = ldata->chars;
+    const int cols = ldata->cols, stop = std::min(tail + 1, cols);
+    rle_writer<Stream> w(b);
+    for (int n = 0; n < cols;) {
+        const auto cur = Stream::of(c[n]);
+        int end = n + 1;
+        for (;;) {
+            const uint64_t word = Stream::raw(c[end - 1]);
+            while (end < stop && Stream::raw(c[end]) == word)
+                end++;
+            if (end >= stop)
+                end = cols;
+            if (end == cols || !(Stream::of(c[end]) == cur))
+                break;
+            end++;
+        }
+        w.cells(cur, end - n);
+        n = end;
+    }
+    w.finish();
+}
+
+/*
+ * The combining stream of a line with chains: spans of cells without one, each taken in one
+ * step, and between them the chained cells, one literal each unless the next cells hold the
+ * same chain. The tail's cells have none.
+ */
+void make_combining(out_bytes &b, const term_line *ldata, int tail)
+{
+    const term_cell *c = ldata->chars;
+    const int cols = ldata->cols;
+    rle_writer<combining_stream> w(b);
+    for (int n = 0; n < cols;) {
+        int end = n + 1;
+        if (!c[n].combining_next) {
+            while (end < tail && !c[end].combining_next)
+                end++;
+            if (end >= tail)
+                end = cols;
+        } else {
+            while (end < cols && c[end].combining_next && combining_stream::same(&c[n], &c[end]))
+                end++;
+        }
+        w.cells(&c[n], end - n);
+        n = end;
+    }
+    w.finish();
+}
+
+/*
+ * A stream whose cells all have one literal, as rle_writer writes it: runs of up to 129 cells,
  * then what is left over, where a single cell is a one-literal block and, for a one-byte
  * literal, a pair is a two-literal block.
  */
@@ -494,8 +593,10 @@ void make_stream(out_bytes &b, const term_line *ldata, int tail, bool uniform)
 {
     if (uniform)
         make_uniform<Stream>(b, Stream::of(ldata->chars[0]), ldata->cols);
+    else if constexpr (requires(const term_cell &c) { Stream::raw(c); })
+        make_spans<Stream>(b, ldata, tail);
     else
-        makerle<Stream>(b, ldata, tail);
+        make_combining(b, ldata, tail);
 }
 
 /* The most bytes ldata can encode to (each cell a literal and a header in every stream, and
@@ -552,7 +653,7 @@ ptrlen compressline_encode(const term_line *line, int *blank_from)
     const int tail = blank_tail(line);
     if (blank_from)
         *blank_from = tail;
-    makerle<chr_stream>(b, line, tail);
+    make_chr_stream(b, line, tail);
     const uniform_streams uniform = uniformity(line, tail);
     make_stream<attr_stream>(b, line, tail, uniform.attr);
     make_stream<truecolour_stream>(b, line, tail, uniform.truecolour);
