@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "base/marshal.h"
@@ -573,19 +574,23 @@ uniform_streams uniformity(const term_line *ldata, int tail)
         return {false, false, false};
     // The tail's cells are copies of its first.
     const int cols = std::min(tail + 1, ldata->cols);
-    uint64_t tc0;
-    memcpy(&tc0, &c[0].tc, sizeof tc0);
-    // Differences gathered without a branch a cell.
-    uint64_t attr_diff = 0, tc_diff = 0;
+    // Differences gathered without a branch a cell, the attribute word and the colours (which
+    // follow it) in one 16-byte load.
+    using pair = uint64_t __attribute__((vector_size(16)));
+    static_assert(offsetof(term_cell, tc) == offsetof(term_cell, attr) + sizeof(uint64_t));
+    const auto pen_of = [](const term_cell &cell) {
+        pair pen;
+        memcpy(&pen, &cell.attr, sizeof pen);
+        return pen;
+    };
+    const pair pen0 = pen_of(c[0]);
+    pair diff{0, 0};
     uint32_t chains = uint32_t(c[0].combining_next);
     for (int n = 1; n < cols; n++) {
-        uint64_t tc;
-        memcpy(&tc, &c[n].tc, sizeof tc);
-        attr_diff |= c[n].attr ^ c[0].attr;
-        tc_diff |= tc ^ tc0;
+        diff |= pen_of(c[n]) ^ pen0;
         chains |= uint32_t(c[n].combining_next);
     }
-    return {attr_diff == 0, tc_diff == 0, chains == 0};
+    return {diff[0] == 0, diff[1] == 0, chains == 0};
 }
 
 template <class Stream>
