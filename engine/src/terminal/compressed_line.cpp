@@ -36,9 +36,9 @@ uint32_t get_varint(BinarySource *src)
 
 /*
  * The encoder writes into one scratch buffer sized for the line's worst case before the first
- * byte, so no write checks for room. A literal is never built to be compared: each stream has
- * a key that is equal exactly when two literals' bytes would be, and writes the bytes only once
- * they are kept.
+ * byte, so no write checks for room. A literal is never written to be compared: each stream
+ * has a key that is equal exactly when two literals' bytes would be, and writes the bytes only
+ * once they are kept.
  */
 struct out_bytes {
     unsigned char *p;
