@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "base/marshal.h"
 #include "base/memory.h"
@@ -443,30 +444,42 @@ int take_text(rle_writer<chr_stream> &w, const term_cell *c, int n, int cols, ui
     return n;
 }
 
-/*
- * The character stream, a cell at a time. Inside a run the state is the run character's
- * block, in which its literal repeats exactly when the character does. From column tail on the
- * cells are copies of one another (blank_tail), so a run that reaches into them takes the rest
- * at once.
- */
-void make_chr_stream(out_bytes &b, const term_line *ldata, int tail)
+/* Whether cell, right after the run's cell, repeats the run's literal. Only the character
+ * stream keeps a state, and inside a run that is the run character's block, in which its
+ * literal repeats exactly when the character does. */
+template <class Stream> bool repeats_run(const term_cell &cell, const term_cell &run)
 {
-    chr_stream stream;
+    if constexpr (std::is_same_v<Stream, chr_stream>)
+        return cell.chr == run.chr;
+    else
+        return same_literal<Stream>(Stream::of(cell), Stream::of(run));
+}
+
+/*
+ * One stream of ldata's cells, a cell at a time: the characters, and the chains of a line with
+ * any. From column tail on the cells are copies of one another (blank_tail), so a run that
+ * reaches into them takes the rest at once.
+ */
+template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int tail)
+{
+    Stream stream;
     const term_cell *c = ldata->chars;
-    rle_writer<chr_stream> w(b);
+    rle_writer<Stream> w(b);
 
     for (int n = 0; n < ldata->cols;) {
         const auto cur = stream.of(c[n++]);
         const bool repeat = w.repeats(cur);
         if (w.joins_block(cur, repeat)) {
-            if (w.literal(cur, repeat) && cur.len == 1 && !w.prev2)
-                n = take_text(w, c, n, ldata->cols, stream.state, uint32_t(cur.bytes));
+            const bool open = w.literal(cur, repeat);
+            if constexpr (std::is_same_v<Stream, chr_stream>)
+                if (open && cur.len == 1 && !w.prev2)
+                    n = take_text(w, c, n, ldata->cols, stream.state, uint32_t(cur.bytes));
             continue;
         }
 
         int runlen = w.start_run(cur);
         const term_cell &run_cell = c[n - 1];
-        while (n < ldata->cols && runlen < MAX_RUN && c[n].chr == run_cell.chr) {
+        while (n < ldata->cols && runlen < MAX_RUN && repeats_run<Stream>(c[n], run_cell)) {
             runlen++;
             n++;
             if (n > tail) {
@@ -512,34 +525,7 @@ template <class Stream> void make_spans(out_bytes &b, const term_line *ldata, in
 }
 
 /*
- * The combining stream of a line with chains: spans of cells without one, each taken in one
- * step, and between them the chained cells, one literal each unless the next cells hold the
- * same chain. The tail's cells have none.
- */
-void make_combining(out_bytes &b, const term_line *ldata, int tail)
-{
-    const term_cell *c = ldata->chars;
-    const int cols = ldata->cols;
-    rle_writer<combining_stream> w(b);
-    for (int n = 0; n < cols;) {
-        int end = n + 1;
-        if (!c[n].combining_next) {
-            while (end < tail && !c[end].combining_next)
-                end++;
-            if (end >= tail)
-                end = cols;
-        } else {
-            while (end < cols && c[end].combining_next && combining_stream::same(&c[n], &c[end]))
-                end++;
-        }
-        w.cells(&c[n], end - n);
-        n = end;
-    }
-    w.finish();
-}
-
-/*
- * A stream whose cells all have one literal, as rle_writer writes it: runs of up to 129 cells,
+ * A stream whose cells all have one literal, as makerle writes it: runs of up to 129 cells,
  * then what is left over, where a single cell is a one-literal block and, for a one-byte
  * literal, a pair is a two-literal block.
  */
@@ -601,7 +587,7 @@ void make_stream(out_bytes &b, const term_line *ldata, int tail, bool uniform)
     else if constexpr (requires(const term_cell &c) { Stream::raw(c); })
         make_spans<Stream>(b, ldata, tail);
     else
-        make_combining(b, ldata, tail);
+        makerle<Stream>(b, ldata, tail);
 }
 
 /* The most bytes ldata can encode to (each cell a literal and a header in every stream, and
@@ -658,7 +644,7 @@ ptrlen compressline_encode(const term_line *line, int *blank_from)
     const int tail = blank_tail(line);
     if (blank_from)
         *blank_from = tail;
-    make_chr_stream(b, line, tail);
+    makerle<chr_stream>(b, line, tail);
     const uniform_streams uniform = uniformity(line, tail);
     make_stream<attr_stream>(b, line, tail, uniform.attr);
     make_stream<truecolour_stream>(b, line, tail, uniform.truecolour);
