@@ -342,8 +342,8 @@ template <class Stream> struct rle_writer {
     explicit rle_writer(out_bytes &out) : b(out), hdrpos(open_block(out)) {}
 
     bool repeats(key cur) const { return hdrsize > 0 && same_literal<Stream>(cur, prev); }
-    /* Whether cur, which repeat says is prev again, goes into the block rather than a run. The
-     * length only once it matters: for a combining literal it may be a walk of the chain. */
+    /* Whether cur goes into the block rather than starting a run (repeat: cur is prev again).
+     * The length only once it matters: for a combining literal it may be a walk of the chain. */
     bool joins_block(key cur, bool repeat) const
     {
         return !repeat || (Stream::length(cur) == 1 && !prev2);
