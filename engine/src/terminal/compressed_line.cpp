@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -36,9 +37,9 @@ uint32_t get_varint(BinarySource *src)
 
 /*
  * The encoder writes into one scratch buffer sized for the line's worst case before the first
- * byte, so no write checks for room. A literal is never built to be compared: each stream has
- * a key that is equal exactly when two literals' bytes would be, and writes the bytes only once
- * they are kept.
+ * byte, so no write checks for room. A literal is never written to be compared: each stream
+ * has a key that is equal exactly when two literals' bytes would be, and writes the bytes only
+ * once they are kept.
  */
 struct out_bytes {
     unsigned char *p;
@@ -175,28 +176,20 @@ void readliteral_chr(BinarySource *src, term_line *line, int col, uint32_t *stat
 }
 
 /* The permuted attribute word, in two bytes when it fits 15 bits, else four with the top bit
- * set. The key is the 31 bits the permutation keeps, unpermuted: it moves each of them to a
- * place of its own, so keys are equal exactly when literals are, and cells in a run are
- * compared without permuting them. */
+ * set. The key is the literal itself: this stream is cut into spans of one raw word (or written
+ * whole when uniform), so a key is made once a span and serves every write of it. */
 struct attr_stream {
     using key = uint32_t;
     uint32_t state = 0; /* unused */
 
-    static key of(const term_cell &c) { return uint32_t(c.attr) & 0x7FFFFFFF; }
-    static uint32_t literal(key k)
+    static key of(const term_cell &c)
     {
-        const uint32_t p = permute_attr(k);
+        const uint32_t p = permute_attr(uint32_t(c.attr));
         return p < 0x8000 ? p : p | 0x80000000;
     }
-    static unsigned length(key k) { return literal(k) < 0x8000 ? 2 : 4; }
-    static void write(out_bytes &out, key k)
-    {
-        const uint32_t l = literal(k);
-        if (l < 0x8000)
-            out.u16(l);
-        else
-            out.u32(l);
-    }
+    static uint64_t raw(const term_cell &c) { return c.attr; }
+    static unsigned length(key k) { return k < 0x8000 ? 2 : 4; }
+    static void write(out_bytes &out, key k) { out.literal(k, length(k)); }
 };
 
 void readliteral_attr(BinarySource *src, term_line *line, int col, uint32_t *)
@@ -230,6 +223,12 @@ struct truecolour_stream {
         add_rgb(k, c.tc.fg);
         add_rgb(k, c.tc.bg);
         return k;
+    }
+    static uint64_t raw(const term_cell &c)
+    {
+        uint64_t word;
+        memcpy(&word, &c.tc, sizeof word);
+        return word;
     }
     static unsigned length(key k) { return k.len; }
     static void write(out_bytes &out, key k) { out.literal(k.bytes, k.len); }
@@ -313,24 +312,6 @@ template <class Stream> bool same_literal(typename Stream::key a, typename Strea
         return a == b;
 }
 
-/* Whether cell, right after the run's cell, repeats the run's literal. Only the character
- * stream keeps a state, and inside a run that is the run character's block, in which its
- * literal repeats exactly when the character does. */
-template <class Stream> bool repeats_run(const term_cell &cell, const term_cell &run)
-{
-    if constexpr (std::is_same_v<Stream, chr_stream>) {
-        return cell.chr == run.chr;
-    } else if constexpr (std::is_same_v<Stream, truecolour_stream>) {
-        // Equal colour words have equal literals; only unused channels can tell two apart.
-        uint64_t a, b;
-        memcpy(&a, &cell.tc, sizeof a);
-        memcpy(&b, &run.tc, sizeof b);
-        return a == b || Stream::of(cell) == Stream::of(run);
-    } else {
-        return same_literal<Stream>(Stream::of(cell), Stream::of(run));
-    }
-}
-
 /* Opens a literal block: a placeholder header byte, filled in when the block closes. */
 size_t open_block(out_bytes &b)
 {
@@ -346,73 +327,157 @@ void close_block(out_bytes &b, size_t hdrpos, int hdrsize)
 }
 
 /*
- * One stream of ldata's cells. Identical literals become a run from two on, except one-byte
- * literals, which only pay for a run from three on. From column tail on the cells are copies of
- * one another (blank_tail), so a run that reaches into them takes the rest at once.
+ * The blocks and runs of one stream, a literal at a time. Identical literals become a run from
+ * two on, except one-byte literals, which only pay for a run from three on.
  */
-template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int tail)
-{
+template <class Stream> struct rle_writer {
     using key = typename Stream::key;
-    Stream stream;
-    const term_cell *c = ldata->chars;
-    size_t hdrpos = open_block(b);
-    int hdrsize = 0; /* literals in the open block */
-    key prev{};      /* the block's last literal */
+    out_bytes &b;
+    size_t hdrpos;
+    int hdrsize = 0;    /* literals in the open block */
+    key prev{};         /* the block's last literal */
     bool prev2 = false; /* prev is a single byte that the literal before it repeated */
+    size_t runpos = 0;  /* the open run's header */
 
-    for (int n = 0; n < ldata->cols;) {
-        const key cur = stream.of(c[n++]);
-        const bool repeat = hdrsize > 0 && same_literal<Stream>(cur, prev);
+    explicit rle_writer(out_bytes &out) : b(out), hdrpos(open_block(out)) {}
 
-        // The length only once it matters: for a combining literal it is a walk of the chain.
-        if (!repeat || (Stream::length(cur) == 1 && !prev2)) {
-            Stream::write(b, cur);
-            prev2 = repeat;
-            prev = cur;
-            if (++hdrsize == MAX_BLOCK) {
-                close_block(b, hdrpos, hdrsize);
-                hdrpos = open_block(b);
-                hdrsize = 0;
-                prev2 = false;
-            } else if constexpr (std::is_same_v<Stream, chr_stream>) {
-                // Text: while each next character is another one of the same half-block, it is
-                // a one-byte literal that repeats nothing, taken without the general steps.
-                if (cur.len == 1 && !prev2) {
-                    const uint32_t block = stream.state;
-                    uint64_t last = cur.bytes;
-                    while (n < ldata->cols) {
-                        const uint32_t chr = uint32_t(c[n].chr);
-                        if ((chr & ~uint32_t(0x7F)) != block || (chr & 0x7F) == last)
-                            break;
-                        last = chr & 0x7F;
-                        b.byte(unsigned(last));
-                        n++;
-                        if (++hdrsize == MAX_BLOCK) {
-                            close_block(b, hdrpos, hdrsize);
-                            hdrpos = open_block(b);
-                            hdrsize = 0;
-                            break;
-                        }
-                    }
-                    prev = chr_literal{last, 1};
-                }
-            }
-            continue;
-        }
-
-        // A run: the copies already in the block leave it, and the run's literal follows the
-        // block (or takes the place of the block when nothing else was in it).
-        int runlen = prev2 ? 3 : 2;
+    bool repeats(key cur) const { return hdrsize > 0 && same_literal<Stream>(cur, prev); }
+    /* Whether cur goes into the block rather than starting a run (repeat: cur is prev again).
+     * The length only once it matters: for a combining literal it may be a walk of the chain. */
+    bool joins_block(key cur, bool repeat) const
+    {
+        return !repeat || (Stream::length(cur) == 1 && !prev2);
+    }
+    /* Writes cur into the block; false when that filled the block, which starts a new one. */
+    bool literal(key cur, bool repeat)
+    {
+        Stream::write(b, cur);
+        prev2 = repeat;
+        prev = cur;
+        if (++hdrsize < MAX_BLOCK)
+            return true;
+        close_block(b, hdrpos, hdrsize);
+        hdrpos = open_block(b);
+        hdrsize = 0;
+        prev2 = false;
+        return false;
+    }
+    /* Starts a run of cur: the copies already in the block leave it, and the run's literal
+     * follows the block (or takes the place of the block when nothing else was in it). Returns
+     * the cells the run stands for so far. */
+    int start_run(key cur)
+    {
+        const int runlen = prev2 ? 3 : 2;
         const int before = hdrsize - (runlen - 1);
         b.len -= size_t(runlen - 1) * Stream::length(cur);
         if (before > 0)
             close_block(b, hdrpos, before);
         else
             b.len = hdrpos;
-        const size_t runpos = b.len;
+        runpos = b.len;
         b.byte(0);
         Stream::write(b, cur);
+        return runlen;
+    }
+    void end_run(int runlen)
+    {
+        kx_assert(runlen >= MIN_RUN && runlen <= MAX_RUN);
+        b.p[runpos] = uint8_t(0x80 | (runlen - MIN_RUN));
+        hdrpos = open_block(b);
+        hdrsize = 0;
+        prev2 = false;
+    }
+    /* count cells of literal cur, which differs from the block's last literal, in as few
+     * steps as the blocks and runs allow. */
+    void cells(key cur, int count)
+    {
+        literal(cur, false);
+        for (count--; count > 0;) {
+            const bool repeat = repeats(cur);
+            if (joins_block(cur, repeat)) {
+                literal(cur, repeat);
+                count--;
+                continue;
+            }
+            const int runlen = start_run(cur);
+            const int take = std::min(count - 1, MAX_RUN - runlen);
+            end_run(runlen + take);
+            count -= 1 + take;
+        }
+    }
+    void finish()
+    {
+        if (hdrsize > 0)
+            close_block(b, hdrpos, hdrsize);
+        else
+            b.len = hdrpos;
+    }
+};
 
+/*
+ * Text: while each next character is another one of the same half-block (block is the state),
+ * it is a one-byte literal that repeats nothing, taken without the general steps. chr - block
+ * is below 0x80 exactly for the half-block, and is then the literal; the block's room bounds
+ * the loop, so it tests nothing else. last is the literal just written. Returns the column
+ * after the last one taken.
+ */
+int take_text(rle_writer<chr_stream> &w, const term_cell *c, int n, int cols, uint32_t block,
+              uint32_t last)
+{
+    const int from = n, stop = std::min(cols, n + MAX_BLOCK - w.hdrsize);
+    unsigned char *out = w.b.p + w.b.len;
+    for (; n < stop; n++) {
+        const uint32_t lit = uint32_t(c[n].chr) - block;
+        if (lit >= 0x80 || lit == last)
+            break;
+        *out++ = uint8_t(lit);
+        last = lit;
+    }
+    w.b.len += size_t(n - from);
+    w.hdrsize += n - from;
+    if (w.hdrsize == MAX_BLOCK) {
+        close_block(w.b, w.hdrpos, w.hdrsize);
+        w.hdrpos = open_block(w.b);
+        w.hdrsize = 0;
+    }
+    w.prev = chr_literal{last, 1};
+    return n;
+}
+
+/* Whether cell, right after the run's cell, repeats the run's literal. Only the character
+ * stream keeps a state, and inside a run that is the run character's block, in which its
+ * literal repeats exactly when the character does. */
+template <class Stream> bool repeats_run(const term_cell &cell, const term_cell &run)
+{
+    if constexpr (std::is_same_v<Stream, chr_stream>)
+        return cell.chr == run.chr;
+    else
+        return same_literal<Stream>(Stream::of(cell), Stream::of(run));
+}
+
+/*
+ * One stream of ldata's cells, a cell at a time: the characters, and the chains of a line with
+ * any. From column tail on the cells are copies of one another (blank_tail), so a run that
+ * reaches into them takes the rest at once.
+ */
+template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int tail)
+{
+    Stream stream;
+    const term_cell *c = ldata->chars;
+    rle_writer<Stream> w(b);
+
+    for (int n = 0; n < ldata->cols;) {
+        const auto cur = stream.of(c[n++]);
+        const bool repeat = w.repeats(cur);
+        if (w.joins_block(cur, repeat)) {
+            const bool open = w.literal(cur, repeat);
+            if constexpr (std::is_same_v<Stream, chr_stream>)
+                if (open && cur.len == 1 && !w.prev2)
+                    n = take_text(w, c, n, ldata->cols, stream.state, uint32_t(cur.bytes));
+            continue;
+        }
+
+        int runlen = w.start_run(cur);
         const term_cell &run_cell = c[n - 1];
         while (n < ldata->cols && runlen < MAX_RUN && repeats_run<Stream>(c[n], run_cell)) {
             runlen++;
@@ -424,18 +489,39 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int t
                 break;
             }
         }
-        kx_assert(runlen >= MIN_RUN && runlen <= MAX_RUN);
-        b.p[runpos] = uint8_t(0x80 | (runlen - MIN_RUN));
-
-        hdrpos = open_block(b);
-        hdrsize = 0;
-        prev2 = false;
+        w.end_run(runlen);
     }
+    w.finish();
+}
 
-    if (hdrsize > 0)
-        close_block(b, hdrpos, hdrsize);
-    else
-        b.len = hdrpos;
+/*
+ * The same for a stream whose literal is its cell's alone and follows from one word of it (the
+ * attributes, the colours), where the pen changes every few cells: the line is cut where the
+ * word changes, and each span of one literal is taken in one step. Words that differ only in
+ * bits the literal drops join one span. The tail's cells all hold one word.
+ */
+template <class Stream> void make_spans(out_bytes &b, const term_line *ldata, int tail)
+{
+    const term_cell *c = ldata->chars;
+    const int cols = ldata->cols, stop = std::min(tail + 1, cols);
+    rle_writer<Stream> w(b);
+    for (int n = 0; n < cols;) {
+        const auto cur = Stream::of(c[n]);
+        int end = n + 1;
+        for (;;) {
+            const uint64_t word = Stream::raw(c[end - 1]);
+            while (end < stop && Stream::raw(c[end]) == word)
+                end++;
+            if (end >= stop)
+                end = cols;
+            if (end == cols || !(Stream::of(c[end]) == cur))
+                break;
+            end++;
+        }
+        w.cells(cur, end - n);
+        n = end;
+    }
+    w.finish();
 }
 
 /*
@@ -474,19 +560,23 @@ uniform_streams uniformity(const term_line *ldata, int tail)
         return {false, false, false};
     // The tail's cells are copies of its first.
     const int cols = std::min(tail + 1, ldata->cols);
-    uint64_t tc0;
-    memcpy(&tc0, &c[0].tc, sizeof tc0);
-    // Differences gathered without a branch a cell.
-    uint64_t attr_diff = 0, tc_diff = 0;
+    // Differences gathered without a branch a cell, the attribute word and the colours (which
+    // follow it) in one 16-byte load.
+    using pair = uint64_t __attribute__((vector_size(16)));
+    static_assert(offsetof(term_cell, tc) == offsetof(term_cell, attr) + sizeof(uint64_t));
+    const auto pen_of = [](const term_cell &cell) {
+        pair pen;
+        memcpy(&pen, &cell.attr, sizeof pen);
+        return pen;
+    };
+    const pair pen0 = pen_of(c[0]);
+    pair diff{0, 0};
     uint32_t chains = uint32_t(c[0].combining_next);
     for (int n = 1; n < cols; n++) {
-        uint64_t tc;
-        memcpy(&tc, &c[n].tc, sizeof tc);
-        attr_diff |= c[n].attr ^ c[0].attr;
-        tc_diff |= tc ^ tc0;
+        diff |= pen_of(c[n]) ^ pen0;
         chains |= uint32_t(c[n].combining_next);
     }
-    return {attr_diff == 0, tc_diff == 0, chains == 0};
+    return {diff[0] == 0, diff[1] == 0, chains == 0};
 }
 
 template <class Stream>
@@ -494,6 +584,8 @@ void make_stream(out_bytes &b, const term_line *ldata, int tail, bool uniform)
 {
     if (uniform)
         make_uniform<Stream>(b, Stream::of(ldata->chars[0]), ldata->cols);
+    else if constexpr (requires(const term_cell &c) { Stream::raw(c); })
+        make_spans<Stream>(b, ldata, tail);
     else
         makerle<Stream>(b, ldata, tail);
 }

@@ -93,6 +93,22 @@ void grow_overflow(term_line *line)
     line->size = newsize;
 }
 
+/* Cells from..to-1 become copies of fill, a cell in two 16-byte stores (a copy by fields takes
+ * four): blanking recycled rows is a fill of whole lines. */
+void fill_plain(term_cell *chars, int from, int to, const term_cell &fill)
+{
+    using half = uint64_t __attribute__((vector_size(16)));
+    static_assert(sizeof(term_cell) == 2 * sizeof(half));
+    half lo, hi;
+    memcpy(&lo, &fill, sizeof lo);
+    memcpy(&hi, reinterpret_cast<const char *>(&fill) + sizeof lo, sizeof hi);
+    char *c = reinterpret_cast<char *>(chars + from);
+    for (char *end = reinterpret_cast<char *>(chars + to); c != end; c += sizeof(term_cell)) {
+        memcpy(c, &lo, sizeof lo);
+        memcpy(c + sizeof lo, &hi, sizeof hi);
+    }
+}
+
 /* Makes the whole overflow area the free list, in order, as grow_overflow leaves it. */
 void free_all_overflow(term_line *line)
 {
@@ -162,7 +178,7 @@ void fill_cells(term_line *line, int from, int to, const term_cell &fill)
         for (int i = from; i < to; i++)
             if (chars[i].combining_next)
                 clear_cc(line, i);
-    std::fill(chars + from, chars + to, fill);
+    fill_plain(chars, from, to, fill);
     line->may_need_bidi |= char_may_need_bidi(fill.chr);
 }
 
@@ -193,7 +209,7 @@ void fill_line(term_line *line, int blank_from, const term_cell &fill)
     kx_assert(blank_from >= 0 && blank_from <= line->cols);
     if (line->size != line->cols)
         free_all_overflow(line);
-    std::fill(line->chars, line->chars + blank_from, fill);
+    fill_plain(line->chars, 0, blank_from, fill);
     line->may_need_bidi |= char_may_need_bidi(fill.chr);
 }
 

@@ -1,6 +1,7 @@
 /*
  * Scrollback line compression: random lines (deep combining chains, truecolour, every stored
- * attribute bit, trust and wrap flags, long runs, blank tails) come back identical, and the
+ * attribute bit, trust and wrap flags, long runs, blank tails, pens held over spans of cells
+ * with marks on most of them) come back identical, and the
  * encoded bytes show the run-length and literal forms at their boundaries.
  */
 #include "terminal/compressed_line.h"
@@ -108,10 +109,60 @@ public:
         return makeLine(cells, attrs[below(std::size(attrs))], below(2));
     }
 
+    /*
+     * A line as coloured output leaves it: a pen (attributes and colours) held for a few cells,
+     * or for spans around the block and run limits, each cell with a character of its own. With
+     * twins, some spans take a copy of the pen that differs only in bits the codec drops (the
+     * attribute word's top bit and upper half, a disabled colour's channels), so spans of
+     * different words hold one literal. Marks go on most cells, on few, or on none; a cell may
+     * repeat the chain before it.
+     */
+    term_line *penLine(bool twins)
+    {
+        static const int widths[] = {1, 2, 80, 128, 129, 130, 200, 300};
+        const int cols = below(2) ? widths[below(std::size(widths))] : 1 + below(400);
+        std::vector<Cell> pens;
+        for (int i = 0; i < 4; i++)
+            pens.push_back(cell());
+        const unsigned marked = below(3); /* in fifths: most cells, one in five, none */
+        std::vector<Cell> cells;
+        while (int(cells.size()) < cols) {
+            Cell pen = below(3) ? pens[below(pens.size())] : cell();
+            if (twins && below(3) == 0)
+                pen = twin(pen);
+            const int span = below(6) ? 1 + below(8) : 120 + below(16);
+            for (int i = 0; i < span && int(cells.size()) < cols; i++) {
+                Cell c = pen;
+                c.chr = below(3) ? 'a' + below(3) : chr();
+                c.ccs.clear();
+                if (below(5) < (marked == 0 ? 4u : marked == 1 ? 1u : 0u)) {
+                    if (!cells.empty() && !cells.back().ccs.empty() && below(4) == 0)
+                        c.ccs = cells.back().ccs;
+                    else
+                        for (unsigned m = 1 + below(2); m > 0; m--)
+                            c.ccs.push_back(below(8) ? 0x300 + below(0x70) : chr() | 1);
+                }
+                cells.push_back(c);
+            }
+        }
+        if (below(2))
+            blankTail(cells, pens);
+        return makeLine(cells, LINE_NORMAL, below(2));
+    }
+
 private:
     std::mt19937 rng;
 
     unsigned below(size_t n) { return unsigned(rng() % n); }
+
+    Cell twin(Cell pen)
+    {
+        pen.attr |= (uint64_t(rng()) << 32 | rng()) & ~uint64_t(0x7FFFFFFF);
+        for (optionalrgb *rgb : {&pen.tc.fg, &pen.tc.bg})
+            if (!rgb->enabled)
+                *rgb = optionalrgb{0, uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+        return pen;
+    }
 
     /* A tail of one chainless cell, as a short line on a wide screen ends, of lengths around
      * the run limit. Cells before it may share only its character, so that the character
@@ -191,6 +242,26 @@ TEST(CompressedLine, RandomLinesEncodeByteForByteAsTheReferenceCodec)
         for (int i = 0; i < 500; i++) {
             term_line *line = lines.next();
             ASSERT_EQ(encode(line), reference_codec::encode(line)) << "seed " << seed << ", line " << i;
+            freeline(line);
+        }
+    }
+}
+
+TEST(CompressedLine, PenSpansRoundTripAndEncodeAsTheReferenceCodec)
+{
+    for (unsigned seed = 21; seed <= 24; seed++) {
+        RandomLines lines(seed);
+        for (int i = 0; i < 500; i++) {
+            term_line *line = lines.penLine(false);
+            expectRoundTrip(line);
+            ASSERT_EQ(encode(line), reference_codec::encode(line)) << "seed " << seed << ", line " << i;
+            freeline(line);
+            if (HasFatalFailure())
+                return;
+            // Bits the codec drops come back cleared, so only the bytes can be compared.
+            line = lines.penLine(true);
+            ASSERT_EQ(encode(line), reference_codec::encode(line))
+                << "seed " << seed << ", line " << i << " with twins";
             freeline(line);
         }
     }
