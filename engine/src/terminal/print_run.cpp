@@ -369,21 +369,6 @@ size_t print_segment(Terminal *term, const run_setting &rs, segment_row &row, co
 /* A control or DEL, which ends a run. */
 bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
 
-/* The length of a complete SGR sequence at s, ESC [ with digits and semicolons only, then m;
- * 0 if the bytes start with anything else. */
-size_t pen_change_length(const uint8_t *s, size_t n)
-{
-    if (n < 3 || s[0] != 0x1B || s[1] != '[')
-        return 0;
-    for (size_t i = 2; i < n; i++) {
-        if (s[i] == 'm')
-            return i + 1;
-        if (unsigned(s[i] - '0') > 9 && s[i] != ';')
-            return 0;
-    }
-    return 0;
-}
-
 }  // namespace
 
 bool term_run_path_gate(const Terminal *term)
@@ -403,17 +388,19 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
                          term->ucsdata->ascii_plain};
     segment_row row{};
     size_t done = 0;
-    uint32_t last = 0;
+    uint32_t last = 0, after = 0; /* after: the final byte of a sequence read, acted on last */
     while (done < len) {
         if (is_control(bytes[done])) {
-            // A pen change between runs goes the way the parser loop sends it and keeps the row;
-            // anything else (or one that closes the gate) ends the run.
-            const size_t sgr = pen_change_length(bytes + done, len - done);
-            if (!sgr)
-                break;
-            const size_t taken = term_csi_run(term, bytes + done, sgr);
-            done += taken;
-            if (taken != sgr || !term->run_path_open)
+            // A pen change between runs is run here and keeps the row; a plain sequence of
+            // another kind ends the run and acts once the run is settled, and anything else (or
+            // a pen change that closes the gate) ends the run.
+            const size_t seq = term_csi_read(term, bytes + done, len - done);
+            done += seq;
+            if (seq && bytes[done - 1] != 'm')
+                after = bytes[done - 1];
+            else if (seq)
+                do_csi(term, 'm');
+            if (!seq || after || !term->run_path_open)
                 break;
             continue;
         }
@@ -426,5 +413,7 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
         term->last_printed = last;
         seen_disp_event(term);
     }
+    if (after)
+        do_csi(term, after);
     return done;
 }
