@@ -209,7 +209,8 @@ size_t term_csi_read(Terminal *term, const uint8_t *bytes, size_t len)
         return 0;
     term_start_csi(term);
     const size_t final = read_plain_parameters(term, bytes, len);
-    /* Declined, the sequence is read again from its ESC, which clears what was read here. */
+    /* Top level, as after a final byte; a declined sequence is read again from its ESC, and that
+     * clears what was read here. */
     term->parser_state = TOPLEVEL;
     return final ? final + 1 : 0;
 }

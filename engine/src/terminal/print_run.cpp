@@ -7,10 +7,10 @@
  * term_display_graphic_char leaves one character at a time. The row is fetched once for all
  * the segments a run puts on it, and pen changes between them (SGR with plain parameters, as
  * coloured words and editor redraws send) go to the CSI path without ending the run; the
- * display event comes once at its end. A combining character joins a cell the segment wrote;
- * one that would join an earlier cell, margins a wide character does not fit and anything
- * else go that way. The gate is worked out when one of its inputs changes, not per run, and
- * kept in run_path_open.
+ * display event comes once at its end, before a plain sequence of another kind that ends the
+ * run acts. A combining character joins a cell the segment wrote; one that would join an
+ * earlier cell, margins a wide character does not fit and anything else go that way. The gate
+ * is worked out when one of its inputs changes, not per run, and kept in run_path_open.
  */
 #include "terminal/parser.h"
 
