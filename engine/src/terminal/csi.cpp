@@ -2,8 +2,8 @@
  * CSI sequences: collecting the parameters and the marker after ESC [ or 0x9B (state
  * SEEN_CSI), then acting on the final byte. C0 controls inside the sequence have already been
  * executed by the parser loop (term_out.cpp) without ending it. When no one watches single
- * bytes, the loop hands a sequence over whole from its ESC [ to its final byte; one found whole
- * in the buffer with short plain parameters is read by a tighter loop than the collector's.
+ * bytes, the loop hands a sequence over whole from its ESC [ to its final byte, and the print
+ * run has one that ends it collected, to act on once the run is done.
  */
 #include "terminal/parser.h"
 
@@ -94,43 +94,31 @@ bool bytes_unwatched(const Terminal *term)
            (term->ucsdata->control[0x1B] != 0xFF || term_translate(term, 0x1B) == 0x1B);
 }
 
-/* The parameters of a whole sequence after its ESC [ at bytes[0..len), when each is digits alone,
- * nine at most (so none saturates), and there are no more than are kept: read into the cleared
- * parameters as the collector reads them. Returns the index of the byte after them if it is a
- * final byte; 0 for anything else (markers, intermediates, ':', controls, longer numbers, a
- * sequence that may not end in the buffer), which the collector must then take from the start. */
-[[gnu::always_inline]] inline size_t read_plain_parameters(Terminal *term, const uint8_t *bytes, size_t len)
+/* Parameters and markers from bytes[n..len) in state SEEN_CSI, collected up to the final byte or
+ * before any other byte (a control, DEL or a high byte: the byte path knows what it does there).
+ * Returns the index it stopped at. */
+[[gnu::always_inline]] inline size_t collect(Terminal *term, const uint8_t *bytes, size_t n, size_t len)
 {
-    constexpr int MAX_DIGITS = 9;
-    const uint8_t *p = bytes + 2, *const end = bytes + len;
-    unsigned given = 0;
-    int i = 0;
-    bool plain = false;
-    /* Room for a parameter's digits and the byte after them. */
-    for (; end - p > MAX_DIGITS; i++, p++) {
-        const uint8_t *const start = p, *const stop = p + MAX_DIGITS + 1;
-        uint32_t value = 0;
-        for (unsigned d; p < stop && (d = unsigned(*p) - '0') <= 9; p++)
-            value = value * 10 + d;
-        term->params[i] = value;
-        given |= unsigned(p != start) << i;
-        if (p == stop)
-            break;
-        if (*p != ';') {
-            plain = *p >= 0x40 && *p <= 0x7E;
-            break;
-        }
-        if (i == TERM_MAX_PARAMS - 1)
+    param_collector params(term);
+    for (; n < len; n++) {
+        const uint8_t c = bytes[n];
+        if (unsigned(c - '0') <= 9)
+            params.digit(c - '0');
+        else if (c == ';')
+            params.separator();
+        else if (c >= 0x20 && c <= 0x3F)
+            add_marker(term, c);
+        else
             break;
     }
-    /* What was written reads as opened, so that the next clear covers it. */
-    term->param_count = term->params_opened = i + 1;
-    term->params_given = given & 7u;
-    return plain ? size_t(p - bytes) : 0;
+    params.store();
+    return n;
 }
 
+bool is_final(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
+
 /* ESC [ at the start of bytes[0..len), at top level, where it opens a sequence. */
-bool opens_sequence(Terminal *term, const uint8_t *bytes, size_t len)
+[[gnu::always_inline]] inline bool opens_sequence(Terminal *term, const uint8_t *bytes, size_t len)
 {
     return len >= 2 && bytes[0] == 0x1B && bytes[1] == '[' && esc_opens_sequence(term);
 }
@@ -175,32 +163,13 @@ size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len)
         if (!opens_sequence(term, bytes, len))
             return 0;
         term_start_csi(term);
-        if (const size_t final = read_plain_parameters(term, bytes, len)) {
-            finish_csi(term, bytes[final]);
-            return final + 1;
-        }
-        term_start_csi(term);
         n = 2;
     }
-    param_collector params(term);
-    for (; n < len; n++) {
-        const uint8_t c = bytes[n];
-        if (unsigned(c - '0') <= 9) {
-            params.digit(c - '0');
-        } else if (c == ';') {
-            params.separator();
-        } else if (c >= 0x40 && c <= 0x7E) {
-            params.store();
-            finish_csi(term, c);
-            return n + 1;
-        } else if (c >= 0x20 && c <= 0x3F) {
-            add_marker(term, c);
-        } else {
-            break; /* a control, DEL or a high byte: the byte path knows what it does here */
-        }
-    }
-    params.store();
-    return n;
+    n = collect(term, bytes, n, len);
+    if (n == len || !is_final(bytes[n]))
+        return n;
+    finish_csi(term, bytes[n]);
+    return n + 1;
 }
 
 size_t term_csi_read(Terminal *term, const uint8_t *bytes, size_t len)
@@ -208,9 +177,9 @@ size_t term_csi_read(Terminal *term, const uint8_t *bytes, size_t len)
     if (term->parser_state != TOPLEVEL || !bytes_unwatched(term) || !opens_sequence(term, bytes, len))
         return 0;
     term_start_csi(term);
-    const size_t final = read_plain_parameters(term, bytes, len);
+    const size_t n = collect(term, bytes, 2, len);
     /* Top level, as after a final byte; a declined sequence is read again from its ESC, and that
-     * clears what was read here. */
+     * clears what was collected here. */
     term->parser_state = TOPLEVEL;
-    return final ? final + 1 : 0;
+    return n < len && is_final(bytes[n]) ? n + 1 : 0;
 }

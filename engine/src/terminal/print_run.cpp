@@ -7,8 +7,8 @@
  * term_display_graphic_char leaves one character at a time. The row is fetched once for all
  * the segments a run puts on it, and pen changes between them (SGR with plain parameters, as
  * coloured words and editor redraws send) go to the CSI path without ending the run; the
- * display event comes once at its end, before a plain sequence of another kind that ends the
- * run acts. A combining character joins a cell the segment wrote; one that would join an
+ * display event comes once at its end, before a complete sequence of another kind that ends
+ * the run acts. A combining character joins a cell the segment wrote; one that would join an
  * earlier cell, margins a wide character does not fit and anything else go that way. The gate
  * is worked out when one of its inputs changes, not per run, and kept in run_path_open.
  */
@@ -388,19 +388,22 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
                          term->ucsdata->ascii_plain};
     segment_row row{};
     size_t done = 0;
-    uint32_t last = 0, after = 0; /* after: the final byte of a sequence read, acted on last */
+    uint32_t last = 0, after = 0; /* after: the final byte of a sequence collected, acted on last */
     while (done < len) {
         if (is_control(bytes[done])) {
-            // A pen change between runs is run here and keeps the row; a plain sequence of
+            // A pen change between runs is run here and keeps the row; a complete sequence of
             // another kind ends the run and acts once the run is settled, and anything else (or
             // a pen change that closes the gate) ends the run.
             const size_t seq = term_csi_read(term, bytes + done, len - done);
+            if (!seq)
+                break;
             done += seq;
-            if (seq && bytes[done - 1] != 'm')
+            if (bytes[done - 1] != 'm' || term->param_marker) {
                 after = bytes[done - 1];
-            else if (seq)
-                do_csi(term, 'm');
-            if (!seq || after || !term->run_path_open)
+                break;
+            }
+            do_csi(term, 'm');
+            if (!term->run_path_open)
                 break;
             continue;
         }
