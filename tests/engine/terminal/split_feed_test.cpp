@@ -292,12 +292,12 @@ TEST_F(SplitFeed, TheRunPathLeavesWhatTheByteAtATimePathLeaves)
 }
 
 /* CSI sequences at the edges of the CSI run: ':' sub-parameters, private markers and intermediate
- * bytes in every place, numbers around the saturation point and the nine digits the plain reader
- * takes, more parameters than are kept, missing ones, controls, DEL, ESC and high bytes inside a
- * sequence, VT52 (where ESC [ is no CSI), DECSCL changing the classes a sequence needs, SGR colour
- * forms cut short, cursor addressing with origin mode and margins, from a pending wrap and from
- * outside the margins, and text that ends in a sequence its run acts on afterwards; between them,
- * text that shows the pen. */
+ * bytes in every place, numbers around the saturation point and of nine and ten digits, more
+ * parameters than are kept, missing ones, controls, DEL, ESC and high bytes inside a sequence,
+ * VT52 (where ESC [ is no CSI), DECSCL changing the classes a sequence needs, SGR colour forms
+ * cut short, cursor addressing with origin mode and margins, from a pending wrap and from
+ * outside the margins, and text that ends in a sequence its run acts on afterwards; between
+ * them, text that shows the pen. */
 std::vector<std::string> csiEdgePieces()
 {
     std::vector<std::string> out = {
@@ -330,13 +330,13 @@ std::vector<std::string> csiEdgePieces()
         /* the other finals the run meets most */
         "\x1b[2J", "\x1b[1J", "\x1b[2K", "\x1b[K", "\x1b[4;2H", "\x1b[2;5r", "\x1b[?6h", "\x1b[?6l",
         "\x1b[6n",
-        /* the plain reader's edges: nine and ten digits, zeros, empty and trailing parameters */
+        /* nine and ten digits, zeros, empty and trailing parameters */
         "\x1b[999999999;2H", "\x1b[000000003;000000004H", "\x1b[0000000003;4H", "\x1b[3;1000000000H",
         "\x1b[0;0H", "\x1b[;;;m", "\x1b[31;m", "\x1b[1;99H", "\x1b[99;1H", "\x1b[2;3f", "\x1b[3;4;5H",
         /* addressing from a pending wrap, from outside the margins and in origin mode */
         "abcdefghijkl", "\x1b[1;12Hz", "\x1b[6;12Hyz", "\x1b[6;1H\x1b[2A", "\x1b[1;1H\x1b[3B",
         "\x1b[2;5r\x1b[?6h\x1b[9;3H", "\x1b[3;4r\x1b[6;2H", "\x1b[?6h\x1b[H",
-        /* text ending in a plain sequence that is not a pen change, acted on after it */
+        /* text ending in a sequence that is not a pen change, acted on after it */
         "ab\x1b[3b", "cd\x1b[6n", "ef\x1b[K", "gh\x1b[2;3H", "ij\x1b[8;3t", "kl\x1b[4hmn", "op\x1b[2J",
         "q\x1b[2Ar", "st\x1b[1;31mu\x1b[5Gv", "wx\x1b[3X", "\x1b[1;12Hyz\x1b[1b", "ab\x1b[?25l",
         "cd\x1b[12;3", "e\x1b[1;4\r5m"};
