@@ -9,25 +9,8 @@
 #include "terminal/term_line.h"
 #include "terminal/terminal.h"
 
-namespace {
-
-/* Whether a display event now would change nothing: the view at the bottom with its scrollbar
- * due (or not following output), the cursor shown with no blink to restart, an update queued.
- * Most events come in bursts (a move, a run, an erase, many to a read), so this holds for all
- * but the first. */
-bool event_settled(const Terminal *term)
-{
-    return term->update_wanted && term->update_callback.queued && term->cursor_blink_phase == 1 &&
-           !term->cursor_blink_armed && !(term->blink_cur && term->window_focused) &&
-           (!term->scroll_on_disp || (term->view_offset == 0 && term->scrollbar_due));
-}
-
-}  // namespace
-
 void seen_disp_event(Terminal *term)
 {
-    if (event_settled(term))
-        return;
     if (term->scroll_on_disp) {
         term->view_offset = 0;
         term->scrollbar_due = true;
