@@ -5,7 +5,7 @@
  * characters is written a row segment at a time: one width lookup a character, the boundary
  * repairs at the segment's ends and the cursor, leaving the cells, cursor and wrap state that
  * term_display_graphic_char leaves one character at a time. The row is fetched once for all
- * the segments a run puts on it, and pen changes between them (SGR with plain parameters, as
+ * the segments a run puts on it, and pen changes between them (SGR without a marker, as
  * coloured words and editor redraws send) go to the CSI path without ending the run; the
  * display event comes once at its end, before a complete sequence of another kind that ends
  * the run acts. A combining character joins a cell the segment wrote; one that would join an
