@@ -2,7 +2,8 @@
  * CSI sequences: collecting the parameters and the marker after ESC [ or 0x9B (state
  * SEEN_CSI), then acting on the final byte. C0 controls inside the sequence have already been
  * executed by the parser loop (term_out.cpp) without ending it. When no one watches single
- * bytes, the loop hands a sequence over whole from its ESC [ to its final byte.
+ * bytes, the loop hands a sequence over whole from its ESC [ to its final byte, and the print
+ * run has one that ends it collected, to act on once the run is done.
  */
 #include "terminal/parser.h"
 
@@ -84,13 +85,42 @@ bool bytes_unwatched(const Terminal *term)
 
 /* Whether ESC at top level would open an escape sequence exactly as the byte path opens one:
  * no UTF-8 sequence it would break, ESC a control in the shown set, not VT52. */
-bool esc_opens_sequence(Terminal *term)
+[[gnu::always_inline]] inline bool esc_opens_sequence(Terminal *term)
 {
     /* A control in the line set translates to itself in every mode; otherwise the translator
      * decides. */
     return term->utf8_decoder.chars_left == 0 && !term->vt52_active &&
            compat(term, COMPAT_ANSIMIN) &&
            (term->ucsdata->control[0x1B] != 0xFF || term_translate(term, 0x1B) == 0x1B);
+}
+
+/* Parameters and markers from bytes[n..len) in state SEEN_CSI, collected up to the final byte or
+ * before any other byte (a control, DEL or a high byte: the byte path knows what it does there).
+ * Returns the index it stopped at. */
+[[gnu::always_inline]] inline size_t collect(Terminal *term, const uint8_t *bytes, size_t n, size_t len)
+{
+    param_collector params(term);
+    for (; n < len; n++) {
+        const uint8_t c = bytes[n];
+        if (unsigned(c - '0') <= 9)
+            params.digit(c - '0');
+        else if (c == ';')
+            params.separator();
+        else if (c >= 0x20 && c <= 0x3F)
+            add_marker(term, c);
+        else
+            break;
+    }
+    params.store();
+    return n;
+}
+
+bool is_final(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
+
+/* ESC [ at the start of bytes[0..len), at top level, where it opens a sequence. */
+[[gnu::always_inline]] inline bool opens_sequence(Terminal *term, const uint8_t *bytes, size_t len)
+{
+    return len >= 2 && bytes[0] == 0x1B && bytes[1] == '[' && esc_opens_sequence(term);
 }
 
 }  // namespace
@@ -130,28 +160,26 @@ size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len)
         return 0;
     size_t n = 0;
     if (term->parser_state == TOPLEVEL) {
-        if (len < 2 || bytes[0] != 0x1B || bytes[1] != '[' || !esc_opens_sequence(term))
+        if (!opens_sequence(term, bytes, len))
             return 0;
         term_start_csi(term);
         n = 2;
     }
-    param_collector params(term);
-    for (; n < len; n++) {
-        const uint8_t c = bytes[n];
-        if (unsigned(c - '0') <= 9) {
-            params.digit(c - '0');
-        } else if (c == ';') {
-            params.separator();
-        } else if (c >= 0x40 && c <= 0x7E) {
-            params.store();
-            finish_csi(term, c);
-            return n + 1;
-        } else if (c >= 0x20 && c <= 0x3F) {
-            add_marker(term, c);
-        } else {
-            break; /* a control, DEL or a high byte: the byte path knows what it does here */
-        }
-    }
-    params.store();
-    return n;
+    n = collect(term, bytes, n, len);
+    if (n == len || !is_final(bytes[n]))
+        return n;
+    finish_csi(term, bytes[n]);
+    return n + 1;
+}
+
+size_t term_csi_read(Terminal *term, const uint8_t *bytes, size_t len)
+{
+    if (term->parser_state != TOPLEVEL || !bytes_unwatched(term) || !opens_sequence(term, bytes, len))
+        return 0;
+    term_start_csi(term);
+    const size_t n = collect(term, bytes, 2, len);
+    /* Top level, as after a final byte; a declined sequence is read again from its ESC, and that
+     * clears what was collected here. */
+    term->parser_state = TOPLEVEL;
+    return n < len && is_final(bytes[n]) ? n + 1 : 0;
 }

@@ -39,6 +39,12 @@ void cursor_to_row(Terminal *term, int x, int row /* 1-based */)
         move(term, x, row - 1, CLIP_NONE);
 }
 
+/* CUP and HVP. */
+void cursor_position(Terminal *term)
+{
+    cursor_to_row(term, count(term, 1, term->cols) - 1, count(term, 0, term->rows));
+}
+
 void to_bottom(Terminal *term)
 {
     if (term->scroll_on_disp)
@@ -234,7 +240,7 @@ void sco_sequence(Terminal *term, uint32_t c)
     seen_disp_event(term);
 }
 
-/* Every final byte but SGR's. Out of line, so that SGR is reached without its setup. */
+/* Every final byte but SGR's. Out of line, so that SGR and CUP are reached without its setup. */
 [[gnu::noinline]] void csi_action(Terminal *term, uint32_t c)
 {
     const int x = term->curs.x, y = term->curs.y;
@@ -277,7 +283,7 @@ void sco_sequence(Terminal *term, uint32_t c)
         break;
     case csi_key('H'): /* CUP */
     case csi_key('f'): /* HVP */
-        cursor_to_row(term, count(term, 1, cols) - 1, count(term, 0, rows));
+        cursor_position(term);
         break;
     case csi_key('d'): /* VPA */
         if (compat(term, COMPAT_ANSI))
@@ -373,8 +379,11 @@ void sco_sequence(Terminal *term, uint32_t c)
 
 void do_csi(Terminal *term, uint32_t c)
 {
+    /* SGR, the commonest by far, and CUP, which full-screen programs send before each run */
     if (c == 'm' && term->param_marker == 0)
-        term_sgr(term); /* SGR, the commonest by far */
+        term_sgr(term);
+    else if (c == 'H' && term->param_marker == 0)
+        cursor_position(term);
     else
         csi_action(term, c);
 }

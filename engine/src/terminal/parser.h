@@ -234,8 +234,9 @@ void term_out_cb(void *ctx);
 
 /* print_run.cpp: a run of printable ASCII and plain UTF-8 characters at the start of
  * bytes[0..len), at top level, written as the byte-at-a-time path would write it, with the
- * plain SGR sequences between its parts handed to term_csi_run. Returns the bytes taken; 0
- * when that path must take the next byte. */
+ * SGR sequences between its parts run as it goes, and a complete sequence of another kind that
+ * ends it acted on after it (term_csi_read). Returns the bytes taken; 0 when that path must take
+ * the next byte. */
 size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len);
 /* Whether the run path may take bytes at top level, from the modes it depends on: nothing that
  * watches single bytes (a partial UTF-8 sequence, the printer, the session log, a selection),
@@ -282,6 +283,11 @@ void term_csi_byte(Terminal *term, uint32_t c);
  * stopping after the final byte or before any other byte. Returns how many bytes it took, 0
  * when the session log, the printer or a selection must see each byte. */
 size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len);
+/* A complete CSI sequence at the start of bytes[0..len), at top level, collected as
+ * term_csi_run collects it but not acted on: returns its length, its final byte last, for
+ * do_csi to act on; 0, having taken nothing, when a byte inside it or the end of the bytes
+ * comes first, or single bytes are watched. */
+size_t term_csi_read(Terminal *term, const uint8_t *bytes, size_t len);
 /* csi_actions.cpp: the final byte c of a complete CSI sequence. */
 void do_csi(Terminal *term, uint32_t c);
 

@@ -6,11 +6,12 @@
  * term_display_graphic_char leaves one character at a time. Plain ASCII goes in one fill; other
  * characters are written as they are decoded, one width lookup each, with the right boundary
  * repaired once the segment's end is known. The row is fetched once for all the segments a run
- * puts on it, and pen changes between them (SGR with plain parameters, as coloured words and
- * editor redraws send) go to the CSI path without ending the run; the display event comes once
- * at its end. A combining character joins a cell the segment wrote; one that would join an
- * earlier cell, margins a wide character does not fit and anything else go that way. The gate
- * is worked out when one of its inputs changes, not per run, and kept in run_path_open.
+ * puts on it, and pen changes between them (SGR without a marker, as coloured words and editor
+ * redraws send) go to the CSI path without ending the run; the display event comes once at its
+ * end, before a complete sequence of another kind that ends the run acts. A combining character
+ * joins a cell the segment wrote; one that would join an earlier cell, margins a wide character
+ * does not fit and anything else go that way. The gate is worked out when one of its inputs
+ * changes, not per run, and kept in run_path_open.
  */
 #include "terminal/parser.h"
 
@@ -366,21 +367,6 @@ size_t print_segment(Terminal *term, const run_setting &rs, segment_row &row, co
 /* A control or DEL, which ends a run. */
 bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
 
-/* The length of a complete SGR sequence at s, ESC [ with digits and semicolons only, then m;
- * 0 if the bytes start with anything else. */
-size_t pen_change_length(const uint8_t *s, size_t n)
-{
-    if (n < 3 || s[0] != 0x1B || s[1] != '[')
-        return 0;
-    for (size_t i = 2; i < n; i++) {
-        if (s[i] == 'm')
-            return i + 1;
-        if (unsigned(s[i] - '0') > 9 && s[i] != ';')
-            return 0;
-    }
-    return 0;
-}
-
 }  // namespace
 
 bool term_run_path_gate(const Terminal *term)
@@ -400,17 +386,22 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
                          term->ucsdata->ascii_plain};
     segment_row row{};
     size_t done = 0;
-    uint32_t last = 0;
+    uint32_t last = 0, after = 0; /* after: the final byte of a sequence collected, acted on last */
     while (done < len) {
         if (is_control(bytes[done])) {
-            // A pen change between runs goes the way the parser loop sends it and keeps the row;
-            // anything else (or one that closes the gate) ends the run.
-            const size_t sgr = pen_change_length(bytes + done, len - done);
-            if (!sgr)
+            // A pen change between runs is run here and keeps the row; a complete sequence of
+            // another kind ends the run and acts once the run is settled, and anything else (or
+            // a pen change that closes the gate) ends the run.
+            const size_t seq = term_csi_read(term, bytes + done, len - done);
+            if (!seq)
                 break;
-            const size_t taken = term_csi_run(term, bytes + done, sgr);
-            done += taken;
-            if (taken != sgr || !term->run_path_open)
+            done += seq;
+            if (bytes[done - 1] != 'm' || term->param_marker) {
+                after = bytes[done - 1];
+                break;
+            }
+            do_csi(term, 'm');
+            if (!term->run_path_open)
                 break;
             continue;
         }
@@ -423,5 +414,7 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
         term->last_printed = last;
         seen_disp_event(term);
     }
+    if (after)
+        do_csi(term, after);
     return done;
 }

@@ -102,4 +102,41 @@ TEST_F(ScreenState, DisplayEventsRestartABlinkingCursorOnlyWithFocus)
     EXPECT_NE(first, 0u);
 }
 
+/* Events come in bursts and most find their work done already; one that finds a part of it
+ * undone since the last must still do that part. Each case undoes one part after an event. */
+TEST_F(ScreenState, ADisplayEventRedoesWhatNoLongerHolds)
+{
+    const struct {
+        const char *name;
+        void (*undo)(Terminal *);
+    } cases[] = {
+        {"view scrolled back", [](Terminal *t) { t->view_offset = -2; }},
+        {"scrollbar drawn", [](Terminal *t) { t->scrollbar_due = false; }},
+        {"cursor blinked off", [](Terminal *t) { t->cursor_blink_phase = 0; }},
+        {"blink armed, then blinking unconfigured", [](Terminal *t) { t->cursor_blink_armed = true; }},
+        {"blinking configured", [](Terminal *t) { t->blink_cur = true; }},
+        {"update taken", [](Terminal *t) { t->update_wanted = false; }},
+        {"update callback run",
+         [](Terminal *) {
+             while (run_toplevel_callbacks()) {
+             }
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        make(4, 10);
+        term->window_focused = true;
+        term->view_offset = -1;
+        seen_disp_event(term);
+        c.undo(term);
+        seen_disp_event(term);
+        EXPECT_EQ(term->view_offset, 0);
+        EXPECT_TRUE(term->scrollbar_due);
+        EXPECT_EQ(term->cursor_blink_phase, 1);
+        EXPECT_EQ(term->cursor_blink_armed, term->blink_cur);
+        EXPECT_TRUE(term->update_wanted);
+        EXPECT_TRUE(term->update_callback.queued);
+    }
+}
+
 } // namespace

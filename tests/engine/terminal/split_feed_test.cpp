@@ -162,12 +162,14 @@ TEST_F(SplitFeed, EveryWayOfFeedingGivesTheSameTerminal)
 
 /* Everything a run could change: each row's cells with their combining characters and line
  * attributes, the stored scrollback's bytes, the cursor and its wrap state, what was printed
- * last, whether an update is due, and the parser's state with the parameters it collected. */
+ * last, the display events' traces (an update due and queued, the view, the cursor blink), and
+ * the parser's state with the parameters it collected. */
 struct RunSnapshot {
     Snapshot base;
     std::vector<std::string> rows, scrollback;
     uint32_t last_printed;
     bool update_wanted;
+    std::vector<int64_t> display; /* update queued, view offset, scrollbar due, blink phase, armed, due in */
     std::vector<uint32_t> params;
     std::vector<int> parser; /* state, count, opened, given, marker */
     std::vector<uint64_t> pen; /* attributes, truecolour, erase cell, classes, SCO set, blinking */
@@ -175,13 +177,17 @@ struct RunSnapshot {
     bool operator==(const RunSnapshot &) const = default;
 };
 
-RunSnapshot runSnapshot(Terminal *term, const std::string &replies)
+/* clock: the tick clock's time, which the blink's next step is taken from. */
+RunSnapshot runSnapshot(Terminal *term, const std::string &replies, uint64_t clock)
 {
     RunSnapshot s{snapshot(term, replies),
                   {},
                   {},
                   term->last_printed,
                   term->update_wanted,
+                  {term->update_callback.queued, term->view_offset, term->scrollbar_due,
+                   term->cursor_blink_phase, term->cursor_blink_armed,
+                   term->cursor_blink_armed ? int64_t(term->cursor_blink_at - clock) : 0},
                   {std::begin(term->params), std::end(term->params)},
                   {term->parser_state, term->param_count, term->params_opened, int(term->params_given),
                    term->param_marker},
@@ -262,7 +268,7 @@ void SplitFeed::expectRunPathsLeaveWhatBytesLeave(const std::vector<std::string>
         start(6, 12, configure);
         term->fast_runs = false;
         feedBytewise(stream);
-        const RunSnapshot expected = runSnapshot(term, replies);
+        const RunSnapshot expected = runSnapshot(term, replies, now);
 
         for (size_t max_chunk : {size_t(0), size_t(1), size_t(5), size_t(40)}) {
             start(6, 12, configure);
@@ -272,7 +278,7 @@ void SplitFeed::expectRunPathsLeaveWhatBytesLeave(const std::vector<std::string>
                 feed(stream.substr(at, n));
                 at += n;
             }
-            EXPECT_TRUE(runSnapshot(term, replies) == expected) << "chunks of " << max_chunk;
+            EXPECT_TRUE(runSnapshot(term, replies, now) == expected) << "chunks of " << max_chunk;
         }
     }
 }
@@ -359,21 +365,23 @@ TEST_F(SplitFeed, DecodedSegmentsLeaveWhatTheByteAtATimePathLeavesSplitAnywhere)
                 };
                 begin(false);
                 feedBytewise(stream);
-                const RunSnapshot expected = runSnapshot(term, replies);
+                const RunSnapshot expected = runSnapshot(term, replies, now);
                 for (size_t at = 0; at <= stream.size(); at++) {
                     begin(true);
                     feed(stream.substr(0, at));
                     feed(stream.substr(at));
-                    EXPECT_TRUE(runSnapshot(term, replies) == expected) << "split at " << at;
+                    EXPECT_TRUE(runSnapshot(term, replies, now) == expected) << "split at " << at;
                 }
             }
 }
 
 /* CSI sequences at the edges of the CSI run: ':' sub-parameters, private markers and intermediate
- * bytes in every place, numbers around the saturation point, more parameters than are kept, missing
- * ones, controls, DEL, ESC and high bytes inside a sequence, VT52 (where ESC [ is no CSI), DECSCL
- * changing the classes a sequence needs, and SGR colour forms cut short; between them, text that
- * shows the pen. */
+ * bytes in every place, numbers around the saturation point and of nine and ten digits, more
+ * parameters than are kept, missing ones, controls, DEL, ESC and high bytes inside a sequence,
+ * VT52 (where ESC [ is no CSI), DECSCL changing the classes a sequence needs, SGR colour forms
+ * cut short, cursor addressing with origin mode and margins, from a pending wrap and from
+ * outside the margins, and text that ends in a sequence its run acts on afterwards; between
+ * them, text that shows the pen. */
 std::vector<std::string> csiEdgePieces()
 {
     std::vector<std::string> out = {
@@ -405,7 +413,17 @@ std::vector<std::string> csiEdgePieces()
         "\x1b[90;107m", "\x1b[38;5;130m", "\x1b[1;32m", "\x1b[7m", "\x1b[m",
         /* the other finals the run meets most */
         "\x1b[2J", "\x1b[1J", "\x1b[2K", "\x1b[K", "\x1b[4;2H", "\x1b[2;5r", "\x1b[?6h", "\x1b[?6l",
-        "\x1b[6n"};
+        "\x1b[6n",
+        /* nine and ten digits, zeros, empty and trailing parameters */
+        "\x1b[999999999;2H", "\x1b[000000003;000000004H", "\x1b[0000000003;4H", "\x1b[3;1000000000H",
+        "\x1b[0;0H", "\x1b[;;;m", "\x1b[31;m", "\x1b[1;99H", "\x1b[99;1H", "\x1b[2;3f", "\x1b[3;4;5H",
+        /* addressing from a pending wrap, from outside the margins and in origin mode */
+        "abcdefghijkl", "\x1b[1;12Hz", "\x1b[6;12Hyz", "\x1b[6;1H\x1b[2A", "\x1b[1;1H\x1b[3B",
+        "\x1b[2;5r\x1b[?6h\x1b[9;3H", "\x1b[3;4r\x1b[6;2H", "\x1b[?6h\x1b[H",
+        /* text ending in a sequence that is not a pen change, acted on after it */
+        "ab\x1b[3b", "cd\x1b[6n", "ef\x1b[K", "gh\x1b[2;3H", "ij\x1b[8;3t", "kl\x1b[4hmn", "op\x1b[2J",
+        "q\x1b[2Ar", "st\x1b[1;31mu\x1b[5Gv", "wx\x1b[3X", "\x1b[1;12Hyz\x1b[1b", "ab\x1b[?25l",
+        "cd\x1b[12;3", "e\x1b[1;4\r5m"};
     std::string many = "\x1b[";
     for (int i = 0; i < 40; i++)
         many += std::to_string(30 + i % 8) + ";";
@@ -420,6 +438,11 @@ TEST_F(SplitFeed, TheCsiRunLeavesWhatTheByteAtATimePathLeavesAtItsEdges)
     // A line set in which 0x9B is the one-byte CSI and the translator, not UTF-8, decides.
     expectRunPathsLeaveWhatBytesLeave(
         csiEdgePieces(), 20261220, [](Conf *conf) { conf_set_str(conf, CONF_LineCodePage, "ISO-8859-1"); });
+    // A blinking cursor, which every display event restarts, and a view that output leaves alone.
+    expectRunPathsLeaveWhatBytesLeave(csiEdgePieces(), 20261221, [](Conf *conf) {
+        conf_set_bool(conf, CONF_BlinkCur, true);
+        conf_set_bool(conf, CONF_ScrollOnDisp, false);
+    });
 }
 
 /* A range left behind with no selection shown (as a cancelled drag leaves it): the run path
@@ -476,7 +499,7 @@ TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodi
             start(rows, cols);
             term->fast_runs = false;
             feed(payload);
-            const RunSnapshot expected = runSnapshot(term, replies);
+            const RunSnapshot expected = runSnapshot(term, replies, now);
 
             start(rows, cols);
             for (size_t at = 0; at < payload.size();) {
@@ -493,7 +516,7 @@ TEST_F(SplitFeed, PayloadsLeaveTheSameTerminalOnBothPathsAndStoreReferenceEncodi
                     freeline(line);
                 }
             }
-            EXPECT_TRUE(runSnapshot(term, replies) == expected);
+            EXPECT_TRUE(runSnapshot(term, replies, now) == expected);
         }
     }
 }
