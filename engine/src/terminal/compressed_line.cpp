@@ -84,8 +84,6 @@ constexpr size_t MAX_CHR_LITERAL = 5, MAX_ATTR_LITERAL = 4, MAX_TC_LITERAL = 7;
 struct chr_literal {
     uint64_t bytes;
     unsigned len;
-
-    bool operator==(const chr_literal &) const = default;
 };
 
 /*
@@ -166,6 +164,9 @@ struct chr_stream {
     uint32_t state = 0;
 
     key of(const term_cell &c) { return chr_literal_of(uint32_t(c.chr), &state); }
+    /* The lead bits of a literal's bytes give its length, so the bytes alone compare it, and a
+     * writer's loop need not keep the last literal's length. */
+    static bool same(key a, key b) { return a.bytes == b.bytes; }
     static unsigned length(key k) { return k.len; }
     static void write(out_bytes &out, key k) { put_chr_literal(out, k); }
 };
@@ -464,26 +465,27 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int t
 {
     Stream stream;
     const term_cell *c = ldata->chars;
+    const int cols = ldata->cols;
     rle_writer<Stream> w(b);
 
-    for (int n = 0; n < ldata->cols;) {
+    for (int n = 0; n < cols;) {
         const auto cur = stream.of(c[n++]);
         const bool repeat = w.repeats(cur);
         if (w.joins_block(cur, repeat)) {
             const bool open = w.literal(cur, repeat);
             if constexpr (std::is_same_v<Stream, chr_stream>)
                 if (open && cur.len == 1 && !w.prev2)
-                    n = take_text(w, c, n, ldata->cols, stream.state, uint32_t(cur.bytes));
+                    n = take_text(w, c, n, cols, stream.state, uint32_t(cur.bytes));
             continue;
         }
 
         int runlen = w.start_run(cur);
         const term_cell &run_cell = c[n - 1];
-        while (n < ldata->cols && runlen < MAX_RUN && repeats_run<Stream>(c[n], run_cell)) {
+        while (n < cols && runlen < MAX_RUN && repeats_run<Stream>(c[n], run_cell)) {
             runlen++;
             n++;
             if (n > tail) {
-                const int take = std::min(ldata->cols - n, MAX_RUN - runlen);
+                const int take = std::min(cols - n, MAX_RUN - runlen);
                 runlen += take;
                 n += take;
                 break;
