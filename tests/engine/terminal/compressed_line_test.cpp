@@ -326,6 +326,10 @@ TEST(CompressedLine, CharacterLiteralFormsFollowTheState)
     EXPECT_EQ(charStream(encodeChars({0x10FFFF}), 4), (Bytes{0x00, 0xD0, 0xFF, 0xFF}));
     EXPECT_EQ(charStream(encodeChars({0x0FFFFFFF}), 5), (Bytes{0x00, 0xEF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(charStream(encodeChars({0x10000000}), 6), (Bytes{0x00, 0xF0, 0x10, 0x00, 0x00, 0x00}));
+    // Literals of two forms that end in the same bytes are no repeat of each other.
+    EXPECT_EQ(charStream(encodeChars({0x1234, 0x9234}), 6), (Bytes{0x01, 0x92, 0x34, 0xC0, 0x92, 0x34}));
+    EXPECT_EQ(charStream(encodeChars({0x01234567, 0xE1234567}), 10),
+              (Bytes{0x01, 0xE1, 0x23, 0x45, 0x67, 0xF0, 0xE1, 0x23, 0x45, 0x67}));
 }
 
 TEST(CompressedLine, ColumnCountsFrom128TakeTwoVarintBytes)
