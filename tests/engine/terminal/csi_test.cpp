@@ -265,9 +265,9 @@ TEST_F(Csi, Sgr)
     }
 }
 
-// One rendition on a pen that has everything set: a basic colour replaces only its own colour
-// and truecolour, a reset or empty sequence clears all, and what is next to those ranges acts as
-// in a longer sequence.
+// One rendition on a bold, underlined pen with both colours and both truecolours set: a basic
+// colour replaces only its own colour and truecolour, a reset or empty sequence clears all, and
+// what is next to those ranges acts as in a longer sequence. The erase cell follows each.
 TEST_F(Csi, ALoneRenditionChangesOnlyWhatItNames)
 {
     const uint32_t set = ATTR_BOLD | ATTR_UNDERLINE;
