@@ -116,9 +116,28 @@ pen_state apply_renditions(pen_state pen, sgr_effects &fx, const uint32_t *p, in
     return pen;
 }
 
-}  // namespace
+/* A sequence of one reset or one basic colour, most of what programs send, applied without the
+ * loop's setup: it has no effects besides the pen. Returns false, having changed nothing, for
+ * any other rendition. */
+bool apply_lone_rendition(Terminal *term, uint32_t v)
+{
+    pen_state pen(term->pen_attrs, term->pen_truecolour);
+    if (v == 0)
+        pen = {term->reset_attrs, truecolour_none};
+    else if (v - 30 <= 7)
+        pen.colour(false, v - 30);
+    else if (v - 40 <= 7)
+        pen.colour(true, v - 40);
+    else
+        return false;
+    term->pen_attrs = pen.attrs;
+    term->pen_truecolour = std::bit_cast<truecolour>(pen.tc);
+    return true;
+}
 
-void term_sgr(Terminal *term)
+/* Any sequence, by the loop, and the erase cell after it; out of line, so that a lone
+ * rendition pays for none of the loop's registers. */
+[[gnu::noinline]] void apply_sgr(Terminal *term)
 {
     sgr_effects fx{};
     const pen_state pen =
@@ -134,4 +153,14 @@ void term_sgr(Terminal *term)
         term_update_run_path(term);
     }
     set_erase_char(term);
+}
+
+}  // namespace
+
+void term_sgr(Terminal *term)
+{
+    if (term->param_count == 1 && apply_lone_rendition(term, term->params[0]))
+        set_erase_char(term);
+    else
+        apply_sgr(term);
 }

@@ -265,6 +265,44 @@ TEST_F(Csi, Sgr)
     }
 }
 
+// One rendition on a bold, underlined pen with both colours and both truecolours set: a basic
+// colour replaces only its own colour and truecolour, a reset or empty sequence clears all, and
+// what is next to those ranges acts as in a longer sequence. The erase cell follows each.
+TEST_F(Csi, ALoneRenditionChangesOnlyWhatItNames)
+{
+    const uint32_t set = ATTR_BOLD | ATTR_UNDERLINE;
+    const optionalrgb red = {1, 200, 0, 0}, blue = {1, 0, 0, 200}, none = optionalrgb_none;
+    auto colours = [](uint32_t fg, uint32_t bg) { return fg << ATTR_FG_SHIFT | bg << ATTR_BG_SHIFT; };
+    const uint32_t fg_default = COLOUR_DEFAULT_FG, bg_default = COLOUR_DEFAULT_BG;
+    struct Case {
+        const char *input;
+        uint32_t attrs;
+        optionalrgb fg, bg;
+    };
+    const Case cases[] = {
+        {"30", set | colours(0, 5), none, blue},          {"37", set | colours(7, 5), none, blue},
+        {"40", set | colours(3, 0), red, none},           {"47", set | colours(3, 7), red, none},
+        {"0", ATTR_DEFAULT_COLOURS, none, none},          {"", ATTR_DEFAULT_COLOURS, none, none},
+        {"39", set | colours(fg_default, 5), none, blue}, {"49", set | colours(3, bg_default), red, none},
+        {"29", set | colours(3, 5), red, blue},           {"38", set | colours(3, 5), red, blue},
+        {"48", set | colours(3, 5), red, blue},           {"22", ATTR_UNDERLINE | colours(3, 5), red, blue},
+        {"90", set | colours(8, 5), none, blue},          {"4294967295", set | colours(3, 5), red, blue},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        start(4, 10);
+        term->bce_enabled = true;
+        feed(CSI + "1;4;33;45m");
+        term->pen_truecolour = {red, blue};
+        feed(CSI + c.input + "m");
+        EXPECT_EQ(term->pen_attrs, c.attrs);
+        EXPECT_TRUE(optionalrgb_equal(term->pen_truecolour.fg, c.fg));
+        EXPECT_TRUE(optionalrgb_equal(term->pen_truecolour.bg, c.bg));
+        EXPECT_EQ(term->erase_cell.attr & ATTR_COLOURS, c.attrs & ATTR_COLOURS);
+        EXPECT_TRUE(optionalrgb_equal(term->erase_cell.tc.bg, c.bg));
+    }
+}
+
 TEST_F(Csi, SgrColoursTheEraseCell)
 {
     feed(CSI + "44m" + CSI + "K");
