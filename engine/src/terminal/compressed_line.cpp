@@ -358,10 +358,15 @@ template <class Stream> struct rle_writer {
         if (++hdrsize < MAX_BLOCK)
             return true;
         close_block(b, hdrpos, hdrsize);
+        next_block();
+        return false;
+    }
+    /* A new, empty block after a full one or a run. */
+    void next_block()
+    {
         hdrpos = open_block(b);
         hdrsize = 0;
         prev2 = false;
-        return false;
     }
     /* Starts a run of cur: the copies already in the block leave it, and the run's literal
      * follows the block (or takes the place of the block when nothing else was in it). Returns
@@ -384,9 +389,7 @@ template <class Stream> struct rle_writer {
     {
         kx_assert(runlen >= MIN_RUN && runlen <= MAX_RUN);
         b.p[runpos] = uint8_t(0x80 | (runlen - MIN_RUN));
-        hdrpos = open_block(b);
-        hdrsize = 0;
-        prev2 = false;
+        next_block();
     }
     /* count cells of literal cur, which differs from the block's last literal, in as few
      * steps as the blocks and runs allow. */
@@ -438,8 +441,7 @@ int take_text(rle_writer<chr_stream> &w, const term_cell *c, int n, int cols, ui
     w.hdrsize += n - from;
     if (w.hdrsize == MAX_BLOCK) {
         close_block(w.b, w.hdrpos, w.hdrsize);
-        w.hdrpos = open_block(w.b);
-        w.hdrsize = 0;
+        w.next_block();
     }
     w.prev = chr_literal{last, 1};
     return n;
