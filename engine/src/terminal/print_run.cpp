@@ -177,6 +177,14 @@ void advance_cursor(Terminal *term, const segment_row &row, int end)
     }
 }
 
+/* Repairs a double-width character split at the segment's left edge, unless the segment before
+ * on the row ended there and left it sound. */
+inline void mend_left_boundary(Terminal *term, const segment_row &row)
+{
+    if (row.x != row.checked && !line_boundary_sound(row.line, row.x, term->cols, term->trusted))
+        check_line_boundary(term, row.line, row.x);
+}
+
 /* Clears the selection if it overlaps the cells of row y from column from to column to
  * (inclusive); the callers test selection_may_clear first. */
 void clear_selection_over(Terminal *term, int y, int from, int to)
@@ -188,16 +196,14 @@ void clear_selection_over(Terminal *term, int y, int from, int to)
 
 /* Puts n printable ASCII bytes at the cursor, with the selection, the boundary repairs and the
  * cursor and wrap state around: any chains freed first (a line with no overflow area has
- * none), then one fill. The left boundary is sound already where the segment before on the
- * row ended. */
+ * none), then one fill. */
 void place_ascii(Terminal *term, segment_row &row, const uint8_t *s, size_t n)
 {
     const int x = row.x, width = int(n);
     term_line *line = row.line;
     if (selection_may_clear(term))
         clear_selection_over(term, row.y, x, x + width - 1);
-    if (x != row.checked && !line_boundary_sound(line, x, term->cols, term->trusted))
-        check_line_boundary(term, line, x);
+    mend_left_boundary(term, row);
     if (!line_boundary_sound(line, x + width, term->cols, term->trusted))
         check_line_boundary(term, line, x + width);
     row.checked = x + width;
@@ -248,8 +254,7 @@ void open_decoded_row(Terminal *term, segment_row &row, int room)
 {
     open_segment_row(term, row);
     kx_assert(row.usable_cols - row.x == room);
-    if (row.x != row.checked && !line_boundary_sound(row.line, row.x, term->cols, term->trusted))
-        check_line_boundary(term, row.line, row.x);
+    mend_left_boundary(term, row);
     if (row.line->cols != term->cols)
         line_fit_width(term, row.line);
 }
