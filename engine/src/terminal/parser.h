@@ -234,9 +234,9 @@ void term_out_cb(void *ctx);
 
 /* print_run.cpp: a run of printable ASCII and plain UTF-8 characters at the start of
  * bytes[0..len), at top level, written as the byte-at-a-time path would write it, with the
- * SGR sequences between its parts run as it goes, and a complete sequence of another kind that
- * ends it acted on after it (term_csi_read). Returns the bytes taken; 0 when that path must take
- * the next byte. */
+ * SGR, CUP, HVP and EL sequences before and between its parts acted on as it goes, and a
+ * complete sequence of another kind that ends it acted on after it (term_csi_read). Returns the
+ * bytes taken; 0 when another path must take the next byte. */
 size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len);
 /* Whether the run path may take bytes at top level, from the modes it depends on: nothing that
  * watches single bytes (a partial UTF-8 sequence, the printer, the session log, a selection),

@@ -7,8 +7,10 @@
  * characters are written as they are decoded, one width lookup each, with the right boundary
  * repaired once the segment's end is known. The row is fetched once for all the segments a run
  * puts on it, and pen changes between them (SGR without a marker, as coloured words and editor
- * redraws send) go to the CSI path without ending the run; the display event comes once at its
- * end, before a complete sequence of another kind that ends the run acts. A combining character
+ * redraws send) go to the CSI path without ending the run. So do cursor addressing and line
+ * erases, after which the row is fetched again; a run may start with any of these. The display
+ * event comes once at its end, before a complete sequence of another kind that ends the run
+ * acts. A combining character
  * joins a cell the segment wrote; one that would join an earlier cell, margins a wide character
  * does not fit and anything else go that way. The gate is worked out when one of its inputs
  * changes, not per run, and kept in run_path_open.
@@ -372,6 +374,11 @@ size_t print_segment(Terminal *term, const run_setting &rs, segment_row &row, co
 /* A control or DEL, which ends a run. */
 bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
 
+/* Whether a complete sequence with this final byte, and no marker, met inside a run is acted
+ * on there and the run goes on: a cursor move or line erase, which leaves the gate, the parser
+ * state and what the run reads once as they were. */
+bool moves_within_run(uint8_t final) { return final == 'H' || final == 'f' || final == 'K'; }
+
 }  // namespace
 
 bool term_run_path_gate(const Terminal *term)
@@ -385,7 +392,7 @@ void term_update_run_path(Terminal *term) { term->run_path_open = term_run_path_
 
 size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
 {
-    if (is_control(bytes[0]) || !term->run_path_open)
+    if ((is_control(bytes[0]) && bytes[0] != 0x1B) || !term->run_path_open)
         return 0;
     const run_setting rs{term->ucsdata->control, term_in_utf8(term), term->cjk_ambig_wide,
                          term->ucsdata->ascii_plain};
@@ -394,20 +401,28 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
     uint32_t last = 0, after = 0; /* after: the final byte of a sequence collected, acted on last */
     while (done < len) {
         if (is_control(bytes[done])) {
-            // A pen change between runs is run here and keeps the row; a complete sequence of
-            // another kind ends the run and acts once the run is settled, and anything else (or
-            // a pen change that closes the gate) ends the run.
+            // A pen change is run here and keeps the row. A cursor move or line erase acts here
+            // too, and the row is fetched again; it reads nothing the run settles, and its own
+            // display event stands for the run's until the run's last. A complete sequence of
+            // another kind ends the run and acts once the run is settled; anything else, or a
+            // pen change that closes the gate, ends the run.
             const size_t seq = term_csi_read(term, bytes + done, len - done);
             if (!seq)
                 break;
             done += seq;
-            if (bytes[done - 1] != 'm' || term->param_marker) {
-                after = bytes[done - 1];
+            const uint8_t final = bytes[done - 1];
+            if (term->param_marker == 0 && final == 'm') {
+                term_sgr(term);
+                if (!term->run_path_open)
+                    break;
+                continue;
+            }
+            if (term->param_marker != 0 || !moves_within_run(final)) {
+                after = final;
                 break;
             }
-            do_csi(term, 'm');
-            if (!term->run_path_open)
-                break;
+            row.line = nullptr;
+            do_csi(term, final);
             continue;
         }
         const size_t taken = print_segment(term, rs, row, bytes + done, len - done, &last);

@@ -143,10 +143,13 @@ void term_out(Terminal *term, bool from_data)
         const auto *bytes = static_cast<const uint8_t *>(chunk.ptr);
         size_t used = 0;
         while (used < chunk.len && !output_held(term)) {
+            // Text and the sequences between it go as one run; a sequence the run declines, or
+            // one resumed, goes to the CSI collector whole.
+            const int state = term->parser_state;
             size_t run = 0;
-            if (term->parser_state == TOPLEVEL && bytes[used] != 0x1B)
+            if (state == TOPLEVEL)
                 run = term_print_run(term, bytes + used, chunk.len - used);
-            else if (term->parser_state == TOPLEVEL || term->parser_state == SEEN_CSI)
+            if (!run && (state == SEEN_CSI || (state == TOPLEVEL && bytes[used] == 0x1B)))
                 run = term_csi_run(term, bytes + used, chunk.len - used);
             if (run)
                 used += run;

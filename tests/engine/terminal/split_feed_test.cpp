@@ -423,7 +423,11 @@ std::vector<std::string> csiEdgePieces()
         /* text ending in a sequence that is not a pen change, acted on after it */
         "ab\x1b[3b", "cd\x1b[6n", "ef\x1b[K", "gh\x1b[2;3H", "ij\x1b[8;3t", "kl\x1b[4hmn", "op\x1b[2J",
         "q\x1b[2Ar", "st\x1b[1;31mu\x1b[5Gv", "wx\x1b[3X", "\x1b[1;12Hyz\x1b[1b", "ab\x1b[?25l",
-        "cd\x1b[12;3", "e\x1b[1;4\r5m"};
+        "cd\x1b[12;3", "e\x1b[1;4\r5m",
+        /* cursor moves and line erases between text, which its run acts on and goes on after: onto
+         * a wide character's right half, from a pending wrap, before REP, and the run's first */
+        "ab\x1b[2;3Hcd\x1b[Kef", "\xe4\xb8\xad\xe4\xb8\x80\x1b[1;2Hx\x1b[1;3H\xce\xb1",
+        "abcdefghijkl\x1b[1;1Hm", "a\x1b[1Kb\x1b[2Kc\x1b[0K", "x\x1b[5;1f\x1b[3b", "\x1b[3;3H\x1b[31mw"};
     std::string many = "\x1b[";
     for (int i = 0; i < 40; i++)
         many += std::to_string(30 + i % 8) + ";";
