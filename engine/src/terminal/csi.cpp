@@ -83,15 +83,20 @@ bool bytes_unwatched(const Terminal *term)
                                    term->selection_state == SELECTION_NONE);
 }
 
-/* Whether ESC at top level would open an escape sequence exactly as the byte path opens one:
- * no UTF-8 sequence it would break, ESC a control in the shown set, not VT52. */
-[[gnu::always_inline]] inline bool esc_opens_sequence(Terminal *term)
+/* Whether ESC is a control in the shown set, and opens a sequence in the classes in force. */
+[[gnu::always_inline]] inline bool esc_is_control(Terminal *term)
 {
     /* A control in the line set translates to itself in every mode; otherwise the translator
      * decides. */
-    return term->utf8_decoder.chars_left == 0 && !term->vt52_active &&
-           compat(term, COMPAT_ANSIMIN) &&
+    return compat(term, COMPAT_ANSIMIN) &&
            (term->ucsdata->control[0x1B] != 0xFF || term_translate(term, 0x1B) == 0x1B);
+}
+
+/* Whether ESC at top level would open an escape sequence exactly as the byte path opens one:
+ * no UTF-8 sequence it would break, not VT52, ESC a control. */
+[[gnu::always_inline]] inline bool esc_opens_sequence(Terminal *term)
+{
+    return term->utf8_decoder.chars_left == 0 && !term->vt52_active && esc_is_control(term);
 }
 
 /* Parameters and markers from bytes[n..len) in state SEEN_CSI, collected up to the final byte or
@@ -117,17 +122,9 @@ bool bytes_unwatched(const Terminal *term)
 
 bool is_final(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
 
-/* ESC [ at the start of bytes[0..len), at top level, where it opens a sequence. */
-[[gnu::always_inline]] inline bool opens_sequence(Terminal *term, const uint8_t *bytes, size_t len)
+/* The parameters and marker as a new sequence starts. */
+void clear_params(Terminal *term)
 {
-    return len >= 2 && bytes[0] == 0x1B && bytes[1] == '[' && esc_opens_sequence(term);
-}
-
-}  // namespace
-
-void term_start_csi(Terminal *term)
-{
-    term->parser_state = SEEN_CSI;
     /* Only the parameters opened since the last clear can be other than 0; parameter 0 is
      * written without being opened (OSC, VT52's ESC Y). They are cleared in blocks of fixed
      * size, which cost less than a call to clear just those opened, and keep the CSI run free
@@ -139,6 +136,22 @@ void term_start_csi(Terminal *term)
     term->params_opened = term->param_count = 1;
     term->params_given = 0;
     term->param_marker = 0;
+}
+
+bool starts_csi(const uint8_t *bytes, size_t len) { return len >= 2 && bytes[0] == 0x1B && bytes[1] == '['; }
+
+/* ESC [ at the start of bytes[0..len), at top level, where it opens a sequence. */
+[[gnu::always_inline]] inline bool opens_sequence(Terminal *term, const uint8_t *bytes, size_t len)
+{
+    return starts_csi(bytes, len) && esc_opens_sequence(term);
+}
+
+}  // namespace
+
+void term_start_csi(Terminal *term)
+{
+    term->parser_state = SEEN_CSI;
+    clear_params(term);
 }
 
 void term_csi_byte(Terminal *term, uint32_t c)
@@ -174,12 +187,13 @@ size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len)
 
 size_t term_csi_read(Terminal *term, const uint8_t *bytes, size_t len)
 {
-    if (term->parser_state != TOPLEVEL || !bytes_unwatched(term) || !opens_sequence(term, bytes, len))
+    /* The run's open gate already holds the parser at top level, no byte watched, no partial
+     * UTF-8 and no VT52. */
+    if (!starts_csi(bytes, len) || !esc_is_control(term))
         return 0;
-    term_start_csi(term);
+    /* At top level throughout, as after a final byte; a declined sequence is read again from its
+     * ESC, and that clears what was collected here. */
+    clear_params(term);
     const size_t n = collect(term, bytes, 2, len);
-    /* Top level, as after a final byte; a declined sequence is read again from its ESC, and that
-     * clears what was collected here. */
-    term->parser_state = TOPLEVEL;
     return n < len && is_final(bytes[n]) ? n + 1 : 0;
 }

@@ -283,10 +283,10 @@ void term_csi_byte(Terminal *term, uint32_t c);
  * stopping after the final byte or before any other byte. Returns how many bytes it took, 0
  * when the session log, the printer or a selection must see each byte. */
 size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len);
-/* A complete CSI sequence at the start of bytes[0..len), at top level, collected as
- * term_csi_run collects it but not acted on: returns its length, its final byte last, for
- * do_csi to act on; 0, having taken nothing, when a byte inside it or the end of the bytes
- * comes first, or single bytes are watched. */
+/* A complete CSI sequence at the start of bytes[0..len), for the print run with its gate open,
+ * collected as term_csi_run collects it but not acted on: returns its length, its final byte
+ * last, for do_csi to act on; 0, having taken nothing, when a byte inside it or the end of the
+ * bytes comes first. */
 size_t term_csi_read(Terminal *term, const uint8_t *bytes, size_t len);
 /* csi_actions.cpp: the final byte c of a complete CSI sequence. */
 void do_csi(Terminal *term, uint32_t c);

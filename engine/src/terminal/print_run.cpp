@@ -405,7 +405,7 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
             // too, and the row is fetched again; it reads nothing the run settles, and its own
             // display event stands for the run's until the run's last. A complete sequence of
             // another kind ends the run and acts once the run is settled; anything else, or a
-            // pen change that closes the gate, ends the run.
+            // sequence that closes the gate, ends the run.
             const size_t seq = term_csi_read(term, bytes + done, len - done);
             if (!seq)
                 break;
@@ -413,16 +413,15 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
             const uint8_t final = bytes[done - 1];
             if (term->param_marker == 0 && final == 'm') {
                 term_sgr(term);
-                if (!term->run_path_open)
-                    break;
-                continue;
-            }
-            if (term->param_marker != 0 || !moves_within_run(final)) {
+            } else if (term->param_marker == 0 && moves_within_run(final)) {
+                row.line = nullptr;
+                do_csi(term, final);
+            } else {
                 after = final;
                 break;
             }
-            row.line = nullptr;
-            do_csi(term, final);
+            if (!term->run_path_open)
+                break;
             continue;
         }
         const size_t taken = print_segment(term, rs, row, bytes + done, len - done, &last);
