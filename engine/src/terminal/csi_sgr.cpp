@@ -71,31 +71,34 @@ struct sgr_effects {
 pen_state apply_renditions(pen_state pen, sgr_effects &fx, const uint32_t *p, int n,
                            unsigned classes, uint32_t reset_attrs)
 {
-    const bool avo = classes & COMPAT_VT100AVO, other = classes & COMPAT_OTHER;
-    const bool sco = classes & COMPAT_SCOANSI, vt220 = classes & COMPAT_VT220;
+    /* Tested where used: one register for all the classes the loop reads. */
+    auto avo = [classes] { return (classes & COMPAT_VT100AVO) != 0; };
+    auto other = [classes] { return (classes & COMPAT_OTHER) != 0; };
+    auto sco = [classes] { return (classes & COMPAT_SCOANSI) != 0; };
+    auto other_or_vt220 = [classes] { return (classes & (COMPAT_OTHER | COMPAT_VT220)) != 0; };
     for (int i = 0; i < n; i++) {
         switch (p[i]) {
         case 0: pen = {reset_attrs, truecolour_none}; break;
-        case 1: if (avo) pen.change(ATTR_BOLD); break;
-        case 2: if (other) pen.change(ATTR_DIM); break;
-        case 4: if (avo) pen.change(ATTR_UNDERLINE); break;
-        case 5: if (avo) pen.change(ATTR_BLINK); break;
+        case 1: if (avo()) pen.change(ATTR_BOLD); break;
+        case 2: if (other()) pen.change(ATTR_DIM); break;
+        case 4: if (avo()) pen.change(ATTR_UNDERLINE); break;
+        case 5: if (avo()) pen.change(ATTR_BLINK); break;
         case 6:
-            if (sco) {
+            if (sco()) {
                 fx.blink_off = true;
                 pen.change(ATTR_BLINK);
             }
             break;
         case 7: pen.change(ATTR_REVERSE); break;
         case 9: pen.change(ATTR_STRIKETHROUGH); break;
-        case 10: if (sco) fx.sco_charset = SCO_CHARSET_OFF; break;
-        case 11: if (sco) fx.sco_charset = SCO_CHARSET_ON; break;
-        case 12: if (sco) fx.sco_charset = SCO_CHARSET_HIGH_BIT; break;
-        case 21: if (other && avo) pen.change(ATTR_UNDERLINE); break;
-        case 22: if (other || vt220) pen.change(0, ATTR_BOLD | ATTR_DIM); break;
-        case 24: if (other || vt220) pen.change(0, ATTR_UNDERLINE); break;
-        case 25: if (other || vt220) pen.change(0, ATTR_BLINK); break;
-        case 27: if (other || vt220) pen.change(0, ATTR_REVERSE); break;
+        case 10: if (sco()) fx.sco_charset = SCO_CHARSET_OFF; break;
+        case 11: if (sco()) fx.sco_charset = SCO_CHARSET_ON; break;
+        case 12: if (sco()) fx.sco_charset = SCO_CHARSET_HIGH_BIT; break;
+        case 21: if (other() && avo()) pen.change(ATTR_UNDERLINE); break;
+        case 22: if (other_or_vt220()) pen.change(0, ATTR_BOLD | ATTR_DIM); break;
+        case 24: if (other_or_vt220()) pen.change(0, ATTR_UNDERLINE); break;
+        case 25: if (other_or_vt220()) pen.change(0, ATTR_BLINK); break;
+        case 27: if (other_or_vt220()) pen.change(0, ATTR_REVERSE); break;
         case 29: pen.change(0, ATTR_STRIKETHROUGH); break;
         case 38:
         case 48: i += extended_colour(pen, p, i, n, p[i] == 48); break;
