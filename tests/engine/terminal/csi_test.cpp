@@ -265,6 +265,40 @@ TEST_F(Csi, Sgr)
     }
 }
 
+// Renditions whose class is not in force change nothing; those of the next class along still
+// act. The pen is set first with every class in force.
+TEST_F(Csi, SgrFollowsTheClassesInForce)
+{
+    const uint32_t all = COMPAT_LEVEL_ALL, set = ATTR_BOLD | ATTR_UNDERLINE | ATTR_BLINK | ATTR_REVERSE;
+    struct Case {
+        unsigned classes;
+        const char *preset, *input;
+        uint32_t attrs;
+        bool text_blinks;
+    };
+    const Case cases[] = {
+        {all & ~COMPAT_VT100AVO, "", "1;4;5;21;7", ATTR_REVERSE, true},
+        {all, "", "1;4;5", ATTR_BOLD | ATTR_UNDERLINE | ATTR_BLINK, true},
+        {all & ~COMPAT_OTHER, "", "2;21", 0, true},
+        {all, "", "2;21", ATTR_DIM | ATTR_UNDERLINE, true},
+        {all & ~COMPAT_OTHER, "1;4;5;7", "22;24;25;27", 0, true},
+        {all & ~COMPAT_VT220, "1;4;5;7", "22;24;25;27", 0, true},
+        {all & ~(COMPAT_OTHER | COMPAT_VT220), "1;4;5;7", "22;24;25;27", set, true},
+        {all & ~COMPAT_SCOANSI, "", "6", 0, true},
+        {all, "", "6", ATTR_BLINK, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.input) + " from " + c.preset);
+        start(4, 10);
+        term->text_blinks = true;
+        feed(CSI + c.preset + "m");
+        term->compat_classes = c.classes;
+        feed(CSI + c.input + "m");
+        EXPECT_EQ(term->pen_attrs, ATTR_DEFAULT_COLOURS | c.attrs);
+        EXPECT_EQ(term->text_blinks, c.text_blinks);
+    }
+}
+
 // One rendition on a bold, underlined pen with both colours and both truecolours set: a basic
 // colour replaces only its own colour and truecolour, a reset or empty sequence clears all, and
 // what is next to those ranges acts as in a longer sequence. The erase cell follows each.
