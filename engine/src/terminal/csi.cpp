@@ -138,9 +138,10 @@ void clear_params(Terminal *term)
     term->param_marker = 0;
 }
 
+/* ESC [ at the start of bytes[0..len). */
 bool starts_csi(const uint8_t *bytes, size_t len) { return len >= 2 && bytes[0] == 0x1B && bytes[1] == '['; }
 
-/* ESC [ at the start of bytes[0..len), at top level, where it opens a sequence. */
+/* The same at top level, where it opens a sequence. */
 [[gnu::always_inline]] inline bool opens_sequence(Terminal *term, const uint8_t *bytes, size_t len)
 {
     return starts_csi(bytes, len) && esc_opens_sequence(term);
