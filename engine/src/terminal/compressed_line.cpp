@@ -58,10 +58,11 @@ struct out_bytes {
     }
     /* The low n (1 to 8) bytes of v, most significant first, in one store: the buffer keeps
      * LITERAL_SLACK bytes beyond the bound. */
-    void literal(uint64_t v, unsigned n)
+    void literal(uint64_t v, unsigned n) { ordered(__builtin_bswap64(v << (64 - 8 * n)), n); }
+    /* The low n bytes of v, the lowest first, in one store. */
+    void ordered(uint64_t v, unsigned n)
     {
-        const uint64_t first_at_lowest = __builtin_bswap64(v << (64 - 8 * n));
-        memcpy(p + len, &first_at_lowest, sizeof first_at_lowest);
+        memcpy(p + len, &v, sizeof v);
         len += n;
     }
 };
@@ -80,7 +81,8 @@ void put_varint(out_bytes &b, uint32_t value)
 /* The longest literal of one cell in each stream, without its combining characters. */
 constexpr size_t MAX_CHR_LITERAL = 5, MAX_ATTR_LITERAL = 4, MAX_TC_LITERAL = 7;
 
-/* A character literal's bytes packed most significant first, and their count. */
+/* A character literal's bytes in the order they are written (the first in the lowest byte, so
+ * a one-byte literal is its value), and their count. */
 struct chr_literal {
     uint64_t bytes;
     unsigned len;
@@ -90,24 +92,24 @@ struct chr_literal {
  * A character, in one to five bytes. state is the previous character with its low byte
  * cleared, so a character in the lower half of the same 256-character block takes one byte.
  */
-chr_literal chr_literal_of(uint32_t chr, uint32_t *state)
+[[gnu::always_inline]] inline chr_literal chr_literal_of(uint32_t chr, uint32_t *state)
 {
     chr_literal lit;
     if ((chr & ~uint32_t(0x7F)) == *state)
         lit = {chr & 0x7F, 1};
     else if (chr < 0x4000)
-        lit = {0x8000u | chr, 2};
+        lit = {__builtin_bswap16(uint16_t(0x8000u | chr)), 2};
     else if (chr < 0x200000)
-        lit = {0xC00000u | chr, 3};
+        lit = {__builtin_bswap32(0xC00000u | chr) >> 8, 3};
     else if (chr < 0x10000000)
-        lit = {0xE0000000u | chr, 4};
+        lit = {__builtin_bswap32(0xE0000000u | chr), 4};
     else
-        lit = {uint64_t(0xF0) << 32 | chr, 5};
+        lit = {0xF0 | uint64_t(__builtin_bswap32(chr)) << 8, 5};
     *state = chr & ~uint32_t(0xFF);
     return lit;
 }
 
-void put_chr_literal(out_bytes &out, chr_literal lit) { out.literal(lit.bytes, lit.len); }
+void put_chr_literal(out_bytes &out, chr_literal lit) { out.ordered(lit.bytes, lit.len); }
 
 void put_chr(out_bytes &out, uint32_t chr, uint32_t *state)
 {
@@ -395,6 +397,22 @@ template <class Stream> struct rle_writer {
      * steps as the blocks and runs allow. */
     void cells(key cur, int count)
     {
+        // Enough copies for a run, and room for those that would enter the block before it
+        // starts: they would leave again, so the run starts at once.
+        const int least = Stream::length(cur) == 1 ? MIN_RUN + 1 : MIN_RUN;
+        if (count >= least && hdrsize + least - 1 < MAX_BLOCK) {
+            if (hdrsize > 0)
+                close_block(b, hdrpos, hdrsize);
+            else
+                b.len = hdrpos;
+            const int runlen = std::min(count, MAX_RUN);
+            runpos = b.len;
+            b.byte(0);
+            Stream::write(b, cur);
+            end_run(runlen);
+            if ((count -= runlen) == 0)
+                return;
+        }
         literal(cur, false);
         for (count--; count > 0;) {
             const bool repeat = repeats(cur);
@@ -458,6 +476,15 @@ template <class Stream> bool repeats_run(const term_cell &cell, const term_cell 
         return same_literal<Stream>(Stream::of(cell), Stream::of(run));
 }
 
+/* The column after the chain-less cells from n on (n has none); the tail has none. */
+int chainless_end(const term_cell *c, int n, int cols, int tail)
+{
+    const int stop = std::min(tail, cols);
+    while (++n < stop && !c[n].combining_next) {
+    }
+    return n >= stop ? cols : n;
+}
+
 /*
  * One stream of ldata's cells, a cell at a time: the characters, and the chains of a line with
  * any. From column tail on the cells are copies of one another (blank_tail), so a run that
@@ -471,6 +498,13 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int t
     rle_writer<Stream> w(b);
 
     for (int n = 0; n < cols;) {
+        if constexpr (std::is_same_v<Stream, combining_stream>)
+            if (!c[n].combining_next) {
+                const int end = chainless_end(c, n, cols, tail);
+                w.cells(&c[n], end - n);
+                n = end;
+                continue;
+            }
         const auto cur = stream.of(c[n++]);
         const bool repeat = w.repeats(cur);
         if (w.joins_block(cur, repeat)) {
@@ -509,8 +543,9 @@ template <class Stream> void make_spans(out_bytes &b, const term_line *ldata, in
     const term_cell *c = ldata->chars;
     const int cols = ldata->cols, stop = std::min(tail + 1, cols);
     rle_writer<Stream> w(b);
+    auto cur = cols > 0 ? Stream::of(c[0]) : typename Stream::key{};
     for (int n = 0; n < cols;) {
-        const auto cur = Stream::of(c[n]);
+        auto next = cur;
         int end = n + 1;
         for (;;) {
             const uint64_t word = Stream::raw(c[end - 1]);
@@ -518,12 +553,13 @@ template <class Stream> void make_spans(out_bytes &b, const term_line *ldata, in
                 end++;
             if (end >= stop)
                 end = cols;
-            if (end == cols || !(Stream::of(c[end]) == cur))
+            if (end == cols || !((next = Stream::of(c[end])) == cur))
                 break;
             end++;
         }
         w.cells(cur, end - n);
         n = end;
+        cur = next;
     }
     w.finish();
 }
