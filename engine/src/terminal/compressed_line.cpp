@@ -438,31 +438,60 @@ template <class Stream> struct rle_writer {
 
 /*
  * Text: while each next character is another one of the same half-block (block is the state),
- * it is a one-byte literal that repeats nothing, taken without the general steps. chr - block
- * is below 0x80 exactly for the half-block, and is then the literal; the block's room bounds
- * the loop, so it tests nothing else. last is the literal just written. Returns the column
+ * it is a one-byte literal that repeats nothing, taken without the form tests. chr - block is
+ * below 0x80 exactly for the half-block, and is then the literal. last is the literal just
+ * written, and becomes the last one taken. Returns the column after it.
+ */
+const term_cell *take_text(const term_cell *c, const term_cell *stop, uint32_t block, uint32_t *last,
+                           unsigned char **out)
+{
+    for (; c < stop; c++) {
+        const uint32_t lit = uint32_t(c->chr) - block;
+        if (lit >= 0x80 || lit == *last)
+            break;
+        *(*out)++ = uint8_t(lit);
+        *last = lit;
+    }
+    return c;
+}
+
+/*
+ * The literals that follow one just written while each repeats nothing, up to the block's
+ * room, without the general steps: text through take_text, and characters of any form (as
+ * where the block changes every cell or two: wide characters and their right halves, symbols,
+ * another script) a literal at a time. state is the character stream's. Returns the column
  * after the last one taken.
  */
-int take_text(rle_writer<chr_stream> &w, const term_cell *c, int n, int cols, uint32_t block,
-              uint32_t last)
+int take_literals(rle_writer<chr_stream> &w, const term_cell *c, int n, int cols, uint32_t *state)
 {
-    const int from = n, stop = std::min(cols, n + MAX_BLOCK - w.hdrsize);
+    const term_cell *cell = c + n, *const stop = c + std::min(cols, n + MAX_BLOCK - w.hdrsize);
     unsigned char *out = w.b.p + w.b.len;
-    for (; n < stop; n++) {
-        const uint32_t lit = uint32_t(c[n].chr) - block;
-        if (lit >= 0x80 || lit == last)
+    chr_literal last = w.prev;
+    while (cell < stop) {
+        if (last.len == 1) {
+            uint32_t byte = uint32_t(last.bytes);
+            cell = take_text(cell, stop, *state, &byte, &out);
+            last.bytes = byte;
+            if (cell == stop)
+                break;
+        }
+        // A repeat leaves the state as it was: it is the same character.
+        const chr_literal lit = chr_literal_of(uint32_t(cell->chr), state);
+        if (lit.bytes == last.bytes)
             break;
-        *out++ = uint8_t(lit);
+        memcpy(out, &lit.bytes, sizeof lit.bytes);
+        out += lit.len;
         last = lit;
+        cell++;
     }
-    w.b.len += size_t(n - from);
-    w.hdrsize += n - from;
+    w.b.len = size_t(out - w.b.p);
+    w.hdrsize += int(cell - (c + n));
     if (w.hdrsize == MAX_BLOCK) {
         close_block(w.b, w.hdrpos, w.hdrsize);
         w.next_block();
     }
-    w.prev = chr_literal{last, 1};
-    return n;
+    w.prev = last;
+    return int(cell - c);
 }
 
 /* Whether cell, right after the run's cell, repeats the run's literal. Only the character
@@ -510,8 +539,8 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int t
         if (w.joins_block(cur, repeat)) {
             const bool open = w.literal(cur, repeat);
             if constexpr (std::is_same_v<Stream, chr_stream>)
-                if (open && cur.len == 1 && !w.prev2)
-                    n = take_text(w, c, n, cols, stream.state, uint32_t(cur.bytes));
+                if (open && !w.prev2)
+                    n = take_literals(w, c, n, cols, &stream.state);
             continue;
         }
 
