@@ -505,6 +505,33 @@ template <class Stream> bool repeats_run(const term_cell &cell, const term_cell 
         return same_literal<Stream>(Stream::of(cell), Stream::of(run));
 }
 
+/*
+ * The combining literals that follow one just written while each repeats nothing, up to the
+ * block's room, without the general steps: chains unlike the chain before them, and a lone
+ * chain-less cell between chains. Two chain-less cells in a row start a stretch, which is left
+ * to the caller. Returns the column after the last one taken.
+ */
+int take_chains(rle_writer<combining_stream> &w, const term_cell *c, int n, int cols)
+{
+    const int from = n, stop = std::min(cols, n + MAX_BLOCK - w.hdrsize);
+    const term_cell *last = w.prev;
+    for (; n < stop; n++) {
+        const term_cell *cell = c + n;
+        if (cell->combining_next ? combining_stream::same(cell, last)
+                                 : !last->combining_next || (n + 1 < cols && !cell[1].combining_next))
+            break;
+        combining_stream::write(w.b, cell);
+        last = cell;
+    }
+    w.hdrsize += n - from;
+    if (w.hdrsize == MAX_BLOCK) {
+        close_block(w.b, w.hdrpos, w.hdrsize);
+        w.next_block();
+    }
+    w.prev = last;
+    return n;
+}
+
 /* The column after the chain-less cells from n on (n has none); the tail has none. */
 int chainless_end(const term_cell *c, int n, int cols, int tail)
 {
@@ -541,6 +568,9 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int t
             if constexpr (std::is_same_v<Stream, chr_stream>)
                 if (open && !w.prev2)
                     n = take_literals(w, c, n, cols, &stream.state);
+            if constexpr (std::is_same_v<Stream, combining_stream>)
+                if (open && !w.prev2 && n < cols && c[n].combining_next)
+                    n = take_chains(w, c, n, cols);
             continue;
         }
 
