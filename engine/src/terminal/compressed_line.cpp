@@ -660,7 +660,7 @@ uniform_streams uniformity(const term_line *ldata, int tail)
     // The tail's cells are copies of its first.
     const int cols = std::min(tail + 1, ldata->cols);
     // Differences gathered without a branch a cell, the attribute word and the colours (which
-    // follow it) in one 16-byte load.
+    // follow it) in one 16-byte load; two cells a step.
     using pair = uint64_t __attribute__((vector_size(16)));
     static_assert(offsetof(term_cell, tc) == offsetof(term_cell, attr) + sizeof(uint64_t));
     const auto pen_of = [](const term_cell &cell) {
@@ -671,6 +671,7 @@ uniform_streams uniformity(const term_line *ldata, int tail)
     const pair pen0 = pen_of(c[0]);
     pair diff{0, 0};
     uint32_t chains = uint32_t(c[0].combining_next);
+#pragma GCC unroll 2
     for (int n = 1; n < cols; n++) {
         diff |= pen_of(c[n]) ^ pen0;
         chains |= uint32_t(c[n].combining_next);
