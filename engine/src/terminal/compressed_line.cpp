@@ -479,7 +479,7 @@ int take_literals(rle_writer<chr_stream> &w, const term_cell *c, int n, int cols
         const chr_literal lit = chr_literal_of(uint32_t(cell->chr), state);
         if (lit.bytes == last.bytes)
             break;
-        memcpy(out, &lit.bytes, sizeof lit.bytes);
+        memcpy(out, &lit.bytes, sizeof lit.bytes); /* as out_bytes::ordered */
         out += lit.len;
         last = lit;
         cell++;
@@ -506,10 +506,11 @@ template <class Stream> bool repeats_run(const term_cell &cell, const term_cell 
 }
 
 /*
- * The combining literals that follow one just written while each repeats nothing, up to the
- * block's room, without the general steps: chains unlike the chain before them, and a lone
- * chain-less cell between chains. Two chain-less cells in a row start a stretch, which is left
- * to the caller. Returns the column after the last one taken.
+ * The combining literals that follow a chain just written while each repeats nothing, up to
+ * the block's room, without the general steps: chains unlike the chain before them, and a lone
+ * chain-less cell between chains (so the literal before a chain-less cell is a chain's). Two
+ * chain-less cells in a row start a stretch, which is left to the caller. Returns the column
+ * after the last one taken.
  */
 int take_chains(rle_writer<combining_stream> &w, const term_cell *c, int n, int cols)
 {
@@ -518,7 +519,7 @@ int take_chains(rle_writer<combining_stream> &w, const term_cell *c, int n, int 
     for (; n < stop; n++) {
         const term_cell *cell = c + n;
         if (cell->combining_next ? combining_stream::same(cell, last)
-                                 : !last->combining_next || (n + 1 < cols && !cell[1].combining_next))
+                                 : n + 1 < cols && !cell[1].combining_next)
             break;
         combining_stream::write(w.b, cell);
         last = cell;
