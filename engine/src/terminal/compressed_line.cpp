@@ -58,10 +58,11 @@ struct out_bytes {
     }
     /* The low n (1 to 8) bytes of v, most significant first, in one store: the buffer keeps
      * LITERAL_SLACK bytes beyond the bound. */
-    void literal(uint64_t v, unsigned n)
+    void literal(uint64_t v, unsigned n) { ordered(__builtin_bswap64(v << (64 - 8 * n)), n); }
+    /* The low n bytes of v, the lowest first, in one store. */
+    void ordered(uint64_t v, unsigned n)
     {
-        const uint64_t first_at_lowest = __builtin_bswap64(v << (64 - 8 * n));
-        memcpy(p + len, &first_at_lowest, sizeof first_at_lowest);
+        memcpy(p + len, &v, sizeof v);
         len += n;
     }
 };
@@ -80,7 +81,8 @@ void put_varint(out_bytes &b, uint32_t value)
 /* The longest literal of one cell in each stream, without its combining characters. */
 constexpr size_t MAX_CHR_LITERAL = 5, MAX_ATTR_LITERAL = 4, MAX_TC_LITERAL = 7;
 
-/* A character literal's bytes packed most significant first, and their count. */
+/* A character literal's bytes in the order they are written (the first in the lowest byte, so
+ * a one-byte literal is its value), and their count. */
 struct chr_literal {
     uint64_t bytes;
     unsigned len;
@@ -90,24 +92,24 @@ struct chr_literal {
  * A character, in one to five bytes. state is the previous character with its low byte
  * cleared, so a character in the lower half of the same 256-character block takes one byte.
  */
-chr_literal chr_literal_of(uint32_t chr, uint32_t *state)
+[[gnu::always_inline]] inline chr_literal chr_literal_of(uint32_t chr, uint32_t *state)
 {
     chr_literal lit;
     if ((chr & ~uint32_t(0x7F)) == *state)
         lit = {chr & 0x7F, 1};
     else if (chr < 0x4000)
-        lit = {0x8000u | chr, 2};
+        lit = {__builtin_bswap16(uint16_t(0x8000u | chr)), 2};
     else if (chr < 0x200000)
-        lit = {0xC00000u | chr, 3};
+        lit = {__builtin_bswap32(0xC00000u | chr) >> 8, 3};
     else if (chr < 0x10000000)
-        lit = {0xE0000000u | chr, 4};
+        lit = {__builtin_bswap32(0xE0000000u | chr), 4};
     else
-        lit = {uint64_t(0xF0) << 32 | chr, 5};
+        lit = {0xF0 | uint64_t(__builtin_bswap32(chr)) << 8, 5};
     *state = chr & ~uint32_t(0xFF);
     return lit;
 }
 
-void put_chr_literal(out_bytes &out, chr_literal lit) { out.literal(lit.bytes, lit.len); }
+void put_chr_literal(out_bytes &out, chr_literal lit) { out.ordered(lit.bytes, lit.len); }
 
 void put_chr(out_bytes &out, uint32_t chr, uint32_t *state)
 {
@@ -395,6 +397,22 @@ template <class Stream> struct rle_writer {
      * steps as the blocks and runs allow. */
     void cells(key cur, int count)
     {
+        // Enough copies for a run, and room for those that would enter the block before it
+        // starts: they would leave again, so the run starts at once.
+        const int least = Stream::length(cur) == 1 ? MIN_RUN + 1 : MIN_RUN;
+        if (count >= least && hdrsize + least - 1 < MAX_BLOCK) {
+            if (hdrsize > 0)
+                close_block(b, hdrpos, hdrsize);
+            else
+                b.len = hdrpos;
+            const int runlen = std::min(count, MAX_RUN);
+            runpos = b.len;
+            b.byte(0);
+            Stream::write(b, cur);
+            end_run(runlen);
+            if ((count -= runlen) == 0)
+                return;
+        }
         literal(cur, false);
         for (count--; count > 0;) {
             const bool repeat = repeats(cur);
@@ -420,31 +438,60 @@ template <class Stream> struct rle_writer {
 
 /*
  * Text: while each next character is another one of the same half-block (block is the state),
- * it is a one-byte literal that repeats nothing, taken without the general steps. chr - block
- * is below 0x80 exactly for the half-block, and is then the literal; the block's room bounds
- * the loop, so it tests nothing else. last is the literal just written. Returns the column
+ * it is a one-byte literal that repeats nothing, taken without the form tests. chr - block is
+ * below 0x80 exactly for the half-block, and is then the literal. last is the literal just
+ * written, and becomes the last one taken. Returns the column after it.
+ */
+const term_cell *take_text(const term_cell *c, const term_cell *stop, uint32_t block, uint32_t *last,
+                           unsigned char **out)
+{
+    for (; c < stop; c++) {
+        const uint32_t lit = uint32_t(c->chr) - block;
+        if (lit >= 0x80 || lit == *last)
+            break;
+        *(*out)++ = uint8_t(lit);
+        *last = lit;
+    }
+    return c;
+}
+
+/*
+ * The literals that follow one just written while each repeats nothing, up to the block's
+ * room, without the general steps: text through take_text, and characters of any form (as
+ * where the block changes every cell or two: wide characters and their right halves, symbols,
+ * another script) a literal at a time. state is the character stream's. Returns the column
  * after the last one taken.
  */
-int take_text(rle_writer<chr_stream> &w, const term_cell *c, int n, int cols, uint32_t block,
-              uint32_t last)
+int take_literals(rle_writer<chr_stream> &w, const term_cell *c, int n, int cols, uint32_t *state)
 {
-    const int from = n, stop = std::min(cols, n + MAX_BLOCK - w.hdrsize);
+    const term_cell *cell = c + n, *const stop = c + std::min(cols, n + MAX_BLOCK - w.hdrsize);
     unsigned char *out = w.b.p + w.b.len;
-    for (; n < stop; n++) {
-        const uint32_t lit = uint32_t(c[n].chr) - block;
-        if (lit >= 0x80 || lit == last)
+    chr_literal last = w.prev;
+    while (cell < stop) {
+        if (last.len == 1) {
+            uint32_t byte = uint32_t(last.bytes);
+            cell = take_text(cell, stop, *state, &byte, &out);
+            last.bytes = byte;
+            if (cell == stop)
+                break;
+        }
+        // A repeat leaves the state as it was: it is the same character.
+        const chr_literal lit = chr_literal_of(uint32_t(cell->chr), state);
+        if (lit.bytes == last.bytes)
             break;
-        *out++ = uint8_t(lit);
+        memcpy(out, &lit.bytes, sizeof lit.bytes); /* as out_bytes::ordered */
+        out += lit.len;
         last = lit;
+        cell++;
     }
-    w.b.len += size_t(n - from);
-    w.hdrsize += n - from;
+    w.b.len = size_t(out - w.b.p);
+    w.hdrsize += int(cell - (c + n));
     if (w.hdrsize == MAX_BLOCK) {
         close_block(w.b, w.hdrpos, w.hdrsize);
         w.next_block();
     }
-    w.prev = chr_literal{last, 1};
-    return n;
+    w.prev = last;
+    return int(cell - c);
 }
 
 /* Whether cell, right after the run's cell, repeats the run's literal. Only the character
@@ -456,6 +503,43 @@ template <class Stream> bool repeats_run(const term_cell &cell, const term_cell 
         return cell.chr == run.chr;
     else
         return same_literal<Stream>(Stream::of(cell), Stream::of(run));
+}
+
+/*
+ * The combining literals that follow a chain just written while each repeats nothing, up to
+ * the block's room, without the general steps: chains unlike the chain before them, and a lone
+ * chain-less cell between chains (so the literal before a chain-less cell is a chain's). Two
+ * chain-less cells in a row start a stretch, which is left to the caller. Returns the column
+ * after the last one taken.
+ */
+int take_chains(rle_writer<combining_stream> &w, const term_cell *c, int n, int cols)
+{
+    const int from = n, stop = std::min(cols, n + MAX_BLOCK - w.hdrsize);
+    const term_cell *last = w.prev;
+    for (; n < stop; n++) {
+        const term_cell *cell = c + n;
+        if (cell->combining_next ? combining_stream::same(cell, last)
+                                 : n + 1 < cols && !cell[1].combining_next)
+            break;
+        combining_stream::write(w.b, cell);
+        last = cell;
+    }
+    w.hdrsize += n - from;
+    if (w.hdrsize == MAX_BLOCK) {
+        close_block(w.b, w.hdrpos, w.hdrsize);
+        w.next_block();
+    }
+    w.prev = last;
+    return n;
+}
+
+/* The column after the chain-less cells from n on (n has none); the tail has none. */
+int chainless_end(const term_cell *c, int n, int cols, int tail)
+{
+    const int stop = std::min(tail, cols);
+    while (++n < stop && !c[n].combining_next) {
+    }
+    return n >= stop ? cols : n;
 }
 
 /*
@@ -471,13 +555,23 @@ template <class Stream> void makerle(out_bytes &b, const term_line *ldata, int t
     rle_writer<Stream> w(b);
 
     for (int n = 0; n < cols;) {
+        if constexpr (std::is_same_v<Stream, combining_stream>)
+            if (!c[n].combining_next) {
+                const int end = chainless_end(c, n, cols, tail);
+                w.cells(&c[n], end - n);
+                n = end;
+                continue;
+            }
         const auto cur = stream.of(c[n++]);
         const bool repeat = w.repeats(cur);
         if (w.joins_block(cur, repeat)) {
             const bool open = w.literal(cur, repeat);
             if constexpr (std::is_same_v<Stream, chr_stream>)
-                if (open && cur.len == 1 && !w.prev2)
-                    n = take_text(w, c, n, cols, stream.state, uint32_t(cur.bytes));
+                if (open && !w.prev2)
+                    n = take_literals(w, c, n, cols, &stream.state);
+            if constexpr (std::is_same_v<Stream, combining_stream>)
+                if (open && !w.prev2 && n < cols && c[n].combining_next)
+                    n = take_chains(w, c, n, cols);
             continue;
         }
 
@@ -509,8 +603,9 @@ template <class Stream> void make_spans(out_bytes &b, const term_line *ldata, in
     const term_cell *c = ldata->chars;
     const int cols = ldata->cols, stop = std::min(tail + 1, cols);
     rle_writer<Stream> w(b);
+    auto cur = cols > 0 ? Stream::of(c[0]) : typename Stream::key{};
     for (int n = 0; n < cols;) {
-        const auto cur = Stream::of(c[n]);
+        auto next = cur;
         int end = n + 1;
         for (;;) {
             const uint64_t word = Stream::raw(c[end - 1]);
@@ -518,12 +613,13 @@ template <class Stream> void make_spans(out_bytes &b, const term_line *ldata, in
                 end++;
             if (end >= stop)
                 end = cols;
-            if (end == cols || !(Stream::of(c[end]) == cur))
+            if (end == cols || !((next = Stream::of(c[end])) == cur))
                 break;
             end++;
         }
         w.cells(cur, end - n);
         n = end;
+        cur = next;
     }
     w.finish();
 }
@@ -565,7 +661,7 @@ uniform_streams uniformity(const term_line *ldata, int tail)
     // The tail's cells are copies of its first.
     const int cols = std::min(tail + 1, ldata->cols);
     // Differences gathered without a branch a cell, the attribute word and the colours (which
-    // follow it) in one 16-byte load.
+    // follow it) in one 16-byte load; two cells a step.
     using pair = uint64_t __attribute__((vector_size(16)));
     static_assert(offsetof(term_cell, tc) == offsetof(term_cell, attr) + sizeof(uint64_t));
     const auto pen_of = [](const term_cell &cell) {
@@ -576,6 +672,7 @@ uniform_streams uniformity(const term_line *ldata, int tail)
     const pair pen0 = pen_of(c[0]);
     pair diff{0, 0};
     uint32_t chains = uint32_t(c[0].combining_next);
+#pragma GCC unroll 2
     for (int n = 1; n < cols; n++) {
         diff |= pen_of(c[n]) ^ pen0;
         chains |= uint32_t(c[n].combining_next);

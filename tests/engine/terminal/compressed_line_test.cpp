@@ -267,6 +267,64 @@ TEST(CompressedLine, PenSpansRoundTripAndEncodeAsTheReferenceCodec)
     }
 }
 
+/*
+ * Each stream with a block of 0 to 128 literals that repeat nothing (cells alternating between
+ * two literals), then a run of one literal from 1 to 130 cells (a one-byte literal or a longer
+ * one), then the alternation again, ending in a chain on the last column. Runs cut short by a
+ * block that fills while their first copies enter it, and chain-less stretches of any length
+ * between chains, encode as the reference codec does.
+ */
+TEST(CompressedLine, RunsAfterNearlyFullBlocksEncodeAsTheReferenceCodec)
+{
+    const Cell plain{'a', ATTR_DEFAULT_COLOURS, truecolour_none, {}};
+    const truecolour red{{1, 200, 0, 0}, optionalrgb_none};
+    struct Stream {
+        const char *name;
+        Cell odd, even, run; /* the alternation's two cells, and the run's */
+    };
+    const Stream streams[] = {
+        {"characters",
+         {0x4E00, ATTR_DEFAULT_COLOURS, truecolour_none, {}},
+         {UCSWIDE, ATTR_DEFAULT_COLOURS, truecolour_none, {}},
+         plain},
+        {"attributes",
+         plain,
+         {'a', ATTR_DEFAULT_COLOURS | ATTR_BOLD, truecolour_none, {}},
+         {'a', ATTR_DEFAULT_COLOURS | ATTR_UNDERLINE, truecolour_none, {}}},
+        {"one-byte colours", {'a', ATTR_DEFAULT_COLOURS, red, {}}, plain, plain},
+        {"colours",
+         plain,
+         {'a', ATTR_DEFAULT_COLOURS, red, {}},
+         {'a', ATTR_DEFAULT_COLOURS, {optionalrgb_none, {1, 0, 0, 9}}, {}}},
+        {"chains",
+         {'a', ATTR_DEFAULT_COLOURS, truecolour_none, {0x301}},
+         {'a', ATTR_DEFAULT_COLOURS, truecolour_none, {0x302, 0x323}},
+         plain},
+        {"equal chains",
+         {'a', ATTR_DEFAULT_COLOURS, truecolour_none, {0x301}},
+         plain,
+         {'a', ATTR_DEFAULT_COLOURS, truecolour_none, {0x302, 0x323}}},
+    };
+    for (const Stream &stream : streams)
+        for (int before : {0, 1, 2, 124, 125, 126, 127, 128})
+            for (int run : {1, 2, 3, 4, 128, 129, 130}) {
+                std::vector<Cell> cells;
+                for (int i = 0; i < before; i++)
+                    cells.push_back(i % 2 ? stream.even : stream.odd);
+                cells.insert(cells.end(), size_t(run), stream.run);
+                for (int i = 0; i < 5; i++)
+                    cells.push_back(i % 2 ? stream.odd : stream.even);
+                cells.back().ccs = {0x304};
+                term_line *line = makeLine(cells);
+                expectRoundTrip(line);
+                ASSERT_EQ(encode(line), reference_codec::encode(line))
+                    << stream.name << ", " << before << " before a run of " << run;
+                freeline(line);
+                if (HasFatalFailure())
+                    return;
+            }
+}
+
 TEST(CompressedLine, EveryAttributeBitAndCombiningDepthRoundTrips)
 {
     std::vector<Cell> cells;
