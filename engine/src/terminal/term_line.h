@@ -15,6 +15,9 @@ struct term_line {
     int32_t size;        /* cells allocated: cols, then the overflow area */
     bool temporary;      /* decompressed from the scrollback: the fetcher frees it */
     int32_t combining_free; /* first free overflow cell, 0 if none; chained by combining_next */
+    /* Overflow cells from here to size are free too, after that list and in order, with no
+     * links set: an emptied area is freed whole by moving this back to cols. */
+    int32_t combining_fresh;
     term_cell *chars;
     bool trusted; /* written while output was marked trusted */
     /* A character char_may_need_bidi admits was written since the line was made or cleared;
@@ -75,29 +78,37 @@ void resizeline(term_line *line, int cols);
 
 /* Appends a combining character to cell col (0..cols-1). */
 void add_cc(term_line *line, int col, uint64_t chr);
-/* Where cell col's chain ends: its last cell (col itself when it has none) and its links. A
- * writer that keeps it appends without walking the chain; it holds while nothing else changes
- * the cell's chain. */
+/* Where cell col's chain ends: its last cell (col itself when it has none), and how many more
+ * links it takes before the limit (none for U+FFFD, which keeps no chain). A writer that keeps
+ * it appends without walking the chain; it holds while nothing else changes the cell. */
 struct cc_tail {
-    int col, last, length;
+    int col, last, room;
 };
+/* The tail of cell col, which holds chr and no chain. */
+inline cc_tail empty_cc_tail(int col, uint64_t chr)
+{
+    return {col, col, chr == UCS_REPLACEMENT ? 0 : MAX_COMBINING};
+}
 /* Before add_cc_at links a new cell: false when the cell takes no more (it is U+FFFD, or an
  * overlong chain just collapsed to it), else true with a free overflow cell ready. */
 bool make_room_for_cc(term_line *line, cc_tail &tail);
 /* add_cc at a known tail, which it moves on. Inline: the run path calls it for every mark. */
 inline void add_cc_at(term_line *line, cc_tail &tail, uint64_t chr)
 {
-    if ((!line->combining_free || tail.length >= MAX_COMBINING ||
-         line->chars[tail.col].chr == UCS_REPLACEMENT) &&
+    if (((!line->combining_free && line->combining_fresh == line->size) || tail.room <= 0) &&
         !make_room_for_cc(line, tail))
         return;
-    const int newcc = line->combining_free;
-    term_cell *fresh = &line->chars[newcc];
-    line->combining_free = fresh->combining_next ? newcc + fresh->combining_next : 0;
-    *fresh = term_cell{chr, 0, truecolour_none, 0};
+    int newcc = line->combining_free;
+    if (newcc) {
+        const int32_t next = line->chars[newcc].combining_next;
+        line->combining_free = next ? newcc + next : 0;
+    } else {
+        newcc = line->combining_fresh++;
+    }
+    line->chars[newcc] = term_cell{chr, 0, truecolour_none, 0};
     line->chars[tail.last].combining_next = newcc - tail.last;
     tail.last = newcc;
-    tail.length++;
+    tail.room--;
 }
 /* Returns cell col's chain to the free list. */
 void clear_cc(term_line *line, int col);
