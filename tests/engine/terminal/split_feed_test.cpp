@@ -25,6 +25,16 @@ protected:
      * configuration. */
     void expectRunPathsLeaveWhatBytesLeave(const std::vector<std::string> &parts, unsigned seed,
                                            const std::function<void(Conf *)> &configure = {});
+    /* Feeds stream in chunks of 1 to max_chunk bytes, or whole for 0. */
+    void feedInChunks(const std::string &stream, size_t max_chunk, std::mt19937 &rng)
+    {
+        for (size_t at = 0; at < stream.size();) {
+            const size_t n =
+                max_chunk ? std::min<size_t>(1 + rng() % max_chunk, stream.size() - at) : stream.size();
+            feed(stream.substr(at, n));
+            at += n;
+        }
+    }
 };
 
 const char *const pieces[] = {
@@ -272,12 +282,7 @@ void SplitFeed::expectRunPathsLeaveWhatBytesLeave(const std::vector<std::string>
 
         for (size_t max_chunk : {size_t(0), size_t(1), size_t(5), size_t(40)}) {
             start(6, 12, configure);
-            for (size_t at = 0; at < stream.size();) {
-                const size_t n =
-                    max_chunk ? std::min<size_t>(1 + rng() % max_chunk, stream.size() - at) : stream.size();
-                feed(stream.substr(at, n));
-                at += n;
-            }
+            feedInChunks(stream, max_chunk, rng);
             EXPECT_TRUE(runSnapshot(term, replies, now) == expected) << "chunks of " << max_chunk;
         }
     }
@@ -373,6 +378,34 @@ TEST_F(SplitFeed, DecodedSegmentsLeaveWhatTheByteAtATimePathLeavesSplitAnywhere)
                     EXPECT_TRUE(runSnapshot(term, replies, now) == expected) << "split at " << at;
                 }
             }
+}
+
+/* Every two-byte sequence's character, after a letter and before a mark, a few to a row: the
+ * run path reads their widths from a table of its own, which must give what the byte-at-a-time
+ * path gives, with narrow and with wide ambiguous characters. Fed whole and in short chunks,
+ * so that some sequences are split. */
+TEST_F(SplitFeed, EveryTwoByteCharacterLeavesWhatTheByteAtATimePathLeaves)
+{
+    std::string stream;
+    for (uint32_t cp = 0x80; cp < 0x800; cp++) {
+        stream += "a" + utf8Of(cp) + "\xcc\x81";
+        if (cp % 3 == 0)
+            stream += "\r\n";
+    }
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide ambiguous" : "narrow ambiguous");
+        auto configure = [wide](Conf *conf) { conf_set_bool(conf, CONF_CJKAmbigWide, wide); };
+        start(6, 12, configure);
+        term->fast_runs = false;
+        feedBytewise(stream);
+        const RunSnapshot expected = runSnapshot(term, replies, now);
+        std::mt19937 rng(20261220);
+        for (size_t max_chunk : {size_t(0), size_t(5)}) {
+            start(6, 12, configure);
+            feedInChunks(stream, max_chunk, rng);
+            EXPECT_TRUE(runSnapshot(term, replies, now) == expected) << "chunks of " << max_chunk;
+        }
+    }
 }
 
 /* CSI sequences at the edges of the CSI run: ':' sub-parameters, private markers and intermediate
