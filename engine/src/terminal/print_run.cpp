@@ -350,6 +350,7 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
             }
             if (width + rc.width > room)
                 break;
+            may_need_bidi |= char_may_need_bidi(rc.chr); /* never so for ASCII */
         } else if (!takes_ascii(rs, s[used])) {
             break;
         }
@@ -362,7 +363,6 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
         put(base, rc.chr);
         if (rc.width == 2)
             put(base + 1, UCSWIDE);
-        may_need_bidi |= char_may_need_bidi(rc.chr);
         width += rc.width;
         used += rc.len;
         written = rc.chr;

@@ -170,10 +170,10 @@ TEST_F(SplitFeed, EveryWayOfFeedingGivesTheSameTerminal)
     }
 }
 
-/* Everything a run could change: each row's cells with their combining characters and line
- * attributes, the stored scrollback's bytes, the cursor and its wrap state, what was printed
- * last, the display events' traces (an update due and queued, the view, the cursor blink), and
- * the parser's state with the parameters it collected. */
+/* Everything a run could change: each row's cells with their combining characters, line
+ * attributes and right-to-left flag, the stored scrollback's bytes, the cursor and its wrap
+ * state, what was printed last, the display events' traces (an update due and queued, the view,
+ * the cursor blink), and the parser's state with the parameters it collected. */
 struct RunSnapshot {
     Snapshot base;
     std::vector<std::string> rows, scrollback;
@@ -206,7 +206,8 @@ RunSnapshot runSnapshot(Terminal *term, const std::string &replies, uint64_t clo
                    uint64_t(term->sco_charset_mode), term->text_blinks}};
     for (int y = 0; y < term->rows; y++) {
         const term_line *line = scrlineptr(term, y);
-        std::string row = std::to_string(line->line_attrs) + (line->trusted ? "T|" : "|");
+        std::string row = std::to_string(line->line_attrs) + (line->trusted ? "T" : "") +
+                          (line->may_need_bidi ? "B|" : "|");
         for (int x = 0; x < line->cols; x++) {
             const term_cell &c = line->chars[x];
             row += std::to_string(c.chr) + ":" + std::to_string(c.attr);
