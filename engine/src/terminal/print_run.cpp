@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -303,7 +304,9 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
 {
     const width_table &table = wcwidth_table(rs.cjk_ambig_wide);
     const two_byte_widths &two = two_byte_width_table(rs.cjk_ambig_wide);
-    const bool wrap_due = term->wrap_due && !term->wrap; /* once any wrap is done */
+    // A mark joins a base the segment wrote, and none while a wrap is due (once any wrap is
+    // done): the width written before one may join, in one test a mark.
+    const int marks_from = term->wrap_due && !term->wrap ? INT_MAX : 1;
     const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
     term_cell overwritten{CHARSET_ASCII | ' ', 0, truecolour_none, 0}; /* as the repair leaves it */
     term_line *line = nullptr;
@@ -321,19 +324,19 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
         cell.chr = chr;
     };
 
-    size_t used = 0;
+    const uint8_t *p = s, *const end_of_bytes = s + n;
     int width = 0;
     uint32_t written = 0;
-    while (used < n && width < room) {
+    while (p < end_of_bytes && width < room) {
         // ASCII goes straight to the base's write, so that only a character above it asks
         // whether it is a mark.
-        run_char rc{CHARSET_ASCII | s[used], 1, 1};
-        if (s[used] >= 0x80) {
-            rc = high_run_char(rs, table, two, s + used, n - used);
+        run_char rc{CHARSET_ASCII | *p, 1, 1};
+        if (*p >= 0x80) {
+            rc = high_run_char(rs, table, two, p, size_t(end_of_bytes - p));
             if (!rc.len)
                 break;
             if (!rc.width) {
-                if (!width || wrap_due)
+                if (width < marks_from)
                     break;
                 // Joins the last base (the left half of a double-width one), with the cursor
                 // after it; the chain may move the line's cells.
@@ -344,17 +347,17 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
                 if (tail.col != base)
                     tail = empty_cc_tail(base, line->chars[base].chr);
                 add_cc_at(line, tail, rc.chr);
-                used += rc.len;
+                p += rc.len;
                 written = rc.chr;
                 continue;
             }
             if (width + rc.width > room)
                 break;
             may_need_bidi |= char_may_need_bidi(rc.chr); /* never so for ASCII */
-        } else if (!takes_ascii(rs, s[used])) {
+        } else if (!takes_ascii(rs, *p)) {
             break;
         }
-        if (!used) {
+        if (p == s) {
             open_decoded_row(term, row, room);
             line = row.line;
             x = row.x;
@@ -364,7 +367,7 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
         if (rc.width == 2)
             put(base + 1, UCSWIDE);
         width += rc.width;
-        used += rc.len;
+        p += rc.len;
         written = rc.chr;
     }
     if (!width)
@@ -386,7 +389,7 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
     row.checked = end;
     advance_cursor(term, row, end);
     *last = written;
-    return used;
+    return size_t(p - s);
 }
 
 /*
