@@ -310,7 +310,7 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
     const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
     term_cell overwritten{CHARSET_ASCII | ' ', 0, truecolour_none, 0}; /* as the repair leaves it */
     term_line *line = nullptr;
-    cc_tail tail{-1, -1, 0}; /* of no cell */
+    cc_tail tail{-1, -1, 0};
     int x = 0, base = -1;
     bool may_need_bidi = false;
     bool may_clear = selection_may_clear(term); /* only clearing it changes it here */
@@ -345,7 +345,7 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
                     may_clear = selection_may_clear(term);
                 }
                 if (tail.col != base)
-                    tail = empty_cc_tail(base, line->chars[base].chr);
+                    tail = {base, base, 0};
                 add_cc_at(line, tail, rc.chr);
                 p += rc.len;
                 written = rc.chr;

@@ -119,10 +119,10 @@ void free_all_overflow(term_line *line)
 void add_cc(term_line *line, int col, uint64_t chr)
 {
     kx_assert(col >= 0 && col < line->cols);
-    cc_tail tail = empty_cc_tail(col, line->chars[col].chr);
+    cc_tail tail{col, col, 0};
     while (line->chars[tail.last].combining_next) {
         tail.last += line->chars[tail.last].combining_next;
-        tail.room--;
+        tail.length++;
     }
     add_cc_at(line, tail, chr);
 }
@@ -132,10 +132,10 @@ bool make_room_for_cc(term_line *line, cc_tail &tail)
     // U+FFFD is where an overlong chain ends up, and it stays that way.
     if (line->chars[tail.col].chr == UCS_REPLACEMENT)
         return false;
-    if (tail.room <= 0) {
+    if (tail.length >= MAX_COMBINING) {
         clear_cc(line, tail.col);
         line->chars[tail.col].chr = UCS_REPLACEMENT;
-        tail = empty_cc_tail(tail.col, UCS_REPLACEMENT);
+        tail = {tail.col, tail.col, 0};
         return false;
     }
     if (!line->combining_free && line->combining_fresh == line->size)

@@ -78,24 +78,20 @@ void resizeline(term_line *line, int cols);
 
 /* Appends a combining character to cell col (0..cols-1). */
 void add_cc(term_line *line, int col, uint64_t chr);
-/* Where cell col's chain ends: its last cell (col itself when it has none), and how many more
- * links it takes before the limit (none for U+FFFD, which keeps no chain). A writer that keeps
- * it appends without walking the chain; it holds while nothing else changes the cell. */
+/* Where cell col's chain ends: its last cell (col itself when it has none) and its links. A
+ * writer that keeps it appends without walking the chain; it holds while nothing else changes
+ * the cell's chain. */
 struct cc_tail {
-    int col, last, room;
+    int col, last, length;
 };
-/* The tail of cell col, which holds chr and no chain. */
-inline cc_tail empty_cc_tail(int col, uint64_t chr)
-{
-    return {col, col, chr == UCS_REPLACEMENT ? 0 : MAX_COMBINING};
-}
 /* Before add_cc_at links a new cell: false when the cell takes no more (it is U+FFFD, or an
  * overlong chain just collapsed to it), else true with a free overflow cell ready. */
 bool make_room_for_cc(term_line *line, cc_tail &tail);
 /* add_cc at a known tail, which it moves on. Inline: the run path calls it for every mark. */
 inline void add_cc_at(term_line *line, cc_tail &tail, uint64_t chr)
 {
-    if (((!line->combining_free && line->combining_fresh == line->size) || tail.room <= 0) &&
+    if (((!line->combining_free && line->combining_fresh == line->size) ||
+         tail.length >= MAX_COMBINING || line->chars[tail.col].chr == UCS_REPLACEMENT) &&
         !make_room_for_cc(line, tail))
         return;
     int newcc = line->combining_free;
@@ -108,7 +104,7 @@ inline void add_cc_at(term_line *line, cc_tail &tail, uint64_t chr)
     line->chars[newcc] = term_cell{chr, 0, truecolour_none, 0};
     line->chars[tail.last].combining_next = newcc - tail.last;
     tail.last = newcc;
-    tail.room--;
+    tail.length++;
 }
 /* Returns cell col's chain to the free list. */
 void clear_cc(term_line *line, int col);
