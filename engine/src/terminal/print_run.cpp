@@ -304,8 +304,8 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
 {
     const width_table &table = wcwidth_table(rs.cjk_ambig_wide);
     const two_byte_widths &two = two_byte_width_table(rs.cjk_ambig_wide);
-    // A mark joins a base the segment wrote, and none while a wrap is due (once any wrap is
-    // done): the width written before one may join, in one test a mark.
+    // The width written before a mark may join: a base of this segment's, and never while a
+    // wrap is due (once any wrap is done).
     const int marks_from = term->wrap_due && !term->wrap ? INT_MAX : 1;
     const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
     term_cell overwritten{CHARSET_ASCII | ' ', 0, truecolour_none, 0}; /* as the repair leaves it */
