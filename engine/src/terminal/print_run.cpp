@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -116,17 +117,48 @@ run_char utf8_run_char(const run_setting &rs, const width_table &table, const ui
     return {cp, width, len};
 }
 
-/* The character at p[0..left) that the run may take; len 0 when it may not. */
-run_char next_run_char(const run_setting &rs, const width_table &table, const uint8_t *p,
-                       size_t left)
+/* Whether the ASCII byte b is one the run takes as itself. Where no printable byte is a
+ * control, the range alone decides, without the table. */
+bool takes_ascii(const run_setting &rs, uint8_t b)
 {
-    const uint8_t b = p[0];
-    if (b >= 0x80)
-        return utf8_run_char(rs, table, p, left);
-    // Where no printable byte is a control, the range alone decides, without the table.
-    if (rs.ascii_plain ? unsigned(b - 0x20) < 0x5F : is_run_byte(rs.control, b))
-        return {CHARSET_ASCII | b, 1, 1};
-    return {0, 0, 0};
+    return rs.ascii_plain ? unsigned(b - 0x20) < 0x5F : is_run_byte(rs.control, b);
+}
+
+/* The widths the run gives U+0000-U+07FF, the code points of two-byte sequences, -1 for those
+ * it does not take (below U+00A0, or no width): one load where the width table takes two. */
+struct two_byte_widths {
+    int8_t of[0x800];
+
+    explicit two_byte_widths(const width_table &table)
+    {
+        for (uint32_t cp = 0; cp < 0x800; cp++)
+            of[cp] = int8_t(cp < 0xA0 ? -1 : table.width(cp));
+    }
+};
+
+const two_byte_widths &two_byte_width_table(bool cjk_ambig_wide)
+{
+    // Each built at its first use, as the width table it copies.
+    if (cjk_ambig_wide) {
+        static const two_byte_widths wide(wcwidth_table(true));
+        return wide;
+    }
+    static const two_byte_widths narrow(wcwidth_table(false));
+    return narrow;
+}
+
+/* The character at p[0..left), which starts with a byte above ASCII, that the run may take;
+ * len 0 when it may not. A two-byte sequence, as marks on Latin letters and most alphabets
+ * send, is read by the short table. */
+run_char high_run_char(const run_setting &rs, const width_table &table,
+                       const two_byte_widths &two, const uint8_t *p, size_t left)
+{
+    if (rs.utf8 && unsigned(p[0] - 0xC2) < 0x1E && left >= 2 && (p[1] & 0xC0) == 0x80) {
+        const uint32_t cp = uint32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+        const int width = two.of[cp];
+        return width < 0 ? run_char{0, 0, 0} : run_char{cp, width, 2};
+    }
+    return utf8_run_char(rs, table, p, left);
 }
 
 /* Whether writing anywhere on the screen could clear the selection: not when it ends at the
@@ -273,7 +305,10 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
                      const uint8_t *s, size_t n, uint32_t *last)
 {
     const width_table &table = wcwidth_table(rs.cjk_ambig_wide);
-    const bool wrap_due = term->wrap_due && !term->wrap; /* once any wrap is done */
+    const two_byte_widths &two = two_byte_width_table(rs.cjk_ambig_wide);
+    // The width written before a mark may join: a base of this segment's, and never while a
+    // wrap is due (once any wrap is done).
+    const int marks_from = term->wrap_due && !term->wrap ? INT_MAX : 1;
     const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
     term_cell overwritten{CHARSET_ASCII | ' ', 0, truecolour_none, 0}; /* as the repair leaves it */
     term_line *line = nullptr;
@@ -291,37 +326,50 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
         cell.chr = chr;
     };
 
-    size_t used = 0;
+    const uint8_t *p = s, *const end_of_bytes = s + n;
     int width = 0;
     uint32_t written = 0;
-    while (used < n && width < room) {
-        const run_char rc = next_run_char(rs, table, s + used, n - used);
-        if (!rc.len || width + rc.width > room || (!rc.width && (!width || wrap_due)))
+    while (p < end_of_bytes && width < room) {
+        // ASCII goes straight to the base's write, so that only a character above it asks
+        // whether it is a mark.
+        run_char rc{CHARSET_ASCII | *p, 1, 1};
+        if (*p >= 0x80) {
+            rc = high_run_char(rs, table, two, p, size_t(end_of_bytes - p));
+            if (!rc.len)
+                break;
+            if (!rc.width) {
+                if (width < marks_from)
+                    break;
+                // Joins the last base (the left half of a double-width one), with the cursor
+                // after it; the chain may move the line's cells.
+                if (may_clear) {
+                    clear_selection_over(term, row.y, x + width, x + width);
+                    may_clear = selection_may_clear(term);
+                }
+                if (tail.col != base)
+                    tail = {base, base, 0};
+                add_cc_at(line, tail, rc.chr);
+                p += rc.len;
+                written = rc.chr;
+                continue;
+            }
+            if (width + rc.width > room)
+                break;
+            may_need_bidi |= char_may_need_bidi(rc.chr); /* never so for ASCII */
+        } else if (!takes_ascii(rs, *p)) {
             break;
-        if (!used) {
+        }
+        if (p == s) {
             open_decoded_row(term, row, room);
             line = row.line;
             x = row.x;
         }
-        if (rc.width) {
-            base = x + width;
-            put(base, rc.chr);
-            if (rc.width == 2)
-                put(base + 1, UCSWIDE);
-            may_need_bidi |= char_may_need_bidi(rc.chr);
-            width += rc.width;
-        } else {
-            // Joins the last base (the left half of a double-width one), with the cursor after
-            // it; the chain may move the line's cells.
-            if (may_clear) {
-                clear_selection_over(term, row.y, x + width, x + width);
-                may_clear = selection_may_clear(term);
-            }
-            if (tail.col != base)
-                tail = {base, base, 0};
-            add_cc_at(line, tail, rc.chr);
-        }
-        used += rc.len;
+        base = x + width;
+        put(base, rc.chr);
+        if (rc.width == 2)
+            put(base + 1, UCSWIDE);
+        width += rc.width;
+        p += rc.len;
         written = rc.chr;
     }
     if (!width)
@@ -343,7 +391,7 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
     row.checked = end;
     advance_cursor(term, row, end);
     *last = written;
-    return used;
+    return size_t(p - s);
 }
 
 /*

@@ -27,6 +27,7 @@ term_line *newline(int cols, const term_cell &fill)
     line->cols = line->size = cols;
     line->temporary = false;
     line->combining_free = 0;
+    line->combining_fresh = cols;
     line->chars = snewn(size_t(cols), term_cell);
     std::fill_n(line->chars, cols, fill);
     line->trusted = false;
@@ -68,6 +69,7 @@ void resizeline(term_line *line, int cols)
             line->chars[i].combining_next += delta;
     if (line->combining_free)
         line->combining_free += delta;
+    line->combining_fresh += delta;
     for (int i = oldcols; i < cols; i++)
         line->chars[i] = blank_cell;
     line->cols = cols;
@@ -75,21 +77,17 @@ void resizeline(term_line *line, int cols)
 
 namespace {
 
-/* Adds overflow cells to the line and makes them the free list (which must be empty). */
+/* Adds overflow cells to the line, free and in order (no cell may be free before). */
 void grow_overflow(term_line *line)
 {
-    kx_assert(line->combining_free == 0);
+    kx_assert(line->combining_free == 0 && line->combining_fresh == line->size);
     size_t capacity = size_t(line->size);
     const size_t oldsize = capacity;
     line->chars = static_cast<term_cell *>(
         safegrowarray(line->chars, &capacity, sizeof(term_cell), oldsize, 1, false));
     kx_assert(capacity <= size_t(INT_MAX));
     const int newsize = int(capacity);
-    for (int i = int(oldsize); i < newsize; i++) {
-        line->chars[i] = term_cell{0, 0, truecolour_none, 0};
-        line->chars[i].combining_next = i + 1 < newsize ? 1 : 0;
-    }
-    line->combining_free = int(oldsize);
+    std::fill(line->chars + oldsize, line->chars + newsize, term_cell{0, 0, truecolour_none, 0});
     line->size = newsize;
 }
 
@@ -109,13 +107,11 @@ void fill_plain(term_cell *chars, int from, int to, const term_cell &fill)
     }
 }
 
-/* Makes the whole overflow area the free list, in order, as grow_overflow leaves it. */
+/* Frees the whole overflow area, in order, as grow_overflow leaves it. */
 void free_all_overflow(term_line *line)
 {
-    term_cell *chars = line->chars;
-    for (int i = line->cols; i < line->size; i++)
-        chars[i].combining_next = i + 1 < line->size ? 1 : 0;
-    line->combining_free = line->cols < line->size ? line->cols : 0;
+    line->combining_free = 0;
+    line->combining_fresh = line->cols;
 }
 
 }  // namespace
@@ -142,7 +138,7 @@ bool make_room_for_cc(term_line *line, cc_tail &tail)
         tail = {tail.col, tail.col, 0};
         return false;
     }
-    if (!line->combining_free)
+    if (!line->combining_free && line->combining_fresh == line->size)
         grow_overflow(line); /* moves the cells, not their offsets: the tail still holds */
     return true;
 }

@@ -15,6 +15,9 @@ struct term_line {
     int32_t size;        /* cells allocated: cols, then the overflow area */
     bool temporary;      /* decompressed from the scrollback: the fetcher frees it */
     int32_t combining_free; /* first free overflow cell, 0 if none; chained by combining_next */
+    /* Overflow cells from here to size are free too, after that list and in order, with no
+     * links set: an emptied area is freed whole by moving this back to cols. */
+    int32_t combining_fresh;
     term_cell *chars;
     bool trusted; /* written while output was marked trusted */
     /* A character char_may_need_bidi admits was written since the line was made or cleared;
@@ -87,14 +90,18 @@ bool make_room_for_cc(term_line *line, cc_tail &tail);
 /* add_cc at a known tail, which it moves on. Inline: the run path calls it for every mark. */
 inline void add_cc_at(term_line *line, cc_tail &tail, uint64_t chr)
 {
-    if ((!line->combining_free || tail.length >= MAX_COMBINING ||
-         line->chars[tail.col].chr == UCS_REPLACEMENT) &&
+    if (((!line->combining_free && line->combining_fresh == line->size) ||
+         tail.length >= MAX_COMBINING || line->chars[tail.col].chr == UCS_REPLACEMENT) &&
         !make_room_for_cc(line, tail))
         return;
-    const int newcc = line->combining_free;
-    term_cell *fresh = &line->chars[newcc];
-    line->combining_free = fresh->combining_next ? newcc + fresh->combining_next : 0;
-    *fresh = term_cell{chr, 0, truecolour_none, 0};
+    int newcc = line->combining_free;
+    if (newcc) {
+        const int32_t next = line->chars[newcc].combining_next;
+        line->combining_free = next ? newcc + next : 0;
+    } else {
+        newcc = line->combining_fresh++;
+    }
+    line->chars[newcc] = term_cell{chr, 0, truecolour_none, 0};
     line->chars[tail.last].combining_next = newcc - tail.last;
     tail.last = newcc;
     tail.length++;

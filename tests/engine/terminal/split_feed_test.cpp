@@ -25,6 +25,16 @@ protected:
      * configuration. */
     void expectRunPathsLeaveWhatBytesLeave(const std::vector<std::string> &parts, unsigned seed,
                                            const std::function<void(Conf *)> &configure = {});
+    /* Feeds stream in chunks of 1 to max_chunk bytes, or whole for 0. */
+    void feedInChunks(const std::string &stream, size_t max_chunk, std::mt19937 &rng)
+    {
+        for (size_t at = 0; at < stream.size();) {
+            const size_t n =
+                max_chunk ? std::min<size_t>(1 + rng() % max_chunk, stream.size() - at) : stream.size();
+            feed(stream.substr(at, n));
+            at += n;
+        }
+    }
 };
 
 const char *const pieces[] = {
@@ -160,10 +170,10 @@ TEST_F(SplitFeed, EveryWayOfFeedingGivesTheSameTerminal)
     }
 }
 
-/* Everything a run could change: each row's cells with their combining characters and line
- * attributes, the stored scrollback's bytes, the cursor and its wrap state, what was printed
- * last, the display events' traces (an update due and queued, the view, the cursor blink), and
- * the parser's state with the parameters it collected. */
+/* Everything a run could change: each row's cells with their combining characters, line
+ * attributes and right-to-left flag, the stored scrollback's bytes, the cursor and its wrap
+ * state, what was printed last, the display events' traces (an update due and queued, the view,
+ * the cursor blink), and the parser's state with the parameters it collected. */
 struct RunSnapshot {
     Snapshot base;
     std::vector<std::string> rows, scrollback;
@@ -196,7 +206,8 @@ RunSnapshot runSnapshot(Terminal *term, const std::string &replies, uint64_t clo
                    uint64_t(term->sco_charset_mode), term->text_blinks}};
     for (int y = 0; y < term->rows; y++) {
         const term_line *line = scrlineptr(term, y);
-        std::string row = std::to_string(line->line_attrs) + (line->trusted ? "T|" : "|");
+        std::string row = std::to_string(line->line_attrs) + (line->trusted ? "T" : "") +
+                          (line->may_need_bidi ? "B|" : "|");
         for (int x = 0; x < line->cols; x++) {
             const term_cell &c = line->chars[x];
             row += std::to_string(c.chr) + ":" + std::to_string(c.attr);
@@ -272,12 +283,7 @@ void SplitFeed::expectRunPathsLeaveWhatBytesLeave(const std::vector<std::string>
 
         for (size_t max_chunk : {size_t(0), size_t(1), size_t(5), size_t(40)}) {
             start(6, 12, configure);
-            for (size_t at = 0; at < stream.size();) {
-                const size_t n =
-                    max_chunk ? std::min<size_t>(1 + rng() % max_chunk, stream.size() - at) : stream.size();
-                feed(stream.substr(at, n));
-                at += n;
-            }
+            feedInChunks(stream, max_chunk, rng);
             EXPECT_TRUE(runSnapshot(term, replies, now) == expected) << "chunks of " << max_chunk;
         }
     }
@@ -373,6 +379,34 @@ TEST_F(SplitFeed, DecodedSegmentsLeaveWhatTheByteAtATimePathLeavesSplitAnywhere)
                     EXPECT_TRUE(runSnapshot(term, replies, now) == expected) << "split at " << at;
                 }
             }
+}
+
+/* Every two-byte sequence's character, after a letter and before a mark, a few to a row: the
+ * run path reads their widths from a table of its own, which must give what the byte-at-a-time
+ * path gives, with narrow and with wide ambiguous characters. Fed whole and in short chunks,
+ * so that some sequences are split. */
+TEST_F(SplitFeed, EveryTwoByteCharacterLeavesWhatTheByteAtATimePathLeaves)
+{
+    std::string stream;
+    for (uint32_t cp = 0x80; cp < 0x800; cp++) {
+        stream += "a" + utf8Of(cp) + "\xcc\x81";
+        if (cp % 3 == 0)
+            stream += "\r\n";
+    }
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide ambiguous" : "narrow ambiguous");
+        auto configure = [wide](Conf *conf) { conf_set_bool(conf, CONF_CJKAmbigWide, wide); };
+        start(6, 12, configure);
+        term->fast_runs = false;
+        feedBytewise(stream);
+        const RunSnapshot expected = runSnapshot(term, replies, now);
+        std::mt19937 rng(20261220);
+        for (size_t max_chunk : {size_t(0), size_t(5)}) {
+            start(6, 12, configure);
+            feedInChunks(stream, max_chunk, rng);
+            EXPECT_TRUE(runSnapshot(term, replies, now) == expected) << "chunks of " << max_chunk;
+        }
+    }
 }
 
 /* CSI sequences at the edges of the CSI run: ':' sub-parameters, private markers and intermediate

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -136,6 +137,75 @@ TEST(TermCellsEqual, ComparesChainsAndMaskedAttributes)
     EXPECT_TRUE(term_cells_equal(&a->chars[1], &b->chars[1], ~uint64_t(ATTR_PAINT_COMBINING)));
     freeline(a);
     freeline(b);
+}
+
+/* The links the line's chains hold. */
+int linksIn(const term_line *line)
+{
+    int links = 0;
+    for (int col = 0; col < line->cols; col++)
+        links += int(ccsOf(line, col).size());
+    return links;
+}
+
+// Random edits against a model of each cell's chain: every chain keeps its characters through
+// fills, resizes, copies and moves, and the overflow area grows only once every cell of it is
+// in use, whether freed one chain at a time or all at once by a fill.
+TEST(OverflowArea, ChainsMatchAModelAndFreedCellsAreUsedBeforeItGrows)
+{
+    std::mt19937 rng(20261220);
+    term_line *line = newline(6, blank_cell);
+    std::vector<std::vector<uint64_t>> model(6);
+    for (int step = 0; step < 4000; step++) {
+        const int cols = line->cols, col = int(rng() % unsigned(cols));
+        const int size = line->size, links = linksIn(line);
+        const uint64_t chr = 0x300 + rng() % 0x70;
+        switch (rng() % 16) {
+        case 0:
+            clear_cc(line, col);
+            model[col].clear();
+            break;
+        case 1:
+            fill_line(line, cols, blank_cell);
+            for (auto &chain : model)
+                chain.clear();
+            break;
+        case 2: {
+            const int to = 1 + int(rng() % 9);
+            resizeline(line, to);
+            model.resize(size_t(to));
+            break;
+        }
+        case 3: {
+            const int from = int(rng() % unsigned(cols));
+            copy_termchar(line, col, &line->chars[from]);
+            model[col] = model[from];
+            break;
+        }
+        case 4: {
+            const int from = int(rng() % unsigned(cols));
+            move_termchar(line, col, from);
+            if (col != from) {
+                model[col] = model[from];
+                model[from].clear();
+            }
+            break;
+        }
+        default:
+            // Short of the limit, so the model need not collapse chains to U+FFFD.
+            if (model[col].size() < MAX_COMBINING) {
+                add_cc(line, col, chr);
+                model[col].push_back(chr);
+                if (line->size != size) {
+                    EXPECT_EQ(links, size - cols) << "grew with free cells, step " << step;
+                }
+            }
+        }
+        ASSERT_EQ(line->cols, int(model.size()));
+        for (int c = 0; c < line->cols; c++)
+            ASSERT_EQ(ccsOf(line, c), model[c]) << "step " << step << " col " << c;
+    }
+    freeline(line);
 }
 
 // The tail is where the codec and the row blanking stop looking at cells one by one, so any
