@@ -42,7 +42,8 @@ void cursor_to_row(Terminal *term, int x, int row /* 1-based */)
 /* CUP and HVP. */
 void cursor_position(Terminal *term)
 {
-    cursor_to_row(term, count(term, 1, term->cols) - 1, count(term, 0, term->rows));
+    term_place_cursor_at_params(term);
+    seen_disp_event(term);
 }
 
 void to_bottom(Terminal *term)
@@ -376,6 +377,18 @@ void sco_sequence(Terminal *term, uint32_t c)
 }
 
 }  // namespace
+
+void term_place_cursor_at_params(Terminal *term)
+{
+    const int x = count(term, 1, term->cols) - 1, row = count(term, 0, term->rows);
+    if (term->dec_om) {
+        place_cursor(term, x, term->region_top + row - 1, CLIP_ALWAYS);
+        return;
+    }
+    // The counts keep to the screen, so nothing is left to clip.
+    term->curs = term_pos{row - 1, x};
+    term->wrap_due = false;
+}
 
 void do_csi(Terminal *term, uint32_t c)
 {

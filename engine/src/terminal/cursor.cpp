@@ -14,7 +14,7 @@
 #include "terminal/screen_state.h"
 #include "terminal/terminal.h"
 
-void move(Terminal *term, int x, int y, region_clip clip)
+void place_cursor(Terminal *term, int x, int y, region_clip clip)
 {
     x = std::clamp(x, 0, term->cols - 1);
     if (clip != CLIP_NONE) {
@@ -27,6 +27,11 @@ void move(Terminal *term, int x, int y, region_clip clip)
     y = std::clamp(y, 0, term->rows - 1);
     term->curs = term_pos{y, x};
     term->wrap_due = false;
+}
+
+void move(Terminal *term, int x, int y, region_clip clip)
+{
+    place_cursor(term, x, y, clip);
     seen_disp_event(term);
 }
 

@@ -69,6 +69,8 @@ enum region_clip {
     CLIP_ALWAYS = 2, /* always stay within it */
 };
 void move(Terminal *term, int x, int y, region_clip clip);
+/* The same without the display event, for a caller that has one of its own to come. */
+void place_cursor(Terminal *term, int x, int y, region_clip clip);
 
 /* Saves (true) or restores (false) the cursor with its pen, character set and wrap state. */
 void save_cursor(Terminal *term, bool save);

@@ -290,6 +290,9 @@ size_t term_csi_run(Terminal *term, const uint8_t *bytes, size_t len);
 size_t term_csi_read(Terminal *term, const uint8_t *bytes, size_t len);
 /* csi_actions.cpp: the final byte c of a complete CSI sequence. */
 void do_csi(Terminal *term, uint32_t c);
+/* CUP and HVP from the collected parameters, without the display event they come with, for
+ * the print run, which has one at its end. */
+void term_place_cursor_at_params(Terminal *term);
 
 /* csi_sgr.cpp: select graphic rendition from the collected parameters. */
 void term_sgr(Terminal *term);

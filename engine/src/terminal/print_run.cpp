@@ -24,6 +24,7 @@
 #include <initializer_list>
 
 #include "base/memory.h"
+#include "base/ring.h"
 #include "charset/line_charset.h"
 #include "terminal/display_events.h"
 #include "terminal/edit.h"
@@ -181,6 +182,20 @@ int segment_room(const Terminal *term)
     return usable_cols - (term->wrap_due && term->wrap ? 0 : term->curs.x);
 }
 
+/* Screen row y brought to the terminal's trust; a row that needs neither widening nor clearing,
+ * as after a cursor move, without the calls. */
+inline term_line *run_row(Terminal *term, int y)
+{
+    auto *line = static_cast<term_line *>(ring_index(term->screen, y));
+    if (line && line->cols >= term->cols && line->trusted == term->trusted) {
+        term->lines_touched = true; /* as scrlineptr leaves it */
+        return line;
+    }
+    line = scrlineptr(term, y);
+    line_sync_trust(term, line);
+    return line;
+}
+
 /* Makes row the cursor row the next segment goes into: after a pending wrap, or for the run's
  * first segment, fetched and brought to the terminal's trust; otherwise the row the run is on. */
 inline void open_segment_row(Terminal *term, segment_row &row)
@@ -191,8 +206,7 @@ inline void open_segment_row(Terminal *term, segment_row &row)
         row.line = nullptr;
     }
     if (!row.line) {
-        term_line *ldata = scrlineptr(term, term->curs.y);
-        line_sync_trust(term, ldata);
+        term_line *ldata = run_row(term, term->curs.y);
         row = {ldata, term->curs.y, 0, ldata->trusted ? term->cols - TRUST_SIGIL_WIDTH : term->cols,
                -1};
     }
@@ -246,11 +260,10 @@ void place_ascii(Terminal *term, segment_row &row, const uint8_t *s, size_t n)
         for (size_t j = 0; j < n; j++)
             if (cells[j].combining_next)
                 clear_cc(line, x + int(j));
-    const term_cell pen{0, term->pen_attrs, term->pen_truecolour, 0};
-    for (size_t j = 0; j < n; j++) {
-        cells[j] = pen;
-        cells[j].chr = CHARSET_ASCII | s[j];
-    }
+    const uint64_t attr = term->pen_attrs;
+    const truecolour tc = term->pen_truecolour;
+    for (size_t j = 0; j < n; j++)
+        cells[j] = term_cell{CHARSET_ASCII | s[j], attr, tc, 0};
     advance_cursor(term, row, x + width);
 }
 
@@ -422,10 +435,11 @@ size_t print_segment(Terminal *term, const run_setting &rs, segment_row &row, co
 /* A control or DEL, which ends a run. */
 bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
 
-/* Whether a complete sequence with this final byte, and no marker, met inside a run is acted
- * on there and the run goes on: a cursor move or line erase, which leaves the gate, the parser
- * state and what the run reads once as they were. */
-bool moves_within_run(uint8_t final) { return final == 'H' || final == 'f' || final == 'K'; }
+/* Complete sequences without a marker that a run acts on and goes on after, as they leave the
+ * gate, the parser state and what the run reads once as they were: cursor addressing, whose
+ * display event the run's end stands for, and the line erase. */
+bool places_cursor(uint8_t final) { return final == 'H' || final == 'f'; }
+bool erases_in_line(uint8_t final) { return final == 'K'; }
 
 }  // namespace
 
@@ -447,11 +461,12 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
     segment_row row{};
     size_t done = 0;
     uint32_t last = 0, after = 0; /* after: the final byte of a sequence collected, acted on last */
+    bool moved = false;           /* a cursor placed, whose display event is the run's */
     while (done < len) {
         if (is_control(bytes[done])) {
             // A pen change is run here and keeps the row. A cursor move or line erase acts here
-            // too, and the row is fetched again; it reads nothing the run settles, and its own
-            // display event stands for the run's until the run's last. A complete sequence of
+            // too, and the row is fetched again; it reads nothing the run settles, and the run's
+            // display event at its end stands for the move's. A complete sequence of
             // another kind ends the run and acts once the run is settled; anything else, or a
             // sequence that closes the gate, ends the run.
             const size_t seq = term_csi_read(term, bytes + done, len - done);
@@ -461,7 +476,11 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
             const uint8_t final = bytes[done - 1];
             if (term->param_marker == 0 && final == 'm') {
                 term_sgr(term);
-            } else if (term->param_marker == 0 && moves_within_run(final)) {
+            } else if (term->param_marker == 0 && places_cursor(final)) {
+                row.line = nullptr;
+                term_place_cursor_at_params(term);
+                moved = true;
+            } else if (term->param_marker == 0 && erases_in_line(final)) {
                 row.line = nullptr;
                 do_csi(term, final);
             } else {
@@ -477,10 +496,10 @@ size_t term_print_run(Terminal *term, const uint8_t *bytes, size_t len)
             break;
         done += taken;
     }
-    if (last) {
+    if (last)
         term->last_printed = last;
+    if (last || moved)
         seen_disp_event(term);
-    }
     if (after)
         do_csi(term, after);
     return done;

@@ -461,7 +461,11 @@ std::vector<std::string> csiEdgePieces()
         /* cursor moves and line erases between text, which its run acts on and goes on after: onto
          * a wide character's right half, from a pending wrap, before REP, and the run's first */
         "ab\x1b[2;3Hcd\x1b[Kef", "\xe4\xb8\xad\xe4\xb8\x80\x1b[1;2Hx\x1b[1;3H\xce\xb1",
-        "abcdefghijkl\x1b[1;1Hm", "a\x1b[1Kb\x1b[2Kc\x1b[0K", "x\x1b[5;1f\x1b[3b", "\x1b[3;3H\x1b[31mw"};
+        "abcdefghijkl\x1b[1;1Hm", "a\x1b[1Kb\x1b[2Kc\x1b[0K", "x\x1b[5;1f\x1b[3b", "\x1b[3;3H\x1b[31mw",
+        /* a word addressed between wide characters, splitting one at each end, and onto a
+         * double-width row; a run of nothing but addressing and pen changes */
+        "\x1b[4;1H\xe4\xb8\xad\xe4\xb8\x80\xe4\xb8\x89\x1b[4;2Hab\x1b[4;1Hcde\x1b[4;5Hf",
+        "\x1b[2;1H\x1b#6\x1b[2;3Hwide\x1b[2;11Hxyz", "\x1b[5;2H\x1b[32m\x1b[6;12H\x1b[m"};
     std::string many = "\x1b[";
     for (int i = 0; i < 40; i++)
         many += std::to_string(30 + i % 8) + ";";
@@ -483,13 +487,56 @@ TEST_F(SplitFeed, TheCsiRunLeavesWhatTheByteAtATimePathLeavesAtItsEdges)
     });
 }
 
+/* Rows written under another trust than the terminal's now, which cursor moves then lead text
+ * onto, once up to the margin (which the trust moves): either path clears each and gives it the
+ * new trust before writing, and stops at the same margin. */
+TEST_F(SplitFeed, AnAddressedWordOnARowOfOtherTrustTakesTheNewTrustOnEitherPath)
+{
+    for (const bool trusted_before : {false, true}) {
+        SCOPED_TRACE(trusted_before ? "trusted before" : "untrusted before");
+        std::vector<RunSnapshot> ends;
+        for (const bool fast : {false, true}) {
+            start(6, 12);
+            term_set_trust_status(term, trusted_before);
+            feed("abcdefgh\r\nmnop\r\nqr");
+            term_set_trust_status(term, !trusted_before);
+            term->fast_runs = fast;
+            const std::string moves = "\x1b[1;3Hxy\x1b[31m\x1b[2;8Hzzzz\x1b[4;2H\x1b[m";
+            if (fast)
+                feed(moves);
+            else
+                feedBytewise(moves);
+            ends.push_back(runSnapshot(term, replies, now));
+        }
+        EXPECT_TRUE(ends[0] == ends[1]);
+        EXPECT_EQ(ends[1].rows[0].find('T') != std::string::npos, !trusted_before);
+    }
+}
+
+/* Runs of nothing but cursor addressing and pen changes, with no text after them: the display
+ * event the move brings is there all the same. */
+TEST_F(SplitFeed, AddressingWithoutTextLeavesTheDisplayEventOnEitherPath)
+{
+    for (const char *stream : {"\x1b[3;4H", "\x1b[2;2f\x1b[31m", "\x1b[31m\x1b[4;1H\x1b[2;5H"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(stream)));
+        start(6, 12);
+        term->fast_runs = false;
+        feedBytewise(stream);
+        const RunSnapshot expected = runSnapshot(term, replies, now);
+        start(6, 12);
+        feed(stream);
+        EXPECT_TRUE(runSnapshot(term, replies, now) == expected);
+        EXPECT_TRUE(term->update_wanted);
+    }
+}
+
 /* A range left behind with no selection shown (as a cancelled drag leaves it): the run path
  * skips the overlap test only where no write could clear the range, so either path clears it
  * when a character or a mark lands in it and keeps it otherwise. */
 TEST_F(SplitFeed, WritingOverALeftoverSelectionRangeClearsItOnEitherPath)
 {
     const std::string text = "ab\x1b[31mcd"
-                             "e\xcc\x81\r\nxy";
+                             "e\xcc\x81\r\nxy\x1b[5;2Hz";
     const struct {
         term_pos from, to;
         bool cleared;
@@ -497,8 +544,9 @@ TEST_F(SplitFeed, WritingOverALeftoverSelectionRangeClearsItOnEitherPath)
         {{0, 3}, {0, 4}, true}, /* a cell after the pen change */
         {{0, 5}, {0, 6}, true}, /* where the cursor stood when the mark came */
         {{1, 1}, {1, 2}, true}, /* the next row */
+        {{4, 1}, {4, 2}, true}, /* the cell a cursor move led to */
         {{0, 6}, {0, 9}, false}, /* after the text */
-        {{2, 0}, {3, 4}, false},
+        {{2, 0}, {3, 4}, false}, {{4, 2}, {4, 5}, false}, /* after the addressed letter */
     };
     for (const auto &c : cases)
         for (const bool fast : {false, true}) {
