@@ -251,10 +251,16 @@ void place_ascii(Terminal *term, segment_row &row, const uint8_t *s, size_t n)
     term_line *line = row.line;
     if (selection_may_clear(term))
         clear_selection_over(term, row.y, x, x + width - 1);
-    mend_left_boundary(term, row);
-    if (!line_boundary_sound(line, x + width, term->cols, term->trusted))
-        check_line_boundary(term, line, x + width);
-    row.checked = x + width;
+    // Both boundaries in one test where the row fits the terminal and splits no double-width
+    // character at either, as a word put inside a row finds it.
+    const int end = x + width, cols = term->cols;
+    if (x <= 0 || end >= cols || line->cols != cols || line->trusted != term->trusted ||
+        line->chars[x].chr == UCSWIDE || line->chars[end].chr == UCSWIDE) {
+        mend_left_boundary(term, row);
+        if (!line_boundary_sound(line, end, cols, term->trusted))
+            check_line_boundary(term, line, end);
+    }
+    row.checked = end;
     term_cell *cells = line->chars + x; /* freeing a chain moves no cell */
     if (line->size != line->cols)
         for (size_t j = 0; j < n; j++)
@@ -263,8 +269,8 @@ void place_ascii(Terminal *term, segment_row &row, const uint8_t *s, size_t n)
     const uint64_t attr = term->pen_attrs;
     const truecolour tc = term->pen_truecolour;
     for (size_t j = 0; j < n; j++)
-        cells[j] = term_cell{CHARSET_ASCII | s[j], attr, tc, 0};
-    advance_cursor(term, row, x + width);
+        cells[j] = term_cell{uint64_t(CHARSET_ASCII) | s[j], attr, tc, 0};
+    advance_cursor(term, row, end);
 }
 
 /* Where in the eight bytes of word the first one outside 0x20-0x7E is, as its lowest flagged
