@@ -4,8 +4,9 @@
  * ASCII shown as itself, a run of printable ASCII and of complete zero- to two-column UTF-8
  * characters is written a row segment at a time, leaving the cells, cursor and wrap state that
  * term_display_graphic_char leaves one character at a time. Plain ASCII goes in one fill; other
- * characters are written as they are decoded, one width lookup each, with the right boundary
- * repaired once the segment's end is known. The row is fetched once for all the segments a run
+ * characters are written as they are decoded, one width lookup each, and ASCII letters with
+ * two-byte marks after them a letter and its marks at a time, with the right boundary repaired
+ * once the segment's end is known. The row is fetched once for all the segments a run
  * puts on it, and pen changes between them (SGR without a marker, as coloured words and editor
  * redraws send) go to the CSI path without ending the run. So do cursor addressing and line
  * erases, after which the row is fetched again; a run may start with any of these. The display
@@ -160,6 +161,82 @@ run_char high_run_char(const run_setting &rs, const width_table &table,
         return width < 0 ? run_char{0, 0, 0} : run_char{cp, width, 2};
     }
     return utf8_run_char(rs, table, p, left);
+}
+
+/* The zero-width two-byte characters right after an ASCII letter, up to two, as accented text
+ * sends: how many there are is random there, so it is worked out without a branch. */
+struct marked_ascii {
+    uint32_t mark[2];
+    int marks;
+    uint32_t last; /* the group's last character */
+};
+
+/* Reads the marks in p[1..5) after the letter p[0]. A lead byte C0 or C1 passes the pattern
+ * test but gives a code point the table refuses. */
+inline marked_ascii read_marked_ascii(const two_byte_widths &two, const uint8_t *p)
+{
+    uint32_t word;
+    memcpy(&word, p + 1, sizeof word);
+    const uint32_t cp0 = (word & 0x1F) << 6 | (word >> 8 & 0x3F);
+    const uint32_t cp1 = (word >> 16 & 0x1F) << 6 | (word >> 24 & 0x3F);
+    const uint32_t first = uint32_t((word & 0xC0E0) == 0x80C0) & uint32_t(two.of[cp0] == 0);
+    const uint32_t both =
+        first & uint32_t((word & 0xC0E00000) == 0x80C00000) & uint32_t(two.of[cp1] == 0);
+    const uint32_t base = CHARSET_ASCII | p[0];
+    uint32_t last = base ^ ((base ^ cp0) & -first);
+    last ^= (last ^ cp1) & -both;
+    return {{cp0, cp1}, int(first + both), last};
+}
+
+/* Where a run of marked letters leaves off: the next byte and column, and what the last
+ * letter left (its chain's tail, the group's last character, the colours it overwrote). */
+struct marked_run {
+    const uint8_t *p;
+    int col;
+    cc_tail tail;
+    uint32_t written;
+    term_cell overwritten;
+};
+
+/*
+ * Writes letters the run takes as themselves, each with the marks read_marked_ascii finds
+ * after it, from run.col on while each starts before stop and col_end, in the pen: one set of
+ * stores a letter, both mark cells stored whether or not they are used (a fresh cell's
+ * contents mean nothing). Stops at a letter whose cell has a chain to free, or when the
+ * overflow area has no room for two more marks, so that the marks take fresh cells in order
+ * as add_cc_at would hand them out; the free list must be empty.
+ */
+inline void place_marked_ascii(const run_setting &rs, const two_byte_widths &two,
+                               term_line *line, const term_cell &pen, const uint8_t *stop,
+                               int col_end, marked_run &run)
+{
+    term_cell *const cells = line->chars;
+    const int fresh_end = line->size - 2;
+    const uint8_t *p = run.p;
+    int col = run.col, fresh = line->combining_fresh, marks = 0;
+    uint32_t written = 0;
+    do {
+        term_cell &cell = cells[col];
+        run.overwritten.attr = cell.attr;
+        run.overwritten.tc = cell.tc;
+        const marked_ascii m = read_marked_ascii(two, p);
+        cell = pen;
+        cell.chr = CHARSET_ASCII | p[0];
+        cell.combining_next = m.marks ? fresh - col : 0;
+        cells[fresh] = term_cell{m.mark[0], 0, truecolour_none, m.marks >> 1};
+        cells[fresh + 1] = term_cell{m.mark[1], 0, truecolour_none, 0};
+        fresh += m.marks;
+        marks = m.marks;
+        written = m.last;
+        p += 1 + 2 * m.marks;
+        col++;
+    } while (p < stop && col < col_end && takes_ascii(rs, p[0]) && !cells[col].combining_next &&
+             fresh <= fresh_end);
+    line->combining_fresh = fresh;
+    run.tail = {col - 1, marks ? fresh - 1 : col - 1, marks};
+    run.p = p;
+    run.col = col;
+    run.written = written;
 }
 
 /* Whether writing anywhere on the screen could clear the selection: not when it ends at the
@@ -348,6 +425,11 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
     const uint8_t *p = s, *const end_of_bytes = s + n;
     int width = 0;
     uint32_t written = 0;
+    // Where a letter and the marks after it may go in one write: once the row is open, with
+    // four bytes after the letter, a mark able to join it and no selection to clear.
+    const bool marks_may_join = rs.utf8 && marks_from == 1 && !may_clear;
+    const uint8_t *marked_end = s;
+    const int marked_room = room - 1;
     while (p < end_of_bytes && width < room) {
         // ASCII goes straight to the base's write, so that only a character above it asks
         // whether it is a mark.
@@ -377,11 +459,25 @@ size_t place_decoded(Terminal *term, const run_setting &rs, segment_row &row, in
             may_need_bidi |= char_may_need_bidi(rc.chr); /* never so for ASCII */
         } else if (!takes_ascii(rs, *p)) {
             break;
+        } else if (p < marked_end && width < marked_room && unsigned(p[1] - 0xC2) < 0x1E &&
+                   !line->combining_free && !line->chars[x + width].combining_next &&
+                   line->size - line->combining_fresh >= 2) {
+            marked_run run{p, x + width, tail, written, overwritten};
+            place_marked_ascii(rs, two, line, pen, marked_end, x + marked_room, run);
+            p = run.p;
+            width = run.col - x;
+            base = run.col - 1;
+            tail = run.tail;
+            written = run.written;
+            overwritten = run.overwritten;
+            continue;
         }
         if (p == s) {
             open_decoded_row(term, row, room);
             line = row.line;
             x = row.x;
+            if (marks_may_join && n >= 5)
+                marked_end = end_of_bytes - 4;
         }
         base = x + width;
         put(base, rc.chr);

@@ -253,7 +253,20 @@ std::vector<std::string> runPieces()
           /* marks after a pen change, on U+FFFD, at column 0, after bases of every length, and
            * a wide character that reaches the margin */
           "\x1b[31m\xcc\x81", "\xef\xbf\xbd\xcc\x81", "\r\xcc\x81",
-          "\xce\xb1\xcc\x81\xe4\xb8\xad\xcc\x82\xf0\x9f\x98\x80\xcc\x83\xcc\x84", "abcdefghijk\xe4\xb8\xad"})
+          "\xce\xb1\xcc\x81\xe4\xb8\xad\xcc\x82\xf0\x9f\x98\x80\xcc\x83\xcc\x84", "abcdefghijk\xe4\xb8\xad",
+          /* letters with up to three marks; after a letter's mark, a two-byte letter or a
+           * three-byte mark; a right-to-left mark; a lead byte cut short after a letter or its
+           * mark, an overlong one; and a row of marked letters past the margin */
+          "e\xcc\x81\xcc\x82\xcc\x83", "o\xcc\x88\xce\xb1", "u\xce\xb1\xcc\x81", "i\xcc\x81\xe2\x83\x90",
+          "a\xd6\x91\xcc\x81", "y\xcc", "o\xcc\x88\xcc", "n\xc1\x81",
+          "a\xcc\x81"
+          "b\xcc\x82\xcc\x83"
+          "c d\xcc\x84"
+          "e\xcc\x85"
+          "f\xcc\x86\xcc\x87"
+          "gh\xcc\x88"
+          "ij\xcc\x89"
+          "k\xcc\x8a\xcc\x8b"})
         out.push_back(extra);
     std::string many = "\x1b[";
     for (int i = 0; i < 34; i++)
@@ -381,15 +394,15 @@ TEST_F(SplitFeed, DecodedSegmentsLeaveWhatTheByteAtATimePathLeavesSplitAnywhere)
             }
 }
 
-/* Every two-byte sequence's character, after a letter and before a mark, a few to a row: the
- * run path reads their widths from a table of its own, which must give what the byte-at-a-time
- * path gives, with narrow and with wide ambiguous characters. Fed whole and in short chunks,
- * so that some sequences are split. */
+/* Every two-byte sequence's character, after a letter and before a mark, and after a letter's
+ * mark, a few to a row: the run path reads their widths from a table of its own, which must give
+ * what the byte-at-a-time path gives, with narrow and with wide ambiguous characters. Fed whole
+ * and in short chunks, so that some sequences are split. */
 TEST_F(SplitFeed, EveryTwoByteCharacterLeavesWhatTheByteAtATimePathLeaves)
 {
     std::string stream;
     for (uint32_t cp = 0x80; cp < 0x800; cp++) {
-        stream += "a" + utf8Of(cp) + "\xcc\x81";
+        stream += "a" + utf8Of(cp) + "\xcc\x81" + "b\xcc\x82" + utf8Of(cp);
         if (cp % 3 == 0)
             stream += "\r\n";
     }
