@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "base/memory.h"
@@ -191,11 +192,41 @@ bool same_plain_cell(const term_cell &a, const term_cell &b)
 int blank_tail(const term_line *line)
 {
     const term_cell *chars = line->chars;
-    int from = line->cols;
-    if (from == 0 || chars[from - 1].combining_next)
-        return from;
-    from--;
-    while (from > 0 && same_plain_cell(chars[from - 1], chars[line->cols - 1]))
+    const int cols = line->cols;
+    if (cols == 0 || chars[cols - 1].combining_next)
+        return cols;
+    const term_cell &last = chars[cols - 1];
+    // Four cells a step, each compared with the last as two 16-byte halves. Every byte is a
+    // field but the padding after combining_next, which the mask drops; as the last cell has
+    // no chain, equal bytes mean none in the other cell either.
+    using half = uint64_t __attribute__((vector_size(16)));
+    static_assert(sizeof(term_cell) == 2 * sizeof(half) &&
+                  offsetof(term_cell, combining_next) + sizeof(int32_t) == 28);
+    const auto half_of = [](const term_cell &cell, int i) {
+        half h;
+        memcpy(&h, reinterpret_cast<const unsigned char *>(&cell) + i * sizeof h, sizeof h);
+        return h;
+    };
+    const half lo = half_of(last, 0), hi = half_of(last, 1), fields = {~uint64_t(0), 0xFFFFFFFF};
+    int from = cols - 1;
+    for (; from >= 4; from -= 4) {
+        half dlo{0, 0}, dhi{0, 0};
+#pragma GCC unroll 4
+        for (int i = 1; i <= 4; i++) {
+            dlo |= half_of(chars[from - i], 0) ^ lo;
+            dhi |= half_of(chars[from - i], 1) ^ hi;
+        }
+        const half d = dlo | (dhi & fields);
+        if ((d[0] | d[1]) != 0) {
+            // The tail starts after the step's first cell from the top that differs (one
+            // does), counted without a branch a cell.
+            const bool e1 = same_plain_cell(chars[from - 1], last),
+                       e2 = same_plain_cell(chars[from - 2], last),
+                       e3 = same_plain_cell(chars[from - 3], last);
+            return from - (int(e1) + int(e1 & e2) + int(e1 & e2 & e3));
+        }
+    }
+    while (from > 0 && same_plain_cell(chars[from - 1], last))
         from--;
     return from;
 }

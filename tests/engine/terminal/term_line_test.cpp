@@ -243,4 +243,39 @@ TEST(BlankTail, StartsAfterTheLastCellUnlikeTheLastOne)
     }
 }
 
+// Long tails are compared several cells at a time: whichever cell of a step holds the one
+// difference, and whichever field it is in, the tail starts after it.
+TEST(BlankTail, FindsTheLastUnlikeCellAtEveryColumnOfALongLine)
+{
+    term_cell high_attr = blank_cell, truecolour = blank_cell, letter = blank_cell;
+    high_attr.attr |= uint64_t(1) << 40;
+    truecolour.tc.fg = optionalrgb{1, 9, 8, 7};
+    letter.chr = CHARSET_ASCII | 'q';
+    const struct {
+        const char *name;
+        term_cell cell;
+        bool chain; /* the blank cell with a combining character instead */
+    } unlike[] = {{"letter", letter, false},
+                  {"high attribute bit", high_attr, false},
+                  {"truecolour", truecolour, false},
+                  {"chain", blank_cell, true}};
+    for (int cols : {5, 9, 13, 30}) {
+        for (const auto &u : unlike) {
+            for (int at = -1; at < cols; at++) {
+                term_line *line = newline(cols, blank_cell);
+                if (at >= 0) {
+                    if (u.chain)
+                        add_cc(line, at, 0x301);
+                    else
+                        line->chars[at] = u.cell;
+                }
+                // An unlike last cell is the tail itself, unless it has a chain: then there is none.
+                const int expected = at < 0 ? 0 : at < cols - 1 ? at + 1 : u.chain ? cols : cols - 1;
+                EXPECT_EQ(blank_tail(line), expected) << u.name << " at " << at << " of " << cols;
+                freeline(line);
+            }
+        }
+    }
+}
+
 } // namespace
