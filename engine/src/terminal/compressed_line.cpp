@@ -662,15 +662,12 @@ uniform_streams uniformity(const term_line *ldata, int tail)
     const int cols = std::min(tail + 1, ldata->cols);
     // Differences gathered without a branch a cell, the attribute word and the colours (which
     // follow it) in one 16-byte load; two cells a step.
-    using pair = uint64_t __attribute__((vector_size(16)));
     static_assert(offsetof(term_cell, tc) == offsetof(term_cell, attr) + sizeof(uint64_t));
     const auto pen_of = [](const term_cell &cell) {
-        pair pen;
-        memcpy(&pen, &cell.attr, sizeof pen);
-        return pen;
+        return cell_bytes16_at(cell, offsetof(term_cell, attr));
     };
-    const pair pen0 = pen_of(c[0]);
-    pair diff{0, 0};
+    const cell_bytes16 pen0 = pen_of(c[0]);
+    cell_bytes16 diff{0, 0};
     uint32_t chains = uint32_t(c[0].combining_next);
 #pragma GCC unroll 2
     for (int n = 1; n < cols; n++) {

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 /* A 24-bit colour that may be absent. An absent colour is always all zero (optionalrgb_none). */
 struct optionalrgb {
@@ -44,6 +45,17 @@ static_assert(sizeof(optionalrgb) == 4 && sizeof(truecolour) == 8);
 static_assert(offsetof(term_cell, chr) == 0 && offsetof(term_cell, attr) == 8);
 static_assert(offsetof(term_cell, tc) == 16 && offsetof(term_cell, combining_next) == 24);
 static_assert(sizeof(term_cell) == 32);
+
+/* Sixteen bytes of a cell, for loops that compare or copy whole cells with no branch a field:
+ * a cell is two of them, and its attribute word with its colours is the one at offset 8. */
+using cell_bytes16 = uint64_t __attribute__((vector_size(16)));
+static_assert(sizeof(term_cell) == 2 * sizeof(cell_bytes16));
+inline cell_bytes16 cell_bytes16_at(const term_cell &cell, size_t offset)
+{
+    cell_bytes16 bytes;
+    memcpy(&bytes, reinterpret_cast<const unsigned char *>(&cell) + offset, sizeof bytes);
+    return bytes;
+}
 
 /* Tagged characters: a byte shown through one of the terminal's byte tables. */
 constexpr uint32_t CHARSET_MASK = 0xFFFFFF00;

@@ -96,11 +96,7 @@ void grow_overflow(term_line *line)
  * four): blanking recycled rows is a fill of whole lines. */
 void fill_plain(term_cell *chars, int from, int to, const term_cell &fill)
 {
-    using half = uint64_t __attribute__((vector_size(16)));
-    static_assert(sizeof(term_cell) == 2 * sizeof(half));
-    half lo, hi;
-    memcpy(&lo, &fill, sizeof lo);
-    memcpy(&hi, reinterpret_cast<const char *>(&fill) + sizeof lo, sizeof hi);
+    const cell_bytes16 lo = cell_bytes16_at(fill, 0), hi = cell_bytes16_at(fill, sizeof lo);
     char *c = reinterpret_cast<char *>(chars + from);
     for (char *end = reinterpret_cast<char *>(chars + to); c != end; c += sizeof(term_cell)) {
         memcpy(c, &lo, sizeof lo);
@@ -199,24 +195,19 @@ int blank_tail(const term_line *line)
     // Four cells a step, each compared with the last as two 16-byte halves. Every byte is a
     // field but the padding after combining_next, which the mask drops; as the last cell has
     // no chain, equal bytes mean none in the other cell either.
-    using half = uint64_t __attribute__((vector_size(16)));
-    static_assert(sizeof(term_cell) == 2 * sizeof(half) &&
-                  offsetof(term_cell, combining_next) + sizeof(int32_t) == 28);
-    const auto half_of = [](const term_cell &cell, int i) {
-        half h;
-        memcpy(&h, reinterpret_cast<const unsigned char *>(&cell) + i * sizeof h, sizeof h);
-        return h;
-    };
-    const half lo = half_of(last, 0), hi = half_of(last, 1), fields = {~uint64_t(0), 0xFFFFFFFF};
+    static_assert(offsetof(term_cell, combining_next) + sizeof(int32_t) == 28);
+    const auto half_of = [](const term_cell &cell, int i) { return cell_bytes16_at(cell, i * 16); };
+    const cell_bytes16 lo = half_of(last, 0), hi = half_of(last, 1);
+    const cell_bytes16 fields = {~uint64_t(0), 0xFFFFFFFF};
     int from = cols - 1;
     for (; from >= 4; from -= 4) {
-        half dlo{0, 0}, dhi{0, 0};
+        cell_bytes16 dlo{0, 0}, dhi{0, 0};
 #pragma GCC unroll 4
         for (int i = 1; i <= 4; i++) {
             dlo |= half_of(chars[from - i], 0) ^ lo;
             dhi |= half_of(chars[from - i], 1) ^ hi;
         }
-        const half d = dlo | (dhi & fields);
+        const cell_bytes16 d = dlo | (dhi & fields);
         if ((d[0] | d[1]) != 0) {
             // The tail starts after the step's first cell from the top that differs (one
             // does), counted without a branch a cell.
