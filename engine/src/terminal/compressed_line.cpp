@@ -357,7 +357,13 @@ template <class Stream> struct rle_writer {
         Stream::write(b, cur);
         prev2 = repeat;
         prev = cur;
-        if (++hdrsize < MAX_BLOCK)
+        return count_literals(1);
+    }
+    /* Counts n literals just written into the block; false when they filled it, which starts
+     * a new one. */
+    bool count_literals(int n)
+    {
+        if ((hdrsize += n) < MAX_BLOCK)
             return true;
         close_block(b, hdrpos, hdrsize);
         next_block();
@@ -376,16 +382,21 @@ template <class Stream> struct rle_writer {
     int start_run(key cur)
     {
         const int runlen = prev2 ? 3 : 2;
-        const int before = hdrsize - (runlen - 1);
+        hdrsize -= runlen - 1;
         b.len -= size_t(runlen - 1) * Stream::length(cur);
-        if (before > 0)
-            close_block(b, hdrpos, before);
+        open_run(cur);
+        return runlen;
+    }
+    /* Closes the block as it stands (or drops it when empty) and opens a run of cur after it. */
+    void open_run(key cur)
+    {
+        if (hdrsize > 0)
+            close_block(b, hdrpos, hdrsize);
         else
             b.len = hdrpos;
         runpos = b.len;
         b.byte(0);
         Stream::write(b, cur);
-        return runlen;
     }
     void end_run(int runlen)
     {
@@ -401,14 +412,8 @@ template <class Stream> struct rle_writer {
         // starts: they would leave again, so the run starts at once.
         const int least = Stream::length(cur) == 1 ? MIN_RUN + 1 : MIN_RUN;
         if (count >= least && hdrsize + least - 1 < MAX_BLOCK) {
-            if (hdrsize > 0)
-                close_block(b, hdrpos, hdrsize);
-            else
-                b.len = hdrpos;
             const int runlen = std::min(count, MAX_RUN);
-            runpos = b.len;
-            b.byte(0);
-            Stream::write(b, cur);
+            open_run(cur);
             end_run(runlen);
             if ((count -= runlen) == 0)
                 return;
@@ -485,11 +490,7 @@ int take_literals(rle_writer<chr_stream> &w, const term_cell *c, int n, int cols
         cell++;
     }
     w.b.len = size_t(out - w.b.p);
-    w.hdrsize += int(cell - (c + n));
-    if (w.hdrsize == MAX_BLOCK) {
-        close_block(w.b, w.hdrpos, w.hdrsize);
-        w.next_block();
-    }
+    w.count_literals(int(cell - (c + n)));
     w.prev = last;
     return int(cell - c);
 }
@@ -524,11 +525,7 @@ int take_chains(rle_writer<combining_stream> &w, const term_cell *c, int n, int 
         combining_stream::write(w.b, cell);
         last = cell;
     }
-    w.hdrsize += n - from;
-    if (w.hdrsize == MAX_BLOCK) {
-        close_block(w.b, w.hdrpos, w.hdrsize);
-        w.next_block();
-    }
+    w.count_literals(n - from);
     w.prev = last;
     return n;
 }
