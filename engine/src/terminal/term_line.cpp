@@ -81,7 +81,7 @@ namespace {
 /* Adds overflow cells to the line, free and in order (no cell may be free before). */
 void grow_overflow(term_line *line)
 {
-    kx_assert(line->combining_free == 0 && line->combining_fresh == line->size);
+    kx_assert(overflow_full(line));
     size_t capacity = size_t(line->size);
     const size_t oldsize = capacity;
     line->chars = static_cast<term_cell *>(
@@ -135,7 +135,7 @@ bool make_room_for_cc(term_line *line, cc_tail &tail)
         tail = {tail.col, tail.col, 0};
         return false;
     }
-    if (!line->combining_free && line->combining_fresh == line->size)
+    if (overflow_full(line))
         grow_overflow(line); /* moves the cells, not their offsets: the tail still holds */
     return true;
 }

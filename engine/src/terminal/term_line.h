@@ -87,11 +87,16 @@ struct cc_tail {
 /* Before add_cc_at links a new cell: false when the cell takes no more (it is U+FFFD, or an
  * overlong chain just collapsed to it), else true with a free overflow cell ready. */
 bool make_room_for_cc(term_line *line, cc_tail &tail);
+/* Whether the overflow area has no free cell, on the list or fresh. */
+inline bool overflow_full(const term_line *line)
+{
+    return !line->combining_free && line->combining_fresh == line->size;
+}
 /* add_cc at a known tail, which it moves on. Inline: the run path calls it for every mark. */
 inline void add_cc_at(term_line *line, cc_tail &tail, uint64_t chr)
 {
-    if (((!line->combining_free && line->combining_fresh == line->size) ||
-         tail.length >= MAX_COMBINING || line->chars[tail.col].chr == UCS_REPLACEMENT) &&
+    if ((overflow_full(line) || tail.length >= MAX_COMBINING ||
+         line->chars[tail.col].chr == UCS_REPLACEMENT) &&
         !make_room_for_cc(line, tail))
         return;
     int newcc = line->combining_free;
