@@ -6,15 +6,15 @@
  * term_display_graphic_char leaves one character at a time. Plain ASCII goes in one fill; other
  * characters are written as they are decoded, one width lookup each, and ASCII letters with
  * two-byte marks after them a letter and its marks at a time, with the right boundary repaired
- * once the segment's end is known. The row is fetched once for all the segments a run
- * puts on it, and pen changes between them (SGR without a marker, as coloured words and editor
- * redraws send) go to the CSI path without ending the run. So do cursor addressing and line
- * erases, after which the row is fetched again; a run may start with any of these. The display
- * event comes once at its end, before a complete sequence of another kind that ends the run
- * acts. A combining character
- * joins a cell the segment wrote; one that would join an earlier cell, margins a wide character
- * does not fit and anything else go that way. The gate is worked out when one of its inputs
- * changes, not per run, and kept in run_path_open.
+ * once the segment's end is known. The row is fetched once for all the segments a run puts on
+ * it, and pen changes between them (SGR without a marker, as coloured words and editor redraws
+ * send) go to the CSI path without ending the run. So do cursor addressing and line erases,
+ * after which the row is fetched again; a run may start with any of these. The display event
+ * comes once at its end, for the text and the cursor moves alike, before a complete sequence of
+ * another kind that ends the run acts. A combining character joins a cell the segment wrote;
+ * one that would join an earlier cell, margins a wide character does not fit and anything else
+ * go that way. The gate is worked out when one of its inputs changes, not per run, and kept in
+ * run_path_open.
  */
 #include "terminal/parser.h"
 
