@@ -495,9 +495,10 @@ class ServedKindsTest(DriverCase):
     """The driver's own kinds through a whole run: what the application is told, how private
     their folders are, and that nothing of theirs outlives the run."""
 
-    def run_kind(self, *kinds, during=None):
-        """Runs a fake suite served by `kinds` and answers what its companion saw of them;
-        `during(run)` acts on them while the application runs."""
+    def run_kind(self, *kinds, during=None, launches=(Launch(),)):
+        """Runs a fake suite served by `kinds` and answers what its companion saw of them, and
+        under "launched" what each launch was told of them; `during(run)` acts on them while the
+        application runs."""
         seen = {}
 
         def companion(run):
@@ -520,7 +521,8 @@ class ServedKindsTest(DriverCase):
             if during:
                 during(run)
 
-        outcome = self.run_suite(fake_suite("describe", fixtures=kinds, companion=companion))
+        outcome = self.run_suite(fake_suite("describe", fixtures=kinds, companion=companion,
+                                            launches=launches))
         self.assertTrue(outcome.passed, outcome.reasons)
         folders = [seen["folder"][0]] if "folder" in seen else []
         for folder in folders + list(seen["peer folders"]):
@@ -531,9 +533,14 @@ class ServedKindsTest(DriverCase):
         if "folder" in seen:
             self.assertEqual(seen["folder"][1:], (0o700, owner))
         self.assertEqual(set(seen["peer folders"].values()) - {0o700}, set())
-        facts = json.loads(self.build.read("describe", "stdout.txt").splitlines()[0])
-        for name, value in seen["environment"].items():
-            self.assertEqual(facts["environment"][name], value)
+        seen["launched"] = []
+        for launch in launches:
+            own = (launch.name,) if len(launches) > 1 else ()
+            facts = json.loads(self.build.read("describe", *own, "stdout.txt").splitlines()[0])
+            seen["launched"].append({name: facts["environment"].get(name)
+                                     for name in seen["environment"]})
+        for told in seen["launched"]:
+            self.assertEqual(told, seen["environment"])
         return seen
 
     def test_the_server_kinds_describe_their_private_folder_and_leave_nothing(self):
@@ -598,6 +605,18 @@ class ServedKindsTest(DriverCase):
         folder = seen["folder"][0]
         self.assertTrue(folder.startswith("/tmp/tidewell-agent-crash-"), folder)
         self.assertEqual(ready, folder + "/ready.json")
+        self.assertNotIn("description", seen)
+        self.assertEqual(seen["pids"], {})
+
+    def test_named_lifetime_names_one_file_that_every_launch_shares_and_describes_nothing(self):
+        seen = self.run_kind("named-lifetime", launches=(Launch("first"), Launch("second")))
+        self.assertEqual(list(seen["environment"]), ["APP_NAMED_LIFETIME_FILE"])
+        lifetime = seen["environment"]["APP_NAMED_LIFETIME_FILE"]
+        folder = seen["folder"][0]
+        self.assertTrue(folder.startswith("/tmp/kestrune-named-lifetime-"), folder)
+        self.assertEqual(lifetime, folder + "/lifetime.json")
+        self.assertEqual([told["APP_NAMED_LIFETIME_FILE"] for told in seen["launched"]],
+                         [lifetime, lifetime])
         self.assertNotIn("description", seen)
         self.assertEqual(seen["pids"], {})
 

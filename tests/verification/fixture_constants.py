@@ -16,6 +16,7 @@ TELNET_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-telnet-"
 RLOGIN_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-rlogin-"
 FINAL_OUTPUT_FIXTURE_PREFIX = TEMPORARY_ROOT + "/tidewell-final-output-"
 SERIAL_BREAK_FIXTURE_PREFIX = TEMPORARY_ROOT + "/kestrune-break-"
+NAMED_LIFETIME_FIXTURE_PREFIX = TEMPORARY_ROOT + "/kestrune-named-lifetime-"
 # Where the serial Break fixture's lines live: this system's pseudo-terminal slaves.
 PSEUDO_TERMINAL_PREFIX = "/dev/pts/"
 

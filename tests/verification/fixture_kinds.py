@@ -11,6 +11,7 @@ import forwarding_fixture
 import forwarding_peer
 import host_key_cache_fixture
 import judge_fixtures
+import named_lifetime_fixture
 import proxy_fixtures
 import session_peers
 import sshd_fixture
@@ -24,6 +25,7 @@ KINDS: dict = {
     **transport_fixtures.KINDS,
     **authentication_fixtures.KINDS,
     **agent_crash_fixture.KINDS,
+    **named_lifetime_fixture.KINDS,
     **sshd_fixture.KINDS,
     **certificate_fixture.KINDS,
     **sshd_variants.KINDS,

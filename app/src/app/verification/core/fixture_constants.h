@@ -20,6 +20,7 @@ inline constexpr char kTelnetFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewel
 inline constexpr char kRloginFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-rlogin-";
 inline constexpr char kFinalOutputFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/tidewell-final-output-";
 inline constexpr char kSerialBreakFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/kestrune-break-";
+inline constexpr char kNamedLifetimeFixturePrefix[] = TIDEWELL_TEMPORARY_ROOT "/kestrune-named-lifetime-";
 // Where the serial Break fixture's lines live: this system's pseudo-terminal slaves.
 inline constexpr char kPseudoTerminalPrefix[] = "/dev/pts/";
 
