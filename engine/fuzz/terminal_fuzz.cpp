@@ -86,7 +86,7 @@ void checkGrid(kx_terminal *t)
         }
     }
     const int cx = kx_terminal_cursor_x(t), cy = kx_terminal_cursor_y(t);
-    require(cx >= 0 && cx <= cols && cy >= 0 && cy < rows);
+    require(cx >= 0 && cx < cols && cy >= 0 && cy < rows);
 }
 
 // The application's part after each chunk: a tick, the window requests, the replies, a paint.
