@@ -1,7 +1,8 @@
 /*
- * Writes the engine fuzz target's seed corpus (corpus/host_key/): acceptable host keys of three
+ * Writes the engine fuzz targets' seed corpora: for host_key, acceptable host keys of three
  * families with the cache text the engine's own key records give them, and authority keys with
- * match expressions. Run by hand when the input form changes: engine_fuzz_seeds engine/fuzz/corpus
+ * match expressions; for terminal, child output of the sequence families the parser tells apart,
+ * cut into chunks. Run by hand when an input form changes: engine_fuzz_seeds engine/fuzz/corpus
  */
 #include "base/memory.h"
 #include "crypto/ecc_keys.h"
@@ -18,10 +19,10 @@ namespace {
 
 std::filesystem::path root;
 
-void seed(const std::string &name, const std::string &bytes)
+void seed(const std::string &target, const std::string &name, const std::string &bytes)
 {
-    std::filesystem::create_directories(root / "host_key");
-    std::ofstream(root / "host_key" / name, std::ios::binary) << bytes;
+    std::filesystem::create_directories(root / target);
+    std::ofstream(root / target / name, std::ios::binary) << bytes;
 }
 
 std::string wireString(const std::string &bytes)
@@ -70,6 +71,55 @@ std::string rsaBlob()
     return wireString("ssh-rsa") + wireString(fromHex("010001")) + wireString(modulus);
 }
 
+// A terminal input: the grid-size and option bytes, then `output` in chunks of `chunk` bytes,
+// each after its length byte (the target reads a length byte n as n % 128 + 1).
+std::string terminalInput(unsigned char size, unsigned char options, const std::string &output, size_t chunk)
+{
+    std::string out{static_cast<char>(size), static_cast<char>(options)};
+    for (size_t at = 0; at < output.size(); at += chunk) {
+        const std::string piece = output.substr(at, chunk);
+        out += static_cast<char>(piece.size() - 1);
+        out += piece;
+    }
+    return out;
+}
+
+void terminalSeeds()
+{
+    // 80 columns on 10 rows; UTF-8 is the first line code page.
+    const unsigned char size = 78 + 79, utf8 = 0;
+    seed("terminal", "text",
+         terminalInput(size, utf8,
+                       "plain\r\nw\xe4\xb8\xad\xe6\x96\x87 e\xcc\x81\xcc\xa3 \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a "
+                       "\xf0\x9f\x98\x80\tend\x08\x07\r\n",
+                       7));
+    seed("terminal", "csi",
+         terminalInput(size, utf8,
+                       "\x1b[1;31;42mred\x1b[38;5;200;48;2;1;2;3m\x1b[0m\x1b[2J\x1b[5;10H\x1b[3;8r\x1b[2L"
+                       "\x1b[3M\x1b[4@\x1b[2P\x1b[K\x1b[1J\x1b[?25l\x1b[?1049h\x1b[?7l\x1b[20X\x1b[3S\x1b[2T"
+                       "\x1b[c\x1b[>c\x1b[6n\x1b[?6h\x1b[r\x1b[?1049l\x1b[4h\x1b[g\x1b[3g\x1b[?2004h",
+                       11));
+    seed("terminal", "esc",
+         terminalInput(size, 0x10,
+                       "\x1b" "7\x1b" "8\x1b#8\x1b#3top\r\n\x1b#4low\x1b#6\x1b(0lqk\x1b(B\x1b)0\x0e"
+                       "x\x0f\x1bM\x1b" "D\x1b" "E\x1bH\x1b=\x1b>\x1b%@\x1b%G\x1b" "c",
+                       5));
+    seed("terminal", "strings",
+         terminalInput(size, utf8,
+                       "\x1b]0;title\x07\x1b]2;other\x1b\\\x1b]4;1;rgb:ff/00/00\x07\x1b]104\x07\x1b]P1ff0000"
+                       "\x1bP1$r\x1b\\\x1b^private\x1b\\\x1b_app\x1b\\\x1bX\x1b\\\x9d" "0;c1\x9c",
+                       9));
+    seed("terminal", "window",
+         terminalInput(size, 0x02,
+                       "\x1b[8;30;100t\x1b[4;300;400t\x1b[13t\x1b[14t\x1b[18t\x1b[21t\x1b[3;5;5t\x1b[1t"
+                       "\x1b[?3h\x1b[?3l\x1b[8;5;10t",
+                       16));
+    seed("terminal", "vt52",
+         terminalInput(size, utf8,
+                       "\x1b[?2l\x1b" "A\x1b" "B\x1bY%%\x1bJ\x1bK\x1b" "F\x1bG\x1bZ\x1b<\x1b[?1000h\x1b[?1006h",
+                       3));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,10 +137,11 @@ int main(int argc, char **argv)
         wireString(fromHex("046b17d1f2e12c4247f8bce6e563a440f277037d812deb33a0f4a13945d898c296"
                            "4fe342e2fe1a7f9b8ee7eb4a7c0f9e162bce33576b315ececbb6406837bf51f5"));
     const std::string rsa = rsaBlob();
-    seed("rsa", input(0 << 1, rsa, cacheText(ssh_rsa, rsa)));
-    seed("ed25519", input(2 << 1, ed25519, cacheText(ssh_ecdsa_ed25519, ed25519)));
-    seed("nistp256", input(4 << 1, nistp256, cacheText(ssh_ecdsa_nistp256, nistp256)));
-    seed("authority", input(1, ed25519, "*.example || (web-* && port:8080)"));
-    seed("authority-rsa", input(1, rsa, "db-?.example"));
+    seed("host_key", "rsa", input(0 << 1, rsa, cacheText(ssh_rsa, rsa)));
+    seed("host_key", "ed25519", input(2 << 1, ed25519, cacheText(ssh_ecdsa_ed25519, ed25519)));
+    seed("host_key", "nistp256", input(4 << 1, nistp256, cacheText(ssh_ecdsa_nistp256, nistp256)));
+    seed("host_key", "authority", input(1, ed25519, "*.example || (web-* && port:8080)"));
+    seed("host_key", "authority-rsa", input(1, rsa, "db-?.example"));
+    terminalSeeds();
     return 0;
 }

@@ -3,6 +3,8 @@
  * sections or throws one ProfileError, nothing else. A file it accepts strictly reads the same
  * when every malformed dword is tolerated, and every entry is keyed by its name in lower case.
  */
+#include "registry_input.h"
+
 #include "kit/base/profile_error.h"
 #include "kit/text/unicode_text.h"
 #include "kit/windows/windows_registry.h"
@@ -36,13 +38,12 @@ std::optional<WindowsRegistry> read(std::string_view data, WindowsSessionEncodin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size)
 {
-    if (size == 0)
+    const auto input = fuzz::registryInput(bytes, size);
+    if (!input)
         return 0;
-    constexpr auto encodings = allCases<WindowsSessionEncoding>();
-    const auto encoding = encodings[bytes[0] % encodings.size()];
-    const std::string_view data(reinterpret_cast<const char *>(bytes) + 1, size - 1);
-    const auto strict = read(data, encoding, {});
-    const auto tolerant = read(data, encoding, [](std::string_view, std::string_view) { return true; });
+    const auto strict = read(input->data, input->encoding, {});
+    const auto tolerant =
+        read(input->data, input->encoding, [](std::string_view, std::string_view) { return true; });
     if (!strict)
         return 0;
     require(tolerant && tolerant->sections() == strict->sections());

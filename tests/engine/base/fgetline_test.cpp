@@ -1,4 +1,4 @@
-// Line reading from a real file: long lines, a last line without a line feed, end of file.
+// Line reading from a real file: long lines, a last line without a line feed, NUL bytes, end of file.
 #include "base/fgetline.h"
 
 #include "base/memory.h"
@@ -33,6 +33,15 @@ TEST(Fgetline, LinesOfAnyLengthAndAnUnterminatedLastLine)
     const auto lines = readAll("one\n\n" + long_line + "\n" + longer + "\nlast");
     const std::vector<std::string> expected = {"one\n", "\n", long_line + "\n", longer + "\n", "last"};
     EXPECT_EQ(lines, expected);
+}
+
+// A NUL ends the string a caller reads, not the line: the next line is never joined on at it.
+TEST(Fgetline, NulBytesKeepLinesApart)
+{
+    const std::string nulInLine("ab\0cd\nef\n", 9);
+    EXPECT_EQ(readAll(nulInLine), (std::vector<std::string>{"ab", "ef\n"}));
+    const std::string nulInLongLine = std::string(600, 'x') + std::string(1, '\0') + "rest\nnext";
+    EXPECT_EQ(readAll(nulInLongLine), (std::vector<std::string>{std::string(600, 'x'), "next"}));
 }
 
 TEST(Fgetline, NothingToReadGivesNull)

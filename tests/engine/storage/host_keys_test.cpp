@@ -68,6 +68,14 @@ TEST_F(HostKeys, LookupReadsLinesAsTheyStand)
     EXPECT_EQ(check_stored_host_key("last", 22, "ssh-ed25519", "nofeed"), HOSTKEY_MATCH);
 }
 
+// A NUL byte once joined the next line on to a line's start: these two lines read as a trusted
+// "rsa2@22:host.example k" that the file does not hold.
+TEST_F(HostKeys, LinesCutByANulStayApart)
+{
+    writeFile(trust(), std::string("rsa2@22:host.exa\0\nmple k\n", 25));
+    EXPECT_EQ(check_stored_host_key("host.example", 22, "rsa2", "k"), HOSTKEY_ABSENT);
+}
+
 TEST_F(HostKeys, StoreReplacesTheIdentityAndAppendsIt)
 {
     writeFile(trust(), "rsa2@22:a ka\n"

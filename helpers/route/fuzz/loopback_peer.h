@@ -1,0 +1,115 @@
+/*
+ * LoopbackPeer: the far end of a fuzzed connection, a TCP listener on 127.0.0.1 served from the
+ * helper's own event loop, so the code under test runs as it does against a real server, in one
+ * thread. Each connection it accepts is sent the next scripted reply and then the end of the
+ * stream (one beyond the script gets the end at once); what the client sends is kept.
+ */
+#pragma once
+
+#include "helper/event_loop.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fuzz {
+
+class LoopbackPeer {
+public:
+    LoopbackPeer(helper::EventLoop &loop, std::vector<std::string> replies)
+        : loop_(loop), replies_(std::move(replies))
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(listener_, 4) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            std::abort();
+        port_ = ntohs(address.sin_port);
+        loop_.watch(listener_, POLLIN, [this](short) { accept(); });
+    }
+
+    ~LoopbackPeer()
+    {
+        for (const auto &[fd, connection] : connections_) {
+            loop_.unwatch(fd);
+            ::close(fd);
+        }
+        loop_.unwatch(listener_);
+        ::close(listener_);
+    }
+
+    LoopbackPeer(const LoopbackPeer &) = delete;
+    LoopbackPeer &operator=(const LoopbackPeer &) = delete;
+
+    int port() const { return port_; }
+    // Everything the clients sent so far, connection after connection.
+    const std::string &received() const { return received_; }
+
+private:
+    struct Connection {
+        std::string reply;
+        std::size_t written = 0;
+    };
+
+    void accept()
+    {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        Connection connection;
+        if (next_ < replies_.size())
+            connection.reply = replies_[next_];
+        ++next_;
+        connections_[fd] = std::move(connection);
+        loop_.watch(fd, POLLIN | POLLOUT, [this, fd](short revents) { service(fd, revents); });
+    }
+
+    void service(int fd, short revents)
+    {
+        Connection &connection = connections_[fd];
+        if (revents & POLLOUT) {
+            const std::string &reply = connection.reply;
+            const ssize_t n = ::send(fd, reply.data() + connection.written, reply.size() - connection.written,
+                                     MSG_NOSIGNAL);
+            if (n > 0)
+                connection.written += std::size_t(n);
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || connection.written == reply.size()) {
+                ::shutdown(fd, SHUT_WR);
+                loop_.setEvents(fd, POLLIN);
+            }
+        }
+        if (revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                received_.append(buffer, std::size_t(n));
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                loop_.unwatch(fd);
+                ::close(fd);
+                connections_.erase(fd);
+            }
+        }
+    }
+
+    helper::EventLoop &loop_;
+    std::vector<std::string> replies_;
+    std::size_t next_ = 0;
+    int listener_ = -1;
+    int port_ = 0;
+    std::map<int, Connection> connections_;
+    std::string received_;
+};
+
+} // namespace fuzz
