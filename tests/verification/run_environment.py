@@ -18,6 +18,9 @@ from dataclasses import dataclass
 REMOVED = ("SSH_AUTH_SOCK", "SSH_AGENT_PID", "DISPLAY", "TMUX", "TMUX_PANE", "VIMINIT", "EXINIT",
            "WAYLAND_DISPLAY", "LC_ALL", "QT_SCALE_FACTOR", "QT_QPA_PLATFORM")
 REMOVED_PREFIXES = ("LESS", "MORVA", "APP_")
+# What a sanitizer build's programs read (the leak suppressions among them); every program the
+# driver starts gets those the driver runs under, whatever else its environment leaves out.
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 
 SCREEN_NAME = "Built-in Offscreen Display"
 SCREEN_SIZE = (1920, 1200)  # logical pixels
@@ -113,6 +116,11 @@ class SharedFonts:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def sanitizer_options(base: dict) -> dict:
+    """The sanitizers' options that `base` sets."""
+    return {name: base[name] for name in SANITIZER_OPTIONS if name in base}
+
+
 def run_environment(base: dict, run: RunFolder, display: int, fonts_config: str,
                     user: str = "", x_display=None) -> dict:
     """The environment of kestrune in `run`: `base` without what would join it to another session,
@@ -204,7 +212,8 @@ class XDisplay:
 
     def base_environment(self) -> dict:
         return {"PATH": "/usr/bin:/bin", "HOME": self.folder, "XDG_CONFIG_HOME": self.folder,
-                "XDG_CACHE_HOME": self.folder, "XAUTHORITY": self.authority}
+                "XDG_CACHE_HOME": self.folder, "XAUTHORITY": self.authority,
+                **sanitizer_options(os.environ)}
 
     def xauth(self, *arguments: str) -> None:
         tool = self.spawn(["/usr/bin/xauth", "-q", "-f", self.authority, *arguments],
