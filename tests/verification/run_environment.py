@@ -18,8 +18,7 @@ from dataclasses import dataclass
 REMOVED = ("SSH_AUTH_SOCK", "SSH_AGENT_PID", "DISPLAY", "TMUX", "TMUX_PANE", "VIMINIT", "EXINIT",
            "WAYLAND_DISPLAY", "LC_ALL", "QT_SCALE_FACTOR", "QT_QPA_PLATFORM")
 REMOVED_PREFIXES = ("LESS", "MORVA", "APP_")
-# What a sanitizer build's programs read (the leak suppressions among them); every program the
-# driver starts gets those the driver runs under, whatever else its environment leaves out.
+# What a sanitizer build's programs read, the leak suppressions among them.
 SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 
 SCREEN_NAME = "Built-in Offscreen Display"
@@ -117,7 +116,8 @@ class SharedFonts:
 
 
 def sanitizer_options(base: dict) -> dict:
-    """The sanitizers' options that `base` sets."""
+    """The sanitizers' options that `base` sets: a program of ours that the driver starts runs
+    under those the driver runs under, whatever else its environment leaves out."""
     return {name: base[name] for name in SANITIZER_OPTIONS if name in base}
 
 
@@ -212,8 +212,7 @@ class XDisplay:
 
     def base_environment(self) -> dict:
         return {"PATH": "/usr/bin:/bin", "HOME": self.folder, "XDG_CONFIG_HOME": self.folder,
-                "XDG_CACHE_HOME": self.folder, "XAUTHORITY": self.authority,
-                **sanitizer_options(os.environ)}
+                "XDG_CACHE_HOME": self.folder, "XAUTHORITY": self.authority}
 
     def xauth(self, *arguments: str) -> None:
         tool = self.spawn(["/usr/bin/xauth", "-q", "-f", self.authority, *arguments],
