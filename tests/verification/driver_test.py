@@ -812,6 +812,12 @@ class BadInputTest(DriverCase):
         # Fixture programs the account reaches, even from a checkout under a closed folder.
         reachable = fixture_testing.reachable_fixture_programs(self.account)
         self.enterContext(unittest.mock.patch.object(suite_run, "FIXTURE_PROGRAMS", reachable))
+        # A sanitizer build's options: the leak suppressions are read from the copy.
+        tests = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        suppressions = os.path.join(tests, "lsan.supp")
+        options = {"LSAN_OPTIONS": f"suppressions={suppressions}:print_suppressions=0",
+                   "UBSAN_OPTIONS": "print_stacktrace=1"}
+        self.enterContext(unittest.mock.patch.dict(os.environ, options))
         os.chmod(self.build.root, 0o700)
         for key in ("describe", "connected"):
             status, out, _ = self.main(key, suites=rows)
@@ -821,10 +827,15 @@ class BadInputTest(DriverCase):
             self.assertNotEqual(facts["program"], self.build.program, key)
             self.assertTrue(facts["program"].startswith("/tmp/kv-checkout-"), facts["program"])
             self.assertFalse(os.path.exists(facts["program"]), "the copy outlived the run")
+            copy = os.path.dirname(os.path.dirname(os.path.dirname(facts["program"])))
+            self.assertEqual(facts["environment"]["LSAN_OPTIONS"],
+                             f"suppressions={copy}/tests/lsan.supp:print_suppressions=0", key)
+            self.assertEqual(facts["environment"]["UBSAN_OPTIONS"], "print_stacktrace=1", key)
         os.chmod(self.build.root, 0o755)
         self.main("describe", suites=rows)
         facts = json.loads(self.build.read("describe", "stdout.txt").splitlines()[0])
         self.assertEqual(facts["program"], self.build.program)
+        self.assertEqual(facts["environment"]["LSAN_OPTIONS"], options["LSAN_OPTIONS"])
 
     def test_the_table_lists_each_row_as_cmake_registers_it(self):
         rows = (fake_suite("pass", key="measured", limit=60),

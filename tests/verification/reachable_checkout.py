@@ -2,8 +2,9 @@
 enter, for runs whose account cannot reach the checkout: one under a folder of mode 0700 (a home
 folder, or one that mktemp -d made). The build's program, its shared libraries and its helpers go
 to build/, in the build's layout (bin/, lib/, libexec/kestrune/) by which the program finds its
-library and helpers; the tests' folder goes to tests/, whose fixture programs the account runs.
-Without a build, only the tests' folder is copied: the driver's own tests start fixtures alone.
+library and helpers; the tests' folder goes to tests/, whose fixture programs the account runs
+and whose leak suppressions a sanitizer build reads. Without a build, only the tests' folder is
+copied: the driver's own tests start fixtures alone.
 """
 
 import os
@@ -46,6 +47,13 @@ class ReachableCheckout:
             for name in files:
                 if not os.path.islink(os.path.join(top, name)):
                     os.chmod(os.path.join(top, name), 0o755)
+
+    def sanitizer_options(self, options: dict) -> dict:
+        """The sanitizers' `options` with each file of the tests' folder they name (the leak
+        suppressions) named by its copy, which the account may read."""
+        copied = os.path.join(self.root, "tests")
+        return {name: value.replace(TESTS + os.sep, copied + os.sep)
+                for name, value in options.items()}
 
     @property
     def program(self) -> str:

@@ -18,6 +18,8 @@ from dataclasses import dataclass
 REMOVED = ("SSH_AUTH_SOCK", "SSH_AGENT_PID", "DISPLAY", "TMUX", "TMUX_PANE", "VIMINIT", "EXINIT",
            "WAYLAND_DISPLAY", "LC_ALL", "QT_SCALE_FACTOR", "QT_QPA_PLATFORM")
 REMOVED_PREFIXES = ("LESS", "MORVA", "APP_")
+# What a sanitizer build's programs read, the leak suppressions among them.
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 
 SCREEN_NAME = "Built-in Offscreen Display"
 SCREEN_SIZE = (1920, 1200)  # logical pixels
@@ -111,6 +113,12 @@ class SharedFonts:
         for top, _, _ in os.walk(self.root):
             os.chmod(top, 0o755)
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+def sanitizer_options(base: dict) -> dict:
+    """The sanitizers' options that `base` sets: a program of ours that the driver starts runs
+    under those the driver runs under, whatever else its environment leaves out."""
+    return {name: base[name] for name in SANITIZER_OPTIONS if name in base}
 
 
 def run_environment(base: dict, run: RunFolder, display: int, fonts_config: str,

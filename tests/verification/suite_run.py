@@ -54,6 +54,8 @@ class Run:
         self.fixtures = []
         self.fixture_environment = {}  # the descriptions' variables and the fixtures' own
         self.x_display = None  # a run_environment.XDisplay for an x11 row
+        # The driver's own, or with a copy of the checkout, naming the copy's files.
+        self.sanitizer_options = run_environment.sanitizer_options(os.environ)
 
     def marker(self, name: str) -> str:
         """A marker file of an exchange with the application, inside the run folder."""
@@ -117,6 +119,7 @@ def launch_environment(suite, launch, run: Run, fonts_config: str) -> dict:
         environment[suite.report[0]] = run.folder.path(suite.report[1])
     environment.update(run.fixture_environment)
     environment.update(launch.environment)
+    environment.update(run.sanitizer_options)
     return environment
 
 
@@ -286,6 +289,8 @@ def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None,
     run = Run(suite, folder, account, started + suite.limit, build_dir,
               copy.fixture_programs if copy else FIXTURE_PROGRAMS, repetition)
     program = copy.program if copy else os.path.join(build_dir, "bin", "kestrune")
+    if copy:
+        run.sanitizer_options = copy.sanitizer_options(run.sanitizer_options)
     try:
         if suite.x11:
             start_x_display(run)

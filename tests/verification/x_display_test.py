@@ -49,13 +49,15 @@ class XDisplayTest(unittest.TestCase):
             client = subprocess.run(
                 [PROBE], env={"PATH": "/usr/bin:/bin", "HOME": self.run_folder.path("home"),
                               "XDG_RUNTIME_DIR": self.run_folder.path("runtime"),
+                              **run_environment.sanitizer_options(os.environ),
                               **display.environment()},
                 capture_output=True, text=True, timeout=60, check=False)
             self.assertEqual((client.returncode, client.stdout), (0, "SELFTEST PASS\n"),
                              client.stderr)
             without_cookie = subprocess.run(
                 [PROBE], env={"PATH": "/usr/bin:/bin", "DISPLAY": name, "QT_QPA_PLATFORM": "xcb",
-                              "XAUTHORITY": "/dev/null"},
+                              "XAUTHORITY": "/dev/null",
+                              **run_environment.sanitizer_options(os.environ)},
                 capture_output=True, text=True, timeout=60, check=False)
             self.assertNotEqual(without_cookie.returncode, 0, "served a client with no cookie")
         finally:

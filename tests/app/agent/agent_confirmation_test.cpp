@@ -1,9 +1,9 @@
 /*
  * AgentConfirmation over a folder of its own, with request files the test writes as the
  * guardian would: the sheet and its answers, one request at a time, a request withdrawn, the
- * files that are not genuine requests (denied without a sheet, once), names that are ignored,
- * and the denials while no sheet can be shown. Then the reply file itself, both ways of
- * publishing it, against a reader that never may find it empty.
+ * files that are not genuine requests (denied without a sheet, once), a link to a private file
+ * refused unread, names that are ignored, and the denials while no sheet can be shown. Then the
+ * reply file itself, both ways of publishing it, against a reader that never may find it empty.
  */
 #include "../qt_application.h"
 
@@ -245,6 +245,29 @@ TEST_F(AgentConfirmationTest, WhatIsNotAGenuineRequestIsDeniedOnceWithoutASheet)
     for (const std::string &name : ignored)
         EXPECT_FALSE(std::filesystem::exists(folder / (name.substr(0, name.rfind('.')) + ".reply"))) << name;
     EXPECT_EQ(confirmation.sheet(), nullptr);
+}
+
+TEST_F(AgentConfirmationTest, ALinkToAPrivateFileOfTheUserIsRefusedUnreadAndUnshown)
+{
+    // The target passes every check but the link's own: read directly, it would be shown.
+    const std::string privateKey = "-----BEGIN OPENSSH PRIVATE KEY-----\n"
+                                   "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW\n"
+                                   "-----END OPENSSH PRIVATE KEY-----\n";
+    const std::filesystem::path key = folder / "id_ed25519";
+    writeRequest(key.filename().string(), privateKey);
+    ASSERT_TRUE(AgentConfirmation::readRequest(key).has_value());
+
+    const std::filesystem::path request = folder / requestName('f');
+    std::filesystem::create_symlink(key, request);
+    EXPECT_EQ(AgentConfirmation::readRequest(request), std::nullopt);
+
+    // A sheet would hold the reply back: whichever comes first decides.
+    ASSERT_TRUE(app_test::waitUntil([&] { return reply(replyName('f')) || confirmation.sheet(); }, 10s));
+    EXPECT_EQ(confirmation.sheet(), nullptr);
+    EXPECT_EQ(app::attachedSheet(&window), nullptr);
+    EXPECT_EQ(reply(replyName('f')), "0");
+    EXPECT_EQ(kit_test::readFile(key), privateKey);
+    EXPECT_TRUE(std::filesystem::is_symlink(request)) << "the request entry is never written";
 }
 
 TEST_F(AgentConfirmationTest, WhileNoSheetCanBeShownRequestsAreDeniedAtOnce)

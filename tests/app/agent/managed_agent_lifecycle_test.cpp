@@ -8,6 +8,7 @@
 
 #include "../qt_application.h"
 #include "../../shared/core_files.h"
+#include "../model/fake_helper.h"
 
 #include "app/agent/managed_agent.h"
 #include "app/process/child_process.h"
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -69,6 +71,10 @@ TEST_F(ManagedAgentTest, StartsTheGuardianInAPrivateFolderAndStopsIt)
 {
     QSignalSpy willChange(&agent, &ManagedAgent::objectWillChange);
     QSignalSpy runningChanged(&agent, &ManagedAgent::runningChanged);
+    // Of the sanitizers' options, the guardian gets those set, and nothing else of ours.
+    const app_test::ScopedVariable undefinedBehaviour("UBSAN_OPTIONS", "print_stacktrace=1");
+    const app_test::ScopedVariable address("ASAN_OPTIONS", std::nullopt);
+    const char *leaks = std::getenv("LSAN_OPTIONS");
     agent.setKeyPassphrase("secret");
     // The folder is 0700 whatever the umask; the guardian refuses any other mode.
     const mode_t savedMask = ::umask(0777);
@@ -108,8 +114,9 @@ TEST_F(ManagedAgentTest, StartsTheGuardianInAPrivateFolderAndStopsIt)
     for (const auto &[number, target] : agent_test::descriptorsOf(sshAgent))
         EXPECT_NE(target, descriptors[0].second) << "the agent holds the lifeline on " << number;
     std::ifstream environ("/proc/" + std::to_string(guardian) + "/environ", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(environ), {}),
-              std::string("PATH=/usr/bin:/bin\0", 19));
+    const std::string expected = (leaks ? "LSAN_OPTIONS=" + std::string(leaks) + '\0' : std::string()) +
+                                 std::string("UBSAN_OPTIONS=print_stacktrace=1\0PATH=/usr/bin:/bin\0", 52);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(environ), {}), expected);
 
     app::Task<> stop = agent.stop();
     ASSERT_TRUE(agent_test::finish(stop));

@@ -17,6 +17,7 @@
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -246,20 +247,36 @@ TEST_F(TransferStagingTest, TheEntryAndDepthLimitsCountThePayloadFolder)
                 writeFile(p / std::to_string(i), "");
         };
     };
-    const auto chain = [](int levels) {
-        return [levels](const fs::path &p) {
+    // The count is the whole tree's, not one folder's: two folders and their files.
+    const auto twoFolders = [](int first, int second) {
+        return [first, second](const fs::path &p) {
+            for (const auto &[name, count] : {std::pair{"a", first}, std::pair{"b", second}}) {
+                makeFolder(p / name);
+                for (int i = 0; i < count; ++i)
+                    writeFile(p / name / std::to_string(i), "");
+            }
+        };
+    };
+    // A file, or with `folder` an empty folder, that many levels below the payload.
+    const auto chain = [](int levels, bool folder = false) {
+        return [levels, folder](const fs::path &p) {
             fs::path at = p;
             for (int i = 1; i < levels; ++i)
                 at /= "d";
-            fs::create_directories(at);
-            writeFile(at / "f", "deep");
+            fs::create_directories(folder ? at / "d" : at);
+            if (!folder)
+                writeFile(at / "f", "deep");
         };
     };
     const Case cases[] = {
         {"4096 entries", files(4095), "(nothing)"},
         {"4097 entries", files(4096), tooWide},
+        {"4096 entries in two folders", twoFolders(2046, 2047), "(nothing)"},
+        {"4097 entries in two folders", twoFolders(2047, 2047), tooWide},
         {"a file 64 levels down", chain(64), "(nothing)"},
         {"a file 65 levels down", chain(65), tooLarge},
+        {"an empty folder 64 levels down", chain(64, true), "(nothing)"},
+        {"an empty folder 65 levels down", chain(65, true), tooLarge},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

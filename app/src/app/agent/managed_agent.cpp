@@ -228,7 +228,8 @@ void ManagedAgent::launchGuardian(bool unlimited)
     ChildCommand command;
     command.executable = (helperDirectory_() / guardianName).string();
     command.arguments = kit::agentGuardianArguments(folder, unlimited);
-    command.environment = {"PATH=/usr/bin:/bin"};
+    command.environment = sanitizerOptions();
+    command.environment.push_back("PATH=/usr/bin:/bin");
 
     QPointer<ManagedAgent> self(this);
     confirmation_ = std::make_unique<AgentConfirmation>(

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
@@ -110,6 +111,15 @@ std::vector<char *> nullTerminated(const std::vector<std::string> &texts)
         pointers.push_back(const_cast<char *>(text.c_str()));
     pointers.push_back(nullptr);
     return pointers;
+}
+
+std::vector<std::string> sanitizerOptions()
+{
+    std::vector<std::string> entries;
+    for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char *value = std::getenv(name))
+            entries.push_back(std::string(name) + "=" + value);
+    return entries;
 }
 
 Pipe makePipe()

@@ -88,6 +88,11 @@ void reapWhenEnded(ChildProcess child);
 // argv and envp views of the strings for the exec family; valid while the strings live.
 std::vector<char *> nullTerminated(const std::vector<std::string> &texts);
 
+// The sanitizers' options of this process ("ASAN_OPTIONS=...", "LSAN_OPTIONS=...",
+// "UBSAN_OPTIONS=...", those set only), for a helper of a sanitizer build given an environment
+// of its own: it then runs under the options (leak suppressions included) its parent runs under.
+std::vector<std::string> sanitizerOptions();
+
 // Writes every byte to a pipe without raising SIGPIPE, whatever the process does with that
 // signal. Returns 0, or the error number of the failing write (EPIPE once the reader is gone).
 int writeToPipe(int fd, std::span<const std::uint8_t> bytes);

@@ -1,7 +1,8 @@
 /*
  * The performance run's judgement: the p95 index rule at its edges, the profile names and the
  * baseline flag, and the nine budget rows: the baseline waives rows 5 to 8 and nothing else,
- * the limits' own values, and a resident sample that could not be taken.
+ * the limits' own values, a resident sample that could not be taken, and the resident growth
+ * reported but not enforced.
  */
 #include "app/verification/performance/performance_measures.h"
 #include "app/verification/performance/performance_profile.h"
@@ -122,6 +123,24 @@ TEST(PerformanceMeasures, AResidentSampleThatWasNotTakenFailsRowNineWithItsOwnSe
     inputs.batchResidentBytes = {100};
     EXPECT_EQ(budgetRows(inputs)[8].sentence, "repeat output batch resident growth stays within 32 MiB");
     EXPECT_FALSE(budgetRows(inputs)[8].passed);
+}
+
+TEST(PerformanceMeasures, UnenforcedResidentGrowthPassesAndSaysSoWithTheGrowth)
+{
+    BudgetInputs inputs = passing();
+    inputs.residentGrowthEnforced = false;
+    inputs.batchResidentBytes = {1048576, 1048576 + 100 * 1048576};
+    BudgetRow row = budgetRows(inputs)[8];
+    EXPECT_TRUE(row.passed);
+    EXPECT_EQ(row.sentence, "repeat output batch resident growth stays within 32 MiB: not enforced in this "
+                            "AddressSanitizer build, which keeps freed memory resident (grew 100 MiB)");
+    inputs.batchResidentBytes = {3 * 1048576, 1048576};
+    EXPECT_TRUE(budgetRows(inputs)[8].sentence.ends_with("(grew -2 MiB)"));
+    // A sample not taken still fails: there is nothing to report.
+    inputs.batchResidentBytes = {std::nullopt, 1048576};
+    row = budgetRows(inputs)[8];
+    EXPECT_FALSE(row.passed);
+    EXPECT_EQ(row.sentence, "resident memory could not be measured");
 }
 
 } // namespace

@@ -131,12 +131,14 @@ fs::path replyOf(const fs::path &request)
     return reply.replace_extension(".reply");
 }
 
-Task<std::string> plantedReply(fs::path request)
+Task<> requireRefusedUnseen(const ManagedAgent &agent, fs::path request, const char *failure)
 {
     const fs::path reply = replyOf(request);
     Task<bool> written = waitBounded(replyWait, [&reply] { return onDisk(reply); });
     co_await written;
-    co_return readKeyFiles({reply}).front();
+    // The sheet first: one showing the request is why no reply came.
+    require(!confirmationShown(agent), failure);
+    require(readKeyFiles({reply}).front() == "0", failure);
 }
 
 void replaceFile(const fs::path &path, std::string_view bytes)

@@ -2,8 +2,8 @@
  * The frame of the "agent-confirmation" suite: the state its phases share, its one failure exit
  * (the current terminal window's state, event log and text on a "FIXTURE STATE " line first),
  * the wait for a new confirmation sheet that answers the connection helper's own local prompts
- * on the way, the signing and verifying runs of the system's ssh-keygen, the reply wait for a
- * planted request, and the phases, each in its own file.
+ * on the way, the signing and verifying runs of the system's ssh-keygen, the refusal of a planted
+ * request, and the phases, each in its own file.
  */
 #pragma once
 
@@ -79,9 +79,10 @@ Task<bool> signingSucceeded(Task<std::string> signing);
 Task<std::string> verifyWithoutAgent(const ConfirmationRun &run, const std::filesystem::path &allowed,
                                      const std::filesystem::path &signature);
 
-// Up to 100 rounds 20 ms apart for the reply beside a planted request; its bytes (a missing reply
-// throws the read error).
-Task<std::string> plantedReply(std::filesystem::path request);
+// Up to 100 rounds 20 ms apart for the reply beside a planted request, which the agent must have
+// refused unseen: a sheet showing then, or a reply other than "0", fails with `failure` (no reply
+// and no sheet throws the read error).
+Task<> requireRefusedUnseen(const ManagedAgent &agent, std::filesystem::path request, const char *failure);
 // The request's reply: the ".request" extension replaced by ".reply".
 std::filesystem::path replyOf(const std::filesystem::path &request);
 

@@ -68,9 +68,8 @@ Task<> specialFiles(ConfirmationRun &run)
     for (const SpecialRequest &special : specialRequests) {
         const fs::path request = requestNamed(run.agentFolder, special.letter);
         require(special.plant(request, sentinel) == 0, special.failure);
-        Task<std::string> replied = plantedReply(request);
-        const std::string reply = co_await replied;
-        require(reply == "0" && !confirmationShown(run.agent), notRefused);
+        Task<> refused = requireRefusedUnseen(run.agent, request, notRefused);
+        co_await refused;
         fs::remove(request);
         fs::remove(replyOf(request));
     }

@@ -191,9 +191,8 @@ Task<> unsafeRequestsPhase(ConfirmationRun &run)
 
     const fs::path request = run.agentFolder / ("confirm-" + std::string(32, 'a') + ".request");
     fs::create_symlink(run.first, request);
-    Task<std::string> replied = plantedReply(request);
-    const std::string reply = co_await replied;
-    require(reply == "0" && !confirmationShown(run.agent), symlinkOpen);
+    Task<> refused = requireRefusedUnseen(run.agent, request, symlinkOpen);
+    co_await refused;
     fs::remove(request);
     fs::remove(replyOf(request));
     printLine("PASS unavailable UI and symlink/malformed request names refuse without displaying or reading "

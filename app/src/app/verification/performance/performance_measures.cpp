@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <string>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,13 +19,20 @@ namespace {
 constexpr std::uint64_t residentGrowthLimit = 33554432;
 constexpr long long pendingLimit = 1048576;
 
-BudgetRow residentRow(const std::vector<std::optional<std::uint64_t>> &samples)
+BudgetRow residentRow(const std::vector<std::optional<std::uint64_t>> &samples, bool enforced)
 {
     const std::string sentence = "repeat output batch resident growth stays within 32 MiB";
     if (samples.size() != 2)
         return {false, sentence};
     if (!samples[0] || !samples[1])
         return {false, "resident memory could not be measured"};
+    if (!enforced) {
+        const long long growth = std::llround((double(*samples[1]) - double(*samples[0])) / 1048576.0);
+        return {true, sentence +
+                          ": not enforced in this AddressSanitizer build, which keeps freed memory "
+                          "resident (grew " +
+                          std::to_string(growth) + " MiB)"};
+    }
     return {*samples[1] <= *samples[0] + residentGrowthLimit, sentence};
 }
 
@@ -103,7 +111,7 @@ std::vector<BudgetRow> budgetRows(const BudgetInputs &in)
         {waived || in.maximumRunLoopGapMilliseconds < 50,
          "sustained-output run-loop gaps remain below 50 ms"},
         {waived || in.peakPendingInput <= pendingLimit, "stalled-child pending input remains within 1 MiB"},
-        residentRow(in.batchResidentBytes),
+        residentRow(in.batchResidentBytes, in.residentGrowthEnforced),
     };
 }
 

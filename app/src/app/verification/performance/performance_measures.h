@@ -52,6 +52,9 @@ struct BudgetInputs {
     long long peakPendingInput = 0;
     std::vector<std::optional<std::uint64_t>> batchResidentBytes;
     bool baseline = false;
+    // False in an AddressSanitizer build, whose quarantine keeps freed memory resident: the
+    // growth is then reported on row 9's line and passes whatever it is.
+    bool residentGrowthEnforced = true;
 };
 
 struct BudgetRow {
@@ -60,7 +63,8 @@ struct BudgetRow {
 };
 
 // The nine rows in order; the baseline flag passes rows 5 to 8 whatever they measured. A
-// resident sample that could not be taken fails row 9 with its own sentence.
+// resident sample that could not be taken fails row 9 with its own sentence; unenforced, row 9
+// says so and gives the growth.
 std::vector<BudgetRow> budgetRows(const BudgetInputs &inputs);
 
 } // namespace app::verification

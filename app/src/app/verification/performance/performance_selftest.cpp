@@ -31,6 +31,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr long long pasteBytes = 2097152;
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool addressSanitizerBuild = true;
+#else
+constexpr bool addressSanitizerBuild = false;
+#endif
 constexpr int batchCount = 2;
 
 std::optional<std::string> environmentValue(const char *name)
@@ -108,6 +113,7 @@ BudgetInputs budgetInputs(PerformanceRun &run, const PasteOutcome &paste, bool a
     budgets.peakPendingInput = results.peakPendingInput;
     budgets.batchResidentBytes = results.batchResidentBytes;
     budgets.baseline = results.profile.baseline;
+    budgets.residentGrowthEnforced = !addressSanitizerBuild;
     return budgets;
 }
 
