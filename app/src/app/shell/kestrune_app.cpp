@@ -1,11 +1,13 @@
 /*
  * KestruneApp: start-up of the application's objects and windows, the menu commands carried out
  * on the model, the update controller and the focused widget (session commands go to the current
- * terminal window's controller), and the program entry with its single-instance check.
+ * terminal window's controller), and the program entry with its single-instance check and the
+ * desktop's light or dark look.
  */
 #include "app/shell/kestrune_app.h"
 
 #include "app/application/app_model.h"
+#include "app/appearance/desktop_appearance.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/config/content_view.h"
 #include "app/config/product_links.h"
@@ -275,6 +277,10 @@ int KestruneApp::run(int argc, char **argv)
     QuitSignals termination;
     connect(&termination, &QuitSignals::quitRequested, &kestrune,
             [&kestrune] { kestrune.delegate().requestQuit(); });
+    // The desktop's light or dark look; a process of its own keeps the look its run asks for.
+    std::unique_ptr<DesktopAppearance> desktopAppearance;
+    if (!ownProcess)
+        desktopAppearance = std::make_unique<DesktopAppearance>(QDBusConnection::sessionBus());
     kestrune.showConfigurationWindow();
     return application.exec();
 }
