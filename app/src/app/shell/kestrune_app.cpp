@@ -18,6 +18,7 @@
 #include "app/shell/quit_signals.h"
 #include "app/shell/single_instance.h"
 #include "app/ui/popup_escape.h"
+#include "app/ui/window_placement.h"
 #include "app/ui/window_style.h"
 #include "app/updates/app_updates.h"
 #include "app/verification/core/run_if_requested.h"
@@ -103,6 +104,7 @@ KestruneApp::KestruneApp(QObject *parent)
 {
     contentView_ = new ContentView(*model_);
     configurationWindow_ = windowAround(contentView_, configurationTitle, "configuration");
+    openCentred(*configurationWindow_, QGuiApplication::primaryScreen());
     menus_ = std::make_unique<ApplicationMenus>([this] { return menuState(); },
                                                 [this](MenuCommand command) { perform(command); });
     connect(contentView_, &ContentView::openRequested, model_.get(), &AppModel::openDraft);
@@ -155,9 +157,12 @@ void KestruneApp::showConfigurationWindow() { bringToFront(*configurationWindow_
 
 void KestruneApp::showSettings()
 {
-    if (!settingsWindow_)
+    // First centred where the configuration window is; after that where it was last.
+    if (!settingsWindow_) {
         settingsWindow_ =
             windowAround(new SettingsView(model_->configuration(), *updates_), settingsTitle, "settings");
+        openCentred(*settingsWindow_, configurationWindow_->screen());
+    }
     bringToFront(*settingsWindow_);
 }
 
