@@ -1,7 +1,8 @@
 /*
  * The import review sheets on a real X server with a window manager, at the default font: the
  * session import sheet at both of its heights, and the host-key and host-CA sheets with every
- * optional row shown, have every control wholly inside the sheet with its text whole.
+ * optional row shown, have every control wholly inside the sheet with its text whole, the host
+ * keys' fingerprints whole in their table cells too.
  */
 #include "shown_configuration_window.h"
 #include "widget_fit.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -126,6 +128,18 @@ TEST(ImportSheetFit, BothTrustSheetsShowEveryControlWhole)
                                  "nothing was imported.");
     QCoreApplication::processEvents();
     expectEveryControlWhole(keys);
+    // The fingerprints, inside the table's scrolled view, show both their lines whole in their cells.
+    for (int row = 0; row < 3; ++row) {
+        const QLabel *fingerprint = keys->fingerprintLabel(row);
+        ASSERT_TRUE(fingerprint) << row;
+        EXPECT_EQ(fingerprint->text().count(QLatin1Char('\n')), 1) << row;
+        const std::optional<std::string> cut = app_test::cutOff(fingerprint);
+        EXPECT_FALSE(cut) << cut.value_or("");
+        const auto *table = qobject_cast<const QTableWidget *>(fingerprint->parentWidget()->parentWidget());
+        ASSERT_TRUE(table) << row;
+        EXPECT_TRUE(table->visualRect(table->model()->index(row, 2)).contains(fingerprint->geometry()))
+            << app_test::describe(fingerprint);
+    }
     model->setHostKeyImportPreview(std::nullopt);
     app_test::drainEventQueue();
 

@@ -3,7 +3,8 @@
  * window's default font: its page lays out to the options pane's width with every text whole
  * (its title, the shown choice of each picker), Tab reaches each field with the pane scrolling
  * it wholly into view (a field that cannot take the focus is shown with the scroller), and the
- * window keeps its frame; and the action bar's status line shows two-line messages whole.
+ * window keeps its frame; the Colours page's red, green and blue fields stand on one baseline; and
+ * the action bar's status line shows two-line messages whole.
  */
 #include "shown_configuration_window.h"
 #include "widget_fit.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +29,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -141,6 +144,40 @@ TEST(SettingsPagesFit, EveryPageFitsThePaneWidthAndScrollsToEachFieldInAFixedWin
 } // namespace
 
 namespace {
+
+TEST(SettingsPagesFit, TheColourComponentsStandOnOneBaseline)
+{
+    ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
+    app_test::ShownConfigurationWindow window;
+    ASSERT_TRUE(window.show());
+    window.model->setCategory("Window/Colours");
+    QCoreApplication::processEvents();
+    QWidget *content = window.view.panelArea()->widget();
+    ASSERT_NE(content, nullptr);
+    settle(window.view.panelArea());
+    // Each field and its label, in the page's coordinates, left to right.
+    std::vector<std::pair<QRect, QRect>> shown;
+    for (const char *name : {"Red", "Green", "Blue"}) {
+        QLineEdit *field = nullptr;
+        for (QLineEdit *candidate : content->findChildren<QLineEdit *>())
+            if (candidate->accessibleName() == QString::fromLatin1(name))
+                field = candidate;
+        ASSERT_NE(field, nullptr) << name;
+        const QLabel *label = nullptr;
+        for (const QLabel *candidate : content->findChildren<QLabel *>())
+            if (candidate->buddy() == field)
+                label = candidate;
+        ASSERT_NE(label, nullptr) << name;
+        shown.emplace_back(QRect(field->mapTo(content, QPoint(0, 0)), field->size()),
+                           QRect(label->mapTo(content, QPoint(0, 0)), label->size()));
+    }
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].first.top(), shown[0].first.top()) << i;
+        EXPECT_EQ(shown[i].first.height(), shown[0].first.height()) << i;
+        EXPECT_EQ(shown[i].second.top(), shown[0].second.top()) << i;
+        EXPECT_GT(shown[i].second.left(), shown[i - 1].first.right()) << i;
+    }
+}
 
 TEST(SettingsPagesFit, TheActionBarShowsTwoLineMessagesWhole)
 {

@@ -1,18 +1,23 @@
 /*
- * The configuration window hidden and brought to the front again on a real X server with a window
- * manager: it comes back where it was though another window now covers the middle of the screen,
- * and a window left partly off the screen comes back the least way inside it (the manager keeps
- * part of a window on the screen, so one wholly off it is not tried).
+ * Windows placed on a real X server with a window manager. A window opened centred has its whole
+ * frame centred on the screen (one larger than the screen at its top-left corner), whatever
+ * other window is up, and one asked to open reaching out of the screen is moved inside once it is
+ * framed. The configuration window hidden and brought to the front again comes back where it was
+ * though another window now covers the middle of the screen, and a window left partly off the
+ * screen comes back the least way inside it (the manager keeps part of a window on the screen,
+ * so one wholly off it is not tried).
  */
 #include "shown_configuration_window.h"
 #include "x_application.h"
 
 #include "../app/qt_application.h"
 
+#include "app/ui/window_placement.h"
 #include "app/window/bring_to_front.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -35,6 +40,71 @@ std::string frameSettlesAt(const QWidget &window, const QPoint &place)
 std::string at(const QPoint &place)
 {
     return std::to_string(place.x()) + "," + std::to_string(place.y()) + " ";
+}
+
+// Shows the window and waits until the manager has framed it and nothing moves it any more.
+bool shownAndSettled(QWidget &window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) ||
+        !app_test::waitUntil([&] { return window.frameGeometry() != window.geometry(); },
+                             std::chrono::seconds(10)))
+        return false;
+    QRect frame = window.frameGeometry();
+    for (int rounds = 0; rounds < 20; ++rounds) {
+        app_test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        if (window.frameGeometry() == frame)
+            return true;
+        frame = window.frameGeometry();
+    }
+    return false;
+}
+
+std::string text(const QRect &rect)
+{
+    return at(rect.topLeft()) + std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+}
+
+TEST(WindowPlacement, AWindowOpensWithItsWholeFrameOnTheScreen)
+{
+    ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
+    app_test::ensureApplication();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // A window in the middle of the screen, so a manager left to itself would look elsewhere.
+    QWidget middle(nullptr, Qt::Window);
+    middle.setGeometry(
+        screen.adjusted(screen.width() / 4, screen.height() / 4, -screen.width() / 4, -screen.height() / 4));
+    ASSERT_TRUE(shownAndSettled(middle));
+
+    const struct {
+        const char *name;
+        QSize size;
+    } centred[] = {
+        {"a settings window", {520, 300}},
+        {"a window about as tall as the screen", {640, screen.height() - 10}},
+        {"a window wider and taller than the screen", {screen.width() + 100, screen.height() + 100}},
+    };
+    for (const auto &c : centred) {
+        QWidget window(nullptr, Qt::Window);
+        window.setFixedSize(c.size);
+        app::openCentred(window, QGuiApplication::primaryScreen());
+        ASSERT_TRUE(shownAndSettled(window)) << c.name;
+        const QRect frame = window.frameGeometry();
+        const QPoint expected =
+            app::openingOrigin(QSizeF(frame.size()), QRectF(screen), std::nullopt).toPoint();
+        EXPECT_EQ(text(frame), text(QRect(expected, frame.size()))) << c.name;
+        const bool fits = frame.width() <= screen.width() && frame.height() <= screen.height();
+        EXPECT_TRUE(!fits || screen.contains(frame))
+            << c.name << ": " << text(frame) << " on " << text(screen);
+    }
+
+    // A window asked to open past the bottom and right edges.
+    QWidget reaching(nullptr, Qt::Window);
+    reaching.setFixedSize(640, 400);
+    reaching.move(screen.right() - 300, screen.bottom() - 200);
+    app::keepInsideOnceFramed(reaching);
+    ASSERT_TRUE(shownAndSettled(reaching));
+    EXPECT_TRUE(screen.contains(reaching.frameGeometry())) << text(reaching.frameGeometry());
 }
 
 TEST(WindowPlacement, AHiddenWindowComesBackWhereItWasWithinTheScreen)

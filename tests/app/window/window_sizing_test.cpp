@@ -1,7 +1,7 @@
 /*
- * The window-size arithmetic on its own: grid content sizes, keeping a frame inside an area, the
- * remote side's pixel and move requests, the position and pixel-size reports, and the
- * full-screen notices.
+ * The window-size arithmetic on its own: grid content sizes, keeping a frame inside an area,
+ * where a window opens, the remote side's pixel and move requests, the position and pixel-size
+ * reports, and the full-screen notices.
  */
 #include "app/window/full_screen_transition.h"
 #include "app/window/window_sizing.h"
@@ -56,6 +56,33 @@ TEST(WindowSizing, PositionWithinKeepsTheFrameInsideTheArea)
     for (const Case &c : cases)
         EXPECT_EQ(Sizing::positionWithin(c.point, c.frame, area), c.origin) << c.name;
     EXPECT_EQ(Sizing::positionWithin({5000, -9}, {640, 480}, std::nullopt), QPointF(5000, -9));
+}
+
+TEST(WindowSizing, AWindowOpensCentredOrWhereItWasLastWhollyOnTheScreen)
+{
+    struct Case {
+        const char *name;
+        QRectF area; // the screen's available part
+        QSizeF frame;
+        std::optional<QPointF> last;
+        QPointF origin;
+    };
+    const QRectF wide(0, 0, 1600, 1000), laptop(0, 30, 1366, 738), right(1600, 24, 1280, 1000);
+    const std::vector<Case> cases = {
+        {"centred", wide, {640, 587}, std::nullopt, {480, 206.5}},
+        {"centred below a panel", laptop, {640, 587}, std::nullopt, {363, 105.5}},
+        {"centred on a screen to the right", right, {640, 587}, std::nullopt, {1920, 230.5}},
+        {"taller than a small screen", laptop, {640, 800}, std::nullopt, {363, 30}},
+        {"larger than the screen", laptop, {1500, 800}, std::nullopt, {0, 30}},
+        {"where it was", wide, {640, 587}, QPointF(100, 50), {100, 50}},
+        {"where it was, off the bottom", wide, {640, 587}, QPointF(2, 432), {2, 413}},
+        {"where it was, past the right", wide, {640, 587}, QPointF(1200, 100), {960, 100}},
+        {"where it was, above the panel", laptop, {640, 587}, QPointF(300, 0), {300, 30}},
+        {"where it was, left of the screen", right, {640, 587}, QPointF(1500, 200), {1600, 200}},
+        {"where it was, the screen now smaller", laptop, {640, 587}, QPointF(900, 400), {726, 181}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Sizing::openingOrigin(c.frame, c.area, c.last), c.origin) << c.name;
 }
 
 TEST(WindowSizing, ARemoteMoveIsMeasuredFromTheScreensTopLeft)

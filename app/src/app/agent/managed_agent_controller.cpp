@@ -7,10 +7,10 @@
 #include "app/agent/agent_confirmation.h"
 #include "app/agent/managed_agent.h"
 #include "app/agent/managed_agent_view.h"
+#include "app/ui/window_placement.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
@@ -28,8 +28,7 @@ ManagedAgentController::ManagedAgentController(ManagedAgent &model, QObject *par
     layout->addWidget(view_);
     // The fixed-size layout keeps the window at the view's size, plus the menu bar it is given.
     layout->activate();
-    if (const QScreen *screen = QApplication::primaryScreen())
-        window_->move(screen->availableGeometry().center() - window_->rect().center());
+    openCentred(*window_, QApplication::primaryScreen());
     window_->installEventFilter(this);
 }
 

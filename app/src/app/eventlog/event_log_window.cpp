@@ -8,6 +8,7 @@
 #include "app/eventlog/event_log_table_model.h"
 #include "app/session/terminal_session.h"
 #include "app/ui/text_styles.h"
+#include "app/ui/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -212,8 +212,7 @@ EventLogWindowController::EventLogWindowController(TerminalSession &session, QOb
     content_ = new EventLogContent(session, *selection_, window_.get());
     layout->addWidget(content_);
     window_->resize(contentWidth, contentHeight);
-    if (const QScreen *screen = QApplication::primaryScreen())
-        window_->move(screen->availableGeometry().center() - window_->rect().center());
+    openCentred(*window_, QApplication::primaryScreen());
 
     QPointer<TerminalSession> weakSession(&session);
     QPointer<EventLogSelection> weakSelection(selection_.get());

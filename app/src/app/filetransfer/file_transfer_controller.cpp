@@ -6,9 +6,9 @@
 #include "app/filetransfer/file_transfer_controller.h"
 
 #include "app/filetransfer/file_transfer_view.h"
+#include "app/ui/window_placement.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace app {
@@ -28,8 +28,7 @@ FileTransferController::FileTransferController(FileTransferModel::Host host, QOb
     layout->addWidget(view_);
     // The fixed-size layout keeps the window at the view's size, plus the menu bar it is given.
     layout->activate();
-    if (const QScreen *screen = QApplication::primaryScreen())
-        window_->move(screen->availableGeometry().center() - window_->rect().center());
+    openCentred(*window_, QApplication::primaryScreen());
 
     model_->showChooser = [window =
                                window_.get()](const FileChooser &chooser,

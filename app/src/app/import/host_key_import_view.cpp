@@ -171,7 +171,8 @@ QTableWidget *HostKeyImportView::buildTable()
         QLabel *shown = plainLabel(brokenFingerprint(fingerprint), table_);
         shown->setFont(monospaced);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        shown->setMaximumHeight(2 * QFontMetrics(monospaced).lineSpacing());
+        // At most its two lines, each whole: a label's lines take more than the font's spacing.
+        shown->setMaximumHeight(shown->sizeHint().height());
         shown->setToolTip(plainToolTip(fingerprint));
         auto *copy = new QAction(QStringLiteral("Copy Fingerprint"), shown);
         connect(copy, &QAction::triggered, this, [fingerprint] { writeSystemClipboard(fingerprint); });

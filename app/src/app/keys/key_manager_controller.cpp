@@ -5,10 +5,10 @@
 #include "app/keys/key_manager_controller.h"
 
 #include "app/keys/key_manager_view.h"
+#include "app/ui/window_placement.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace app {
@@ -27,8 +27,7 @@ KeyManagerController::KeyManagerController(std::function<std::filesystem::path()
     layout->addWidget(view_);
     // The fixed-size layout keeps the window at the view's size, plus the menu bar it is given.
     layout->activate();
-    if (const QScreen *screen = QApplication::primaryScreen())
-        window_->move(screen->availableGeometry().center() - window_->rect().center());
+    openCentred(*window_, QApplication::primaryScreen());
     window_->installEventFilter(this);
 
     model_->showPanel = [window = window_.get(), present = std::move(presentPanel)](

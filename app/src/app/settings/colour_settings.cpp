@@ -6,6 +6,8 @@
 #include "app/settings/option_check_box.h"
 #include "app/settings/value_picker.h"
 
+#include <QHBoxLayout>
+
 #include <cstdint>
 
 namespace app {
@@ -70,10 +72,16 @@ ColourSettings::ColourSettings(const Binding<kit::TerminalOptions> &options, QWi
     palette_->setSelectionMode(QAbstractItemView::SingleSelection);
     palette_->setFixedHeight(160);
     table->addRow(palette_);
+    // Red, green and blue side by side, on one baseline.
+    auto *channels = new QWidget;
+    auto *row = new QHBoxLayout(channels);
+    row->setContentsMargins(0, 0, 0, 0);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         components_[i] = new ColourComponentField(componentsOf[i], options, selected_);
-        table->addRow(components_[i]);
+        row->addWidget(components_[i]);
     }
+    row->addStretch(1);
+    table->addRow(channels);
     connect(palette_, &QListWidget::currentRowChanged, this, [this](int row) {
         *selected_ = row >= 0 ? std::optional<int>(row) : std::nullopt;
         showSelected();

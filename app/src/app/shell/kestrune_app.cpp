@@ -1,11 +1,13 @@
 /*
  * KestruneApp: start-up of the application's objects and windows, the menu commands carried out
  * on the model, the update controller and the focused widget (session commands go to the current
- * terminal window's controller), and the program entry with its single-instance check.
+ * terminal window's controller), and the program entry with its single-instance check and the
+ * desktop's light or dark look.
  */
 #include "app/shell/kestrune_app.h"
 
 #include "app/application/app_model.h"
+#include "app/appearance/desktop_appearance.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/config/content_view.h"
 #include "app/config/product_links.h"
@@ -16,6 +18,7 @@
 #include "app/shell/quit_signals.h"
 #include "app/shell/single_instance.h"
 #include "app/ui/popup_escape.h"
+#include "app/ui/window_placement.h"
 #include "app/ui/window_style.h"
 #include "app/updates/app_updates.h"
 #include "app/verification/core/run_if_requested.h"
@@ -101,6 +104,7 @@ KestruneApp::KestruneApp(QObject *parent)
 {
     contentView_ = new ContentView(*model_);
     configurationWindow_ = windowAround(contentView_, configurationTitle, "configuration");
+    openCentred(*configurationWindow_, QGuiApplication::primaryScreen());
     menus_ = std::make_unique<ApplicationMenus>([this] { return menuState(); },
                                                 [this](MenuCommand command) { perform(command); });
     connect(contentView_, &ContentView::openRequested, model_.get(), &AppModel::openDraft);
@@ -153,9 +157,12 @@ void KestruneApp::showConfigurationWindow() { bringToFront(*configurationWindow_
 
 void KestruneApp::showSettings()
 {
-    if (!settingsWindow_)
+    // First centred where the configuration window is; after that where it was last.
+    if (!settingsWindow_) {
         settingsWindow_ =
             windowAround(new SettingsView(model_->configuration(), *updates_), settingsTitle, "settings");
+        openCentred(*settingsWindow_, configurationWindow_->screen());
+    }
     bringToFront(*settingsWindow_);
 }
 
@@ -275,6 +282,10 @@ int KestruneApp::run(int argc, char **argv)
     QuitSignals termination;
     connect(&termination, &QuitSignals::quitRequested, &kestrune,
             [&kestrune] { kestrune.delegate().requestQuit(); });
+    // The desktop's light or dark look; a process of its own keeps the look its run asks for.
+    std::unique_ptr<DesktopAppearance> desktopAppearance;
+    if (!ownProcess)
+        desktopAppearance = std::make_unique<DesktopAppearance>(QDBusConnection::sessionBus());
     kestrune.showConfigurationWindow();
     return application.exec();
 }

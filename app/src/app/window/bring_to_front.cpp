@@ -3,13 +3,14 @@
  */
 #include "app/window/bring_to_front.h"
 
+#include "app/ui/window_placement.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 #include <optional>
 
 namespace app {
@@ -48,14 +49,6 @@ PlaceKeeper *placeKeeper(const QWidget &window)
     return nullptr;
 }
 
-// The least move that puts `frame` inside `available`; one larger than it keeps its top left there.
-QPoint placeWithin(const QRect &frame, const QRect &available)
-{
-    const int x = std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
-    const int y = std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
-    return {x, y};
-}
-
 void returnToPlace(QWindow &window, const PlaceKeeper::Place &place)
 {
     // Placed explicitly, the window is not placed anew; a position is the content's, inside the
@@ -64,7 +57,9 @@ void returnToPlace(QWindow &window, const PlaceKeeper::Place &place)
     if (!screen)
         screen = window.screen();
     if (screen)
-        window.setPosition(placeWithin(place.frame, screen->availableGeometry()) +
+        window.setPosition(openingOrigin(QSizeF(place.frame.size()), QRectF(screen->availableGeometry()),
+                                         QPointF(place.frame.topLeft()))
+                               .toPoint() +
                            QPoint(place.margins.left(), place.margins.top()));
 }
 

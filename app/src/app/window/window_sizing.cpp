@@ -41,14 +41,6 @@ QSizeF frameSize(const QSizeF &content, const QMarginsF &decorations)
             content.height() + decorations.top() + decorations.bottom()};
 }
 
-QPointF positionWithin(QPointF point, QSizeF frame, const std::optional<QRectF> &area)
-{
-    if (!area)
-        return point;
-    return {std::max(area->left(), std::min(point.x(), area->right() - frame.width())),
-            std::max(area->top(), std::min(point.y(), area->bottom() - frame.height()))};
-}
-
 QSizeF loweredMinimum(QSizeF content)
 {
     return {std::min(content.width(), windowMinimum.width()),

@@ -1,13 +1,15 @@
 /*
- * The arithmetic of terminal window sizes and positions, in logical pixels with Qt's top-left
- * origin and y growing downwards: content sizes for a grid, the opening size, placing a frame
- * inside an area, the remote side's pixel and move requests and the position and pixel-size
- * reports. Pure functions; TerminalWindowController feeds them the window, screen and canvas.
+ * The arithmetic of window sizes and positions, in logical pixels with Qt's top-left origin and
+ * y growing downwards: content sizes for a grid, the opening size, placing a frame inside an
+ * area and where a window opens (from ui/window_placement.h), the remote side's pixel and move
+ * requests and the position and pixel-size reports. Pure functions; TerminalWindowController
+ * feeds them the window, screen and canvas.
  */
 #pragma once
 
 #include "app/canvas/terminal_grid_geometry.h"
 #include "app/canvas/terminal_grid_metrics.h"
+#include "app/ui/window_placement.h"
 
 #include "kit/records/terminal_choices.h"
 
@@ -34,9 +36,9 @@ inline constexpr int maximumRows = 500;
 QRectF contentRect(const QRectF &frame, const QMarginsF &decorations);
 QSizeF frameSize(const QSizeF &content, const QMarginsF &decorations);
 
-// The frame origin for the point: with an area, kept inside it; a frame wider or taller than the
-// area lines up with its left or top edge, so the title bar stays reachable.
-QPointF positionWithin(QPointF point, QSizeF frame, const std::optional<QRectF> &area);
+// Keeping a frame inside an area and where a window opens, shared with every window.
+using app::openingOrigin;
+using app::positionWithin;
 
 // The window minimum after a terminal size made the content this small.
 QSizeF loweredMinimum(QSizeF content);

@@ -99,6 +99,12 @@ void EventClient::log(std::string_view text)
     send(kit::HelperMessage{kit::HelperMessage::Event{std::string(text)}});
 }
 
+void EventClient::report(std::string_view text)
+{
+    log(text);
+    writeToTerminal(std::string(text) + "\r\n");
+}
+
 bool EventClient::exchange(kit::HelperMessage message)
 {
     if (!hasChannel())

@@ -34,6 +34,9 @@ public:
 
     // Event-log line; dropped without a channel.
     void log(std::string_view text);
+    // An event-log line the user also reads on the terminal: why a login fell back or the
+    // connection ended, where the session window shows it.
+    void report(std::string_view text);
 
     // Each sets the request's id, sends it and waits for its reply. Throws HelperExit when the
     // loop is stopped while waiting.

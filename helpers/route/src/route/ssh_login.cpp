@@ -117,6 +117,8 @@ private:
         if (!endpoint_.user.empty())
             return endpoint_.user;
         ssh::PromptAnswers answers = prompter_.ask(userNamePrompt());
+        if (!answers)
+            events_.report("Authentication cancelled");
         if (!answers || (*answers)[0].empty())
             throw helper::HelperExit{1};
         const ssh::SecretBytes &name = (*answers)[0];
@@ -138,6 +140,7 @@ private:
             return loop_.waitFor(fd, events, timeout);
         };
         config.log = [this](std::string line) { events_.log(line); };
+        config.report = [this](std::string line) { events_.report(line); };
         config.banner = [](std::string banner) {
             std::string text;
             for (char c : banner)
@@ -158,7 +161,9 @@ private:
         }
         switch (auth.status()) {
         case ssh::AuthStatus::succeeded: events_.log("Access granted"); return;
-        case ssh::AuthStatus::cancelled: events_.log("Authentication cancelled"); throw helper::HelperExit{1};
+        case ssh::AuthStatus::cancelled:
+            events_.report("Authentication cancelled");
+            throw helper::HelperExit{1};
         default: break;
         }
         throw helper::FatalError(auth.failure().empty() ? "No supported authentication methods available"

@@ -37,7 +37,7 @@ std::string itemsAsText(const std::vector<Item> &items)
 
 void SshVerification::abandon(const std::string &why)
 {
-    events_.log(why);
+    events_.report(why);
     throw helper::HelperExit{1};
 }
 

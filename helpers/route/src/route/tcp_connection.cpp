@@ -85,8 +85,12 @@ int connectTcp(helper::EventLoop &loop, const ConnectTarget &target)
         throw;
     }
     ::freeaddrinfo(addresses);
-    if (fd < 0)
+    if (fd < 0) {
+        // The system's sentence names no destination; the user reads which one failed here.
+        helper::writeToTerminal("Unable to connect to " + target.host + " port " +
+                                std::to_string(target.port) + "\r\n");
         throw helper::FatalError(networkError(error));
+    }
     return fd;
 }
 

@@ -22,7 +22,8 @@ struct ConnectTarget {
     bool keepalives = false;
 };
 
-// A connected, non-blocking, close-on-exec socket. Throws FatalError naming the failure.
+// A connected, non-blocking, close-on-exec socket. Throws FatalError naming the failure, after
+// a terminal line naming the host and port that could not be reached.
 int connectTcp(helper::EventLoop &loop, const ConnectTarget &target);
 
 // The system's sentence for a socket error, "Network error: " first.

@@ -54,6 +54,14 @@ void Authenticator::log(std::string line) const
         config_.log(std::move(line));
 }
 
+void Authenticator::report(std::string line) const
+{
+    if (config_.report)
+        config_.report(std::move(line));
+    else
+        log(std::move(line));
+}
+
 bool Authenticator::allowed(std::string_view method) const
 {
     return std::find(canContinue_.begin(), canContinue_.end(), method) != canContinue_.end();
@@ -210,7 +218,7 @@ bool Authenticator::tryPublicKey()
         identitiesGathered_ = true;
         std::vector<Identity> files;
         for (const auto &ref : config_.keyFiles) {
-            auto more = keyFileIdentities(ref, config_.log ? config_.log : LogSink([](std::string) {}));
+            auto more = keyFileIdentities(ref, [this](std::string line) { report(std::move(line)); });
             for (auto &id : more)
                 files.push_back(std::move(id));
         }
@@ -282,7 +290,7 @@ bool Authenticator::loadIdentity(const SecretBytes *passphrase, bool &wrong)
     }
     wrong = s == KeyFileStatus::wrongPassphrase;
     if (!wrong)
-        log("Unable to use " + id.label + ": " + std::string(keyFileStatusText(s)));
+        report("Unable to use " + id.label + ": " + std::string(keyFileStatusText(s)));
     return false;
 }
 
@@ -324,7 +332,7 @@ void Authenticator::signIdentity()
             signature.reset();
     }
     if (!signature) {
-        log("Unable to sign with " + id.label + (id.key ? std::string() : ": " + agent_->problem()));
+        report("Unable to sign with " + id.label + (id.key ? std::string() : ": " + agent_->problem()));
         identity_++;
         return tryNext();
     }

@@ -37,6 +37,10 @@ struct AuthConfig {
     std::function<void(const PromptRequest &)> prompt; // answered through Authenticator::answer()
     std::function<void(std::string)> banner; // sanitised, line breaks kept
     std::function<void(std::string)> log;
+    // The reasons the user should read where the session shows, not only in the log: a key file
+    // or certificate not used and why, a signature not made. It logs them itself; absent, they
+    // go to `log`.
+    std::function<void(std::string)> report;
 };
 
 enum class AuthStatus : uint8_t { inProgress, succeeded, failed, cancelled };
@@ -89,6 +93,7 @@ private:
     void protocolError(const std::string &what);
     void finish(AuthStatus status, std::string why = {});
     void log(std::string line) const;
+    void report(std::string line) const;
     bool allowed(std::string_view method) const;
 
     Transport &transport_;

@@ -1,0 +1,114 @@
+/*
+ * The placement rule and the windows placed by it (window_placement.h). A position set before a
+ * window shows is its frame's: Qt asks the window manager to put the frame's corner there.
+ */
+#include "app/ui/window_placement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+QMargins framedMargins(const QWidget &window)
+{
+    const QWindow *handle = window.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// Waits for the window manager's frame around one window, then keeps that frame on the screen
+// once (centred again in `centreIn` when given, its real decorations known now) and goes.
+class FrameCheck : public QObject {
+public:
+    FrameCheck(QWidget &window, std::optional<QRect> centreIn)
+        : QObject(&window), window_(window), centreIn_(centreIn)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        if (watched == &window_ && placed && window_.isVisible() && !framedMargins(window_).isNull()) {
+            keepInside();
+            window_.removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void keepInside()
+    {
+        QWindow *handle = window_.windowHandle();
+        const QRect frame = handle->frameGeometry();
+        const QScreen *screen = QGuiApplication::screenAt(frame.center());
+        if (!screen)
+            screen = handle->screen();
+        if (!screen && !centreIn_)
+            return;
+        const QRectF area(centreIn_ ? *centreIn_ : screen->availableGeometry());
+        const std::optional<QPointF> last =
+            centreIn_ ? std::nullopt : std::optional<QPointF>(QPointF(frame.topLeft()));
+        const QPoint origin = openingOrigin(QSizeF(frame.size()), area, last).toPoint();
+        if (origin != frame.topLeft())
+            handle->setFramePosition(origin);
+    }
+
+    QWidget &window_;
+    std::optional<QRect> centreIn_;
+};
+
+} // namespace
+
+QPointF positionWithin(QPointF point, QSizeF frame, const std::optional<QRectF> &area)
+{
+    if (!area)
+        return point;
+    return {std::max(area->left(), std::min(point.x(), area->right() - frame.width())),
+            std::max(area->top(), std::min(point.y(), area->bottom() - frame.height()))};
+}
+
+QPointF openingOrigin(QSizeF frame, const QRectF &area, const std::optional<QPointF> &last)
+{
+    const QPointF centred = area.center() - QPointF(frame.width() / 2, frame.height() / 2);
+    return positionWithin(last.value_or(centred), frame, area);
+}
+
+QMargins expectedFrameMargins(const QWidget &window)
+{
+    if (const QMargins own = framedMargins(window); !own.isNull())
+        return own;
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (other->isVisible())
+            if (const QMargins margins = framedMargins(*other); !margins.isNull())
+                return margins;
+    return {};
+}
+
+void openCentred(QWidget &window, const QScreen *screen)
+{
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // A layout of fixed size gives the window its size only once it is activated.
+    if (QLayout *layout = window.layout())
+        layout->activate();
+    const QRect area = screen->availableGeometry();
+    const QSizeF frame(window.size().grownBy(expectedFrameMargins(window)));
+    window.move(openingOrigin(frame, QRectF(area), std::nullopt).toPoint());
+    new FrameCheck(window, area);
+}
+
+void keepInsideOnceFramed(QWidget &window) { new FrameCheck(window, std::nullopt); }
+
+} // namespace app
