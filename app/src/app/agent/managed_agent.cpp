@@ -229,7 +229,7 @@ void ManagedAgent::launchGuardian(bool unlimited)
     command.executable = (helperDirectory_() / guardianName).string();
     command.arguments = kit::agentGuardianArguments(folder, unlimited);
     command.environment = sanitizerOptions();
-    command.environment.push_back("PATH=/usr/bin:/bin");
+    command.environment.emplace_back("PATH=/usr/bin:/bin");
 
     QPointer<ManagedAgent> self(this);
     confirmation_ = std::make_unique<AgentConfirmation>(
