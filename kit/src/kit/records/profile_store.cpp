@@ -9,8 +9,10 @@
 #include "kit/files/posix_file.h"
 #include "kit/files/private_session_file.h"
 #include "kit/base/profile_error.h"
+#include "kit/records/session_admission.h"
 #include "kit/records/session_archive.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -76,21 +78,57 @@ std::optional<std::string> readFile(int folder, const std::filesystem::path &pat
     return bytes;
 }
 
+// The file's own sentence for text that is not JSON, never the parser's: the parser counts the
+// bytes it read up to where it stopped (one past the end at an early end), and the line and
+// column are counted from them.
+[[noreturn]] void throwNotJson(std::string_view text, std::size_t bytesRead)
+{
+    if (bytesRead == 0 || bytesRead > text.size() + 1)
+        throw ProfileError("The connection file is not valid JSON.");
+    const std::string_view before = text.substr(0, bytesRead - 1);
+    const auto line = std::ranges::count(before, '\n') + 1;
+    const auto lineStart = before.rfind('\n');
+    const auto column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    throw ProfileError("The connection file is not valid JSON at line " + std::to_string(line) + ", column " +
+                       std::to_string(column) + ".");
+}
+
 } // namespace
 
-std::vector<ConnectionProfile> ProfileStore::load() const
+LoadedProfiles ProfileStore::load() const
 {
     auto folder = openDataFolder(folderOf(url_));
     auto bytes = folder ? readFile(folder->get(), url_) : std::nullopt;
     if (!bytes)
         return {}; // a first start
-    Json document = Json::parse(*bytes);
+    return decode(*bytes);
+}
+
+LoadedProfiles ProfileStore::decode(std::string_view text)
+{
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::parse_error &error) {
+        throwNotJson(text, error.byte);
+    }
     JsonObject o(document, "");
     // The version first: a newer file may hold values this version cannot decode.
     auto version = o.required<std::int64_t>("version");
-    if (version < SessionArchive::oldestReadableVersion || version > SessionArchive::newestVersion)
+    if (version < SessionArchive::oldestReadableVersion)
+        throw ProfileError("This connection file is not a Kestrune sessions file of a known version.");
+    if (version > SessionArchive::newestVersion)
         throw ProfileError("This connection file was created by a newer version of Kestrune.");
-    return o.required<std::vector<ConnectionProfile>>("connections");
+    LoadedProfiles loaded;
+    SessionAdmission admission;
+    for (auto &profile : o.required<std::vector<ConnectionProfile>>("connections")) {
+        if (auto refusal = admission.refusal(profile))
+            loaded.refusals.push_back("The saved session \u201c" + SessionAdmission::shownName(profile) +
+                                      "\u201d was not loaded: " + *refusal);
+        else
+            loaded.profiles.push_back(std::move(profile));
+    }
+    return loaded;
 }
 
 void ProfileStore::save(const std::vector<ConnectionProfile> &profiles) const

@@ -62,7 +62,9 @@ SessionArchive::SessionArchive(const std::vector<ConnectionProfile> &profiles)
     }
 }
 
-SessionArchive SessionArchive::decode(std::string_view bytes)
+SessionArchive SessionArchive::decode(std::string_view bytes) { return SessionArchive(readProfiles(bytes)); }
+
+std::vector<ConnectionProfile> SessionArchive::readProfiles(std::string_view bytes)
 {
     if (bytes.size() > maximumBytes)
         throw ProfileError("Choose a sessions file smaller than 10 MB.");
@@ -84,7 +86,7 @@ SessionArchive SessionArchive::decode(std::string_view bytes)
     asTheDocument([&] {
         profiles = JsonCodec<std::vector<ConnectionProfile>>::decode(document.at("profiles"), "profiles");
     });
-    return SessionArchive(profiles);
+    return profiles;
 }
 
 std::string SessionArchive::encoded() const
