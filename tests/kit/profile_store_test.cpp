@@ -58,9 +58,9 @@ TEST(ProfileStore, NoFileIsAnEmptyListAndCreatesNothing)
 {
     TemporaryFolder folder;
     ProfileStore store(folder / "not-yet" / "connections.json");
-    EXPECT_TRUE(store.load().profiles.empty());
+    EXPECT_TRUE(store.load().empty());
     EXPECT_FALSE(fs::exists(folder / "not-yet"));
-    EXPECT_TRUE(ProfileStore(folder / "connections.json").load().profiles.empty());
+    EXPECT_TRUE(ProfileStore(folder / "connections.json").load().empty());
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
@@ -71,7 +71,7 @@ TEST(ProfileStore, ReadsVersionsOneToFortyTwo)
     ProfileStore store(path);
     for (int version : {1, 32, 42}) {
         writeFile(path, document(version, "[" + profile("a").toJson().dump() + "]"));
-        EXPECT_EQ(store.load().profiles.size(), 1u) << version;
+        EXPECT_EQ(store.load().size(), 1u) << version;
     }
     for (int version : {43, 1000}) {
         writeFile(path, document(version));
@@ -174,11 +174,11 @@ TEST(ProfileStore, SaveAndLoadKeepEveryProfileInOrder)
     full.terminal = TerminalOptions();
     const std::vector<ConnectionProfile> profiles{profile("b"), full, profile("a")};
     store.save(profiles);
-    EXPECT_EQ(store.load().profiles, profiles);
+    EXPECT_EQ(store.load(), profiles);
     EXPECT_EQ(json(readFile(store.url()).c_str())["version"], 39);
 
     std::string first = readFile(store.url());
-    store.save(store.load().profiles);
+    store.save(store.load());
     EXPECT_EQ(readFile(store.url()), first);
 }
 
@@ -264,7 +264,7 @@ TEST(ProfileStore, LinksOversizedFilesAndOtherKindsAreRefusedAndKept)
     // A file of exactly the cap is still read.
     fs::remove(path);
     writeFile(path, document(40) + std::string(ProfileStore::maximumFileBytes - document(40).size(), ' '));
-    EXPECT_TRUE(store.load().profiles.empty());
+    EXPECT_TRUE(store.load().empty());
 }
 
 TEST(ProfileStore, FoldersOthersCanWriteOrOwnAreRefusedBeforeUse)
@@ -304,7 +304,7 @@ TEST(ProfileStore, FoldersOthersCanWriteOrOwnAreRefusedBeforeUse)
     ::chmod(data.c_str(), 0755);
     run("setfacl -m u:nobody:rx '" + data.string() + "'");
     store.save({profile("new")});
-    auto loaded = store.load().profiles;
+    auto loaded = store.load();
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].name, "new");
 }

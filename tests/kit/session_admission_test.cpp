@@ -4,7 +4,7 @@
  * sessions file and, where an export can hold the value, the Windows import. The other sessions
  * still come through, and the saved file is left as it was.
  */
-#include "kit/records/profile_store.h"
+#include "kit/records/loaded_profiles.h"
 #include "kit/records/session_admission.h"
 #include "kit/records/sessions_file_import.h"
 
@@ -120,7 +120,7 @@ TEST(SessionAdmission, EachBadValueRefusesOnlyItsSessionOnLoadAndOnImport)
             refused ? std::vector<std::string>{"first", "last"} : namesOf(file);
         const std::string shown = SessionAdmission::shownName(bad);
 
-        auto loaded = ProfileStore::decode(connectionsFile(file));
+        auto loaded = decodeProfiles(connectionsFile(file));
         EXPECT_EQ(namesOf(loaded.profiles), kept) << value.label << " on load";
         EXPECT_EQ(loaded.refusals, refused
                                        ? std::vector<std::string>{"The saved session \u201c" + shown +
@@ -170,7 +170,7 @@ TEST(SessionAdmission, AFileOfRefusedSessionsOnlySaysWhy)
     auto bad = sshProfile("bad");
     bad.port = -5;
     EXPECT_EQ(profileErrorOf([&] { SessionsFileImport::decode(sessionsFile({bad})); }), badPort);
-    EXPECT_THAT(ProfileStore::decode(connectionsFile({bad})).profiles, ElementsAre());
+    EXPECT_THAT(decodeProfiles(connectionsFile({bad})).profiles, ElementsAre());
 }
 
 TEST(SessionAdmission, ALoadLeavesTheRefusedSessionInTheFileUntilASave)
@@ -181,13 +181,13 @@ TEST(SessionAdmission, ALoadLeavesTheRefusedSessionInTheFileUntilASave)
     bad.port = -5;
     const std::string text = connectionsFile({first(), bad});
     writeFile(store.url(), text);
-    auto loaded = store.load();
+    auto loaded = loadProfiles(store);
     EXPECT_EQ(namesOf(loaded.profiles), std::vector<std::string>{"first"});
     EXPECT_EQ(loaded.refusals.size(), 1u);
     EXPECT_EQ(readFile(store.url()), text);
     store.save(loaded.profiles);
-    EXPECT_EQ(namesOf(store.load().profiles), std::vector<std::string>{"first"});
-    EXPECT_TRUE(store.load().refusals.empty());
+    EXPECT_EQ(namesOf(store.load()), std::vector<std::string>{"first"});
+    EXPECT_TRUE(loadProfiles(store).refusals.empty());
 }
 
 TEST(SessionAdmission, ASentenceNamesASessionOnOneLineAndCutShort)

@@ -2,9 +2,12 @@
  * Reading and writing connections.json (profile_store.h): the document is one object with
  * "version" and "connections", written pretty-printed with sorted keys (json_coding.h), versioned
  * by session_archive.h and replaced through private_session_file.h. Both open the folder first and
- * go on only when it is private (posix::isPrivateFolder); the file is opened relative to it.
+ * go on only when it is private (posix::isPrivateFolder); the file is opened relative to it. The
+ * full load with its refusals is loaded_profiles.h.
  */
 #include "kit/records/profile_store.h"
+
+#include "kit/records/loaded_profiles.h"
 
 #include "kit/files/posix_file.h"
 #include "kit/files/private_session_file.h"
@@ -95,16 +98,19 @@ std::optional<std::string> readFile(int folder, const std::filesystem::path &pat
 
 } // namespace
 
-LoadedProfiles ProfileStore::load() const
+std::vector<ConnectionProfile> ProfileStore::load() const { return loadProfiles(*this).profiles; }
+
+LoadedProfiles loadProfiles(const ProfileStore &store)
 {
-    auto folder = openDataFolder(folderOf(url_));
-    auto bytes = folder ? readFile(folder->get(), url_) : std::nullopt;
+    const auto &url = store.url();
+    auto folder = openDataFolder(folderOf(url));
+    auto bytes = folder ? readFile(folder->get(), url) : std::nullopt;
     if (!bytes)
         return {}; // a first start
-    return decode(*bytes);
+    return decodeProfiles(*bytes);
 }
 
-LoadedProfiles ProfileStore::decode(std::string_view text)
+LoadedProfiles decodeProfiles(std::string_view text)
 {
     Json document;
     try {

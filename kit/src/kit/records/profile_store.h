@@ -1,24 +1,16 @@
 /*
  * ProfileStore: the saved-sessions file connections.json, every saved profile in list order
  * under a format version. Each load reads the file anew and each save replaces it whole through
- * PrivateSessionFile (private_session_file.h); a load changes nothing on disk, and a session that
- * SessionAdmission refuses (session_admission.h) is left out with a sentence naming it.
+ * PrivateSessionFile (private_session_file.h); a failed load changes nothing on disk.
  */
 #pragma once
 
 #include "kit/records/connection_profile.h"
 
 #include <filesystem>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace kit {
-
-struct LoadedProfiles {
-    std::vector<ConnectionProfile> profiles; // the kept ones, in file order
-    std::vector<std::string> refusals; // one sentence per session left out, naming it
-};
 
 class ProfileStore {
 public:
@@ -32,14 +24,10 @@ public:
 
     // No file gives no profiles. A folder that is not the user's alone, or a file that is a
     // symbolic link, not a regular file or over maximumFileBytes, is a ProfileError; nothing is
-    // read past the cap. Any other read failure is a std::system_error; the text is read by
-    // decode().
-    LoadedProfiles load() const;
-
-    // The file's text: malformed JSON and a version outside 1-42 are a ProfileError, a document
-    // or profile that does not fit a DecodingError, and one such profile fails the whole load.
-    // A decoded session the admission refuses is only left out.
-    static LoadedProfiles decode(std::string_view text);
+    // read past the cap. Any other read failure is a std::system_error, malformed JSON the
+    // parser's error, a document or profile that does not fit a DecodingError, a version outside
+    // 1-42 a ProfileError. One bad profile fails the whole load.
+    std::vector<ConnectionProfile> load() const;
 
     // Creates missing folders with mode 0700, refuses as load() does a folder that is not private
     // or a file that is a symbolic link, then replaces the file atomically with mode 0600;

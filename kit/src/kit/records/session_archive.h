@@ -58,9 +58,6 @@ public:
 
     // Reads a sessions file; refuses one above maximumBytes before parsing. Throws ProfileError.
     static SessionArchive decode(std::string_view bytes);
-    // The profiles of a sessions file as the file holds them, before the archive's checks: what
-    // decode() checks next. Throws ProfileError.
-    static std::vector<ConnectionProfile> readProfiles(std::string_view bytes);
 
     // The file's text: pretty-printed, keys sorted at every depth. Throws ProfileError above
     // maximumBytes; a text the encoder refuses throws its own error.

@@ -13,21 +13,21 @@ namespace kit {
 SessionsFileImport SessionsFileImport::decode(std::string_view bytes)
 {
     std::vector<ConnectionProfile> kept;
-    std::vector<WindowsImportNotice> notices;
+    std::vector<Notice> notices;
     std::optional<std::string> firstRefusal;
     std::size_t skipped = 0;
     SessionAdmission admission;
-    for (auto &profile : SessionArchive::readProfiles(bytes)) {
+    for (auto &profile : readSessionsFileProfiles(bytes)) {
         const std::string shown = SessionAdmission::shownName(profile);
         if (auto refusal = admission.refusal(profile)) {
             ++skipped;
             firstRefusal = firstRefusal.value_or(*refusal);
-            notices.push_back({Uuid::random(), shown, "Session skipped: " + *refusal});
+            notices.push_back({shown, "Session skipped: " + *refusal});
             continue;
         }
         if (profile.logging)
             for (auto &message : reviewImportedLog(*profile.logging, false))
-                notices.push_back({Uuid::random(), shown, std::move(message)});
+                notices.push_back({shown, std::move(message)});
         kept.push_back(std::move(profile));
     }
     if (kept.empty() && firstRefusal)

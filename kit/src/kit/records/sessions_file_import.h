@@ -7,18 +7,27 @@
  */
 #pragma once
 
-#include "kit/records/import_notice.h"
 #include "kit/records/session_archive.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace kit {
 
+// The profiles of a sessions file as the file holds them, before the archive's checks: what
+// SessionArchive::decode checks next. Throws its ProfileError. Defined in session_archive.cpp.
+std::vector<ConnectionProfile> readSessionsFileProfiles(std::string_view bytes);
+
 struct SessionsFileImport {
+    struct Notice {
+        std::string session; // the session's name, as a sentence shows it
+        std::string message; // one or more complete sentences
+    };
+
     SessionArchive archive;
-    std::vector<WindowsImportNotice> notices; // in file order
+    std::vector<Notice> notices; // in file order
     std::size_t skippedCount = 0;
 
     // Throws SessionArchive's ProfileError, and the first refusal's sentence when every session

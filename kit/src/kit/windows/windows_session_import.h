@@ -2,12 +2,10 @@
  * WindowsSessionImport: the saved sessions of a Windows registry export turned into one checked
  * SessionArchive, with a notice for everything that is not carried over. Reads the export with
  * windows_registry.h, converts each session through windows_session_conversion.h and takes its
- * path repairs from windows_session_paths.h. Opens no file, device or store: bytes in, value out;
- * it only looks whether the log files the sessions name are already there.
+ * path repairs from windows_session_paths.h. Touches no file, device or store: bytes in, value out.
  */
 #pragma once
 
-#include "kit/records/import_notice.h"
 #include "kit/records/session_archive.h"
 #include "kit/base/uuid.h"
 #include "kit/windows/windows_registry.h"
@@ -23,6 +21,12 @@
 #include <vector>
 
 namespace kit {
+
+struct WindowsImportNotice {
+    Uuid id = Uuid::random();
+    std::string session; // a session's decoded name, or a group label
+    std::string message; // one or more complete sentences
+};
 
 struct WindowsSerialDeviceRequest {
     static constexpr std::string_view unspecifiedDevice = "Unspecified or invalid device reference";
