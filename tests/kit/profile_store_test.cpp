@@ -1,7 +1,7 @@
 /*
  * ProfileStore on real files: a missing file, the versions read and written, the sorted
  * pretty-printed document, folder and file permissions, whole-load failures that leave the file
- * as it was, text that is not valid UTF-8 refused before anything is written, and files and
+ * as it was, the file's own sentence for text that is not JSON, text that is not valid UTF-8 refused before anything is written, and files and
  * folders that are not safe to use refused before anything is read or written.
  */
 #include "kit/records/profile_store.h"
@@ -31,6 +31,8 @@ const std::string unsafeFolder =
     "The folder that holds the connection file must belong to you and be writable by you alone.";
 
 const std::string newerVersionError = "This connection file was created by a newer version of Kestrune.";
+const std::string unknownVersionError =
+    "This connection file is not a Kestrune sessions file of a known version.";
 
 ConnectionProfile profile(std::string name)
 {
@@ -71,9 +73,14 @@ TEST(ProfileStore, ReadsVersionsOneToFortyTwo)
         writeFile(path, document(version, "[" + profile("a").toJson().dump() + "]"));
         EXPECT_EQ(store.load().size(), 1u) << version;
     }
-    for (int version : {0, -1, 43, 1000}) {
+    for (int version : {43, 1000}) {
         writeFile(path, document(version));
         EXPECT_EQ(profileErrorOf([&] { store.load(); }), newerVersionError) << version;
+    }
+    // Below 1 is no version at all, not a newer one.
+    for (int version : {0, -1}) {
+        writeFile(path, document(version));
+        EXPECT_EQ(profileErrorOf([&] { store.load(); }), unknownVersionError) << version;
     }
     // A newer file's values may be unknown here; the version speaks first.
     writeFile(path, document(43, R"([{"kind": "Carrier pigeon"}])"));
@@ -100,11 +107,30 @@ TEST(ProfileStore, UnreadableDocumentsFailWholeAndLeaveTheFile)
         EXPECT_THROW(store.load(), DecodingError) << text;
         EXPECT_EQ(readFile(path), text);
     }
-    writeFile(path, "{\"version\": 42, ");
-    EXPECT_THROW(store.load(), Json::parse_error);
     fs::remove(path);
     fs::create_directory(path);
     EXPECT_THROW(store.load(), std::system_error); // a folder in the file's place
+}
+
+// The file's own sentence with where the text stops being JSON, never the parser's wording.
+TEST(ProfileStore, TextThatIsNotJsonSaysWhereInTheFile)
+{
+    TemporaryFolder folder;
+    auto path = folder / "connections.json";
+    ProfileStore store(path);
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"version\": 42, ", "line 1, column 17"},
+        {"{\n  \"version\": x\n}", "line 2, column 14"},
+        {"{\"version\": 42,\n \"connections\": [\n  \"\xff\"]}", "line 3, column 4"},
+        {"", "line 1, column 1"},
+    };
+    for (const auto &[text, where] : cases) {
+        writeFile(path, text);
+        EXPECT_EQ(profileErrorOf([&] { store.load(); }),
+                  "The connection file is not valid JSON at " + where + ".")
+            << text;
+        EXPECT_EQ(readFile(path), text);
+    }
 }
 
 TEST(ProfileStore, SaveWritesSortedPrettyJsonWithTheFormatVersion)

@@ -69,8 +69,8 @@ decodeUtf8(const std::string &text, const std::map<std::string, std::string> &se
 }
 
 // The messages of the notices about `session`, in order.
-inline std::vector<std::string> messagesFor(const kit::WindowsSessionImport &import,
-                                            const std::string &session)
+template <typename Import> // a WindowsSessionImport or a SessionsFileImport
+std::vector<std::string> messagesFor(const Import &import, const std::string &session)
 {
     std::vector<std::string> messages;
     for (const auto &notice : import.notices)

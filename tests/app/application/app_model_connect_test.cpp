@@ -2,9 +2,11 @@
  * AppModel's launchers against a fake connection helper that records its arguments and
  * environment: the per-kind launch, Open's name, the failure sentences and where they go, the
  * existing-log question asked only once nothing else can refuse (a user certificate that does
- * not fit the key among them), close on exit, the local terminal's shell, and where the helper is
+ * not fit the key among them) and asked before an imported session writes into a file already
+ * there, close on exit, the local terminal's shell, and where the helper is
  * looked for.
  */
+#include "../import/import_fixtures.h"
 #include "../keys/key_test_support.h"
 #include "../model/fake_helper.h"
 
@@ -307,6 +309,35 @@ TEST_F(LaunchTest, CancellingTheLogQuestionKeepsTheLogAndSaysWhere)
     EXPECT_EQ(cancel.asked, 2);
     EXPECT_EQ(kit_test::readFile(log), "old log\n");
     EXPECT_EQ(helper.launches().size(), 1u);
+}
+
+// An export that says "append to authorized_keys" gets the question, not the peer's key line.
+TEST_F(LaunchTest, AnImportedLogIntoAnExistingFileAsksBeforeWriting)
+{
+    kit_test::TemporaryFolder files;
+    const std::filesystem::path keys = files / "authorized_keys";
+    kit_test::writeFile(keys, "ssh-ed25519 AAAA mine\n");
+    const std::filesystem::path exported = files / "export.reg";
+    kit_test::writeFile(
+        exported, kit_test::exportOf({kit_test::session(
+                      "raw", {kit_test::str("Protocol", "raw"), kit_test::str("HostName", "peer.example"),
+                              kit_test::dword("LogType", 2), kit_test::str("LogFileName", keys.string()),
+                              kit_test::dword("LogFileClash", 0), kit_test::dword("LogHeader", 0)})}));
+    app::Task<> reading =
+        model->previewImportSessions(exported, kit::WindowsSessionEncoding::utf8, {}, false, false);
+    ASSERT_EQ(app_test::failureOf(reading), "");
+    ASSERT_TRUE(model->importPreview());
+    model->importSessions(model->importPreview()->archive, kit::SessionImportPolicy::keepExisting, nullptr);
+    ASSERT_EQ(model->connections().size(), 1u);
+    const kit::ConnectionProfile imported = model->connections()[0];
+
+    const LogAnswer cancel(QStringLiteral("Cancel"));
+    EXPECT_FALSE(model->connect(imported));
+    EXPECT_EQ(cancel.asked, 1);
+    EXPECT_EQ(model->connectionError(),
+              "Session opening was cancelled; the existing log file was preserved.");
+    EXPECT_EQ(kit_test::readFile(keys), "ssh-ed25519 AAAA mine\n");
+    EXPECT_TRUE(helper.launches().empty());
 }
 
 TEST_F(LaunchTest, CloseOnExitFollowsThePolicyAndTheStatus)

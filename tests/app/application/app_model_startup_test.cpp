@@ -161,7 +161,12 @@ TEST(AppModelStartUp, SavedDefaultSettingsSeedTheDraft)
     app_test::writeSessions(env.connectionsFile(), {app_test::sshProfile("a"), defaults, second});
 
     auto model = env.makeModel();
-    ASSERT_EQ(model->connections().size(), 3u);
+    // The second entry with the reserved id is left out, by name, and the file keeps it.
+    ASSERT_EQ(model->connections().size(), 2u);
+    EXPECT_EQ(model->connectionError(),
+              unreadablePrefix + std::string("The saved session \u201cDefault Settings\u201d "
+                                             "was not loaded: An earlier session of this "
+                                             "file has the same id."));
     const auto &draft = model->draft();
     EXPECT_EQ(draft.host, "defaults.example"); // the first reserved entry in file order
     EXPECT_EQ(draft.port, 2222);
@@ -181,7 +186,9 @@ TEST(AppModelStartUp, UnreadableSessionsFileIsReportedAndLeftByteForByte)
     const std::pair<const char *, std::string> files[] = {
         {R"({"version": 43, "connections": [{"kind": "Pigeon"}]})",
          "This connection file was created by a newer version of Kestrune."},
-        {"{not json", ""},
+        {"{not json", "The connection file is not valid JSON at line 1, column 3."},
+        {R"({"version": -1, "connections": []})",
+         "This connection file is not a Kestrune sessions file of a known version."},
         {R"({"version": 42})", ""},
     };
     for (const auto &[text, description] : files) {
@@ -209,6 +216,33 @@ TEST(AppModelStartUp, UnreadableSessionsFileIsReportedAndLeftByteForByte)
         EXPECT_EQ(kit_test::namesIn(env.connectionsFile().parent_path()),
                   std::vector<std::string>{"connections.json"});
     }
+}
+
+// Sessions outside the stored bounds are left out by name; the others load and can be saved,
+// and until then the file keeps every byte.
+TEST(AppModelStartUp, RefusedSessionsAreNamedAndTheOthersLoad)
+{
+    ModelEnvironment env;
+    auto negative = app_test::sshProfile("negative");
+    negative.port = -5;
+    auto control = app_test::sshProfile("control", "bad\x1b.example");
+    app_test::writeSessions(env.connectionsFile(), {app_test::sshProfile("a"), negative, control});
+    const std::string text = readFile(env.connectionsFile());
+
+    auto model = env.makeModel();
+    EXPECT_FALSE(model->storageError());
+    ASSERT_EQ(model->connections().size(), 1u);
+    EXPECT_EQ(model->connections()[0].name, "a");
+    EXPECT_EQ(model->connectionError(),
+              unreadablePrefix + std::string("The saved session \u201cnegative\u201d was "
+                                             "not loaded: Choose a port from 1 to 65535. 1 "
+                                             "more saved session was not loaded."));
+    EXPECT_EQ(readFile(env.connectionsFile()), text);
+
+    model->setSavedName("b");
+    model->updateDraft([](auto &d) { d.host = "b.example"; });
+    model->saveDraft();
+    EXPECT_EQ(env.makeModel()->connections().size(), 2u);
 }
 
 TEST(AppModelStartUp, ReadErrorsAreDescribedAfterThePrefix)

@@ -49,6 +49,16 @@ SessionImportPreview previewOf(const std::vector<ConnectionProfile> &profiles,
     };
 }
 
+// A Windows export's preview: it names its legacy encoding.
+SessionImportPreview windowsPreviewOf(const std::vector<ConnectionProfile> &profiles,
+                                      std::vector<kit::WindowsImportNotice> notices, std::size_t skipped)
+{
+    SessionImportPreview preview = previewOf(profiles, std::move(notices), skipped);
+    preview.sourceName = "export.reg";
+    preview.sourceDetails = "Windows legacy encoding: UTF-8";
+    return preview;
+}
+
 // A finished sheet is deleted once control returns to the event loop.
 void deleteFinishedSheets()
 {
@@ -144,7 +154,7 @@ TEST_F(ImportSheet, SavedNamesAndTheDefaultSettingsEntry)
 
 TEST_F(ImportSheet, AConversionReportWaitsForTheAcknowledgement)
 {
-    auto &shown = show(previewOf({sshProfile("one")}, {notice("one", "<b>x</b>")}, 0));
+    auto &shown = show(windowsPreviewOf({sshProfile("one")}, {notice("one", "<b>x</b>")}, 0));
     EXPECT_EQ(shown.size(), QSize(640, 688));
     ASSERT_TRUE(shown.findChild<QGroupBox *>());
     EXPECT_EQ(shown.findChild<QGroupBox *>()->title(), "Windows conversion report (0 sessions skipped)");
@@ -169,8 +179,15 @@ TEST_F(ImportSheet, AConversionReportWaitsForTheAcknowledgement)
     app_test::drainEventQueue();
     EXPECT_FALSE(app::attachedSheet(&view)) << "the sheet closes with its preview";
 
-    auto &one = show(previewOf({sshProfile("two")}, {notice("s", "m")}, 1));
+    auto &one = show(windowsPreviewOf({sshProfile("two")}, {notice("s", "m")}, 1));
     EXPECT_EQ(one.findChild<QGroupBox *>()->title(), "Windows conversion report (1 session skipped)");
+    one.reject();
+    deleteFinishedSheets();
+
+    // A sessions file's notices (a skipped session, a log file) are no conversion, but wait too.
+    auto &file = show(previewOf({sshProfile("three")}, {notice("s", "m")}, 1));
+    EXPECT_EQ(file.findChild<QGroupBox *>()->title(), "Sessions file report (1 session skipped)");
+    EXPECT_FALSE(file.importButton()->isEnabled());
 }
 
 TEST_F(ImportSheet, EscapeCancelsAndNothingIsImported)

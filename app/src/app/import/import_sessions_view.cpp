@@ -206,8 +206,10 @@ QWidget *ImportSessionsView::buildReport()
     scroller->setFixedHeight(reportHeight);
     scroller->setWidget(list);
 
-    auto *box = new QGroupBox(
-        QString::fromStdString("Windows conversion report (" + skippedText(preview_.skippedCount) + ")"));
+    // Only a Windows export has source details; a sessions file's notices are no conversion.
+    const std::string report =
+        preview_.sourceDetails ? "Windows conversion report (" : "Sessions file report (";
+    auto *box = new QGroupBox(QString::fromStdString(report + skippedText(preview_.skippedCount) + ")"));
     auto *layout = new QVBoxLayout(box);
     layout->addWidget(scroller);
     return box;

@@ -20,7 +20,7 @@ struct SessionImportPreview {
     kit::Uuid id = kit::Uuid::random();
     kit::SessionArchive archive;
     std::string sourceName; // the file's last path component
-    // A Windows export's conversion report and skipped sessions; none for a sessions file.
+    // A Windows export's conversion report, or a sessions file's notices; the sessions skipped.
     std::vector<kit::WindowsImportNotice> notices;
     std::size_t skippedCount = 0;
     // "Windows legacy encoding: " and the chosen encoding's title, for a Windows export.

@@ -16,6 +16,7 @@
 
 #include "kit/files/posix_file.h"
 #include "kit/base/profile_error.h"
+#include "kit/records/sessions_file_import.h"
 #include "kit/windows/windows_session_import.h"
 
 #include <QFileDialog>
@@ -134,12 +135,16 @@ Task<> SessionImports::previewImportSessions(std::filesystem::path file,
                                     .tooLarge = tooLarge});
     const std::string sourceName = file.filename().string();
     if (!windows) {
+        auto read = kit::SessionsFileImport::decode(bytes);
+        std::vector<kit::WindowsImportNotice> notices;
+        for (auto &notice : read.notices)
+            notices.push_back({kit::Uuid::random(), std::move(notice.session), std::move(notice.message)});
         setImportPreview(SessionImportPreview{
             .id = kit::Uuid::random(),
-            .archive = kit::SessionArchive::decode(bytes),
+            .archive = std::move(read.archive),
             .sourceName = sourceName,
-            .notices = {},
-            .skippedCount = 0,
+            .notices = std::move(notices),
+            .skippedCount = read.skippedCount,
             .sourceDetails = std::nullopt,
         });
         state_.setConnectionError(std::nullopt);

@@ -10,6 +10,7 @@
 
 #include "kit/base/profile_error.h"
 #include "kit/files/serial_devices.h"
+#include "kit/records/loaded_profiles.h"
 
 #include <algorithm>
 
@@ -26,6 +27,17 @@ kit::ConnectionProfile freshProfile()
 }
 
 constexpr char unreadableStorePrefix[] = "Unable to read saved connections. Your file has been preserved. ";
+
+// The first session left out by name, and how many more were.
+std::string refusedSessionsError(const std::vector<std::string> &refusals)
+{
+    std::string error = unreadableStorePrefix + refusals.front();
+    if (refusals.size() > 1)
+        error += " " + std::to_string(refusals.size() - 1) +
+                 (refusals.size() == 2 ? " more saved session was" : " more saved sessions were") +
+                 " not loaded.";
+    return error;
+}
 
 } // namespace
 
@@ -55,9 +67,12 @@ void ConfigurationState::loadSavedSessions()
         return;
     }
     try {
-        auto loaded = store_.load();
-        publish(*this, connections_, std::move(loaded), &ConfigurationState::connectionsChanged);
+        auto loaded = kit::loadProfiles(store_);
+        publish(*this, connections_, std::move(loaded.profiles), &ConfigurationState::connectionsChanged);
         setDraft(defaultSettings());
+        // The others are usable; the file keeps the refused ones until the next save.
+        if (!loaded.refusals.empty())
+            setConnectionError(refusedSessionsError(loaded.refusals));
     } catch (const std::exception &error) {
         publish(*this, storageError_,
                 std::optional<std::string>(unreadableStorePrefix + errorDescription(error)),

@@ -38,8 +38,8 @@ public:
     static constexpr char defaultSettingsName[] = "Default Settings";
 
     // Start-up: reads the two preferences and the environment, fixes the storage locations and
-    // loads the saved sessions; an unreadable file is reported in storageError() and kept as it
-    // is. Serial devices come from `discoverSerialDevices` (empty: the system's).
+    // loads the saved sessions: an unreadable file in storageError(), sessions left out in
+    // connectionError(), the file kept. Serial devices: `discoverSerialDevices` (empty: the system's).
     explicit ConfigurationState(std::function<std::vector<std::string>()> discoverSerialDevices = {},
                                 QObject *parent = nullptr);
 

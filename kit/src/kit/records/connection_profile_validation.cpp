@@ -1,18 +1,17 @@
 /*
  * ConnectionProfile::validated (connection_profile.h): option records first, then the host,
  * control characters in the other texts, then the protocol's own checks. The first failure wins.
+ * The bounds of session_admission.h are among them.
  */
 #include "kit/records/connection_profile.h"
 
 #include "kit/base/profile_error.h"
+#include "kit/records/session_admission.h"
 #include "kit/text/unicode_text.h"
 
 namespace kit {
 
 namespace {
-
-const char *const hostSentence =
-    "Use a host name, IP address, or device path without spaces or control characters.";
 
 void checkSerial(const ConnectionProfile &p, bool allowEmptyHost)
 {
@@ -42,11 +41,13 @@ ConnectionProfile ConnectionProfile::validated(bool allowEmptyHost) const
 
     if (copy.host.empty() && !allowEmptyHost)
         throw ProfileError("Enter a host name or device path.");
-    if (copy.host.starts_with('-') || text::containsControl(copy.host) || text::containsWhiteSpace(copy.host))
-        throw ProfileError(hostSentence);
+    checkHostBounds(copy.host);
+    if (copy.host.starts_with('-') || text::containsWhiteSpace(copy.host))
+        throw ProfileError(unusableHostSentence);
     if (text::containsControl(copy.name) || text::containsControl(copy.username) ||
         text::containsControl(privateKeyPath))
         throw ProfileError("Remove control characters from the connection details.");
+    checkSessionNameBounds(copy.name);
 
     if (kind == ConnectionKind::serial) {
         checkSerial(copy, allowEmptyHost);
@@ -58,8 +59,7 @@ ConnectionProfile ConnectionProfile::validated(bool allowEmptyHost) const
                            "clear the certificate path.");
     if (copy.host.find_first_of("@/\\") != std::string::npos)
         throw ProfileError("Enter only the host name or IP address. Use the Username field for your login.");
-    if (port < 1 || port > 65535)
-        throw ProfileError("Choose a port from 1 to 65535.");
+    checkPortBounds(port);
     if (copy.username.starts_with('-'))
         throw ProfileError("The username cannot begin with a dash.");
     return copy;

@@ -2,15 +2,20 @@
  * Reading and writing connections.json (profile_store.h): the document is one object with
  * "version" and "connections", written pretty-printed with sorted keys (json_coding.h), versioned
  * by session_archive.h and replaced through private_session_file.h. Both open the folder first and
- * go on only when it is private (posix::isPrivateFolder); the file is opened relative to it.
+ * go on only when it is private (posix::isPrivateFolder); the file is opened relative to it. The
+ * full load with its refusals is loaded_profiles.h.
  */
 #include "kit/records/profile_store.h"
+
+#include "kit/records/loaded_profiles.h"
 
 #include "kit/files/posix_file.h"
 #include "kit/files/private_session_file.h"
 #include "kit/base/profile_error.h"
+#include "kit/records/session_admission.h"
 #include "kit/records/session_archive.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -76,21 +81,60 @@ std::optional<std::string> readFile(int folder, const std::filesystem::path &pat
     return bytes;
 }
 
+// The file's own sentence for text that is not JSON, never the parser's: the parser counts the
+// bytes it read up to where it stopped (one past the end at an early end), and the line and
+// column are counted from them.
+[[noreturn]] void throwNotJson(std::string_view text, std::size_t bytesRead)
+{
+    if (bytesRead == 0 || bytesRead > text.size() + 1)
+        throw ProfileError("The connection file is not valid JSON.");
+    const std::string_view before = text.substr(0, bytesRead - 1);
+    const auto line = std::ranges::count(before, '\n') + 1;
+    const auto lineStart = before.rfind('\n');
+    const auto column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    throw ProfileError("The connection file is not valid JSON at line " + std::to_string(line) + ", column " +
+                       std::to_string(column) + ".");
+}
+
 } // namespace
 
-std::vector<ConnectionProfile> ProfileStore::load() const
+std::vector<ConnectionProfile> ProfileStore::load() const { return loadProfiles(*this).profiles; }
+
+LoadedProfiles loadProfiles(const ProfileStore &store)
 {
-    auto folder = openDataFolder(folderOf(url_));
-    auto bytes = folder ? readFile(folder->get(), url_) : std::nullopt;
+    const auto &url = store.url();
+    auto folder = openDataFolder(folderOf(url));
+    auto bytes = folder ? readFile(folder->get(), url) : std::nullopt;
     if (!bytes)
         return {}; // a first start
-    Json document = Json::parse(*bytes);
+    return decodeProfiles(*bytes);
+}
+
+LoadedProfiles decodeProfiles(std::string_view text)
+{
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::parse_error &error) {
+        throwNotJson(text, error.byte);
+    }
     JsonObject o(document, "");
     // The version first: a newer file may hold values this version cannot decode.
     auto version = o.required<std::int64_t>("version");
-    if (version < SessionArchive::oldestReadableVersion || version > SessionArchive::newestVersion)
+    if (version < SessionArchive::oldestReadableVersion)
+        throw ProfileError("This connection file is not a Kestrune sessions file of a known version.");
+    if (version > SessionArchive::newestVersion)
         throw ProfileError("This connection file was created by a newer version of Kestrune.");
-    return o.required<std::vector<ConnectionProfile>>("connections");
+    LoadedProfiles loaded;
+    SessionAdmission admission;
+    for (auto &profile : o.required<std::vector<ConnectionProfile>>("connections")) {
+        if (auto refusal = admission.refusal(profile))
+            loaded.refusals.push_back("The saved session \u201c" + SessionAdmission::shownName(profile) +
+                                      "\u201d was not loaded: " + *refusal);
+        else
+            loaded.profiles.push_back(std::move(profile));
+    }
+    return loaded;
 }
 
 void ProfileStore::save(const std::vector<ConnectionProfile> &profiles) const

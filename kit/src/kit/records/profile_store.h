@@ -24,9 +24,9 @@ public:
 
     // No file gives no profiles. A folder that is not the user's alone, or a file that is a
     // symbolic link, not a regular file or over maximumFileBytes, is a ProfileError; nothing is
-    // read past the cap. Any other read failure is a std::system_error, malformed JSON the
-    // parser's error, a document or profile that does not fit a DecodingError, a version outside
-    // 1-42 a ProfileError. One bad profile fails the whole load.
+    // read past the cap. Other read failures are a std::system_error, text that is not JSON or of
+    // no version 1-42 a ProfileError, a document or profile that does not fit a DecodingError.
+    // One such profile fails the whole load; one outside the bounds is left out (loaded_profiles.h).
     std::vector<ConnectionProfile> load() const;
 
     // Creates missing folders with mode 0700, refuses as load() does a folder that is not private

@@ -1,9 +1,12 @@
 /*
  * SessionArchive's checks and its file (session_archive.h): the document is one object with
  * "format", "version" and "profiles", each profile in the saved-sessions store's own coding,
- * written through json_coding.h's sorted pretty text and private_session_file.h.
+ * written through json_coding.h's sorted pretty text and private_session_file.h. The document is
+ * read by readSessionsFileProfiles (sessions_file_import.h), which the import shares.
  */
 #include "kit/records/session_archive.h"
+
+#include "kit/records/sessions_file_import.h"
 
 #include "kit/files/private_session_file.h"
 #include "kit/base/profile_error.h"
@@ -64,7 +67,12 @@ SessionArchive::SessionArchive(const std::vector<ConnectionProfile> &profiles)
 
 SessionArchive SessionArchive::decode(std::string_view bytes)
 {
-    if (bytes.size() > maximumBytes)
+    return SessionArchive(readSessionsFileProfiles(bytes));
+}
+
+std::vector<ConnectionProfile> readSessionsFileProfiles(std::string_view bytes)
+{
+    if (bytes.size() > SessionArchive::maximumBytes)
         throw ProfileError("Choose a sessions file smaller than 10 MB.");
     Json document;
     std::string format;
@@ -78,13 +86,14 @@ SessionArchive SessionArchive::decode(std::string_view bytes)
             throw DecodingError("profiles", "an array is required");
     });
     // Format and version before any profile: a newer file may hold values this one cannot read.
-    if (format != formatIdentifier || version < oldestReadableVersion || version > newestVersion)
+    if (format != SessionArchive::formatIdentifier || version < SessionArchive::oldestReadableVersion ||
+        version > SessionArchive::newestVersion)
         throw ProfileError("This sessions file uses an unsupported format or version.");
     std::vector<ConnectionProfile> profiles;
     asTheDocument([&] {
         profiles = JsonCodec<std::vector<ConnectionProfile>>::decode(document.at("profiles"), "profiles");
     });
-    return SessionArchive(profiles);
+    return profiles;
 }
 
 std::string SessionArchive::encoded() const

@@ -2,11 +2,13 @@
  * One Windows session to one ConnectionProfile (windows_session_conversion.h), step by step in
  * a fixed order: protocol, refused features, endpoint, serial device and line, identity, close
  * on exit, connection options, Rlogin speed, terminal options, logging, key path. The first
- * failure ends the conversion; the result has passed the profile's own validation.
+ * failure ends the conversion; the result has passed the profile's own validation. The one file
+ * it looks at is the log file, to tell whether it is already there (imported_session_log.h).
  */
 #include "kit/windows/windows_session_conversion.h"
 
 #include "kit/base/profile_error.h"
+#include "kit/records/imported_session_log.h"
 #include "kit/records/session_archive.h"
 #include "kit/text/text_checks.h"
 #include "kit/text/unicode_text.h"
@@ -184,6 +186,9 @@ LoggingOptions loggingOptions(WindowsSettingsReader &reader,
     if (logging.mode != SessionLogMode::none && !isLocalAbsolutePath(logging.path))
         throw ProfileError(
             "Active output logging needs a Linux log-file path before this session can be migrated.");
+    const bool repaired = repair && repair->logFile;
+    for (auto &message : reviewImportedLog(logging, repaired))
+        reader.leadingNotices.push_back(std::move(message));
     return logging;
 }
 

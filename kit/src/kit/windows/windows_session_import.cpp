@@ -7,6 +7,7 @@
 #include "kit/windows/windows_session_import.h"
 
 #include "kit/base/profile_error.h"
+#include "kit/records/session_admission.h"
 #include "kit/text/unicode_text.h"
 #include "kit/windows/windows_session_conversion.h"
 #include "kit/windows/windows_session_mapping.h"
@@ -17,6 +18,8 @@ namespace kit {
 namespace {
 
 constexpr std::size_t maximumSessionNameBytes = 1024;
+static_assert(maximumStoredNameBytes == WindowsRegistry::maximumNameBytes,
+              "a saved session's name is as long as any name the registry reader reads");
 constexpr std::size_t maximumSourceDeviceBytes = 1024;
 
 const std::set<std::string> ignoredSections{
@@ -30,6 +33,7 @@ struct ImportWalk {
     std::vector<WindowsImportNotice> leading;
     std::vector<WindowsImportNotice> main;
     std::set<std::string> serialNames;
+    SessionAdmission admission; // a second Default Settings session repeats its fixed id
     std::size_t skipped = 0;
     std::size_t hostKeyEntries = 0;
     std::size_t hostCASections = 0;
@@ -84,13 +88,18 @@ void convertSession(ImportWalk &walk, const WindowsRegistry::Section &section, c
     if (windows_sections::isSerial(section))
         walk.serialNames.insert(name);
     WindowsSettingsReader reader(section.entries);
-    try {
-        walk.profiles.push_back(windows_conversion::convert(name, reader, valueFor(serialDevices, name),
-                                                            sessionNames, valueFor(pathRepairs, name)));
-    } catch (const ProfileError &e) {
+    auto skip = [&](const std::string &sentence) {
         ++walk.skipped;
-        walk.main.push_back({Uuid::random(), name, "Session skipped: " + e.message()});
-        return;
+        walk.main.push_back({Uuid::random(), name, "Session skipped: " + sentence});
+    };
+    try {
+        auto profile = windows_conversion::convert(name, reader, valueFor(serialDevices, name), sessionNames,
+                                                   valueFor(pathRepairs, name));
+        if (auto refusal = walk.admission.refusal(profile))
+            return skip(*refusal);
+        walk.profiles.push_back(std::move(profile));
+    } catch (const ProfileError &e) {
+        return skip(e.message());
     }
     for (auto &message : reader.leadingNotices)
         walk.leading.push_back({Uuid::random(), name, std::move(message)});

@@ -2,7 +2,7 @@
  * WindowsSessionImport: the saved sessions of a Windows registry export turned into one checked
  * SessionArchive, with a notice for everything that is not carried over. Reads the export with
  * windows_registry.h, converts each session through windows_session_conversion.h and takes its
- * path repairs from windows_session_paths.h. Touches no file, device or store: bytes in, value out.
+ * path repairs from windows_session_paths.h. Opens no file, device or store; looks at log paths.
  */
 #pragma once
 
@@ -24,7 +24,7 @@ namespace kit {
 
 struct WindowsImportNotice {
     Uuid id = Uuid::random();
-    std::string session; // a session's decoded name, or a group label
+    std::string session; // a session's name (as decoded, or as shown), or a group label
     std::string message; // one or more complete sentences
 };
 
