@@ -3,8 +3,9 @@
  * terminal (ESC, CSI, OSC, C1 in both forms, a bare CR) reach the terminal and the event channel
  * only in their safe form, whether in a progress line, a listing, the folder the server resolves
  * or a failure; a name longer than this computer allows, a path too long to send or take back,
- * and a listing of 70 MiB are refused with their sentences, nothing written, memory bounded; a
- * refused CLOSE ends a download though the next file went ahead meanwhile.
+ * a batch operand whose name is too long for this computer, and a listing of 70 MiB are refused
+ * with their sentences, nothing written, memory bounded; a refused CLOSE ends a download though
+ * the next file went ahead meanwhile.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -49,16 +50,22 @@ protected:
         return {"-P", std::to_string(server_->port()), "-noagent", "-l", "anyone"};
     }
 
-    // vosk -r from the folder into the stage's "download"; the ended run.
-    std::unique_ptr<HelperProcess> download(const std::string &folder, const fs::path &stage)
+    // vosk with the operands after the login; the ended run.
+    std::unique_ptr<HelperProcess> copy(const std::vector<std::string> &operands)
     {
         std::vector<std::string> arguments = login();
         arguments.insert(arguments.begin(), "-sftp");
-        arguments.insert(arguments.end(), {"-r", "127.0.0.1:" + folder, (stage / "download").string()});
+        arguments.insert(arguments.end(), operands.begin(), operands.end());
         auto vosk = std::make_unique<HelperProcess>(helperPath("vosk"), arguments, copyEnvironment(), true);
         vosk->onMessage = std::ref(app_);
         EXPECT_TRUE(vosk->waitExit(120000).has_value()) << vosk->output();
         return vosk;
+    }
+
+    // vosk -r from the folder into the stage's "download".
+    std::unique_ptr<HelperProcess> download(const std::string &folder, const fs::path &stage)
+    {
+        return copy({"-r", "127.0.0.1:" + folder, (stage / "download").string()});
     }
 
     // lurne, given the lines (each ended with CR, then quit), until it has ended.
@@ -141,6 +148,29 @@ TEST_F(SftpHostileListing, ANameLongerThanTheLocalLimitIsRefused)
               std::string::npos)
         << lurne->output();
     EXPECT_EQ(lurne->output().find(std::string(256, 'l')), std::string::npos);
+}
+
+TEST_F(SftpHostileListing, ABatchOperandWithANameLongerThanTheLocalLimitIsRefusedFirst)
+{
+    // Both are files on this server; the batch gives each its remote name in the folder, so the
+    // long one is refused while the batch is planned, in either order, before "ok" is written.
+    const std::string longSource = "/top/" + std::string(300, 'l');
+    const std::string sentence =
+        "Cannot download remote " + longSource + ": its name is longer than 255 bytes";
+    for (const bool longFirst : {false, true}) {
+        SCOPED_TRACE(longFirst ? "long name first" : "long name last");
+        TempDir stage;
+        std::vector<std::string> operands{"127.0.0.1:/top/ok", "127.0.0.1:" + longSource};
+        if (longFirst)
+            std::swap(operands[0], operands[1]);
+        operands.push_back(stage.path());
+        std::unique_ptr<HelperProcess> vosk = copy(operands);
+        EXPECT_EQ(vosk->waitExit(0), 1);
+        EXPECT_NE(vosk->output().find("FATAL ERROR: " + sentence + "\r"), std::string::npos)
+            << vosk->output();
+        EXPECT_TRUE(hasEvent(*vosk, sentence)) << events(*vosk);
+        EXPECT_TRUE(fs::is_empty(stage.path()));
+    }
 }
 
 TEST_F(SftpHostileListing, PathsLongerThanTheLocalLimitAreNeitherSentNorTaken)

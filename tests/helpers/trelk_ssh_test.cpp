@@ -6,7 +6,7 @@
  * without a remote pseudo-terminal, the weak-algorithm warning, repeat key exchanges on request,
  * by data limit, none with both limits "0" and one the server starts (never logged as the
  * helper's own), QKF key files, a command ended by a signal, and keyboard-interactive rounds
- * from python3-asyncssh, answered or cancelled.
+ * from python3-asyncssh, answered or cancelled; of its extended data only standard error shown.
  */
 #include "support/qkf_keys.h"
 #include "../shared/ssh_agent_process.h"
@@ -768,6 +768,20 @@ TEST(TrelkSshKeyboardInteractive, CancelledQuestionsEndTheHelperWithoutAccess)
     ASSERT_EQ(app.prompts.size(), 1u) << events(trelk);
     EXPECT_TRUE(app.prompts[0].fromServer);
     EXPECT_FALSE(hasEvent(trelk, "Access granted")) << events(trelk);
+}
+
+TEST(TrelkSshExtendedData, OnlyStandardErrorIsShownBesideTheOutput)
+{
+    sshtest::AsyncsshServer server;
+    ASSERT_TRUE(server.running());
+    Application app;
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-T", "-noagent", "-l", "anyone",
+                        "127.0.0.1", " extended"},
+                       kNative, true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
+    EXPECT_NE(trelk.output().find("shown-out shown-err"), std::string::npos) << trelk.output();
+    EXPECT_EQ(trelk.output().find("HIDDEN"), std::string::npos);
 }
 
 TEST(TrelkSshCertificates, AHostCertificateFromATrustedAuthorityConnectsWithoutAQuestion)

@@ -56,6 +56,15 @@ TEST(TrelkRaw, TypedBytesFollowTheLocalLineModes)
         {"automatic", std::nullopt, std::nullopt, "helx\x7flo\r", "hello\r\n", "helx\b \blo\r\n"},
         {"forced off", 1, 1, "ab\x7f\n", "ab\x7f\n", ""},
         {"echo only", 0, 1, "ok\n", "ok\n", "ok\n"},
+        // Control characters echo as caret text, so an echoed terminal reply is inert; the peer
+        // gets them as typed. Erasing one takes back both its columns.
+        {"automatic, a reply", std::nullopt, std::nullopt, "\x1b[>0;136;0cok\r", "\x1b[>0;136;0cok\r\n",
+         "^[[>0;136;0cok\r\n"},
+        {"automatic, control erased", std::nullopt, std::nullopt,
+         "a\x01\x7f"
+         "b\x16\x1b\r",
+         "ab\x1b\r\n", "a^A\b \b\b \bb^[\r\n"},
+        {"echo only, a reply", 0, 1, "\x1b[1;1R\x7f\t\b\n", "\x1b[1;1R\x7f\t\b\n", "^[[1;1R^?\t\b\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,9 @@
 /*
  * vosk keeping and resuming a one-file copy. Live interruptions run on the asyncssh fixture in
  * its "files" mode (paced while a "pace" file exists, cut when a "drop" file appears): a cut
- * connection and a hang-up, each resumed to the exact bytes, SIGKILL at random moments, an upload
- * stopped before anything was committed whose remote partial is still verified whole, and a
- * remote file without write access. Resumes against OpenSSH sshd with internal-sftp start from
+ * connection, a hang-up and SIGTERM, each resumed to the exact bytes, SIGKILL at random moments,
+ * an upload stopped before anything was committed whose remote partial is still verified whole,
+ * and a remote file without write access. Resumes against OpenSSH sshd with internal-sftp start from
  * states made by hand: the exact continuation, and every refusal (a changed remote source, an
  * altered or overlong remote partial, a changed local source, a swapped partial file, a damaged
  * resume file) leaving everything as it was.
@@ -183,8 +183,8 @@ protected:
 
 using PacedUpload = OnPacedServer<::testing::Test>;
 
-// A copy cut off by the server or hung up keeps its partial and its resume file, and continues
-// from a nonzero byte to the exact bytes. A download is interrupted as soon as its partial file
+// A copy cut off by the server, hung up or terminated keeps its partial and its resume file, and
+// continues from a nonzero byte to the exact bytes. A download is interrupted as soon as its partial file
 // holds 64 KiB, so its offset comes from what the interruption recorded; an upload once its
 // server-synced count has.
 TEST_P(PacedCopies, AnInterruptedCopyResumesToTheExactBytes)
@@ -194,7 +194,8 @@ TEST_P(PacedCopies, AnInterruptedCopyResumesToTheExactBytes)
         std::function<void(HelperProcess &)> interrupt;
     };
     for (const Case &c : {Case{"cut", [this](HelperProcess &) { paced_.drop(); }},
-                          Case{"hang-up", [](HelperProcess &vosk) { vosk.hangUp(); }}}) {
+                          Case{"hang-up", [](HelperProcess &vosk) { vosk.hangUp(); }},
+                          Case{"terminated", [](HelperProcess &vosk) { kill(vosk.pid(), SIGTERM); }}}) {
         SCOPED_TRACE(c.name);
         TempDir local, served;
         KeptCopy copy = keptCopy(GetParam(), local, served);

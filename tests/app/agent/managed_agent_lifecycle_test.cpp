@@ -265,11 +265,13 @@ TEST_F(ManagedAgentTest, AGuardianThatDoesNotStopIsReportedAndCanBeStoppedAgain)
     EXPECT_TRUE(target.stopping());
     EXPECT_FALSE(target.busy());
 
-    // Its end now is no surprise: stopping is still set.
+    // Its end now is no surprise: stopping is still set. Only its folder, with the socket no
+    // agent serves any more, goes at once.
     ASSERT_EQ(::kill(guardian, SIGKILL), 0);
     ASSERT_TRUE(app_test::waitUntil([&] { return !agent_test::exists(guardian); }, 10s));
     QCoreApplication::processEvents(); // the report queued when it was reaped
     EXPECT_EQ(target.message(), ManagedAgent::notStoppedMessage);
+    EXPECT_FALSE(std::filesystem::exists(folder));
     app::Task<> again = target.stop();
     ASSERT_TRUE(agent_test::finish(again));
     EXPECT_EQ(target.message(), ManagedAgent::stoppedMessage);

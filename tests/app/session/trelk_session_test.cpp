@@ -1,11 +1,13 @@
 /*
  * The real connection helper through a TerminalSession: trelk over raw TCP to a python3 peer on
  * 127.0.0.1, with the event channel on. The peer's text reaches the screen, typed input reaches
- * the peer, trelk's event lines reach the session's log, and the peer's close ends the session.
+ * the peer, trelk's event lines reach the session's log, and the peer's close ends the session;
+ * the terminal's reply to the peer's request goes out once, however trelk echoes locally.
  */
 #include "../qt_application.h"
 #include "session_test_support.h"
 
+#include "../../shared/hex_text.h"
 #include "app/session/terminal_session.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +36,29 @@ const char *const peerScript =
     "    line += chunk\n"
     "c.sendall(b'peer got: ' + line.strip() + b'\\r\\n'); c.close()\n";
 
+// Accepts one connection and asks for the terminal's secondary attributes; writes what comes
+// back, up to the end given in hex as its argument (or 64 KiB), to "received" beside itself.
+const char *const askingPeerScript =
+    "import os, socket, sys\n"
+    "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); s.settimeout(20)\n"
+    "print(s.getsockname()[1], flush=True)\n"
+    "c, _ = s.accept(); c.settimeout(20)\n"
+    "c.sendall(b'\\x1b[>casked\\r\\n')\n"
+    "end, got = bytes.fromhex(sys.argv[1]), b''\n"
+    "while not got.endswith(end) and len(got) < 65536:\n"
+    "    chunk = c.recv(4096)\n"
+    "    if not chunk: break\n"
+    "    got += chunk\n"
+    "open(os.path.join(os.path.dirname(sys.argv[0]), 'received'), 'wb').write(got)\n"
+    "c.sendall(b'peer done\\r\\n'); c.close()\n";
+
 // The peer as a child of the test, read through a pipe; closing waits for it.
 class Peer {
 public:
-    Peer()
+    explicit Peer(const char *script = peerScript, const std::string &arguments = {})
     {
-        kit_test::writeFile(folder_ / "peer.py", peerScript);
-        pipe_ = popen(("/usr/bin/python3 " + (folder_ / "peer.py").string()).c_str(), "r");
+        kit_test::writeFile(folder_ / "peer.py", script);
+        pipe_ = popen(("/usr/bin/python3 " + (folder_ / "peer.py").string() + " " + arguments).c_str(), "r");
         char line[32] = {};
         if (pipe_ && fgets(line, sizeof line, pipe_))
             port_ = std::atoi(line);
@@ -51,12 +69,33 @@ public:
             pclose(pipe_);
     }
     int port() const { return port_; }
+    std::filesystem::path file(const std::string &name) const { return folder_ / name; }
 
 private:
     kit_test::TemporaryFolder folder_;
     FILE *pipe_ = nullptr;
     int port_ = 0;
 };
+
+// Starts trelk for a raw session to the peer, with the event channel on.
+void launchRaw(app::TerminalSession &session, const Peer &peer)
+{
+    app::LaunchRequest request =
+        app_test::launchRequest(trelk, {"-raw", "-P", std::to_string(peer.port()), "127.0.0.1"}, "Raw");
+    request.flags.collectEvents = true;
+    session.launch(request, {{"PATH", "/usr/bin:/bin"}});
+}
+
+// The screen shows the text within 10 s.
+bool shows(const app::TerminalSession &session, const std::string &text)
+{
+    return app_test::waitUntil([&] { return session.copy(true).find(text) != std::string::npos; }, 10s);
+}
+
+bool endsWithin10s(const app::TerminalSession &session)
+{
+    return app_test::waitUntil([&] { return session.state() == "Session ended"; }, 10s);
+}
 
 TEST(TrelkSession, RawConnectionToALocalPeer)
 {
@@ -66,23 +105,48 @@ TEST(TrelkSession, RawConnectionToALocalPeer)
     app::TerminalSession session(kit::TerminalOptions{});
     int exitStatus = -1;
     session.onExit = [&](int status) { exitStatus = status; };
-    app::LaunchRequest request =
-        app_test::launchRequest(trelk, {"-raw", "-P", std::to_string(peer.port()), "127.0.0.1"}, "Raw");
-    request.flags.collectEvents = true;
-    session.launch(request, {{"PATH", "/usr/bin:/bin"}});
+    launchRaw(session, peer);
     ASSERT_TRUE(session.nativeRequests().hasChannel());
 
-    ASSERT_TRUE(app_test::waitUntil(
-        [&] { return session.copy(true).find("peer says hi") != std::string::npos; }, 10s))
-        << session.copy(true);
+    ASSERT_TRUE(shows(session, "peer says hi")) << session.copy(true);
     session.input("hello\r");
-    ASSERT_TRUE(app_test::waitUntil([&] { return session.state() == "Session ended"; }, 10s))
-        << session.state() << "\n"
-        << session.copy(true);
+    ASSERT_TRUE(endsWithin10s(session)) << session.state() << "\n" << session.copy(true);
     EXPECT_NE(session.copy(true).find("peer got: hello"), std::string::npos) << session.copy(true);
     EXPECT_EQ(exitStatus, 0);
     EXPECT_TRUE(logged(session, "Connected to 127.0.0.1"));
     EXPECT_TRUE(logged(session, "Session opened"));
+}
+
+TEST(TrelkSession, AReplyToThePeerIsNotEchoedBackIntoTheTerminal)
+{
+    // trelk echoes what reaches it on the terminal side, the terminal's replies included; echoed
+    // raw, a reply read as a new request would answer itself without end.
+    const std::string reply = "\x1b[>0;136;0c";
+    struct Case {
+        const char *name;
+        std::int64_t echo, edit; // 0 forced on, 1 forced off, 2 automatic
+        std::string received; // after the one reply
+    };
+    for (const Case &c : {Case{"automatic: edited and echoed", 2, 2, "hello\r\n"},
+                          Case{"echoed, not edited", 0, 1, "hello\r"}}) {
+        SCOPED_TRACE(c.name);
+        Peer peer(askingPeerScript, test_support::hex(c.received.substr(c.received.size() - 1)));
+        ASSERT_GT(peer.port(), 0);
+        app_test::ensureApplication();
+        kit::TerminalOptions options;
+        options.setValue(kit::TerminalValue::localecho, c.echo);
+        options.setValue(kit::TerminalValue::localedit, c.edit);
+        app::TerminalSession session(options);
+        launchRaw(session, peer);
+
+        ASSERT_TRUE(shows(session, "asked")) << session.copy(true);
+        ASSERT_TRUE(shows(session, "^[[>0;136;0c")) << session.copy(true); // the reply's echo, as text
+        session.input("hello\r");
+        ASSERT_TRUE(endsWithin10s(session)) << session.state() << "\n" << session.copy(true);
+        const std::string received = kit_test::readFile(peer.file("received"));
+        EXPECT_EQ(received, reply + c.received) << test_support::hex(received.substr(0, 200));
+        EXPECT_TRUE(shows(session, "peer done")) << session.copy(true);
+    }
 }
 
 } // namespace

@@ -295,8 +295,15 @@ Task<> ManagedAgent::start()
 
 void ManagedAgent::guardianEnded(const kit::Uuid &generation, int status)
 {
-    if (processGeneration_ != generation || stopping_)
+    if (processGeneration_ != generation)
         return;
+    if (stopping_) {
+        // A stop that gave up waiting leaves the teardown to the next Stop; a guardian that then
+        // ends (or is killed) without cleaning up leaves its folder with a dead socket, gone now.
+        if (directory_)
+            removeAgentFolder(*directory_);
+        return;
+    }
     shutdown();
     setMessage(unexpectedStopMessage(status));
 }

@@ -1,8 +1,9 @@
 /*
  * EventLoop: the one poll(2) loop of a helper program. Descriptors are watched with one handler
- * each, timers run on the monotonic clock, and SIGHUP and SIGWINCH arrive through a self-pipe
- * as ordinary handlers. Linear setup code waits with runUntil(), which throws HelperExit once the
- * loop is stopped, so a SIGHUP ends the helper wherever it waits.
+ * each, timers run on the monotonic clock, and the signals a helper asks for (SIGHUP, SIGTERM,
+ * SIGWINCH) arrive through a self-pipe as ordinary handlers. Linear setup code waits with
+ * runUntil(), which throws HelperExit once the loop is stopped, so a SIGHUP ends the helper
+ * wherever it waits.
  */
 #pragma once
 
@@ -51,7 +52,7 @@ public:
     void join(PollParticipant *participant) { participants_.push_back(participant); }
     void leave(PollParticipant *participant);
 
-    // SIGHUP and SIGWINCH only (the self-pipe carries those two).
+    // The signal's action runs in the loop, carried there by the self-pipe.
     void onSignal(int signal, std::function<void()> action);
 
     // Runs until stop() or `done` answers true; throws HelperExit when stopped.

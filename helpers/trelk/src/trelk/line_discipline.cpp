@@ -32,6 +32,14 @@ bool isEditingKey(unsigned char byte)
            byte == literal || byte == '\r' || byte == '\n' || byte == endOfFile;
 }
 
+// Echoed as caret text: the terminal's replies reach us as if typed, and echoed raw they would
+// be read again as requests. CR, LF, TAB and BS keep their own effect.
+bool isEchoedAsCaret(unsigned char byte)
+{
+    constexpr unsigned char kept[] = {'\r', '\n', '\t', '\b'};
+    return (byte < 0x20 && !isOneOf(byte, kept)) || byte == 0x7F;
+}
+
 } // namespace
 
 LineDiscipline::~LineDiscipline() { common::secureZero(line_.data(), line_.size()); }
@@ -53,6 +61,17 @@ void LineDiscipline::show(std::string_view bytes)
         echo_(bytes);
 }
 
+void LineDiscipline::showTyped(unsigned char byte)
+{
+    if (isEchoedAsCaret(byte)) {
+        const char caret[] = {'^', static_cast<char>(byte ^ 0x40)}; // ESC is "^[", DEL "^?"
+        show(std::string_view(caret, sizeof caret));
+    } else {
+        const char c = static_cast<char>(byte);
+        show(std::string_view(&c, 1));
+    }
+}
+
 void LineDiscipline::input(std::string_view bytes)
 {
     for (char c : bytes) {
@@ -61,7 +80,10 @@ void LineDiscipline::input(std::string_view bytes)
             edit(byte);
             continue;
         }
-        show(byte == '\r' ? std::string_view("\r\n") : std::string_view(&c, 1));
+        if (byte == '\r')
+            show("\r\n");
+        else
+            showTyped(byte);
         send_(std::string_view(&c, 1));
     }
 }
@@ -72,8 +94,9 @@ void LineDiscipline::eraseCharacter()
     while (!line_.empty() && (static_cast<unsigned char>(line_.back()) & 0xC0) == 0x80)
         line_.pop_back();
     if (!line_.empty()) {
+        const bool caret = isEchoedAsCaret(static_cast<unsigned char>(line_.back()));
         line_.pop_back();
-        show("\b \b");
+        show(caret ? "\b \b\b \b" : "\b \b");
     }
 }
 
@@ -84,7 +107,7 @@ void LineDiscipline::edit(unsigned char byte)
         literalNext_ = false;
         if (line_.size() < maximumLine) {
             line_ += c;
-            show(std::string_view(&c, 1));
+            showTyped(byte);
         }
     } else if (isOneOf(byte, eraseKeys)) {
         eraseCharacter();

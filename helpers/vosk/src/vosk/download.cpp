@@ -204,6 +204,17 @@ private:
     PendingCloses closes_;
 };
 
+// Each file of a batch takes its remote name locally: a name no local file can have is refused
+// with the whole plan, before the first file is written.
+void checkBatchName(const std::string &source, const std::string &name)
+{
+    if (safeRemoteName(name))
+        return;
+    if (name.size() > ssh::sftp::maxName)
+        throw helper::FatalError("Cannot download remote " + source + ": its name is longer than 255 bytes");
+    throw helper::FatalError("Remote " + source + " has no name to download it under.");
+}
+
 } // namespace
 
 void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions &options,
@@ -213,8 +224,8 @@ void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions
     std::vector<RemoteItem> roots;
     for (const std::string &source : request.sources) {
         roots.push_back(planner.root(source));
-        if (request.sources.size() > 1 && !safeRemoteName(roots.back().name))
-            throw helper::FatalError("Remote " + source + " has no name to download it under.");
+        if (request.sources.size() > 1)
+            checkBatchName(source, roots.back().name);
     }
     Fetcher fetcher(remote, options, partial, roots);
     if (roots.size() == 1) {

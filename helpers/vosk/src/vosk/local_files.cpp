@@ -5,6 +5,8 @@
 
 #include "helper/helper_exit.h"
 
+#include "ssh/sftp/sftp_protocol.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -170,8 +172,8 @@ std::string lastComponent(const std::string &path)
 
 bool safeRemoteName(const std::string &name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return !name.empty() && name.size() <= ssh::sftp::maxName && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
 } // namespace vosk

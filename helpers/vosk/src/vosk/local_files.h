@@ -68,7 +68,7 @@ private:
 std::string lastComponent(const std::string &path);
 
 // False for a name the server sent that must never become part of a local path: empty, "." or
-// "..", or holding "/" or NUL.
+// "..", holding "/" or NUL, or longer than a local name may be (ssh::sftp::maxName).
 bool safeRemoteName(const std::string &name);
 
 } // namespace vosk

@@ -4,8 +4,8 @@
  * or a jump host, with the host-key checks and the prompts of the login), starts SFTP and
  * uploads or downloads. Exit status 0 exactly when the whole copy succeeded; a refusal or
  * failure is a "FATAL ERROR:" line on the terminal and an event line, with status 1, whatever
- * the server named in it shown safely; SIGHUP ends
- * the run at once, after a kept partial copy recorded what is durable. The process dumps no core.
+ * the server named in it shown safely; SIGHUP or SIGTERM ends the run at once, after a kept
+ * partial copy recorded what is durable. The process dumps no core.
  */
 #include "helper/command_line.h"
 #include "helper/event_client.h"
@@ -21,6 +21,7 @@
 #include "vosk/sftp_connection.h"
 #include "vosk/upload.h"
 
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -69,6 +70,7 @@ int runHelper(int argc, char **argv)
     route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
 
     return helper::runWithEvents(env, [&](helper::EventLoop &loop, helper::EventClient &events) {
+        loop.onSignal(SIGTERM, [&loop] { loop.stop(1); }); // ended as a hang-up ends it
         return vosk::withShownFailures([&] {
             copy(loop, events, settings, request, {line.recursive, line.preserveTimes},
                  partial ? &*partial : nullptr);

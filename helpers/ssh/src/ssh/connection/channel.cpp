@@ -248,7 +248,10 @@ Error Channel::onData(Reader &r, bool extended)
     recvWindow_ -= static_cast<uint32_t>(data.size());
     if (data.empty())
         return Error::none;
-    if (handler_ && !closeSent_)
+    // Extended data of another type than standard error has no defined meaning: dropped, and its
+    // window given back, like data nobody is there to read.
+    const bool defined = !extended || ext == stderrData;
+    if (handler_ && !closeSent_ && defined)
         handler_->onData(*this, data, ext);
     else
         consumed(data.size());

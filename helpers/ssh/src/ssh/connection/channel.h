@@ -23,6 +23,8 @@ class Connection;
 // What we let the peer send before we give window back, and the largest data field we accept.
 inline constexpr uint32_t channelWindow = 2u << 20;
 inline constexpr uint32_t channelMaxPacket = 32768;
+// The one extended-data type defined (RFC 4254 section 5.2); the others are dropped unread.
+inline constexpr uint32_t stderrData = 1;
 
 // Channel-open failure reasons (RFC 4254 section 5.1).
 enum class OpenFailure : uint32_t {
@@ -43,8 +45,8 @@ public:
     virtual ~ChannelHandler();
     // Our open was confirmed (ok) or refused with the peer's reason and (sanitised) text.
     virtual void onOpenResult(Channel &, bool /*ok*/, const std::string & /*why*/) {}
-    // Data from the peer: ext 0 is the normal stream, 1 standard error. The handler gives the
-    // window back with Channel::consumed() as it passes the bytes on.
+    // Data from the peer: ext 0 is the normal stream, stderrData standard error. The handler
+    // gives the window back with Channel::consumed() as it passes the bytes on.
     virtual void onData(Channel &ch, ByteView data, uint32_t ext) = 0;
     virtual void onEof(Channel &) {}
     // The peer's window grew: queued output moved on and more may be written.

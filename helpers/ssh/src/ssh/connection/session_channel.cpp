@@ -95,9 +95,8 @@ void SessionChannel::onOpenResult(Channel &ch, bool ok, const std::string &why)
 
 void SessionChannel::onData(Channel &ch, ByteView data, uint32_t ext)
 {
-    // Extended data other than standard error (none is defined) is still the program's output.
     if (cb_.output)
-        cb_.output(data, ext == 1);
+        cb_.output(data, ext == stderrData);
     if (!spec_.holdWindow)
         ch.consumed(data.size());
 }
