@@ -1,7 +1,8 @@
 /*
  * The size dialog driven by keys as a person would: typed text is read as it stands when
  * Return arrives, sizes out of range or not whole leave the binding with the messages shown,
- * Escape only closes, "Automatic Size" empties the binding, and the fields start from it.
+ * Escape only closes, "Automatic Size" empties the binding, and the fields start from it; the
+ * same keys delivered straight to an editor that was never shown.
  */
 #include "app/settings/opening_size_editor.h"
 
@@ -12,6 +13,8 @@
 
 #include <QPushButton>
 #include <QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -84,6 +87,47 @@ TEST_F(OpeningSizeEditorTest, EscapeOnlyCloses)
     EXPECT_EQ(editor->result(), QDialog::Rejected);
     EXPECT_EQ(size.writes, 0);
     EXPECT_EQ(size.value, kit::TerminalDimensions(100, 30));
+}
+
+TEST_F(OpeningSizeEditorTest, KeysReachAnEditorThatWasNeverShown)
+{
+    // The fields are typed into as an editor inserts, with no key events and no focus.
+    const auto entered = [this](const QString &columns, const QString &rows) {
+        auto editor = std::make_unique<app::OpeningSizeEditor>(size.binding(), false);
+        for (auto [field, text] :
+             {std::pair{editor->columnsField(), columns}, std::pair{editor->rowsField(), rows}}) {
+            field->selectAll();
+            field->insert(text);
+        }
+        return editor;
+    };
+    for (const auto &[columns, rows, message] : {std::tuple{"", "24", columnsMessage},
+                                                 {"1", "24", columnsMessage},
+                                                 {"1001", "24", columnsMessage},
+                                                 {"74.5", "24", columnsMessage},
+                                                 {"many", "24", columnsMessage},
+                                                 {"74", "501", rowsMessage}}) {
+        auto editor = entered(columns, rows);
+        EXPECT_TRUE(editor->performKeyEquivalent(Qt::Key_Return)) << columns;
+        EXPECT_EQ(size.writes, 0) << columns << " x " << rows;
+        EXPECT_EQ(editor->message()->text(), message) << columns << " x " << rows;
+    }
+
+    auto escaped = entered("74", "19");
+    EXPECT_TRUE(escaped->performKeyEquivalent(Qt::Key_Escape));
+    EXPECT_EQ(escaped->result(), QDialog::Rejected);
+    EXPECT_EQ(size.writes, 0);
+    EXPECT_FALSE(escaped->performKeyEquivalent(Qt::Key_Tab));
+    EXPECT_EQ(size.writes, 0);
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto editor = entered("74", "19");
+        EXPECT_TRUE(editor->performKeyEquivalent(key));
+        EXPECT_EQ(size.value, kit::TerminalDimensions(74, 19));
+        EXPECT_EQ(editor->result(), QDialog::Accepted);
+        EXPECT_FALSE(editor->isVisible());
+    }
+    EXPECT_EQ(size.writes, 2);
 }
 
 TEST_F(OpeningSizeEditorTest, AutomaticSizeEmptiesTheBindingWhateverTheFieldsHold)

@@ -1,6 +1,6 @@
 /*
  * TerminalWindowController's sizing on the offscreen platform (one 800 x 800 screen, 2-pixel
- * frame margins): the opening size and cascade, the remote side's resize, move and geometry
+ * frame margins): the opening size and cascade, the room a missing font's warning takes, the remote side's resize, move and geometry
  * requests reaching the window through the session, the resize policy, the dragging minimum,
  * live resizes, full screen from Alt-Return, and printing the current window.
  */
@@ -103,6 +103,22 @@ TEST_F(WindowSizingTest, TheOpeningSizeGivesTheGridAndKeepsTheWindowOnScreen)
         EXPECT_LT(rows == 200 ? sessionOf(large).rows() : sessionOf(large).columns(),
                   rows == 200 ? rows : columns);
     }
+}
+
+TEST_F(WindowSizingTest, AMissingSavedFontKeepsTheGridAndReservesTheWarningRow)
+{
+    kit::TerminalOptions options = opening(43, 11);
+    options.font = kit::TerminalFont{"Kestrune Missing Fixture Font", 16};
+    TerminalWindowController &controller = open(options);
+    EXPECT_EQ(sessionOf(controller).columns(), 43);
+    EXPECT_EQ(sessionOf(controller).rows(), 11);
+    const app::TerminalWindowFooter &footer = *controller.content().footer();
+    const QWidget *warning = footer.row(app::TerminalWindowFooter::Row::fontWarning);
+    ASSERT_TRUE(warning->isVisible());
+    EXPECT_GT(footer.height(), 0);
+    // The footer shows that row alone, and the canvas has all the rest of the content.
+    EXPECT_EQ(controller.content().height() - canvasOf(controller).height(), footer.height());
+    EXPECT_EQ(footer.height(), warning->height());
 }
 
 TEST_F(WindowSizingTest, ASmallTerminalLowersTheMinimumAndCascadingStepsDownAndRight)

@@ -103,4 +103,14 @@ void OpeningSizeEditor::automaticSize()
     accept();
 }
 
+bool OpeningSizeEditor::performKeyEquivalent(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: setSize(); return true;
+    case Qt::Key_Escape: reject(); return true;
+    default: return false;
+    }
+}
+
 } // namespace app

@@ -36,6 +36,10 @@ public:
     void setSize();
     // Stores no size, so the window picks its own, and closes.
     void automaticSize();
+    // A key delivered straight to the dialog, also one never shown (a dialog ignores Return
+    // while its default button is hidden): Return and Enter set the size, Escape closes without
+    // storing. Answers whether the key was taken.
+    bool performKeyEquivalent(int key);
 
 private:
     Binding<Size> dimensions_;

@@ -1,6 +1,6 @@
 /*
  * registryExport and its write: the exact text of a small export with and without its final line
- * feed or its header, dwords in lower-case hexadecimal, quoting that the import reads back to the
+ * feed or its header, dwords in lower-case hexadecimal (or damaged text as it stands), quoting that the import reads back to the
  * same strings, UTF-16LE behind its mark decoding as the UTF-8 form does, and a rewrite that
  * leaves nothing of a longer earlier file.
  */
@@ -74,6 +74,18 @@ TEST(RegistryExport, DwordsAreEightLowerCaseDigitsThatImportAsThePort)
         ASSERT_EQ(import.archive.profiles().size(), 1u);
         EXPECT_EQ(import.archive.profiles().front().port, port);
     }
+}
+
+TEST(RegistryExport, DwordTextStandsAsWrittenAndItsSessionIsSkipped)
+{
+    std::vector<RegistrySection> sections = sshSession(22);
+    sections.push_back({sessionSectionPath("Damaged"),
+                        {{"TermWidth", app::verification::DwordText{"DISPOSABLE_BAD_SIZE"}}}});
+    const std::string text = registryExport(sections);
+    EXPECT_TRUE(text.ends_with("\"TermWidth\"=dword:DISPOSABLE_BAD_SIZE\n")) << text;
+    const kit::WindowsSessionImport import = decoded(text);
+    EXPECT_EQ(import.archive.profiles().size(), 1u);
+    EXPECT_EQ(import.skippedCount, 1u);
 }
 
 TEST(RegistryExport, QuotedStringsReadBackAsWritten)

@@ -29,10 +29,12 @@ std::string registryQuoted(std::string_view text)
     return out + "\"";
 }
 
-std::string dataText(const std::variant<std::string, std::uint32_t> &data)
+std::string dataText(const std::variant<std::string, std::uint32_t, DwordText> &data)
 {
     if (const auto *text = std::get_if<std::string>(&data))
         return registryQuoted(*text);
+    if (const auto *damaged = std::get_if<DwordText>(&data))
+        return "dword:" + damaged->text;
     char digits[9];
     std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(std::get<std::uint32_t>(data)));
     return std::string("dword:") + digits;

@@ -16,10 +16,16 @@
 
 namespace app::verification {
 
-// A string value, or a dword written as "dword:" and eight lower-case hexadecimal digits.
+// What a damaged export holds after "dword:": the text as it stands, hexadecimal or not.
+struct DwordText {
+    std::string text;
+};
+
+// A string value, a dword written as "dword:" and eight lower-case hexadecimal digits, or a
+// dword line with other text.
 struct RegistryValue {
     std::string name;
-    std::variant<std::string, std::uint32_t> data;
+    std::variant<std::string, std::uint32_t, DwordText> data;
 };
 
 struct RegistrySection {
