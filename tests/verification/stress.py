@@ -29,6 +29,7 @@ import suite_table
 DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "driver.py")
 KEPT = "stress"  # under build/verification/
 PASSED, NOT_RUN = 0, driver.NOT_RUN
+SHOWN = 300  # characters of a suite's FAIL line in the summary
 
 
 def default_lanes() -> int:
@@ -75,14 +76,18 @@ class Run:
 
 
 def first_reason(key: str, status: int, output: str) -> str:
-    """The first reason under the driver's FAILED line, else the verdict line of a repeated row or
-    what the driver said on its way out."""
-    lines = output.splitlines()
+    """The first reason under the driver's FAILED line with the suite's own first "FAIL " line
+    from the output tails, else the verdict line of a repeated row or what the driver said on its
+    way out."""
+    lines = [line.strip() for line in output.splitlines()]
+    failed = f"verification {key}: FAILED"
     for number, line in enumerate(lines):
-        if line.startswith(f"verification {key}: FAILED"):
-            following = lines[number + 1:number + 2]
-            return following[0].strip() if following else line
-    said = [line.strip() for line in lines if line.strip()]
+        if line.startswith(failed):
+            reason = lines[number + 1] if number + 1 < len(lines) else line
+            suite_fail = next((text for text in lines[number + 1:] if text.startswith("FAIL ")),
+                              None)
+            return f"{reason}; {suite_fail[:SHOWN]}" if suite_fail else reason
+    said = [line for line in lines if line]
     return said[-1] if said else f"the driver ended with status {status}"
 
 

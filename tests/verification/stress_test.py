@@ -58,17 +58,29 @@ class LanesTest(unittest.TestCase):
 
 
 class SummaryTest(unittest.TestCase):
-    def reported(self, outcome: suite_run.Outcome) -> str:
+    def reported(self, outcome: suite_run.Outcome, *tail: str) -> str:
+        """The driver's report of `outcome`, its launch's output ending in `tail`."""
+        build = FakeBuild()
+        self.addCleanup(build.remove)
+        suite = row(outcome.key)
+        (_, folder), = suite_run.launch_folders(suite, build.root)
+        os.makedirs(folder)
+        with open(os.path.join(folder, "stdout.txt"), "w", encoding="utf-8") as out:
+            out.write("".join(line + "\n" for line in tail))
         out = io.StringIO()
-        with contextlib.redirect_stdout(out), unittest.mock.patch.object(driver, "print_tails"):
-            driver.report(outcome, None, "/nowhere")
+        with contextlib.redirect_stdout(out):
+            driver.report(outcome, suite, build.root)
         return out.getvalue()
 
-    def test_the_first_reason_is_the_drivers_first_under_its_failed_line(self):
-        outcome = suite_run.Outcome("agent-certificate", ["first reason", "second reason"], 3.0,
+    def test_the_first_reason_is_the_drivers_first_with_the_suites_first_fail_line(self):
+        outcome = suite_run.Outcome("agent-certificate", ["exit status 1", "second reason"], 3.0,
                                     "/nowhere")
         self.assertEqual(stress.first_reason("agent-certificate", 1, self.reported(outcome)),
-                         "first reason")
+                         "exit status 1")
+        output = self.reported(outcome, "PASS loading", "FAIL Short certificate did not load",
+                               "FAIL a later one")
+        self.assertEqual(stress.first_reason("agent-certificate", 1, output),
+                         "exit status 1; FAIL Short certificate did not load")
         self.assertEqual(stress.first_reason("x", 2, "driver.py: unknown suite\n\n"),
                          "driver.py: unknown suite")
         self.assertEqual(stress.first_reason("x", 1, ""), "the driver ended with status 1")
