@@ -77,6 +77,8 @@ def base_options(folder: FixtureFolder, port: int) -> dict:
         "AllowAgentForwarding": "no",
         "AllowTcpForwarding": "no",
         "X11Forwarding": "no",
+        # Each connection's sessions and closes, for the log a failed run keeps.
+        "LogLevel": "VERBOSE",
     }
 
 
