@@ -38,6 +38,7 @@ class AsyncsshFixture(Fixture):
 
     host_keys = ("ed25519",)  # ssh_keys kinds; the first is the fingerprinted one
     variable = CONNECTION_FIXTURE
+    log_name = "server.log"
 
     def __init__(self, run, parameter=None) -> None:
         super().__init__(run, parameter)
@@ -54,7 +55,7 @@ class AsyncsshFixture(Fixture):
                     "control": self.folder.root, **self.settings()}
         self.server = server_process.ServerProcess(
             [PYTHON, os.path.join(self.run.fixture_programs, SERVER)], settings,
-            self.folder.path("server.log"), self.run.account, cwd=self.folder.root)
+            self.folder.path(self.log_name), self.run.account, cwd=self.folder.root)
 
     def prepare(self) -> None:
         """Makes the kind's own keys or secrets in the folder."""
@@ -70,6 +71,9 @@ class AsyncsshFixture(Fixture):
 
     def pids(self) -> list:
         return [self.server.pid] if self.server else []
+
+    def logs(self) -> list:
+        return [self.folder.path(self.log_name)] if self.folder else []
 
     def description(self) -> Description:
         members = {"port": self.server.port,

@@ -660,6 +660,21 @@ class ServedKindsTest(DriverCase):
         self.assertEqual(list(seen["pids"].values()), [True])
         self.assertTrue(judge_fixtures.nothing_listens(("127.0.0.1", port)))
 
+    def test_a_failed_run_keeps_each_fixture_servers_log_and_a_passing_one_none(self):
+        kept = {"hostkeys-sshd.log": "Server listening on 127.0.0.1 port ",
+                "auth-password-server.log": "Creating SSH listener on ",
+                "telnet-judges-peer.log": None}
+        for mode, failed in (("fail at length", True), ("pass", False)):
+            with self.subTest(mode):
+                suite = fake_suite(mode, fixtures=tuple(name.rsplit("-", 1)[0] for name in kept))
+                outcome = self.run_suite(suite)
+                self.assertEqual(outcome.passed, not failed, outcome.reasons)
+                for name, line in kept.items():
+                    path = self.build.collected(suite.key, name)
+                    self.assertEqual(os.path.isfile(path), failed, name)
+                    if failed and line:
+                        self.assertIn(line, self.build.read(suite.key, name))
+
     def test_what_a_judge_refused_is_collected_with_the_run(self):
         def through_a_proxy(run):
             with open(run.fixture_environment["APP_TELNET_FIXTURE"], encoding="utf-8") as file:

@@ -3,7 +3,8 @@ the driver's own children, started as the run's account), answers a bounded read
 names what the application should be told: a description (the members of a JSON file in a fixture
 folder, named by an environment variable) and further environment variables. suite_run.py starts
 a row's fixtures in order, probes them, writes each description once every fixture is ready, and
-stops them in reverse, each process by its pid. The kinds are listed in fixture_kinds.py.
+stops them in reverse, each process by its pid, a failed run's keeping their servers' logs first.
+The kinds are listed in fixture_kinds.py.
 """
 
 import abc
@@ -43,6 +44,10 @@ class Fixture(abc.ABC):
 
     def pids(self) -> list:
         """The fixture's own processes, which live on between the launches of a run."""
+        return []
+
+    def logs(self) -> list:
+        """The logs its servers write, which a failed run keeps beside its output."""
         return []
 
     def description(self) -> Optional[Description]:

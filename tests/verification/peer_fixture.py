@@ -15,6 +15,7 @@ from fixture_folder import FixtureFolder
 
 PYTHON = "/usr/bin/python3"
 RECORD = "refused.jsonl"
+LOG = "peer.log"
 # The folder of a peer that the application never reads from.
 PRIVATE_PREFIX = fixture_constants.TEMPORARY_ROOT + "/kv-peer-"
 
@@ -37,7 +38,7 @@ class PeerFixture(Fixture):
         self.check()
         self.server = server_process.ServerProcess(
             [PYTHON, os.path.join(self.run.fixture_programs, self.program)],
-            {"record": self.folder.path(RECORD), **self.settings()}, self.folder.path("peer.log"),
+            {"record": self.folder.path(RECORD), **self.settings()}, self.folder.path(LOG),
             self.run.account, cwd=self.folder.root)
 
     def check(self) -> None:
@@ -56,6 +57,9 @@ class PeerFixture(Fixture):
 
     def pids(self) -> list:
         return [self.server.pid] if self.server else []
+
+    def logs(self) -> list:
+        return [self.folder.path(LOG)] if self.folder else []
 
     def description(self):
         if self.variable is None:

@@ -77,6 +77,8 @@ def base_options(folder: FixtureFolder, port: int) -> dict:
         "AllowAgentForwarding": "no",
         "AllowTcpForwarding": "no",
         "X11Forwarding": "no",
+        # Each connection's sessions and closes, for the log a failed run keeps.
+        "LogLevel": "VERBOSE",
     }
 
 
@@ -93,13 +95,15 @@ class SshdServer:
     """sshd in `folder` as `account` with the base options and `options` over them; its log is
     the folder's "sshd.log"."""
 
+    LOG_NAME = "sshd.log"
+
     def __init__(self, folder: FixtureFolder, account, options: dict, registry=None) -> None:
         self.folder = folder
         self.account = account
         self.options = options
         self.registry = registry or ports.PortRegistry()
         self.process = self.reservation = None
-        self.log_path = folder.path("sshd.log")
+        self.log_path = folder.path(self.LOG_NAME)
 
     @property
     def port(self) -> int:
@@ -189,6 +193,7 @@ class SshdFixture(AsyncsshFixture):
     add sshd options (options()) and description members (members())."""
 
     prefix = fixture_constants.HOST_KEYS_FIXTURE_PREFIX
+    log_name = SshdServer.LOG_NAME
 
     def start(self) -> None:
         self.folder = FixtureFolder(self.prefix, self.run.account)

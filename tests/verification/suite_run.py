@@ -1,9 +1,10 @@
 """One run of one suite: a fresh run folder handed to the run's account, the row's X display and
 fixtures, each launch with its companion (and, in a repeated row's run, the outside sampler),
 the collection of standard output, standard error and the snapshot folder into
-build/verification/<key>/, the judgement, and the end: fixtures and the X display stopped by
-pid, every leftover descendant killed and reaped, the run folder removed. driver.py calls
-run_suite. The fixtures' descriptions and variables reach every launch's environment.
+build/verification/<key>/ (with each fixture server's log when the run failed), the judgement,
+and the end: fixtures and the X display stopped by pid, every leftover descendant killed and
+reaped, the run folder removed. driver.py calls run_suite. The fixtures' descriptions and
+variables reach every launch's environment.
 """
 
 import os
@@ -201,6 +202,17 @@ def collect_report(suite, run: Run, collected: str) -> list:
     return []
 
 
+def keep_fixture_logs(run: Run) -> None:
+    """Each fixture server's log copied into the run's collection folder as KIND-NAME, so that a
+    failure can be read after the fixture folders are gone."""
+    for use, fixture in zip(run.suite.kind_uses(), run.fixtures):
+        for log in fixture.logs():
+            if os.path.isfile(log):
+                os.makedirs(run.collected, exist_ok=True)
+                shutil.copyfile(log, os.path.join(run.collected,
+                                                  f"{use.name}-{os.path.basename(log)}"))
+
+
 def stop_fixtures(fixtures: list, reasons: list) -> None:
     for fixture in reversed(fixtures):
         try:
@@ -299,6 +311,8 @@ def run_suite(suite, build_dir: str, account, fonts_config: str, kinds=None,
     except RunFault as fault:
         outcome.reasons.append(str(fault))
     finally:
+        if outcome.reasons:
+            keep_fixture_logs(run)
         stop_fixtures(run.fixtures, outcome.reasons)
         if run.x_display:
             run.x_display.stop()

@@ -1,7 +1,8 @@
 /*
  * The bound on outliving a short certificate: a certificate that ends soon is waited for, one
  * already past is not, and one whose end lies more than a minute away (a misread date) is
- * refused at once instead of hanging the run.
+ * refused at once instead of hanging the run. The short certificate's validity: six seconds
+ * unless the run's earlier load and login showed it needs longer, and always waited for.
  */
 #include "app/verification/agent/agent_certificate_frame.h"
 
@@ -13,6 +14,7 @@
 namespace {
 
 using app::verification::outlivingRounds;
+using app::verification::shortValiditySeconds;
 
 TEST(OutlivingRoundsTest, WaitsOnlyForAnEndWithinAMinute)
 {
@@ -34,6 +36,20 @@ TEST(OutlivingRoundsTest, TheExactEndIsStillWaitedFor)
 {
     // The loop runs while now is not greater than the end.
     EXPECT_EQ(outlivingRounds(1'800'000'000, 1'800'000'000.0), 700);
+}
+
+TEST(ShortValidityTest, SixSecondsUnlessTheEarlierLoginShowedItNeedsLonger)
+{
+    const struct {
+        double loginSeconds;
+        int validity;
+    } cases[] = {{-1.0, 6}, {0.0, 6}, {1.5, 6}, {2.0, 6}, {2.1, 7}, {10.0, 30}, {16.7, 50}, {1000.0, 50}};
+    const double now = 1'800'000'000.0;
+    for (const auto &c : cases) {
+        const int validity = shortValiditySeconds(c.loginSeconds);
+        EXPECT_EQ(validity, c.validity) << c.loginSeconds;
+        EXPECT_EQ(outlivingRounds(static_cast<std::uint64_t>(now) + validity, now), 700) << c.loginSeconds;
+    }
 }
 
 } // namespace

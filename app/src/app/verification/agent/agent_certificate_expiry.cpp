@@ -1,8 +1,9 @@
 /*
  * The last phases of "agent-certificate", every login with the RAM-only profile: removing the
  * certificate alone keeps the plain key and gives no login, an untrusted authority's certificate
- * loads and is removed but gives no login; a six-second certificate signed here logs in, is still
- * listed after its end yet refused by the server; a two-second pair leaves with its selection;
+ * loads and is removed but gives no login; a short certificate signed here (six seconds, or as
+ * long as that load and login showed a slow machine needs) logs in, is still listed after its end
+ * yet refused by the server; a two-second pair leaves with its selection;
  * RSA and the three ECDSA curves log in; the sources and trust are unchanged and Stop removes the
  * agent's folder.
  */
@@ -110,12 +111,14 @@ Task<> removalAndUntrusted(CertificateRun &run)
     moveWithoutReplacing(run.file(movedCertificateName), run.file(goodCertificateName));
     run.agent.setConfirmEachUse(false);
     run.agent.setSource(run.file(encryptedKeyName));
+    const double started = secondsNow();
     Task<> loading = loadWith(run, run.file("untrusted.pub"), certificateFixturePassphrase);
     co_await loading;
     const std::optional<kit::AgentIdentity> untrusted = firstCertificateIdentity(run.agent);
     require(run.agent.identities().size() == 2 && untrusted, untrustedNotLoaded);
     Task<> refused = connectRefused(run, untrustedNotLaunched, untrustedAuthenticated);
     co_await refused;
+    run.untrustedSeconds = secondsNow() - started;
     Task<> removed = removeSelected(run.agent, untrusted->id());
     co_await removed;
     printLine("PASS exact certificate removal retains plain form but denies CA-only auth; untrusted "
@@ -135,10 +138,12 @@ Task<> outlive(const kit::SSHUserCertificate &certificate)
     require(secondsNow() > certificate.validBefore(), shortNotExpired);
 }
 
+// Valid from a minute ago for as long as the untrusted pair's load and login showed it needs.
 Task<std::string> signShortCertificate(const CertificateRun &run)
 {
+    const std::string validity = "-1m:+" + std::to_string(shortValiditySeconds(run.untrustedSeconds)) + "s";
     return curveSignature({"-q", "-s", run.file("ca").string(), "-I", "short-agent-cert", "-n",
-                           run.fixture.username, "-V", "-1m:+6s", run.file("user.pub").string()},
+                           run.fixture.username, "-V", validity, run.file("user.pub").string()},
                           "", std::nullopt);
 }
 

@@ -29,6 +29,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -44,6 +45,9 @@ constexpr int waitRounds = 900;
 constexpr auto waitStep = 20ms;
 constexpr double longestOutliving = 60.0;
 constexpr int outlivingLimit = 700;
+constexpr int shortValidity = 6;
+constexpr int longestShortValidity = 50; // inside longestOutliving, with time left for its load
+constexpr double loginMargin = 3.0;
 
 constexpr char missingFixture[] = "Missing private agent-certificate fixture";
 constexpr char escapedRoot[] = "Certificate fixture escaped private root";
@@ -207,6 +211,12 @@ std::optional<int> outlivingRounds(std::uint64_t validBefore, double now)
     if (left > longestOutliving)
         return std::nullopt;
     return left < 0 ? 0 : outlivingLimit;
+}
+
+int shortValiditySeconds(double loginSeconds)
+{
+    const double needed = std::ceil(loginMargin * std::max(loginSeconds, 0.0));
+    return static_cast<int>(std::clamp(needed, double{shortValidity}, double{longestShortValidity}));
 }
 
 Task<> agentCertificateSnapshots(AppModel &model, const std::string &directory, bool)

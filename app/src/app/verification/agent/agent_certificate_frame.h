@@ -62,6 +62,7 @@ struct CertificateRun {
     std::string sharedFingerprint{};
     std::optional<kit::AgentIdentity> certificateIdentity{};
     std::optional<kit::ConnectionProfile> ramProfile{}; // set by the login phase
+    double untrustedSeconds = 0; // the untrusted pair's load and refused login, timed by the removal phase
 
     // A file directly in the fixture folder.
     std::filesystem::path file(std::string_view name) const { return fixture.root / std::string(name); }
@@ -97,8 +98,13 @@ TerminalWindowController &launchedWindow(const AppModel &model, bool launched, s
 
 // The 100 ms rounds that may pass while a short certificate, valid before `validBefore`, runs out
 // at `now` (seconds since 1970): 0 once past it, 700 while it ends within a minute, and none when
-// it ends later than that, which no six-second certificate does (a misread date would hang).
+// it ends later than that, which no short certificate does (a misread date would hang).
 std::optional<int> outlivingRounds(std::uint64_t validBefore, double now);
+
+// Seconds of validity a short certificate signed now gets: six, or three times `loginSeconds`
+// (what a load and a login took earlier in the run) on a machine that slow, since it must outlast
+// its own load and login; never so long that outlivingRounds refuses to wait for its end.
+int shortValiditySeconds(double loginSeconds);
 
 // The phases, in their order.
 Task<> certificateLoading(CertificateRun &run);
