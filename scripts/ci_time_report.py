@@ -58,17 +58,21 @@ def first(calls, tool, tree, action):
 
 
 def ninja_steps(build):
-    """(seconds, output) of each step of a build folder's .ninja_log, the last run of each."""
+    """(seconds, output) of each step of a build folder's .ninja_log, the last run of each; a
+    step with several outputs has a line for each, with the same times and command hash."""
     log = build / ".ninja_log"
     if not log.exists():
         return []
-    steps = {}
+    latest = {}
     for line in log.read_text().splitlines():
         if line.startswith("#"):
             continue
-        begin, finish, _, output, _ = line.split("\t")
-        steps[output] = (int(finish) - int(begin)) / 1000
-    return sorted(((s, o) for o, s in steps.items()), reverse=True)
+        begin, finish, _, output, command = line.split("\t")
+        latest[output] = (begin, finish, command)
+    steps = {}
+    for output, (begin, finish, command) in latest.items():
+        steps.setdefault((begin, finish, command), ((int(finish) - int(begin)) / 1000, output))
+    return sorted(steps.values(), reverse=True)
 
 
 def minutes(value):
