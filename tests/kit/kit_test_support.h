@@ -1,13 +1,16 @@
 /*
  * Shared helpers of the kit tests: catching the ProfileError sentence a call throws, parsing
  * JSON literals written in the tests, a temporary folder removed with everything in it, text
- * encoded by python3's codecs, the names in a folder, a file-size limit that makes the next large
- * write fail, and the helper storage root that the engine's storage code reads.
+ * encoded by python3's codecs, the names in a folder, an item's mode, a text's lines, a file-size
+ * limit that makes the next large write fail, and the helper storage root that the engine's
+ * storage code reads.
  */
 #pragma once
 
 #include "kit/base/json_coding.h"
 #include "kit/base/profile_error.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -17,13 +20,17 @@
 #include <functional>
 #include <iterator>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kit_test {
 
-// The sentence of the ProfileError that `f` throws, or "(no error)" when it returns normally.
+inline constexpr char noError[] = "(no error)";
+
+// The sentence of the ProfileError that `f` throws, or noError when it returns normally.
 inline std::string profileErrorOf(const std::function<void()> &f)
 {
     try {
@@ -31,7 +38,7 @@ inline std::string profileErrorOf(const std::function<void()> &f)
     } catch (const kit::ProfileError &e) {
         return e.message();
     }
-    return "(no error)";
+    return noError;
 }
 
 inline kit::Json json(const char *text) { return kit::Json::parse(text); }
@@ -72,6 +79,24 @@ inline std::string readFile(const std::filesystem::path &path)
 inline void writeFile(const std::filesystem::path &path, const std::string &bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An item's permission bits, without following a link.
+inline mode_t modeOf(const std::filesystem::path &path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// A text's lines, the last one without its line feed too.
+inline std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> found;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        found.push_back(line);
+    return found;
 }
 
 // The names in a folder, sorted, so a left-over temporary file shows.

@@ -30,7 +30,7 @@ using app::ManagedAgent;
 namespace fs = std::filesystem;
 
 // The preview's refusal, and whether it left the agent as it was.
-bool refused(ManagedAgent &agent)
+bool previewRefused(ManagedAgent &agent)
 {
     const std::string message = agent.message();
     try {
@@ -75,7 +75,7 @@ TEST_F(ManagedAgentPreviewTest, OnlyAnOpenGateMayPreview)
             EXPECT_NO_THROW(fresh.preparePreview("running", false, false));
             EXPECT_EQ(fresh.message(), ManagedAgent::previewMessage);
         } else {
-            EXPECT_TRUE(refused(fresh));
+            EXPECT_TRUE(previewRefused(fresh));
         }
     }
 }
@@ -86,7 +86,7 @@ TEST_F(ManagedAgentPreviewTest, ARealAgentRefusesThePreviewAndStaysAsItWas)
     ASSERT_TRUE(agent_test::finish(start));
     ASSERT_TRUE(agent.running()) << agent.message();
     const std::optional<kit::Uuid> generation = agent.processGeneration();
-    EXPECT_TRUE(refused(agent));
+    EXPECT_TRUE(previewRefused(agent));
     EXPECT_TRUE(agent.running());
     EXPECT_FALSE(agent.locked());
     EXPECT_EQ(agent.processGeneration(), generation);

@@ -25,7 +25,7 @@ namespace {
 using app::KeyTool;
 using kit_test::profileErrorOf;
 
-constexpr char noError[] = "(no error)";
+using kit_test::noError;
 
 // A fake generator: a shell script that first records that it started.
 class FakeGenerator {

@@ -37,15 +37,10 @@ using kit_test::TemporaryFolder;
 using kit_test::writeFile;
 namespace fs = std::filesystem;
 
-constexpr char noError[] = "(no error)";
+using kit_test::noError;
 const fs::path missingFolder = "/nonexistent-kestrune-folder";
 
-mode_t modeOf(const fs::path &path)
-{
-    struct stat attributes {};
-    EXPECT_EQ(::lstat(path.c_str(), &attributes), 0) << path;
-    return attributes.st_mode & 07777;
-}
+using kit_test::modeOf;
 
 int systemErrorOf(const std::function<void()> &call)
 {

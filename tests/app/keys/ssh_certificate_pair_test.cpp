@@ -22,7 +22,7 @@ using kit_test::profileErrorOf;
 using kit_test::TemporaryFolder;
 namespace fs = std::filesystem;
 
-constexpr char noError[] = "(no error)";
+using kit_test::noError;
 constexpr char mismatchSentence[] =
     "The certificate does not match the selected private key. Choose the certificate issued for "
     "that key.";

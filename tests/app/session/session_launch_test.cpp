@@ -9,6 +9,8 @@
 
 #include "app/session/terminal_session.h"
 
+#include "../../kit/kit_test_support.h"
+
 #include <tidewell/kx.h>
 
 #include <gtest/gtest.h>
@@ -58,14 +60,7 @@ std::string reportOf(app::TerminalSession &session, app::LaunchRequest request, 
     return kit_test::readFile(report);
 }
 
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        out.push_back(text.substr(start, end - start));
-    return out;
-}
+using kit_test::lines;
 
 bool hasLine(const std::string &text, const std::string &line)
 {

@@ -1,6 +1,5 @@
 /*
- * What the transfer tests make and read on the real file system: files and folders with a given
- * mode, and an item's mode without following a link.
+ * What the transfer tests make on the real file system: files and folders with a given mode.
  */
 #pragma once
 
@@ -14,12 +13,7 @@
 
 namespace transfer_test {
 
-inline mode_t modeOf(const std::filesystem::path &path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
+using kit_test::modeOf;
 
 inline void makeFile(const std::filesystem::path &path, const std::string &content, mode_t mode = 0600)
 {

@@ -13,6 +13,7 @@
 
 #include "kit/base/profile_error.h"
 
+#include "../../../kit/kit_test_support.h"
 #include "../../../shared/run_command.h"
 
 #include <gmock/gmock.h>
@@ -36,14 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using agent_scenario_test::FakeKeygen;
 
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> found;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        found.push_back(line);
-    return found;
-}
+using kit_test::lines;
 
 // The message of the ProfileError the run throws, or "" when it returns.
 std::string failureOf(const std::vector<std::string> &arguments, std::string_view input,

@@ -8,6 +8,7 @@
 #include "app/verification/algorithms/algorithm_warning_fixture.h"
 
 #include "../core/python_fake_helper.h"
+#include "../decoded_payload.h"
 
 #include "kit/channel/ssh_algorithm_warning.h"
 
@@ -23,12 +24,6 @@ using namespace std::chrono_literals;
 using app::verification::AlgorithmFixtureFaults;
 using app::verification::algorithmWarningPayload;
 using app::verification::fixtureWord;
-
-kit::SSHAlgorithmWarning decoded(const std::string &payload)
-{
-    return kit::SSHAlgorithmWarning::decode(
-        kit::ByteView(reinterpret_cast<const std::uint8_t *>(payload.data()), payload.size()));
-}
 
 std::uint32_t wordAt(const std::string &bytes, std::size_t offset)
 {
@@ -62,8 +57,10 @@ TEST(AlgorithmWarningPayload, BothFormsHaveTheirExactLengthsHeaderAndItemLengths
 TEST(AlgorithmWarningPayload, BothFormsDecodeAsWarningSeventeenOfTheirKindWithThreeParagraphs)
 {
     using Kind = kit::SSHAlgorithmWarning::Kind;
-    const kit::SSHAlgorithmWarning plain = decoded(algorithmWarningPayload(false));
-    const kit::SSHAlgorithmWarning cached = decoded(algorithmWarningPayload(true));
+    const kit::SSHAlgorithmWarning plain =
+        verification_test::decodedPayload<kit::SSHAlgorithmWarning>(algorithmWarningPayload(false));
+    const kit::SSHAlgorithmWarning cached =
+        verification_test::decodedPayload<kit::SSHAlgorithmWarning>(algorithmWarningPayload(true));
     EXPECT_EQ(plain.kind, Kind::weakAlgorithm);
     EXPECT_EQ(cached.kind, Kind::weakCachedHostKey);
     for (const kit::SSHAlgorithmWarning *warning : {&plain, &cached}) {

@@ -8,6 +8,7 @@
 #include "app/verification/forwarding/authentication_fixture.h"
 
 #include "../core/python_fake_helper.h"
+#include "../decoded_payload.h"
 
 #include "kit/base/profile_error.h"
 #include "kit/channel/ssh_authentication_request.h"
@@ -28,11 +29,6 @@ using app::verification::fixtureWord;
 
 const std::string emptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 const std::array<std::string, 2> typedAnswers{"wrdsntj-sdwgxgz", "throwaway-mystery"};
-
-kit::SSHAuthenticationRequest decoded(const std::string &payload)
-{
-    return kit::SSHAuthenticationRequest::decode(common::asBytes(payload));
-}
 
 TEST(AuthenticationFixturePayload, BytesFollowTheOriginAndThePromptCount)
 {
@@ -73,7 +69,9 @@ TEST(AuthenticationFixturePayload, TheDecoderReadsRequestSevenWithItsOriginAndPr
     const std::vector<Prompt> prompts{{"Account", true}, {"Secret response", false}};
     for (const bool server : {true, false})
         for (const bool zero : {false, true}) {
-            const kit::SSHAuthenticationRequest request = decoded(authenticationPayload(server, zero));
+            const kit::SSHAuthenticationRequest request =
+                verification_test::decodedPayload<kit::SSHAuthenticationRequest>(
+                    authenticationPayload(server, zero));
             EXPECT_EQ(request.id, 7u);
             EXPECT_EQ(request.scope, kit::SSHAuthenticationRequest::Scope::destination);
             EXPECT_EQ(request.toServer, server);
@@ -109,7 +107,8 @@ public:
     // The application's reply to the request, as the session writes it.
     std::string reply(std::optional<std::span<const std::string>> answers) const
     {
-        const common::SecretBytes bytes = decoded(payload_).response(answers);
+        const common::SecretBytes bytes =
+            verification_test::decodedPayload<kit::SSHAuthenticationRequest>(payload_).response(answers);
         return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size());
     }
 

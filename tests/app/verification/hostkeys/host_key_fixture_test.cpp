@@ -7,6 +7,7 @@
 #include "app/verification/hostkeys/host_key_fixture.h"
 
 #include "../core/python_fake_helper.h"
+#include "../decoded_payload.h"
 
 #include "kit/channel/ssh_host_key_request.h"
 
@@ -20,12 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using app::verification::hostFixtureScript;
 using app::verification::hostPreviewPayload;
-
-kit::SSHHostKeyRequest decoded(const std::string &payload)
-{
-    return kit::SSHHostKeyRequest::decode(
-        kit::ByteView(reinterpret_cast<const std::uint8_t *>(payload.data()), payload.size()));
-}
 
 TEST(HostKeyFixturePayload, LengthsFollowTheCaseAndTheHostsUtf8Bytes)
 {
@@ -55,8 +50,10 @@ TEST(HostKeyFixturePayload, TheBracketedEndpointIsCarriedUnchangedAfterItsHeader
 
 TEST(HostKeyFixturePayload, BothCasesDecodeAsRequestSevenAndDifferOnlyInTheSecondItem)
 {
-    const kit::SSHHostKeyRequest unknown = decoded(hostPreviewPayload(false, "[2001:db8::1]"));
-    const kit::SSHHostKeyRequest changed = decoded(hostPreviewPayload(true, "[2001:db8::1]"));
+    const kit::SSHHostKeyRequest unknown =
+        verification_test::decodedPayload<kit::SSHHostKeyRequest>(hostPreviewPayload(false, "[2001:db8::1]"));
+    const kit::SSHHostKeyRequest changed =
+        verification_test::decodedPayload<kit::SSHHostKeyRequest>(hostPreviewPayload(true, "[2001:db8::1]"));
     for (const kit::SSHHostKeyRequest *request : {&unknown, &changed}) {
         EXPECT_EQ(request->id, 7u);
         EXPECT_FALSE(request->isJumpHost);

@@ -4,6 +4,7 @@
  * order, the diagnostic line, the data re-key report and the finish line.
  */
 #include "../suite_value_modes.h"
+#include "sample_pin_fixture.h"
 #include "app/verification/hostkeys/host_key_order_frame.h"
 #include "app/verification/hostkeys/host_key_order_remaining.h"
 
@@ -23,7 +24,7 @@ namespace {
 using namespace app::verification;
 using Order = std::vector<std::string>;
 
-PinFixture sampleFixture() { return {2222, "/k/user", "SHA256:fixture", "/k"}; }
+using hostkeys_test::samplePinFixture;
 
 TEST(HostKeyOrderFrame, EachSuiteKeySetsExactlyItsOwnMode)
 {
@@ -47,7 +48,7 @@ TEST(HostKeyOrderFrame, EachSuiteKeySetsExactlyItsOwnMode)
 TEST(HostKeyOrderFrame, TheBaseProfileIsPinnedRekeyedAndPutsRsaFirst)
 {
     EXPECT_EQ(explicitHostKeyOrder(), (Order{"rsa", "ed448", "ed25519", "ecdsa", "dsa", "WARN"}));
-    const kit::ConnectionProfile profile = hostKeyOrderProfile(sampleFixture());
+    const kit::ConnectionProfile profile = hostKeyOrderProfile(samplePinFixture());
     EXPECT_EQ(profile.name, "Host-key order");
     EXPECT_EQ(profile.kind, kit::ConnectionKind::ssh);
     EXPECT_EQ(profile.host, "127.0.0.1");
@@ -71,7 +72,7 @@ TEST(HostKeyOrderFrame, TheBaseProfileIsPinnedRekeyedAndPutsRsaFirst)
 TEST(HostKeyOrderFrame, TheInheritedProfileLeavesOrderAndPinToTheHelper)
 {
     EXPECT_EQ(backendHostKeySettings(), "Present=1\nHostKey=ed25519,ed448,ecdsa,rsa,dsa,WARN\n");
-    const kit::ConnectionProfile base = hostKeyOrderProfile(sampleFixture());
+    const kit::ConnectionProfile base = hostKeyOrderProfile(samplePinFixture());
     const kit::ConnectionProfile inherited = inheritedHostKeyProfile(base);
     kit::ConnectionOptions options = inherited.connectionOptions();
     EXPECT_FALSE(options.sshHostKeyOrder);

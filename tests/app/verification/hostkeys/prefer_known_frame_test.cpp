@@ -4,6 +4,7 @@
  * profile, the trust file seeded whole and privately, and the Host keys page's drafts.
  */
 #include "app/verification/hostkeys/prefer_known_frame.h"
+#include "sample_pin_fixture.h"
 
 #include "../../model/fake_helper.h"
 #include "../../model/model_environment.h"
@@ -27,15 +28,11 @@ namespace fs = std::filesystem;
 using namespace app::verification;
 using Order = std::vector<std::string>;
 
-// The permission bits alone.
-unsigned modeOf(const fs::path &path)
-{
-    return static_cast<unsigned>(fs::symlink_status(path).permissions());
-}
+using kit_test::modeOf;
 
 PreferKnownFixture sampleFixture()
 {
-    return {{2222, "/k/user", "SHA256:fixture", "/k"}, "rsa2@2222:127.0.0.1 0x10001,0xc0ffee\n"};
+    return {hostkeys_test::samplePinFixture(), "rsa2@2222:127.0.0.1 0x10001,0xc0ffee\n"};
 }
 
 TEST(PreferKnownFrame, TheCachedKeyIsOneLineForThisServerAndNoLonger)

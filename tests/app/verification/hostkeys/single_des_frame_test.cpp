@@ -5,6 +5,7 @@
  * the Cipher page's drafts.
  */
 #include "app/verification/hostkeys/single_des_frame.h"
+#include "sample_pin_fixture.h"
 
 #include "../../model/fake_helper.h"
 #include "../../model/model_environment.h"
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 using namespace app::verification;
 using Order = std::vector<std::string>;
 
-PinFixture sampleFixture() { return {2222, "/k/user", "SHA256:fixture", "/k"}; }
+using hostkeys_test::samplePinFixture;
 
 std::string outcomeOf(void (*step)())
 {
@@ -83,7 +84,7 @@ TEST(SingleDESFrame, TheCipherOrdersPutDESThenTheMarkerFirst)
 
 TEST(SingleDESFrame, TheTemplateIsTheDESFirstPinnedDataRekeySession)
 {
-    const kit::ConnectionProfile profile = singleDESProfile(sampleFixture());
+    const kit::ConnectionProfile profile = singleDESProfile(samplePinFixture());
     EXPECT_EQ(profile.name, "Single DES");
     EXPECT_EQ(profile.connectionOptions().remoteCommand,
               "head -c 98304 /dev/zero; sleep 0.5; printf 'SSH2_DES_OK\\n'");
@@ -105,7 +106,7 @@ protected:
 
     app_test::ModelEnvironment world;
     std::unique_ptr<app::AppModel> model = world.makeModel();
-    SingleDESRun run{*model, "", {}, sampleFixture(), singleDESProfile(sampleFixture())};
+    SingleDESRun run{*model, "", {}, samplePinFixture(), singleDESProfile(samplePinFixture())};
 };
 
 TEST_F(SingleDESModelTest, TheDefaultsAreExactlyThreeLinesReplacedWholeAndPrivate)
@@ -194,7 +195,7 @@ TEST(SingleDESFrame, AConnectionNeedsTheLabelInBothDirectionsAndADataRekey)
 
 TEST(SingleDESFrame, TheCipherPageShowsFiveStates)
 {
-    const kit::ConnectionProfile profile = singleDESProfile(sampleFixture());
+    const kit::ConnectionProfile profile = singleDESProfile(samplePinFixture());
     const std::vector<DraftState> states = singleDESPageStates(profile, {}, false);
     const struct {
         const char *name;
