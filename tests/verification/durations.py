@@ -28,6 +28,7 @@ DURATIONS = {
     "windows-rekey-review": 2.5,
     "windows-ssh2-des-review": 11.1,
     "windows-prefer-known-review": 11.2,
+    "windows-agent-forwarding": 3.8,
     "windows-rlogin": 3.1,
     "windows-telnet": 3.3,
     "host-keys": 3.4,

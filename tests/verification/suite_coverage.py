@@ -102,7 +102,6 @@ PENDING = {
     (SNAPSHOT, "windows-kex"): "[S37]",
     (SNAPSHOT, "windows-kex-remaining"): "[S37]",
     (SNAPSHOT, "windows-kex-review"): "[S37]",
-    (SNAPSHOT, "windows-agent-forwarding"): "[S38]",
     (SNAPSHOT, "windows-default-forwarding"): "[S38]",
     (SNAPSHOT, "windows-forwarding"): "[S38]",
     (SNAPSHOT, "windows-import"): "[S38]",

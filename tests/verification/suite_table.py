@@ -291,6 +291,9 @@ SUITES = (
     # Prefer-known host keys on, off and absent, likewise.
     Suite(key="windows-prefer-known-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           images=12),
+    # A session forwarding the agent with agent authentication off: reviewed in two appearances,
+    # Cancel, Keep Existing, reload, Undo and Redo; no agent source chosen, nothing started.
+    Suite(key="windows-agent-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Rlogin and Telnet preferences from a mixed export: reviewed in two appearances, Cancel, Keep
     # Existing, reload, archive, the Default Settings dormant for SSH and active once switched,
     # Undo, Redo and an invalid-only export refused; nothing connects.
