@@ -291,6 +291,14 @@ SUITES = (
     # Prefer-known host keys on, off and absent, likewise.
     Suite(key="windows-prefer-known-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           images=12),
+    # A session forwarding the agent with agent authentication off: reviewed in two appearances,
+    # Cancel, Keep Existing, reload, Undo and Redo; no agent source chosen, nothing started.
+    Suite(key="windows-agent-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # Rlogin and Telnet preferences from a mixed export: reviewed in two appearances, Cancel, Keep
+    # Existing, reload, archive, the Default Settings dormant for SSH and active once switched,
+    # Undo, Redo and an invalid-only export refused; nothing connects.
+    Suite(key="windows-rlogin", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    Suite(key="windows-telnet", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # The host-key sheet against seven fake helpers; no live fixture, no server.
     Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The same, then three connections through trelk to the fixture's sshd, its host-key sheet

@@ -102,6 +102,15 @@ Task<> settingsGallerySnapshots(AppModel &model, const std::string &directory, b
 Task<> windowsRekeyReviewSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsSSH2DESReviewSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/agent_forwarding_import: the agent-forwarding import with its two captures, the
+// PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
+// session, prints "FAIL <description>" and ends with 1.
+Task<> windowsAgentForwardingSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/protocol_preference_imports: the Rlogin and Telnet preference imports with their
+// two captures each, the PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops
+// every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsRloginSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> windowsTelnetSnapshots(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_snapshots: the host-key sheet in both appearances, "SNAPSHOT done
 // <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
 // and ends with 1.
