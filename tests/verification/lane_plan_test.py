@@ -80,11 +80,17 @@ class RegisteredTest(unittest.TestCase):
                 self.assertEqual(registered["COST"], round(durations.DURATIONS[row.key]))
                 self.assertEqual(registered["TIMEOUT"], row.whole_limit() + 60)
 
-    def test_every_other_test_takes_one_processor_slot(self):
+    def test_every_other_test_takes_one_processor_slot_but_the_fuzz_tree_build(self):
         rows = {f"verification.{row.key}" for row in suite_table.SUITES}
         for name, registered in self.tests.items():
-            if name not in rows:
-                self.assertEqual(slots(registered.get("RESOURCE_GROUPS")), {"cpu": 1}, name)
+            if name in rows:
+                continue
+            taken = slots(registered.get("RESOURCE_GROUPS"))
+            if name == "fuzz.Build":  # half the processors, so the other tests go on beside it
+                self.assertEqual(list(taken), ["cpu"], name)
+                self.assertGreaterEqual(taken["cpu"], 1, name)
+            else:
+                self.assertEqual(taken, {"cpu": 1}, name)
 
 
 if __name__ == "__main__":
