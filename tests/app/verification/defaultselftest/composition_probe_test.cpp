@@ -1,7 +1,7 @@
 /*
  * The composition probe on images made by the test: the band's rows and its mirror, the
- * columns from 4 up to 180 points at the image's scale, the 0.7 bound of a light component,
- * and the count on both sides of the 21-pixel threshold.
+ * columns from 4 up to 180 points at the image's scale, and the count on both sides of the
+ * 21-pixel threshold (the light bound itself: core/light_pixels_test.cpp).
  */
 #include "app/verification/defaultselftest/composition_probe.h"
 
@@ -12,7 +12,6 @@
 
 namespace {
 
-using app::verification::isLightColour;
 using app::verification::lightPixelsInBand;
 using app::verification::ProbeBand;
 
@@ -42,16 +41,6 @@ TEST(CompositionProbe, TheBandFollowsTheScale)
     EXPECT_EQ(twice.columnLimit, 360);
 
     EXPECT_EQ(ProbeBand::of(0, 17, 1, 150).columnLimit, 150); // a narrow image
-}
-
-TEST(CompositionProbe, AComponentOfExactlySevenTenthsIsNotLight)
-{
-    EXPECT_FALSE(isLightColour(0.7, 1, 1));
-    EXPECT_FALSE(isLightColour(1, 0.7, 1));
-    EXPECT_FALSE(isLightColour(1, 1, 0.7));
-    EXPECT_TRUE(isLightColour(0.7001, 0.7001, 0.7001));
-    EXPECT_FALSE(isLightColour(0, 1, 0)); // the default cursor's green
-    EXPECT_TRUE(isLightColour(187 / 255.0, 187 / 255.0, 187 / 255.0)); // the default text
 }
 
 TEST(CompositionProbe, CountsTwentyAndTwentyOneLightPixels)

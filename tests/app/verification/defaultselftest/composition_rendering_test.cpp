@@ -7,6 +7,7 @@
 #include "../../qt_application.h"
 #include "../../../kit/kit_test_support.h"
 
+#include "app/verification/core/marked_text.h"
 #include "app/verification/defaultselftest/composition_rendering.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST_F(CompositionRendering, TheLightAppearanceKeepsTheTerminalDarkBehindTheBand
         const QColor behind = image.pixelColor(band.columnLimit - 1, band.firstRow).toRgb();
         EXPECT_EQ(behind, QColor(0, 0, 0)) << behind.name().toStdString();
     }
-    const ColdDraws marked = drawColdCanvas(14, coldMarkedText());
+    const ColdDraws marked = drawColdCanvas(14, sampleMarkedText());
     ASSERT_EQ(marked.images.size(), 2u);
     EXPECT_GE(lightPixelsInBand(marked.images[0], marked.bandIn(marked.images[0])), passingLightPixels);
 }

@@ -3,6 +3,8 @@
  */
 #include "app/verification/defaultselftest/composition_probe.h"
 
+#include "app/verification/core/light_pixels.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -11,12 +13,6 @@
 
 namespace app::verification {
 
-namespace {
-
-constexpr double lightComponent = 0.7;
-
-} // namespace
-
 ProbeBand ProbeBand::of(double top, double cellHeight, double scale, int pixelWidth)
 {
     ProbeBand band;
@@ -24,11 +20,6 @@ ProbeBand ProbeBand::of(double top, double cellHeight, double scale, int pixelWi
     band.endRow = static_cast<int>(std::trunc(scale * (top + cellHeight + extraRows)));
     band.columnLimit = std::min(pixelWidth, static_cast<int>(std::floor(scale * widthInPoints)));
     return band;
-}
-
-bool isLightColour(double red, double green, double blue)
-{
-    return red > lightComponent && green > lightComponent && blue > lightComponent;
 }
 
 int lightPixelsInBand(const QImage &image, const ProbeBand &band)

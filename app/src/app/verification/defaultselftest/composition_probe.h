@@ -1,7 +1,7 @@
 /*
  * The pixel probe of the composition-rendering self-test: the band of pixel rows that holds
  * the marked text (from its top edge down one cell and 4 points more), its columns (from pixel
- * 4 up to 180 points), and the count of light pixels there, every component above 0.7. The
+ * 4 up to 180 points), and the count of light pixels there (core/light_pixels.h). The
  * band's mirror about the middle row is counted too, so the count holds whichever way an
  * image's rows run.
  */
@@ -24,9 +24,6 @@ struct ProbeBand {
     static ProbeBand of(double top, double cellHeight, double scale, int pixelWidth);
     bool holdsRow(int row) const { return row >= firstRow && row < endRow; }
 };
-
-// Each of red, green and blue above 0.7.
-bool isLightColour(double red, double green, double blue);
 
 int lightPixelsInBand(const QImage &image, const ProbeBand &band);
 

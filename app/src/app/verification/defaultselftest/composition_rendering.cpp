@@ -8,6 +8,7 @@
 #include "app/canvas/session_grid_source.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/core/marked_text.h"
 #include "app/verification/core/report_text.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/suite_entries.h"
@@ -16,7 +17,6 @@
 #include "kit/files/private_session_file.h"
 
 #include <QBuffer>
-#include <QInputMethodEvent>
 #include <QPixmap>
 
 #include <array>
@@ -31,15 +31,6 @@ constexpr std::array appearances{Appearance::light, Appearance::dark};
 constexpr std::array fontSizes{14.0, 18.0};
 constexpr QSize canvasSize(800, 240);
 constexpr std::string_view fixtureText = "Cold composition rendering fixture\r\n\r\n";
-constexpr int selectedLocation = 2;
-
-// The marked text as an input method hands it over, with its selection; nothing replaced.
-void setMarkedText(TerminalCanvas &canvas, const QString &marked)
-{
-    QInputMethodEvent composing(
-        marked, {QInputMethodEvent::Attribute(QInputMethodEvent::Selection, selectedLocation, 1)});
-    QCoreApplication::sendEvent(&canvas, &composing);
-}
 
 std::optional<std::filesystem::path> probeFolderValue()
 {
@@ -75,7 +66,7 @@ CombinationResult renderCombination(Appearance appearance, double fontSize,
                                     const std::optional<std::filesystem::path> &probeFolder)
 {
     CombinationResult result{appearance, fontSize, {}};
-    const ColdDraws draws = drawColdCanvas(fontSize, coldMarkedText());
+    const ColdDraws draws = drawColdCanvas(fontSize, sampleMarkedText());
     for (std::size_t draw = 0; draw < draws.images.size(); ++draw) {
         const QImage &image = draws.images[draw];
         result.counts.push_back(lightPixelsInBand(image, draws.bandIn(image)));
@@ -88,8 +79,6 @@ CombinationResult renderCombination(Appearance appearance, double fontSize,
 }
 
 } // namespace
-
-QString coldMarkedText() { return QString::fromUtf8("\u65E5\u672C\u8A9E e\u0301 \U0001F600"); }
 
 ProbeBand ColdDraws::bandIn(const QImage &image) const
 {
@@ -108,7 +97,7 @@ ColdDraws drawColdCanvas(double fontSize, const QString &marked)
     canvas.layoutNow();
     session.feed(fixtureText);
     if (!marked.isEmpty())
-        setMarkedText(canvas, marked);
+        sendMarkedText(canvas, marked);
 
     ColdDraws draws;
     draws.top = canvas.compositionOrigin().y();

@@ -28,9 +28,6 @@ class AppModel;
 
 namespace verification {
 
-// "日本語 é 😀": three ideographs, a space, e with a combining acute accent, a space, an emoji.
-QString coldMarkedText();
-
 inline constexpr int passingLightPixels = 21;
 inline constexpr int drawsPerCombination = 2;
 

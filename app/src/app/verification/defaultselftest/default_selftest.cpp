@@ -44,7 +44,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"transportPreferencesChecks", transportPreferencesChecks},
     {"transportControlChecks", transportControlChecks},
     {"canonicalConnectionChecks", canonicalConnectionChecks},
-    {"titleQueryChecks"},
+    {"titleQueryChecks", titleQueryChecks},
     {"windowsImportChecks"},
     {"hostKeyChecks", hostKeyChecks},
     {"authenticationChecks", authenticationChecks},
