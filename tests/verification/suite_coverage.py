@@ -31,10 +31,10 @@ NOT_RUN = {
 
 PENDING = {
     # The check groups it still lacks: live settings, live size, terminal input, live logging,
-    # multiple sessions, session archive, title queries, Windows import, rendering, back-pressure
-    # and saved sessions.
+    # multiple sessions, session archive, Windows import, rendering, back-pressure and saved
+    # sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S31] [S33] [S34] [S35] [S36] [S38]",
+        "[S31] [S33a] [S34] [S35] [S36] [S38]",
     (SELFTEST, "backpressure"): "[S31]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
@@ -43,7 +43,6 @@ PENDING = {
     (SELFTEST, "window-geometry"): "[S34]",
     (SELFTEST, "scroll-after-apply"): "[S34]",
     (SELFTEST, "text-padding"): "[S34]",
-    (SELFTEST, "title-queries"): "[S33]",
     (SELFTEST, "rendering"): "[S36]",
     (SELFTEST, "network-loss"): "[S35]",
     (SELFTEST, "network-stall"): "[S35]",
@@ -77,8 +76,6 @@ PENDING = {
     (SNAPSHOT, "selection-clipboard"): "[S32]",
     (SNAPSHOT, "local-mode-extras"): "[S33]",
     (SNAPSHOT, "local-modes"): "[S33]",
-    (SNAPSHOT, "terminal-input"): "[S33]",
-    (SNAPSHOT, "title-queries"): "[S33]",
     (SNAPSHOT, "left-scrollbar-ui"): "[S34]",
     (SNAPSHOT, "left-scrollbar-terminal-ui"): "[S34]",
     (SNAPSHOT, "text-padding"): "[S34]",

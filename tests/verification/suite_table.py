@@ -240,6 +240,16 @@ SUITES = (
           cpu=ONE_CPU),
     # Marked text painted on a fresh canvas's first draw, in both appearances at two sizes.
     Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # Uncommitted marked text in a preview window that starts no child, captured in both
+    # appearances and found light in the picture where the composition is drawn.
+    Suite(key="terminal-input-snapshot", form=SNAPSHOT, value="terminal-input",
+          last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The title-query policy through the stores, Change Settings and Restart of a local shell,
+    # then the exact replies of three policies set live on one python3 child; no server.
+    Suite(key="title-queries", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Features page with policies 1 and 2, in both appearances.
+    Suite(key="title-queries-snapshot", form=SNAPSHOT, value="title-queries",
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
     # Two batches of 2 x 8 MiB as fast as the sessions read, then the paste back-pressure; the
     # timing budgets are reported here and enforced only outside CI.
     Suite(key="performance", form=SELFTEST, last_line=SELFTEST_PASS, limit=120,

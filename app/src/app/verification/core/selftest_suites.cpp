@@ -44,7 +44,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"window-geometry", "windowGeometrySelftest", none},
     {"scroll-after-apply", "scrollAfterApplySelftest", none},
     {"text-padding", "textPaddingSelftest", none},
-    {"title-queries", "titleQuerySelftest", none},
+    {"title-queries", "titleQuerySelftest", none, titleQuerySelftest},
     {"rendering", "renderingSelftest", none},
     {"performance", "performanceSelftest", none, performanceSelftest},
     {"transport-preferences", "transportPreferencesSelftest", none, transportPreferencesSelftest},

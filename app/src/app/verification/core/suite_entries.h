@@ -72,6 +72,9 @@ Task<> connectionOptionsSelftest(AppModel &model, bool);
 // algorithms/canonical_connection_checks: the canonical connection checks, every session stopped,
 // the last line and the end of the process.
 Task<> canonicalConnectionSelftest(AppModel &model, bool);
+// terminalinput/title_query_suites: the title-query checks, every terminal window's session
+// stopped, the last line and the end of the process.
+Task<> titleQuerySelftest(AppModel &model, bool);
 // performance/performance_selftest: "PERFORMANCE_PID <pid>", two output batches in the profile
 // of APP_PERFORMANCE_PROFILE with their input samples, the paste back-pressure phase, the nine
 // budget rows (APP_PERFORMANCE_BASELINE=1 waives the timing ones), the report (also written to
@@ -379,6 +382,15 @@ Task<> protocolSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> proxySnapshots(AppModel &model, const std::string &directory, bool);
 Task<> proxyExclusionSnapshots(AppModel &model, const std::string &directory, bool);
 
+// terminalinput/terminal_input_snapshots: per appearance a preview window with uncommitted
+// marked text captured, its composition still there and light in the picture; "SNAPSHOT done
+// <directory>" and status 0. A failure prints "SNAPSHOT failed: <reason>" (nothing when no
+// window opened) and ends with 1.
+Task<> terminalInputSnapshots(AppModel &model, const std::string &directory, bool);
+// terminalinput/title_query_suites: the Features page with title-query policies 1 and 2 in both
+// appearances (four captures with focus), "SNAPSHOT done <directory>" and status 0.
+Task<> titleQuerySnapshots(AppModel &model, const std::string &directory, bool);
+
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
 
@@ -442,6 +454,12 @@ Task<> connectionOptionsChecks(AppModel &model, const Check &check);
 // session stopped. The validation error, or ProfileError "Canonical fixture failed to launch"
 // when the launch leaves no current terminal window, ends the group.
 Task<> canonicalConnectionChecks(AppModel &model, const Check &check);
+// terminalinput/title_query_checks: the title-query policy through Save, Load, a reload and an
+// archive, applied live by Change Settings, kept by Restart past a draft edit, then the exact
+// reply bytes of policies 2, 0 and 1 set live on one python3 child that exits and is reaped:
+// eight checks, every terminal window's session stopped. Store and archive errors, a launch or
+// live change refused, and ProfileError "Title policy local terminal missing" end the group.
+Task<> titleQueryChecks(AppModel &model, const Check &check);
 // forwarding/authentication_checks: fifteen statements about the native authentication sheet,
 // against four fake helpers (authentication_fixture.h) and one local terminal: the first field
 // takes the focus; echoed and secure fields sit on their own window; the server's identity and
