@@ -55,7 +55,7 @@ TEST(LightPixels, AWindowRectangleMapsOntoTheImageByTheWidthRatio)
     const Case cases[] = {
         {"scale 1", {10, 10, 10, 10}, {100, 80}, 100, 100},
         {"scale 2: 10 x 10 points are 20 x 20 pixels", {10, 10, 10, 10}, {200, 160}, 100, 400},
-        {"each bound truncated", {0.6, 0.6, 10, 10}, {100, 80}, 100, 100},
+        {"each bound truncated, never rounded", {0.4, 0.4, 10.2, 10.2}, {100, 80}, 100, 100},
         {"past the right and bottom edges", {95, 75, 10, 10}, {100, 80}, 100, 25},
         {"before the left and top edges", {-5, -5, 10, 10}, {100, 80}, 100, 25},
         {"wholly right of the image", {100, 0, 10, 10}, {100, 80}, 100, 0},
