@@ -1,7 +1,8 @@
 """Pieces of the python3-asyncssh servers that tests start: single DES registered as a cipher,
 keyboard-interactive rounds, and an SFTP server on this machine's own files that paces reads and
-writes while marker files exist, cuts a connection once a "drop" marker is newer than it, and
-carries out nothing a connection queued once that connection has ended. The helpers' test server
+writes while marker files exist, cuts a connection once a "drop" marker is newer than it,
+carries out nothing a connection queued once that connection has ended, and notes each session's
+start and end in the control folder's "sftp-sessions". The helpers' test server
 (tests/helpers/fixtures/asyncssh_server.py) and the verification driver's fixture server
 (tests/verification/fixtures/ssh_fixture_server.py) import it.
 """
@@ -20,6 +21,7 @@ from asyncssh.encryption import (BasicEncryption, get_encryption_algs,  # noqa: 
                                  register_encryption_alg)
 
 READS, WRITES = "reads", "writes"
+SESSIONS = "sftp-sessions"  # in the control folder: "+" per session started, "-" per one ended
 
 
 def register_single_des() -> None:
@@ -130,7 +132,9 @@ class PacedSftp(asyncssh.SFTPServer):
     """The machine's own files, at the same absolute paths and under names taken as bytes. While
     a marker of `markers` exists in `control`, what it names (READS, WRITES) waits as `pacer`
     says; reads of files larger than `large_reads` are always paced. A session older than the
-    marker "drop" is cut at its next read or write. Opens run on a thread of their own."""
+    marker "drop" is cut at its next read or write. Opens run on a thread of their own. A session
+    appends "+" to SESSIONS as it starts and "-" once it has carried out its last request, so a
+    client can tell when nothing it sent is still to change a file."""
 
     control = "."
     markers = {"pace": (READS, WRITES)}
@@ -142,6 +146,16 @@ class PacedSftp(asyncssh.SFTPServer):
         self.started = time.time_ns()
         self.cut = False
         self.transfers = {}
+        self.note_session("+")
+
+    def note_session(self, event: str) -> None:
+        with open(os.path.join(self.control, SESSIONS), "a", encoding="ascii") as sessions:
+            sessions.write(event)
+
+    def exit(self) -> None:
+        # Called once the session's received requests have all been handled, in order.
+        super().exit()
+        self.note_session("-")
 
     def ended(self) -> bool:
         # asyncssh drops its transport the moment the socket goes, while the requests already

@@ -324,12 +324,17 @@ class PacingTest(ServedCase):
         with open(os.path.join(self.local, "small"), "rb") as copied:
             self.assertEqual(copied.read(), b"spared")
 
-    def test_writes_queued_by_an_ended_connection_never_reach_the_file(self):
+    def paced_upload_source(self) -> tuple:
+        """A local file of 4 MiB, with uploads paced."""
         data = pattern(4 * MIB)
         source = os.path.join(self.local, "upload")
         with open(source, "wb") as out:
             out.write(data)
         self.marker("slow-upload")
+        return data, source
+
+    def test_writes_queued_by_an_ended_connection_never_reach_the_file(self):
+        data, source = self.paced_upload_source()
         ends = {"drop": lambda connection: self.marker("drop"),
                 "the client going": lambda connection: connection.abort()}
         for name, end in ends.items():
@@ -344,6 +349,27 @@ class PacingTest(ServedCase):
                     self.assertEqual(written.read(), data[:size], "not a prefix")
                 if os.path.exists(os.path.join(self.members["root"], "drop")):
                     os.remove(os.path.join(self.members["root"], "drop"))
+
+    def test_a_session_is_noted_ended_only_once_its_queued_writes_are_done(self):
+        _, source = self.paced_upload_source()
+        target = os.path.join(self.members["root"], "noted upload")
+        sessions = os.path.join(self.members["root"], "sftp-sessions")
+        self.serve(upload_until_ended(self, source, target, lambda connection: connection.abort()))
+        deadline = time.monotonic() + 10
+        while read_text(sessions) != "+-" and time.monotonic() < deadline:
+            time.sleep(POLL)
+        self.assertEqual(read_text(sessions), "+-")
+        size = os.path.getsize(target)
+        time.sleep(1.0)
+        self.assertEqual(os.path.getsize(target), size)
+
+
+def read_text(path: str) -> str:
+    try:
+        with open(path, encoding="ascii") as text:
+            return text.read()
+    except FileNotFoundError:
+        return ""
 
 
 async def upload_until_ended(case: ServedCase, source: str, target: str, end) -> None:

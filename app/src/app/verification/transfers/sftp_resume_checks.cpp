@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -56,6 +57,8 @@ constexpr char remoteSourceName[] = "literal [remote] file.bin";
 constexpr char targetName[] = "target.bin";
 constexpr char paceName[] = "pace";
 constexpr char dropName[] = "drop";
+// The fixture server's record: "+" as an SFTP session starts, "-" once its last request is done.
+constexpr char sessionsName[] = "sftp-sessions";
 constexpr char marker[] = "existing destination";
 constexpr std::size_t blockSize = 65536;
 constexpr std::size_t payloadSize = 192 * blockSize;
@@ -187,6 +190,19 @@ Task<> waitForPartial(Resume &run, std::filesystem::path path, TerminalWindowCon
         throw kit::ProfileError(withDetail(none, TimeoutDetail::terminalText, owner.workspace().session()));
 }
 
+// The helper's end is seen before the server has carried out every request it had sent: until
+// the server notes its sessions ended, a queued write may still land in the remote file.
+Task<> waitForServerSessionsEnd(Resume &run)
+{
+    const auto ended = [&run] {
+        const std::string record = readWholeFile(run.fixture.path(sessionsName));
+        return std::count(record.begin(), record.end(), '+') == std::count(record.begin(), record.end(), '-');
+    };
+    Task<bool> quiet = waitBounded(finishWait, ended, run.sleep);
+    const bool seen = co_await quiet;
+    check(seen, "The fixture server's SFTP session did not end");
+}
+
 Task<> finishResumeFixture(Resume &run, TerminalWindowController &owner)
 {
     TransferWait wait = hostKeysOnly(finishWait, "Transfer timed out: ");
@@ -242,6 +258,8 @@ Task<> stoppedUpload(Resume &run)
     owner.workspace().session().stop();
     Task<> stopped = finishResumeFixture(run, owner);
     co_await stopped;
+    Task<> serverDone = waitForServerSessionsEnd(run);
+    co_await serverDone;
     const std::uintmax_t kept = fileSize(target);
     pass(resumeFileKept(owner) && kept >= 1 && kept < payloadSize,
          "cancelled upload retains the remote partial and the captured request");
