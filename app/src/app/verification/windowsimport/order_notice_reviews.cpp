@@ -4,7 +4,6 @@
 #include "app/verification/windowsimport/order_notice_reviews.h"
 
 #include "app/application/app_model.h"
-#include "app/appearance/appearance.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/migration_review.h"
 #include "app/verification/core/registry_export.h"
@@ -13,8 +12,8 @@
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/suite_entries.h"
-#include "app/verification/core/window_capture_routine.h"
 #include "app/verification/windowsimport/report_scroll.h"
+#include "app/verification/windowsimport/settled_report_pair.h"
 
 #include "kit/files/posix_file.h"
 
@@ -31,8 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto afterPreview = 300ms;
-constexpr auto afterAppearance = 200ms;
-constexpr auto afterScroll = 100ms;
 
 constexpr std::array<int, 3> cipherOffsets{160, 240, 320};
 constexpr std::array<int, 3> hostKeyOffsets{80, 160, 240};
@@ -49,25 +46,6 @@ std::string reviewExport(const OrderNoticeReview &review)
 std::string captureStem(const OrderNoticeReview &review, int offset)
 {
     return std::string(review.captureStem) + "-" + std::to_string(offset);
-}
-
-// Each appearance in turn, given time to draw, then the report found again in the sheet,
-// scrolled, given time again, its position printed and the sheet captured.
-Task<> captureSettled(const QPointer<QDialog> &sheet, const std::string &directory,
-                      const OrderNoticeReview &review, int offset, const WaitSleep &sleep)
-{
-    for (const Appearance appearance : snapshotPasses) {
-        setApplicationAppearance(appearance);
-        co_await sleep(afterAppearance);
-        QScrollArea *report = reportScrollArea(sheet);
-        require(report != nullptr, review.viewportDisappeared);
-        const ReportScroll scrolled = scrollReport(*report, offset);
-        co_await sleep(afterScroll);
-        printLine(reportProbeText(review.probeBeginning, scrolled));
-        Task<> captured = capture(snapshotImagePath(directory, captureStem(review, offset), appearance),
-                                  sheet, false, sleep);
-        co_await captured;
-    }
 }
 
 } // namespace
@@ -126,7 +104,13 @@ Task<> captureOrderNoticeReview(AppModel &model, std::string directory, const Or
     require(report != nullptr, review.viewportMissing);
     for (const int offset : review.offsets) {
         if (review.settled) {
-            Task<> captured = captureSettled(sheet, directory, review, offset, sleep);
+            const auto probe = [&review](const ReportScroll &scroll) {
+                printLine(reportProbeText(review.probeBeginning, scroll));
+            };
+            Task<> captured = captureSettledReport(
+                sheet, directory, captureStem(review, offset),
+                {.offset = offset, .lost = std::string(review.viewportDisappeared), .scrolled = probe},
+                sleep);
             co_await captured;
             continue;
         }
