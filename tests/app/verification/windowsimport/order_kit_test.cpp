@@ -27,7 +27,9 @@ using namespace app::verification;
 using order_kit::Family;
 using order_kit::Section;
 
-const order_kit::Fixture fixture{{22, "/k/user", "SHA256:fixture", "/k"}, ""};
+// A well-formed fingerprint, so that the conversion keeps the sessions that carry it.
+const std::string fingerprint = "SHA256:" + std::string(42, 'B') + "A";
+const order_kit::Fixture fixture{{22, "/k/user", fingerprint, "/k"}, ""};
 const kit::ConnectionProfile base = pinnedDataRekeyProfile("Base", fixture.pin, "MARKER");
 
 std::string sectionText(Family family, const Section &session, const order_kit::Fixture &from = fixture,
@@ -55,13 +57,15 @@ TEST(WindowsOrderKit, TheCipherOrderSectionReadsAsWorkedOutByteForByte)
               "\"PublicKeyFile\"=\"/k/user\"\n"
               "\"RekeyBytes\"=\"16K\"\n"
               "\"RemoteCommand\"=\"head -c 98304 /dev/zero; sleep 0.5; printf 'CIPHER_ORDER_OK\\\\n'\"\n"
-              "\"SSHManualHostKeys\"=\"SHA256:fixture\"\n"
-              "\"UserName\"=\"test\"\n"
-              "\"PortNumber\"=dword:00000016\n"
-              "\"NoPTY\"=dword:00000001\n"
-              "\"TryAgent\"=dword:00000000\n"
-              "\"CloseOnExit\"=dword:00000000\n"
-              "\"RekeyTime\"=dword:00000000\n");
+              "\"SSHManualHostKeys\"=\"" +
+                  fingerprint +
+                  "\"\n"
+                  "\"UserName\"=\"test\"\n"
+                  "\"PortNumber\"=dword:00000016\n"
+                  "\"NoPTY\"=dword:00000001\n"
+                  "\"TryAgent\"=dword:00000000\n"
+                  "\"CloseOnExit\"=dword:00000000\n"
+                  "\"RekeyTime\"=dword:00000000\n");
 }
 
 TEST(WindowsOrderKit, TheKexSectionPutsTryAgentFirstAndItsOrderAfterTheDwords)
@@ -75,14 +79,16 @@ TEST(WindowsOrderKit, TheKexSectionPutsTryAgentFirstAndItsOrderAfterTheDwords)
               "\"PublicKeyFile\"=\"/k/user\"\n"
               "\"RekeyBytes\"=\"16K\"\n"
               "\"RemoteCommand\"=\"head -c 98304 /dev/zero; sleep 0.5; printf 'MARKER\\\\n'\"\n"
-              "\"SSHManualHostKeys\"=\"SHA256:fixture\"\n"
-              "\"UserName\"=\"test\"\n"
-              "\"PortNumber\"=dword:00000016\n"
-              "\"TryAgent\"=dword:00000000\n"
-              "\"NoPTY\"=dword:00000001\n"
-              "\"CloseOnExit\"=dword:00000000\n"
-              "\"RekeyTime\"=dword:00000000\n"
-              "\"KEX\"=\"ecdh,WARN\"\n");
+              "\"SSHManualHostKeys\"=\"" +
+                  fingerprint +
+                  "\"\n"
+                  "\"UserName\"=\"test\"\n"
+                  "\"PortNumber\"=dword:00000016\n"
+                  "\"TryAgent\"=dword:00000000\n"
+                  "\"NoPTY\"=dword:00000001\n"
+                  "\"CloseOnExit\"=dword:00000000\n"
+                  "\"RekeyTime\"=dword:00000000\n"
+                  "\"KEX\"=\"ecdh,WARN\"\n");
 }
 
 TEST(WindowsOrderKit, EachFamilyPlacesItsOrderPinsProtocolAndSingleDES)
@@ -98,13 +104,13 @@ TEST(WindowsOrderKit, EachFamilyPlacesItsOrderPinsProtocolAndSingleDES)
         {"cipher without a pin takes the fingerprint",
          Family::cipher,
          {"S"},
-         {"\"SSHManualHostKeys\"=\"SHA256:fixture\""},
+         {"\"SSHManualHostKeys\"=\"" + fingerprint + "\""},
          {"\"Cipher\"="}},
         {"cipher with a pin and single DES off last",
          Family::cipher,
          {"S", "aes", false, pin, true},
          {"\"SSHManualHostKeys\"=\"SHA256:pin\"", "\"RekeyTime\"=dword:00000000\n\"SSH2DES\"=dword:00000000"},
-         {"SHA256:fixture"}},
+         {fingerprint}},
         {"host key sorts its order before HostName",
          Family::hostKey,
          {"S", "rsa,WARN", false, pin},
@@ -116,7 +122,7 @@ TEST(WindowsOrderKit, EachFamilyPlacesItsOrderPinsProtocolAndSingleDES)
         {"key exchange without an order",
          Family::kex,
          {"S"},
-         {"\"SSHManualHostKeys\"=\"SHA256:fixture\""},
+         {"\"SSHManualHostKeys\"=\"" + fingerprint + "\""},
          {"\"KEX\"="}},
     };
     for (const auto &c : cases) {
@@ -168,12 +174,10 @@ protected:
 
     void describe(kit::Json document) const { std::ofstream(file) << document.dump(); }
 
-    kit::Json document(kit::Json port = 2222, const std::string &fingerprint = "SHA256:abc") const
+    kit::Json document(kit::Json port = 2222, const std::string &print = "SHA256:abc") const
     {
-        return {{"port", port},
-                {"privateKeyPath", key},
-                {"fingerprint", fingerprint},
-                {"cachedKey", "rsa2@p:h 0x1"}};
+        return {
+            {"port", port}, {"privateKeyPath", key}, {"fingerprint", print}, {"cachedKey", "rsa2@p:h 0x1"}};
     }
 
     std::string outcome(Family family, const std::string &named) const

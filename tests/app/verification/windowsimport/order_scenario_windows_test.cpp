@@ -19,6 +19,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -105,6 +107,7 @@ TEST_F(OrderScenarioWindowsTest, ASessionWaitThatRunsOutStopsEverySessionAndEnds
         1u);
     EXPECT_EXIT(
         {
+            std::fflush(stdout);
             ::dup2(STDERR_FILENO, STDOUT_FILENO);
             TerminalWindowController &waited = runFakeHelper({"print:NOT_THE_MARKER"});
             TerminalWindowController &other = runFakeHelper({event("Access granted")});
