@@ -292,8 +292,8 @@ SUITES = (
     Suite(key="windows-prefer-known-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           images=12),
     # An order beginning with the warning marker, reviewed and never imported: the Cipher and
-    # HostKey reports at three depths with a probe line each, the KEX report at two, each in two
-    # appearances; nothing saved or started.
+    # HostKey reports at three depths with a probe line before each picture, the KEX report at
+    # two, each depth in two appearances; nothing saved or started.
     Suite(key="windows-cipher-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
     Suite(key="windows-host-key-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
     Suite(key="windows-kex-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
