@@ -301,6 +301,12 @@ SUITES = (
     # Prefer-known host keys on, off and absent, likewise.
     Suite(key="windows-prefer-known-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           images=12),
+    # An order beginning with the warning marker, reviewed and never imported: the Cipher and
+    # HostKey reports at three depths with a probe line before each picture, the KEX report at
+    # two, each depth in two appearances; nothing saved or started.
+    Suite(key="windows-cipher-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
+    Suite(key="windows-host-key-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
+    Suite(key="windows-kex-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # A session forwarding the agent with agent authentication off: reviewed in two appearances,
     # Cancel, Keep Existing, reload, Undo and Redo; no agent source chosen, nothing started.
     Suite(key="windows-agent-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),

@@ -1,14 +1,16 @@
 /*
- * The three read-only review suites in this process: each export's captures in their order with
- * the report scrolled to the asked depth when the picture is taken, the export left on disk,
- * nothing saved and no review left open; and the failure sentences when a session was saved
- * already, the sheet is gone after the preview or the report loses its content.
+ * The read-only review suites in this process (rekey, the two policies, the three algorithm
+ * orders): each export's captures in their order with the report scrolled to the asked depth
+ * when the picture is taken, the order rows' probe lines telling where it went, the export left
+ * on disk, nothing saved and no review left open; and the failure sentences when a session was
+ * saved already, the sheet is gone after the preview or the report loses its content.
  */
 #include "../snapshots/snapshot_suite_fixture.h"
 
 #include "app/application/app_model.h"
 #include "app/verification/core/migration_review.h"
 #include "app/verification/core/registry_export.h"
+#include "app/verification/windowsimport/order_notice_reviews.h"
 #include "app/verification/windowsimport/policy_review_snapshots.h"
 #include "app/verification/windowsimport/rekey_review_snapshots.h"
 #include "app/verification/windowsimport/report_scroll.h"
@@ -20,6 +22,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 namespace {
 
@@ -35,6 +38,13 @@ Review policyReview(const PolicyReview &review)
 {
     return [&review](app::AppModel &model, std::string directory, app::WaitSleep sleep) {
         return capturePolicyReviews(model, std::move(directory), review, std::move(sleep));
+    };
+}
+
+Review orderReview(const OrderNoticeReview &review)
+{
+    return [&review](app::AppModel &model, std::string directory, app::WaitSleep sleep) {
+        return captureOrderNoticeReview(model, std::move(directory), review, std::move(sleep));
     };
 }
 
@@ -201,6 +211,36 @@ TEST_F(ReviewSnapshotsTest, ASavedSessionOrAMissingSheetOrReportStopsTheReview)
                  delete report()->takeWidget();
          },
          false, "Policy report viewport missing", 0},
+        {"cipher order, a session saved before",
+         orderReview(cipherNoticeReview),
+         {},
+         true,
+         "Cipher review changed state",
+         6},
+        {"key-exchange order, a session saved before",
+         orderReview(kexNoticeReview),
+         {},
+         true,
+         "KEX review changed state",
+         4},
+        {"host-key order, the sheet closed after the preview", orderReview(hostKeyNoticeReview),
+         [this](std::chrono::milliseconds pause) {
+             if (pause == 300ms)
+                 model().setImportPreview(std::nullopt);
+         },
+         false, "HostKey report viewport missing", 0},
+        {"key-exchange order, the sheet closed after the preview", orderReview(kexNoticeReview),
+         [this](std::chrono::milliseconds pause) {
+             if (pause == 300ms)
+                 model().setImportPreview(std::nullopt);
+         },
+         false, "KEX report viewport missing", 0},
+        {"cipher order, the report emptied after an appearance change", orderReview(cipherNoticeReview),
+         [this](std::chrono::milliseconds pause) {
+             if (pause == 200ms && report())
+                 delete report()->takeWidget();
+         },
+         false, "Cipher report viewport disappeared", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +253,85 @@ TEST_F(ReviewSnapshotsTest, ASavedSessionOrAMissingSheetOrReportStopsTheReview)
         atPause = c.atPause;
         EXPECT_EQ(review(c.captures), std::optional<std::string>(c.sentence)) << output;
         EXPECT_EQ(images().size(), c.images);
+    }
+}
+
+struct RowCase {
+    const OrderNoticeReview *row;
+    const char *exportText;
+    const char *stem;
+};
+
+TEST_F(ReviewSnapshotsTest, EachRowCapturesItsDepthsInBothAppearancesAndSavesNothing)
+{
+    const RowCase rows[] = {
+        {&cipherNoticeReview,
+         "[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\Sessions\\Cipher]\n\"HostName\"=\"example.com\"\n"
+         "\"Cipher\"=\"WARN,aes\"\n",
+         "windows-cipher-notice"},
+        {&hostKeyNoticeReview,
+         "[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\Sessions\\HostKey]\n\"HostName\"=\"example."
+         "com\"\n"
+         "\"HostKey\"=\"WARN,rsa\"\n",
+         "windows-host-key-notice"},
+        {&kexNoticeReview,
+         "[HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\Sessions\\Kex]\n\"HostName\"=\"example.com\"\n"
+         "\"KEX\"=\"WARN,ecdh\"\n",
+         "windows-kex-notice"},
+    };
+    for (const RowCase &c : rows) {
+        const OrderNoticeReview &row = *c.row;
+        SCOPED_TRACE(std::string(row.exportName));
+        std::filesystem::remove_all(directory());
+        // The report's position at every pause once the offsets began, read at each capture.
+        std::vector<int> positions;
+        atPause = [&](std::chrono::milliseconds pause) {
+            if (pause != 300ms && pause != 200ms && report())
+                positions.push_back(report()->verticalScrollBar()->value());
+        };
+        ASSERT_EQ(review(orderReview(row)), std::nullopt) << output;
+
+        std::vector<std::string> expected;
+        std::vector<int> reachable;
+        for (const int offset : row.offsets) {
+            for (const char *appearance : {"light", "dark"})
+                expected.push_back(std::string(c.stem) + "-" + std::to_string(offset) + "-" + appearance +
+                                   ".png");
+            reachable.push_back(offset);
+        }
+        EXPECT_EQ(capturedNames(output), expected) << output;
+        EXPECT_EQ(names(), withSidecars(expected));
+
+        // Probe lines: one per capture for the settled rows, each where the report really went.
+        const std::regex probe(std::string(row.settled ? row.probeBeginning : "notice scroll requested=") +
+                               R"((\d+) origin=(\d+\.\d+) document=([\d.]+) viewport=([\d.]+)\n)");
+        std::vector<int> requested;
+        for (auto it = std::sregex_iterator(output.begin(), output.end(), probe);
+             it != std::sregex_iterator(); ++it) {
+            const int asked = std::stoi((*it)[1]);
+            const double origin = std::stod((*it)[2]);
+            const double overflow = std::stod((*it)[3]) - std::stod((*it)[4]);
+            requested.push_back(asked);
+            EXPECT_EQ(origin, std::max(0.0, std::min<double>(asked, overflow))) << it->str();
+        }
+        std::vector<int> perCapture;
+        if (row.settled)
+            for (const int offset : row.offsets)
+                perCapture.insert(perCapture.end(), {offset, offset});
+        EXPECT_EQ(requested, perCapture) << output;
+
+        ASSERT_FALSE(positions.empty());
+        std::vector<int> reached;
+        for (const int value : positions)
+            if (reached.empty() || reached.back() != value)
+                reached.push_back(value);
+        EXPECT_EQ(reached, reachable)
+            << "the report overflows past every depth and stays there while captured";
+
+        EXPECT_EQ(fileText(std::string(row.exportName)),
+                  std::string("Windows Registry Editor Version 5.00\n\n") + c.exportText);
+        EXPECT_TRUE(model().connections().empty());
+        EXPECT_FALSE(model().importPreview());
     }
 }
 

@@ -105,6 +105,13 @@ Task<> settingsGallerySnapshots(AppModel &model, const std::string &directory, b
 Task<> windowsRekeyReviewSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsSSH2DESReviewSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/order_notice_reviews: the read-only Cipher, HostKey and KEX notice reviews,
+// their probe lines (Cipher, HostKey) and captures, "PASS read-only <family> conversion notice;
+// SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> windowsCipherOrderReviewSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> windowsHostKeyOrderReviewSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> windowsKexReviewSnapshots(AppModel &model, const std::string &directory, bool);
 // windowsimport/agent_forwarding_import: the agent-forwarding import with its two captures, the
 // PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
 // session, prints "FAIL <description>" and ends with 1.

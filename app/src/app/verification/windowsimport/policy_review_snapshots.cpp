@@ -4,23 +4,20 @@
 #include "app/verification/windowsimport/policy_review_snapshots.h"
 
 #include "app/application/app_model.h"
-#include "app/appearance/appearance.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/migration_review.h"
 #include "app/verification/core/registry_export.h"
 #include "app/verification/core/scenario_end.h"
-#include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/suite_entries.h"
-#include "app/verification/core/window_capture_routine.h"
-#include "app/verification/windowsimport/report_scroll.h"
+#include "app/verification/windowsimport/settled_report_pair.h"
 
 #include "kit/base/profile_error.h"
 #include "kit/files/posix_file.h"
 
 #include <QDialog>
 #include <QPointer>
-#include <QScrollArea>
 
+#include <array>
 #include <optional>
 
 namespace app::verification {
@@ -30,8 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto afterPreview = 250ms;
-constexpr auto afterAppearance = 200ms;
-constexpr auto afterScroll = 100ms;
 constexpr auto afterCancel = 100ms;
 
 struct PolicyCase {
@@ -49,13 +44,9 @@ std::string policyExport(const PolicyReview &review, const PolicyCase &policy)
     return registryExport({section});
 }
 
-std::string capturePath(const std::string &directory, const PolicyReview &review, const PolicyCase &policy,
-                        int offset, Appearance appearance)
+std::string captureStem(const PolicyReview &review, const PolicyCase &policy, int offset)
 {
-    return snapshotImagePath(directory,
-                             std::string(review.captureStem) + "-" + std::string(policy.name) + "-" +
-                                 std::to_string(offset),
-                             appearance);
+    return std::string(review.captureStem) + "-" + std::string(policy.name) + "-" + std::to_string(offset);
 }
 
 Task<> reviewPolicyCase(AppModel &model, const std::string &directory, const PolicyReview &review,
@@ -69,18 +60,10 @@ Task<> reviewPolicyCase(AppModel &model, const std::string &directory, const Pol
     if (!sheet)
         throw kit::ProfileError("Missing policy conversion sheet");
     for (const int offset : review.offsets) {
-        for (const Appearance appearance : snapshotPasses) {
-            setApplicationAppearance(appearance);
-            co_await sleep(afterAppearance);
-            QScrollArea *report = reportScrollArea(sheet);
-            if (!report)
-                throw kit::ProfileError("Policy report viewport missing");
-            scrollReport(*report, offset);
-            co_await sleep(afterScroll);
-            Task<> captured =
-                capture(capturePath(directory, review, policy, offset, appearance), sheet, false, sleep);
-            co_await captured;
-        }
+        Task<> captured =
+            captureSettledReport(sheet, directory, captureStem(review, policy, offset),
+                                 {.offset = offset, .lost = "Policy report viewport missing"}, sleep);
+        co_await captured;
     }
     model.setImportPreview(std::nullopt);
     co_await sleep(afterCancel);
