@@ -8,6 +8,7 @@
 #include "app/canvas/mouse_routing.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/session/terminal_session.h"
+#include "app/tasks/task_sleeps.h"
 #include "app/verification/clipboard/clipboard_shortcut_fixtures.h"
 #include "app/verification/clipboard/mouse_fixtures.h"
 #include "app/verification/core/report_text.h"
@@ -76,15 +77,18 @@ void setMode(TerminalSession &session, kit::TerminalOptions &options, ClipboardS
     session.reconfigure(options);
 }
 
-// The fixture in the current window (a new one when there is none), its canvas focused.
-QPointer<QWidget> showFocusedFixture(AppModel &model, std::unique_ptr<TerminalSession> fixture)
+// The fixture in the current window (a new one when there is none), its canvas focused once the
+// window has shown it: a canvas added to a shown window is shown at the event loop's next turn.
+Task<QPointer<QWidget>> showFocusedFixture(AppModel &model, std::unique_ptr<TerminalSession> fixture)
 {
     model.replace(std::move(fixture), model.terminalController());
+    Task<> shown = yieldOnce();
+    co_await shown;
     const CurrentView view = currentView(model);
     require(view.view != nullptr, "Missing clipboard native canvas");
     focusView(*view.window, *view.view);
     require(view.window->focusWidget() == view.view, "Clipboard fixture cannot focus canvas");
-    return view.window;
+    co_return view.window;
 }
 
 // Double-clicks the word fed on the third row and answers the stored selection.
@@ -109,7 +113,8 @@ Task<> clipboardControlShiftInputChecks(AppModel &model)
                                    {"-c", byteEchoCommand(readyMarker, static_cast<int>(expected.size()))},
                                    "Clipboard raw fixture"));
     TerminalSession &session = *fixture;
-    const QPointer<QWidget> window = showFocusedFixture(model, std::move(fixture));
+    Task<QPointer<QWidget>> showing = showFocusedFixture(model, std::move(fixture));
+    const QPointer<QWidget> window = co_await showing;
     Task<> ready = waitForEngineText(session, readyMarker, {80, 25ms});
     co_await ready;
     require(containsText(engineText(session), readyMarker), "Clipboard raw PTY not ready");
