@@ -273,16 +273,20 @@ TEST_F(TerminalWindowAcceptanceTest, ClipboardChordsAreTakenOnceByTheCanvasWhate
     kestrune.menus().refresh();
     ASSERT_TRUE(kestrune.menus().action(app::MenuCommand::copy)->isEnabled()) << "the menu could take it";
 
-    const app::verification::KeyEvent copyChord{"C", "C", modifier::control | modifier::shift, keyCode::c};
+    // A menu shortcut's action runs at the event loop's next turn, so each press is followed by
+    // one before its effects are read.
     kit::TerminalOptions options = session.options();
-    options.controlShiftClipboardMode = kit::ClipboardShortcutMode::none;
-    session.reconfigure(options);
-    EXPECT_TRUE(app::verification::sendKeyDownAccepted(window, copyChord));
+    const auto pressCopyChord = [&](kit::ClipboardShortcutMode mode) {
+        options.controlShiftClipboardMode = mode;
+        session.reconfigure(options);
+        const bool accepted = app::verification::sendKeyDownAccepted(
+            window, {"C", "C", modifier::control | modifier::shift, keyCode::c});
+        QCoreApplication::processEvents();
+        return accepted;
+    };
+    EXPECT_TRUE(pressCopyChord(kit::ClipboardShortcutMode::none));
     EXPECT_TRUE(written.empty()) << "no action, no copy";
-
-    options.controlShiftClipboardMode = kit::ClipboardShortcutMode::system;
-    session.reconfigure(options);
-    EXPECT_TRUE(app::verification::sendKeyDownAccepted(window, copyChord));
+    EXPECT_TRUE(pressCopyChord(kit::ClipboardShortcutMode::system));
     EXPECT_EQ(written, std::vector<std::string>{"READY"}) << "copied once, by the canvas alone";
 
     ASSERT_TRUE(app::verification::sendKeyDownAccepted(window, app::verification::characterEvent('x')));

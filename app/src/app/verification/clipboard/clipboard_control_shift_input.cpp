@@ -106,9 +106,8 @@ std::string selectFedWord(TerminalSession &session)
 
 Task<> clipboardControlShiftInputChecks(AppModel &model)
 {
-    kit::TerminalOptions options;
     const std::vector<int> expected = expectedBytes();
-    auto fixture = std::make_unique<TerminalSession>(options);
+    auto fixture = std::make_unique<TerminalSession>(kit::TerminalOptions());
     fixture->launch(fixtureRequest(model, "/bin/sh",
                                    {"-c", byteEchoCommand(readyMarker, static_cast<int>(expected.size()))},
                                    "Clipboard raw fixture"));
@@ -125,6 +124,7 @@ Task<> clipboardControlShiftInputChecks(AppModel &model)
     press(*window, pasteChord);
     require(clipboard->copies.empty() && clipboard->reads == 0, "Disabled chords accessed clipboard");
 
+    kit::TerminalOptions options = session.options();
     setMode(session, options, ClipboardShortcutMode::system);
     press(*window, copyChord);
     clipboard->content = std::nullopt;

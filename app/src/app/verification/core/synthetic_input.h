@@ -119,8 +119,9 @@ NativeKey nativeKey(const KeyEvent &event);
 // platform window to deliver to.
 bool sendKeyDown(QWidget &window, const KeyEvent &event);
 // The same press delivered synchronously, answering whether it was taken: true when a shortcut
-// fired or the focused widget (or one above it) accepted the press, false when nothing did and
-// when the window has no platform window.
+// matched or the focused widget (or one above it) accepted the press, false when nothing did and
+// when the window has no platform window. The action of a menu bar's shortcut runs at the event
+// loop's next turn, after this returns.
 bool sendKeyDownAccepted(QWidget &window, const KeyEvent &event);
 // Each byte of ASCII `text` as a key press of its own.
 bool typeText(QWidget &window, std::string_view text);
