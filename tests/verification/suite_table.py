@@ -293,6 +293,20 @@ SUITES = (
     # for each preset in two appearances, each followed by its routing check on a byte-echo child.
     Suite(key="mouse-presets-snapshot", form=SNAPSHOT, value="mouse-presets",
           last_line=SNAPSHOT_DONE, limit=120, images=6),
+    # A session's Ctrl+Shift clipboard choice through Save, Load, reload, archive, a Local
+    # Terminal, live Cancel and Apply and a captured Restart; eleven chords into a raw byte-echo
+    # child; then a missing serial device's Open and an ended session's copy, paste and marked
+    # text. Local fixture children, no device, no server.
+    Suite(key="clipboard-shortcuts", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The same with the Copy page captured with the choice off and on in two appearances.
+    Suite(key="clipboard-shortcuts-snapshot", form=SNAPSHOT, value="clipboard-shortcuts",
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # The retained-session checks alone, in either form, with no capture.
+    Suite(key="clipboard-shortcuts-remaining", form=SELFTEST, value="clipboard-shortcuts",
+          environment=(("APP_CLIPBOARD_REMAINING_ONLY", "1"),), last_line=SELFTEST_PASS, limit=60),
+    Suite(key="clipboard-shortcuts-snapshot-remaining", form=SNAPSHOT, value="clipboard-shortcuts",
+          environment=(("APP_CLIPBOARD_REMAINING_ONLY", "1"),), last_line=SELFTEST_PASS, limit=60,
+          images=0),
     # A Windows export's rekey limits reviewed, never imported: the report scrolled, two captures.
     Suite(key="windows-rekey-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Single DES on, off and absent: each review scrolled to two depths in two appearances.

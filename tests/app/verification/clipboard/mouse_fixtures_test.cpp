@@ -1,8 +1,9 @@
 /*
  * The mouse scenarios' fixtures on real children: the byte-echo child reads exactly its count
- * and its read-back skips other screen text; the paste-queue child judges one bracketed paste;
- * the exit wait returns at once for a child that ends and stops one that never does; the click
- * reaches the canvas's handlers as the buttons it names. And the routing check's expected bytes.
+ * and its read-back skips other screen text, and the exit wait returns at once once it ends
+ * (clipboard_shortcut_fixtures_test.cpp stops one that never does); the paste-queue child judges
+ * one bracketed paste; the click reaches the canvas's handlers as the buttons it names. And the
+ * routing check's expected bytes.
  */
 #include "../../canvas/canvas_session_fixture.h"
 #include "../wait_test_support.h"
@@ -53,17 +54,6 @@ TEST_F(MouseFixtureTest, ByteEchoChildReadsExactlyItsCountAndEndsAtOnce)
     EXPECT_EQ(waitForEnd(), std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     EXPECT_EQ(echoedBytes(session->copy(true), "ECHO_READY"), (std::vector<int>{97, 1, 255}));
-}
-
-TEST_F(MouseFixtureTest, ExitWaitStopsAChildThatNeverEndsAfterAboutFiveSeconds)
-{
-    launch("/bin/sleep", {"30"});
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(waitForEnd(), "Mouse fixture did not exit");
-    const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_GT(waited, 4500ms);
-    EXPECT_LT(waited, 8s);
-    EXPECT_FALSE(session->isRunning());
 }
 
 TEST_F(MouseFixtureTest, PasteQueueChildAcceptsOnlyTheExactBracketedPayload)

@@ -2,21 +2,31 @@
  * Synthetic native input: the key table row by row (Qt key, modifiers, text and X keycode), and
  * delivery through Qt's window-system entry into a focused terminal canvas whose child, on a
  * real pseudo-terminal in raw mode, reports every byte it reads in decimal with od, and to a
- * menu shortcut of the window.
+ * menu shortcut of the window; the accepted answer of a press, from a terminal window with the
+ * application's menu bar and from plain widgets.
  */
+#include "../../model/model_environment.h"
 #include "../../qt_application.h"
 #include "../../session/session_test_support.h"
 
+#include "app/canvas/mouse_routing.h"
 #include "app/canvas/session_grid_source.h"
 #include "app/canvas/terminal_canvas.h"
+#include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
+#include "app/shell/application_menus.h"
+#include "app/shell/kestrune_app.h"
 #include "app/verification/core/key_window.h"
 #include "app/verification/core/synthetic_input.h"
+#include "app/window/terminal_host_window.h"
+#include "app/window/terminal_window_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
 
 #include <sstream>
 
@@ -115,6 +125,27 @@ TEST(SyntheticKeyTable, KeysTypingNothingCarryTheirFunctionCharacters)
     EXPECT_EQ(keyEvent(1000).characters, QString()) << "no row, no character";
 }
 
+// The child reads `count` bytes in raw mode, then od prints them between READY and DONE.
+std::string byteReportScript(int count)
+{
+    return "stty raw -echo; printf '\\033=READY\\n'; head -c " + std::to_string(count) +
+           " | od -An -tu1 -v; printf 'DONE\\n'";
+}
+
+// The numbers od printed, compared as numbers whatever its spacing; none before DONE.
+std::optional<std::vector<int>> bytesReported(const std::string &text)
+{
+    const std::size_t ready = text.find("READY");
+    const std::size_t done = text.find("DONE", ready);
+    if (ready == std::string::npos || done == std::string::npos)
+        return std::nullopt;
+    std::istringstream numbers(text.substr(ready + 5, done - ready - 5));
+    std::vector<int> bytes;
+    for (int byte; numbers >> byte;)
+        bytes.push_back(byte);
+    return bytes;
+}
+
 class SyntheticDeliveryTest : public testing::Test {
 protected:
     // Before the fixture's session is made: its timers need the application.
@@ -128,31 +159,14 @@ protected:
         ASSERT_EQ(QApplication::activeWindow(), canvas.get()) << "active at once";
     }
 
-    // The child reads `count` bytes in raw mode, then od prints them.
     void launchByteReport(int count)
     {
-        const std::string script = "stty raw -echo; printf '\\033=READY\\n'; head -c " +
-                                   std::to_string(count) + " | od -An -tu1 -v; printf 'DONE\\n'";
-        session.launch(app_test::launchRequest("/bin/sh", {"-c", script}));
+        session.launch(app_test::launchRequest("/bin/sh", {"-c", byteReportScript(count)}));
         ASSERT_TRUE(app_test::waitUntil([&] { return text().find("READY") != std::string::npos; }, 10s));
     }
 
     std::string text() const { return session.copy(true); }
-
-    // The numbers od printed, compared as numbers whatever its spacing.
-    std::optional<std::vector<int>> reportedBytes() const
-    {
-        const std::string all = text();
-        const std::size_t ready = all.find("READY");
-        const std::size_t done = all.find("DONE", ready);
-        if (ready == std::string::npos || done == std::string::npos)
-            return std::nullopt;
-        std::istringstream numbers(all.substr(ready + 5, done - ready - 5));
-        std::vector<int> bytes;
-        for (int byte; numbers >> byte;)
-            bytes.push_back(byte);
-        return bytes;
-    }
+    std::optional<std::vector<int>> reportedBytes() const { return bytesReported(text()); }
 
     app::TerminalSession session{kit::TerminalOptions()};
     app::SessionGridSource source{session};
@@ -193,6 +207,92 @@ TEST_F(SyntheticDeliveryTest, ASuperChordTriggersTheWindowsMenuShortcut)
     app::verification::KeyEvent superN{"n", "n", modifier::command, 45};
     ASSERT_TRUE(app::verification::sendKeyDown(*canvas, superN));
     EXPECT_EQ(triggered, 1);
+}
+
+TEST(SyntheticKeyAcceptance, APressNobodyTakesAnswersFalse)
+{
+    app_test::ensureApplication();
+    const struct {
+        const char *name;
+        bool editable;
+        bool accepted;
+    } cases[] = {
+        {"a focused widget that ignores keys", false, false},
+        {"a focused line edit that types the letter", true, true},
+    };
+    for (const auto &c : cases) {
+        QWidget window;
+        QWidget *focused = c.editable ? new QLineEdit(&window) : new QWidget(&window);
+        focused->setFocusPolicy(Qt::StrongFocus);
+        app::verification::makeKeyAndFront(window);
+        focused->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focused) << c.name;
+        EXPECT_EQ(app::verification::sendKeyDownAccepted(window, app::verification::characterEvent('q')),
+                  c.accepted)
+            << c.name;
+    }
+}
+
+// A terminal window as the program shows it, with the application's menu bar, whose Copy item
+// answers to Ctrl+Shift+C as well.
+class TerminalWindowAcceptanceTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { app_test::ensureApplication(); }
+
+    // Its child reports the bytes it reads (byteReportScript).
+    app::TerminalWindowController &showTerminalWindow(int count)
+    {
+        auto session = std::make_unique<app::TerminalSession>(kit::TerminalOptions());
+        session->launch(app_test::launchRequest("/bin/sh", {"-c", byteReportScript(count)}), {});
+        auto &controller = kestrune.model().addTerminalWindow(
+            std::make_unique<app::TerminalWindowController>(kestrune.model(), std::move(session)));
+        kestrune.model().activate(controller);
+        app::verification::makeKeyAndFront(*controller.window());
+        controller.window()->terminalCanvas->setFocus();
+        return controller;
+    }
+
+    app_test::ModelEnvironment environment;
+    app::KestruneApp kestrune;
+};
+
+TEST_F(TerminalWindowAcceptanceTest, ClipboardChordsAreTakenOnceByTheCanvasWhateverTheirMode)
+{
+    // One byte read, so a control byte leaked by either chord would stand in place of the "x".
+    app::TerminalWindowController &controller = showTerminalWindow(1);
+    QWidget &window = *controller.window();
+    ASSERT_NE(window.layout()->menuBar(), nullptr);
+    app::TerminalSession &session = controller.workspace().session();
+    ASSERT_TRUE(
+        app_test::waitUntil([&] { return session.copy(true).find("READY") != std::string::npos; }, 10s));
+    session.mouse(app::EngineMouse::doubleClick, app::EngineMouse::left, 1, 0, Qt::NoModifier);
+    session.mouse(app::EngineMouse::release, app::EngineMouse::left, 1, 0, Qt::NoModifier);
+    ASSERT_EQ(session.copy(false), "READY");
+    std::vector<std::string> written;
+    session.clipboardWriter = [&](const std::string &text) { written.push_back(text); };
+    kestrune.menus().refresh();
+    ASSERT_TRUE(kestrune.menus().action(app::MenuCommand::copy)->isEnabled()) << "the menu could take it";
+
+    // A menu shortcut's action runs at the event loop's next turn, so each press is followed by
+    // one before its effects are read.
+    kit::TerminalOptions options = session.options();
+    const auto pressCopyChord = [&](kit::ClipboardShortcutMode mode) {
+        options.controlShiftClipboardMode = mode;
+        session.reconfigure(options);
+        const bool accepted = app::verification::sendKeyDownAccepted(
+            window, {"C", "C", modifier::control | modifier::shift, keyCode::c});
+        QCoreApplication::processEvents();
+        return accepted;
+    };
+    EXPECT_TRUE(pressCopyChord(kit::ClipboardShortcutMode::none));
+    EXPECT_TRUE(written.empty()) << "no action, no copy";
+    EXPECT_TRUE(pressCopyChord(kit::ClipboardShortcutMode::system));
+    EXPECT_EQ(written, std::vector<std::string>{"READY"}) << "copied once, by the canvas alone";
+
+    ASSERT_TRUE(app::verification::sendKeyDownAccepted(window, app::verification::characterEvent('x')));
+    ASSERT_TRUE(
+        app_test::waitUntil([&] { return session.copy(true).find("DONE") != std::string::npos; }, 10s));
+    EXPECT_EQ(bytesReported(session.copy(true)), std::vector<int>{120}) << session.copy(true);
 }
 
 } // namespace

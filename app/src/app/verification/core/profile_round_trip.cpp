@@ -32,8 +32,12 @@ bool survivesSaveLoadReload(AppModel &model, const kit::ConnectionProfile &profi
 
 bool survivesArchive(const kit::ConnectionProfile &profile)
 {
-    const std::vector<kit::ConnectionProfile> alone{profile};
-    return kit::SessionArchive::decode(kit::SessionArchive(alone).encoded()).profiles() == alone;
+    return survivesArchive(std::vector<kit::ConnectionProfile>{profile});
+}
+
+bool survivesArchive(const std::vector<kit::ConnectionProfile> &profiles)
+{
+    return kit::SessionArchive::decode(kit::SessionArchive(profiles).encoded()).profiles() == profiles;
 }
 
 bool survivesPersistence(AppModel &model, const kit::ConnectionProfile &profile)

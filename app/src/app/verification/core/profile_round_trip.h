@@ -7,6 +7,8 @@
 
 #include "kit/records/connection_profile.h"
 
+#include <vector>
+
 namespace app {
 class AppModel;
 }
@@ -22,6 +24,8 @@ kit::ConnectionProfile blankDraft();
 bool survivesSaveLoadReload(AppModel &model, const kit::ConnectionProfile &profile);
 // Whether a one-profile archive encoded and decoded gives the profile back whole; its errors pass.
 bool survivesArchive(const kit::ConnectionProfile &profile);
+// The same for an archive of these profiles, which come back in their order.
+bool survivesArchive(const std::vector<kit::ConnectionProfile> &profiles);
 // Both of the above.
 bool survivesPersistence(AppModel &model, const kit::ConnectionProfile &profile);
 

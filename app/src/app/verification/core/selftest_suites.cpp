@@ -57,7 +57,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"protocols", "protocolSelftest", none, protocolSelftest},
     {"session-archive", "sessionArchiveSelftest", none},
     {"terminal-input", "terminalInputSelftest", none},
-    {"clipboard-shortcuts", "clipboardShortcutChecks", {{"insertMode", false}}},
+    {"clipboard-shortcuts", "clipboardShortcutChecks", {{"insertMode", false}}, clipboardShortcutChecks},
     {"insert-shortcuts", "clipboardShortcutChecks", {{"insertMode", true}}},
     {"left-scrollbar-history", "leftScrollbarHistoryChecks", none},
     {"left-scrollbar", "leftScrollbarChecks", none},

@@ -107,14 +107,20 @@ Task<> stopAndWaitForEnd(QPointer<TerminalSession> session, BoundedWait wait)
     co_await ending;
 }
 
-Task<> mousePresetWait(TerminalSession &session)
+Task<> waitForChildEndOrStop(TerminalSession &session, BoundedWait wait, std::string failure)
 {
-    Task<> waiting = waitForChildEnd(session, {200, 25ms});
+    Task<> waiting = waitForChildEnd(session, wait);
     co_await waiting;
     if (session.isRunning() || session.hasChildProcess()) {
         session.stop();
-        throw kit::ProfileError("Mouse fixture did not exit");
+        throw kit::ProfileError(std::move(failure));
     }
+}
+
+Task<> mousePresetWait(TerminalSession &session)
+{
+    Task<> waiting = waitForChildEndOrStop(session, {200, 25ms}, "Mouse fixture did not exit");
+    co_await waiting;
 }
 
 Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait)

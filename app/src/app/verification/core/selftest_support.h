@@ -58,8 +58,10 @@ Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait);
 Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait);
 // The session stopped, then the wait while it has a child or runs; nothing when it is gone.
 Task<> stopAndWaitForEnd(QPointer<TerminalSession> session, BoundedWait wait);
-// The fixture scenarios' exit wait: until the session's child is gone, 200 rounds of 25 ms; then
-// the session stopped and ProfileError "Mouse fixture did not exit".
+// The fixture scenarios' exit wait: until the session's child is gone, within `wait`; otherwise
+// the session stopped and ProfileError(failure).
+Task<> waitForChildEndOrStop(TerminalSession &session, BoundedWait wait, std::string failure);
+// That wait for 200 rounds of 25 ms, failing with "Mouse fixture did not exit".
 Task<> mousePresetWait(TerminalSession &session);
 
 // The file's bytes; absent when it cannot be read.

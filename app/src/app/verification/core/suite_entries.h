@@ -58,6 +58,12 @@ Task<> literalTransferNamesSelftest(AppModel &model, bool);
 // device, a mouse paste over a queued 2 MiB paste; "SELFTEST PASS" and status 0; a failure stops
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> mousePresetExtraChecks(AppModel &model, bool);
+// clipboard/clipboard_shortcut_suite: the clipboard-shortcut choice of the mode (`insertMode`:
+// the Insert keys, else Ctrl+Shift+C/V) through every saved and live road, the keyboard check
+// and the retained-session checks (those alone with APP_CLIPBOARD_REMAINING_ONLY=1); every
+// session stopped, "SELFTEST PASS" and status 0; a failure stops every terminal window's
+// session, prints "FAIL <description>" and ends with 1.
+Task<> clipboardShortcutChecks(AppModel &model, bool insertMode);
 // algorithms/algorithm_warning_selftest: the algorithm-warning checks (and the live ones when
 // APP_ALGORITHM_FIXTURE_INFO is set, even empty), every session stopped, the last line and the
 // end of the process. The audit: one cached-key warning left for a person to cancel within
@@ -359,6 +365,13 @@ Task<> sshRekeySnapshots(AppModel &model, const std::string &directory, bool);
 // status 0; a failure stops every terminal window's session, prints "FAIL <description>" and
 // ends with 1.
 Task<> mousePresetSnapshots(AppModel &model, const std::string &directory, bool);
+
+// clipboard/clipboard_shortcut_suite: the self-test's run with the Copy page captured between
+// the live roads and the keyboard check, the choice off and on in both appearances with the
+// frame unchanged; "SNAPSHOT done <directory>" (with APP_CLIPBOARD_REMAINING_ONLY=1 the
+// retained-session checks alone and "SELFTEST PASS") and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> clipboardShortcutChecks(AppModel &model, const std::string &directory, bool insertMode);
 
 // protocols/telnet_option_snapshots: six Telnet cases through Save, Load, reload and archive to
 // the driver's judges (APP_TELNET_FIXTURE), a captured Restart and an excluded proxy; the Telnet

@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <QtGui/private/qhighdpiscaling_p.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <algorithm>
 #include <array>
@@ -116,6 +117,16 @@ QWindow *platformWindow(QWidget &window)
     return window.windowHandle();
 }
 
+// The shortcut pass, then the press itself; true when either took it (always true while
+// delivery is queued).
+bool deliverKeyPress(QWindow &target, const KeyEvent &event)
+{
+    const NativeKey key = nativeKey(event);
+    return QWindowSystemInterface::handleExtendedKeyEvent(&target, nextTimestamp(false), QEvent::KeyPress,
+                                                          key.key, key.modifiers, key.scanCode, 0, 0,
+                                                          key.text, event.isRepeat);
+}
+
 } // namespace
 
 std::span<const KeyRow> keyTable() { return rows; }
@@ -177,12 +188,24 @@ bool sendKeyDown(QWidget &window, const KeyEvent &event)
     QWindow *target = platformWindow(window);
     if (!target)
         return false;
-    const NativeKey key = nativeKey(event);
-    QWindowSystemInterface::handleExtendedKeyEvent(target, nextTimestamp(false), QEvent::KeyPress, key.key,
-                                                   key.modifiers, key.scanCode, 0, 0, key.text,
-                                                   event.isRepeat);
+    deliverKeyPress(*target, event);
     QWindowSystemInterface::flushWindowSystemEvents();
     return true;
+}
+
+bool sendKeyDownAccepted(QWidget &window, const KeyEvent &event)
+{
+    QWindow *target = platformWindow(window);
+    if (!target)
+        return false;
+    // Queued events first, so this press comes after them as a typed one would.
+    QWindowSystemInterface::flushWindowSystemEvents();
+    // Only synchronous delivery hands the press's accepted state back.
+    const bool wasSynchronous = QWindowSystemInterfacePrivate::synchronousWindowSystemEvents;
+    QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
+    const bool accepted = deliverKeyPress(*target, event);
+    QWindowSystemInterface::setSynchronousWindowSystemEvents(wasSynchronous);
+    return accepted;
 }
 
 bool typeText(QWidget &window, std::string_view text)

@@ -24,6 +24,7 @@ namespace app::verification {
 
 // The modifier values of a key or mouse event.
 namespace modifier {
+inline constexpr std::uint32_t capsLock = 0x10000;
 inline constexpr std::uint32_t shift = 0x20000;
 inline constexpr std::uint32_t control = 0x40000;
 inline constexpr std::uint32_t option = 0x80000; // Alt
@@ -117,6 +118,11 @@ NativeKey nativeKey(const KeyEvent &event);
 // Delivers a key press to the window, handled when this returns. False when the window has no
 // platform window to deliver to.
 bool sendKeyDown(QWidget &window, const KeyEvent &event);
+// The same press delivered synchronously, answering whether it was taken: true when a shortcut
+// matched or the focused widget (or one above it) accepted the press, false when nothing did and
+// when the window has no platform window. The action of a menu bar's shortcut runs at the event
+// loop's next turn, after this returns.
+bool sendKeyDownAccepted(QWidget &window, const KeyEvent &event);
 // Each byte of ASCII `text` as a key press of its own.
 bool typeText(QWidget &window, std::string_view text);
 
