@@ -83,7 +83,7 @@ void closeCurrentWindow(const AppModel &model)
         controller->window()->close();
 }
 
-// Steps 1-6: the history child in a new window, ready, its canvas found and 100 lines fed.
+// The history child in a new window, ready, its canvas found and 100 lines fed.
 Task<TerminalCanvas *> showHistory(AppModel &model, TerminalSession &session)
 {
     const auto ready = [&session] { return containsText(session.copy(true), readyMarker); };
@@ -105,7 +105,7 @@ Task<bool> viewStartsAt(const TerminalSession &session, int start)
     co_return co_await moving;
 }
 
-// Steps 7-14: the scroller's own action to the oldest line, then back to the latest.
+// The scroller's own action to the oldest line, then back to the latest.
 Task<QPointer<QScrollBar>> scrollThroughHistory(TerminalCanvas &canvas, const TerminalSession &session,
                                                 const ExpectedGeometry &expected)
 {
@@ -127,7 +127,7 @@ Task<QPointer<QScrollBar>> scrollThroughHistory(TerminalCanvas &canvas, const Te
     co_return QPointer<QScrollBar>(&scroller);
 }
 
-// Steps 15-19: hidden by a live reconfiguration, then shown again with no pause. The checks
+// Hidden by a live reconfiguration, then shown again with no pause. The checks
 // hold the scroller found before hiding: a canvas that made a new one fails them.
 Task<> hideAndShowAgain(TerminalCanvas &canvas, TerminalSession &session,
                         const QPointer<QScrollBar> &scroller, const ExpectedGeometry &expected,
@@ -150,7 +150,7 @@ Task<> hideAndShowAgain(TerminalCanvas &canvas, TerminalSession &session,
             "Re-enabled scrollbar lost left side or interactivity");
 }
 
-// Steps 21-26: the serial Open of a missing device keeps the side and the helper's diagnostic.
+// The serial Open of a missing device keeps the side and the helper's diagnostic.
 Task<> failedOpenKeepsSide(AppModel &model, const kit::TerminalOptions &options)
 {
     closeCurrentWindow(model);

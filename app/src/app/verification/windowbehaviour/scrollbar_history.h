@@ -17,7 +17,7 @@ namespace verification {
 // live reconfiguration (the same scroller hidden, zero wide and disabled, the side kept) and
 // shown again at once; a serial Open of a missing device keeping the side and the helper's
 // diagnostic. Closes its windows, stops every terminal window's session and prints its PASS
-// line. Throws ProfileError with the failing step's sentence; errors of the launch, the
+// line. Throws ProfileError with the failed check's sentence; errors of the launch, the
 // reconfiguration and scrollbarControl pass on unchanged.
 Task<> checkScrollbarHistoryAndOpen(AppModel &model, bool sunkenEdge);
 
