@@ -307,6 +307,16 @@ SUITES = (
     Suite(key="clipboard-shortcuts-snapshot-remaining", form=SNAPSHOT, value="clipboard-shortcuts",
           environment=(("APP_CLIPBOARD_REMAINING_ONLY", "1"),), last_line=SELFTEST_PASS, limit=60,
           images=0),
+    # With the scrollbar on the left, without and then with the sunken edge: the scroller's own
+    # action through 100 fed lines of history, the scrollbar hidden live and shown again, and a
+    # serial Open of a missing device keeping the side and the helper's diagnostic.
+    Suite(key="left-scrollbar-history", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # Four scrollbar variants on the Window page (three of them) and as child-less terminal
+    # previews, in two appearances, the knob style checked against the terminal's background.
+    Suite(key="left-scrollbar-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=14),
+    # The four previews alone.
+    Suite(key="left-scrollbar-terminal-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=8),
     # A Windows export's rekey limits reviewed, never imported: the report scrolled, two captures.
     Suite(key="windows-rekey-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Single DES on, off and absent: each review scrolled to two depths in two appearances.

@@ -43,7 +43,8 @@ TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent, Term
     setAccessibleName(QStringLiteral("Terminal"));
     setAccessibleDescription(QStringLiteral("Type commands. Super-C copies selected text; Super-V pastes."));
     scroller_->hide();
-    connect(scroller_, &QScrollBar::actionTriggered, this, &TerminalCanvas::scrollerAction);
+    scrollerConnection_ =
+        connect(scroller_, &QScrollBar::actionTriggered, this, &TerminalCanvas::scrollerAction);
     connect(&source_.screen(), &TerminalScreenView::changed, this, &TerminalCanvas::sourceChanged);
     observePointerPolicy();
     updateFont();
@@ -214,6 +215,7 @@ void TerminalCanvas::updateChangedRows()
 
 void TerminalCanvas::scrollerAction(int action)
 {
+    ++scrollerActions_;
     TerminalScreenView &screen = source_.screen();
     const int page = screen.scrollPosition().page;
     switch (action) {

@@ -86,6 +86,10 @@ public:
     const std::string &visibleText() const { return visibleText_; }
     TerminalTextLayout &textLayout() { return textLayout_; }
     QScrollBar *scroller() const { return scroller_; }
+    // The scroller's actions this canvas handled, and whether it still hears them: Qt keeps a
+    // signal's receivers to the sender, so the canvas answers for its own connection.
+    std::uint64_t scrollerActionCount() const { return scrollerActions_; }
+    bool scrollerHasAction() const { return bool(scrollerConnection_); }
 
     // Text composition: the marked text, drawn over the cursor cell until it is committed.
     const TerminalComposition &composition() const { return composition_; }
@@ -187,6 +191,8 @@ private:
     double measuredAtRatio_ = 1;
     bool laidOut_ = false;
     QScrollBar *scroller_;
+    QMetaObject::Connection scrollerConnection_;
+    std::uint64_t scrollerActions_ = 0;
     TerminalTextLayout textLayout_;
     AsciiGlyphs asciiGlyphs_;
     std::shared_ptr<CellGlyphs> cellGlyphs_;

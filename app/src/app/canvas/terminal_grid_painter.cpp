@@ -24,8 +24,6 @@ namespace app {
 
 namespace {
 
-constexpr const char *knobStyleProperty = "knobStyle";
-
 QString decoded(const std::string &bytes)
 {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); // invalid bytes become U+FFFD

@@ -78,6 +78,8 @@ public:
 
     // The scroller's knob is light on dark backgrounds: (299 R + 587 G + 114 B) >> 10 below 125.
     static bool wantsLightKnob(std::uint32_t background);
+    // The scroller's property that names its knob style, "light" or "dark", set on every draw.
+    static constexpr const char *knobStyleProperty = "knobStyle";
     // Width 1, one printable ASCII byte, and not a space that is underlined or struck through.
     static bool isSimpleCell(const kx_cell &cell);
 

@@ -59,7 +59,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"terminal-input", "terminalInputSelftest", none},
     {"clipboard-shortcuts", "clipboardShortcutChecks", {{"insertMode", false}}, clipboardShortcutChecks},
     {"insert-shortcuts", "clipboardShortcutChecks", {{"insertMode", true}}},
-    {"left-scrollbar-history", "leftScrollbarHistoryChecks", none},
+    {"left-scrollbar-history", "leftScrollbarHistoryChecks", none, leftScrollbarHistoryChecks},
     {"left-scrollbar", "leftScrollbarChecks", none},
     {"full-screen-scrollbar", "fullScreenScrollbarChecks", none},
     {"dock-bell", "dockBellChecks", none},

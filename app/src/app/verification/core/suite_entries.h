@@ -88,8 +88,18 @@ Task<> titleQuerySelftest(AppModel &model, bool);
 // process; an error prints "FAIL <description>", stops every session and ends with
 // "SELFTEST FAIL" and status 1.
 Task<> performanceSelftest(AppModel &model, bool);
+// windowbehaviour/scrollbar_history: the history and failed-Open phase without, then with the
+// sunken edge, "SELFTEST PASS" and status 0; a failure stops every terminal window's session,
+// prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> leftScrollbarHistoryChecks(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
+
+// windowbehaviour/scrollbar_snapshots: four scrollbar variants as terminal previews (and, with
+// includeSettings, the Window page but for the white one), light then dark, the knob style
+// checked after each preview capture; the PASS line, "SNAPSHOT done <directory>" and status 0;
+// a failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> leftScrollbarSnapshots(AppModel &model, const std::string &directory, bool includeSettings);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
