@@ -79,6 +79,11 @@ Task<> canonicalConnectionSelftest(AppModel &model, bool);
 // process; an error prints "FAIL <description>", stops every session and ends with
 // "SELFTEST FAIL" and status 1.
 Task<> performanceSelftest(AppModel &model, bool);
+// windowbehaviour/application_resize_selftest: without `pixels` the cell-size request checks
+// and, when they return, the move request checks; with `pixels` the pixel-size request checks.
+// Every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL" and the end of
+// the process.
+Task<> applicationResizeSelftest(AppModel &model, bool pixels);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -378,6 +383,11 @@ Task<> protocolSnapshots(AppModel &model, const std::string &directory, bool);
 // failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> proxySnapshots(AppModel &model, const std::string &directory, bool);
 Task<> proxyExclusionSnapshots(AppModel &model, const std::string &directory, bool);
+
+// windowbehaviour/application_resize_snapshots: the Terminal/Features page with the
+// application-request block on and off, in both appearances with focus; "SNAPSHOT done
+// <directory>" and status 0, or a failed capture's end.
+Task<> applicationResizeSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
