@@ -29,6 +29,7 @@ namespace {
 
 constexpr std::string_view markerPrefix = "MOVE_";
 constexpr BoundedWait outputWait{100, 20ms};
+constexpr BoundedWait activationWait{100, 20ms};
 // Time for the controller to apply or decline the move after its marker showed.
 constexpr std::chrono::milliseconds moveSettle = 150ms;
 // How far inside the visible area's top-left corner the accepted move puts the window.
@@ -112,8 +113,14 @@ private:
     const QRect bystanderFrame_;
 };
 
-// Both Local Terminals opened, the first made current again.
-MoveRun openMoveRun(AppModel &model)
+struct OpenedWindows {
+    TerminalSession &session;
+    TerminalWindowController &controller;
+    TerminalHostWindow &bystander;
+};
+
+// Both Local Terminals, the second opened last.
+OpenedWindows openWindows(AppModel &model)
 {
     const kit::TerminalOptions options = openingOptions();
     model.localTerminal(options);
@@ -126,15 +133,20 @@ MoveRun openMoveRun(AppModel &model)
     TerminalHostWindow *bystander = second ? second->window() : nullptr;
     require(bystander && bystander != window && window->windowHandle() && window->screen(),
             "Application-move verification needs two windows on a logged-in display");
-    model.activate(*controller);
-    return MoveRun(*session, *controller, *bystander);
+    return {*session, *controller, *bystander};
 }
 
 } // namespace
 
 Task<> applicationMoveChecks(AppModel &model, const Check &check)
 {
-    MoveRun run = openMoveRun(model);
+    const OpenedWindows opened = openWindows(model);
+    // The window system makes the new window the active one, and so current, only later; the
+    // first window is made current again once that has happened, or it would be undone.
+    Task<bool> arrived = waitBounded(activationWait, [&opened] { return opened.bystander.isActiveWindow(); });
+    co_await arrived;
+    model.activate(opened.controller);
+    MoveRun run(opened.session, opened.controller, opened.bystander);
     const std::string target = run.target();
 
     Task<> blocked = run.send(target, "BLOCKED");
