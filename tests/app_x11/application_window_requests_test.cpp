@@ -52,7 +52,7 @@ class ApplicationWindowRequests : public testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure(); }
 
-    // A listed terminal window at 80 x 24 around a running child, framed by the manager.
+    // A terminal window at 80 x 24 around a running child, framed by the manager.
     TerminalWindowController &open(bool requestsBlocked)
     {
         kit::TerminalOptions options;
@@ -60,19 +60,21 @@ protected:
         options.setFlag(kit::TerminalFlag::no_remote_resize, requestsBlocked);
         auto session = std::make_unique<app::TerminalSession>(std::move(options));
         session->launch(app_test::launchRequest("/bin/sleep", {"60"}), {});
-        TerminalWindowController &controller =
-            model->addTerminalWindow(std::make_unique<TerminalWindowController>(*model, std::move(session)));
-        EXPECT_TRUE(app_test::shownAndSettled(*controller.window())) << "the manager never framed the window";
+        // As the application opens it: listed, current and brought to the front.
+        model->replace(std::move(session), nullptr);
+        TerminalWindowController &controller = *model->terminalController();
+        EXPECT_TRUE(app_test::shownAndSettled(*controller.window()))
+            << "the manager never framed the window: " << text(controller.window()->frameGeometry());
         return controller;
     }
 
-    // The requests fed as if the child had printed them, then a line after them: once that line
-    // shows, the session has handled both.
-    static void request(app::TerminalSession &session)
+    // A request fed as if the child had printed it, then a line after it: once that line shows,
+    // the session has handled the request.
+    static void request(app::TerminalSession &session, const std::string &sequence, const std::string &after)
     {
-        session.feed("\x1b[3;40;65t\x1b[8;18;66tHANDLED");
+        session.feed(sequence + after + "\r\n");
         EXPECT_TRUE(
-            app_test::waitUntil([&] { return session.copy(true).find("HANDLED") != std::string::npos; }, 5s));
+            app_test::waitUntil([&] { return session.copy(true).find(after) != std::string::npos; }, 5s));
     }
 
     app_test::ModelEnvironment environment{app_test::ModelEnvironment::Store::user};
@@ -87,9 +89,10 @@ TEST_F(ApplicationWindowRequests, AllowedRequestsMoveAndResizeTheFramedWindow)
     const QPoint asked = window.screen()->geometry().topLeft() + QPoint(40, 65);
     ASSERT_NE(window.frameGeometry().topLeft(), asked) << "the window opened where the move asks";
 
-    request(session);
+    request(session, "\x1b[3;40;65t", "MOVED");
     EXPECT_TRUE(app_test::waitUntil([&] { return window.frameGeometry().topLeft() == asked; }, 2s))
         << text(window.frameGeometry());
+    request(session, "\x1b[8;18;66t", "RESIZED");
     EXPECT_EQ(session.columns(), 66);
     EXPECT_EQ(session.rows(), 18);
     EXPECT_EQ(kernelGrid(session.descriptor()), "66x18");
@@ -102,7 +105,7 @@ TEST_F(ApplicationWindowRequests, BlockedRequestsLeaveTheFrame)
     app::TerminalSession &session = controller.workspace().session();
     const QRect before = window.frameGeometry();
 
-    request(session);
+    request(session, "\x1b[3;40;65t\x1b[8;18;66t", "HANDLED");
     // A request carried out would reach the frame well within this settling.
     EXPECT_FALSE(app_test::waitUntil([&] { return window.frameGeometry() != before; }, 1s))
         << text(window.frameGeometry()) << " was " << text(before);
