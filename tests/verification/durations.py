@@ -150,6 +150,8 @@ DURATIONS = {
     "gateway-forwarding-ipv6-only": 2.3,
     "forwarding": 2.6,
     "forwarding-both-layout": 2.0,
+    "application-resize": 3.0,
+    "application-resize-snapshot": 3.6,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

@@ -733,6 +733,15 @@ SUITES = (
     # appearances with focus. Then the page holding three both-family rules.
     Suite(key="forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     Suite(key="forwarding-both-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # A Local Terminal's shell asks for cell sizes: blocked by default and after a live Cancel,
+    # allowed by Apply on the same PTY, sizes past the limits or the display declined, two in a
+    # row, under Scale font, blocked again; the opt-in through Save, Load and an archive. Then two
+    # windows: moves blocked, allowed for the requesting one alone, clamped, refused for an
+    # invalid coordinate and during a full-screen change, blocked again.
+    Suite(key="application-resize", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Terminal/Features page with the application-request block on and off, both appearances.
+    Suite(key="application-resize-snapshot", form=SNAPSHOT, value="application-resize",
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

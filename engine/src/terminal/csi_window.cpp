@@ -43,13 +43,24 @@ void pending_op(Terminal *term, bool &pending, bool *value = nullptr, bool v = f
     term_schedule_update(term);
 }
 
+/* Parameters 1 and 2 both below 2^31: a larger value is no size or position, not the largest one. */
+bool fits_int(const Terminal *term) { return arg(term, 1) <= INT32_MAX && arg(term, 2) <= INT32_MAX; }
+
+/* CSI 3 ; x ; y t: a coordinate of 2^31 or more voids the move. */
+void window_move(Terminal *term)
+{
+    if (term->param_count < 3 || term->no_remote_resize || !fits_int(term))
+        return;
+    term->move_x = int(arg(term, 1));
+    term->move_y = int(arg(term, 2));
+    pending_op(term, term->move_pending);
+}
+
 /* CSI 4 ; h ; w t: an omitted size is kept (-1); a size of 2^31 or more voids the request. */
 void pixel_resize(Terminal *term)
 {
     if (term->no_remote_resize || term->param_count > 3 || !term->win ||
-        !win_has_pixel_resize(term->win) || !(given(term, 1) || given(term, 2)))
-        return;
-    if (arg(term, 1) > INT32_MAX || arg(term, 2) > INT32_MAX)
+        !win_has_pixel_resize(term->win) || !(given(term, 1) || given(term, 2)) || !fits_int(term))
         return;
     int h = given(term, 1) ? int(arg(term, 1)) : -1;
     int w = given(term, 2) ? int(arg(term, 2)) : -1;
@@ -116,13 +127,7 @@ void window_op(Terminal *term, uint32_t n)
     switch (n) {
     case 1:
     case 2: pending_op(term, term->minimise_pending, &term->minimise_value, n == 2); break;
-    case 3:
-        if (term->param_count >= 3 && !term->no_remote_resize) {
-            term->move_x = arg_int(term, 1);
-            term->move_y = arg_int(term, 2);
-            pending_op(term, term->move_pending);
-        }
-        break;
+    case 3: window_move(term); break;
     case 4: pixel_resize(term); break;
     case 5:
     case 6: pending_op(term, term->zorder_pending, &term->zorder_value, n == 5); break;

@@ -69,6 +69,23 @@ TEST_F(WindowRequest, ReportsAreAnsweredWithTheApplicationsGeometry)
     kx_terminal_complete_window_request(t);
 }
 
+TEST_F(WindowRequest, AMoveToACoordinateOfTwoToThe31ReachesNoApplication)
+{
+    int x = -1, y = -1;
+    for (const char *voided : {"\x1b[3;4294967295;0t", "\x1b[3;0;2147483648t"}) {
+        SCOPED_TRACE(voided);
+        feed(std::string(voided) + "after");
+        EXPECT_EQ(kx_terminal_take_move_request(t, &x, &y), 0);
+        EXPECT_EQ(rowText(0), "after");
+        feed("\r\x1b[K");
+    }
+    EXPECT_EQ(x, -1);
+    feed("\x1b[3;2147483647;0t");
+    EXPECT_EQ(kx_terminal_take_move_request(t, &x, &y), 1);
+    EXPECT_EQ(x, 2147483647);
+    EXPECT_EQ(y, 0);
+}
+
 TEST_F(WindowRequest, MovesAreDroppedWhenRemoteResizingIsSwitchedOff)
 {
     feed("\x1b[3;5;6t");

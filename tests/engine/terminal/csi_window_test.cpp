@@ -87,6 +87,31 @@ TEST_F(CsiWindow, OtherWindowOperations)
     EXPECT_FALSE(term->move_pending);
 }
 
+TEST_F(CsiWindow, AMoveToACoordinateOfTwoToThe31IsVoidedAndParsingGoesOn)
+{
+    const struct {
+        const char *name;
+        std::string input;
+        bool moves;
+        int x, y;
+    } cases[] = {
+        {"x of 2^32 - 1", CSI + "3;4294967295;0t", false, 0, 0},
+        {"y of 2^31", CSI + "3;0;2147483648t", false, 0, 0},
+        {"x of 2^31 - 1", CSI + "3;2147483647;0t", true, 2147483647, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start(4, 10, remoteResize(true));
+        EXPECT_EQ(feed(c.input + "abc"), 0u) << "a move never holds parsing";
+        EXPECT_EQ(shown(0), "abc");
+        EXPECT_EQ(term->move_pending, c.moves);
+        if (c.moves) {
+            EXPECT_EQ(term->move_x, c.x);
+            EXPECT_EQ(term->move_y, c.y);
+        }
+    }
+}
+
 TEST_F(CsiWindow, ParsingIsHeldUntilTheRequestIsCompleted)
 {
     start(4, 10, remoteResize(true));

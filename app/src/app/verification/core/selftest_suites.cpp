@@ -39,7 +39,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"agent-quit", "managedAgentQuitSelftest", none},
     {"printing", "printingSelftest", none},
     {"windows-import", "windowsImportSelftest", none},
-    {"application-resize", "applicationResizeSelftest", {{"pixels", false}}},
+    {"application-resize", "applicationResizeSelftest", {{"pixels", false}}, applicationResizeSelftest},
     {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}},
     {"window-geometry", "windowGeometrySelftest", none},
     {"scroll-after-apply", "scrollAfterApplySelftest", none},

@@ -114,7 +114,7 @@ const std::vector<SnapshotTest> &table()
         {{"mixed-uploads"}, "mixedUploadSnapshots", none, mixedUploadSnapshots},
         {{"wildcard-downloads"}, "wildcardDownloadSnapshots", none, wildcardDownloadSnapshots},
         {{"wildcard-uploads"}, "wildcardUploadSnapshots", none, wildcardUploadSnapshots},
-        {{"application-resize"}, "applicationResizeSnapshots", none},
+        {{"application-resize"}, "applicationResizeSnapshots", none, applicationResizeSnapshots},
         {{"dock-bell-ui"}, "dockBellSnapshots", none},
         {{"duplication"}, "duplicationSnapshots", none},
         {{"full-screen-scrollbar"}, "fullScreenScrollbarSnapshots", none},

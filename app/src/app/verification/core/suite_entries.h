@@ -92,6 +92,11 @@ Task<> performanceSelftest(AppModel &model, bool);
 // sunken edge, "SELFTEST PASS" and status 0; a failure stops every terminal window's session,
 // prints "SELFTEST FAIL <description>" and ends with 1.
 Task<> leftScrollbarHistoryChecks(AppModel &model, bool);
+// windowbehaviour/application_resize_selftest: without `pixels` the cell-size request checks
+// and, when they return, the move request checks; with `pixels` the pixel-size request checks.
+// Every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL" and the end of
+// the process.
+Task<> applicationResizeSelftest(AppModel &model, bool pixels);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -420,6 +425,10 @@ Task<> terminalInputSnapshots(AppModel &model, const std::string &directory, boo
 // terminalinput/title_query_suites: the Features page with title-query policies 1 and 2 in both
 // appearances (four captures with focus), "SNAPSHOT done <directory>" and status 0.
 Task<> titleQuerySnapshots(AppModel &model, const std::string &directory, bool);
+// windowbehaviour/application_resize_snapshots: the Terminal/Features page with the
+// application-request block on and off, in both appearances with focus; "SNAPSHOT done
+// <directory>" and status 0, or a failed capture's end.
+Task<> applicationResizeSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
