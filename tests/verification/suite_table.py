@@ -334,6 +334,17 @@ SUITES = (
     # A session forwarding the agent with agent authentication off: reviewed in two appearances,
     # Cancel, Keep Existing, reload, Undo and Redo; no agent source chosen, nothing started.
     Suite(key="windows-agent-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # A session's tunnels from the accept-all policies (binds per rule, in order) and one with
+    # explicit sources: reviewed in two appearances, Cancel, Keep Existing, reload, archive, Undo,
+    # Redo and the export with one unsupported rule refused whole; no listener starts.
+    Suite(key="windows-default-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=2),
+    Suite(key="windows-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # A spaced proxy exclusion list imported normalised beside a refused "?" sibling never echoed:
+    # reviewed in two appearances, Cancel, Keep Existing, reload, archive, Undo, Redo and the
+    # refused sibling alone refused whole; nothing connects or starts.
+    Suite(key="windows-proxy-exclusions", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          images=2),
     # Rlogin and Telnet preferences from a mixed export: reviewed in two appearances, Cancel, Keep
     # Existing, reload, archive, the Default Settings dormant for SSH and active once switched,
     # Undo, Redo and an invalid-only export refused; nothing connects.

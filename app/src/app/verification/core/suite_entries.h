@@ -137,6 +137,13 @@ Task<> windowsKexReviewSnapshots(AppModel &model, const std::string &directory, 
 // PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
 // session, prints "FAIL <description>" and ends with 1.
 Task<> windowsAgentForwardingSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/tunnel_imports: the default-source and explicit tunnel imports with their two
+// captures each, the PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsDefaultForwardingSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> windowsForwardingSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/proxy_exclusion_import: the proxy-exclusion import likewise.
+Task<> windowsProxyExclusionSnapshots(AppModel &model, const std::string &directory, bool);
 // windowsimport/protocol_preference_imports: the Rlogin and Telnet preference imports with their
 // two captures each, the PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops
 // every terminal window's session, prints "FAIL <description>" and ends with 1.

@@ -1,0 +1,77 @@
+/*
+ * The shared steps of the single-session Windows imports (keep_existing_import.h).
+ */
+#include "app/verification/windowsimport/keep_existing_import.h"
+
+#include "app/application/app_model.h"
+#include "app/model/undo_registry.h"
+#include "app/verification/core/migration_review.h"
+#include "app/verification/core/registry_export.h"
+#include "app/verification/core/require.h"
+
+#include <algorithm>
+
+namespace app::verification {
+
+bool someNoticeHas(const SessionImportPreview &preview, std::string_view phrase)
+{
+    return std::ranges::any_of(preview.notices, [&](const kit::WindowsImportNotice &notice) {
+        return notice.message.find(phrase) != std::string::npos;
+    });
+}
+
+const kit::ConnectionProfile *firstNamed(const Profiles &profiles, std::string_view name)
+{
+    const auto found = std::ranges::find(profiles, name, &kit::ConnectionProfile::name);
+    return found == profiles.end() ? nullptr : &*found;
+}
+
+Task<kit::SessionArchive> checkedReview(AppModel &model, std::filesystem::path file,
+                                        std::function<bool(const SessionImportPreview &)> holds,
+                                        std::string failed)
+{
+    model.showConfiguration(false);
+    Task<> preview = previewForReview(model, std::move(file));
+    co_await preview;
+    const std::optional<SessionImportPreview> &reviewed = model.importPreview();
+    require(reviewed && holds(*reviewed), failed);
+    co_return reviewed->archive;
+}
+
+Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed)
+{
+    Task<> captured = captureReviewPair(reviewSheet(model), std::move(directory), "review");
+    co_await captured;
+    model.setImportPreview(std::nullopt);
+    require(reloadStoredSessions().connections == before, failed);
+}
+
+Profiles importKeepingExisting(AppModel &model, const kit::SessionArchive &reviewed, const Profiles &before,
+                               const std::function<bool(const Profiles &)> &holds,
+                               const KeepExistingSentences &sentences)
+{
+    UndoRegistry *undo = configurationUndo(model);
+    require(undo, sentences.undoUnavailable);
+    undo->removeAllActions();
+    model.importSessions(reviewed, kit::SessionImportPolicy::keepExisting, undo);
+    const Profiles imported = model.connections();
+    require(holds(imported), sentences.imported);
+    undo->undo();
+    require(model.connections() == before, sentences.undo);
+    undo->redo();
+    require(model.connections() == imported && reloadStoredSessions().connections == imported,
+            sentences.redo);
+    return imported;
+}
+
+Task<> refuseUnsupportedExport(AppModel &model, std::filesystem::path file, std::string variant,
+                               Profiles imported, std::string accepted, std::string changed)
+{
+    writeRegistryExport(file, variant);
+    Task<bool> refusing = previewRefused(model, file);
+    const bool refused = co_await refusing;
+    require(refused, accepted);
+    require(model.connections() == imported && reloadStoredSessions().connections == imported, changed);
+}
+
+} // namespace app::verification
