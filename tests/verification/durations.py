@@ -28,6 +28,8 @@ DURATIONS = {
     "ssh-rekey": 8.5,
     "mouse-presets": 2.4,
     "mouse-presets-snapshot": 4.4,
+    "backpressure": 5.3,
+    "backpressure-snapshot": 2.9,
     "windows-rekey-review": 2.5,
     "windows-ssh2-des-review": 11.1,
     "windows-prefer-known-review": 11.2,
