@@ -35,6 +35,8 @@ DURATIONS = {
     "left-scrollbar-history": 2.3,
     "left-scrollbar-ui": 7.7,
     "left-scrollbar-terminal-ui": 5.4,
+    "backpressure": 5.3,
+    "backpressure-snapshot": 2.9,
     "windows-rekey-review": 2.5,
     "windows-ssh2-des-review": 11.1,
     "windows-prefer-known-review": 11.2,

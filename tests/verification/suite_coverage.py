@@ -31,11 +31,9 @@ NOT_RUN = {
 
 PENDING = {
     # The check groups it still lacks: live settings, live size, terminal input, live logging,
-    # multiple sessions, session archive, Windows import, rendering, back-pressure and saved
-    # sessions.
+    # multiple sessions, session archive, Windows import, rendering and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S31] [S33a] [S34] [S35] [S36] [S38]",
-    (SELFTEST, "backpressure"): "[S31]",
+        "[S33a] [S34] [S35] [S36] [S38]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",
@@ -60,7 +58,6 @@ PENDING = {
     (SNAPSHOT, "dock-bell-ui"): "[S30]",
     (SNAPSHOT, "duplication"): "[S30]",
     (SNAPSHOT, "full-screen-scrollbar"): "[S30]",
-    (SNAPSHOT, "backpressure"): "[S31]",
     (SNAPSHOT, "clipboard-no-action"): "[S31]",
     (SNAPSHOT, "insert-shortcuts"): "[S31e]",
     (SNAPSHOT, "final-output"): "[S31]",

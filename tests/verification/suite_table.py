@@ -317,6 +317,13 @@ SUITES = (
     # The four previews alone.
     Suite(key="left-scrollbar-terminal-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           images=8),
+    # An oversized paste, a second paste over a queued one, Control-C over a queued and over a
+    # bracketed paste on the wire, a child that never reads its replies: local python3 children.
+    Suite(key="backpressure", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # A window that refused an oversized paste, with a rendering preview, in two appearances;
+    # every text row found drawn in each capture.
+    Suite(key="backpressure-snapshot", form=SNAPSHOT, value="backpressure", last_line=SNAPSHOT_DONE,
+          limit=60, images=2),
     # A Windows export's rekey limits reviewed, never imported: the report scrolled, two captures.
     Suite(key="windows-rekey-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Single DES on, off and absent: each review scrolled to two depths in two appearances.

@@ -2,7 +2,8 @@
  * TerminalSession with real children: a shell taking typed input, stop with the delayed kill and
  * the final state, the pseudo-terminal's descriptors closed after either end, teardown without a
  * zombie, the input queue against a child that stops reading, the paste limits and one paste at a
- * time, and Control-C with queued input and during a bracketed paste on the wire.
+ * time, and Control-C with queued input and during a bracketed paste on the wire (where what the
+ * kernel holds stays, so the child sees the bracket opened before it is closed).
  */
 #include "../pty_reading.h"
 #include "../qt_application.h"
@@ -13,14 +14,21 @@
 
 #include "app/session/input_limits.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/clipboard/backpressure_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <string_view>
+#include <vector>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -66,7 +74,8 @@ const std::string readsUpToControlCAfterGo =
     "while not data.endswith(b'\\x03') and time.monotonic() < deadline:\n"
     "    if select.select([0], [], [], 0.05)[0]:\n"
     "        data += os.read(0, 65536)\n"
-    "open(sys.argv[1] + '.out', 'w').write(data.hex())\n"
+    "open(sys.argv[1] + '.part', 'w').write(data.hex())\n"
+    "os.rename(sys.argv[1] + '.part', sys.argv[1] + '.out')\n"
     "time.sleep(30)\n";
 
 // The go file of readsUpToControlCAfterGo in a temporary folder, and what the child reported.
@@ -90,20 +99,10 @@ public:
     {
         EXPECT_EQ(close(open(go_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0);
         const std::string out = go_ + ".out";
-        std::string hex;
-        EXPECT_TRUE(app_test::waitUntil(
-            [&] {
-                const int fd = open(out.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0)
-                    return false;
-                char buffer[512];
-                const ssize_t n = read(fd, buffer, sizeof buffer);
-                close(fd);
-                hex.assign(buffer, std::size_t(std::max<ssize_t>(n, 0)));
-                return n > 0;
-            },
-            5s));
-        return hex;
+        // The report appears whole, by a rename.
+        EXPECT_TRUE(app_test::waitUntil([&] { return access(out.c_str(), F_OK) == 0; }, 5s));
+        std::ifstream report(out);
+        return std::string(std::istreambuf_iterator<char>(report), {});
     }
 
 private:
@@ -296,8 +295,66 @@ TEST(TerminalSession, ControlCDuringABracketedPasteEndsThePasteBeforeTheInterrup
     EXPECT_TRUE(app_test::waitUntil([&] { return session->waitingForWritable(); }, 2s));
     EXPECT_EQ(writeNotifiers(*session), 1);
     session->input("\x03");
-    EXPECT_EQ(session->pendingByteCount(), 0u);
-    EXPECT_FALSE(session->waitingForWritable());
-    // Only the end of the paste and the interrupt: the unread paste bytes were flushed.
-    EXPECT_EQ(reader.release(), "1b5b3230317e03");
+    // The queues are dropped; at most the closing bracket and the interrupt wait for room.
+    EXPECT_EQ(session->engineOutputBytes(), 0u);
+    EXPECT_FALSE(session->hasQueuedPaste());
+    EXPECT_LE(session->pendingByteCount(), 7u);
+    // What the kernel held stays: the opening bracket and some paste bytes, then the end of the
+    // paste and the interrupt.
+    const std::string hex = reader.release();
+    ASSERT_TRUE(hex.starts_with("1b5b3230307e")) << hex.substr(0, 40);
+    ASSERT_TRUE(hex.ends_with("1b5b3230317e03"))
+        << hex.substr(hex.size() - std::min<std::size_t>(hex.size(), 40));
+    const std::string between = hex.substr(12, hex.size() - 12 - 14);
+    std::string pasted;
+    for (std::size_t i = 0; i < between.size() / 2; ++i)
+        pasted += "70";
+    EXPECT_EQ(between, pasted);
+    EXPECT_LT(between.size() / 2, 65536u);
+}
+
+// The back-pressure checks' own readers, which read nothing for a second after their marker:
+// a paste and a Control-C with no tick between them.
+TEST(TerminalSession, ControlCReachesADelayedReaderAfterAQueuedPaste)
+{
+    struct Case {
+        std::string_view script;
+        std::string_view ready;
+        bool bracketed;
+        std::function<bool(const std::string &text)> holds;
+    };
+    // "<count>:<last byte>": the flushed kernel queue leaves far less than the reader's 8192.
+    const auto plainReport = [](const std::string &text) {
+        int count = 0;
+        int last = 0;
+        const std::size_t at = text.find("CANCEL_RESULT:");
+        return at != std::string::npos &&
+               std::sscanf(text.c_str() + at, "CANCEL_RESULT:%d:%d", &count, &last) == 2 && count < 8192 &&
+               last == 3;
+    };
+    const auto bracketedReport = [](const std::string &text) {
+        return text.find(app::verification::closedBracketReport) != std::string::npos;
+    };
+    const std::vector<Case> cases{
+        {app::verification::inputCancellationScript, "CANCEL_READY", false, plainReport},
+        {app::verification::bracketedCancellationScript, "BRACKET_READY", true, bracketedReport},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(std::string(row.ready));
+        auto session = newSession();
+        session->launch(app_test::launchRequest("/usr/bin/python3", {"-u", "-c", std::string(row.script)}),
+                        {});
+        ASSERT_TRUE(app_test::waitUntil(
+            [&] { return session->copy(true).find(row.ready) != std::string::npos; }, 5s));
+        if (row.bracketed) {
+            session->feed("\x1b[?2004h");
+            ASSERT_TRUE(session->pasteIsBracketed());
+        }
+        session->paste(std::string(2'097'152, 'P'));
+        session->input("\x03");
+        // The reader writes its report and exits.
+        ASSERT_TRUE(app_test::waitUntil([&] { return !session->hasChildProcess(); }, 8s));
+        const std::string text = session->copy(true);
+        EXPECT_TRUE(row.holds(text)) << text;
+    }
 }

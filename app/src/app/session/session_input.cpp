@@ -55,6 +55,8 @@ std::size_t TerminalSession::queuedInputBytes() const
 
 bool TerminalSession::hasQueuedPaste() const { return kx_terminal_has_pending_paste(engine_) != 0; }
 
+bool TerminalSession::pasteIsBracketed() const { return kx_terminal_paste_is_bracketed(engine_) != 0; }
+
 std::size_t TerminalSession::engineOutputBytes() const { return kx_terminal_pending_output(engine_); }
 
 bool TerminalSession::canQueue(std::size_t count)
@@ -77,10 +79,12 @@ void TerminalSession::discardQueuedInput()
     pasteNeedsClosing_ = false;
     pasteHasWrittenBytes_ = false;
     // The kernel holds several KiB the child has not read; they go with the rest of the paste.
-    if (anythingQueued || pasteOpenOnWire)
-        child_.discardUnreadInput();
+    // Not so once a bracketed paste is open on the wire: its unread opening bracket would go
+    // too, and the child would see a close it never saw opened.
     if (pasteOpenOnWire)
         kx_terminal_input(engine_, pasteEnd.data(), pasteEnd.size());
+    else if (anythingQueued)
+        child_.discardUnreadInput();
 }
 
 void TerminalSession::input(std::string_view utf8)

@@ -82,6 +82,8 @@ public:
     std::size_t queuedInputBytes() const;
     // The engine's own part of it: a paste not yet taken whole, and output not yet moved out.
     bool hasQueuedPaste() const;
+    // Whether the child has asked for bracketed paste.
+    bool pasteIsBracketed() const;
     std::size_t engineOutputBytes() const;
     bool waitingForWritable() const { return pending_.waitingForWritable(); }
 

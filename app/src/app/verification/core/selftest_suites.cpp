@@ -27,7 +27,7 @@ Task<> updateIsolation(AppModel &model, bool)
 const std::array<SelftestSuite, 44> suites{{
     {"updates", "updateIsolationSelftest", none, updateIsolation},
     {"composition-rendering", "compositionRenderingSelftest", none, compositionRenderingSelftest},
-    {"backpressure", "backpressureSelftest", none},
+    {"backpressure", "backpressureSelftest", none, backpressureSelftest},
     {"host-keys", "hostKeySelftest", none, hostKeySelftest},
     {"authentication", "authenticationSelftest", none, authenticationSelftest},
     {"algorithm-warnings", "algorithmWarningSelftest", none, algorithmWarningSelftest},

@@ -118,7 +118,7 @@ const std::vector<SnapshotTest> &table()
         {{"dock-bell-ui"}, "dockBellSnapshots", none},
         {{"duplication"}, "duplicationSnapshots", none},
         {{"full-screen-scrollbar"}, "fullScreenScrollbarSnapshots", none},
-        {{"backpressure"}, "backpressureSnapshots", none},
+        {{"backpressure"}, "backpressureSnapshots", none, backpressureSnapshots},
         {{"clipboard-no-action"}, "clipboardNoActionSnapshots", none},
         {{"clipboard-shortcuts"},
          "clipboardShortcutChecks",

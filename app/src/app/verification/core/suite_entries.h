@@ -81,6 +81,9 @@ Task<> canonicalConnectionSelftest(AppModel &model, bool);
 // terminalinput/title_query_suites: the title-query checks, every terminal window's session
 // stopped, the last line and the end of the process.
 Task<> titleQuerySelftest(AppModel &model, bool);
+// clipboard/backpressure_suites: the back-pressure checks, every terminal window's session
+// stopped, the last line and the end of the process.
+Task<> backpressureSelftest(AppModel &model, bool);
 // performance/performance_selftest: "PERFORMANCE_PID <pid>", two output batches in the profile
 // of APP_PERFORMANCE_PROFILE with their input samples, the paste back-pressure phase, the nine
 // budget rows (APP_PERFORMANCE_BASELINE=1 waives the timing ones), the report (also written to
@@ -387,6 +390,13 @@ Task<> sshRekeySnapshots(AppModel &model, const std::string &directory, bool);
 // status 0; a failure stops every terminal window's session, prints "FAIL <description>" and
 // ends with 1.
 Task<> mousePresetSnapshots(AppModel &model, const std::string &directory, bool);
+// clipboard/backpressure_suites: per appearance a window whose session refused a 4 MiB + 1
+// paste, with a rendering preview fed below its child's output, captured with focus and its
+// text rows found light in the capture; every terminal window's session stopped, "SNAPSHOT done
+// <directory>" and status 0. A launch error prints "SNAPSHOT failed: <error value>", a row
+// missing "SNAPSHOT failed: terminal row <n> missing from window capture", a missing window or
+// canvas nothing; each ends with 1.
+Task<> backpressureSnapshots(AppModel &model, const std::string &directory, bool);
 
 // clipboard/clipboard_shortcut_suite: the self-test's run with the Copy page captured between
 // the live roads and the keyboard check, the choice off and on in both appearances with the
@@ -519,6 +529,13 @@ Task<> titleQueryChecks(AppModel &model, const Check &check);
 // encoder's errors end the group with what runs left to the caller; otherwise it ends with
 // every session stopped.
 Task<> authenticationChecks(AppModel &model, const Check &check);
+// clipboard/backpressure_checks: five statements against three python3 children: a 4 MiB + 1
+// paste refused with nothing queued; a second paste refused while 2 MiB are queued; Control-C
+// dropping the queued paste and reaching the delayed reader; Control-C closing a bracketed paste
+// already on the wire before the interrupt (a session in no window, stopped here); a child that
+// never reads stopped when its replies overflow 8 MiB. Two windows are opened and every terminal
+// window's session stopped. A launch error passes on unchanged.
+Task<> backpressureChecks(AppModel &model, const Check &check);
 
 } // namespace verification
 } // namespace app

@@ -50,7 +50,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"authenticationChecks", authenticationChecks},
     {"algorithmWarningChecks", algorithmWarningChecks},
     {"renderingChecks"},
-    {"backpressureChecks"},
+    {"backpressureChecks", backpressureChecks},
     {"savedSessionsChecks"},
 }};
 
