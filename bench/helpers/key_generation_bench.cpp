@@ -13,12 +13,13 @@
 
 #include "support/program_run.h"
 #include "support/sshd_server.h"
+#include "../../tests/shared/test_paths.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
 
-const std::string kQuorlet = KESTRUNE_BINARY_DIR "/libexec/kestrune/quorlet";
+const std::string kQuorlet = test_support::binaryDir() + "/libexec/kestrune/quorlet";
 
 struct Kind {
   Args quorlet, keygen;

@@ -12,6 +12,7 @@
 #include "../shared/temp_dir.h"
 #include "support/guardian_process.h"
 #include "tidewell/agent_folder.h"
+#include "../shared/test_paths.h"
 
 namespace guardian_test {
 namespace {
@@ -47,7 +48,7 @@ TEST(GuardianAgentChildTest, AgentGetsItsArgumentsEnvironmentAndOnlyItsDescripto
 {
     // Started through a symbolic link and a relative part, the guardian still names its real path.
     test_support::TempDir scratch;
-    ASSERT_EQ(symlink(TIDEWELL_AGENT_BUILT, scratch.file("linked-guardian").c_str()), 0);
+    ASSERT_EQ(symlink(test_support::builtGuardian().c_str(), scratch.file("linked-guardian").c_str()), 0);
     ASSERT_EQ(mkdir(scratch.file("sub").c_str(), 0700), 0);
     const std::string invoked = scratch.file("sub/../linked-guardian");
 
@@ -66,7 +67,7 @@ TEST(GuardianAgentChildTest, AgentGetsItsArgumentsEnvironmentAndOnlyItsDescripto
                   (std::vector<std::string>{"ssh-agent", "-D", "-a", folder.socket(), "-t", c.lifetime}));
         std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
         if (c.native_confirmation) {
-            environment.push_back("SSH_ASKPASS=" + canonical(TIDEWELL_AGENT_BUILT));
+            environment.push_back("SSH_ASKPASS=" + canonical(test_support::builtGuardian()));
             environment.push_back("SSH_ASKPASS_REQUIRE=force");
             environment.push_back("TIDEWELL_AGENT_CONFIRM_ROOT=" + folder.path());
         }

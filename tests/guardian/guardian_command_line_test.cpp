@@ -14,6 +14,7 @@
 #include "../shared/temp_dir.h"
 #include "support/guardian_process.h"
 #include "tidewell/agent_folder.h"
+#include "../shared/test_paths.h"
 
 namespace guardian_test {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 TEST(GuardianCommandLineTest, VersionAloneIsPrinted)
 {
     std::string output;
-    EXPECT_EQ(test_support::run(std::string(TIDEWELL_AGENT_BUILT) + " --version", &output), 0);
+    EXPECT_EQ(test_support::run(test_support::builtGuardian() + " --version", &output), 0);
     EXPECT_EQ(output, "Kestrune private-agent guardian 1\n");
 }
 

@@ -18,6 +18,7 @@
 #include "../shared/temp_dir.h"
 #include "../shared/unix_socket.h"
 #include "support/guardian_process.h"
+#include "../shared/test_paths.h"
 
 namespace guardian_test {
 namespace {
@@ -140,7 +141,7 @@ TEST(GuardianStopTest, AnAgentIgnoringSigtermIsKilled)
     // guardian inherited.
     for (std::vector<int> blocked : {std::vector<int>{}, std::vector<int>{SIGTERM, SIGUSR1, SIGCHLD}}) {
         SCOPED_TRACE(blocked.empty() ? "nothing blocked" : "signals blocked");
-        RunningGuardian run({.program = TIDEWELL_AGENT_FAKE_PEER, .blocked_signals = blocked});
+        RunningGuardian run({.program = test_support::fakePeerGuardian(), .blocked_signals = blocked});
         EXPECT_EQ(blockedStandardSignals(run.agent), 0u);
         run.guardian.closeLifeline();
         run.expectCleanEnd();

@@ -18,6 +18,7 @@
 #include "support/program_run.h"
 #include "../shared/ssh_agent_process.h"
 #include "support/sshd_server.h"
+#include "../shared/test_paths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using sshtest::ProgramRun;
 using sshtest::TempDir;
 using Args = std::vector<std::string>;
 
-const std::string kQuorlet = KESTRUNE_BINARY_DIR "/libexec/kestrune/quorlet";
+const std::string kQuorlet = test_support::binaryDir() + "/libexec/kestrune/quorlet";
 
 ProgramRun quorlet(const Args &args, const std::string &input = "\n")
 {

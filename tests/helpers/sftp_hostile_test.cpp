@@ -13,6 +13,7 @@
 #include "support/local_files.h"
 #include "support/sftp_peer.h"
 #include "support/sshd_server.h"
+#include "../shared/test_paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using namespace ssh::sftp;
 
 std::vector<std::string> hostile(const std::string &mode, uint64_t size = 600000)
 {
-    return {"/usr/bin/python3", std::string(KESTRUNE_TEST_DATA) + "/hostile_sftp_server.py", mode,
+    return {"/usr/bin/python3", test_support::testData() + "/hostile_sftp_server.py", mode,
             std::to_string(size)};
 }
 

@@ -8,6 +8,7 @@
 
 #include "bytes/base64.h"
 #include "kit_test_support.h"
+#include "../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,8 @@ public:
     std::string mutated(const std::string &line, const std::string &changes) const
     {
         writeFile(path("in.pub"), line);
-        output("/usr/bin/python3 " KESTRUNE_TEST_DATA "/mutate_certificate.py " + path("in.pub") + " " +
-               path("out.pub") + " " + changes);
+        output("/usr/bin/python3 " + test_support::testData() + "/mutate_certificate.py " + path("in.pub") +
+               " " + path("out.pub") + " " + changes);
         return readFile(path("out.pub"));
     }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit_test_support.h"
+#include "../shared/test_paths.h"
 
 namespace kit_test {
 
@@ -18,8 +19,8 @@ inline std::string pythonEncoded(const std::string &text, const std::string &cod
 {
     TemporaryFolder folder;
     writeFile(folder / "in", text);
-    const std::string command = "/usr/bin/python3 '" KESTRUNE_TEST_DATA "/encode_text.py' " + codec +
-                                (bom ? " bom" : "") + " < '" + (folder / "in").string() + "' > '" +
+    const std::string command = "/usr/bin/python3 '" + test_support::testData() + "/encode_text.py' " +
+                                codec + (bom ? " bom" : "") + " < '" + (folder / "in").string() + "' > '" +
                                 (folder / "out").string() + "'";
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("failed: " + command);

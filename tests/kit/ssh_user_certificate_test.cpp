@@ -8,6 +8,7 @@
 
 #include "bytes/base64.h"
 #include "kit_test_support.h"
+#include "../shared/test_paths.h"
 
 #include <ctime>
 #include <gtest/gtest.h>
@@ -60,8 +61,8 @@ public:
     std::string mutated(const std::string &line, const std::string &changes) const
     {
         writeFile(path("in.pub"), line);
-        run("/usr/bin/python3 '" KESTRUNE_TEST_DATA "/mutate_certificate.py' '" + path("in.pub").string() +
-            "' '" + path("out.pub").string() + "' " + changes);
+        run("/usr/bin/python3 '" + test_support::testData() + "/mutate_certificate.py' '" +
+            path("in.pub").string() + "' '" + path("out.pub").string() + "' " + changes);
         return readFile(path("out.pub"));
     }
 

@@ -8,6 +8,7 @@
 #include "kit/windows/windows_session_import.h"
 
 #include "kit_test_support.h"
+#include "../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,12 @@ using namespace kit_test;
 
 namespace {
 
-const std::filesystem::path goldenFolder = std::filesystem::path(KESTRUNE_TEST_DATA) / "windows_import";
+const std::filesystem::path goldenFolder = std::filesystem::path(test_support::testData()) / "windows_import";
 
 std::string fixtureExport(const std::string &name)
 {
-    const std::string command = "/usr/bin/python3 '" KESTRUNE_TEST_DATA "/windows_exports.py' " + name;
+    const std::string command =
+        "/usr/bin/python3 '" + test_support::testData() + "/windows_exports.py' " + name;
     std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
         throw std::runtime_error("cannot run " + command);

@@ -8,6 +8,7 @@
 #include "kit/text/unicode_text.h"
 #include "kit_test_support.h"
 #include "python_encoded.h"
+#include "../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -79,7 +80,7 @@ TEST(WindowsSessionEncoding, SingleBytePagesAgreeWithPythonOnEveryDefinedByte)
     const E pages[] = {E::western, E::centralEuropean, E::cyrillic, E::greek,      E::turkish,
                        E::hebrew,  E::arabic,          E::baltic,   E::vietnamese, E::thai};
     std::string command =
-        "/usr/bin/python3 '" KESTRUNE_SOURCE_DIR "/tests/engine/fixtures/charset_oracle.py'";
+        "/usr/bin/python3 '" + test_support::sourceDir() + "/tests/engine/fixtures/charset_oracle.py'";
     for (auto page : pages)
         command += " python:" + pythonCodec(page);
     FILE *pipe = ::popen(command.c_str(), "r");

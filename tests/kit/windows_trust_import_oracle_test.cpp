@@ -12,6 +12,7 @@
 #include "kit_test_support.h"
 #include "tidewell/internal/storage.h"
 #include "tidewell/kx.h"
+#include "../shared/test_paths.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -67,8 +68,8 @@ protected:
     static void SetUpTestSuite()
     {
         folder_ = std::make_unique<TemporaryFolder>();
-        const std::string command =
-            "/usr/bin/python3 '" KESTRUNE_TEST_DATA "/trust_exports.py' '" + folder_->path().string() + "'";
+        const std::string command = "/usr/bin/python3 '" + test_support::testData() + "/trust_exports.py' '" +
+                                    folder_->path().string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     static void TearDownTestSuite() { folder_.reset(); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "temp_dir.h"
+#include "test_paths.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +14,10 @@
 
 namespace test_support {
 
-// A path under this build's tree (KESTRUNE_BINARY_DIR) as the tree named at run time holds it.
+// A path under this build's tree (binaryDir()) as the tree named at run time holds it.
 inline std::string builtPath(const std::string &compiled)
 {
-    const std::string tree = KESTRUNE_BINARY_DIR;
+    const std::string tree = test_support::binaryDir();
     const char *named = std::getenv("KESTRUNE_BUILD_DIR");
     if (named == nullptr || *named == '\0' || !compiled.starts_with(tree + "/"))
         return compiled;

@@ -6,6 +6,7 @@
 #include "../qt_application.h"
 
 #include "app/agent/managed_agent.h"
+#include "../../shared/test_paths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 
 std::filesystem::path builtHelperFolder()
 {
-    return std::filesystem::path(KESTRUNE_BINARY_DIR) / "libexec" / "kestrune";
+    return std::filesystem::path(test_support::binaryDir()) / "libexec" / "kestrune";
 }
 
 FakeGuardian::FakeGuardian(const std::string &script)

@@ -14,6 +14,7 @@
 #include "app/process/child_process.h"
 
 #include "kit/base/profile_error.h"
+#include "../../shared/test_paths.h"
 
 #include <tidewell/agent_folder.h>
 
@@ -315,7 +316,7 @@ TEST_F(ManagedAgentTest, AKilledApplicationLeavesNoGuardianAgentOrFolder)
     // file, which no leaked copy of the write end may hold back, stops the guardian.
     app::Pipe output = app::makePipe();
     app::ChildCommand command;
-    command.executable = AGENT_HOLDER;
+    command.executable = test_support::agentHolder();
     command.arguments = {agent_test::builtHelperFolder().string()};
     command.environment = {"PATH=/usr/bin:/bin"};
     command.streams.output = output.writeEnd.get();

@@ -17,6 +17,7 @@
 #include "app/window/terminal_window_content.h"
 #include "app/window/terminal_window_controller.h"
 #include "app/window/terminal_window_footer.h"
+#include "../../shared/test_paths.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -140,7 +141,7 @@ TEST_F(LaunchTest, EveryWayASessionEndsLeavesItsStateAndARestartThatWorksInAllTh
          [](Window &w) { w.content().canvas()->restartSession(); }},
         {"refused connection",
          raw,
-         {std::string(KESTRUNE_BINARY_DIR) + "/libexec/kestrune/trelk"},
+         {test_support::binaryDir() + "/libexec/kestrune/trelk"},
          nullptr,
          "Session ended (1)",
          [this](Window &) { model->reconnect(); }},

@@ -12,6 +12,7 @@
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
 #include "app/window/terminal_window_controller.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(SftpConsoleSshd, PutAndGetThenRestartInTheSameWindow)
     ASSERT_TRUE(server.running());
     app_test::ModelEnvironment environment{app_test::ModelEnvironment::Store::user};
     app::AppModelServices services;
-    services.helperDirectory = [] { return fs::path(KESTRUNE_BINARY_DIR) / "libexec" / "kestrune"; };
+    services.helperDirectory = [] { return fs::path(test_support::binaryDir()) / "libexec" / "kestrune"; };
     const std::unique_ptr<app::AppModel> model = environment.makeModel(std::move(services));
 
     kit::ConnectionProfile profile("sftp box", kit::ConnectionKind::ssh, "127.0.0.1", server.port(), "root",

@@ -14,6 +14,7 @@
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
 #include "app/window/terminal_window_controller.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,9 @@ protected:
     TransferSshdTest()
     {
         app::AppModelServices services;
-        services.helperDirectory = [] { return fs::path(KESTRUNE_BINARY_DIR) / "libexec" / "kestrune"; };
+        services.helperDirectory = [] {
+            return fs::path(test_support::binaryDir()) / "libexec" / "kestrune";
+        };
         model = environment.makeModel(std::move(services));
     }
 

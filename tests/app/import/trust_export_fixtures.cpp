@@ -4,6 +4,7 @@
 #include "trust_export_fixtures.h"
 
 #include "../../kit/kit_test_support.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,8 @@ std::filesystem::path testPublicKey(const std::string &name) { return keyFolder(
 void writeTrustExport(const std::filesystem::path &file, const std::vector<ExportedKey> &keys,
                       const std::vector<ExportedCA> &authorities)
 {
-    std::string command = "/usr/bin/python3 " + shellQuoted(KESTRUNE_TEST_DATA "/trust_export.py") + " " +
-                          shellQuoted(file.string());
+    std::string command = "/usr/bin/python3 " + shellQuoted(test_support::testData() + "/trust_export.py") +
+                          " " + shellQuoted(file.string());
     for (const ExportedKey &key : keys)
         command += " key " + shellQuoted(key.host) + " " + std::to_string(key.port) + " " +
                    shellQuoted(key.publicKey.string());

@@ -13,6 +13,7 @@
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
     {
         app::AppModelServices services;
         services.helperDirectory = [] {
-            return std::filesystem::path(KESTRUNE_BINARY_DIR) / "libexec" / "kestrune";
+            return std::filesystem::path(test_support::binaryDir()) / "libexec" / "kestrune";
         };
         model = environment.makeModel(std::move(services));
     }

@@ -9,6 +9,7 @@
 
 #include "../../shared/built_programs.h"
 #include "../../shared/run_command.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 namespace key_test {
 
 inline const std::filesystem::path quorlet =
-    test_support::builtPath(KESTRUNE_BINARY_DIR "/libexec/kestrune/quorlet");
+    test_support::builtPath(test_support::binaryDir() + "/libexec/kestrune/quorlet");
 
 // A command's standard output without its final line feeds; the command must succeed.
 inline std::string shellLine(const std::string &command)

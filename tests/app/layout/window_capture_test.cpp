@@ -11,6 +11,7 @@
 #include "../qt_application.h"
 #include "layout_report_reading.h"
 #include "menu_window.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(WindowCaptureTest, AnOutsideReaderFindsThePngSizeAndTheReport)
 
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(KESTRUNE_TEST_DATA "/check_capture.py"),
+                 {QString::fromStdString(test_support::testData() + "/check_capture.py"),
                   QString::fromStdString(image.string()),
                   QString::fromStdString((folder.path() / "reader-layout.json").string())});
     ASSERT_TRUE(reader.waitForFinished(30'000));

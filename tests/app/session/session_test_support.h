@@ -11,6 +11,7 @@
 #include "app/session/terminal_session.h"
 
 #include "kit/channel/helper_message.h"
+#include "../../shared/test_paths.h"
 
 #include <algorithm>
 #include <string>
@@ -50,7 +51,7 @@ inline app::LaunchFlags sshLaunchFlags()
 }
 
 // The python3 stand-in helper that follows its steps on the event channel.
-inline const std::string fakeHelper = std::string(KESTRUNE_TEST_DATA) + "/fake_helper.py";
+inline const std::string fakeHelper = test_support::testData() + "/fake_helper.py";
 
 // Its step "send:HEX" with the message's payload (the helper frames it itself).
 inline std::string sendStep(kit::HelperMessage::Value value)

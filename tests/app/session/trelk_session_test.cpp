@@ -9,6 +9,7 @@
 
 #include "../../shared/hex_text.h"
 #include "app/session/terminal_session.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using app_test::logged;
 
 namespace {
 
-const std::string trelk = std::string(KESTRUNE_BINARY_DIR) + "/libexec/kestrune/trelk";
+const std::string trelk = test_support::binaryDir() + "/libexec/kestrune/trelk";
 
 // Accepts one connection, greets, answers one line and closes; gives up after 20 s.
 const char *const peerScript =

@@ -8,6 +8,7 @@
 
 #include "../../kit/kit_test_support.h"
 #include "../../shared/core_files.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(KestruneCoreFiles, TheProgramLowersItsLimitAndACrashWritesNoCore)
 
     QProcess kestrune;
     kestrune.setProcessEnvironment(environment);
-    kestrune.setProgram(QStringLiteral(KESTRUNE_BINARY_DIR "/bin/kestrune"));
+    kestrune.setProgram(QString::fromStdString(test_support::binaryDir() + "/bin/kestrune"));
     kestrune.setWorkingDirectory(QString::fromStdString((root.path() / "work").string()));
     kestrune.setStandardInputFile(QProcess::nullDevice());
     kestrune.setChildProcessModifier([] {

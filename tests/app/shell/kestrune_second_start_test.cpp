@@ -10,6 +10,7 @@
 
 #include "app/shell/single_instance.h"
 #include "app/verification/core/run_if_requested.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
     bool start(const QStringList &arguments)
     {
         kestrune.setProcessEnvironment(environment);
-        kestrune.setProgram(QStringLiteral(KESTRUNE_BINARY_DIR "/bin/kestrune"));
+        kestrune.setProgram(QString::fromStdString(test_support::binaryDir() + "/bin/kestrune"));
         kestrune.setArguments(arguments);
         kestrune.setStandardInputFile(QProcess::nullDevice());
         kestrune.start();

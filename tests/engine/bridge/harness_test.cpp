@@ -6,6 +6,7 @@
  */
 #include "../../shared/run_command.h"
 #include "../support/required_input.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ protected:
     }
     std::string kxrun(const std::string &args)
     {
-        return test_support::outputOf(std::string(KESTRUNE_BINARY_DIR) + "/bin/kxrun " + args);
+        return test_support::outputOf(test_support::binaryDir() + "/bin/kxrun " + args);
     }
     /* The same program under tmux at 80 x 24, with keys sent after it settles. */
     std::string tmuxView(const std::string &program, const std::string &keys = "")

@@ -4,6 +4,7 @@
  * its duplicate rules, and the generator reproducing the committed tables.
  */
 #include "charset/charset.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ TEST(CharsetTables, DecodingMatchesTheSystemCodecsWithTheStatedDifferences)
     for (int n = 0; n <= 8; n++)
         pages.push_back({CS_CP1250 + n, "python:cp" + std::to_string(1250 + n), {}});
 
-    std::string command = "/usr/bin/python3 " KESTRUNE_TEST_DATA "/charset_oracle.py";
+    std::string command = "/usr/bin/python3 " + test_support::testData() + "/charset_oracle.py";
     for (const Page &p : pages)
         command += " " + p.oracle;
     std::istringstream lines(runCommand(command));
@@ -296,12 +297,13 @@ TEST(CharsetTables, GeneratorReproducesTheCommittedTables)
     char dir[] = "/tmp/kestrune-sbcs-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string out = std::string(dir) + "/sbcs_tables.cpp";
-    runCommand("/usr/bin/python3 " KESTRUNE_SOURCE_DIR "/tools/charset/generate_sbcs.py"
+    runCommand("/usr/bin/python3 " + test_support::sourceDir() +
+               "/tools/charset/generate_sbcs.py"
                " --output " +
                out);
     std::string generated = readFile(out);
     EXPECT_FALSE(generated.empty());
-    EXPECT_TRUE(generated == readFile(KESTRUNE_SOURCE_DIR "/engine/src/charset/sbcs_tables.cpp"));
+    EXPECT_TRUE(generated == readFile(test_support::sourceDir() + "/engine/src/charset/sbcs_tables.cpp"));
     std::remove(out.c_str());
     rmdir(dir);
 }

@@ -6,6 +6,7 @@
  */
 #include "../../shared/run_command.h"
 #include "../support/required_input.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 std::string kxrun(const std::string &args)
 {
-    return test_support::outputOf(std::string(KESTRUNE_BINARY_DIR) +
+    return test_support::outputOf(test_support::binaryDir() +
                                   "/bin/kxrun --term xterm-256color --timeout 30000 " + args);
 }
 

@@ -7,6 +7,7 @@
  */
 #include "../../shared/run_command.h"
 #include "../support/required_input.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -153,8 +154,7 @@ protected:
 
     static std::vector<Screen> expected(const VttestRun &run)
     {
-        std::ifstream f(std::string(KESTRUNE_SOURCE_DIR) + "/tests/engine/conformance/screens/" + run.name +
-                        ".txt");
+        std::ifstream f(test_support::sourceDir() + "/tests/engine/conformance/screens/" + run.name + ".txt");
         std::stringstream ss;
         ss << f.rdbuf();
         return splitScreens(ss.str());
@@ -186,7 +186,7 @@ protected:
         }
         writtenFile("", lines);
         std::string command =
-            std::string(KESTRUNE_BINARY_DIR) + "/bin/kxrun --term xterm-256color --quiet 400 --timeout 20000";
+            test_support::binaryDir() + "/bin/kxrun --term xterm-256color --quiet 400 --timeout 20000";
         for (const std::string &o : run.options)
             command += " --option " + o;
         command += " --script " + script.string() + " -- vttest";

@@ -5,6 +5,7 @@
  * beside an inaccessible page to show that nothing past a limit is touched.
  */
 #include "tidewell/kx.h"
+#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,8 @@ std::vector<OracleCase> oracle(const std::string &mode, const std::string &argum
 {
     std::string dir_template = (std::filesystem::temp_directory_path() / "hostkeysXXXXXX").string();
     EXPECT_NE(mkdtemp(dir_template.data()), nullptr);
-    std::string command = "/usr/bin/python3 " KESTRUNE_TEST_DATA "/host_key_oracle.py " + mode + " '" +
-                          (argument.empty() ? dir_template : argument) + "'";
+    std::string command = "/usr/bin/python3 " + test_support::testData() + "/host_key_oracle.py " + mode +
+                          " '" + (argument.empty() ? dir_template : argument) + "'";
     std::string out;
     FILE *p = popen(command.c_str(), "r");
     EXPECT_NE(p, nullptr);

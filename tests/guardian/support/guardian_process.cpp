@@ -24,6 +24,7 @@
 #include "../../shared/core_files.h"
 #include "../../shared/temp_dir.h"
 #include "tidewell/agent_folder.h"
+#include "../../shared/test_paths.h"
 
 namespace guardian_test {
 
@@ -157,7 +158,7 @@ bool startingState(const GuardianLaunch &launch, gid_t group)
 GuardianProcess::GuardianProcess(const GuardianLaunch &launch)
 {
     std::string program =
-        launch.program.empty() ? test_support::builtPath(TIDEWELL_AGENT_BUILT) : launch.program;
+        launch.program.empty() ? test_support::builtPath(test_support::builtGuardian()) : launch.program;
     if (launch.user != 0) {
         copy_ = std::make_unique<test_support::ReachableCopy>(program);
         program = copy_->path();

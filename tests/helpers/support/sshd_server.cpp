@@ -29,6 +29,7 @@
 
 #include "bytes/bytes.h"
 #include "bytes/wire_writer.h"
+#include "../../shared/test_paths.h"
 
 namespace sshtest {
 
@@ -349,7 +350,7 @@ void stopServer(pid_t pid)
 int startDriverServer(pid_t &pid, const std::string &settings)
 {
     const std::string script =
-        std::string(KESTRUNE_SOURCE_DIR) + "/tests/verification/fixtures/ssh_fixture_server.py";
+        test_support::sourceDir() + "/tests/verification/fixtures/ssh_fixture_server.py";
     return startPortPrinter(pid, {script}, settings);
 }
 
@@ -357,8 +358,7 @@ int startDriverServer(pid_t &pid, const std::string &settings)
 
 AsyncsshServer::AsyncsshServer(long rekey_bytes, const std::string &mode)
 {
-    const std::string script =
-        std::string(KESTRUNE_SOURCE_DIR) + "/tests/helpers/fixtures/asyncssh_server.py";
+    const std::string script = test_support::sourceDir() + "/tests/helpers/fixtures/asyncssh_server.py";
     const std::string rekey = std::to_string(rekey_bytes > 0 ? rekey_bytes : 1L << 30);
     port_ = startPortPrinter(pid_, {script, rekey, mode}, "");
 }

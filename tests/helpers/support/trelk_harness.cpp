@@ -2,6 +2,7 @@
  * trelk test support (trelk_harness.h).
  */
 #include "trelk_harness.h"
+#include "../../shared/test_paths.h"
 
 #include <cerrno>
 #include <chrono>
@@ -85,7 +86,7 @@ bool asleep(pid_t pid)
 
 std::string helperPath(const std::string &name)
 {
-    return std::string(KESTRUNE_BINARY_DIR) + "/libexec/kestrune/" + name;
+    return test_support::binaryDir() + "/libexec/kestrune/" + name;
 }
 
 std::string trelkPath() { return helperPath("trelk"); }
@@ -106,7 +107,7 @@ PeerServer::PeerServer(const std::string &mode, const std::vector<std::string> &
     int fd = mkstemp(pattern);
     ::close(fd);
     reportPath_ = pattern;
-    std::vector<std::string> argv{"/usr/bin/python3", std::string(KESTRUNE_TEST_DATA) + "/" + script, mode,
+    std::vector<std::string> argv{"/usr/bin/python3", test_support::testData() + "/" + script, mode,
                                   "--report", reportPath_};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     int out[2];

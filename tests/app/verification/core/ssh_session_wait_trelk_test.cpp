@@ -14,6 +14,7 @@
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
+#include "../../../shared/test_paths.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -45,7 +46,7 @@ protected:
     {
         app::AppModelServices services;
         services.helperDirectory = [] {
-            return std::filesystem::path(KESTRUNE_BINARY_DIR) / "libexec" / "kestrune";
+            return std::filesystem::path(test_support::binaryDir()) / "libexec" / "kestrune";
         };
         model = environment.makeModel(std::move(services));
     }

@@ -11,6 +11,7 @@
 #include "app/verification/defaultselftest/default_selftest.h"
 
 #include "../../../shared/run_command.h"
+#include "../../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,9 @@ struct Listed {
 std::vector<Listed> driverListing()
 {
     std::string output;
-    const int status = test_support::run(
-        "/usr/bin/python3 '" KESTRUNE_SOURCE_DIR "/tests/verification/driver.py' --list-keys", &output);
+    const int status = test_support::run("/usr/bin/python3 '" + test_support::sourceDir() +
+                                             "/tests/verification/driver.py' --list-keys",
+                                         &output);
     EXPECT_EQ(status, 0) << output;
     std::vector<Listed> listed;
     std::istringstream lines(output);

@@ -8,6 +8,7 @@
 #include "app/updates/update_feed.h"
 
 #include "../../qt_application.h"
+#include "../../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ protected:
 
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.setProgram(QStringLiteral(KESTRUNE_BINARY_DIR "/bin/kestrune"));
+        process.setProgram(QString::fromStdString(test_support::binaryDir() + "/bin/kestrune"));
         process.setArguments(arguments);
         process.setStandardInputFile(QProcess::nullDevice());
         process.start();
@@ -194,7 +195,7 @@ TEST_F(VerificationRunTest, AThirdRefusalOfTheBrokerEndsTheRunWithOne)
     std::filesystem::create_directory(broker);
     QProcess fake;
     fake.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(KESTRUNE_TEST_DATA "/fake_capture_broker.py"),
+               {QString::fromStdString(test_support::testData() + "/fake_capture_broker.py"),
                 QString::fromStdString(broker.string()), QStringLiteral("1")});
     ASSERT_TRUE(fake.waitForStarted(10'000));
     const auto snapshots = root / "snapshots";

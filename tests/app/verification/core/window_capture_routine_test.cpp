@@ -16,6 +16,7 @@
 
 #include "kit/base/json_coding.h"
 #include "kit/base/uuid.h"
+#include "../../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -231,10 +232,11 @@ class FakeBroker {
 public:
     FakeBroker(const std::filesystem::path &folder, const QStringList &answers)
     {
-        process_.start(QStringLiteral("/usr/bin/python3"),
-                       QStringList{QStringLiteral(KESTRUNE_TEST_DATA "/fake_capture_broker.py"),
-                                   QString::fromStdString(folder.string())} +
-                           answers);
+        process_.start(
+            QStringLiteral("/usr/bin/python3"),
+            QStringList{QString::fromStdString(test_support::testData() + "/fake_capture_broker.py"),
+                        QString::fromStdString(folder.string())} +
+                answers);
         if (!process_.waitForStarted(10'000))
             throw std::runtime_error("the broker did not start");
     }

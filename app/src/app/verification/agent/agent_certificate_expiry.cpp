@@ -16,6 +16,7 @@
 #include "app/verification/agent/agent_fixture_files.h"
 #include "app/verification/agent/agent_scenario_frame.h"
 #include "app/verification/agent/curve_signature.h"
+#include "app/verification/core/launched_window.h"
 #include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/run_output.h"
 #include "app/window/terminal_window_controller.h"

@@ -198,13 +198,6 @@ Task<> agentCertificateWait(TerminalWindowController &window, ManagedAgent &agen
     throw kit::ProfileError(notSettled + sessionDiagnostics(session));
 }
 
-TerminalWindowController &launchedWindow(const AppModel &model, bool launched, std::string_view failure)
-{
-    TerminalWindowController *window = model.terminalController();
-    require(launched && window, failure);
-    return *window;
-}
-
 std::optional<int> outlivingRounds(std::uint64_t validBefore, double now)
 {
     const double left = static_cast<double>(validBefore) - now;

@@ -92,10 +92,6 @@ struct CertificateWait {
 };
 Task<> agentCertificateWait(TerminalWindowController &window, ManagedAgent &agent, CertificateWait wait);
 
-// The current terminal window after a launch that returned `launched`; otherwise throws
-// kit::ProfileError with `failure`.
-TerminalWindowController &launchedWindow(const AppModel &model, bool launched, std::string_view failure);
-
 // The 100 ms rounds that may pass while a short certificate, valid before `validBefore`, runs out
 // at `now` (seconds since 1970): 0 once past it, 700 while it ends within a minute, and none when
 // it ends later than that, which no short certificate does (a misread date would hang).

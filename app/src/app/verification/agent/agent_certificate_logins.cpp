@@ -10,6 +10,7 @@
 #include "app/session/terminal_session.h"
 #include "app/verification/agent/agent_certificate_frame.h"
 #include "app/verification/agent/agent_fixture_files.h"
+#include "app/verification/core/launched_window.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/window/terminal_window_controller.h"
