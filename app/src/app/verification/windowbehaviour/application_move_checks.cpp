@@ -27,7 +27,7 @@ namespace app::verification {
 
 namespace {
 
-constexpr std::string_view markerPrefix = "MOVE_";
+constexpr std::string_view moveMarkerPrefix = "MOVE_";
 constexpr BoundedWait outputWait{100, 20ms};
 constexpr BoundedWait activationWait{100, 20ms};
 // Time for the controller to apply or decline the move after its marker showed.
@@ -69,8 +69,8 @@ public:
     // the move settle.
     Task<> send(std::string_view position, std::string_view word)
     {
-        session_.input(printfRequestLine("\\033[3;" + std::string(position) + "t", markerPrefix, word));
-        Task<bool> shown = markerShown(session_, printedMarker(markerPrefix, word), outputWait);
+        session_.input(printfRequestLine("\\033[3;" + std::string(position) + "t", moveMarkerPrefix, word));
+        Task<bool> shown = markerShown(session_, printedMarker(moveMarkerPrefix, word), outputWait);
         const bool delivered = co_await shown;
         require(delivered, "Application-move fixture did not deliver output");
         co_await pause(moveSettle);

@@ -30,7 +30,7 @@ namespace app::verification {
 
 namespace {
 
-constexpr std::string_view markerPrefix = "RESIZE_";
+constexpr std::string_view resizeMarkerPrefix = "RESIZE_";
 // 150 tests of the text, 20 ms apart.
 constexpr BoundedWait markerWait{149, 20ms};
 
@@ -72,8 +72,8 @@ public:
     // Types the request and its marker line; whether the marker showed in time.
     Task<bool> request(std::string_view sequence, std::string_view word)
     {
-        session_.input(printfRequestLine(sequence, markerPrefix, word));
-        Task<bool> shown = markerShown(session_, printedMarker(markerPrefix, word), markerWait);
+        session_.input(printfRequestLine(sequence, resizeMarkerPrefix, word));
+        Task<bool> shown = markerShown(session_, printedMarker(resizeMarkerPrefix, word), markerWait);
         co_return co_await shown;
     }
 
