@@ -4,13 +4,13 @@
 #include "app/verification/windowsimport/protocol_preference_imports.h"
 
 #include "app/application/app_model.h"
-#include "app/model/undo_registry.h"
 #include "app/verification/core/migration_review.h"
 #include "app/verification/core/registry_export.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/suite_entries.h"
+#include "app/verification/windowsimport/keep_existing_import.h"
 
 #include "kit/files/posix_file.h"
 
@@ -20,8 +20,6 @@
 namespace app::verification {
 
 namespace {
-
-using Profiles = std::vector<kit::ConnectionProfile>;
 
 constexpr char existingHost[] = "existing.example.com";
 constexpr char invalidHost[] = "invalid.example.com";
@@ -131,36 +129,28 @@ std::optional<std::string> transportLine(const kit::ConnectionProfile &profile, 
     return profile.connectionOptions().transportOverrides(kind).encodedValue();
 }
 
-bool someNoticeHas(const SessionImportPreview &preview, std::string_view phrase)
-{
-    return std::ranges::any_of(preview.notices, [&](const kit::WindowsImportNotice &notice) {
-        return notice.message.find(phrase) != std::string::npos;
-    });
-}
-
 // The protocol's session and Default Settings offered with their notices, the invalid session
 // left unechoed; nothing saved or started.
-void checkReview(const AppModel &model, const Profiles &before, const ProtocolPreferenceImport &row)
+bool reviewHolds(const AppModel &model, const Profiles &before, const ProtocolPreferenceImport &row,
+                 const SessionImportPreview &preview)
 {
-    const std::optional<SessionImportPreview> &preview = model.importPreview();
-    require(preview && preview->archive.profiles().size() == 2 &&
-                (!row.skippedCount || preview->skippedCount == *row.skippedCount) &&
-                std::ranges::all_of(
-                    row.notices, [&](std::string_view phrase) { return someNoticeHas(*preview, phrase); }) &&
-                !reportLeaks(reviewReport(preview->notices), row.marker) && model.connections() == before &&
-                startedNothing(model),
-            row.sentences.review);
+    return preview.archive.profiles().size() == 2 &&
+           (!row.skippedCount || preview.skippedCount == *row.skippedCount) &&
+           std::ranges::all_of(row.notices,
+                               [&](std::string_view phrase) { return someNoticeHas(preview, phrase); }) &&
+           !reportLeaks(reviewReport(preview.notices), row.marker) && model.connections() == before &&
+           startedNothing(model);
 }
 
 Task<kit::SessionArchive> reviewAndCancel(AppModel &model, const std::filesystem::path &file,
                                           const Profiles &before, const std::string &directory,
                                           const ProtocolPreferenceImport &row)
 {
-    model.showConfiguration(false);
-    Task<> preview = previewForReview(model, file);
-    co_await preview;
-    checkReview(model, before, row);
-    kit::SessionArchive reviewed = model.importPreview()->archive;
+    Task<kit::SessionArchive> reviewing = checkedReview(
+        model, file,
+        [&](const SessionImportPreview &preview) { return reviewHolds(model, before, row, preview); },
+        std::string(row.sentences.review));
+    kit::SessionArchive reviewed = co_await reviewing;
     kit::posix::createFolders(directory);
     Task<> captured = captureReviewPair(reviewSheet(model), directory, std::string(row.captureStem));
     co_await captured;
@@ -169,13 +159,11 @@ Task<kit::SessionArchive> reviewAndCancel(AppModel &model, const std::filesystem
     co_return reviewed;
 }
 
-void checkImported(const Profiles &imported, const ProtocolPreferenceImport &row)
+bool importedHolds(const Profiles &imported, const ProtocolPreferenceImport &row)
 {
-    const auto session = std::ranges::find(imported, row.sessionName, &kit::ConnectionProfile::name);
-    require(imported.size() == 3 && reloadStoredSessions().connections == imported &&
-                session != imported.end() && row.importedHolds(*session),
-            row.sentences.imported);
-    require(archiveRoundTrip(imported) == imported, row.sentences.imported);
+    const kit::ConnectionProfile *session = firstNamed(imported, row.sessionName);
+    return imported.size() == 3 && reloadStoredSessions().connections == imported && session &&
+           row.importedHolds(*session) && archiveRoundTrip(imported) == imported;
 }
 
 // The stored Default Settings as a restart reads them: dormant while SSH, active once switched.
@@ -190,22 +178,17 @@ void checkDormantDefaults(const ProtocolPreferenceImport &row)
     require(line && row.activatedHolds(*line), row.sentences.activated);
 }
 
-// Keep Existing through the configuration window's undo registry, then the checks, Undo and Redo.
+// Keep Existing with Undo and Redo, then the Default Settings the import stored.
 Profiles importWithUndo(AppModel &model, const kit::SessionArchive &reviewed, const Profiles &before,
                         const ProtocolPreferenceImport &row)
 {
-    UndoRegistry *undo = configurationUndo(model);
-    require(undo, row.sentences.undoUnavailable);
-    undo->removeAllActions();
-    model.importSessions(reviewed, kit::SessionImportPolicy::keepExisting, undo);
-    const Profiles imported = model.connections();
-    checkImported(imported, row);
+    const Profiles imported = importKeepingExisting(
+        model, reviewed, before, [&](const Profiles &profiles) { return importedHolds(profiles, row); },
+        {.undoUnavailable = row.sentences.undoUnavailable,
+         .imported = row.sentences.imported,
+         .undo = row.sentences.undo,
+         .redo = row.sentences.redo});
     checkDormantDefaults(row);
-    undo->undo();
-    require(model.connections() == before, row.sentences.undo);
-    undo->redo();
-    require(model.connections() == imported && reloadStoredSessions().connections == imported,
-            row.sentences.redo);
     return imported;
 }
 
