@@ -71,6 +71,16 @@ Task<> withSerialFixture(SerialFixtureBody body)
     co_await running;
 }
 
+Task<> sendOnSerialLine(QPointer<TerminalSession> session, int master, std::string bytes, BoundedWait wait,
+                        std::string failed)
+{
+    const auto canSendBreak = [session] { return session && session->nativeRequests().canSendBreak(); };
+    Task<bool> ready = waitBounded(
+        wait, [session, canSendBreak] { return canSendBreak() || !session || !session->isRunning(); });
+    co_await ready;
+    require(canSendBreak() && ::write(master, bytes.data(), bytes.size()) == ssize_t(bytes.size()), failed);
+}
+
 std::optional<GridSize> kernelSize(const TerminalSession &session)
 {
     winsize size{};

@@ -9,7 +9,10 @@
 #pragma once
 
 #include "app/canvas/terminal_grid_geometry.h"
+#include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -30,6 +33,13 @@ using SerialFixtureBody = std::function<Task<>(std::string device, int master)>;
 // child process" (a descriptor without close-on-exec) or "Missing serial fixture path" (no slave
 // name); after those nothing of the pair stays open.
 Task<> withSerialFixture(SerialFixtureBody body);
+
+// The line "receives" `bytes`: once the session can send a serial break (its helper has opened
+// the device and reported it ready) within `wait`, which ends early when the session stops, they
+// are written to the master in one call. ProfileError(failed) when the session is not ready or
+// the write is short. The helper then prints them into the terminal.
+Task<> sendOnSerialLine(QPointer<TerminalSession> session, int master, std::string bytes, BoundedWait wait,
+                        std::string failed);
 
 // The kernel's columns and rows of the session's pseudo-terminal; absent for a closed one or a
 // failed query, which the checks count as a mismatch.

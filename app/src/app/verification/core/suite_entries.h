@@ -460,6 +460,15 @@ Task<std::map<std::string, kit::ConnectionProfile>>
 windowsPreferKnownProfiles(AppModel &model, kit::ConnectionProfile templateProfile, std::string directory,
                            bool layoutOnly);
 
+// windowbehaviour/windows_padding_import: "window-border.reg" previewed (its malformed session
+// skipped, nothing saved) and imported; each of its two serial sessions opened on a serial
+// fixture, placed on a 2x display when there is one and measured: the padding plus the sunken
+// edge as the grid's gap in backing pixels, 80 x 24 in the canvas, the session and the kernel, the
+// session saved. Three checks; every session stopped. ProfileError for a missing preview,
+// profile, window or canvas, a serial line that never opened, a child that did not exit, or a
+// window that did not reach the 2x display.
+Task<> windowsTextPaddingImportChecks(AppModel &model, const Check &check);
+
 // Check groups of the default self-test's second phase: the model and the check.
 
 // hostkeys/host_key_checks: thirteen statements about the native host-key sheet, against seven

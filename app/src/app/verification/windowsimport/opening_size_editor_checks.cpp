@@ -27,8 +27,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -205,12 +203,9 @@ Task<> checkOpened(AppModel &model, const Check &check, int master)
     check(columns == 74 && rows == 19 && session->columns() == 74 && session->rows() == 19,
           "Open lays out the first window with 74 columns and 19 rows");
 
-    const auto canSendBreak = [session] { return session && session->nativeRequests().canSendBreak(); };
-    Task<bool> ready = waitBounded(
-        serialWait, [session, canSendBreak] { return canSendBreak() || !session || !session->isRunning(); });
-    co_await ready;
-    require(canSendBreak() && ::write(master, marker.data(), marker.size()) == ssize_t(marker.size()),
-            "Trelk did not open the synthetic serial device");
+    Task<> sent = sendOnSerialLine(session, master, std::string(marker), serialWait,
+                                   "Trelk did not open the synthetic serial device");
+    co_await sent;
     Task<> delivered = waitForEngineText(*session, marker, serialWait);
     co_await delivered;
     check(containsText(engineText(session), marker),
