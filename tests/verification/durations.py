@@ -157,6 +157,7 @@ DURATIONS = {
     "forwarding-both-layout": 2.0,
     "application-resize": 3.0,
     "application-resize-snapshot": 3.6,
+    "duplication": 7.1,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

@@ -56,7 +56,6 @@ PENDING = {
     (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "dock-bell-ui"): "[S30]",
-    (SNAPSHOT, "duplication"): "[S30]",
     (SNAPSHOT, "full-screen-scrollbar"): "[S30]",
     (SNAPSHOT, "clipboard-no-action"): "[S31]",
     (SNAPSHOT, "insert-shortcuts"): "[S31e]",

@@ -760,6 +760,12 @@ SUITES = (
     # The Terminal/Features page with the application-request block on and off, both appearances.
     Suite(key="application-resize-snapshot", form=SNAPSHOT, value="application-resize",
           last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # Duplicate Session on a Local Terminal (its options, a PTY and output of its own, the draft
+    # kept, its stop leaving the source's shell running), on an SSH session and on an SFTP console
+    # of the driver's sshd; refused with no window, during Change Settings and for a stored
+    # transfer request; nothing saved. The local pair in two appearances.
+    Suite(key="duplication", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("hostkeys",),
+          account=True, images=4),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

@@ -116,7 +116,7 @@ const std::vector<SnapshotTest> &table()
         {{"wildcard-uploads"}, "wildcardUploadSnapshots", none, wildcardUploadSnapshots},
         {{"application-resize"}, "applicationResizeSnapshots", none, applicationResizeSnapshots},
         {{"dock-bell-ui"}, "dockBellSnapshots", none},
-        {{"duplication"}, "duplicationSnapshots", none},
+        {{"duplication"}, "duplicationSnapshots", none, duplicationSnapshots},
         {{"full-screen-scrollbar"}, "fullScreenScrollbarSnapshots", none},
         {{"backpressure"}, "backpressureSnapshots", none, backpressureSnapshots},
         {{"clipboard-no-action"}, "clipboardNoActionSnapshots", none},

@@ -79,11 +79,22 @@ void answerLocalQuestion(TerminalWindowController &controller, std::string_view 
     continueWithEmptyFields(controller);
 }
 
-bool loggedAccessGranted(const TerminalSession &session)
+namespace {
+
+bool loggedExactly(const TerminalSession &session, std::string_view message)
 {
     const auto &events = session.eventLog().events();
     return std::any_of(events.begin(), events.end(),
-                       [](const kit::SessionEvent &event) { return event.message == "Access granted"; });
+                       [message](const kit::SessionEvent &event) { return event.message == message; });
+}
+
+} // namespace
+
+bool loggedAccessGranted(const TerminalSession &session) { return loggedExactly(session, "Access granted"); }
+
+bool loggedShellStarted(const TerminalSession &session)
+{
+    return loggedExactly(session, "Started a shell/command");
 }
 
 bool showsFingerprint(const TerminalSession *session, std::string_view fingerprint)

@@ -34,8 +34,10 @@ inline constexpr std::string_view fixtureShellPrompt = "TIDEWELL_FIXTURE_READY>"
 // A session's state, its whole event log and its whole terminal text, a blank between each.
 std::string sessionDiagnostics(const TerminalSession &session);
 
-// The session's event log holds an event that is exactly the helper's "Access granted".
+// The session's event log holds an event that is exactly the helper's "Access granted", or its
+// "Started a shell/command" once the remote shell or command runs.
 bool loggedAccessGranted(const TerminalSession &session);
+bool loggedShellStarted(const TerminalSession &session);
 
 // The session is there, with a pending host-key request one of whose items holds `fingerprint`
 // in its text.

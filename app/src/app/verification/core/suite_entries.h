@@ -446,6 +446,14 @@ Task<> titleQuerySnapshots(AppModel &model, const std::string &directory, bool);
 // application-request block on and off, in both appearances with focus; "SNAPSHOT done
 // <directory>" and status 0, or a failed capture's end.
 Task<> applicationResizeSnapshots(AppModel &model, const std::string &directory, bool);
+// windowbehaviour/duplication_snapshots: Duplicate Session on a Local Terminal (its options, its
+// own PTY and output, the draft kept; its stop leaving the source's shell running), on an SSH
+// session and on an SFTP console of APP_CONNECTION_FIXTURE_INFO's sshd, refused with no window,
+// during Change Settings and for a stored transfer request, nothing saved; the local pair in
+// both appearances with focus; four PASS lines, every session stopped, "SNAPSHOT done
+// <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> duplicationSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
