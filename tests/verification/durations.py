@@ -37,6 +37,8 @@ DURATIONS = {
     "left-scrollbar-terminal-ui": 5.4,
     "backpressure": 5.3,
     "backpressure-snapshot": 2.9,
+    "final-output": 4.3,
+    "final-output-network": 3.1,
     "windows-rekey-review": 2.5,
     "windows-ssh2-des-review": 11.1,
     "windows-prefer-known-review": 11.2,

@@ -60,7 +60,6 @@ PENDING = {
     (SNAPSHOT, "full-screen-scrollbar"): "[S30]",
     (SNAPSHOT, "clipboard-no-action"): "[S31]",
     (SNAPSHOT, "insert-shortcuts"): "[S31e]",
-    (SNAPSHOT, "final-output"): "[S31]",
     (SNAPSHOT, "mouse-pointer-ui"): "[S32]",
     (SNAPSHOT, "mouse-target-extras"): "[S32]",
     (SNAPSHOT, "mouse-targets"): "[S32]",

@@ -324,6 +324,16 @@ SUITES = (
     # every text row found drawn in each capture.
     Suite(key="backpressure-snapshot", form=SNAPSHOT, value="backpressure", last_line=SNAPSHOT_DONE,
           limit=60, images=2),
+    # Eight immediate shell exits relaunched in one session, a Disconnect, then passive Telnet
+    # connections to six servers that close at once, one after 300,000 bytes: the last output in
+    # the terminal and the raw logs before exactly one completion; the last window in two
+    # appearances.
+    Suite(key="final-output", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("final-output",), images=2),
+    # The Telnet connections alone.
+    Suite(key="final-output-network", form=SNAPSHOT, value="final-output",
+          environment=(("APP_FINAL_OUTPUT_NETWORK_ONLY", "1"),), last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("final-output",), images=2),
     # A Windows export's rekey limits reviewed, never imported: the report scrolled, two captures.
     Suite(key="windows-rekey-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Single DES on, off and absent: each review scrolled to two depths in two appearances.

@@ -125,7 +125,7 @@ const std::vector<SnapshotTest> &table()
          {{"insertMode", false}},
          clipboardShortcutChecks},
         {{"insert-shortcuts"}, "clipboardShortcutChecks", {{"insertMode", true}}},
-        {{"final-output"}, "finalOutputSnapshots", none},
+        {{"final-output"}, "finalOutputSnapshots", none, finalOutputSnapshots},
         {{"mouse-pointer-ui"}, "mousePointerSnapshots", none},
         {{"mouse-presets"}, "mousePresetSnapshots", none, mousePresetSnapshots},
         {{"mouse-target-extras"}, "mouseTargetExtraSnapshots", none},

@@ -404,6 +404,13 @@ Task<> backpressureSnapshots(AppModel &model, const std::string &directory, bool
 // retained-session checks alone and "SELFTEST PASS") and status 0; a failure stops every
 // terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> clipboardShortcutChecks(AppModel &model, const std::string &directory, bool insertMode);
+// clipboard/final_output_snapshots: eight immediate shell exits relaunched in one hidden session,
+// its Disconnect, then passive Telnet connections to the servers of APP_FINAL_OUTPUT_FIXTURE that
+// close at once (with APP_FINAL_OUTPUT_NETWORK_ONLY=1 those alone), one PASS line per stage; the
+// last terminal window in both appearances; every terminal window's session stopped, "SNAPSHOT
+// done <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> finalOutputSnapshots(AppModel &model, const std::string &directory, bool);
 
 // protocols/telnet_option_snapshots: six Telnet cases through Save, Load, reload and archive to
 // the driver's judges (APP_TELNET_FIXTURE), a captured Restart and an excluded proxy; the Telnet
