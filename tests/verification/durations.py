@@ -17,6 +17,8 @@ DURATIONS = {
     "terminal-input-snapshot": 3.4,
     "title-queries": 3.0,
     "title-queries-snapshot": 3.9,
+    "local-mode-extras": 2.2,
+    "local-modes": 7.6,
     "performance": 8.6,
     "control-event": 3.2,
     "serial-binding": 4.5,

@@ -65,8 +65,6 @@ PENDING = {
     (SNAPSHOT, "mouse-targets"): "[S32]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",
-    (SNAPSHOT, "local-mode-extras"): "[S33]",
-    (SNAPSHOT, "local-modes"): "[S33]",
     (SNAPSHOT, "text-padding"): "[S34]",
     (SNAPSHOT, "window-level-ui"): "[S34]",
     (SNAPSHOT, "live-settings"): "[S35]",

@@ -250,6 +250,14 @@ SUITES = (
     # The Features page with policies 1 and 2, in both appearances.
     Suite(key="title-queries-snapshot", form=SNAPSHOT, value="title-queries",
           last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # A serial Open of a missing device keeping its local modes and diagnostic, the modes through
+    # Default Settings into a new model, and a Local Terminal's live Terminal page in both
+    # appearances with its frame unchanged.
+    Suite(key="local-mode-extras", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The local modes through Save, Load, a reload, a refused live edit and a captured Restart;
+    # nine python3 line probes on pseudo-terminals, one per combination; the Terminal page at
+    # each value in both appearances.
+    Suite(key="local-modes", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=6),
     # Two batches of 2 x 8 MiB as fast as the sessions read, then the paste back-pressure; the
     # timing budgets are reported here and enforced only outside CI.
     Suite(key="performance", form=SELFTEST, last_line=SELFTEST_PASS, limit=120,
