@@ -250,6 +250,14 @@ SUITES = (
     # The Features page with policies 1 and 2, in both appearances.
     Suite(key="title-queries-snapshot", form=SNAPSHOT, value="title-queries",
           last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # A serial Open of a missing device keeping its local modes and diagnostic, the modes through
+    # Default Settings into a new model, and a Local Terminal's live Terminal page in both
+    # appearances with its frame unchanged.
+    Suite(key="local-mode-extras", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The local modes through Save, Load, a reload, a refused live edit and a captured Restart;
+    # nine python3 line probes on pseudo-terminals, one per combination; the Terminal page at
+    # each value in both appearances.
+    Suite(key="local-modes", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=6),
     # Two batches of 2 x 8 MiB as fast as the sessions read, then the paste back-pressure; the
     # timing budgets are reported here and enforced only outside CI.
     Suite(key="performance", form=SELFTEST, last_line=SELFTEST_PASS, limit=120,
@@ -324,6 +332,16 @@ SUITES = (
     # every text row found drawn in each capture.
     Suite(key="backpressure-snapshot", form=SNAPSHOT, value="backpressure", last_line=SNAPSHOT_DONE,
           limit=60, images=2),
+    # Eight immediate shell exits relaunched in one session, a Disconnect, then passive Telnet
+    # connections to six servers that close at once, one after 300,000 bytes: the last output in
+    # the terminal and the raw logs before exactly one completion; the last window in two
+    # appearances.
+    Suite(key="final-output", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("final-output",), images=2),
+    # The Telnet connections alone.
+    Suite(key="final-output-network", form=SNAPSHOT, value="final-output",
+          environment=(("APP_FINAL_OUTPUT_NETWORK_ONLY", "1"),), last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("final-output",), images=2),
     # A Windows export's rekey limits reviewed, never imported: the report scrolled, two captures.
     Suite(key="windows-rekey-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # Single DES on, off and absent: each review scrolled to two depths in two appearances.

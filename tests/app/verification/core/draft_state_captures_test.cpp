@@ -50,16 +50,16 @@ protected:
     std::string capture(std::string &error)
     {
         error = "none";
-        return run(
-            [&error](app::AppModel &model, std::string directory, app::WaitSleep sleep) -> app::Task<> {
-                try {
-                    co_await app::verification::captureDraftStates(model, directory, "Connection/SSH/Cipher",
-                                                                   "state-", states(),
-                                                                   {"No window", "Window resized"}, sleep);
-                } catch (const std::exception &thrown) {
-                    error = thrown.what();
-                }
-            });
+        return run([&error](app::AppModel &model, std::string directory,
+                            app::WaitSleep sleep) -> app::Task<> {
+            try {
+                co_await app::verification::captureDraftStates(model, directory, "Connection/SSH/Cipher",
+                                                               "state-", states(),
+                                                               {"No window", "Window resized"}, false, sleep);
+            } catch (const std::exception &thrown) {
+                error = thrown.what();
+            }
+        });
     }
 
     std::vector<std::string> seen;

@@ -15,7 +15,8 @@
 namespace app::verification {
 
 Task<> captureDraftStates(AppModel &model, std::string directory, std::string category, std::string prefix,
-                          std::vector<DraftState> states, DraftStateRefusals refusals, WaitSleep sleep)
+                          std::vector<DraftState> states, DraftStateRefusals refusals, bool requireFocus,
+                          WaitSleep sleep)
 {
     model.showConfiguration(false);
     model.setCategory(std::move(category));
@@ -26,8 +27,8 @@ Task<> captureDraftStates(AppModel &model, std::string directory, std::string ca
         model.setDraft(std::move(state.draft));
         for (const Appearance appearance : snapshotPasses) {
             setApplicationAppearance(appearance);
-            Task<> captured =
-                capture(snapshotImagePath(directory, prefix + state.name, appearance), window, false, sleep);
+            Task<> captured = capture(snapshotImagePath(directory, prefix + state.name, appearance), window,
+                                      requireFocus, sleep);
             co_await captured;
             require(window && window->frameGeometry() == frame, refusals.resized);
         }

@@ -33,10 +33,11 @@ struct DraftStateRefusals {
 };
 
 // The configuration window shown with the draft kept and `category` set; then for each state in
-// order: the draft set, and for light then dark the appearance set, the window captured without
-// focus and its frame compared, so a change fails right after the capture that made it. The dark
-// appearance stays.
+// order: the draft set, and for light then dark the appearance set, the window captured (focused
+// first when `requireFocus`, which then ends the run without focus) and its frame compared, so a
+// change fails right after the capture that made it. The dark appearance stays.
 Task<> captureDraftStates(AppModel &model, std::string directory, std::string category, std::string prefix,
-                          std::vector<DraftState> states, DraftStateRefusals refusals, WaitSleep sleep = {});
+                          std::vector<DraftState> states, DraftStateRefusals refusals,
+                          bool requireFocus = false, WaitSleep sleep = {});
 
 } // namespace app::verification

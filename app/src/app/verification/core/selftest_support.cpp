@@ -89,6 +89,13 @@ LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> argum
     return request;
 }
 
+LaunchRequest pythonRequest(const AppModel &model, std::string_view script, std::string title)
+{
+    LaunchRequest request = shellRequest(model, {"-u", "-c", std::string(script)}, std::move(title));
+    request.path = "/usr/bin/python3";
+    return request;
+}
+
 Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait)
 {
     const std::function<bool()> ended = [&session] {

@@ -52,6 +52,8 @@ std::string engineText(const QPointer<TerminalSession> &session);
 // "/bin/sh" with these arguments and title, in the model's storage folder; every other launch
 // setting at its default.
 LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title);
+// "/usr/bin/python3" with "-u", "-c" and the script, likewise.
+LaunchRequest pythonRequest(const AppModel &model, std::string_view script, std::string title);
 
 // Bounded waits: while the session has a child or runs; until the engine's text holds `text`.
 Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait);

@@ -404,6 +404,13 @@ Task<> backpressureSnapshots(AppModel &model, const std::string &directory, bool
 // retained-session checks alone and "SELFTEST PASS") and status 0; a failure stops every
 // terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> clipboardShortcutChecks(AppModel &model, const std::string &directory, bool insertMode);
+// clipboard/final_output_snapshots: eight immediate shell exits relaunched in one hidden session,
+// its Disconnect, then passive Telnet connections to the servers of APP_FINAL_OUTPUT_FIXTURE that
+// close at once (with APP_FINAL_OUTPUT_NETWORK_ONLY=1 those alone), one PASS line per stage; the
+// last terminal window in both appearances; every terminal window's session stopped, "SNAPSHOT
+// done <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> finalOutputSnapshots(AppModel &model, const std::string &directory, bool);
 
 // protocols/telnet_option_snapshots: six Telnet cases through Save, Load, reload and archive to
 // the driver's judges (APP_TELNET_FIXTURE), a captured Restart and an excluded proxy; the Telnet
@@ -442,6 +449,18 @@ Task<> terminalInputSnapshots(AppModel &model, const std::string &directory, boo
 // terminalinput/title_query_suites: the Features page with title-query policies 1 and 2 in both
 // appearances (four captures with focus), "SNAPSHOT done <directory>" and status 0.
 Task<> titleQuerySnapshots(AppModel &model, const std::string &directory, bool);
+// terminalinput/local_mode_extras: a serial Open of a missing device keeping its local modes and
+// the helper's diagnostic, the modes through Default Settings into a new model, and the live
+// Terminal page of a Local Terminal in both appearances with focus, still reconfiguring and its
+// frame unchanged; its PASS line; the local-mode suites' two ends: every terminal window's
+// session stopped, "SNAPSHOT done <directory>" and status 0, or the same stop, "FAIL
+// <description>" and 1.
+Task<> localModeExtras(AppModel &model, const std::string &directory, bool);
+// terminalinput/local_mode_snapshots: the local modes through Save, Load, a reload, a Local
+// Terminal, a refused live edit, Cancel and a captured Restart; nine python3 line probes, one per
+// combination, with their PASS lines; the Terminal page at each value in both appearances with
+// focus; the same two ends.
+Task<> localModesSnapshots(AppModel &model, const std::string &directory, bool);
 // windowbehaviour/application_resize_snapshots: the Terminal/Features page with the
 // application-request block on and off, in both appearances with focus; "SNAPSHOT done
 // <directory>" and status 0, or a failed capture's end.

@@ -99,7 +99,7 @@ Task<std::string> runPreferKnown(AppModel &model, std::string directory)
     Task<> captures =
         captureDraftStates(model, run.directory, "Connection/SSH/Host keys", "known-",
                            preferKnownPageStates(run.profile, run.imported, modes.windows),
-                           {"Missing Configuration", "Policy resized Configuration"}, run.sleep);
+                           {"Missing Configuration", "Policy resized Configuration"}, false, run.sleep);
     co_await captures;
     model.disconnectAll();
     co_return preferKnownFinishLine(run.directory);

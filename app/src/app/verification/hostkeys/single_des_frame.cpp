@@ -73,7 +73,7 @@ Task<std::string> runSingleDES(AppModel &model, std::string directory)
     Task<> captures =
         captureDraftStates(model, run.directory, "Connection/SSH/Cipher", "des-",
                            singleDESPageStates(run.templateProfile, run.imported, modes.windows),
-                           {"Missing Cipher Configuration", "DES resized Configuration"}, run.sleep);
+                           {"Missing Cipher Configuration", "DES resized Configuration"}, false, run.sleep);
     co_await captures;
     model.disconnectAll();
     co_return singleDESFinishLine(run.directory);
