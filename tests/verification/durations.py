@@ -28,6 +28,8 @@ DURATIONS = {
     "ssh-rekey": 8.5,
     "mouse-presets": 2.4,
     "mouse-presets-snapshot": 4.4,
+    "mouse-targets": 8.5,
+    "mouse-target-extras": 2.7,
     "clipboard-shortcuts": 2.0,
     "clipboard-shortcuts-snapshot": 3.9,
     "clipboard-shortcuts-remaining": 1.7,

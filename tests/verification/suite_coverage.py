@@ -62,8 +62,6 @@ PENDING = {
     (SNAPSHOT, "insert-shortcuts"): "[S31e]",
     (SNAPSHOT, "final-output"): "[S31]",
     (SNAPSHOT, "mouse-pointer-ui"): "[S32]",
-    (SNAPSHOT, "mouse-target-extras"): "[S32]",
-    (SNAPSHOT, "mouse-targets"): "[S32]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",
     (SNAPSHOT, "local-mode-extras"): "[S33]",

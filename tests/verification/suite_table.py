@@ -293,6 +293,14 @@ SUITES = (
     # for each preset in two appearances, each followed by its routing check on a byte-echo child.
     Suite(key="mouse-presets-snapshot", form=SNAPSHOT, value="mouse-presets",
           last_line=SNAPSHOT_DONE, limit=120, images=6),
+    # The mouse paste target and its name through Save, Load, reload, archive, live changes and a
+    # missing serial device's Open; the Copy page for each target and a blank name in two
+    # appearances, each target followed by its routing checks on byte-echo children; the four
+    # queue checks on 2 MiB pastes. Local fixture children, no device, no server.
+    Suite(key="mouse-targets", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=10),
+    # An empty selection target pasting nothing; all three named clipboards' Copy page at its top
+    # and with the Insert name field scrolled into view, in two appearances.
+    Suite(key="mouse-target-extras", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # A session's Ctrl+Shift clipboard choice through Save, Load, reload, archive, a Local
     # Terminal, live Cancel and Apply and a captured Restart; eleven chords into a raw byte-echo
     # child; then a missing serial device's Open and an ended session's copy, paste and marked
