@@ -51,6 +51,8 @@ DURATIONS = {
     "windows-proxy-exclusions": 2.8,
     "windows-rlogin": 3.1,
     "windows-telnet": 3.3,
+    "windows-mouse": 4.5,
+    "windows-mousepaste": 5.9,
     "host-keys": 3.4,
     "host-keys-live": 14.3,
     "host-keys-snapshot": 9.3,

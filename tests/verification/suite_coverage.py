@@ -91,8 +91,6 @@ PENDING = {
     (SNAPSHOT, "windows-serial"): "[S38]",
     (SNAPSHOT, "windows-ssh-session"): "[S38]",
     (SNAPSHOT, "windows-clipboard"): "[S39]",
-    (SNAPSHOT, "windows-mouse"): "[S39]",
-    (SNAPSHOT, "windows-mousepaste"): "[S39]",
 }
 
 

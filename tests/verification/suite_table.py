@@ -365,6 +365,13 @@ SUITES = (
     # Undo, Redo and an invalid-only export refused; nothing connects.
     Suite(key="windows-rlogin", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     Suite(key="windows-telnet", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The mouse preset and the mouse paste target from a mixed export beside a seeded
+    # "Compromise": reviewed in two appearances, Cancel, Replace Existing with its identity,
+    # reload, archive and Default Settings, Undo, Redo, the source and an invalid-only export
+    # refused; then each imported preset's Selection page, or each target's Copy page, in two
+    # appearances with its routing checks on byte-echo children. No device, no server.
+    Suite(key="windows-mouse", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=8),
+    Suite(key="windows-mousepaste", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=10),
     # The host-key sheet against seven fake helpers; no live fixture, no server.
     Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The same, then three connections through trelk to the fixture's sshd, its host-key sheet

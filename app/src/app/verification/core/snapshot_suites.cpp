@@ -199,8 +199,8 @@ const std::vector<SnapshotTest> &table()
         {{"windows-ssh2-des-review"}, "windowsSSH2DESReviewSnapshots", none, windowsSSH2DESReviewSnapshots},
         {{"windows-telnet"}, "windowsTelnetSnapshots", none, windowsTelnetSnapshots},
         {{"windows-clipboard"}, "windowsClipboardSnapshots", none},
-        {{"windows-mouse"}, "windowsMouseSnapshots", none},
-        {{"windows-mousepaste"}, "windowsMousePasteSnapshots", none},
+        {{"windows-mouse"}, "windowsMouseSnapshots", none, windowsMouseSnapshots},
+        {{"windows-mousepaste"}, "windowsMousePasteSnapshots", none, windowsMousePasteSnapshots},
     };
     return tests;
 }

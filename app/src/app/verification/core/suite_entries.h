@@ -405,6 +405,16 @@ Task<> mouseTargetSnapshots(AppModel &model, const std::string &directory, bool)
 // and with the Insert name field scrolled into view, in both appearances, the frame unchanged;
 // the same ends.
 Task<> mouseTargetExtraSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_mouse_snapshots: "windows-mouse", the MouseIsXterm export reviewed beside
+// a seeded "Compromise" with the Windows preset, captured, cancelled, imported with Replace
+// Existing (identity, reload, archive, Default Settings as Compromise), undone, redone, the
+// source kept and an invalid-only export refused; then each imported preset's Selection page in
+// both appearances and its routing check. "windows-mousepaste", the same flow for MousePaste
+// (Default Settings as no action), each imported target's Copy page and its routing checks under
+// Compromise and xterm. Both: "SNAPSHOT done <directory>" and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsMouseSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> windowsMousePasteSnapshots(AppModel &model, const std::string &directory, bool);
 // clipboard/backpressure_suites: per appearance a window whose session refused a 4 MiB + 1
 // paste, with a rendering preview fed below its child's output, captured with focus and its
 // text rows found light in the capture; every terminal window's session stopped, "SNAPSHOT done
