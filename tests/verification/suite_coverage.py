@@ -60,8 +60,6 @@ PENDING = {
     (SNAPSHOT, "clipboard-no-action"): "[S31]",
     (SNAPSHOT, "insert-shortcuts"): "[S31e]",
     (SNAPSHOT, "mouse-pointer-ui"): "[S32]",
-    (SNAPSHOT, "mouse-target-extras"): "[S32]",
-    (SNAPSHOT, "mouse-targets"): "[S32]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",
     (SNAPSHOT, "text-padding"): "[S34]",
@@ -89,8 +87,6 @@ PENDING = {
     (SNAPSHOT, "windows-serial"): "[S38]",
     (SNAPSHOT, "windows-ssh-session"): "[S38]",
     (SNAPSHOT, "windows-clipboard"): "[S39]",
-    (SNAPSHOT, "windows-mouse"): "[S39]",
-    (SNAPSHOT, "windows-mousepaste"): "[S39]",
 }
 
 

@@ -301,6 +301,14 @@ SUITES = (
     # for each preset in two appearances, each followed by its routing check on a byte-echo child.
     Suite(key="mouse-presets-snapshot", form=SNAPSHOT, value="mouse-presets",
           last_line=SNAPSHOT_DONE, limit=120, images=6),
+    # The mouse paste target and its name through Save, Load, reload, archive, live changes and a
+    # missing serial device's Open; the Copy page for each target and a blank name in two
+    # appearances, each target followed by its routing checks on byte-echo children; the four
+    # queue checks on 2 MiB pastes. Local fixture children, no device, no server.
+    Suite(key="mouse-targets", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=10),
+    # An empty selection target pasting nothing; all three named clipboards' Copy page at its top
+    # and with the Insert name field scrolled into view, in two appearances.
+    Suite(key="mouse-target-extras", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # A session's Ctrl+Shift clipboard choice through Save, Load, reload, archive, a Local
     # Terminal, live Cancel and Apply and a captured Restart; eleven chords into a raw byte-echo
     # child; then a missing serial device's Open and an ended session's copy, paste and marked
@@ -375,6 +383,13 @@ SUITES = (
     # Undo, Redo and an invalid-only export refused; nothing connects.
     Suite(key="windows-rlogin", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     Suite(key="windows-telnet", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The mouse preset and the mouse paste target from a mixed export beside a seeded
+    # "Compromise": reviewed in two appearances, Cancel, Replace Existing with its identity,
+    # reload, archive and Default Settings, Undo, Redo, the source and an invalid-only export
+    # refused; then each imported preset's Selection page, or each target's Copy page, in two
+    # appearances with its routing checks on byte-echo children. No device, no server.
+    Suite(key="windows-mouse", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=8),
+    Suite(key="windows-mousepaste", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=10),
     # The host-key sheet against seven fake helpers; no live fixture, no server.
     Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The same, then three connections through trelk to the fixture's sshd, its host-key sheet

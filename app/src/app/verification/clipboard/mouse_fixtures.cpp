@@ -2,6 +2,7 @@
 
 #include "app/application/app_model.h"
 #include "app/canvas/terminal_canvas.h"
+#include "app/session/named_clipboards.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/bounded_wait.h"
 #include "app/verification/core/find_canvas.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include <deque>
 #include <memory>
 
 namespace app::verification {
@@ -57,6 +59,16 @@ TerminalSession &showFixture(AppModel &model, const kit::TerminalOptions &option
     TerminalSession &shown = *session;
     model.replace(std::move(session), nullptr);
     return shown;
+}
+
+NamedClipboards &privateNamedClipboards(TerminalSession &session)
+{
+    // A deque keeps every bank where it was made; the holder itself is never destroyed, not even
+    // at exit, when sessions may still be torn down after it.
+    static auto *const banks = new std::deque<NamedClipboards>;
+    NamedClipboards &bank = banks->emplace_back();
+    session.namedClipboards = &bank;
+    return bank;
 }
 
 FixtureView sessionView(const AppModel &model, const TerminalSession &session)

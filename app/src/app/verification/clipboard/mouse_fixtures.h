@@ -1,8 +1,9 @@
 /*
  * The mouse and clipboard scenarios' fixtures: the byte-echo child (raw, no echo, a ready
  * marker, then the next N bytes it reads printed in decimal) and the paste-queue child (one
- * 2 MiB bracketed paste read back and judged), their launch, the fixture canvas lookup, the
- * byte-echo read-back, the exit wait, the drain and the click handed straight to the canvas.
+ * 2 MiB bracketed paste read back and judged), their launch, a private named clipboard bank,
+ * the fixture canvas lookup, the byte-echo read-back, the exit wait, the drain and the click
+ * handed straight to the canvas.
  */
 #pragma once
 
@@ -22,6 +23,7 @@ class QWidget;
 namespace app {
 
 class AppModel;
+class NamedClipboards;
 class TerminalCanvas;
 class TerminalSession;
 
@@ -40,6 +42,11 @@ LaunchRequest fixtureRequest(const AppModel &model, std::string path, std::vecto
 // the model. Launch errors pass on unchanged.
 TerminalSession &showFixture(AppModel &model, const kit::TerminalOptions &options,
                              const LaunchRequest &request);
+
+// A new, empty named clipboard bank given to the session in place of the process-wide one.
+// Sessions keep a raw pointer to their bank and outlive the checks that start them (their
+// windows stay open until the run ends), so these banks are never freed.
+NamedClipboards &privateNamedClipboards(TerminalSession &session);
 
 struct FixtureView {
     QWidget *window = nullptr;

@@ -8,6 +8,7 @@
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/selftest_support.h"
+#include "app/verification/core/suite_entries.h"
 
 #include "kit/base/tabled_enum.h"
 

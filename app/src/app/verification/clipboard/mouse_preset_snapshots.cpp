@@ -8,7 +8,8 @@
 #include "app/appearance/appearance.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/clipboard/mouse_fixtures.h"
-#include "app/verification/clipboard/mouse_preset_routing.h"
+#include "app/verification/core/configuration_frame.h"
+#include "app/verification/core/draft_options.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/scenario_end.h"
@@ -22,7 +23,6 @@
 #include "kit/records/session_archive.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -53,11 +53,8 @@ kit::ConnectionProfile testProfile()
 
 void setDraftPreset(AppModel &model, MouseButtonPreset preset)
 {
-    model.updateDraft([preset](kit::ConnectionProfile &draft) {
-        kit::TerminalOptions options = draft.terminalOptions();
-        options.setMouseButtonPreset(preset);
-        draft.setTerminalOptions(options);
-    });
+    updateDraftOptions(model,
+                       [preset](kit::TerminalOptions &options) { options.setMouseButtonPreset(preset); });
 }
 
 std::int64_t engineValue(const TerminalSession *session)
@@ -125,21 +122,17 @@ Task<> capturePresets(AppModel &model, const kit::ConnectionProfile &profile, co
     model.showConfiguration(false);
     model.setCategory("Window/Selection");
     model.setDraft(profile);
-    const bool existed = model.configurationWindow() != nullptr;
-    const QRect frame = existed ? model.configurationWindow()->frameGeometry() : QRect();
+    const ConfigurationFrame frame = ConfigurationFrame::of(model);
     for (const MouseButtonPreset preset :
          {MouseButtonPreset::windows, MouseButtonPreset::compromise, MouseButtonPreset::xterm}) {
         setDraftPreset(model, preset);
         for (const Appearance appearance : snapshotPasses) {
             setApplicationAppearance(appearance);
-            QWidget *window = model.configurationWindow();
             Task<> capturing =
                 capture(snapshotImagePath(directory, "mouse-" + lowered(kit::title(preset)), appearance),
-                        window, false);
+                        model.configurationWindow(), false);
             co_await capturing;
-            window = model.configurationWindow();
-            require((window != nullptr) == existed && (!window || window->frameGeometry() == frame),
-                    "Mouse picker resized Configuration");
+            require(frame.unchanged(model), "Mouse picker resized Configuration");
         }
         Task<> routing = mousePresetRouting(model, model.draft().terminalOptions());
         co_await routing;

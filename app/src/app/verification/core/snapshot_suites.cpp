@@ -128,8 +128,8 @@ const std::vector<SnapshotTest> &table()
         {{"final-output"}, "finalOutputSnapshots", none, finalOutputSnapshots},
         {{"mouse-pointer-ui"}, "mousePointerSnapshots", none},
         {{"mouse-presets"}, "mousePresetSnapshots", none, mousePresetSnapshots},
-        {{"mouse-target-extras"}, "mouseTargetExtraSnapshots", none},
-        {{"mouse-targets"}, "mouseTargetSnapshots", none},
+        {{"mouse-target-extras"}, "mouseTargetExtraSnapshots", none, mouseTargetExtraSnapshots},
+        {{"mouse-targets"}, "mouseTargetSnapshots", none, mouseTargetSnapshots},
         {{"named-clipboard"}, "namedClipboardSnapshots", none},
         {{"selection-clipboard"}, "selectionClipboardSnapshots", none},
         {{"local-mode-extras"}, "localModeExtras", none, localModeExtras},
@@ -199,8 +199,8 @@ const std::vector<SnapshotTest> &table()
         {{"windows-ssh2-des-review"}, "windowsSSH2DESReviewSnapshots", none, windowsSSH2DESReviewSnapshots},
         {{"windows-telnet"}, "windowsTelnetSnapshots", none, windowsTelnetSnapshots},
         {{"windows-clipboard"}, "windowsClipboardSnapshots", none},
-        {{"windows-mouse"}, "windowsMouseSnapshots", none},
-        {{"windows-mousepaste"}, "windowsMousePasteSnapshots", none},
+        {{"windows-mouse"}, "windowsMouseSnapshots", none, windowsMouseSnapshots},
+        {{"windows-mousepaste"}, "windowsMousePasteSnapshots", none, windowsMousePasteSnapshots},
     };
     return tests;
 }

@@ -11,8 +11,11 @@
 #include "app/verification/core/check.h"
 
 #include "kit/records/connection_profile.h"
+#include "kit/records/terminal_choices.h"
+#include "kit/records/terminal_options.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -390,6 +393,28 @@ Task<> sshRekeySnapshots(AppModel &model, const std::string &directory, bool);
 // status 0; a failure stops every terminal window's session, prints "FAIL <description>" and
 // ends with 1.
 Task<> mousePresetSnapshots(AppModel &model, const std::string &directory, bool);
+// clipboard/mouse_target_snapshots: the paste target and its name through Save, Load, reload,
+// archive, Local Terminal, live Cancel and Apply, a captured Restart and a missing serial
+// device's Open; the Copy page for each target in both appearances, each followed by the
+// routing check under Compromise and xterm; a blank name refused and captured; the queue check
+// of each target; "SNAPSHOT done <directory>" and status 0; a failure stops every terminal
+// window's session, prints "FAIL <description>" and ends with 1.
+Task<> mouseTargetSnapshots(AppModel &model, const std::string &directory, bool);
+// clipboard/mouse_target_extras: an empty selection target pasting nothing and reading no
+// system clipboard; a draft with all three named clipboards, its Copy page captured at the top
+// and with the Insert name field scrolled into view, in both appearances, the frame unchanged;
+// the same ends.
+Task<> mouseTargetExtraSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_mouse_snapshots: "windows-mouse", the MouseIsXterm export reviewed beside
+// a seeded "Compromise" with the Windows preset, captured, cancelled, imported with Replace
+// Existing (identity, reload, archive, Default Settings as Compromise), undone, redone, the
+// source kept and an invalid-only export refused; then each imported preset's Selection page in
+// both appearances and its routing check. "windows-mousepaste", the same flow for MousePaste
+// (Default Settings as no action), each imported target's Copy page and its routing checks under
+// Compromise and xterm. Both: "SNAPSHOT done <directory>" and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsMouseSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> windowsMousePasteSnapshots(AppModel &model, const std::string &directory, bool);
 // clipboard/backpressure_suites: per appearance a window whose session refused a 4 MiB + 1
 // paste, with a rendering preview fed below its child's output, captured with focus and its
 // text rows found light in the capture; every terminal window's session stopped, "SNAPSHOT done
@@ -495,6 +520,21 @@ windowsPreferKnownProfiles(AppModel &model, kit::ConnectionProfile templateProfi
 // profile, window or canvas, a serial line that never opened, a child that did not exit, or a
 // window that did not reach the 2x display.
 Task<> windowsTextPaddingImportChecks(AppModel &model, const Check &check);
+// clipboard/mouse_preset_routing: the button preset routing check on a byte-echo child under a
+// copy of the options (their mouse_is_xterm chooses the preset): SGR reports, the Shift
+// override, extend, the context-menu policy and the injected clipboard's pastes, byte for byte;
+// prints its PASS line and leaves its window open. Throws ProfileError with the failed step's
+// sentence, or a launch, reconfiguration or wait error unchanged.
+Task<> mousePresetRouting(AppModel &model, kit::TerminalOptions options);
+// clipboard/mouse_target_checks: the paste-target routing check for the target under the
+// preset (Compromise or xterm), on the imported options when given (their target must be
+// `target`; a named target finds its text only under "Mouse notes"): physical reports, the
+// Shift and unreported pastes from the target's clipboard, the menu's system paste, the
+// missing, empty and ended paths and no system write, byte for byte; prints its PASS line and
+// leaves its window open. Throws ProfileError, or a launch, bank, reconfiguration or wait
+// error unchanged.
+Task<> mouseTargetInput(AppModel &model, kit::MousePasteTarget target, kit::MouseButtonPreset preset,
+                        std::optional<kit::TerminalOptions> importedOptions);
 
 // Check groups of the default self-test's second phase: the model and the check.
 

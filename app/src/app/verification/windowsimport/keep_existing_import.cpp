@@ -38,9 +38,10 @@ Task<kit::SessionArchive> checkedReview(AppModel &model, std::filesystem::path f
     co_return reviewed->archive;
 }
 
-Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed)
+Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed,
+                        std::string stem)
 {
-    Task<> captured = captureReviewPair(reviewSheet(model), std::move(directory), "review");
+    Task<> captured = captureReviewPair(reviewSheet(model), std::move(directory), std::move(stem));
     co_await captured;
     model.setImportPreview(std::nullopt);
     require(reloadStoredSessions().connections == before, failed);

@@ -40,9 +40,10 @@ Task<kit::SessionArchive> checkedReview(AppModel &model, std::filesystem::path f
                                         std::function<bool(const SessionImportPreview &)> holds,
                                         std::string failed);
 
-// The open review's sheet captured as directory/review-light.png and review-dark.png, then the
+// The open review's sheet captured as directory/<stem>-light.png and <stem>-dark.png, then the
 // review dropped: storage must still hold `before` alone, else ProfileError(failed).
-Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed);
+Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed,
+                        std::string stem = "review");
 
 // The failure sentences of the import steps, as each scenario words them.
 struct KeepExistingSentences {

@@ -1,0 +1,19 @@
+/*
+ * updateDraftOptions: a scenario's change to the terminal options of the configuration draft,
+ * read as the draft stores them (or the defaults) and stored back whole.
+ */
+#pragma once
+
+#include "kit/records/terminal_options.h"
+
+#include <functional>
+
+namespace app {
+class AppModel;
+}
+
+namespace app::verification {
+
+void updateDraftOptions(AppModel &model, const std::function<void(kit::TerminalOptions &)> &change);
+
+} // namespace app::verification
