@@ -152,10 +152,9 @@ Task<kit::SessionArchive> reviewAndCancel(AppModel &model, const std::filesystem
         std::string(row.sentences.review));
     kit::SessionArchive reviewed = co_await reviewing;
     kit::posix::createFolders(directory);
-    Task<> captured = captureReviewPair(reviewSheet(model), directory, std::string(row.captureStem));
-    co_await captured;
-    model.setImportPreview(std::nullopt);
-    require(reloadStoredSessions().connections == before, row.sentences.cancel);
+    Task<> cancelled = captureAndCancel(model, directory, before, std::string(row.sentences.cancel),
+                                        std::string(row.captureStem));
+    co_await cancelled;
     co_return reviewed;
 }
 
