@@ -293,6 +293,15 @@ SUITES = (
     # for each preset in two appearances, each followed by its routing check on a byte-echo child.
     Suite(key="mouse-presets-snapshot", form=SNAPSHOT, value="mouse-presets",
           last_line=SNAPSHOT_DONE, limit=120, images=6),
+    # The hide-pointer option through Save, Load, reload, Default Settings, live changes, a
+    # captured Restart and a missing serial device's Open; then keys, commits and focus changes on
+    # a raw python3 child through a recording pointer writer. No device, no server.
+    Suite(key="mouse-pointer", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # Two windows of shell children whose canvases record their pointer writers: ownership across
+    # focus moves, live edits, the application's deactivation, ended input and a detached canvas.
+    Suite(key="mouse-pointer-lifecycle", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Window/Appearance page with the hide-pointer option off and on in two appearances.
+    Suite(key="mouse-pointer-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # A session's Ctrl+Shift clipboard choice through Save, Load, reload, archive, a Local
     # Terminal, live Cancel and Apply and a captured Restart; eleven chords into a raw byte-echo
     # child; then a missing serial device's Open and an ended session's copy, paste and marked

@@ -126,7 +126,7 @@ const std::vector<SnapshotTest> &table()
          clipboardShortcutChecks},
         {{"insert-shortcuts"}, "clipboardShortcutChecks", {{"insertMode", true}}},
         {{"final-output"}, "finalOutputSnapshots", none},
-        {{"mouse-pointer-ui"}, "mousePointerSnapshots", none},
+        {{"mouse-pointer-ui"}, "mousePointerSnapshots", none, mousePointerSnapshots},
         {{"mouse-presets"}, "mousePresetSnapshots", none, mousePresetSnapshots},
         {{"mouse-target-extras"}, "mouseTargetExtraSnapshots", none},
         {{"mouse-targets"}, "mouseTargetSnapshots", none},
