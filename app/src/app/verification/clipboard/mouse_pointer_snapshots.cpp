@@ -5,22 +5,14 @@
  */
 #include "app/application/app_model.h"
 #include "app/verification/core/draft_state_captures.h"
-#include "app/verification/core/run_output.h"
-#include "app/verification/core/scenario_end.h"
-#include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/suite_entries.h"
 
 #include <utility>
 
 namespace app::verification {
 
-namespace {
-
-const std::string resized = "Pointer checkbox resized Configuration";
-
-Task<> pointerPageRun(AppModel &model, std::string directory)
+Task<> mousePointerSnapshots(AppModel &model, const std::string &directory, bool)
 {
-    makeSnapshotFolder(directory);
     std::vector<DraftState> states;
     for (const auto &[name, on] : {std::pair{"disabled", false}, std::pair{"enabled", true}}) {
         kit::ConnectionProfile draft = model.draft();
@@ -29,19 +21,10 @@ Task<> pointerPageRun(AppModel &model, std::string directory)
         draft.setTerminalOptions(options);
         states.push_back({name, std::move(draft)});
     }
-    Task<> captures = captureDraftStates(model, std::move(directory), "Window/Appearance", "pointer-",
-                                         std::move(states), {resized, resized});
-    co_await captures;
-    printLine(
-        "PASS pointer UI-only enabled/disabled appearances preserve Configuration; read-only captures do "
-        "not certify active interaction");
-}
-
-} // namespace
-
-Task<> mousePointerSnapshots(AppModel &model, const std::string &directory, bool)
-{
-    co_await concludeSnapshotScenario(model, pointerPageRun(model, directory), "SNAPSHOT done " + directory);
+    co_await draftStateSnapshots(model, directory, std::move(states),
+                                 {"Window/Appearance", "pointer-", "Pointer checkbox resized Configuration",
+                                  "PASS pointer UI-only enabled/disabled appearances preserve Configuration; "
+                                  "read-only captures do not certify active interaction"});
 }
 
 } // namespace app::verification
