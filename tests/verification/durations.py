@@ -160,6 +160,8 @@ DURATIONS = {
     "forwarding-both-layout": 2.0,
     "application-resize": 3.0,
     "application-resize-snapshot": 3.6,
+    "dock-bell": 3.3,
+    "dock-bell-ui": 3.9,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

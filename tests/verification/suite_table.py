@@ -769,6 +769,13 @@ SUITES = (
     # The Terminal/Features page with the application-request block on and off, both appearances.
     Suite(key="application-resize-snapshot", form=SNAPSHOT, value="application-resize",
           last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # Real silent bells typed into a Local Terminal's shell with every window's taskbar callbacks
+    # recorded: requests and withdrawals per owner through activation, focus, live changes, a
+    # duplicate, stop, a captured Restart and close; then a missing serial device's ended window.
+    Suite(key="dock-bell", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Terminal/Bell page for two bell sounds with the taskbar option off and on, both
+    # appearances.
+    Suite(key="dock-bell-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=8),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

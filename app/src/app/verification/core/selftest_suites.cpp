@@ -62,7 +62,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"left-scrollbar-history", "leftScrollbarHistoryChecks", none, leftScrollbarHistoryChecks},
     {"left-scrollbar", "leftScrollbarChecks", none},
     {"full-screen-scrollbar", "fullScreenScrollbarChecks", none},
-    {"dock-bell", "dockBellChecks", none},
+    {"dock-bell", "dockBellChecks", none, dockBellChecks},
     {"window-level", "windowLevelChecks", none},
     {"mouse-pointer-lifecycle", "mousePointerLifecycleChecks", none, mousePointerLifecycleChecks},
     {"mouse-pointer", "mousePointerChecks", none, mousePointerChecks},

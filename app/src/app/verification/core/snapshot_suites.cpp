@@ -115,7 +115,7 @@ const std::vector<SnapshotTest> &table()
         {{"wildcard-downloads"}, "wildcardDownloadSnapshots", none, wildcardDownloadSnapshots},
         {{"wildcard-uploads"}, "wildcardUploadSnapshots", none, wildcardUploadSnapshots},
         {{"application-resize"}, "applicationResizeSnapshots", none, applicationResizeSnapshots},
-        {{"dock-bell-ui"}, "dockBellSnapshots", none},
+        {{"dock-bell-ui"}, "dockBellSnapshots", none, dockBellSnapshots},
         {{"duplication"}, "duplicationSnapshots", none},
         {{"full-screen-scrollbar"}, "fullScreenScrollbarSnapshots", none},
         {{"backpressure"}, "backpressureSnapshots", none, backpressureSnapshots},

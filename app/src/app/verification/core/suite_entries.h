@@ -110,6 +110,13 @@ Task<> leftScrollbarHistoryChecks(AppModel &model, bool);
 // Every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL" and the end of
 // the process.
 Task<> applicationResizeSelftest(AppModel &model, bool pixels);
+// windowbehaviour/dock_bell_checks: the taskbar-attention option through Save, Load, reload and
+// Default Settings into a Local Terminal, then real silent bells with every window's taskbar
+// callbacks recorded: requests and withdrawals per owner through activation, focus, live
+// changes, a duplicate, stop, a captured Restart, close and a missing serial device's ended
+// window. Every terminal window's session stopped, "SELFTEST PASS" and status 0; a failure
+// stops them, prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> dockBellChecks(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -118,6 +125,10 @@ Task<> applicationResizeSelftest(AppModel &model, bool pixels);
 // checked after each preview capture; the PASS line, "SNAPSHOT done <directory>" and status 0;
 // a failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> leftScrollbarSnapshots(AppModel &model, const std::string &directory, bool includeSettings);
+// windowbehaviour/dock_bell_snapshots: the Terminal/Bell page for bell sounds 0 and 1 with the
+// taskbar-attention option off and on, light then dark, the frame unchanged; the PASS line,
+// "SNAPSHOT done <directory>" and status 0; a failure prints "FAIL <description>" and ends with 1.
+Task<> dockBellSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
