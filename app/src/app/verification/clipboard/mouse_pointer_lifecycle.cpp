@@ -124,11 +124,11 @@ Task<> optionAndSessionEnd(const PointerSlot &slot)
 // Checks 12 and 13: the first window's canvas owns the pointer again, then leaves its window.
 void detachOwner(const PointerSlot &slot)
 {
-    reconfigure(slot, true);
     // Hiding needs the child running, which sleeps 15 s after its marker: a slow run, not the
     // policy, when it has ended already.
-    if (!slot.session->isRunning())
+    if (slot.session && !slot.session->isRunning())
         printErrorLine("Pointer lifecycle child 0 ended before check 12: the run outlasted its 15 s child");
+    reconfigure(slot, true);
     typeIn(slot);
     slot.canvas->setParent(nullptr);
     require(lastWriteWas(*slot.log, false), "Detached canvas did not restore pointer");
