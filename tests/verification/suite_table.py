@@ -309,6 +309,15 @@ SUITES = (
     # An empty selection target pasting nothing; all three named clipboards' Copy page at its top
     # and with the Insert name field scrolled into view, in two appearances.
     Suite(key="mouse-target-extras", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # The hide-pointer option through Save, Load, reload, Default Settings, live changes, a
+    # captured Restart and a missing serial device's Open; then keys, commits and focus changes on
+    # a raw python3 child through a recording pointer writer. No device, no server.
+    Suite(key="mouse-pointer", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # Two windows of shell children whose canvases record their pointer writers: ownership across
+    # focus moves, live edits, the application's deactivation, ended input and a detached canvas.
+    Suite(key="mouse-pointer-lifecycle", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Window/Appearance page with the hide-pointer option off and on in two appearances.
+    Suite(key="mouse-pointer-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # A session's Ctrl+Shift clipboard choice through Save, Load, reload, archive, a Local
     # Terminal, live Cancel and Apply and a captured Restart; eleven chords into a raw byte-echo
     # child; then a missing serial device's Open and an ended session's copy, paste and marked
@@ -799,6 +808,13 @@ SUITES = (
     # transfer request; nothing saved. The local pair in two appearances.
     Suite(key="duplication", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("hostkeys",),
           account=True, images=4),
+    # Real silent bells typed into a Local Terminal's shell with every window's taskbar callbacks
+    # recorded: requests and withdrawals per owner through activation, focus, live changes, a
+    # duplicate, stop, a captured Restart and close; then a missing serial device's ended window.
+    Suite(key="dock-bell", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Terminal/Bell page for two bell sounds with the taskbar option off and on, both
+    # appearances.
+    Suite(key="dock-bell-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=8),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

@@ -61,6 +61,16 @@ Task<> literalTransferNamesSelftest(AppModel &model, bool);
 // device, a mouse paste over a queued 2 MiB paste; "SELFTEST PASS" and status 0; a failure stops
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> mousePresetExtraChecks(AppModel &model, bool);
+// clipboard/mouse_pointer_checks: the hide-pointer option through Save, Load, reload, Default
+// Settings, Local Terminal, live Cancel and Apply, a captured Restart and a missing serial
+// device's Open; then the keys, commits and focus changes that hide or show the pointer on a raw
+// child through a recording writer, the child's six bytes unchanged. clipboard/
+// mouse_pointer_lifecycle: two windows' canvases recording their writers through focus moves,
+// live edits, the application's deactivation, disabled and ended input and a detached canvas.
+// Both: every terminal window's session stopped, "SELFTEST PASS" and status 0; a failure stops
+// them, prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> mousePointerChecks(AppModel &model, bool);
+Task<> mousePointerLifecycleChecks(AppModel &model, bool);
 // clipboard/clipboard_shortcut_suite: the clipboard-shortcut choice of the mode (`insertMode`:
 // the Insert keys, else Ctrl+Shift+C/V) through every saved and live road, the keyboard check
 // and the retained-session checks (those alone with APP_CLIPBOARD_REMAINING_ONLY=1); every
@@ -103,6 +113,13 @@ Task<> leftScrollbarHistoryChecks(AppModel &model, bool);
 // Every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL" and the end of
 // the process.
 Task<> applicationResizeSelftest(AppModel &model, bool pixels);
+// windowbehaviour/dock_bell_checks: the taskbar-attention option through Save, Load, reload and
+// Default Settings into a Local Terminal, then real silent bells with every window's taskbar
+// callbacks recorded: requests and withdrawals per owner through activation, focus, live
+// changes, a duplicate, stop, a captured Restart, close and a missing serial device's ended
+// window. Every terminal window's session stopped, "SELFTEST PASS" and status 0; a failure
+// stops them, prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> dockBellChecks(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -111,6 +128,10 @@ Task<> applicationResizeSelftest(AppModel &model, bool pixels);
 // checked after each preview capture; the PASS line, "SNAPSHOT done <directory>" and status 0;
 // a failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> leftScrollbarSnapshots(AppModel &model, const std::string &directory, bool includeSettings);
+// windowbehaviour/dock_bell_snapshots: the Terminal/Bell page for bell sounds 0 and 1 with the
+// taskbar-attention option off and on, light then dark, the frame unchanged; the PASS line,
+// "SNAPSHOT done <directory>" and status 0; a failure prints "FAIL <description>" and ends with 1.
+Task<> dockBellSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
@@ -415,6 +436,10 @@ Task<> mouseTargetExtraSnapshots(AppModel &model, const std::string &directory, 
 // terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> windowsMouseSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsMousePasteSnapshots(AppModel &model, const std::string &directory, bool);
+// clipboard/mouse_pointer_snapshots: the Window/Appearance page with the hide-pointer option off
+// and on, light then dark, the frame unchanged; the PASS line, "SNAPSHOT done <directory>" and
+// status 0; a failure prints "FAIL <description>" and ends with 1 (no session was started).
+Task<> mousePointerSnapshots(AppModel &model, const std::string &directory, bool);
 // clipboard/backpressure_suites: per appearance a window whose session refused a 4 MiB + 1
 // paste, with a rendering preview fed below its child's output, captured with focus and its
 // text rows found light in the capture; every terminal window's session stopped, "SNAPSHOT done
