@@ -90,16 +90,6 @@ Task<> liveChangeAndRestart(AppModel &model, const Check &check, const kit::Conn
     model.disconnectAll();
 }
 
-LaunchRequest wireFixtureRequest(const AppModel &model)
-{
-    LaunchRequest request;
-    request.path = "/usr/bin/python3";
-    request.arguments = {"-u", "-c", std::string(wireFixture)};
-    request.title = "Title query wire fixture";
-    request.storageDirectory = model.storageDirectory();
-    return request;
-}
-
 // One round on the running fixture: the policy set live, the round released, its replies read.
 Task<> wireRound(TerminalSession &fixture, const Check &check, std::size_t index)
 {
@@ -120,7 +110,8 @@ Task<> wireRounds(AppModel &model, const Check &check)
 {
     // Belongs to no window; released on a throw, which stops and reaps the child.
     const auto fixture = std::make_unique<TerminalSession>(kit::TerminalOptions());
-    fixture->launch(wireFixtureRequest(model));
+    fixture->launch(localRequest(model, "/usr/bin/python3", {"-u", "-c", std::string(wireFixture)},
+                                 "Title query wire fixture"));
     for (std::size_t index = 0; index < roundPolicies.size(); ++index) {
         Task<> round = wireRound(*fixture, check, index);
         co_await round;
