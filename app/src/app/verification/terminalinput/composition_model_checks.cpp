@@ -21,9 +21,9 @@ constexpr double markedLayoutWidth = 300;
 // What the input method marks a double underline with, kept as it gives it.
 constexpr int inputMethodUnderline = 9;
 
-const QString composedText = QString::fromUtf8("ab\u754Ce\u0301\U0001F600");
-const QString replacedText = QString::fromUtf8("\u65E5\u672C\u754Ce\u0301\U0001F600");
-const QString styledText = QStringLiteral("AB\nCD");
+const QString imeComposedText = QString::fromUtf8("ab\u754Ce\u0301\U0001F600");
+const QString imeReplacedText = QString::fromUtf8("\u65E5\u672C\u754Ce\u0301\U0001F600");
+const QString imeStyledText = QStringLiteral("AB\nCD");
 
 QTextCharFormat inputMethodFormat()
 {
@@ -44,16 +44,16 @@ bool hasInputMethodUnderline(const std::optional<TerminalComposition::Substring>
 }
 
 // Ranges, replacements and substrings, before any layout.
-void rangeChecks(TerminalComposition &composition, const Check &check)
+void compositionRangeChecks(TerminalComposition &composition, const Check &check)
 {
-    check(composition.set(composedText, {}, {2, 1}, wholeMarkedText) &&
+    check(composition.set(imeComposedText, {}, {2, 1}, wholeMarkedText) &&
               composition.selection() == MarkedRange{2, 1},
           "IME retains the selected UTF-16 range");
     check(composition.set(QString::fromUtf8("\u65E5\u672C"), {}, {1, 1}, {0, 2}) &&
-              composition.text() == replacedText,
+              composition.text() == imeReplacedText,
           "IME replaces only its requested marked-text range");
     check(!composition.set(QStringLiteral("invalid"), {}, {0, 0}, {markedNotFound - 1, 100}) &&
-              composition.text() == replacedText,
+              composition.text() == imeReplacedText,
           "invalid IME replacement ranges do not overflow or change text");
     const auto tail = composition.substring({3, markedNotFound});
     check(tail && tail->text == QString::fromUtf8("e\u0301\U0001F600") && tail->actual == MarkedRange{3, 4},
@@ -61,7 +61,7 @@ void rangeChecks(TerminalComposition &composition, const Check &check)
 }
 
 // Rectangles and hit tests on the laid-out text, then styled text over two lines.
-void layoutChecks(TerminalComposition &composition, const Check &check, const QFont &font)
+void compositionLayoutChecks(TerminalComposition &composition, const Check &check, const QFont &font)
 {
     composition.layout(font, markedLayoutWidth);
     const QRectF caret = composition.rectFor({0, 0}).rect;
@@ -72,7 +72,8 @@ void layoutChecks(TerminalComposition &composition, const Check &check, const QF
     check(composition.characterIndexAt({-100, -100}) == markedNotFound,
           "IME hit testing rejects points outside the composition");
 
-    composition.set(styledText, {{0, int(styledText.size()), inputMethodFormat()}}, {1, 1}, wholeMarkedText);
+    composition.set(imeStyledText, {{0, int(imeStyledText.size()), inputMethodFormat()}}, {1, 1},
+                    wholeMarkedText);
     composition.layout(font, markedLayoutWidth);
     check(composition.rectFor({0, 5}).actual == MarkedRange{0, 3},
           "IME candidate rectangles report only the first line fragment");
@@ -85,10 +86,10 @@ void layoutChecks(TerminalComposition &composition, const Check &check, const QF
 void compositionModelChecks(const Check &check)
 {
     TerminalComposition composition;
-    rangeChecks(composition, check);
-    layoutChecks(composition, check, TerminalFonts::systemMonospaced(18, false));
+    compositionRangeChecks(composition, check);
+    compositionLayoutChecks(composition, check, TerminalFonts::systemMonospaced(18, false));
     check(!composition.set(QString(TerminalComposition::limit + 1, u'x'), {}, {0, 0}, wholeMarkedText) &&
-              composition.text() == styledText,
+              composition.text() == imeStyledText,
           "oversized IME composition is rejected without losing current text");
     composition.clear();
     check(composition.text().isEmpty() && composition.selection() == MarkedRange{0, 0},

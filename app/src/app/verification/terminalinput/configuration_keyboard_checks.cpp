@@ -9,6 +9,7 @@
 #include "app/application/app_model.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/core/report_text.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/selftest_support.h"
@@ -52,26 +53,24 @@ std::optional<QRect> focusFrame(const QWidget &window)
     return QRect(field->mapTo(&window, QPoint(0, 0)), field->size());
 }
 
-void tab(QWidget &window, bool backwards)
+void sendTab(QWidget &window, bool backwards)
 {
     sendKeyDown(window, keyEvent(keyCode::tab, backwards ? modifier::shift : 0));
 }
 
-bool isRunning(const ChordFixture &fixture) { return fixture.session && fixture.session->isRunning(); }
-
-std::string flag(bool value) { return value ? "true" : "false"; }
+bool chordRunning(const ChordFixture &fixture) { return fixture.session && fixture.session->isRunning(); }
 
 // Tab to the port field and Shift-Tab back to where the focus started.
-Task<> focusChecks(QWidget &window, const Check &check)
+Task<> keyboardFocusChecks(QWidget &window, const Check &check)
 {
     const std::optional<QRect> initial = focusFrame(window);
-    tab(window, false);
+    sendTab(window, false);
     co_await pause(100ms);
     const std::optional<QRect> onPort = focusFrame(window);
     const QLineEdit *field = focusedField(window);
     check(initial && onPort && *initial != *onPort && field && field->placeholderText() == "Port",
           "Tab advances Configuration focus to Port");
-    tab(window, true);
+    sendTab(window, true);
     co_await pause(100ms);
     const std::optional<QRect> back = focusFrame(window);
     check(initial && back && *initial == *back,
@@ -85,13 +84,13 @@ Task<> returnAndEscapeChecks(AppModel &model, QWidget &window, const Check &chec
     sendKeyDown(window, keyEvent(keyCode::returnKey));
     co_await pause(150ms);
     if (!model.connectionError())
-        printLine("VERIFY Configuration Return key=" + flag(window.isActiveWindow()) +
-                  " visible=" + flag(window.isVisible()) + " running=" + flag(isRunning(fixture)));
-    check(window.isActiveWindow() && model.connectionError() && window.isVisible() && isRunning(fixture),
+        printLine("VERIFY Configuration Return key=" + truthText(window.isActiveWindow()) + " visible=" +
+                  truthText(window.isVisible()) + " running=" + truthText(chordRunning(fixture)));
+    check(window.isActiveWindow() && model.connectionError() && window.isVisible() && chordRunning(fixture),
           "Return opens validation only in the active Configuration window");
     sendKeyDown(window, keyEvent(keyCode::escape));
     co_await pause(150ms);
-    check(!window.isVisible() && isRunning(fixture),
+    check(!window.isVisible() && chordRunning(fixture),
           "Escape cancels active Configuration and preserves the connected terminal");
 }
 
@@ -107,7 +106,7 @@ Task<> serialReturnCheck(AppModel &model, QWidget &window, const Check &check, c
     Task<bool> opened =
         waitBounded(serialWindowWait, [&model, before] { return model.terminalWindows().size() != before; });
     co_await opened;
-    check(model.terminalWindows().size() == before + 1 && isRunning(fixture),
+    check(model.terminalWindows().size() == before + 1 && chordRunning(fixture),
           "one Configuration Return opens exactly one new session without replacing another");
 }
 
@@ -133,7 +132,7 @@ Task<> configurationKeyboardChecks(AppModel &model, const Check &check, const Ch
     require(found != nullptr, "Missing Configuration shortcut fixture");
     QWidget &window = *found;
 
-    Task<> focus = focusChecks(window, check);
+    Task<> focus = keyboardFocusChecks(window, check);
     co_await focus;
     Task<> keys = returnAndEscapeChecks(model, window, check, fixture);
     co_await keys;

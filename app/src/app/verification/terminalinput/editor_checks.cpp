@@ -1,7 +1,7 @@
 /*
  * The full-screen editor checks (terminal_input_steps.h): the system's vim in a session of no
  * window, read through its screen text. Typed text with a precomposed and a combining accent,
- * a wide ideograph and a character beyond the Basic Multilingual Plane must show and then be
+ * a wide editorIdeograph and a character beyond the Basic Multilingual Plane must show and then be
  * saved byte for byte after the pseudo-terminal was resized under the editor.
  */
 #include "app/verification/terminalinput/terminal_input_steps.h"
@@ -27,13 +27,13 @@ namespace {
 constexpr BoundedWait editorStartWait{160, 50ms};
 constexpr BoundedWait editorExitWait{60, 50ms};
 // A row below the first that begins with the editor's mark for lines past the end.
-constexpr std::string_view tildeRow = "\n~";
+constexpr std::string_view editorTildeRow = "\n~";
 
-// café with a precomposed é, then a wide ideograph, e with a combining acute and an emoji.
+// café with a precomposed é, then a wide editorIdeograph, e with a combining acute and an emoji.
 constexpr std::string_view editorMarker = "VIM_MARKER caf\xC3\xA9 \xE7\x95\x8C e\xCC\x81 \xF0\x9F\x98\x80";
-constexpr std::string_view ideograph = "\xE7\x95\x8C";
+constexpr std::string_view editorIdeograph = "\xE7\x95\x8C";
 // Leave insert mode, write, quit.
-constexpr std::string_view quitKeys = "\x1b:wq\r";
+constexpr std::string_view editorQuitKeys = "\x1b:wq\r";
 
 LaunchRequest editorRequest(const AppModel &model, const std::filesystem::path &file)
 {
@@ -43,7 +43,10 @@ LaunchRequest editorRequest(const AppModel &model, const std::filesystem::path &
         "Vim fixture");
 }
 
-bool hasTildeRow(const TerminalSession &session) { return containsText(terminalScreen(session), tildeRow); }
+bool hasTildeRow(const TerminalSession &session)
+{
+    return containsText(terminalScreen(session), editorTildeRow);
+}
 
 // The editor's full screen within its wait, else its state printed and the group ended.
 Task<> awaitEditorScreen(TerminalSession &editor)
@@ -76,12 +79,12 @@ Task<> editorChecks(AppModel &model, const Check &check)
     editor->input("i" + std::string(editorMarker));
     co_await pause(200ms);
     check(containsText(terminalScreen(*editor), "VIM_MARKER") &&
-              containsText(terminalScreen(*editor), ideograph),
+              containsText(terminalScreen(*editor), editorIdeograph),
           "actual Vim renders full-screen Unicode through the Morva engine");
 
     editor->resize(100, 35);
     co_await pause(150ms);
-    editor->input(quitKeys);
+    editor->input(editorQuitKeys);
     Task<> ended = waitForChildEnd(*editor, editorExitWait);
     co_await ended;
     check(savedExactly(*editor, file), "actual Vim saves exact Unicode bytes and exits after PTY resize");

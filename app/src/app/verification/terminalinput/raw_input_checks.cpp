@@ -39,7 +39,7 @@ constexpr int chordByteCount = 16;
 constexpr BoundedWait chordReadyWait{40, 50ms};
 constexpr BoundedWait chordExitWait{60, 50ms};
 
-const std::array<KeyEvent, 3> chords{{
+const std::array<KeyEvent, 3> chordKeys{{
     {QString(QChar(0x03)), QStringLiteral("c"), modifier::control, keyCode::c, false},
     keyEvent(keyCode::escape),
     keyEvent(keyCode::returnKey),
@@ -94,7 +94,7 @@ Task<> rawInputChecks(const Check &check, const ChordFixture &fixture)
         sendMarkedText(*canvas, QString(), 0, 0);
         canvas->prepareComposition();
         canvas->update();
-        for (const KeyEvent &chord : chords)
+        for (const KeyEvent &chord : chordKeys)
             sendKeyDown(*window, chord);
         sendMarkedText(*canvas, committedText, 0, 0);
         canvas->commitText(committedText);
