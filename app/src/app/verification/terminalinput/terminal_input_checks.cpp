@@ -10,22 +10,23 @@
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/terminalinput/terminal_input_steps.h"
 
-#include "kit/base/profile_error.h"
-
 #include <cstdlib>
 
 namespace app::verification {
 
 namespace {
 
-// Present, even empty, it names the multiplexer to run.
 constexpr const char *multiplexerVariable = "APP_TMUX_TEST_BINARY";
 
-void multiplexerGate()
+// Set, even empty, it runs the multiplexer checks with its value.
+Task<> multiplexerGate(AppModel &model, const Check &check)
 {
-    if (std::getenv(multiplexerVariable))
-        throw kit::ProfileError("not implemented: terminal-multiplexer checks");
-    printLine("SKIP tmux: set APP_TMUX_TEST_BINARY to an absolute executable path");
+    if (const char *binary = std::getenv(multiplexerVariable)) {
+        Task<> multiplexer = tmuxInputChecks(model, binary, check);
+        co_await multiplexer;
+    } else {
+        printLine("SKIP tmux: set APP_TMUX_TEST_BINARY to an absolute executable path");
+    }
 }
 
 } // namespace
@@ -43,7 +44,8 @@ Task<> terminalInputChecks(AppModel &model, const Check &check)
     co_await editor;
     Task<> pager = pagerChecks(model, check);
     co_await pager;
-    multiplexerGate();
+    Task<> multiplexer = multiplexerGate(model, check);
+    co_await multiplexer;
     printLine("MANUAL GATE real Japanese/Chinese input sources, keyboard hardware and VoiceOver");
 }
 

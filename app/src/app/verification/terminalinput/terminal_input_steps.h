@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <string>
+
 namespace app {
 
 class AppModel;
@@ -49,6 +51,12 @@ Task<> editorChecks(AppModel &model, const Check &check);
 
 // pager_checks.cpp: less over a fixture file, its first page, its end after a resize, its exit.
 Task<> pagerChecks(AppModel &model, const Check &check);
+
+// tmux_input_checks.cpp: the multiplexer at `binary` under two terminal windows in turn: its
+// split, Unicode, accessible text, resize, pane move, copy mode, detach and reattach. Refuses a
+// path that is not an absolute executable before anything is written or started; every way out
+// after the first client's start stops both clients and kills the server.
+Task<> tmuxInputChecks(AppModel &model, std::string binary, const Check &check);
 
 } // namespace verification
 } // namespace app
