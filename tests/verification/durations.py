@@ -14,6 +14,8 @@ DURATIONS = {
     "branding": 10.7,
     "settings-gallery": 42.8,
     "composition-rendering": 1.4,
+    "terminal-input": 4.5,
+    "terminal-input-tmux": 5.5,
     "terminal-input-snapshot": 3.4,
     "title-queries": 3.0,
     "title-queries-snapshot": 3.9,

@@ -30,10 +30,10 @@ NOT_RUN = {
 }
 
 PENDING = {
-    # The check groups it still lacks: live settings, live size, terminal input, live logging,
-    # multiple sessions, session archive, Windows import, rendering and saved sessions.
+    # The check groups it still lacks: live settings, live size, live logging, multiple
+    # sessions, session archive, Windows import, rendering and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S33a] [S34] [S35] [S36] [S38]",
+        "[S34] [S35] [S36] [S38]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",
@@ -45,7 +45,6 @@ PENDING = {
     (SELFTEST, "network-stall"): "[S35]",
     (SELFTEST, "saved-sessions"): "[S35]",
     (SELFTEST, "session-archive"): "[S35]",
-    (SELFTEST, "terminal-input"): "[S33]",
     (SELFTEST, "insert-shortcuts"): "[S31e]",
     (SELFTEST, "left-scrollbar"): "[S34]",
     (SELFTEST, "full-screen-scrollbar"): "[S30]",

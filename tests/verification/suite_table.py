@@ -242,6 +242,14 @@ SUITES = (
     Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # Uncommitted marked text in a preview window that starts no child, captured in both
     # appearances and found light in the picture where the composition is drawn.
+    # The composition model, the configuration window's keys beside a raw od fixture that reads
+    # the chords and committed text typed into its window, then vim and less on the engine; no
+    # multiplexer named, so its SKIP line.
+    Suite(key="terminal-input", form=SELFTEST, last_line=SELFTEST_PASS, limit=90),
+    # The same with tmux under two terminal windows in turn: split, Unicode, accessible text,
+    # resize, pane move, copy mode, detach and reattach to one server.
+    Suite(key="terminal-input-tmux", form=SELFTEST, value="terminal-input", last_line=SELFTEST_PASS,
+          limit=120, environment=(("APP_TMUX_TEST_BINARY", "/usr/bin/tmux"),)),
     Suite(key="terminal-input-snapshot", form=SNAPSHOT, value="terminal-input",
           last_line=SNAPSHOT_DONE, limit=60, images=2),
     # The title-query policy through the stores, Change Settings and Restart of a local shell,

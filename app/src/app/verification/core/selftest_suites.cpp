@@ -56,7 +56,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"connection-options", "connectionOptionsSelftest", none, connectionOptionsSelftest},
     {"protocols", "protocolSelftest", none, protocolSelftest},
     {"session-archive", "sessionArchiveSelftest", none},
-    {"terminal-input", "terminalInputSelftest", none},
+    {"terminal-input", "terminalInputSelftest", none, terminalInputSelftest},
     {"clipboard-shortcuts", "clipboardShortcutChecks", {{"insertMode", false}}, clipboardShortcutChecks},
     {"insert-shortcuts", "clipboardShortcutChecks", {{"insertMode", true}}},
     {"left-scrollbar-history", "leftScrollbarHistoryChecks", none, leftScrollbarHistoryChecks},

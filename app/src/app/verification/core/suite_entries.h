@@ -94,6 +94,9 @@ Task<> canonicalConnectionSelftest(AppModel &model, bool);
 // terminalinput/title_query_suites: the title-query checks, every terminal window's session
 // stopped, the last line and the end of the process.
 Task<> titleQuerySelftest(AppModel &model, bool);
+// terminalinput/terminal_input_checks: the terminal-input checks, every terminal window's
+// session stopped, the last line and the end of the process.
+Task<> terminalInputSelftest(AppModel &model, bool);
 // clipboard/backpressure_suites: the back-pressure checks, every terminal window's session
 // stopped, the last line and the end of the process.
 Task<> backpressureSelftest(AppModel &model, bool);
@@ -617,6 +620,17 @@ Task<> canonicalConnectionChecks(AppModel &model, const Check &check);
 // eight checks, every terminal window's session stopped. Store and archive errors, a launch or
 // live change refused, and ProfileError "Title policy local terminal missing" end the group.
 Task<> titleQueryChecks(AppModel &model, const Check &check);
+// terminalinput/terminal_input_checks: eleven checks on a composition model; a raw shell
+// fixture in the current terminal window (ProfileError "Missing native chord canvas" without its
+// canvas) beside which the configuration window takes Tab, Shift-Tab, Return and Escape and one
+// Return opens one serial window that is closed again (ProfileError "Missing Configuration
+// shortcut fixture" without that window); the fixture's od reading Control-C, Escape, Return and
+// committed UTF-8 exactly; vim saving typed Unicode after a resize (ProfileError "Vim fixture
+// did not enter its full-screen editor." when it never draws) and less paging and exiting:
+// twenty-three checks. Then with APP_TMUX_TEST_BINARY set the multiplexer checks, else its SKIP line,
+// and the MANUAL GATE line. Every fixture session is stopped; the chord window stays open.
+// Launch and fixture-file errors pass on unchanged.
+Task<> terminalInputChecks(AppModel &model, const Check &check);
 // forwarding/authentication_checks: fifteen statements about the native authentication sheet,
 // against four fake helpers (authentication_fixture.h) and one local terminal: the first field
 // takes the focus; echoed and secure fields sit on their own window; the server's identity and
