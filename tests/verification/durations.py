@@ -49,6 +49,7 @@ DURATIONS = {
     "windows-proxy-exclusions": 2.8,
     "windows-rlogin": 3.1,
     "windows-telnet": 3.3,
+    "windows-ssh-session": 2.2,
     "host-keys": 3.4,
     "host-keys-live": 14.3,
     "host-keys-snapshot": 9.3,

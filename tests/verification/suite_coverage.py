@@ -91,7 +91,6 @@ PENDING = {
     (SNAPSHOT, "windows-rekey"): "[S38]",
     (SNAPSHOT, "windows-rekey-restart"): "[S38]",
     (SNAPSHOT, "windows-serial"): "[S38]",
-    (SNAPSHOT, "windows-ssh-session"): "[S38]",
     (SNAPSHOT, "windows-clipboard"): "[S39]",
     (SNAPSHOT, "windows-mouse"): "[S39]",
     (SNAPSHOT, "windows-mousepaste"): "[S39]",

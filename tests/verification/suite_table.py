@@ -357,6 +357,10 @@ SUITES = (
     # Undo, Redo and an invalid-only export refused; nothing connects.
     Suite(key="windows-rlogin", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     Suite(key="windows-telnet", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # A remote-command session and a no-shell one: reviewed without the command text in two
+    # focused appearances, Cancel, Keep Existing with the modes and the dormant command, reload,
+    # Undo and Redo; nothing connects.
+    Suite(key="windows-ssh-session", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
     # The host-key sheet against seven fake helpers; no live fixture, no server.
     Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The same, then three connections through trelk to the fixture's sshd, its host-key sheet

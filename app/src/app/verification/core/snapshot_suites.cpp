@@ -195,7 +195,7 @@ const std::vector<SnapshotTest> &table()
         {{"windows-rekey-review"}, "windowsRekeyReviewSnapshots", none, windowsRekeyReviewSnapshots},
         {{"windows-rlogin"}, "windowsRloginSnapshots", none, windowsRloginSnapshots},
         {{"windows-serial"}, "windowsSerialSnapshots", none},
-        {{"windows-ssh-session"}, "windowsSSHSessionSnapshots", none},
+        {{"windows-ssh-session"}, "windowsSSHSessionSnapshots", none, windowsSSHSessionSnapshots},
         {{"windows-ssh2-des-review"}, "windowsSSH2DESReviewSnapshots", none, windowsSSH2DESReviewSnapshots},
         {{"windows-telnet"}, "windowsTelnetSnapshots", none, windowsTelnetSnapshots},
         {{"windows-clipboard"}, "windowsClipboardSnapshots", none},

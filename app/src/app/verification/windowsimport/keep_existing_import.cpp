@@ -38,9 +38,10 @@ Task<kit::SessionArchive> checkedReview(AppModel &model, std::filesystem::path f
     co_return reviewed->archive;
 }
 
-Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed)
+Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed,
+                        PairCapture how)
 {
-    Task<> captured = captureReviewPair(reviewSheet(model), std::move(directory), "review");
+    Task<> captured = captureAppearancePair(reviewSheet(model), std::move(directory), "review", how);
     co_await captured;
     model.setImportPreview(std::nullopt);
     require(reloadStoredSessions().connections == before, failed);

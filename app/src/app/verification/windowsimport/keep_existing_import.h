@@ -1,5 +1,5 @@
 /*
- * The steps shared by the Windows import scenarios that add one reviewed session beside a seeded
+ * The steps shared by the Windows import scenarios that add reviewed sessions beside a seeded
  * "Existing": the review checked, its sheet captured light and dark, Cancel proven by a reload,
  * the Keep Existing import on the configuration window's emptied undo registry checked, undone
  * and redone, and an unsupported export refused with storage as it was. Each scenario supplies
@@ -9,6 +9,7 @@
 
 #include "app/import/session_import_preview.h"
 #include "app/tasks/task.h"
+#include "app/verification/core/snapshot_passes.h"
 
 #include "kit/records/connection_profile.h"
 #include "kit/records/session_archive.h"
@@ -40,9 +41,11 @@ Task<kit::SessionArchive> checkedReview(AppModel &model, std::filesystem::path f
                                         std::function<bool(const SessionImportPreview &)> holds,
                                         std::string failed);
 
-// The open review's sheet captured as directory/review-light.png and review-dark.png, then the
-// review dropped: storage must still hold `before` alone, else ProfileError(failed).
-Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed);
+// The open review's sheet captured as directory/review-light.png and review-dark.png (focus not
+// required unless `how` says so), then the review dropped: storage must still hold `before`
+// alone, else ProfileError(failed).
+Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed,
+                        PairCapture how = {});
 
 // The failure sentences of the import steps, as each scenario words them.
 struct KeepExistingSentences {
