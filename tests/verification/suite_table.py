@@ -361,6 +361,11 @@ SUITES = (
     # focused appearances, Cancel, Keep Existing with the modes and the dormant command, reload,
     # Undo and Redo; nothing connects.
     Suite(key="windows-ssh-session", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # Serial framing on an SSH session and odd-parity Default Settings beside two skipped serial
+    # sessions: reviewed and the Serial page captured in two appearances each, Cancel, Keep
+    # Existing, reload, archive, the framing dormant until Serial on a device path, Undo, Redo and
+    # an invalid-only export refused; no terminal, agent or device opens.
+    Suite(key="windows-serial", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # The host-key sheet against seven fake helpers; no live fixture, no server.
     Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The same, then three connections through trelk to the fixture's sshd, its host-key sheet

@@ -194,7 +194,7 @@ const std::vector<SnapshotTest> &table()
         {{"windows-rekey-restart"}, "windowsRekeyRestart", none},
         {{"windows-rekey-review"}, "windowsRekeyReviewSnapshots", none, windowsRekeyReviewSnapshots},
         {{"windows-rlogin"}, "windowsRloginSnapshots", none, windowsRloginSnapshots},
-        {{"windows-serial"}, "windowsSerialSnapshots", none},
+        {{"windows-serial"}, "windowsSerialSnapshots", none, windowsSerialSnapshots},
         {{"windows-ssh-session"}, "windowsSSHSessionSnapshots", none, windowsSSHSessionSnapshots},
         {{"windows-ssh2-des-review"}, "windowsSSH2DESReviewSnapshots", none, windowsSSH2DESReviewSnapshots},
         {{"windows-telnet"}, "windowsTelnetSnapshots", none, windowsTelnetSnapshots},

@@ -156,6 +156,10 @@ Task<> windowsTelnetSnapshots(AppModel &model, const std::string &directory, boo
 // captures, the PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every
 // terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> windowsSSHSessionSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/serial_framing_import: the dormant serial framing import with its review and
+// Serial page captures, the PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops
+// every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsSerialSnapshots(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_snapshots: the host-key sheet in both appearances, "SNAPSHOT done
 // <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
 // and ends with 1.

@@ -23,6 +23,7 @@
 namespace app {
 
 class AppModel;
+class UndoRegistry;
 
 namespace verification {
 
@@ -61,6 +62,19 @@ struct KeepExistingSentences {
 Profiles importKeepingExisting(AppModel &model, const kit::SessionArchive &reviewed, const Profiles &before,
                                const std::function<bool(const Profiles &)> &holds,
                                const KeepExistingSentences &sentences);
+
+// The same in two steps, for a scenario that does more between them: the import and its check,
+// answering the registry that holds its undo action and the imported list...
+struct KeptImport {
+    UndoRegistry &undo;
+    Profiles imported;
+};
+KeptImport importOnEmptiedUndo(AppModel &model, const kit::SessionArchive &reviewed,
+                               const std::function<bool(const Profiles &)> &holds,
+                               const KeepExistingSentences &sentences);
+// ...then Undo and Redo on that registry.
+void undoThenRedo(AppModel &model, const KeptImport &kept, const Profiles &before,
+                  const KeepExistingSentences &sentences);
 
 // `variant` written over `file`: its preview must be refused (else ProfileError(accepted)) and
 // storage must still hold `imported` (else ProfileError(changed)).
