@@ -51,6 +51,7 @@ DURATIONS = {
     "windows-telnet": 3.3,
     "windows-ssh-session": 2.2,
     "windows-serial": 2.9,
+    "windows-rekey-restart": 3.0,
     "host-keys": 3.4,
     "host-keys-live": 14.3,
     "host-keys-snapshot": 9.3,

@@ -89,7 +89,6 @@ PENDING = {
     (SNAPSHOT, "windows-import"): "[S38]",
     (SNAPSHOT, "windows-proxy-import"): "[S38]",
     (SNAPSHOT, "windows-rekey"): "[S38]",
-    (SNAPSHOT, "windows-rekey-restart"): "[S38]",
     (SNAPSHOT, "windows-clipboard"): "[S39]",
     (SNAPSHOT, "windows-mouse"): "[S39]",
     (SNAPSHOT, "windows-mousepaste"): "[S39]",

@@ -191,7 +191,7 @@ const std::vector<SnapshotTest> &table()
          none,
          windowsProxyExclusionSnapshots},
         {{"windows-rekey"}, "windowsRekeySnapshots", none},
-        {{"windows-rekey-restart"}, "windowsRekeyRestart", none},
+        {{"windows-rekey-restart"}, "windowsRekeyRestart", none, windowsRekeyRestart},
         {{"windows-rekey-review"}, "windowsRekeyReviewSnapshots", none, windowsRekeyReviewSnapshots},
         {{"windows-rlogin"}, "windowsRloginSnapshots", none, windowsRloginSnapshots},
         {{"windows-serial"}, "windowsSerialSnapshots", none, windowsSerialSnapshots},
