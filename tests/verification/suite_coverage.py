@@ -77,9 +77,6 @@ PENDING = {
     (SNAPSHOT, "windows-import"): "[S38]",
     (SNAPSHOT, "windows-proxy-import"): "[S38]",
     (SNAPSHOT, "windows-rekey"): "[S38]",
-    (SNAPSHOT, "windows-rekey-restart"): "[S38]",
-    (SNAPSHOT, "windows-serial"): "[S38]",
-    (SNAPSHOT, "windows-ssh-session"): "[S38]",
     (SNAPSHOT, "windows-clipboard"): "[S39]",
 }
 

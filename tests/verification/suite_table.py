@@ -407,6 +407,20 @@ SUITES = (
     # appearances with its routing checks on byte-echo children. No device, no server.
     Suite(key="windows-mouse", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=8),
     Suite(key="windows-mousepaste", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=10),
+    # A remote-command session and a no-shell one: reviewed without the command text in two
+    # focused appearances, Cancel, Keep Existing with the modes and the dormant command, reload,
+    # Undo and Redo; nothing connects.
+    Suite(key="windows-ssh-session", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # Serial framing on an SSH session and odd-parity Default Settings beside two skipped serial
+    # sessions: reviewed and the Serial page captured in two appearances each, Cancel, Keep
+    # Existing, reload, archive, the framing dormant until Serial on a device path, Undo, Redo and
+    # an invalid-only export refused; no terminal, agent or device opens.
+    Suite(key="windows-serial", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # A session imported with a 16K data limit and a pinned key, opened against the fixture's
+    # sshd, the draft's limits switched off, then Restart: a new session from the captured
+    # profile that re-keys by data again and writes no host-key cache. No captures.
+    Suite(key="windows-rekey-restart", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("hostkeys",), account=True, images=0),
     # The host-key sheet against seven fake helpers; no live fixture, no server.
     Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The same, then three connections through trelk to the fixture's sshd, its host-key sheet

@@ -179,6 +179,19 @@ Task<> windowsProxyExclusionSnapshots(AppModel &model, const std::string &direct
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> windowsRloginSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsTelnetSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/ssh_session_import: the command and no-shell import with its two focused
+// captures, the PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsSSHSessionSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/serial_framing_import: the dormant serial framing import with its review and
+// Serial page captures, the PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops
+// every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsSerialSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/rekey_restart_import: the imported session opened, edited in the draft and
+// restarted against the fixture's sshd, every terminal window's session stopped, "PASS <sentence>;
+// SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> windowsRekeyRestart(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_snapshots: the host-key sheet in both appearances, "SNAPSHOT done
 // <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
 // and ends with 1.
