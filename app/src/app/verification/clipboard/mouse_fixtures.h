@@ -10,6 +10,7 @@
 #include "app/session/launch_environment.h"
 #include "app/tasks/task.h"
 
+#include "kit/records/connection_profile.h"
 #include "kit/records/terminal_options.h"
 
 #include <Qt>
@@ -59,6 +60,12 @@ FixtureView sessionView(const AppModel &model, const TerminalSession &session);
 // Throws ProfileError(notReady) when the marker, the window or the canvas is missing.
 Task<FixtureView> fixtureCanvas(const AppModel &model, const TerminalSession &session, std::string marker,
                                 std::string notReady, bool focus);
+
+// A serial copy of `profile` opened on `device`, which does not exist (close on exit never), and
+// awaited until its helper has named the device and ended by itself; answers the ended session.
+// ProfileError(notOpened) when the Open failed or left no session, or the fixture's exit error.
+Task<TerminalSession *> openOnMissingDevice(AppModel &model, kit::ConnectionProfile profile,
+                                            std::string device, std::string notOpened);
 
 // The byte values 0 to 255 printed after the first `marker` of `text`, later markers left out.
 std::vector<int> echoedBytes(std::string_view text, std::string_view marker);

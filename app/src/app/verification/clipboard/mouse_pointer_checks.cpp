@@ -113,16 +113,12 @@ Task<> liveRoads(AppModel &model)
 }
 
 // A serial Open of a device that does not exist: the helper names it and ends by itself.
-Task<> openMissingDevice(AppModel &model, kit::ConnectionProfile profile)
+Task<> openPointerOnMissingDevice(AppModel &model, kit::ConnectionProfile profile)
 {
-    profile.selectProtocol(kit::ConnectionKind::serial);
-    profile.host = missingDevice;
-    profile.closeOnExit = kit::CloseOnExit::never;
-    const bool opened = model.connect(profile);
-    TerminalSession *session = model.session();
-    require(opened && hidesPointer(session), "Open lost pointer policy");
-    Task<> ended = mousePresetWait(*session);
-    co_await ended;
+    Task<TerminalSession *> opening =
+        openOnMissingDevice(model, std::move(profile), missingDevice, "Open lost pointer policy");
+    TerminalSession *session = co_await opening;
+    require(hidesPointer(session), "Open lost pointer policy");
     require(containsText(session->copy(true), "kestrune-pointer-nonexistent"),
             "Open lost missing-device diagnostic");
 }
@@ -133,7 +129,7 @@ Task<> persistencePhase(AppModel &model)
     savedRoads(model, profile);
     Task<> live = liveRoads(model);
     co_await live;
-    Task<> open = openMissingDevice(model, profile);
+    Task<> open = openPointerOnMissingDevice(model, profile);
     co_await open;
     printLine("PASS pointer Save/Load/reload/Default Settings/Open/Local Terminal/live Cancel/Apply/distinct "
               "captured Restart");

@@ -81,8 +81,8 @@ Task<> importSSHSessions(AppModel &model, std::string directory)
         model, file, [&](const SessionImportPreview &preview) { return reviewHolds(model, preview, before); },
         "SSH migration review wrote data, opened a connection or exposed command values");
     const kit::SessionArchive reviewed = co_await reviewing;
-    Task<> cancelling = captureAndCancel(model, directory, before, "Cancel changed SSH migration storage", "review",
-                                         {.requireFocus = true, .keyAndSettle = std::nullopt});
+    Task<> cancelling = captureAndCancel(model, directory, before, "Cancel changed SSH migration storage",
+                                         "review", {.requireFocus = true, .keyAndSettle = std::nullopt});
     co_await cancelling;
     importKeepingExisting(
         model, reviewed, before, [&](const Profiles &imported) { return importHolds(model, imported); },
