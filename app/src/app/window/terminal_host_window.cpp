@@ -1,7 +1,7 @@
 /*
  * TerminalHostWindow: zoom with the content laid out on both sides of it, the font-fitting
- * answer, full-screen changes with their notices, the size constraints, and the close,
- * activation and sheet-removal notices passed to the controller's hooks. (A focused canvas
+ * answer, full-screen changes with their notices and their settling, the size constraints, and
+ * the close, activation and sheet-removal notices passed to the controller's hooks. (A focused canvas
  * takes its own chords ahead of shortcuts.)
  */
 #include "app/window/terminal_host_window.h"
@@ -17,8 +17,10 @@
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace app {
@@ -29,6 +31,12 @@ void layOut(QWidget &window)
 {
     if (QLayout *layout = window.layout())
         layout->activate();
+}
+
+bool finishesChange(FullScreenTransition::Notice notice)
+{
+    return notice == FullScreenTransition::Notice::didEnter ||
+           notice == FullScreenTransition::Notice::didExit;
 }
 
 } // namespace
@@ -174,7 +182,29 @@ void TerminalHostWindow::changeEvent(QEvent *event)
         performingZoom = true;
         zoomSettle_->start();
     }
-    announce(fullScreen_.reached(isFullScreen()));
+    const QSize sizeBefore = size();
+    const FullScreenTransition::Notices notices = fullScreen_.reached(isFullScreen());
+    announce(notices);
+    if (std::ranges::any_of(notices, finishesChange))
+        awaitSettle(isFullScreen(), sizeBefore);
+}
+
+void TerminalHostWindow::awaitSettle(bool fullScreen, QSize before)
+{
+    if (fullScreen)
+        sizeOutsideFullScreen_ = before;
+    const QScreen *on = screen();
+    const QSize target = fullScreen ? (on ? on->geometry().size() : size()) : sizeOutsideFullScreen_;
+    settling_ = fullScreen;
+    // The state's resize came already (a size constraint of leaving), or none will come.
+    if (!stateResizePending_ || size() == target)
+        QTimer::singleShot(0, this, &TerminalHostWindow::finishSettling);
+}
+
+void TerminalHostWindow::finishSettling()
+{
+    if (const std::optional<bool> fullScreen = std::exchange(settling_, std::nullopt))
+        emit fullScreenSettled(*fullScreen);
 }
 
 void TerminalHostWindow::resizeEvent(QResizeEvent *event)
@@ -192,6 +222,8 @@ void TerminalHostWindow::resizeEvent(QResizeEvent *event)
         zoomSettle_->stop();
         performingZoom = false;
     }
+    if (followsStateChange)
+        finishSettling();
 }
 
 bool TerminalHostWindow::event(QEvent *event)

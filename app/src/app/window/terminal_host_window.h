@@ -3,7 +3,8 @@
  * and whether a zoom or a full-screen change is under way (the canvas asks it whether a resize
  * may fit the font), keeps its size constraints (resizable or fixed, the minimum), and reports
  * full-screen notices (FullScreenTransition), closing, activation and the end of its sheets to
- * its TerminalWindowController.
+ * its TerminalWindowController. fullScreenSettled tells when a finished full-screen change has
+ * also brought its new size.
  */
 #pragma once
 
@@ -79,6 +80,12 @@ public:
     std::function<void(FullScreenTransition::Notice)> fullScreenNotice;
     std::function<void()> didEndLiveResize;
 
+signals:
+    // Once per finished full-screen change, after its did-enter or did-exit notice, when the
+    // resize that the new state brings has been handled (at the next event-loop turn when the
+    // window already has the size it goes to).
+    void fullScreenSettled(bool fullScreen);
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -87,6 +94,9 @@ protected:
 
 private:
     void announce(const FullScreenTransition::Notices &notices);
+    // After a change reached full screen (or left it): settles now or with the state's resize.
+    void awaitSettle(bool fullScreen, QSize before);
+    void finishSettling();
     void applySizeConstraints();
     // What the menu bar adds to the content's height.
     QSize menuBarExtent() const;
@@ -97,6 +107,10 @@ private:
     QSize contentSize_;
     // A window-state change whose resize has not come yet.
     bool stateResizePending_ = false;
+    // The full-screen state of a finished change not yet settled.
+    std::optional<bool> settling_;
+    // The size the window had before it entered full screen, which leaving brings back.
+    QSize sizeOutsideFullScreen_;
     // True while this window changes its own size or constraints.
     bool applyingSize_ = false;
     QTimer *liveResize_;
