@@ -157,6 +157,8 @@ DURATIONS = {
     "forwarding-both-layout": 2.0,
     "application-resize": 3.0,
     "application-resize-snapshot": 3.6,
+    "full-screen-scrollbar": 3.0,
+    "full-screen-scrollbar-snapshot": 2.7,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

@@ -760,6 +760,15 @@ SUITES = (
     # The Terminal/Features page with the application-request block on and off, both appearances.
     Suite(key="application-resize-snapshot", form=SNAPSHOT, value="application-resize",
           last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # A Local Terminal with its scrollbar on the left in and out of full screen by the window's
+    # toggle and by Alt-Return, the scroller, text origin and kernel PTY size checked after each
+    # change; a raw-mode fixture records what every Alt-Return variant sends; the choices through
+    # Save, Load, Cancel, Apply and Restart.
+    Suite(key="full-screen-scrollbar", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Window page with the full-screen scrollbar on and the Window/Behaviour page with the
+    # Alt-Return shortcut on, both appearances, no focus needed.
+    Suite(key="full-screen-scrollbar-snapshot", form=SNAPSHOT, value="full-screen-scrollbar",
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

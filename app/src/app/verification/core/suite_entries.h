@@ -100,6 +100,11 @@ Task<> leftScrollbarHistoryChecks(AppModel &model, bool);
 // Every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL" and the end of
 // the process.
 Task<> applicationResizeSelftest(AppModel &model, bool pixels);
+// windowbehaviour/full_screen_scrollbar_checks: the full-screen choices through Save, Load,
+// Cancel, Apply and Restart, the geometry after every full-screen change and the Alt-Return
+// routes; its two PASS lines, "SELFTEST PASS" and status 0; the first failure stops every
+// terminal window's session, prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> fullScreenScrollbarChecks(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -446,6 +451,10 @@ Task<> titleQuerySnapshots(AppModel &model, const std::string &directory, bool);
 // application-request block on and off, in both appearances with focus; "SNAPSHOT done
 // <directory>" and status 0, or a failed capture's end.
 Task<> applicationResizeSnapshots(AppModel &model, const std::string &directory, bool);
+// windowbehaviour/full_screen_scrollbar_snapshots: the Window page with the full-screen
+// scrollbar on and the Window/Behaviour page with Alt-Return on, light then dark, without
+// focus; "SNAPSHOT done <directory>" and status 0, or a failed capture's end.
+Task<> fullScreenScrollbarSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
