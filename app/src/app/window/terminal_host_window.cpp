@@ -222,8 +222,9 @@ void TerminalHostWindow::resizeEvent(QResizeEvent *event)
         zoomSettle_->stop();
         performingZoom = false;
     }
-    if (followsStateChange)
-        finishSettling();
+    // The move of the same change is delivered after this resize.
+    if (followsStateChange && settling_)
+        QTimer::singleShot(0, this, &TerminalHostWindow::finishSettling);
 }
 
 bool TerminalHostWindow::event(QEvent *event)

@@ -81,9 +81,9 @@ public:
     std::function<void()> didEndLiveResize;
 
 signals:
-    // Once per finished full-screen change, after its did-enter or did-exit notice, when the
-    // resize that the new state brings has been handled (at the next event-loop turn when the
-    // window already has the size it goes to).
+    // Once per finished full-screen change, after its did-enter or did-exit notice, at the event
+    // loop's turn after the resize that the new state brings has been handled, with the move
+    // that came with it (after the notice when the window already has the size it goes to).
     void fullScreenSettled(bool fullScreen);
 
 protected:
