@@ -75,7 +75,7 @@ kit::ConnectionProfile testProfile()
     return profile;
 }
 
-// The options' own rows, each written on its own.
+// Both full-screen choices turned on in the draft, one change each.
 void setFullScreenChoices(AppModel &model)
 {
     changeDraftTerminal(model, [](kit::TerminalOptions &o) { o.fullScreenScrollbar = true; });
