@@ -1,8 +1,8 @@
 /*
  * The settled notice of a full-screen change under a real window manager, whose own resize comes
  * well after the window state has flipped: entering, the notice comes within 6 s with the window
- * at the screen's geometry; leaving, with the size it had before, and the frame goes back where
- * it was.
+ * at the screen's geometry; leaving, with the window where it was and as large, and its frame
+ * (whose decorations the manager announces on its own time) follows.
  */
 #include "framed_window.h"
 #include "x_application.h"
@@ -62,7 +62,7 @@ TEST(FullScreenSettled, ComesAfterTheWindowManagersResizeBothWays)
     window.toggleFullScreen();
     ASSERT_TRUE(app_test::waitUntil([&] { return settled.size() > 1; }, 6s)) << "no notice leaving";
     EXPECT_FALSE(settled[1].first);
-    EXPECT_EQ(settled[1].second.size(), before.size()) << text(settled[1].second);
+    EXPECT_EQ(text(settled[1].second), text(before));
     EXPECT_TRUE(
         app_test::waitUntil([&] { return window.windowHandle()->frameGeometry() == frameBefore; }, 2s))
         << text(window.windowHandle()->frameGeometry()) << " was " << text(frameBefore);
