@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
@@ -182,29 +183,37 @@ void TerminalHostWindow::changeEvent(QEvent *event)
         performingZoom = true;
         zoomSettle_->start();
     }
-    const QSize sizeBefore = size();
+    const QRect geometryBefore = geometry();
     const FullScreenTransition::Notices notices = fullScreen_.reached(isFullScreen());
     announce(notices);
     if (std::ranges::any_of(notices, finishesChange))
-        awaitSettle(isFullScreen(), sizeBefore);
+        awaitSettle(isFullScreen(), geometryBefore);
 }
 
-void TerminalHostWindow::awaitSettle(bool fullScreen, QSize before)
+void TerminalHostWindow::awaitSettle(bool fullScreen, QRect before)
 {
     if (fullScreen)
-        sizeOutsideFullScreen_ = before;
+        geometryOutsideFullScreen_ = before;
     const QScreen *on = screen();
-    const QSize target = fullScreen ? (on ? on->geometry().size() : size()) : sizeOutsideFullScreen_;
-    settling_ = fullScreen;
-    // The state's resize came already (a size constraint of leaving), or none will come.
-    if (!stateResizePending_ || size() == target)
+    const QRect target = fullScreen ? (on ? on->geometry() : geometry()) : geometryOutsideFullScreen_;
+    settling_ = Settling{fullScreen, target};
+    settleOnceThere();
+}
+
+void TerminalHostWindow::settleOnceThere()
+{
+    // A window manager may resize and move the window in separate steps; the events of one
+    // step are all delivered before the next turn.
+    if (settling_ && geometry() == settling_->target)
         QTimer::singleShot(0, this, &TerminalHostWindow::finishSettling);
 }
 
 void TerminalHostWindow::finishSettling()
 {
-    if (const std::optional<bool> fullScreen = std::exchange(settling_, std::nullopt))
-        emit fullScreenSettled(*fullScreen);
+    if (!settling_ || geometry() != settling_->target)
+        return;
+    const bool fullScreen = std::exchange(settling_, std::nullopt)->fullScreen;
+    emit fullScreenSettled(fullScreen);
 }
 
 void TerminalHostWindow::resizeEvent(QResizeEvent *event)
@@ -222,9 +231,13 @@ void TerminalHostWindow::resizeEvent(QResizeEvent *event)
         zoomSettle_->stop();
         performingZoom = false;
     }
-    // The move of the same change is delivered after this resize.
-    if (followsStateChange && settling_)
-        QTimer::singleShot(0, this, &TerminalHostWindow::finishSettling);
+    settleOnceThere();
+}
+
+void TerminalHostWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    settleOnceThere();
 }
 
 bool TerminalHostWindow::event(QEvent *event)

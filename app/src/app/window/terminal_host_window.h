@@ -11,6 +11,7 @@
 #include "app/window/full_screen_transition.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -82,8 +83,8 @@ public:
 
 signals:
     // Once per finished full-screen change, after its did-enter or did-exit notice, at the event
-    // loop's turn after the resize that the new state brings has been handled, with the move
-    // that came with it (after the notice when the window already has the size it goes to).
+    // loop's turn after the window has reached the geometry of its new state (the screen's in
+    // full screen, outside it the one it had before) and that resize and move were handled.
     void fullScreenSettled(bool fullScreen);
 
 protected:
@@ -91,11 +92,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void announce(const FullScreenTransition::Notices &notices);
-    // After a change reached full screen (or left it): settles now or with the state's resize.
-    void awaitSettle(bool fullScreen, QSize before);
+    // After a change reached full screen (or left it), from the geometry the window had before.
+    void awaitSettle(bool fullScreen, QRect before);
+    void settleOnceThere();
     void finishSettling();
     void applySizeConstraints();
     // What the menu bar adds to the content's height.
@@ -107,10 +110,14 @@ private:
     QSize contentSize_;
     // A window-state change whose resize has not come yet.
     bool stateResizePending_ = false;
-    // The full-screen state of a finished change not yet settled.
-    std::optional<bool> settling_;
-    // The size the window had before it entered full screen, which leaving brings back.
-    QSize sizeOutsideFullScreen_;
+    // A finished change not yet settled: the state it reached and the geometry that goes with it.
+    struct Settling {
+        bool fullScreen;
+        QRect target;
+    };
+    std::optional<Settling> settling_;
+    // The geometry the window had before it entered full screen, which leaving brings back.
+    QRect geometryOutsideFullScreen_;
     // True while this window changes its own size or constraints.
     bool applyingSize_ = false;
     QTimer *liveResize_;
