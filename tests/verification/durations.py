@@ -176,6 +176,8 @@ DURATIONS = {
     "duplication": 7.1,
     "dock-bell": 3.7,
     "dock-bell-ui": 4.5,
+    "full-screen-scrollbar": 3.0,
+    "full-screen-scrollbar-snapshot": 2.7,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

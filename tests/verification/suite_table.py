@@ -837,6 +837,15 @@ SUITES = (
     # The Terminal/Bell page for two bell sounds with the taskbar option off and on, both
     # appearances.
     Suite(key="dock-bell-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=8),
+    # A Local Terminal with its scrollbar on the left in and out of full screen by the window's
+    # toggle and by Alt-Return, the scroller, text origin and kernel PTY size checked after each
+    # change; a raw-mode fixture records what every Alt-Return variant sends; the choices through
+    # Save, Load, Cancel, Apply and Restart.
+    Suite(key="full-screen-scrollbar", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Window page with the full-screen scrollbar on and the Window/Behaviour page with the
+    # Alt-Return shortcut on, both appearances, no focus needed.
+    Suite(key="full-screen-scrollbar-snapshot", form=SNAPSHOT, value="full-screen-scrollbar",
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

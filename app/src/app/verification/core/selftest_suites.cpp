@@ -61,7 +61,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"insert-shortcuts", "clipboardShortcutChecks", {{"insertMode", true}}},
     {"left-scrollbar-history", "leftScrollbarHistoryChecks", none, leftScrollbarHistoryChecks},
     {"left-scrollbar", "leftScrollbarChecks", none},
-    {"full-screen-scrollbar", "fullScreenScrollbarChecks", none},
+    {"full-screen-scrollbar", "fullScreenScrollbarChecks", none, fullScreenScrollbarChecks},
     {"dock-bell", "dockBellChecks", none, dockBellChecks},
     {"window-level", "windowLevelChecks", none},
     {"mouse-pointer-lifecycle", "mousePointerLifecycleChecks", none, mousePointerLifecycleChecks},

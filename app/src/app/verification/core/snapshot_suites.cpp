@@ -117,7 +117,7 @@ const std::vector<SnapshotTest> &table()
         {{"application-resize"}, "applicationResizeSnapshots", none, applicationResizeSnapshots},
         {{"dock-bell-ui"}, "dockBellSnapshots", none, dockBellSnapshots},
         {{"duplication"}, "duplicationSnapshots", none, duplicationSnapshots},
-        {{"full-screen-scrollbar"}, "fullScreenScrollbarSnapshots", none},
+        {{"full-screen-scrollbar"}, "fullScreenScrollbarSnapshots", none, fullScreenScrollbarSnapshots},
         {{"backpressure"}, "backpressureSnapshots", none, backpressureSnapshots},
         {{"clipboard-no-action"}, "clipboardNoActionSnapshots", none},
         {{"clipboard-shortcuts"},

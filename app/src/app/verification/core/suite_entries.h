@@ -123,6 +123,11 @@ Task<> applicationResizeSelftest(AppModel &model, bool pixels);
 // window. Every terminal window's session stopped, "SELFTEST PASS" and status 0; a failure
 // stops them, prints "SELFTEST FAIL <description>" and ends with 1.
 Task<> dockBellChecks(AppModel &model, bool);
+// windowbehaviour/full_screen_scrollbar_checks: the full-screen choices through Save, Load,
+// Cancel, Apply and Restart, the geometry after every full-screen change and the Alt-Return
+// routes; its two PASS lines, "SELFTEST PASS" and status 0; the first failure stops every
+// terminal window's session, prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> fullScreenScrollbarChecks(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -539,6 +544,10 @@ Task<> applicationResizeSnapshots(AppModel &model, const std::string &directory,
 // <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
 // <description>" and ends with 1.
 Task<> duplicationSnapshots(AppModel &model, const std::string &directory, bool);
+// windowbehaviour/full_screen_scrollbar_snapshots: the Window page with the full-screen
+// scrollbar on and the Window/Behaviour page with Alt-Return on, light then dark, without
+// focus; "SNAPSHOT done <directory>" and status 0, or a failed capture's end.
+Task<> fullScreenScrollbarSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
