@@ -16,7 +16,7 @@
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/core/synthetic_input.h"
-#include "app/verification/windowbehaviour/first_failure_selftest.h"
+#include "app/verification/core/scenario_end.h"
 #include "app/verification/windowbehaviour/full_screen_geometry.h"
 #include "app/verification/windowbehaviour/scrollbar_control.h"
 #include "app/verification/windowbehaviour/typed_window_requests.h"
@@ -247,7 +247,7 @@ Task<> checkFullScreenScrollbar(AppModel &model)
 
 Task<> fullScreenScrollbarChecks(AppModel &model, bool)
 {
-    Task<> concluded = concludeFirstFailureSelftest(model, checkFullScreenScrollbar(model));
+    Task<> concluded = concludeSelftestScenario(model, checkFullScreenScrollbar(model));
     co_await concluded;
 }
 

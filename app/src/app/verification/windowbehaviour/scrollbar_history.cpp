@@ -16,7 +16,7 @@
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/suite_entries.h"
-#include "app/verification/windowbehaviour/first_failure_selftest.h"
+#include "app/verification/core/scenario_end.h"
 #include "app/verification/windowbehaviour/scrollbar_control.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
@@ -194,7 +194,7 @@ Task<> leftScrollbarHistoryChecks(AppModel &model, bool)
             co_await run;
         }
     });
-    Task<> concluded = concludeFirstFailureSelftest(model, std::move(both));
+    Task<> concluded = concludeSelftestScenario(model, std::move(both));
     co_await concluded;
 }
 
