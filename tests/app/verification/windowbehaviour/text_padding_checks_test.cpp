@@ -1,9 +1,10 @@
 /*
  * The text padding checks: the red-pixel test on a drawn image whose red cell starts at a known
- * column; the placement on a 2x display, refused without one and reached with one; and the whole
- * group in the check-group harness with a Local Terminal, at the display's own scale (the program
- * runs once more on a 2x screen large enough for the fixture's window): without a 2x display it
- * ends after Save and Load with the placement sentence, with one every check passes.
+ * column; the placement on a 2x display, refused without one and reached with one (the built-in
+ * one of two, in a run of its own); and the whole group in the check-group harness with a Local
+ * Terminal, at the display's own scale (the program runs once more on a 2x screen large enough
+ * for the fixture's window): without a 2x display it ends after Save and Load with the placement
+ * sentence, with one every check passes.
  */
 #include "app/verification/windowbehaviour/text_padding_checks.h"
 #include "app/verification/windowbehaviour/two_x_placement.h"
@@ -85,6 +86,7 @@ TEST(TextPaddingChecks, PlacementNeedsAWindowAndA2xDisplay)
     EXPECT_EQ(thrown, std::nullopt);
     EXPECT_EQ(window.devicePixelRatio(), 2);
     EXPECT_EQ(window.screen(), app::verification::chosenTwoXScreen());
+    EXPECT_TRUE(window.screen()->name().startsWith("Built-in")) << window.screen()->name().toStdString();
     const QRect available = window.screen()->availableGeometry();
     EXPECT_EQ(window.pos(), available.topLeft() + QPoint(40, 40));
 }
