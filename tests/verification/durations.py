@@ -44,6 +44,8 @@ DURATIONS = {
     "left-scrollbar-history": 2.3,
     "left-scrollbar-ui": 7.7,
     "left-scrollbar-terminal-ui": 5.4,
+    "text-padding": 1.6,
+    "text-padding-snapshot": 4.1,
     "backpressure": 5.3,
     "backpressure-snapshot": 2.9,
     "final-output": 4.3,

@@ -350,6 +350,14 @@ SUITES = (
     # The four previews alone.
     Suite(key="left-scrollbar-terminal-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           images=8),
+    # On the 2x display, a Local Terminal with the sunken edge and 16 pt padding: Save and Load,
+    # its opening size against the kernel's PTY, the red first cell at the padded origin and its
+    # double-click selection, live Cancel, zero padding with and without the edge, a refused
+    # 33 pt and an exact 68 x 20 grid at 32 pt.
+    Suite(key="text-padding", form=SELFTEST, last_line=SELFTEST_PASS, limit=60, display=2),
+    # The Window/Appearance page and a Local Terminal with that padding, in two appearances.
+    Suite(key="text-padding-snapshot", form=SNAPSHOT, value="text-padding", last_line=SNAPSHOT_DONE,
+          limit=60, display=2, images=4),
     # An oversized paste, a second paste over a queued one, Control-C over a queued and over a
     # bracketed paste on the wire, a child that never reads its replies: local python3 children.
     Suite(key="backpressure", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),

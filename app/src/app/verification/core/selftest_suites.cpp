@@ -43,7 +43,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}},
     {"window-geometry", "windowGeometrySelftest", none},
     {"scroll-after-apply", "scrollAfterApplySelftest", none},
-    {"text-padding", "textPaddingSelftest", none},
+    {"text-padding", "textPaddingSelftest", none, textPaddingSelftest},
     {"title-queries", "titleQuerySelftest", none, titleQuerySelftest},
     {"rendering", "renderingSelftest", none},
     {"performance", "performanceSelftest", none, performanceSelftest},

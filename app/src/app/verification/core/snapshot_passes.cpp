@@ -57,4 +57,14 @@ void finishSnapshots(std::string_view closingLine)
     endRun(0);
 }
 
+Task<> runAppearancePasses(std::string directory, AppearancePass pass)
+{
+    makeSnapshotFolder(directory);
+    for (const Appearance appearance : snapshotPasses) {
+        Task<> passing = pass(appearance);
+        co_await passing;
+    }
+    finishSnapshots("SNAPSHOT done " + directory);
+}
+
 } // namespace app::verification

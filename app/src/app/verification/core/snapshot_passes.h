@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,5 +42,10 @@ void makeSnapshotFolder(const std::string &directory);
 
 // The closing line, then the end of the run with status 0.
 [[noreturn]] void finishSnapshots(std::string_view closingLine);
+
+// A suite of one pass per appearance: the folder made, `pass` awaited for light and then dark,
+// then "SNAPSHOT done <directory>" and the end of the run with status 0.
+using AppearancePass = std::function<Task<>(Appearance appearance)>;
+Task<> runAppearancePasses(std::string directory, AppearancePass pass);
 
 } // namespace app::verification

@@ -144,7 +144,7 @@ const std::vector<SnapshotTest> &table()
          "leftScrollbarSnapshots",
          {{"includeSettings", false}},
          leftScrollbarSnapshots},
-        {{"text-padding"}, "textPaddingSnapshots", none},
+        {{"text-padding"}, "textPaddingSnapshots", none, textPaddingSnapshots},
         {{"window-level-ui"}, "windowLevelSnapshots", none},
         {{"live-settings"}, "liveSettingsSnapshots", none},
         {{"multiple-sessions"}, "multipleSessionSnapshots", none},

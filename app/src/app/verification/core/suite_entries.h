@@ -128,6 +128,10 @@ Task<> dockBellChecks(AppModel &model, bool);
 // routes; its two PASS lines, "SELFTEST PASS" and status 0; the first failure stops every
 // terminal window's session, prints "SELFTEST FAIL <description>" and ends with 1.
 Task<> fullScreenScrollbarChecks(AppModel &model, bool);
+// windowbehaviour/text_padding_checks: the text padding checks on the 2x display; a throw
+// prints "FAIL <description>"; every terminal window's session stopped, "SELFTEST PASS" or
+// "SELFTEST FAIL" and the end of the process.
+Task<> textPaddingSelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -140,6 +144,11 @@ Task<> leftScrollbarSnapshots(AppModel &model, const std::string &directory, boo
 // taskbar-attention option off and on, light then dark, the frame unchanged; the PASS line,
 // "SNAPSHOT done <directory>" and status 0; a failure prints "FAIL <description>" and ends with 1.
 Task<> dockBellSnapshots(AppModel &model, const std::string &directory, bool);
+// windowbehaviour/text_padding_snapshots: the Window/Appearance page and a Local Terminal with
+// 16 pt padding and the sunken edge on the 2x display, light then dark, every terminal window's
+// session stopped after each pass; "SNAPSHOT done <directory>" and status 0. A window that
+// cannot be placed prints the error's value alone (errorValueText) and ends with 1.
+Task<> textPaddingSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);

@@ -109,12 +109,10 @@ Task<> captureComposition(AppModel &model, const std::string &directory, Appeara
 
 Task<> terminalInputSnapshots(AppModel &model, const std::string &directory, bool)
 {
-    makeSnapshotFolder(directory);
-    for (const Appearance appearance : snapshotPasses) {
-        Task<> captured = captureComposition(model, directory, appearance);
-        co_await captured;
-    }
-    finishSnapshots("SNAPSHOT done " + directory);
+    Task<> passes = runAppearancePasses(directory, [&model, directory](Appearance appearance) {
+        return captureComposition(model, directory, appearance);
+    });
+    co_await passes;
 }
 
 } // namespace app::verification

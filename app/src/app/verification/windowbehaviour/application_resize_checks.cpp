@@ -13,6 +13,7 @@
 #include "app/verification/core/require.h"
 #include "app/verification/core/window_steps.h"
 #include "app/verification/windowbehaviour/application_resize_groups.h"
+#include "app/verification/windowbehaviour/padded_canvas_measures.h"
 #include "app/verification/windowbehaviour/typed_window_requests.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
@@ -21,7 +22,6 @@
 
 #include <QRect>
 
-#include <cmath>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -45,19 +45,13 @@ kit::ConnectionProfile fixtureProfile()
     return profile;
 }
 
-// Whole cells of `cell` in `length`, cut toward zero.
-int wholeCells(double length, double cell) { return int(std::trunc(length / cell)); }
-
 // The grid the canvas's bounds hold under the options: the border, padding and scroll bar the
 // options ask for taken off, then whole cells.
 GridSize canvasGrid(const TerminalCanvas &canvas, const kit::TerminalOptions &options)
 {
-    const double border = options.sunkenEdge ? TerminalGridGeometry::sunkenEdgeWidth : 0;
-    const double inset = 2 * (border + double(options.textPadding));
-    const double scrollbar =
-        options.flag(kit::TerminalFlag::scrollbar) ? TerminalGridGeometry::shownScrollbarWidth : 0;
+    const double inset = 2 * textInset(options);
     const CellSize cell = canvas.cellSize();
-    return {wholeCells(canvas.width() - inset - scrollbar, cell.width),
+    return {wholeCells(canvas.width() - inset - scrollbarWidth(options), cell.width),
             wholeCells(canvas.height() - inset, cell.height)};
 }
 

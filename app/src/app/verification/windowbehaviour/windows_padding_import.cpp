@@ -19,19 +19,19 @@
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/serial_fixture.h"
 #include "app/verification/core/window_steps.h"
+#include "app/verification/windowbehaviour/padded_canvas_measures.h"
+#include "app/verification/windowbehaviour/two_x_placement.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/files/private_session_file.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace app::verification {
 
@@ -103,45 +103,13 @@ bool windowBorderPreviewHolds(const SessionImportPreview &preview, bool storageU
 
 namespace {
 
-// Among the screens at scale 2, the first whose name says "Built-in", else the first; none
-// without one.
-QScreen *chosenTwoXScreen()
-{
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    std::vector<QScreen *> twoX;
-    std::ranges::copy_if(screens, std::back_inserter(twoX),
-                         [](const QScreen *screen) { return screen->devicePixelRatio() == 2; });
-    const auto builtIn = std::ranges::find_if(
-        twoX, [](const QScreen *screen) { return screen->name().contains(QStringLiteral("Built-in")); });
-    if (builtIn != twoX.end())
-        return *builtIn;
-    return twoX.empty() ? nullptr : twoX.front();
-}
-
-bool onScreenAtTwoX(const QWidget &window, const QScreen &screen)
-{
-    const QScreen *current = window.screen();
-    return current && current->geometry() == screen.geometry() && window.devicePixelRatio() == 2;
-}
-
-Task<> placeOnTwoXScreen(QWidget &window, QScreen *screen)
+// On the chosen 2x screen, when there is one.
+Task<> placeOnChosenScreen(QWidget &window, QScreen *screen)
 {
     if (!screen)
         co_return;
-    const QRect visible = screen->availableGeometry();
-    window.move(visible.left() + 40, visible.top() + 40);
-    Task<bool> placed =
-        waitBounded(fixtureWait, [&window, screen] { return onScreenAtTwoX(window, *screen); });
+    Task<bool> placed = moveOntoTwoXScreen(window, *screen);
     require(co_await placed, "Imported padding fixture did not reach the 2x display");
-}
-
-// The window's grid gap in backing pixels: the text origin across, the inset down.
-QSizeF backingGap(const TerminalCanvas &canvas, const kit::TerminalOptions &options, double scale)
-{
-    const TerminalGridGeometry geometry = canvas.geometry();
-    const double down =
-        (options.sunkenEdge ? TerminalGridGeometry::sunkenEdgeWidth : 0) + double(options.textPadding);
-    return QSizeF(geometry.textOriginX(), down) * scale;
 }
 
 bool savedInAFreshModel(const kit::ConnectionProfile &profile)
@@ -164,15 +132,11 @@ bool sessionHolds(const PaddedSession &row, const kit::ConnectionProfile &profil
 {
     const kit::TerminalOptions &options = session.options();
     const double inset = row.inset();
-    const double scrollbar =
-        options.flag(kit::TerminalFlag::scrollbar) ? TerminalGridGeometry::shownScrollbarWidth : 0;
-    const CellSize cell = canvas.cellSize();
-    const double width = std::ceil(2 * inset + importedGrid.columns * cell.width + scrollbar);
-    const double height = 2 * inset + importedGrid.rows * cell.height;
+    const QSizeF size = paddedCanvasSize(importedGrid, canvas.cellSize(), inset, scrollbarWidth(options));
     return containsText(engineText(session), row.marker()) && savedInAFreshModel(profile) &&
            options.sunkenEdge == row.sunkenEdge && options.textPadding == row.padding &&
-           gap.width() == scale * inset && gap.height() == scale * inset && canvas.width() == width &&
-           canvas.height() == height && session.columns() == importedGrid.columns &&
+           gap.width() == scale * inset && gap.height() == scale * inset && canvas.width() == size.width() &&
+           canvas.height() == size.height() && session.columns() == importedGrid.columns &&
            session.rows() == importedGrid.rows && kernelSize(session) == importedGrid;
 }
 
@@ -197,7 +161,7 @@ Task<> checkOpenedSession(AppModel &model, const Check &check, const PaddedSessi
             session->stop();
     });
 
-    Task<> placing = placeOnTwoXScreen(*window, twoX);
+    Task<> placing = placeOnChosenScreen(*window, twoX);
     co_await placing;
     const std::string marker = row.marker();
     Task<> sent = sendOnSerialLine(session, master, marker, fixtureWait,
