@@ -20,9 +20,23 @@ bool someNoticeHas(const SessionImportPreview &preview, std::string_view phrase)
     });
 }
 
+bool someNoticeHasBoth(const SessionImportPreview &preview, std::string_view first, std::string_view second)
+{
+    return std::ranges::any_of(preview.notices, [&](const kit::WindowsImportNotice &notice) {
+        return notice.message.find(first) != std::string::npos &&
+               notice.message.find(second) != std::string::npos;
+    });
+}
+
 const kit::ConnectionProfile *firstNamed(const Profiles &profiles, std::string_view name)
 {
     const auto found = std::ranges::find(profiles, name, &kit::ConnectionProfile::name);
+    return found == profiles.end() ? nullptr : &*found;
+}
+
+const kit::ConnectionProfile *defaultSettingsOf(const Profiles &profiles)
+{
+    const auto found = std::ranges::find_if(profiles, kit::SessionArchive::isDefaultSettings);
     return found == profiles.end() ? nullptr : &*found;
 }
 
@@ -47,14 +61,14 @@ Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before,
     require(reloadStoredSessions().connections == before, failed);
 }
 
-Profiles importKeepingExisting(AppModel &model, const kit::SessionArchive &reviewed, const Profiles &before,
-                               const std::function<bool(const Profiles &)> &holds,
-                               const KeepExistingSentences &sentences)
+Profiles importWithUndo(AppModel &model, const kit::SessionArchive &reviewed, kit::SessionImportPolicy policy,
+                        const Profiles &before, const std::function<bool(const Profiles &)> &holds,
+                        const KeepExistingSentences &sentences)
 {
     UndoRegistry *undo = configurationUndo(model);
     require(undo, sentences.undoUnavailable);
     undo->removeAllActions();
-    model.importSessions(reviewed, kit::SessionImportPolicy::keepExisting, undo);
+    model.importSessions(reviewed, policy, undo);
     const Profiles imported = model.connections();
     require(holds(imported), sentences.imported);
     undo->undo();
@@ -63,6 +77,13 @@ Profiles importKeepingExisting(AppModel &model, const kit::SessionArchive &revie
     require(model.connections() == imported && reloadStoredSessions().connections == imported,
             sentences.redo);
     return imported;
+}
+
+Profiles importKeepingExisting(AppModel &model, const kit::SessionArchive &reviewed, const Profiles &before,
+                               const std::function<bool(const Profiles &)> &holds,
+                               const KeepExistingSentences &sentences)
+{
+    return importWithUndo(model, reviewed, kit::SessionImportPolicy::keepExisting, before, holds, sentences);
 }
 
 Task<> refuseUnsupportedExport(AppModel &model, std::filesystem::path file, std::string variant,

@@ -29,9 +29,13 @@ using Profiles = std::vector<kit::ConnectionProfile>;
 
 // Whether some notice's message contains the phrase.
 bool someNoticeHas(const SessionImportPreview &preview, std::string_view phrase);
+// Whether one notice's message contains both phrases.
+bool someNoticeHasBoth(const SessionImportPreview &preview, std::string_view first, std::string_view second);
 
 // The first session of that name, or none.
 const kit::ConnectionProfile *firstNamed(const Profiles &profiles, std::string_view name);
+// The Default Settings entry, or none.
+const kit::ConnectionProfile *defaultSettingsOf(const Profiles &profiles);
 
 // The configuration window brought forward, then `file` previewed: a preview must be set and
 // hold what `holds` says, else ProfileError(failed). Answers the reviewed archive; the review
@@ -53,9 +57,13 @@ struct KeepExistingSentences {
     std::string_view redo;
 };
 
-// The reviewed archive imported with Keep Existing on the configuration window's emptied undo
+// The reviewed archive imported with `policy` on the configuration window's emptied undo
 // registry; the saved sessions then must hold what `holds` says. Undo must bring back `before`,
 // Redo the imported list in storage too. Answers the imported list.
+Profiles importWithUndo(AppModel &model, const kit::SessionArchive &reviewed, kit::SessionImportPolicy policy,
+                        const Profiles &before, const std::function<bool(const Profiles &)> &holds,
+                        const KeepExistingSentences &sentences);
+// The same with Keep Existing.
 Profiles importKeepingExisting(AppModel &model, const kit::SessionArchive &reviewed, const Profiles &before,
                                const std::function<bool(const Profiles &)> &holds,
                                const KeepExistingSentences &sentences);
