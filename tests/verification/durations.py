@@ -57,6 +57,7 @@ DURATIONS = {
     "windows-telnet": 3.3,
     "windows-mouse": 4.5,
     "windows-mousepaste": 5.9,
+    "windows-clipboard": 4.9,
     "host-keys": 3.4,
     "host-keys-live": 14.3,
     "host-keys-snapshot": 9.3,

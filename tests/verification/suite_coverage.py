@@ -86,7 +86,6 @@ PENDING = {
     (SNAPSHOT, "windows-rekey-restart"): "[S38]",
     (SNAPSHOT, "windows-serial"): "[S38]",
     (SNAPSHOT, "windows-ssh-session"): "[S38]",
-    (SNAPSHOT, "windows-clipboard"): "[S39]",
 }
 
 
