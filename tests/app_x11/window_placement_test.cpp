@@ -7,6 +7,7 @@
  * screen comes back the least way inside it (the manager keeps part of a window on the screen,
  * so one wholly off it is not tried).
  */
+#include "framed_window.h"
 #include "shown_configuration_window.h"
 #include "x_application.h"
 
@@ -42,24 +43,6 @@ std::string at(const QPoint &place)
     return std::to_string(place.x()) + "," + std::to_string(place.y()) + " ";
 }
 
-// Shows the window and waits until the manager has framed it and nothing moves it any more.
-bool shownAndSettled(QWidget &window)
-{
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window) ||
-        !app_test::waitUntil([&] { return window.frameGeometry() != window.geometry(); },
-                             std::chrono::seconds(10)))
-        return false;
-    QRect frame = window.frameGeometry();
-    for (int rounds = 0; rounds < 20; ++rounds) {
-        app_test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
-        if (window.frameGeometry() == frame)
-            return true;
-        frame = window.frameGeometry();
-    }
-    return false;
-}
-
 std::string text(const QRect &rect)
 {
     return at(rect.topLeft()) + std::to_string(rect.width()) + "x" + std::to_string(rect.height());
@@ -74,7 +57,7 @@ TEST(WindowPlacement, AWindowOpensWithItsWholeFrameOnTheScreen)
     QWidget middle(nullptr, Qt::Window);
     middle.setGeometry(
         screen.adjusted(screen.width() / 4, screen.height() / 4, -screen.width() / 4, -screen.height() / 4));
-    ASSERT_TRUE(shownAndSettled(middle));
+    ASSERT_TRUE(app_test::shownAndSettled(middle));
 
     const struct {
         const char *name;
@@ -88,7 +71,7 @@ TEST(WindowPlacement, AWindowOpensWithItsWholeFrameOnTheScreen)
         QWidget window(nullptr, Qt::Window);
         window.setFixedSize(c.size);
         app::openCentred(window, QGuiApplication::primaryScreen());
-        ASSERT_TRUE(shownAndSettled(window)) << c.name;
+        ASSERT_TRUE(app_test::shownAndSettled(window)) << c.name;
         const QRect frame = window.frameGeometry();
         const QPoint expected =
             app::openingOrigin(QSizeF(frame.size()), QRectF(screen), std::nullopt).toPoint();
@@ -103,7 +86,7 @@ TEST(WindowPlacement, AWindowOpensWithItsWholeFrameOnTheScreen)
     reaching.setFixedSize(640, 400);
     reaching.move(screen.right() - 300, screen.bottom() - 200);
     app::keepInsideOnceFramed(reaching);
-    ASSERT_TRUE(shownAndSettled(reaching));
+    ASSERT_TRUE(app_test::shownAndSettled(reaching));
     EXPECT_TRUE(screen.contains(reaching.frameGeometry())) << text(reaching.frameGeometry());
 }
 

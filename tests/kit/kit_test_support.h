@@ -1,6 +1,7 @@
 /*
  * Shared helpers of the kit tests: catching the ProfileError sentence a call throws, parsing
- * JSON literals written in the tests, a temporary folder removed with everything in it, text
+ * JSON literals written in the tests, a temporary folder removed with everything in it, the
+ * current folder changed for one scope, text
  * encoded by python3's codecs, the names in a folder, an item's mode, a text's lines, a file-size
  * limit that makes the next large write fail, and the helper storage root that the engine's
  * storage code reads.
@@ -68,6 +69,25 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// The process's current folder is `folder` until the end of the scope, then the one before.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::filesystem::path &folder) : previous_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    CurrentFolder(const CurrentFolder &) = delete;
+    CurrentFolder &operator=(const CurrentFolder &) = delete;
+    ~CurrentFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+    }
+
+private:
+    std::filesystem::path previous_;
 };
 
 inline std::string readFile(const std::filesystem::path &path)

@@ -180,6 +180,11 @@ TEST(ProxyOptions, JumpKeyFileMustBeAReadableRegularFile)
     kit_test::TemporaryFolder folder;
     auto key = folder / "id.qkf";
     kit_test::writeFile(key, "key");
+    // Readable from here, but not paths of this computer: an imported Windows name, and the same
+    // key behind a leading "//".
+    const std::string windowsName = "C:\\Keys\\fixture.qkf";
+    kit_test::writeFile(folder / windowsName, "planted");
+    const kit_test::CurrentFolder inFolder(folder.path());
     std::filesystem::create_symlink(key, folder / "link-to-key");
     std::filesystem::create_symlink(folder.path(), folder / "link-to-folder");
 
@@ -194,6 +199,8 @@ TEST(ProxyOptions, JumpKeyFileMustBeAReadableRegularFile)
         {jump((folder / "link-to-folder").string()), keyFileError},
         {jump(folder.path().string()), keyFileError},
         {jump((folder / "missing").string()), keyFileError},
+        {jump(windowsName), keyFileError},
+        {jump("/" + key.string()), keyFileError},
         {jump(std::nullopt), "(no error)"},
         {jump(""), "(no error)"},
         {jump((folder / "missing").string(), ProxyMethod::socks5), "(no error)"},

@@ -168,6 +168,25 @@ TEST(WindowsSessionConversion, SerialSessions)
         "skip that session.");
 }
 
+// Dormant framing reaches the connection helper only once the user picks Serial and a device,
+// and a trip to SSH and back changes nothing.
+TEST(WindowsSessionConversion, DormantSerialFramingActivatesOnlyAsSerial)
+{
+    auto dormant = importSession(
+        sshTo("h", {dword("SerialSpeed", 115200), dword("SerialDataBits", 7), dword("SerialStopHalfbits", 4),
+                    dword("SerialParity", 2), dword("SerialFlowControl", 2)}));
+    ASSERT_TRUE(dormant.profile) << dormant.skipped;
+    kit::ConnectionProfile profile = *dormant.profile;
+    EXPECT_THAT(profile.trelkArguments(), testing::Not(testing::Contains("-sercfg")));
+    profile.selectProtocol(ConnectionKind::serial);
+    profile.host = "/dev/cu.disposable";
+    const std::vector<std::string> serial{"-serial", "/dev/cu.disposable", "-sercfg", "115200,7,e,2,R"};
+    EXPECT_EQ(profile.trelkArguments(), serial);
+    profile.selectProtocol(ConnectionKind::ssh);
+    profile.selectProtocol(ConnectionKind::serial);
+    EXPECT_EQ(profile.trelkArguments(), serial);
+}
+
 TEST(WindowsSessionConversion, CloseOnExitAndRloginSpeed)
 {
     const std::pair<std::int64_t, CloseOnExit> closes[] = {

@@ -30,10 +30,10 @@ NOT_RUN = {
 }
 
 PENDING = {
-    # The check groups it still lacks: live settings, live size, terminal input, live logging,
-    # multiple sessions, session archive, Windows import, rendering and saved sessions.
+    # The check groups it still lacks: live settings, live size, live logging, multiple
+    # sessions, session archive, Windows import, rendering and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S33a] [S34] [S35] [S36] [S38]",
+        "[S34] [S35] [S36] [S38]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",
@@ -45,21 +45,13 @@ PENDING = {
     (SELFTEST, "network-stall"): "[S35]",
     (SELFTEST, "saved-sessions"): "[S35]",
     (SELFTEST, "session-archive"): "[S35]",
-    (SELFTEST, "terminal-input"): "[S33]",
     (SELFTEST, "insert-shortcuts"): "[S31e]",
     (SELFTEST, "left-scrollbar"): "[S34]",
-    (SELFTEST, "full-screen-scrollbar"): "[S30]",
-    (SELFTEST, "dock-bell"): "[S30]",
     (SELFTEST, "window-level"): "[S34]",
-    (SELFTEST, "mouse-pointer-lifecycle"): "[S32]",
-    (SELFTEST, "mouse-pointer"): "[S32]",
     (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
-    (SNAPSHOT, "dock-bell-ui"): "[S30]",
-    (SNAPSHOT, "full-screen-scrollbar"): "[S30]",
     (SNAPSHOT, "clipboard-no-action"): "[S31]",
     (SNAPSHOT, "insert-shortcuts"): "[S31e]",
-    (SNAPSHOT, "mouse-pointer-ui"): "[S32]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",
     (SNAPSHOT, "text-padding"): "[S34]",
@@ -83,9 +75,6 @@ PENDING = {
     (SNAPSHOT, "windows-import"): "[S38]",
     (SNAPSHOT, "windows-proxy-import"): "[S38]",
     (SNAPSHOT, "windows-rekey"): "[S38]",
-    (SNAPSHOT, "windows-rekey-restart"): "[S38]",
-    (SNAPSHOT, "windows-serial"): "[S38]",
-    (SNAPSHOT, "windows-ssh-session"): "[S38]",
 }
 
 

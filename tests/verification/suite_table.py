@@ -242,6 +242,14 @@ SUITES = (
     Suite(key="composition-rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # Uncommitted marked text in a preview window that starts no child, captured in both
     # appearances and found light in the picture where the composition is drawn.
+    # The composition model, the configuration window's keys beside a raw od fixture that reads
+    # the chords and committed text typed into its window, then vim and less on the engine; no
+    # multiplexer named, so its SKIP line.
+    Suite(key="terminal-input", form=SELFTEST, last_line=SELFTEST_PASS, limit=90),
+    # The same with tmux under two terminal windows in turn: split, Unicode, accessible text,
+    # resize, pane move, copy mode, detach and reattach to one server.
+    Suite(key="terminal-input-tmux", form=SELFTEST, value="terminal-input", last_line=SELFTEST_PASS,
+          limit=120, environment=(("APP_TMUX_TEST_BINARY", "/usr/bin/tmux"),)),
     Suite(key="terminal-input-snapshot", form=SNAPSHOT, value="terminal-input",
           last_line=SNAPSHOT_DONE, limit=60, images=2),
     # The title-query policy through the stores, Change Settings and Restart of a local shell,
@@ -309,6 +317,15 @@ SUITES = (
     # An empty selection target pasting nothing; all three named clipboards' Copy page at its top
     # and with the Insert name field scrolled into view, in two appearances.
     Suite(key="mouse-target-extras", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # The hide-pointer option through Save, Load, reload, Default Settings, live changes, a
+    # captured Restart and a missing serial device's Open; then keys, commits and focus changes on
+    # a raw python3 child through a recording pointer writer. No device, no server.
+    Suite(key="mouse-pointer", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # Two windows of shell children whose canvases record their pointer writers: ownership across
+    # focus moves, live edits, the application's deactivation, ended input and a detached canvas.
+    Suite(key="mouse-pointer-lifecycle", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Window/Appearance page with the hide-pointer option off and on in two appearances.
+    Suite(key="mouse-pointer-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     # A session's Ctrl+Shift clipboard choice through Save, Load, reload, archive, a Local
     # Terminal, live Cancel and Apply and a captured Restart; eleven chords into a raw byte-echo
     # child; then a missing serial device's Open and an ended session's copy, paste and marked
@@ -390,6 +407,20 @@ SUITES = (
     # appearances with its routing checks on byte-echo children. No device, no server.
     Suite(key="windows-mouse", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=8),
     Suite(key="windows-mousepaste", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=10),
+    # A remote-command session and a no-shell one: reviewed without the command text in two
+    # focused appearances, Cancel, Keep Existing with the modes and the dormant command, reload,
+    # Undo and Redo; nothing connects.
+    Suite(key="windows-ssh-session", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # Serial framing on an SSH session and odd-parity Default Settings beside two skipped serial
+    # sessions: reviewed and the Serial page captured in two appearances each, Cancel, Keep
+    # Existing, reload, archive, the framing dormant until Serial on a device path, Undo, Redo and
+    # an invalid-only export refused; no terminal, agent or device opens.
+    Suite(key="windows-serial", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # A session imported with a 16K data limit and a pinned key, opened against the fixture's
+    # sshd, the draft's limits switched off, then Restart: a new session from the captured
+    # profile that re-keys by data again and writes no host-key cache. No captures.
+    Suite(key="windows-rekey-restart", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("hostkeys",), account=True, images=0),
     # The Insert and Control-Shift C/V clipboard choices from a mixed export beside a seeded
     # "Clipboard migration": reviewed in two appearances, Cancel, Replace Existing with its
     # identity, reload, archive, the defaults in a fresh draft, Undo, Redo, the source and an
@@ -805,6 +836,22 @@ SUITES = (
     # transfer request; nothing saved. The local pair in two appearances.
     Suite(key="duplication", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("hostkeys",),
           account=True, images=4),
+    # Real silent bells typed into a Local Terminal's shell with every window's taskbar callbacks
+    # recorded: requests and withdrawals per owner through activation, focus, live changes, a
+    # duplicate, stop, a captured Restart and close; then a missing serial device's ended window.
+    Suite(key="dock-bell", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Terminal/Bell page for two bell sounds with the taskbar option off and on, both
+    # appearances.
+    Suite(key="dock-bell-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=8),
+    # A Local Terminal with its scrollbar on the left in and out of full screen by the window's
+    # toggle and by Alt-Return, the scroller, text origin and kernel PTY size checked after each
+    # change; a raw-mode fixture records what every Alt-Return variant sends; the choices through
+    # Save, Load, Cancel, Apply and Restart.
+    Suite(key="full-screen-scrollbar", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Window page with the full-screen scrollbar on and the Window/Behaviour page with the
+    # Alt-Return shortcut on, both appearances, no focus needed.
+    Suite(key="full-screen-scrollbar-snapshot", form=SNAPSHOT, value="full-screen-scrollbar",
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

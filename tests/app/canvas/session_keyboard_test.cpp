@@ -1,7 +1,8 @@
 /*
  * The keyboard of a canvas over a running session: synthetic Qt key events reach a raw-mode
  * child as the bytes the terminal should send, the clipboard shortcuts paste by their mode, the
- * pointer hides while typing with one owner, and the menu actions follow their enabled rules.
+ * pointer hides while typing with one owner, who shows it again when it leaves its window or
+ * goes, and the menu actions follow their enabled rules.
  */
 #include "canvas_session_fixture.h"
 
@@ -94,6 +95,50 @@ TEST_F(SessionKeyboardTest, ThePointerHidesWhileTypingWithOneOwner)
     EXPECT_EQ(writes, (std::vector<bool>{true, false, true, false}));
     press(Qt::Key_C, {}, "c");
     EXPECT_EQ(writes.size(), 4u);
+}
+
+TEST_F(SessionKeyboardTest, TheOwnerShowsThePointerWhenItLeavesItsWindowOrGoes)
+{
+    kit::TerminalOptions options;
+    options.hideMousePointerWhileTyping = true;
+    open(options);
+    launchHexEcho();
+    // Two more canvases over the session in a window of their own: one types, one never does.
+    QWidget window;
+    auto *owner = new app::TerminalCanvas(*source, &window);
+    auto *bystander = new app::TerminalCanvas(*source, &window);
+    std::vector<bool> ownerWrites;
+    std::vector<bool> otherWrites;
+    owner->pointerVisibilityWriter = [&](bool hidden) { ownerWrites.push_back(hidden); };
+    const auto other = [&](bool hidden) { otherWrites.push_back(hidden); };
+    bystander->pointerVisibilityWriter = other;
+    canvas->pointerVisibilityWriter = other;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto typeIntoOwner = [&] {
+        owner->setFocus();
+        owner->commitText(QStringLiteral("a"));
+    };
+
+    typeIntoOwner();
+    ASSERT_EQ(ownerWrites, std::vector<bool>{true});
+    owner->setParent(nullptr);
+    EXPECT_EQ(ownerWrites, (std::vector<bool>{true, false}));
+    EXPECT_EQ(app::TerminalCanvas::pointerHidingOwner(), nullptr);
+
+    owner->setParent(&window);
+    owner->show();
+    typeIntoOwner();
+    ASSERT_EQ(ownerWrites.size(), 3u);
+    ASSERT_EQ(app::TerminalCanvas::pointerHidingOwner(), owner);
+    bystander->setParent(nullptr);
+    delete bystander;
+    EXPECT_EQ(app::TerminalCanvas::pointerHidingOwner(), owner);
+    delete owner;
+    EXPECT_EQ(ownerWrites, (std::vector<bool>{true, false, true, false}));
+    EXPECT_TRUE(otherWrites.empty());
+    EXPECT_TRUE(childRead("61 61"));
 }
 
 TEST_F(SessionKeyboardTest, MenuActionsFollowTheirEnabledRules)

@@ -116,6 +116,32 @@ TEST_F(TerminalCompositionTest, SubstringsKeepWholeCharacters)
     EXPECT_FALSE(composition.substring({0, -1}));
 }
 
+TEST_F(TerminalCompositionTest, SubstringsCarryTheInputMethodsFormatsPastLayout)
+{
+    QTextCharFormat doubleUnderline;
+    doubleUnderline.setProperty(QTextFormat::TextUnderlineStyle, 9); // kept as the input method gave it
+    QTextCharFormat blue;
+    blue.setForeground(Qt::blue);
+    ASSERT_TRUE(composition.set("abcdef", {{0, 6, doubleUnderline}, {3, 2, blue}}, {0, 0}, whole));
+    composition.layout(app::TerminalFonts::systemMonospaced(18, false), 300);
+
+    const auto middle = composition.substring({2, 3}); // c d e
+    ASSERT_TRUE(middle);
+    ASSERT_EQ(middle->formats.size(), 2);
+    EXPECT_EQ(middle->formats[0].start, 0);
+    EXPECT_EQ(middle->formats[0].length, 3);
+    EXPECT_EQ(middle->formats[0].format.intProperty(QTextFormat::TextUnderlineStyle), 9);
+    EXPECT_EQ(middle->formats[1].start, 1);
+    EXPECT_EQ(middle->formats[1].length, 2);
+    EXPECT_EQ(middle->formats[1].format.foreground().color(), QColor(Qt::blue));
+
+    const auto outside = composition.substring({0, 2}); // before the blue run
+    ASSERT_TRUE(outside);
+    ASSERT_EQ(outside->formats.size(), 1);
+    EXPECT_EQ(outside->formats[0].length, 2);
+    EXPECT_TRUE(composition.substring({6, 0})->formats.isEmpty());
+}
+
 TEST_F(TerminalCompositionTest, RectanglesOnWrappedLinesAndTheCaret)
 {
     const QFont font = app::TerminalFonts::systemMonospaced(14, false);

@@ -2,8 +2,9 @@
  * TerminalSession with real children: a shell taking typed input, stop with the delayed kill and
  * the final state, the pseudo-terminal's descriptors closed after either end, teardown without a
  * zombie, the input queue against a child that stops reading, the paste limits and one paste at a
- * time, and Control-C with queued input and during a bracketed paste on the wire (where what the
- * kernel holds stays, so the child sees the bracket opened before it is closed).
+ * time, the bytes a key gives only while there is no child, and Control-C with queued input and
+ * during a bracketed paste on the wire (where what the kernel holds stays, so the child sees the
+ * bracket opened before it is closed).
  */
 #include "../pty_reading.h"
 #include "../qt_application.h"
@@ -269,6 +270,47 @@ TEST(TerminalSession, WithoutAChildEngineOutputIsTakenAndDropped)
     EXPECT_EQ(session->queuedInputBytes(), 0u);
     EXPECT_EQ(session->inputError(), std::nullopt);
     EXPECT_TRUE(session->resetTerminal());
+}
+
+// The function-key and shifted-arrow modes as an import stages them.
+kit::TerminalOptions keyModes(std::int64_t functionKeys, std::int64_t shiftedArrows)
+{
+    kit::TerminalOptions options;
+    options.setValue(kit::TerminalValue::funky_type, functionKeys);
+    options.setValue(kit::TerminalValue::sharrow_type, shiftedArrows);
+    return options;
+}
+
+TEST(TerminalSession, WithoutAChildAKeyAnswersTheBytesItsModesGive)
+{
+    constexpr int f1 = 101, up = 1;
+    const struct {
+        kit::TerminalOptions options;
+        std::string f1;
+        std::string controlUp;
+    } cases[] = {
+        {keyModes(0, 0), "\x1b[11~", "\x1bOA"},
+        {keyModes(6, 1), "\x1bOP", "\x1b[1;5A"},
+    };
+    for (const auto &[options, f1Bytes, controlUpBytes] : cases) {
+        auto session = newSession(options);
+        session->feed("\x1b[c"); // a device-attributes reply queued first is not the key's
+        EXPECT_EQ(session->specialKeyBytes(f1, Qt::NoModifier), f1Bytes);
+        EXPECT_EQ(session->specialKeyBytes(up, Qt::ControlModifier), controlUpBytes);
+        EXPECT_EQ(session->specialKeyBytes(0, Qt::NoModifier), ""); // no such key
+        EXPECT_EQ(session->queuedInputBytes(), 0u);
+    }
+}
+
+TEST(TerminalSession, ALaunchedSessionAnswersNoKeyBytesAndSendsNothingForThem)
+{
+    HeldReader reader;
+    auto session = startSession(readsUpToControlCAfterGo, reader.goPath());
+    EXPECT_EQ(session->specialKeyBytes(101, Qt::NoModifier), "");
+    EXPECT_EQ(session->specialKeyBytes(1, Qt::ControlModifier), "");
+    EXPECT_EQ(session->queuedInputBytes(), 0u);
+    session->input("\x03");
+    EXPECT_EQ(reader.release(), "03");
 }
 
 TEST(TerminalSession, ControlCDropsQueuedInputAndIsTheFirstThingWrittenAfterIt)

@@ -1,6 +1,6 @@
 /*
- * TerminalHostWindow: when a resize may fit the font, and which chords a focused canvas takes
- * ahead of the window's shortcuts.
+ * TerminalHostWindow: when a resize may fit the font, which chords a focused canvas takes
+ * ahead of the window's shortcuts, and when a full-screen change has settled.
  */
 #include "../model/model_environment.h"
 #include "prompt_test_support.h"
@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QScreen>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -85,6 +88,41 @@ TEST(TerminalHostWindow, AFocusedCanvasTakesControlChordsBeforeShortcuts)
         QTest::keyClick(canvas, c.key, c.modifiers);
         EXPECT_EQ(fired, c.shortcutFires ? 1 : 0) << c.name;
     }
+}
+
+// On the offscreen platform the state flips at once and the window takes the screen's size on a
+// later turn of the event loop; leaving brings the earlier size back the same way.
+TEST(TerminalHostWindow, AFullScreenChangeSettlesOnceWithItsNewSize)
+{
+    app_test::ensureApplication();
+    app::TerminalHostWindow window;
+    window.setContentSize(QSize(640, 400), QSize(320, 200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize before = window.size();
+    std::vector<std::pair<bool, QSize>> settled;
+    QObject::connect(&window, &app::TerminalHostWindow::fullScreenSettled,
+                     [&](bool fullScreen) { settled.emplace_back(fullScreen, window.size()); });
+
+    window.toggleFullScreen();
+    EXPECT_TRUE(settled.empty()) << "settled before the resize came";
+    ASSERT_TRUE(app_test::waitUntil([&] { return !settled.empty(); }, 2s));
+    app_test::drainEventQueue();
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_TRUE(settled[0].first);
+    EXPECT_EQ(settled[0].second, window.screen()->geometry().size());
+
+    window.toggleFullScreen();
+    ASSERT_TRUE(app_test::waitUntil([&] { return settled.size() > 1; }, 2s));
+    app_test::drainEventQueue();
+    ASSERT_EQ(settled.size(), 2u);
+    EXPECT_FALSE(settled[1].first);
+    EXPECT_EQ(settled[1].second, before);
+
+    // Asked for the state it is in, the window changes nothing and announces nothing.
+    window.setWindowState(window.windowState() & ~Qt::WindowFullScreen);
+    app_test::waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(settled.size(), 2u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/keys/ssh_certificate_pair.h"
 
 #include "kit/base/profile_error.h"
+#include "kit/text/text_checks.h"
 
 #include <unistd.h>
 
@@ -17,8 +18,11 @@ void checkKeyFiles(const kit::ConnectionProfile &profile, const std::filesystem:
     const kit::ConnectionOptions options = profile.connectionOptions();
     if (options.proxy)
         options.proxy->checkJumpPrivateKeyFile();
-    if (profile.kind == kit::ConnectionKind::ssh && !profile.privateKeyPath.empty() &&
-        ::access(profile.privateKeyPath.c_str(), R_OK) != 0)
+    // An imported Windows path such as C:\Keys\id.qkf is a relative name here: tried against the
+    // current folder it could find a planted file, which the helper would then read from its own.
+    const std::string &key = profile.privateKeyPath;
+    if (profile.kind == kit::ConnectionKind::ssh && !key.empty() &&
+        (!kit::text::isLocalAbsolutePath(key) || ::access(key.c_str(), R_OK) != 0))
         throw kit::ProfileError(unreadableKey);
     SSHCertificatePair::validate(profile, generatorPath);
 }

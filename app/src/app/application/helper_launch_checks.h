@@ -12,9 +12,10 @@
 
 namespace app {
 
-// The key files a helper will read: the jump host's private key, the private key (refused with
-// the caller's `unreadableKey` sentence), then the user certificate against that key through the
-// key generator at `generatorPath`. Throws kit::ProfileError.
+// The key files a helper will read: the jump host's private key, the private key (a readable
+// absolute path of this computer, else refused with the caller's `unreadableKey` sentence), then
+// the user certificate against that key through the key generator at `generatorPath`. Throws
+// kit::ProfileError.
 void checkKeyFiles(const kit::ConnectionProfile &profile, const std::filesystem::path &generatorPath,
                    const char *unreadableKey);
 // The copy and SFTP helpers' `unreadableKey`.

@@ -50,7 +50,8 @@ TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent, Term
     updateFont();
 }
 
-TerminalCanvas::~TerminalCanvas() = default;
+// A canvas that goes while it owns the pointer shows it again.
+TerminalCanvas::~TerminalCanvas() { releasePointer(); }
 
 TerminalGridGeometry TerminalCanvas::geometry() const
 {

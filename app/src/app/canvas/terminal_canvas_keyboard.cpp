@@ -29,6 +29,11 @@ bool TerminalCanvas::event(QEvent *event)
         }
         break;
     case QEvent::WindowDeactivate: releasePointer(); break;
+    case QEvent::ParentChange:
+        // Taken out of its window: no focus or window change will tell it to show the pointer.
+        if (!parentWidget())
+            releasePointer();
+        break;
     default: break;
     }
     return QWidget::event(event);

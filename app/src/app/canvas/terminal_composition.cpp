@@ -104,7 +104,14 @@ std::optional<TerminalComposition::Substring> TerminalComposition::substring(Ran
         if (!characters.isAtBoundary())
             end = characters.toNextBoundary();
     }
-    return Substring{text_.mid(start, end - start), {start, end - start}};
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto &f : formats_) {
+        const qsizetype from = std::max<qsizetype>(f.start, start);
+        const qsizetype to = std::min<qsizetype>(f.start + f.length, end);
+        if (to > from)
+            formats.append({int(from - start), int(to - from), f.format});
+    }
+    return Substring{text_.mid(start, end - start), {start, end - start}, formats};
 }
 
 QList<QTextLayout::FormatRange> TerminalComposition::displayFormats(const QFont &font) const

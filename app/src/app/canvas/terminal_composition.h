@@ -46,10 +46,12 @@ public:
     Range selection() const { return selection_; }
 
     // Widened to whole characters (a surrogate pair, a letter with its combining marks); absent
-    // for a range that does not start inside the marked text.
+    // for a range that does not start inside the marked text. The input method's formats come
+    // with it, cut to the substring and counted from its start.
     struct Substring {
         QString text;
         Range actual;
+        QList<QTextLayout::FormatRange> formats;
     };
     std::optional<Substring> substring(Range range) const;
 

@@ -1,7 +1,8 @@
 /*
  * What a TerminalSession sends its child: typed text with the Control-C rule, keys, mouse
  * events, pastes (one at a time, at most 4 MiB), admission to the 8 MiB input queue, moving the
- * engine's queued output into the pending queue and flushing that to the master.
+ * engine's queued output into the pending queue and flushing that to the master; and the bytes a
+ * key gives in a session without a child, for the checks that never launch one.
  */
 #include "app/session/input_limits.h"
 #include "app/session/terminal_session.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr std::string_view controlC = "\x03";
 constexpr std::string_view pasteEnd = "\x1b[201~";
+constexpr std::size_t keyBytesLimit = 32;
 
 // The three modifiers the engine takes, as its 0/1 arguments.
 struct KeyFlags {
@@ -106,6 +108,21 @@ void TerminalSession::specialKey(int key, Qt::KeyboardModifiers modifiers)
     kx_terminal_key(engine_, key, flags.shift, flags.control, flags.option);
     drainEngine();
     screen_->announce();
+}
+
+std::string TerminalSession::specialKeyBytes(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (hasChildProcess())
+        return {};
+    drainEngine(); // what was queued before the key is not its answer
+    if (!canQueue(InputLimits::keyReserve))
+        return {};
+    const KeyFlags flags(modifiers);
+    kx_terminal_key(engine_, key, flags.shift, flags.control, flags.option);
+    char bytes[keyBytesLimit];
+    const std::size_t taken = kx_terminal_take_output(engine_, bytes, sizeof bytes);
+    drainEngine();
+    return std::string(bytes, taken);
 }
 
 bool TerminalSession::numericKeypad(int character, Qt::KeyboardModifiers modifiers)

@@ -161,6 +161,10 @@ public:
     void input(std::string_view utf8);
     // Only Shift, Control and Alt (the Option key) are passed on.
     void specialKey(int key, Qt::KeyboardModifiers modifiers);
+    // The bytes (at most 32) that the key queues as specialKey does, for a session without a
+    // child; a launched session answers nothing and sends nothing, so that typed keys still go
+    // to its child alone.
+    std::string specialKeyBytes(int key, Qt::KeyboardModifiers modifiers);
     // False when the keypad mode has no sequence for the character: the caller types it.
     bool numericKeypad(int character, Qt::KeyboardModifiers modifiers);
     void paste(std::string_view utf8);

@@ -94,6 +94,24 @@ QMargins expectedFrameMargins(const QWidget &window)
     return {};
 }
 
+QRect currentFrame(const QWidget &window)
+{
+    if (!window.windowHandle())
+        return window.frameGeometry();
+    return window.geometry().marginsAdded(framedMargins(window));
+}
+
+void moveFrame(QWidget &window, QPoint origin)
+{
+    if (!window.windowHandle()) {
+        window.move(origin);
+        return;
+    }
+    // Placed by its content: that needs no decorations Qt may not have caught up with.
+    const QMargins margins = framedMargins(window);
+    window.setGeometry(QRect(origin + QPoint(margins.left(), margins.top()), window.size()));
+}
+
 void openCentred(QWidget &window, const QScreen *screen)
 {
     if (!screen)

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -31,6 +33,14 @@ QPointF openingOrigin(QSizeF frame, const QRectF &area, const std::optional<QPoi
 // The decorations the window manager gives `window`: its own once it was framed, else those of
 // another framed window of the application's, else none.
 QMargins expectedFrameMargins(const QWidget &window);
+
+// A shown window's frame as the window system has it now: its geometry with the decorations its
+// platform window reports. QWidget's own frame keeps the decorations it learnt at its last move
+// or resize, which may come before the window manager announces its frame, and then stays
+// without them.
+QRect currentFrame(const QWidget &window);
+// Moves the window so that its frame, as currentFrame has it, starts at `origin`.
+void moveFrame(QWidget &window, QPoint origin);
 
 // For a window about to be shown: its frame centred in the available area of `screen` (the
 // primary screen's when none) and wholly inside it; centred again once the window manager has

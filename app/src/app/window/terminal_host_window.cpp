@@ -1,7 +1,7 @@
 /*
  * TerminalHostWindow: zoom with the content laid out on both sides of it, the font-fitting
- * answer, full-screen changes with their notices, the size constraints, and the close,
- * activation and sheet-removal notices passed to the controller's hooks. (A focused canvas
+ * answer, full-screen changes with their notices and their settling, the size constraints, and
+ * the close, activation and sheet-removal notices passed to the controller's hooks. (A focused canvas
  * takes its own chords ahead of shortcuts.)
  */
 #include "app/window/terminal_host_window.h"
@@ -14,11 +14,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace app {
@@ -29,6 +32,12 @@ void layOut(QWidget &window)
 {
     if (QLayout *layout = window.layout())
         layout->activate();
+}
+
+bool finishesChange(FullScreenTransition::Notice notice)
+{
+    return notice == FullScreenTransition::Notice::didEnter ||
+           notice == FullScreenTransition::Notice::didExit;
 }
 
 } // namespace
@@ -174,7 +183,37 @@ void TerminalHostWindow::changeEvent(QEvent *event)
         performingZoom = true;
         zoomSettle_->start();
     }
-    announce(fullScreen_.reached(isFullScreen()));
+    const QRect geometryBefore = geometry();
+    const FullScreenTransition::Notices notices = fullScreen_.reached(isFullScreen());
+    announce(notices);
+    if (std::ranges::any_of(notices, finishesChange))
+        awaitSettle(isFullScreen(), geometryBefore);
+}
+
+void TerminalHostWindow::awaitSettle(bool fullScreen, QRect before)
+{
+    if (fullScreen)
+        geometryOutsideFullScreen_ = before;
+    const QScreen *on = screen();
+    const QRect target = fullScreen ? (on ? on->geometry() : geometry()) : geometryOutsideFullScreen_;
+    settling_ = Settling{fullScreen, target};
+    settleOnceThere();
+}
+
+void TerminalHostWindow::settleOnceThere()
+{
+    // A window manager may resize and move the window in separate steps; the events of one
+    // step are all delivered before the next turn.
+    if (settling_ && geometry() == settling_->target)
+        QTimer::singleShot(0, this, &TerminalHostWindow::finishSettling);
+}
+
+void TerminalHostWindow::finishSettling()
+{
+    if (!settling_ || geometry() != settling_->target)
+        return;
+    const bool fullScreen = std::exchange(settling_, std::nullopt)->fullScreen;
+    emit fullScreenSettled(fullScreen);
 }
 
 void TerminalHostWindow::resizeEvent(QResizeEvent *event)
@@ -192,6 +231,13 @@ void TerminalHostWindow::resizeEvent(QResizeEvent *event)
         zoomSettle_->stop();
         performingZoom = false;
     }
+    settleOnceThere();
+}
+
+void TerminalHostWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    settleOnceThere();
 }
 
 bool TerminalHostWindow::event(QEvent *event)

@@ -3,13 +3,15 @@
  * and whether a zoom or a full-screen change is under way (the canvas asks it whether a resize
  * may fit the font), keeps its size constraints (resizable or fixed, the minimum), and reports
  * full-screen notices (FullScreenTransition), closing, activation and the end of its sheets to
- * its TerminalWindowController.
+ * its TerminalWindowController. fullScreenSettled tells when a finished full-screen change has
+ * also brought its new size.
  */
 #pragma once
 
 #include "app/window/full_screen_transition.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -79,14 +81,25 @@ public:
     std::function<void(FullScreenTransition::Notice)> fullScreenNotice;
     std::function<void()> didEndLiveResize;
 
+signals:
+    // Once per finished full-screen change, after its did-enter or did-exit notice, at the event
+    // loop's turn after the window has reached the geometry of its new state (the screen's in
+    // full screen, outside it the one it had before) and that resize and move were handled.
+    void fullScreenSettled(bool fullScreen);
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void announce(const FullScreenTransition::Notices &notices);
+    // After a change reached full screen (or left it), from the geometry the window had before.
+    void awaitSettle(bool fullScreen, QRect before);
+    void settleOnceThere();
+    void finishSettling();
     void applySizeConstraints();
     // What the menu bar adds to the content's height.
     QSize menuBarExtent() const;
@@ -97,6 +110,14 @@ private:
     QSize contentSize_;
     // A window-state change whose resize has not come yet.
     bool stateResizePending_ = false;
+    // A finished change not yet settled: the state it reached and the geometry that goes with it.
+    struct Settling {
+        bool fullScreen;
+        QRect target;
+    };
+    std::optional<Settling> settling_;
+    // The geometry the window had before it entered full screen, which leaving brings back.
+    QRect geometryOutsideFullScreen_;
     // True while this window changes its own size or constraints.
     bool applyingSize_ = false;
     QTimer *liveResize_;

@@ -12,6 +12,7 @@
 #include "app/canvas/terminal_grid_source.h"
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
+#include "app/ui/window_placement.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/window_sizing.h"
 
@@ -79,8 +80,8 @@ void TerminalWindowController::positionWindow(QPoint point, const std::optional<
     if (!window_)
         return;
     const std::optional<QRectF> within = area ? std::optional<QRectF>(*area) : std::nullopt;
-    const QPointF origin = Sizing::positionWithin(point, window_->frameGeometry().size(), within);
-    window_->move(origin.toPoint());
+    const QPointF origin = Sizing::positionWithin(point, currentFrame(*window_).size(), within);
+    moveFrame(*window_, origin.toPoint());
 }
 
 QSizeF TerminalWindowController::gridContentSize(const kit::TerminalDimensions &dimensions,
@@ -103,7 +104,7 @@ QSizeF TerminalWindowController::gridContentSize(const kit::TerminalDimensions &
 void TerminalWindowController::setContentSize(QSizeF size, const std::optional<QRect> &visible)
 {
     window_->setContentSize(wholePixels(size), wholePixels(Sizing::loweredMinimum(size)));
-    positionWindow(window_->frameGeometry().topLeft(), visible);
+    positionWindow(currentFrame(*window_).topLeft(), visible);
 }
 
 void TerminalWindowController::applyInitialDimensions(const std::optional<QRect> &visible)
@@ -297,7 +298,7 @@ void TerminalWindowController::applyRequestedPosition(QPoint point, TerminalSess
         return;
     const QScreen &screen = *window_->screen();
     const QRect visible = screen.availableGeometry();
-    const QSize frame = window_->frameGeometry().size();
+    const QSize frame = currentFrame(*window_).size();
     if (frame.width() > visible.width() || frame.height() > visible.height())
         return;
     // The remote side counts in logical pixels as they come, with no scale applied.
@@ -311,8 +312,7 @@ TerminalWindowController::applicationGeometry(ApplicationGeometryQuery query, Te
     if (&session != &workspace_->session() || !window_ || !window_->windowHandle())
         return std::nullopt;
     if (query == ApplicationGeometryQuery::position)
-        return Sizing::positionReport(QRectF(window_->frameGeometry()),
-                                      QRectF(window_->screen()->geometry()));
+        return Sizing::positionReport(QRectF(currentFrame(*window_)), QRectF(window_->screen()->geometry()));
     layOutNow(*window_);
     const TerminalCanvas *canvas = window_->terminalCanvas;
     if (!canvas || canvas->source().session() != &session)

@@ -118,10 +118,12 @@ void ProxyOptions::checkJumpPrivateKeyFile() const
 {
     if (method != ProxyMethod::sshJump || !hasKeyPath(jumpPrivateKeyPath))
         return;
+    // A relative or network path would be looked up from the current folder, not the helper's;
     // stat follows links, so a link to a readable regular file passes.
+    const std::string &path = *jumpPrivateKeyPath;
     struct stat st;
-    bool readable = ::stat(jumpPrivateKeyPath->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                    ::access(jumpPrivateKeyPath->c_str(), R_OK) == 0;
+    bool readable = text::isLocalAbsolutePath(path) && ::stat(path.c_str(), &st) == 0 &&
+                    S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
     if (!readable)
         throw ProfileError("The jump host private-key file cannot be read. Choose an existing QKF "
                            "file under Connection \u2192 Proxy.");

@@ -1,7 +1,8 @@
 /*
  * Small text rules that several records check: ASCII character classes, decimal digit runs with
- * their value, strict percent decoding, and the absolute file path rule of certificate and key
- * paths. The Unicode side (control characters, trims) is unicode_text.h, which the path rule uses.
+ * their value, strict percent decoding, the absolute file path rule of certificate and key paths,
+ * and the rule that tells a path of this computer from a relative, drive or network one. The
+ * Unicode side (control characters, trims) is unicode_text.h, which the path rule uses.
  */
 #pragma once
 
@@ -44,6 +45,13 @@ std::optional<std::uint64_t> decimalValue(std::string_view digits);
 // Every "%" followed by two hexadecimal digits replaced by the byte they spell; nothing when a
 // "%" has fewer than two bytes after it or they are not both hexadecimal digits.
 std::optional<std::string> percentDecoded(std::string_view text);
+
+// Begins with "/" and not with "//": a path of this computer rather than a relative, drive or
+// network path.
+constexpr bool isLocalAbsolutePath(std::string_view path)
+{
+    return path.starts_with('/') && !path.starts_with("//");
+}
 
 // Begins with "/", at most `maximumBytes` UTF-8 bytes, and no control character (Cc, Cf).
 bool isAbsolutePathText(std::string_view path, std::size_t maximumBytes = 4096);

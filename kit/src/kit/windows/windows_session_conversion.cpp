@@ -183,7 +183,7 @@ LoggingOptions loggingOptions(WindowsSettingsReader &reader,
             "Output logging will use the selected Linux path: " + logging.path +
             ". The saved existing-file policy applies when you open the session.");
     }
-    if (logging.mode != SessionLogMode::none && !isLocalAbsolutePath(logging.path))
+    if (logging.mode != SessionLogMode::none && !text::isLocalAbsolutePath(logging.path))
         throw ProfileError(
             "Active output logging needs a Linux log-file path before this session can be migrated.");
     const bool repaired = repair && repair->logFile;

@@ -7,6 +7,7 @@
 
 #include "kit/base/profile_error.h"
 #include "kit/base/shared_enums.h"
+#include "kit/text/text_checks.h"
 #include "kit/text/unicode_text.h"
 #include "kit/windows/windows_settings_reader.h"
 
@@ -49,7 +50,7 @@ std::string shownPath(const std::string &path)
 std::optional<std::string> keyNeedingRepair(WindowsSettingsReader &reader)
 {
     auto key = readable([&] { return reader.string("PublicKeyFile"); });
-    if (!key || key->empty() || isLocalAbsolutePath(*key))
+    if (!key || key->empty() || text::isLocalAbsolutePath(*key))
         return std::nullopt;
     return shownPath(*key);
 }
@@ -62,7 +63,7 @@ std::optional<std::string> logNeedingRepair(WindowsSettingsReader &reader)
     if (!reader.contains("LogFileName"))
         return shownPath("");
     auto path = readable([&] { return reader.string("LogFileName"); });
-    if (!path || isLocalAbsolutePath(*path))
+    if (!path || text::isLocalAbsolutePath(*path))
         return std::nullopt;
     return shownPath(*path);
 }
@@ -106,7 +107,7 @@ WindowsSessionImport::pathRequests(const WindowsRegistry &registry, WindowsSessi
 
 void WindowsSessionImport::validateRepairPath(std::string_view path)
 {
-    bool valid = isLocalAbsolutePath(path) && path != "/" && !path.ends_with('/') &&
+    bool valid = text::isLocalAbsolutePath(path) && path != "/" && !path.ends_with('/') &&
                  path.size() <= maximumShownPathBytes && !text::containsControl(path);
     if (!valid)
         throw ProfileError("Enter an absolute Linux file path under 4096 bytes, without control characters.");

@@ -29,10 +29,4 @@ struct WindowsSessionPathRepair {
     friend bool operator==(const WindowsSessionPathRepair &, const WindowsSessionPathRepair &) = default;
 };
 
-// Begins with "/" and not with "//": a path of this computer rather than a drive or network path.
-constexpr bool isLocalAbsolutePath(std::string_view path)
-{
-    return path.starts_with('/') && !path.starts_with("//");
-}
-
 } // namespace kit

@@ -163,6 +163,18 @@ TEST_F(SessionPanelTest, TheSerialVariantEditsTheLineAndItsSpeed)
     EXPECT_EQ(model->draft().port, 22);
 }
 
+TEST_F(SessionPanelTest, TheNumberFieldNamesWhatItHoldsWhileEmpty)
+{
+    const std::pair<ConnectionKind, QString> cases[] = {
+        {ConnectionKind::ssh, "Port"}, {ConnectionKind::serial, "Speed"}, {ConnectionKind::telnet, "Port"}};
+    for (const auto &[kind, title] : cases) {
+        model->updateDraft([kind](kit::ConnectionProfile &d) { d.selectProtocol(kind); });
+        QLineEdit *field = panel()->numberField()->field();
+        field->clear();
+        EXPECT_EQ(field->placeholderText(), title) << kit::rawValue(kind);
+    }
+}
+
 TEST_F(SessionPanelTest, ThePortIsStoredUnclampedWhenEditingEnds)
 {
     QLineEdit *port = panel()->numberField()->field();

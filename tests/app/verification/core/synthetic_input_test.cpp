@@ -3,7 +3,7 @@
  * delivery through Qt's window-system entry into a focused terminal canvas whose child, on a
  * real pseudo-terminal in raw mode, reports every byte it reads in decimal with od, and to a
  * menu shortcut of the window; the accepted answer of a press, from a terminal window with the
- * application's menu bar and from plain widgets.
+ * application's menu bar and from plain widgets; a posted application state and a requested activation handled at once.
  */
 #include "../../model/model_environment.h"
 #include "../../qt_application.h"
@@ -207,6 +207,40 @@ TEST_F(SyntheticDeliveryTest, ASuperChordTriggersTheWindowsMenuShortcut)
     app::verification::KeyEvent superN{"n", "n", modifier::command, 45};
     ASSERT_TRUE(app::verification::sendKeyDown(*canvas, superN));
     EXPECT_EQ(triggered, 1);
+}
+
+TEST_F(SyntheticDeliveryTest, APostedApplicationStateIsHandledBeforeTheCallReturns)
+{
+    launchByteReport(2);
+    kit::TerminalOptions options;
+    options.hideMousePointerWhileTyping = true;
+    session.reconfigure(options);
+    std::vector<bool> writes;
+    canvas->pointerVisibilityWriter = [&](bool hidden) { writes.push_back(hidden); };
+    canvas->commitText(QStringLiteral("x"));
+    ASSERT_EQ(writes, std::vector<bool>{true});
+
+    app::verification::postApplicationState(Qt::ApplicationInactive);
+    EXPECT_EQ(writes, (std::vector<bool>{true, false})) << "the owner showed the pointer";
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+    app::verification::postApplicationState(Qt::ApplicationActive);
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    EXPECT_EQ(writes.size(), 2u);
+}
+
+TEST(SettledActivation, AnActivationAskedOfTheWindowSystemIsDeliveredAtOnce)
+{
+    app_test::ensureApplication();
+    QWidget first;
+    QWidget second;
+    app::verification::makeKeyAndFront(first);
+    second.show();
+    app::verification::makeKeyAndFront(first);
+    ASSERT_EQ(QApplication::activeWindow(), &first);
+    second.activateWindow(); // the window system answers later
+    ASSERT_EQ(QApplication::activeWindow(), &first);
+    app::verification::settleWindowActivation();
+    EXPECT_EQ(QApplication::activeWindow(), &second);
 }
 
 TEST(SyntheticKeyAcceptance, APressNobodyTakesAnswersFalse)

@@ -7,6 +7,8 @@
 #include "../../qt_application.h"
 
 #include "app/application/app_model.h"
+#include "app/shell/kestrune_app.h"
+#include "app/tasks/task_sleeps.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,23 @@ CheckGroupLeftovers runCheckGroupCountingLeftovers(const CheckGroup &group)
             leftovers.windows = model.terminalWindows().size();
             leftovers.running = model.runningSessions().size();
         });
+    return leftovers;
+}
+
+CheckGroupLeftovers runCheckGroupInApplication(const CheckGroup &group, std::chrono::milliseconds deadline)
+{
+    CheckGroupLeftovers leftovers;
+    leftovers.report = runCheckGroup(
+        [&](app::AppModel &, const app::verification::Check &check) -> app::Task<> {
+            auto kestrune = std::make_unique<app::KestruneApp>();
+            kestrune->showConfigurationWindow();
+            co_await app::yieldOnce();
+            app::Task<> checking = group(kestrune->model(), check);
+            co_await checking;
+            leftovers.windows = kestrune->model().terminalWindows().size();
+            leftovers.running = kestrune->model().runningSessions().size();
+        },
+        deadline);
     return leftovers;
 }
 

@@ -50,6 +50,11 @@ struct CheckGroupLeftovers {
 
 CheckGroupLeftovers runCheckGroupCountingLeftovers(const CheckGroup &group);
 
+// The same on the model of a whole application whose configuration window is shown, for a group
+// that types into that window.
+CheckGroupLeftovers runCheckGroupInApplication(const CheckGroup &group,
+                                               std::chrono::milliseconds deadline = std::chrono::minutes(1));
+
 // One test failure per FAIL sentence, one for a thrown error with its message, and one for a
 // group that did not finish.
 void expectGroupPasses(const CheckGroupReport &report);

@@ -8,8 +8,6 @@
 #include "../defaultselftest/check_group_harness.h"
 
 #include "app/application/app_model.h"
-#include "app/shell/kestrune_app.h"
-#include "app/tasks/task_sleeps.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +41,12 @@ TEST(TransportPreferencesChecks, SixChecksHoldInOrderAndDefaultSettingsEndBlank)
 
 TEST(TransportControlChecks, FiveChecksHoldAndReturnOpensNoWindow)
 {
-    std::size_t windowsAfter = 0;
-    const app_test::CheckGroupReport report = app_test::runCheckGroup(
-        [&windowsAfter](app::AppModel &, const app::verification::Check &check) -> app::Task<> {
-            // The real configuration window: its pages are what is typed into.
-            auto kestrune = std::make_unique<app::KestruneApp>();
-            kestrune->showConfigurationWindow();
-            co_await app::yieldOnce();
-            co_await app::verification::transportControlChecks(kestrune->model(), check);
-            windowsAfter = kestrune->model().terminalWindows().size();
-        },
-        std::chrono::minutes(1));
-    app_test::expectGroupPasses(report);
+    const app_test::CheckGroupLeftovers result = app_test::runCheckGroupInApplication(
+        [](app::AppModel &model, const app::verification::Check &check) -> app::Task<> {
+            app::Task<> checking = app::verification::transportControlChecks(model, check);
+            co_await checking;
+        });
+    app_test::expectGroupPasses(result.report);
     const std::vector<std::string> expected{
         "native numeric field commits zero as explicit keepalive Off",
         "clearing the native numeric field restores inherited keepalives",
@@ -64,8 +56,8 @@ TEST(TransportControlChecks, FiveChecksHoldAndReturnOpensNoWindow)
         "launching "
         "a helper",
     };
-    EXPECT_EQ(report.passes, expected);
-    EXPECT_EQ(windowsAfter, 0u);
+    EXPECT_EQ(result.report.passes, expected);
+    EXPECT_EQ(result.windows, 0u);
 }
 
 } // namespace

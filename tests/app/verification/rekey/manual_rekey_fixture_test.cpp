@@ -6,6 +6,7 @@
 #include "app/verification/rekey/manual_rekey_fixture.h"
 
 #include "../../../kit/kit_test_support.h"
+#include "../fixture_description.h"
 
 #include "app/verification/core/fixture_constants.h"
 
@@ -45,18 +46,12 @@ protected:
             else
                 document[key] = value;
         }
-        std::ofstream(where / "fixture.json") << document.dump();
-        ::setenv(variable, (where / "fixture.json").c_str(), 1);
+        app_test::describeFixture(where.path(), document, variable);
     }
 
-    // "port N" when accepted, else the sentence thrown.
     static std::string outcome()
     {
-        try {
-            return "port " + std::to_string(app::verification::readManualRekeyFixture().port);
-        } catch (const std::exception &error) {
-            return error.what();
-        }
+        return app_test::portOrSentence(app::verification::readManualRekeyFixture);
     }
 
     kit_test::TemporaryFolder folder{app::verification::kHostKeysFixturePrefix};

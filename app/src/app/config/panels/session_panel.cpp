@@ -150,6 +150,7 @@ QWidget *SessionPanel::buildDestination()
     numberField_ = new OptionNumber(numberTitle, draftField(model_, serial_ ? &kit::ConnectionProfile::baud
                                                                             : &kit::ConnectionProfile::port));
     numberField_->label()->hide(); // the title above stands for it
+    numberField_->field()->setPlaceholderText(numberTitle);
     numberField_->field()->setTextMargins(2, 0, 2, 0);
     numberLayout->addWidget(numberField_);
     fields->addWidget(numberColumn);

@@ -7,6 +7,7 @@
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/algorithms/algorithm_warning_fixture.h"
+#include "app/verification/core/report_text.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
 #include "app/verification/core/sheet_keyboard.h"
@@ -43,12 +44,10 @@ constexpr std::array<Misbehaviour, 3> misbehaviours{{
     {{.duplicate = false, .channelLoss = false}, false},
 }};
 
-std::string flag(bool value) { return value ? "true" : "false"; }
-
 // The sentence of a phase-one check, completed with the warning kind.
 std::string ofKind(std::string_view sentence, bool cached)
 {
-    return std::string(sentence) + "(" + flag(cached) + ")";
+    return std::string(sentence) + "(" + truthText(cached) + ")";
 }
 
 // The key name, then the sentence (the literals kept whole for gcc 12's bounds warning).
@@ -59,8 +58,9 @@ std::string cancelSentence(bool cached)
 
 std::string failClosedSentence(const Misbehaviour &variant)
 {
-    return "duplicate/lost/unrequested algorithm warnings fail closed (" + flag(variant.faults.duplicate) +
-           "," + flag(variant.faults.channelLoss) + "," + flag(variant.allowed) + ")";
+    return "duplicate/lost/unrequested algorithm warnings fail closed (" +
+           truthText(variant.faults.duplicate) + "," + truthText(variant.faults.channelLoss) + "," +
+           truthText(variant.allowed) + ")";
 }
 
 bool printed(const QPointer<TerminalSession> &session, std::string_view text)

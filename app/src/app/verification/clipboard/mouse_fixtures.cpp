@@ -75,6 +75,20 @@ Task<FixtureView> fixtureCanvas(const AppModel &model, const TerminalSession &se
     co_return view;
 }
 
+Task<TerminalSession *> openOnMissingDevice(AppModel &model, kit::ConnectionProfile profile,
+                                            std::string device, std::string notOpened)
+{
+    profile.selectProtocol(kit::ConnectionKind::serial);
+    profile.host = std::move(device);
+    profile.closeOnExit = kit::CloseOnExit::never;
+    const bool opened = model.connect(profile);
+    TerminalSession *session = model.session();
+    require(opened && session, notOpened);
+    Task<> ended = mousePresetWait(*session);
+    co_await ended;
+    co_return session;
+}
+
 Task<> mousePresetDrain(const TerminalSession &session)
 {
     Task<bool> waiting = waitBounded(

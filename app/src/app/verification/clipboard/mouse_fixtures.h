@@ -10,6 +10,7 @@
 #include "app/verification/core/selftest_support.h"
 #include "app/tasks/task.h"
 
+#include "kit/records/connection_profile.h"
 #include "kit/records/terminal_options.h"
 
 #include <Qt>
@@ -51,6 +52,12 @@ NamedClipboards &privateNamedClipboards(TerminalSession &session);
 // Throws ProfileError(notReady) when the marker, the window or the canvas is missing.
 Task<FixtureView> fixtureCanvas(const AppModel &model, const TerminalSession &session, std::string marker,
                                 std::string notReady, bool focus);
+
+// A serial copy of `profile` opened on `device`, which does not exist (close on exit never), and
+// awaited until its helper has named the device and ended by itself; answers the ended session.
+// ProfileError(notOpened) when the Open failed or left no session, or the fixture's exit error.
+Task<TerminalSession *> openOnMissingDevice(AppModel &model, kit::ConnectionProfile profile,
+                                            std::string device, std::string notOpened);
 
 // Until the engine holds no queued paste and no output for the child, 100 rounds of 20 ms;
 // returns either way.

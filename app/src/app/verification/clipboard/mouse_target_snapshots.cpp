@@ -85,18 +85,14 @@ Task<> liveTargetRoads(AppModel &model, const kit::ConnectionProfile &profile)
 
 // A serial copy of the profile on a device that does not exist: its helper ends by itself and
 // leaves the diagnostic naming the device.
-Task<> openMissingDevice(AppModel &model, const kit::ConnectionProfile &profile)
+Task<> openTargetOnMissingDevice(AppModel &model, const kit::ConnectionProfile &profile)
 {
-    kit::ConnectionProfile serial = profile;
-    serial.kind = kit::ConnectionKind::serial;
-    serial.host = missingTargetDevice;
-    serial.closeOnExit = kit::CloseOnExit::never;
-    const bool opened = model.connect(serial);
-    TerminalSession *session = model.session();
-    require(opened && session && runningTarget(*session) == MousePasteTarget::named &&
+    Task<TerminalSession *> opening =
+        openOnMissingDevice(model, profile, std::string(missingTargetDevice), "Mouse target Open lost name");
+    TerminalSession *session = co_await opening;
+    require(runningTarget(*session) == MousePasteTarget::named &&
                 session->options().mousePasteName == "Mouse notes",
             "Mouse target Open lost name");
-    co_await mousePresetWait(*session);
     require(containsText(session->copy(true), "kestrune-mouse-target-missing"),
             "Mouse target Open lost diagnostic");
 }
@@ -155,7 +151,7 @@ Task<> mouseTargetRun(AppModel &model, std::string directory)
             "Mouse target Save/Load/reload/archive failed");
     Task<> live = liveTargetRoads(model, profile);
     co_await live;
-    Task<> open = openMissingDevice(model, profile);
+    Task<> open = openTargetOnMissingDevice(model, profile);
     co_await open;
     printLine(
         "PASS mouse target/name persistence, Open/Local Terminal/live Cancel/Apply and captured Restart");

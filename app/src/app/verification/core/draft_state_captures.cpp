@@ -5,6 +5,8 @@
 
 #include "app/application/app_model.h"
 #include "app/verification/core/require.h"
+#include "app/verification/core/run_output.h"
+#include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/window_capture_routine.h"
 
@@ -33,6 +35,30 @@ Task<> captureDraftStates(AppModel &model, std::string directory, std::string ca
             require(window && window->frameGeometry() == frame, refusals.resized);
         }
     }
+}
+
+namespace {
+
+Task<> draftStateRun(AppModel &model, std::string directory, std::vector<DraftState> states,
+                     DraftStateSuite suite)
+{
+    makeSnapshotFolder(directory);
+    Task<> captures =
+        captureDraftStates(model, std::move(directory), std::move(suite.category), std::move(suite.prefix),
+                           std::move(states), {suite.resized, suite.resized});
+    co_await captures;
+    printLine(suite.passLine);
+}
+
+} // namespace
+
+Task<> draftStateSnapshots(AppModel &model, std::string directory, std::vector<DraftState> states,
+                           DraftStateSuite suite)
+{
+    const std::string closingLine = "SNAPSHOT done " + directory;
+    Task<> concluded = concludeSnapshotScenario(
+        model, draftStateRun(model, std::move(directory), std::move(states), std::move(suite)), closingLine);
+    co_await concluded;
 }
 
 } // namespace app::verification

@@ -1,7 +1,7 @@
 /*
  * The configuration window held on one page while a row of drafts is shown in turn, each
  * captured in the light and then the dark appearance with the window's frame unchanged: what a
- * policy scenario shows of the states its setting can take.
+ * policy scenario shows of the states its setting can take, also as a whole snapshot suite.
  */
 #pragma once
 
@@ -39,5 +39,18 @@ struct DraftStateRefusals {
 Task<> captureDraftStates(AppModel &model, std::string directory, std::string category, std::string prefix,
                           std::vector<DraftState> states, DraftStateRefusals refusals,
                           bool requireFocus = false, WaitSleep sleep = {});
+
+// A snapshot suite that shows nothing but its drafts' states on one page.
+struct DraftStateSuite {
+    std::string category;
+    std::string prefix;
+    // Refused for a missing window and for a changed frame alike.
+    std::string_view resized;
+    std::string passLine;
+};
+// Its whole run: the folder made, the states captured as above, the PASS line, then "SNAPSHOT
+// done <directory>" and status 0; a refusal ends it through the snapshot failure exit.
+Task<> draftStateSnapshots(AppModel &model, std::string directory, std::vector<DraftState> states,
+                           DraftStateSuite suite);
 
 } // namespace app::verification

@@ -1,5 +1,5 @@
 /*
- * makeKeyAndFront (key_window.h).
+ * makeKeyAndFront, settleWindowActivation and orderOut (key_window.h).
  */
 #include "app/verification/core/key_window.h"
 
@@ -19,6 +19,8 @@ void makeKeyAndFront(QWidget &window)
         QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
             handle, Qt::ActiveWindowFocusReason);
 }
+
+void settleWindowActivation() { QWindowSystemInterface::flushWindowSystemEvents(); }
 
 void orderOut(QWidget &window)
 {

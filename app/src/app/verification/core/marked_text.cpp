@@ -21,8 +21,13 @@ QString sampleMarkedText() { return QString::fromUtf8("\u65E5\u672C\u8A9E e\u030
 
 void sendMarkedText(TerminalCanvas &canvas, const QString &marked)
 {
-    QInputMethodEvent composing(marked, {QInputMethodEvent::Attribute(QInputMethodEvent::Selection,
-                                                                      selectedLocation, selectedLength)});
+    sendMarkedText(canvas, marked, selectedLocation, selectedLength);
+}
+
+void sendMarkedText(TerminalCanvas &canvas, const QString &marked, int location, int length)
+{
+    QInputMethodEvent composing(
+        marked, {QInputMethodEvent::Attribute(QInputMethodEvent::Selection, location, length)});
     QCoreApplication::sendEvent(&canvas, &composing);
 }
 

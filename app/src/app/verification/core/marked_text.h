@@ -18,6 +18,9 @@ QString sampleMarkedText();
 
 // `marked` as the canvas's marked text, selected from UTF-16 unit 2 for one unit.
 void sendMarkedText(TerminalCanvas &canvas, const QString &marked);
+// The same with the selection at `location` for `length` units; empty text ends the
+// composition with nothing committed.
+void sendMarkedText(TerminalCanvas &canvas, const QString &marked, int location, int length);
 
 } // namespace verification
 } // namespace app

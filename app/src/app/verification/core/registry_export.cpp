@@ -3,13 +3,11 @@
  */
 #include "app/verification/core/registry_export.h"
 
-#include "kit/files/posix_file.h"
+#include "app/verification/core/selftest_support.h"
 
 #include <QString>
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 
 namespace app::verification {
 
@@ -81,13 +79,7 @@ std::string registryExport(const std::vector<RegistrySection> &sections, Registr
 
 void writeRegistryExport(const std::filesystem::path &file, std::string_view bytes)
 {
-    const std::string what = "Cannot write " + file.string();
-    kit::posix::Descriptor fd(
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.valid())
-        kit::posix::throwErrno(errno, what);
-    kit::posix::writeAll(fd.get(), bytes, what);
-    fd.close(what);
+    writePlainFile(file, bytes);
 }
 
 } // namespace app::verification

@@ -86,6 +86,8 @@ std::string quotedList(std::span<const std::string> texts)
     return bracketed(texts, [](const std::string &text) { return quotedText(text); });
 }
 
+std::string truthText(bool value) { return value ? "true" : "false"; }
+
 std::string numberList(std::span<const int> numbers)
 {
     return bracketed(numbers, [](int number) { return std::to_string(number); });

@@ -27,6 +27,8 @@ std::string quotedText(std::string_view utf8);
 std::string quotedList(std::span<const std::string> texts);
 // [83, 91]
 std::string numberList(std::span<const int> numbers);
+// "true" or "false".
+std::string truthText(bool value);
 
 // (x, y, width, height), each a decimalText.
 std::string rectText(const QRectF &rect);

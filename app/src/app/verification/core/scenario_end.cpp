@@ -1,5 +1,5 @@
 /*
- * The two ends of a snapshot scenario (scenario_end.h).
+ * The ends of a snapshot scenario and of a self-test reporting on its last line (scenario_end.h).
  */
 #include "app/verification/core/scenario_end.h"
 
@@ -65,6 +65,21 @@ Task<> concludeSnapshotScenario(AppModel &model, Task<std::string> scenario)
         failSnapshotScenario(model, AppModel::errorDescription(error));
     }
     finishSnapshots(closingLine);
+}
+
+Task<> concludeSelftestScenario(AppModel &model, Task<> scenario)
+{
+    std::string lastLine = "SELFTEST PASS";
+    int status = 0;
+    try {
+        co_await scenario;
+    } catch (const std::exception &error) {
+        lastLine = "SELFTEST FAIL " + AppModel::errorDescription(error);
+        status = 1;
+    }
+    model.disconnectAll();
+    printLine(lastLine);
+    endRun(status);
 }
 
 } // namespace app::verification

@@ -2,7 +2,7 @@
  * How a snapshot scenario ends, whatever its family: the failure exit (every terminal window's
  * session stopped in window order, one "FAIL " line, status 1) and the awaited scenario closed
  * by its last line (fixed, or the one the scenario answers) with status 0, or by that failure
- * exit when it throws.
+ * exit when it throws. A self-test that reports its failure on its last line ends alike.
  */
 #pragma once
 
@@ -33,6 +33,11 @@ void closeTerminalWindows(const AppModel &model);
 Task<> concludeSnapshotScenario(AppModel &model, Task<> scenario, std::string closingLine);
 // The same for a scenario whose closing line depends on the mode it chose: it answers the line.
 Task<> concludeSnapshotScenario(AppModel &model, Task<std::string> scenario);
+
+// Awaits the self-test, then stops every terminal window's session in window order, prints
+// "SELFTEST PASS" and ends the run with status 0; when it throws, the same stop, "SELFTEST FAIL
+// <description>" (no "FAIL " line) and status 1.
+Task<> concludeSelftestScenario(AppModel &model, Task<> scenario);
 
 } // namespace verification
 } // namespace app

@@ -13,6 +13,7 @@
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
+#include "kit/files/posix_file.h"
 #include "kit/text/unicode_text.h"
 
 #include <QLayout>
@@ -20,9 +21,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <sstream>
+
+#include <fcntl.h>
 
 namespace app::verification {
 
@@ -79,21 +83,25 @@ std::string engineText(const QPointer<TerminalSession> &session)
     return session ? engineText(*session) : std::string();
 }
 
-LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title)
+LaunchRequest localRequest(const AppModel &model, std::string path, std::vector<std::string> arguments,
+                           std::string title)
 {
     LaunchRequest request;
-    request.path = "/bin/sh";
+    request.path = std::move(path);
     request.arguments = std::move(arguments);
     request.title = std::move(title);
     request.storageDirectory = model.storageDirectory();
     return request;
 }
 
+LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title)
+{
+    return localRequest(model, "/bin/sh", std::move(arguments), std::move(title));
+}
+
 LaunchRequest pythonRequest(const AppModel &model, std::string_view script, std::string title)
 {
-    LaunchRequest request = shellRequest(model, {"-u", "-c", std::string(script)}, std::move(title));
-    request.path = "/usr/bin/python3";
-    return request;
+    return localRequest(model, "/usr/bin/python3", {"-u", "-c", std::string(script)}, std::move(title));
 }
 
 std::string byteEchoCommand(std::string_view marker, int count)
@@ -136,12 +144,18 @@ Task<> mousePresetWait(TerminalSession &session)
     co_await waiting;
 }
 
-Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait)
+Task<> waitForText(std::function<std::string()> read, std::string_view text, BoundedWait wait)
 {
-    const std::function<bool()> shown = [&session, wanted = std::string(text)] {
-        return engineText(session).find(wanted) != std::string::npos;
+    const std::function<bool()> shown = [read = std::move(read), wanted = std::string(text)] {
+        return read().find(wanted) != std::string::npos;
     };
     Task<bool> waiting = waitBounded(wait, shown);
+    co_await waiting;
+}
+
+Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait)
+{
+    Task<> waiting = waitForText([&session] { return engineText(session); }, text, wait);
     co_await waiting;
 }
 
@@ -153,6 +167,17 @@ std::optional<std::string> readWholeFile(const std::string &path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+void writePlainFile(const std::filesystem::path &path, std::string_view bytes)
+{
+    const std::string what = "Cannot write " + path.string();
+    kit::posix::Descriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid())
+        kit::posix::throwErrno(errno, what);
+    kit::posix::writeAll(fd.get(), bytes, what);
+    fd.close(what);
 }
 
 std::vector<std::string> whitespacePieces(std::string_view text)

@@ -15,6 +15,8 @@
 #include <QSize>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,8 +51,11 @@ std::string engineText(const TerminalSession &session);
 // The same for a session that may be gone: empty then.
 std::string engineText(const QPointer<TerminalSession> &session);
 
-// "/bin/sh" with these arguments and title, in the model's storage folder; every other launch
+// The program with these arguments and title, in the model's storage folder; every other launch
 // setting at its default.
+LaunchRequest localRequest(const AppModel &model, std::string path, std::vector<std::string> arguments,
+                           std::string title);
+// The same for "/bin/sh".
 LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title);
 // "/usr/bin/python3" with "-u", "-c" and the script, likewise.
 LaunchRequest pythonRequest(const AppModel &model, std::string_view script, std::string title);
@@ -61,6 +66,8 @@ std::string byteEchoCommand(std::string_view marker, int count);
 // Bounded waits: while the session has a child or runs; until the engine's text holds `text`.
 Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait);
 Task<> waitForEngineText(const TerminalSession &session, std::string_view text, BoundedWait wait);
+// Until what `read` answers holds `text`.
+Task<> waitForText(std::function<std::string()> read, std::string_view text, BoundedWait wait);
 // The session stopped, then the wait while it has a child or runs; nothing when it is gone.
 Task<> stopAndWaitForEnd(QPointer<TerminalSession> session, BoundedWait wait);
 // The fixture scenarios' exit wait: until the session's child is gone, within `wait`; otherwise
@@ -71,6 +78,9 @@ Task<> mousePresetWait(TerminalSession &session);
 
 // The file's bytes; absent when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string &path);
+// Creates (0600, never through a final link) or truncates the file and writes the bytes, not
+// atomically; throws std::system_error.
+void writePlainFile(const std::filesystem::path &path, std::string_view bytes);
 
 // The pieces of `text` between runs of white space (Unicode's), none empty.
 std::vector<std::string> whitespacePieces(std::string_view text);

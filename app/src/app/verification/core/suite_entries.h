@@ -61,6 +61,16 @@ Task<> literalTransferNamesSelftest(AppModel &model, bool);
 // device, a mouse paste over a queued 2 MiB paste; "SELFTEST PASS" and status 0; a failure stops
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> mousePresetExtraChecks(AppModel &model, bool);
+// clipboard/mouse_pointer_checks: the hide-pointer option through Save, Load, reload, Default
+// Settings, Local Terminal, live Cancel and Apply, a captured Restart and a missing serial
+// device's Open; then the keys, commits and focus changes that hide or show the pointer on a raw
+// child through a recording writer, the child's six bytes unchanged. clipboard/
+// mouse_pointer_lifecycle: two windows' canvases recording their writers through focus moves,
+// live edits, the application's deactivation, disabled and ended input and a detached canvas.
+// Both: every terminal window's session stopped, "SELFTEST PASS" and status 0; a failure stops
+// them, prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> mousePointerChecks(AppModel &model, bool);
+Task<> mousePointerLifecycleChecks(AppModel &model, bool);
 // clipboard/clipboard_shortcut_suite: the clipboard-shortcut choice of the mode (`insertMode`:
 // the Insert keys, else Ctrl+Shift+C/V) through every saved and live road, the keyboard check
 // and the retained-session checks (those alone with APP_CLIPBOARD_REMAINING_ONLY=1); every
@@ -84,6 +94,9 @@ Task<> canonicalConnectionSelftest(AppModel &model, bool);
 // terminalinput/title_query_suites: the title-query checks, every terminal window's session
 // stopped, the last line and the end of the process.
 Task<> titleQuerySelftest(AppModel &model, bool);
+// terminalinput/terminal_input_checks: the terminal-input checks, every terminal window's
+// session stopped, the last line and the end of the process.
+Task<> terminalInputSelftest(AppModel &model, bool);
 // clipboard/backpressure_suites: the back-pressure checks, every terminal window's session
 // stopped, the last line and the end of the process.
 Task<> backpressureSelftest(AppModel &model, bool);
@@ -103,6 +116,18 @@ Task<> leftScrollbarHistoryChecks(AppModel &model, bool);
 // Every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL" and the end of
 // the process.
 Task<> applicationResizeSelftest(AppModel &model, bool pixels);
+// windowbehaviour/dock_bell_checks: the taskbar-attention option through Save, Load, reload and
+// Default Settings into a Local Terminal, then real silent bells with every window's taskbar
+// callbacks recorded: requests and withdrawals per owner through activation, focus, live
+// changes, a duplicate, stop, a captured Restart, close and a missing serial device's ended
+// window. Every terminal window's session stopped, "SELFTEST PASS" and status 0; a failure
+// stops them, prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> dockBellChecks(AppModel &model, bool);
+// windowbehaviour/full_screen_scrollbar_checks: the full-screen choices through Save, Load,
+// Cancel, Apply and Restart, the geometry after every full-screen change and the Alt-Return
+// routes; its two PASS lines, "SELFTEST PASS" and status 0; the first failure stops every
+// terminal window's session, prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> fullScreenScrollbarChecks(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -111,6 +136,10 @@ Task<> applicationResizeSelftest(AppModel &model, bool pixels);
 // checked after each preview capture; the PASS line, "SNAPSHOT done <directory>" and status 0;
 // a failure stops every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> leftScrollbarSnapshots(AppModel &model, const std::string &directory, bool includeSettings);
+// windowbehaviour/dock_bell_snapshots: the Terminal/Bell page for bell sounds 0 and 1 with the
+// taskbar-attention option off and on, light then dark, the frame unchanged; the PASS line,
+// "SNAPSHOT done <directory>" and status 0; a failure prints "FAIL <description>" and ends with 1.
+Task<> dockBellSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
@@ -155,6 +184,19 @@ Task<> windowsProxyExclusionSnapshots(AppModel &model, const std::string &direct
 // every terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> windowsRloginSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsTelnetSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/ssh_session_import: the command and no-shell import with its two focused
+// captures, the PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsSSHSessionSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/serial_framing_import: the dormant serial framing import with its review and
+// Serial page captures, the PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops
+// every terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsSerialSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/rekey_restart_import: the imported session opened, edited in the draft and
+// restarted against the fixture's sshd, every terminal window's session stopped, "PASS <sentence>;
+// SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> windowsRekeyRestart(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_snapshots: the host-key sheet in both appearances, "SNAPSHOT done
 // <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
 // and ends with 1.
@@ -424,6 +466,10 @@ Task<> windowsMousePasteSnapshots(AppModel &model, const std::string &directory,
 // "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
 // prints "FAIL <description>" and ends with 1.
 Task<> windowsClipboardSnapshots(AppModel &model, const std::string &directory, bool);
+// clipboard/mouse_pointer_snapshots: the Window/Appearance page with the hide-pointer option off
+// and on, light then dark, the frame unchanged; the PASS line, "SNAPSHOT done <directory>" and
+// status 0; a failure prints "FAIL <description>" and ends with 1 (no session was started).
+Task<> mousePointerSnapshots(AppModel &model, const std::string &directory, bool);
 // clipboard/backpressure_suites: per appearance a window whose session refused a 4 MiB + 1
 // paste, with a rendering preview fed below its child's output, captured with focus and its
 // text rows found light in the capture; every terminal window's session stopped, "SNAPSHOT done
@@ -507,6 +553,10 @@ Task<> applicationResizeSnapshots(AppModel &model, const std::string &directory,
 // <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
 // <description>" and ends with 1.
 Task<> duplicationSnapshots(AppModel &model, const std::string &directory, bool);
+// windowbehaviour/full_screen_scrollbar_snapshots: the Window page with the full-screen
+// scrollbar on and the Window/Behaviour page with Alt-Return on, light then dark, without
+// focus; "SNAPSHOT done <directory>" and status 0, or a failed capture's end.
+Task<> fullScreenScrollbarSnapshots(AppModel &model, const std::string &directory, bool);
 
 // Services of one family that another family's scenarios call: the model, the template profile
 // that points at the caller's fixture, the snapshot folder and whether only the review is wanted.
@@ -601,6 +651,17 @@ Task<> canonicalConnectionChecks(AppModel &model, const Check &check);
 // eight checks, every terminal window's session stopped. Store and archive errors, a launch or
 // live change refused, and ProfileError "Title policy local terminal missing" end the group.
 Task<> titleQueryChecks(AppModel &model, const Check &check);
+// terminalinput/terminal_input_checks: eleven checks on a composition model; a raw shell
+// fixture in the current terminal window (ProfileError "Missing native chord canvas" without its
+// canvas) beside which the configuration window takes Tab, Shift-Tab, Return and Escape and one
+// Return opens one serial window that is closed again (ProfileError "Missing Configuration
+// shortcut fixture" without that window); the fixture's od reading Control-C, Escape, Return and
+// committed UTF-8 exactly; vim saving typed Unicode after a resize (ProfileError "Vim fixture
+// did not enter its full-screen editor." when it never draws) and less paging and exiting:
+// twenty-three checks. Then with APP_TMUX_TEST_BINARY set the multiplexer checks, else its SKIP line,
+// and the MANUAL GATE line. Every fixture session is stopped; the chord window stays open.
+// Launch and fixture-file errors pass on unchanged.
+Task<> terminalInputChecks(AppModel &model, const Check &check);
 // forwarding/authentication_checks: fifteen statements about the native authentication sheet,
 // against four fake helpers (authentication_fixture.h) and one local terminal: the first field
 // takes the focus; echoed and secure fields sit on their own window; the server's identity and

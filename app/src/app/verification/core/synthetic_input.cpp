@@ -5,6 +5,7 @@
 #include "app/verification/core/synthetic_input.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
@@ -214,6 +215,21 @@ bool typeText(QWidget &window, std::string_view text)
         if (!sendKeyDown(window, characterEvent(char32_t(static_cast<unsigned char>(character)))))
             return false;
     return true;
+}
+
+bool sendKeyDownTo(QWidget &receiver, const KeyEvent &event)
+{
+    const NativeKey key = nativeKey(event);
+    QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.scanCode, 0, 0, key.text, event.isRepeat);
+    QCoreApplication::sendEvent(&receiver, &press);
+    return press.isAccepted();
+}
+
+void postApplicationState(Qt::ApplicationState state)
+{
+    // Forced: delivered even when the application already has the state, as a platform's report is.
+    QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(state,
+                                                                                                       true);
 }
 
 bool sendMouseEvent(QWidget &window, const MouseEvent &event)

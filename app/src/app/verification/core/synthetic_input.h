@@ -125,6 +125,13 @@ bool sendKeyDown(QWidget &window, const KeyEvent &event);
 bool sendKeyDownAccepted(QWidget &window, const KeyEvent &event);
 // Each byte of ASCII `text` as a key press of its own.
 bool typeText(QWidget &window, std::string_view text);
+// The press handed straight to the widget's own key handler, as a view's key-down call is: no
+// shortcut pass, no focus routing. Answers whether the widget accepted it.
+bool sendKeyDownTo(QWidget &receiver, const KeyEvent &event);
+
+// The application made active or inactive as the platform reports it, handled when this returns
+// (the offscreen platform never reports it by itself).
+void postApplicationState(Qt::ApplicationState state);
 
 enum class MouseEventType {
     leftMouseDown,

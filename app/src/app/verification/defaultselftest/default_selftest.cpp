@@ -34,7 +34,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"keypadChecks", keypadChecks},
     {"selectionChecks", selectionChecks},
     {"Backspace keyboard step", backspaceSteps},
-    {"terminalInputChecks"},
+    {"terminalInputChecks", terminalInputChecks},
     {"liveLoggingChecks"},
     {"eventLogChecks", eventLogChecks},
     {"multipleSessionChecks"},

@@ -1,5 +1,5 @@
 /*
- * The scrollbar scenarios' hold on a canvas's scroller (scrollbar_control.h). The canvas counts
+ * The scrollbar scenarios' history and hold on a canvas's scroller (scrollbar_control.h). The canvas counts
  * the actions it handles, which is how a send knows it was heard.
  */
 #include "app/verification/windowbehaviour/scrollbar_control.h"
@@ -14,6 +14,14 @@
 #include <cstdint>
 
 namespace app::verification {
+
+std::string historyText(std::string_view prefix, int lines)
+{
+    std::string text;
+    for (int line = 0; line < lines; ++line)
+        text += std::string(prefix) + std::to_string(line) + "\r\n";
+    return text;
+}
 
 QScrollBar &scrollbarControl(TerminalCanvas &canvas)
 {

@@ -5,6 +5,9 @@
  */
 #pragma once
 
+#include <string>
+#include <string_view>
+
 class QScrollBar;
 
 namespace app {
@@ -12,6 +15,10 @@ namespace app {
 class TerminalCanvas;
 
 namespace verification {
+
+// `lines` numbered lines, each `prefix`, its number from 0 and CR LF: fed history long enough to
+// make a scroller show.
+std::string historyText(std::string_view prefix, int lines);
 
 // The canvas's first direct QScrollBar child (a scroll bar deeper in the tree does not count),
 // after the canvas was laid out and drawn at once, so that the scroller's geometry, visibility,

@@ -16,6 +16,7 @@
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/suite_entries.h"
+#include "app/verification/windowbehaviour/first_failure_selftest.h"
 #include "app/verification/windowbehaviour/scrollbar_control.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
@@ -60,14 +61,6 @@ kit::TerminalOptions historyOptions(bool sunkenEdge)
     return options;
 }
 
-std::string historyText()
-{
-    std::string text;
-    for (int line = 0; line < 100; ++line)
-        text += "History " + std::to_string(line) + "\r\n";
-    return text;
-}
-
 kit::ConnectionProfile openProfile(const kit::TerminalOptions &options)
 {
     kit::ConnectionProfile profile("Scrollbar Open", kit::ConnectionKind::serial, missingDevice, std::nullopt,
@@ -93,7 +86,7 @@ Task<TerminalCanvas *> showHistory(AppModel &model, TerminalSession &session)
     QWidget *window = controller ? controller->window() : nullptr;
     TerminalCanvas *canvas = window ? findCanvas(window, &session) : nullptr;
     require(canvas != nullptr, "History canvas missing");
-    session.feed(historyText());
+    session.feed(historyText("History ", 100));
     co_await pause(150ms);
     co_return canvas;
 }
@@ -195,18 +188,14 @@ Task<> checkScrollbarHistoryAndOpen(AppModel &model, bool sunkenEdge)
 
 Task<> leftScrollbarHistoryChecks(AppModel &model, bool)
 {
-    try {
+    Task<> both = startNow([&model]() -> Task<> {
         for (const bool sunkenEdge : {false, true}) {
             Task<> run = checkScrollbarHistoryAndOpen(model, sunkenEdge);
             co_await run;
         }
-    } catch (const std::exception &error) {
-        model.disconnectAll();
-        printLine("SELFTEST FAIL " + AppModel::errorDescription(error));
-        endRun(1);
-    }
-    printLine("SELFTEST PASS");
-    endRun(0);
+    });
+    Task<> concluded = concludeFirstFailureSelftest(model, std::move(both));
+    co_await concluded;
 }
 
 } // namespace app::verification

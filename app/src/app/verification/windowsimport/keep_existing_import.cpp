@@ -53,37 +53,44 @@ Task<kit::SessionArchive> checkedReview(AppModel &model, std::filesystem::path f
 }
 
 Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed,
-                        std::string stem)
+                        std::string stem, PairCapture how)
 {
-    Task<> captured = captureReviewPair(reviewSheet(model), std::move(directory), std::move(stem));
+    Task<> captured = captureAppearancePair(reviewSheet(model), std::move(directory), std::move(stem), how);
     co_await captured;
     model.setImportPreview(std::nullopt);
     require(reloadStoredSessions().connections == before, failed);
 }
 
-Profiles importWithUndo(AppModel &model, const kit::SessionArchive &reviewed, kit::SessionImportPolicy policy,
-                        const Profiles &before, const std::function<bool(const Profiles &)> &holds,
-                        const KeepExistingSentences &sentences)
+KeptImport importOnEmptiedUndo(AppModel &model, const kit::SessionArchive &reviewed,
+                               const std::function<bool(const Profiles &)> &holds,
+                               const KeepExistingSentences &sentences, kit::SessionImportPolicy policy)
 {
     UndoRegistry *undo = configurationUndo(model);
     require(undo, sentences.undoUnavailable);
     undo->removeAllActions();
     model.importSessions(reviewed, policy, undo);
-    const Profiles imported = model.connections();
-    require(holds(imported), sentences.imported);
-    undo->undo();
+    KeptImport kept{*undo, model.connections()};
+    require(holds(kept.imported), sentences.imported);
+    return kept;
+}
+
+void undoThenRedo(AppModel &model, const KeptImport &kept, const Profiles &before,
+                  const KeepExistingSentences &sentences)
+{
+    kept.undo.undo();
     require(model.connections() == before, sentences.undo);
-    undo->redo();
-    require(model.connections() == imported && reloadStoredSessions().connections == imported,
+    kept.undo.redo();
+    require(model.connections() == kept.imported && reloadStoredSessions().connections == kept.imported,
             sentences.redo);
-    return imported;
 }
 
 Profiles importKeepingExisting(AppModel &model, const kit::SessionArchive &reviewed, const Profiles &before,
                                const std::function<bool(const Profiles &)> &holds,
                                const KeepExistingSentences &sentences)
 {
-    return importWithUndo(model, reviewed, kit::SessionImportPolicy::keepExisting, before, holds, sentences);
+    const KeptImport kept = importOnEmptiedUndo(model, reviewed, holds, sentences);
+    undoThenRedo(model, kept, before, sentences);
+    return kept.imported;
 }
 
 Task<> refuseUnsupportedExport(AppModel &model, std::filesystem::path file, std::string variant,

@@ -1,5 +1,5 @@
 /*
- * The steps shared by the Windows import scenarios that add one reviewed session beside a seeded
+ * The steps shared by the Windows import scenarios that add reviewed sessions beside a seeded
  * "Existing": the review checked, its sheet captured light and dark, Cancel proven by a reload,
  * the Keep Existing import on the configuration window's emptied undo registry checked, undone
  * and redone, and an unsupported export refused with storage as it was. Each scenario supplies
@@ -9,6 +9,7 @@
 
 #include "app/import/session_import_preview.h"
 #include "app/tasks/task.h"
+#include "app/verification/core/snapshot_passes.h"
 
 #include "kit/records/connection_profile.h"
 #include "kit/records/session_archive.h"
@@ -22,6 +23,7 @@
 namespace app {
 
 class AppModel;
+class UndoRegistry;
 
 namespace verification {
 
@@ -44,10 +46,11 @@ Task<kit::SessionArchive> checkedReview(AppModel &model, std::filesystem::path f
                                         std::function<bool(const SessionImportPreview &)> holds,
                                         std::string failed);
 
-// The open review's sheet captured as directory/<stem>-light.png and <stem>-dark.png, then the
-// review dropped: storage must still hold `before` alone, else ProfileError(failed).
+// The open review's sheet captured as directory/<stem>-light.png and <stem>-dark.png (focus not
+// required unless `how` says so), then the review dropped: storage must still hold `before`
+// alone, else ProfileError(failed).
 Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before, std::string failed,
-                        std::string stem = "review");
+                        std::string stem = "review", PairCapture how = {});
 
 // The failure sentences of the import steps, as each scenario words them.
 struct KeepExistingSentences {
@@ -57,16 +60,27 @@ struct KeepExistingSentences {
     std::string_view redo;
 };
 
-// The reviewed archive imported with `policy` on the configuration window's emptied undo
+// The reviewed archive imported with Keep Existing on the configuration window's emptied undo
 // registry; the saved sessions then must hold what `holds` says. Undo must bring back `before`,
 // Redo the imported list in storage too. Answers the imported list.
-Profiles importWithUndo(AppModel &model, const kit::SessionArchive &reviewed, kit::SessionImportPolicy policy,
-                        const Profiles &before, const std::function<bool(const Profiles &)> &holds,
-                        const KeepExistingSentences &sentences);
-// The same with Keep Existing.
 Profiles importKeepingExisting(AppModel &model, const kit::SessionArchive &reviewed, const Profiles &before,
                                const std::function<bool(const Profiles &)> &holds,
                                const KeepExistingSentences &sentences);
+
+// The same in two steps, for a scenario that does more between them: the import and its check,
+// answering the registry that holds its undo action and the imported list (with Keep Existing
+// unless `policy` says otherwise)...
+struct KeptImport {
+    UndoRegistry &undo;
+    Profiles imported;
+};
+KeptImport importOnEmptiedUndo(AppModel &model, const kit::SessionArchive &reviewed,
+                               const std::function<bool(const Profiles &)> &holds,
+                               const KeepExistingSentences &sentences,
+                               kit::SessionImportPolicy policy = kit::SessionImportPolicy::keepExisting);
+// ...then Undo and Redo on that registry.
+void undoThenRedo(AppModel &model, const KeptImport &kept, const Profiles &before,
+                  const KeepExistingSentences &sentences);
 
 // `variant` written over `file`: its preview must be refused (else ProfileError(accepted)) and
 // storage must still hold `imported` (else ProfileError(changed)).

@@ -140,18 +140,17 @@ Task<Profiles> importClipboardTargets(AppModel &model, std::string directory)
                                          "clipboard-import-review");
     co_await cancelling;
 
-    const auto importHolds = [&seeded](const Profiles &imported) {
-        if (!importedWhole(imported, seeded))
-            return false;
-        require(windowsDefaults(reloadStoredSessions().draft.terminalOptions()),
-                "Windows clipboard defaults did not reach a fresh draft");
-        return true;
-    };
-    const Profiles imported = importWithUndo(
-        model, reviewed, kit::SessionImportPolicy::replaceExisting, before, importHolds,
-        {"Clipboard migration Undo unavailable",
-         "Clipboard import/reload/archive lost independent choices or retained private target names",
-         "Clipboard import Undo failed", "Clipboard import Redo failed"});
+    const auto importHolds = [&seeded](const Profiles &imported) { return importedWhole(imported, seeded); };
+    const KeepExistingSentences sentences{
+        "Clipboard migration Undo unavailable",
+        "Clipboard import/reload/archive lost independent choices or retained private target names",
+        "Clipboard import Undo failed", "Clipboard import Redo failed"};
+    const KeptImport kept = importOnEmptiedUndo(model, reviewed, importHolds, sentences,
+                                                kit::SessionImportPolicy::replaceExisting);
+    require(windowsDefaults(reloadStoredSessions().draft.terminalOptions()),
+            "Windows clipboard defaults did not reach a fresh draft");
+    undoThenRedo(model, kept, before, sentences);
+    const Profiles &imported = kept.imported;
     const std::string changed = "Clipboard import changed its source";
     require(readSourceBack(file, written.size(), changed) == written, changed);
 
