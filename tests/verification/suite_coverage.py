@@ -73,7 +73,6 @@ PENDING = {
     (SNAPSHOT, "windows-import"): "[S38]",
     (SNAPSHOT, "windows-proxy-import"): "[S38]",
     (SNAPSHOT, "windows-rekey"): "[S38]",
-    (SNAPSHOT, "windows-clipboard"): "[S39]",
 }
 
 

@@ -429,6 +429,12 @@ SUITES = (
     # profile that re-keys by data again and writes no host-key cache. No captures.
     Suite(key="windows-rekey-restart", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           fixtures=("hostkeys",), account=True, images=0),
+    # The Insert and Control-Shift C/V clipboard choices from a mixed export beside a seeded
+    # "Clipboard migration": reviewed in two appearances, Cancel, Replace Existing with its
+    # identity, reload, archive, the defaults in a fresh draft, Undo, Redo, the source and an
+    # invalid-only export refused; then three imported sessions' Copy pages in two appearances,
+    # each followed by its four chords pressed into a raw od child. No fixture, no server.
+    Suite(key="windows-clipboard", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=8),
     # The host-key sheet against seven fake helpers; no live fixture, no server.
     Suite(key="host-keys", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The same, then three connections through trelk to the fixture's sshd, its host-key sheet

@@ -5,11 +5,8 @@
 #include "app/session/named_clipboards.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/bounded_wait.h"
-#include "app/verification/core/find_canvas.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
-#include "app/window/terminal_host_window.h"
-#include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
 
@@ -22,12 +19,6 @@
 namespace app::verification {
 
 using namespace std::chrono_literals;
-
-std::string byteEchoCommand(std::string_view marker, int count)
-{
-    return "stty raw -echo; printf '" + std::string(marker) + "\\r\\n'; od -An -v -tu1 -N" +
-           std::to_string(count);
-}
 
 std::string pasteQueueScript(std::string_view prefix, int count)
 {
@@ -71,16 +62,6 @@ NamedClipboards &privateNamedClipboards(TerminalSession &session)
     return bank;
 }
 
-FixtureView sessionView(const AppModel &model, const TerminalSession &session)
-{
-    const TerminalWindowController *controller = model.terminalController();
-    QWidget *window = controller ? controller->window() : nullptr;
-    TerminalCanvas *canvas = window ? findCanvas(window, &session) : nullptr;
-    if (!canvas)
-        return {};
-    return {window, canvas};
-}
-
 Task<FixtureView> fixtureCanvas(const AppModel &model, const TerminalSession &session, std::string marker,
                                 std::string notReady, bool focus)
 {
@@ -106,22 +87,6 @@ Task<TerminalSession *> openOnMissingDevice(AppModel &model, kit::ConnectionProf
     Task<> ended = mousePresetWait(*session);
     co_await ended;
     co_return session;
-}
-
-std::vector<int> echoedBytes(std::string_view text, std::string_view marker)
-{
-    std::string after;
-    std::size_t start = text.find(marker);
-    while (start != std::string_view::npos) {
-        const std::size_t from = start + marker.size();
-        start = text.find(marker, from);
-        after += text.substr(from, start == std::string_view::npos ? std::string_view::npos : start - from);
-    }
-    std::vector<int> bytes;
-    for (const long long value : printedIntegers(after))
-        if (value >= 0 && value <= 255)
-            bytes.push_back(static_cast<int>(value));
-    return bytes;
 }
 
 Task<> mousePresetDrain(const TerminalSession &session)

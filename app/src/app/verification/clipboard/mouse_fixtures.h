@@ -1,13 +1,13 @@
 /*
- * The mouse and clipboard scenarios' fixtures: the byte-echo child (raw, no echo, a ready
- * marker, then the next N bytes it reads printed in decimal) and the paste-queue child (one
- * 2 MiB bracketed paste read back and judged), their launch, a private named clipboard bank,
- * the fixture canvas lookup, the byte-echo read-back, the exit wait, the drain and the click
- * handed straight to the canvas.
+ * The mouse and clipboard scenarios' fixtures beside the byte-echo child (core/selftest_support.h):
+ * the paste-queue child (one 2 MiB bracketed paste read back and judged), their launch, a
+ * private named clipboard bank, the fixture canvas lookup, the exit wait, the drain and the
+ * click handed straight to the canvas.
  */
 #pragma once
 
 #include "app/session/launch_environment.h"
+#include "app/verification/core/selftest_support.h"
 #include "app/tasks/task.h"
 
 #include "kit/records/connection_profile.h"
@@ -30,8 +30,6 @@ class TerminalSession;
 
 namespace verification {
 
-// "stty raw -echo; printf '<marker>\r\n'; od -An -v -tu1 -N<count>", the \r\n left for printf.
-std::string byteEchoCommand(std::string_view marker, int count);
 // The paste-queue child's five-line script for "<prefix>_QUEUE_READY", "_OK" and "_BAD", reading
 // ESC[200~, `count` bytes "P" and ESC[201~.
 std::string pasteQueueScript(std::string_view prefix, int count);
@@ -49,12 +47,6 @@ TerminalSession &showFixture(AppModel &model, const kit::TerminalOptions &option
 // windows stay open until the run ends), so these banks are never freed.
 NamedClipboards &privateNamedClipboards(TerminalSession &session);
 
-struct FixtureView {
-    QWidget *window = nullptr;
-    TerminalCanvas *canvas = nullptr;
-};
-// The current terminal window and the session's canvas in it; both null when either is missing.
-FixtureView sessionView(const AppModel &model, const TerminalSession &session);
 // Up to 100 reads 0.025 s apart until the session's whole text holds `marker`, then the current
 // terminal window and the session's canvas in it, made key and focused when `focus` is set.
 // Throws ProfileError(notReady) when the marker, the window or the canvas is missing.
@@ -66,9 +58,6 @@ Task<FixtureView> fixtureCanvas(const AppModel &model, const TerminalSession &se
 // ProfileError(notOpened) when the Open failed or left no session, or the fixture's exit error.
 Task<TerminalSession *> openOnMissingDevice(AppModel &model, kit::ConnectionProfile profile,
                                             std::string device, std::string notOpened);
-
-// The byte values 0 to 255 printed after the first `marker` of `text`, later markers left out.
-std::vector<int> echoedBytes(std::string_view text, std::string_view marker);
 
 // Until the engine holds no queued paste and no output for the child, 100 rounds of 20 ms;
 // returns either way.

@@ -104,6 +104,12 @@ LaunchRequest pythonRequest(const AppModel &model, std::string_view script, std:
     return localRequest(model, "/usr/bin/python3", {"-u", "-c", std::string(script)}, std::move(title));
 }
 
+std::string byteEchoCommand(std::string_view marker, int count)
+{
+    return "stty raw -echo; printf '" + std::string(marker) + "\\r\\n'; od -An -v -tu1 -N" +
+           std::to_string(count);
+}
+
 Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait)
 {
     const std::function<bool()> ended = [&session] {
@@ -202,6 +208,22 @@ std::vector<long long> printedIntegers(std::string_view text)
     return numbers;
 }
 
+std::vector<int> echoedBytes(std::string_view text, std::string_view marker)
+{
+    std::string after;
+    std::size_t start = text.find(marker);
+    while (start != std::string_view::npos) {
+        const std::size_t from = start + marker.size();
+        start = text.find(marker, from);
+        after += text.substr(from, start == std::string_view::npos ? std::string_view::npos : start - from);
+    }
+    std::vector<int> bytes;
+    for (const long long value : printedIntegers(after))
+        if (value >= 0 && value <= 255)
+            bytes.push_back(static_cast<int>(value));
+    return bytes;
+}
+
 CurrentView currentView(const AppModel &model)
 {
     const TerminalWindowController *controller = model.terminalController();
@@ -210,6 +232,16 @@ CurrentView currentView(const AppModel &model)
     if (!view)
         return {};
     return {window, view};
+}
+
+FixtureView sessionView(const AppModel &model, const TerminalSession &session)
+{
+    const TerminalWindowController *controller = model.terminalController();
+    QWidget *window = controller ? controller->window() : nullptr;
+    TerminalCanvas *canvas = window ? findCanvas(window, &session) : nullptr;
+    if (!canvas)
+        return {};
+    return {window, canvas};
 }
 
 void focusView(QWidget &window, TerminalCanvas &view)

@@ -2,8 +2,8 @@
  * What the default self-test's steps share: pauses that never fail, the two line endings a
  * marker may be printed with and the line that is exactly one (also once trimmed), a session's
  * whole text through the engine, the shell fixtures' launch and their bounded waits, the numbers
- * a fixture prints, the current window's terminal view and its focus, and a terminal window's
- * content (the area below its own menu bar) measured and sized.
+ * a fixture prints (the byte-echo child's among them), the current window's terminal view and its
+ * focus, and a terminal window's content (the area below its own menu bar) measured and sized.
  */
 #pragma once
 
@@ -59,6 +59,9 @@ LaunchRequest localRequest(const AppModel &model, std::string path, std::vector<
 LaunchRequest shellRequest(const AppModel &model, std::vector<std::string> arguments, std::string title);
 // "/usr/bin/python3" with "-u", "-c" and the script, likewise.
 LaunchRequest pythonRequest(const AppModel &model, std::string_view script, std::string title);
+// The byte-echo child's script: "stty raw -echo; printf '<marker>\r\n'; od -An -v -tu1 -N<count>",
+// the \r\n left for printf; it prints the next `count` bytes it reads in decimal, then ends.
+std::string byteEchoCommand(std::string_view marker, int count);
 
 // Bounded waits: while the session has a child or runs; until the engine's text holds `text`.
 Task<> waitForChildEnd(const TerminalSession &session, BoundedWait wait);
@@ -83,6 +86,8 @@ void writePlainFile(const std::filesystem::path &path, std::string_view bytes);
 std::vector<std::string> whitespacePieces(std::string_view text);
 // The pieces that read whole as base-10 integers (an optional sign, then digits), in order.
 std::vector<long long> printedIntegers(std::string_view text);
+// The byte values 0 to 255 printed after the first `marker` of `text`, later markers left out.
+std::vector<int> echoedBytes(std::string_view text, std::string_view marker);
 
 // The window of the model's current terminal window and the first terminal view in it; both
 // null when either is missing.
@@ -91,6 +96,12 @@ struct CurrentView {
     TerminalCanvas *view = nullptr;
 };
 CurrentView currentView(const AppModel &model);
+struct FixtureView {
+    QWidget *window = nullptr;
+    TerminalCanvas *canvas = nullptr;
+};
+// The current terminal window and the session's canvas in it; both null when either is missing.
+FixtureView sessionView(const AppModel &model, const TerminalSession &session);
 // The window made key and front, the view its focus.
 void focusView(QWidget &window, TerminalCanvas &view);
 

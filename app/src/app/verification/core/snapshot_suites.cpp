@@ -198,7 +198,7 @@ const std::vector<SnapshotTest> &table()
         {{"windows-ssh-session"}, "windowsSSHSessionSnapshots", none, windowsSSHSessionSnapshots},
         {{"windows-ssh2-des-review"}, "windowsSSH2DESReviewSnapshots", none, windowsSSH2DESReviewSnapshots},
         {{"windows-telnet"}, "windowsTelnetSnapshots", none, windowsTelnetSnapshots},
-        {{"windows-clipboard"}, "windowsClipboardSnapshots", none},
+        {{"windows-clipboard"}, "windowsClipboardSnapshots", none, windowsClipboardSnapshots},
         {{"windows-mouse"}, "windowsMouseSnapshots", none, windowsMouseSnapshots},
         {{"windows-mousepaste"}, "windowsMousePasteSnapshots", none, windowsMousePasteSnapshots},
     };

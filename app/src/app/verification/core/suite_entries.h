@@ -466,6 +466,15 @@ Task<> mouseTargetExtraSnapshots(AppModel &model, const std::string &directory, 
 // terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> windowsMouseSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsMousePasteSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_clipboard_snapshots: "windows-clipboard", the CtrlShiftIns and CtrlShiftCV
+// export reviewed beside a seeded "Clipboard migration" with Insert on the system clipboard,
+// captured, cancelled, imported with Replace Existing (identity, each session's own choices, a
+// named clipboard kept by name, reload, archive, the Windows defaults in a fresh draft), undone,
+// redone, the source kept and an invalid-only export refused; then the Copy page of three
+// imported sessions in both appearances, each followed by its chords pressed into a raw od child.
+// "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> windowsClipboardSnapshots(AppModel &model, const std::string &directory, bool);
 // clipboard/mouse_pointer_snapshots: the Window/Appearance page with the hide-pointer option off
 // and on, light then dark, the frame unchanged; the PASS line, "SNAPSHOT done <directory>" and
 // status 0; a failure prints "FAIL <description>" and ends with 1 (no session was started).

@@ -20,9 +20,23 @@ bool someNoticeHas(const SessionImportPreview &preview, std::string_view phrase)
     });
 }
 
+bool someNoticeHasBoth(const SessionImportPreview &preview, std::string_view first, std::string_view second)
+{
+    return std::ranges::any_of(preview.notices, [&](const kit::WindowsImportNotice &notice) {
+        return notice.message.find(first) != std::string::npos &&
+               notice.message.find(second) != std::string::npos;
+    });
+}
+
 const kit::ConnectionProfile *firstNamed(const Profiles &profiles, std::string_view name)
 {
     const auto found = std::ranges::find(profiles, name, &kit::ConnectionProfile::name);
+    return found == profiles.end() ? nullptr : &*found;
+}
+
+const kit::ConnectionProfile *defaultSettingsOf(const Profiles &profiles)
+{
+    const auto found = std::ranges::find_if(profiles, kit::SessionArchive::isDefaultSettings);
     return found == profiles.end() ? nullptr : &*found;
 }
 
@@ -49,12 +63,12 @@ Task<> captureAndCancel(AppModel &model, std::string directory, Profiles before,
 
 KeptImport importOnEmptiedUndo(AppModel &model, const kit::SessionArchive &reviewed,
                                const std::function<bool(const Profiles &)> &holds,
-                               const KeepExistingSentences &sentences)
+                               const KeepExistingSentences &sentences, kit::SessionImportPolicy policy)
 {
     UndoRegistry *undo = configurationUndo(model);
     require(undo, sentences.undoUnavailable);
     undo->removeAllActions();
-    model.importSessions(reviewed, kit::SessionImportPolicy::keepExisting, undo);
+    model.importSessions(reviewed, policy, undo);
     KeptImport kept{*undo, model.connections()};
     require(holds(kept.imported), sentences.imported);
     return kept;

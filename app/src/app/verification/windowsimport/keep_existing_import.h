@@ -31,9 +31,13 @@ using Profiles = std::vector<kit::ConnectionProfile>;
 
 // Whether some notice's message contains the phrase.
 bool someNoticeHas(const SessionImportPreview &preview, std::string_view phrase);
+// Whether one notice's message contains both phrases.
+bool someNoticeHasBoth(const SessionImportPreview &preview, std::string_view first, std::string_view second);
 
 // The first session of that name, or none.
 const kit::ConnectionProfile *firstNamed(const Profiles &profiles, std::string_view name);
+// The Default Settings entry, or none.
+const kit::ConnectionProfile *defaultSettingsOf(const Profiles &profiles);
 
 // The configuration window brought forward, then `file` previewed: a preview must be set and
 // hold what `holds` says, else ProfileError(failed). Answers the reviewed archive; the review
@@ -64,14 +68,16 @@ Profiles importKeepingExisting(AppModel &model, const kit::SessionArchive &revie
                                const KeepExistingSentences &sentences);
 
 // The same in two steps, for a scenario that does more between them: the import and its check,
-// answering the registry that holds its undo action and the imported list...
+// answering the registry that holds its undo action and the imported list (with Keep Existing
+// unless `policy` says otherwise)...
 struct KeptImport {
     UndoRegistry &undo;
     Profiles imported;
 };
 KeptImport importOnEmptiedUndo(AppModel &model, const kit::SessionArchive &reviewed,
                                const std::function<bool(const Profiles &)> &holds,
-                               const KeepExistingSentences &sentences);
+                               const KeepExistingSentences &sentences,
+                               kit::SessionImportPolicy policy = kit::SessionImportPolicy::keepExisting);
 // ...then Undo and Redo on that registry.
 void undoThenRedo(AppModel &model, const KeptImport &kept, const Profiles &before,
                   const KeepExistingSentences &sentences);

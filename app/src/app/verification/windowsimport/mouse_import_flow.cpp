@@ -104,12 +104,6 @@ kit::ConnectionProfile seededCompromise()
     return seeded;
 }
 
-const kit::ConnectionProfile *defaultSettingsOf(const Profiles &profiles)
-{
-    const auto found = std::ranges::find_if(profiles, kit::SessionArchive::isDefaultSettings);
-    return found == profiles.end() ? nullptr : &*found;
-}
-
 bool importedWhole(const MouseImport &import, const Profiles &imported, const kit::ConnectionProfile &seeded)
 {
     if (imported.size() != importedSessions || reloadStoredSessions().connections != imported)
