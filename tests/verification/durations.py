@@ -36,6 +36,7 @@ DURATIONS = {
     "clipboard-shortcuts-snapshot": 3.9,
     "clipboard-shortcuts-remaining": 1.7,
     "clipboard-shortcuts-snapshot-remaining": 1.6,
+    "clipboard-no-action": 6.1,
     "left-scrollbar-history": 2.3,
     "left-scrollbar-ui": 7.7,
     "left-scrollbar-terminal-ui": 5.4,

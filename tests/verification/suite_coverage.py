@@ -57,7 +57,6 @@ PENDING = {
     (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "dock-bell-ui"): "[S30]",
     (SNAPSHOT, "full-screen-scrollbar"): "[S30]",
-    (SNAPSHOT, "clipboard-no-action"): "[S31]",
     (SNAPSHOT, "insert-shortcuts"): "[S31e]",
     (SNAPSHOT, "mouse-pointer-ui"): "[S32]",
     (SNAPSHOT, "named-clipboard"): "[S32]",

@@ -3,8 +3,15 @@
  */
 #include "app/verification/clipboard/clipboard_shortcut_fixtures.h"
 
+#include "app/canvas/terminal_canvas.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/core/selftest_support.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+
+#include <charconv>
+#include <cstdint>
 
 namespace app::verification {
 
@@ -37,12 +44,42 @@ std::shared_ptr<RecordingClipboard> recordClipboard(TerminalSession &session,
 {
     auto clipboard = std::make_shared<RecordingClipboard>();
     clipboard->content = std::move(content);
+    recordClipboard(session, clipboard);
+    return clipboard;
+}
+
+void recordClipboard(TerminalSession &session, const std::shared_ptr<RecordingClipboard> &clipboard)
+{
     session.clipboardWriter = [clipboard](const std::string &text) { clipboard->copies.push_back(text); };
     session.clipboardReader = [clipboard] {
         ++clipboard->reads;
         return clipboard->content;
     };
-    return clipboard;
+}
+
+std::vector<int> printedBytes(std::string_view text)
+{
+    std::vector<int> bytes;
+    for (const std::string &piece : whitespacePieces(text)) {
+        std::uint8_t value = 0;
+        const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+        if (error == std::errc() && end == piece.data() + piece.size())
+            bytes.push_back(value);
+    }
+    return bytes;
+}
+
+void markComposition(TerminalCanvas &canvas, const QString &marked)
+{
+    QInputMethodEvent composing(marked, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 1, 1)});
+    QCoreApplication::sendEvent(&canvas, &composing);
+}
+
+void clearComposition(TerminalCanvas &canvas)
+{
+    markComposition(canvas, QString());
+    canvas.prepareComposition();
+    canvas.update();
 }
 
 Task<> clipboardWaitForExit(TerminalSession &session)

@@ -119,7 +119,7 @@ const std::vector<SnapshotTest> &table()
         {{"duplication"}, "duplicationSnapshots", none, duplicationSnapshots},
         {{"full-screen-scrollbar"}, "fullScreenScrollbarSnapshots", none},
         {{"backpressure"}, "backpressureSnapshots", none, backpressureSnapshots},
-        {{"clipboard-no-action"}, "clipboardNoActionSnapshots", none},
+        {{"clipboard-no-action"}, "clipboardNoActionSnapshots", none, clipboardNoActionSnapshots},
         {{"clipboard-shortcuts"},
          "clipboardShortcutChecks",
          {{"insertMode", false}},
