@@ -3,6 +3,7 @@
  */
 #include "app/verification/clipboard/clipboard_shortcut_fixtures.h"
 
+#include "app/canvas/mouse_routing.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/core/selftest_support.h"
@@ -16,6 +17,8 @@
 namespace app::verification {
 
 using namespace std::chrono_literals;
+
+const std::string clipboardFixtureText("A\0B\r\n\xE2\x82\xAC", 8);
 
 bool ShortcutSwitch::isOn(const kit::TerminalOptions &options) const
 {
@@ -55,6 +58,14 @@ void recordClipboard(TerminalSession &session, const std::shared_ptr<RecordingCl
         ++clipboard->reads;
         return clipboard->content;
     };
+}
+
+std::string selectFedWord(TerminalSession &session, std::string_view fed, int row)
+{
+    session.feed(fed);
+    session.mouse(EngineMouse::doubleClick, EngineMouse::left, 2, row, Qt::NoModifier);
+    session.mouse(EngineMouse::release, EngineMouse::left, 2, row, Qt::NoModifier);
+    return session.copy(false);
 }
 
 std::vector<int> printedBytes(std::string_view text)

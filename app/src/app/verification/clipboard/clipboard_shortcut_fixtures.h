@@ -50,11 +50,19 @@ struct RecordingClipboard {
     int reads = 0;
 };
 
+// What the keyboard checks' clipboard holds: "A", NUL, "B", CR LF and the euro sign, which a
+// bracketed paste sends as "AB", CR and the euro sign.
+extern const std::string clipboardFixtureText;
+
 // Replaces the session's clipboard hooks with ones that record into the returned clipboard.
 std::shared_ptr<RecordingClipboard> recordClipboard(TerminalSession &session,
                                                     std::optional<std::string> content);
 // The same into a clipboard already recording for other sessions.
 void recordClipboard(TerminalSession &session, const std::shared_ptr<RecordingClipboard> &clipboard);
+
+// `fed` shown as if the child printed it, then a double click and its release on column 2 of
+// `row` (zero-based): the word there selected. Answers the stored selection.
+std::string selectFedWord(TerminalSession &session, std::string_view fed, int row);
 
 // The fixture's read-back: every piece of `text` between runs of white space that reads whole as
 // an unsigned decimal byte, in order; markers and words drop out.

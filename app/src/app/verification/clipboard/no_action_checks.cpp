@@ -5,7 +5,6 @@
 #include "app/verification/clipboard/no_action_checks.h"
 
 #include "app/application/app_model.h"
-#include "app/canvas/mouse_routing.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/clipboard/clipboard_shortcut_fixtures.h"
@@ -26,7 +25,6 @@ namespace app::verification {
 namespace {
 
 using namespace std::chrono_literals;
-namespace M = EngineMouse;
 
 const std::string noActionRawReady = "NONE_READY";
 const std::string noActionQueueReady = "NONE_QUEUE_READY";
@@ -92,10 +90,7 @@ Task<> noActionKeyRouting(AppModel &model, kit::TerminalOptions options,
     const FixtureView view = co_await showing;
     recordClipboard(session, clipboard);
 
-    session.feed(noActionSelection + "\r\n");
-    session.mouse(M::doubleClick, M::left, 2, 1, Qt::NoModifier);
-    session.mouse(M::release, M::left, 2, 1, Qt::NoModifier);
-    const std::string selected = session.copy(false);
+    const std::string selected = selectFedWord(session, noActionSelection + "\r\n", 1);
     require(selected == noActionSelection, "No action selection fixture failed");
 
     noActionChords(*view.window);

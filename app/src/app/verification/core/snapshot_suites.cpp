@@ -124,7 +124,7 @@ const std::vector<SnapshotTest> &table()
          "clipboardShortcutChecks",
          {{"insertMode", false}},
          clipboardShortcutChecks},
-        {{"insert-shortcuts"}, "clipboardShortcutChecks", {{"insertMode", true}}},
+        {{"insert-shortcuts"}, "clipboardShortcutChecks", {{"insertMode", true}}, clipboardShortcutChecks},
         {{"final-output"}, "finalOutputSnapshots", none, finalOutputSnapshots},
         {{"mouse-pointer-ui"}, "mousePointerSnapshots", none},
         {{"mouse-presets"}, "mousePresetSnapshots", none, mousePresetSnapshots},
