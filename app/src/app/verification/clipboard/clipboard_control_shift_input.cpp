@@ -67,12 +67,6 @@ void press(QWidget &window, const Chord &chord)
             "Terminal window did not route clipboard control event");
 }
 
-void setMode(TerminalSession &session, kit::TerminalOptions &options, ClipboardShortcutMode mode)
-{
-    options.controlShiftClipboardMode = mode;
-    session.reconfigure(options);
-}
-
 // The fixture in the current window (a new one when there is none), its canvas focused once the
 // window has shown it: a canvas added to a shown window is shown at the event loop's next turn.
 Task<QPointer<QWidget>> showFocusedFixture(AppModel &model, std::unique_ptr<TerminalSession> fixture)
@@ -110,7 +104,7 @@ Task<> clipboardControlShiftInputChecks(AppModel &model)
     require(clipboard->copies.empty() && clipboard->reads == 0, "Disabled chords accessed clipboard");
 
     kit::TerminalOptions options = session.options();
-    setMode(session, options, ClipboardShortcutMode::system);
+    setControlShiftMode(session, options, ClipboardShortcutMode::system);
     press(*window, copyChord);
     clipboard->content = std::nullopt;
     press(*window, pasteChord);
@@ -135,7 +129,7 @@ Task<> clipboardControlShiftInputChecks(AppModel &model)
     press(*window, controlC);
     press(*window, controlV);
     press(*window, controlAltShiftC);
-    setMode(session, options, ClipboardShortcutMode::terminal);
+    setControlShiftMode(session, options, ClipboardShortcutMode::terminal);
     press(*window, pasteChord);
 
     Task<> exited = clipboardWaitForExit(session);

@@ -105,12 +105,6 @@ void setInsertMode(TerminalSession &session, kit::TerminalOptions &options, Clip
     session.reconfigure(options);
 }
 
-void setControlShiftMode(TerminalSession &session, kit::TerminalOptions &options, ClipboardShortcutMode mode)
-{
-    options.controlShiftClipboardMode = mode;
-    session.reconfigure(options);
-}
-
 } // namespace
 
 Task<> insertShortcutInputChecks(AppModel &model)

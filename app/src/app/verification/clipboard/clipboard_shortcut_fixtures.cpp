@@ -60,6 +60,13 @@ void recordClipboard(TerminalSession &session, const std::shared_ptr<RecordingCl
     };
 }
 
+void setControlShiftMode(TerminalSession &session, kit::TerminalOptions &options,
+                         kit::ClipboardShortcutMode mode)
+{
+    options.controlShiftClipboardMode = mode;
+    session.reconfigure(options);
+}
+
 std::string selectFedWord(TerminalSession &session, std::string_view fed, int row)
 {
     session.feed(fed);

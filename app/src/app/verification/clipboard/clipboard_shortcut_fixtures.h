@@ -60,6 +60,10 @@ std::shared_ptr<RecordingClipboard> recordClipboard(TerminalSession &session,
 // The same into a clipboard already recording for other sessions.
 void recordClipboard(TerminalSession &session, const std::shared_ptr<RecordingClipboard> &clipboard);
 
+// The session reconfigured with `options`, its Ctrl+Shift mode set to `mode` first.
+void setControlShiftMode(TerminalSession &session, kit::TerminalOptions &options,
+                         kit::ClipboardShortcutMode mode);
+
 // `fed` shown as if the child printed it, then a double click and its release on column 2 of
 // `row` (zero-based): the word there selected. Answers the stored selection.
 std::string selectFedWord(TerminalSession &session, std::string_view fed, int row);
