@@ -340,6 +340,16 @@ SUITES = (
     Suite(key="clipboard-shortcuts-snapshot-remaining", form=SNAPSHOT, value="clipboard-shortcuts",
           environment=(("APP_CLIPBOARD_REMAINING_ONLY", "1"),), last_line=SELFTEST_PASS, limit=60,
           images=0),
+    # The same for the Insert-key choice: 25 steps of Insert, Ctrl+Shift, Control, Alt and keypad
+    # Clear chords into a raw byte-echo child in the terminal and system modes, 74 bytes read back.
+    Suite(key="insert-shortcuts", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    Suite(key="insert-shortcuts-snapshot", form=SNAPSHOT, value="insert-shortcuts",
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # Both clipboard-shortcut modes "none" through Save, Load, reload, archive, a Local Terminal,
+    # live Cancel and Apply and a captured Restart; the Copy page with every mode in two
+    # appearances; the four chords into a raw byte-echo child, ended and composing, and over a
+    # queued 2 MiB bracketed paste. Local fixture children, no device, no server.
+    Suite(key="clipboard-no-action", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=10),
     # With the scrollbar on the left, without and then with the sunken edge: the scroller's own
     # action through 100 fed lines of history, the scrollbar hidden live and shown again, and a
     # serial Open of a missing device keeping the side and the helper's diagnostic.

@@ -1,6 +1,7 @@
 /*
  * The clipboard-shortcut checks' shared pieces: the switch of each mode moves its own choice
- * alone, and the exit wait returns at once for an ended child and stops one that never ends.
+ * alone, the read-back keeps exactly the bytes the recorder printed, and the exit wait returns
+ * at once for an ended child and stops one that never ends.
  */
 #include "../wait_test_support.h"
 
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,24 @@ TEST(ClipboardShortcutSwitch, EachModeTogglesItsOwnChoiceAlone)
         EXPECT_EQ(options.*c.toggled, ClipboardShortcutMode::terminal);
         EXPECT_EQ(options.*c.untouched, ClipboardShortcutMode::system);
         EXPECT_FALSE(shortcut.isOn(options)) << "the other mode's choice does not count";
+    }
+}
+
+TEST(ClipboardPrintedBytes, KeepsWholeUnsignedBytesInOrderAndDropsEverythingElse)
+{
+    const struct {
+        const char *text;
+        std::vector<int> bytes;
+    } cases[] = {
+        {"NONE_READY\r\nNONE_SELECTION\r\n  81\r\n", {81}},
+        {"   0  255\t7\n", {0, 255, 7}},
+        // Out of range, signed, hexadecimal or glued to a word: not a byte the recorder printed.
+        {"256 -1 +5 0x1 12ab 3.5 1000", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(app::verification::printedBytes(c.text), c.bytes);
     }
 }
 

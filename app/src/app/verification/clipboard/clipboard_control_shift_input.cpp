@@ -5,7 +5,6 @@
 #include "app/verification/clipboard/clipboard_control_shift_input.h"
 
 #include "app/application/app_model.h"
-#include "app/canvas/mouse_routing.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
@@ -27,12 +26,9 @@ namespace app::verification {
 namespace {
 
 using namespace std::chrono_literals;
-namespace M = EngineMouse;
 using kit::ClipboardShortcutMode;
 
 const std::string readyMarker = "CLIPBOARD_RAW_READY";
-// "A", NUL, "B", CR LF and the euro sign.
-const std::string clipboardText("A\0B\r\n\xE2\x82\xAC", 8);
 const std::string selectedWord = "COPY_TARGET";
 
 struct Chord {
@@ -71,12 +67,6 @@ void press(QWidget &window, const Chord &chord)
             "Terminal window did not route clipboard control event");
 }
 
-void setMode(TerminalSession &session, kit::TerminalOptions &options, ClipboardShortcutMode mode)
-{
-    options.controlShiftClipboardMode = mode;
-    session.reconfigure(options);
-}
-
 // The fixture in the current window (a new one when there is none), its canvas focused once the
 // window has shown it: a canvas added to a shown window is shown at the event loop's next turn.
 Task<QPointer<QWidget>> showFocusedFixture(AppModel &model, std::unique_ptr<TerminalSession> fixture)
@@ -89,17 +79,6 @@ Task<QPointer<QWidget>> showFocusedFixture(AppModel &model, std::unique_ptr<Term
     focusView(*view.window, *view.view);
     require(view.window->focusWidget() == view.view, "Clipboard fixture cannot focus canvas");
     co_return view.window;
-}
-
-// Double-clicks the word fed on the third row and answers the stored selection.
-std::string selectFedWord(TerminalSession &session)
-{
-    session.feed("\r\n" + selectedWord + "\r\n");
-    session.mouse(M::doubleClick, M::left, 2, 2, Qt::NoModifier);
-    session.mouse(M::release, M::left, 2, 2, Qt::NoModifier);
-    const std::string selected = session.copy(false);
-    require(selected == selectedWord, "Clipboard fixture selection failed: " + quotedText(selected));
-    return selected;
 }
 
 } // namespace
@@ -118,21 +97,22 @@ Task<> clipboardControlShiftInputChecks(AppModel &model)
     co_await ready;
     require(containsText(engineText(session), readyMarker), "Clipboard raw PTY not ready");
     require(window, "Missing clipboard native canvas");
-    const std::shared_ptr<RecordingClipboard> clipboard = recordClipboard(session, clipboardText);
+    const std::shared_ptr<RecordingClipboard> clipboard = recordClipboard(session, clipboardFixtureText);
 
     press(*window, copyChord);
     press(*window, pasteChord);
     require(clipboard->copies.empty() && clipboard->reads == 0, "Disabled chords accessed clipboard");
 
     kit::TerminalOptions options = session.options();
-    setMode(session, options, ClipboardShortcutMode::system);
+    setControlShiftMode(session, options, ClipboardShortcutMode::system);
     press(*window, copyChord);
     clipboard->content = std::nullopt;
     press(*window, pasteChord);
     require(clipboard->copies.empty() && clipboard->reads == 1,
             "Empty selection/clipboard shortcut behavior failed");
 
-    const std::string copied = selectFedWord(session);
+    const std::string copied = selectFedWord(session, "\r\n" + selectedWord + "\r\n", 2);
+    require(copied == selectedWord, "Clipboard fixture selection failed: " + quotedText(copied));
     press(*window, heavyCopyChord);
     require(clipboard->copies == std::vector{copied} && clipboard->reads == 1,
             "Enabled copy failed or accessed paste");
@@ -140,7 +120,7 @@ Task<> clipboardControlShiftInputChecks(AppModel &model)
     require(clipboard->copies == std::vector{copied, copied},
             "Clipboard copy ignored logical keyboard layout");
 
-    clipboard->content = clipboardText;
+    clipboard->content = clipboardFixtureText;
     session.feed("\x1b[?2004h");
     press(*window, pasteChord);
     Task<bool> draining = waitBounded(
@@ -149,7 +129,7 @@ Task<> clipboardControlShiftInputChecks(AppModel &model)
     press(*window, controlC);
     press(*window, controlV);
     press(*window, controlAltShiftC);
-    setMode(session, options, ClipboardShortcutMode::terminal);
+    setControlShiftMode(session, options, ClipboardShortcutMode::terminal);
     press(*window, pasteChord);
 
     Task<> exited = clipboardWaitForExit(session);

@@ -23,8 +23,6 @@
 #include "kit/base/uuid.h"
 #include "kit/records/connection_profile.h"
 
-#include <QCoreApplication>
-#include <QInputMethodEvent>
 #include <QPointer>
 
 #include <memory>
@@ -82,12 +80,6 @@ Task<TerminalCanvas *> endedCanvas(const AppModel &model, const TerminalSession 
     co_return canvas;
 }
 
-void compose(TerminalCanvas &canvas, const QString &marked)
-{
-    QInputMethodEvent composing(marked, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 1, 1)});
-    QCoreApplication::sendEvent(&canvas, &composing);
-}
-
 void requireEndedShortcuts(const RecordingClipboard &clipboard, const TerminalSession &session,
                            const TerminalCanvas &canvas)
 {
@@ -122,13 +114,11 @@ Task<> endedShortcuts(AppModel &model, const ShortcutSwitch &shortcut, bool inse
     sendKeyDown(window, keys.paste);
     requireEndedShortcuts(*clipboard, session, canvas);
 
-    compose(canvas, QStringLiteral("\u4EEE"));
+    markComposition(canvas, QStringLiteral("\u4EEE"));
     sendKeyDown(window, keys.copy);
     require(clipboard->copies == expectedCopies && clipboard->reads == 0,
             "Clipboard shortcut intercepted marked composition");
-    compose(canvas, QString());
-    canvas.prepareComposition();
-    canvas.update();
+    clearComposition(canvas);
     printLine("PASS retained ended copy works; ended paste reads/queues nothing; marked composition bypasses "
               "clipboard interception");
 }

@@ -9,6 +9,7 @@
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/clipboard/clipboard_control_shift_input.h"
+#include "app/verification/clipboard/clipboard_insert_input.h"
 #include "app/verification/clipboard/clipboard_retained_checks.h"
 #include "app/verification/clipboard/clipboard_shortcut_fixtures.h"
 #include "app/verification/core/draft_state_captures.h"
@@ -20,8 +21,6 @@
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/window/terminal_window_controller.h"
-
-#include "kit/base/profile_error.h"
 
 #include <QPointer>
 
@@ -117,10 +116,7 @@ Task<> captureChoices(AppModel &model, const ShortcutSwitch &shortcut, std::stri
 
 Task<> keyboardCheck(AppModel &model, bool insertMode)
 {
-    // The Insert-key check comes with the "insert-shortcuts" suite.
-    if (insertMode)
-        throw kit::ProfileError("not implemented: insertShortcutInputChecks");
-    Task<> chords = clipboardControlShiftInputChecks(model);
+    Task<> chords = insertMode ? insertShortcutInputChecks(model) : clipboardControlShiftInputChecks(model);
     co_await chords;
 }
 

@@ -1,6 +1,7 @@
 /*
  * The configuration window as a capture series found it before its first picture: whether it
- * existed and its frame, so that every later capture can require both unchanged.
+ * existed and its frame, so that every later capture can require both unchanged; and its fixed
+ * content size as its layout probe reports it.
  */
 #pragma once
 
@@ -25,5 +26,9 @@ public:
 private:
     std::optional<QRect> frame_;
 };
+
+// The layout registry holds the configuration window's area probe at exactly 556 x 568, whatever
+// page it shows: false when the probe is missing or has another size.
+bool configurationAreaFixed();
 
 } // namespace app::verification

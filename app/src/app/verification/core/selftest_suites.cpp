@@ -58,7 +58,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"session-archive", "sessionArchiveSelftest", none},
     {"terminal-input", "terminalInputSelftest", none, terminalInputSelftest},
     {"clipboard-shortcuts", "clipboardShortcutChecks", {{"insertMode", false}}, clipboardShortcutChecks},
-    {"insert-shortcuts", "clipboardShortcutChecks", {{"insertMode", true}}},
+    {"insert-shortcuts", "clipboardShortcutChecks", {{"insertMode", true}}, clipboardShortcutChecks},
     {"left-scrollbar-history", "leftScrollbarHistoryChecks", none, leftScrollbarHistoryChecks},
     {"left-scrollbar", "leftScrollbarChecks", none},
     {"full-screen-scrollbar", "fullScreenScrollbarChecks", none, fullScreenScrollbarChecks},

@@ -493,6 +493,14 @@ Task<> backpressureSnapshots(AppModel &model, const std::string &directory, bool
 // retained-session checks alone and "SELFTEST PASS") and status 0; a failure stops every
 // terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> clipboardShortcutChecks(AppModel &model, const std::string &directory, bool insertMode);
+// clipboard/clipboard_no_action_snapshots: both clipboard-shortcut modes "none" through Save,
+// Load, reload, archive, Local Terminal, live Cancel, Apply and Apply back and a captured
+// Restart; the Copy page with every mode in both appearances, the window and content size fixed;
+// the four chords consumed with no clipboard, selection or byte, ended and composing too, and a
+// queued 2 MiB paste left whole; one PASS line per stage but the captures', "SNAPSHOT done
+// <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> clipboardNoActionSnapshots(AppModel &model, const std::string &directory, bool);
 // clipboard/final_output_snapshots: eight immediate shell exits relaunched in one hidden session,
 // its Disconnect, then passive Telnet connections to the servers of APP_FINAL_OUTPUT_FIXTURE that
 // close at once (with APP_FINAL_OUTPUT_NETWORK_ONLY=1 those alone), one PASS line per stage; the
