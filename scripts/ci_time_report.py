@@ -82,7 +82,10 @@ def minutes(value):
 def print_phases(args, calls):
     configure = first(calls, "cmake", "build", "-S")
     build = first(calls, "cmake", "build", "--build")
-    tests = next((c for c in calls if c.tool == "ctest" and "--version" not in c.args), None)
+    # The test run is the first ctest call to start: the calls are noted as they end, and a test
+    # that asks ctest for the registered tests ends first.
+    runs = [c for c in calls if c.tool == "ctest" and "--version" not in c.args]
+    tests = min(runs, key=lambda c: c.start, default=None)
     print("phase        minutes   processor s")
     if configure:
         print(f"set-up     {minutes(configure.start - args.start)}")

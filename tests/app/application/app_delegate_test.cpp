@@ -5,6 +5,7 @@
  * its own, which never leaves a child behind.
  */
 #include "../model/model_environment.h"
+#include "../../shared/process_gone.h"
 #include "../qt_application.h"
 #include "../session/session_test_support.h"
 #include "../agent/agent_test_support.h"
@@ -53,8 +54,6 @@ std::unique_ptr<app::TerminalSession> runningSession(bool warnOnClose, bool igno
 }
 
 // True once the pid names no process, not even one waiting to be reaped.
-bool gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
-
 class AppDelegateTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { app_test::ensureApplication(); }
@@ -101,7 +100,7 @@ TEST_F(AppDelegateTest, QuitsAtOnceWhenNothingWarns)
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(terminated, 3);
     EXPECT_FALSE(quiet.isRunning());
-    EXPECT_TRUE(gone(child));
+    EXPECT_TRUE(test_support::processGone(child));
 }
 
 TEST_F(AppDelegateTest, AsksOnceCountingEveryRunningSession)
@@ -126,7 +125,7 @@ TEST_F(AppDelegateTest, AsksOnceCountingEveryRunningSession)
     pendingAnswer(true);
     EXPECT_EQ(terminated, 1);
     for (pid_t child : children)
-        EXPECT_TRUE(gone(child));
+        EXPECT_TRUE(test_support::processGone(child));
 }
 
 TEST_F(AppDelegateTest, AVerificationRunNeverAsks)
@@ -183,7 +182,7 @@ TEST(SessionShutdown, ChildrenThatIgnoreTheHangUpAreKilledAfterTheGracePeriod)
     app::stopAndReapSessions(sessions, 300ms);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms) << "the stubborn child had its time";
     for (pid_t child : children)
-        EXPECT_TRUE(gone(child)) << child;
+        EXPECT_TRUE(test_support::processGone(child)) << child;
     EXPECT_FALSE(stubborn->hasChildProcess() && stubborn->processID() > 0);
 }
 
@@ -196,7 +195,7 @@ TEST(SessionShutdown, ChildrenThatEndDoNotWaitForTheWholeGracePeriod)
     const auto start = std::chrono::steady_clock::now();
     app::stopAndReapSessions(sessions, 20s);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-    EXPECT_TRUE(gone(child));
+    EXPECT_TRUE(test_support::processGone(child));
 }
 
 TEST_F(AppDelegateTest, QuittingShutsThePrivateAgentDownWithOrWithoutWindows)

@@ -10,7 +10,7 @@ namespace {
 
 using app::ConfigurationNode;
 
-struct Row {
+struct NodeRow {
     const char *path;
     const char *label;
     int depth;
@@ -18,7 +18,7 @@ struct Row {
     const char *title;
 };
 
-const Row table[] = {
+const NodeRow table[] = {
     {"Session", "Session", 0, true, "Basic options for your session"},
     {"Session/Logging", "Logging", 1, true, "Options controlling session logging"},
     {"Terminal", "Terminal", 0, true, "Options controlling the terminal emulation"},
@@ -64,7 +64,7 @@ TEST(ConfigurationNode, TheThirtyCategoriesInDisplayOrder)
     ASSERT_EQ(ConfigurationNode::paths().size(), std::size(table));
     EXPECT_EQ(ConfigurationNode::availablePaths().size(), 27u);
     for (std::size_t i = 0; i < std::size(table); ++i) {
-        const Row &row = table[i];
+        const NodeRow &row = table[i];
         SCOPED_TRACE(row.path);
         EXPECT_EQ(ConfigurationNode::paths()[i], row.path);
         const ConfigurationNode node{row.path};

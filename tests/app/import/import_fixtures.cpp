@@ -62,4 +62,12 @@ std::string failureOf(app::Task<> &task)
     return failure;
 }
 
+QPushButton *buttonNamed(const app::PromptSheet &sheet, const QString &title)
+{
+    for (QPushButton *button : sheet.buttons())
+        if (button->text() == title)
+            return button;
+    return nullptr;
+}
+
 } // namespace app_test

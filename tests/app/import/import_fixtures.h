@@ -10,9 +10,12 @@
 #include "../qt_application.h"
 
 #include "app/import/session_imports.h"
+#include "app/window/sheets/prompt_sheet.h"
 
 #include "kit/records/connection_profile.h"
 
+#include <QPushButton>
+#include <QString>
 #include <QWidget>
 
 #include <filesystem>
@@ -59,5 +62,8 @@ private:
 // The sentence the task failed with, or empty when it succeeded; fails the test when it does not
 // finish within ten seconds.
 std::string failureOf(app::Task<> &task);
+
+// The sheet's button titled `title`, or null.
+QPushButton *buttonNamed(const app::PromptSheet &sheet, const QString &title);
 
 } // namespace app_test

@@ -23,6 +23,7 @@
 using app::PromptSheet;
 using app::SerialDeviceBindingPanel;
 using app::WindowsPathRepairPanel;
+using app_test::buttonNamed;
 using kit::WindowsSerialDeviceRequest;
 using kit::WindowsSessionPathRequest;
 
@@ -32,14 +33,6 @@ constexpr char deviceSentence[] = "Choose a normalized absolute /dev/ device pat
                                   "control characters. Blank mappings skip that session.";
 constexpr char repairSentence[] =
     "Enter an absolute Linux file path under 4096 bytes, without control characters.";
-
-QPushButton *buttonNamed(const PromptSheet &sheet, const QString &title)
-{
-    for (QPushButton *button : sheet.buttons())
-        if (button->text() == title)
-            return button;
-    return nullptr;
-}
 
 // Every answer a panel gives, in order.
 template <typename Panel, typename Answer>

@@ -27,6 +27,7 @@
 using app::AppModel;
 using app::SerialDeviceBindingPanel;
 using app::WindowsPathRepairPanel;
+using app_test::buttonNamed;
 using app_test::failureOf;
 using app_test::ImportWorld;
 using app_test::sshProfile;
@@ -44,14 +45,6 @@ constexpr char editedSinceImport[] =
 
 // One SSH session that needs no repair, beside nothing else.
 std::string plainExport() { return exportOf({session("web", sshTo("web.example"))}); }
-
-QPushButton *buttonNamed(const app::PromptSheet &sheet, const QString &title)
-{
-    for (QPushButton *button : sheet.buttons())
-        if (button->text() == title)
-            return button;
-    return nullptr;
-}
 
 } // namespace
 

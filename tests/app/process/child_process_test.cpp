@@ -5,6 +5,7 @@
  * fallback, no child left by the destructor, and pipe writes that never raise SIGPIPE.
  */
 #include "app/process/child_process.h"
+#include "../../shared/process_gone.h"
 
 #include "signal_mask.h"
 
@@ -45,11 +46,6 @@ Finished runToEnd(ChildCommand command, int input = ChildStreams::nullDevice)
 ChildCommand shell(const std::string &script)
 {
     return {"/bin/sh", {"-c", script}, {"PATH=/usr/bin:/bin"}, {}};
-}
-
-bool gone(pid_t pid)
-{
-    return ::kill(pid, 0) != 0 && errno == ESRCH; // a zombie would still answer
 }
 
 // A signal disposition and the thread's mask changed for one test.
@@ -170,7 +166,7 @@ TEST(ChildProcess, PollWaitAndTerminateNameTheChild)
     const int status = child.terminate();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     EXPECT_FALSE(child.running());
-    EXPECT_TRUE(gone(pid));
+    EXPECT_TRUE(test_support::processGone(pid));
     EXPECT_EQ(child.wait(), status) << "a reaped child keeps its status";
     EXPECT_EQ(child.poll(), status);
 }
@@ -200,7 +196,7 @@ TEST(ChildProcess, NoChildOutlivesItsOwner)
         EXPECT_FALSE(child.running());
         EXPECT_EQ(moved.pid(), pid);
     }
-    EXPECT_TRUE(gone(pid));
+    EXPECT_TRUE(test_support::processGone(pid));
 }
 
 TEST(ChildProcess, PipesAreCloseOnExecAndWritesNeverRaiseSigpipe)

@@ -27,7 +27,7 @@ namespace app {
 namespace {
 
 constexpr int spacing = 8;
-constexpr int padding = 4;
+constexpr int contentPadding = 4;
 constexpr int sizeFieldWidth = 96;
 constexpr int symbolSize = 16;
 
@@ -57,7 +57,7 @@ FontSettings::FontSettings(Binding<kit::TerminalOptions> options, double default
       warning_(new QWidget), warningText_(new QLabel)
 {
     QVBoxLayout *content = stack(this);
-    content->setContentsMargins(padding, padding, padding, padding);
+    content->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
     content->addWidget(toggle_);
 
     QVBoxLayout *fields = stack(fields_);

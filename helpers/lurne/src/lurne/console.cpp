@@ -54,11 +54,6 @@ void canonicalTerminal()
     ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
-std::string joined(const std::string &folder, const std::string &name)
-{
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
 std::string localPath(const std::string &path)
 {
     if (path.starts_with('/'))
@@ -66,7 +61,7 @@ std::string localPath(const std::string &path)
     char here[PATH_MAX];
     if (!::getcwd(here, sizeof here))
         throw CommandError{std::string("Cannot read the local directory: ") + std::strerror(errno) + "."};
-    return joined(here, path);
+    return vosk::joined(here, path);
 }
 
 void check(const vosk::Status &status, const std::string &what)
@@ -221,7 +216,7 @@ vosk::RemoteFiles &Console::files()
 
 std::string Console::remotePath(const std::string &path) const
 {
-    return path.starts_with('/') ? path : joined(directory_, path);
+    return path.starts_with('/') ? path : vosk::joined(directory_, path);
 }
 
 void Console::help(const Words &)

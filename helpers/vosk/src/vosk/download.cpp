@@ -38,11 +38,6 @@ struct RemoteItem {
         " is not a regular file or folder: downloads accept only regular files and folders.");
 }
 
-std::string joined(const std::string &folder, const std::string &name)
-{
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
 class Planner {
 public:
     Planner(RemoteFiles &remote, const CopyOptions &options) : remote_(remote), options_(options) {}

@@ -170,6 +170,11 @@ std::string lastComponent(const std::string &path)
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
+std::string joined(const std::string &folder, const std::string &name)
+{
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
 bool safeRemoteName(const std::string &name)
 {
     return !name.empty() && name.size() <= ssh::sftp::maxName && name != "." && name != ".." &&

@@ -67,6 +67,9 @@ private:
 // The last component of a path ("/a/b/" gives "b").
 std::string lastComponent(const std::string &path);
 
+// name under folder, with one slash between them; for local and remote paths alike.
+std::string joined(const std::string &folder, const std::string &name);
+
 // False for a name the server sent that must never become part of a local path: empty, "." or
 // "..", holding "/" or NUL, or longer than a local name may be (ssh::sftp::maxName).
 bool safeRemoteName(const std::string &name);

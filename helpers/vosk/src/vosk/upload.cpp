@@ -19,11 +19,6 @@ namespace vosk {
 
 namespace {
 
-std::string joined(const std::string &folder, const std::string &name)
-{
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
 bool isFolder(const std::optional<Attrs> &attrs)
 {
     return attrs && attrs->permissions && S_ISDIR(*attrs->permissions);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t maximumExclusionBytes = 1024;
 constexpr std::size_t maximumPatterns = 32;
-constexpr std::size_t maximumHostBytes = 253;
+constexpr std::size_t maximumProxyHostBytes = 253;
 
 bool isExclusionByte(char c)
 {
@@ -38,8 +38,8 @@ bool isExclusionPattern(std::string_view p)
 {
     auto star = p.find('*');
     if (star == std::string_view::npos)
-        return p.size() <= maximumHostBytes;
-    return p.size() <= maximumHostBytes && p.find('*', star + 1) == std::string_view::npos &&
+        return p.size() <= maximumProxyHostBytes;
+    return p.size() <= maximumProxyHostBytes && p.find('*', star + 1) == std::string_view::npos &&
            (star == 0 || star == p.size() - 1);
 }
 
@@ -86,7 +86,7 @@ std::string ProxyOptions::exclusionList() const
 void ProxyOptions::validate() const
 {
     exclusionList();
-    bool hostValid = host.size() <= maximumHostBytes && text::allBytes(host, isProxyHostByte) &&
+    bool hostValid = host.size() <= maximumProxyHostBytes && text::allBytes(host, isProxyHostByte) &&
                      !host.starts_with('-') && !(host.empty() && usesServer(method));
     if (!hostValid)
         throw ProfileError("Enter a proxy host of 1\u2013253 ASCII letters, numbers, dots, dashes or "

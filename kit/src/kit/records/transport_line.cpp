@@ -60,7 +60,7 @@ std::string flag(const std::optional<bool> &v) { return v ? (*v ? "1" : "0") : "
 
 std::string number(const std::optional<std::int64_t> &v) { return v ? std::to_string(*v) : "-1"; }
 
-std::string text(const std::optional<std::string> &v) { return v.value_or(""); }
+std::string orEmpty(const std::optional<std::string> &v) { return v.value_or(""); }
 
 std::string order(const std::optional<std::vector<std::string>> &v)
 {
@@ -98,18 +98,18 @@ Fields layoutAFields(const TransportOverrides &t, const std::array<std::string, 
     f[pos::tcpNoDelay] = flag(t.tcpNoDelay);
     f[pos::tcpKeepalives] = flag(t.tcpKeepalives);
     f[pos::keepaliveSeconds] = number(t.keepaliveSeconds);
-    f[pos::terminalType] = text(t.terminalType);
+    f[pos::terminalType] = orEmpty(t.terminalType);
     std::copy(proxyFields.begin(), proxyFields.end(), f.begin() + pos::proxyMethod);
     f[pos::localPortAcceptAll] = flag(t.localPortAcceptAll);
     f[pos::exclusions] = proxyInEffect(t) ? t.proxy->exclusionList() : "";
     f[pos::telnetPassive] = flag(t.telnetPassive);
     f[pos::telnetRFCEnvironment] = flag(t.telnetRFCEnvironment);
     f[pos::rloginUsername] = t.rloginLocalUsername ? hex(*t.rloginLocalUsername) : "-1";
-    f[pos::rloginSpeed] = text(t.rloginTerminalSpeed);
+    f[pos::rloginSpeed] = orEmpty(t.rloginTerminalSpeed);
     f[pos::localEcho] = number(t.localEcho);
     f[pos::localEdit] = number(t.localEdit);
     f[pos::rekeyMinutes] = number(SSHRekeyLimits::minutes(t.sshRekeyMinutes));
-    f[pos::rekeyData] = text(t.sshRekeyData);
+    f[pos::rekeyData] = orEmpty(t.sshRekeyData);
     f[pos::kexOrder] = order(t.sshKexOrder);
     f[pos::hostKeyOrder] = order(t.sshHostKeyOrder);
     f[pos::cipherOrder] = order(t.sshCipherOrder);
@@ -324,7 +324,7 @@ std::optional<std::string> TransportOverrides::encodedValue() const
         f[pos::rloginSpeed] = "";
         bool key = hasJumpKey(*proxy);
         f.insert(f.begin(), std::string(key ? jumpWithKeyMarker : jumpMarker));
-        f.push_back(text(proxy->jumpUsername));
+        f.push_back(orEmpty(proxy->jumpUsername));
         if (key)
             f.push_back(hex(*proxy->jumpPrivateKeyPath));
         return joined(f);

@@ -7,6 +7,7 @@
  */
 #include "kit/records/connection_profile.h"
 
+#include "kit/base/argument_list.h"
 #include "kit/base/profile_error.h"
 #include "kit/records/ssh_host_key_pins.h"
 
@@ -14,12 +15,7 @@ namespace kit {
 
 namespace {
 
-using Arguments = std::vector<std::string>;
-
-void append(Arguments &out, Arguments more)
-{
-    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-}
+using Arguments = ArgumentList;
 
 // "-serial", the device, "-sercfg" and baud,data bits,parity,stop bits,flow.
 Arguments serialArguments(const ConnectionProfile &p)
@@ -43,9 +39,9 @@ Arguments networkArguments(const ConnectionProfile &p)
     if (ssh) {
         if (o.agentForwarding)
             out.emplace_back(*o.agentForwarding ? "-A" : "-a");
-        append(out, SSHHostKeyPins::arguments(o.hostKeyPinsText));
+        appendArguments(out, SSHHostKeyPins::arguments(o.hostKeyPinsText));
         for (const auto &rule : o.forwardings)
-            append(out, rule.arguments());
+            appendArguments(out, rule.arguments());
         out.emplace_back(o.allocatePTY && !forwardingOnly ? "-t" : "-T");
         if (forwardingOnly)
             out.emplace_back("-N");
@@ -57,7 +53,7 @@ Arguments networkArguments(const ConnectionProfile &p)
         out.push_back(p.username);
     }
     if (ssh)
-        append(out, p.sshIdentityArguments());
+        appendArguments(out, p.sshIdentityArguments());
     out.push_back(p.host);
     // One space before the command keeps it a single argument that no option parser takes.
     if (ssh && o.sshSessionMode == SSHSessionMode::command && o.remoteCommand)
@@ -71,9 +67,9 @@ Arguments ConnectionProfile::sshIdentityArguments() const
 {
     Arguments out;
     if (!privateKeyPath.empty())
-        append(out, {"-i", privateKeyPath});
+        appendArguments(out, {"-i", privateKeyPath});
     if (connection && connection->userCertificatePath && !connection->userCertificatePath->empty())
-        append(out, {"-cert", *connection->userCertificatePath});
+        appendArguments(out, {"-cert", *connection->userCertificatePath});
     return out;
 }
 
@@ -86,8 +82,8 @@ Arguments ConnectionProfile::sftpLoginArguments() const
     if (auto agent = argument(o.agentAuthentication))
         out.emplace_back(*agent);
     if (!username.empty())
-        append(out, {"-l", username});
-    append(out, sshIdentityArguments());
+        appendArguments(out, {"-l", username});
+    appendArguments(out, sshIdentityArguments());
     return out;
 }
 
@@ -97,7 +93,7 @@ Arguments ConnectionProfile::sftpConsoleArguments() const
     if (p.kind != ConnectionKind::ssh)
         throw ProfileError("Select SSH in Configuration before opening an SFTP console.");
     Arguments out{"-P", std::to_string(p.port)};
-    append(out, p.sftpLoginArguments());
+    appendArguments(out, p.sftpLoginArguments());
     out.push_back(p.host);
     return out;
 }

@@ -6,13 +6,14 @@
  */
 #include "kit/transfer/file_transfer_request.h"
 
+#include "kit/base/argument_list.h"
 #include "kit/base/profile_error.h"
 
 namespace kit {
 
 namespace {
 
-using Arguments = std::vector<std::string>;
+using Arguments = ArgumentList;
 
 // The helper reads these bytes of a remote source as wildcard syntax; a backslash makes each
 // one literal. Every byte is ASCII, so the UTF-8 text stays well-formed.
@@ -34,8 +35,6 @@ std::string remoteOperand(const std::string &host, const std::string &path)
     return (bracket ? "[" + host + "]" : host) + ":" + path;
 }
 
-void append(Arguments &out, const Arguments &more) { out.insert(out.end(), more.begin(), more.end()); }
-
 } // namespace
 
 Arguments FileTransferRequest::arguments(const std::optional<std::string> &localPath,
@@ -49,14 +48,14 @@ Arguments FileTransferRequest::arguments(const std::optional<std::string> &local
 
     Arguments out;
     if (resumeFile)
-        append(out,
-               {std::string(resumeFile->continues ? resumeOption : keepPartialOption), resumeFile->path});
-    append(out, {"-sftp", "-P", std::to_string(p.port)});
+        appendArguments(
+            out, {std::string(resumeFile->continues ? resumeOption : keepPartialOption), resumeFile->path});
+    appendArguments(out, {"-sftp", "-P", std::to_string(p.port)});
     if (recursive)
         out.emplace_back("-r");
     if (preserveFileTimes)
         out.emplace_back("-p");
-    append(out, p.sftpLoginArguments());
+    appendArguments(out, p.sftpLoginArguments());
 
     const bool download = direction == TransferDirection::download;
     const std::string local = localPath.value_or(localFile.native());
@@ -75,9 +74,9 @@ Arguments FileTransferRequest::arguments(const std::optional<std::string> &local
             out.push_back(file.native());
         out.push_back(remote);
     } else if (download) {
-        append(out, {remote, local});
+        appendArguments(out, {remote, local});
     } else {
-        append(out, {local, remote});
+        appendArguments(out, {local, remote});
     }
     return out;
 }

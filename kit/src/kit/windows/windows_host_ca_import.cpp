@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 5> fields{"publickey", "validity", "permi
 constexpr std::array<std::string_view, 5> keyTypes{"ssh-rsa", "ssh-ed25519", "ecdsa-sha2-nistp256",
                                                    "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521"};
 
-struct Candidate {
+struct HostCaCandidate {
     const Entries *entries;
     std::optional<std::string> name;
 };
@@ -147,7 +147,7 @@ WindowsHostCAImport WindowsHostCAImport::decode(std::string_view data, WindowsSe
                                                 const std::function<bool(const ImportedHostCA &)> &validate)
 {
     const WindowsRegistry registry(data, encoding);
-    std::vector<Candidate> candidates;
+    std::vector<HostCaCandidate> candidates;
     std::size_t unrelated = 0;
     for (const WindowsRegistry::Section &section : registry.sections()) {
         const auto encoded = encodedAuthorityName(section.path);
@@ -165,13 +165,13 @@ WindowsHostCAImport WindowsHostCAImport::decode(std::string_view data, WindowsSe
     }
 
     std::unordered_map<std::string, std::size_t> uses; // by the name in lower case
-    for (const Candidate &candidate : candidates)
+    for (const HostCaCandidate &candidate : candidates)
         if (candidate.name)
             ++uses[text::lowercased(*candidate.name)];
 
     WindowsHostCAImport result;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const Candidate &candidate = candidates[i];
+        const HostCaCandidate &candidate = candidates[i];
         std::optional<ImportedHostCA> authority;
         if (candidate.name && uses[text::lowercased(*candidate.name)] == 1)
             authority = parse(*candidate.entries, *candidate.name);

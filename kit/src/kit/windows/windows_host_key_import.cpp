@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view hostKeysPath = "hkey_current_user\\software\\brackenholt\\morva\\sshhostkeys";
 
-struct Candidate {
+struct HostKeyCandidate {
     const WindowsRegistry::Entry *entry;
     std::string order; // the name in NFC: sorted by code point
     std::optional<std::string> id;
@@ -35,13 +35,13 @@ std::optional<std::string> idOf(const std::string &name)
 }
 
 // The section's values in name order, each with its identity when the name has one.
-std::vector<Candidate> candidatesOf(const WindowsRegistry::Section &section)
+std::vector<HostKeyCandidate> candidatesOf(const WindowsRegistry::Section &section)
 {
-    std::vector<Candidate> candidates;
+    std::vector<HostKeyCandidate> candidates;
     for (const auto &[key, entry] : section.entries)
         candidates.push_back({&entry, text::nfc(entry.name), idOf(entry.name)});
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.order < b.order; });
+                     [](const HostKeyCandidate &a, const HostKeyCandidate &b) { return a.order < b.order; });
     return candidates;
 }
 
@@ -78,12 +78,12 @@ WindowsHostKeyImport::decode(std::string_view data, WindowsSessionEncoding encod
         if (section.entries.size() > maximumKeys)
             throw ProfileError(
                 "Review at most 256 cached host keys per import. Split this export into smaller files.");
-        const std::vector<Candidate> candidates = candidatesOf(section);
+        const std::vector<HostKeyCandidate> candidates = candidatesOf(section);
         std::unordered_map<std::string, std::size_t> uses;
-        for (const Candidate &candidate : candidates)
+        for (const HostKeyCandidate &candidate : candidates)
             if (candidate.id)
                 ++uses[*candidate.id];
-        for (const Candidate &candidate : candidates) {
+        for (const HostKeyCandidate &candidate : candidates) {
             ++entryNumber;
             std::optional<ImportedHostKey> key;
             if (candidate.id && uses[*candidate.id] == 1)

@@ -31,13 +31,6 @@ std::string bytesOf(const fs::path &file)
     return out.str();
 }
 
-mode_t modeOf(const fs::path &path)
-{
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
-
 TEST(HelperDefaultSettings, TheFileIsReplacedWholeInPrivateFolders)
 {
     kit_test::TemporaryFolder root;
@@ -48,9 +41,9 @@ TEST(HelperDefaultSettings, TheFileIsReplacedWholeInPrivateFolders)
     const fs::path file = helperDefaultSettingsFile(storage);
     EXPECT_EQ(file, storage / "sessions" / "Default%20Settings");
     EXPECT_EQ(bytesOf(file), shorter);
-    EXPECT_EQ(modeOf(file), 0600u);
-    EXPECT_EQ(modeOf(storage), 0700u);
-    EXPECT_EQ(modeOf(storage / "sessions"), 0700u);
+    EXPECT_EQ(kit_test::modeOf(file), 0600u);
+    EXPECT_EQ(kit_test::modeOf(storage), 0700u);
+    EXPECT_EQ(kit_test::modeOf(storage / "sessions"), 0700u);
 }
 
 TEST(HelperDefaultSettings, ASessionsFolderOthersCouldSteerIsRefused)

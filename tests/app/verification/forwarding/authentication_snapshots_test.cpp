@@ -1,7 +1,7 @@
 /*
  * The authentication sheet pictures in this process with their real fake helpers: the local,
  * server and validation sheets in both appearances, each capture showing the sheet it is named
- * after (the validation one with its refusal and Continue disabled), every session stopped
+ * after (the validation one with its responseRefusal and Continue disabled), every session stopped
  * unanswered; a sheet that never shows ends the captures with the sheet error.
  */
 #include "app/verification/forwarding/authentication_snapshots.h"
@@ -29,7 +29,8 @@ namespace {
 using namespace std::chrono_literals;
 using app_test::withSidecars;
 
-const std::string refusal = "Each authentication response must be one line of at most 4,096 UTF-8 bytes.";
+const std::string responseRefusal =
+    "Each authentication response must be one line of at most 4,096 UTF-8 bytes.";
 
 // What a capture showed.
 struct ShownSheet {
@@ -116,7 +117,7 @@ TEST_F(AuthenticationSnapshotsTest, CapturesTheLocalServerAndValidationSheetsInE
         }
         EXPECT_EQ(validation.informative, server.informative);
         EXPECT_EQ(validation.secretBytes, 4097u);
-        EXPECT_EQ(validation.validation, refusal);
+        EXPECT_EQ(validation.validation, responseRefusal);
         EXPECT_FALSE(validation.continueEnabled);
     }
     EXPECT_EQ(kestrune->model().terminalWindows().size(), 4u);

@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace app::verification;
-using Order = std::vector<std::string>;
+using NameList = std::vector<std::string>;
 
 using hostkeys_test::samplePinFixture;
 
@@ -75,11 +75,11 @@ TEST(SingleDESFrame, TheFixtureAndItsKeyAreRefusedWithTheFrameSentence)
 TEST(SingleDESFrame, TheCipherOrdersPutDESThenTheMarkerFirst)
 {
     EXPECT_EQ(kit::SSHCipherOrder.identifiers(),
-              (Order{"aes", "chacha20", "aesgcm", "3des", "WARN", "des", "blowfish", "arcfour"}));
+              (NameList{"aes", "chacha20", "aesgcm", "3des", "WARN", "des", "blowfish", "arcfour"}));
     EXPECT_EQ(singleDESFirstOrder(),
-              (Order{"des", "aes", "chacha20", "aesgcm", "3des", "WARN", "blowfish", "arcfour"}));
+              (NameList{"des", "aes", "chacha20", "aesgcm", "3des", "WARN", "blowfish", "arcfour"}));
     EXPECT_EQ(warnFirstOrder(),
-              (Order{"WARN", "des", "aes", "chacha20", "aesgcm", "3des", "blowfish", "arcfour"}));
+              (NameList{"WARN", "des", "aes", "chacha20", "aesgcm", "3des", "blowfish", "arcfour"}));
 }
 
 TEST(SingleDESFrame, TheTemplateIsTheDESFirstPinnedDataRekeySession)
@@ -92,7 +92,8 @@ TEST(SingleDESFrame, TheTemplateIsTheDESFirstPinnedDataRekeySession)
     // The data re-key session to the fixture with the order, the switch and the pin; nothing else.
     kit::ConnectionProfile expected = dataRekeyProfile("Single DES", 2222, "/k/user", desMarker);
     kit::ConnectionOptions options = expected.connectionOptions();
-    options.sshCipherOrder = Order{"des", "aes", "chacha20", "aesgcm", "3des", "WARN", "blowfish", "arcfour"};
+    options.sshCipherOrder =
+        NameList{"des", "aes", "chacha20", "aesgcm", "3des", "WARN", "blowfish", "arcfour"};
     options.ssh2DES = true;
     options.hostKeyPinsText = "SHA256:fixture";
     expected.setConnectionOptions(options);
@@ -226,8 +227,8 @@ TEST(SingleDESFrame, TheCipherPageShowsFiveStates)
     std::vector<std::string> shown;
     for (const DraftState &state : singleDESPageStates(profile, imported, true))
         shown.push_back(state.name + "=" + state.draft.name);
-    EXPECT_EQ(shown, (Order{"enabled=Enabled", "disabled=Disabled", "inherited=Missing",
-                            "backend-order=InheritedOrder", "nonssh=Dormant"}));
+    EXPECT_EQ(shown, (NameList{"enabled=Enabled", "disabled=Disabled", "inherited=Missing",
+                               "backend-order=InheritedOrder", "nonssh=Dormant"}));
 }
 
 } // namespace

@@ -47,13 +47,13 @@ constexpr char storageRefusal[] = "Confirmation requires private storage";
 constexpr char launchFailed[] = "Forwarding launch failed";
 constexpr char forwardedFailed[] = "Forwarded confirmation failed: ";
 
-struct ForwardingFixture {
+struct ConfirmationForwardingFixture {
     std::int64_t port = 0;
     std::string privateKeyPath;
     std::string fingerprint;
 };
 
-ForwardingFixture readForwardingFixture()
+ConfirmationForwardingFixture readConfirmationFixture()
 {
     const PrivateFixture fixture = readPrivateFixture(fixtureVariable, kHostKeysFixturePrefix, fixtureLimit,
                                                       {missingFixture, missingFixture, missingFixture});
@@ -62,7 +62,8 @@ ForwardingFixture readForwardingFixture()
             fields.required<std::string>("fingerprint")};
 }
 
-kit::ConnectionProfile forwardingProfile(const ForwardingFixture &fixture, std::string command)
+kit::ConnectionProfile confirmationForwardingProfile(const ConfirmationForwardingFixture &fixture,
+                                                     std::string command)
 {
     kit::ConnectionProfile profile("Private confirming forwarding", kit::ConnectionKind::ssh, "127.0.0.1",
                                    fixture.port, kFixtureUser, fixture.privateKeyPath, 9600);
@@ -99,7 +100,7 @@ Task<> denyEachListed(ConfirmationRun &run)
     replaceFile(run.signer, same->authorizedKey() + "\n");
 }
 
-std::string terminalText(const TerminalSession &session) { return session.screen().copy(true); }
+std::string sessionScreenText(const TerminalSession &session) { return session.screen().copy(true); }
 
 bool contains(const std::string &text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -132,11 +133,11 @@ Task<> forwardedPhase(ConfirmationRun &run, bool remaining)
 {
     if (remaining)
         require(run.agent.identities().size() == 2, run.agent.message());
-    const ForwardingFixture fixture = readForwardingFixture();
+    const ConfirmationForwardingFixture fixture = readConfirmationFixture();
     const std::optional<std::string> command = forwardedConfirmationCommand(run.signer.native());
     require(command.has_value(), storageRefusal);
     AppModel &model = run.model;
-    const bool launched = model.connect(forwardingProfile(fixture, *command));
+    const bool launched = model.connect(confirmationForwardingProfile(fixture, *command));
     require(launched && model.terminalController(), model.connectionError().value_or(launchFailed));
     const QPointer<TerminalWindowController> terminal = model.terminalController();
 
@@ -151,7 +152,7 @@ Task<> forwardedPhase(ConfirmationRun &run, bool remaining)
     Task<bool> ended = waitBounded(commandEndWait, [&running] { return !running(); });
     co_await ended;
     require(terminal, launchFailed);
-    const std::string text = terminalText(terminal->workspace().session());
+    const std::string text = sessionScreenText(terminal->workspace().session());
     require(!running() && contains(text, "FORWARD_ALLOWED") && contains(text, "FORWARD_DENIED") &&
                 !contains(text, "UNEXPECTED_ALLOW"),
             forwardedFailed + text);

@@ -13,6 +13,7 @@
 #include "app/tasks/worker_call.h"
 #include "app/verification/agent/agent_fixture_files.h"
 #include "app/verification/agent/agent_scenario_frame.h"
+#include "app/verification/agent/key_tool_steps.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/suite_entries.h"
@@ -46,9 +47,6 @@ constexpr std::string_view rfcEnd = "---- END SSH2 PUBLIC KEY ----\n";
 constexpr std::string_view savedMessage = "Selected public key saved";
 constexpr char verifiedMessage[] =
     "Selected public identity export verified. The original key file is not needed.";
-// Unused by Ed25519 and P-256; the generator's call takes a size anyway.
-constexpr int unusedRsaBits = 4096;
-
 constexpr char storageRefusal[] = "Agent export requires a private store";
 constexpr char identityNotRetained[] = "Private agent load did not retain intended public identity";
 constexpr char notTwoIdentities[] = "Agent export requires two distinct private test identities";

@@ -11,6 +11,7 @@
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/tasks/worker_call.h"
+#include "app/verification/agent/key_tool_steps.h"
 #include "app/verification/core/private_path.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/scenario_end.h"
@@ -27,9 +28,6 @@ namespace app::verification {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Unused by Ed25519, which the disposable keys are; the generator's call takes a size anyway.
-constexpr int unusedRsaBits = 4096;
 
 constexpr BoundedWait expiryWait{150, 20ms};
 // Zero-length sleeps: each is one yield to the event loop.

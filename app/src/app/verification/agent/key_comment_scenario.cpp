@@ -42,7 +42,6 @@ using kit::PublicKeyFormat;
 constexpr std::string_view keyPassphrase = "comment key passphrase \u00e9 4Tq8xZ";
 constexpr std::string_view mismatchedPassphrase = "mismatch";
 constexpr std::string_view mismatchedConfirmation = "mismatch9";
-constexpr int unusedRsaBits = 4096;
 
 // 50 UTF-8 bytes, meant to be taken literally by every program on the way.
 constexpr std::string_view literalComment =

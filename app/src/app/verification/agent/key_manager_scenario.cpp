@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 // The passphrase of the one disposable key this scenario makes in the run's folder (25
 // characters: letters, digits and spaces).
 constexpr std::string_view fixturePassphrase = "disposable key 17 manager";
-constexpr int unusedRsaBits = 4096;
 
 constexpr PairCapture keyWindowCapture{.requireFocus = true, .keyAndSettle = 250ms};
 

@@ -24,6 +24,9 @@ class KeyManagerModel;
 
 namespace verification {
 
+// The RSA key size a generation of another algorithm passes, which the generator leaves unused.
+inline constexpr int unusedRsaBits = 4096;
+
 // AppModel::showKeyManager(), then its controller; none throws kit::ProfileError(missing).
 KeyManagerController &requireKeyManager(AppModel &model, std::string_view missing);
 

@@ -14,6 +14,10 @@ class PromptSheet;
 
 namespace app::verification {
 
+// The host-key sheet's button that accepts the key once without storing it ("Connect Once"; the
+// algorithm warning's "Continue Once" sits at the same place).
+inline constexpr std::size_t connectOnceButton = 1;
+
 // Clicks the sheet's button at `index` (in the order the sheet added them). A sheet with no
 // button there throws kit::ProfileError naming the missing button.
 void pressSheetButton(PromptSheet &sheet, std::size_t index);

@@ -85,7 +85,7 @@ Fixture findView(AppModel &model, const QPointer<TerminalSession> &session, cons
 }
 
 // A window closed under the group ends it as a missing view would.
-const Fixture &require(const Fixture &fixture, const char *missing)
+const Fixture &requireOpen(const Fixture &fixture, const char *missing)
 {
     if (!fixture.window || !fixture.view)
         throw kit::ProfileError(missing);
@@ -250,26 +250,26 @@ Task<> selectionPhase(AppModel &model, const Check &check)
 
     if (shown)
         shown->feed(selectionText);
-    focus(require(fixture, missing));
+    focus(requireOpen(fixture, missing));
     co_await pause(150ms);
     check(isKey(fixture), "selection fixture window is key before native mouse events");
 
     const std::vector<std::string> blockCopy{"bc\nvw"};
-    drag(require(fixture, missing), 0);
+    drag(requireOpen(fixture, missing), 0);
     if (*sink != blockCopy)
         printSelectionDiagnostic(fixture, *sink);
     check(*sink == blockCopy, "native block selection auto-copies once through clipboard sink");
 
-    pressKey(require(fixture, missing), keyCode::c, modifier::command);
+    pressKey(requireOpen(fixture, missing), keyCode::c, modifier::command);
     check(sink->size() == 2 && (*sink)[1] == "bc\nvw", "Super-C copies native selection");
 
-    drag(require(fixture, missing), modifier::option);
+    drag(requireOpen(fixture, missing), modifier::option);
     check(!sink->empty() && sink->back() == "bcdef\nuvw", "native Alt reverses block selection");
 
-    doubleClick(require(fixture, missing), 2, 0);
+    doubleClick(requireOpen(fixture, missing), 2, 0);
     check(!sink->empty() && sink->back() == "abcdef", "native double-click selects a word");
 
-    const MouseEvent probe = at(require(fixture, missing), MouseEventType::rightMouseDown, 2, 1);
+    const MouseEvent probe = at(requireOpen(fixture, missing), MouseEventType::rightMouseDown, 2, 1);
     check(offersClipboardAndSessionActions(menuFor(fixture, probe)),
           "native context menu offers clipboard and session actions");
 }
@@ -294,7 +294,7 @@ Task<> pastePhase(AppModel &model, const Check &check, bool permit)
     co_await pause(150ms);
     check(isKey(fixture), "paste fixture window is key before native menu events");
 
-    pressKey(require(fixture, missing), keyCode::v, modifier::command);
+    pressKey(requireOpen(fixture, missing), keyCode::v, modifier::command);
     co_await waitForEnd(shown);
     check(showsBytes(shown, expected),
           std::string("Super-V filters/preserves binary controls and normalizes CRLF (permit=") +
@@ -320,12 +320,12 @@ Task<> mousePhase(AppModel &model, const Check &check)
     controlProbe.modifierFlags = modifier::control;
     check(menuFor(fixture, controlProbe) != nullptr, "Control-right-click keeps context menu available");
 
-    post(require(fixture, missing), press);
-    post(require(fixture, missing), {MouseEventType::rightMouseUp, press.location});
+    post(requireOpen(fixture, missing), press);
+    post(requireOpen(fixture, missing), {MouseEventType::rightMouseUp, press.location});
     co_await waitForEnd(shown);
     check(showsBytes(shown, mouseReportBytes), "native right-button reports reach raw PTY");
 
-    const bool menuBack = menuFor(require(fixture, missing), press) != nullptr;
+    const bool menuBack = menuFor(requireOpen(fixture, missing), press) != nullptr;
     check(menuBack && shown && shown->screen().mouseMode() == 0,
           "ended session restores local mouse/context menu");
     if (shown)

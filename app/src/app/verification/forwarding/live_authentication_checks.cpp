@@ -36,7 +36,7 @@ using namespace std::chrono_literals;
 constexpr BoundedWait sheetWait{200, 20ms};
 constexpr BoundedWait answerWait{100, 20ms};
 constexpr BoundedWait promptWait{200, 20ms};
-constexpr BoundedWait reapWait{200, 20ms};
+constexpr BoundedWait helperReapWait{200, 20ms};
 constexpr std::string_view marker = "NATIVE_AUTH_APP_OK";
 // The server's printf prints the marker on a line of its own; the echoed command never is one.
 constexpr std::string_view markerCommand = "printf '\\nNATIVE_AUTH_APP_OK\\n'; exit\r";
@@ -180,8 +180,9 @@ Task<> runAttempt(AppModel &model, const LiveAuthenticationFixture &fixture, con
         if (session)
             session->input(markerCommand);
     }
-    Task<bool> reaped = waitFor(
-        reapWait, [session] { return session && !session->hasChildProcess() && !session->isRunning(); });
+    Task<bool> reaped = waitFor(helperReapWait, [session] {
+        return session && !session->hasChildProcess() && !session->isRunning();
+    });
     co_await reaped;
 
     const bool ended = session && !session->hasChildProcess();

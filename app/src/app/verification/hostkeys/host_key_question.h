@@ -7,6 +7,7 @@
 
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
+#include "app/verification/core/sheet_buttons.h"
 
 #include "kit/records/connection_profile.h"
 
@@ -23,9 +24,6 @@ struct SSHHostKeyRequest;
 }
 
 namespace app::verification {
-
-// The sheet's button that accepts the key once without storing it.
-inline constexpr std::size_t connectOnceButton = 1;
 
 // Connects `profile` as a new window; ProfileError `failed` when the model refuses it or leaves
 // no current terminal window.

@@ -38,13 +38,13 @@ kit::ConnectionProfile serialDraft()
     return draft;
 }
 
-struct PageCapture {
+struct PreparedPage {
     const char *stem;
     const char *category;
     std::function<void(AppModel &)> prepare;
 };
 
-const PageCapture pages[] = {
+const PreparedPage pages[] = {
     {"protocols", "Session", [](AppModel &model) { model.setDraft(protocolDraft()); }},
     // The port is still SSH's 22, so it follows the switch to Telnet's 23.
     {"telnet", "Session",
@@ -61,7 +61,7 @@ Task<> protocolRun(AppModel &model, std::string directory)
     for (const Appearance appearance : snapshotPasses) {
         setApplicationAppearance(appearance);
         model.showConfiguration(true);
-        for (const PageCapture &page : pages) {
+        for (const PreparedPage &page : pages) {
             page.prepare(model);
             model.setCategory(page.category);
             co_await pause(settle);

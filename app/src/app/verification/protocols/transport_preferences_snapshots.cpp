@@ -3,14 +3,12 @@
  * transport preferences on the Connection, Data and SSH pages, then the Connection page of a
  * serial draft and the Data page of Raw, Telnet and Rlogin drafts, in both appearances.
  */
-#include "app/appearance/appearance.h"
 #include "app/application/app_model.h"
+#include "app/verification/core/configuration_page_captures.h"
 #include "app/verification/core/fixture_constants.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/selftest_support.h"
-#include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/suite_entries.h"
-#include "app/verification/core/window_capture_routine.h"
 #include "app/verification/protocols/native_case_run.h"
 
 #include "kit/records/connection_profile.h"
@@ -22,14 +20,6 @@ using namespace std::chrono_literals;
 namespace app::verification {
 
 namespace {
-
-struct PageCapture {
-    const char *category;
-    const char *stem;
-    // Set first when present; the port and every other field stay.
-    std::optional<kit::ConnectionKind> kind;
-    std::chrono::milliseconds settle;
-};
 
 const PageCapture captures[] = {
     {"Connection", "network", std::nullopt, 250ms},
@@ -49,30 +39,12 @@ kit::ConnectionProfile snapshotDraft()
     return draft;
 }
 
-Task<> transportPreferencesRun(AppModel &model, std::string directory)
-{
-    makeSnapshotFolder(directory);
-    for (const Appearance appearance : snapshotPasses) {
-        setApplicationAppearance(appearance);
-        model.showConfiguration(true);
-        model.setDraft(snapshotDraft());
-        for (const PageCapture &page : captures) {
-            if (page.kind)
-                model.updateDraft([&page](kit::ConnectionProfile &draft) { draft.kind = *page.kind; });
-            model.setCategory(page.category);
-            co_await pause(page.settle);
-            Task<> captured = capture(snapshotImagePath(directory, page.stem, appearance),
-                                      model.configurationWindow(), true);
-            co_await captured;
-        }
-    }
-}
-
 } // namespace
 
 Task<> transportPreferencesSnapshots(AppModel &model, const std::string &directory, bool)
 {
-    co_await concludeSnapshotScenario(model, transportPreferencesRun(model, directory),
+    co_await concludeSnapshotScenario(model,
+                                      captureConfigurationPages(model, directory, snapshotDraft(), captures),
                                       "SNAPSHOT done " + directory);
 }
 

@@ -11,7 +11,7 @@ namespace app::verification {
 
 namespace {
 
-constexpr std::size_t fixtureLimit = 64 * 1024;
+constexpr std::size_t rekeyFixtureLimit = 64 * 1024;
 
 const PrivateFixtureRefusals refusals{missingManualRekeyFixture, missingManualRekeyFixture,
                                       invalidManualRekeyFixture};
@@ -20,8 +20,8 @@ const PrivateFixtureRefusals refusals{missingManualRekeyFixture, missingManualRe
 
 ManualRekeyFixture readManualRekeyFixture()
 {
-    const PrivateFixture description =
-        readPrivateFixture("APP_CONNECTION_FIXTURE_INFO", kHostKeysFixturePrefix, fixtureLimit, refusals);
+    const PrivateFixture description = readPrivateFixture(
+        "APP_CONNECTION_FIXTURE_INFO", kHostKeysFixturePrefix, rekeyFixtureLimit, refusals);
     ManualRekeyFixture fixture = loginMembersOf(description, invalidManualRekeyFixture);
     // Resolved: a sibling folder that only begins with the fixture folder's name is outside.
     require(liesDirectlyIn(fixture.privateKeyPath, description.folder), invalidManualRekeyFixture);

@@ -10,6 +10,7 @@
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
 #include "app/verification/core/selftest_support.h"
+#include "app/verification/core/sheet_buttons.h"
 
 #include <chrono>
 #include <cstddef>
@@ -41,7 +42,6 @@ TerminalWindowController &launchTransfer(AppModel &model, const kit::FileTransfe
 // The host-key sheet's buttons ("Cancel", "Connect Once", "Trust and Connect") and the
 // algorithm warning's ("Cancel", "Continue Once"): a scenario never trusts for good.
 inline constexpr std::size_t cancelButton = 0;
-inline constexpr std::size_t connectOnceButton = 1;
 
 // The authentication sheet's buttons.
 inline constexpr std::size_t continueButton = 0;

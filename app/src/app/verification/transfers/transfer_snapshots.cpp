@@ -30,7 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using kit::TransferDirection;
 
-constexpr char target[] = "transferSnapshots";
+constexpr char snapshotTarget[] = "transferSnapshots";
 constexpr auto afterDirection = 50ms;
 constexpr PairCapture formCapture{.requireFocus = true, .keyAndSettle = 300ms};
 
@@ -88,11 +88,11 @@ Task<> runTransferSnapshots(AppModel &model, std::string directory, std::string 
     if (!sleep)
         sleep = sleepFor;
     kit::posix::createFolders(directory);
-    if (snapshotModeFlag(target, "full", suite)) {
+    if (snapshotModeFlag(snapshotTarget, "full", suite)) {
         Task<> checks = transferChecks(model, sleep);
         co_await checks;
     }
-    if (snapshotModeFlag(target, "authentication", suite)) {
+    if (snapshotModeFlag(snapshotTarget, "authentication", suite)) {
         Task<> checks = transferAuthenticationChecks(model, sleep);
         co_await checks;
     }

@@ -52,7 +52,7 @@ const FixtureRule timeFixture{
 // 2020-09-13 12:28:43 UTC, and 123 s later.
 constexpr Time t0{std::chrono::seconds(1'600'000'123)};
 constexpr Time t1 = t0 + std::chrono::seconds(123);
-constexpr std::size_t payloadSize = 65537;
+constexpr std::size_t timedPayloadSize = 65537;
 
 // "κ" is U+03BA: 12 characters, 13 bytes.
 constexpr char firstName[] = "one ;$'\u03ba.bin";
@@ -73,7 +73,7 @@ struct Times {
     AppModel &model;
     TransferFixture fixture;
     WaitSleep sleep;
-    std::string payload = bytePattern(payloadSize);
+    std::string payload = bytePattern(timedPayloadSize);
     kit::ConnectionProfile profile = loopbackProfile(fixture);
     FileTransferModel *form = nullptr;
 

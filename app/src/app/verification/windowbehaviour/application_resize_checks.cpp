@@ -34,7 +34,7 @@ constexpr std::string_view resizeMarkerPrefix = "RESIZE_";
 // 150 tests of the text, 20 ms apart.
 constexpr BoundedWait markerWait{149, 20ms};
 
-kit::ConnectionProfile fixtureProfile()
+kit::ConnectionProfile resizeFixtureProfile()
 {
     kit::ConnectionProfile profile("Application resize fixture", kit::ConnectionKind::ssh,
                                    "application-resize.invalid", std::nullopt, "", "", 9600);
@@ -117,7 +117,7 @@ void scaleFont(kit::TerminalOptions &options) { options.resizePolicy = kit::Term
 
 Task<> applicationResizeChecks(AppModel &model, const Check &check)
 {
-    kit::ConnectionProfile fixture = fixtureProfile();
+    kit::ConnectionProfile fixture = resizeFixtureProfile();
     check(blocksRequests(fixture.terminalOptions()), "Profiles without a resize flag block requests");
     ResizeRun run = openResizeRun(model, fixture.terminalOptions());
 

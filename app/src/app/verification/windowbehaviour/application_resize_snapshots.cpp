@@ -19,7 +19,7 @@ namespace app::verification {
 
 namespace {
 
-constexpr std::chrono::milliseconds settle = 250ms;
+constexpr std::chrono::milliseconds resizeSettle = 250ms;
 
 struct BlockState {
     bool blocked;
@@ -42,7 +42,7 @@ Task<> applicationResizeSnapshots(AppModel &model, const std::string &directory,
         model.setCategory("Terminal/Features");
         for (const BlockState &state : states) {
             changeDraftTerminal(model, requestBlock(state.blocked));
-            co_await pause(settle);
+            co_await pause(resizeSettle);
             Task<> captured = capture(snapshotImagePath(directory, state.stem, appearance),
                                       model.configurationWindow(), true);
             co_await captured;

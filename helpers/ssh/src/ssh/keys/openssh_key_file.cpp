@@ -51,7 +51,7 @@ constexpr std::array<FileCipher, 7> ciphers{{
     {"aes256-cbc", "AES-256-CBC", 32, 16, 16},
 }};
 
-const FileCipher *findCipher(std::string_view name)
+const FileCipher *findFileCipher(std::string_view name)
 {
     for (const auto &c : ciphers)
         if (c.name == name)
@@ -189,7 +189,7 @@ KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out)
     if (!r.raw(authMagic.size(), magic) || asText(magic) != authMagic || !r.name(out.cipher_) ||
         !r.name(out.kdf_))
         return KeyFileStatus::malformed;
-    const FileCipher *cipher = findCipher(out.cipher_);
+    const FileCipher *cipher = findFileCipher(out.cipher_);
     if (!cipher)
         return KeyFileStatus::unsupported;
     if (!r.string(kdf_options) || !r.u32(count) || count != 1 || !r.string(pub) || !r.string(sealed) ||
@@ -219,7 +219,7 @@ KeyFileStatus OpenSshKeyFile::parse(ByteView text, OpenSshKeyFile &out)
 // Decrypts the private section and checks its check integers (which tell a wrong passphrase).
 KeyFileStatus OpenSshKeyFile::openSection(const SecretBytes *passphrase, SecretBytes &plain) const
 {
-    const FileCipher *cipher = findCipher(cipher_);
+    const FileCipher *cipher = findFileCipher(cipher_);
     if (!encrypted()) {
         plain = SecretBytes(sealed_);
     } else {
@@ -285,7 +285,7 @@ std::optional<SecretBytes> sealOpensshKeyFile(ByteView publicBlob, const SecretB
                                               const SecretBytes *passphrase, uint32_t rounds)
 {
     bool protect = passphrase && !passphrase->empty();
-    const FileCipher &cipher = *findCipher(protect ? "aes256-ctr" : "none");
+    const FileCipher &cipher = *findFileCipher(protect ? "aes256-ctr" : "none");
     if (section.size() % cipher.block != 0 || (protect && (rounds == 0 || rounds > maxBcryptRounds)))
         return std::nullopt;
 
@@ -328,7 +328,7 @@ std::optional<SecretBytes> writeOpensshKeyFile(const PrivateKey &key, const Secr
     if (!isOneLineComment(comment) || comment.size() > maxCommentBytes)
         return std::nullopt;
     bool protect = passphrase && !passphrase->empty();
-    const size_t block = findCipher(protect ? "aes256-ctr" : "none")->block;
+    const size_t block = findFileCipher(protect ? "aes256-ctr" : "none")->block;
 
     SecretBytes section;
     SecretWriter w(section);
