@@ -29,7 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string readyMarker = "POINTER_LIFECYCLE_READY";
+const std::string lifecycleReadyMarker = "POINTER_LIFECYCLE_READY";
 
 kit::TerminalOptions lifecycleOptions(bool hidePointer)
 {
@@ -48,12 +48,12 @@ struct PointerSlot {
 
 Task<PointerSlot> openSlot(AppModel &model)
 {
-    TerminalSession &session =
-        showFixture(model, lifecycleOptions(true),
-                    shellRequest(model, {"-c", "printf " + readyMarker + "; sleep 15"}, "Pointer owner"));
+    TerminalSession &session = showFixture(
+        model, lifecycleOptions(true),
+        shellRequest(model, {"-c", "printf " + lifecycleReadyMarker + "; sleep 15"}, "Pointer owner"));
     // A child that never prints its marker is no failure here: the checks decide.
-    Task<bool> ready =
-        waitBounded({100, 20ms}, [&session] { return containsText(session.copy(true), readyMarker); });
+    Task<bool> ready = waitBounded(
+        {100, 20ms}, [&session] { return containsText(session.copy(true), lifecycleReadyMarker); });
     co_await ready;
     const FixtureView view = sessionView(model, session);
     require(view.canvas != nullptr, "Pointer owner missing");

@@ -55,7 +55,7 @@ struct ProbeRect {
     friend bool operator==(const ProbeRect &, const ProbeRect &) = default;
 };
 
-void require(bool holds, const std::string &sentence)
+void requireLayout(bool holds, const std::string &sentence)
 {
     if (!holds)
         throw LayoutViolation(sentence);
@@ -123,8 +123,9 @@ private:
         model_.setConnectionError(validationMessage);
         co_await sleep_(settle);
         const QRect frame = laidOutFrame();
-        require(frame == *reference_.frame, "the validation message moved the window to " + rectText(frame) +
-                                                " from " + rectText(*reference_.frame) + place());
+        requireLayout(frame == *reference_.frame, "the validation message moved the window to " +
+                                                      rectText(frame) + " from " +
+                                                      rectText(*reference_.frame) + place());
         co_await captureAs("validation");
     }
 
@@ -142,8 +143,8 @@ private:
 
     void requireDefaultBaud() const
     {
-        require(model_.draft().baud == defaultBaud,
-                "the draft's baud is " + std::to_string(model_.draft().baud) + ", not 9600");
+        requireLayout(model_.draft().baud == defaultBaud,
+                      "the draft's baud is " + std::to_string(model_.draft().baud) + ", not 9600");
     }
 
     std::string place() const { return " (" + std::string(appearanceName(appearance_)) + ")"; }
@@ -152,7 +153,7 @@ private:
     QRect laidOutFrame() const
     {
         QWidget *window = model_.configurationWindow();
-        require(window != nullptr, "Missing configuration window");
+        requireLayout(window != nullptr, "Missing configuration window");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (QLayout *layout = window->layout())
             layout->activate();
@@ -166,17 +167,17 @@ private:
         if (!reference_.frame) {
             recordFrame(frame);
         } else {
-            require(frame == *reference_.frame,
-                    "the window moved to " + rectText(frame) + " from " + rectText(*reference_.frame) + at);
+            requireLayout(frame == *reference_.frame, "the window moved to " + rectText(frame) + " from " +
+                                                          rectText(*reference_.frame) + at);
         }
         for (const char *anchor : anchors) {
             const GridProbes::Probe *probe = findProbe(GridKind::probe, anchor);
-            require(probe && probe->area == areaName, std::string("Missing layout anchor: ") + anchor);
+            requireLayout(probe && probe->area == areaName, std::string("Missing layout anchor: ") + anchor);
             const ProbeRect rect(*probe);
             const auto [recorded, first] = reference_.anchors.try_emplace(anchor, rect);
-            require(first || recorded->second == rect, std::string("the layout anchor ") + anchor + " is " +
-                                                           rect.text() + ", not " + recorded->second.text() +
-                                                           at);
+            requireLayout(first || recorded->second == rect, std::string("the layout anchor ") + anchor +
+                                                                 " is " + rect.text() + ", not " +
+                                                                 recorded->second.text() + at);
         }
     }
 
@@ -186,10 +187,10 @@ private:
         const QWidget *content = contentWidget(window);
         printLine(contentBoundsLine(content ? std::optional(content->size()) : std::nullopt, frame));
         const GridProbes::Probe *area = findProbe(GridKind::area, areaName);
-        require(area != nullptr, "Missing configuration layout area");
-        require(area->width == areaSize.width() && area->height == areaSize.height(),
-                "the configuration layout area is " + decimalText(area->width) + " x " +
-                    decimalText(area->height) + ", not 556 x 568");
+        requireLayout(area != nullptr, "Missing configuration layout area");
+        requireLayout(area->width == areaSize.width() && area->height == areaSize.height(),
+                      "the configuration layout area is " + decimalText(area->width) + " x " +
+                          decimalText(area->height) + ", not 556 x 568");
         reference_.frame = frame;
     }
 

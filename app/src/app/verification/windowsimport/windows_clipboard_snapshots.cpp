@@ -40,7 +40,7 @@ namespace M = EngineMouse;
 
 constexpr std::string_view exportName = "Clipboard targets.reg";
 constexpr std::string_view invalidMarker = "PRIVATE_";
-constexpr char invalidHost[] = "invalid-target.example.com";
+constexpr char invalidTargetHost[] = "invalid-target.example.com";
 constexpr std::size_t importedSessions = 3;
 constexpr std::size_t skippedSessions = 1;
 
@@ -64,7 +64,8 @@ std::string clipboardExport(const std::vector<RegistrySection> &sections)
 // A number where the importer takes only keywords.
 std::string invalidOnlyExport()
 {
-    return clipboardExport({clipboardSection("Invalid", invalidHost, {{"CtrlShiftIns", std::uint32_t{1}}})});
+    return clipboardExport(
+        {clipboardSection("Invalid", invalidTargetHost, {{"CtrlShiftIns", std::uint32_t{1}}})});
 }
 
 // The saved session the import replaces, with the Insert keys on the system clipboard.
@@ -266,7 +267,7 @@ std::string clipboardTargetsExport()
         clipboardSection(
             "Selection%20target", "selection.example.com",
             {{"CtrlShiftIns", std::string("implicit")}, {"CtrlShiftCV", std::string("custom:Shared notes")}}),
-        clipboardSection("Invalid%20target", invalidHost,
+        clipboardSection("Invalid%20target", invalidTargetHost,
                          {{"CtrlShiftCV", std::string("PRIVATE_INVALID_TARGET")}}),
     });
 }
