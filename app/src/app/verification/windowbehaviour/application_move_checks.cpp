@@ -6,6 +6,7 @@
  */
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/core/serial_fixture.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/windowbehaviour/application_resize_groups.h"
@@ -76,7 +77,7 @@ public:
         co_await pause(moveSettle);
     }
 
-    bool ptyKeptItsGrid() const { return kernelGridSize(session_) == openingGrid; }
+    bool ptyKeptItsGrid() const { return kernelSize(session_) == openingGrid; }
 
     // Where the window went: its top-left corner at the target, its size and the bystander kept.
     bool movedToTarget() const

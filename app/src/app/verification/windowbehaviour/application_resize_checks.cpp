@@ -8,6 +8,7 @@
 #include "app/application/app_model.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/core/serial_fixture.h"
 #include "app/verification/core/find_canvas.h"
 #include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/require.h"
@@ -75,8 +76,7 @@ public:
     bool grid(int columns, int rows) const
     {
         const GridSize wanted{columns, rows};
-        return kernelGridSize(session_) == wanted &&
-               GridSize{session_.columns(), session_.rows()} == wanted &&
+        return kernelSize(session_) == wanted && GridSize{session_.columns(), session_.rows()} == wanted &&
                canvasGrid(canvas_, session_.options()) == wanted;
     }
 

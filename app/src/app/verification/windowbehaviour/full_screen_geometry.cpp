@@ -8,6 +8,7 @@
 #include "app/canvas/terminal_canvas.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/bounded_wait.h"
+#include "app/verification/core/serial_fixture.h"
 #include "app/verification/core/require.h"
 #include "app/verification/windowbehaviour/typed_window_requests.h"
 #include "app/window/terminal_host_window.h"
@@ -74,7 +75,7 @@ FullScreenGeometryReading read(const FullScreenContext &context)
             context.canvas->cellSize(),
             optionsInset(session.options()),
             {session.columns(), session.rows()},
-            kernelGridSize(session)};
+            kernelSize(session)};
 }
 
 KeyEvent altReturn() { return keyEvent(keyCode::returnKey, modifier::option); }

@@ -9,8 +9,6 @@
 
 #include "kit/records/connection_profile.h"
 
-#include <sys/ioctl.h>
-
 namespace app::verification {
 
 std::string printfRequestLine(std::string_view sequence, std::string_view prefix, std::string_view word)
@@ -29,15 +27,6 @@ Task<bool> markerShown(const TerminalSession &session, std::string marker, Bound
     Task<bool> waiting =
         waitBounded(wait, [&session, marker] { return containsText(engineText(session), marker); });
     co_return co_await waiting;
-}
-
-std::optional<GridSize> kernelGridSize(const TerminalSession &session)
-{
-    const int descriptor = session.descriptor();
-    winsize size{};
-    if (descriptor < 0 || ioctl(descriptor, TIOCGWINSZ, &size) != 0)
-        return std::nullopt;
-    return GridSize{size.ws_col, size.ws_row};
 }
 
 TerminalOptionsChange requestBlock(bool blocked)

@@ -34,10 +34,6 @@ std::string printedMarker(std::string_view prefix, std::string_view word);
 // Whether the session's whole text holds `marker` within the wait.
 Task<bool> markerShown(const TerminalSession &session, std::string marker, BoundedWait wait);
 
-// The window size the kernel holds for the session's pseudo-terminal; absent when the session
-// has no descriptor or the query fails.
-std::optional<GridSize> kernelGridSize(const TerminalSession &session);
-
 using TerminalOptionsChange = std::function<void(kit::TerminalOptions &)>;
 // Sets the one flag that blocks the program's resize and move requests.
 TerminalOptionsChange requestBlock(bool blocked);
