@@ -184,6 +184,8 @@ DURATIONS = {
     "dock-bell-ui": 4.5,
     "full-screen-scrollbar": 3.0,
     "full-screen-scrollbar-snapshot": 2.7,
+    "window-level": 1.8,
+    "window-level-ui": 2.6,
     "agent-crash": 3.9,
     "agent-crash-until-stop": 4.1,
     "agent-crash-confirmation": 4.6,

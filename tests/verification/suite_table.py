@@ -870,6 +870,15 @@ SUITES = (
     # Alt-Return shortcut on, both appearances, no focus needed.
     Suite(key="full-screen-scrollbar-snapshot", form=SNAPSHOT, value="full-screen-scrollbar",
           last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # The keep-on-top option through Save, Load, reload and Default Settings into a Local
+    # Terminal that floats with its Event Log and lifts the configuration window; Duplicate and a
+    # captured Restart keep the level against the draft, live Cancel and Apply change only their
+    # own window, a sheet attaches to the floating window, closing the last one lets the
+    # configuration window down, and a missing serial device's ended window floats. Every level
+    # is read from the window itself.
+    Suite(key="window-level", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Window/Behaviour page with the option off and on, both appearances.
+    Suite(key="window-level-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

@@ -63,7 +63,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"left-scrollbar", "leftScrollbarChecks", none},
     {"full-screen-scrollbar", "fullScreenScrollbarChecks", none, fullScreenScrollbarChecks},
     {"dock-bell", "dockBellChecks", none, dockBellChecks},
-    {"window-level", "windowLevelChecks", none},
+    {"window-level", "windowLevelChecks", none, windowLevelChecks},
     {"mouse-pointer-lifecycle", "mousePointerLifecycleChecks", none, mousePointerLifecycleChecks},
     {"mouse-pointer", "mousePointerChecks", none, mousePointerChecks},
     {"mouse-presets", "mousePresetExtraChecks", none, mousePresetExtraChecks},

@@ -145,7 +145,7 @@ const std::vector<SnapshotTest> &table()
          {{"includeSettings", false}},
          leftScrollbarSnapshots},
         {{"text-padding"}, "textPaddingSnapshots", none, textPaddingSnapshots},
-        {{"window-level-ui"}, "windowLevelSnapshots", none},
+        {{"window-level-ui"}, "windowLevelSnapshots", none, windowLevelSnapshots},
         {{"live-settings"}, "liveSettingsSnapshots", none},
         {{"multiple-sessions"}, "multipleSessionSnapshots", none},
         {{"restart-failure"}, "restartFailureSnapshots", none},

@@ -128,6 +128,14 @@ Task<> dockBellChecks(AppModel &model, bool);
 // routes; its two PASS lines, "SELFTEST PASS" and status 0; the first failure stops every
 // terminal window's session, prints "SELFTEST FAIL <description>" and ends with 1.
 Task<> fullScreenScrollbarChecks(AppModel &model, bool);
+// windowbehaviour/window_level_checks: the keep-on-top option through Save, Load, reload and
+// Default Settings into a floating Local Terminal, Duplicate, live Cancel and Apply, the Event
+// Log and Change Settings, the last floating policy off; then (window_level_restart) a live
+// change keeping the child, an attached sheet, an ended terminal and its captured Restart,
+// closing, and a failed serial Open; every level read from the window. Its two PASS lines, every
+// terminal window's session stopped, "SELFTEST PASS" and status 0; the first failure stops them,
+// prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> windowLevelChecks(AppModel &model, bool);
 // windowbehaviour/text_padding_checks: the text padding checks on the 2x display; a throw
 // prints "FAIL <description>"; every terminal window's session stopped, "SELFTEST PASS" or
 // "SELFTEST FAIL" and the end of the process.
@@ -144,6 +152,10 @@ Task<> leftScrollbarSnapshots(AppModel &model, const std::string &directory, boo
 // taskbar-attention option off and on, light then dark, the frame unchanged; the PASS line,
 // "SNAPSHOT done <directory>" and status 0; a failure prints "FAIL <description>" and ends with 1.
 Task<> dockBellSnapshots(AppModel &model, const std::string &directory, bool);
+// windowbehaviour/window_level_snapshots: the Window/Behaviour page with "Keep window on top" off
+// and on, light then dark, the frame unchanged; the PASS line, "SNAPSHOT done <directory>" and
+// status 0; a failure prints "FAIL <description>" and ends with 1.
+Task<> windowLevelSnapshots(AppModel &model, const std::string &directory, bool);
 // windowbehaviour/text_padding_snapshots: the Window/Appearance page and a Local Terminal with
 // 16 pt padding and the sunken edge on the 2x display, light then dark, every terminal window's
 // session stopped after each pass; "SNAPSHOT done <directory>" and status 0. A window that

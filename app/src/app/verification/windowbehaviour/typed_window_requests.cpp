@@ -36,13 +36,16 @@ TerminalOptionsChange requestBlock(bool blocked)
     };
 }
 
+void changeTerminal(kit::ConnectionProfile &profile, const TerminalOptionsChange &change)
+{
+    kit::TerminalOptions options = profile.terminalOptions();
+    change(options);
+    profile.setTerminalOptions(std::move(options));
+}
+
 void changeDraftTerminal(AppModel &model, const TerminalOptionsChange &change)
 {
-    model.updateDraft([&change](kit::ConnectionProfile &draft) {
-        kit::TerminalOptions options = draft.terminalOptions();
-        change(options);
-        draft.setTerminalOptions(std::move(options));
-    });
+    model.updateDraft([&change](kit::ConnectionProfile &draft) { changeTerminal(draft, change); });
 }
 
 void applyLive(AppModel &model, const TerminalOptionsChange &change)

@@ -15,8 +15,9 @@
 #include <string_view>
 
 namespace kit {
+struct ConnectionProfile;
 struct TerminalOptions;
-}
+} // namespace kit
 
 namespace app {
 
@@ -37,7 +38,9 @@ Task<bool> markerShown(const TerminalSession &session, std::string marker, Bound
 using TerminalOptionsChange = std::function<void(kit::TerminalOptions &)>;
 // Sets the one flag that blocks the program's resize and move requests.
 TerminalOptionsChange requestBlock(bool blocked);
-// The draft's terminal options (the defaults when it has none) changed and stored back.
+// The profile's terminal options (the defaults when it has none) changed and stored back.
+void changeTerminal(kit::ConnectionProfile &profile, const TerminalOptionsChange &change);
+// The same for the draft, as one change of it.
 void changeDraftTerminal(AppModel &model, const TerminalOptionsChange &change);
 // Change Settings on the current session, its options in the draft changed, then Apply.
 void applyLive(AppModel &model, const TerminalOptionsChange &change);

@@ -1,0 +1,30 @@
+/*
+ * The window-level phases' shared reads and edit (window_level_run.h).
+ */
+#include "app/verification/windowbehaviour/window_level_run.h"
+
+#include "app/window/terminal_host_window.h"
+#include "app/window/terminal_window_controller.h"
+#include "app/window/window_level.h"
+
+#include "kit/records/terminal_options.h"
+
+namespace app::verification {
+
+bool isFloating(QWidget *window) { return window && windowLevel(*window) == WindowLevel::floating; }
+
+bool isNormal(QWidget *window) { return window && windowLevel(*window) == WindowLevel::normal; }
+
+QWidget *windowOf(const QPointer<TerminalWindowController> &controller)
+{
+    return controller ? controller->window() : nullptr;
+}
+
+TerminalOptionsChange keepOnTop(bool on)
+{
+    return [on](kit::TerminalOptions &options) { options.keepWindowOnTop = on; };
+}
+
+void editDraftKeepOnTop(AppModel &model, bool on) { changeDraftTerminal(model, keepOnTop(on)); }
+
+} // namespace app::verification
