@@ -5,21 +5,18 @@
  * (whose decorations the manager announces on its own time) follows.
  */
 #include "framed_window.h"
+#include "sleeping_terminal.h"
 #include "x_application.h"
 
-#include "../app/model/model_environment.h"
 #include "../app/qt_application.h"
-#include "../app/session/session_test_support.h"
 
 #include "app/window/terminal_host_window.h"
-#include "app/window/terminal_window_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <QScreen>
 #include <QWindow>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,12 +34,8 @@ std::string text(const QRect &rect)
 TEST(FullScreenSettled, ComesAfterTheWindowManagersResizeBothWays)
 {
     ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
-    const app_test::ModelEnvironment environment{app_test::ModelEnvironment::Store::user};
-    const std::unique_ptr<app::AppModel> model = environment.makeModel();
-    auto session = std::make_unique<app::TerminalSession>(kit::TerminalOptions{});
-    session->launch(app_test::launchRequest("/bin/sleep", {"60"}), {});
-    model->replace(std::move(session), nullptr);
-    app::TerminalHostWindow &window = *model->terminalController()->window();
+    const app_test::SleepingTerminal terminal;
+    app::TerminalHostWindow &window = terminal.window();
     ASSERT_TRUE(app_test::shownAndSettled(window));
     const QRect frameBefore = window.windowHandle()->frameGeometry();
     const QRect before = window.geometry();

@@ -1,10 +1,11 @@
 /*
  * Starting and stopping the test's Xvfb, its authority cookie and its window manager, and running
- * the X client tools (xauth, xdotool) as child processes with the display in their environment.
+ * the X client tools (xauth, xdotool, xprop) as child processes with the display in their environment.
  */
 #include "x_display.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -193,12 +194,28 @@ XDisplay::~XDisplay()
     stop(server_);
 }
 
+bool XDisplay::runClient(const std::string &program, const std::vector<std::string> &arguments,
+                         const std::string &output) const
+{
+    std::vector<std::string> command{program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t pid =
+        spawn(command, environmentWith({"DISPLAY=" + name_, "XAUTHORITY=" + authority_}), output);
+    return pid > 0 && succeeded(pid);
+}
+
 bool XDisplay::xdotool(const std::vector<std::string> &arguments) const
 {
-    std::vector<std::string> command{"/usr/bin/xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    const pid_t pid = spawn(command, environmentWith({"DISPLAY=" + name_, "XAUTHORITY=" + authority_}));
-    return pid > 0 && succeeded(pid);
+    return runClient("/usr/bin/xdotool", arguments, "/dev/null");
+}
+
+std::optional<std::string> XDisplay::xprop(const std::vector<std::string> &arguments) const
+{
+    const std::string output = (folder_ / "xprop.out").string();
+    std::remove(output.c_str());
+    if (!runClient("/usr/bin/xprop", arguments, output))
+        return std::nullopt;
+    return contents(output);
 }
 
 } // namespace app_test

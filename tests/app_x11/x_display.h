@@ -2,12 +2,13 @@
  * An X server of the test program's own: Xvfb on the first free display number (it picks and
  * reports the number itself), reachable only through a fresh cookie in a temporary authority
  * file, with openbox managing its windows (frames, placement and focus as on a desktop). Also
- * runs xdotool against it. Both stopped, by their process ids, when the object goes.
+ * runs xdotool and xprop against it. Both stopped, by their process ids, when the object goes.
  */
 #pragma once
 
 #include "../kit/kit_test_support.h"
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,9 +29,15 @@ public:
 
     // Runs xdotool with these arguments on this display; answers whether it succeeded.
     bool xdotool(const std::vector<std::string> &arguments) const;
+    // Runs xprop with these arguments on this display; answers what it printed, or nothing when
+    // it failed.
+    std::optional<std::string> xprop(const std::vector<std::string> &arguments) const;
 
 private:
     void startWindowManager(const std::string &log);
+    // Runs the client with its output (and errors) appended to `output`; whether it succeeded.
+    bool runClient(const std::string &program, const std::vector<std::string> &arguments,
+                   const std::string &output) const;
 
     kit_test::TemporaryFolder folder_;
     std::string authority_;
