@@ -44,6 +44,7 @@ DURATIONS = {
     "insert-shortcuts": 2.1,
     "insert-shortcuts-snapshot": 3.8,
     "clipboard-no-action": 6.4,
+    "left-scrollbar": 2.9,
     "left-scrollbar-history": 2.3,
     "left-scrollbar-ui": 7.7,
     "left-scrollbar-terminal-ui": 5.4,

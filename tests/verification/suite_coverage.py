@@ -44,7 +44,6 @@ PENDING = {
     (SELFTEST, "network-stall"): "[S35]",
     (SELFTEST, "saved-sessions"): "[S35]",
     (SELFTEST, "session-archive"): "[S35]",
-    (SELFTEST, "left-scrollbar"): "[S34]",
     (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "named-clipboard"): "[S32]",

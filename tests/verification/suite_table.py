@@ -353,6 +353,12 @@ SUITES = (
     # With the scrollbar on the left, without and then with the sunken edge: the scroller's own
     # action through 100 fed lines of history, the scrollbar hidden live and shown again, and a
     # serial Open of a missing device keeping the side and the helper's diagnostic.
+    # The scrollbar side through Save, Load, reload, Default Settings, a Local Terminal, live
+    # Cancel and Apply (grid, frame and the shell's tty size kept), Duplicate and a captured
+    # Restart; a raw python3 fixture comparing one click's SGR bytes on both sides, a word
+    # selection and the composition geometry on both sides, the clipboard counted; then the
+    # history phase without and with the sunken edge.
+    Suite(key="left-scrollbar", form=SELFTEST, last_line=SELFTEST_PASS, limit=90),
     Suite(key="left-scrollbar-history", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # Four scrollbar variants on the Window page (three of them) and as child-less terminal
     # previews, in two appearances, the knob style checked against the terminal's background.

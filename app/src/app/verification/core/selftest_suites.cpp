@@ -60,7 +60,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"clipboard-shortcuts", "clipboardShortcutChecks", {{"insertMode", false}}, clipboardShortcutChecks},
     {"insert-shortcuts", "clipboardShortcutChecks", {{"insertMode", true}}, clipboardShortcutChecks},
     {"left-scrollbar-history", "leftScrollbarHistoryChecks", none, leftScrollbarHistoryChecks},
-    {"left-scrollbar", "leftScrollbarChecks", none},
+    {"left-scrollbar", "leftScrollbarChecks", none, leftScrollbarChecks},
     {"full-screen-scrollbar", "fullScreenScrollbarChecks", none, fullScreenScrollbarChecks},
     {"dock-bell", "dockBellChecks", none, dockBellChecks},
     {"window-level", "windowLevelChecks", none, windowLevelChecks},

@@ -111,6 +111,13 @@ Task<> performanceSelftest(AppModel &model, bool);
 // sunken edge, "SELFTEST PASS" and status 0; a failure stops every terminal window's session,
 // prints "SELFTEST FAIL <description>" and ends with 1.
 Task<> leftScrollbarHistoryChecks(AppModel &model, bool);
+// windowbehaviour/scrollbar_side_checks: the scrollbar side through Save, Load, reload, Default
+// Settings, a Local Terminal, live Cancel and Apply, Duplicate and a captured Restart; then
+// (scrollbar_pointer_checks) the same SGR bytes, word selection and composition geometry on
+// both sides with the clipboard untouched; then the history phase without and with the sunken
+// edge. Its PASS lines, every terminal window's session stopped, "SELFTEST PASS" and status 0;
+// the first failure stops them, prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> leftScrollbarChecks(AppModel &model, bool);
 // windowbehaviour/application_resize_selftest: without `pixels` the cell-size request checks
 // and, when they return, the move request checks; with `pixels` the pixel-size request checks.
 // Every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL" and the end of
