@@ -54,8 +54,8 @@ void sheetAttaches(const WindowLevelRun &run)
         new PromptSheet(run.firstWindow, SheetStyle::informational, "Disposable window-level sheet", "");
     sheet->addButton("Cancel", 0);
     sheet->begin();
-    const bool attached = attachedSheet(run.firstWindow) == sheet.data() && sheet->parentWidget() &&
-                          sheet->parentWidget() == run.firstWindow.data();
+    const bool attached =
+        attachedSheet(run.firstWindow) == sheet.data() && sheet->parentWidget() == run.firstWindow.data();
     sheet->done(0);
     require(attached, "Native sheet detached from floating owner");
 }
