@@ -111,7 +111,7 @@ Task<> liveSideChanges(AppModel &model, SideRun run)
 
     applyLive(model, scrollbarLeft(false));
     co_await pause(settlePause);
-    require(run.canvas, "Native scrollbar missing");
+    require(run.canvas, "Local scrollbar canvas missing");
     scrollbarControl(*run.canvas);
     require(run.canvas->geometry().textOriginX() == 4 && run.gridAndFrameKept(),
             "Live side change moved/resized terminal grid or window");

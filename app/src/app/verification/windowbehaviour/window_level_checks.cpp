@@ -65,7 +65,7 @@ Task<WindowLevelRun> floatingLocalTerminal(AppModel &model, kit::ConnectionProfi
     run.firstSession->input("printf 'WINDOW_%s_READY\\n' LEVEL\r");
     Task<bool> shown = markerShown(*run.firstSession, "WINDOW_LEVEL_READY", {100, 25ms});
     co_await shown;
-    require(run.firstSession && run.firstSession->isRunning() &&
+    require(run.firstWindow && run.firstSession && run.firstSession->isRunning() &&
                 containsText(engineText(run.firstSession), "WINDOW_LEVEL_READY"),
             "Floating terminal has no live output");
     run.recordedFrame = run.firstWindow->frameGeometry();
