@@ -26,7 +26,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -76,11 +75,6 @@ TerminalWindowController *openLocalTerminal(AppModel &model, const kit::Terminal
     return model.terminalController();
 }
 
-QWidget *windowOf(const QPointer<TerminalWindowController> &controller)
-{
-    return controller ? controller->window() : nullptr;
-}
-
 // A preview window, fed through the model's current session when there is one.
 QPointer<TerminalWindowController> openPreview(AppModel &model, const kit::TerminalOptions &options,
                                                std::string_view preview)
@@ -117,13 +111,6 @@ Task<> twoSessionPass(AppModel &model, std::string directory, Appearance appeara
         capture(snapshotImagePath(directory, "ended-second-session", appearance), windowOf(second), true);
     co_await endedShot;
     model.disconnectAll();
-}
-
-bool anyWindowHasChild(const AppModel &model)
-{
-    return std::ranges::any_of(model.terminalWindows(), [](const auto &controller) {
-        return controller->workspace().session().hasChildProcess();
-    });
 }
 
 // The connect that the log-path validation refuses before any child starts.

@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -153,12 +152,6 @@ bool configurationHidden(const AppModel &model)
 bool showsFirstSession(const LossRun &run)
 {
     return run.controller && &run.controller->workspace().session() == run.first.live();
-}
-
-std::optional<std::string> environmentValue(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 // Steps 1 to 5: the port, the profile, the restart log folder and the first connect.
