@@ -125,7 +125,7 @@ kit::ConnectionProfile relativeLogProfile()
     return profile;
 }
 
-bool runs(const QPointer<TerminalSession> &session) { return session && session->isRunning(); }
+bool sessionRuns(const QPointer<TerminalSession> &session) { return session && session->isRunning(); }
 
 } // namespace
 
@@ -182,21 +182,22 @@ Task<> multipleSessionChecks(AppModel &model, const Check &check)
     }
     const QPointer<TerminalSession> restarted = firstWindow ? &firstWindow->workspace().session() : nullptr;
     check(firstWindow && model.terminalController() == firstWindow.data() && restarted != first &&
-              runs(restarted) && hasFontSize(restarted->options(), 12),
+              sessionRuns(restarted) && hasFontSize(restarted->options(), 12),
           "Restart replaces only its own window and retains that window's settings");
-    check(secondWindow && &secondWindow->workspace().session() == second.data() && runs(second) &&
+    check(secondWindow && &secondWindow->workspace().session() == second.data() && sessionRuns(second) &&
               hasFontSize(second->options(), secondFontSize),
           "Restart leaves another terminal and its font untouched");
 
     const bool connected = model.connect(relativeLogProfile());
-    check(!connected && runs(restarted) && runs(second),
+    check(!connected && sessionRuns(restarted) && sessionRuns(second),
           "failed new connection leaves existing sessions running");
 
     if (secondWindow)
         secondWindow->window()->close();
     Task<> closed = pause(closeSettle);
     co_await closed;
-    check(!model.isListed(secondIdentity) && runs(restarted), "closing one window removes only its session");
+    check(!model.isListed(secondIdentity) && sessionRuns(restarted),
+          "closing one window removes only its session");
 
     model.disconnectAll();
     Task<bool> reaped = waitBounded(sessionEndWait, [&model] { return !anyWindowHasChild(model); });

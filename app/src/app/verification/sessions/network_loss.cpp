@@ -134,7 +134,7 @@ Task<bool> waitForVisible(const LossRun &run, WatchedSession session, std::vecto
     co_return co_await shown;
 }
 
-Task<bool> waitForEnd(WatchedSession session)
+Task<bool> waitUntilEnded(WatchedSession session)
 {
     Task<bool> ended = waitBounded(lossWait, [session] {
         const SessionFacts facts = session.facts();
@@ -206,7 +206,7 @@ Task<> stalledConnection(LossRun &run)
 // Steps 13 to 15.
 Task<> lossObserved(LossRun &run)
 {
-    Task<bool> reaped = waitForEnd(run.first);
+    Task<bool> reaped = waitUntilEnded(run.first);
     const bool ended = co_await reaped;
     require(ended && run.first.facts().released(), notReaped);
 
@@ -290,7 +290,7 @@ Task<> successfulRestart(LossRun &run, std::function<void()> restart, std::files
         "data with a new helper");
 
     next.live()->input("finish-restarted-peer\r\x04");
-    Task<bool> ended = waitForEnd(next);
+    Task<bool> ended = waitUntilEnded(next);
     const bool finished = co_await ended;
     const SessionFacts last = next.facts();
     require(finished && last.released() && last.state == "Session ended" &&
