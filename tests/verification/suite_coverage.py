@@ -30,8 +30,8 @@ NOT_RUN = {
 }
 
 PENDING = {
-    # The check groups it still lacks: live settings, live size, live logging, multiple
-    # sessions, session archive, Windows import, rendering and saved sessions.
+    # The check groups it still lacks: live settings, live size, live logging, session archive,
+    # Windows import, rendering and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
         "[S34] [S35] [S36] [S38]",
     (SELFTEST, "printing"): "[S36]",
@@ -40,19 +40,15 @@ PENDING = {
     (SELFTEST, "window-geometry"): "[S34]",
     (SELFTEST, "scroll-after-apply"): "[S34]",
     (SELFTEST, "rendering"): "[S36]",
-    (SELFTEST, "network-loss"): "[S35]",
-    (SELFTEST, "network-stall"): "[S35]",
-    (SELFTEST, "saved-sessions"): "[S35]",
-    (SELFTEST, "session-archive"): "[S35]",
+    (SELFTEST, "saved-sessions"): "[S35b]",
+    (SELFTEST, "session-archive"): "[S35b]",
     (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",
-    (SNAPSHOT, "live-settings"): "[S35]",
-    (SNAPSHOT, "multiple-sessions"): "[S35]",
-    (SNAPSHOT, "restart-failure"): "[S35]",
-    (SNAPSHOT, "saved-sessions"): "[S35]",
-    (SNAPSHOT, "session-archive"): "[S35]",
+    (SNAPSHOT, "live-settings"): "[S35b]",
+    (SNAPSHOT, "saved-sessions"): "[S35b]",
+    (SNAPSHOT, "session-archive"): "[S35b]",
     (SNAPSHOT, "live-logging"): "[S36]",
     (SNAPSHOT, "printing"): "[S36]",
     (SNAPSHOT, "reset"): "[S36]",

@@ -885,6 +885,18 @@ SUITES = (
     Suite(key="window-level", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The Window/Behaviour page with the option off and on, both appearances.
     Suite(key="window-level-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # Two Local Terminals with their own fonts, titles and preview lines, the second captured
+    # again once stopped, both appearances.
+    Suite(key="multiple-sessions", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
+    # A child-less window whose Restart failed, with its retained output, both appearances.
+    Suite(key="restart-failure", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # A Raw session to the loopback peer, which resets it: the output and the diagnostic kept, a
+    # Restart failing on its moved log folder, then one that reopens the peer in the same window.
+    Suite(key="network-loss", form=SELFTEST, last_line=SELFTEST_PASS, limit=60, fixtures=("network-peer",)),
+    # The same with a silent peer: the window narrowed, the configuration window opened and closed
+    # with Escape, the main thread sampled every 25 ms; then a Disconnect that Restart waits for.
+    Suite(key="network-stall", form=SELFTEST, last_line=SELFTEST_PASS, limit=60, fixtures=("network-peer",),
+          cpu=ALL_CPUS),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

@@ -5,6 +5,7 @@
 
 #include "app/application/app_model.h"
 #include "app/canvas/terminal_canvas.h"
+#include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/find_canvas.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -232,6 +234,24 @@ CurrentView currentView(const AppModel &model)
     if (!view)
         return {};
     return {window, view};
+}
+
+QWidget *windowOf(const QPointer<TerminalWindowController> &controller)
+{
+    return controller ? controller->window() : nullptr;
+}
+
+bool anyWindowHasChild(const AppModel &model)
+{
+    return std::ranges::any_of(model.terminalWindows(), [](const auto &controller) {
+        return controller->workspace().session().hasChildProcess();
+    });
+}
+
+std::optional<std::string> environmentValue(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 FixtureView sessionView(const AppModel &model, const TerminalSession &session)

@@ -3,7 +3,8 @@
  * marker may be printed with and the line that is exactly one (also once trimmed), a session's
  * whole text through the engine, the shell fixtures' launch and their bounded waits, the numbers
  * a fixture prints (the byte-echo child's among them), the current window's terminal view and its
- * focus, and a terminal window's content (the area below its own menu bar) measured and sized.
+ * focus, a terminal window's content (the area below its own menu bar) measured and sized, the
+ * terminal windows' children, and an environment variable read.
  */
 #pragma once
 
@@ -29,6 +30,7 @@ namespace app {
 class AppModel;
 class TerminalCanvas;
 class TerminalSession;
+class TerminalWindowController;
 
 namespace verification {
 
@@ -104,6 +106,13 @@ struct FixtureView {
 FixtureView sessionView(const AppModel &model, const TerminalSession &session);
 // The window made key and front, the view its focus.
 void focusView(QWidget &window, TerminalCanvas &view);
+// The controller's window; null when the controller is gone.
+QWidget *windowOf(const QPointer<TerminalWindowController> &controller);
+// Some terminal window's session still has a child: a process, or an exit not yet handled.
+bool anyWindowHasChild(const AppModel &model);
+
+// The variable's value; absent when it is not set.
+std::optional<std::string> environmentValue(const char *name);
 
 QSize contentSize(const QWidget &window);
 // Resizes the window so its content gets this size.

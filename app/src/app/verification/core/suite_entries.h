@@ -147,6 +147,12 @@ Task<> windowLevelChecks(AppModel &model, bool);
 // prints "FAIL <description>"; every terminal window's session stopped, "SELFTEST PASS" or
 // "SELFTEST FAIL" and the end of the process.
 Task<> textPaddingSelftest(AppModel &model, bool);
+// sessions/network_loss: a Raw session to the loopback peer of APP_NETWORK_LOSS_FIXTURE_PORT
+// reset (or, with `stall`, silent through the stall probe and then disconnected), a Restart that
+// fails opening its log and one that reopens the recorded destination in the same window; its
+// PASS lines, every terminal window's session stopped, "SELFTEST PASS" and status 0; a failure
+// stops them, prints "SELFTEST FAIL <description>" and ends with 1.
+Task<> networkLossSelftest(AppModel &model, bool stall);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -168,6 +174,14 @@ Task<> windowLevelSnapshots(AppModel &model, const std::string &directory, bool)
 // session stopped after each pass; "SNAPSHOT done <directory>" and status 0. A window that
 // cannot be placed prints the error's value alone (errorValueText) and ends with 1.
 Task<> textPaddingSnapshots(AppModel &model, const std::string &directory, bool);
+// sessions/multiple_sessions: two Local Terminals with their own fonts, titles and preview
+// lines, the second captured again once stopped, light then dark with focus; every session
+// stopped after each pass, no window closed; "SNAPSHOT done <directory>" and status 0.
+Task<> multipleSessionSnapshots(AppModel &model, const std::string &directory, bool);
+// sessions/restart_failure_snapshots: a child-less session with retained output and a recorded
+// SSH profile whose Restart failed, light then dark with focus; "SNAPSHOT done <directory>" and
+// status 0, or status 1 and no line without a current terminal window.
+Task<> restartFailureSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
@@ -718,6 +732,13 @@ Task<> authenticationChecks(AppModel &model, const Check &check);
 // never reads stopped when its replies overflow 8 MiB. Two windows are opened and every terminal
 // window's session stopped. A launch error passes on unchanged.
 Task<> backpressureChecks(AppModel &model, const Check &check);
+// sessions/multiple_sessions: nine statements about two Local Terminals: independent children
+// and output, the key window as the Session-menu target, Apply on the window being changed, a
+// Restart of the first window alone with its font, a connect refused for its relative log path,
+// the second window's close and the quit cleanup reaping every window's child. The first window
+// stays open; ProfileError "Missing first session window" or "Missing second session window"
+// when an open leaves no current terminal window.
+Task<> multipleSessionChecks(AppModel &model, const Check &check);
 
 } // namespace verification
 } // namespace app

@@ -37,7 +37,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"terminalInputChecks", terminalInputChecks},
     {"liveLoggingChecks"},
     {"eventLogChecks", eventLogChecks},
-    {"multipleSessionChecks"},
+    {"multipleSessionChecks", multipleSessionChecks},
     {"sessionArchiveChecks"},
     {"protocolChecks", protocolChecks},
     {"connectionOptionsChecks", connectionOptionsChecks},

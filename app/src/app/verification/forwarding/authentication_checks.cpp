@@ -57,11 +57,6 @@ Fields fieldsOf(const QPointer<TerminalWindowController> &controller)
     return controller ? controller->authenticationPrompts().fields() : Fields{};
 }
 
-QWidget *windowOf(const QPointer<TerminalWindowController> &controller)
-{
-    return controller ? controller->window() : nullptr;
-}
-
 bool ownedBy(const QPointer<PromptSheet> &sheet, const QPointer<TerminalWindowController> &controller)
 {
     return sheet && sheet->parentWidget() == windowOf(controller);

@@ -19,7 +19,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include <unistd.h>
@@ -37,19 +36,6 @@ constexpr bool addressSanitizerBuild = true;
 constexpr bool addressSanitizerBuild = false;
 #endif
 constexpr int batchCount = 2;
-
-std::optional<std::string> environmentValue(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-bool anyWindowHasChild(const AppModel &model)
-{
-    const auto &windows = model.terminalWindows();
-    return std::any_of(windows.begin(), windows.end(),
-                       [](const auto &window) { return window->workspace().session().hasChildProcess(); });
-}
 
 Task<> waitForWindowChildren(const AppModel &model)
 {

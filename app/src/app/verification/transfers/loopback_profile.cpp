@@ -1,5 +1,5 @@
 /*
- * The loopback profile and the decoy draft (loopback_profile.h).
+ * The loopback profile (loopback_profile.h).
  */
 #include "app/verification/transfers/loopback_profile.h"
 
@@ -24,11 +24,6 @@ kit::ConnectionProfile loopbackProfile(const TransferFixture &fixture, LoopbackC
         options.compression = true;
     profile.setConnectionOptions(options);
     return profile;
-}
-
-kit::ConnectionProfile decoyDraft()
-{
-    return kit::ConnectionProfile("", kit::ConnectionKind::ssh, decoyHost, std::nullopt, "", "", fixtureBaud);
 }
 
 } // namespace app::verification
