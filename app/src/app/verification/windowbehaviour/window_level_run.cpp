@@ -4,7 +4,6 @@
 #include "app/verification/windowbehaviour/window_level_run.h"
 
 #include "app/window/terminal_host_window.h"
-#include "app/window/terminal_window_controller.h"
 #include "app/window/window_level.h"
 
 #include "kit/records/terminal_options.h"
@@ -14,11 +13,6 @@ namespace app::verification {
 bool isFloating(QWidget *window) { return window && windowLevel(*window) == WindowLevel::floating; }
 
 bool isNormal(QWidget *window) { return window && windowLevel(*window) == WindowLevel::normal; }
-
-QWidget *windowOf(const QPointer<TerminalWindowController> &controller)
-{
-    return controller ? controller->window() : nullptr;
-}
 
 TerminalOptionsChange keepOnTop(bool on)
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/tasks/task.h"
+#include "app/verification/core/selftest_support.h"
 #include "app/verification/windowbehaviour/typed_window_requests.h"
 
 #include "kit/records/connection_profile.h"
@@ -41,8 +42,6 @@ struct WindowLevelRun {
 // The window exists and sits at that level.
 bool isFloating(QWidget *window);
 bool isNormal(QWidget *window);
-// The controller's window, or none when the controller is gone.
-QWidget *windowOf(const QPointer<TerminalWindowController> &controller);
 
 // The terminal options' keepWindowOnTop set to `on`.
 TerminalOptionsChange keepOnTop(bool on);
