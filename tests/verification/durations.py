@@ -94,6 +94,8 @@ DURATIONS = {
     "algorithm-warnings-live-cached-key": 6.2,
     "algorithm-warnings-snapshot": 10.6,
     "canonical-connections": 1.3,
+    "saved-sessions": 2.1,
+    "saved-sessions-snapshot": 4.0,
     "connection-options": 1.4,
     "connection-options-live": 2.0,
     "connection-options-snapshot": 5.6,

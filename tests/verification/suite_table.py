@@ -870,6 +870,14 @@ SUITES = (
     # Alt-Return shortcut on, both appearances, no focus needed.
     Suite(key="full-screen-scrollbar-snapshot", form=SNAPSHOT, value="full-screen-scrollbar",
           last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # Two serial profiles on a missing device, one named with 1,282 characters, as the whole saved
+    # list: the table's fixed rows, native and model selections, the double action opening the
+    # selected one (its helper reaped) and the removal; no server.
+    Suite(key="saved-sessions", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The configuration window on the Default Settings row and on the long-name row, both
+    # appearances.
+    Suite(key="saved-sessions-snapshot", form=SNAPSHOT, value="saved-sessions",
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

@@ -51,7 +51,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"ssh-failures", "sshFailureSelftest", none},
     {"network-loss", "networkLossSelftest", {{"stall", false}}},
     {"network-stall", "networkLossSelftest", {{"stall", true}}},
-    {"saved-sessions", "savedSessionsSelftest", none},
+    {"saved-sessions", "savedSessionsSelftest", none, savedSessionsSelftest},
     {"canonical-connections", "canonicalConnectionSelftest", none, canonicalConnectionSelftest},
     {"connection-options", "connectionOptionsSelftest", none, connectionOptionsSelftest},
     {"protocols", "protocolSelftest", none, protocolSelftest},

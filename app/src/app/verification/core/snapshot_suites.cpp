@@ -149,7 +149,7 @@ const std::vector<SnapshotTest> &table()
         {{"live-settings"}, "liveSettingsSnapshots", none},
         {{"multiple-sessions"}, "multipleSessionSnapshots", none},
         {{"restart-failure"}, "restartFailureSnapshots", none},
-        {{"saved-sessions"}, "savedSessionsSnapshots", none},
+        {{"saved-sessions"}, "savedSessionsSnapshots", none, savedSessionsSnapshots},
         {{"session-archive"}, "sessionArchiveSnapshots", none},
         {{"live-logging"}, "liveLoggingSnapshots", none},
         {{"printing"}, "printingSnapshots", none},

@@ -132,6 +132,10 @@ Task<> fullScreenScrollbarChecks(AppModel &model, bool);
 // prints "FAIL <description>"; every terminal window's session stopped, "SELFTEST PASS" or
 // "SELFTEST FAIL" and the end of the process.
 Task<> textPaddingSelftest(AppModel &model, bool);
+// sessions/saved_sessions_scenarios: the saved-sessions checks; a throw prints "FAIL
+// <description>"; every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL"
+// and the end of the process.
+Task<> savedSessionsSelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -149,6 +153,11 @@ Task<> dockBellSnapshots(AppModel &model, const std::string &directory, bool);
 // session stopped after each pass; "SNAPSHOT done <directory>" and status 0. A window that
 // cannot be placed prints the error's value alone (errorValueText) and ends with 1.
 Task<> textPaddingSnapshots(AppModel &model, const std::string &directory, bool);
+// sessions/saved_sessions_scenarios: per appearance the two profiles seeded afresh, the
+// configuration window with the Default Settings row and with the long-name row, focus
+// required; "SNAPSHOT done <directory>" and status 0. A seeding error prints "SNAPSHOT failed:
+// <error>" and ends with 1.
+Task<> savedSessionsSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
@@ -699,6 +708,14 @@ Task<> authenticationChecks(AppModel &model, const Check &check);
 // never reads stopped when its replies overflow 8 MiB. Two windows are opened and every terminal
 // window's session stopped. A launch error passes on unchanged.
 Task<> backpressureChecks(AppModel &model, const Check &check);
+// sessions/saved_sessions_scenarios: two serial profiles on a missing device (one named with
+// 1,282 characters) replace every saved session, Default Settings included; the configuration
+// window's table keeps its fixed row height, carries a native selection, the Down arrow and the
+// model's selection both ways, opens the selected row on its double action (the helper ending
+// and reaped) and loses its selection with the removed row: seven checks, the short-name
+// profile left alone in the store. Store errors pass; ProfileError "Saved-session native table
+// missing" without the window or its table.
+Task<> savedSessionsChecks(AppModel &model, const Check &check);
 
 } // namespace verification
 } // namespace app

@@ -51,7 +51,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"algorithmWarningChecks", algorithmWarningChecks},
     {"renderingChecks"},
     {"backpressureChecks", backpressureChecks},
-    {"savedSessionsChecks"},
+    {"savedSessionsChecks", savedSessionsChecks},
 }};
 
 // The phases inside the one error scope: the thrown error's description, or none.
