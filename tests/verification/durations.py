@@ -96,6 +96,8 @@ DURATIONS = {
     "canonical-connections": 1.3,
     "saved-sessions": 2.1,
     "saved-sessions-snapshot": 4.0,
+    "session-archive": 2.5,
+    "session-archive-snapshot": 2.6,
     "connection-options": 1.4,
     "connection-options-live": 2.0,
     "connection-options-snapshot": 5.6,

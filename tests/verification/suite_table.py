@@ -878,6 +878,13 @@ SUITES = (
     # appearances.
     Suite(key="saved-sessions-snapshot", form=SNAPSHOT, value="saved-sessions",
           last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # A saved session beside a running Local Terminal, replaced by name from a sessions file:
+    # review, Cancel, import keeping its id across a reload, Undo, Redo, Undo refused after a later
+    # edit, the export at 0600 and a malformed file refused; no server.
+    Suite(key="session-archive", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The import review sheet of a staged sessions file, both appearances.
+    Suite(key="session-archive-snapshot", form=SNAPSHOT, value="session-archive",
+          last_line=SNAPSHOT_DONE, limit=60, images=2),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

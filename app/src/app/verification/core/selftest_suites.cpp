@@ -55,7 +55,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"canonical-connections", "canonicalConnectionSelftest", none, canonicalConnectionSelftest},
     {"connection-options", "connectionOptionsSelftest", none, connectionOptionsSelftest},
     {"protocols", "protocolSelftest", none, protocolSelftest},
-    {"session-archive", "sessionArchiveSelftest", none},
+    {"session-archive", "sessionArchiveSelftest", none, sessionArchiveSelftest},
     {"terminal-input", "terminalInputSelftest", none, terminalInputSelftest},
     {"clipboard-shortcuts", "clipboardShortcutChecks", {{"insertMode", false}}, clipboardShortcutChecks},
     {"insert-shortcuts", "clipboardShortcutChecks", {{"insertMode", true}}, clipboardShortcutChecks},

@@ -150,7 +150,7 @@ const std::vector<SnapshotTest> &table()
         {{"multiple-sessions"}, "multipleSessionSnapshots", none},
         {{"restart-failure"}, "restartFailureSnapshots", none},
         {{"saved-sessions"}, "savedSessionsSnapshots", none, savedSessionsSnapshots},
-        {{"session-archive"}, "sessionArchiveSnapshots", none},
+        {{"session-archive"}, "sessionArchiveSnapshots", none, sessionArchiveSnapshots},
         {{"live-logging"}, "liveLoggingSnapshots", none},
         {{"printing"}, "printingSnapshots", none},
         {{"reset"}, "resetSnapshots", none},

@@ -136,6 +136,10 @@ Task<> textPaddingSelftest(AppModel &model, bool);
 // <description>"; every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL"
 // and the end of the process.
 Task<> savedSessionsSelftest(AppModel &model, bool);
+// sessions/session_archive_scenarios: the sessions-file checks; a throw prints "FAIL
+// <description>"; every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL"
+// and the end of the process.
+Task<> sessionArchiveSelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -158,6 +162,11 @@ Task<> textPaddingSnapshots(AppModel &model, const std::string &directory, bool)
 // required; "SNAPSHOT done <directory>" and status 0. A seeding error prints "SNAPSHOT failed:
 // <error>" and ends with 1.
 Task<> savedSessionsSnapshots(AppModel &model, const std::string &directory, bool);
+// sessions/session_archive_scenarios: per appearance an in-memory development profile and a
+// staged review of "Kestrune Sessions.json" replacing it, the attached review sheet captured with
+// focus; "SNAPSHOT done <directory>" and status 0. A sheet that never attaches prints "SNAPSHOT
+// failed: import review sheet missing" and ends with 1.
+Task<> sessionArchiveSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
@@ -716,6 +725,14 @@ Task<> backpressureChecks(AppModel &model, const Check &check);
 // profile left alone in the store. Store errors pass; ProfileError "Saved-session native table
 // missing" without the window or its table.
 Task<> savedSessionsChecks(AppModel &model, const Check &check);
+// sessions/session_archive_scenarios: "Archive Work" saved beside a running Local Terminal; a
+// sessions file replacing it by name reviewed without change and cancelled, then imported with
+// the saved id and the font 17.5 across a reload, the terminal still running; Undo, Redo, Undo
+// refused after a later edit ("preserved"); the export read back at 0600; "invalid archive"
+// refused with nothing changed: nine checks, every session stopped and its child gone. Store,
+// archive, file and import errors pass; ProfileError "Configuration has no native Undo manager"
+// without the configuration window's undo registry.
+Task<> sessionArchiveChecks(AppModel &model, const Check &check);
 
 } // namespace verification
 } // namespace app

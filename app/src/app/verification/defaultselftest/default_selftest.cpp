@@ -38,7 +38,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"liveLoggingChecks"},
     {"eventLogChecks", eventLogChecks},
     {"multipleSessionChecks"},
-    {"sessionArchiveChecks"},
+    {"sessionArchiveChecks", sessionArchiveChecks},
     {"protocolChecks", protocolChecks},
     {"connectionOptionsChecks", connectionOptionsChecks},
     {"transportPreferencesChecks", transportPreferencesChecks},
