@@ -98,6 +98,7 @@ DURATIONS = {
     "saved-sessions-snapshot": 4.0,
     "session-archive": 2.5,
     "session-archive-snapshot": 2.6,
+    "live-settings": 4.8,
     "connection-options": 1.4,
     "connection-options-live": 2.0,
     "connection-options-snapshot": 5.6,

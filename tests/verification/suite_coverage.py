@@ -30,18 +30,18 @@ NOT_RUN = {
 }
 
 PENDING = {
-    # The check groups it still lacks: live settings, live size, live logging, multiple
-    # sessions, session archive, Windows import, rendering and saved sessions.
+    # The check groups it still lacks: live size, live logging, multiple sessions, Windows
+    # import and rendering.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S34] [S35] [S36] [S38]",
+        "[S34] [S35a] [S36] [S38]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",
     (SELFTEST, "window-geometry"): "[S34]",
     (SELFTEST, "scroll-after-apply"): "[S34]",
     (SELFTEST, "rendering"): "[S36]",
-    (SELFTEST, "network-loss"): "[S35]",
-    (SELFTEST, "network-stall"): "[S35]",
+    (SELFTEST, "network-loss"): "[S35a]",
+    (SELFTEST, "network-stall"): "[S35a]",
     (SELFTEST, "left-scrollbar"): "[S34]",
     (SELFTEST, "window-level"): "[S34]",
     (SELFTEST, "named-lifetime"): "[S32]",
@@ -49,9 +49,8 @@ PENDING = {
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",
     (SNAPSHOT, "window-level-ui"): "[S34]",
-    (SNAPSHOT, "live-settings"): "[S35]",
-    (SNAPSHOT, "multiple-sessions"): "[S35]",
-    (SNAPSHOT, "restart-failure"): "[S35]",
+    (SNAPSHOT, "multiple-sessions"): "[S35a]",
+    (SNAPSHOT, "restart-failure"): "[S35a]",
     (SNAPSHOT, "live-logging"): "[S36]",
     (SNAPSHOT, "printing"): "[S36]",
     (SNAPSHOT, "reset"): "[S36]",

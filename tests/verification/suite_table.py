@@ -885,6 +885,9 @@ SUITES = (
     # The import review sheet of a staged sessions file, both appearances.
     Suite(key="session-archive-snapshot", form=SNAPSHOT, value="session-archive",
           last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # A Local Terminal's live Window/Appearance page, its Apply refused at font size 100 and the
+    # terminal after the Apply at 18, both appearances.
+    Suite(key="live-settings", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

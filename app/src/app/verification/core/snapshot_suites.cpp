@@ -146,7 +146,7 @@ const std::vector<SnapshotTest> &table()
          leftScrollbarSnapshots},
         {{"text-padding"}, "textPaddingSnapshots", none, textPaddingSnapshots},
         {{"window-level-ui"}, "windowLevelSnapshots", none},
-        {{"live-settings"}, "liveSettingsSnapshots", none},
+        {{"live-settings"}, "liveSettingsSnapshots", none, liveSettingsSnapshots},
         {{"multiple-sessions"}, "multipleSessionSnapshots", none},
         {{"restart-failure"}, "restartFailureSnapshots", none},
         {{"saved-sessions"}, "savedSessionsSnapshots", none, savedSessionsSnapshots},

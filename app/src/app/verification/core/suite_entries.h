@@ -167,6 +167,10 @@ Task<> savedSessionsSnapshots(AppModel &model, const std::string &directory, boo
 // focus; "SNAPSHOT done <directory>" and status 0. A sheet that never attaches prints "SNAPSHOT
 // failed: import review sheet missing" and ends with 1.
 Task<> sessionArchiveSnapshots(AppModel &model, const std::string &directory, bool);
+// sessions/live_settings_scenarios: per appearance a Local Terminal's live Window/Appearance
+// page, its Apply refused at font size 100 and the terminal window after the Apply at 18, each
+// captured with focus, the session stopped; "SNAPSHOT done <directory>" and status 0.
+Task<> liveSettingsSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
@@ -733,6 +737,14 @@ Task<> savedSessionsChecks(AppModel &model, const Check &check);
 // archive, file and import errors pass; ProfileError "Configuration has no native Undo manager"
 // without the configuration window's undo registry.
 Task<> sessionArchiveChecks(AppModel &model, const Check &check);
+// sessions/live_settings_scenarios: Change Settings on a Local Terminal: Cancel keeping the
+// session and the unsaved draft, only the reconfigurable categories offered, scrollback -1
+// refused, font, title, word class and scrollback applied in place (the canvas drawing the font)
+// and the word class removed, Restart keeping them, the ended session refusing a change, and a
+// raw /bin/sh fixture in no window reading the euro typed under CP1252 as 128: ten checks.
+// ProfileError "Missing live settings fixture" without a current session; the fixture's launch
+// and character-set change errors pass.
+Task<> liveSettingsChecks(AppModel &model, const Check &check);
 
 } // namespace verification
 } // namespace app

@@ -29,7 +29,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"session-log fixtures, Local Terminal translation, logging across Restart and font", sessionLogSteps},
     {"fontChecks", fontChecks},
     {"log-path failures, cursor timer and legacy-encoding steps", logPathCursorEncodingSteps},
-    {"liveSettingsChecks"},
+    {"liveSettingsChecks", liveSettingsChecks},
     {"liveSizeChecks"},
     {"keypadChecks", keypadChecks},
     {"selectionChecks", selectionChecks},
