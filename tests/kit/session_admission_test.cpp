@@ -25,7 +25,7 @@ const std::string longHost = "Use a host name, IP address, or device path of at 
 const std::string badHost =
     "Use a host name, IP address, or device path without spaces or control characters.";
 const std::string badPort = "Choose a port from 1 to 65535.";
-const std::string longName = "Use a session name of at most 512 bytes.";
+const std::string longName = "Use a session name of at most 4096 bytes.";
 const std::string repeatedID = "An earlier session of this file has the same id.";
 
 ConnectionProfile sshProfile(const std::string &name, const std::string &host = "good.example")
@@ -56,11 +56,12 @@ const std::vector<BadValue> &badValues()
          sshTo("bad.example", {dword("PortNumber", -5)})},
         {"port 65536", [](auto &p, auto &) { p.port = 65536; }, badPort,
          sshTo("bad.example", {dword("PortNumber", 65536)})},
-        {"a name of 513 bytes", [](auto &p, auto &) { p.name = std::string(513, 'n'); }, longName,
-         sshTo("bad.example"), std::string(513, 'n')},
+        // An export's session names end at 1024 bytes, below the bound.
+        {"a name of 4097 bytes", [](auto &p, auto &) { p.name = std::string(4097, 'n'); }, longName, {}},
         {"a name of 9 MiB", [](auto &p, auto &) { p.name = std::string(9 << 20, 'n'); }, longName, {}},
-        {"a name of 512 bytes", [](auto &p, auto &) { p.name = std::string(512, 'n'); }, "",
-         sshTo("bad.example"), std::string(512, 'n')},
+        {"a name of 4096 bytes", [](auto &p, auto &) { p.name = std::string(4096, 'n'); }, "", {}},
+        {"a name of 1024 bytes", [](auto &p, auto &) { p.name = std::string(1024, 'n'); }, "",
+         sshTo("bad.example"), std::string(1024, 'n')},
         {"the id of the session before it", [](auto &p, auto &before) { p.id = before.id; }, repeatedID, {}},
     };
     return values;

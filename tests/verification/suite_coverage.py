@@ -30,25 +30,19 @@ NOT_RUN = {
 }
 
 PENDING = {
-    # The check groups it still lacks: live settings, live size, live logging, session archive,
-    # Windows import, rendering and saved sessions.
+    # The check groups it still lacks: live size, live logging, Windows import and rendering.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S34] [S35] [S36] [S38]",
+        "[S34] [S36] [S38]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",
     (SELFTEST, "window-geometry"): "[S34]",
     (SELFTEST, "scroll-after-apply"): "[S34]",
     (SELFTEST, "rendering"): "[S36]",
-    (SELFTEST, "saved-sessions"): "[S35b]",
-    (SELFTEST, "session-archive"): "[S35b]",
     (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",
-    (SNAPSHOT, "live-settings"): "[S35b]",
-    (SNAPSHOT, "saved-sessions"): "[S35b]",
-    (SNAPSHOT, "session-archive"): "[S35b]",
     (SNAPSHOT, "live-logging"): "[S36]",
     (SNAPSHOT, "printing"): "[S36]",
     (SNAPSHOT, "reset"): "[S36]",

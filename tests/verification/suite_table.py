@@ -897,6 +897,24 @@ SUITES = (
     # with Escape, the main thread sampled every 25 ms; then a Disconnect that Restart waits for.
     Suite(key="network-stall", form=SELFTEST, last_line=SELFTEST_PASS, limit=60, fixtures=("network-peer",),
           cpu=ALL_CPUS),
+    # Two serial profiles on a missing device, one named with 1,282 characters, as the whole saved
+    # list: the table's fixed rows, native and model selections, the double action opening the
+    # selected one (its helper reaped) and the removal; no server.
+    Suite(key="saved-sessions", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The configuration window on the Default Settings row and on the long-name row, both
+    # appearances.
+    Suite(key="saved-sessions-snapshot", form=SNAPSHOT, value="saved-sessions",
+          last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # A saved session beside a running Local Terminal, replaced by name from a sessions file:
+    # review, Cancel, import keeping its id across a reload, Undo, Redo, Undo refused after a later
+    # edit, the export at 0600 and a malformed file refused; no server.
+    Suite(key="session-archive", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The import review sheet of a staged sessions file, both appearances.
+    Suite(key="session-archive-snapshot", form=SNAPSHOT, value="session-archive",
+          last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # A Local Terminal's live Window/Appearance page, its Apply refused at font size 100 and the
+    # terminal after the Apply at 18, both appearances.
+    Suite(key="live-settings", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )

@@ -28,7 +28,7 @@ void checkHostBounds(const std::string &host)
 void checkSessionNameBounds(const std::string &name)
 {
     if (name.size() > maximumStoredNameBytes)
-        throw ProfileError("Use a session name of at most 512 bytes.");
+        throw ProfileError("Use a session name of at most 4096 bytes.");
 }
 
 void checkPortBounds(std::int64_t port)

@@ -17,9 +17,10 @@
 namespace kit {
 
 // Longer hosts and names are refused: a DNS name has at most 253 bytes, and a session name may
-// be as long as the registry reader allows any name it reads.
+// be as long as any name the registry reader reads, and as a path, with room for names of a
+// thousand characters outside ASCII.
 inline constexpr std::size_t maximumHostBytes = 255;
-inline constexpr std::size_t maximumStoredNameBytes = 512;
+inline constexpr std::size_t maximumStoredNameBytes = 4096;
 inline constexpr const char *unusableHostSentence =
     "Use a host name, IP address, or device path without spaces or control characters.";
 

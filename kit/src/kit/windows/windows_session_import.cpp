@@ -18,8 +18,8 @@ namespace kit {
 namespace {
 
 constexpr std::size_t maximumSessionNameBytes = 1024;
-static_assert(maximumStoredNameBytes == WindowsRegistry::maximumNameBytes,
-              "a saved session's name is as long as any name the registry reader reads");
+static_assert(maximumStoredNameBytes >= WindowsRegistry::maximumNameBytes,
+              "a saved session's name may be as long as any name the registry reader reads");
 constexpr std::size_t maximumSourceDeviceBytes = 1024;
 
 const std::set<std::string> ignoredSections{

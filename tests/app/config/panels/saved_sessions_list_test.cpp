@@ -5,10 +5,12 @@
  */
 #include "app/config/panels/saved_sessions_list.h"
 
+#include "../../layout/shown_tool_tip.h"
 #include "../../qt_application.h"
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -116,15 +118,49 @@ TEST_F(SavedSessionsListTest, ClicksKeysAndDoubleClicksPublishTheSelection)
     EXPECT_EQ(opened.size(), 1u) << "a double click with no row selected opens nothing";
 }
 
-TEST_F(SavedSessionsListTest, LongNamesStayOnOneLineWithTheWholeNameAsToolTip)
+TEST_F(SavedSessionsListTest, EveryNameStaysOnOneFixedLineWithItsWholeNameAsPlainToolTip)
 {
-    const std::string longName(300, 'n');
-    list->update({{idOf(1), "Default Settings"}, {idOf(2), longName}});
-    const QModelIndex index = list->model()->index(1, 0);
-    EXPECT_EQ(list->model()->data(index, Qt::ToolTipRole).toString().toStdString(), longName);
-    EXPECT_EQ(list->visualRect(index).height(), SavedSessionsList::rowHeight);
+    std::string longName = "Z ";
+    for (int i = 0; i < 64; ++i)
+        longName += "Long session name \u2014 ";
+    const std::string markup = "<b>x</b>";
+    list->update({{idOf(1), "Default Settings"}, {idOf(2), longName}, {idOf(3), markup}});
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const std::string name = list->model()->data(index, Qt::DisplayRole).toString().toStdString();
+        EXPECT_EQ(app_test::shownToolTip(list->model()->data(index, Qt::ToolTipRole).toString()), name)
+            << "a tool tip shows the whole name, never its markup rendered";
+        EXPECT_EQ(list->visualRect(index).height(), SavedSessionsList::rowHeight);
+        EXPECT_EQ(list->QTableView::rowHeight(row), SavedSessionsList::rowHeight);
+    }
+    EXPECT_EQ(list->model()->data(list->model()->index(1, 0), Qt::DisplayRole).toString().size(), 1282);
+    EXPECT_EQ(list->model()->data(list->model()->index(2, 0), Qt::DisplayRole).toString().toStdString(),
+              markup);
+    EXPECT_EQ(list->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_FALSE(list->wordWrap());
     EXPECT_EQ(list->textElideMode(), Qt::ElideRight);
-    EXPECT_FALSE(list->model()->data(list->model()->index(2, 0), Qt::DisplayRole).isValid());
+    EXPECT_FALSE(list->model()->data(list->model()->index(3, 0), Qt::DisplayRole).isValid());
+}
+
+TEST_F(SavedSessionsListTest, TheDoubleActionOpensTheSelectedRowOnly)
+{
+    list->update(three);
+    EXPECT_FALSE(list->performDoubleAction()) << "no row selected: nothing opens";
+    EXPECT_TRUE(opened.empty());
+
+    list->selectRow(2);
+    EXPECT_TRUE(list->performDoubleAction());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], idOf(3));
+
+    SavedSessionsList withoutOpen(
+        {[this] { return bound; }, [this](const std::optional<kit::Uuid> &id) { bound = id; }}, {});
+    withoutOpen.update(three);
+    withoutOpen.selectRow(1);
+    EXPECT_FALSE(withoutOpen.performDoubleAction());
+    EXPECT_EQ(bound, idOf(2)) << "the selection is still published";
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 } // namespace

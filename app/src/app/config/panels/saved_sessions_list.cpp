@@ -1,9 +1,11 @@
 /*
  * The saved-sessions table: a one-column list model over the rows the table shows (names cut at
- * their end, the whole name as tool tip), and the update and publish steps that keep the table
+ * their end, the whole name as a plain-text tool tip), and the update and publish steps that keep the table
  * and the selection binding in step without echoing either side's change back.
  */
 #include "app/config/panels/saved_sessions_list.h"
+
+#include "app/layout/plain_tool_tip.h"
 
 #include <QHeaderView>
 
@@ -22,8 +24,12 @@ public:
     {
         if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
             return {};
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return QString::fromStdString(rows_[static_cast<std::size_t>(index.row())].name);
+        const std::string &name = rows_[static_cast<std::size_t>(index.row())].name;
+        if (role == Qt::DisplayRole)
+            return QString::fromStdString(name);
+        // Names come from sessions files and Windows imports: never taken as markup.
+        if (role == Qt::ToolTipRole)
+            return plainToolTip(name);
         return {};
     }
 
@@ -67,7 +73,7 @@ SavedSessionsList::SavedSessionsList(Binding<std::optional<kit::Uuid>> selection
     // The selection model is replaced with the model; it is set once above.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SavedSessionsList::selectionDidChange);
-    connect(this, &QAbstractItemView::doubleClicked, this, &SavedSessionsList::openSelected);
+    connect(this, &QAbstractItemView::doubleClicked, this, &SavedSessionsList::performDoubleAction);
 }
 
 void SavedSessionsList::update(std::vector<Row> rows)
@@ -112,17 +118,19 @@ void SavedSessionsList::selectionDidChange()
         publishSelection(false);
 }
 
-void SavedSessionsList::openSelected() { publishSelection(true); }
+bool SavedSessionsList::performDoubleAction() { return publishSelection(true); }
 
-void SavedSessionsList::publishSelection(bool open)
+bool SavedSessionsList::publishSelection(bool open)
 {
     std::optional<kit::Uuid> id;
     if (const std::optional<int> row = selectedRow())
         id = rows_[static_cast<std::size_t>(*row)].id;
     if (id != selection_.get())
         selection_.set(id);
-    if (open && id && onOpen_)
-        onOpen_();
+    if (!open || !id || !onOpen_)
+        return false;
+    onOpen_();
+    return true;
 }
 
 } // namespace app

@@ -40,13 +40,17 @@ public:
     void update(std::vector<Row> rows);
     const std::vector<Row> &rows() const { return rows_; }
 
+    // What a double click does: the selected row's id written to the binding, then the open
+    // action. True when the open action ran; false without one or with no row selected.
+    bool performDoubleAction();
+
 private:
     class Rows;
 
     void selectionDidChange();
-    void openSelected();
-    // Writes the selected row's id to the binding when it differs, then opens if asked.
-    void publishSelection(bool open);
+    // Writes the selected row's id to the binding when it differs, then opens if asked and a
+    // row is selected; answers whether it opened.
+    bool publishSelection(bool open);
     std::optional<int> selectedRow() const;
 
     Binding<std::optional<kit::Uuid>> selection_;

@@ -153,6 +153,14 @@ Task<> textPaddingSelftest(AppModel &model, bool);
 // PASS lines, every terminal window's session stopped, "SELFTEST PASS" and status 0; a failure
 // stops them, prints "SELFTEST FAIL <description>" and ends with 1.
 Task<> networkLossSelftest(AppModel &model, bool stall);
+// sessions/saved_sessions_scenarios: the saved-sessions checks; a throw prints "FAIL
+// <description>"; every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL"
+// and the end of the process.
+Task<> savedSessionsSelftest(AppModel &model, bool);
+// sessions/session_archive_scenarios: the sessions-file checks; a throw prints "FAIL
+// <description>"; every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL"
+// and the end of the process.
+Task<> sessionArchiveSelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -182,6 +190,20 @@ Task<> multipleSessionSnapshots(AppModel &model, const std::string &directory, b
 // SSH profile whose Restart failed, light then dark with focus; "SNAPSHOT done <directory>" and
 // status 0, or status 1 and no line without a current terminal window.
 Task<> restartFailureSnapshots(AppModel &model, const std::string &directory, bool);
+// sessions/saved_sessions_scenarios: per appearance the two profiles seeded afresh, the
+// configuration window with the Default Settings row and with the long-name row, focus
+// required; "SNAPSHOT done <directory>" and status 0. A seeding error prints "SNAPSHOT failed:
+// <error>" and ends with 1.
+Task<> savedSessionsSnapshots(AppModel &model, const std::string &directory, bool);
+// sessions/session_archive_scenarios: per appearance an in-memory development profile and a
+// staged review of "Kestrune Sessions.json" replacing it, the attached review sheet captured with
+// focus; "SNAPSHOT done <directory>" and status 0. A sheet that never attaches prints "SNAPSHOT
+// failed: import review sheet missing" and ends with 1.
+Task<> sessionArchiveSnapshots(AppModel &model, const std::string &directory, bool);
+// sessions/live_settings_scenarios: per appearance a Local Terminal's live Window/Appearance
+// page, its Apply refused at font size 100 and the terminal window after the Apply at 18, each
+// captured with focus, the session stopped; "SNAPSHOT done <directory>" and status 0.
+Task<> liveSettingsSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
@@ -739,6 +761,30 @@ Task<> backpressureChecks(AppModel &model, const Check &check);
 // stays open; ProfileError "Missing first session window" or "Missing second session window"
 // when an open leaves no current terminal window.
 Task<> multipleSessionChecks(AppModel &model, const Check &check);
+// sessions/saved_sessions_scenarios: two serial profiles on a missing device (one named with
+// 1,282 characters) replace every saved session, Default Settings included; the configuration
+// window's table keeps its fixed row height, carries a native selection, the Down arrow and the
+// model's selection both ways, opens the selected row on its double action (the helper ending
+// and reaped) and loses its selection with the removed row: seven checks, the short-name
+// profile left alone in the store. Store errors pass; ProfileError "Saved-session native table
+// missing" without the window or its table.
+Task<> savedSessionsChecks(AppModel &model, const Check &check);
+// sessions/session_archive_scenarios: "Archive Work" saved beside a running Local Terminal; a
+// sessions file replacing it by name reviewed without change and cancelled, then imported with
+// the saved id and the font 17.5 across a reload, the terminal still running; Undo, Redo, Undo
+// refused after a later edit ("preserved"); the export read back at 0600; "invalid archive"
+// refused with nothing changed: nine checks, every session stopped and its child gone. Store,
+// archive, file and import errors pass; ProfileError "Configuration has no native Undo manager"
+// without the configuration window's undo registry.
+Task<> sessionArchiveChecks(AppModel &model, const Check &check);
+// sessions/live_settings_scenarios: Change Settings on a Local Terminal: Cancel keeping the
+// session and the unsaved draft, only the reconfigurable categories offered, scrollback -1
+// refused, font, title, word class and scrollback applied in place (the canvas drawing the font)
+// and the word class removed, Restart keeping them, the ended session refusing a change, and a
+// raw /bin/sh fixture in no window reading the euro typed under CP1252 as 128: ten checks.
+// ProfileError "Missing live settings fixture" without a current session; the fixture's launch
+// and character-set change errors pass.
+Task<> liveSettingsChecks(AppModel &model, const Check &check);
 
 } // namespace verification
 } // namespace app

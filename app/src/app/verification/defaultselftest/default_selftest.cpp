@@ -29,7 +29,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"session-log fixtures, Local Terminal translation, logging across Restart and font", sessionLogSteps},
     {"fontChecks", fontChecks},
     {"log-path failures, cursor timer and legacy-encoding steps", logPathCursorEncodingSteps},
-    {"liveSettingsChecks"},
+    {"liveSettingsChecks", liveSettingsChecks},
     {"liveSizeChecks"},
     {"keypadChecks", keypadChecks},
     {"selectionChecks", selectionChecks},
@@ -38,7 +38,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"liveLoggingChecks"},
     {"eventLogChecks", eventLogChecks},
     {"multipleSessionChecks", multipleSessionChecks},
-    {"sessionArchiveChecks"},
+    {"sessionArchiveChecks", sessionArchiveChecks},
     {"protocolChecks", protocolChecks},
     {"connectionOptionsChecks", connectionOptionsChecks},
     {"transportPreferencesChecks", transportPreferencesChecks},
@@ -51,7 +51,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"algorithmWarningChecks", algorithmWarningChecks},
     {"renderingChecks"},
     {"backpressureChecks", backpressureChecks},
-    {"savedSessionsChecks"},
+    {"savedSessionsChecks", savedSessionsChecks},
 }};
 
 // The phases inside the one error scope: the thrown error's description, or none.
