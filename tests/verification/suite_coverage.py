@@ -30,16 +30,15 @@ NOT_RUN = {
 }
 
 PENDING = {
-    # The check groups it still lacks: live settings, live size, live logging, multiple
-    # sessions, session archive, Windows import, rendering and saved sessions.
+    # The check groups it still lacks: live settings, live size, multiple sessions, session
+    # archive, Windows import and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S34] [S35] [S36] [S38]",
-    (SELFTEST, "printing"): "[S36]",
+        "[S34] [S35] [S38]",
+    (SELFTEST, "printing"): "[S36c]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",
     (SELFTEST, "window-geometry"): "[S34]",
     (SELFTEST, "scroll-after-apply"): "[S34]",
-    (SELFTEST, "rendering"): "[S36]",
     (SELFTEST, "network-loss"): "[S35]",
     (SELFTEST, "network-stall"): "[S35]",
     (SELFTEST, "saved-sessions"): "[S35]",
@@ -47,7 +46,6 @@ PENDING = {
     (SELFTEST, "left-scrollbar"): "[S34]",
     (SELFTEST, "window-level"): "[S34]",
     (SELFTEST, "named-lifetime"): "[S32]",
-    (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",
     (SNAPSHOT, "window-level-ui"): "[S34]",
@@ -56,9 +54,8 @@ PENDING = {
     (SNAPSHOT, "restart-failure"): "[S35]",
     (SNAPSHOT, "saved-sessions"): "[S35]",
     (SNAPSHOT, "session-archive"): "[S35]",
-    (SNAPSHOT, "live-logging"): "[S36]",
-    (SNAPSHOT, "printing"): "[S36]",
-    (SNAPSHOT, "reset"): "[S36]",
+    (SNAPSHOT, "printing"): "[S36c]",
+    (SNAPSHOT, "reset"): "[S36c]",
     (SNAPSHOT, "windows-cipher-order"): "[S37d]",
     (SNAPSHOT, "windows-cipher-order-remaining"): "[S37d]",
     (SNAPSHOT, "windows-cipher-order-layout-remaining"): "[S37d]",

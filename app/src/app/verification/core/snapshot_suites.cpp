@@ -151,7 +151,7 @@ const std::vector<SnapshotTest> &table()
         {{"restart-failure"}, "restartFailureSnapshots", none},
         {{"saved-sessions"}, "savedSessionsSnapshots", none},
         {{"session-archive"}, "sessionArchiveSnapshots", none},
-        {{"live-logging"}, "liveLoggingSnapshots", none},
+        {{"live-logging"}, "liveLoggingSnapshots", none, liveLoggingSnapshots},
         {{"printing"}, "printingSnapshots", none},
         {{"reset"}, "resetSnapshots", none},
         {{"windows-cipher-order"}, "windowsCipherOrderSnapshots", none},

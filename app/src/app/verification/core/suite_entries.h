@@ -107,6 +107,11 @@ Task<> backpressureSelftest(AppModel &model, bool);
 // process; an error prints "FAIL <description>", stops every session and ends with
 // "SELFTEST FAIL" and status 1.
 Task<> performanceSelftest(AppModel &model, bool);
+// performance/live_logging_suites: the live-logging checks, every terminal window's session
+// stopped, the last line and the end of the process.
+Task<> liveLoggingSelftest(AppModel &model, bool);
+// performance/rendering_checks: the idle-repaint checks likewise.
+Task<> renderingSelftest(AppModel &model, bool);
 // windowbehaviour/scrollbar_history: the history and failed-Open phase without, then with the
 // sunken edge, "SELFTEST PASS" and status 0; a failure stops every terminal window's session,
 // prints "SELFTEST FAIL <description>" and ends with 1.
@@ -149,6 +154,11 @@ Task<> dockBellSnapshots(AppModel &model, const std::string &directory, bool);
 // session stopped after each pass; "SNAPSHOT done <directory>" and status 0. A window that
 // cannot be placed prints the error's value alone (errorValueText) and ends with 1.
 Task<> textPaddingSnapshots(AppModel &model, const std::string &directory, bool);
+
+// performance/live_logging_suites: the Logging page of a live reconfiguration with a preview
+// path, then Apply's refusal of a relative one, light then dark (four captures with focus), every
+// terminal window's session stopped after each pass; "SNAPSHOT done <directory>" and status 0.
+Task<> liveLoggingSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
@@ -699,6 +709,19 @@ Task<> authenticationChecks(AppModel &model, const Check &check);
 // never reads stopped when its replies overflow 8 MiB. Two windows are opened and every terminal
 // window's session stopped. A launch error passes on unchanged.
 Task<> backpressureChecks(AppModel &model, const Check &check);
+// performance/live_logging_checks: a local terminal logging raw to "live-first.log" in the data
+// folder, its log changed by Cancel, three direct reconfigurations answered cancel, never asked
+// and append, an Apply of printable logging with a new title over the file in use, logging off,
+// an Apply back and a Restart: seven checks, the restarted session stopped, its window left open.
+// Steps up to the last Apply run without a turn of the event loop. ProfileError "Missing live
+// logging fixture" without a session; a failed "KEEP" write or a refused append or logging-off
+// change ends the group.
+Task<> liveLoggingChecks(AppModel &model, const Check &check);
+// performance/rendering_checks: a child-less session with nothing blinking in a new window, its
+// canvas focused: fewer than 3 paints in 0.4 s once settled, and new output painted within 1 s:
+// two checks, the window left open. ProfileError "Rendering fixture window missing" or
+// "Rendering fixture canvas missing" (after 2 s) when the fixture is not shown.
+Task<> renderingChecks(AppModel &model, const Check &check);
 
 } // namespace verification
 } // namespace app
