@@ -34,7 +34,6 @@ PENDING = {
     # archive, Windows import and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
         "[S34] [S35] [S38]",
-    (SELFTEST, "printing"): "[S36c]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",
     (SELFTEST, "window-geometry"): "[S34]",
@@ -54,8 +53,6 @@ PENDING = {
     (SNAPSHOT, "restart-failure"): "[S35]",
     (SNAPSHOT, "saved-sessions"): "[S35]",
     (SNAPSHOT, "session-archive"): "[S35]",
-    (SNAPSHOT, "printing"): "[S36c]",
-    (SNAPSHOT, "reset"): "[S36c]",
     (SNAPSHOT, "windows-cipher-order"): "[S37d]",
     (SNAPSHOT, "windows-cipher-order-remaining"): "[S37d]",
     (SNAPSHOT, "windows-cipher-order-layout-remaining"): "[S37d]",

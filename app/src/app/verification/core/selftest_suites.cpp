@@ -37,7 +37,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"literal-transfer-names", "literalTransferNamesSelftest", none, literalTransferNamesSelftest},
     {"agent-crash", "managedAgentCrashSelftest", none, managedAgentCrashSelftest},
     {"agent-quit", "managedAgentQuitSelftest", none},
-    {"printing", "printingSelftest", none},
+    {"printing", "printingSelftest", none, printingSelftest},
     {"windows-import", "windowsImportSelftest", none},
     {"application-resize", "applicationResizeSelftest", {{"pixels", false}}, applicationResizeSelftest},
     {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}},

@@ -112,6 +112,11 @@ Task<> performanceSelftest(AppModel &model, bool);
 Task<> liveLoggingSelftest(AppModel &model, bool);
 // performance/rendering_checks: the idle-repaint checks likewise.
 Task<> renderingSelftest(AppModel &model, bool);
+// performance/printing_selftest: a job from 240 lines of a child-less terminal kept as built
+// past later output, printed to "terminal-print.pdf" with no dialog and read back (at least two
+// pages, the first and last line), and 4 MiB + 1 refused: three checks, the last line and the
+// end of the process; a first job that throws prints "FAIL <description>" and "SELFTEST FAIL".
+Task<> printingSelftest(AppModel &model, bool);
 // windowbehaviour/scrollbar_history: the history and failed-Open phase without, then with the
 // sunken edge, "SELFTEST PASS" and status 0; a failure stops every terminal window's session,
 // prints "SELFTEST FAIL <description>" and ends with 1.
@@ -159,6 +164,17 @@ Task<> textPaddingSnapshots(AppModel &model, const std::string &directory, bool)
 // path, then Apply's refusal of a relative one, light then dark (four captures with focus), every
 // terminal window's session stopped after each pass; "SNAPSHOT done <directory>" and status 0.
 Task<> liveLoggingSnapshots(AppModel &model, const std::string &directory, bool);
+// performance/printing_snapshots: a local terminal's print dialog on its window, light then dark,
+// cancelled ("SNAPSHOT print panel missing" and the fallback capture when it never shows), the
+// session stopped and the window hidden; "SNAPSHOT done <directory>" and status 0. A missing
+// window ends with status 1 and no line.
+Task<> printingSnapshots(AppModel &model, const std::string &directory, bool);
+// performance/reset_snapshots: Reset Terminal on a logged local shell (its PASS lines and two
+// captures, "SNAPSHOT done <directory>"), or with APP_RESET_LAYOUT_ONLY=1 a child-less reset
+// transcript's first three rows found light in both captures ("PASS reset appearance rows;
+// SNAPSHOT done <directory>"); status 0. A failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> resetSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);

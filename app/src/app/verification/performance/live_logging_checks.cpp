@@ -25,7 +25,7 @@ namespace app::verification {
 
 namespace {
 
-constexpr BoundedWait sessionEndWait{40, 50ms};
+constexpr BoundedWait loggedSessionEndWait{40, 50ms};
 
 constexpr std::string_view printableMarker = "\x1b[31mPRINTABLE_OUTPUT\x1b[0m";
 
@@ -35,13 +35,13 @@ int cancelIfEverAsked(const char *) { return 0; }
 int appendWhenAsked(const char *) { return 1; }
 int cancelWithLoggingOff(const char *) { return 0; }
 
-struct LogPaths {
+struct LiveLogPaths {
     std::string first;
     std::string second;
     std::string missing;
 };
 
-LogPaths logPaths(const AppModel &model)
+LiveLogPaths liveLogPaths(const AppModel &model)
 {
     const std::filesystem::path folder = model.dataFolder();
     return {(folder / "live-first.log").string(), (folder / "live-second.log").string(),
@@ -66,7 +66,7 @@ kit::LoggingOptions askingSettings(const std::string &path)
 }
 
 // False when the change went through, which the caller's check then reports.
-bool refused(TerminalSession &session, const kit::LoggingOptions &logging, kx_log_question_fn ask)
+bool refusedChange(TerminalSession &session, const kit::LoggingOptions &logging, kx_log_question_fn ask)
 {
     try {
         session.reconfigureLogging(logging, ask);
@@ -82,7 +82,7 @@ bool keepsFirstLog(const TerminalSession &session, const kit::LoggingOptions &fi
 }
 
 // The file's whole text when it reads as UTF-8.
-std::optional<std::string> logText(const std::string &path)
+std::optional<std::string> liveLogText(const std::string &path)
 {
     std::optional<std::string> bytes = readWholeFile(path);
     if (!bytes || !kit::text::isWellFormedUtf8(*bytes))
@@ -94,7 +94,7 @@ std::optional<std::string> logText(const std::string &path)
 
 Task<> liveLoggingChecks(AppModel &model, const Check &check)
 {
-    const LogPaths paths = logPaths(model);
+    const LiveLogPaths paths = liveLogPaths(model);
     const kit::LoggingOptions first = rawLog(paths.first, kit::ExistingLogFile::overwrite);
     model.localTerminal(kit::TerminalOptions(), first, nullptr);
     TerminalSession *session = model.session();
@@ -112,15 +112,16 @@ Task<> liveLoggingChecks(AppModel &model, const Check &check)
     check(session->loggingOptions() == first, "Cancel live logging leaves the original stream configured");
 
     kit::PrivateSessionFile::write("KEEP", paths.second);
-    check(refused(*session, askingSettings(paths.second), cancelWhenAsked) && keepsFirstLog(*session, first),
+    check(refusedChange(*session, askingSettings(paths.second), cancelWhenAsked) &&
+              keepsFirstLog(*session, first),
           "existing-file Cancel preserves live logger");
     session->feed("AFTER_CANCEL");
-    check(refused(*session, askingSettings(paths.missing), cancelIfEverAsked) &&
+    check(refusedChange(*session, askingSettings(paths.missing), cancelIfEverAsked) &&
               keepsFirstLog(*session, first),
           "failed replacement preserves live logger");
     session->feed("AFTER_ERROR");
     session->reconfigureLogging(askingSettings(paths.second), appendWhenAsked);
-    const std::optional<std::string> firstText = logText(paths.first);
+    const std::optional<std::string> firstText = liveLogText(paths.first);
     check(firstText && containsText(*firstText, "INITIAL_OUTPUTAFTER_CANCELAFTER_ERROR"),
           "old log flushes all output before successful replacement");
     session->feed("NEW_RAW_OUTPUT");
@@ -144,7 +145,7 @@ Task<> liveLoggingChecks(AppModel &model, const Check &check)
     session->feed(printableMarker);
     session->reconfigureLogging(kit::LoggingOptions(), cancelWithLoggingOff);
     session->feed("AFTER_DISABLE");
-    const std::optional<std::string> secondText = logText(paths.second);
+    const std::optional<std::string> secondText = liveLogText(paths.second);
     check(secondText == "PRINTABLE_OUTPUT",
           "same-file overwrite and disabling avoid buffered/raw or later output");
 
@@ -152,7 +153,7 @@ Task<> liveLoggingChecks(AppModel &model, const Check &check)
     model.updateDraft([&first](kit::ConnectionProfile &draft) { draft.setLoggingOptions(first); });
     model.applySettings();
     session->stop();
-    Task<> ending = waitForChildEnd(*session, sessionEndWait);
+    Task<> ending = waitForChildEnd(*session, loggedSessionEndWait);
     co_await ending;
 
     const TerminalSession *stopped = session;

@@ -11,6 +11,7 @@
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_selftest.h"
 #include "app/verification/core/suite_entries.h"
+#include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
 #include "kit/base/profile_error.h"
@@ -26,14 +27,14 @@ namespace app::verification {
 
 namespace {
 
-constexpr BoundedWait canvasWait{100, 20ms};
-constexpr BoundedWait paintWait{100, 10ms};
-constexpr auto settleTime = 400ms;
-constexpr auto idleWindow = 400ms;
+constexpr BoundedWait renderingCanvasWait{100, 20ms};
+constexpr BoundedWait renderingPaintWait{100, 10ms};
+constexpr auto renderingSettle = 400ms;
+constexpr auto renderingIdleWindow = 400ms;
 // Paints an idle window may still complete: what was scheduled before it began.
 constexpr std::uint64_t idlePaintLimit = 3;
 
-kit::TerminalOptions steadyOptions()
+kit::TerminalOptions renderingOptions()
 {
     kit::TerminalOptions options;
     options.setFlag(kit::TerminalFlag::blink_cur, false);
@@ -45,7 +46,7 @@ kit::TerminalOptions steadyOptions()
 
 Task<> renderingChecks(AppModel &model, const Check &check)
 {
-    auto owned = std::make_unique<TerminalSession>(steadyOptions());
+    auto owned = std::make_unique<TerminalSession>(renderingOptions());
     TerminalSession &session = *owned;
     model.replace(std::move(owned), static_cast<TerminalWindowController *>(nullptr));
     TerminalWindowController *controller = model.terminalController();
@@ -53,7 +54,8 @@ Task<> renderingChecks(AppModel &model, const Check &check)
     if (!window)
         throw kit::ProfileError("Rendering fixture window missing");
 
-    Task<bool> shown = waitBounded(canvasWait, [&] { return window && findCanvas(window, &session); });
+    Task<bool> shown =
+        waitBounded(renderingCanvasWait, [&] { return window && findCanvas(window, &session); });
     co_await shown;
     QPointer<TerminalCanvas> canvas = window ? findCanvas(window, &session) : nullptr;
     if (!canvas)
@@ -61,17 +63,18 @@ Task<> renderingChecks(AppModel &model, const Check &check)
     focusView(*window, *canvas);
 
     session.feed("IDLE_RENDER_READY\r\n");
-    Task<> settled = pause(settleTime);
+    Task<> settled = pause(renderingSettle);
     co_await settled;
     const std::uint64_t idleStart = canvas ? canvas->paintCount() : 0;
-    Task<> idle = pause(idleWindow);
+    Task<> idle = pause(renderingIdleWindow);
     co_await idle;
     check(canvas && canvas->paintCount() - idleStart < idlePaintLimit,
           "an idle terminal does not sustain a polling/repaint feedback loop");
 
     const std::uint64_t mark = canvas ? canvas->paintCount() : 0;
     session.feed("OUTPUT_AFTER_IDLE\r\n");
-    Task<bool> painted = waitBounded(paintWait, [&] { return !canvas || canvas->paintCount() != mark; });
+    Task<bool> painted =
+        waitBounded(renderingPaintWait, [&] { return !canvas || canvas->paintCount() != mark; });
     co_await painted;
     check(canvas && canvas->paintCount() > mark && containsText(engineText(session), "OUTPUT_AFTER_IDLE"),
           "new output still invalidates and paints a settled terminal");
