@@ -88,7 +88,7 @@ Task<bool> printsReadablePdf(TerminalPrintOperation &job, std::string path)
     job.printer().setOutputFormat(QPrinter::PdfFormat);
     job.printer().setOutputFileName(QString::fromStdString(path));
     if (!job.print()) {
-        printLine("PRINTING the PDF job did not start");
+        printLine("PRINTING the PDF job did not start: " + path);
         co_return false;
     }
     try {
