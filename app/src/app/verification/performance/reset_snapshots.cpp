@@ -39,8 +39,8 @@ namespace app::verification {
 
 namespace {
 
-constexpr BoundedWait resetTextPoll{150, 20ms};
-constexpr BoundedWait resetEndPoll{150, 20ms};
+// Every wait of the scenario, for a marker or for the child's end.
+constexpr BoundedWait resetPoll{150, 20ms};
 constexpr auto resetWindowSettle = 250ms;
 constexpr int probedRows = 3;
 constexpr int probedColumns = 35;
@@ -72,7 +72,7 @@ kit::LoggingOptions resetFixtureLogging(const AppModel &model)
 Task<> typeAndAwait(TerminalSession &session, std::string line, std::string awaited)
 {
     session.input(line);
-    Task<> shown = waitForEngineText(session, awaited, resetTextPoll);
+    Task<> shown = waitForEngineText(session, awaited, resetPoll);
     co_await shown;
 }
 
@@ -152,7 +152,7 @@ Task<std::string> fullMode(AppModel &model, std::string directory)
     }
 
     session.stop();
-    Task<bool> ended = waitBounded(resetEndPoll, [&session] { return !session.hasChildProcess(); });
+    Task<bool> ended = waitBounded(resetPoll, [&session] { return !session.hasChildProcess(); });
     co_await ended;
     const bool endedBefore = !session.hasChildProcess();
     const bool reset = session.resetTerminal();
