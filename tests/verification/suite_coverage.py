@@ -30,22 +30,16 @@ NOT_RUN = {
 }
 
 PENDING = {
-    # The check groups it still lacks: live size, live logging, Windows import and rendering.
+    # The check groups it still lacks: live size and Windows import.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S34] [S36] [S38]",
-    (SELFTEST, "printing"): "[S36]",
+        "[S34] [S38]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",
     (SELFTEST, "window-geometry"): "[S34]",
     (SELFTEST, "scroll-after-apply"): "[S34]",
-    (SELFTEST, "rendering"): "[S36]",
     (SELFTEST, "named-lifetime"): "[S32]",
-    (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",
-    (SNAPSHOT, "live-logging"): "[S36]",
-    (SNAPSHOT, "printing"): "[S36]",
-    (SNAPSHOT, "reset"): "[S36]",
     (SNAPSHOT, "windows-cipher-order"): "[S37d]",
     (SNAPSHOT, "windows-cipher-order-remaining"): "[S37d]",
     (SNAPSHOT, "windows-cipher-order-layout-remaining"): "[S37d]",

@@ -271,6 +271,29 @@ SUITES = (
     Suite(key="performance", form=SELFTEST, last_line=SELFTEST_PASS, limit=120,
           environment=(("APP_PERFORMANCE_PROFILE", "standard"), ("APP_PERFORMANCE_BASELINE", "1")),
           report=("APP_PERFORMANCE_REPORT", "performance-report.json"), cpu=ONE_CPU),
+    # A local shell's session log changed live by Cancel, three direct changes with fixed answers,
+    # two Applies and a Restart; every logged byte fed by the suite. No server.
+    Suite(key="live-logging", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The Logging page of a live reconfiguration, then Apply's refusal of a relative path, in
+    # both appearances.
+    Suite(key="live-logging-snapshot", form=SNAPSHOT, value="live-logging", last_line=SNAPSHOT_DONE,
+          limit=60, images=4),
+    # An idle child-less terminal stops painting and new output paints it; its paint bound must
+    # not share the processors.
+    Suite(key="rendering", form=SELFTEST, last_line=SELFTEST_PASS, limit=60, cpu=ALL_CPUS),
+    # A print job from 240 lines of a child-less terminal: frozen past later output, a PDF of
+    # several pages read back by poppler, and text over 4 MiB refused.
+    Suite(key="printing", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # A local terminal's print dialog on its window in both appearances, cancelled.
+    Suite(key="printing-snapshot", form=SNAPSHOT, value="printing", last_line=SNAPSHOT_DONE,
+          limit=60, images=2),
+    # Reset Terminal on a logged local shell: child, engine, settings and log kept, modes off,
+    # refused while typed input is queued, an ended terminal's reset in its Event Log.
+    Suite(key="reset", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # A child-less reset transcript whose first three rows must show light text in both
+    # captures.
+    Suite(key="reset-layout", form=SNAPSHOT, value="reset", environment=(("APP_RESET_LAYOUT_ONLY", "1"),),
+          last_line=SNAPSHOT_DONE, limit=60, images=2),
     # The default self-test's first steps, up to the local shell's normal exit.
     Suite(key="control-event", form=CONTROL_EVENT, last_line=SELFTEST_PASS, limit=90),
     # Windows serial sessions bound in the device-binding panel, then the mapped review, import,

@@ -22,6 +22,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -177,6 +180,37 @@ TEST_F(ReconfigurationTest, ApplyOnALocalTerminalKeepsTheOptionsForItsRestart)
     EXPECT_EQ(window.workspace().localLogging, logging);
     EXPECT_EQ(window.workspace().localOptions, kit::TerminalOptions());
     EXPECT_TRUE(std::filesystem::exists(logs / "session.log"));
+}
+
+// A live logging change is exact only when nothing the child writes meanwhile reaches the log:
+// Change Settings and an Apply of a new log and title run no tick, although one is due.
+TEST_F(ReconfigurationTest, ApplyingALoggingChangeRunsNoSessionTick)
+{
+    kit_test::TemporaryFolder logs;
+    TerminalWindowController &window = open();
+    window.window()->show();
+    app::TerminalSession &session = window.workspace().session();
+    int ticks = 0;
+    session.tickProbe = [&ticks](std::size_t, double, std::size_t) { ++ticks; };
+    std::this_thread::sleep_for(3 *
+                                std::chrono::milliseconds(app::TerminalSession::tickIntervalMilliseconds));
+
+    model->changeSettings();
+    kit::LoggingOptions logging;
+    logging.mode = kit::SessionLogMode::raw;
+    logging.path = (logs / "live.log").string();
+    logging.existingFile = kit::ExistingLogFile::overwrite;
+    model->updateDraft([&](kit::ConnectionProfile &draft) {
+        draft.logging = logging;
+        draft.terminal->windowTitle = "Applied";
+    });
+    model->applySettings();
+
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(model->connectionError(), std::nullopt);
+    EXPECT_EQ(session.loggingOptions(), logging);
+    EXPECT_EQ(session.options().windowTitle, "Applied");
+    EXPECT_TRUE(app_test::waitUntil([&] { return ticks > 0; }, 5s)) << "the probe counts ticks";
 }
 
 TEST_F(ReconfigurationTest, RefusalsKeepTheReconfigurationOpen)

@@ -3,10 +3,12 @@
  * backgrounds and runs, a wide character over two cells, a combining mark, dim and underlined cells, the three
  * cursor shapes and the outline of a canvas that is not its window's focus, the accessibility
  * text, the scroller paging back and its knob drawn light or dark against the background; and the
- * painter's rules for the scroller knob and for cells that can join a run.
+ * painter's rules for the scroller knob and for cells that can join a run; and the default
+ * background dark in either appearance.
  */
 #include "../qt_application.h"
 
+#include "app/appearance/appearance.h"
 #include "app/canvas/engine_grid_source.h"
 #include "app/canvas/terminal_canvas.h"
 #include "app/canvas/terminal_fonts.h"
@@ -288,6 +290,17 @@ TEST_F(TerminalGridPainterTest, TheDrawnKnobIsLightOnDarkBackgroundsAndDarkOnLig
             EXPECT_GT(value, 160) << "light knob on black";
         else
             EXPECT_LT(value, 110) << "dark knob on white";
+    }
+}
+
+// A light-pixel probe of text rows means something only while the terminal's own background
+// stays dark: the appearance recolours the application, never the terminal palette.
+TEST_F(TerminalGridPainterTest, TheDefaultBackgroundIsDarkInEitherAppearance)
+{
+    for (const app::Appearance appearance : {app::Appearance::dark, app::Appearance::light}) {
+        app::setApplicationAppearance(appearance);
+        show("");
+        EXPECT_LT(centre(5, 2).lightnessF(), 0.2) << app::appearanceName(appearance);
     }
 }
 

@@ -89,6 +89,12 @@ TEST_F(TerminalPrintingTest, TheLimitIsFourMebibytesOfUtf8)
     }
 }
 
+TEST_F(TerminalPrintingTest, TheJobKeepsItsTextExactlyAsGiven)
+{
+    const std::string text = "no\u00a0break\r\nCRLF\nLF\rCR\u2029end";
+    EXPECT_EQ(TerminalPrinting::operation(text, "Terminal")->text(), text);
+}
+
 TEST_F(TerminalPrintingTest, EveryLinePrintsOnceInOrderAcrossPages)
 {
     std::string text;

@@ -4,7 +4,8 @@
  * zombie, the input queue against a child that stops reading, the paste limits and one paste at a
  * time, the bytes a key gives only while there is no child, and Control-C with queued input and
  * during a bracketed paste on the wire (where what the kernel holds stays, so the child sees the
- * bracket opened before it is closed).
+ * bracket opened before it is closed), and typed input staged in the engine's queue refusing a reset
+ * until it is discarded, never reaching the child.
  */
 #include "../pty_reading.h"
 #include "../qt_application.h"
@@ -261,6 +262,36 @@ TEST(TerminalSession, PasteLimitsAndOnePasteAtATime)
     EXPECT_FALSE(session->resetTerminal());
     EXPECT_EQ(session->inputError(), sentence(app::InputRefusal::resetWhileQueued));
     EXPECT_NE(session->copy(true).find("shown before"), std::string::npos);
+}
+
+// Raw; prints the hex of every read as "got:<hex>".
+const std::string printsWhatItReads =
+    "import os, tty\n"
+    "tty.setraw(0)\n"
+    "print('ready', flush=True)\n"
+    "while True:\n"
+    "    os.write(1, b'got:' + os.read(0, 4096).hex().encode() + b'\\r\\n')\n";
+
+TEST(TerminalSession, StagedInputWaitsInTheEngineBlockingResetUntilDiscarded)
+{
+    auto session = startSession(printsWhatItReads);
+    session->stageTypedInput("queued");
+    EXPECT_EQ(session->queuedInputBytes(), 6u);
+    EXPECT_EQ(session->engineOutputBytes(), 6u);
+    EXPECT_EQ(session->pendingByteCount(), 0u);
+    EXPECT_FALSE(session->resetTerminal());
+    EXPECT_EQ(session->inputError(), sentence(app::InputRefusal::resetWhileQueued));
+
+    session->discardEngineInput();
+    EXPECT_EQ(session->queuedInputBytes(), 0u);
+    EXPECT_TRUE(session->resetTerminal());
+    EXPECT_EQ(session->inputError(), std::nullopt);
+
+    // The child hears the next keystroke and never the dropped bytes.
+    session->input("z");
+    ASSERT_TRUE(
+        app_test::waitUntil([&] { return session->copy(true).find("got:7a") != std::string::npos; }, 5s));
+    EXPECT_EQ(session->copy(true).find("717565756564"), std::string::npos) << session->copy(true);
 }
 
 TEST(TerminalSession, WithoutAChildEngineOutputIsTakenAndDropped)

@@ -2,7 +2,8 @@
  * TerminalWindowController's sizing on the offscreen platform (one 800 x 800 screen, 2-pixel
  * frame margins): the opening size and cascade, the room a missing font's warning takes, the remote side's resize, move and geometry
  * requests reaching the window through the session, the resize policy, the dragging minimum,
- * live resizes, full screen from Alt-Return, and printing the current window.
+ * live resizes, full screen from Alt-Return, and printing the current window behind its print
+ * dialog.
  */
 #include "../model/model_environment.h"
 #include "prompt_test_support.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -388,6 +391,30 @@ TEST_F(WindowSizingTest, PrintTerminalPrintsTheCurrentWindowsText)
     (new app::PromptSheet(controller.window(), app::SheetStyle::warning, "Busy", ""))->begin();
     model->printTerminal();
     EXPECT_EQ(jobs.size(), 1u);
+}
+
+TEST_F(WindowSizingTest, PrintTerminalAttachesAWindowModalPrintDialogToTheCurrentWindow)
+{
+    const auto printDialogs = [] {
+        int count = 0;
+        for (QWidget *widget : QApplication::allWidgets())
+            count += qobject_cast<QPrintDialog *>(widget) && widget->isVisible() ? 1 : 0;
+        return count;
+    };
+    model->printTerminal();
+    EXPECT_EQ(printDialogs(), 0) << "no terminal window";
+
+    TerminalWindowController &controller = open();
+    model->activate(controller);
+    controller.window()->show();
+    model->printTerminal();
+    auto *dialog = qobject_cast<QPrintDialog *>(app::attachedSheet(controller.window()));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), controller.window());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(printDialogs(), 1);
+    dialog->reject();
+    EXPECT_TRUE(app_test::waitUntil([&] { return !app::attachedSheet(controller.window()); }, 5s));
 }
 
 TEST_F(WindowSizingTest, TooMuchTextShowsTheAlertOnTheWindow)

@@ -45,7 +45,7 @@ QFont printFont()
 
 TerminalPrintOperation::TerminalPrintOperation(const QPageLayout &pageSetup, const std::string &text,
                                                const std::string &title)
-    : printer_(QPrinter::HighResolution)
+    : printer_(QPrinter::HighResolution), text_(text)
 {
     const QPageLayout layout = withTerminalMargins(pageSetup);
     printer_.setPageLayout(layout);

@@ -26,6 +26,9 @@ public:
     TerminalPrintOperation(const QPageLayout &pageSetup, const std::string &text, const std::string &title);
 
     QPrinter &printer() { return printer_; }
+    // The text the job was built from, exactly as given: the laid-out document changes line ends
+    // and no-break spaces.
+    const std::string &text() const { return text_; }
     QString jobTitle() const { return printer_.docName(); }
     // The width the text is laid out in, in points: never under 72.
     double layoutWidth() const { return layoutWidth_; }
@@ -60,6 +63,7 @@ private:
     Pagination paginate() const;
 
     QPrinter printer_;
+    std::string text_;
     QTextDocument document_;
     double layoutWidth_;
 };

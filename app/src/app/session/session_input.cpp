@@ -100,6 +100,14 @@ void TerminalSession::input(std::string_view utf8)
     screen_->announce();
 }
 
+void TerminalSession::stageTypedInput(std::string_view utf8)
+{
+    if (canQueue(utf8.size()))
+        kx_terminal_input(engine_, utf8.data(), utf8.size());
+}
+
+void TerminalSession::discardEngineInput() { kx_terminal_discard_input(engine_); }
+
 void TerminalSession::specialKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if (!canQueue(InputLimits::keyReserve))

@@ -159,6 +159,10 @@ public:
     void appendEvent(std::string_view message);
     // Typed text; a lone Control-C first discards everything queued.
     void input(std::string_view utf8);
+    // Typed text admitted as input() admits it but left in the engine's queue, for the next tick
+    // to move toward the child; and that queue with its pending paste emptied, nothing else.
+    void stageTypedInput(std::string_view utf8);
+    void discardEngineInput();
     // Only Shift, Control and Alt (the Option key) are passed on.
     void specialKey(int key, Qt::KeyboardModifiers modifiers);
     // The bytes (at most 32) that the key queues as specialKey does, for a session without a

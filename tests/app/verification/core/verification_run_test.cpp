@@ -161,10 +161,10 @@ TEST_F(VerificationRunTest, EntriesThisBuildLacksEndAsNotImplemented)
         QStringList arguments;
         const char *line;
     } cases[] = {
-        {"a self-test key",
-         {{"APP_SELFTEST_SUITE", "printing"}},
+        {"an SSH-authentication self-test key",
+         {{"APP_SELFTEST_SUITE", "ssh-failures"}},
          {"--selftest"},
-         "FAIL not implemented: printing"},
+         "FAIL not implemented: ssh-failures"},
         {"a managed-agent self-test key",
          {{"APP_SELFTEST_SUITE", "agent-quit"}},
          {"--selftest"},
@@ -174,9 +174,11 @@ TEST_F(VerificationRunTest, EntriesThisBuildLacksEndAsNotImplemented)
          {},
          "FAIL not implemented: ssh-session"},
         {"a snapshot run ignores the self-test suite",
-         {{"APP_SNAPSHOT", snapshots}, {"APP_SNAPSHOT_SUITE", "printing"}, {"APP_SELFTEST_SUITE", "updates"}},
+         {{"APP_SNAPSHOT", snapshots},
+          {"APP_SNAPSHOT_SUITE", "ssh-failures"},
+          {"APP_SELFTEST_SUITE", "updates"}},
          {"--selftest"},
-         "FAIL not implemented: printing"},
+         "FAIL not implemented: ssh-failures"},
     };
     for (const auto &c : cases) {
         std::map<QString, QString> variables = c.variables;
@@ -224,12 +226,12 @@ TEST_F(VerificationRunTest, WaitsAnnounceThemselvesAndPassAtOnceWhenTheirConditi
     std::filesystem::create_directory(root / "ready");
     const RunResult result =
         run({"--selftest"}, {{"APP_STORE", QString::fromStdString(store())},
-                             {"APP_SELFTEST_SUITE", "printing"},
+                             {"APP_SELFTEST_SUITE", "ssh-failures"},
                              {"APP_VERIFY_WAIT_FOR_ACTIVE", "1"},
                              {"APP_VERIFY_READY_FILE", QString::fromStdString((root / "ready").string())}});
     EXPECT_EQ(result.out, "VERIFY waiting for the test app to become active\n"
                           "VERIFY waiting for UI setup to finish\n"
-                          "FAIL not implemented: printing\n")
+                          "FAIL not implemented: ssh-failures\n")
         << result.err;
     EXPECT_EQ(result.status, 1);
 }

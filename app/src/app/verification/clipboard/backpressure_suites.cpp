@@ -54,15 +54,6 @@ constexpr std::string_view renderingPreview =
     "|123456789|123456789|123456789|\r\n"
     "|ASCII    |\u754c       |emoji \U0001F44B |\r\n";
 
-// A checked row of the canvas, 50 cells wide, in the window's coordinates.
-QRectF rowInWindow(const TerminalCanvas &canvas, const QWidget &window, int row)
-{
-    const double inset = canvas.geometry().inset();
-    const CellSize cell = canvas.cellSize();
-    const QPointF origin(inset, inset + row * cell.height);
-    return {canvas.mapTo(&window, origin), QSizeF(checkedColumns * cell.width, cell.height)};
-}
-
 TerminalSession &showPreview(AppModel &model)
 {
     try {
@@ -95,7 +86,8 @@ Task<> capturePreview(AppModel &model, const std::string &directory, Appearance 
     Task<> captured = capture(path, window, true);
     co_await captured;
     for (const int row : checkedRows) {
-        if (!screenshotHasLightPixels(path, rowInWindow(*canvas, *window, row), *window)) {
+        if (!screenshotHasLightPixels(path, canvasRowInWindow(*canvas, *window, row, checkedColumns),
+                                      *window)) {
             printLine("SNAPSHOT failed: terminal row " + std::to_string(row) +
                       " missing from window capture");
             endRun(1);

@@ -3,6 +3,8 @@
  */
 #include "app/verification/core/light_pixels.h"
 
+#include "app/canvas/terminal_canvas.h"
+
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -79,6 +81,14 @@ bool screenshotHasLightPixels(const std::string &path, const QRectF &rect, const
     if (image.isNull())
         return false;
     return lightPixelsIn(image, rect, window.width()) > mostPixelsOfNoText;
+}
+
+QRectF canvasRowInWindow(const TerminalCanvas &canvas, const QWidget &window, int row, int columns)
+{
+    const double inset = canvas.geometry().inset();
+    const CellSize cell = canvas.cellSize();
+    const QPointF origin(inset, inset + row * cell.height);
+    return {canvas.mapTo(&window, origin), QSizeF(columns * cell.width, cell.height)};
 }
 
 } // namespace app::verification

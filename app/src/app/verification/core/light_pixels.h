@@ -14,7 +14,11 @@
 class QImage;
 class QWidget;
 
-namespace app::verification {
+namespace app {
+
+class TerminalCanvas;
+
+namespace verification {
 
 // Each of red, green and blue (0 to 1) above 0.7.
 bool isLightColour(double red, double green, double blue);
@@ -29,4 +33,9 @@ int lightPixelsIn(const QImage &image, const QRectF &rect, double windowWidth);
 // `rect` (window coordinates, y down). False when the file cannot be read or decoded.
 bool screenshotHasLightPixels(const std::string &path, const QRectF &rect, const QWidget &window);
 
-} // namespace app::verification
+// The first `columns` cells of a text row of the canvas, inside its border and padding, in the
+// coordinates of `window`, which holds the canvas: the probe's usual rectangle.
+QRectF canvasRowInWindow(const TerminalCanvas &canvas, const QWidget &window, int row, int columns);
+
+} // namespace verification
+} // namespace app

@@ -37,7 +37,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"literal-transfer-names", "literalTransferNamesSelftest", none, literalTransferNamesSelftest},
     {"agent-crash", "managedAgentCrashSelftest", none, managedAgentCrashSelftest},
     {"agent-quit", "managedAgentQuitSelftest", none},
-    {"printing", "printingSelftest", none},
+    {"printing", "printingSelftest", none, printingSelftest},
     {"windows-import", "windowsImportSelftest", none},
     {"application-resize", "applicationResizeSelftest", {{"pixels", false}}, applicationResizeSelftest},
     {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}},
@@ -45,7 +45,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"scroll-after-apply", "scrollAfterApplySelftest", none},
     {"text-padding", "textPaddingSelftest", none, textPaddingSelftest},
     {"title-queries", "titleQuerySelftest", none, titleQuerySelftest},
-    {"rendering", "renderingSelftest", none},
+    {"rendering", "renderingSelftest", none, renderingSelftest},
     {"performance", "performanceSelftest", none, performanceSelftest},
     {"transport-preferences", "transportPreferencesSelftest", none, transportPreferencesSelftest},
     {"ssh-failures", "sshFailureSelftest", none},
@@ -68,7 +68,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"mouse-pointer", "mousePointerChecks", none, mousePointerChecks},
     {"mouse-presets", "mousePresetExtraChecks", none, mousePresetExtraChecks},
     {"named-lifetime", "namedClipboardLifetimeChecks", none},
-    {"live-logging", "liveLoggingSelftest", none},
+    {"live-logging", "liveLoggingSelftest", none, liveLoggingSelftest},
 }};
 
 const SelftestSuite fallback{"default self-test", "selftest", none, selftest};

@@ -107,6 +107,16 @@ Task<> backpressureSelftest(AppModel &model, bool);
 // process; an error prints "FAIL <description>", stops every session and ends with
 // "SELFTEST FAIL" and status 1.
 Task<> performanceSelftest(AppModel &model, bool);
+// performance/live_logging_suites: the live-logging checks, every terminal window's session
+// stopped, the last line and the end of the process.
+Task<> liveLoggingSelftest(AppModel &model, bool);
+// performance/rendering_checks: the idle-repaint checks likewise.
+Task<> renderingSelftest(AppModel &model, bool);
+// performance/printing_selftest: a job from 240 lines of a child-less terminal kept as built
+// past later output, printed to "terminal-print.pdf" with no dialog and read back (at least two
+// pages, the first and last line), and 4 MiB + 1 refused: three checks, the last line and the
+// end of the process; a first job that throws prints "FAIL <description>" and "SELFTEST FAIL".
+Task<> printingSelftest(AppModel &model, bool);
 // windowbehaviour/scrollbar_history: the history and failed-Open phase without, then with the
 // sunken edge, "SELFTEST PASS" and status 0; a failure stops every terminal window's session,
 // prints "SELFTEST FAIL <description>" and ends with 1.
@@ -204,6 +214,22 @@ Task<> sessionArchiveSnapshots(AppModel &model, const std::string &directory, bo
 // page, its Apply refused at font size 100 and the terminal window after the Apply at 18, each
 // captured with focus, the session stopped; "SNAPSHOT done <directory>" and status 0.
 Task<> liveSettingsSnapshots(AppModel &model, const std::string &directory, bool);
+
+// performance/live_logging_suites: the Logging page of a live reconfiguration with a preview
+// path, then Apply's refusal of a relative one, light then dark (four captures with focus), every
+// terminal window's session stopped after each pass; "SNAPSHOT done <directory>" and status 0.
+Task<> liveLoggingSnapshots(AppModel &model, const std::string &directory, bool);
+// performance/printing_snapshots: a local terminal's print dialog on its window, light then dark,
+// cancelled ("SNAPSHOT print panel missing" and the fallback capture when it never shows), the
+// session stopped and the window hidden; "SNAPSHOT done <directory>" and status 0. A missing
+// window ends with status 1 and no line.
+Task<> printingSnapshots(AppModel &model, const std::string &directory, bool);
+// performance/reset_snapshots: Reset Terminal on a logged local shell (its PASS lines and two
+// captures, "SNAPSHOT done <directory>"), or with APP_RESET_LAYOUT_ONLY=1 a child-less reset
+// transcript's first three rows found light in both captures ("PASS reset appearance rows;
+// SNAPSHOT done <directory>"); status 0. A failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> resetSnapshots(AppModel &model, const std::string &directory, bool);
 
 // snapshots/builtin_snapshots: the captures, the closing line and status 0.
 Task<> updatesSnapshots(AppModel &model, const std::string &directory, bool);
@@ -785,6 +811,19 @@ Task<> sessionArchiveChecks(AppModel &model, const Check &check);
 // ProfileError "Missing live settings fixture" without a current session; the fixture's launch
 // and character-set change errors pass.
 Task<> liveSettingsChecks(AppModel &model, const Check &check);
+// performance/live_logging_checks: a local terminal logging raw to "live-first.log" in the data
+// folder, its log changed by Cancel, three direct reconfigurations answered cancel, never asked
+// and append, an Apply of printable logging with a new title over the file in use, logging off,
+// an Apply back and a Restart: seven checks, the restarted session stopped, its window left open.
+// Steps up to the last Apply run without a turn of the event loop. ProfileError "Missing live
+// logging fixture" without a session; a failed "KEEP" write or a refused append or logging-off
+// change ends the group.
+Task<> liveLoggingChecks(AppModel &model, const Check &check);
+// performance/rendering_checks: a child-less session with nothing blinking in a new window, its
+// canvas focused: fewer than 3 paints in 0.4 s once settled, and new output painted within 1 s:
+// two checks, the window left open. ProfileError "Rendering fixture window missing" or
+// "Rendering fixture canvas missing" (after 2 s) when the fixture is not shown.
+Task<> renderingChecks(AppModel &model, const Check &check);
 
 } // namespace verification
 } // namespace app

@@ -35,7 +35,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"selectionChecks", selectionChecks},
     {"Backspace keyboard step", backspaceSteps},
     {"terminalInputChecks", terminalInputChecks},
-    {"liveLoggingChecks"},
+    {"liveLoggingChecks", liveLoggingChecks},
     {"eventLogChecks", eventLogChecks},
     {"multipleSessionChecks", multipleSessionChecks},
     {"sessionArchiveChecks", sessionArchiveChecks},
@@ -49,7 +49,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"hostKeyChecks", hostKeyChecks},
     {"authenticationChecks", authenticationChecks},
     {"algorithmWarningChecks", algorithmWarningChecks},
-    {"renderingChecks"},
+    {"renderingChecks", renderingChecks},
     {"backpressureChecks", backpressureChecks},
     {"savedSessionsChecks", savedSessionsChecks},
 }};
