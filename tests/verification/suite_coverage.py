@@ -30,10 +30,10 @@ NOT_RUN = {
 }
 
 PENDING = {
-    # The check groups it still lacks: live settings, live size, live logging, multiple
-    # sessions, session archive, Windows import, rendering and saved sessions.
+    # The check groups it still lacks: live settings, live logging, multiple sessions, session
+    # archive, Windows import, rendering and saved sessions.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S34] [S35] [S36] [S38]",
+        "[S35] [S36] [S38]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",

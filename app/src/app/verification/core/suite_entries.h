@@ -614,6 +614,15 @@ Task<> mouseTargetInput(AppModel &model, kit::MousePasteTarget target, kit::Mous
 
 // Check groups of the default self-test's second phase: the model and the check.
 
+// windowbehaviour/live_size_checks: the live terminal size checks on a second model of their own
+// whose terminal windows are never shown (the main model untouched): a /bin/sh child reporting
+// its PID and PTY size through a drag, Set Size staged and cancelled, Apply beside a current
+// sibling window, a refused invalid Apply and its correction with a missing font and no
+// scrollbar, a request too large for a small display refused and an Apply keeping a drag: ten
+// checks, the child ended and the fixture session stopped on every way out. ProfileError for a
+// missing window, canvas, report, size field or sibling, and a child that did not exit; a launch
+// error passes on unchanged.
+Task<> liveSizeGroup(AppModel &model, const Check &check);
 // hostkeys/host_key_checks: thirteen statements about the native host-key sheet, against seven
 // fake helpers (host_key_fixture.h) and one local terminal: only a framed request raises the
 // sheet; it sits on its own window with Cancel as its default; a stale id is refused; Return and
