@@ -48,7 +48,7 @@ constexpr BoundedWait childExitWait{100, 20ms};
 // Twice the default text padding; the displayed grid does not read the padding option.
 constexpr double defaultPaddingBothSides = 8;
 
-kit::TerminalOptions fixtureOptions()
+kit::TerminalOptions liveSizeFixtureOptions()
 {
     kit::TerminalOptions options;
     options.initialDimensions = kit::TerminalDimensions(61, 15);
@@ -236,7 +236,7 @@ Task<> checkInvalidThenFont(LiveSizeRun &run, const Check &check)
 
     changeDraftTerminal(model, [](kit::TerminalOptions &options) {
         options.setValue(kit::TerminalValue::savelines,
-                         fixtureOptions().value(kit::TerminalValue::savelines));
+                         liveSizeFixtureOptions().value(kit::TerminalValue::savelines));
     });
     model.applySettings();
     Task<Sample> fontSampling = run.sample("FONT");
@@ -311,7 +311,7 @@ void editLiveSize(AppModel &model, int columns, int rows)
 
 Task<> liveSizeChecks(AppModel &model, const Check &check)
 {
-    auto owned = std::make_unique<TerminalSession>(fixtureOptions());
+    auto owned = std::make_unique<TerminalSession>(liveSizeFixtureOptions());
     owned->launch(shellRequest(model, {"-c", std::string(reportScript)}, "Live size fixture"));
     const QPointer<TerminalSession> session = owned.get();
     const auto stopFixture = qScopeGuard([session] {
