@@ -368,6 +368,10 @@ SUITES = (
     # The Window/Appearance page and a Local Terminal with that padding, in two appearances.
     Suite(key="text-padding-snapshot", form=SNAPSHOT, value="text-padding", last_line=SNAPSHOT_DONE,
           limit=60, display=2, images=4),
+    # On the 2x display, a python3 child's window queries and requests byte for byte: position and
+    # pixel queries withheld by default, a same-batch move and resize after a live opt-in, fresh
+    # replies after a direct resize and move, withheld again after a live reblock.
+    Suite(key="window-geometry", form=SELFTEST, last_line=SELFTEST_PASS, limit=60, display=2),
     # An oversized paste, a second paste over a queued one, Control-C over a queued and over a
     # bracketed paste on the wire, a child that never reads its replies: local python3 children.
     Suite(key="backpressure", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),

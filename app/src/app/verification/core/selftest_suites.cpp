@@ -41,7 +41,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"windows-import", "windowsImportSelftest", none},
     {"application-resize", "applicationResizeSelftest", {{"pixels", false}}, applicationResizeSelftest},
     {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}},
-    {"window-geometry", "windowGeometrySelftest", none},
+    {"window-geometry", "windowGeometrySelftest", none, windowGeometrySelftest},
     {"scroll-after-apply", "scrollAfterApplySelftest", none},
     {"text-padding", "textPaddingSelftest", none, textPaddingSelftest},
     {"title-queries", "titleQuerySelftest", none, titleQuerySelftest},

@@ -132,6 +132,13 @@ Task<> fullScreenScrollbarChecks(AppModel &model, bool);
 // prints "FAIL <description>"; every terminal window's session stopped, "SELFTEST PASS" or
 // "SELFTEST FAIL" and the end of the process.
 Task<> textPaddingSelftest(AppModel &model, bool);
+// windowbehaviour/window_geometry_checks: on the 2x display, a python3 child's four batches of
+// window queries and requests, compared byte for byte with the window measured: the position
+// and pixel queries withheld by default, answered after a live opt-in with a same-batch move and
+// resize carried out, fresh after a direct resize and move, withheld again; a throw prints
+// "FAIL <description>"; every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST
+// FAIL" and the end of the process.
+Task<> windowGeometrySelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
