@@ -1,9 +1,14 @@
 /*
  * The window geometry checks' wire fixture as text: the script's exact 419 bytes with the two
  * lines that announce a batch and print its reply, and the four batches of queries and requests
- * for a requested position, byte for byte; the reply form the child prints.
+ * for a requested position, byte for byte; the reply form the child prints. Then the whole group
+ * in the check-group harness: without a 2x display it opens no terminal, on one (the program runs
+ * once more on the verification driver's 2x screen) all four replies match.
  */
 #include "app/verification/windowbehaviour/window_geometry_checks.h"
+#include "app/verification/windowbehaviour/two_x_placement.h"
+
+#include "../defaultselftest/check_group_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +54,25 @@ TEST(WindowGeometryWire, RepliesAreComparedAsLowerCaseHexadecimal)
     EXPECT_EQ(hexText("\x1b[8;24;80t"), "1b5b383b32343b383074");
     EXPECT_EQ(hexText(std::string("\x00\xff\x7f", 3)), "00ff7f");
     EXPECT_EQ(hexText(""), "");
+}
+
+TEST(WindowGeometryChecks, AllFourRepliesMatchOnA2xDisplayAndNoTerminalOpensWithoutOne)
+{
+    const app_test::CheckGroupLeftovers result =
+        app_test::runCheckGroupCountingLeftovers(app::verification::windowGeometryChecks);
+    if (!app::verification::chosenTwoXScreen()) {
+        EXPECT_EQ(result.report.thrown, "Window geometry verification needs a logged-in 2x display");
+        EXPECT_TRUE(result.report.passes.empty());
+        EXPECT_EQ(result.windows, 0u);
+        return;
+    }
+    app_test::expectGroupPasses(result.report);
+    ASSERT_EQ(result.report.passes.size(), 4u);
+    EXPECT_EQ(result.report.passes[0],
+              "Default withholds geometry replies and preserves the exact 80\u00D724 grid report");
+    EXPECT_TRUE(result.report.passes[1].ends_with(", position 80,70, canvas 1200\u00D7800, PTY 67\u00D718"))
+        << result.report.passes[1];
+    EXPECT_EQ(result.report.passes[3], "Live reblocking withholds both geometry replies");
 }
 
 } // namespace
