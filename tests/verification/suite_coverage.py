@@ -37,7 +37,6 @@ PENDING = {
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",
-    (SELFTEST, "scroll-after-apply"): "[S34]",
     (SELFTEST, "rendering"): "[S36]",
     (SELFTEST, "network-loss"): "[S35]",
     (SELFTEST, "network-stall"): "[S35]",

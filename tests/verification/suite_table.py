@@ -372,6 +372,11 @@ SUITES = (
     # pixel queries withheld by default, a same-batch move and resize after a live opt-in, fresh
     # replies after a direct resize and move, withheld again after a live reblock.
     Suite(key="window-geometry", form=SELFTEST, last_line=SELFTEST_PASS, limit=60, display=2),
+    # Four Local Terminals with a left scrollbar, 16 pt padding, the sunken edge off and on and
+    # reset on display activity on and off: the padding removed live with the view at the oldest
+    # line, the shell's prompt redraw, the scroller's moves and a quiet quarter second. Each run
+    # logs to its own "redraw-*.log", so the data folder must be new (the driver's fresh store).
+    Suite(key="scroll-after-apply", form=SELFTEST, last_line=SELFTEST_PASS, limit=90),
     # An oversized paste, a second paste over a queued one, Control-C over a queued and over a
     # bracketed paste on the wire, a child that never reads its replies: local python3 children.
     Suite(key="backpressure", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),

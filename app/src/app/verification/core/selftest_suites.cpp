@@ -42,7 +42,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"application-resize", "applicationResizeSelftest", {{"pixels", false}}, applicationResizeSelftest},
     {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}},
     {"window-geometry", "windowGeometrySelftest", none, windowGeometrySelftest},
-    {"scroll-after-apply", "scrollAfterApplySelftest", none},
+    {"scroll-after-apply", "scrollAfterApplySelftest", none, scrollAfterApplySelftest},
     {"text-padding", "textPaddingSelftest", none, textPaddingSelftest},
     {"title-queries", "titleQuerySelftest", none, titleQuerySelftest},
     {"rendering", "renderingSelftest", none},

@@ -139,6 +139,14 @@ Task<> textPaddingSelftest(AppModel &model, bool);
 // "FAIL <description>"; every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST
 // FAIL" and the end of the process.
 Task<> windowGeometrySelftest(AppModel &model, bool);
+// windowbehaviour/scroll_after_apply: four Local Terminals (the sunken edge off, then on; reset
+// on display activity on, then off) with a left scrollbar, 16 pt padding and a raw session log:
+// history and a double-click selection, the padding removed live with the view sent to the
+// oldest line, the prompt redraw returning it to the latest line exactly when reset is on, the
+// scroller's moves and a quiet quarter second; each run's PASS line, "SELFTEST PASS" and status
+// 0; the first failure stops every terminal window's session, prints "SELFTEST FAIL
+// <description>" and ends with 1.
+Task<> scrollAfterApplySelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 

@@ -18,6 +18,7 @@
 #include "app/verification/core/sheet_selftest.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/core/window_steps.h"
+#include "app/verification/windowbehaviour/canvas_double_click.h"
 #include "app/verification/windowbehaviour/padded_canvas_measures.h"
 #include "app/verification/windowbehaviour/two_x_placement.h"
 #include "app/window/terminal_host_window.h"
@@ -26,8 +27,6 @@
 #include "kit/records/connection_profile.h"
 
 #include <QColor>
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QRect>
 #include <QScrollBar>
 
@@ -116,25 +115,8 @@ public:
         return canvas_.width() == size.width() && canvas_.height() == size.height();
     }
 
-    // A click and then the second press of a double click, and its release, at `point` of the
-    // canvas, sent to the canvas itself.
-    void doubleClick(QPointF point) const
-    {
-        const QPointF inWindow = canvas_.mapTo(&window_, point);
-        const QPointF global = window_.mapToGlobal(inWindow);
-        const qint64 start = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-        const auto send = [&](QEvent::Type type, Qt::MouseButtons held, qint64 timestamp) {
-            QMouseEvent event(type, point, inWindow, global, Qt::LeftButton, held, Qt::NoModifier);
-            event.setTimestamp(quint64(timestamp));
-            QCoreApplication::sendEvent(&canvas_, &event);
-        };
-        send(QEvent::MouseButtonPress, Qt::LeftButton, start);
-        send(QEvent::MouseButtonRelease, Qt::NoButton, start);
-        send(QEvent::MouseButtonDblClick, Qt::LeftButton, start + 1);
-        send(QEvent::MouseButtonRelease, Qt::NoButton, start + 1);
-    }
+    // A double click at `point` of the canvas.
+    void doubleClick(QPointF point) const { doubleClickCanvas(canvas_, window_, point); }
 
 private:
     TerminalSession &session_;
