@@ -146,7 +146,7 @@ private:
     kit::ConnectionProfile savedDraft_;
 };
 
-// Steps 1 and 2: the fixture launched into a new window of the model.
+// The fixture launched into a new window of the model.
 TerminalWindowController &openFixtureWindow(AppModel &model, std::unique_ptr<TerminalSession> session)
 {
     model.replace(std::move(session), nullptr);
@@ -158,7 +158,7 @@ TerminalWindowController &openFixtureWindow(AppModel &model, std::unique_ptr<Ter
     return *controller;
 }
 
-// Steps 3 to 6: the drag, then a size staged and cancelled.
+// The drag, then a size staged and cancelled.
 Task<> checkDragStageAndCancel(LiveSizeRun &run, const Check &check)
 {
     AppModel &model = run.model();
@@ -187,7 +187,7 @@ Task<> checkDragStageAndCancel(LiveSizeRun &run, const Check &check)
           "Cancel preserves the frame, child PID, PTY size and configuration draft");
 }
 
-// Steps 7 and 8: Apply while a never-launched sibling window is the current one.
+// Apply while a never-launched sibling window is the current one.
 Task<> checkApplyBesideSibling(LiveSizeRun &run, const Check &check)
 {
     AppModel &model = run.model();
@@ -213,7 +213,7 @@ Task<> checkApplyBesideSibling(LiveSizeRun &run, const Check &check)
           "Apply preserves the sibling window, opening size and pre-existing draft");
 }
 
-// Steps 9 and 10: an Apply refused by an invalid option, then the same change corrected.
+// An Apply refused by an invalid option, then the same change corrected.
 Task<> checkInvalidThenFont(LiveSizeRun &run, const Check &check)
 {
     AppModel &model = run.model();
@@ -246,7 +246,7 @@ Task<> checkInvalidThenFont(LiveSizeRun &run, const Check &check)
           "A combined font, scrollbar and size Apply fits 44\u00D712 cells above the wrapped font notice");
 }
 
-// Step 11: a grid the visible frame cannot hold.
+// A grid the visible frame cannot hold.
 void checkOversizedRequest(const LiveSizeRun &run, const Check &check)
 {
     const QRect before = run.frame();
@@ -261,7 +261,7 @@ void checkOversizedRequest(const LiveSizeRun &run, const Check &check)
     check(false, "An oversized request fails before changing the window");
 }
 
-// Step 12: a drag while Change Settings is open, then Apply with no size typed.
+// A drag while Change Settings is open, then Apply with no size typed.
 Task<> checkApplyKeepsDrag(LiveSizeRun &run, const Check &check)
 {
     AppModel &model = run.model();

@@ -103,7 +103,7 @@ RedrawRun openRedrawRun(AppModel &model, bool edge, bool reset)
     return {*session, *window, *window->terminalCanvas, log};
 }
 
-// Steps 4 to 8: the history with its prompt, and PICKME selected by a double click.
+// The history with its prompt, and PICKME selected by a double click.
 Task<> fillAndSelect(RedrawRun &run)
 {
     run.session.input(redrawFixtureLine);
@@ -120,8 +120,9 @@ Task<> fillAndSelect(RedrawRun &run)
     require(run.session.copy(false) == "PICKME", "Missing native selection");
 }
 
-// Steps 10 to 13, with no suspension: the padding removed live, the PTY grown, the view sent to
-// the oldest line. The scroller and the PTY size found.
+// The padding removed live, the PTY grown and the view sent to the oldest line, with no
+// suspension in between, so the shell's redraw reaches the engine only after the move; the
+// scroller and the PTY size it found.
 struct AppliedView {
     QScrollBar *scroller = nullptr;
     GridSize pty;

@@ -143,7 +143,7 @@ private:
     const QScreen &screen_;
 };
 
-// Steps 3 to 6: the fixture in a new window of the model, placed and settled on the screen.
+// The fixture in a new window of the model, placed and settled on the screen.
 Task<GeometryRun> openGeometryRun(AppModel &model, QScreen &screen, int x, int y)
 {
     const std::array<std::string, 4> batches = geometryBatches(x, y);

@@ -31,7 +31,7 @@ std::array<std::string, 4> geometryBatches(int x, int y);
 // Each UTF-8 byte as two lower-case hexadecimal digits, as the child prints a reply.
 std::string hexText(std::string_view bytes);
 
-// Checks 1 to 4 on the application's model; the fixture session is left to the self-test's end.
+// The four checks on the application's model; the fixture session is left to the self-test's end.
 // ProfileError with no 2x display, no fixture window, a window that did not reach the display,
 // or a line of the child that did not show within 150 reads; a launch error passes unchanged.
 Task<> windowGeometryChecks(AppModel &model, const Check &check);
