@@ -57,6 +57,8 @@ DURATIONS = {
     "left-scrollbar-terminal-ui": 5.4,
     "text-padding": 1.6,
     "text-padding-snapshot": 4.1,
+    "window-geometry": 3.2,
+    "scroll-after-apply": 3.0,
     "backpressure": 5.3,
     "backpressure-snapshot": 2.9,
     "final-output": 4.3,

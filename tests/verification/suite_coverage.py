@@ -30,13 +30,11 @@ NOT_RUN = {
 }
 
 PENDING = {
-    # The check groups it still lacks: live size and Windows import.
+    # The check group it still lacks: Windows import.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S34] [S38]",
+        "[S38]",
     (SELFTEST, "windows-import"): "[S38]",
     (SELFTEST, "application-pixel-resize"): "[S30d]",
-    (SELFTEST, "window-geometry"): "[S34]",
-    (SELFTEST, "scroll-after-apply"): "[S34]",
     (SELFTEST, "named-lifetime"): "[S32]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",

@@ -397,6 +397,15 @@ SUITES = (
     # The Window/Appearance page and a Local Terminal with that padding, in two appearances.
     Suite(key="text-padding-snapshot", form=SNAPSHOT, value="text-padding", last_line=SNAPSHOT_DONE,
           limit=60, display=2, images=4),
+    # On the 2x display, a python3 child's window queries and requests byte for byte: position and
+    # pixel queries withheld by default, a same-batch move and resize after a live opt-in, fresh
+    # replies after a direct resize and move, withheld again after a live reblock.
+    Suite(key="window-geometry", form=SELFTEST, last_line=SELFTEST_PASS, limit=60, display=2),
+    # Four Local Terminals with a left scrollbar, 16 pt padding, the sunken edge off and on and
+    # reset on display activity on and off: the padding removed live with the view at the oldest
+    # line, the shell's prompt redraw, the scroller's moves and a quiet quarter second. Each run
+    # logs to its own "redraw-*.log", so the data folder must be new (the driver's fresh store).
+    Suite(key="scroll-after-apply", form=SELFTEST, last_line=SELFTEST_PASS, limit=90),
     # An oversized paste, a second paste over a queued one, Control-C over a queued and over a
     # bracketed paste on the wire, a child that never reads its replies: local python3 children.
     Suite(key="backpressure", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),

@@ -18,8 +18,6 @@
 
 #include "kit/base/profile_error.h"
 
-#include <QLayout>
-
 namespace app {
 
 namespace {
@@ -90,8 +88,7 @@ void LiveReconfiguration::applyLiveSize(TerminalWindowController &controller, QS
         policy == kit::TerminalResizePolicy::scaleFontOnZoom)
         session.resize(int(pending.columns()), int(pending.rows()));
     controller.setContentSize(QSizeF(content), controller.visibleScreenFrame());
-    if (QWidget *window = controller.window(); window && window->layout())
-        window->layout()->activate();
+    controller.layOutContent();
 }
 
 void LiveReconfiguration::changeSettings()

@@ -110,6 +110,9 @@ public:
     // Gives the content this size (the window's minimum lowered to it when smaller), then keeps
     // the frame inside the area.
     void setContentSize(QSizeF size, const std::optional<QRect> &visible);
+    // The window's layouts placed for its current size and the canvas's grid laid out at once,
+    // also in a window never shown, which gets no resize events.
+    void layOutContent();
 
     // The window's notices.
     void fullScreenNotice(FullScreenTransition::Notice notice);

@@ -12,6 +12,7 @@
 #include "app/canvas/terminal_grid_source.h"
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
+#include "app/ui/layouts_anew.h"
 #include "app/ui/window_placement.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/window_sizing.h"
@@ -20,7 +21,6 @@
 #include "kit/records/terminal_options.h"
 
 #include <QGuiApplication>
-#include <QLayout>
 #include <QScreen>
 #include <QWindow>
 
@@ -35,12 +35,6 @@ namespace Sizing = WindowSizing;
 
 QSize wholePixels(QSizeF size) { return {int(std::ceil(size.width())), int(std::ceil(size.height()))}; }
 
-void layOutNow(QWidget &window)
-{
-    if (QLayout *layout = window.layout())
-        layout->activate();
-}
-
 CellSize cellOf(const QFont &font, const QWidget &window)
 {
     return TerminalGridMetrics::of(font, window.devicePixelRatioF()).cell();
@@ -53,6 +47,15 @@ TerminalGridGeometry geometryWithScrollbarFlag(const kit::TerminalOptions &optio
 }
 
 } // namespace
+
+void TerminalWindowController::layOutContent()
+{
+    if (!window_)
+        return;
+    activateLayoutsAnew(*window_);
+    if (TerminalCanvas *canvas = window_->terminalCanvas)
+        canvas->layoutNow();
+}
 
 QMarginsF TerminalWindowController::decorations() const
 {
@@ -183,7 +186,7 @@ void TerminalWindowController::refreshDraggingMinimum()
     // The default inset leaves the window's own minimum in charge.
     const bool limits = options.sunkenEdge || options.textPadding != kit::TerminalOptions::defaultTextPadding;
     if (limits)
-        layOutNow(*window_);
+        layOutContent();
     const std::optional<QSizeF> minimum = limits ? minimumCanvasSize(options, *canvas) : std::nullopt;
     window_->setDraggingMinimum(
         minimum
@@ -285,7 +288,7 @@ void TerminalWindowController::applyRequestedSize(const ApplicationResizeRequest
     if (!size)
         return;
     setContentSize(*size, visible);
-    layOutNow(*window_);
+    layOutContent();
     if (host_)
         host_->terminalResized();
 }
@@ -313,7 +316,7 @@ TerminalWindowController::applicationGeometry(ApplicationGeometryQuery query, Te
         return std::nullopt;
     if (query == ApplicationGeometryQuery::position)
         return Sizing::positionReport(QRectF(currentFrame(*window_)), QRectF(window_->screen()->geometry()));
-    layOutNow(*window_);
+    layOutContent();
     const TerminalCanvas *canvas = window_->terminalCanvas;
     if (!canvas || canvas->source().session() != &session)
         return std::nullopt;

@@ -171,6 +171,21 @@ Task<> savedSessionsSelftest(AppModel &model, bool);
 // <description>"; every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL"
 // and the end of the process.
 Task<> sessionArchiveSelftest(AppModel &model, bool);
+// windowbehaviour/window_geometry_checks: on the 2x display, a python3 child's four batches of
+// window queries and requests, compared byte for byte with the window measured: the position
+// and pixel queries withheld by default, answered after a live opt-in with a same-batch move and
+// resize carried out, fresh after a direct resize and move, withheld again; a throw prints
+// "FAIL <description>"; every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST
+// FAIL" and the end of the process.
+Task<> windowGeometrySelftest(AppModel &model, bool);
+// windowbehaviour/scroll_after_apply: four Local Terminals (the sunken edge off, then on; reset
+// on display activity on, then off) with a left scrollbar, 16 pt padding and a raw session log:
+// history and a double-click selection, the padding removed live with the view sent to the
+// oldest line, the prompt redraw returning it to the latest line exactly when reset is on, the
+// scroller's moves and a quiet quarter second; each run's PASS line, "SELFTEST PASS" and status
+// 0; the first failure stops every terminal window's session, prints "SELFTEST FAIL
+// <description>" and ends with 1.
+Task<> scrollAfterApplySelftest(AppModel &model, bool);
 
 // Snapshot suites: the model, the output folder and the row's fixed argument.
 
@@ -695,6 +710,15 @@ Task<> mouseTargetInput(AppModel &model, kit::MousePasteTarget target, kit::Mous
 
 // Check groups of the default self-test's second phase: the model and the check.
 
+// windowbehaviour/live_size_checks: the live terminal size checks on a second model of their own
+// whose terminal windows are never shown (the main model untouched): a /bin/sh child reporting
+// its PID and PTY size through a drag, Set Size staged and cancelled, Apply beside a current
+// sibling window, a refused invalid Apply and its correction with a missing font and no
+// scrollbar, a request too large for a small display refused and an Apply keeping a drag: ten
+// checks, the child ended and the fixture session stopped on every way out. ProfileError for a
+// missing window, canvas, report, size field or sibling, and a child that did not exit; a launch
+// error passes on unchanged.
+Task<> liveSizeGroup(AppModel &model, const Check &check);
 // hostkeys/host_key_checks: thirteen statements about the native host-key sheet, against seven
 // fake helpers (host_key_fixture.h) and one local terminal: only a framed request raises the
 // sheet; it sits on its own window with Cancel as its default; a stale id is refused; Return and

@@ -30,7 +30,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"fontChecks", fontChecks},
     {"log-path failures, cursor timer and legacy-encoding steps", logPathCursorEncodingSteps},
     {"liveSettingsChecks", liveSettingsChecks},
-    {"liveSizeChecks"},
+    {"liveSizeChecks", liveSizeGroup},
     {"keypadChecks", keypadChecks},
     {"selectionChecks", selectionChecks},
     {"Backspace keyboard step", backspaceSteps},

@@ -21,15 +21,15 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr BoundedWait placementWait{100, 20ms};
-constexpr int placementMargin = 40;
+constexpr QPoint paddingInset(40, 40);
+
+} // namespace
 
 bool onScreenAtTwoX(const QWidget &window, const QScreen &screen)
 {
     const QScreen *current = window.screen();
     return current && current->geometry() == screen.geometry() && window.devicePixelRatio() == 2;
 }
-
-} // namespace
 
 QScreen *chosenTwoXScreen()
 {
@@ -44,10 +44,9 @@ QScreen *chosenTwoXScreen()
     return twoX.empty() ? nullptr : twoX.front();
 }
 
-Task<bool> moveOntoTwoXScreen(QWidget &window, QScreen &screen)
+Task<bool> moveOntoTwoXScreen(QWidget &window, QScreen &screen, QPoint inset)
 {
-    const QRect visible = screen.availableGeometry();
-    window.move(visible.left() + placementMargin, visible.top() + placementMargin);
+    window.move(screen.availableGeometry().topLeft() + inset);
     const QPointer<QWidget> moved = &window;
     const QPointer<QScreen> target = &screen;
     Task<bool> placed = waitBounded(
@@ -59,7 +58,7 @@ Task<> placeOnRetina(QWidget *window)
 {
     QScreen *screen = chosenTwoXScreen();
     require(window && screen, "Canvas border verification requires an attached 2x display");
-    Task<bool> placed = moveOntoTwoXScreen(*window, *screen);
+    Task<bool> placed = moveOntoTwoXScreen(*window, *screen, paddingInset);
     require(co_await placed, "Canvas border fixture did not reach the 2x display");
 }
 

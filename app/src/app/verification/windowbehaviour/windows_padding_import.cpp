@@ -108,7 +108,7 @@ Task<> placeOnChosenScreen(QWidget &window, QScreen *screen)
 {
     if (!screen)
         co_return;
-    Task<bool> placed = moveOntoTwoXScreen(window, *screen);
+    Task<bool> placed = moveOntoTwoXScreen(window, *screen, QPoint(40, 40));
     require(co_await placed, "Imported padding fixture did not reach the 2x display");
 }
 

@@ -18,12 +18,11 @@
 #include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/serial_fixture.h"
-#include "app/verification/core/transport_views.h"
+#include "app/verification/core/size_editor_fixture.h"
 #include "app/verification/core/window_steps.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
-#include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -75,50 +74,18 @@ Binding<Size> draftSize(AppModel &model)
     return PanelContext::of(model).terminalOptions.field(&kit::TerminalOptions::initialDimensions);
 }
 
-// An editor over the binding that is never shown, laid out at the size it asks for.
-std::unique_ptr<OpeningSizeEditor> sizeEditor(const Binding<Size> &size)
-{
-    auto editor = std::make_unique<OpeningSizeEditor>(size, false);
-    editor->setWindowTitle(QStringLiteral("Terminal size fixture"));
-    editor->resize(editor->sizeHint());
-    layoutContent(*editor);
-    return editor;
-}
-
-struct SizeFields {
-    QLineEdit *columns = nullptr;
-    QLineEdit *rows = nullptr;
-};
-
-bool editable(const QLineEdit *field) { return field->isEnabled() && !field->isReadOnly(); }
-
 // The first editable fields reading the imported columns and rows; throws `missing`.
 SizeFields importedFields(OpeningSizeEditor &editor, std::string_view missing)
 {
-    const std::vector<QLineEdit *> fields = transportViews<QLineEdit>(&editor);
-    const auto reading = [&fields](const QString &text) -> QLineEdit * {
-        const auto found = std::ranges::find_if(
-            fields, [&text](const QLineEdit *field) { return editable(field) && field->text() == text; });
-        return found == fields.end() ? nullptr : *found;
-    };
-    const SizeFields found{reading(QStringLiteral("61")), reading(QStringLiteral("15"))};
+    const SizeFields found = sizeFieldsShowing(editor, QStringLiteral("61"), QStringLiteral("15"));
     require(found.columns && found.rows, missing);
     return found;
 }
 
-// Typing: the field's whole text replaced as an editor inserts, then the layout.
-void typeInto(OpeningSizeEditor &editor, QLineEdit &field, QStringView text)
-{
-    require(editable(&field), "Size field did not receive its native editor");
-    field.selectAll();
-    field.insert(text.toString());
-    layoutContent(editor);
-}
-
 void typePair(OpeningSizeEditor &editor, const SizeFields &fields, QStringView columns, QStringView rows)
 {
-    typeInto(editor, *fields.columns, columns);
-    typeInto(editor, *fields.rows, rows);
+    typeIntoSizeField(editor, *fields.columns, columns);
+    typeIntoSizeField(editor, *fields.rows, rows);
 }
 
 // The editor and the saved sessions up to Load: checks 1 to 11.
@@ -128,23 +95,23 @@ void checkEditing(AppModel &model, const Check &check, const kit::ConnectionProf
     const Size importedSize = imported.terminalOptions().initialDimensions;
     const auto keepsImported = [&] { return size.get() == importedSize; };
 
-    const auto first = sizeEditor(size);
+    const auto first = neverShownSizeEditor(size, false);
     const SizeFields fields =
         importedFields(*first, "The size editor did not load the imported columns and rows");
     check(true, "Window size editor displays the imported 61 columns and 15 rows");
     for (const InvalidColumns &entry : invalidColumns) {
-        typeInto(*first, *fields.columns, entry.typed);
+        typeIntoSizeField(*first, *fields.columns, entry.typed);
         first->performKeyEquivalent(Qt::Key_Return);
         check(keepsImported(), std::string(entry.label) + " column entry leaves the imported size intact");
     }
     typePair(*first, fields, u"74", u"501");
     first->performKeyEquivalent(Qt::Key_Return);
     check(keepsImported(), "An invalid row blocks both changes");
-    typeInto(*first, *fields.rows, u"19");
+    typeIntoSizeField(*first, *fields.rows, u"19");
     const bool cancelled = first->performKeyEquivalent(Qt::Key_Escape);
     check(cancelled && keepsImported(), "Cancel discards a valid pair of edited dimensions");
 
-    const auto second = sizeEditor(size);
+    const auto second = neverShownSizeEditor(size, false);
     const SizeFields reopened = importedFields(*second, "The size editor did not reopen at the saved size");
     typePair(*second, reopened, u"74", u"19");
     const bool set = second->performKeyEquivalent(Qt::Key_Return);
