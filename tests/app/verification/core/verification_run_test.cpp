@@ -262,13 +262,13 @@ TEST_F(VerificationRunTest, TheDefaultSelftestPassesUpToItsFirstUnbuiltGroupWhic
     const std::vector<std::string> out = linesOf(result.out);
     ASSERT_GE(out.size(), 2u) << result.err;
     EXPECT_EQ(out.back(), "SELFTEST FAIL");
-    EXPECT_EQ(out[out.size() - 2], "FAIL not implemented: liveSizeChecks");
+    EXPECT_EQ(out[out.size() - 2], "FAIL not implemented: windowsImportChecks");
     EXPECT_EQ(result.status, 1);
     const auto passed =
         std::ranges::count_if(out, [](const std::string &line) { return line.starts_with("PASS "); });
-    // The first phase's 34, the second phase's own steps before the group, fontChecks' 27 and
-    // liveSettingsChecks' 10.
-    EXPECT_EQ(passed, 83) << result.out;
+    // The first phase's 34 and every step and check group of the second phase before the
+    // Windows import checks.
+    EXPECT_EQ(passed, 206) << result.out;
     EXPECT_EQ(std::size_t(passed) + 2, out.size()) << result.out;
     EXPECT_TRUE(result.err.find("VERIFY TRACE") == std::string::npos) << "no trace without APP_VERIFY_TRACE";
 }
