@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -34,14 +36,29 @@ std::vector<std::string> args(const std::string &protocol, int port,
     return a;
 }
 
+// The application may also leave its terminal unread for seconds (a long step on a loaded
+// machine, a selection being dragged): the peer's close must not cut what is still queued.
 TEST(TrelkRaw, BurstArrivesWholeAndPeerCloseEndsWithZero)
 {
-    PeerServer peer("raw-burst");
-    TrelkProcess trelk(args("-raw", peer.port()));
-    auto status = trelk.waitExit();
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(std::count(trelk.output().begin(), trelk.output().end(), 'X'), 300000);
+    const struct {
+        const char *name;
+        int count;
+        std::chrono::seconds unread;
+    } cases[] = {
+        {"read at once", 300000, std::chrono::seconds(0)},
+        // Less than trelk queues before it stops reading the peer, so it sees the close at once.
+        {"read late", 100000, std::chrono::seconds(5)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerServer peer("raw-burst", {"--count", std::to_string(c.count)});
+        TrelkProcess trelk(args("-raw", peer.port()));
+        std::this_thread::sleep_for(c.unread);
+        auto status = trelk.waitExit();
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(std::count(trelk.output().begin(), trelk.output().end(), 'X'), c.count);
+    }
 }
 
 TEST(TrelkRaw, TypedBytesFollowTheLocalLineModes)

@@ -14,6 +14,7 @@ import unittest
 import warnings
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures"))
 
 warnings.filterwarnings("ignore")  # python3-cryptography's notes on Blowfish, CAST5 and SEED
 
@@ -23,10 +24,10 @@ import asyncssh_fixture  # noqa: E402
 import ssh_keys  # noqa: E402
 from fixture_folder import FixtureFolder  # noqa: E402
 from fixture_testing import FakeRun  # noqa: E402
+from ssh_fixture_server import FixtureSftp  # noqa: E402
 
 MIB = 1 << 20
 POLL = 0.02
-PACED_CEILING = MIB  # bytes a paced download cannot reach in a second
 
 
 def pattern(size: int) -> bytes:
@@ -88,11 +89,15 @@ class ServedCase(unittest.TestCase):
     def serve(self, coroutine):
         return asyncio.run(quietly(coroutine))
 
-    def assertPaced(self, moved: int) -> None:
-        """The free 64 KiB and about 256 KiB a second after them, far from an unpaced copy's
-        megabytes."""
-        self.assertGreaterEqual(moved, 64 * 1024)
-        self.assertLess(moved, PACED_CEILING)
+    def assertPaced(self, measured: tuple) -> None:
+        """The fixture's free bytes at least, and no more than its pacer lets through in the
+        seconds since the copy began (about 300 KiB in a second, far from an unpaced copy's
+        megabytes). A loaded machine stretches the measured second, and the pacer's allowance
+        with it."""
+        moved, seconds = measured
+        pacer = FixtureSftp.pacer
+        self.assertGreaterEqual(moved, pacer.free)
+        self.assertLessEqual(moved, pacer.free + pacer.rate * seconds)
 
 
 async def quietly(coroutine):
@@ -190,20 +195,22 @@ class PasswordLoginTest(ServedCase):
         self.assertPaced(self.serve(moved_in_a_second(self, source, os.path.join(self.local, "a"))))
 
 
-async def moved_in_a_second(case: ServedCase, source: str, target: str) -> int:
-    """What a download of `source` has moved in the second after its first bytes arrived, or the
-    whole size when it has completed by then."""
+async def moved_in_a_second(case: ServedCase, source: str, target: str) -> tuple:
+    """What a download of `source` has moved in about a second after its first bytes arrived
+    (the whole size when it has completed by then), and the seconds since it began."""
     progress = Progress()
     async with case.connect() as connection:
         async with connection.start_sftp_client() as sftp:
+            began = time.monotonic()
             copy = asyncio.ensure_future(sftp.get(source, target, progress_handler=progress))
             await progress.until(1)
             for _ in range(50):
                 await asyncio.sleep(POLL)
             moved = os.path.getsize(source) if copy.done() else progress.done
+            seconds = time.monotonic() - began
             copy.cancel()
             connection.abort()
-    return moved
+    return moved, seconds
 
 
 class FileSystemTest(ServedCase):

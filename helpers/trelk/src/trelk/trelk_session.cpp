@@ -92,11 +92,12 @@ void TrelkSession::flushOutput()
 
 void TrelkSession::updateOutputInterest() { loop_.setEvents(STDOUT_FILENO, output_.empty() ? 0 : POLLOUT); }
 
+// No deadline: a terminal read late still gets everything the peer sent, and one that has gone
+// ends the loop through its failed write or its hang-up.
 void TrelkSession::ended(int status)
 {
     ending_ = true;
     endStatus_ = status;
-    loop_.after(std::chrono::seconds(2), [this] { loop_.stop(endStatus_); });
     flushOutput();
 }
 

@@ -3,13 +3,15 @@
  * a second paste refused while the first is queued, Control-C dropping a queued paste and
  * closing a bracketed one already on the wire, and a child that never reads stopped when its
  * replies overflow. Steps between a paste and its Control-C never suspend, so no tick moves
- * bytes in between.
+ * bytes in between. A reader gets its paste only once it has shown its marker: before that its
+ * terminal is not raw yet, and the Control-C would interrupt it or be flushed by its mode change.
  */
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
 #include "app/tasks/bounded_wait.h"
 #include "app/verification/clipboard/backpressure_fixtures.h"
 #include "app/verification/clipboard/mouse_fixtures.h"
+#include "app/verification/core/require.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/suite_entries.h"
 
@@ -26,7 +28,9 @@ namespace app::verification {
 
 namespace {
 
-constexpr BoundedWait readyWait{100, 20ms};
+// A reader's start, ended early by its marker or its end; the bound only keeps a hung reader
+// from running into the row's own limit.
+constexpr BoundedWait readerStartWait{1000, 20ms};
 constexpr BoundedWait bracketedModeWait{100, 10ms};
 constexpr BoundedWait fixtureEndWait{300, 20ms};
 constexpr BoundedWait overflowStopWait{400, 20ms};
@@ -41,6 +45,16 @@ constexpr std::string_view cancelMarker = "CANCEL_RESULT:";
 LaunchRequest pythonFixture(const AppModel &model, std::string_view script, std::string title)
 {
     return fixtureRequest(model, "/usr/bin/python3", {"-u", "-c", std::string(script)}, std::move(title));
+}
+
+// Until the reader shows `marker` or has ended; ProfileError(notReady) when it never showed it.
+Task<> readerReady(const TerminalSession &session, std::string marker, std::string notReady)
+{
+    Task<bool> started = waitBounded(readerStartWait, [&session, &marker] {
+        return containsText(engineText(session), marker) || !session.hasChildProcess();
+    });
+    co_await started;
+    require(containsText(engineText(session), marker), notReady);
 }
 
 bool inputErrorHolds(const TerminalSession &session, std::string_view words)
@@ -101,7 +115,7 @@ Task<> bracketedPasteIsClosed(AppModel &model, const Check &check)
 {
     auto session = std::make_unique<TerminalSession>(kit::TerminalOptions());
     session->launch(pythonFixture(model, bracketedCancellationScript, "Bracketed cancellation fixture"));
-    Task<> ready = waitForEngineText(*session, "BRACKET_READY", readyWait);
+    Task<> ready = readerReady(*session, "BRACKET_READY", "Bracketed cancellation fixture not ready");
     co_await ready;
     session->feed(bracketedPasteOn);
     Task<bool> bracketed = waitBounded(bracketedModeWait, [&] { return session->pasteIsBracketed(); });
@@ -134,7 +148,7 @@ Task<> backpressureChecks(AppModel &model, const Check &check)
     TerminalSession &session =
         showFixture(model, kit::TerminalOptions(),
                     pythonFixture(model, inputCancellationScript, "Input cancellation fixture"));
-    Task<> ready = waitForEngineText(session, "CANCEL_READY", readyWait);
+    Task<> ready = readerReady(session, "CANCEL_READY", "Input cancellation fixture not ready");
     co_await ready;
     oversizedPasteIsRefused(session, check);
     secondPasteIsRefused(session, check);
