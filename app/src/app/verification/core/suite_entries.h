@@ -175,6 +175,15 @@ Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &dir
 // SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
 // prints "FAIL <description>" and ends with 1.
 Task<> windowsCipherOrderReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_cipher_order_live: "windows-cipher-order" reviews "Cipher.reg" and
+// imports it, then proves the migrated order through the stores, a live ChaCha20 session with its
+// data re-key and Restart; "-remaining" and "-layout-remaining" import it directly. All but
+// "-remaining" capture the Cipher page, where the layout key ends; the other two then continue
+// the weak-cipher sheet once and cancel it, inherit the helper's stored order, negotiate GCM and
+// AES past the single-DES switch and see a wrong pin refused. "PASS Cipher <checks>; SNAPSHOT
+// done <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> windowsCipherOrderSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsHostKeyOrderReviewSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsKexReviewSnapshots(AppModel &model, const std::string &directory, bool);
 // windowsimport/agent_forwarding_import: the agent-forwarding import with its two captures, the
