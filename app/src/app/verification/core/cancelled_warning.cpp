@@ -29,16 +29,25 @@ constexpr BoundedWait cancelledEnd{300, 20ms};
 
 } // namespace
 
+Task<TerminalWindowController *> warnedLaunch(AppModel &model, kit::ConnectionProfile warned,
+                                              WarnedLaunch judged, WaitSleep sleep)
+{
+    TerminalWindowController &window =
+        launchedWindow(model, model.connect(warned, nullptr), judged.launchFailed);
+    Task<QPointer<PromptSheet>> sheet =
+        waitForVerificationSheet(&window, judged.missing, std::move(sleep), warningSheetWait);
+    co_await sheet;
+    require(!judged.pending || judged.pending(window), judged.missing);
+    co_return &window;
+}
+
 Task<TerminalWindowController *> cancelWarnedLaunch(AppModel &model, kit::ConnectionProfile warned,
                                                     std::string marker, CancelledWarning sentences,
                                                     WaitSleep sleep)
 {
-    TerminalWindowController &window =
-        launchedWindow(model, model.connect(warned, nullptr), sentences.launchFailed);
-    Task<QPointer<PromptSheet>> sheet =
-        waitForVerificationSheet(&window, sentences.missing, sleep, warningSheetWait);
-    co_await sheet;
-    require(!sentences.pending || sentences.pending(window), sentences.missing);
+    Task<TerminalWindowController *> launched =
+        warnedLaunch(model, std::move(warned), std::move(sentences.launch), sleep);
+    TerminalWindowController &window = *co_await launched;
     pressSheetButton(*window.verificationPrompts().alert(), cancelWarningButton);
     // The window's session is read afresh at every test.
     Task<bool> stopped = waitBounded(

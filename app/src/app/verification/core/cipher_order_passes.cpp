@@ -50,11 +50,12 @@ Task<> inheritStoredCipherOrder(AppModel &model, kit::ConnectionProfile missing,
 Task<> cancelWarnedCipherOrder(AppModel &model, kit::ConnectionProfile warned, std::string marker,
                                WaitSleep sleep)
 {
-    Task<TerminalWindowController *> cancelled =
-        cancelWarnedLaunch(model, std::move(warned), std::move(marker),
-                           {"Cipher Cancel launch failed", "Cipher Cancel warning missing",
-                            "Cipher Cancel continued or trust changed", weakAlgorithmPending, true},
-                           std::move(sleep));
+    Task<TerminalWindowController *> cancelled = cancelWarnedLaunch(
+        model, std::move(warned), std::move(marker),
+        {{"Cipher Cancel launch failed", "Cipher Cancel warning missing", weakAlgorithmPending},
+         "Cipher Cancel continued or trust changed",
+         true},
+        std::move(sleep));
     co_await cancelled;
 }
 

@@ -185,6 +185,16 @@ Task<> windowsCipherOrderReviewSnapshots(AppModel &model, const std::string &dir
 // <description>" and ends with 1.
 Task<> windowsCipherOrderSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsHostKeyOrderReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_host_key_order_live: "windows-host-key-order" reviews "HostKey.reg" and
+// imports it, then proves the base profile's rsa-first order through the stores, a live session
+// with its data re-key and Restart; "-remaining" and "-layout" import it directly. All but
+// "-remaining" capture the Host keys page, where the layout key ends; the full key then meets the
+// imported weak-algorithm sheet and the RSA question; it and "-remaining" see the helper's stored
+// order asked about Ed25519, a wrong pin refused, the weak sheet cancelled and the planted cached
+// RSA key warned about, cancelled and continued. "PASS Host-key <checks>; SNAPSHOT done
+// <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> windowsHostKeyOrderSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsKexReviewSnapshots(AppModel &model, const std::string &directory, bool);
 // windowsimport/agent_forwarding_import: the agent-forwarding import with its two captures, the
 // PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
