@@ -65,6 +65,8 @@ DURATIONS = {
     "windows-host-key-order": 11.2,
     "windows-host-key-order-remaining": 6.1,
     "windows-host-key-order-layout": 4.8,
+    "windows-kex": 8.9,
+    "windows-kex-remaining": 5.8,
     "windows-agent-forwarding": 3.8,
     "windows-default-forwarding": 2.7,
     "windows-forwarding": 2.9,

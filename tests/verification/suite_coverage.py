@@ -59,8 +59,6 @@ PENDING = {
     (SNAPSHOT, "live-logging"): "[S36]",
     (SNAPSHOT, "printing"): "[S36]",
     (SNAPSHOT, "reset"): "[S36]",
-    (SNAPSHOT, "windows-kex"): "[S37c]",
-    (SNAPSHOT, "windows-kex-remaining"): "[S37c]",
     (SNAPSHOT, "windows-import"): "[S38]",
     (SNAPSHOT, "windows-proxy-import"): "[S38]",
     (SNAPSHOT, "windows-rekey"): "[S38]",

@@ -428,6 +428,15 @@ SUITES = (
     # is read.
     Suite(key="windows-host-key-order-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           fixtures=("orders-hostkey",), images=6),
+    # "Kex.reg" reviewed (two captures) and imported, then the imported Order through the stores,
+    # a Diffie-Hellman session with its data re-key and Restart; then the phases of the row below.
+    Suite(key="windows-kex", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("orders-kex",),
+          account=True, images=10),
+    # The import stored directly; the Kex page for three drafts in both appearances, "Missing"
+    # taking the helper's stored ECDH-first order, the weak key-exchange sheet captured and
+    # continued once, then cancelled before any output.
+    Suite(key="windows-kex-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("orders-kex",), account=True, images=8),
     # A session forwarding the agent with agent authentication off: reviewed in two appearances,
     # Cancel, Keep Existing, reload, Undo and Redo; no agent source chosen, nothing started.
     Suite(key="windows-agent-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),

@@ -196,6 +196,13 @@ Task<> windowsHostKeyOrderReviewSnapshots(AppModel &model, const std::string &di
 // <description>" and ends with 1.
 Task<> windowsHostKeyOrderSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsKexReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_kex_live: "windows-kex" reviews "Kex.reg" and imports it, then proves the
+// imported Order through the stores, a live Diffie-Hellman session with its data re-key and
+// Restart; "windows-kex-remaining" imports it directly. Both capture the Kex page, see "Missing"
+// take the helper's stored ECDH-first order, and continue the weak key-exchange sheet once and
+// cancel it. "PASS KEX <checks>; SNAPSHOT done <directory>" and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsKexSnapshots(AppModel &model, const std::string &directory, bool);
 // windowsimport/agent_forwarding_import: the agent-forwarding import with its two captures, the
 // PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
 // session, prints "FAIL <description>" and ends with 1.

@@ -1,7 +1,7 @@
 /*
  * The Windows cipher-order scenario's entry and its live phase, after the first phase
  * (windows_cipher_order_phase.h) imported "Cipher.reg": the migrated "Order" and its pin; in full
- * mode its lifecycle with the live Cipher page withheld, ChaCha20 both ways and Restart; the
+ * mode its cipherLifecycle with the live Cipher page withheld, ChaCha20 both ways and Restart; the
  * Cipher page pictures; then the imported "Warning" continued once and cancelled, "Missing"
  * taking the helper's stored order, "GCM" and "DES policy" negotiating their ciphers and
  * "Mismatch" refused for its pin.
@@ -19,6 +19,7 @@
 #include "app/verification/core/require.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/suite_entries.h"
+#include "app/verification/windowsimport/order_live_run.h"
 #include "app/verification/windowsimport/windows_cipher_order_phase.h"
 #include "app/window/terminal_window_controller.h"
 
@@ -33,49 +34,39 @@ namespace {
 
 using order_kit::profileNamed;
 
-constexpr auto cipherOrder = &kit::ConnectionOptions::sshCipherOrder;
+constexpr auto cipherOrderField = &kit::ConnectionOptions::sshCipherOrder;
 
-// What the live steps read besides the first phase's state.
-struct LiveRun {
-    AppModel &model;
-    std::string directory;
-    CipherOrderPhase phase;
-    WaitSleep sleep;
-
-    const kit::ConnectionProfile *imported(std::string_view name) const
-    {
-        return profileNamed(phase.imported, name);
-    }
-};
+using CipherLiveRun = OrderLiveRun<CipherOrderPhase>;
 
 // "Order" as imported: the completed order and the fixture's pin. The copy launched and shown
 // carries that order again, so it stands for the record whatever the import made of it.
-kit::ConnectionProfile launchCopy(const LiveRun &run)
+kit::ConnectionProfile cipherLaunchCopy(const CipherLiveRun &run)
 {
     const kit::ConnectionProfile *order = run.imported("Order");
-    require(order && order->connectionOptions().*cipherOrder == run.phase.lists.order &&
+    require(order && order->connectionOptions().*cipherOrderField == run.phase.lists.order &&
                 order->connectionOptions().hostKeyPinsText == run.phase.fixture.pin.fingerprint,
             "Migrated cipher/pins missing");
-    return withOrder(*order, cipherOrder, run.phase.lists.order);
+    return withOrder(*order, cipherOrderField, run.phase.lists.order);
 }
 
-Task<> lifecycle(LiveRun &run, kit::ConnectionProfile copy)
+Task<> cipherLifecycle(CipherLiveRun &run, kit::ConnectionProfile copy)
 {
     const auto chacha20 = negotiatedBothWays("ChaCha20");
-    OrderLifecycle checks{"Cipher", cipherOrder, kit::SSHCipherOrder.identifiers(), windowsCipherOrderMarker,
+    OrderLifecycle checks{"Cipher", cipherOrderField, kit::SSHCipherOrder.identifiers(),
+                          windowsCipherOrderMarker,
                           std::vector<LoggedTogether>(chacha20.begin(), chacha20.end())};
     checks.launched = liveCipherPageWithheld;
     Task<> checked = orderLifecycle(run.model, std::move(copy), std::move(checks), run.sleep);
     co_await checked;
 }
 
-Task<> pagePictures(LiveRun &run, kit::ConnectionProfile copy)
+Task<> cipherPagePictures(CipherLiveRun &run, kit::ConnectionProfile copy)
 {
     const OrderPage page = showOrderPage(run.model, cipherCategory, copy);
     if (run.phase.modes.remaining)
         co_return;
-    OrderPageVariants variants{cipherOrder, run.phase.lists.order, "cipher", "Cipher resized Configuration",
-                               false};
+    OrderPageVariants variants{cipherOrderField, run.phase.lists.order, "cipher",
+                               "Cipher resized Configuration", false};
     if (run.phase.modes.layoutRemaining)
         variants.taken = takenWhenLayoutRemaining;
     Task<> captured =
@@ -83,10 +74,10 @@ Task<> pagePictures(LiveRun &run, kit::ConnectionProfile copy)
     co_await captured;
 }
 
-Task<> warnedOnceThenInherited(LiveRun &run)
+Task<> cipherWarnedOnceThenInherited(CipherLiveRun &run)
 {
     const kit::ConnectionProfile *warning = run.imported("Warning");
-    require(warning && warning->connectionOptions().*cipherOrder == run.phase.lists.warning,
+    require(warning && warning->connectionOptions().*cipherOrderField == run.phase.lists.warning,
             "Imported warning missing");
     Task<> continued =
         continueWarnedOrderOnce(run.model, *warning, run.directory,
@@ -97,7 +88,7 @@ Task<> warnedOnceThenInherited(LiveRun &run)
     co_await continued;
 
     const kit::ConnectionProfile *missing = run.imported("Missing");
-    require(missing && !(missing->connectionOptions().*cipherOrder), "Omitted Cipher materialized");
+    require(missing && !(missing->connectionOptions().*cipherOrderField), "Omitted Cipher materialized");
     Task<> inherited =
         inheritStoredCipherOrder(run.model, *missing, windowsCipherOrderMarker, "AES-256 SDCTR", run.sleep);
     co_await inherited;
@@ -107,7 +98,7 @@ Task<> warnedOnceThenInherited(LiveRun &run)
 }
 
 // "GCM" negotiates GCM; "DES policy" puts des first with single DES disabled, so AES comes next.
-Task<> importedCiphers(LiveRun &run)
+Task<> importedCipherChoices(CipherLiveRun &run)
 {
     constexpr char launchFailed[] = "Imported GCM/DES-policy launch failed";
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> expected{
@@ -124,7 +115,7 @@ Task<> importedCiphers(LiveRun &run)
     }
 }
 
-Task<> mismatchRefused(LiveRun &run)
+Task<> cipherMismatchRefused(CipherLiveRun &run)
 {
     constexpr char bypassed[] = "Imported Cipher bypassed pins or changed trust";
     const kit::ConnectionProfile *mismatch = run.imported("Mismatch");
@@ -139,21 +130,21 @@ Task<std::string> runWindowsCipherOrder(AppModel &model, std::string directory)
 {
     Task<CipherOrderPhase> first = windowsCipherOrderFirstPhase(model, directory, sleepFor);
     CipherOrderPhase phase = co_await first;
-    LiveRun run{model, std::move(directory), std::move(phase), sleepFor};
+    CipherLiveRun run{model, std::move(directory), std::move(phase), sleepFor};
     const WindowsCipherOrderModes modes = run.phase.modes;
-    const kit::ConnectionProfile copy = launchCopy(run);
+    const kit::ConnectionProfile copy = cipherLaunchCopy(run);
     if (modes.full) {
-        Task<> checked = lifecycle(run, copy);
+        Task<> checked = cipherLifecycle(run, copy);
         co_await checked;
     }
-    Task<> pictures = pagePictures(run, copy);
+    Task<> pictures = cipherPagePictures(run, copy);
     co_await pictures;
     if (!modes.layout) {
-        Task<> warnings = warnedOnceThenInherited(run);
+        Task<> warnings = cipherWarnedOnceThenInherited(run);
         co_await warnings;
-        Task<> ciphers = importedCiphers(run);
+        Task<> ciphers = importedCipherChoices(run);
         co_await ciphers;
-        Task<> pins = mismatchRefused(run);
+        Task<> pins = cipherMismatchRefused(run);
         co_await pins;
     }
     model.disconnectAll();

@@ -24,6 +24,7 @@
 #include "app/verification/core/sheet_buttons.h"
 #include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/core/suite_entries.h"
+#include "app/verification/windowsimport/order_live_run.h"
 #include "app/verification/windowsimport/windows_host_key_order_phase.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"
@@ -39,51 +40,42 @@ namespace app::verification {
 
 namespace {
 
-constexpr auto hostKeyOrder = &kit::ConnectionOptions::sshHostKeyOrder;
-constexpr char cachedLost[] = "Cached-key precedence or warning lost";
+constexpr auto hostKeyOrderField = &kit::ConnectionOptions::sshHostKeyOrder;
+constexpr char cachedWarningLost[] = "Cached-key precedence or warning lost";
 
-// What the live phases read besides the first phase's state.
-struct LiveRun {
-    AppModel &model;
-    std::string directory;
-    HostKeyOrderPhase phase;
-    WaitSleep sleep;
+using HostKeyLiveRun = OrderLiveRun<HostKeyOrderPhase>;
 
-    const kit::ConnectionProfile *imported(std::string_view name) const
-    {
-        return order_kit::profileNamed(phase.imported, name);
-    }
-    std::filesystem::path trustFile() const
-    {
-        return model.storageDirectory() / kit::HostKeyTrustStore::trustFileName;
-    }
-};
+std::filesystem::path trustFileOf(const AppModel &model)
+{
+    return model.storageDirectory() / kit::HostKeyTrustStore::trustFileName;
+}
 
-Task<> pagePictures(LiveRun &run)
+Task<> hostKeyPagePictures(HostKeyLiveRun &run)
 {
     const OrderPage page = showOrderPage(run.model, "Connection/SSH/Host keys", run.phase.baseProfile);
     if (run.phase.modes.remaining)
         co_return;
     Task<> captured = captureOrderPageVariants(
         run.model, page, run.directory,
-        {hostKeyOrder, run.phase.lists.rsaFirst, "host-key", "Host-key resized Configuration"}, run.sleep);
+        {hostKeyOrderField, run.phase.lists.rsaFirst, "host-key", "Host-key resized Configuration"},
+        run.sleep);
     co_await captured;
 }
 
-Task<> warnedOnce(LiveRun &run)
+Task<> hostKeyWarnedOnce(HostKeyLiveRun &run)
 {
     const kit::ConnectionProfile *warning = run.imported("Warning");
-    require(warning && warning->connectionOptions().*hostKeyOrder == run.phase.lists.warnFirst,
+    require(warning && warning->connectionOptions().*hostKeyOrderField == run.phase.lists.warnFirst,
             "Imported warning missing");
     Task<> continued =
         continueWeakHostKeyOrder(run.model, *warning, run.directory, windowsHostKeyOrderMarker, run.sleep);
     co_await continued;
 }
 
-Task<> inheritedAndRefused(LiveRun &run)
+Task<> hostKeyInheritedAndRefused(HostKeyLiveRun &run)
 {
     const kit::ConnectionProfile *missing = run.imported("Missing");
-    require(missing && !(missing->connectionOptions().*hostKeyOrder), "Omitted HostKey materialized");
+    require(missing && !(missing->connectionOptions().*hostKeyOrderField), "Omitted HostKey materialized");
     Task<> inherited = inheritStoredHostKeyOrder(run.model, *missing, windowsHostKeyOrderMarker, run.sleep);
     co_await inherited;
 
@@ -104,33 +96,34 @@ Task<> inheritedAndRefused(LiveRun &run)
 
 // The fixture's cached key as the whole trust file, written only once it passed its tests. A
 // private folder of the scenario's own, so the trust store's lock is not taken.
-std::string plantCachedKey(const LiveRun &run)
+std::string plantCachedHostKey(const HostKeyLiveRun &run)
 {
     const order_kit::Fixture &fixture = run.phase.fixture;
     require(cachedKeyPlantable(fixture.cachedKey, fixture.pin.port),
             "Invalid disposable public cache fixture");
     prepareHelperStorageFolder(run.model.storageDirectory());
-    kit::PrivateSessionFile::write(fixture.cachedKey, run.trustFile());
+    kit::PrivateSessionFile::write(fixture.cachedKey, trustFileOf(run.model));
     return fixture.cachedKey;
 }
 
 // A read error, such as a removed file, is thrown as it is.
-void trustAsPlanted(const LiveRun &run, const TerminalWindowController &window, const std::string &planted)
+void trustAsPlanted(const HostKeyLiveRun &run, const TerminalWindowController &window,
+                    const std::string &planted)
 {
     constexpr char changed[] = "Cached warning changed trust or bypassed cached verification";
-    require(readSourceBack(run.trustFile(), planted.size(), changed) == planted &&
+    require(readSourceBack(trustFileOf(run.model), planted.size(), changed) == planted &&
                 !window.workspace().session().nativeRequests().hostKeyRequest(),
             changed);
 }
 
 // Cancel, then Continue Once: each time the cached RSA key, below the warn marker, is verified
 // against and warned about instead of an Ed25519 question.
-Task<> cachedKeyWarnings(LiveRun &run)
+Task<> cachedHostKeyWarnings(HostKeyLiveRun &run)
 {
-    const std::string planted = plantCachedKey(run);
+    const std::string planted = plantCachedHostKey(run);
     const kit::ConnectionProfile *cached = run.imported("CachedWarning");
     require(cached, "Imported cached warning missing");
-    const WarnedLaunch judged{"Cached launch failed", cachedLost, weakCachedKeySheetShown};
+    const WarnedLaunch judged{"Cached launch failed", cachedWarningLost, weakCachedKeySheetShown};
 
     Task<TerminalWindowController *> cancelling = cancelWarnedLaunch(
         run.model, *cached, windowsHostKeyOrderMarker, {judged, "Cached Cancel continued"}, run.sleep);
@@ -149,25 +142,25 @@ Task<std::string> runWindowsHostKeyOrder(AppModel &model, std::string directory)
 {
     Task<HostKeyOrderPhase> first = windowsHostKeyOrderFirstPhase(model, directory, sleepFor);
     HostKeyOrderPhase phase = co_await first;
-    LiveRun run{model, std::move(directory), std::move(phase), sleepFor};
+    HostKeyLiveRun run{model, std::move(directory), std::move(phase), sleepFor};
     const WindowsHostKeyOrderModes modes = run.phase.modes;
     if (modes.full) {
         Task<> lifecycle = orderLifecycle(
             run.model, run.phase.baseProfile,
-            {"Host-key", hostKeyOrder, kit::SSHHostKeyOrder.identifiers(), windowsHostKeyOrderMarker},
+            {"Host-key", hostKeyOrderField, kit::SSHHostKeyOrder.identifiers(), windowsHostKeyOrderMarker},
             run.sleep);
         co_await lifecycle;
     }
-    Task<> pictures = pagePictures(run);
+    Task<> pictures = hostKeyPagePictures(run);
     co_await pictures;
     if (modes.full) {
-        Task<> warned = warnedOnce(run);
+        Task<> warned = hostKeyWarnedOnce(run);
         co_await warned;
     }
     if (!modes.layout) {
-        Task<> remaining = inheritedAndRefused(run);
+        Task<> remaining = hostKeyInheritedAndRefused(run);
         co_await remaining;
-        Task<> cached = cachedKeyWarnings(run);
+        Task<> cached = cachedHostKeyWarnings(run);
         co_await cached;
     }
     model.disconnectAll();

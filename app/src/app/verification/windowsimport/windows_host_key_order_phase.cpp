@@ -24,12 +24,12 @@ namespace {
 using order_kit::Family;
 using order_kit::Section;
 
-constexpr char exportName[] = "HostKey.reg";
-constexpr char partialOrder[] = "rsa,WARN";
-constexpr std::size_t invalidSection = 7; // BadOrder, alone in the invalid-only export
-constexpr std::size_t cachedKeyLimit = 4096;
+constexpr char hostKeyExportName[] = "HostKey.reg";
+constexpr char hostKeyPartialOrder[] = "rsa,WARN";
+constexpr std::size_t hostKeyInvalidSection = 7; // BadOrder, alone in the invalid-only export
+constexpr std::size_t plantableKeyLimit = 4096;
 
-bool modeFlag(std::string_view flag)
+bool hostKeyModeFlag(std::string_view flag)
 {
     return snapshotModeFlag("windowsHostKeyOrderSnapshots", flag, snapshotSuiteValue().value_or(""));
 }
@@ -61,8 +61,8 @@ std::vector<std::string> linePieces(std::string_view text)
 }
 
 // "Order" as imported: the rsa-first order and the fixture's pin.
-void checkMigratedOrder(const std::vector<kit::ConnectionProfile> &imported, const HostKeyOrderLists &lists,
-                        const order_kit::Fixture &fixture)
+void checkMigratedHostKeyOrder(const std::vector<kit::ConnectionProfile> &imported,
+                               const HostKeyOrderLists &lists, const order_kit::Fixture &fixture)
 {
     const kit::ConnectionProfile *order = order_kit::profileNamed(imported, "Order");
     require(order && order->connectionOptions().sshHostKeyOrder == lists.rsaFirst &&
@@ -74,7 +74,7 @@ void checkMigratedOrder(const std::vector<kit::ConnectionProfile> &imported, con
 
 WindowsHostKeyOrderModes windowsHostKeyOrderModes()
 {
-    return {modeFlag("full"), modeFlag("remaining"), modeFlag("layout")};
+    return {hostKeyModeFlag("full"), hostKeyModeFlag("remaining"), hostKeyModeFlag("layout")};
 }
 
 HostKeyOrderLists hostKeyOrderLists()
@@ -87,7 +87,7 @@ HostKeyOrderLists hostKeyOrderLists()
 }
 
 const OrderImportReview hostKeyOrderImportReview{
-    exportName,
+    hostKeyExportName,
     "windows-host-key-review",
     7,
     2,
@@ -113,8 +113,8 @@ std::vector<Section> hostKeyOrderSections(const HostKeyOrderLists &lists, const 
         {.name = "Missing"},
         {.name = "Mismatch", .order = rsaFirst, .pin = "SHA256:" + std::string(43, 'A')},
         {.name = "CachedWarning", .order = commaJoined(lists.cachedWarning)},
-        {.name = "Default%20Settings", .order = partialOrder, .raw = true, .pin = pin},
-        {.name = "Partial", .order = partialOrder, .raw = true, .pin = pin},
+        {.name = "Default%20Settings", .order = hostKeyPartialOrder, .raw = true, .pin = pin},
+        {.name = "Partial", .order = hostKeyPartialOrder, .raw = true, .pin = pin},
         {.name = "BadOrder", .order = "PRIVATE_HOST_ORDER_VALUE", .pin = pin},
         {.name = "BadPin", .order = rsaFirst, .pin = "PRIVATE_PIN_VALUE"},
     };
@@ -123,7 +123,7 @@ std::vector<Section> hostKeyOrderSections(const HostKeyOrderLists &lists, const 
 bool cachedKeyPlantable(std::string_view cachedKey, std::int64_t port)
 {
     const std::string beginning = "rsa2@" + std::to_string(port) + ":127.0.0.1 ";
-    return cachedKey.starts_with(beginning) && cachedKey.size() <= cachedKeyLimit &&
+    return cachedKey.starts_with(beginning) && cachedKey.size() <= plantableKeyLimit &&
            cachedKey.find('\r') == std::string_view::npos &&
            order_kit::nonEmpty(linePieces(cachedKey)).size() == 1;
 }
@@ -138,7 +138,7 @@ Task<HostKeyOrderPhase> windowsHostKeyOrderFirstPhase(AppModel &model, std::stri
     HostKeyOrderLists lists = hostKeyOrderLists();
 
     const std::vector<Section> sections = hostKeyOrderSections(lists, fixture);
-    const std::filesystem::path file = model.dataFolder() / exportName;
+    const std::filesystem::path file = model.dataFolder() / hostKeyExportName;
     std::string written = order_kit::exportText(Family::hostKey, fixture, base, sections);
     writeRegistryExport(file, written);
 
@@ -147,7 +147,7 @@ Task<HostKeyOrderPhase> windowsHostKeyOrderFirstPhase(AppModel &model, std::stri
         OrderReviewRun run{
             file,
             std::move(written),
-            order_kit::exportText(Family::hostKey, fixture, base, {&sections[invalidSection], 1}),
+            order_kit::exportText(Family::hostKey, fixture, base, {&sections[hostKeyInvalidSection], 1}),
             lists.completed,
             NamedOrder{"Partial", lists.completed},
             std::nullopt};
@@ -159,7 +159,7 @@ Task<HostKeyOrderPhase> windowsHostKeyOrderFirstPhase(AppModel &model, std::stri
             kit::WindowsSessionImport::decode(written, kit::WindowsSessionEncoding::utf8).archive.profiles();
         model.persistConnections(imported);
     }
-    checkMigratedOrder(imported, lists, fixture);
+    checkMigratedHostKeyOrder(imported, lists, fixture);
     base = withOrder(std::move(base), &kit::ConnectionOptions::sshHostKeyOrder, lists.rsaFirst);
     co_return HostKeyOrderPhase{modes, std::move(fixture), std::move(base), std::move(lists),
                                 std::move(imported)};
