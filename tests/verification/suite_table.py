@@ -437,6 +437,44 @@ SUITES = (
     Suite(key="windows-cipher-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
     Suite(key="windows-host-key-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
     Suite(key="windows-kex-review", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # "Cipher.reg" reviewed (two captures) and imported, then the migrated "Order" through the
+    # stores, a ChaCha20 session with its data re-key and Restart, the Cipher page for three
+    # drafts in both appearances, the imported weak-cipher sheet captured and continued once, the
+    # helper's stored order giving AES, Cancel, GCM and AES past the single-DES switch, and a
+    # wrong pin refused.
+    Suite(key="windows-cipher-order", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,
+          fixtures=("orders-cipher",), account=True, images=10),
+    # The same import stored directly and the same sessions from the warning on, no page pictures.
+    Suite(key="windows-cipher-order-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("orders-cipher",), account=True, images=2),
+    # The import stored directly, then the Cipher page's dark pictures and both non-SSH ones; no
+    # connection, but the fixture is read.
+    Suite(key="windows-cipher-order-layout-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE,
+          limit=45, fixtures=("orders-cipher",), images=4),
+    # "HostKey.reg" reviewed (two captures) and imported, then the base profile's rsa-first order
+    # through the stores, a session with its data re-key and Restart, the Host keys page for
+    # three drafts in both appearances, the imported weak-algorithm sheet captured and continued
+    # to the RSA question; then the phases of the row below.
+    Suite(key="windows-host-key-order", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90,
+          fixtures=("orders-hostkey",), account=True, images=10),
+    # The import stored directly; the helper's stored order asks about Ed25519, a wrong pin is
+    # refused, the weak sheet cancelled, and the planted cached RSA key warned about, cancelled
+    # and continued with the trust file unchanged.
+    Suite(key="windows-host-key-order-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("orders-hostkey",), account=True, images=0),
+    # The import stored directly, then the Host keys page pictures; no connection, but the fixture
+    # is read.
+    Suite(key="windows-host-key-order-layout", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("orders-hostkey",), images=6),
+    # "Kex.reg" reviewed (two captures) and imported, then the imported Order through the stores,
+    # a Diffie-Hellman session with its data re-key and Restart; then the phases of the row below.
+    Suite(key="windows-kex", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("orders-kex",),
+          account=True, images=10),
+    # The import stored directly; the Kex page for three drafts in both appearances, "Missing"
+    # taking the helper's stored ECDH-first order, the weak key-exchange sheet captured and
+    # continued once, then cancelled before any output.
+    Suite(key="windows-kex-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
+          fixtures=("orders-kex",), account=True, images=8),
     # A session forwarding the agent with agent authentication off: reviewed in two appearances,
     # Cancel, Keep Existing, reload, Undo and Redo; no agent source chosen, nothing started.
     Suite(key="windows-agent-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),

@@ -1,7 +1,6 @@
 /*
  * The cipher-order scenario's frame without a server: the mode flags, the three orders, the
- * base profile and its variants, the helper's stored order, the fixture's own refusals, the
- * event-log lines that prove a negotiation, and the finish line.
+ * base profile and its variants, the fixture's own refusals and the finish line.
  */
 #include "../suite_value_modes.h"
 #include "app/verification/algorithms/cipher_order_frame.h"
@@ -15,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -50,7 +48,7 @@ TEST(CipherOrderFrame, EachSuiteKeySetsItsOwnModes)
     }
 }
 
-TEST(CipherOrderFrame, TheThreeOrdersAndTheStoredSettings)
+TEST(CipherOrderFrame, TheThreeOrders)
 {
     const struct {
         const char *name;
@@ -69,8 +67,6 @@ TEST(CipherOrderFrame, TheThreeOrdersAndTheStoredSettings)
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.order, c.expected) << c.name;
-    EXPECT_EQ(backendCipherSettings(),
-              "Present=1\nCipher=aes,chacha20,aesgcm,3des,WARN,des,blowfish,arcfour\n");
 }
 
 // The rest of the session is the shared data re-key profile's.
@@ -98,44 +94,6 @@ TEST(CipherOrderFrame, AnotherOrderChangesNothingElse)
         EXPECT_NE(changed, base);
         // The id and every other field stay, so only the order tells them apart.
         EXPECT_EQ(withCipherOrder(changed, explicitCipherOrder()), base);
-    }
-}
-
-TEST(CipherOrderFrame, OnlyOneCipherNamedBothWaysBesideADataReExchangeCounts)
-{
-    const std::string rekey = "Initiating key re-exchange (too much data received: 16384 bytes)";
-    const std::string out = "Initialised ChaCha20-Poly1305 outbound encryption";
-    const std::string in = "Initialised ChaCha20-Poly1305 inbound encryption";
-    const struct {
-        const char *name;
-        std::vector<std::string> messages;
-        bool chacha, aes;
-    } cases[] = {
-        {"an empty log", {}, false, false},
-        {"both ways and the re-exchange, in any order", {rekey, in, "Access granted", out}, true, false},
-        {"both ways without the re-exchange",
-         {out, in, "Initiating key re-exchange (timeout)"},
-         false,
-         false},
-        {"one way only", {out, rekey}, false, false},
-        {"the cipher and the direction in different lines",
-         {"Initialised ChaCha20-Poly1305", "outbound encryption", in, rekey},
-         false,
-         false},
-        {"another case", {"Initialised chacha20 outbound encryption", in, rekey}, false, false},
-        {"AES both ways",
-         {"Initialised AES-256 SDCTR outbound encryption", "Initialised AES-256 SDCTR inbound encryption",
-          rekey},
-         false,
-         true},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        kit::SessionEventLog log;
-        for (const std::string &message : c.messages)
-            log.append(message, kit::Date(std::chrono::seconds(0)));
-        EXPECT_EQ(loggedEach(log, negotiatedBothWays("ChaCha20")) && loggedDataRekey(log), c.chacha);
-        EXPECT_EQ(loggedEach(log, negotiatedBothWays("AES")) && loggedDataRekey(log), c.aes);
     }
 }
 

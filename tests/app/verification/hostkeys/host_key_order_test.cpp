@@ -9,6 +9,7 @@
 #include "app/verification/hostkeys/host_key_order_remaining.h"
 
 #include "app/verification/core/data_rekey_session.h"
+#include "app/verification/core/host_key_order_passes.h"
 
 #include "kit/channel/ssh_host_key_request.h"
 

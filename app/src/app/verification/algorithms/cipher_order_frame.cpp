@@ -5,13 +5,12 @@
 
 #include "app/application/app_model.h"
 #include "app/tasks/task_sleeps.h"
-#include "app/verification/core/launched_window.h"
 #include "app/verification/core/order_page_captures.h"
+#include "app/verification/core/data_rekey_session.h"
 #include "app/verification/core/preferred_order.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_modes.h"
 #include "app/verification/core/snapshot_suites.h"
-#include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/core/suite_entries.h"
 
 #include "kit/files/posix_file.h"
@@ -78,29 +77,6 @@ kit::ConnectionProfile withCipherOrder(kit::ConnectionProfile profile,
                                        std::optional<std::vector<std::string>> order)
 {
     return withOrder(std::move(profile), &kit::ConnectionOptions::sshCipherOrder, std::move(order));
-}
-
-std::string backendCipherSettings()
-{
-    return storedOrderSettings("Cipher", kit::SSHCipherOrder.identifiers());
-}
-
-std::array<LoggedTogether, 2> negotiatedBothWays(std::string_view cipher)
-{
-    return {LoggedTogether{cipher, "outbound encryption"}, LoggedTogether{cipher, "inbound encryption"}};
-}
-
-TerminalWindowController &launchCipherProfile(CipherOrderRun &run, const kit::ConnectionProfile &profile,
-                                              std::string_view failed)
-{
-    const bool started = run.model.connect(profile);
-    return launchedWindow(run.model, started, failed);
-}
-
-Task<> cipherSessionFinished(CipherOrderRun &run, TerminalWindowController &window)
-{
-    Task<> waited = sshSessionWait(window, std::string(cipherOrderMarker), true, run.sleep);
-    co_await waited;
 }
 
 std::string cipherOrderFinishLine(const CipherOrderModes &modes, std::string_view directory)

@@ -1,7 +1,8 @@
 /*
  * The cipher-order scenario's frame: its three modes, its fixture, the stock, explicit (chacha20
- * first) and warned (WARN first) orders, the pinned data re-key profile every phase starts from,
- * the negotiation the event log must show, and the finish line. The phases run in mode order from
+ * first) and warned (WARN first) orders, the pinned data re-key profile every phase starts from
+ * and the finish line; what the Windows cipher-order scenario proves alike is in the core
+ * (core/cipher_order_passes.h). The phases run in mode order from
  * cipherOrderSnapshots; each throws its sentence, which the shared failure exit prints after every
  * session is stopped.
  */
@@ -9,12 +10,10 @@
 
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
-#include "app/verification/core/data_rekey_session.h"
 #include "app/verification/core/pinned_fixture.h"
 
 #include "kit/records/connection_profile.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,15 +21,13 @@
 
 namespace app {
 class AppModel;
-class TerminalWindowController;
-} // namespace app
+}
 
 namespace app::verification {
 
 inline constexpr char missingCipherFixture[] = "Missing Cipher fixture";
 inline constexpr char cipherFixtureKeyNotPrivate[] = "Cipher fixture key must stay private";
 inline constexpr char cipherOrderMarker[] = "CIPHER_ORDER_OK";
-inline constexpr char cipherCategory[] = "Connection/SSH/Cipher";
 
 // From APP_SNAPSHOT_SUITE: "cipher-order" sets full; "cipher-order-layout" and
 // "cipher-order-layout-remaining" set layout, the latter also layoutRemaining.
@@ -57,13 +54,6 @@ kit::ConnectionProfile cipherOrderProfile(const PinFixture &fixture);
 kit::ConnectionProfile withCipherOrder(kit::ConnectionProfile profile,
                                        std::optional<std::vector<std::string>> order);
 
-// The helper's stored Default Settings: the stock order, which puts aes first.
-std::string backendCipherSettings();
-
-// The event-log groups of a cipher negotiated both ways: the cipher's name with "outbound
-// encryption", and with "inbound encryption".
-std::array<LoggedTogether, 2> negotiatedBothWays(std::string_view cipher);
-
 // "PASS Cipher lifecycle and warning checks" in full mode, "PASS Cipher remaining visual checks"
 // otherwise, then "; SNAPSHOT done " and the folder.
 std::string cipherOrderFinishLine(const CipherOrderModes &modes, std::string_view directory);
@@ -76,13 +66,6 @@ struct CipherOrderRun {
     kit::ConnectionProfile profile;
     WaitSleep sleep = {};
 };
-
-// The model's new window for `profile`, connected with no window to restart; `failed` unless the
-// connect succeeded and left a current window.
-TerminalWindowController &launchCipherProfile(CipherOrderRun &run, const kit::ConnectionProfile &profile,
-                                              std::string_view failed);
-// The session wait for the marker and the session's end.
-Task<> cipherSessionFinished(CipherOrderRun &run, TerminalWindowController &window);
 
 // Full mode, before the pictures (cipher_order_lifecycle.cpp): Save, Load, reload, an archive and
 // Default Settings; the launch with the live Cipher page withheld; ChaCha20 both ways with the

@@ -4,25 +4,13 @@
  * Change Settings withholds the Cipher page; ChaCha20 negotiated both ways beside the data re-key;
  * then Restart past a draft with the stock order, which must relaunch the captured order.
  */
-#include "app/application/app_model.h"
 #include "app/verification/algorithms/cipher_order_frame.h"
 #include "app/verification/core/order_lifecycle.h"
-#include "app/verification/core/require.h"
+#include "app/verification/core/cipher_order_passes.h"
 
 #include "kit/records/ssh_algorithm_orders.h"
 
 namespace app::verification {
-
-namespace {
-
-void livePageWithheld(AppModel &model)
-{
-    model.changeSettings();
-    require(!model.categoryAvailable(cipherCategory), "Live Cipher unexpectedly enabled");
-    model.cancelConfiguration();
-}
-
-} // namespace
 
 Task<> cipherOrderLifecycle(CipherOrderRun &run)
 {
@@ -30,7 +18,7 @@ Task<> cipherOrderLifecycle(CipherOrderRun &run)
     OrderLifecycle lifecycle{"Cipher", &kit::ConnectionOptions::sshCipherOrder,
                              kit::SSHCipherOrder.identifiers(), cipherOrderMarker,
                              std::vector<LoggedTogether>(chacha20.begin(), chacha20.end())};
-    lifecycle.launched = livePageWithheld;
+    lifecycle.launched = liveCipherPageWithheld;
     Task<> checked = orderLifecycle(run.model, run.profile, std::move(lifecycle), run.sleep);
     co_await checked;
 }

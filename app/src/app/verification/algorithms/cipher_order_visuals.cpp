@@ -5,9 +5,8 @@
  * requiring focus. No capture may change the window's frame.
  */
 #include "app/verification/algorithms/cipher_order_frame.h"
+#include "app/verification/core/cipher_order_passes.h"
 #include "app/verification/core/order_page_captures.h"
-
-#include <string_view>
 
 namespace app::verification {
 
@@ -16,9 +15,8 @@ Task<> cipherOrderVisuals(CipherOrderRun &run)
     const bool remaining = run.modes.layoutRemaining;
     OrderPageVariants variants{&kit::ConnectionOptions::sshCipherOrder, explicitCipherOrder(), "cipher",
                                "Cipher resized Configuration", !remaining};
-    variants.taken = [remaining](std::string_view variant, Appearance appearance) {
-        return !remaining || appearance != Appearance::light || variant == "nonssh";
-    };
+    if (remaining)
+        variants.taken = takenWhenLayoutRemaining;
     const OrderPage page = showOrderPage(run.model, cipherCategory, run.profile);
     Task<> captured =
         captureOrderPageVariants(run.model, page, run.directory, std::move(variants), run.sleep);

@@ -24,9 +24,9 @@ Task<> continueWarnedOrderOnce(AppModel &model, kit::ConnectionProfile warned, s
         launchedWindow(model, model.connect(warned, nullptr), "Warning launch failed");
     Task<QPointer<PromptSheet>> shown = weakAlgorithmSheet(window, sentences.missing, sleep);
     co_await shown;
-    Task<> pictures =
-        captureAppearancePair(window.window(), std::move(directory), sentences.stem,
-                              PairCapture{.requireFocus = true, .keyAndSettle = std::nullopt}, sleep);
+    Task<> pictures = captureAppearancePair(
+        window.window(), std::move(directory), sentences.stem,
+        PairCapture{.requireFocus = sentences.requireFocus, .keyAndSettle = std::nullopt}, sleep);
     co_await pictures;
     Task<> answered =
         continueEachWarningOnce(window, {sentences.unexpectedKind, sentences.noneAnswered}, sleep);

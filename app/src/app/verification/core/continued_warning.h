@@ -32,6 +32,8 @@ struct ContinuedWarning {
     std::string noneAnswered;
     // The record differs from `warned`, or a trust file exists.
     std::string changed;
+    // Of the two pictures of the window carrying the sheet.
+    bool requireFocus = true;
 };
 
 // Throws kit::ProfileError("Warning launch failed") when the launch leaves no current window,

@@ -58,6 +58,11 @@ kit::ConnectionProfile withOrder(kit::ConnectionProfile profile, OrderField fiel
     return profile;
 }
 
+bool takenWhenLayoutRemaining(std::string_view variant, Appearance appearance)
+{
+    return appearance != Appearance::light || variant == "nonssh";
+}
+
 Task<> captureOrderPageVariants(AppModel &model, OrderPage page, std::string directory,
                                 OrderPageVariants variants, WaitSleep sleep)
 {

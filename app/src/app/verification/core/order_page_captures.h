@@ -57,6 +57,9 @@ struct OrderPageVariants {
     std::function<bool(std::string_view variant, Appearance appearance)> taken = {};
 };
 
+// The cipher scenarios' layout-remaining pictures: every dark one and the light non-SSH one.
+bool takenWhenLayoutRemaining(std::string_view variant, Appearance appearance);
+
 // For "explicit", "inherited" and "nonssh" in that order: the draft's order and kind set, then
 // for light and dark the appearance set and the page captured, the frame checked after each.
 Task<> captureOrderPageVariants(AppModel &model, OrderPage page, std::string directory,

@@ -271,8 +271,34 @@ Task<> windowsPreferKnownReviewSnapshots(AppModel &model, const std::string &dir
 // SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
 // prints "FAIL <description>" and ends with 1.
 Task<> windowsCipherOrderReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_cipher_order_live: "windows-cipher-order" reviews "Cipher.reg" and
+// imports it, then proves the migrated order through the stores, a live ChaCha20 session with its
+// data re-key and Restart; "-remaining" and "-layout-remaining" import it directly. All but
+// "-remaining" capture the Cipher page, where the layout key ends; the other two then continue
+// the weak-cipher sheet once and cancel it, inherit the helper's stored order, negotiate GCM and
+// AES past the single-DES switch and see a wrong pin refused. "PASS Cipher <checks>; SNAPSHOT
+// done <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> windowsCipherOrderSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsHostKeyOrderReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_host_key_order_live: "windows-host-key-order" reviews "HostKey.reg" and
+// imports it, then proves the base profile's rsa-first order through the stores, a live session
+// with its data re-key and Restart; "-remaining" and "-layout" import it directly. All but
+// "-remaining" capture the Host keys page, where the layout key ends; the full key then meets the
+// imported weak-algorithm sheet and the RSA question; it and "-remaining" see the helper's stored
+// order asked about Ed25519, a wrong pin refused, the weak sheet cancelled and the planted cached
+// RSA key warned about, cancelled and continued. "PASS Host-key <checks>; SNAPSHOT done
+// <directory>" and status 0; a failure stops every terminal window's session, prints "FAIL
+// <description>" and ends with 1.
+Task<> windowsHostKeyOrderSnapshots(AppModel &model, const std::string &directory, bool);
 Task<> windowsKexReviewSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_kex_live: "windows-kex" reviews "Kex.reg" and imports it, then proves the
+// imported Order through the stores, a live Diffie-Hellman session with its data re-key and
+// Restart; "windows-kex-remaining" imports it directly. Both capture the Kex page, see "Missing"
+// take the helper's stored ECDH-first order, and continue the weak key-exchange sheet once and
+// cancel it. "PASS KEX <checks>; SNAPSHOT done <directory>" and status 0; a failure stops every
+// terminal window's session, prints "FAIL <description>" and ends with 1.
+Task<> windowsKexSnapshots(AppModel &model, const std::string &directory, bool);
 // windowsimport/agent_forwarding_import: the agent-forwarding import with its two captures, the
 // PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
 // session, prints "FAIL <description>" and ends with 1.

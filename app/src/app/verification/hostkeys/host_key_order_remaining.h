@@ -3,28 +3,16 @@
  * neither an order nor a pin of its own takes the order stored in the helper's own Default
  * Settings (ed25519 first) and meets the ordinary host-key sheet, answered Connect Once; then the
  * base profile with a pin that matches nothing is refused by the helper itself, with no sheet,
- * no output and no trust written. The phases themselves are declared with the frame.
+ * no output and no trust written (both through core/host_key_order_passes.h). The phases
+ * themselves are declared with the frame.
  */
 #pragma once
 
 #include "kit/records/connection_profile.h"
 
-#include <string>
-
-namespace kit {
-struct SSHHostKeyRequest;
-}
-
 namespace app::verification {
-
-// "Present=1", then "HostKey=" and ed25519 before the other stock identifiers, each line ended
-// by a line feed.
-std::string backendHostKeySettings();
 
 // The base profile without its host-key order and its pins.
 kit::ConnectionProfile inheritedHostKeyProfile(kit::ConnectionProfile base);
-
-// "Inherited HostKey request algorithm=<algorithm, or none> alert=<true|false>".
-std::string inheritedRequestLine(const kit::SSHHostKeyRequest *request, bool alert);
 
 } // namespace app::verification

@@ -17,7 +17,7 @@
 #include "app/verification/core/ssh_session_wait.h"
 #include "app/verification/core/suite_entries.h"
 #include "app/verification/hostkeys/host_key_cache_import.h"
-#include "app/verification/hostkeys/host_key_question.h"
+#include "app/verification/core/host_key_question.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/terminal_window_controller.h"
 

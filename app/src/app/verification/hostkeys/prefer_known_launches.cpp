@@ -12,7 +12,7 @@
 #include "app/verification/core/launch_round_trip.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
-#include "app/verification/hostkeys/host_key_question.h"
+#include "app/verification/core/host_key_question.h"
 #include "app/verification/hostkeys/prefer_known_phases.h"
 #include "app/verification/hostkeys/prefer_known_variants.h"
 #include "app/window/terminal_window_controller.h"

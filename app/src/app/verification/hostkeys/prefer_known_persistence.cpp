@@ -11,7 +11,7 @@
 #include "app/verification/core/migration_review.h"
 #include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/require.h"
-#include "app/verification/hostkeys/host_key_question.h"
+#include "app/verification/core/host_key_question.h"
 #include "app/verification/hostkeys/prefer_known_frame.h"
 #include "app/verification/hostkeys/prefer_known_phases.h"
 #include "app/verification/hostkeys/prefer_known_variants.h"

@@ -13,7 +13,7 @@
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/sheet_buttons.h"
 #include "app/verification/core/snapshot_passes.h"
-#include "app/verification/hostkeys/host_key_question.h"
+#include "app/verification/core/host_key_question.h"
 #include "app/verification/hostkeys/prefer_known_phases.h"
 #include "app/verification/hostkeys/prefer_known_variants.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"

@@ -10,7 +10,7 @@
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/hostkeys/host_key_pin_fixture.h"
-#include "app/verification/hostkeys/host_key_question.h"
+#include "app/verification/core/host_key_question.h"
 #include "app/verification/hostkeys/single_des_frame.h"
 
 #include "kit/records/ssh_algorithm_orders.h"

@@ -9,7 +9,7 @@
 #include "app/verification/core/launch_round_trip.h"
 #include "app/verification/core/profile_round_trip.h"
 #include "app/verification/core/require.h"
-#include "app/verification/hostkeys/host_key_question.h"
+#include "app/verification/core/host_key_question.h"
 #include "app/verification/hostkeys/single_des_frame.h"
 
 #include <memory>

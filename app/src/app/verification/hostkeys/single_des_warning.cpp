@@ -17,7 +17,7 @@
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/window_session_end.h"
 #include "app/verification/hostkeys/host_key_pin_fixture.h"
-#include "app/verification/hostkeys/host_key_question.h"
+#include "app/verification/core/host_key_question.h"
 #include "app/verification/hostkeys/single_des_frame.h"
 #include "app/window/sheets/prompt_sheet.h"
 #include "app/window/sheets/ssh_verification_prompt_presenter.h"

@@ -1,7 +1,7 @@
 /*
  * The fixture launch and the host-key question (host_key_question.h).
  */
-#include "app/verification/hostkeys/host_key_question.h"
+#include "app/verification/core/host_key_question.h"
 
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
