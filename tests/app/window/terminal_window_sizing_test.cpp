@@ -350,6 +350,43 @@ TEST_F(WindowSizingTest, AZoomFitsTheFontUnderScaleOnZoomAndADragChangesTheGrid)
     EXPECT_GT(session.columns(), 40);
 }
 
+TEST_F(WindowSizingTest, ScaleFontKeepsTheGridAtEveryFactorAndResizeGridBringsTheFontBack)
+{
+    kit::TerminalOptions options = opening(80, 24);
+    options.resizePolicy = Policy::scaleFont;
+    TerminalWindowController &controller = open(options);
+    app::TerminalHostWindow &window = *controller.window();
+    app::TerminalSession &session = sessionOf(controller);
+    const QSize openingSize = window.size();
+    const int configured = canvasOf(controller).regularFont().pixelSize();
+    const auto grid = [&] { return std::pair(session.columns(), session.rows()); };
+    const auto scaledBy = [&](double factor) {
+        window.resize((QSizeF(openingSize) * factor).toSize());
+        settle();
+        return canvasOf(controller).regularFont().pixelSize();
+    };
+
+    EXPECT_LT(scaledBy(0.8), configured);
+    EXPECT_EQ(grid(), std::pair(80, 24));
+    EXPECT_GT(scaledBy(1.15), configured);
+    EXPECT_EQ(grid(), std::pair(80, 24));
+    EXPECT_EQ(scaledBy(1.0), configured) << "back at the opening size, exactly the configured font";
+    EXPECT_EQ(grid(), std::pair(80, 24));
+    scaledBy(0.8);
+
+    kit::TerminalOptions grids = session.options();
+    grids.resizePolicy = Policy::resizeGrid;
+    session.reconfigure(grids);
+    controller.refreshResizePolicy();
+    settle();
+    EXPECT_EQ(canvasOf(controller).regularFont().pixelSize(), configured);
+    const int columns = session.columns();
+    window.resize(window.width() + int(5 * canvasOf(controller).cellSize().width), window.height());
+    settle();
+    EXPECT_EQ(canvasOf(controller).regularFont().pixelSize(), configured);
+    EXPECT_EQ(session.columns(), columns + 5);
+}
+
 // Printing the current terminal window.
 std::string pdfText(const QString &pdf)
 {

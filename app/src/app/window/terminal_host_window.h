@@ -41,8 +41,11 @@ public:
     // The keys held during a live resize, absent outside one; replaceable by scenarios.
     std::function<std::optional<Qt::KeyboardModifiers>(const TerminalHostWindow &)> liveResizeModifiers;
 
-    // Between the normal and the maximised size, laying the content out around it.
+    // Between the normal and the maximised size, laying the content out around it; nothing while
+    // the window cannot zoom.
     void zoom();
+    // The zoom button's state: a resizable window outside full screen.
+    bool canZoom() const;
     // Whether a resize now may scale the font under the scale-on-zoom policy.
     bool shouldFitFontOnResize() const;
 
@@ -55,7 +58,8 @@ public:
     FullScreenTransition::State fullScreenState() const { return fullScreen_.state(); }
 
     // Size constraints. A window that is not resizable keeps its content size outside full
-    // screen; setContentSize() is how the application changes it either way.
+    // screen and offers no maximise button; setContentSize() is how the application changes
+    // its size either way.
     bool isResizable() const { return resizable_; }
     void setResizable(bool resizable);
     // The new content size and the minimum that goes with it.
@@ -101,6 +105,7 @@ private:
     void settleOnceThere();
     void finishSettling();
     void applySizeConstraints();
+    void showMaximizeButton(bool shown);
     // What the menu bar adds to the content's height.
     QSize menuBarExtent() const;
 

@@ -1,7 +1,7 @@
 /*
- * The two window-size groups of the Windows import checks in the check-group harness, against
- * the built connection helper on the serial fixture: every sentence holds, in order, nothing is
- * thrown, and no session is left running (Open's window stays, its session stopped).
+ * The window-size groups of the Windows import checks in the check-group harness, against the
+ * built connection helper on the serial fixture: every sentence holds, in order, nothing is
+ * thrown, and no session is left running (Open's windows stay, their sessions stopped).
  */
 #include "../defaultselftest/check_group_harness.h"
 
@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -77,6 +78,48 @@ TEST(WindowSizeImportChecks, OpeningSizeEditorChecksFollowTheEditedSizeIntoTheSe
     };
     EXPECT_EQ(result.report.passes, expected);
     EXPECT_EQ(result.windows, 1u);
+    EXPECT_EQ(result.running, 0u);
+}
+
+TEST(WindowSizeImportChecks, ResizeLockChecksFollowEachImportedPolicyIntoItsWindow)
+{
+    const app_test::CheckGroupLeftovers result = inRunFolder(app::verification::resizeLockImportChecks);
+    app_test::expectGroupPasses(result.report);
+    std::vector<std::string> expected;
+    for (const auto &[name, other, columns] :
+         {std::tuple("Fixed", "Free", "80"), std::tuple("Free", "Fixed", "76")}) {
+        const std::string session(name);
+        expected.insert(
+            expected.end(),
+            {session + " loads the imported LockSize policy",
+             session + " retains its policy through Save, Load and a fresh store read",
+             session + " opens at 80\u00D724 with the correct native edge-resize style",
+             session + " native resize request leaves the canvas and kernel PTY at " + columns + "\u00D724"});
+        if (session == "Fixed")
+            expected.insert(expected.end(), {"An explicit 70\u00D720 Apply still works on a locked window",
+                                             "Cancel keeps the active resize lock",
+                                             "Live Apply unlocks only the running window",
+                                             "Live Apply can restore the lock on the same window"});
+        expected.push_back("Reusing the " + session + " window for " + other +
+                           " applies the new session\u2019s edge-resize policy");
+    }
+    ASSERT_EQ(result.report.passes.size(), 20u) << "14 grid-policy and 6 scale-font sentences";
+    const std::vector<std::string> gridPolicy(result.report.passes.begin(),
+                                              result.report.passes.begin() + 14);
+    EXPECT_EQ(gridPolicy, expected);
+    // The scale-font sentences carry the point sizes measured.
+    const std::vector<std::string> factors{"0.8", "1.15", "1.0"};
+    for (std::size_t index = 0; index < factors.size(); ++index) {
+        const std::string &sentence = result.report.passes[14 + index];
+        EXPECT_TRUE(sentence.starts_with("Scale font at window factor " + factors[index] + ": ")) << sentence;
+        EXPECT_TRUE(sentence.ends_with(" pt, retaining the saved font and 80\u00D724 PTY")) << sentence;
+    }
+    EXPECT_EQ(std::vector(result.report.passes.begin() + 17, result.report.passes.end()),
+              (std::vector<std::string>{"Dragging one edge scales the font and preserves both PTY dimensions",
+                                        "Scale font accepts an explicit 60\u00D718 live grid",
+                                        "Switching back to grid resizing restores the configured font and "
+                                        "resizes the PTY"}));
+    EXPECT_EQ(result.windows, 3u);
     EXPECT_EQ(result.running, 0u);
 }
 

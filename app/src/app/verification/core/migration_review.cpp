@@ -30,9 +30,10 @@ kit::ConnectionProfile seedSavedSession(AppModel &model, std::string name, std::
     return seeded;
 }
 
-Task<> previewForReview(AppModel &model, std::filesystem::path file, kit::WindowsSessionEncoding nameEncoding)
+Task<> previewForReview(AppModel &model, std::filesystem::path file, kit::WindowsSessionEncoding nameEncoding,
+                        std::map<std::string, std::string> serialDevices)
 {
-    return model.previewImportSessions(std::move(file), nameEncoding, {}, false, false);
+    return model.previewImportSessions(std::move(file), nameEncoding, std::move(serialDevices), false, false);
 }
 
 Task<bool> previewRefused(AppModel &model, std::filesystem::path file)

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,11 @@ namespace verification {
 // option records; stored as the only saved session. Throws the store's error.
 kit::ConnectionProfile seedSavedSession(AppModel &model, std::string name, std::string host);
 
-// The review of `file` with no serial bindings and neither the serial-binding nor the
-// path-repair panel. Throws the preview's error.
+// The review of `file` with the given serial bindings (Windows session name to device path; none
+// by default) and neither the serial-binding nor the path-repair panel. Throws the preview's error.
 Task<> previewForReview(AppModel &model, std::filesystem::path file,
-                        kit::WindowsSessionEncoding nameEncoding = kit::WindowsSessionEncoding::utf8);
+                        kit::WindowsSessionEncoding nameEncoding = kit::WindowsSessionEncoding::utf8,
+                        std::map<std::string, std::string> serialDevices = {});
 
 // The review sheet: the window-modal dialog the configuration window shows, or none.
 QDialog *reviewSheet(const AppModel &model);
