@@ -123,4 +123,39 @@ TEST(WindowSizeImportChecks, ResizeLockChecksFollowEachImportedPolicyIntoItsWind
     EXPECT_EQ(result.running, 0u);
 }
 
+TEST(WindowSizeImportChecks, ZoomChecksFollowTheImportedZoomPolicyBesideASibling)
+{
+    const app_test::CheckGroupLeftovers result = inRunFolder(app::verification::zoomResizeChecks);
+    app_test::expectGroupPasses(result.report);
+    // The measured checks report their label, then the frame, font and grids they read.
+    const std::vector<std::string> starts{
+        "Registry review explains Alt-drag",
+        "Save and Load restore the imported Zoom policy",
+        "Native archive Open frame (",
+        "Ordinary AX resize frame (",
+        "Width-only AX resize with simulated Alt frame (",
+        "Release Alt at same frame frame (",
+        "Ordinary AX resize after scaling frame (",
+        "AppKit performZoom (display frames) frame (",
+        "AppKit performZoom restore (display frames) frame (",
+        "Cancel policy edit frame (",
+        "Simulated full-screen entry with Alt held frame (",
+        "Simulated full-screen exit and subsequent Alt availability frame (",
+        "Exact grid Apply after scaling frame (",
+        "Apply ordinary grid policy to original terminal frame (",
+        "Live Apply restores Zoom only on its owner and preserves the sibling frame and kernel grid",
+        "A sibling ordinary-policy terminal resizes its PTY even with simulated Alt",
+        "Runtime scaling leaves the saved Zoom policy and configured font intact",
+    };
+    ASSERT_EQ(result.report.passes.size(), starts.size());
+    for (std::size_t index = 0; index < starts.size(); ++index)
+        EXPECT_TRUE(result.report.passes[index].starts_with(starts[index])) << result.report.passes[index];
+    EXPECT_TRUE(result.report.passes[2].ends_with(" pt, canvas 80\u00D724, kernel 80\u00D724"))
+        << result.report.passes[2];
+    EXPECT_TRUE(result.report.passes[3].ends_with(" pt, canvas 76\u00D722, kernel 76\u00D722"))
+        << result.report.passes[3];
+    EXPECT_EQ(result.windows, 2u);
+    EXPECT_EQ(result.running, 0u);
+}
+
 } // namespace
