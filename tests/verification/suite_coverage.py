@@ -36,7 +36,6 @@ PENDING = {
         "[S34] [S35] [S36] [S38]",
     (SELFTEST, "printing"): "[S36]",
     (SELFTEST, "windows-import"): "[S38]",
-    (SELFTEST, "application-pixel-resize"): "[S30d]",
     (SELFTEST, "window-geometry"): "[S34]",
     (SELFTEST, "scroll-after-apply"): "[S34]",
     (SELFTEST, "rendering"): "[S36]",

@@ -19,11 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 
@@ -190,6 +192,40 @@ TEST_F(WindowSizingTest, APixelRequestSizesTheCanvas)
     // Past the screen, or too narrow for two columns: nothing changes.
     EXPECT_EQ(pixels(int(2000 * scale), -1), QSize(600, 200));
     EXPECT_EQ(pixels(30, -1), QSize(600, 200));
+}
+
+TEST_F(WindowSizingTest, ASizeRequestLeavesRoomForTheWindowsMenuBar)
+{
+    TerminalWindowController &controller = open(opening(40, 10));
+    app::TerminalHostWindow &window = *controller.window();
+    app::TerminalSession &session = sessionOf(controller);
+    auto *bar = new QMenuBar;
+    bar->addMenu(QStringLiteral("Window"));
+    window.setMenuBar(bar);
+    settle();
+    const int barHeight = window.menuBarExtent().height();
+    ASSERT_GT(barHeight, 0);
+
+    // Height 0: the whole visible height, the bar included, and no more.
+    const double scale = window.devicePixelRatioF();
+    session.onResizeRequest(session, {ApplicationResizeRequest::Pixels{int(400 * scale), 0}});
+    settle();
+    EXPECT_EQ(window.frameGeometry().bottom(), screen().bottom());
+    EXPECT_EQ(window.frameGeometry().top(), screen().top());
+
+    // The most rows the visible height holds without the bar, which it cannot hold with it.
+    const QMargins margins = window.windowHandle()->frameMargins();
+    const double cell = canvasOf(controller).cellSize().height;
+    const double room = screen().height() - margins.top() - margins.bottom() - 8;
+    const int rows = int(room / cell);
+    ASSERT_LT(room - rows * cell, barHeight) << "the bar would still fit beside those rows";
+    const int before = session.rows();
+    session.onResizeRequest(session, {ApplicationResizeRequest::Grid{kit::TerminalDimensions(40, rows)}});
+    settle();
+    EXPECT_EQ(session.rows(), before);
+    EXPECT_EQ(liveSizeError(controller, 40, rows),
+              "This terminal size does not fit on the current display. Choose fewer columns or rows, or a "
+              "smaller font.");
 }
 
 TEST_F(WindowSizingTest, ARemoteMoveLandsFromTheScreensTopLeftAndIsReported)

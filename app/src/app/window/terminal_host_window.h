@@ -70,6 +70,8 @@ public:
     // The window's own menu bar, placed above the content; the sizes set here stay the
     // content's, so the window grows by the bar.
     void setMenuBar(QWidget *bar);
+    // What the menu bar adds to the content's height.
+    QSize menuBarExtent() const;
 
     // A resize the application did not make, while the window is in its normal state, starts a
     // live resize by the user; it ends once no such resize has come for liveResizeQuiet.
@@ -106,8 +108,6 @@ private:
     void finishSettling();
     void applySizeConstraints();
     void showMaximizeButton(bool shown);
-    // What the menu bar adds to the content's height.
-    QSize menuBarExtent() const;
 
     FullScreenTransition fullScreen_;
     bool resizable_ = true;

@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include "app/import/session_import_preview.h"
 #include "app/tasks/bounded_wait.h"
 
 #include "kit/records/connection_profile.h"
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -41,6 +43,17 @@ Task<> previewForReview(AppModel &model, std::filesystem::path file,
 
 // The review sheet: the window-modal dialog the configuration window shows, or none.
 QDialog *reviewSheet(const AppModel &model);
+
+// `bytes` written to `file` (created or truncated, not atomically), then its review as above
+// with the serial bindings; ProfileError(missing) when that leaves no preview. Write and preview
+// errors pass unchanged.
+Task<SessionImportPreview> reviewWrittenExport(AppModel &model, std::filesystem::path file, std::string bytes,
+                                               std::map<std::string, std::string> serialDevices,
+                                               std::string missing);
+
+// Whether a notice of `session` holds every one of `phrases` in its message.
+bool sessionNoticeHas(const std::vector<kit::WindowsImportNotice> &notices, std::string_view session,
+                      std::initializer_list<std::string_view> phrases);
 
 // The messages of the notices, in order, joined with no separator.
 std::string reviewReport(const std::vector<kit::WindowsImportNotice> &notices);

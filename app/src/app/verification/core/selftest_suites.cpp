@@ -40,7 +40,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"printing", "printingSelftest", none},
     {"windows-import", "windowsImportSelftest", none},
     {"application-resize", "applicationResizeSelftest", {{"pixels", false}}, applicationResizeSelftest},
-    {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}},
+    {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}, applicationResizeSelftest},
     {"window-geometry", "windowGeometrySelftest", none},
     {"scroll-after-apply", "scrollAfterApplySelftest", none},
     {"text-padding", "textPaddingSelftest", none, textPaddingSelftest},

@@ -283,13 +283,11 @@ Task<> checkScaleFont(AppModel &model, const Check &check)
 Task<> checkResizeLock(AppModel &model, const Check &check, std::string device)
 {
     const std::filesystem::path file = model.dataFolder() / "window-lock.reg";
-    writeRegistryExport(file, windowLockExport());
-    Task<> previewing = previewForReview(model, file, kit::WindowsSessionEncoding::utf8,
-                                         {{"Fixed", device}, {"Free", device}, {"Scale", device}});
-    co_await previewing;
-    const std::optional<SessionImportPreview> review = model.importPreview();
-    require(review.has_value(), "Missing resize policy review");
-    model.importSessions(review->archive, kit::SessionImportPolicy::replaceExisting, nullptr);
+    Task<SessionImportPreview> reviewing = reviewWrittenExport(
+        model, file, windowLockExport(), {{"Fixed", device}, {"Free", device}, {"Scale", device}},
+        "Missing resize policy review");
+    const SessionImportPreview review = co_await reviewing;
+    model.importSessions(review.archive, kit::SessionImportPolicy::replaceExisting, nullptr);
     for (const GridPolicy &row : gridPolicies) {
         Task<> pass = checkGridPolicy(model, check, row);
         co_await pass;

@@ -152,18 +152,12 @@ Task<kit::ConnectionProfile> importZoomSession(AppModel &model, const Check &che
 {
     const std::filesystem::path registry = model.dataFolder() / "zoom.reg";
     const std::filesystem::path archive = model.dataFolder() / "zoom.json";
-    writeRegistryExport(registry, registryExport({lockSizeSection("Zoom", 3)}, {.finalLineFeed = false}));
-    Task<> reviewing =
-        previewForReview(model, registry, kit::WindowsSessionEncoding::utf8, {{"Zoom", device}});
-    co_await reviewing;
-    const std::optional<SessionImportPreview> review = model.importPreview();
-    require(review.has_value(), "Missing LockSize 3 review");
-    check(std::ranges::any_of(review->notices,
-                              [](const kit::WindowsImportNotice &notice) {
-                                  return notice.session == "Zoom" && containsText(notice.message, "Alt-drag");
-                              }),
-          "Registry review explains Alt-drag");
-    model.importSessions(review->archive, kit::SessionImportPolicy::replaceExisting, nullptr);
+    Task<SessionImportPreview> reviewing = reviewWrittenExport(
+        model, registry, registryExport({lockSizeSection("Zoom", 3)}, {.finalLineFeed = false}),
+        {{"Zoom", device}}, "Missing LockSize 3 review");
+    const SessionImportPreview review = co_await reviewing;
+    check(sessionNoticeHas(review.notices, "Zoom", {"Alt-drag"}), "Registry review explains Alt-drag");
+    model.importSessions(review.archive, kit::SessionImportPolicy::replaceExisting, nullptr);
 
     const std::optional<kit::ConnectionProfile> imported = savedNamed(model, "Zoom");
     require(imported.has_value(), "Missing Zoom session");
