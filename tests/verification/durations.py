@@ -201,6 +201,7 @@ DURATIONS = {
     "forwarding": 2.6,
     "forwarding-both-layout": 2.0,
     "application-resize": 3.0,
+    "application-pixel-resize": 2.3,
     "application-resize-snapshot": 3.6,
     "duplication": 7.1,
     "dock-bell": 3.7,

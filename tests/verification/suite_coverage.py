@@ -34,7 +34,6 @@ PENDING = {
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
         "[S38]",
     (SELFTEST, "windows-import"): "[S38]",
-    (SELFTEST, "application-pixel-resize"): "[S30d]",
     (SELFTEST, "named-lifetime"): "[S32]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",

@@ -921,6 +921,11 @@ SUITES = (
     # windows: moves blocked, allowed for the requesting one alone, clamped, refused for an
     # invalid coordinate and during a full-screen change, blocked again.
     Suite(key="application-resize", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
+    # The same shell on the 2x display asks for sizes in backing pixels: blocked by default, then
+    # after the live opt-in the requested size with its grid, an odd width rounded up and an
+    # omitted height kept, bad sizes declined, a zero height taking the display's, a cell request
+    # after a pixel one, and Scale font keeping the grid.
+    Suite(key="application-pixel-resize", form=SELFTEST, last_line=SELFTEST_PASS, limit=60, display=2),
     # The Terminal/Features page with the application-request block on and off, both appearances.
     Suite(key="application-resize-snapshot", form=SNAPSHOT, value="application-resize",
           last_line=SNAPSHOT_DONE, limit=60, images=4),

@@ -51,9 +51,9 @@ protected:
         kestrune.delegate().terminate = [this] { ++terminated; };
     }
 
-    app::TerminalWindowController &openTerminal()
+    app::TerminalWindowController &openTerminal(kit::TerminalOptions options = {})
     {
-        auto session = std::make_unique<app::TerminalSession>(kit::TerminalOptions());
+        auto session = std::make_unique<app::TerminalSession>(std::move(options));
         session->launch(app_test::launchRequest("/bin/sleep", {"60"}), {});
         auto &controller = kestrune.model().addTerminalWindow(
             std::make_unique<app::TerminalWindowController>(kestrune.model(), std::move(session)));
@@ -131,6 +131,27 @@ TEST_F(KestruneAppTest, TerminalWindowsGetTheMenusAndKeepTheirContentSize)
     ASSERT_NE(controller.window()->layout()->menuBar(), nullptr);
     EXPECT_EQ(controller.content().size(), QSize(app::TerminalWindowController::contentWidth,
                                                  app::TerminalWindowController::contentHeight));
+}
+
+TEST_F(KestruneAppTest, WindowZoomLeavesALockedTerminalWindowAlone)
+{
+    for (const auto policy : {kit::TerminalResizePolicy::forbid, kit::TerminalResizePolicy::resizeGrid}) {
+        kit::TerminalOptions options;
+        options.resizePolicy = policy;
+        app::TerminalHostWindow &window = *openTerminal(options).window();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QRect frame = window.frameGeometry();
+        const bool locked = policy == kit::TerminalResizePolicy::forbid;
+
+        kestrune.perform(MenuCommand::zoom);
+        app_test::waitUntil([&] { return window.isMaximized(); }, locked ? 200ms : 2s);
+        EXPECT_EQ(window.isMaximized(), !locked) << int(policy);
+        if (locked) {
+            EXPECT_EQ(window.frameGeometry(), frame);
+        }
+    }
 }
 
 TEST_F(KestruneAppTest, SessionCommandsActOnTheCurrentSession)

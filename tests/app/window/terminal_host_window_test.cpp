@@ -1,6 +1,7 @@
 /*
  * TerminalHostWindow: when a resize may fit the font, which chords a focused canvas takes
- * ahead of the window's shortcuts, and when a full-screen change has settled.
+ * ahead of the window's shortcuts, when a full-screen change has settled, and the zoom button
+ * that follows the size lock.
  */
 #include "../model/model_environment.h"
 #include "prompt_test_support.h"
@@ -9,12 +10,14 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_content.h"
 #include "app/window/terminal_window_controller.h"
+#include "app/window/window_level.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 
@@ -123,6 +126,57 @@ TEST(TerminalHostWindow, AFullScreenChangeSettlesOnceWithItsNewSize)
     window.setWindowState(window.windowState() & ~Qt::WindowFullScreen);
     app_test::waitUntil([] { return false; }, 100ms);
     EXPECT_EQ(settled.size(), 2u);
+}
+
+bool offersMaximise(const app::TerminalHostWindow &window)
+{
+    return window.windowHandle()->flags().testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+TEST(TerminalHostWindow, TheZoomButtonFollowsTheLockWithoutRecreatingTheWindow)
+{
+    app_test::ensureApplication();
+    app::TerminalHostWindow window;
+    window.setContentSize(QSize(640, 400), QSize(320, 200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    app::setWindowLevel(window, app::WindowLevel::floating);
+    app_test::drainEventQueue();
+    const WId id = window.winId();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(window.canZoom());
+    EXPECT_TRUE(offersMaximise(window));
+
+    window.setResizable(false);
+    app_test::drainEventQueue();
+    EXPECT_FALSE(window.canZoom());
+    EXPECT_FALSE(offersMaximise(window));
+    EXPECT_EQ(window.winId(), id);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.frameGeometry(), frame);
+    EXPECT_EQ(app::windowLevel(window), app::WindowLevel::floating);
+
+    // A locked window's zoom changes neither its state nor its frame.
+    window.zoom();
+    app_test::waitUntil([] { return false; }, 100ms);
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_FALSE(window.performingZoom);
+    EXPECT_EQ(window.frameGeometry(), frame);
+
+    window.setResizable(true);
+    EXPECT_TRUE(window.canZoom());
+    EXPECT_TRUE(offersMaximise(window));
+    EXPECT_EQ(window.winId(), id);
+    EXPECT_EQ(app::windowLevel(window), app::WindowLevel::floating);
+    window.zoom();
+    EXPECT_TRUE(app_test::waitUntil([&] { return window.isMaximized(); }, 2s));
+
+    // Full screen offers no zoom either.
+    window.zoom();
+    ASSERT_TRUE(app_test::waitUntil([&] { return !window.isMaximized() && !window.performingZoom; }, 2s));
+    window.toggleFullScreen();
+    ASSERT_TRUE(app_test::waitUntil([&] { return window.isFullScreen(); }, 2s));
+    EXPECT_FALSE(window.canZoom());
 }
 
 } // namespace

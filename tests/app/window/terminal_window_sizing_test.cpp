@@ -21,12 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 
@@ -195,6 +197,40 @@ TEST_F(WindowSizingTest, APixelRequestSizesTheCanvas)
     EXPECT_EQ(pixels(30, -1), QSize(600, 200));
 }
 
+TEST_F(WindowSizingTest, ASizeRequestLeavesRoomForTheWindowsMenuBar)
+{
+    TerminalWindowController &controller = open(opening(40, 10));
+    app::TerminalHostWindow &window = *controller.window();
+    app::TerminalSession &session = sessionOf(controller);
+    auto *bar = new QMenuBar;
+    bar->addMenu(QStringLiteral("Window"));
+    window.setMenuBar(bar);
+    settle();
+    const int barHeight = window.menuBarExtent().height();
+    ASSERT_GT(barHeight, 0);
+
+    // Height 0: the whole visible height, the bar included, and no more.
+    const double scale = window.devicePixelRatioF();
+    session.onResizeRequest(session, {ApplicationResizeRequest::Pixels{int(400 * scale), 0}});
+    settle();
+    EXPECT_EQ(window.frameGeometry().bottom(), screen().bottom());
+    EXPECT_EQ(window.frameGeometry().top(), screen().top());
+
+    // The most rows the visible height holds without the bar, which it cannot hold with it.
+    const QMargins margins = window.windowHandle()->frameMargins();
+    const double cell = canvasOf(controller).cellSize().height;
+    const double room = screen().height() - margins.top() - margins.bottom() - 8;
+    const int rows = int(room / cell);
+    ASSERT_LT(room - rows * cell, barHeight) << "the bar would still fit beside those rows";
+    const int before = session.rows();
+    session.onResizeRequest(session, {ApplicationResizeRequest::Grid{kit::TerminalDimensions(40, rows)}});
+    settle();
+    EXPECT_EQ(session.rows(), before);
+    EXPECT_EQ(liveSizeError(controller, 40, rows),
+              "This terminal size does not fit on the current display. Choose fewer columns or rows, or a "
+              "smaller font.");
+}
+
 TEST_F(WindowSizingTest, ARemoteMoveLandsFromTheScreensTopLeftAndIsReported)
 {
     TerminalWindowController &controller = open(opening(40, 10));
@@ -351,6 +387,43 @@ TEST_F(WindowSizingTest, AZoomFitsTheFontUnderScaleOnZoomAndADragChangesTheGrid)
     ASSERT_TRUE(app_test::waitUntil([&] { return !window.performingZoom; }, 5s));
     window.resize(window.width() + 100, window.height());
     EXPECT_GT(session.columns(), 40);
+}
+
+TEST_F(WindowSizingTest, ScaleFontKeepsTheGridAtEveryFactorAndResizeGridBringsTheFontBack)
+{
+    kit::TerminalOptions options = opening(80, 24);
+    options.resizePolicy = Policy::scaleFont;
+    TerminalWindowController &controller = open(options);
+    app::TerminalHostWindow &window = *controller.window();
+    app::TerminalSession &session = sessionOf(controller);
+    const QSize openingSize = window.size();
+    const int configured = canvasOf(controller).regularFont().pixelSize();
+    const auto grid = [&] { return std::pair(session.columns(), session.rows()); };
+    const auto scaledBy = [&](double factor) {
+        window.resize((QSizeF(openingSize) * factor).toSize());
+        settle();
+        return canvasOf(controller).regularFont().pixelSize();
+    };
+
+    EXPECT_LT(scaledBy(0.8), configured);
+    EXPECT_EQ(grid(), std::pair(80, 24));
+    EXPECT_GT(scaledBy(1.15), configured);
+    EXPECT_EQ(grid(), std::pair(80, 24));
+    EXPECT_EQ(scaledBy(1.0), configured) << "back at the opening size, exactly the configured font";
+    EXPECT_EQ(grid(), std::pair(80, 24));
+    scaledBy(0.8);
+
+    kit::TerminalOptions grids = session.options();
+    grids.resizePolicy = Policy::resizeGrid;
+    session.reconfigure(grids);
+    controller.refreshResizePolicy();
+    settle();
+    EXPECT_EQ(canvasOf(controller).regularFont().pixelSize(), configured);
+    const int columns = session.columns();
+    window.resize(window.width() + int(5 * canvasOf(controller).cellSize().width), window.height());
+    settle();
+    EXPECT_EQ(canvasOf(controller).regularFont().pixelSize(), configured);
+    EXPECT_EQ(session.columns(), columns + 5);
 }
 
 // Printing the current terminal window.

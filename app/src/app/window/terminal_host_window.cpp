@@ -20,6 +20,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -65,11 +66,15 @@ bool TerminalHostWindow::isInLiveResize() const { return liveResize_->isActive()
 
 void TerminalHostWindow::zoom()
 {
+    if (!canZoom())
+        return;
     layOut(*this);
     // The state change marks the zoom; its resize usually comes later from the platform.
     setWindowState(windowState() ^ Qt::WindowMaximized);
     layOut(*this);
 }
+
+bool TerminalHostWindow::canZoom() const { return resizable_ && !isFullScreen(); }
 
 bool TerminalHostWindow::shouldFitFontOnResize() const
 {
@@ -119,6 +124,17 @@ void TerminalHostWindow::setResizable(bool resizable)
         contentSize_ = size() - menuBarExtent();
     resizable_ = resizable;
     applySizeConstraints();
+    showMaximizeButton(resizable);
+}
+
+void TerminalHostWindow::showMaximizeButton(bool shown)
+{
+    // On the platform handle, as the window level is: QWidget::setWindowFlags would re-create
+    // and hide a shown window and drop the flags kept there.
+    if (!windowHandle())
+        winId();
+    QWindow &platform = *windowHandle();
+    platform.setFlags(platform.flags().setFlag(Qt::WindowMaximizeButtonHint, shown));
 }
 
 void TerminalHostWindow::setContentSize(QSize size, QSize minimum)

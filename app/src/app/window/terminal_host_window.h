@@ -41,8 +41,11 @@ public:
     // The keys held during a live resize, absent outside one; replaceable by scenarios.
     std::function<std::optional<Qt::KeyboardModifiers>(const TerminalHostWindow &)> liveResizeModifiers;
 
-    // Between the normal and the maximised size, laying the content out around it.
+    // Between the normal and the maximised size, laying the content out around it; nothing while
+    // the window cannot zoom.
     void zoom();
+    // The zoom button's state: a resizable window outside full screen.
+    bool canZoom() const;
     // Whether a resize now may scale the font under the scale-on-zoom policy.
     bool shouldFitFontOnResize() const;
 
@@ -55,7 +58,8 @@ public:
     FullScreenTransition::State fullScreenState() const { return fullScreen_.state(); }
 
     // Size constraints. A window that is not resizable keeps its content size outside full
-    // screen; setContentSize() is how the application changes it either way.
+    // screen and offers no maximise button; setContentSize() is how the application changes
+    // its size either way.
     bool isResizable() const { return resizable_; }
     void setResizable(bool resizable);
     // The new content size and the minimum that goes with it.
@@ -66,6 +70,8 @@ public:
     // The window's own menu bar, placed above the content; the sizes set here stay the
     // content's, so the window grows by the bar.
     void setMenuBar(QWidget *bar);
+    // What the menu bar adds to the content's height.
+    QSize menuBarExtent() const;
 
     // A resize the application did not make, while the window is in its normal state, starts a
     // live resize by the user; it ends once no such resize has come for liveResizeQuiet.
@@ -101,8 +107,7 @@ private:
     void settleOnceThere();
     void finishSettling();
     void applySizeConstraints();
-    // What the menu bar adds to the content's height.
-    QSize menuBarExtent() const;
+    void showMaximizeButton(bool shown);
 
     FullScreenTransition fullScreen_;
     bool resizable_ = true;

@@ -138,6 +138,7 @@ public:
 
 private:
     // Sizing (terminal_window_sizing.cpp).
+    // What the window adds around its content: the frame margins and its menu bar.
     QMarginsF decorations() const;
     double footerHeight(double width, const std::optional<std::string> &fontWarning) const;
     QSizeF gridContentSize(const kit::TerminalDimensions &dimensions, const kit::TerminalOptions &options,

@@ -60,7 +60,11 @@ void TerminalWindowController::layOutContent()
 QMarginsF TerminalWindowController::decorations() const
 {
     const QWindow *handle = window_ ? window_->windowHandle() : nullptr;
-    return handle ? QMarginsF(handle->frameMargins()) : QMarginsF();
+    QMarginsF margins = handle ? QMarginsF(handle->frameMargins()) : QMarginsF();
+    // The window's own menu bar stands above the content the sizes are for.
+    if (window_)
+        margins.setTop(margins.top() + window_->menuBarExtent().height());
+    return margins;
 }
 
 double TerminalWindowController::footerHeight(double width,

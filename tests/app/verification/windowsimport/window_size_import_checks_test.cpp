@@ -1,7 +1,7 @@
 /*
- * The two window-size groups of the Windows import checks in the check-group harness, against
- * the built connection helper on the serial fixture: every sentence holds, in order, nothing is
- * thrown, and no session is left running (Open's window stays, its session stopped).
+ * The window-size groups of the Windows import checks in the check-group harness, against the
+ * built connection helper on the serial fixture: every sentence holds, in order, nothing is
+ * thrown, and no session is left running (Open's windows stay, their sessions stopped).
  */
 #include "../defaultselftest/check_group_harness.h"
 
@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -77,6 +78,83 @@ TEST(WindowSizeImportChecks, OpeningSizeEditorChecksFollowTheEditedSizeIntoTheSe
     };
     EXPECT_EQ(result.report.passes, expected);
     EXPECT_EQ(result.windows, 1u);
+    EXPECT_EQ(result.running, 0u);
+}
+
+TEST(WindowSizeImportChecks, ResizeLockChecksFollowEachImportedPolicyIntoItsWindow)
+{
+    const app_test::CheckGroupLeftovers result = inRunFolder(app::verification::resizeLockImportChecks);
+    app_test::expectGroupPasses(result.report);
+    std::vector<std::string> expected;
+    for (const auto &[name, other, columns] :
+         {std::tuple("Fixed", "Free", "80"), std::tuple("Free", "Fixed", "76")}) {
+        const std::string session(name);
+        expected.insert(
+            expected.end(),
+            {session + " loads the imported LockSize policy",
+             session + " retains its policy through Save, Load and a fresh store read",
+             session + " opens at 80\u00D724 with the correct native edge-resize style",
+             session + " native resize request leaves the canvas and kernel PTY at " + columns + "\u00D724"});
+        if (session == "Fixed")
+            expected.insert(expected.end(), {"An explicit 70\u00D720 Apply still works on a locked window",
+                                             "Cancel keeps the active resize lock",
+                                             "Live Apply unlocks only the running window",
+                                             "Live Apply can restore the lock on the same window"});
+        expected.push_back("Reusing the " + session + " window for " + other +
+                           " applies the new session\u2019s edge-resize policy");
+    }
+    ASSERT_EQ(result.report.passes.size(), 20u) << "14 grid-policy and 6 scale-font sentences";
+    const std::vector<std::string> gridPolicy(result.report.passes.begin(),
+                                              result.report.passes.begin() + 14);
+    EXPECT_EQ(gridPolicy, expected);
+    // The scale-font sentences carry the point sizes measured.
+    const std::vector<std::string> factors{"0.8", "1.15", "1.0"};
+    for (std::size_t index = 0; index < factors.size(); ++index) {
+        const std::string &sentence = result.report.passes[14 + index];
+        EXPECT_TRUE(sentence.starts_with("Scale font at window factor " + factors[index] + ": ")) << sentence;
+        EXPECT_TRUE(sentence.ends_with(" pt, retaining the saved font and 80\u00D724 PTY")) << sentence;
+    }
+    EXPECT_EQ(std::vector(result.report.passes.begin() + 17, result.report.passes.end()),
+              (std::vector<std::string>{"Dragging one edge scales the font and preserves both PTY dimensions",
+                                        "Scale font accepts an explicit 60\u00D718 live grid",
+                                        "Switching back to grid resizing restores the configured font and "
+                                        "resizes the PTY"}));
+    EXPECT_EQ(result.windows, 3u);
+    EXPECT_EQ(result.running, 0u);
+}
+
+TEST(WindowSizeImportChecks, ZoomChecksFollowTheImportedZoomPolicyBesideASibling)
+{
+    const app_test::CheckGroupLeftovers result = inRunFolder(app::verification::zoomResizeChecks);
+    app_test::expectGroupPasses(result.report);
+    // The measured checks report their label, then the frame, font and grids they read.
+    const std::vector<std::string> starts{
+        "Registry review explains Alt-drag",
+        "Save and Load restore the imported Zoom policy",
+        "Native archive Open frame (",
+        "Ordinary AX resize frame (",
+        "Width-only AX resize with simulated Alt frame (",
+        "Release Alt at same frame frame (",
+        "Ordinary AX resize after scaling frame (",
+        "AppKit performZoom (display frames) frame (",
+        "AppKit performZoom restore (display frames) frame (",
+        "Cancel policy edit frame (",
+        "Simulated full-screen entry with Alt held frame (",
+        "Simulated full-screen exit and subsequent Alt availability frame (",
+        "Exact grid Apply after scaling frame (",
+        "Apply ordinary grid policy to original terminal frame (",
+        "Live Apply restores Zoom only on its owner and preserves the sibling frame and kernel grid",
+        "A sibling ordinary-policy terminal resizes its PTY even with simulated Alt",
+        "Runtime scaling leaves the saved Zoom policy and configured font intact",
+    };
+    ASSERT_EQ(result.report.passes.size(), starts.size());
+    for (std::size_t index = 0; index < starts.size(); ++index)
+        EXPECT_TRUE(result.report.passes[index].starts_with(starts[index])) << result.report.passes[index];
+    EXPECT_TRUE(result.report.passes[2].ends_with(" pt, canvas 80\u00D724, kernel 80\u00D724"))
+        << result.report.passes[2];
+    EXPECT_TRUE(result.report.passes[3].ends_with(" pt, canvas 76\u00D722, kernel 76\u00D722"))
+        << result.report.passes[3];
+    EXPECT_EQ(result.windows, 2u);
     EXPECT_EQ(result.running, 0u);
 }
 

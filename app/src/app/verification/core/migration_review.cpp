@@ -5,6 +5,8 @@
 
 #include "app/application/app_model.h"
 #include "app/config/content_view.h"
+#include "app/verification/core/registry_export.h"
+#include "app/verification/core/require.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/transport_views.h"
 #include "app/window/sheets/prompt_sheet.h"
@@ -13,6 +15,8 @@
 #include "kit/records/session_archive.h"
 
 #include <QDialog>
+
+#include <algorithm>
 
 namespace app::verification {
 
@@ -30,9 +34,23 @@ kit::ConnectionProfile seedSavedSession(AppModel &model, std::string name, std::
     return seeded;
 }
 
-Task<> previewForReview(AppModel &model, std::filesystem::path file, kit::WindowsSessionEncoding nameEncoding)
+Task<> previewForReview(AppModel &model, std::filesystem::path file, kit::WindowsSessionEncoding nameEncoding,
+                        std::map<std::string, std::string> serialDevices)
 {
-    return model.previewImportSessions(std::move(file), nameEncoding, {}, false, false);
+    return model.previewImportSessions(std::move(file), nameEncoding, std::move(serialDevices), false, false);
+}
+
+Task<SessionImportPreview> reviewWrittenExport(AppModel &model, std::filesystem::path file, std::string bytes,
+                                               std::map<std::string, std::string> serialDevices,
+                                               std::string missing)
+{
+    writeRegistryExport(file, bytes);
+    Task<> previewing =
+        previewForReview(model, file, kit::WindowsSessionEncoding::utf8, std::move(serialDevices));
+    co_await previewing;
+    const std::optional<SessionImportPreview> &preview = model.importPreview();
+    require(preview.has_value(), missing);
+    co_return *preview;
 }
 
 Task<bool> previewRefused(AppModel &model, std::filesystem::path file)
@@ -47,6 +65,16 @@ Task<bool> previewRefused(AppModel &model, std::filesystem::path file)
 }
 
 QDialog *reviewSheet(const AppModel &model) { return attachedSheet(model.configurationWindow()); }
+
+bool sessionNoticeHas(const std::vector<kit::WindowsImportNotice> &notices, std::string_view session,
+                      std::initializer_list<std::string_view> phrases)
+{
+    return std::ranges::any_of(notices, [&](const kit::WindowsImportNotice &notice) {
+        return notice.session == session && std::ranges::all_of(phrases, [&](std::string_view phrase) {
+                   return notice.message.find(phrase) != std::string::npos;
+               });
+    });
+}
 
 std::string reviewReport(const std::vector<kit::WindowsImportNotice> &notices)
 {

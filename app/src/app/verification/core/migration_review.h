@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include "app/import/session_import_preview.h"
 #include "app/tasks/bounded_wait.h"
 
 #include "kit/records/connection_profile.h"
@@ -15,6 +16,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,13 +35,25 @@ namespace verification {
 // option records; stored as the only saved session. Throws the store's error.
 kit::ConnectionProfile seedSavedSession(AppModel &model, std::string name, std::string host);
 
-// The review of `file` with no serial bindings and neither the serial-binding nor the
-// path-repair panel. Throws the preview's error.
+// The review of `file` with the given serial bindings (Windows session name to device path; none
+// by default) and neither the serial-binding nor the path-repair panel. Throws the preview's error.
 Task<> previewForReview(AppModel &model, std::filesystem::path file,
-                        kit::WindowsSessionEncoding nameEncoding = kit::WindowsSessionEncoding::utf8);
+                        kit::WindowsSessionEncoding nameEncoding = kit::WindowsSessionEncoding::utf8,
+                        std::map<std::string, std::string> serialDevices = {});
 
 // The review sheet: the window-modal dialog the configuration window shows, or none.
 QDialog *reviewSheet(const AppModel &model);
+
+// `bytes` written to `file` (created or truncated, not atomically), then its review as above
+// with the serial bindings; ProfileError(missing) when that leaves no preview. Write and preview
+// errors pass unchanged.
+Task<SessionImportPreview> reviewWrittenExport(AppModel &model, std::filesystem::path file, std::string bytes,
+                                               std::map<std::string, std::string> serialDevices,
+                                               std::string missing);
+
+// Whether a notice of `session` holds every one of `phrases` in its message.
+bool sessionNoticeHas(const std::vector<kit::WindowsImportNotice> &notices, std::string_view session,
+                      std::initializer_list<std::string_view> phrases);
 
 // The messages of the notices, in order, joined with no separator.
 std::string reviewReport(const std::vector<kit::WindowsImportNotice> &notices);

@@ -40,7 +40,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"printing", "printingSelftest", none, printingSelftest},
     {"windows-import", "windowsImportSelftest", none},
     {"application-resize", "applicationResizeSelftest", {{"pixels", false}}, applicationResizeSelftest},
-    {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}},
+    {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}, applicationResizeSelftest},
     {"window-geometry", "windowGeometrySelftest", none, windowGeometrySelftest},
     {"scroll-after-apply", "scrollAfterApplySelftest", none, scrollAfterApplySelftest},
     {"text-padding", "textPaddingSelftest", none, textPaddingSelftest},

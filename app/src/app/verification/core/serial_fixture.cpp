@@ -71,14 +71,21 @@ Task<> withSerialFixture(SerialFixtureBody body)
     co_await running;
 }
 
+Task<bool> serialLineReady(QPointer<TerminalSession> session, BoundedWait wait)
+{
+    const auto canSendBreak = [session] { return session && session->nativeRequests().canSendBreak(); };
+    Task<bool> waiting = waitBounded(
+        wait, [session, canSendBreak] { return canSendBreak() || !session || !session->isRunning(); });
+    co_await waiting;
+    co_return canSendBreak();
+}
+
 Task<> sendOnSerialLine(QPointer<TerminalSession> session, int master, std::string bytes, BoundedWait wait,
                         std::string failed)
 {
-    const auto canSendBreak = [session] { return session && session->nativeRequests().canSendBreak(); };
-    Task<bool> ready = waitBounded(
-        wait, [session, canSendBreak] { return canSendBreak() || !session || !session->isRunning(); });
-    co_await ready;
-    require(canSendBreak() && ::write(master, bytes.data(), bytes.size()) == ssize_t(bytes.size()), failed);
+    Task<bool> waiting = serialLineReady(session, wait);
+    const bool ready = co_await waiting;
+    require(ready && ::write(master, bytes.data(), bytes.size()) == ssize_t(bytes.size()), failed);
 }
 
 std::optional<GridSize> kernelSize(const TerminalSession &session)

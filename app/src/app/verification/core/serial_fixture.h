@@ -34,9 +34,12 @@ using SerialFixtureBody = std::function<Task<>(std::string device, int master)>;
 // name); after those nothing of the pair stays open.
 Task<> withSerialFixture(SerialFixtureBody body);
 
-// The line "receives" `bytes`: once the session can send a serial break (its helper has opened
-// the device and reported it ready) within `wait`, which ends early when the session stops, they
-// are written to the master in one call. ProfileError(failed) when the session is not ready or
+// Whether the session can send a serial break (its helper has opened the device and reported it
+// ready) within `wait`, which ends early when the session stops or goes.
+Task<bool> serialLineReady(QPointer<TerminalSession> session, BoundedWait wait);
+
+// The line "receives" `bytes`: once the serial line is ready within `wait`, they are written to
+// the master in one call. ProfileError(failed) when the session is not ready or
 // the write is short. The helper then prints them into the terminal.
 Task<> sendOnSerialLine(QPointer<TerminalSession> session, int master, std::string bytes, BoundedWait wait,
                         std::string failed);

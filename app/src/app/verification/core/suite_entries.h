@@ -718,6 +718,15 @@ windowsPreferKnownProfiles(AppModel &model, kit::ConnectionProfile templateProfi
 // profile, window or canvas, a serial line that never opened, a child that did not exit, or a
 // window that did not reach the 2x display.
 Task<> windowsTextPaddingImportChecks(AppModel &model, const Check &check);
+// windowbehaviour/application_resize_import: "application-resize.reg" previewed (its malformed
+// session skipped unechoed, nothing saved; one check) and imported; each of its two serial
+// sessions opened on a serial fixture at 80 x 24 and sent ESC [ 8 ; 18 ; 66 t and a marker from
+// the line: the opted-in one follows it to 66 x 18, the default one stays (one check each), then
+// stopped. Exactly three checks on a normal return. ProfileError "Missing application-resize
+// import preview", "Missing imported application-resize profile", "Opening the imported fixture
+// requires a logged-in display", "The imported fixture did not open its 80 × 24 PTY" or "The
+// serial fixture child did not exit"; other errors pass unchanged.
+Task<> applicationResizeImportChecks(AppModel &model, const Check &check);
 // clipboard/mouse_preset_routing: the button preset routing check on a byte-echo child under a
 // copy of the options (their mouse_is_xterm chooses the preset): SGR reports, the Shift
 // override, extend, the context-menu policy and the injected clipboard's pastes, byte for byte;

@@ -39,10 +39,7 @@ kit::ConnectionProfile resizeFixtureProfile()
 {
     kit::ConnectionProfile profile("Application resize fixture", kit::ConnectionKind::ssh,
                                    "application-resize.invalid", std::nullopt, "", "", 9600);
-    kit::TerminalOptions options = profile.terminalOptions();
-    options.initialDimensions = kit::TerminalDimensions(80, 24);
-    options.font = kit::TerminalFont{"Menlo-Regular", 14};
-    profile.setTerminalOptions(std::move(options));
+    profile.setTerminalOptions(requestFixtureOptions());
     return profile;
 }
 

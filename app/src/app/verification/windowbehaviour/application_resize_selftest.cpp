@@ -2,8 +2,7 @@
  * The "application-resize" self-test (core/suite_entries.h): the cell-size checks and, when they
  * return, the move checks, in the frame every sheet self-test shares: one "FAIL" line for a group
  * that throws, every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST FAIL" and
- * the process's end. With `pixels` the suite is the pixel-size checks instead, which this build
- * lacks, so that run ends "not implemented".
+ * the process's end. With `pixels` the suite is the pixel-size checks on the 2x display instead.
  */
 #include "app/verification/core/sheet_selftest.h"
 #include "app/verification/core/suite_entries.h"
@@ -24,7 +23,7 @@ Task<> resizeThenMoveChecks(AppModel &model, const Check &check)
 SheetSelftestGroups applicationResizeGroups(bool pixels)
 {
     if (pixels)
-        return {nullptr, "applicationPixelResizeChecks", nullptr, "", ""};
+        return {applicationPixelResizeChecks, "applicationPixelResizeChecks", nullptr, "", ""};
     return {resizeThenMoveChecks, "applicationResizeChecks", nullptr, "", ""};
 }
 

@@ -29,6 +29,14 @@ Task<bool> markerShown(const TerminalSession &session, std::string marker, Bound
     co_return co_await waiting;
 }
 
+kit::TerminalOptions requestFixtureOptions()
+{
+    kit::TerminalOptions options;
+    options.initialDimensions = kit::TerminalDimensions(80, 24);
+    options.font = kit::TerminalFont{"Menlo-Regular", 14};
+    return options;
+}
+
 TerminalOptionsChange requestBlock(bool blocked)
 {
     return [blocked](kit::TerminalOptions &options) {

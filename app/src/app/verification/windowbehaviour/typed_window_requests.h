@@ -1,7 +1,8 @@
 /*
  * What the window-request scenarios share: the printf line a Local Terminal's shell is typed to
  * print an escape sequence and then a marker line, the wait for that marker, the kernel's size
- * of a session's pseudo-terminal, and the live opt-in steps on the draft's terminal options.
+ * of a session's pseudo-terminal, the options the requesting terminal opens with, and the live
+ * opt-in steps on the draft's terminal options.
  */
 #pragma once
 
@@ -34,6 +35,10 @@ std::string printedMarker(std::string_view prefix, std::string_view word);
 
 // Whether the session's whole text holds `marker` within the wait.
 Task<bool> markerShown(const TerminalSession &session, std::string marker, BoundedWait wait);
+
+// 80 × 24 in Menlo-Regular at 14 points, every other option at its default (requests blocked,
+// grid resizing).
+kit::TerminalOptions requestFixtureOptions();
 
 using TerminalOptionsChange = std::function<void(kit::TerminalOptions &)>;
 // Sets the one flag that blocks the program's resize and move requests.

@@ -77,16 +77,6 @@ struct PaddedSession {
 
 constexpr std::array<PaddedSession, 2> paddedSessions{{{"Padded", 16, true}, {"Flush", 0, false}}};
 
-bool hasNotice(const SessionImportPreview &preview, std::string_view session,
-               std::initializer_list<std::string_view> phrases)
-{
-    return std::ranges::any_of(preview.notices, [&](const kit::WindowsImportNotice &notice) {
-        return notice.session == session && std::ranges::all_of(phrases, [&](std::string_view phrase) {
-                   return notice.message.find(phrase) != std::string::npos;
-               });
-    });
-}
-
 } // namespace
 
 bool windowBorderPreviewHolds(const SessionImportPreview &preview, bool storageUnchanged)
@@ -96,9 +86,9 @@ bool windowBorderPreviewHolds(const SessionImportPreview &preview, bool storageU
             return notice.message.find(malformedValue) != std::string::npos;
         });
     return storageUnchanged && preview.archive.profiles().size() == 2 && preview.skippedCount == 1 &&
-           hasNotice(preview, "Padded", {"16 pt", "one point on this computer"}) &&
-           hasNotice(preview, "Flush", {"0 pt"}) && hasNotice(preview, "BadPadding", {"WindowBorder"}) &&
-           !echoesMalformed;
+           sessionNoticeHas(preview.notices, "Padded", {"16 pt", "one point on this computer"}) &&
+           sessionNoticeHas(preview.notices, "Flush", {"0 pt"}) &&
+           sessionNoticeHas(preview.notices, "BadPadding", {"WindowBorder"}) && !echoesMalformed;
 }
 
 namespace {
