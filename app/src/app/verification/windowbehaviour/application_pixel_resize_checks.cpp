@@ -119,7 +119,7 @@ Task<PixelRun> openOnTwoXScreen(AppModel &model, QPointer<QScreen> screen)
     TerminalWindowController *controller = model.terminalController();
     QPointer<TerminalHostWindow> window = controller ? controller->window() : nullptr;
     require(session && window, "Missing pixel-resize fixture window");
-    Task<bool> moving = moveOntoTwoXScreen(*window, *screen);
+    Task<bool> moving = moveOntoTwoXScreen(*window, *screen, QPoint(40, 40));
     co_await moving;
     require(window && screen, "Fixture window did not reach the 2x display");
     layoutContent(*window);
