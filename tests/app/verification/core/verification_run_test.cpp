@@ -269,7 +269,11 @@ TEST_F(VerificationRunTest, TheDefaultSelftestPassesUpToItsFirstUnbuiltGroupWhic
     // The first phase's 34 and every step and check group of the second phase before the
     // Windows import checks.
     EXPECT_EQ(passed, 206) << result.out;
-    EXPECT_EQ(std::size_t(passed) + 2, out.size()) << result.out;
+    // The live size samples and the skip and manual-gate notices report, they do not judge: the
+    // one failure is the missing group's.
+    const auto failed =
+        std::ranges::count_if(out, [](const std::string &line) { return line.starts_with("FAIL "); });
+    EXPECT_EQ(failed, 1) << result.out;
     EXPECT_TRUE(result.err.find("VERIFY TRACE") == std::string::npos) << "no trace without APP_VERIFY_TRACE";
 }
 
