@@ -37,6 +37,7 @@ DURATIONS = {
     "mouse-pointer": 2.2,
     "mouse-pointer-lifecycle": 1.7,
     "mouse-pointer-ui": 3.4,
+    "named-lifetime": 2.4,
     "clipboard-shortcuts": 2.0,
     "clipboard-shortcuts-snapshot": 3.9,
     "clipboard-shortcuts-remaining": 1.7,

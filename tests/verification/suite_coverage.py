@@ -46,7 +46,6 @@ PENDING = {
     (SELFTEST, "session-archive"): "[S35]",
     (SELFTEST, "left-scrollbar"): "[S34]",
     (SELFTEST, "window-level"): "[S34]",
-    (SELFTEST, "named-lifetime"): "[S32]",
     (SELFTEST, "live-logging"): "[S36]",
     (SNAPSHOT, "named-clipboard"): "[S32]",
     (SNAPSHOT, "selection-clipboard"): "[S32]",

@@ -71,6 +71,11 @@ Task<> mousePresetExtraChecks(AppModel &model, bool);
 // them, prints "SELFTEST FAIL <description>" and ends with 1.
 Task<> mousePointerChecks(AppModel &model, bool);
 Task<> mousePointerLifecycleChecks(AppModel &model, bool);
+// clipboard/named_clipboard_lifetime: with APP_NAMED_LIFETIME_PHASE "seed" the shared bank
+// filled and a one-profile archive naming it written to APP_NAMED_LIFETIME_FILE, else that
+// archive read back with the name and without contents; no suspension. "SELFTEST PASS" and
+// status 0; a failure prints "FAIL <description>" and ends with 1.
+Task<> namedClipboardLifetimeChecks(AppModel &model, bool);
 // clipboard/clipboard_shortcut_suite: the clipboard-shortcut choice of the mode (`insertMode`:
 // the Insert keys, else Ctrl+Shift+C/V) through every saved and live road, the keyboard check
 // and the retained-session checks (those alone with APP_CLIPBOARD_REMAINING_ONLY=1); every
