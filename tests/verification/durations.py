@@ -37,6 +37,8 @@ DURATIONS = {
     "mouse-pointer": 2.2,
     "mouse-pointer-lifecycle": 1.7,
     "mouse-pointer-ui": 3.4,
+    "named-clipboard": 4.5,
+    "selection-clipboard": 3.1,
     "named-lifetime": 2.4,
     "clipboard-shortcuts": 2.0,
     "clipboard-shortcuts-snapshot": 3.9,

@@ -47,8 +47,6 @@ PENDING = {
     (SELFTEST, "left-scrollbar"): "[S34]",
     (SELFTEST, "window-level"): "[S34]",
     (SELFTEST, "live-logging"): "[S36]",
-    (SNAPSHOT, "named-clipboard"): "[S32]",
-    (SNAPSHOT, "selection-clipboard"): "[S32]",
     (SNAPSHOT, "window-level-ui"): "[S34]",
     (SNAPSHOT, "live-settings"): "[S35]",
     (SNAPSHOT, "multiple-sessions"): "[S35]",

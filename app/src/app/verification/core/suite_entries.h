@@ -461,6 +461,17 @@ Task<> mouseTargetSnapshots(AppModel &model, const std::string &directory, bool)
 // and with the Insert name field scrolled into view, in both appearances, the frame unchanged;
 // the same ends.
 Task<> mouseTargetExtraSnapshots(AppModel &model, const std::string &directory, bool);
+// clipboard/named_clipboard_snapshots: "named-clipboard", both shortcut modes named through
+// every saved and live road and a captured Restart; the Copy page valid and with a blank name
+// refused; named copy and paste across terminals, exact and missing names, an ended source and
+// fresh banks, names saved without contents, the 32-name limit, the queue and overlap.
+// clipboard/selection_clipboard_snapshots: "selection-clipboard", both modes selection through
+// the same roads, the private clipboard kept by live edits and empty after Restart; the Copy
+// page; two terminals' private clipboards, 60 exact bytes, the ended guard, the queue. Both:
+// "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> namedClipboardSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> selectionClipboardSnapshots(AppModel &model, const std::string &directory, bool);
 // windowsimport/windows_mouse_snapshots: "windows-mouse", the MouseIsXterm export reviewed beside
 // a seeded "Compromise" with the Windows preset, captured, cancelled, imported with Replace
 // Existing (identity, reload, archive, Default Settings as Compromise), undone, redone, the
