@@ -34,8 +34,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
-
 namespace app::verification {
 
 namespace {

@@ -28,8 +28,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
-
 namespace app::verification {
 
 namespace {
