@@ -34,9 +34,6 @@ PENDING = {
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
         "[S38]",
     (SELFTEST, "windows-import"): "[S38]",
-    (SELFTEST, "named-lifetime"): "[S32]",
-    (SNAPSHOT, "named-clipboard"): "[S32]",
-    (SNAPSHOT, "selection-clipboard"): "[S32]",
     (SNAPSHOT, "windows-import"): "[S38]",
     (SNAPSHOT, "windows-proxy-import"): "[S38]",
     (SNAPSHOT, "windows-rekey"): "[S38]",

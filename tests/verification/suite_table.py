@@ -349,6 +349,18 @@ SUITES = (
     Suite(key="mouse-pointer-lifecycle", form=SELFTEST, last_line=SELFTEST_PASS, limit=60),
     # The Window/Appearance page with the hide-pointer option off and on in two appearances.
     Suite(key="mouse-pointer-ui", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=4),
+    # Both clipboard-shortcut modes named through every saved and live road; the Copy page valid
+    # and with a blank name refused; named copy and paste across byte-echo children, the ended
+    # source, fresh banks, names without contents, the 32-name limit, a queued 2 MiB paste.
+    Suite(key="named-clipboard", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=4),
+    # Both modes selection through every saved and live road; the Copy page; two byte-echo
+    # children's private clipboards, the ended guard, a queued 2 MiB paste.
+    Suite(key="selection-clipboard", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, images=2),
+    # Two processes over one lifetime file: the seed fills the shared named clipboard and exports
+    # a profile naming it; the fresh check finds the name and no contents.
+    Suite(key="named-lifetime", form=SELFTEST, last_line=SELFTEST_PASS, limit=60,
+          fixtures=("named-lifetime",),
+          launches=(Launch("seed", environment=(("APP_NAMED_LIFETIME_PHASE", "seed"),)), Launch("check"))),
     # A session's Ctrl+Shift clipboard choice through Save, Load, reload, archive, a Local
     # Terminal, live Cancel and Apply and a captured Restart; eleven chords into a raw byte-echo
     # child; then a missing serial device's Open and an ended session's copy, paste and marked

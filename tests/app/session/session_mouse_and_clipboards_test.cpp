@@ -8,6 +8,7 @@
 #include "session_test_support.h"
 
 #include "app/session/input_limits.h"
+#include "app/session/terminal_screen_view.h"
 #include "app/session/terminal_session.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,20 @@ TEST(SessionClipboards, PastesAreBracketedAndKeepTheOnePasteAtATimeRule)
     ASSERT_TRUE(app_test::waitUntil([&] { return s.session->queuedInputBytes() == 0; }, 10s));
     s.session->pasteFromSelectionClipboard();
     s.expectReceived(std::string(300'000, 'k') + "\x1b[200~two\x1b[201~");
+}
+
+TEST(SessionClipboards, TheViewReadsThePrivateSelectionWithinItsLimitAndReportsNothing)
+{
+    RecordedSession s;
+    const app::TerminalScreenView &view = s.session->screen();
+    EXPECT_EQ(view.localSelection(16), "");
+    s.selectWord("selected words", 1);
+    EXPECT_EQ(view.localSelection(8), "selected");
+    EXPECT_EQ(view.localSelection(7), std::nullopt);
+    EXPECT_EQ(s.session->inputError(), std::nullopt);
+    // The session's own read of the same text keeps the 4 MiB bound, not the view's caller's.
+    s.session->pasteFromSelectionClipboard();
+    s.expectReceived("selected");
 }
 
 TEST(SessionClipboards, NamedClipboardsTakeTheSelectionAndReportTheBanksRefusals)

@@ -8,21 +8,15 @@
 #include "app/session/terminal_session.h"
 
 #include "kit/base/profile_error.h"
-#include "kit/text/unicode_text.h"
-
-#include <tidewell/kx.h>
 
 namespace app {
 
 std::optional<std::string> TerminalSession::localSelection()
 {
-    const char *text = nullptr;
-    std::size_t length = 0;
-    if (kx_terminal_local_selection(engine_, InputLimits::selection, &text, &length) != 1) {
+    std::optional<std::string> selection = screen_->localSelection(InputLimits::selection);
+    if (!selection)
         rejectInput(refusalSentence(InputRefusal::selectionTooLarge));
-        return std::nullopt;
-    }
-    return kit::text::utf8(kit::text::scalars(std::string_view(text, length)));
+    return selection;
 }
 
 void TerminalSession::pasteFromMouseClipboard()

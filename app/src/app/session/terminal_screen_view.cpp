@@ -3,7 +3,12 @@
  */
 #include "app/session/terminal_screen_view.h"
 
+#include "app/session/input_limits.h"
+
 #include "kit/records/terminal_dimensions.h"
+#include "kit/text/unicode_text.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -41,6 +46,15 @@ int TerminalScreenView::mouseMode() const { return kx_terminal_mouse_mode(engine
 std::string TerminalScreenView::title() const { return kx_terminal_title(engine_); }
 
 std::string TerminalScreenView::copy(bool all) const { return kx_terminal_copy(engine_, all ? 1 : 0); }
+
+std::optional<std::string> TerminalScreenView::localSelection(std::size_t limit) const
+{
+    const char *text = nullptr;
+    std::size_t length = 0;
+    if (kx_terminal_local_selection(engine_, std::min(limit, InputLimits::selection), &text, &length) != 1)
+        return std::nullopt;
+    return kit::text::utf8(kit::text::scalars(std::string_view(text, length)));
+}
 
 bool TerminalScreenView::copyGaveUp() const { return kx_terminal_copy_gave_up(engine_) != 0; }
 

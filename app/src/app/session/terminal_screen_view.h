@@ -11,7 +11,9 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,9 @@ public:
     std::string title() const;
     // The selection's text, or with `all` the whole scrollback and screen.
     std::string copy(bool all) const;
+    // The private selection clipboard (the last completed selection; empty when none), or
+    // nothing when it passes min(limit, 4 MiB). No refusal is reported anywhere.
+    std::optional<std::string> localSelection(std::size_t limit) const;
     // The last copy of everything gave up at the engine's size limit.
     bool copyGaveUp() const;
     // The staged word class of a character below 128, else -1.

@@ -41,12 +41,6 @@ kit::TerminalOptions noActionOptions()
     return options;
 }
 
-void setDraftControlShiftMode(AppModel &model, ClipboardShortcutMode mode)
-{
-    updateDraftOptions(model,
-                       [mode](kit::TerminalOptions &options) { options.controlShiftClipboardMode = mode; });
-}
-
 void noActionPersistence(AppModel &model)
 {
     kit::ConnectionProfile profile("No action", kit::ConnectionKind::ssh, "no-action.example.invalid",

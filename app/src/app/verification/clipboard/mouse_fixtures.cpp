@@ -89,6 +89,17 @@ Task<TerminalSession *> openOnMissingDevice(AppModel &model, kit::ConnectionProf
     co_return session;
 }
 
+Task<> waitForFixtureExitReporting(TerminalSession &session, std::string failure)
+{
+    Task<> waiting = waitForChildEnd(session, {400, 25ms});
+    co_await waiting;
+    if (session.isRunning() || session.hasChildProcess()) {
+        const std::string text = engineText(session);
+        session.stop();
+        throw kit::ProfileError(failure + text);
+    }
+}
+
 Task<> mousePresetDrain(const TerminalSession &session)
 {
     Task<bool> waiting = waitBounded(

@@ -59,6 +59,10 @@ Task<FixtureView> fixtureCanvas(const AppModel &model, const TerminalSession &se
 Task<TerminalSession *> openOnMissingDevice(AppModel &model, kit::ConnectionProfile profile,
                                             std::string device, std::string notOpened);
 
+// Up to 400 rounds of 25 ms until the session's child is gone; then the session stopped and
+// ProfileError `failure` followed by the whole terminal text as it stood.
+Task<> waitForFixtureExitReporting(TerminalSession &session, std::string failure);
+
 // Until the engine holds no queued paste and no output for the child, 100 rounds of 20 ms;
 // returns either way.
 Task<> mousePresetDrain(const TerminalSession &session);

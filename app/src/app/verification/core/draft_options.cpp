@@ -16,4 +16,10 @@ void updateDraftOptions(AppModel &model, const std::function<void(kit::TerminalO
     });
 }
 
+void setDraftControlShiftMode(AppModel &model, kit::ClipboardShortcutMode mode)
+{
+    updateDraftOptions(model,
+                       [mode](kit::TerminalOptions &options) { options.controlShiftClipboardMode = mode; });
+}
+
 } // namespace app::verification

@@ -67,7 +67,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"mouse-pointer-lifecycle", "mousePointerLifecycleChecks", none, mousePointerLifecycleChecks},
     {"mouse-pointer", "mousePointerChecks", none, mousePointerChecks},
     {"mouse-presets", "mousePresetExtraChecks", none, mousePresetExtraChecks},
-    {"named-lifetime", "namedClipboardLifetimeChecks", none},
+    {"named-lifetime", "namedClipboardLifetimeChecks", none, namedClipboardLifetimeChecks},
     {"live-logging", "liveLoggingSelftest", none, liveLoggingSelftest},
 }};
 

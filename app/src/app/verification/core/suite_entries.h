@@ -71,6 +71,11 @@ Task<> mousePresetExtraChecks(AppModel &model, bool);
 // them, prints "SELFTEST FAIL <description>" and ends with 1.
 Task<> mousePointerChecks(AppModel &model, bool);
 Task<> mousePointerLifecycleChecks(AppModel &model, bool);
+// clipboard/named_clipboard_lifetime: with APP_NAMED_LIFETIME_PHASE "seed" the shared bank
+// filled and a one-profile archive naming it written to APP_NAMED_LIFETIME_FILE, else that
+// archive read back with the name and without contents; no suspension. "SELFTEST PASS" and
+// status 0; a failure prints "FAIL <description>" and ends with 1.
+Task<> namedClipboardLifetimeChecks(AppModel &model, bool);
 // clipboard/clipboard_shortcut_suite: the clipboard-shortcut choice of the mode (`insertMode`:
 // the Insert keys, else Ctrl+Shift+C/V) through every saved and live road, the keyboard check
 // and the retained-session checks (those alone with APP_CLIPBOARD_REMAINING_ONLY=1); every
@@ -578,6 +583,17 @@ Task<> mouseTargetSnapshots(AppModel &model, const std::string &directory, bool)
 // and with the Insert name field scrolled into view, in both appearances, the frame unchanged;
 // the same ends.
 Task<> mouseTargetExtraSnapshots(AppModel &model, const std::string &directory, bool);
+// clipboard/named_clipboard_snapshots: "named-clipboard", both shortcut modes named through
+// every saved and live road and a captured Restart; the Copy page valid and with a blank name
+// refused; named copy and paste across terminals, exact and missing names, an ended source and
+// fresh banks, names saved without contents, the 32-name limit, the queue and overlap.
+// clipboard/selection_clipboard_snapshots: "selection-clipboard", both modes selection through
+// the same roads, the private clipboard kept by live edits and empty after Restart; the Copy
+// page; two terminals' private clipboards, 60 exact bytes, the ended guard, the queue. Both:
+// "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
+// prints "FAIL <description>" and ends with 1.
+Task<> namedClipboardSnapshots(AppModel &model, const std::string &directory, bool);
+Task<> selectionClipboardSnapshots(AppModel &model, const std::string &directory, bool);
 // windowsimport/windows_mouse_snapshots: "windows-mouse", the MouseIsXterm export reviewed beside
 // a seeded "Compromise" with the Windows preset, captured, cancelled, imported with Replace
 // Existing (identity, reload, archive, Default Settings as Compromise), undone, redone, the
