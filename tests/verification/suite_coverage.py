@@ -69,7 +69,6 @@ PENDING = {
     (SNAPSHOT, "windows-kex-remaining"): "[S37c]",
     (SNAPSHOT, "windows-import"): "[S38]",
     (SNAPSHOT, "windows-proxy-import"): "[S38]",
-    (SNAPSHOT, "windows-rekey"): "[S38]",
 }
 
 
