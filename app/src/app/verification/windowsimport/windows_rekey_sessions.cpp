@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace app::verification {
 
@@ -41,6 +42,8 @@ constexpr char timerRekeyReport[] = "Initiating key re-exchange (timeout)";
 constexpr auto timerWatchLimit = 80s;
 constexpr auto timerWatchRound = 25ms;
 constexpr char timerFailed[] = "Imported one-minute rekey did not fire/finish";
+// The sessions opened after the Restart, each with whether it re-keys by data.
+constexpr std::pair<const char *, bool> afterRestart[] = {{"Disabled", false}, {"Missing", true}};
 
 kit::ConnectionProfile profile(const Profiles &imported, std::string_view name)
 {
@@ -82,7 +85,7 @@ Task<> restartWithZeroDraft(AppModel &model, TerminalWindowController &window)
     expectData(*current, true);
 }
 
-Task<> checkDataLimits(AppModel &model, const Profiles &imported)
+Task<> checkDataLimits(AppModel &model, Profiles imported)
 {
     writeHelperDefaultSettings(model.storageDirectory(), backendDefaults);
     TerminalWindowController &data = open(model, imported, "Data", "Imported data session failed to open");
@@ -91,7 +94,7 @@ Task<> checkDataLimits(AppModel &model, const Profiles &imported)
     expectData(data, true);
     Task<> restart = restartWithZeroDraft(model, data);
     co_await restart;
-    for (const auto &[name, rekeys] : {std::pair{"Disabled", false}, std::pair{"Missing", true}}) {
+    for (const auto &[name, rekeys] : afterRestart) {
         TerminalWindowController &window =
             open(model, imported, name, "Imported zero/inherited session did not open");
         Task<> run = sshSessionWait(window, std::string(migratedMarker), true);
@@ -102,7 +105,7 @@ Task<> checkDataLimits(AppModel &model, const Profiles &imported)
               "missing fields inheriting that backend preference");
 }
 
-Task<> captureKexPages(AppModel &model, std::string directory, const Profiles &imported)
+Task<> captureKexPages(AppModel &model, std::string directory, Profiles imported)
 {
     std::vector<DraftState> states;
     for (const std::string_view name : {"Data", "Disabled", "Missing", "Time", "Dormant"}) {
@@ -127,7 +130,7 @@ Task<> watchTimeSession(TerminalWindowController &window)
     }
 }
 
-Task<> checkTimerLimit(AppModel &model, const Profiles &imported)
+Task<> checkTimerLimit(AppModel &model, Profiles imported)
 {
     TerminalWindowController &window = open(model, imported, "Time", "Imported time session did not open");
     printLine("START actual imported one-minute rekey");
