@@ -91,6 +91,7 @@ DURATIONS = {
     "windows-ssh-session": 2.2,
     "windows-serial": 2.9,
     "windows-rekey-restart": 3.0,
+    "windows-rekey": 72.6,
     "windows-clipboard": 4.9,
     "host-keys": 3.4,
     "host-keys-live": 14.3,

@@ -36,7 +36,6 @@ PENDING = {
     (SELFTEST, "windows-import"): "[S38]",
     (SNAPSHOT, "windows-import"): "[S38]",
     (SNAPSHOT, "windows-proxy-import"): "[S38]",
-    (SNAPSHOT, "windows-rekey"): "[S38]",
 }
 
 

@@ -527,6 +527,14 @@ SUITES = (
     # profile that re-keys by data again and writes no host-key cache. No captures.
     Suite(key="windows-rekey-restart", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           fixtures=("hostkeys",), account=True, images=0),
+    # Eight sessions' rekey limits from one export beside a seeded "Data": reviewed in two
+    # appearances, Cancel, Replace Existing with its identity, reload, archive, the dormant raw
+    # Default Settings, Undo, Redo, the source and an invalid-only export refused; then against
+    # the fixture's sshd with the helper's stored 16K: the data limit, Restart past a "0" draft,
+    # the explicit zero and the inherited default, the Kex page for five sessions in two
+    # appearances, and the one-minute timer during a 64 s remote command.
+    Suite(key="windows-rekey", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=200,
+          fixtures=("hostkeys",), account=True, images=12),
     # The Insert and Control-Shift C/V clipboard choices from a mixed export beside a seeded
     # "Clipboard migration": reviewed in two appearances, Cancel, Replace Existing with its
     # identity, reload, archive, the defaults in a fresh draft, Undo, Redo, the source and an

@@ -13,7 +13,6 @@ namespace app::verification {
 
 namespace {
 
-constexpr std::string_view header = "Windows Registry Editor Version 5.00";
 constexpr std::string_view sessionsKey = "HKEY_CURRENT_USER\\Software\\Brackenholt\\Morva\\Sessions\\";
 
 std::string registryQuoted(std::string_view text)
@@ -56,17 +55,22 @@ std::string sessionSectionPath(std::string_view encodedName)
     return std::string(sessionsKey) + std::string(encodedName);
 }
 
+std::string registryValueLine(const RegistryValue &value)
+{
+    return registryQuoted(value.name) + "=" + dataText(value.data);
+}
+
 std::string registryExport(const std::vector<RegistrySection> &sections, RegistryExportForm form)
 {
     std::vector<std::string> lines;
     if (form.header)
-        lines = {std::string(header), ""};
+        lines = {std::string(registryHeaderLine), ""};
     for (const RegistrySection &section : sections) {
         if (form.sectionsApart && &section != &sections.front())
             lines.emplace_back();
         lines.push_back("[" + section.path + "]");
         for (const RegistryValue &value : section.values)
-            lines.push_back(registryQuoted(value.name) + "=" + dataText(value.data));
+            lines.push_back(registryValueLine(value));
     }
     std::string text;
     for (std::size_t at = 0; at < lines.size(); ++at) {

@@ -36,6 +36,9 @@ struct RegistrySection {
 // The reserved documentation domain itself, the host of exports that are only reviewed.
 inline constexpr std::string_view documentationHost = "example.com";
 
+// The first line of every export.
+inline constexpr std::string_view registryHeaderLine = "Windows Registry Editor Version 5.00";
+
 // The path of a session's section under the suite's Sessions key; `encodedName` is written as
 // given, its percent escapes included.
 std::string sessionSectionPath(std::string_view encodedName);
@@ -50,6 +53,9 @@ struct RegistryExportForm {
     // another export.
     bool header = true;
 };
+
+// One value's line, without its line feed, quoted as registryExport quotes it.
+std::string registryValueLine(const RegistryValue &value);
 
 // The bytes of the export. Names and strings are quoted with a backslash before each backslash,
 // then before each double quote.

@@ -202,7 +202,7 @@ const std::vector<SnapshotTest> &table()
          "windowsProxyExclusionSnapshots",
          none,
          windowsProxyExclusionSnapshots},
-        {{"windows-rekey"}, "windowsRekeySnapshots", none},
+        {{"windows-rekey"}, "windowsRekeySnapshots", none, windowsRekeySnapshots},
         {{"windows-rekey-restart"}, "windowsRekeyRestart", none, windowsRekeyRestart},
         {{"windows-rekey-review"}, "windowsRekeyReviewSnapshots", none, windowsRekeyReviewSnapshots},
         {{"windows-rlogin"}, "windowsRloginSnapshots", none, windowsRloginSnapshots},

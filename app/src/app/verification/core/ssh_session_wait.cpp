@@ -79,16 +79,12 @@ void answerLocalQuestion(TerminalWindowController &controller, std::string_view 
     continueWithEmptyFields(controller);
 }
 
-namespace {
-
 bool loggedExactly(const TerminalSession &session, std::string_view message)
 {
     const auto &events = session.eventLog().events();
     return std::any_of(events.begin(), events.end(),
                        [message](const kit::SessionEvent &event) { return event.message == message; });
 }
-
-} // namespace
 
 bool loggedAccessGranted(const TerminalSession &session) { return loggedExactly(session, "Access granted"); }
 

@@ -34,6 +34,9 @@ inline constexpr std::string_view fixtureShellPrompt = "TIDEWELL_FIXTURE_READY>"
 // A session's state, its whole event log and its whole terminal text, a blank between each.
 std::string sessionDiagnostics(const TerminalSession &session);
 
+// The session's event log holds an event whose message is exactly `message`.
+bool loggedExactly(const TerminalSession &session, std::string_view message);
+
 // The session's event log holds an event that is exactly the helper's "Access granted", or its
 // "Started a shell/command" once the remote shell or command runs.
 bool loggedAccessGranted(const TerminalSession &session);

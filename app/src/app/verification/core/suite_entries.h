@@ -333,6 +333,12 @@ Task<> windowsSerialSnapshots(AppModel &model, const std::string &directory, boo
 // SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's session,
 // prints "FAIL <description>" and ends with 1.
 Task<> windowsRekeyRestart(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_rekey_sessions: the rekey limits' import with its two review captures,
+// then the data, zero, inherited and Restart sessions, ten Kex page captures and the one-minute
+// timer session against the fixture's sshd, three PASS lines, every terminal window's session
+// stopped, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
+// session, prints "FAIL <description>" and ends with 1.
+Task<> windowsRekeySnapshots(AppModel &model, const std::string &directory, bool);
 // hostkeys/host_key_snapshots: the host-key sheet in both appearances, "SNAPSHOT done
 // <directory>" and status 0; a fixture or sheet that fails prints "SNAPSHOT failed: <error>"
 // and ends with 1.

@@ -75,10 +75,10 @@ KeptImport importOnEmptiedUndo(AppModel &model, const kit::SessionArchive &revie
 }
 
 void undoThenRedo(AppModel &model, const KeptImport &kept, const Profiles &before,
-                  const KeepExistingSentences &sentences)
+                  const KeepExistingSentences &sentences, const std::function<bool()> &undone)
 {
     kept.undo.undo();
-    require(model.connections() == before, sentences.undo);
+    require(model.connections() == before && (!undone || undone()), sentences.undo);
     kept.undo.redo();
     require(model.connections() == kept.imported && reloadStoredSessions().connections == kept.imported,
             sentences.redo);

@@ -78,9 +78,9 @@ KeptImport importOnEmptiedUndo(AppModel &model, const kit::SessionArchive &revie
                                const std::function<bool(const Profiles &)> &holds,
                                const KeepExistingSentences &sentences,
                                kit::SessionImportPolicy policy = kit::SessionImportPolicy::keepExisting);
-// ...then Undo and Redo on that registry.
+// ...then Undo and Redo on that registry; after Undo, `undone` (when given) must hold too.
 void undoThenRedo(AppModel &model, const KeptImport &kept, const Profiles &before,
-                  const KeepExistingSentences &sentences);
+                  const KeepExistingSentences &sentences, const std::function<bool()> &undone = {});
 
 // `variant` written over `file`: its preview must be refused (else ProfileError(accepted)) and
 // storage must still hold `imported` (else ProfileError(changed)).
