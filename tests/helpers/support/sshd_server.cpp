@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -33,7 +35,9 @@
 
 namespace sshtest {
 
-int freePort()
+namespace {
+
+int closedEphemeralPort()
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -44,6 +48,22 @@ int freePort()
     getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
     close(fd);
     return ntohs(a.sin_port);
+}
+
+} // namespace
+
+int freePort()
+{
+    // A closed port is free again at once, so the kernel may offer it twice in a row (seen under
+    // load: a test's local and SOCKS rules on one port); one process never hands it out twice.
+    static std::mutex mutex;
+    static std::set<int> handedOut;
+    for (;;) {
+        const int port = closedEphemeralPort();
+        const std::lock_guard lock(mutex);
+        if (handedOut.insert(port).second)
+            return port;
+    }
 }
 
 bool waitForPort(int port, int timeout_ms)

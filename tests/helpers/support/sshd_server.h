@@ -22,6 +22,7 @@ using test_support::run;
 using test_support::TempDir;
 using test_support::writeFile;
 
+// A loopback port no listener held when asked, never the same twice in one process.
 int freePort();
 bool waitForPort(int port, int timeout_ms);
 
