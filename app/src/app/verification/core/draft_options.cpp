@@ -5,15 +5,20 @@
 
 #include "app/application/app_model.h"
 
+#include <utility>
+
 namespace app::verification {
 
-void updateDraftOptions(AppModel &model, const std::function<void(kit::TerminalOptions &)> &change)
+void changeTerminal(kit::ConnectionProfile &profile, const TerminalOptionsChange &change)
 {
-    model.updateDraft([&change](kit::ConnectionProfile &draft) {
-        kit::TerminalOptions options = draft.terminalOptions();
-        change(options);
-        draft.setTerminalOptions(options);
-    });
+    kit::TerminalOptions options = profile.terminalOptions();
+    change(options);
+    profile.setTerminalOptions(std::move(options));
+}
+
+void updateDraftOptions(AppModel &model, const TerminalOptionsChange &change)
+{
+    model.updateDraft([&change](kit::ConnectionProfile &draft) { changeTerminal(draft, change); });
 }
 
 void setDraftControlShiftMode(AppModel &model, kit::ClipboardShortcutMode mode)

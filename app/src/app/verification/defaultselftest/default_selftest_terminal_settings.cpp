@@ -10,6 +10,7 @@
 #include "app/canvas/terminal_fonts.h"
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/core/draft_options.h"
 #include "app/verification/core/find_canvas.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/window/terminal_host_window.h"
@@ -101,14 +102,6 @@ Task<> closeOnExitPolicies(AppModel &model, const Check &check, kit::ConnectionP
     check(currentWindowVisible(model) && model.session() && !model.session()->isRunning(),
           "Only on clean exit retains failed connection");
     check(model.connections().size() == remembered, "Open does not implicitly save a profile");
-}
-
-void changeTerminal(kit::ConnectionProfile &profile,
-                    const std::function<void(kit::TerminalOptions &)> &change)
-{
-    kit::TerminalOptions options = profile.terminalOptions();
-    change(options);
-    profile.setTerminalOptions(options);
 }
 
 void changeLogging(kit::ConnectionProfile &profile, const std::function<void(kit::LoggingOptions &)> &change)

@@ -126,7 +126,7 @@ Task<> applicationResizeChecks(AppModel &model, const Check &check)
           "Default blocks an application request and leaves the canvas, window and PTY at 80\u00D724");
 
     model.changeSettings();
-    changeDraftTerminal(model, requestBlock(false));
+    updateDraftOptions(model, requestBlock(false));
     model.cancelConfiguration();
     Task<bool> cancelled = run.request("\\033[8;18;66t", "CANCELLED");
     const bool cancelledShown = co_await cancelled;

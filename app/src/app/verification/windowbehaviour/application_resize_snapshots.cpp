@@ -41,7 +41,7 @@ Task<> applicationResizeSnapshots(AppModel &model, const std::string &directory,
         model.showConfiguration(true);
         model.setCategory("Terminal/Features");
         for (const BlockState &state : states) {
-            changeDraftTerminal(model, requestBlock(state.blocked));
+            updateDraftOptions(model, requestBlock(state.blocked));
             co_await pause(resizeSettle);
             Task<> captured = capture(snapshotImagePath(directory, state.stem, appearance),
                                       model.configurationWindow(), true);

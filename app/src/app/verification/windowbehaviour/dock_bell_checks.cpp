@@ -151,7 +151,7 @@ Task<> liveChanges(AppModel &model, TerminalWindowController &source, AttentionL
     require(log.cancelled(2), "Direct live disable did not cancel attention");
     reconfigureAttention(session, true);
     model.changeSettings();
-    changeDraftTerminal(model, attention(false));
+    updateDraftOptions(model, attention(false));
     model.cancelConfiguration();
     settleWindowActivation();
     require(asksForAttention(session), "Live Cancel changed taskbar policy");
@@ -185,7 +185,7 @@ Task<> focusAndDuplicate(AppModel &model, TerminalWindowController &source, cons
     co_await beforeDuplicate;
     require(log->requests() == 4, "Focus-clear did not allow later bell");
 
-    changeDraftTerminal(model, attention(false));
+    updateDraftOptions(model, attention(false));
     const bool duplicated = model.duplicateSession();
     settleWindowActivation();
     TerminalWindowController *duplicate = model.terminalController();
@@ -224,7 +224,7 @@ Task<> stopRestartAndClose(AppModel &model, TerminalWindowController &source, At
     co_await pause(settle);
     require(log.cancelled(stopRequest), "Stop did not cancel source attention");
 
-    changeDraftTerminal(model, attention(false));
+    updateDraftOptions(model, attention(false));
     model.reconnect();
     settleWindowActivation();
     TerminalSession &restarted = source.workspace().session();

@@ -78,8 +78,8 @@ kit::ConnectionProfile testProfile()
 // Both full-screen choices turned on in the draft, one change each.
 void setFullScreenChoices(AppModel &model)
 {
-    changeDraftTerminal(model, [](kit::TerminalOptions &o) { o.fullScreenScrollbar = true; });
-    changeDraftTerminal(model, [](kit::TerminalOptions &o) { o.fullScreenOnOptionReturn = true; });
+    updateDraftOptions(model, [](kit::TerminalOptions &o) { o.fullScreenScrollbar = true; });
+    updateDraftOptions(model, [](kit::TerminalOptions &o) { o.fullScreenOnOptionReturn = true; });
 }
 
 void applyResizePolicy(AppModel &model, kit::TerminalResizePolicy policy)
@@ -191,8 +191,8 @@ Task<> checkFullScreenScrollbar(AppModel &model)
             "Cancel changed the full-screen choices.");
 
     model.changeSettings();
-    changeDraftTerminal(model,
-                        [](kit::TerminalOptions &o) { o.setFlag(kit::TerminalFlag::scrollbar, false); });
+    updateDraftOptions(model,
+                       [](kit::TerminalOptions &o) { o.setFlag(kit::TerminalFlag::scrollbar, false); });
     setFullScreenChoices(model);
     model.applySettings();
     require(model.session() == &session && session.options().fullScreenScrollbar == true &&

@@ -22,10 +22,10 @@ Task<> fullScreenScrollbarSnapshots(AppModel &model, const std::string &director
     model.showConfiguration(false);
     model.setCategory("Window");
     // Three separate changes, each one the configuration window follows.
-    changeDraftTerminal(model,
-                        [](kit::TerminalOptions &o) { o.setFlag(kit::TerminalFlag::scrollbar, false); });
-    changeDraftTerminal(model, [](kit::TerminalOptions &o) { o.scrollbarOnLeft = true; });
-    changeDraftTerminal(model, [](kit::TerminalOptions &o) { o.fullScreenScrollbar = true; });
+    updateDraftOptions(model,
+                       [](kit::TerminalOptions &o) { o.setFlag(kit::TerminalFlag::scrollbar, false); });
+    updateDraftOptions(model, [](kit::TerminalOptions &o) { o.scrollbarOnLeft = true; });
+    updateDraftOptions(model, [](kit::TerminalOptions &o) { o.fullScreenScrollbar = true; });
     for (const Appearance appearance : snapshotPasses) {
         setApplicationAppearance(appearance);
         model.setCategory("Window");
@@ -33,7 +33,7 @@ Task<> fullScreenScrollbarSnapshots(AppModel &model, const std::string &director
                                 model.configurationWindow(), false);
         co_await window;
         model.setCategory("Window/Behaviour");
-        changeDraftTerminal(model, [](kit::TerminalOptions &o) { o.fullScreenOnOptionReturn = true; });
+        updateDraftOptions(model, [](kit::TerminalOptions &o) { o.fullScreenOnOptionReturn = true; });
         Task<> behaviour = capture(snapshotImagePath(directory, "option-return-full-screen", appearance),
                                    model.configurationWindow(), false);
         co_await behaviour;

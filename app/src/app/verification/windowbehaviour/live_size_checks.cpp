@@ -219,12 +219,12 @@ Task<> checkInvalidThenFont(LiveSizeRun &run, const Check &check)
     AppModel &model = run.model();
     changeSettings(model);
     editLiveSize(model, 44, 12);
-    changeDraftTerminal(model, [](kit::TerminalOptions &options) {
+    updateDraftOptions(model, [](kit::TerminalOptions &options) {
         options.font = kit::TerminalFont{"Kestrune Missing Fixture Font", 16};
     });
-    changeDraftTerminal(
+    updateDraftOptions(
         model, [](kit::TerminalOptions &options) { options.setFlag(kit::TerminalFlag::scrollbar, false); });
-    changeDraftTerminal(
+    updateDraftOptions(
         model, [](kit::TerminalOptions &options) { options.setValue(kit::TerminalValue::savelines, -1); });
     const QRect beforeInvalid = run.frame();
     model.applySettings();
@@ -234,7 +234,7 @@ Task<> checkInvalidThenFont(LiveSizeRun &run, const Check &check)
               invalid == run.expected("INVALID", 19, 72),
           "Failed validation leaves the running grid intact for correction");
 
-    changeDraftTerminal(model, [](kit::TerminalOptions &options) {
+    updateDraftOptions(model, [](kit::TerminalOptions &options) {
         options.setValue(kit::TerminalValue::savelines,
                          liveSizeFixtureOptions().value(kit::TerminalValue::savelines));
     });

@@ -129,7 +129,7 @@ struct AppliedView {
 
 AppliedView applyAndScrollToOldest(AppModel &model, RedrawRun &run, bool edge, bool reset)
 {
-    changeDraftTerminal(model, [](kit::TerminalOptions &options) { options.textPadding = 0; });
+    updateDraftOptions(model, [](kit::TerminalOptions &options) { options.textPadding = 0; });
     model.applySettings();
     layoutContent(run.window);
     const kit::TerminalOptions &options = run.session.options();

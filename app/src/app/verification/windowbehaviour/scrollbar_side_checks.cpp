@@ -105,7 +105,7 @@ Task<SideRun> localTerminal(AppModel &model)
 Task<> liveSideChanges(AppModel &model, SideRun run)
 {
     model.changeSettings();
-    changeDraftTerminal(model, scrollbarLeft(false));
+    updateDraftOptions(model, scrollbarLeft(false));
     model.cancelConfiguration();
     require(run.session && run.session->options().scrollbarOnLeft, "Cancel changed scrollbar side");
 
@@ -131,7 +131,7 @@ Task<> liveSideChanges(AppModel &model, SideRun run)
 Task<> duplicateAndRestart(AppModel &model, SideRun run)
 {
     applyLive(model, scrollbarLeft(true));
-    changeDraftTerminal(model, scrollbarLeft(false));
+    updateDraftOptions(model, scrollbarLeft(false));
     const bool duplicated = model.duplicateSession();
     const QPointer<TerminalWindowController> duplicate = model.terminalController();
     require(duplicated && duplicate && duplicate != run.first &&

@@ -44,22 +44,10 @@ TerminalOptionsChange requestBlock(bool blocked)
     };
 }
 
-void changeTerminal(kit::ConnectionProfile &profile, const TerminalOptionsChange &change)
-{
-    kit::TerminalOptions options = profile.terminalOptions();
-    change(options);
-    profile.setTerminalOptions(std::move(options));
-}
-
-void changeDraftTerminal(AppModel &model, const TerminalOptionsChange &change)
-{
-    model.updateDraft([&change](kit::ConnectionProfile &draft) { changeTerminal(draft, change); });
-}
-
 void applyLive(AppModel &model, const TerminalOptionsChange &change)
 {
     model.changeSettings();
-    changeDraftTerminal(model, change);
+    updateDraftOptions(model, change);
     model.applySettings();
 }
 

@@ -9,6 +9,7 @@
 #include "app/canvas/terminal_grid_geometry.h"
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
+#include "app/verification/core/draft_options.h"
 
 #include <functional>
 #include <optional>
@@ -40,13 +41,8 @@ Task<bool> markerShown(const TerminalSession &session, std::string marker, Bound
 // grid resizing).
 kit::TerminalOptions requestFixtureOptions();
 
-using TerminalOptionsChange = std::function<void(kit::TerminalOptions &)>;
 // Sets the one flag that blocks the program's resize and move requests.
 TerminalOptionsChange requestBlock(bool blocked);
-// The profile's terminal options (the defaults when it has none) changed and stored back.
-void changeTerminal(kit::ConnectionProfile &profile, const TerminalOptionsChange &change);
-// The same for the draft, as one change of it.
-void changeDraftTerminal(AppModel &model, const TerminalOptionsChange &change);
 // Change Settings on the current session, its options in the draft changed, then Apply.
 void applyLive(AppModel &model, const TerminalOptionsChange &change);
 

@@ -19,6 +19,6 @@ TerminalOptionsChange keepOnTop(bool on)
     return [on](kit::TerminalOptions &options) { options.keepWindowOnTop = on; };
 }
 
-void editDraftKeepOnTop(AppModel &model, bool on) { changeDraftTerminal(model, keepOnTop(on)); }
+void editDraftKeepOnTop(AppModel &model, bool on) { updateDraftOptions(model, keepOnTop(on)); }
 
 } // namespace app::verification
