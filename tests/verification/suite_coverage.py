@@ -33,9 +33,6 @@ PENDING = {
     # The check group it still lacks: Windows import.
     (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
         "[S38]",
-    (SELFTEST, "windows-import"): "[S38]",
-    (SNAPSHOT, "windows-import"): "[S38]",
-    (SNAPSHOT, "windows-proxy-import"): "[S38]",
 }
 
 
