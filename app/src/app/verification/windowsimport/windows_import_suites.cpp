@@ -19,6 +19,8 @@
 #include "app/verification/core/window_capture_routine.h"
 #include "app/verification/windowsimport/windows_import_fixture.h"
 
+#include <QDialog>
+
 #include <exception>
 
 using namespace std::chrono_literals;
@@ -68,8 +70,13 @@ Task<> captureReview(AppModel &model, std::string directory, Appearance appearan
         endRun(1);
     }
     co_await pause(250ms);
-    Task<> captured =
-        capture(snapshotImagePath(directory, "windows-import", appearance), reviewSheet(model), true);
+    // Without its sheet the capture would picture some other window and pass.
+    QDialog *sheet = reviewSheet(model);
+    if (!sheet) {
+        printLine("SNAPSHOT failed: import review sheet missing");
+        endRun(1);
+    }
+    Task<> captured = capture(snapshotImagePath(directory, "windows-import", appearance), sheet, true);
     co_await captured;
     model.setImportPreview(std::nullopt);
     co_await pause(100ms);
