@@ -124,6 +124,7 @@ DURATIONS = {
     "session-archive": 2.5,
     "session-archive-snapshot": 2.6,
     "live-settings": 4.8,
+    "default-selftest": 38.2,
     "connection-options": 1.4,
     "connection-options-live": 2.0,
     "connection-options-snapshot": 5.6,

@@ -1021,15 +1021,15 @@ SUITES = (
     # A Local Terminal's live Window/Appearance page, its Apply refused at font size 100 and the
     # terminal after the Apply at 18, both appearances.
     Suite(key="live-settings", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
+    # The whole default self-test: both phases, every check group of the second.
+    Suite(key="default-selftest", form=DEFAULT_SELFTEST, last_line=SELFTEST_PASS, limit=630,
+          cpu=ONE_CPU),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )
 
-# The whole default self-test, the longest row, waits for the check groups it still lacks.
-DEFAULT_SELFTEST_ROW = Suite(key="default-selftest", form=DEFAULT_SELFTEST,
-                             last_line=SELFTEST_PASS, limit=630, cpu=ONE_CPU)
-
-HELD = (DEFAULT_SELFTEST_ROW,)
+# Rows whose suite is built only in part: none at present.
+HELD = ()
 
 
 def find(key: str, suites=SUITES) -> Optional[Suite]:
