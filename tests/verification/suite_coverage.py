@@ -29,14 +29,7 @@ NOT_RUN = {
         "manual, never in CI: waits up to 600 s for a person to cancel the warning it shows",
 }
 
-PENDING = {
-    # The check group it still lacks: Windows import.
-    (DEFAULT_SELFTEST, DEFAULT_SELFTEST_KEY):
-        "[S38]",
-    (SELFTEST, "windows-import"): "[S38]",
-    (SNAPSHOT, "windows-import"): "[S38]",
-    (SNAPSHOT, "windows-proxy-import"): "[S38]",
-}
+PENDING = {}
 
 
 def table_key(row) -> str:

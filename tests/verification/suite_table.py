@@ -496,6 +496,17 @@ SUITES = (
     Suite(key="windows-default-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           images=2),
     Suite(key="windows-forwarding", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The core Windows import checks: the seven Windows import groups (six serial helper
+    # launches on the application's own pseudo-terminal pair), then the fixture export reviewed
+    # beside a running local terminal, cancelled, imported with Replace Existing, undone and
+    # redone, its preferences, proxy and archive round trip, its Windows key path refused before
+    # anything opens, a damaged export and a Windows 1252 name; no server.
+    Suite(key="windows-import", form=SELFTEST, last_line=SELFTEST_PASS, limit=120),
+    # The fixture export's review sheet in both appearances with focus, never applied.
+    Suite(key="windows-import-snapshot", form=SNAPSHOT, value="windows-import",
+          last_line=SNAPSHOT_DONE, limit=60, images=2),
+    # The same after the core Windows import checks, which must all pass first.
+    Suite(key="windows-proxy-import", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=120, images=2),
     # A spaced proxy exclusion list imported normalised beside a refused "?" sibling never echoed:
     # reviewed in two appearances, Cancel, Keep Existing, reload, archive, Undo, Redo and the
     # refused sibling alone refused whole; nothing connects or starts.
@@ -1010,15 +1021,15 @@ SUITES = (
     # A Local Terminal's live Window/Appearance page, its Apply refused at font size 100 and the
     # terminal after the Apply at 18, both appearances.
     Suite(key="live-settings", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60, images=6),
+    # The whole default self-test: both phases, every check group of the second.
+    Suite(key="default-selftest", form=DEFAULT_SELFTEST, last_line=SELFTEST_PASS, limit=630,
+          cpu=ONE_CPU),
     *CRASH_ROWS,
     *PERFORMANCE_ROWS,
 )
 
-# The whole default self-test, the longest row, waits for the check groups it still lacks.
-DEFAULT_SELFTEST_ROW = Suite(key="default-selftest", form=DEFAULT_SELFTEST,
-                             last_line=SELFTEST_PASS, limit=630, cpu=ONE_CPU)
-
-HELD = (DEFAULT_SELFTEST_ROW,)
+# Rows whose suite is built only in part: none at present.
+HELD = ()
 
 
 def find(key: str, suites=SUITES) -> Optional[Suite]:

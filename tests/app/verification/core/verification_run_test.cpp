@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -256,24 +257,30 @@ TEST_F(VerificationRunTest, ControlEventEndsAfterTheShellsExitAndTracesEveryChec
     EXPECT_EQ(traced, std::vector<std::string>(out.begin(), out.end() - 1)) << result.err;
 }
 
-TEST_F(VerificationRunTest, TheDefaultSelftestPassesUpToItsFirstUnbuiltGroupWhichEndsTheRun)
+TEST_F(VerificationRunTest, TheDefaultSelftestRunsEveryGroupOfBothPhasesAndPasses)
 {
-    const RunResult result = run({"--selftest"}, {{"APP_STORE", QString::fromStdString(store())}});
+    // The driver's screen: the window-size groups open 80 x 24 windows that a default offscreen
+    // screen of 800 x 600 cannot hold at the fonts they import.
+    const std::filesystem::path screen = root / "screen.json";
+    std::ofstream(screen)
+        << R"({"screens": [{"name": "Fixture", "x": 0, "y": 0, "width": 1920, "height": 1200, )"
+           R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    const RunResult result =
+        run({"--selftest"},
+            {{"APP_STORE", QString::fromStdString(store())},
+             {"QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + screen.string())}});
     const std::vector<std::string> out = linesOf(result.out);
     ASSERT_GE(out.size(), 2u) << result.err;
-    EXPECT_EQ(out.back(), "SELFTEST FAIL");
-    EXPECT_EQ(out[out.size() - 2], "FAIL not implemented: windowsImportChecks");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(out.back(), "SELFTEST PASS") << result.out;
+    EXPECT_EQ(result.status, 0);
     const auto passed =
         std::ranges::count_if(out, [](const std::string &line) { return line.starts_with("PASS "); });
-    // The first phase's 34 and every step and check group of the second phase before the
-    // Windows import checks.
-    EXPECT_EQ(passed, 206) << result.out;
-    // The live size samples and the skip and manual-gate notices report, they do not judge: the
-    // one failure is the missing group's.
+    // The first phase's 34 and every step and check group of the second phase.
+    EXPECT_EQ(passed, 358) << result.out;
+    // The live size samples and the skip and manual-gate notices report, they do not judge.
     const auto failed =
         std::ranges::count_if(out, [](const std::string &line) { return line.starts_with("FAIL "); });
-    EXPECT_EQ(failed, 1) << result.out;
+    EXPECT_EQ(failed, 0) << result.out;
     EXPECT_TRUE(result.err.find("VERIFY TRACE") == std::string::npos) << "no trace without APP_VERIFY_TRACE";
 }
 

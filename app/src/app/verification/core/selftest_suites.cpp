@@ -38,7 +38,7 @@ const std::array<SelftestSuite, 44> suites{{
     {"agent-crash", "managedAgentCrashSelftest", none, managedAgentCrashSelftest},
     {"agent-quit", "managedAgentQuitSelftest", none},
     {"printing", "printingSelftest", none, printingSelftest},
-    {"windows-import", "windowsImportSelftest", none},
+    {"windows-import", "windowsImportSelftest", none, windowsImportSelftest},
     {"application-resize", "applicationResizeSelftest", {{"pixels", false}}, applicationResizeSelftest},
     {"application-pixel-resize", "applicationResizeSelftest", {{"pixels", true}}, applicationResizeSelftest},
     {"window-geometry", "windowGeometrySelftest", none, windowGeometrySelftest},

@@ -183,6 +183,9 @@ Task<> sessionArchiveSelftest(AppModel &model, bool);
 // "FAIL <description>"; every terminal window's session stopped, "SELFTEST PASS" or "SELFTEST
 // FAIL" and the end of the process.
 Task<> windowGeometrySelftest(AppModel &model, bool);
+// windowsimport/windows_import_suites: the core Windows import checks, every terminal window's
+// session stopped, the last line and the end of the process.
+Task<> windowsImportSelftest(AppModel &model, bool);
 // windowbehaviour/scroll_after_apply: four Local Terminals (the sunken edge off, then on; reset
 // on display activity on, then off) with a left scrollbar, 16 pt padding and a raw session log:
 // history and a double-click selection, the padding removed live with the view sent to the
@@ -304,6 +307,12 @@ Task<> windowsKexReviewSnapshots(AppModel &model, const std::string &directory, 
 // cancel it. "PASS KEX <checks>; SNAPSHOT done <directory>" and status 0; a failure stops every
 // terminal window's session, prints "FAIL <description>" and ends with 1.
 Task<> windowsKexSnapshots(AppModel &model, const std::string &directory, bool);
+// windowsimport/windows_import_suites: per appearance "Registry Work" seeded afresh and the
+// fixture export's review captured from its sheet with focus, then dropped; "SNAPSHOT done
+// <directory>" and status 0, or "SNAPSHOT failed: <error>" and 1 when seeding, writing or the
+// preview fails. "windows-proxy-import" runs the core Windows import checks first: a failed
+// check or a throw stops every terminal window's session and ends with 1 and no further line.
+Task<> windowsImportSnapshots(AppModel &model, const std::string &directory, bool);
 // windowsimport/agent_forwarding_import: the agent-forwarding import with its two captures, the
 // PASS line, "SNAPSHOT done <directory>" and status 0; a failure stops every terminal window's
 // session, prints "FAIL <description>" and ends with 1.
@@ -776,6 +785,17 @@ Task<> mouseTargetInput(AppModel &model, kit::MousePasteTarget target, kit::Mous
 // missing window, canvas, report, size field or sibling, and a child that did not exit; a launch
 // error passes on unchanged.
 Task<> liveSizeGroup(AppModel &model, const Check &check);
+// windowsimport/windows_import_checks: the seven Windows import groups in order (terminal
+// settings, dimensions, the opening size editor, resize lock, zoom, application resize, text
+// padding), then "sessions.REG" reviewed beside a running local terminal (four sessions, one
+// skipped, no secret or host-key value in the report), cancelled, imported with Replace
+// Existing over the seeded "Registry Work", undone and redone; the migrated preferences and
+// proxy, an archive round trip, the imported session's Windows key path refused before
+// anything opens, a damaged file refused and the Windows 1252 name encoding chosen: thirteen
+// checks of its own, the review dropped and every session stopped. A delegated group's error,
+// ProfileError "Windows import review missing", "Configuration Undo manager missing" or
+// "Imported fixture profile missing", and the store, file, archive and preview errors end it.
+Task<> windowsImportChecks(AppModel &model, const Check &check);
 // hostkeys/host_key_checks: thirteen statements about the native host-key sheet, against seven
 // fake helpers (host_key_fixture.h) and one local terminal: only a framed request raises the
 // sheet; it sits on its own window with Cancel as its default; a stale id is refused; Return and

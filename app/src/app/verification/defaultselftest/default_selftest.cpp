@@ -23,8 +23,7 @@ namespace app::verification {
 
 namespace {
 
-// The second phase: its own steps between the check groups, in the order they run. A group
-// whose run is missing has not landed in this build; wire each here as it lands.
+// The second phase: its own steps between the check groups, in the order they run.
 const std::array<SecondPhaseStep, 26> secondPhase{{
     {"session-log fixtures, Local Terminal translation, logging across Restart and font", sessionLogSteps},
     {"fontChecks", fontChecks},
@@ -45,7 +44,7 @@ const std::array<SecondPhaseStep, 26> secondPhase{{
     {"transportControlChecks", transportControlChecks},
     {"canonicalConnectionChecks", canonicalConnectionChecks},
     {"titleQueryChecks", titleQueryChecks},
-    {"windowsImportChecks"},
+    {"windowsImportChecks", windowsImportChecks},
     {"hostKeyChecks", hostKeyChecks},
     {"authenticationChecks", authenticationChecks},
     {"algorithmWarningChecks", algorithmWarningChecks},
