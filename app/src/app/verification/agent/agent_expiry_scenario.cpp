@@ -19,6 +19,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace app::verification {
 
 namespace {
@@ -32,6 +34,7 @@ constexpr std::string_view fixturePassphrase = "exp-4Tn8wQ";
 constexpr std::string_view lockPassword = "lock-9Fz2Lr6Hq1";
 
 constexpr BoundedWait expiryWait{350, 20ms};
+constexpr int oneSecondLoadAttempts = 3;
 constexpr BoundedWait windowStateWait{100, 20ms};
 // One period of the 2 s monitor and some.
 constexpr auto idleObservation = 2300ms;
@@ -57,14 +60,31 @@ bool minimised(const AppModel &model)
     return window && window->isMinimized();
 }
 
+// On a starved machine a one-second key can expire before the add's own relisting reads it: the
+// add reports it loaded over an empty list, and only another add can show it expiring by itself.
+Task<kit::AgentIdentity> loadOneSecondKey(ManagedAgent &agent, const fs::path &key)
+{
+    agent.setSource(key);
+    agent.setAdditionalSources({});
+    agent.setLifetimeChoice(kit::AgentKeyLifetime::custom);
+    agent.setLifetimeText("1");
+    for (int attempt = 1; attempt <= oneSecondLoadAttempts; ++attempt) {
+        Task<> loading = loadSelection(agent, fixturePassphrase);
+        co_await loading;
+        const bool expiredUnlisted = agent.identities().empty() && loadedFlags(agent) == std::vector{true};
+        if (!expiredUnlisted)
+            break;
+    }
+    require(agent.identities().size() == 1, agent.message());
+    co_return agent.identities().front();
+}
+
 Task<> expireOneSecondKey(AppModel &model, ManagedAgent &agent)
 {
     const fs::path key = model.dataFolder() / "expiry-disposable.qkf";
     Task<> generating = generateDisposableKey(agent, key, fixturePassphrase);
     co_await generating;
-    agent.setLifetimeChoice(kit::AgentKeyLifetime::custom);
-    agent.setLifetimeText("1");
-    Task<kit::AgentIdentity> loading = loadOnlyKey(agent, key, fixturePassphrase);
+    Task<kit::AgentIdentity> loading = loadOneSecondKey(agent, key);
     const kit::AgentIdentity identity = co_await loading;
 
     agent.setSelection(identity.id());
