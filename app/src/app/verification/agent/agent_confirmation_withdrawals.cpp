@@ -78,17 +78,20 @@ Task<> withdrawalPhase(ConfirmationRun &run)
         agent.setSelection(run.loaded->id());
         return agent.remove(false);
     });
-    require(!co_await removed && agent.identities().size() == 1 && !confirmationShown(agent), removeRetained);
+    const bool removedSigned = co_await removed;
+    require(!removedSigned && agent.identities().size() == 1 && !confirmationShown(agent), removeRetained);
 
     Task<> again = loadSelection(agent, confirmationKeyPassphrase);
     co_await again;
     Task<bool> locked = signedThrough(run, [&agent] { return lockWith(agent, true); });
-    require(!co_await locked && agent.locked() && !confirmationShown(agent), lockRetained);
+    const bool lockedSigned = co_await locked;
+    require(!lockedSigned && agent.locked() && !confirmationShown(agent), lockRetained);
     Task<> unlocking = lockWith(agent, false);
     co_await unlocking;
 
     Task<bool> stopped = signedThrough(run, [&agent] { return agent.stop(); });
-    require(!co_await stopped && !onDisk(run.agentFolder) && !agent.confirmation(), stopRetained);
+    const bool stoppedSigned = co_await stopped;
+    require(!stoppedSigned && !onDisk(run.agentFolder) && !agent.confirmation(), stopRetained);
     printLine(
         "PASS pending Remove, Lock and Stop deny signature, dismiss sheet and discard private bridge state");
 }

@@ -37,7 +37,8 @@ Task<int> runSheetSelftest(AppModel &model, SelftestReport &report, SheetSelftes
 {
     const Check check = report.checker();
     Task<bool> checking = runGroup(model, check, groups.checks, groups.checksName);
-    if (co_await checking && !groups.liveVariable.empty() && std::getenv(groups.liveVariable.c_str())) {
+    const bool checksPassed = co_await checking;
+    if (checksPassed && !groups.liveVariable.empty() && std::getenv(groups.liveVariable.c_str())) {
         Task<bool> live = runGroup(model, check, groups.live, groups.liveName);
         co_await live;
     }
