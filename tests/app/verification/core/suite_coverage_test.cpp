@@ -8,19 +8,16 @@
  */
 #include "app/verification/core/selftest_suites.h"
 #include "app/verification/core/snapshot_suites.h"
-#include "app/verification/defaultselftest/default_selftest.h"
 
 #include "../../../shared/run_command.h"
 #include "../../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
-#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -101,17 +98,13 @@ std::optional<TableKey> tableKeyOf(const Listed &line, std::string *fault)
 
 std::string describe(const Listed &line) { return line.status + " " + line.form + " \"" + line.key + "\""; }
 
-// Whether this build has the suite a listed line names; the whole default self-test only once
-// every check group of its second phase has landed ("control-event" ends before them).
+// Whether this build has the suite a listed line names (the default self-test is built whole).
 bool built(const Listed &line)
 {
     if (line.form == snapshotForm)
         return snapshotTestFor(line.key).run != nullptr;
-    if (line.form == defaultSelftestForm) {
-        const std::span<const SecondPhaseStep> steps = secondPhaseSteps();
-        return std::all_of(steps.begin(), steps.end(),
-                           [](const SecondPhaseStep &step) { return step.run != nullptr; });
-    }
+    if (line.form == defaultSelftestForm)
+        return true;
     return selftestSuiteFor(line.key).run != nullptr;
 }
 

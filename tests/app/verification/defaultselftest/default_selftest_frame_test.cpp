@@ -95,8 +95,7 @@ app::Task<> passingGroup(app::AppModel &, const Check &check)
     co_return;
 }
 
-const SecondPhaseStep builtAndUnbuilt[] = {
-    {"failingGroup", failingGroup}, {"unbuiltGroup"}, {"passingGroup", passingGroup}};
+const SecondPhaseStep failingThenPassing[] = {{"failingGroup", failingGroup}, {"passingGroup", passingGroup}};
 
 class SelftestFrameTest : public testing::Test {
 protected:
@@ -125,18 +124,18 @@ protected:
     Lines lines;
 };
 
-TEST_F(SelftestFrameTest, AFailedCheckGoesOnButAnUnbuiltGroupEndsTheRunByName)
+TEST_F(SelftestFrameTest, AFailedCheckGoesOnToTheNextGroupAndFailsTheRun)
 {
     app::verification::SelftestPhases phases;
     phases.first = [](app::AppModel &, const Check &check) -> app::Task<FirstPhaseEnd> {
         check(true, "first phase");
         co_return FirstPhaseEnd::completed;
     };
-    phases.second = builtAndUnbuilt;
+    phases.second = failingThenPassing;
     EXPECT_EQ(run(phases), 1);
     EXPECT_EQ(lines.written,
               (std::vector<std::string>{"out: PASS first phase", "out: FAIL a group's own failure",
-                                        "out: FAIL not implemented: unbuiltGroup", "out: SELFTEST FAIL"}));
+                                        "out: PASS a later group still runs", "out: SELFTEST FAIL"}));
     EXPECT_FALSE(windowSession->isRunning()) << "the end stops every window's session";
 }
 
@@ -148,7 +147,7 @@ TEST_F(SelftestFrameTest, AThrownErrorIsOneFailedCheckAndSkipsTheRest)
         co_await app::yieldOnce();
         throw kit::ProfileError("No terminal view");
     };
-    phases.second = builtAndUnbuilt;
+    phases.second = failingThenPassing;
     EXPECT_EQ(run(phases), 1);
     EXPECT_EQ(lines.written, (std::vector<std::string>{"out: PASS before the error",
                                                        "out: FAIL No terminal view", "out: SELFTEST FAIL"}));
@@ -162,7 +161,7 @@ TEST_F(SelftestFrameTest, ControlEventEndsAfterTheFirstPhaseByTheCountAlone)
         check(true, "normal exit is detected and reaped");
         co_return FirstPhaseEnd::controlEvent;
     };
-    phases.second = builtAndUnbuilt;
+    phases.second = failingThenPassing;
     EXPECT_EQ(run(phases), 0);
     EXPECT_EQ(lines.written, (std::vector<std::string>{"out: PASS normal exit is detected and reaped",
                                                        "out: SELFTEST PASS"}));

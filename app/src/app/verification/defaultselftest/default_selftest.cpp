@@ -13,8 +13,6 @@
 #include "app/verification/defaultselftest/selection_checks.h"
 #include "app/verification/core/selftest_report.h"
 
-#include "kit/base/profile_error.h"
-
 #include <array>
 #include <exception>
 #include <optional>
@@ -62,8 +60,6 @@ Task<std::optional<FirstPhaseEnd>> runPhases(AppModel &model, const Check &check
         if (co_await first == FirstPhaseEnd::controlEvent)
             co_return FirstPhaseEnd::controlEvent;
         for (const SecondPhaseStep &step : phases.second) {
-            if (!step.run)
-                throw kit::ProfileError("not implemented: " + std::string(step.name));
             Task<> group = step.run(model, check);
             co_await group;
         }

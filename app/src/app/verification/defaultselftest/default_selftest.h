@@ -3,9 +3,9 @@
  * One report (selftest_report.h) counts the failed checks of the first phase
  * (default_selftest_first_phase.h) and of the second phase, whose own steps
  * (default_selftest_second_phase.h) and 25 check groups run in a fixed order. Any thrown error
- * becomes one failed check with its description and skips the rest; a group this build lacks
- * throws "not implemented: <group>". The end stops every terminal window's session and prints "SELFTEST PASS" or
- * "SELFTEST FAIL"; the early end for "control-event" stops only the PTY test session.
+ * becomes one failed check with its description and skips the rest. The end stops every terminal
+ * window's session and prints "SELFTEST PASS" or "SELFTEST FAIL"; the early end for
+ * "control-event" stops only the PTY test session.
  */
 #pragma once
 
@@ -27,11 +27,10 @@ class SelftestReport;
 
 using CheckGroup = Task<> (*)(AppModel &model, const Check &check);
 
-// One step or check group of the second phase, in the order they run; no run while this build
-// lacks it.
+// One step or check group of the second phase, in the order they run.
 struct SecondPhaseStep {
     std::string_view name;
-    CheckGroup run = nullptr;
+    CheckGroup run;
 };
 
 std::span<const SecondPhaseStep> secondPhaseSteps();
