@@ -199,7 +199,7 @@ Task<> crossTerminalPastes(const CountedFixture &source, const CountedFixture &t
     sendTakenChord(window, controlShiftChord(keyCode::v), chordNotTaken);
     reconfigureName(to, teamNotes);
     sendTakenChord(window, controlShiftChord(keyCode::v), chordNotTaken);
-    Task<> sent = untilPasteSent(to);
+    Task<> sent = untilInputSent(to, pasteSentWait);
     co_await sent;
     sendTakenChord(window, shiftInsertChord(), chordNotTaken);
     Task<> targetEnded = namedWait(to);

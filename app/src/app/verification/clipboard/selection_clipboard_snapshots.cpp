@@ -32,7 +32,6 @@ namespace app::verification {
 
 namespace {
 
-using namespace std::chrono_literals;
 using kit::ClipboardShortcutMode;
 
 // The three bracketed pastes terminal A reads: "café" twice, then "PRIVATE_UPDATE".
@@ -174,10 +173,10 @@ Task<> twoTerminalPastes(AppModel &model, SystemClipboardCalls &calls)
     for (const KeyEvent &chord :
          {controlShiftChord(keyCode::c), controlInsertChord(), controlShiftChord(keyCode::v)})
         sendTakenChord(windowA, chord, chordNotTaken);
-    Task<> firstPaste = untilPasteSent(a);
+    Task<> firstPaste = untilInputSent(a, pasteSentWait);
     co_await firstPaste;
     sendTakenChord(windowA, shiftInsertChord(), chordNotTaken);
-    Task<> secondPaste = untilPasteSent(a);
+    Task<> secondPaste = untilInputSent(a, pasteSentWait);
     co_await secondPaste;
 
     selectWordAtColumnOne(a, 2);
