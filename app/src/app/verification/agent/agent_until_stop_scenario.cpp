@@ -226,12 +226,9 @@ Task<> signAfterFirstExpiry(AppModel &model, UntilStopRun &run)
 
 Task<> timedReloadExpires(ManagedAgent &agent)
 {
-    agent.setLifetime(1);
-    Task<> timed = loadSelection(agent, fixturePassphrase);
-    co_await timed;
-    agent.setLifetimeChoice(AgentKeyLifetime::untilStop);
-    Task<bool> expired = waitForExpiry(agent);
-    require(co_await expired, timedNotExpired);
+    Task<> expired =
+        oneSecondReloadExpires(agent, fixturePassphrase, AgentKeyLifetime::untilStop, timedNotExpired);
+    co_await expired;
     printLine(
         "PASS explicit timed constraint still expires under opted-in guardian; later choice alone does not "
         "extend it");
@@ -242,19 +239,14 @@ Task<> batchKeepsUntimedPolicy(AppModel &model, const UntilStopRun &run, const s
 {
     ManagedAgent &agent = model.managedAgent();
     agent.selectSources({run.first, run.second});
-    agent.setKeyPassphrase(fixturePassphrase);
-    Task<> batch = startNow([&agent] { return agent.addKey(); });
-    Task<> begun = awaitLoadingBegun(agent, batchNeverStarted);
-    co_await begun;
-    agent.setLifetime(1);
+    Task<> batch = loadSelectionWhileEditing(agent, fixturePassphrase, batchNeverStarted,
+                                             [&agent] { agent.setLifetime(1); });
     co_await batch;
     Task<> waiting = sleepFor(pastFirstExpiry);
     co_await waiting;
     Task<> refreshing = agent.refresh();
     co_await refreshing;
-    require(agent.identities().size() == 2 && loadedFlags(agent) == std::vector<bool>{true, true} &&
-                agent.keyPassphrase().empty(),
-            batchPolicyLost);
+    require(loadedBothFiles(agent), batchPolicyLost);
     agent.setLifetimeChoice(AgentKeyLifetime::untilStop);
     Task<> allowed = captureUntilStop(model, directory, "allowed");
     co_await allowed;
