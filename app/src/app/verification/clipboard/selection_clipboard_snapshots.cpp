@@ -10,6 +10,7 @@
 #include "app/session/input_limits.h"
 #include "app/session/terminal_screen_view.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/clipboard/captured_restart.h"
 #include "app/verification/clipboard/mouse_fixtures.h"
 #include "app/verification/clipboard/shortcut_clipboard_steps.h"
 #include "app/verification/core/draft_options.h"
@@ -102,17 +103,13 @@ Task<> selectionLiveRoads(AppModel &model)
             "Selection Apply replaced terminal/clipboard");
 
     setDraftControlShiftMode(model, ClipboardShortcutMode::terminal);
-    local->stop();
-    Task<> stopped = selectionWait(*local);
-    co_await stopped;
-    model.reconnect();
-    TerminalSession *restarted = model.session();
-    require(restarted && restarted != local.data() && restarted->options() == options &&
-                privateClipboard(*restarted).empty(),
-            "Restart failed to retain mode or inherited clipboard contents");
-    restarted->stop();
-    Task<> restartStopped = selectionWait(*restarted);
-    co_await restartStopped;
+    Task<TerminalSession *> restart = restartCaptured(
+        model, local, selectionWait,
+        [&options](const TerminalSession &restarted) {
+            return restarted.options() == options && privateClipboard(restarted).empty();
+        },
+        "Restart failed to retain mode or inherited clipboard contents");
+    co_await restart;
 }
 
 Task<> selectionPersistence(AppModel &model)
