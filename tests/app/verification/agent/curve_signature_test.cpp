@@ -4,17 +4,16 @@
  * program, a child past the deadline that ignores SIGTERM — and one real round trip: a signature
  * made through a throw-away ssh-agent, verified with an allowed-signers file.
  */
+#include "signing_agent.h"
 #include "ssh_keygen_seam.h"
 
 #include "../../qt_application.h"
 
-#include "app/process/child_process.h"
 #include "app/verification/agent/curve_signature.h"
 
 #include "kit/base/profile_error.h"
 
 #include "../../../kit/kit_test_support.h"
-#include "../../../shared/run_command.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -164,27 +163,17 @@ TEST(CurveSignature, SignsThroughAnAgentAndVerifiesIndependently)
 {
     app_test::ensureApplication();
     kit_test::TemporaryFolder files;
-    const fs::path socket = files / "agent.sock";
-    app::ChildCommand agentCommand{
-        "/usr/bin/ssh-agent", {"-D", "-a", socket.string()}, {"PATH=/usr/bin:/bin"}, {}};
-    app::ChildProcess agent = app::ChildProcess::start(agentCommand);
-    ASSERT_TRUE(app_test::waitUntil([&] { return fs::exists(socket); }, 10s));
-    const fs::path key = files / "signer";
-    ASSERT_EQ(test_support::run("ssh-keygen -q -t ed25519 -N '' -C signer -f '" + key.string() + "'"), 0);
-    ASSERT_EQ(test_support::run("SSH_AUTH_SOCK='" + socket.string() + "' ssh-add -q '" + key.string() + "'"),
-              0);
-    // Only the agent holds the private half now.
-    fs::remove(key);
+    const agent_scenario_test::SigningAgent signer = agent_scenario_test::startSigningAgent(files.path());
 
     const std::string message = "independently checked";
     app::Task<std::string> signing =
-        caught({"-Y", "sign", "-n", "curve-test", "-f", key.string() + ".pub"}, message, socket);
+        caught({"-Y", "sign", "-n", "curve-test", "-f", signer.publicKey.string()}, message, signer.socket);
     const std::string signature = QCoro::waitFor(signing);
     ASSERT_TRUE(signature.starts_with("-----BEGIN SSH SIGNATURE-----")) << signature;
 
     kit_test::writeFile(files / "message.sig", signature);
-    kit_test::writeFile(files / "allowed", "signer@example namespaces=\"curve-test\" " +
-                                               kit_test::readFile(key.string() + ".pub"));
+    kit_test::writeFile(files / "allowed",
+                        "signer@example namespaces=\"curve-test\" " + kit_test::readFile(signer.publicKey));
     const std::vector<std::string> verify{"-Y", "verify",
                                           "-I", "signer@example",
                                           "-n", "curve-test",

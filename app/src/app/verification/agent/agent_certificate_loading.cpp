@@ -110,12 +110,10 @@ void applyCapturedSettings(const CertificateRun &run, const std::string &certifi
 Task<> capturedLoad(CertificateRun &run)
 {
     ManagedAgent &agent = run.agent;
-    agent.setKeyPassphrase(certificateFixturePassphrase);
     agent.setConfirmEachUse(true);
-    Task<> load = startNow([&agent] { return agent.addKey(); });
-    Task<> begun = awaitLoadingBegun(agent, loadNotObserved);
-    co_await begun;
-    applyCapturedSettings(run, run.file("mismatch.pub").string(), false, false, 2);
+    Task<> load = loadSelectionWhileEditing(agent, certificateFixturePassphrase, loadNotObserved, [&run] {
+        applyCapturedSettings(run, run.file("mismatch.pub").string(), false, false, 2);
+    });
     co_await load;
     require(capturedLoadHolds(run), capturedLoadFailed + agent.message());
     applyCapturedSettings(run, run.file(goodCertificateName).string(), true, true, 3600);

@@ -111,15 +111,10 @@ Task<> batchPhase(ConfirmationRun &run)
     ManagedAgent &agent = run.agent;
     agent.selectSources({run.first, run.second});
     agent.setConfirmEachUse(true);
-    agent.setKeyPassphrase(confirmationKeyPassphrase);
-    Task<> batch = startNow([&agent] { return agent.addKey(); });
-    Task<> begun = awaitLoadingBegun(agent, batchNotObserved);
-    co_await begun;
-    agent.setConfirmEachUse(false);
+    Task<> batch = loadSelectionWhileEditing(agent, confirmationKeyPassphrase, batchNotObserved,
+                                             [&agent] { agent.setConfirmEachUse(false); });
     co_await batch;
-    require(agent.identities().size() == 2 && loadedFlags(agent) == std::vector<bool>{true, true} &&
-                agent.keyPassphrase().empty(),
-            batchFailed);
+    require(loadedBothFiles(agent), batchFailed);
     Task<> denied = denyEachListed(run);
     co_await denied;
     printLine(

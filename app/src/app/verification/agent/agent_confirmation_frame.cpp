@@ -13,7 +13,6 @@
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/agent/agent_fixture_files.h"
 #include "app/verification/agent/agent_scenario_frame.h"
-#include "app/verification/agent/curve_signature.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/sheet_buttons.h"
@@ -31,9 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-constexpr char signingNamespace[] = "tidewell-native-test";
-constexpr char signerPrincipal[] = "tidewell-fixture";
 
 constexpr int promptRounds = 600;
 constexpr auto promptStep = 20ms;
@@ -103,26 +99,7 @@ Task<QPointer<PromptSheet>> confirmationPrompt(const ManagedAgent &agent, QPoint
 
 Task<std::string> signMessage(const ConfirmationRun &run, const fs::path &socket)
 {
-    return curveSignature({"-Y", "sign", "-n", signingNamespace, "-f", run.signer.string()}, run.message,
-                          socket);
-}
-
-Task<bool> signingSucceeded(Task<std::string> signing)
-{
-    try {
-        co_await signing;
-    } catch (const std::exception &) {
-        co_return false;
-    }
-    co_return true;
-}
-
-Task<std::string> verifyWithoutAgent(const ConfirmationRun &run, const fs::path &allowed,
-                                     const fs::path &signature)
-{
-    return curveSignature({"-Y", "verify", "-I", signerPrincipal, "-n", signingNamespace, "-f",
-                           allowed.string(), "-s", signature.string()},
-                          run.message, std::nullopt);
+    return signThroughAgent(run.signer, run.message, socket);
 }
 
 fs::path replyOf(const fs::path &request)

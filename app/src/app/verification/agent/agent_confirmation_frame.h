@@ -2,12 +2,13 @@
  * The frame of the "agent-confirmation" suite: the state its phases share, its one failure exit
  * (the current terminal window's state, event log and text on a "FIXTURE STATE " line first),
  * the wait for a new confirmation sheet that answers the connection helper's own local prompts
- * on the way, the signing and verifying runs of the system's ssh-keygen, the refusal of a planted
- * request, and the phases, each in its own file.
+ * on the way, the signing run of the system's ssh-keygen over the run's state (the others are
+ * fixture_signatures.h's), the refusal of a planted request, and the phases, each in its own file.
  */
 #pragma once
 
 #include "app/tasks/task.h"
+#include "app/verification/agent/fixture_signatures.h"
 
 #include "kit/agent/agent_identity.h"
 
@@ -71,13 +72,6 @@ Task<QPointer<PromptSheet>> confirmationPrompt(const ManagedAgent &agent, QPoint
 // thread; the armoured signature.
 Task<std::string> signMessage(const ConfirmationRun &run, const std::filesystem::path &socket);
 inline Task<std::string> signMessage(const ConfirmationRun &run) { return signMessage(run, run.socket); }
-// The same task, answering only whether it delivered a signature.
-Task<bool> signingSucceeded(Task<std::string> signing);
-
-// ssh-keygen's verification of `signature` against the run's message for the fixture principal
-// listed in `allowed`, with no agent.
-Task<std::string> verifyWithoutAgent(const ConfirmationRun &run, const std::filesystem::path &allowed,
-                                     const std::filesystem::path &signature);
 
 // Up to 100 rounds 20 ms apart for the reply beside a planted request, which the agent must have
 // refused unseen: a sheet showing then, or a reply other than "0", fails with `failure` (no reply

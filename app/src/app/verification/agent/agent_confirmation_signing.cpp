@@ -80,13 +80,6 @@ bool showsFingerprint(const PromptSheet &sheet, const kit::AgentIdentity &identi
         views, [&](const QPlainTextEdit *view) { return view->toPlainText().contains(fingerprint); });
 }
 
-void writeSignerFiles(ConfirmationRun &run, const fs::path &allowed)
-{
-    const std::string line = run.loaded->authorizedKey() + "\n";
-    writeNewFile(run.signer, line);
-    writeNewFile(allowed, "tidewell-fixture " + line);
-}
-
 Task<> loadBothConfirming(ConfirmationRun &run)
 {
     run.agent.selectSources({run.first, run.second});
@@ -132,7 +125,7 @@ Task<> askEachSignature(ConfirmationRun &run)
     const std::string signature = co_await second;
     const fs::path signatureFile = run.dataFolder / "signature";
     writeNewFile(signatureFile, signature);
-    Task<std::string> verified = verifyWithoutAgent(run, run.dataFolder / "allowed", signatureFile);
+    Task<std::string> verified = verifyWithoutAgent(run.dataFolder / "allowed", signatureFile, run.message);
     co_await verified;
 
     Task<bool> third = answeredSigning(run, sheet, denyButton);
@@ -148,8 +141,7 @@ Task<> signingPhase(ConfirmationRun &run, bool remaining)
     Task<kit::AgentIdentity> loading = loadOnlyKey(run.agent, run.first, confirmationKeyPassphrase);
     run.loaded = co_await loading;
     run.signer = run.dataFolder / "confirmation-signer.pub";
-    const fs::path allowed = run.dataFolder / "allowed";
-    writeSignerFiles(run, allowed);
+    writeSignerFiles(run.loaded->authorizedKey(), run.signer, run.dataFolder / "allowed");
     run.message = signedText;
     if (remaining) {
         Task<> both = loadBothConfirming(run);

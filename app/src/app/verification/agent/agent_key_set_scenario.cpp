@@ -173,13 +173,11 @@ Task<> refuseLifetime(ManagedAgent &agent)
 Task<> stopLoadingAfterFirst(ManagedAgent &agent, const KeySet &set)
 {
     agent.setLifetime(setLifetime);
-    agent.setKeyPassphrase(sharedPassphrase);
-    Task<> loading = startNow([&agent] { return agent.addKey(); });
-    Task<> begun = awaitLoadingBegun(agent, runNotObserved);
-    co_await begun;
-    // What the window's Stop Loading button does.
-    if (agent.loadingKeys())
-        agent.cancelLoading = true;
+    Task<> loading = loadSelectionWhileEditing(agent, sharedPassphrase, runNotObserved, [&agent] {
+        // What the window's Stop Loading button does.
+        if (agent.loadingKeys())
+            agent.cancelLoading = true;
+    });
     co_await loading;
     const std::vector<AgentKeyLoadResult> &rows = agent.loadResults();
     require(rows.size() == 1 && rows.front().source == set.first && rows.front().loaded &&

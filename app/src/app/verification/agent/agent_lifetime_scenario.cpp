@@ -98,12 +98,8 @@ Task<> lengthenOnReload(ManagedAgent &agent, const fs::path &first)
 // Eight hours, then one second: the key goes, though the picker says a day by then.
 Task<> shortenOnReload(ManagedAgent &agent)
 {
-    agent.setLifetime(1);
-    Task<> reloading = loadSelection(agent, keyPassphrase);
-    co_await reloading;
-    agent.setLifetimeChoice(AgentKeyLifetime::oneDay);
-    Task<bool> expired = waitForExpiry(agent);
-    require(co_await expired, shorterFailed);
+    Task<> expired = oneSecondReloadExpires(agent, keyPassphrase, AgentKeyLifetime::oneDay, shorterFailed);
+    co_await expired;
     printLine("PASS one-second reload shortens expiry; later picker edits leave loaded lifetime unchanged");
 }
 
@@ -112,16 +108,12 @@ Task<std::vector<kit::Uuid>> batchKeepsItsPreset(ManagedAgent &agent, const std:
 {
     agent.selectSources(keys);
     agent.setLifetimeChoice(AgentKeyLifetime::eightHours);
-    agent.setKeyPassphrase(keyPassphrase);
-    Task<> batch = startNow([&agent] { return agent.addKey(); });
-    Task<> begun = awaitLoadingBegun(agent, batchNeverLoading);
-    co_await begun;
-    agent.setLifetimeChoice(AgentKeyLifetime::custom);
-    agent.setLifetimeText(invalidDraft);
+    Task<> batch = loadSelectionWhileEditing(agent, keyPassphrase, batchNeverLoading, [&agent] {
+        agent.setLifetimeChoice(AgentKeyLifetime::custom);
+        agent.setLifetimeText(invalidDraft);
+    });
     co_await batch;
-    require(agent.identities().size() == 2 && loadedFlags(agent) == std::vector<bool>{true, true} &&
-                messageSays(agent, "28800 seconds") && agent.keyPassphrase().empty(),
-            presetNotKept);
+    require(loadedBothFiles(agent) && messageSays(agent, "28800 seconds"), presetNotKept);
     co_return loadResultIds(agent);
 }
 

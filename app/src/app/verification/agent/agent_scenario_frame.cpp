@@ -135,10 +135,39 @@ Task<bool> waitForExpiry(ManagedAgent &agent)
     co_return co_await expired;
 }
 
+Task<> oneSecondReloadExpires(ManagedAgent &agent, std::string_view passphrase, kit::AgentKeyLifetime later,
+                              std::string_view notExpired)
+{
+    agent.setLifetime(1);
+    Task<> reloading = loadSelection(agent, passphrase);
+    co_await reloading;
+    agent.setLifetimeChoice(later);
+    Task<bool> waiting = waitForExpiry(agent);
+    const bool expired = co_await waiting;
+    require(expired, notExpired);
+}
+
 Task<> awaitLoadingBegun(const ManagedAgent &agent, std::string_view neverLoading)
 {
     Task<bool> begun = waitBounded(loadingWait, [&agent] { return agent.loadingKeys(); });
     require(co_await begun, neverLoading);
+}
+
+Task<> loadSelectionWhileEditing(ManagedAgent &agent, std::string_view passphrase,
+                                 std::string_view neverLoading, std::function<void()> edit)
+{
+    agent.setKeyPassphrase(passphrase);
+    Task<> load = startNow([&agent] { return agent.addKey(); });
+    Task<> begun = awaitLoadingBegun(agent, neverLoading);
+    co_await begun;
+    edit();
+    co_await load;
+}
+
+bool loadedBothFiles(const ManagedAgent &agent)
+{
+    return agent.identities().size() == 2 && loadedFlags(agent) == std::vector<bool>{true, true} &&
+           agent.keyPassphrase().empty();
 }
 
 bool messageSays(const ManagedAgent &agent, std::string_view text)

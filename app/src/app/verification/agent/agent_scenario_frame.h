@@ -4,9 +4,9 @@
  * scenario leaves windows alone, "FAIL " and the error's description, status 1), the data-folder
  * guard, the launch arguments, and the steps most of them take with the real agent: the start
  * that must leave a running guardian, the disposable key made off the main thread and its load
- * as the only identity, a reload, the wait for a timed key to expire, the wait for a load run
- * beside the scenario to begin, what they read of the agent's lists, and the successful end of
- * a snapshot scenario.
+ * as the only identity, a reload, the wait for a timed key to expire and a one-second reload
+ * that must, the wait for a load run beside the scenario to begin and a load edited while it
+ * runs, what they read of the agent's lists, and the successful end of a snapshot scenario.
  */
 #pragma once
 
@@ -14,9 +14,11 @@
 #include "app/verification/core/require.h"
 
 #include "kit/agent/agent_identity.h"
+#include "kit/agent/agent_key_lifetime.h"
 #include "kit/base/uuid.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,9 +96,21 @@ Task<> loadSelection(ManagedAgent &agent, std::string_view passphrase);
 // then refreshing the list. Whether the list is empty at the end.
 Task<bool> waitForExpiry(ManagedAgent &agent);
 
+// The selection reloaded for one second, the picker then set to `later`: the key must still
+// expire (waitForExpiry), else kit::ProfileError(notExpired).
+Task<> oneSecondReloadExpires(ManagedAgent &agent, std::string_view passphrase, kit::AgentKeyLifetime later,
+                              std::string_view notExpired);
+
 // A load started beside the scenario (startNow on addKey()) has set loadingKeys, the main thread
 // yielded to it at most 10,000 times; otherwise throws kit::ProfileError(neverLoading).
 Task<> awaitLoadingBegun(const ManagedAgent &agent, std::string_view neverLoading);
+
+// The selected files loaded with `passphrase` by a load started beside the caller; once it has
+// begun (awaitLoadingBegun), `edit` changes the agent's choices, and then the load is awaited.
+Task<> loadSelectionWhileEditing(ManagedAgent &agent, std::string_view passphrase,
+                                 std::string_view neverLoading, std::function<void()> edit);
+// The last load took both of its two files: two identities listed, the passphrase emptied.
+bool loadedBothFiles(const ManagedAgent &agent);
 
 // The agent's status line holds `text`.
 bool messageSays(const ManagedAgent &agent, std::string_view text);

@@ -14,7 +14,7 @@
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/agent/agent_fixture_files.h"
 #include "app/verification/agent/agent_scenario_frame.h"
-#include "app/verification/agent/curve_signature.h"
+#include "app/verification/agent/fixture_signatures.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/snapshot_passes.h"
 #include "app/verification/core/suite_entries.h"
@@ -38,8 +38,6 @@ using kit::AgentKeyLifetime;
 constexpr std::string_view fixturePassphrase = "Quiet keys until stop \u00e9";
 constexpr std::string_view lockPassword = "lock-3Vn8Pq2Wz5";
 
-constexpr char signingNamespace[] = "tidewell-native-test";
-constexpr char signerPrincipal[] = "tidewell-fixture";
 constexpr char signedText[] = "Private until-stop signature \u03c0\n";
 // Outlasts a one-second lifetime.
 constexpr auto pastFirstExpiry = 2200ms;
@@ -112,29 +110,10 @@ Task<> layoutOnly(AppModel &model, std::string directory)
     finishAgentSnapshots(model, directory);
 }
 
-// The runs of the system's ssh-keygen, made here rather than in a coroutine's frame.
-Task<std::string> signThroughAgent(const UntilStopRun &run)
+// The run's text signed with the loaded key through the opted-in agent.
+Task<std::string> signWithLoadedKey(const UntilStopRun &run)
 {
-    return curveSignature({"-Y", "sign", "-n", signingNamespace, "-f", run.signer.string()}, signedText,
-                          run.socket);
-}
-
-Task<std::string> verifyWithoutAgent(const fs::path &allowed, const fs::path &signature)
-{
-    return curveSignature({"-Y", "verify", "-I", signerPrincipal, "-n", signingNamespace, "-f",
-                           allowed.string(), "-s", signature.string()},
-                          signedText, std::nullopt);
-}
-
-// The signer's public key, and the allowed-signers file that names it.
-void writeSignerFiles(const UntilStopRun &run, const fs::path &allowed)
-{
-    const std::string line = run.loaded->authorizedKey() + "\n";
-    writeNewFile(run.signer, line);
-    // Built by appending: gcc 12 warns falsely about a chain of + over this literal.
-    std::string allowedLine = signerPrincipal;
-    allowedLine.append(" ").append(line);
-    writeNewFile(allowed, allowedLine);
+    return signThroughAgent(run.signer, signedText, run.socket);
 }
 
 // The default policy holds, and a running agent cannot be upgraded to it.
@@ -211,12 +190,12 @@ Task<> signAfterFirstExpiry(AppModel &model, UntilStopRun &run)
     const fs::path allowed = run.dataFolder / "allowed";
     const fs::path signature = run.dataFolder / "message.sig";
     moveWithoutReplacing(run.first, unavailable);
-    writeSignerFiles(run, allowed);
+    writeSignerFiles(run.loaded->authorizedKey(), run.signer, allowed);
     Task<> waiting = sleepFor(pastFirstExpiry);
     co_await waiting;
-    Task<std::string> signing = signThroughAgent(run);
+    Task<std::string> signing = signWithLoadedKey(run);
     writeNewFile(signature, co_await signing);
-    Task<std::string> verifying = verifyWithoutAgent(allowed, signature);
+    Task<std::string> verifying = verifyWithoutAgent(allowed, signature, signedText);
     co_await verifying;
     moveWithoutReplacing(unavailable, run.first);
     printLine(
@@ -226,12 +205,9 @@ Task<> signAfterFirstExpiry(AppModel &model, UntilStopRun &run)
 
 Task<> timedReloadExpires(ManagedAgent &agent)
 {
-    agent.setLifetime(1);
-    Task<> timed = loadSelection(agent, fixturePassphrase);
-    co_await timed;
-    agent.setLifetimeChoice(AgentKeyLifetime::untilStop);
-    Task<bool> expired = waitForExpiry(agent);
-    require(co_await expired, timedNotExpired);
+    Task<> expired =
+        oneSecondReloadExpires(agent, fixturePassphrase, AgentKeyLifetime::untilStop, timedNotExpired);
+    co_await expired;
     printLine(
         "PASS explicit timed constraint still expires under opted-in guardian; later choice alone does not "
         "extend it");
@@ -242,33 +218,17 @@ Task<> batchKeepsUntimedPolicy(AppModel &model, const UntilStopRun &run, const s
 {
     ManagedAgent &agent = model.managedAgent();
     agent.selectSources({run.first, run.second});
-    agent.setKeyPassphrase(fixturePassphrase);
-    Task<> batch = startNow([&agent] { return agent.addKey(); });
-    Task<> begun = awaitLoadingBegun(agent, batchNeverStarted);
-    co_await begun;
-    agent.setLifetime(1);
+    Task<> batch = loadSelectionWhileEditing(agent, fixturePassphrase, batchNeverStarted,
+                                             [&agent] { agent.setLifetime(1); });
     co_await batch;
     Task<> waiting = sleepFor(pastFirstExpiry);
     co_await waiting;
     Task<> refreshing = agent.refresh();
     co_await refreshing;
-    require(agent.identities().size() == 2 && loadedFlags(agent) == std::vector<bool>{true, true} &&
-                agent.keyPassphrase().empty(),
-            batchPolicyLost);
+    require(loadedBothFiles(agent), batchPolicyLost);
     agent.setLifetimeChoice(AgentKeyLifetime::untilStop);
     Task<> allowed = captureUntilStop(model, directory, "allowed");
     co_await allowed;
-}
-
-Task<bool> signingSucceeds(const UntilStopRun &run)
-{
-    Task<std::string> signing = signThroughAgent(run);
-    try {
-        co_await signing;
-    } catch (const std::exception &) {
-        co_return false;
-    }
-    co_return true;
 }
 
 Task<> removeLockAndStop(ManagedAgent &agent, const UntilStopRun &run)
@@ -278,7 +238,7 @@ Task<> removeLockAndStop(ManagedAgent &agent, const UntilStopRun &run)
     co_await removing;
     require(agent.identities().size() == 1 && std::ranges::count(agent.identities(), *run.loaded) == 0,
             removalFailed);
-    Task<bool> signing = signingSucceeds(run);
+    Task<bool> signing = signingSucceeded(signWithLoadedKey(run));
     require(!co_await signing, removedStillSigned);
 
     agent.setLockPassword(lockPassword);

@@ -13,7 +13,7 @@
 #include "app/tasks/worker_call.h"
 #include "app/verification/agent/agent_fixture_files.h"
 #include "app/verification/agent/agent_scenario_frame.h"
-#include "app/verification/agent/curve_signature.h"
+#include "app/verification/agent/fixture_signatures.h"
 #include "app/verification/agent/key_tool_steps.h"
 #include "app/verification/core/run_output.h"
 #include "app/verification/core/selftest_support.h"
@@ -41,8 +41,6 @@ using kit::PublicKeyFormat;
 constexpr std::string_view curvePassphrase = "Disposable curve passphrase \u03bb";
 constexpr char dormantRsaText[] = "invalid dormant RSA text";
 constexpr char signedMessage[] = "Disposable curve signature \u03c0\n";
-constexpr char signingNamespace[] = "tidewell-native-test";
-constexpr char signerPrincipal[] = "tidewell-fixture";
 constexpr char agentLifetime[] = "3600";
 constexpr char signatureArmour[] = "-----BEGIN SSH SIGNATURE-----";
 constexpr BoundedWait generationWait{1500, 20ms};
@@ -165,20 +163,13 @@ Task<> signAndVerify(const CurveRun &run, const Curve &curve, const std::string 
     const fs::path signer = curveFile(run, curve, "-signer.pub");
     const fs::path allowed = curveFile(run, curve, "-allowed");
     const fs::path signature = curveFile(run, curve, ".sig");
-    writeNewFile(signer, line + "\n");
-    std::string allowedLine = signerPrincipal;
-    allowedLine.append(" ").append(line).append("\n");
-    writeNewFile(allowed, allowedLine);
+    writeSignerFiles(line, signer, allowed);
 
-    Task<std::string> signing = curveSignature({"-Y", "sign", "-n", signingNamespace, "-f", signer.string()},
-                                               signedMessage, run.socket);
+    Task<std::string> signing = signThroughAgent(signer, signedMessage, run.socket);
     const std::string armoured = co_await signing;
     require(armoured.starts_with(signatureArmour), missingSignature);
     writeNewFile(signature, armoured);
-    Task<std::string> verifying =
-        curveSignature({"-Y", "verify", "-I", signerPrincipal, "-n", signingNamespace, "-f", allowed.string(),
-                        "-s", signature.string()},
-                       signedMessage, std::nullopt);
+    Task<std::string> verifying = verifyWithoutAgent(allowed, signature, signedMessage);
     co_await verifying;
 }
 

@@ -8,6 +8,7 @@
 #include "app/application/app_model.h"
 #include "app/appearance/appearance.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/clipboard/captured_restart.h"
 #include "app/verification/clipboard/no_action_checks.h"
 #include "app/verification/core/configuration_frame.h"
 #include "app/verification/core/draft_options.h"
@@ -79,16 +80,11 @@ Task<> noActionLiveSettings(AppModel &model)
             "Applying No action replaced the child/output or lost modes");
 
     setDraftControlShiftMode(model, ClipboardShortcutMode::terminal);
-    local->stop();
-    Task<> stopped = noActionWait(*local);
-    co_await stopped;
-    model.reconnect();
-    TerminalSession *restarted = model.session();
-    require(restarted && restarted != local.data() && restarted->options() == options,
-            "No action Restart adopted unrelated draft modes");
-    restarted->stop();
-    Task<> restartStopped = noActionWait(*restarted);
-    co_await restartStopped;
+    Task<TerminalSession *> restart = restartCaptured(
+        model, local, noActionWait,
+        [&options](const TerminalSession &restarted) { return restarted.options() == options; },
+        "No action Restart adopted unrelated draft modes");
+    co_await restart;
     printLine(
         "PASS No action Save/Load/reload/archive/Local Terminal/live Cancel/Apply/captured Restart preserve "
         "modes, child and output");

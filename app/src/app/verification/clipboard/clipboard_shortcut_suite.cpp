@@ -8,6 +8,7 @@
 #include "app/application/app_model.h"
 #include "app/session/session_workspace.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/clipboard/captured_restart.h"
 #include "app/verification/clipboard/clipboard_control_shift_input.h"
 #include "app/verification/clipboard/clipboard_insert_input.h"
 #include "app/verification/clipboard/clipboard_retained_checks.h"
@@ -85,16 +86,11 @@ Task<> liveRoads(AppModel &model, const ShortcutSwitch &shortcut)
             "Clipboard live Apply replaced session/output or lost option");
 
     setDraftSwitch(model, shortcut, true);
-    local->stop();
-    Task<> stopped = clipboardWaitForExit(*local);
-    co_await stopped;
-    model.reconnect();
-    TerminalSession *restarted = model.session();
-    require(restarted && restarted != local.data() && !shortcut.isOn(*restarted),
-            "Restart used draft instead of applied clipboard choice");
-    restarted->stop();
-    Task<> restartStopped = clipboardWaitForExit(*restarted);
-    co_await restartStopped;
+    Task<TerminalSession *> restart = restartCaptured(
+        model, local, clipboardWaitForExit,
+        [&shortcut](const TerminalSession &restarted) { return !shortcut.isOn(restarted); },
+        "Restart used draft instead of applied clipboard choice");
+    co_await restart;
     printLine("PASS clipboard Save/Load/reload/archive/Local Terminal/live Cancel/Apply and captured Restart "
               "retain session choices/output");
 }

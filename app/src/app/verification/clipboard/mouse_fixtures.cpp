@@ -100,10 +100,10 @@ Task<> waitForFixtureExitReporting(TerminalSession &session, std::string failure
     }
 }
 
-Task<> mousePresetDrain(const TerminalSession &session)
+Task<> untilInputSent(const TerminalSession &session, BoundedWait wait)
 {
     Task<bool> waiting = waitBounded(
-        {100, 20ms}, [&session] { return !session.hasQueuedPaste() && session.engineOutputBytes() == 0; });
+        wait, [&session] { return !session.hasQueuedPaste() && session.engineOutputBytes() == 0; });
     co_await waiting;
 }
 

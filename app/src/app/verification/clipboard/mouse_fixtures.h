@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/session/launch_environment.h"
+#include "app/tasks/bounded_wait.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/tasks/task.h"
 
@@ -63,9 +64,11 @@ Task<TerminalSession *> openOnMissingDevice(AppModel &model, kit::ConnectionProf
 // ProfileError `failure` followed by the whole terminal text as it stood.
 Task<> waitForFixtureExitReporting(TerminalSession &session, std::string failure);
 
-// Until the engine holds no queued paste and no output for the child, 100 rounds of 20 ms;
-// returns either way.
-Task<> mousePresetDrain(const TerminalSession &session);
+// The mouse scenarios' bound for untilInputSent.
+inline constexpr BoundedWait mouseDrainWait{100, std::chrono::milliseconds(20)};
+// Until the engine holds no queued paste and no output for the child, within `wait`; returns
+// either way.
+Task<> untilInputSent(const TerminalSession &session, BoundedWait wait);
 // A press, a move with the button held and a release at the centre of the cell, sent to the
 // canvas itself: the middle button for 2, the right button for any other number.
 void mousePresetClick(TerminalCanvas &canvas, QWidget &window, int button, int column, int row,

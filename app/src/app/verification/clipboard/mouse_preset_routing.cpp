@@ -142,7 +142,7 @@ Task<> mousePresetRouting(AppModel &model, kit::TerminalOptions options)
     setOverride(session, options, true);
     if (buttons.paste) {
         click(*buttons.paste, clickColumn, clickRow, Qt::ShiftModifier);
-        co_await mousePresetDrain(session);
+        co_await untilInputSent(session, mouseDrainWait);
     }
 
     session.feed("\x1b[?1000l\r\nabcdef\r\n");
@@ -158,7 +158,7 @@ Task<> mousePresetRouting(AppModel &model, kit::TerminalOptions options)
 
     if (buttons.paste) {
         click(*buttons.paste, clickColumn, clickRow, Qt::NoModifier);
-        co_await mousePresetDrain(session);
+        co_await untilInputSent(session, mouseDrainWait);
     }
     const long long reads = buttons.paste ? 2 : 0;
     require(counters->reads == reads && counters->writes == 0, "Mouse paste/extend callback counts failed");

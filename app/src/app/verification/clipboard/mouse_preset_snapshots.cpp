@@ -7,6 +7,7 @@
 #include "app/application/app_model.h"
 #include "app/appearance/appearance.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/clipboard/captured_restart.h"
 #include "app/verification/clipboard/mouse_fixtures.h"
 #include "app/verification/core/configuration_frame.h"
 #include "app/verification/core/draft_options.h"
@@ -94,16 +95,11 @@ Task<> liveChangesAndRestart(AppModel &model)
             "Mouse Apply replaced child or lost preset");
 
     setDraftPreset(model, MouseButtonPreset::windows);
-    started->stop();
-    Task<> ending = mousePresetWait(*started);
-    co_await ending;
-    model.reconnect();
-    TerminalSession *restarted = model.session();
-    require(restarted && restarted != started.data() && engineValue(restarted) == 0,
-            "Mouse Restart lost captured preset");
-    restarted->stop();
-    Task<> restartEnding = mousePresetWait(*restarted);
-    co_await restartEnding;
+    Task<TerminalSession *> restart = restartCaptured(
+        model, started, mousePresetWait,
+        [](const TerminalSession &restarted) { return engineValue(&restarted) == 0; },
+        "Mouse Restart lost captured preset");
+    co_await restart;
     printLine("PASS mouse preset Save/Load/reload/archive/Local Terminal/live Cancel/Apply/captured Restart");
 }
 

@@ -180,10 +180,10 @@ Task<> mouseTargetInput(AppModel &model, MousePasteTarget target, MouseButtonPre
     click(M::middle, Qt::NoModifier);
     click(M::right, Qt::NoModifier);
     clickPaste(Qt::ShiftModifier);
-    co_await mousePresetDrain(session);
+    co_await untilInputSent(session, mouseDrainWait);
     session.feed("\x1b[?1000l");
     clickPaste(Qt::NoModifier);
-    co_await mousePresetDrain(session);
+    co_await untilInputSent(session, mouseDrainWait);
     const long long mouseReads = target == MousePasteTarget::system ? 2 : 0;
     require(counters->reads == mouseReads && counters->writes == 0,
             "Mouse target accessed wrong clipboard or repeated paste");
@@ -191,7 +191,7 @@ Task<> mouseTargetInput(AppModel &model, MousePasteTarget target, MouseButtonPre
     missingAndEmptyPastes(session, options, counters, clickPaste);
     countReads(session, counters, systemText);
     canvas.perform(CanvasAction::paste);
-    co_await mousePresetDrain(session);
+    co_await untilInputSent(session, mouseDrainWait);
     session.input("Q");
     co_await mousePresetWait(session);
 

@@ -9,6 +9,7 @@
 #include "app/application/app_model.h"
 #include "app/appearance/appearance.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/clipboard/captured_restart.h"
 #include "app/verification/clipboard/mouse_target_checks.h"
 #include "app/verification/core/configuration_frame.h"
 #include "app/verification/core/draft_options.h"
@@ -73,14 +74,13 @@ Task<> liveTargetRoads(AppModel &model, const kit::ConnectionProfile &profile)
             "Mouse target Apply replaced child or lost choice");
 
     setDraftTarget(model, MousePasteTarget::system);
-    live->stop();
-    co_await mousePresetWait(*live);
-    model.reconnect();
-    TerminalSession *restarted = model.session();
-    require(restarted && restarted != live.data() && runningTarget(*restarted) == MousePasteTarget::selection,
-            "Mouse target Restart used draft");
-    restarted->stop();
-    co_await mousePresetWait(*restarted);
+    Task<TerminalSession *> restart = restartCaptured(
+        model, live, mousePresetWait,
+        [](const TerminalSession &restarted) {
+            return runningTarget(restarted) == MousePasteTarget::selection;
+        },
+        "Mouse target Restart used draft");
+    co_await restart;
 }
 
 // A serial copy of the profile on a device that does not exist: its helper ends by itself and

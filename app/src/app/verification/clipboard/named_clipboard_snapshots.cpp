@@ -12,6 +12,7 @@
 #include "app/appearance/appearance.h"
 #include "app/session/named_clipboards.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/clipboard/captured_restart.h"
 #include "app/verification/clipboard/mouse_fixtures.h"
 #include "app/verification/clipboard/shortcut_clipboard_steps.h"
 #include "app/verification/core/configuration_frame.h"
@@ -117,18 +118,13 @@ Task<TerminalSession *> namedLiveRoads(AppModel &model)
             "Named Apply replaced child or contents");
 
     setDraftName(model, "Unrelated draft");
-    local->stop();
-    Task<> stopped = namedWait(*local);
-    co_await stopped;
-    model.reconnect();
-    TerminalSession *restarted = model.session();
-    require(restarted && restarted != local.data() && restarted->options() == options &&
-                namedText(*restarted, teamNotes) == "NAMED_PERSISTENT",
-            "Named Restart lost captured name/process-shared contents");
-    restarted->stop();
-    Task<> restartStopped = namedWait(*restarted);
-    co_await restartStopped;
-    co_return restarted;
+    Task<TerminalSession *> restart = restartCaptured(
+        model, local, namedWait,
+        [&options](const TerminalSession &restarted) {
+            return restarted.options() == options && namedText(restarted, teamNotes) == "NAMED_PERSISTENT";
+        },
+        "Named Restart lost captured name/process-shared contents");
+    co_return co_await restart;
 }
 
 // The Copy page valid, then with the blank name a Local Terminal refused, each in light and dark.
@@ -199,7 +195,7 @@ Task<> crossTerminalPastes(const CountedFixture &source, const CountedFixture &t
     sendTakenChord(window, controlShiftChord(keyCode::v), chordNotTaken);
     reconfigureName(to, teamNotes);
     sendTakenChord(window, controlShiftChord(keyCode::v), chordNotTaken);
-    Task<> sent = untilPasteSent(to);
+    Task<> sent = untilInputSent(to, pasteSentWait);
     co_await sent;
     sendTakenChord(window, shiftInsertChord(), chordNotTaken);
     Task<> targetEnded = namedWait(to);

@@ -10,6 +10,7 @@
 #include "app/session/input_limits.h"
 #include "app/session/terminal_screen_view.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/clipboard/captured_restart.h"
 #include "app/verification/clipboard/mouse_fixtures.h"
 #include "app/verification/clipboard/shortcut_clipboard_steps.h"
 #include "app/verification/core/draft_options.h"
@@ -32,7 +33,6 @@ namespace app::verification {
 
 namespace {
 
-using namespace std::chrono_literals;
 using kit::ClipboardShortcutMode;
 
 // The three bracketed pastes terminal A reads: "café" twice, then "PRIVATE_UPDATE".
@@ -103,17 +103,13 @@ Task<> selectionLiveRoads(AppModel &model)
             "Selection Apply replaced terminal/clipboard");
 
     setDraftControlShiftMode(model, ClipboardShortcutMode::terminal);
-    local->stop();
-    Task<> stopped = selectionWait(*local);
-    co_await stopped;
-    model.reconnect();
-    TerminalSession *restarted = model.session();
-    require(restarted && restarted != local.data() && restarted->options() == options &&
-                privateClipboard(*restarted).empty(),
-            "Restart failed to retain mode or inherited clipboard contents");
-    restarted->stop();
-    Task<> restartStopped = selectionWait(*restarted);
-    co_await restartStopped;
+    Task<TerminalSession *> restart = restartCaptured(
+        model, local, selectionWait,
+        [&options](const TerminalSession &restarted) {
+            return restarted.options() == options && privateClipboard(restarted).empty();
+        },
+        "Restart failed to retain mode or inherited clipboard contents");
+    co_await restart;
 }
 
 Task<> selectionPersistence(AppModel &model)
@@ -174,10 +170,10 @@ Task<> twoTerminalPastes(AppModel &model, SystemClipboardCalls &calls)
     for (const KeyEvent &chord :
          {controlShiftChord(keyCode::c), controlInsertChord(), controlShiftChord(keyCode::v)})
         sendTakenChord(windowA, chord, chordNotTaken);
-    Task<> firstPaste = untilPasteSent(a);
+    Task<> firstPaste = untilInputSent(a, pasteSentWait);
     co_await firstPaste;
     sendTakenChord(windowA, shiftInsertChord(), chordNotTaken);
-    Task<> secondPaste = untilPasteSent(a);
+    Task<> secondPaste = untilInputSent(a, pasteSentWait);
     co_await secondPaste;
 
     selectWordAtColumnOne(a, 2);

@@ -5,15 +5,12 @@
 
 #include "app/canvas/terminal_canvas.h"
 #include "app/session/terminal_session.h"
-#include "app/tasks/bounded_wait.h"
 #include "app/verification/clipboard/mouse_fixtures.h"
 #include "app/verification/core/require.h"
 
 #include <QWidget>
 
 namespace app::verification {
-
-using namespace std::chrono_literals;
 
 void SystemClipboardCalls::countOn(TerminalSession &session)
 {
@@ -57,13 +54,6 @@ Task<CountedFixture> showCountedFixture(AppModel &model, SystemClipboardCalls &c
     require(view.window->focusWidget() == view.canvas, refusals.cannotFocus);
     calls.countOn(session);
     co_return CountedFixture{&session, view};
-}
-
-Task<> untilPasteSent(const TerminalSession &session)
-{
-    Task<bool> waiting = waitBounded(
-        {40, 25ms}, [&session] { return !session.hasQueuedPaste() && session.engineOutputBytes() == 0; });
-    co_await waiting;
 }
 
 Task<> shortcutPasteOverQueuedPaste(AppModel &model, SystemClipboardCalls &calls, QueuedPasteCheck check)

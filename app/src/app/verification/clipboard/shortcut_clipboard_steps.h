@@ -2,12 +2,13 @@
  * What the named and the selection clipboard suites share: the counters of system clipboard
  * calls their fixture sessions make, the word selection a double click makes, the four clipboard
  * chords sent as key presses the window must take, the fixture shown with its canvas focused and
- * its calls counted, the short wait for a paste to leave the engine, and the shortcut paste over
+ * its calls counted, the bound of the wait for a paste to leave the engine, and the shortcut paste over
  * a queued 2 MiB paste.
  */
 #pragma once
 
 #include "app/session/launch_environment.h"
+#include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/synthetic_input.h"
@@ -69,8 +70,8 @@ Task<CountedFixture> showCountedFixture(AppModel &model, SystemClipboardCalls &c
                                         kit::TerminalOptions options, LaunchRequest request,
                                         std::string marker, FixtureRefusals refusals);
 
-// Up to 40 rounds of 25 ms while the engine still holds a queued paste or output for the child.
-Task<> untilPasteSent(const TerminalSession &session);
+// The shortcut suites' bound for untilInputSent (mouse_fixtures.h).
+inline constexpr BoundedWait pasteSentWait{40, std::chrono::milliseconds(25)};
 
 // A paste-queue child under a shortcut mode whose paste chord is refused over a queued 2 MiB
 // bracketed paste; its own copy chords, sent first, must not disturb the queue.
