@@ -150,10 +150,7 @@ QWidget *ManagedAgentView::agentRow()
     controls_.start = new QPushButton(tr("Start Agent"), row);
     controls_.stop = new QPushButton(tr("Stop Agent"), row);
     controls_.refresh = new QPushButton(tr("Refresh"), row);
-    controls_.spinner = new QProgressBar(row);
-    controls_.spinner->setRange(0, 0);
-    controls_.spinner->setTextVisible(false);
-    controls_.spinner->setFixedSize(32, 12);
+    controls_.spinner = busyIndicator(row);
     controls_.stopLoading = new QPushButton(tr("Stop Loading"), row);
     controls_.stopLoading->setToolTip(tr(stopLoadingTooltip));
     addAll(layout,

@@ -168,9 +168,8 @@ QWidget *FileTransferView::pickerGrid(QWidget *parent)
 
 QWidget *FileTransferView::localRow(QWidget *parent)
 {
-    auto *widget = new QWidget(parent);
-    auto *row = new QHBoxLayout(widget);
-    row->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *row;
+    QWidget *widget = toolRow(parent, row);
     controls_.localSummary = new OneLineLabel(widget, Qt::ElideMiddle);
     controls_.browse = new QPushButton(tr("Browse\u2026"), widget);
     row->addWidget(controls_.localSummary, 1, Qt::AlignVCenter);
@@ -218,15 +217,11 @@ QWidget *FileTransferView::fieldSection(QWidget *parent)
 
 QWidget *FileTransferView::buttonRow()
 {
-    auto *widget = new QWidget(this);
-    auto *row = new QHBoxLayout(widget);
-    row->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *row;
+    QWidget *widget = toolRow(this, row);
     controls_.start = new QPushButton(tr("Start Transfer"), widget);
     controls_.cancel = new QPushButton(tr("Cancel Transfer"), widget);
-    controls_.progress = new QProgressBar(widget);
-    controls_.progress->setRange(0, 0);
-    controls_.progress->setTextVisible(false);
-    controls_.progress->setFixedSize(32, 12);
+    controls_.progress = busyIndicator(widget);
     for (QWidget *item : {static_cast<QWidget *>(controls_.start), static_cast<QWidget *>(controls_.cancel),
                           static_cast<QWidget *>(controls_.progress)})
         row->addWidget(item, 0, Qt::AlignVCenter);

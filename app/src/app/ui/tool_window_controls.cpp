@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,6 +61,15 @@ QLabel *captionLabel(QWidget *parent, std::string_view text)
     if (!text.empty())
         label->setText(toolText(text));
     return label;
+}
+
+QProgressBar *busyIndicator(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(32, 12);
+    return bar;
 }
 
 QWidget *toolRow(QWidget *parent, QHBoxLayout *&layout, int spacing)

@@ -2,7 +2,7 @@
  * The controls the tool windows (SSH Keys, SSH Agent, File Transfer) build their forms from and
  * bind to their models: a picker over a tabled enumeration, fields written only when their text
  * differs (so typing keeps its cursor), password fields whose typed text reaches the model
- * through a wiped copy, columns, captions and plain rows. The user's edits come back through
+ * through a wiped copy, columns, captions, the busy bar and plain rows. The user's edits come back through
  * activated and textEdited, which programmatic changes do not send. A file row is a one-line
  * label with its button.
  */
@@ -21,6 +21,7 @@
 #include <string_view>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -50,6 +51,9 @@ QVBoxLayout *toolColumn(QWidget *widget, int margin, int spacing);
 
 // A word-wrapped caption in the secondary look.
 QLabel *captionLabel(QWidget *parent, std::string_view text = {});
+
+// The small busy bar shown while a run is in progress: no end, no text.
+QProgressBar *busyIndicator(QWidget *parent);
 
 // A widget holding a horizontal row without margins; `layout` receives the row.
 QWidget *toolRow(QWidget *parent, QHBoxLayout *&layout, int spacing = -1);
