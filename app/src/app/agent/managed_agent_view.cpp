@@ -87,22 +87,6 @@ constexpr char noExpiryText[] = "No expiry";
 // The item data of a table row: the identity's id.
 constexpr int identityRole = Qt::UserRole;
 
-QLabel *caption(const char *text, QWidget *parent)
-{
-    QLabel *label = styledLabel(TextStyle::caption, true, parent);
-    label->setWordWrap(true);
-    label->setText(QString::fromUtf8(text));
-    return label;
-}
-
-QVBoxLayout *stackIn(QWidget *widget, int margin, int spacing)
-{
-    auto *stack = new QVBoxLayout(widget);
-    stack->setContentsMargins(margin, margin, margin, margin);
-    stack->setSpacing(spacing);
-    return stack;
-}
-
 void addAll(QBoxLayout *layout, std::initializer_list<QWidget *> widgets)
 {
     for (QWidget *widget : widgets)
@@ -125,14 +109,14 @@ ManagedAgentView::ManagedAgentView(ManagedAgent &model, QWidget *parent) : QWidg
     outer->addWidget(controls_.scroll);
 
     controls_.content = new QWidget;
-    QVBoxLayout *column = stackIn(controls_.content, padding, itemSpacing);
+    QVBoxLayout *column = toolColumn(controls_.content, padding, itemSpacing);
     controls_.message = styledLabel(TextStyle::callout, true, controls_.content);
     controls_.message->setWordWrap(true);
     controls_.allowWithoutExpiry = new QCheckBox(tr("Allow keys without expiry"), controls_.content);
     controls_.allowWithoutExpiry->setToolTip(tr(withoutExpiryTooltip));
-    controls_.withoutExpiryCaption = caption(withoutExpiryCaption, controls_.content);
+    controls_.withoutExpiryCaption = captionLabel(controls_.content, withoutExpiryCaption);
     addAll(column, {titleRow(), agentRow(), controls_.allowWithoutExpiry, controls_.withoutExpiryCaption,
-                    caption(separateAgentCaption, controls_.content), identityTable(), identityButtons(),
+                    captionLabel(controls_.content, separateAgentCaption), identityTable(), identityButtons(),
                     loadGroup(), resultsGroup(), lockGroup(), controls_.message});
     column->addStretch(1);
     controls_.scroll->setWidget(controls_.content);
@@ -166,10 +150,7 @@ QWidget *ManagedAgentView::agentRow()
     controls_.start = new QPushButton(tr("Start Agent"), row);
     controls_.stop = new QPushButton(tr("Stop Agent"), row);
     controls_.refresh = new QPushButton(tr("Refresh"), row);
-    controls_.spinner = new QProgressBar(row);
-    controls_.spinner->setRange(0, 0);
-    controls_.spinner->setTextVisible(false);
-    controls_.spinner->setFixedSize(32, 12);
+    controls_.spinner = busyIndicator(row);
     controls_.stopLoading = new QPushButton(tr("Stop Loading"), row);
     controls_.stopLoading->setToolTip(tr(stopLoadingTooltip));
     addAll(layout,
@@ -223,20 +204,20 @@ QWidget *ManagedAgentView::loadGroup()
     controls_.loadStack = new QWidget(controls_.load);
     frame->addWidget(controls_.loadStack);
     QWidget *stack = controls_.loadStack;
-    QVBoxLayout *column = stackIn(stack, groupSpacing, groupSpacing);
+    QVBoxLayout *column = toolColumn(stack, groupSpacing, groupSpacing);
 
     QWidget *files = fileRow(stack, controls_.sources, controls_.chooseKeys, tr("Choose Keys\u2026"));
 
     controls_.loadCertificate = new QCheckBox(tr("Also load certificate"), stack);
     QWidget *certificate = certificateRow(stack);
-    controls_.certificateHelp = caption(certificateCaption, stack);
+    controls_.certificateHelp = captionLabel(stack, certificateCaption);
     controls_.passphrase = secureField(singlePassphrase, stack);
     QWidget *lifetime = lifetimeRow(stack);
     controls_.confirmEachUse = new QCheckBox(tr("Confirm each use"), stack);
     controls_.confirmEachUse->setToolTip(tr(confirmTooltip));
-    controls_.lifetimeHelp = caption(lifetimeCaption, stack);
-    controls_.untilStopHelp = caption(untilStopRefused, stack);
-    controls_.loadHelp = caption(oneFileCaption, stack);
+    controls_.lifetimeHelp = captionLabel(stack, lifetimeCaption);
+    controls_.untilStopHelp = captionLabel(stack, untilStopRefused);
+    controls_.loadHelp = captionLabel(stack, oneFileCaption);
     addAll(column, {files, controls_.loadCertificate, certificate, controls_.certificateHelp,
                     controls_.passphrase, lifetime, controls_.confirmEachUse, controls_.lifetimeHelp,
                     controls_.untilStopHelp, controls_.loadHelp});
@@ -292,7 +273,7 @@ QWidget *ManagedAgentView::lifetimeRow(QWidget *parent)
 QWidget *ManagedAgentView::resultsGroup()
 {
     controls_.results = new QWidget(controls_.content);
-    QVBoxLayout *column = stackIn(controls_.results, 0, groupSpacing);
+    QVBoxLayout *column = toolColumn(controls_.results, 0, groupSpacing);
     controls_.resultsToggle = new QToolButton(controls_.results);
     controls_.resultsToggle->setCheckable(true);
     controls_.resultsToggle->setAutoRaise(true);
@@ -302,7 +283,7 @@ QWidget *ManagedAgentView::resultsGroup()
     controls_.resultLines->setWidgetResizable(true);
     controls_.resultLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *lines = new QWidget;
-    resultLayout_ = stackIn(lines, 0, groupSpacing);
+    resultLayout_ = toolColumn(lines, 0, groupSpacing);
     resultLayout_->addStretch(1);
     controls_.resultLines->setWidget(lines);
     column->addWidget(controls_.resultsToggle, 0, Qt::AlignLeft);
@@ -313,7 +294,7 @@ QWidget *ManagedAgentView::resultsGroup()
 QWidget *ManagedAgentView::lockGroup()
 {
     controls_.lock = new QGroupBox(controls_.content);
-    QVBoxLayout *column = stackIn(controls_.lock, groupSpacing, groupSpacing);
+    QVBoxLayout *column = toolColumn(controls_.lock, groupSpacing, groupSpacing);
     controls_.lockPassword = secureField("Agent lock password", controls_.lock);
     controls_.lockConfirmation = secureField("Confirm lock password", controls_.lock);
     controls_.lockButton = new QPushButton(controls_.lock);

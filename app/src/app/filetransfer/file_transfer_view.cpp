@@ -13,6 +13,7 @@
 #include "app/filetransfer/file_transfer_model.h"
 #include "app/ui/one_line_label.h"
 #include "app/ui/text_styles.h"
+#include "app/ui/tool_window_controls.h"
 #include "app/layout/grid_probe_tracker.h"
 #include "app/layout/plain_tool_tip.h"
 
@@ -52,26 +53,6 @@ constexpr char keepPartialTooltip[] =
     "Use Restart Session in the open transfer terminal to resume. Uploads require an exact remote "
     "file path and leave partial data on the server.";
 
-QString qt(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QVBoxLayout *columnIn(QWidget *widget, int margin, int spacing)
-{
-    auto *column = new QVBoxLayout(widget);
-    column->setContentsMargins(margin, margin, margin, margin);
-    column->setSpacing(spacing);
-    return column;
-}
-
-QLabel *captionLabel(QWidget *parent)
-{
-    QLabel *label = styledLabel(TextStyle::caption, true, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 // A pop-up picker kept at its natural size, its own title hidden but read by accessibility.
 QComboBox *picker(const char *title, QWidget *parent)
 {
@@ -95,45 +76,12 @@ void showItems(QComboBox *combo, const QStringList &items, int current)
         combo->setCurrentIndex(current);
 }
 
-template <typename E>
-QStringList caseTitles()
-{
-    QStringList titles;
-    for (E value : kit::allCases<E>())
-        titles.append(qt(kit::rawValue(value)));
-    return titles;
-}
-
-template <typename E>
-int caseIndex(E value)
-{
-    const auto cases = kit::allCases<E>();
-    return static_cast<int>(std::find(cases.begin(), cases.end(), value) - cases.begin());
-}
-
-// The picked case of a tabled enumeration goes to `choose`.
-template <typename E, typename Choose>
-void bindCases(QComboBox *combo, QObject *context, Choose choose)
-{
-    QObject::connect(combo, &QComboBox::activated, context, [choose](int index) {
-        const auto cases = kit::allCases<E>();
-        if (index >= 0 && static_cast<std::size_t>(index) < cases.size())
-            choose(cases[static_cast<std::size_t>(index)]);
-    });
-}
-
-void showText(QLineEdit *field, const std::string &text)
-{
-    if (field->text() != qt(text))
-        field->setText(qt(text));
-}
-
 } // namespace
 
 FileTransferView::FileTransferView(FileTransferModel &model, QWidget *parent) : QWidget(parent), model_(model)
 {
     setFixedSize(contentWidth, contentHeight);
-    QVBoxLayout *column = columnIn(this, padding, itemSpacing);
+    QVBoxLayout *column = toolColumn(this, padding, itemSpacing);
     gridProbe(this, "transfer-content", "transfer-content");
     gridArea(this, "transfer-content", 0);
 
@@ -157,14 +105,12 @@ FileTransferView::FileTransferView(FileTransferModel &model, QWidget *parent) : 
 QGroupBox *FileTransferView::connectionGroup()
 {
     auto *group = new QGroupBox(tr("SSH connection"), this);
-    QVBoxLayout *rows = columnIn(group, rowSpacing, rowSpacing);
+    QVBoxLayout *rows = toolColumn(group, rowSpacing, rowSpacing);
     controls_.connection = group;
     controls_.destination = new OneLineLabel(group);
     controls_.useConfiguration = new QPushButton(tr("Use Configuration"), group);
     rows->addWidget(controls_.destination);
-    QLabel *snapshot = captionLabel(group);
-    snapshot->setText(tr(snapshotNote));
-    rows->addWidget(snapshot);
+    rows->addWidget(captionLabel(group, snapshotNote));
     rows->addWidget(controls_.useConfiguration, 0, Qt::AlignLeft);
     return group;
 }
@@ -172,7 +118,7 @@ QGroupBox *FileTransferView::connectionGroup()
 QGroupBox *FileTransferView::filesGroup()
 {
     auto *group = new QGroupBox(tr("Files over SFTP"), this);
-    QVBoxLayout *rows = columnIn(group, rowSpacing, rowSpacing);
+    QVBoxLayout *rows = toolColumn(group, rowSpacing, rowSpacing);
     controls_.files = group;
     rows->addWidget(pickerGrid(group));
     controls_.localLabel = plainLabel({}, group);
@@ -182,9 +128,7 @@ QGroupBox *FileTransferView::filesGroup()
     rows->addWidget(fieldSection(group));
     controls_.preserveTimes = new QCheckBox(tr("Preserve file modification times"), group);
     rows->addWidget(controls_.preserveTimes);
-    QLabel *times = captionLabel(group);
-    times->setText(tr(timesNote));
-    rows->addWidget(times);
+    rows->addWidget(captionLabel(group, timesNote));
     controls_.keepPartial = new QCheckBox(tr("Keep partial file for resume"), group);
     controls_.keepPartial->setToolTip(tr(keepPartialTooltip));
     rows->addWidget(controls_.keepPartial);
@@ -224,9 +168,8 @@ QWidget *FileTransferView::pickerGrid(QWidget *parent)
 
 QWidget *FileTransferView::localRow(QWidget *parent)
 {
-    auto *widget = new QWidget(parent);
-    auto *row = new QHBoxLayout(widget);
-    row->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *row;
+    QWidget *widget = toolRow(parent, row);
     controls_.localSummary = new OneLineLabel(widget, Qt::ElideMiddle);
     controls_.browse = new QPushButton(tr("Browse\u2026"), widget);
     row->addWidget(controls_.localSummary, 1, Qt::AlignVCenter);
@@ -237,7 +180,7 @@ QWidget *FileTransferView::localRow(QWidget *parent)
 QWidget *FileTransferView::batchSection(QWidget *parent)
 {
     auto *section = new QWidget(parent);
-    QVBoxLayout *rows = columnIn(section, 0, rowSpacing);
+    QVBoxLayout *rows = toolColumn(section, 0, rowSpacing);
     controls_.batchSection = section;
     controls_.batchLabel = plainLabel({}, section);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
@@ -262,7 +205,7 @@ QWidget *FileTransferView::batchSection(QWidget *parent)
 QWidget *FileTransferView::fieldSection(QWidget *parent)
 {
     auto *section = new QWidget(parent);
-    QVBoxLayout *rows = columnIn(section, 0, rowSpacing);
+    QVBoxLayout *rows = toolColumn(section, 0, rowSpacing);
     controls_.fieldSection = section;
     controls_.fieldLabel = plainLabel({}, section);
     controls_.remoteField = new QLineEdit(section);
@@ -274,15 +217,11 @@ QWidget *FileTransferView::fieldSection(QWidget *parent)
 
 QWidget *FileTransferView::buttonRow()
 {
-    auto *widget = new QWidget(this);
-    auto *row = new QHBoxLayout(widget);
-    row->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *row;
+    QWidget *widget = toolRow(this, row);
     controls_.start = new QPushButton(tr("Start Transfer"), widget);
     controls_.cancel = new QPushButton(tr("Cancel Transfer"), widget);
-    controls_.progress = new QProgressBar(widget);
-    controls_.progress->setRange(0, 0);
-    controls_.progress->setTextVisible(false);
-    controls_.progress->setFixedSize(32, 12);
+    controls_.progress = busyIndicator(widget);
     for (QWidget *item : {static_cast<QWidget *>(controls_.start), static_cast<QWidget *>(controls_.cancel),
                           static_cast<QWidget *>(controls_.progress)})
         row->addWidget(item, 0, Qt::AlignVCenter);
@@ -326,7 +265,7 @@ void FileTransferView::refresh()
     const bool active = model_.isTransferActive();
     c.connection->setEnabled(!active);
     c.files->setEnabled(!active);
-    c.destination->setFullText(qt(destination(model_)));
+    c.destination->setFullText(toolText(destination(model_)));
     c.destination->setToolTip(plainToolTip(model_.profile().host));
     refreshPickers();
     refreshLocalSide();
@@ -334,14 +273,14 @@ void FileTransferView::refresh()
     c.preserveTimes->setChecked(model_.preserveFileTimes());
     c.keepPartial->setVisible(model_.canKeepPartial());
     c.keepPartial->setChecked(model_.keepPartial());
-    c.destinationHelp->setText(qt(destinationHelp(model_)));
-    c.pathHelp->setText(qt(pathHelp(model_)));
+    c.destinationHelp->setText(toolText(destinationHelp(model_)));
+    c.pathHelp->setText(toolText(pathHelp(model_)));
     c.start->setEnabled(!active && model_.localFile().has_value());
     c.cancel->setEnabled(active);
     c.progress->setVisible(active);
-    c.message->setText(qt(model_.message()));
+    c.message->setText(toolText(model_.message()));
     c.message->setToolTip(plainToolTip(model_.message()));
-    c.note->setText(qt(transferNote(model_)));
+    c.note->setText(toolText(transferNote(model_)));
 }
 
 void FileTransferView::refreshPickers()
@@ -353,14 +292,14 @@ void FileTransferView::refreshPickers()
     QStringList titles;
     const std::vector<TransferContents> options = contentsOptions(direction);
     for (TransferContents option : options)
-        titles.append(qt(contentsTitle(option, direction)));
+        titles.append(toolText(contentsTitle(option, direction)));
     const auto chosen = std::find(options.begin(), options.end(), contents(model_));
     showItems(c.contents, titles, static_cast<int>(chosen - options.begin()));
 
     const bool download = direction == kit::TransferDirection::download;
     c.saveToLabel->setVisible(download);
     c.saveTo->setVisible(download);
-    showItems(c.saveTo, {qt(newDestinationTitle(model_)), tr("Existing folder")},
+    showItems(c.saveTo, {toolText(newDestinationTitle(model_)), tr("Existing folder")},
               savesIntoExistingFolder(model_) ? 1 : 0);
     const bool conflicts = download && model_.downloadConflictPolicy().has_value();
     c.conflictsLabel->setVisible(conflicts);
@@ -371,8 +310,8 @@ void FileTransferView::refreshPickers()
 void FileTransferView::refreshLocalSide()
 {
     const Controls &c = controls_;
-    c.localLabel->setText(qt(localLabel(model_)));
-    c.localSummary->setFullText(qt(localSummary(model_)));
+    c.localLabel->setText(toolText(localLabel(model_)));
+    c.localSummary->setFullText(toolText(localSummary(model_)));
     c.localSummary->setToolTip(plainToolTip(localTooltip(model_)));
 }
 
@@ -382,17 +321,17 @@ void FileTransferView::refreshRemoteSide()
     const RemoteSection section = remoteSection(model_);
     c.batchSection->setVisible(section.batchEditor);
     c.fieldSection->setVisible(!section.batchEditor);
-    const QString path = qt(model_.remotePath());
+    const QString path = toolText(model_.remotePath());
     if (section.batchEditor) {
-        c.batchLabel->setText(qt(section.label));
-        c.batchEditor->setAccessibleName(qt(section.accessibleName));
-        c.batchHint->setText(qt(section.hint));
+        c.batchLabel->setText(toolText(section.label));
+        c.batchEditor->setAccessibleName(toolText(section.accessibleName));
+        c.batchHint->setText(toolText(section.hint));
         if (c.batchEditor->toPlainText() != path)
             c.batchEditor->setPlainText(path);
     } else {
-        c.fieldLabel->setText(qt(section.label));
-        c.remoteField->setPlaceholderText(qt(section.placeholder));
-        c.remoteField->setAccessibleName(qt(section.accessibleName));
+        c.fieldLabel->setText(toolText(section.label));
+        c.remoteField->setPlaceholderText(toolText(section.placeholder));
+        c.remoteField->setAccessibleName(toolText(section.accessibleName));
         showText(c.remoteField, model_.remotePath());
     }
 }

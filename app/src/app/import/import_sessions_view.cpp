@@ -7,7 +7,6 @@
 
 #include "app/import/session_imports.h"
 #include "app/import/sheet_text.h"
-#include "app/layout/grid_probe_tracker.h"
 #include "app/layout/plain_tool_tip.h"
 #include "app/model/configuration_state.h"
 #include "app/model/undo_registry.h"
@@ -78,25 +77,15 @@ ImportSessionsView::ImportSessionsView(SessionImports &imports, ConfigurationSta
     connect(this, &QDialog::finished, this, &ImportSessionsView::dismissed);
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
 
-    auto *content = new QWidget(this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(content);
-    gridArea(content, area, areaInset);
-    auto *rows = new QVBoxLayout(content);
-    rows->setContentsMargins(areaInset, areaInset, areaInset, areaInset);
-    rows->setSpacing(12);
+    QVBoxLayout *rows = sheetColumn(this, area, areaInset);
+    QWidget *content = rows->parentWidget();
 
     title_ = plainLabel(titleFor(preview_.archive.profiles().size()), content);
     title_->setFont(styledFont(this, TextStyle::headline, QFont::DemiBold));
     rows->addWidget(probedRow(title_, "import-title"));
 
-    QLabel *source = plainLabel(preview_.sourceName, content);
-    source->setToolTip(plainToolTip(preview_.sourceName));
-    source->setText(
-        source->fontMetrics().elidedText(source->text(), Qt::ElideMiddle, sheetWidth - 2 * areaInset));
-    makeSecondary(source);
-    rows->addWidget(probedRow(source, "import-source"));
+    rows->addWidget(
+        probedRow(sourceLabel(preview_.sourceName, sheetWidth - 2 * areaInset, content), "import-source"));
 
     if (preview_.sourceDetails) {
         QLabel *details = plainLabel(*preview_.sourceDetails, content);

@@ -11,6 +11,7 @@
 #include "app/model/configuration_state.h"
 #include "app/model/undo_registry.h"
 #include "app/tasks/signal_answer.h"
+#include "app/ui/published.h"
 #include "app/window/sheets/file_chooser.h"
 #include "app/window/sheets/prompt_sheet.h"
 
@@ -70,9 +71,7 @@ SessionImports::SessionImports(ConfigurationState &state, Host host, QObject *pa
 
 void SessionImports::setImportPreview(std::optional<SessionImportPreview> preview)
 {
-    emit objectWillChange();
-    preview_ = std::move(preview);
-    emit importPreviewChanged();
+    publish(*this, preview_, std::move(preview), &SessionImports::importPreviewChanged);
 }
 
 bool SessionImports::canStart() const

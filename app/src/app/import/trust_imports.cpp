@@ -9,6 +9,7 @@
 #include "app/model/configuration_state.h"
 #include "app/model/undo_registry.h"
 #include "app/session/host_trust_validation.h"
+#include "app/ui/published.h"
 #include "app/window/sheets/file_chooser.h"
 #include "app/window/sheets/prompt_sheet.h"
 
@@ -87,9 +88,7 @@ void TrustImports::setHostKeyImportPreview(std::optional<HostKeyImportPreview> p
 
 void TrustImports::setHostCAImportPreview(std::optional<HostCAImportPreview> preview)
 {
-    emit objectWillChange();
-    authorities_ = std::move(preview);
-    emit hostCAImportPreviewChanged();
+    publish(*this, authorities_, std::move(preview), &TrustImports::hostCAImportPreviewChanged);
 }
 
 bool TrustImports::isBlocked() const

@@ -323,38 +323,18 @@ Task<> KeyManagerModel::generate(std::filesystem::path destination)
         co_return;
     }
     const std::filesystem::path executable = this->executable();
-    auto make = [executable, algorithm = algorithm_, passphrase = newPassphrase(), comment = commentOverride_,
-                 version = qkfVersion_, bits = rsaBits(), destination] {
-        return KeyTool::generate(executable, algorithm, common::asText(passphrase.view()), destination,
-                                 comment, version, bits);
+    KeySteps steps{
+        .key =
+            [executable, algorithm = algorithm_, passphrase = newPassphrase(), comment = commentOverride_,
+             version = qkfVersion_, bits = rsaBits(), destination] {
+                return KeyTool::generate(executable, algorithm, common::asText(passphrase.view()),
+                                         destination, comment, version, bits);
+            },
+        .fingerprint = [executable, destination](
+                           const std::string &) { return KeyTool::fingerprint(executable, destination); },
     };
-    const QPointer<KeyManagerModel> self(this);
-    startRun();
-
-    Task<StepOutcome<std::string>> made = onWorker(std::move(make));
-    StepOutcome<std::string> key = co_await made;
-    if (!self)
-        co_return;
-    if (!key.value) {
-        fail(key.error, true);
-        co_return;
-    }
-    setPublicKey(std::move(*key.value));
-
-    Task<StepOutcome<std::string>> measured =
-        onWorker([executable, destination] { return KeyTool::fingerprint(executable, destination); });
-    StepOutcome<std::string> fingerprint = co_await measured;
-    if (!self)
-        co_return;
-    if (!fingerprint.value) {
-        fail(fingerprint.error, true);
-        co_return;
-    }
-    setFingerprint(std::move(*fingerprint.value));
-    setFileName(lastComponent(destination));
-    setMessage(generatedMessage);
-    clearSecrets();
-    setBusy(false);
+    Task<> run = runKeySteps(std::move(steps), destination, generatedMessage, KeyRun::writesPrivateKey);
+    co_await run;
 }
 
 Task<> KeyManagerModel::convert(std::filesystem::path destination)
@@ -362,56 +342,52 @@ Task<> KeyManagerModel::convert(std::filesystem::path destination)
     if (!source_ || busy_ || !validateProtection())
         co_return;
     const std::filesystem::path executable = this->executable();
-    auto rewrite = [executable, source = *source_, oldPassphrase = oldPassphrase_,
-                    passphrase = newPassphrase(), format = format_, destination, comment = commentOverride_] {
-        return KeyTool::convert(executable, source, common::asText(oldPassphrase.view()),
-                                common::asText(passphrase.view()), format, destination, comment);
+    KeySteps steps{
+        .key =
+            [executable, source = *source_, oldPassphrase = oldPassphrase_, passphrase = newPassphrase(),
+             format = format_, destination, comment = commentOverride_] {
+                return KeyTool::convert(executable, source, common::asText(oldPassphrase.view()),
+                                        common::asText(passphrase.view()), format, destination, comment);
+            },
+        // From the public key text, not from the file just written.
+        .fingerprint =
+            [executable](const std::string &publicKey) {
+                return KeyTool::publicFingerprint(executable, publicKey);
+            },
     };
-    const QPointer<KeyManagerModel> self(this);
-    startRun();
-
-    Task<StepOutcome<std::string>> converted = onWorker(std::move(rewrite));
-    StepOutcome<std::string> key = co_await converted;
-    if (!self)
-        co_return;
-    if (!key.value) {
-        fail(key.error, true);
-        co_return;
-    }
-    setPublicKey(std::move(*key.value));
-
-    // From the public key text, not from the file just written.
-    Task<StepOutcome<std::string>> measured =
-        onWorker([executable, line = publicKey_] { return KeyTool::publicFingerprint(executable, line); });
-    StepOutcome<std::string> fingerprint = co_await measured;
-    if (!self)
-        co_return;
-    if (!fingerprint.value) {
-        fail(fingerprint.error, true);
-        co_return;
-    }
-    setFingerprint(std::move(*fingerprint.value));
-    setFileName(lastComponent(destination));
-    setMessage(convertedMessage);
-    clearSecrets();
-    setBusy(false);
+    Task<> run = runKeySteps(std::move(steps), destination, convertedMessage, KeyRun::writesPrivateKey);
+    co_await run;
 }
 
 Task<> KeyManagerModel::readPublicKey(std::filesystem::path source)
 {
     const std::filesystem::path executable = this->executable();
+    KeySteps steps{
+        .key = [executable, source] { return KeyTool::publicKey(executable, source); },
+        .fingerprint = [executable,
+                        source](const std::string &) { return KeyTool::fingerprint(executable, source); },
+    };
+    Task<> run = runKeySteps(std::move(steps), source, readMessage, KeyRun::readsPublicKey);
+    co_await run;
+}
+
+Task<> KeyManagerModel::runKeySteps(KeySteps steps, std::filesystem::path file, std::string message,
+                                    KeyRun kind)
+{
     const QPointer<KeyManagerModel> self(this);
     startRun();
-    // Either step's failure empties both texts; the file name stays.
-    const auto failed = [this](const std::string &error) {
-        setPublicKey({});
-        setFingerprint({});
-        fail(error, false);
+    const bool usedSecrets = kind == KeyRun::writesPrivateKey;
+    const auto failed = [this, usedSecrets](const std::string &error) {
+        // A read that fails empties both texts; the file name stays.
+        if (!usedSecrets) {
+            setPublicKey({});
+            setFingerprint({});
+        }
+        fail(error, usedSecrets);
     };
 
-    Task<StepOutcome<std::string>> read =
-        onWorker([executable, source] { return KeyTool::publicKey(executable, source); });
-    StepOutcome<std::string> key = co_await read;
+    Task<StepOutcome<std::string>> made = onWorker(std::move(steps.key));
+    StepOutcome<std::string> key = co_await made;
     if (!self)
         co_return;
     if (!key.value) {
@@ -420,8 +396,8 @@ Task<> KeyManagerModel::readPublicKey(std::filesystem::path source)
     }
     setPublicKey(std::move(*key.value));
 
-    Task<StepOutcome<std::string>> measured =
-        onWorker([executable, source] { return KeyTool::fingerprint(executable, source); });
+    Task<StepOutcome<std::string>> measured = onWorker(
+        [fingerprint = std::move(steps.fingerprint), line = publicKey_] { return fingerprint(line); });
     StepOutcome<std::string> fingerprint = co_await measured;
     if (!self)
         co_return;
@@ -430,8 +406,10 @@ Task<> KeyManagerModel::readPublicKey(std::filesystem::path source)
         co_return;
     }
     setFingerprint(std::move(*fingerprint.value));
-    setFileName(lastComponent(source));
-    setMessage(readMessage);
+    setFileName(lastComponent(file));
+    setMessage(std::move(message));
+    if (usedSecrets)
+        clearSecrets();
     setBusy(false);
 }
 

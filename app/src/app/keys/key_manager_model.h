@@ -162,6 +162,17 @@ private:
     common::SecretBytes newPassphrase() const;
     int rsaBits() const;
     void startRun();
+    // The two worker steps of Generate, Convert and Read Public Key: the one-line public key,
+    // then the fingerprint, given that line.
+    struct KeySteps {
+        std::function<std::string()> key;
+        std::function<std::string(const std::string &publicKey)> fingerprint;
+    };
+    // A run that writes a private key used the secrets and empties them at its end; a read keeps
+    // them and, when it fails, empties both texts.
+    enum class KeyRun { writesPrivateKey, readsPublicKey };
+    // Both steps in turn, then `file`'s name and `message`; the first failure ends the run.
+    Task<> runKeySteps(KeySteps steps, std::filesystem::path file, std::string message, KeyRun kind);
     // A failed step's end: its text, the secrets emptied when the run used them, idle.
     void fail(const std::string &error, bool usedSecrets);
     // Shows the panel; an accepted path goes to `then` while the model still exists.

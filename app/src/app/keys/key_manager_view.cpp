@@ -266,10 +266,7 @@ QWidget *KeyManagerView::publicSection()
     controls_.publicButtons = toolRow(section, buttonLayout);
     controls_.copyPublicKey = new QPushButton(tr("Copy Public Key"), controls_.publicButtons);
     controls_.savePublicKey = new QPushButton(tr("Save Public Key\u2026"), controls_.publicButtons);
-    controls_.spinner = new QProgressBar(controls_.publicButtons);
-    controls_.spinner->setRange(0, 0);
-    controls_.spinner->setTextVisible(false);
-    controls_.spinner->setFixedSize(32, 12);
+    controls_.spinner = busyIndicator(controls_.publicButtons);
     controls_.working = new QLabel(tr("Working\u2026"), controls_.publicButtons);
     for (QWidget *widget :
          {static_cast<QWidget *>(controls_.copyPublicKey), static_cast<QWidget *>(controls_.savePublicKey),

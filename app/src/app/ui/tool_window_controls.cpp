@@ -4,11 +4,15 @@
 #include "app/ui/tool_window_controls.h"
 
 #include "app/ui/one_line_label.h"
+#include "app/ui/text_styles.h"
 
 #include "bytes/secret_bytes.h"
 
 #include <QByteArray>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace app {
 
@@ -40,6 +44,32 @@ void bindSecretText(QLineEdit *field, QObject *context, std::function<void(std::
         set(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         common::secureZero(bytes.data(), static_cast<std::size_t>(bytes.size()));
     });
+}
+
+QVBoxLayout *toolColumn(QWidget *widget, int margin, int spacing)
+{
+    auto *column = new QVBoxLayout(widget);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    return column;
+}
+
+QLabel *captionLabel(QWidget *parent, std::string_view text)
+{
+    QLabel *label = styledLabel(TextStyle::caption, true, parent);
+    label->setWordWrap(true);
+    if (!text.empty())
+        label->setText(toolText(text));
+    return label;
+}
+
+QProgressBar *busyIndicator(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(32, 12);
+    return bar;
 }
 
 QWidget *toolRow(QWidget *parent, QHBoxLayout *&layout, int spacing)

@@ -1,9 +1,10 @@
 /*
- * The controls the tool windows (SSH Keys, SSH Agent) build their forms from and bind to their
- * models: a picker over a tabled enumeration, fields written only when their text differs (so
- * typing keeps its cursor), password fields whose typed text reaches the model through a wiped
- * copy, and plain rows. The user's edits come back through activated and textEdited, which
- * programmatic changes do not send. A file row is a one-line label with its button.
+ * The controls the tool windows (SSH Keys, SSH Agent, File Transfer) build their forms from and
+ * bind to their models: a picker over a tabled enumeration, fields written only when their text
+ * differs (so typing keeps its cursor), password fields whose typed text reaches the model
+ * through a wiped copy, columns, captions, the busy bar and plain rows. The user's edits come back through
+ * activated and textEdited, which programmatic changes do not send. A file row is a one-line
+ * label with its button.
  */
 #pragma once
 
@@ -13,12 +14,16 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
 #include <string_view>
 
+class QLabel;
+class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace app {
 
@@ -41,19 +46,37 @@ void bindSecret(QLineEdit *field, Model &model, void (Model::*set)(std::string_v
     bindSecretText(field, &model, [&model, set](std::string_view text) { (model.*set)(text); });
 }
 
+// A column in `widget`, `margin` from every side, its items `spacing` apart.
+QVBoxLayout *toolColumn(QWidget *widget, int margin, int spacing);
+
+// A word-wrapped caption in the secondary look.
+QLabel *captionLabel(QWidget *parent, std::string_view text = {});
+
+// The small busy bar shown while a run is in progress: no end, no text.
+QProgressBar *busyIndicator(QWidget *parent);
+
 // A widget holding a horizontal row without margins; `layout` receives the row.
 QWidget *toolRow(QWidget *parent, QHBoxLayout *&layout, int spacing = -1);
 
 // A row of a one-line file label taking the width and a button at its end ("Choose…").
 QWidget *fileRow(QWidget *parent, OneLineLabel *&label, QPushButton *&button, const QString &title);
 
-// A picker over every case of a tabled enumeration, in declaration order, labelled by raw value.
+// Every case of a tabled enumeration, in declaration order, by raw value.
+template <typename E>
+QStringList caseTitles()
+{
+    QStringList titles;
+    for (E value : kit::allCases<E>())
+        titles.append(toolText(kit::rawValue(value)));
+    return titles;
+}
+
+// A picker over every case of a tabled enumeration, labelled by its titles.
 template <typename E>
 QComboBox *picker(QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
-    for (E value : kit::allCases<E>())
-        combo->addItem(toolText(kit::rawValue(value)));
+    combo->addItems(caseTitles<E>());
     return combo;
 }
 
@@ -71,15 +94,22 @@ void showCase(QComboBox *combo, E value)
         combo->setCurrentIndex(caseIndex(value));
 }
 
+// A user's choice in a picker over the cases of E goes to `choose`.
+template <typename E, typename Choose>
+void bindCases(QComboBox *combo, QObject *context, Choose choose)
+{
+    QObject::connect(combo, &QComboBox::activated, context, [choose](int index) {
+        const auto cases = kit::allCases<E>();
+        if (index >= 0 && static_cast<std::size_t>(index) < cases.size())
+            choose(cases[static_cast<std::size_t>(index)]);
+    });
+}
+
 // A user's choice in the picker goes to the model's setter.
 template <typename Model, typename E>
 void bindPicker(QComboBox *combo, Model &model, void (Model::*set)(E))
 {
-    QObject::connect(combo, &QComboBox::activated, &model, [&model, set](int index) {
-        const auto cases = kit::allCases<E>();
-        if (index >= 0 && static_cast<std::size_t>(index) < cases.size())
-            (model.*set)(cases[static_cast<std::size_t>(index)]);
-    });
+    bindCases<E>(combo, &model, [&model, set](E value) { (model.*set)(value); });
 }
 
 } // namespace app
