@@ -7,17 +7,14 @@
 
 #include "../core/sheet_key_eater.h"
 #include "../defaultselftest/check_group_harness.h"
-#include "../../qt_application.h"
 
 #include "app/application/app_model.h"
 #include "app/window/sheets/prompt_sheet.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QKeyEvent>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,20 +50,10 @@ TEST(AlgorithmWarningChecks, AllFifteenHoldAndLeaveEightWindowsWithNothingRunnin
 
 TEST(AlgorithmWarningChecks, AnEscapeThatNeverArrivesFailsItsOwnCheckAndTheRestStillPass)
 {
-    app_test::ensureApplication();
     app_test::SheetKeyEater eater(Qt::Key_Escape);
-    qApp->installEventFilter(&eater);
     const app_test::CheckGroupReport report =
-        app_test::runCheckGroup(app::verification::algorithmWarningChecks);
-    qApp->removeEventFilter(&eater);
-
-    const std::string escapeCheck = "Escape cancels a native algorithm warning";
-    EXPECT_EQ(report.failures, std::vector<std::string>{escapeCheck});
-    std::vector<std::string> others = allChecks;
-    others.erase(std::find(others.begin(), others.end(), escapeCheck));
-    EXPECT_EQ(report.passes, others);
-    EXPECT_FALSE(report.thrown);
-    EXPECT_TRUE(report.finished);
+        app_test::runCheckGroupUnder(app::verification::algorithmWarningChecks, eater);
+    app_test::expectOnlyFailing(report, allChecks, {"Escape cancels a native algorithm warning"});
 }
 
 } // namespace

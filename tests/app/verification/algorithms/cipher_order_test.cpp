@@ -2,26 +2,19 @@
  * The cipher-order scenario's frame without a server: the mode flags, the three orders, the
  * base profile and its variants, the fixture's own refusals and the finish line.
  */
+#include "../pin_fixture_refusals.h"
 #include "../suite_value_modes.h"
 #include "app/verification/algorithms/cipher_order_frame.h"
 
-#include "../../../kit/kit_test_support.h"
-
-#include "app/verification/core/fixture_constants.h"
-
-#include "kit/base/json_coding.h"
 #include "kit/records/ssh_algorithm_orders.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace app::verification;
 using Order = std::vector<std::string>;
 
@@ -97,38 +90,9 @@ TEST(CipherOrderFrame, AnotherOrderChangesNothingElse)
     }
 }
 
-// The key read from the file the variable names, or the refusal.
-std::string readOutcome(const std::string &named)
-{
-    ::setenv(pinFixtureVariable, named.c_str(), 1);
-    try {
-        return readCipherOrderFixture().privateKeyPath;
-    } catch (const std::exception &error) {
-        return error.what();
-    }
-}
-
 TEST(CipherOrderFrame, TheFixtureIsRefusedWithTheScenariosOwnSentences)
 {
-    const kit_test::TemporaryFolder folder{kHostKeysFixturePrefix};
-    const fs::path file = folder / "fixture.json";
-    const auto describe = [&file](const std::string &key, const char *without = nullptr) {
-        kit::Json document = {{"port", 2222}, {"privateKeyPath", key}, {"fingerprint", "SHA256:abc"}};
-        if (without)
-            document.erase(without);
-        std::ofstream(file) << document.dump();
-    };
-    const std::string key = (folder / "user").string();
-    describe(key);
-    EXPECT_EQ(readOutcome(file), key);
-    EXPECT_EQ(readOutcome(file.string() + "\n"), missingCipherFixture);
-    describe("/etc/key");
-    EXPECT_EQ(readOutcome(file), cipherFixtureKeyNotPrivate);
-    // A member missing is the decoder's error, not the path's.
-    describe(key, "fingerprint");
-    const std::string undecoded = readOutcome(file);
-    EXPECT_NE(undecoded.find("fingerprint"), std::string::npos) << undecoded;
-    ::unsetenv(pinFixtureVariable);
+    test::expectOwnFixtureRefusals(readCipherOrderFixture, missingCipherFixture, cipherFixtureKeyNotPrivate);
 }
 
 TEST(CipherOrderFrame, TheFinishLineNamesTheChecksOfItsMode)

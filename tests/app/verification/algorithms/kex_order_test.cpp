@@ -3,28 +3,21 @@
  * captured and warning orders, the base profile, the log lines that prove a Diffie-Hellman
  * exchange with its data re-key, the fixture's own refusals and the finish line.
  */
+#include "../pin_fixture_refusals.h"
 #include "../suite_value_modes.h"
 #include "app/verification/algorithms/kex_order_scenario.h"
 
-#include "../../../kit/kit_test_support.h"
-
-#include "app/verification/core/fixture_constants.h"
-
-#include "kit/base/json_coding.h"
 #include "kit/records/ssh_algorithm_orders.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace app::verification;
 using Order = std::vector<std::string>;
 
@@ -115,31 +108,9 @@ TEST(KexOrderScenario, ADiffieHellmanLineAndADataReExchangeAreBothNeeded)
     }
 }
 
-std::string readOutcome(const std::string &named)
-{
-    ::setenv(pinFixtureVariable, named.c_str(), 1);
-    try {
-        return readKexOrderFixture().privateKeyPath;
-    } catch (const std::exception &error) {
-        return error.what();
-    }
-}
-
 TEST(KexOrderScenario, TheFixtureIsRefusedWithTheScenariosOwnSentences)
 {
-    const kit_test::TemporaryFolder folder{kHostKeysFixturePrefix};
-    const fs::path file = folder / "fixture.json";
-    const auto describe = [&file](const std::string &key) {
-        std::ofstream(file)
-            << kit::Json{{"port", 2222}, {"privateKeyPath", key}, {"fingerprint", "SHA256:abc"}}.dump();
-    };
-    const std::string key = (folder / "user").string();
-    describe(key);
-    EXPECT_EQ(readOutcome(file), key);
-    EXPECT_EQ(readOutcome("/tmp/fixture.json"), missingKexFixture);
-    describe("/etc/key");
-    EXPECT_EQ(readOutcome(file), kexFixtureKeyNotPrivate);
-    ::unsetenv(pinFixtureVariable);
+    test::expectOwnFixtureRefusals(readKexOrderFixture, missingKexFixture, kexFixtureKeyNotPrivate);
 }
 
 TEST(KexOrderScenario, TheFinishLineNamesTheChecksOfItsMode)

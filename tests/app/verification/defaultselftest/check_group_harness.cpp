@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
 
 namespace app_test {
@@ -71,6 +75,28 @@ void expectGroupPasses(const CheckGroupReport &report)
         ADD_FAILURE() << "the group threw: " << *report.thrown;
     if (!report.finished)
         ADD_FAILURE() << "the group did not finish";
+}
+
+CheckGroupReport runCheckGroupUnder(const CheckGroup &group, QObject &filter)
+{
+    ensureApplication();
+    qApp->installEventFilter(&filter);
+    CheckGroupReport report = runCheckGroup(group);
+    qApp->removeEventFilter(&filter);
+    return report;
+}
+
+void expectOnlyFailing(const CheckGroupReport &report, const std::vector<std::string> &all,
+                       const std::vector<std::string> &failing)
+{
+    std::vector<std::string> others;
+    std::ranges::copy_if(all, std::back_inserter(others), [&](const std::string &sentence) {
+        return std::ranges::find(failing, sentence) == failing.end();
+    });
+    EXPECT_EQ(report.failures, failing);
+    EXPECT_EQ(report.passes, others);
+    EXPECT_FALSE(report.thrown);
+    EXPECT_TRUE(report.finished);
 }
 
 CheckGroupReport runCheckGroupWithHelper(const CheckGroup &group, std::filesystem::path helperFolder,

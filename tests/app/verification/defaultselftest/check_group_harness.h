@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class QObject;
+
 namespace app {
 class AppModel;
 }
@@ -58,5 +60,14 @@ CheckGroupLeftovers runCheckGroupInApplication(const CheckGroup &group,
 // One test failure per FAIL sentence, one for a thrown error with its message, and one for a
 // group that did not finish.
 void expectGroupPasses(const CheckGroupReport &report);
+
+// The group run as runCheckGroup runs it, with `filter` installed on the application for the
+// length of the run: a planted fault.
+CheckGroupReport runCheckGroupUnder(const CheckGroup &group, QObject &filter);
+
+// Exactly `failing` failed, every other sentence of `all` passed in its order, and the group
+// went on to finish without throwing.
+void expectOnlyFailing(const CheckGroupReport &report, const std::vector<std::string> &all,
+                       const std::vector<std::string> &failing);
 
 } // namespace app_test

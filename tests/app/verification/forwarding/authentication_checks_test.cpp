@@ -16,12 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,15 +57,6 @@ protected:
     }
 };
 
-std::vector<std::string> allChecksBut(const std::vector<std::string> &failing)
-{
-    std::vector<std::string> others;
-    std::copy_if(allChecks.begin(), allChecks.end(), std::back_inserter(others), [&](const std::string &c) {
-        return std::find(failing.begin(), failing.end(), c) == failing.end();
-    });
-    return others;
-}
-
 TEST(AuthenticationChecks, AllFifteenHoldAndLeaveFiveWindowsWithNothingRunning)
 {
     const app_test::CheckGroupLeftovers run =
@@ -100,15 +88,10 @@ TEST(AuthenticationChecks, AFaultFailsOnlyItsOwnChecksAndTheRestStillPass)
           "disconnect clears and dismisses pending authentication fields"}},
     };
     for (const auto &c : cases) {
-        qApp->installEventFilter(c.filter);
+        SCOPED_TRACE(c.name);
         const app_test::CheckGroupReport report =
-            app_test::runCheckGroup(app::verification::authenticationChecks);
-        qApp->removeEventFilter(c.filter);
-
-        EXPECT_EQ(report.failures, c.failing) << c.name;
-        EXPECT_EQ(report.passes, allChecksBut(c.failing)) << c.name;
-        EXPECT_FALSE(report.thrown) << c.name;
-        EXPECT_TRUE(report.finished) << c.name;
+            app_test::runCheckGroupUnder(app::verification::authenticationChecks, *c.filter);
+        app_test::expectOnlyFailing(report, allChecks, c.failing);
     }
 }
 

@@ -7,17 +7,14 @@
 
 #include "../core/sheet_key_eater.h"
 #include "../defaultselftest/check_group_harness.h"
-#include "../../qt_application.h"
 
 #include "app/application/app_model.h"
 #include "app/window/sheets/prompt_sheet.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QKeyEvent>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,19 +48,11 @@ TEST(HostKeyChecks, AllThirteenHoldAndLeaveEightWindowsWithNothingRunning)
 
 TEST(HostKeyChecks, AReturnThatNeverArrivesFailsItsOwnCheckAndTheRestStillPass)
 {
-    app_test::ensureApplication();
     app_test::SheetKeyEater eater(Qt::Key_Return);
-    qApp->installEventFilter(&eater);
-    const app_test::CheckGroupReport report = app_test::runCheckGroup(app::verification::hostKeyChecks);
-    qApp->removeEventFilter(&eater);
-
-    const std::string returnCheck = "Return cancels the native host-key sheet and reaps its helper";
-    EXPECT_EQ(report.failures, std::vector<std::string>{returnCheck});
-    std::vector<std::string> others = allChecks;
-    others.erase(std::find(others.begin(), others.end(), returnCheck));
-    EXPECT_EQ(report.passes, others);
-    EXPECT_FALSE(report.thrown);
-    EXPECT_TRUE(report.finished);
+    const app_test::CheckGroupReport report =
+        app_test::runCheckGroupUnder(app::verification::hostKeyChecks, eater);
+    app_test::expectOnlyFailing(report, allChecks,
+                                {"Return cancels the native host-key sheet and reaps its helper"});
 }
 
 } // namespace

@@ -17,14 +17,19 @@
 
 namespace {
 
-// The group run in a data folder that exists, as a run's store folder does.
-app_test::CheckGroupLeftovers inRunFolder(app_test::CheckGroup group)
+// The group run in a data folder that exists, as a run's store folder does: it must pass whole
+// and leave `windows` windows with no session running. Answers the sentences it passed.
+std::vector<std::string> passesInRunFolder(app_test::CheckGroup group, std::size_t windows)
 {
-    return app_test::runCheckGroupCountingLeftovers(
+    const app_test::CheckGroupLeftovers result = app_test::runCheckGroupCountingLeftovers(
         [group](app::AppModel &model, const app::verification::Check &check) {
             std::filesystem::create_directories(model.dataFolder());
             return group(model, check);
         });
+    app_test::expectGroupPasses(result.report);
+    EXPECT_EQ(result.windows, windows);
+    EXPECT_EQ(result.running, 0u);
+    return result.report.passes;
 }
 
 std::vector<std::string> gridSentences(const std::string &name, const std::string &grid)
@@ -41,8 +46,7 @@ std::vector<std::string> gridSentences(const std::string &name, const std::strin
 
 TEST(WindowSizeImportChecks, DimensionChecksHoldForBothGridsAndTheThreeWindows)
 {
-    const app_test::CheckGroupLeftovers result = inRunFolder(app::verification::windowsDimensionChecks);
-    app_test::expectGroupPasses(result.report);
+    const std::vector<std::string> passes = passesInRunFolder(app::verification::windowsDimensionChecks, 0);
     std::vector<std::string> expected{
         "Registry size review isolates a damaged dimension and preserves both valid siblings"};
     for (const auto &row : {gridSentences("Left", "61\u00D715"), gridSentences("Fallback", "43\u00D711")})
@@ -51,15 +55,12 @@ TEST(WindowSizeImportChecks, DimensionChecksHoldForBothGridsAndTheThreeWindows)
                     {"Session without imported dimensions keeps the usual opening window",
                      "Smallest supported opening fits exactly two rows and columns",
                      "Large grid fits a synthetic visible screen frame at the inherited font size"});
-    EXPECT_EQ(result.report.passes, expected);
-    EXPECT_EQ(result.windows, 0u);
-    EXPECT_EQ(result.running, 0u);
+    EXPECT_EQ(passes, expected);
 }
 
 TEST(WindowSizeImportChecks, OpeningSizeEditorChecksFollowTheEditedSizeIntoTheSerialWindow)
 {
-    const app_test::CheckGroupLeftovers result = inRunFolder(app::verification::openingSizeEditorChecks);
-    app_test::expectGroupPasses(result.report);
+    const std::vector<std::string> passes = passesInRunFolder(app::verification::openingSizeEditorChecks, 1);
     const std::vector<std::string> expected{
         "Window size editor displays the imported 61 columns and 15 rows",
         "Blank column entry leaves the imported size intact",
@@ -76,15 +77,12 @@ TEST(WindowSizeImportChecks, OpeningSizeEditorChecksFollowTheEditedSizeIntoTheSe
         "Open lays out the first window with 74 columns and 19 rows",
         "The bundled Trelk helper delivers fixture bytes into the opened window",
     };
-    EXPECT_EQ(result.report.passes, expected);
-    EXPECT_EQ(result.windows, 1u);
-    EXPECT_EQ(result.running, 0u);
+    EXPECT_EQ(passes, expected);
 }
 
 TEST(WindowSizeImportChecks, ResizeLockChecksFollowEachImportedPolicyIntoItsWindow)
 {
-    const app_test::CheckGroupLeftovers result = inRunFolder(app::verification::resizeLockImportChecks);
-    app_test::expectGroupPasses(result.report);
+    const std::vector<std::string> passes = passesInRunFolder(app::verification::resizeLockImportChecks, 3);
     std::vector<std::string> expected;
     for (const auto &[name, other, columns] :
          {std::tuple("Fixed", "Free", "80"), std::tuple("Free", "Fixed", "76")}) {
@@ -103,30 +101,26 @@ TEST(WindowSizeImportChecks, ResizeLockChecksFollowEachImportedPolicyIntoItsWind
         expected.push_back("Reusing the " + session + " window for " + other +
                            " applies the new session\u2019s edge-resize policy");
     }
-    ASSERT_EQ(result.report.passes.size(), 20u) << "14 grid-policy and 6 scale-font sentences";
-    const std::vector<std::string> gridPolicy(result.report.passes.begin(),
-                                              result.report.passes.begin() + 14);
+    ASSERT_EQ(passes.size(), 20u) << "14 grid-policy and 6 scale-font sentences";
+    const std::vector<std::string> gridPolicy(passes.begin(), passes.begin() + 14);
     EXPECT_EQ(gridPolicy, expected);
     // The scale-font sentences carry the point sizes measured.
     const std::vector<std::string> factors{"0.8", "1.15", "1.0"};
     for (std::size_t index = 0; index < factors.size(); ++index) {
-        const std::string &sentence = result.report.passes[14 + index];
+        const std::string &sentence = passes[14 + index];
         EXPECT_TRUE(sentence.starts_with("Scale font at window factor " + factors[index] + ": ")) << sentence;
         EXPECT_TRUE(sentence.ends_with(" pt, retaining the saved font and 80\u00D724 PTY")) << sentence;
     }
-    EXPECT_EQ(std::vector(result.report.passes.begin() + 17, result.report.passes.end()),
+    EXPECT_EQ(std::vector(passes.begin() + 17, passes.end()),
               (std::vector<std::string>{"Dragging one edge scales the font and preserves both PTY dimensions",
                                         "Scale font accepts an explicit 60\u00D718 live grid",
                                         "Switching back to grid resizing restores the configured font and "
                                         "resizes the PTY"}));
-    EXPECT_EQ(result.windows, 3u);
-    EXPECT_EQ(result.running, 0u);
 }
 
 TEST(WindowSizeImportChecks, ZoomChecksFollowTheImportedZoomPolicyBesideASibling)
 {
-    const app_test::CheckGroupLeftovers result = inRunFolder(app::verification::zoomResizeChecks);
-    app_test::expectGroupPasses(result.report);
+    const std::vector<std::string> passes = passesInRunFolder(app::verification::zoomResizeChecks, 2);
     // The measured checks report their label, then the frame, font and grids they read.
     const std::vector<std::string> starts{
         "Registry review explains Alt-drag",
@@ -147,15 +141,11 @@ TEST(WindowSizeImportChecks, ZoomChecksFollowTheImportedZoomPolicyBesideASibling
         "A sibling ordinary-policy terminal resizes its PTY even with simulated Alt",
         "Runtime scaling leaves the saved Zoom policy and configured font intact",
     };
-    ASSERT_EQ(result.report.passes.size(), starts.size());
+    ASSERT_EQ(passes.size(), starts.size());
     for (std::size_t index = 0; index < starts.size(); ++index)
-        EXPECT_TRUE(result.report.passes[index].starts_with(starts[index])) << result.report.passes[index];
-    EXPECT_TRUE(result.report.passes[2].ends_with(" pt, canvas 80\u00D724, kernel 80\u00D724"))
-        << result.report.passes[2];
-    EXPECT_TRUE(result.report.passes[3].ends_with(" pt, canvas 76\u00D722, kernel 76\u00D722"))
-        << result.report.passes[3];
-    EXPECT_EQ(result.windows, 2u);
-    EXPECT_EQ(result.running, 0u);
+        EXPECT_TRUE(passes[index].starts_with(starts[index])) << passes[index];
+    EXPECT_TRUE(passes[2].ends_with(" pt, canvas 80\u00D724, kernel 80\u00D724")) << passes[2];
+    EXPECT_TRUE(passes[3].ends_with(" pt, canvas 76\u00D722, kernel 76\u00D722")) << passes[3];
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/algorithms/algorithm_warning_fixture.h"
+#include "app/verification/core/raised_sheet.h"
 #include "app/verification/core/report_text.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
@@ -26,9 +27,6 @@ namespace app::verification {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr BoundedWait endWait{200, 20ms};
 constexpr std::uint32_t pendingID = 17;
 constexpr std::uint32_t staleID = 18;
 constexpr std::size_t continueOnce = 1;
@@ -63,35 +61,9 @@ std::string failClosedSentence(const Misbehaviour &variant)
            truthText(variant.allowed) + ")";
 }
 
-bool printed(const QPointer<TerminalSession> &session, std::string_view text)
-{
-    return session && engineText(*session).find(text) != std::string::npos;
-}
-
-bool ended(const QPointer<TerminalSession> &session) { return session && !session->hasChildProcess(); }
-
-bool sheetShown(const QPointer<TerminalWindowController> &controller)
-{
-    return controller && controller->verificationPrompts().alert();
-}
-
 const kit::SSHAlgorithmWarning *pendingWarning(const QPointer<TerminalSession> &session)
 {
     return session ? session->nativeRequests().algorithmWarning() : nullptr;
-}
-
-void release(const ScriptFixture &fixture)
-{
-    if (fixture.session)
-        fixture.session->input("P");
-}
-
-Task<> waitEnded(QPointer<TerminalSession> session)
-{
-    if (!session)
-        co_return;
-    Task<> waiting = waitForChildEnd(*session, endWait);
-    co_await waiting;
 }
 
 bool ownsTerminalWithFixedActions(const PromptSheet &sheet,
@@ -129,10 +101,10 @@ Task<> oneWarningKind(AppModel &model, const Check &check, bool cached)
 {
     Task<ScriptFixture> starting = algorithmWarningFixture(model, cached, {}, true);
     const ScriptFixture fixture = co_await starting;
-    check(!pendingWarning(fixture.session) && !sheetShown(fixture.controller),
+    check(!pendingWarning(fixture.session) && !fixtureSheetShown(fixture),
           ofKind("terminal text alone cannot create a native algorithm warning ", cached));
-    Task<RaisedWarning> raising = releaseAlgorithmWarning(fixture);
-    const RaisedWarning raised = co_await raising;
+    Task<RaisedSheet> raising = releaseAlgorithmWarning(fixture);
+    const RaisedSheet raised = co_await raising;
     const QPointer<PromptSheet> sheet = raised.sheet;
     check(sheet && ownsTerminalWithFixedActions(*sheet, fixture.controller, cached),
           ofKind("typed algorithm warning owns its terminal, fixed identity and explicit one-time actions ",
@@ -144,40 +116,30 @@ Task<> oneWarningKind(AppModel &model, const Check &check, bool cached)
     check(focused && cancelIsDefault(sheet),
           ofKind("algorithm warning has keyboard focus and a safe default ", cached));
     pressSheetKey(sheet, cached ? keyCode::escape : keyCode::returnKey);
-    Task<> ending = waitEnded(fixture.session);
+    Task<> ending = waitFixtureReaped(fixture);
     co_await ending;
-    check(printed(fixture.session, "WARNING_REPLY:0") && ended(fixture.session), cancelSentence(cached));
+    check(fixturePrinted(fixture, "WARNING_REPLY:0") && fixtureReaped(fixture), cancelSentence(cached));
 }
 
 // Phase 2.
 Task<> continueOnceAnswersItsOwner(AppModel &model, const Check &check)
 {
-    Task<RaisedWarning> raising = raiseAlgorithmWarning(model, false);
-    const auto [fixture, sheet] = co_await raising;
-    model.localTerminal();
-    const QPointer<TerminalSession> local = model.session();
-    const bool pressed = pressedSheetButton(sheet, continueOnce);
-    Task<> ending = waitEnded(fixture.session);
-    co_await ending;
-    check(pressed && printed(fixture.session, "WARNING_REPLY:1") && ended(fixture.session) && local &&
-              local != fixture.session && local->isRunning(),
+    Task<RaisedSheet> raising = raiseAlgorithmWarning(model, false);
+    const RaisedSheet raised = co_await raising;
+    Task<bool> pressing = pressedBesideRunningTerminal(model, raised, continueOnce);
+    const bool beside = co_await pressing;
+    check(beside && fixturePrinted(raised.fixture, "WARNING_REPLY:1") && fixtureReaped(raised.fixture),
           "explicit Continue Once answers only its owning terminal");
-    if (local)
-        local->stop();
 }
 
 // Phase 3.
 Task<> stopDismissesThePendingWarning(AppModel &model, const Check &check)
 {
-    Task<RaisedWarning> raising = raiseAlgorithmWarning(model, false);
-    const RaisedWarning raised = co_await raising;
-    const ScriptFixture &fixture = raised.fixture;
-    if (fixture.session)
-        fixture.session->stop();
-    Task<> ending = waitEnded(fixture.session);
-    co_await ending;
-    check(!sheetShown(fixture.controller) && ended(fixture.session),
-          "disconnect dismisses a pending algorithm warning and reaps its helper");
+    Task<RaisedSheet> raising = raiseAlgorithmWarning(model, false);
+    const RaisedSheet raised = co_await raising;
+    Task<bool> stopping = stopDismissedSheet(raised.fixture);
+    const bool dismissed = co_await stopping;
+    check(dismissed, "disconnect dismisses a pending algorithm warning and reaps its helper");
 }
 
 // Phase 4: the session ends each of them with no sheet left.
@@ -186,10 +148,10 @@ Task<> misbehavingHelpersFailClosed(AppModel &model, const Check &check)
     for (const Misbehaviour &variant : misbehaviours) {
         Task<ScriptFixture> starting = algorithmWarningFixture(model, false, variant.faults, variant.allowed);
         const ScriptFixture fixture = co_await starting;
-        release(fixture);
-        Task<> ending = waitEnded(fixture.session);
+        releaseFixture(fixture);
+        Task<> ending = waitFixtureReaped(fixture);
         co_await ending;
-        check(ended(fixture.session) && !sheetShown(fixture.controller), failClosedSentence(variant));
+        check(fixtureReaped(fixture) && !fixtureSheetShown(fixture), failClosedSentence(variant));
     }
 }
 

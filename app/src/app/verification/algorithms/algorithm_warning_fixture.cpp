@@ -73,21 +73,20 @@ Task<ScriptFixture> algorithmWarningFixture(AppModel &model, bool cached, Algori
     co_return co_await launching;
 }
 
-Task<RaisedWarning> releaseAlgorithmWarning(ScriptFixture fixture, WaitSleep sleep)
+Task<RaisedSheet> releaseAlgorithmWarning(ScriptFixture fixture, WaitSleep sleep)
 {
-    if (fixture.session)
-        fixture.session->input("P");
+    releaseFixture(fixture);
     Task<QPointer<PromptSheet>> waiting =
         waitForVerificationSheet(fixture.controller, "Native algorithm warning missing", std::move(sleep));
     const QPointer<PromptSheet> sheet = co_await waiting;
-    co_return RaisedWarning{fixture, sheet};
+    co_return RaisedSheet{fixture, sheet};
 }
 
-Task<RaisedWarning> raiseAlgorithmWarning(AppModel &model, bool cached, WaitSleep sleep)
+Task<RaisedSheet> raiseAlgorithmWarning(AppModel &model, bool cached, WaitSleep sleep)
 {
     Task<ScriptFixture> starting = algorithmWarningFixture(model, cached, {}, true, sleep);
     const ScriptFixture fixture = co_await starting;
-    Task<RaisedWarning> releasing = releaseAlgorithmWarning(fixture, std::move(sleep));
+    Task<RaisedSheet> releasing = releaseAlgorithmWarning(fixture, std::move(sleep));
     co_return co_await releasing;
 }
 

@@ -9,9 +9,8 @@
 
 #include "app/tasks/bounded_wait.h"
 #include "app/tasks/task.h"
+#include "app/verification/core/raised_sheet.h"
 #include "app/verification/core/script_fixture.h"
-
-#include <QPointer>
 
 #include <string>
 #include <string_view>
@@ -19,7 +18,6 @@
 namespace app {
 
 class AppModel;
-class PromptSheet;
 
 namespace verification {
 
@@ -49,18 +47,12 @@ std::string algorithmWarningScript(AlgorithmFixtureFaults faults);
 Task<ScriptFixture> algorithmWarningFixture(AppModel &model, bool cached, AlgorithmFixtureFaults faults,
                                             bool allowed, WaitSleep sleep = {});
 
-// A fixture and the warning sheet its request raised.
-struct RaisedWarning {
-    ScriptFixture fixture;
-    QPointer<PromptSheet> sheet;
-};
-
 // One "P" typed into the fixture's session, then its window's warning sheet after at most 200
 // polls 20 ms apart; ProfileError "Native algorithm warning missing" when none shows.
-Task<RaisedWarning> releaseAlgorithmWarning(ScriptFixture fixture, WaitSleep sleep = {});
+Task<RaisedSheet> releaseAlgorithmWarning(ScriptFixture fixture, WaitSleep sleep = {});
 
 // A well-behaved fixture of the kind, released, with its sheet; throws as both steps do.
-Task<RaisedWarning> raiseAlgorithmWarning(AppModel &model, bool cached, WaitSleep sleep = {});
+Task<RaisedSheet> raiseAlgorithmWarning(AppModel &model, bool cached, WaitSleep sleep = {});
 
 } // namespace verification
 } // namespace app

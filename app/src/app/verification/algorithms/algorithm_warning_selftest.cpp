@@ -29,8 +29,8 @@ constexpr BoundedWait personWait{12000, 50ms};
 // The helper's session once it has printed its answer and ended; false while it still runs.
 Task<bool> cancelledByPerson(AppModel &model, WaitSleep sleep)
 {
-    Task<RaisedWarning> raising = raiseAlgorithmWarning(model, true, sleep);
-    const RaisedWarning raised = co_await raising;
+    Task<RaisedSheet> raising = raiseAlgorithmWarning(model, true, sleep);
+    const RaisedSheet raised = co_await raising;
     printLine("AUDIT ready: disposable cached-key warning; Escape cancels");
     const QPointer<TerminalSession> session = raised.fixture.session;
     Task<bool> answered = waitBounded(

@@ -38,8 +38,8 @@ QWidget *windowOf(const ScriptFixture &fixture)
 Task<> captureOneSheet(AppModel &model, const std::string &directory, bool cached, Appearance appearance,
                        WaitSleep sleep)
 {
-    Task<RaisedWarning> raising = raiseAlgorithmWarning(model, cached, sleep);
-    const RaisedWarning raised = co_await raising;
+    Task<RaisedSheet> raising = raiseAlgorithmWarning(model, cached, sleep);
+    const RaisedSheet raised = co_await raising;
     const ScriptFixture &fixture = raised.fixture;
     co_await sleep(settle);
     const std::string stem = cached ? "algorithm-warning-cached-key" : "algorithm-warning-algorithm";

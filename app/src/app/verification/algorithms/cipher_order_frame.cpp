@@ -7,6 +7,7 @@
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/order_page_captures.h"
 #include "app/verification/core/data_rekey_session.h"
+#include "app/verification/core/order_phases.h"
 #include "app/verification/core/preferred_order.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_modes.h"
@@ -29,17 +30,11 @@ Task<std::string> runCipherOrder(AppModel &model, std::string directory)
     const PinFixture fixture = readCipherOrderFixture();
     CipherOrderRun run{model, std::move(directory), modes, cipherOrderProfile(fixture)};
     run.sleep = sleepFor;
-    if (modes.full) {
-        Task<> lifecycle = cipherOrderLifecycle(run);
-        co_await lifecycle;
-    }
-    Task<> visuals = cipherOrderVisuals(run);
-    co_await visuals;
-    if (modes.full) {
-        Task<> warnings = cipherOrderWarnings(run);
-        co_await warnings;
-    }
-    model.disconnectAll();
+    Task<> phases = runOrderPhases(model, modes.full, modes.layout,
+                                   {.lifecycle = [&run] { return cipherOrderLifecycle(run); },
+                                    .pictures = [&run] { return cipherOrderVisuals(run); },
+                                    .warning = [&run] { return cipherOrderWarnings(run); }});
+    co_await phases;
     co_return cipherOrderFinishLine(run.modes, run.directory);
 }
 

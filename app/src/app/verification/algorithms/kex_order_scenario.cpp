@@ -9,6 +9,7 @@
 #include "app/verification/core/continued_warning.h"
 #include "app/verification/core/order_lifecycle.h"
 #include "app/verification/core/order_page_captures.h"
+#include "app/verification/core/order_phases.h"
 #include "app/verification/core/preferred_order.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_modes.h"
@@ -59,17 +60,12 @@ Task<std::string> runKexOrder(AppModel &model, std::string directory)
     const KexOrderModes modes = kexOrderModes();
     const kit::ConnectionProfile profile = kexOrderProfile(readKexOrderFixture());
     const WaitSleep sleep = sleepFor;
-    if (modes.full) {
-        Task<> lifecycle = kexLifecycle(model, profile, sleep);
-        co_await lifecycle;
-    }
-    Task<> pages = kexPages(model, profile, directory, sleep);
-    co_await pages;
-    if (!modes.layout) {
-        Task<> warning = kexWarning(model, profile, directory, sleep);
-        co_await warning;
-    }
-    model.disconnectAll();
+    Task<> phases =
+        runOrderPhases(model, modes.full, modes.layout,
+                       {.lifecycle = [&] { return kexLifecycle(model, profile, sleep); },
+                        .pictures = [&] { return kexPages(model, profile, directory, sleep); },
+                        .remaining = {[&] { return kexWarning(model, profile, directory, sleep); }}});
+    co_await phases;
     co_return kexOrderFinishLine(modes, directory);
 }
 

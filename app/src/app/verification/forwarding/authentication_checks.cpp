@@ -8,6 +8,7 @@
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
 #include "app/verification/core/key_window.h"
+#include "app/verification/core/raised_sheet.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
 #include "app/verification/core/suite_entries.h"
@@ -165,11 +166,6 @@ void pressKey(const QPointer<PromptSheet> &sheet, int code)
     if (sheet)
         sendKeyDown(*sheet, keyEvent(code));
 }
-
-struct RaisedSheet {
-    ScriptFixture fixture;
-    QPointer<PromptSheet> sheet;
-};
 
 // A two-prompt fixture with its sheet; ProfileError `missing` when the window shows none.
 Task<RaisedSheet> raiseSheet(AppModel &model, bool server, std::string missing)

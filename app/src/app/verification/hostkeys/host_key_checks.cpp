@@ -5,6 +5,7 @@
  */
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
+#include "app/verification/core/raised_sheet.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/sheet_buttons.h"
 #include "app/verification/core/sheet_keyboard.h"
@@ -24,9 +25,6 @@ namespace app::verification {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr BoundedWait reapWait{200, 20ms};
 constexpr std::uint32_t pendingID = 7;
 constexpr std::uint32_t staleID = 8;
 
@@ -37,23 +35,11 @@ struct AcceptingButton {
 };
 constexpr std::array<AcceptingButton, 2> acceptingButtons{{{1, 1}, {2, 2}}};
 
-bool printed(const QPointer<TerminalSession> &session, std::string_view text)
-{
-    return engineText(session).find(text) != std::string::npos;
-}
-
 std::string hostReply(int decision) { return "HOST_REPLY:" + std::to_string(decision); }
-
-bool reaped(const QPointer<TerminalSession> &session) { return session && !session->hasChildProcess(); }
 
 const kit::SSHHostKeyRequest *pendingRequest(const QPointer<TerminalSession> &session)
 {
     return session ? session->nativeRequests().hostKeyRequest() : nullptr;
-}
-
-bool sheetShown(const QPointer<TerminalWindowController> &controller)
-{
-    return controller && controller->verificationPrompts().alert();
 }
 
 void stopIfAlive(const QPointer<TerminalSession> &session)
@@ -68,23 +54,12 @@ Task<ScriptFixture> startFixture(AppModel &model, bool changed, bool duplicate =
     co_return co_await starting;
 }
 
-void release(const ScriptFixture &fixture)
-{
-    if (fixture.session)
-        fixture.session->input("P");
-}
-
 Task<QPointer<PromptSheet>> releaseAndWaitForSheet(const ScriptFixture &fixture)
 {
-    release(fixture);
+    releaseFixture(fixture);
     Task<QPointer<PromptSheet>> waiting = waitForHostKeySheet(fixture.controller);
     co_return co_await waiting;
 }
-
-struct RaisedSheet {
-    ScriptFixture fixture;
-    QPointer<PromptSheet> sheet;
-};
 
 // A fixture started and released, with the sheet its request raised.
 Task<RaisedSheet> raiseSheet(AppModel &model, bool changed)
@@ -94,14 +69,6 @@ Task<RaisedSheet> raiseSheet(AppModel &model, bool changed)
     Task<QPointer<PromptSheet>> waiting = releaseAndWaitForSheet(fixture);
     const QPointer<PromptSheet> sheet = co_await waiting;
     co_return RaisedSheet{fixture, sheet};
-}
-
-Task<> waitReaped(QPointer<TerminalSession> session)
-{
-    if (!session)
-        co_return;
-    Task<> waiting = waitForChildEnd(*session, reapWait);
-    co_await waiting;
 }
 
 bool ownedWithCancelDefault(const PromptSheet &sheet, const QPointer<TerminalWindowController> &controller)
@@ -135,9 +102,9 @@ Task<> cancelWithKey(const ScriptFixture &fixture, QPointer<PromptSheet> sheet, 
     Task<bool> focusing = focusSheet(sheet);
     check(co_await focusing, key.focusSentence);
     pressSheetKey(sheet, key.code);
-    Task<> reaping = waitReaped(fixture.session);
+    Task<> reaping = waitFixtureReaped(fixture);
     co_await reaping;
-    check(printed(fixture.session, hostReply(0)) && reaped(fixture.session), key.cancelSentence);
+    check(fixturePrinted(fixture, hostReply(0)) && fixtureReaped(fixture), key.cancelSentence);
     stopIfAlive(fixture.session);
 }
 
@@ -145,7 +112,7 @@ Task<> returnCancelsUnknownKey(AppModel &model, const Check &check)
 {
     Task<ScriptFixture> starting = startFixture(model, false);
     const ScriptFixture fixture = co_await starting;
-    check(!pendingRequest(fixture.session) && !sheetShown(fixture.controller),
+    check(!pendingRequest(fixture.session) && !fixtureSheetShown(fixture),
           "terminal prompt text alone cannot create a native host-key decision");
     Task<QPointer<PromptSheet>> waiting = releaseAndWaitForSheet(fixture);
     const QPointer<PromptSheet> sheet = co_await waiting;
@@ -180,9 +147,9 @@ Task<> acceptingButtonsSendTheirDecisions(AppModel &model, const Check &check)
         Task<RaisedSheet> raising = raiseSheet(model, false);
         const auto [fixture, sheet] = co_await raising;
         const bool pressed = pressedSheetButton(sheet, button.index);
-        Task<> reaping = waitReaped(fixture.session);
+        Task<> reaping = waitFixtureReaped(fixture);
         co_await reaping;
-        check(pressed && printed(fixture.session, hostReply(button.decision)) &&
+        check(pressed && fixturePrinted(fixture, hostReply(button.decision)) &&
                   !pendingRequest(fixture.session),
               "native host-key button " + std::to_string(button.index) + " sends its request-bound decision");
         if (fixture.session)
@@ -193,42 +160,32 @@ Task<> acceptingButtonsSendTheirDecisions(AppModel &model, const Check &check)
 Task<> decisionReachesItsOwner(AppModel &model, const Check &check)
 {
     Task<RaisedSheet> raising = raiseSheet(model, false);
-    const auto [fixture, sheet] = co_await raising;
-    model.localTerminal();
-    const QPointer<TerminalSession> other = model.session();
-    const bool pressed = pressedSheetButton(sheet, 1);
-    Task<> reaping = waitReaped(fixture.session);
-    co_await reaping;
-    check(pressed && other && other != fixture.session && other->isRunning() &&
-              printed(fixture.session, hostReply(1)),
+    const RaisedSheet raised = co_await raising;
+    Task<bool> pressing = pressedBesideRunningTerminal(model, raised, 1);
+    const bool beside = co_await pressing;
+    check(beside && fixturePrinted(raised.fixture, hostReply(1)),
           "a host-key decision affects its owner while another terminal remains running");
-    if (other)
-        other->stop();
 }
 
 Task<> stopDismissesTheSheet(AppModel &model, const Check &check)
 {
     Task<RaisedSheet> raising = raiseSheet(model, false);
     const RaisedSheet raised = co_await raising;
-    const ScriptFixture &fixture = raised.fixture;
-    if (fixture.session)
-        fixture.session->stop();
-    Task<> reaping = waitReaped(fixture.session);
-    co_await reaping;
-    check(!sheetShown(fixture.controller) && reaped(fixture.session),
-          "disconnect dismisses an outstanding host-key sheet and reaps its helper");
+    Task<bool> stopping = stopDismissedSheet(raised.fixture);
+    const bool dismissed = co_await stopping;
+    check(dismissed, "disconnect dismisses an outstanding host-key sheet and reaps its helper");
 }
 
 Task<> repeatedRequestFailsClosed(AppModel &model, const Check &check)
 {
     Task<ScriptFixture> starting = startFixture(model, false, true);
     const ScriptFixture fixture = co_await starting;
-    release(fixture);
-    Task<> reaping = waitReaped(fixture.session);
+    releaseFixture(fixture);
+    Task<> reaping = waitFixtureReaped(fixture);
     co_await reaping;
     const bool logged = fixture.session &&
                         fixture.session->eventLog().text().find("Unexpected or stale") != std::string::npos;
-    check(reaped(fixture.session) && !sheetShown(fixture.controller) && logged,
+    check(fixtureReaped(fixture) && !fixtureSheetShown(fixture) && logged,
           "duplicate private requests fail closed without leaving a stale sheet");
 }
 

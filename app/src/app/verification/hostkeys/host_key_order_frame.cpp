@@ -6,6 +6,7 @@
 #include "app/application/app_model.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/data_rekey_session.h"
+#include "app/verification/core/order_phases.h"
 #include "app/verification/core/preferred_order.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/snapshot_modes.h"
@@ -21,6 +22,16 @@ namespace {
 
 constexpr char target[] = "hostKeyOrderSnapshots";
 
+// The page shown in every mode, its pictures taken in all but the remaining one.
+Task<> hostKeyOrderPage(HostKeyOrderRun &run)
+{
+    run.configuration = showOrderPage(run.model, "Connection/SSH/Host keys", run.profile);
+    if (run.modes.remaining)
+        co_return;
+    Task<> visuals = hostKeyOrderVisuals(run);
+    co_await visuals;
+}
+
 Task<std::string> runHostKeyOrder(AppModel &model, std::string directory)
 {
     kit::posix::createFolders(directory);
@@ -29,26 +40,13 @@ Task<std::string> runHostKeyOrder(AppModel &model, std::string directory)
     kit::ConnectionProfile profile = hostKeyOrderProfile(fixture);
     HostKeyOrderRun run{model, std::move(directory), modes, std::move(fixture), std::move(profile)};
     run.sleep = sleepFor;
-    if (modes.full) {
-        Task<> lifecycle = hostKeyOrderLifecycle(run);
-        co_await lifecycle;
-    }
-    run.configuration = showOrderPage(model, "Connection/SSH/Host keys", run.profile);
-    if (!modes.remaining) {
-        Task<> visuals = hostKeyOrderVisuals(run);
-        co_await visuals;
-    }
-    if (modes.full) {
-        Task<> warning = hostKeyOrderWarning(run);
-        co_await warning;
-    }
-    if (!modes.layout) {
-        Task<> inherited = hostKeyOrderInherited(run);
-        co_await inherited;
-        Task<> pins = hostKeyOrderPinMismatch(run);
-        co_await pins;
-    }
-    model.disconnectAll();
+    Task<> phases = runOrderPhases(model, modes.full, modes.layout,
+                                   {.lifecycle = [&run] { return hostKeyOrderLifecycle(run); },
+                                    .pictures = [&run] { return hostKeyOrderPage(run); },
+                                    .warning = [&run] { return hostKeyOrderWarning(run); },
+                                    .remaining = {[&run] { return hostKeyOrderInherited(run); },
+                                                  [&run] { return hostKeyOrderPinMismatch(run); }}});
+    co_await phases;
     co_return hostKeyOrderFinishLine(run.modes, run.directory);
 }
 

@@ -6,6 +6,7 @@
 #include "app/session/terminal_session.h"
 #include "app/tasks/task_sleeps.h"
 #include "app/verification/core/error_value.h"
+#include "app/verification/core/raised_sheet.h"
 #include "app/verification/core/selftest_support.h"
 #include "app/verification/core/snapshot_modes.h"
 #include "app/verification/core/snapshot_passes.h"
@@ -46,8 +47,7 @@ Task<> captureOneSheet(AppModel &model, const std::string &path, bool changed, c
 {
     Task<ScriptFixture> starting = hostFixture(model, changed, false, host, sleep);
     const ScriptFixture fixture = co_await starting;
-    if (fixture.session)
-        fixture.session->input("P");
+    releaseFixture(fixture);
     Task<QPointer<PromptSheet>> waiting = waitForHostKeySheet(fixture.controller, sleep);
     co_await waiting;
     co_await sleep(settle);

@@ -183,10 +183,7 @@ Profiles importWithUndo(AppModel &model, const kit::SessionArchive &reviewed, co
 {
     const Profiles imported = importKeepingExisting(
         model, reviewed, before, [&](const Profiles &profiles) { return importedHolds(profiles, row); },
-        {.undoUnavailable = row.sentences.undoUnavailable,
-         .imported = row.sentences.imported,
-         .undo = row.sentences.undo,
-         .redo = row.sentences.redo});
+        row.sentences.keepExisting);
     checkDormantDefaults(row);
     return imported;
 }
@@ -215,12 +212,12 @@ const ProtocolPreferenceImport rloginPreferenceImport{
     .activatedHolds = rloginActivated,
     .sentences = {.review = "Rlogin migration review lost semantics/notices or changed store/processes",
                   .cancel = "Rlogin review Cancel changed storage",
-                  .undoUnavailable = "Missing Rlogin migration Undo",
-                  .imported = "Rlogin migration import/reload/archive lost values",
+                  .keepExisting = {.undoUnavailable = "Missing Rlogin migration Undo",
+                                   .imported = "Rlogin migration import/reload/archive lost values",
+                                   .undo = "Rlogin migration Undo failed",
+                                   .redo = "Rlogin migration Redo failed"},
                   .dormant = "Dormant Rlogin defaults affected SSH or lost explicit empty",
                   .activated = "Explicit-empty default did not activate for Rlogin",
-                  .undo = "Rlogin migration Undo failed",
-                  .redo = "Rlogin migration Redo failed",
                   .invalidOnly = "Invalid-only Rlogin migration changed data/processes"},
     .passLine = "PASS native Rlogin mixed review/Cancel/import/reload/archive/Undo/Redo and invalid-only "
                 "preservation; local/remote identity and first speed component retained, omitted "
@@ -243,12 +240,12 @@ const ProtocolPreferenceImport telnetPreferenceImport{
     .activatedHolds = telnetActivated,
     .sentences = {.review = "Telnet review lost notices/choices, leaked values or started processes",
                   .cancel = "Telnet import Cancel changed storage",
-                  .undoUnavailable = "Telnet import Undo unavailable",
-                  .imported = "Telnet import/reload/archive lost preferences",
+                  .keepExisting = {.undoUnavailable = "Telnet import Undo unavailable",
+                                   .imported = "Telnet import/reload/archive lost preferences",
+                                   .undo = "Telnet import Undo failed",
+                                   .redo = "Telnet import Redo failed"},
                   .dormant = "Imported Default Settings lost inactive preferences or applied them to SSH",
                   .activated = "Imported dormant Telnet defaults did not activate after protocol selection",
-                  .undo = "Telnet import Undo failed",
-                  .redo = "Telnet import Redo failed",
                   .invalidOnly = "Invalid Telnet import changed data or started processes"},
     .passLine = "PASS Telnet mixed review/Cancel/import/reload/archive/Undo/Redo and invalid-only "
                 "preservation; Default Settings retain dormant choices that activate only after Telnet "

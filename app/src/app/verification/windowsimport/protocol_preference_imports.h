@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/tasks/task.h"
+#include "app/verification/windowsimport/keep_existing_import.h"
 
 #include "kit/records/connection_profile.h"
 
@@ -29,12 +30,9 @@ namespace verification {
 struct ProtocolPreferenceSentences {
     std::string_view review;
     std::string_view cancel;
-    std::string_view undoUnavailable;
-    std::string_view imported;
+    KeepExistingSentences keepExisting;
     std::string_view dormant;
     std::string_view activated;
-    std::string_view undo;
-    std::string_view redo;
     std::string_view invalidOnly;
 };
 

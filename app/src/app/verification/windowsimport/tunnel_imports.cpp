@@ -89,10 +89,11 @@ const TunnelImport defaultSourceTunnelImport{
     .restoresExport = false,
     .sentences = {.review = "Default-source review lost policy or changed data/listeners",
                   .cancel = "Cancel changed default-source migration storage",
-                  .undoUnavailable = "Default-source Undo unavailable",
-                  .imported = "Default-source import/reload/archive lost choices or opened a connection",
-                  .undo = "Default-source Undo failed",
-                  .redo = "Default-source Redo failed",
+                  .keepExisting =
+                      {.undoUnavailable = "Default-source Undo unavailable",
+                       .imported = "Default-source import/reload/archive lost choices or opened a connection",
+                       .undo = "Default-source Undo failed",
+                       .redo = "Default-source Redo failed"},
                   .unsupportedAccepted = "Unsupported mixed default-source rules partially imported",
                   .unsupportedChanged = "Unsupported mixed default-source rules partially imported"},
     .passLine = "PASS default-source local/remote/SOCKS and forced-family policies survive reviewed "
@@ -111,10 +112,10 @@ const TunnelImport explicitTunnelImport{
     .restoresExport = true,
     .sentences = {.review = "Tunnel preview changed storage, opened a listener or omitted rules",
                   .cancel = "Tunnel import Cancel changed storage",
-                  .undoUnavailable = "Tunnel import Undo unavailable",
-                  .imported = "Tunnel import lost settings or opened a connection",
-                  .undo = "Tunnel import Undo failed",
-                  .redo = "Tunnel import Redo failed",
+                  .keepExisting = {.undoUnavailable = "Tunnel import Undo unavailable",
+                                   .imported = "Tunnel import lost settings or opened a connection",
+                                   .undo = "Tunnel import Undo failed",
+                                   .redo = "Tunnel import Redo failed"},
                   .unsupportedAccepted = "Unsupported source was partially imported",
                   .unsupportedChanged = "Unsupported tunnel altered storage"},
     .passLine = "PASS reviewed Windows explicit tunnels retain all three rule types through "
@@ -147,13 +148,10 @@ Task<> importTunnels(AppModel &model, std::string directory, const TunnelImport 
     const kit::SessionArchive reviewed = co_await reviewing;
     Task<> cancelling = captureAndCancel(model, directory, before, std::string(row.sentences.cancel));
     co_await cancelling;
-    const Profiles imported =
-        importKeepingExisting(model, reviewed, before,
-                              [&](const Profiles &list) { return importHolds(model, list, reviewed, row); },
-                              {.undoUnavailable = row.sentences.undoUnavailable,
-                               .imported = row.sentences.imported,
-                               .undo = row.sentences.undo,
-                               .redo = row.sentences.redo});
+    const Profiles imported = importKeepingExisting(
+        model, reviewed, before,
+        [&](const Profiles &list) { return importHolds(model, list, reviewed, row); },
+        row.sentences.keepExisting);
 
     std::optional<std::string> kept;
     if (row.restoresExport)

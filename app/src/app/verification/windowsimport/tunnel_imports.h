@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/tasks/task.h"
+#include "app/verification/windowsimport/keep_existing_import.h"
 
 #include "kit/records/port_forwarding.h"
 
@@ -25,10 +26,7 @@ namespace verification {
 struct TunnelImportSentences {
     std::string_view review;
     std::string_view cancel;
-    std::string_view undoUnavailable;
-    std::string_view imported;
-    std::string_view undo;
-    std::string_view redo;
+    KeepExistingSentences keepExisting;
     std::string_view unsupportedAccepted; // the unsupported variant's preview went through
     std::string_view unsupportedChanged; // storage changed after its refusal
 };

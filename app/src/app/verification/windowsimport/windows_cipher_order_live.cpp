@@ -15,6 +15,7 @@
 #include "app/verification/core/launched_to_end.h"
 #include "app/verification/core/order_lifecycle.h"
 #include "app/verification/core/order_page_captures.h"
+#include "app/verification/core/order_phases.h"
 #include "app/verification/core/refused_pin.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/scenario_end.h"
@@ -133,21 +134,13 @@ Task<std::string> runWindowsCipherOrder(AppModel &model, std::string directory)
     CipherLiveRun run{model, std::move(directory), std::move(phase), sleepFor};
     const WindowsCipherOrderModes modes = run.phase.modes;
     const kit::ConnectionProfile copy = cipherLaunchCopy(run);
-    if (modes.full) {
-        Task<> checked = cipherLifecycle(run, copy);
-        co_await checked;
-    }
-    Task<> pictures = cipherPagePictures(run, copy);
-    co_await pictures;
-    if (!modes.layout) {
-        Task<> warnings = cipherWarnedOnceThenInherited(run);
-        co_await warnings;
-        Task<> ciphers = importedCipherChoices(run);
-        co_await ciphers;
-        Task<> pins = cipherMismatchRefused(run);
-        co_await pins;
-    }
-    model.disconnectAll();
+    Task<> phases = runOrderPhases(model, modes.full, modes.layout,
+                                   {.lifecycle = [&] { return cipherLifecycle(run, copy); },
+                                    .pictures = [&] { return cipherPagePictures(run, copy); },
+                                    .remaining = {[&run] { return cipherWarnedOnceThenInherited(run); },
+                                                  [&run] { return importedCipherChoices(run); },
+                                                  [&run] { return cipherMismatchRefused(run); }}});
+    co_await phases;
     co_return orderScenarioFinishLine("Cipher", modes.full, run.directory);
 }
 

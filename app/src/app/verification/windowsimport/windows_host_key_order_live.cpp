@@ -19,6 +19,7 @@
 #include "app/verification/core/migration_review.h"
 #include "app/verification/core/order_lifecycle.h"
 #include "app/verification/core/order_page_captures.h"
+#include "app/verification/core/order_phases.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/sheet_buttons.h"
@@ -48,6 +49,14 @@ using HostKeyLiveRun = OrderLiveRun<HostKeyOrderPhase>;
 std::filesystem::path trustFileOf(const AppModel &model)
 {
     return model.storageDirectory() / kit::HostKeyTrustStore::trustFileName;
+}
+
+Task<> hostKeyLifecycle(HostKeyLiveRun &run)
+{
+    return orderLifecycle(
+        run.model, run.phase.baseProfile,
+        {"Host-key", hostKeyOrderField, kit::SSHHostKeyOrder.identifiers(), windowsHostKeyOrderMarker},
+        run.sleep);
 }
 
 Task<> hostKeyPagePictures(HostKeyLiveRun &run)
@@ -144,26 +153,13 @@ Task<std::string> runWindowsHostKeyOrder(AppModel &model, std::string directory)
     HostKeyOrderPhase phase = co_await first;
     HostKeyLiveRun run{model, std::move(directory), std::move(phase), sleepFor};
     const WindowsHostKeyOrderModes modes = run.phase.modes;
-    if (modes.full) {
-        Task<> lifecycle = orderLifecycle(
-            run.model, run.phase.baseProfile,
-            {"Host-key", hostKeyOrderField, kit::SSHHostKeyOrder.identifiers(), windowsHostKeyOrderMarker},
-            run.sleep);
-        co_await lifecycle;
-    }
-    Task<> pictures = hostKeyPagePictures(run);
-    co_await pictures;
-    if (modes.full) {
-        Task<> warned = hostKeyWarnedOnce(run);
-        co_await warned;
-    }
-    if (!modes.layout) {
-        Task<> remaining = hostKeyInheritedAndRefused(run);
-        co_await remaining;
-        Task<> cached = cachedHostKeyWarnings(run);
-        co_await cached;
-    }
-    model.disconnectAll();
+    Task<> phases = runOrderPhases(model, modes.full, modes.layout,
+                                   {.lifecycle = [&run] { return hostKeyLifecycle(run); },
+                                    .pictures = [&run] { return hostKeyPagePictures(run); },
+                                    .warning = [&run] { return hostKeyWarnedOnce(run); },
+                                    .remaining = {[&run] { return hostKeyInheritedAndRefused(run); },
+                                                  [&run] { return cachedHostKeyWarnings(run); }}});
+    co_await phases;
     co_return orderScenarioFinishLine("Host-key", modes.full, run.directory);
 }
 

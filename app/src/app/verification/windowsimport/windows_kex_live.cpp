@@ -15,6 +15,7 @@
 #include "app/verification/core/launched_to_end.h"
 #include "app/verification/core/order_lifecycle.h"
 #include "app/verification/core/order_page_captures.h"
+#include "app/verification/core/order_phases.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/suite_entries.h"
@@ -92,17 +93,12 @@ Task<std::string> runWindowsKex(AppModel &model, std::string directory)
     KexOrderPhase phase = co_await first;
     KexLiveRun run{model, std::move(directory), std::move(phase), sleepFor};
     const bool full = !run.phase.remaining;
-    if (full) {
-        Task<> checked = kexLiveLifecycle(run);
-        co_await checked;
-    }
-    Task<> pictures = kexPagePictures(run);
-    co_await pictures;
-    Task<> inherited = kexInheritedBackendOrder(run);
-    co_await inherited;
-    Task<> warnings = kexWarnedOnceThenCancelled(run);
-    co_await warnings;
-    model.disconnectAll();
+    Task<> phases = runOrderPhases(model, full, false,
+                                   {.lifecycle = [&run] { return kexLiveLifecycle(run); },
+                                    .pictures = [&run] { return kexPagePictures(run); },
+                                    .remaining = {[&run] { return kexInheritedBackendOrder(run); },
+                                                  [&run] { return kexWarnedOnceThenCancelled(run); }}});
+    co_await phases;
     co_return orderScenarioFinishLine("KEX", full, run.directory);
 }
 
