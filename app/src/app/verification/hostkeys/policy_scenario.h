@@ -53,9 +53,6 @@ struct PolicyPageRow {
     AlgorithmOrderField unsetOrder = nullptr;
 };
 
-// The imported session by name; ProfileError "Missing imported session <name>" when absent.
-const kit::ConnectionProfile &importedSession(const ImportedProfiles &imported, std::string_view name);
-
 // One draft per row, in row order. Windows: ProfileError "Missing imported session <name>" when
 // the import lacks a session a row names.
 std::vector<DraftState> policyPageStates(std::span<const PolicyPageRow> rows, PolicyField policy,
