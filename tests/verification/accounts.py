@@ -4,6 +4,7 @@ they share have one owner and no check passes only because root may read anythin
 started as another user runs as itself and only the suites that need no account.
 """
 
+import fcntl
 import os
 import pwd
 import subprocess
@@ -11,7 +12,11 @@ import time
 from dataclasses import dataclass
 from typing import Optional
 
+import ports
+
 NAME = "test"
+# Where drivers started together take turns at creating the account, and the user it is private to.
+CREATION_FOLDER_PREFIX = "/tmp/kv-account-"
 
 
 @dataclass(frozen=True)
@@ -29,22 +34,36 @@ def driver_is_root() -> bool:
     return os.geteuid() == 0
 
 
-def ensure_account() -> Account:
-    """The "test" account, created first when it is missing; root only. Drivers started together
-    may race to create it, so a failed useradd counts when the account exists afterwards."""
+def creation_turn(prefix: str = CREATION_FOLDER_PREFIX):
+    """An exclusive lock, held until the answer is closed, in a folder private to this user.
+    useradd runs started together each succeed and each write the account again, with a uid of
+    its own, so a driver that read it in between ran its servers under a uid the account no
+    longer has."""
+    folder = ports.private_folder(prefix + str(os.geteuid()))
+    descriptor = os.open(os.path.join(folder, "lock"),
+                         os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+    lock = os.fdopen(descriptor, "r+b")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    return lock
+
+
+def ensure_account(name: str = NAME, prefix: str = CREATION_FOLDER_PREFIX) -> Account:
+    """The account `name`, created first when it is missing; root only. Drivers take turns, so
+    one creates it and the others read what it made."""
     failure = ""
-    for _ in range(20):
-        try:
-            entry = pwd.getpwnam(NAME)
-            return Account(NAME, entry.pw_uid, entry.pw_gid)
-        except KeyError:
-            pass
-        made = subprocess.run(["useradd", "-m", "-s", "/bin/sh", NAME], stdin=subprocess.DEVNULL,
-                              capture_output=True, text=True, check=False)
-        failure = made.stderr.strip()
-        if made.returncode != 0:
-            time.sleep(0.5)  # another driver holds the account files' lock
-    raise AccountError(f'could not create the account "{NAME}": {failure}')
+    with creation_turn(prefix):
+        for _ in range(20):
+            try:
+                entry = pwd.getpwnam(name)
+                return Account(name, entry.pw_uid, entry.pw_gid)
+            except KeyError:
+                pass
+            made = subprocess.run(["useradd", "-m", "-s", "/bin/sh", name], stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, check=False)
+            failure = made.stderr.strip()
+            if made.returncode != 0:
+                time.sleep(0.5)  # another program holds the account files' lock
+    raise AccountError(f'could not create the account "{name}": {failure}')
 
 
 def unreachable(program: str, account: Account) -> Optional[str]:
