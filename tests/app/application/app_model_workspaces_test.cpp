@@ -18,15 +18,11 @@
 #include "app/window/terminal_window_controller.h"
 #include "app/window/terminal_window_footer.h"
 #include "../../shared/test_paths.h"
+#include "../../helpers/support/port_registry.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -68,20 +64,6 @@ TEST_F(LaunchTest, RestartReplaysTheProfileIntoTheSameWindow)
     window.workspace().session().stop();
 }
 
-// A TCP port on the loopback that nothing listens on.
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // The window footer's state row, its "Restart Session", the canvas's context-menu item and the
 // Session menu's item (which reads the model's current window) all follow the workspace.
 void expectEndedAndRestartable(const app::TerminalWindowController &window, app::AppModel &model,
@@ -101,7 +83,9 @@ TEST_F(LaunchTest, EveryWayASessionEndsLeavesItsStateAndARestartThatWorksInAllTh
     using Window = app::TerminalWindowController;
     kit::ConnectionProfile ssh("box", kit::ConnectionKind::ssh, "host.example", std::nullopt, "me", "", 9600);
     ssh.closeOnExit = kit::CloseOnExit::never;
-    kit::ConnectionProfile raw("raw", kit::ConnectionKind::raw, "127.0.0.1", closedPort(), "", "", 9600);
+    // A registry port this process holds: nothing listens there.
+    kit::ConnectionProfile raw("raw", kit::ConnectionKind::raw, "127.0.0.1", sshtest::freePort(), "", "",
+                               9600);
     raw.closeOnExit = kit::CloseOnExit::never;
     const std::string report = (environment.root() / "fake-report").string();
     // The helper answers the prompt's reply, then ends as a refused login or question does.

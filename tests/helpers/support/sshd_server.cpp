@@ -23,8 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -34,37 +32,6 @@
 #include "../../shared/test_paths.h"
 
 namespace sshtest {
-
-namespace {
-
-int closedEphemeralPort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
-} // namespace
-
-int freePort()
-{
-    // A closed port is free again at once, so the kernel may offer it twice in a row (seen under
-    // load: a test's local and SOCKS rules on one port); one process never hands it out twice.
-    static std::mutex mutex;
-    static std::set<int> handedOut;
-    for (;;) {
-        const int port = closedEphemeralPort();
-        const std::lock_guard lock(mutex);
-        if (handedOut.insert(port).second)
-            return port;
-    }
-}
 
 bool waitForPort(int port, int timeout_ms)
 {
@@ -220,8 +187,8 @@ SshdServer::SshdServer(const std::vector<HostCert> &certs, const std::string &ex
                 binds.emplace_back(d + "/empty", path);
         }
 
-    // The probed port can be taken by another test's server before sshd binds it: sshd then ends
-    // saying so, and a fresh port is tried. Any other end, or no listener within the one bound
+    // A program outside the port registry can still take the port before sshd binds it: sshd then
+    // ends saying so, and a fresh port is tried. Any other end, or no listener within the one bound
     // of the whole start, fails it at once with sshd's log.
     const auto until = std::chrono::steady_clock::now() + kStartBound;
     for (int attempt = 0; attempt < 5; ++attempt) {

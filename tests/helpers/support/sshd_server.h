@@ -1,7 +1,8 @@
 /*
- * Test support: an OpenSSH sshd started on 127.0.0.1 with a free port, its own host keys of every
- * type, optional host certificates, and a configuration that enables every algorithm it has, in a
- * temporary folder; stopped by its pid. Also the free-port helpers.
+ * Test support: an OpenSSH sshd started on 127.0.0.1 on a port from the registry, its own host
+ * keys of every type, optional host certificates, and a configuration that enables every
+ * algorithm it has, in a temporary folder; stopped by its pid. Also the wait for a port's
+ * listener.
  */
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "../../shared/temp_dir.h"
+#include "port_registry.h"
 
 namespace sshtest {
 
@@ -22,8 +24,7 @@ using test_support::run;
 using test_support::TempDir;
 using test_support::writeFile;
 
-// A loopback port no listener held when asked, never the same twice in one process.
-int freePort();
+// Whether something accepts connections on the loopback port within timeout_ms.
 bool waitForPort(int port, int timeout_ms);
 
 struct HostCert {
