@@ -130,10 +130,9 @@ TEST(TrelkRaw, ResetIsReportedAndEndsNonZero)
 
 TEST(TrelkRaw, RefusedConnectionIsFatal)
 {
-    PeerServer peer("raw-burst", {"--count", "1"});
-    int port = peer.port();
-    peer.report(1); // the server is gone; nobody listens on the port now
-    TrelkProcess trelk(args("-raw", port));
+    // A registry port this process holds and never binds: a closed ephemeral one could be taken
+    // by another test's listener, or by the connect's own source port, before trelk reaches it.
+    TrelkProcess trelk(args("-raw", sshtest::freePort()));
     EXPECT_EQ(trelk.waitExit(), 1);
     EXPECT_NE(trelk.output().find("FATAL ERROR:"), std::string::npos);
 }
