@@ -101,18 +101,6 @@ bool contains(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
-std::string screenText(const QPointer<TerminalSession> &session)
-{
-    return session ? engineText(*session) : std::string();
-}
-
-bool printed(const QPointer<TerminalSession> &session, std::string_view text)
-{
-    return contains(screenText(session), text);
-}
-
-bool ended(const QPointer<TerminalSession> &session) { return session && !session->hasChildProcess(); }
-
 const kit::SSHAuthenticationRequest *pendingRequest(const QPointer<TerminalSession> &session)
 {
     return session ? session->nativeRequests().authenticationRequest() : nullptr;
@@ -134,14 +122,6 @@ void clickContinue(const QPointer<PromptSheet> &sheet)
 {
     if (sheet && !sheet->buttons().empty())
         pressSheetButton(*sheet, 0);
-}
-
-Task<> waitEnded(QPointer<TerminalSession> session)
-{
-    if (!session)
-        co_return;
-    Task<> waiting = waitForChildEnd(*session, reapWait);
-    co_await waiting;
 }
 
 // The application active, the sheet key and front, the field its focus, then a pause.
@@ -214,18 +194,18 @@ Task<> serverChallengeSubmittedWithReturn(AppModel &model, const Check &check)
     // The secure field edits its own text, so the editor's emptiness is the second field's.
     const bool editorPresent = secret && secret->hasFocus();
     pressKey(sheet, keyCode::returnKey);
-    Task<> reaping = waitEnded(fixture.session);
+    Task<> reaping = waitFixtureReaped(fixture);
     co_await reaping;
 
     const std::array<std::string, 2> answers{std::string(accountValue), std::string(fixturePassword)};
     const std::string digest = authenticationValuesDigest(authenticationPayload(true, false), answers);
-    check(printed(fixture.session, "AUTH_REPLY:1") && printed(fixture.session, digest) &&
-              ended(fixture.session),
+    check(fixturePrinted(fixture, "AUTH_REPLY:1") && fixturePrinted(fixture, digest) &&
+              fixtureReaped(fixture),
           "Return submits the exact typed native authentication response and reaps the helper");
     const std::string log = fixture.session ? fixture.session->eventLog().text() : std::string();
     check(
         emptied.all() && editorPresent && fieldsOf(fixture.controller).empty() &&
-            !contains(log, fixturePassword) && !printed(fixture.session, fixturePassword),
+            !contains(log, fixturePassword) && !fixturePrinted(fixture, fixturePassword),
         "authentication fields and editor clear after submission without response text in terminal or Event "
         "Log");
 }
@@ -245,9 +225,9 @@ Task<> localPromptCancelledWithEscape(AppModel &model, const Check &check)
     co_await giving;
     if (secretShown)
         pressKey(sheet, keyCode::escape);
-    Task<> reaping = waitEnded(fixture.session);
+    Task<> reaping = waitFixtureReaped(fixture);
     co_await reaping;
-    check(secretShown && printed(fixture.session, "AUTH_REPLY:0") && ended(fixture.session),
+    check(secretShown && fixturePrinted(fixture, "AUTH_REPLY:0") && fixtureReaped(fixture),
           "Escape cancels a focused secure authentication field");
 }
 
@@ -273,7 +253,7 @@ Task<> oversizedInputCorrectedThenDisconnected(AppModel &model, const Check &che
 
     Task<> reaping = stopAndWaitForEnd(fixture.session, reapWait);
     co_await reaping;
-    check(emptied.all() && !alertOf(fixture.controller) && ended(fixture.session),
+    check(emptied.all() && !alertOf(fixture.controller) && fixtureReaped(fixture),
           "disconnect clears and dismisses pending authentication fields");
 }
 
@@ -285,17 +265,12 @@ Task<> zeroPromptsBesideAnotherTerminal(AppModel &model, const Check &check)
     check(fieldsOf(fixture.controller).empty() && pending && pending->prompts.empty(),
           "zero-prompt information remains a native continuation decision");
 
-    model.localTerminal();
-    const QPointer<TerminalSession> other = model.session();
-    clickContinue(alertOf(fixture.controller));
-    Task<> reaping = waitEnded(fixture.session);
-    co_await reaping;
-    check(printed(fixture.session, "AUTH_REPLY:1") && ended(fixture.session),
+    Task<bool> pressing =
+        pressedBesideRunningTerminal(model, RaisedSheet{fixture, alertOf(fixture.controller)}, 0);
+    const bool beside = co_await pressing;
+    check(fixturePrinted(fixture, "AUTH_REPLY:1") && fixtureReaped(fixture),
           "zero-prompt Continue sends a bounded empty response");
-    check(other && other != fixture.session && other->isRunning(),
-          "answering one terminal's authentication leaves another terminal running");
-    if (other)
-        other->stop();
+    check(beside, "answering one terminal's authentication leaves another terminal running");
 }
 
 } // namespace

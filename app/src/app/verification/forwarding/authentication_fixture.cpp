@@ -3,8 +3,8 @@
  */
 #include "app/verification/forwarding/authentication_fixture.h"
 
-#include "app/session/terminal_session.h"
 #include "app/verification/core/key_window.h"
+#include "app/verification/core/raised_sheet.h"
 #include "app/window/sheets/authentication_prompt_presenter.h"
 #include "app/window/terminal_window_controller.h"
 
@@ -107,8 +107,7 @@ Task<ScriptFixture> authenticationFixture(AppModel &model, bool server, bool zer
     launch.readyText = std::string(authenticationFixtureReadyText);
     Task<ScriptFixture> launching = launchScriptFixture(model, std::move(launch), sleep);
     const ScriptFixture fixture = co_await launching;
-    if (fixture.session)
-        fixture.session->input("P");
+    releaseFixture(fixture);
 
     const QPointer<TerminalWindowController> controller = fixture.controller;
     Task<bool> shown = waitBounded(
