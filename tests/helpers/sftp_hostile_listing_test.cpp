@@ -4,8 +4,9 @@
  * only in their safe form, whether in a progress line, a listing, the folder the server resolves
  * or a failure; a name longer than this computer allows, a path too long to send or take back,
  * a batch operand whose name is too long for this computer, and a listing of 70 MiB are refused
- * with their sentences, nothing written, memory bounded; a refused CLOSE ends a download though
- * the next file went ahead meanwhile.
+ * with their sentences, nothing written, memory bounded; a file that ends short of its announced
+ * size is reported at the bytes written; a refused CLOSE ends a download though the next file went
+ * ahead meanwhile.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 namespace {
@@ -170,6 +173,30 @@ TEST_F(SftpHostileListing, ABatchOperandWithANameLongerThanTheLocalLimitIsRefuse
             << vosk->output();
         EXPECT_TRUE(hasEvent(*vosk, sentence)) << events(*vosk);
         EXPECT_TRUE(fs::is_empty(stage.path()));
+    }
+}
+
+TEST_F(SftpHostileListing, AFileShorterThanItsAnnouncedSizeIsReportedAtTheBytesWritten)
+{
+    // The server announces far more than the file holds: the copy is the whole file as it was
+    // read to its end, and the closing line counts the bytes written, never the announcement.
+    const std::string served = "served by the hostile listing\n";
+    for (const std::uint64_t announced :
+         {std::uint64_t{1} << 30, std::numeric_limits<std::uint64_t>::max()}) {
+        const std::string name = std::to_string(announced);
+        SCOPED_TRACE(name);
+        const std::string line = "\r" + name + "  100%  " + std::to_string(served.size()) + " bytes\r";
+        TempDir stage;
+        const fs::path copied = fs::path(stage.path()) / "vosk", fetched = fs::path(stage.path()) / "lurne";
+        std::unique_ptr<HelperProcess> vosk = copy({"127.0.0.1:/announced/" + name, copied.string()});
+        EXPECT_EQ(vosk->waitExit(0), 0) << vosk->output();
+        std::unique_ptr<HelperProcess> lurne =
+            console("get /announced/" + name + " \"" + fetched.string() + "\"\r");
+        for (const auto &[helper, file] : {std::pair{vosk.get(), copied}, std::pair{lurne.get(), fetched}}) {
+            EXPECT_EQ(sshtest::readFile(file.string()), served);
+            EXPECT_NE(helper->output().find(line), std::string::npos) << helper->output();
+            EXPECT_EQ(helper->output().find(name + " bytes"), std::string::npos) << helper->output();
+        }
     }
 }
 

@@ -178,7 +178,7 @@ private:
                 "Downloading " + item.path + " failed: " +
                 (result.localErrno ? std::string(std::strerror(result.localErrno)) : result.status.message));
         closes_.judge(false);
-        progress.finish();
+        progress.finish(result.end);
         if (options_.preserveTimes && item.attrs.mtime) {
             timespec times[2] = {{static_cast<time_t>(*item.attrs.atime), 0},
                                  {static_cast<time_t>(*item.attrs.mtime), 0}};
