@@ -5,8 +5,8 @@
  * or a failure; a name longer than this computer allows, a path too long to send or take back,
  * a batch operand whose name is too long for this computer, and a listing of 70 MiB are refused
  * with their sentences, nothing written, memory bounded; a file that ends short of its announced
- * size is reported at the bytes written; a refused CLOSE ends a download though the next file went
- * ahead meanwhile.
+ * size is reported at the bytes written; a download that fails leaves nothing at its target; a
+ * refused CLOSE ends a download though the next file went ahead meanwhile.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -71,8 +71,8 @@ protected:
         return copy({"-r", "127.0.0.1:" + folder, (stage / "download").string()});
     }
 
-    // lurne, given the lines (each ended with CR, then quit), until it has ended.
-    std::unique_ptr<HelperProcess> console(const std::string &lines)
+    // lurne, given the lines (each ended with CR, then quit), until it has ended with `status`.
+    std::unique_ptr<HelperProcess> console(const std::string &lines, int status = 0)
     {
         std::vector<std::string> arguments = login();
         arguments.push_back("127.0.0.1");
@@ -80,7 +80,7 @@ protected:
         lurne->onMessage = std::ref(app_);
         EXPECT_TRUE(lurne->waitForOutput("lurne> ", 60000)) << lurne->output();
         lurne->type(lines + "quit\r");
-        EXPECT_EQ(lurne->waitExit(120000), 0) << lurne->output();
+        EXPECT_EQ(lurne->waitExit(120000), status) << lurne->output();
         return lurne;
     }
 
@@ -197,6 +197,38 @@ TEST_F(SftpHostileListing, AFileShorterThanItsAnnouncedSizeIsReportedAtTheBytesW
             EXPECT_NE(helper->output().find(line), std::string::npos) << helper->output();
             EXPECT_EQ(helper->output().find(name + " bytes"), std::string::npos) << helper->output();
         }
+    }
+}
+
+TEST_F(SftpHostileListing, AFailedDownloadLeavesNothingAtItsTarget)
+{
+    // The local file is created before the server answers the OPEN, and written as READs come
+    // back: a refused OPEN (the console goes on) or a READ answered with more than was asked (the
+    // session ends) must take it away again.
+    struct Case {
+        const char *source;
+        std::string sentence;
+        int lurneStatus;
+        const char *lurneLine; // what the console puts before the sentence
+    };
+    const Case cases[] = {
+        {"/data/unreadable", "Cannot read remote /data/unreadable: no read access", 0, "Error: "},
+        {"/data/overlong", "The SFTP session ended: ", 1, "FATAL ERROR: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        TempDir stage;
+        std::unique_ptr<HelperProcess> vosk =
+            copy({std::string("127.0.0.1:") + c.source, (fs::path(stage.path()) / "vosk").string()});
+        EXPECT_EQ(vosk->waitExit(0), 1);
+        EXPECT_NE(vosk->output().find("FATAL ERROR: " + c.sentence), std::string::npos) << vosk->output();
+        EXPECT_TRUE(hasEvent(*vosk, c.sentence)) << events(*vosk);
+
+        std::unique_ptr<HelperProcess> lurne = console(
+            std::string("get ") + c.source + " \"" + (fs::path(stage.path()) / "lurne").string() + "\"\r",
+            c.lurneStatus);
+        EXPECT_NE(lurne->output().find(c.lurneLine + c.sentence), std::string::npos) << lurne->output();
+        EXPECT_TRUE(fs::is_empty(stage.path())) << vosk->output() << lurne->output();
     }
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 namespace vosk {
 
@@ -154,12 +155,14 @@ private:
         return open->status;
     }
 
+    // A kept partial stays where a resume finds it; any other file goes again unless all of it
+    // was written (and with -p its times kept).
     void fetchFile(const LocalFolder &parent, const RemoteItem &item, const std::string &localName)
     {
-        Descriptor created;
+        std::optional<CreatedFile> created;
         std::uint64_t offset = 0;
         int file = partial_ ? partial_->beginDownload(parent, localName, item.path, item.attrs, offset)
-                            : (created = parent.createFile(localName)).get();
+                            : created.emplace(parent, localName).get();
         Handle handle;
         Status status = opened(handle);
         if (!status.ok())
@@ -177,8 +180,6 @@ private:
             throw helper::FatalError(
                 "Downloading " + item.path + " failed: " +
                 (result.localErrno ? std::string(std::strerror(result.localErrno)) : result.status.message));
-        closes_.judge(false);
-        progress.finish(result.end);
         if (options_.preserveTimes && item.attrs.mtime) {
             timespec times[2] = {{static_cast<time_t>(*item.attrs.atime), 0},
                                  {static_cast<time_t>(*item.attrs.mtime), 0}};
@@ -186,6 +187,10 @@ private:
                 throw helper::FatalError("Cannot keep the times of local " + localName + ": " +
                                          std::strerror(errno) + ".");
         }
+        if (created)
+            created->keep();
+        closes_.judge(false);
+        progress.finish(result.end);
     }
 
     static constexpr std::size_t kOpensAhead = 8;
