@@ -4,9 +4,10 @@
  * only in their safe form, whether in a progress line, a listing, the folder the server resolves
  * or a failure; a name longer than this computer allows, a path too long to send or take back,
  * a batch operand whose name is too long for this computer, and a listing of 70 MiB are refused
- * with their sentences, nothing written, memory bounded; a file that ends short of its announced
- * size is reported at the bytes written; a download that fails leaves nothing at its target; a
- * refused CLOSE ends a download though the next file went ahead meanwhile.
+ * with their sentences, nothing written, memory bounded; so are two items of a download bound for
+ * one local name; a file that ends short of its announced size is reported at the bytes written;
+ * a download that fails leaves nothing at its target; a refused CLOSE ends a download though the
+ * next file went ahead meanwhile.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -172,6 +173,41 @@ TEST_F(SftpHostileListing, ABatchOperandWithANameLongerThanTheLocalLimitIsRefuse
         EXPECT_NE(vosk->output().find("FATAL ERROR: " + sentence + "\r"), std::string::npos)
             << vosk->output();
         EXPECT_TRUE(hasEvent(*vosk, sentence)) << events(*vosk);
+        EXPECT_TRUE(fs::is_empty(stage.path()));
+    }
+}
+
+TEST_F(SftpHostileListing, AnythingThatWouldTakeALocalNameTwiceIsRefusedFirst)
+{
+    // Two batch operands with one last name, or a folder that lists one name twice: the second
+    // would meet the first's file, so the plan is refused before anything is written.
+    struct Case {
+        const char *what;
+        std::vector<std::string> operands;
+        const char *target; // under the stage
+        std::string sentence;
+    };
+    const std::string conflicting = "; a download never replaces conflicting local names.";
+    const Case cases[] = {
+        {"two operands",
+         {"127.0.0.1:/a/x", "127.0.0.1:/b/x"},
+         "",
+         "Remote /b/x and remote /a/x would both be written as local x" + conflicting},
+        {"a folder listing a name twice",
+         {"-r", "127.0.0.1:/twice"},
+         "download",
+         "Remote /twice/a and remote /twice/a would both be written as local a" + conflicting},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir stage;
+        std::vector<std::string> operands = c.operands;
+        operands.push_back((fs::path(stage.path()) / c.target).string());
+        std::unique_ptr<HelperProcess> vosk = copy(operands);
+        EXPECT_EQ(vosk->waitExit(0), 1);
+        EXPECT_NE(vosk->output().find("FATAL ERROR: " + c.sentence + "\r"), std::string::npos)
+            << vosk->output();
+        EXPECT_TRUE(hasEvent(*vosk, c.sentence)) << events(*vosk);
         EXPECT_TRUE(fs::is_empty(stage.path()));
     }
 }

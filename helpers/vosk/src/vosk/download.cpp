@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <optional>
+#include <string_view>
 
 namespace vosk {
 
@@ -37,6 +39,21 @@ struct RemoteItem {
     throw helper::FatalError(
         "Remote " + path +
         " is not a regular file or folder: downloads accept only regular files and folders.");
+}
+
+// Items bound for one local folder, each under its name: two with one name (batch operands, or
+// a folder the server lists a name twice in) would have the second meet the first's file, so
+// the plan is refused before either is written.
+void checkDistinctNames(const std::vector<RemoteItem> &items)
+{
+    std::map<std::string_view, const RemoteItem *> taken;
+    for (const RemoteItem &item : items) {
+        auto [earlier, added] = taken.emplace(item.name, &item);
+        if (!added)
+            throw helper::FatalError("Remote " + item.path + " and remote " + earlier->second->path +
+                                     " would both be written as local " + item.name +
+                                     "; a download never replaces conflicting local names.");
+    }
 }
 
 class Planner {
@@ -97,6 +114,7 @@ private:
         }
         std::sort(folder.entries.begin(), folder.entries.end(),
                   [](const RemoteItem &a, const RemoteItem &b) { return a.name < b.name; });
+        checkDistinctNames(folder.entries);
         for (RemoteItem &entry : folder.entries)
             if (entry.folder)
                 listInto(entry, level + 1);
@@ -227,6 +245,7 @@ void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions
         if (request.sources.size() > 1)
             checkBatchName(source, roots.back().name);
     }
+    checkDistinctNames(roots);
     Fetcher fetcher(remote, options, partial, roots);
     if (roots.size() == 1) {
         std::string name;
