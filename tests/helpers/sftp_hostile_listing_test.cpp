@@ -4,8 +4,10 @@
  * only in their safe form, whether in a progress line, a listing, the folder the server resolves
  * or a failure; a name longer than this computer allows, a path too long to send or take back,
  * a batch operand whose name is too long for this computer, and a listing of 70 MiB are refused
- * with their sentences, nothing written, memory bounded; a refused CLOSE ends a download though
- * the next file went ahead meanwhile.
+ * with their sentences, nothing written, memory bounded; so are two items of a download bound for
+ * one local name; a file that ends short of its announced size is reported at the bytes written;
+ * a download that fails leaves nothing at its target; a refused CLOSE ends a download though the
+ * next file went ahead meanwhile.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 namespace {
@@ -68,8 +72,8 @@ protected:
         return copy({"-r", "127.0.0.1:" + folder, (stage / "download").string()});
     }
 
-    // lurne, given the lines (each ended with CR, then quit), until it has ended.
-    std::unique_ptr<HelperProcess> console(const std::string &lines)
+    // lurne, given the lines (each ended with CR, then quit), until it has ended with `status`.
+    std::unique_ptr<HelperProcess> console(const std::string &lines, int status = 0)
     {
         std::vector<std::string> arguments = login();
         arguments.push_back("127.0.0.1");
@@ -77,7 +81,7 @@ protected:
         lurne->onMessage = std::ref(app_);
         EXPECT_TRUE(lurne->waitForOutput("lurne> ", 60000)) << lurne->output();
         lurne->type(lines + "quit\r");
-        EXPECT_EQ(lurne->waitExit(120000), 0) << lurne->output();
+        EXPECT_EQ(lurne->waitExit(120000), status) << lurne->output();
         return lurne;
     }
 
@@ -170,6 +174,97 @@ TEST_F(SftpHostileListing, ABatchOperandWithANameLongerThanTheLocalLimitIsRefuse
             << vosk->output();
         EXPECT_TRUE(hasEvent(*vosk, sentence)) << events(*vosk);
         EXPECT_TRUE(fs::is_empty(stage.path()));
+    }
+}
+
+TEST_F(SftpHostileListing, AnythingThatWouldTakeALocalNameTwiceIsRefusedFirst)
+{
+    // Two batch operands with one last name, or a folder that lists one name twice: the second
+    // would meet the first's file, so the plan is refused before anything is written.
+    struct Case {
+        const char *what;
+        std::vector<std::string> operands;
+        const char *target; // under the stage
+        std::string sentence;
+    };
+    const std::string conflicting = "; a download never replaces conflicting local names.";
+    const Case cases[] = {
+        {"two operands",
+         {"127.0.0.1:/a/x", "127.0.0.1:/b/x"},
+         "",
+         "Remote /b/x and remote /a/x would both be written as local x" + conflicting},
+        {"a folder listing a name twice",
+         {"-r", "127.0.0.1:/twice"},
+         "download",
+         "Remote /twice/a and remote /twice/a would both be written as local a" + conflicting},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir stage;
+        std::vector<std::string> operands = c.operands;
+        operands.push_back((fs::path(stage.path()) / c.target).string());
+        std::unique_ptr<HelperProcess> vosk = copy(operands);
+        EXPECT_EQ(vosk->waitExit(0), 1);
+        EXPECT_NE(vosk->output().find("FATAL ERROR: " + c.sentence + "\r"), std::string::npos)
+            << vosk->output();
+        EXPECT_TRUE(hasEvent(*vosk, c.sentence)) << events(*vosk);
+        EXPECT_TRUE(fs::is_empty(stage.path()));
+    }
+}
+
+TEST_F(SftpHostileListing, AFileShorterThanItsAnnouncedSizeIsReportedAtTheBytesWritten)
+{
+    // The server announces far more than the file holds: the copy is the whole file as it was
+    // read to its end, and the closing line counts the bytes written, never the announcement.
+    const std::string served = "served by the hostile listing\n";
+    for (const std::uint64_t announced :
+         {std::uint64_t{1} << 30, std::numeric_limits<std::uint64_t>::max()}) {
+        const std::string name = std::to_string(announced);
+        SCOPED_TRACE(name);
+        const std::string line = "\r" + name + "  100%  " + std::to_string(served.size()) + " bytes\r";
+        TempDir stage;
+        const fs::path copied = fs::path(stage.path()) / "vosk", fetched = fs::path(stage.path()) / "lurne";
+        std::unique_ptr<HelperProcess> vosk = copy({"127.0.0.1:/announced/" + name, copied.string()});
+        EXPECT_EQ(vosk->waitExit(0), 0) << vosk->output();
+        std::unique_ptr<HelperProcess> lurne =
+            console("get /announced/" + name + " \"" + fetched.string() + "\"\r");
+        for (const auto &[helper, file] : {std::pair{vosk.get(), copied}, std::pair{lurne.get(), fetched}}) {
+            EXPECT_EQ(sshtest::readFile(file.string()), served);
+            EXPECT_NE(helper->output().find(line), std::string::npos) << helper->output();
+            EXPECT_EQ(helper->output().find(name + " bytes"), std::string::npos) << helper->output();
+        }
+    }
+}
+
+TEST_F(SftpHostileListing, AFailedDownloadLeavesNothingAtItsTarget)
+{
+    // The local file is created before the server answers the OPEN, and written as READs come
+    // back: a refused OPEN (the console goes on) or a READ answered with more than was asked (the
+    // session ends) must take it away again.
+    struct Case {
+        const char *source;
+        std::string sentence;
+        int lurneStatus;
+        const char *lurneLine; // what the console puts before the sentence
+    };
+    const Case cases[] = {
+        {"/data/unreadable", "Cannot read remote /data/unreadable: no read access", 0, "Error: "},
+        {"/data/overlong", "The SFTP session ended: ", 1, "FATAL ERROR: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        TempDir stage;
+        std::unique_ptr<HelperProcess> vosk =
+            copy({std::string("127.0.0.1:") + c.source, (fs::path(stage.path()) / "vosk").string()});
+        EXPECT_EQ(vosk->waitExit(0), 1);
+        EXPECT_NE(vosk->output().find("FATAL ERROR: " + c.sentence), std::string::npos) << vosk->output();
+        EXPECT_TRUE(hasEvent(*vosk, c.sentence)) << events(*vosk);
+
+        std::unique_ptr<HelperProcess> lurne = console(
+            std::string("get ") + c.source + " \"" + (fs::path(stage.path()) / "lurne").string() + "\"\r",
+            c.lurneStatus);
+        EXPECT_NE(lurne->output().find(c.lurneLine + c.sentence), std::string::npos) << lurne->output();
+        EXPECT_TRUE(fs::is_empty(stage.path())) << vosk->output() << lurne->output();
     }
 }
 

@@ -421,7 +421,10 @@ TEST_F(ResumeAgainstSshd, AResumeContinuesWhereTheVerifiedPartEnds)
         Outcome resumed = runCopy(login(), copy);
         EXPECT_COMPLETE(copy, resumed);
         EXPECT_EQ(resumedAt(resumed, c.way), c.resumedAt) << resumed.output;
-        EXPECT_NE(resumed.output.find("100%"), std::string::npos);
+        // The whole file's bytes, those of the earlier run among them.
+        EXPECT_NE(resumed.output.find("100%  " + std::to_string(fs::file_size(copy.source)) + " bytes\r"),
+                  std::string::npos)
+            << resumed.output;
     }
 }
 

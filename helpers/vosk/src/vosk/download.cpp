@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <optional>
+#include <string_view>
 
 namespace vosk {
 
@@ -36,6 +39,21 @@ struct RemoteItem {
     throw helper::FatalError(
         "Remote " + path +
         " is not a regular file or folder: downloads accept only regular files and folders.");
+}
+
+// Items bound for one local folder, each under its name: two with one name (batch operands, or
+// a folder the server lists a name twice in) would have the second meet the first's file, so
+// the plan is refused before either is written.
+void checkDistinctNames(const std::vector<RemoteItem> &items)
+{
+    std::map<std::string_view, const RemoteItem *> taken;
+    for (const RemoteItem &item : items) {
+        auto [earlier, added] = taken.emplace(item.name, &item);
+        if (!added)
+            throw helper::FatalError("Remote " + item.path + " and remote " + earlier->second->path +
+                                     " would both be written as local " + item.name +
+                                     "; a download never replaces conflicting local names.");
+    }
 }
 
 class Planner {
@@ -96,6 +114,7 @@ private:
         }
         std::sort(folder.entries.begin(), folder.entries.end(),
                   [](const RemoteItem &a, const RemoteItem &b) { return a.name < b.name; });
+        checkDistinctNames(folder.entries);
         for (RemoteItem &entry : folder.entries)
             if (entry.folder)
                 listInto(entry, level + 1);
@@ -154,12 +173,14 @@ private:
         return open->status;
     }
 
+    // A kept partial stays where a resume finds it; any other file goes again unless all of it
+    // was written (and with -p its times kept).
     void fetchFile(const LocalFolder &parent, const RemoteItem &item, const std::string &localName)
     {
-        Descriptor created;
+        std::optional<CreatedFile> created;
         std::uint64_t offset = 0;
         int file = partial_ ? partial_->beginDownload(parent, localName, item.path, item.attrs, offset)
-                            : (created = parent.createFile(localName)).get();
+                            : created.emplace(parent, localName).get();
         Handle handle;
         Status status = opened(handle);
         if (!status.ok())
@@ -177,8 +198,6 @@ private:
             throw helper::FatalError(
                 "Downloading " + item.path + " failed: " +
                 (result.localErrno ? std::string(std::strerror(result.localErrno)) : result.status.message));
-        closes_.judge(false);
-        progress.finish();
         if (options_.preserveTimes && item.attrs.mtime) {
             timespec times[2] = {{static_cast<time_t>(*item.attrs.atime), 0},
                                  {static_cast<time_t>(*item.attrs.mtime), 0}};
@@ -186,6 +205,10 @@ private:
                 throw helper::FatalError("Cannot keep the times of local " + localName + ": " +
                                          std::strerror(errno) + ".");
         }
+        if (created)
+            created->keep();
+        closes_.judge(false);
+        progress.finish(result.end);
     }
 
     static constexpr std::size_t kOpensAhead = 8;
@@ -222,6 +245,7 @@ void download(RemoteFiles &remote, const CopyRequest &request, const CopyOptions
         if (request.sources.size() > 1)
             checkBatchName(source, roots.back().name);
     }
+    checkDistinctNames(roots);
     Fetcher fetcher(remote, options, partial, roots);
     if (roots.size() == 1) {
         std::string name;

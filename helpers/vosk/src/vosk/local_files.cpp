@@ -163,6 +163,22 @@ std::vector<LocalEntry> LocalFolder::entries() const
     return found;
 }
 
+CreatedFile::CreatedFile(const LocalFolder &folder, std::string name)
+    : folder_(folder), name_(std::move(name)), file_(folder.createFile(name_))
+{
+}
+
+CreatedFile::~CreatedFile()
+{
+    struct stat created {};
+    struct stat named {};
+    if (kept_ || ::fstat(file_.get(), &created) != 0 ||
+        ::fstatat(folder_.fd(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (named.st_dev == created.st_dev && named.st_ino == created.st_ino)
+        ::unlinkat(folder_.fd(), name_.c_str(), 0);
+}
+
 std::string lastComponent(const std::string &path)
 {
     std::string trimmed = withoutTrailingSlashes(path);

@@ -1,8 +1,9 @@
 /*
  * The local side of a copy, on descriptors so that no step follows a link: a folder held open
  * (LocalFolder), names created in it only when they are new (files 0600, folders 0700,
- * O_EXCL|O_NOFOLLOW), and its entries read without following links. Also the one check of a name
- * that came from the server before it is joined to anything local.
+ * O_EXCL|O_NOFOLLOW), and its entries read without following links; a file created for a copy
+ * that goes again unless the copy keeps it (CreatedFile). Also the one check of a name that came
+ * from the server before it is joined to anything local.
  */
 #pragma once
 
@@ -62,6 +63,25 @@ private:
 
     Descriptor fd_;
     std::string path_; // for messages
+};
+
+// A new file of a folder (LocalFolder::createFile), removed again when it is dropped before
+// keep(): a download that fails leaves nothing under the name it was writing. Only the very file
+// created goes, never one put under its name meanwhile.
+class CreatedFile {
+public:
+    CreatedFile(const LocalFolder &folder, std::string name);
+    ~CreatedFile();
+    CreatedFile(const CreatedFile &) = delete;
+    CreatedFile &operator=(const CreatedFile &) = delete;
+    int get() const { return file_.get(); }
+    void keep() { kept_ = true; }
+
+private:
+    const LocalFolder &folder_;
+    std::string name_;
+    Descriptor file_;
+    bool kept_ = false;
 };
 
 // The last component of a path ("/a/b/" gives "b").

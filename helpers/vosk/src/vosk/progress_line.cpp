@@ -20,7 +20,7 @@ void ProgressLine::update(std::uint64_t bytes)
         show(percent, bytes, "");
 }
 
-void ProgressLine::finish() { show(100, size_, "\r\n"); }
+void ProgressLine::finish(std::uint64_t bytes) { show(100, bytes, "\r\n"); }
 
 void ProgressLine::show(int percent, std::uint64_t bytes, const char *end)
 {

@@ -1,7 +1,9 @@
 /*
  * ProgressLine: one file's progress on the terminal, rewritten in place as the percentage
- * grows, ending with "100%" and the size once the whole file moved. Names are shown through
- * shownText, so a name from the server cannot drive the terminal.
+ * grows, ending with "100%" and the bytes that moved once the whole file did. The size the file
+ * was announced at only scales the percentage: a file may end before it (it shrank, or the server
+ * announced more than it holds) or run past it. Names are shown through shownText, so a name from
+ * the server cannot drive the terminal.
  */
 #pragma once
 
@@ -14,7 +16,8 @@ class ProgressLine {
 public:
     ProgressLine(const std::string &name, std::uint64_t size);
     void update(std::uint64_t bytes);
-    void finish();
+    // The whole file moved, `bytes` long.
+    void finish(std::uint64_t bytes);
 
 private:
     void show(int percent, std::uint64_t bytes, const char *end);

@@ -76,7 +76,7 @@ private:
                 (result.localErrno ? std::string(std::strerror(result.localErrno)) : result.status.message));
         // Times are set once the file is closed, which may touch them.
         closes_.judge(partial_ || options_.preserveTimes);
-        progress.finish();
+        progress.finish(result.end);
         if (options_.preserveTimes)
             keepTimes(remotePath, info);
     }
