@@ -4,7 +4,7 @@
  * signature that ssh-keygen -Y verify accepts, "Deny" a refusal; while a question waits the
  * agent answers nothing else; a stop while another operation is busy only denies it; a lock,
  * and a removal that then does nothing, deny it first; a guardian killed meanwhile takes the
- * question with it.
+ * question with it. Each case ends as a quit does, and no folder may be left behind.
  */
 #include "agent_test_support.h"
 
@@ -42,6 +42,7 @@ protected:
         app::Task<> start = agent.start();
         ASSERT_TRUE(agent_test::finish(start));
         ASSERT_TRUE(agent.running()) << agent.message();
+        folder = *agent.directory();
         ASSERT_EQ(test_support::run("ssh-keygen -q -t ed25519 -N '' -C signer -f '" + key().string() + "'"),
                   0);
         ASSERT_EQ(test_support::run("SSH_AUTH_SOCK='" + agent.socket()->string() + "' ssh-add -c '" +
@@ -52,7 +53,14 @@ protected:
         kit_test::writeFile(data(), "signed text\n");
     }
 
-    void TearDown() override { agent.shutdown(); }
+    // The quit's teardown. A guardian still running empties and removes the folder as it ends,
+    // after any confirmation; a killed guardian's folder went with the teardown its end caused.
+    void TearDown() override
+    {
+        agent.shutdown();
+        EXPECT_TRUE(app_test::waitUntil([&] { return !std::filesystem::exists(folder); }, 10s))
+            << folder << " is left behind";
+    }
 
     std::filesystem::path key() const { return files / "id_ed25519"; }
     std::filesystem::path data() const { return files / "data"; }
@@ -95,6 +103,7 @@ protected:
     kit_test::TemporaryFolder files;
     QWidget window;
     ManagedAgent agent{agent_test::builtHelperFolder};
+    std::filesystem::path folder;
 };
 
 TEST_F(ConfirmationThroughTheGuardianTest, AllowOnceSignsAndDenyRefuses)

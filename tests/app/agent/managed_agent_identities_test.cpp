@@ -5,7 +5,7 @@
  * and the selection rule.
  */
 #include "agent_test_support.h"
-#include "held_agent.h"
+#include "held_agent_fixture.h"
 
 #include "../qt_application.h"
 
@@ -29,31 +29,16 @@ namespace {
 // run never waits it out.
 constexpr auto eventually = 10s;
 
-using agent_test::HeldAgent;
 using agent_test::identitiesReply;
 using agent_test::identityId;
 using app::ManagedAgent;
 
-class ManagedAgentIdentitiesTest : public testing::Test {
+class ManagedAgentIdentitiesTest : public agent_test::HeldAgentFixture {
 protected:
-    static void SetUpTestSuite() { app_test::ensureApplication(); }
-
     void SetUp() override
     {
         agent.identityPollInterval = 20ms;
-        app::Task<> start = agent.start();
-        ASSERT_TRUE(agent.directory());
-        folder = *agent.directory();
-        fake = std::make_unique<HeldAgent>(folder / "agent.sock", identitiesReply({{1, "one"}}));
-        ASSERT_TRUE(agent_test::finish(start));
-        ASSERT_TRUE(agent.running()) << agent.message();
-    }
-
-    void TearDown() override
-    {
-        agent.shutdown();
-        fake.reset();
-        std::filesystem::remove_all(folder);
+        startServing(identitiesReply({{1, "one"}}));
     }
 
     // An absence can only be shown over some time: this many of the monitor's intervals.
@@ -66,12 +51,6 @@ protected:
     {
         return app_test::waitUntil([&] { return fake->requests() >= count; }, eventually);
     }
-
-    // The script reads its lifeline to the end, so the guardian lives exactly as long.
-    agent_test::FakeGuardian guardian{"exec cat >/dev/null"};
-    ManagedAgent agent{[this] { return guardian.folder(); }};
-    std::filesystem::path folder;
-    std::unique_ptr<HeldAgent> fake;
 };
 
 TEST_F(ManagedAgentIdentitiesTest, RefreshReportsTheListOrTheLockedAgent)

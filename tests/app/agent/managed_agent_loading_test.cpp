@@ -5,7 +5,7 @@
  * works on the first file, the until-stop gate across a restart, a certificate with confirmation,
  * and a guardian that ends during a load. The panels are answered by a fake.
  */
-#include "held_agent.h"
+#include "held_agent_fixture.h"
 #include "key_load_support.h"
 #include "ssh_add_seam.h"
 
@@ -215,27 +215,10 @@ TEST(ManagedAgentLoadRefusals, ChecksBeforeTheLoopInTheirOrder)
     }
 }
 
-// A guardian script that lives as long as its lifeline, with a fake agent on the private socket
-// that lists as many identities as a test asks for.
-class ManagedAgentIdentityLimit : public testing::Test {
+// A fake agent on the private socket that lists as many identities as a test asks for.
+class ManagedAgentIdentityLimit : public agent_test::HeldAgentFixture {
 protected:
-    static void SetUpTestSuite() { app_test::ensureApplication(); }
-
-    void SetUp() override
-    {
-        app::Task<> start = agent.start();
-        ASSERT_TRUE(agent.directory());
-        fake = std::make_unique<agent_test::HeldAgent>(*agent.directory() / "agent.sock",
-                                                       agent_test::identitiesReply({}));
-        ASSERT_TRUE(agent_test::finish(start));
-        ASSERT_TRUE(agent.running()) << agent.message();
-    }
-
-    void TearDown() override
-    {
-        agent.shutdown();
-        fake.reset();
-    }
+    void SetUp() override { startServing(agent_test::identitiesReply({})); }
 
     // The agent lists `count` identities; then `files` missing key files are selected.
     void prepare(int count, int files)
@@ -260,9 +243,6 @@ protected:
         ASSERT_TRUE(agent_test::finish(task));
     }
 
-    agent_test::FakeGuardian guardian{"exec cat >/dev/null"};
-    ManagedAgent agent{[this] { return guardian.folder(); }};
-    std::unique_ptr<agent_test::HeldAgent> fake;
     kit_test::TemporaryFolder missing;
 };
 
