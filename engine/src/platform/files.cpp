@@ -33,15 +33,14 @@ FILE *f_open(const Filename *fn, const char *mode, bool is_private)
     return fp;
 }
 
-namespace {
-
-/* 0 when st is a regular file, else the errno that refuses it. */
 int not_regular(const struct stat &st)
 {
     if (S_ISREG(st.st_mode))
         return 0;
     return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
+
+namespace {
 
 /* Opens the existing file, or creates a new one where nothing is (O_EXCL: a name that is a
  * dangling link is not followed). O_NONBLOCK keeps a FIFO without a reader from waiting. */

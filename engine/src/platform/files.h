@@ -6,12 +6,16 @@
 #pragma once
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "base/filename.h"
 
 /* With is_private the file is created or truncated with mode 0600 and mode must start 'w'. */
 FILE *f_open(const Filename *fn, const char *mode, bool is_private);
+/* 0 when st is a regular file's, else the errno that refuses it: EISDIR for a folder, else
+ * EINVAL. */
+int not_regular(const struct stat &st);
 /* For the session log: fn opened for writing (appending, or else emptied) only when it is a
  * regular file or nothing is there yet (then created with mode 0600). Never waits, and never
  * follows a dangling link to create its target: a FIFO, device, socket, folder or such a link
