@@ -8,13 +8,14 @@
  */
 #pragma once
 
+#include "../shared/file_size_limit.h"
+
 #include "kit/base/json_coding.h"
 #include "kit/base/profile_error.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,6 @@
 #include <stdexcept>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -129,30 +129,7 @@ inline std::vector<std::string> namesIn(const std::filesystem::path &folder)
     return names;
 }
 
-// While it lives, files can grow to `bytes` only: a longer write fails with EFBIG (SIGXFSZ is
-// ignored meanwhile).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved_;
-        small.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    struct rlimit saved_;
-    void (*oldHandler_)(int);
-};
+using test_support::FileSizeLimit;
 
 // While it lives, the engine's helper storage code (storage/) uses `root` with the default item
 // paths, as the helpers do when the application starts them.

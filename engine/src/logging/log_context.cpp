@@ -8,7 +8,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/bufchain.h"
@@ -59,12 +58,11 @@ const char *mode_word(LogType type)
 }
 
 /* Session output can hold secrets: a new file is the owner's alone; an existing file keeps
- * the mode it has. */
+ * the mode it has. Peer bytes go to a regular file only, and opening never waits. */
 FILE *open_log_file(const Filename *fn, LogOpenMode mode)
 {
     const bool append = mode == LogOpenMode::append;
-    const int fd = open(filename_to_str(fn),
-                        O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
+    const int fd = open_regular_for_write(fn, append);
     if (fd < 0)
         return nullptr;
     FILE *file = fdopen(fd, append ? "a" : "w");

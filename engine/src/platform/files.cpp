@@ -1,6 +1,7 @@
 /*
- * Opening files for writing, the would-lose-data test the session log asks before writing, and
- * mkdir -p. Every descriptor opened here is close-on-exec, so children never inherit a log.
+ * Opening files for writing, the session log's open of a regular file only, the would-lose-data
+ * test it asks before writing, and mkdir -p. Every descriptor opened here is close-on-exec, so
+ * children never inherit a log.
  */
 #include "platform/files.h"
 
@@ -30,6 +31,54 @@ FILE *f_open(const Filename *fn, const char *mode, bool is_private)
     if (!fp)
         close(fd);
     return fp;
+}
+
+int not_regular(const struct stat &st)
+{
+    if (S_ISREG(st.st_mode))
+        return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
+namespace {
+
+/* Opens the existing file, or creates a new one where nothing is (O_EXCL: a name that is a
+ * dangling link is not followed). O_NONBLOCK keeps a FIFO without a reader from waiting. */
+int open_or_create(const char *path, int flags)
+{
+    const int fd = open(path, flags | O_NONBLOCK);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    return open(path, flags | O_NONBLOCK | O_CREAT | O_EXCL, 0600);
+}
+
+}  // namespace
+
+int open_regular_for_write(const Filename *fn, bool append)
+{
+    const char *path = filename_to_str(fn);
+    /* Opening a device can act on it: what is known not to be a file is refused unopened. */
+    struct stat st;
+    if (stat(path, &st) == 0 && not_regular(st)) {
+        errno = not_regular(st);
+        return -1;
+    }
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0);
+    const int fd = open_or_create(path, flags);
+    if (fd < 0)
+        return -1;
+    /* The name may have changed since the stat; the descriptor is what is written. */
+    int error = fstat(fd, &st) < 0 ? errno : not_regular(st);
+    if (!error && !append && ftruncate(fd, 0) < 0)
+        error = errno;
+    if (!error && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) < 0)
+        error = errno;
+    if (error) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 bool open_for_write_would_lose_data(const Filename *fn)

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "base/base64.h"
-#include "base/fgetline.h"
 #include "base/internal_export.h"
 #include "base/memory.h"
 #include "base/percent.h"
@@ -20,6 +19,7 @@
 #include "platform/files.h"
 #include "settings/settings_io.h"
 #include "storage/storage_files.h"
+#include "storage/stored_lines.h"
 
 namespace {
 
@@ -61,10 +61,10 @@ struct RecordReader {
     }
 };
 
-void read_record(FILE *fp, host_ca *hca)
+void read_record(FILE *fp, const char *path, host_ca *hca)
 {
     RecordReader reader = {hca, false, cert_expr_builder_new()};
-    while (char *line = fgetline(fp)) {
+    while (char *line = read_stored_line(fp, path)) {
         if (char *eq = strchr(line, '=')) {
             eq[1 + strcspn(eq + 1, "\r\n")] = '\0';
             reader.take(make_ptrlen(line, eq - line), eq + 1);
@@ -146,13 +146,14 @@ host_ca *host_ca_load(const char *name)
     FILE *fp = storage_place_open(&place, StorageItem::HostCA, name)
                    ? storage_fopen_read(place.dirfd, place.leaf)
                    : nullptr;
+    host_ca *hca = nullptr;
+    if (fp) {
+        hca = host_ca_new();
+        hca->name = dupstr(name ? name : "");
+        read_record(fp, place.path, hca);
+        fclose(fp);
+    }
     storage_place_close(&place);
-    if (!fp)
-        return nullptr;
-    host_ca *hca = host_ca_new();
-    hca->name = dupstr(name ? name : "");
-    read_record(fp, hca);
-    fclose(fp);
     return hca;
 }
 

@@ -12,11 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/fgetline.h"
 #include "base/memory.h"
 #include "base/strutils.h"
 #include "storage/storage_files.h"
 #include "storage/storage_paths.h"
+#include "storage/stored_lines.h"
 
 namespace {
 
@@ -83,13 +83,14 @@ char *open_and_lock(StoragePlace *trust, const char *lock_leaf, int *lock_fd)
 }
 
 /* Copies the old file's lines, except the identity's, each ending in a line feed; false with
- * errno on a read failure (a missing file copies nothing). */
-bool copy_other_lines(int dirfd, const char *trust_leaf, const char *prefix, FILE *out)
+ * errno on a read failure (a missing file copies nothing). A line past the reader's bound is no
+ * record and is not copied. */
+bool copy_other_lines(const StoragePlace &trust, const char *prefix, FILE *out)
 {
-    FILE *in = storage_fopen_read(dirfd, trust_leaf);
+    FILE *in = storage_fopen_read(trust.dirfd, trust.leaf);
     if (!in)
         return errno == ENOENT;
-    while (char *line = fgetline(in)) {
+    while (char *line = read_stored_line(in, trust.path)) {
         if (!strstartswith(line, prefix)) {
             fputs(line, out);
             if (!strendswith(line, "\n"))
@@ -116,7 +117,7 @@ char *rewrite(const StoragePlace &trust, const char *prefix, const char *key)
     if (const int error = staged_create(&staged, trust.dirfd, rewrite_leaf, trust.leaf)) {
         message = dupprintf("Unable to store host key: open(\"%s\") returned '%s'", rewrite_path,
                             strerror(error));
-    } else if (!copy_other_lines(trust.dirfd, trust.leaf, prefix, staged.fp)) {
+    } else if (!copy_other_lines(trust, prefix, staged.fp)) {
         message = dupprintf("Unable to store host key: reading \"%s\" returned '%s'", trust.path,
                             strerror(errno));
         staged_abandon(&staged);
@@ -143,12 +144,13 @@ HostKeyCheck check_stored_host_key(const char *hostname, int port, const char *k
     FILE *fp = storage_place_open(&trust, StorageItem::HostKeys, nullptr)
                    ? storage_fopen_read(trust.dirfd, trust.leaf)
                    : nullptr;
-    storage_place_close(&trust);
-    if (!fp)
+    if (!fp) {
+        storage_place_close(&trust);
         return HOSTKEY_ABSENT;
+    }
     char *prefix = identity_prefix(hostname, port, keytype);
     HostKeyCheck result = HOSTKEY_ABSENT;
-    while (char *line = fgetline(fp)) {
+    while (char *line = read_stored_line(fp, trust.path)) {
         line[strcspn(line, "\n")] = '\0';
         if (strstartswith(line, prefix))
             result = !strcmp(line + strlen(prefix), key) ? HOSTKEY_MATCH : HOSTKEY_DIFFERENT;
@@ -157,6 +159,7 @@ HostKeyCheck check_stored_host_key(const char *hostname, int port, const char *k
             break;
     }
     fclose(fp);
+    storage_place_close(&trust);
     sfree(prefix);
     return result;
 }

@@ -12,11 +12,11 @@
 #include <new>
 #include <unistd.h>
 
-#include "base/fgetline.h"
 #include "base/memory.h"
 #include "base/strutils.h"
 #include "settings/setting_pairs.h"
 #include "storage/storage_files.h"
+#include "storage/stored_lines.h"
 
 namespace {
 
@@ -131,15 +131,16 @@ settings_r *open_settings_r(const char *sessionname)
     FILE *fp = storage_place_open(&place, StorageItem::Session, sessionname)
                    ? storage_fopen_read(place.dirfd, place.leaf)
                    : nullptr;
-    storage_place_close(&place);
-    if (!fp)
-        return nullptr;
-    settings_r *handle = new_handle<settings_r>();
-    while (char *line = fgetline(fp)) {
-        add_line(handle->pairs, line);
-        burnstr(line);
+    settings_r *handle = nullptr;
+    if (fp) {
+        handle = new_handle<settings_r>();
+        while (char *line = read_stored_line(fp, place.path)) {
+            add_line(handle->pairs, line);
+            burnstr(line);
+        }
+        fclose(fp);
     }
-    fclose(fp);
+    storage_place_close(&place);
     return handle;
 }
 

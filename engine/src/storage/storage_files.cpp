@@ -43,8 +43,8 @@ void staged_free(StagedFile *sf)
 
 int storage_refusal(const struct stat &st)
 {
-    if (!S_ISREG(st.st_mode))
-        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (const int error = not_regular(st))
+        return error;
     if (st.st_uid != getuid())
         return EPERM;
     return 0;

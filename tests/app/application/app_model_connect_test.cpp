@@ -3,14 +3,16 @@
  * environment: the per-kind launch, Open's name, the failure sentences and where they go, the
  * existing-log question asked only once nothing else can refuse (a user certificate that does
  * not fit the key among them) and asked before an imported session writes into a file already
- * there, close on exit, the local terminal's shell, and where the helper is
- * looked for.
+ * there, a log path that is no regular file refused at once, close on exit, the local terminal's
+ * shell, and where the helper is looked for.
  */
 #include "../import/import_fixtures.h"
 #include "../keys/key_test_support.h"
 #include "../model/fake_helper.h"
 
 #include "../qt_application.h"
+
+#include "../../shared/special_files.h"
 
 #include "app/model/helper_programs.h"
 #include "app/session/session_workspace.h"
@@ -20,6 +22,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <fstream>
 
@@ -340,6 +343,48 @@ TEST_F(LaunchTest, AnImportedLogIntoAnExistingFileAsksBeforeWriting)
     EXPECT_TRUE(helper.launches().empty());
 }
 
+// A log path that names no regular file is refused at once with the log's sentence: a FIFO
+// nobody reads never holds up the main thread, and a link that leads nowhere creates nothing.
+TEST_F(LaunchTest, ALogAtAFifoOrADanglingLinkIsRefusedAtOnceAndSaysWhy)
+{
+    kit_test::TemporaryFolder files;
+    const std::string fifo = (files / "fifo").string();
+    ASSERT_TRUE(test_support::makeFifo(fifo));
+    const std::filesystem::path dangling = files / "dangling";
+    std::filesystem::create_symlink(files / "never-named", dangling);
+    const LogAnswer overwrite(QStringLiteral("Overwrite"));
+    QWidget configuration;
+    model->setConfigurationWindow(&configuration);
+
+    for (const std::string &path : {fifo, dangling.string()}) {
+        kit::ConnectionProfile profile = profileOf(ConnectionKind::raw);
+        kit::LoggingOptions logging;
+        logging.mode = kit::SessionLogMode::printable;
+        logging.path = path;
+        profile.setLoggingOptions(logging);
+        bool timerFired = false;
+        QTimer::singleShot(0, [&] { timerFired = true; });
+        test_support::FifoReaderIfBlocked reader(fifo);
+        EXPECT_FALSE(model->connect(profile));
+        reader.returned();
+        EXPECT_FALSE(reader.neededReader()) << "opening the log waited for a reader";
+        EXPECT_EQ(model->connectionError(), "Error writing session log (ASCII mode) to file: " + path);
+        EXPECT_TRUE(configuration.isVisible());
+        app_test::drainEventQueue();
+        EXPECT_TRUE(timerFired) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(files / "never-named"));
+    EXPECT_EQ(overwrite.asked, 0);
+    EXPECT_TRUE(helper.launches().empty());
+    EXPECT_TRUE(model->terminalWindows().empty());
+
+    // The application goes on: the next session opens.
+    ASSERT_TRUE(model->connect(profileOf(ConnectionKind::raw))) << model->connectionError().value_or("");
+    ASSERT_TRUE(ended(onlyWindow().workspace().session()));
+    EXPECT_EQ(helper.launches().size(), 1u);
+    model->setConfigurationWindow(nullptr);
+}
+
 TEST_F(LaunchTest, CloseOnExitFollowsThePolicyAndTheStatus)
 {
     struct Case {
@@ -370,15 +415,19 @@ TEST_F(LaunchTest, CloseOnExitFollowsThePolicyAndTheStatus)
     helper.exitWith(0);
     kit::ConnectionProfile profile = profileOf(ConnectionKind::telnet);
     profile.closeOnExit = kit::CloseOnExit::always;
+    kit_test::TemporaryFolder files;
     kit::LoggingOptions logging;
     logging.mode = kit::SessionLogMode::raw;
-    logging.path = "/dev/full";
+    logging.path = (files / "full.log").string();
     logging.existingFile = kit::ExistingLogFile::append;
     logging.includeHeader = false;
     profile.setLoggingOptions(logging);
     ASSERT_TRUE(model->connect(profile)) << model->connectionError().value_or("");
     app::TerminalWindowController &window = *model->terminalWindows().back();
-    ASSERT_TRUE(ended(window.workspace().session()));
+    {
+        const kit_test::FileSizeLimit full(0); // the helper's output cannot be written to the log
+        ASSERT_TRUE(ended(window.workspace().session()));
+    }
     app_test::drainEventQueue();
     EXPECT_TRUE(window.workspace().session().loggingError().has_value());
     EXPECT_EQ(model->terminalWindows().back().get(), &window);

@@ -231,10 +231,11 @@ TEST_F(SessionReconfiguration, RefusedAndCancelledStartsLeaveTheSettingsAndTellW
 TEST_F(SessionReconfiguration, AWriteErrorOfTheLogIsPublishedOnceHoweverManyTicksSeeIt)
 {
     app::TerminalSession &session = newSession();
-    const kit::LoggingOptions full = printableLog("/dev/full", kit::ExistingLogFile::overwrite);
+    const kit::LoggingOptions full = printableLog(path("full.log"), kit::ExistingLogFile::overwrite);
     session.configureLogging(full, "localhost", 0, FakeQuestion::ask);
     EXPECT_EQ(session.loggingOptions(), full);
-    session.feed("output the device cannot take\r\n");
+    const kit_test::FileSizeLimit cannotGrow(0);
+    session.feed("output the file cannot take\r\n");
     ASSERT_TRUE(eventually([&] { return session.loggingError().has_value(); }));
     ASSERT_TRUE(app_test::waitForTicks(session, 5));
     EXPECT_EQ(app_test::eventCount(session, "Logging error: " + *session.loggingError()), 1);

@@ -1,8 +1,11 @@
 /*
  * The session log of a handle: starting, reconfiguring and closing, the existing-file question,
- * failures that keep the previous log, and staged options taken up whole by a new log.
+ * failures that keep the previous log, paths that are not regular files refused without waiting,
+ * and staged options taken up whole by a new log.
  */
 #include "bridge_fixture.h"
+
+#include "../../shared/special_files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +115,72 @@ TEST_F(LogControl, RefusedArgumentsAndFailuresKeepThePreviousLog)
     writeFile("held.log", "data");
     EXPECT_EQ(kx_terminal_start_log(t, 1, (dir + "/held.log").c_str(), "", 0, -1, 1, 0, nullptr), 0);
     EXPECT_EQ(contents("held.log"), "data");
+}
+
+/* What stands at the log's path when the log starts. */
+enum class Planted {
+    file_with_data,
+    link_to_data,
+    link_to_empty,
+    dangling_link,
+    fifo,
+    device,
+    folder,
+    socket
+};
+
+TEST_F(LogControl, OnlyARegularFileIsOpenedAndOpeningNeverWaits)
+{
+    struct Case {
+        Planted planted;
+        int result;
+        bool asked;
+        const char *after; /* read at the path afterwards, through a link; null: no file there */
+    };
+    const Case cases[] = {
+        {Planted::file_with_data, 0, true, "kept\n"}, /* cancelled at the question */
+        {Planted::link_to_data, 0, true, "kept\n"},   {Planted::link_to_empty, 1, false, "x"},
+        {Planted::dangling_link, 0, false, nullptr},  {Planted::fifo, 0, false, nullptr},
+        {Planted::device, 0, false, nullptr},         {Planted::folder, 0, false, nullptr},
+        {Planted::socket, 0, false, nullptr},
+    };
+    answer = 0;
+    for (const Case &c : cases) {
+        const std::string where = "case " + std::to_string(int(c.planted));
+        const std::string name = "log" + std::to_string(int(c.planted));
+        const std::string target = name + ".target";
+        std::string path = dir + "/" + name;
+        switch (c.planted) {
+        case Planted::file_with_data: writeFile(name, "kept\n"); break;
+        case Planted::link_to_data: writeFile(target, "kept\n"); [[fallthrough]];
+        case Planted::dangling_link: std::filesystem::create_symlink(dir + "/" + target, path); break;
+        case Planted::link_to_empty:
+            writeFile(target, "");
+            std::filesystem::create_symlink(dir + "/" + target, path);
+            break;
+        case Planted::fifo: ASSERT_TRUE(test_support::makeFifo(path)); break;
+        case Planted::device: path = "/dev/null"; break;
+        case Planted::folder: std::filesystem::create_directory(path); break;
+        case Planted::socket: ASSERT_TRUE(test_support::makeSocketFile(path)); break;
+        }
+        asked.clear();
+        test_support::FifoReaderIfBlocked reader(path);
+        EXPECT_EQ(kx_terminal_start_log(t, 1, path.c_str(), "host", 22, -1, 1, 0, ask), c.result) << where;
+        reader.returned();
+        EXPECT_FALSE(reader.neededReader()) << where << ": the open waited for a reader";
+        EXPECT_EQ(asked, c.asked ? path : "") << where;
+        feed("x");
+        kx_terminal_close_log(t);
+        if (!c.asked && c.result == 0) {
+            EXPECT_EQ(kx_terminal_log_error(t), "Error writing session log (ASCII mode) to file: " + path)
+                << where;
+        }
+        if (c.after) {
+            EXPECT_EQ(contents(name), c.after) << where;
+        }
+        const bool linked = c.planted == Planted::link_to_data || c.planted == Planted::link_to_empty;
+        EXPECT_EQ(std::filesystem::exists(dir + "/" + target), linked) << where << ": a file nobody named";
+    }
 }
 
 TEST_F(LogControl, ANewLogPutsEveryStagedOptionIntoEffect)

@@ -1,8 +1,8 @@
 /*
  * The session log through kx_logger on a fixed clock in a temporary folder: the header line,
  * which bytes each log type keeps, every existing-file policy with the question, file modes,
- * output queued while the file opens, and the failure texts (a missing folder, and /dev/full
- * for write, flush and close failures).
+ * output queued while the file opens, and the failure texts (a missing folder, and a file that
+ * cannot grow for write, flush and close failures).
  */
 #include "logging/kx_logger.h"
 #include "logging/log_context.h"
@@ -11,6 +11,7 @@
 #include "conf/conf.h"
 #include "platform/clock.h"
 
+#include "../../shared/file_size_limit.h"
 #include "../process/child_harness.h"
 
 #include <gtest/gtest.h>
@@ -227,9 +228,10 @@ TEST_F(SessionLogTest, AMissingFolderFailsWithTheOutcomeText)
     }
 }
 
-TEST_F(SessionLogTest, FailuresOnAFullDeviceStopLogging)
+TEST_F(SessionLogTest, FailuresOnAFileThatCannotGrowStopLogging)
 {
-    setName("/dev/full");
+    setName("full.log");
+    const test_support::FileSizeLimit full(0);
     // The header is flushed as the file opens.
     EXPECT_EQ(logAndClose(""), "Disabled writing session log due to error while flushing");
 

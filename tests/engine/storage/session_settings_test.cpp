@@ -25,18 +25,7 @@ class SessionSettings : public StorageTest {
 protected:
     fs::path sessionFile(const char *escaped) const { return root_ / "sessions" / escaped; }
 
-    /* The stored text of key in the session, or "<absent>"; "<no file>" when it cannot open. */
-    static std::string stored(const char *session, const char *key)
-    {
-        settings_r *handle = open_settings_r(session);
-        if (!handle)
-            return "<no file>";
-        char *value = read_setting_s(settings_r_source(handle), key);
-        std::string result = value ? value : "<absent>";
-        sfree(value);
-        close_settings_r(handle);
-        return result;
-    }
+    static std::string stored(const char *session, const char *key) { return storedSetting(session, key); }
 
     static std::vector<std::string> listed() { return StorageTest::listed(StorageItem::SessionsDir); }
 };

@@ -1,7 +1,8 @@
 /*
  * A temporary helper-storage folder for the storage tests: every variable that moves the
  * storage (ZIVADURO, HOME, XDG_CONFIG_HOME, the MORVA overrides) is saved, cleared and put back,
- * and ZIVADURO points at <tmp>/root. Small file helpers and a python3 runner for oracles.
+ * and ZIVADURO points at <tmp>/root. Small file helpers, a session setting as stored, and a
+ * python3 runner for oracles.
  */
 #pragma once
 
@@ -25,7 +26,9 @@
 
 #include "base/memory.h"
 #include "base/strutils.h"
+#include "settings/settings_io.h"
 #include "storage/name_listing.h"
+#include "storage/session_settings.h"
 #include "storage/storage_paths.h"
 
 namespace storage_test {
@@ -148,6 +151,19 @@ protected:
         enum_dir_finish(listing);
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    /* The stored text of key in the session, or "<absent>"; "<no file>" when it cannot open. */
+    static std::string storedSetting(const char *session, const char *key)
+    {
+        settings_r *handle = open_settings_r(session);
+        if (!handle)
+            return "<no file>";
+        char *value = read_setting_s(settings_r_source(handle), key);
+        std::string result = value ? value : "<absent>";
+        sfree(value);
+        close_settings_r(handle);
+        return result;
     }
 
     /* Runs /usr/bin/python3 on a script with the arguments; its standard output. */
