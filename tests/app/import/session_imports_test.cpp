@@ -1,7 +1,7 @@
 /*
  * Session import and export without the review sheet: the preview of a sessions file and of a
  * Windows export (the way chosen by the extension in any letter case), the size limit, a FIFO
- * refused at once, the two panels answered or cancelled, the merge with its undo and redo and the
+ * refused at once, hostile files refused in their own sentences, the two panels answered or cancelled, the merge with its undo and redo and the
  * refusal after later edits, the export with its refusals, and the menus while a preview is pending.
  */
 #include "import_fixtures.h"
@@ -13,6 +13,7 @@
 #include "app/updates/app_updates.h"
 
 #include "kit/base/profile_error.h"
+#include "kit/records/profile_store.h"
 #include "kit/records/session_archive.h"
 
 #include <QLineEdit>
@@ -132,6 +133,39 @@ TEST(SessionImportPreviews, RefusedWhileTheSavedSessionsCannotBeRead)
     EXPECT_EQ(failureOf(task), "Resolve the saved-session file error before importing. Your "
                                "existing file has been preserved.");
     EXPECT_FALSE(model->importPreview());
+}
+
+TEST(SessionImportPreviews, AHostileFileIsRefusedInTheFilesOwnSentence)
+{
+    ImportWorld world;
+    const std::string hostile[] = {
+        std::string(kit::SessionArchive::maximumBytes, '['),
+        R"({"format": "com.dravenloe.tidewell.sessions", "version": 1e400, "profiles": []})",
+    };
+    for (const auto &text : hostile) {
+        app::Task<> task = world.model().previewImportSessions(world.textFile("hostile.json", text),
+                                                               WindowsSessionEncoding::utf8);
+        EXPECT_EQ(failureOf(task), notSessionsFile) << text.substr(0, 80);
+        EXPECT_FALSE(world.model().importPreview());
+    }
+}
+
+TEST(SessionImportPreviews, AHostileSavedSessionsFileIsReportedInItsOwnSentenceAndKept)
+{
+    const std::pair<std::string, std::string> hostile[] = {
+        {R"({"version": 1e400, "connections": []})",
+         "The connection file is not valid JSON at line 1, column 17."},
+        {std::string(kit::ProfileStore::maximumFileBytes, '['), "The connection file is not valid JSON."},
+    };
+    for (const auto &[text, sentence] : hostile) {
+        app_test::ModelEnvironment env;
+        std::filesystem::create_directories(env.connectionsFile().parent_path());
+        writeFile(env.connectionsFile(), text);
+        auto model = env.makeModel();
+        EXPECT_EQ(model->storageError(),
+                  "Unable to read saved connections. Your file has been preserved. " + sentence);
+        EXPECT_EQ(readFile(env.connectionsFile()), text);
+    }
 }
 
 // A serial session on COM3 with an active Windows log, and an SSH session with a Windows key.

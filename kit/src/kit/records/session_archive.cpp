@@ -2,7 +2,8 @@
  * SessionArchive's checks and its file (session_archive.h): the document is one object with
  * "format", "version" and "profiles", each profile in the saved-sessions store's own coding,
  * written through json_coding.h's sorted pretty text and private_session_file.h. The document is
- * read by readSessionsFileProfiles (sessions_file_import.h), which the import shares.
+ * read through its bounded reader by readSessionsFileProfiles (sessions_file_import.h), which the
+ * import shares.
  */
 #include "kit/records/session_archive.h"
 
@@ -30,6 +31,7 @@ void asTheDocument(Read read)
         read();
         return;
     } catch (const Json::exception &) {
+    } catch (const UnreadableJson &) {
     } catch (const DecodingError &) {
     } catch (const ProfileError &) {
     }
@@ -78,7 +80,7 @@ std::vector<ConnectionProfile> readSessionsFileProfiles(std::string_view bytes)
     std::string format;
     std::int64_t version = 0;
     asTheDocument([&] {
-        document = Json::parse(bytes);
+        document = readStoredJson(bytes);
         JsonObject o(document, "");
         format = o.required<std::string>("format");
         version = o.required<std::int64_t>("version");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kit/records/connection_profile.h"
+#include "kit/base/json_coding.h"
 #include "kit/base/tabled_enum.h"
 
 #include <cstddef>
@@ -44,7 +45,7 @@ public:
 
     // The largest file read or written; the sentences call it "10 MB".
     static constexpr std::size_t maximumBytes = 10 * 1024 * 1024;
-    static constexpr std::size_t maximumProfiles = 10000;
+    static constexpr std::size_t maximumProfiles = maximumStoredSessions;
     static constexpr std::string_view formatIdentifier = "com.dravenloe.tidewell.sessions";
 
     // The reserved id of the Default Settings entry, in this file and in the saved sessions.
