@@ -2,7 +2,8 @@
  * Sessions outside the stored bounds, and a second session with an id already seen, refused one
  * at a time: one table of bad values run through the load of connections.json, the import of a
  * sessions file and, where an export can hold the value, the Windows import. The other sessions
- * still come through, and the saved file is left as it was.
+ * still come through, and the saved file is left as it was. Both imports also refuse alone a
+ * session that the archive's checks or the file's coding refuse, a repeated name among them.
  */
 #include "kit/records/loaded_profiles.h"
 #include "kit/records/session_admission.h"
@@ -94,11 +95,58 @@ std::string connectionsFile(const std::vector<ConnectionProfile> &profiles)
     return Json{{"version", 42}, {"connections", documentOf(profiles)}}.dump();
 }
 
+std::string sessionsFileOf(const Json &list)
+{
+    return Json{{"format", "com.dravenloe.tidewell.sessions"}, {"version", 42}, {"profiles", list}}.dump();
+}
+
 std::string sessionsFile(const std::vector<ConnectionProfile> &profiles)
 {
-    return Json{
-        {"format", "com.dravenloe.tidewell.sessions"}, {"version", 42}, {"profiles", documentOf(profiles)}}
-        .dump();
+    return sessionsFileOf(documentOf(profiles));
+}
+
+// A session that its file's own coding or the archive's checks refuse, as the file holds it.
+struct RefusedEntry {
+    const char *label;
+    Json entry;
+    std::string shown; // the name its notice gives
+    std::string sentence;
+};
+
+std::vector<RefusedEntry> refusedEntries()
+{
+    const auto bad = sshProfile("bad", "bad.example");
+    auto logging = [&](const std::string &path, const Json &existingFile) {
+        Json entry = bad.toJson();
+        entry["logging"] = LoggingOptions{SessionLogMode::printable, path}.toJson();
+        entry["logging"]["existingFile"] = existingFile;
+        return entry;
+    };
+    auto renamed = [&](const std::string &name) {
+        auto profile = bad;
+        profile.name = name;
+        return profile.toJson();
+    };
+    Json withoutID = bad.toJson();
+    withoutID.erase("id");
+    Json defaults = bad.toJson();
+    defaults["name"] = "Default Settings";
+    Json withKind = bad.toJson();
+    withKind["kind"] = std::string(1 << 20, 'v');
+    return {
+        {"a relative log path", logging("logs/bad.log", 0), "bad",
+         "Choose an absolute log file path, without control characters, shorter than 4096 bytes."},
+        {"an unknown existing-file value", logging("/tmp/bad.log", 7), "bad",
+         "Cannot read profiles[1].logging.existingFile: unknown value 7."},
+        {"an unknown value of 1 MiB", withKind, "bad",
+         "Cannot read profiles[1].kind: unknown value \"" + std::string(211, 'v') + "\u2026"},
+        {"the name of the session before it", renamed("first"), "first",
+         "An earlier session of this file has the same name."},
+        {"Default Settings with another id", defaults, "Default Settings",
+         "The sessions file has an invalid Default Settings entry."},
+        {"no id", withoutID, "bad", "Cannot read profiles[1].id: the key is missing."},
+        {"no session at all", 5, "Session 2", "Cannot read profiles[1]: expected an object."},
+    };
 }
 
 std::vector<std::string> namesOf(const std::vector<ConnectionProfile> &profiles)
@@ -152,6 +200,35 @@ TEST(SessionAdmission, EachBadValueRefusesOnlyItsSessionOnLoadAndOnImport)
                                  : std::vector<std::string>{})
             << value.label << " from Windows";
     }
+}
+
+TEST(SessionAdmission, AnImportRefusesTheSessionTheArchiveOrItsCodingRefusesAlone)
+{
+    for (const auto &refused : refusedEntries()) {
+        const Json list{first().toJson(), refused.entry, sshProfile("last", "last.example").toJson()};
+        auto imported = SessionsFileImport::decode(sessionsFileOf(list));
+        EXPECT_EQ(namesOf(imported.archive.profiles()), (std::vector<std::string>{"first", "last"}))
+            << refused.label;
+        EXPECT_EQ(imported.skippedCount, 1u) << refused.label;
+        ASSERT_EQ(imported.notices.size(), 1u) << refused.label;
+        EXPECT_EQ(imported.notices[0].session, refused.shown) << refused.label;
+        EXPECT_EQ(imported.notices[0].message, "Session skipped: " + refused.sentence) << refused.label;
+        // The archive itself, as an export is read back, still refuses the file whole.
+        EXPECT_NE(profileErrorOf([&] { SessionArchive::decode(sessionsFileOf(list)); }), noError)
+            << refused.label;
+    }
+}
+
+TEST(SessionAdmission, TwoExportKeysThatDecodeToOneNameSkipTheSecondByName)
+{
+    auto windows = decodeUtf8(
+        exportOf({session("web", sshTo("first.example")), session("w%65b", sshTo("second.example")),
+                  session("last", sshTo("last.example"))}));
+    ASSERT_EQ(namesOf(windows.archive.profiles()), (std::vector<std::string>{"web", "last"}));
+    EXPECT_EQ(windows.archive.profiles()[0].host, "first.example");
+    EXPECT_EQ(windows.skippedCount, 1u);
+    EXPECT_THAT(messagesFor(windows, "web"),
+                testing::Contains("Session skipped: An earlier session of this file has the same name."));
 }
 
 TEST(SessionAdmission, AnExportsSecondDefaultSettingsSessionIsSkippedByItsName)

@@ -1,7 +1,8 @@
 /*
  * Session import and export without the review sheet: the preview of a sessions file and of a
  * Windows export (the way chosen by the extension in any letter case), the size limit, a FIFO
- * refused at once, the two panels answered or cancelled, the merge with its undo and redo and the
+ * refused at once, one refused session of a file skipped by name, hostile files refused in their
+ * own sentences, the two panels answered or cancelled, the merge with its undo and redo and the
  * refusal after later edits, the export with its refusals, and the menus while a preview is pending.
  */
 #include "import_fixtures.h"
@@ -13,6 +14,7 @@
 #include "app/updates/app_updates.h"
 
 #include "kit/base/profile_error.h"
+#include "kit/records/profile_store.h"
 #include "kit/records/session_archive.h"
 
 #include <QLineEdit>
@@ -132,6 +134,61 @@ TEST(SessionImportPreviews, RefusedWhileTheSavedSessionsCannotBeRead)
     EXPECT_EQ(failureOf(task), "Resolve the saved-session file error before importing. Your "
                                "existing file has been preserved.");
     EXPECT_FALSE(model->importPreview());
+}
+
+TEST(SessionImportPreviews, OneRefusedSessionOfAFileIsSkippedByNameAndTheOthersReviewed)
+{
+    ImportWorld world;
+    kit::Json list = kit::Json::array();
+    for (const auto &profile : {sshProfile("one"), sshProfile("odd"), sshProfile("two")})
+        list.push_back(profile.toJson());
+    list[1]["logging"] = kit::LoggingOptions{kit::SessionLogMode::raw, "odd.log"}.toJson();
+    const kit::Json document{
+        {"format", kit::SessionArchive::formatIdentifier}, {"version", 42}, {"profiles", list}};
+    world.preview(world.textFile("mixed.json", document.dump()));
+    ASSERT_TRUE(world.model().importPreview());
+    const app::SessionImportPreview preview = *world.model().importPreview();
+    ASSERT_EQ(preview.archive.profiles().size(), 2u);
+    EXPECT_EQ(preview.archive.profiles()[1].name, "two");
+    EXPECT_EQ(preview.skippedCount, 1u);
+    ASSERT_EQ(preview.notices.size(), 1u);
+    EXPECT_EQ(preview.notices[0].session, "odd");
+    EXPECT_EQ(preview.notices[0].message,
+              "Session skipped: Choose an absolute log file path, without control "
+              "characters, shorter than 4096 bytes.");
+}
+
+TEST(SessionImportPreviews, AHostileFileIsRefusedInTheFilesOwnSentence)
+{
+    ImportWorld world;
+    const std::string hostile[] = {
+        std::string(kit::SessionArchive::maximumBytes, '['),
+        R"({"format": "com.dravenloe.tidewell.sessions", "version": 1e400, "profiles": []})",
+    };
+    for (const auto &text : hostile) {
+        app::Task<> task = world.model().previewImportSessions(world.textFile("hostile.json", text),
+                                                               WindowsSessionEncoding::utf8);
+        EXPECT_EQ(failureOf(task), notSessionsFile) << text.substr(0, 80);
+        EXPECT_FALSE(world.model().importPreview());
+    }
+}
+
+TEST(SessionImportPreviews, AHostileSavedSessionsFileIsReportedInItsOwnSentenceAndKept)
+{
+    const std::pair<std::string, std::string> hostile[] = {
+        {R"({"version": 1e400, "connections": []})",
+         "The connection file is not valid JSON at line 1, column 17."},
+        {std::string(kit::ProfileStore::maximumFileBytes, '['), "The connection file is not valid JSON."},
+    };
+    for (const auto &[text, sentence] : hostile) {
+        app_test::ModelEnvironment env;
+        std::filesystem::create_directories(env.connectionsFile().parent_path());
+        writeFile(env.connectionsFile(), text);
+        auto model = env.makeModel();
+        EXPECT_EQ(model->storageError(),
+                  "Unable to read saved connections. Your file has been preserved. " + sentence);
+        EXPECT_EQ(readFile(env.connectionsFile()), text);
+    }
 }
 
 // A serial session on COM3 with an active Windows log, and an SSH session with a Windows key.

@@ -15,7 +15,92 @@ namespace {
 
 std::string describe(const std::string &path) { return path.empty() ? "the document" : path; }
 
+// The document built from the parser's events; a value past a bound stops the parse before it is
+// placed, so no more of the text is ever held than the bounds allow.
+class BoundedDocument final : public nlohmann::json_sax<Json> {
+public:
+    Json document;
+    std::size_t errorByte = 0;
+
+    bool null() override { return place(nullptr) != nullptr; }
+    bool boolean(bool value) override { return place(value) != nullptr; }
+    bool number_integer(number_integer_t value) override { return place(value) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) override { return place(value) != nullptr; }
+    bool number_float(number_float_t value, const string_t &) override { return place(value) != nullptr; }
+    bool string(string_t &value) override { return place(std::move(value)) != nullptr; }
+    bool binary(binary_t &) override { return false; } // JSON text holds none
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool key(string_t &name) override
+    {
+        key_ = std::move(name);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t byte, const std::string &, const Json::exception &) override
+    {
+        errorByte = byte;
+        return false;
+    }
+
+private:
+    struct Open {
+        Json *container;
+        std::size_t entries = 0;
+    };
+
+    // Where the value now sits, or nothing past the entries bound.
+    Json *place(Json value)
+    {
+        if (open_.empty())
+            return &(document = std::move(value));
+        Open &parent = open_.back();
+        if (++parent.entries > maximumStoredSessions)
+            return nullptr;
+        if (parent.container->is_array()) {
+            parent.container->push_back(std::move(value));
+            return &parent.container->back();
+        }
+        return &((*parent.container)[key_] = std::move(value));
+    }
+
+    bool open(Json container)
+    {
+        if (open_.size() == maximumStoredJsonDepth)
+            return false;
+        Json *placed = place(std::move(container));
+        if (placed)
+            open_.push_back({placed});
+        return placed != nullptr;
+    }
+
+    bool close()
+    {
+        open_.pop_back();
+        return true;
+    }
+
+    // The innermost last: a container grows only after every one inside it is closed, so the
+    // pointers stay valid.
+    std::vector<Open> open_;
+    std::string key_;
+};
+
 } // namespace
+
+UnreadableJson::UnreadableJson(std::size_t byte)
+    : std::runtime_error("The text is not a stored JSON document."), byte_(byte)
+{
+}
+
+Json readStoredJson(std::string_view text)
+{
+    BoundedDocument built;
+    if (!Json::sax_parse(text, &built))
+        throw UnreadableJson(built.errorByte);
+    return std::move(built.document);
+}
 
 DecodingError::DecodingError(const std::string &path, const std::string &problem)
     : std::runtime_error("Cannot read " + describe(path) + ": " + problem + ".")

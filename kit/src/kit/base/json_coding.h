@@ -222,6 +222,32 @@ void putIfPresent(Json &object, std::string_view key, const std::optional<T> &va
         object[std::string(key)] = encodeJson(*value);
 }
 
+// The most sessions one file holds, and so the most entries that any array or object of a stored
+// document may hold: no other list of the formats comes near it.
+inline constexpr std::size_t maximumStoredSessions = 10'000;
+// The deepest nesting of a stored document: the formats' deepest value, a member of a port
+// forwarding rule in a session's connection options in the list of sessions, sits six levels down;
+// two more leave room for members a reader ignores.
+inline constexpr std::size_t maximumStoredJsonDepth = 8;
+
+// A stored file's text that is not a document within the bounds above: text the parser refuses,
+// a number out of range, deeper nesting or more entries. Each reader says so in its file's own
+// sentence, never in the parser's words.
+class UnreadableJson : public std::runtime_error {
+public:
+    explicit UnreadableJson(std::size_t byte);
+    // The count of bytes read where the parser stopped (one past the end at an early end), or 0
+    // when the text stopped being a stored document at no place the parser names.
+    std::size_t byte() const { return byte_; }
+
+private:
+    std::size_t byte_;
+};
+
+// The document of a stored file, refused as soon as it passes a bound, before the rest is built.
+// Throws UnreadableJson.
+Json readStoredJson(std::string_view text);
+
 // The text of a document as files hold it: pretty-printed, members in sorted key order at every
 // depth. A text value that is not valid UTF-8 (a record built in code can hold one) throws
 // ProfileError, so nothing is written half-encoded.

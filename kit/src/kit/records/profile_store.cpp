@@ -81,9 +81,9 @@ std::optional<std::string> readFile(int folder, const std::filesystem::path &pat
     return bytes;
 }
 
-// The file's own sentence for text that is not JSON, never the parser's: the parser counts the
-// bytes it read up to where it stopped (one past the end at an early end), and the line and
-// column are counted from them.
+// The file's own sentence for text that is not a stored document (json_coding.h), never the
+// parser's: the parser counts the bytes it read up to where it stopped (one past the end at an
+// early end), and the line and column are counted from them; a bound passed names no place.
 [[noreturn]] void throwNotJson(std::string_view text, std::size_t bytesRead)
 {
     if (bytesRead == 0 || bytesRead > text.size() + 1)
@@ -94,6 +94,27 @@ std::optional<std::string> readFile(int folder, const std::filesystem::path &pat
     const auto column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
     throw ProfileError("The connection file is not valid JSON at line " + std::to_string(line) + ", column " +
                        std::to_string(column) + ".");
+}
+
+LoadedProfiles decodeDocument(const Json &document)
+{
+    JsonObject o(document, "");
+    // The version first: a newer file may hold values this version cannot decode.
+    auto version = o.required<std::int64_t>("version");
+    if (version < SessionArchive::oldestReadableVersion)
+        throw ProfileError("This connection file is not a Kestrune sessions file of a known version.");
+    if (version > SessionArchive::newestVersion)
+        throw ProfileError("This connection file was created by a newer version of Kestrune.");
+    LoadedProfiles loaded;
+    SessionAdmission admission;
+    for (auto &profile : o.required<std::vector<ConnectionProfile>>("connections")) {
+        if (auto refusal = admission.refusal(profile))
+            loaded.refusals.push_back("The saved session \u201c" + SessionAdmission::shownName(profile) +
+                                      "\u201d was not loaded: " + *refusal);
+        else
+            loaded.profiles.push_back(std::move(profile));
+    }
+    return loaded;
 }
 
 } // namespace
@@ -112,29 +133,13 @@ LoadedProfiles loadProfiles(const ProfileStore &store)
 
 LoadedProfiles decodeProfiles(std::string_view text)
 {
-    Json document;
     try {
-        document = Json::parse(text);
-    } catch (const Json::parse_error &error) {
-        throwNotJson(text, error.byte);
+        return decodeDocument(readStoredJson(text));
+    } catch (const UnreadableJson &error) {
+        throwNotJson(text, error.byte());
+    } catch (const Json::exception &) {
+        throwNotJson(text, 0); // whatever else the JSON library refuses, in the file's own words
     }
-    JsonObject o(document, "");
-    // The version first: a newer file may hold values this version cannot decode.
-    auto version = o.required<std::int64_t>("version");
-    if (version < SessionArchive::oldestReadableVersion)
-        throw ProfileError("This connection file is not a Kestrune sessions file of a known version.");
-    if (version > SessionArchive::newestVersion)
-        throw ProfileError("This connection file was created by a newer version of Kestrune.");
-    LoadedProfiles loaded;
-    SessionAdmission admission;
-    for (auto &profile : o.required<std::vector<ConnectionProfile>>("connections")) {
-        if (auto refusal = admission.refusal(profile))
-            loaded.refusals.push_back("The saved session \u201c" + SessionAdmission::shownName(profile) +
-                                      "\u201d was not loaded: " + *refusal);
-        else
-            loaded.profiles.push_back(std::move(profile));
-    }
-    return loaded;
 }
 
 void ProfileStore::save(const std::vector<ConnectionProfile> &profiles) const

@@ -24,8 +24,9 @@ public:
 
     // No file gives no profiles. A folder that is not the user's alone, or a file that is a
     // symbolic link, not a regular file or over maximumFileBytes, is a ProfileError; nothing is
-    // read past the cap. Other read failures are a std::system_error, text that is not JSON or of
-    // no version 1-42 a ProfileError, a document or profile that does not fit a DecodingError.
+    // read past the cap. Other read failures are a std::system_error, text that is not JSON within
+    // the stored bounds (readStoredJson) or of no version 1-42 a ProfileError, a document or
+    // profile that does not fit a DecodingError.
     // One such profile fails the whole load; one outside the bounds is left out (loaded_profiles.h).
     std::vector<ConnectionProfile> load() const;
 

@@ -11,12 +11,6 @@
 
 namespace kit {
 
-namespace {
-
-constexpr std::size_t shownNameScalars = 64;
-
-} // namespace
-
 void checkHostBounds(const std::string &host)
 {
     if (host.size() > maximumHostBytes)
@@ -59,9 +53,13 @@ std::optional<std::string> SessionAdmission::refusal(const ConnectionProfile &pr
 
 std::string SessionAdmission::shownName(const ConnectionProfile &profile)
 {
-    const std::string name = profile.displayName();
-    std::string shown = singleLineDisplayText(name, shownNameScalars);
-    const bool cut = singleLineDisplayText(name, shownNameScalars + 1) != shown;
+    return shownText(profile.displayName());
+}
+
+std::string SessionAdmission::shownText(std::string_view text, std::size_t maximumScalars)
+{
+    std::string shown = singleLineDisplayText(text, maximumScalars);
+    const bool cut = singleLineDisplayText(text, maximumScalars + 1) != shown;
     return cut ? shown + "\u2026" : shown;
 }
 

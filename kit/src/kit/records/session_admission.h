@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace kit {
@@ -44,6 +45,8 @@ public:
 
     // The session's display name on one line, cut short, for a sentence that names it.
     static std::string shownName(const ConnectionProfile &profile);
+    // Text from the file on one line, cut after `maximumScalars` with an ellipsis.
+    static std::string shownText(std::string_view text, std::size_t maximumScalars = 64);
 
 private:
     std::unordered_set<Uuid> seenIDs_;

@@ -1,8 +1,9 @@
 /*
  * SessionArchive's checks and its file (session_archive.h): the document is one object with
  * "format", "version" and "profiles", each profile in the saved-sessions store's own coding,
- * written through json_coding.h's sorted pretty text and private_session_file.h. The document is
- * read by readSessionsFileProfiles (sessions_file_import.h), which the import shares.
+ * written through json_coding.h's sorted pretty text and private_session_file.h, and read through
+ * its bounded reader by readSessionsFileList (sessions_file_import.h), which the import shares.
+ * SessionArchiveCheck is the archive's check of each profile, which the imports apply per session.
  */
 #include "kit/records/session_archive.h"
 
@@ -30,6 +31,7 @@ void asTheDocument(Read read)
         read();
         return;
     } catch (const Json::exception &) {
+    } catch (const UnreadableJson &) {
     } catch (const DecodingError &) {
     } catch (const ProfileError &) {
     }
@@ -43,34 +45,39 @@ std::string SessionArchive::matchingKey(const ConnectionProfile &profile)
     return text::nfc(profile.displayName());
 }
 
+ConnectionProfile SessionArchiveCheck::checked(const ConnectionProfile &profile)
+{
+    const bool defaults = SessionArchive::isDefaultSettings(profile);
+    auto validated = profile.validated(defaults);
+    if (validated.name == SessionArchive::defaultSettingsName && !defaults)
+        throw ProfileError("The sessions file has an invalid Default Settings entry.");
+    const std::string key = defaults ? defaultSettingsKey : SessionArchive::matchingKey(validated);
+    if (seenIDs_.contains(validated.id) || seenKeys_.contains(key))
+        throw ProfileError(repeated_);
+    seenIDs_.insert(validated.id);
+    seenKeys_.insert(key);
+    return validated;
+}
+
 SessionArchive::SessionArchive(const std::vector<ConnectionProfile> &profiles)
 {
     if (profiles.empty() || profiles.size() > maximumProfiles)
         throw ProfileError("Choose between 1 and 10,000 saved sessions.");
-    std::unordered_set<Uuid> seenIDs;
-    std::unordered_set<std::string> seenKeys;
-    seenIDs.reserve(profiles.size());
-    seenKeys.reserve(profiles.size());
+    SessionArchiveCheck check("The sessions file contains duplicate identities or names.");
     profiles_.reserve(profiles.size());
-    for (const auto &profile : profiles) {
-        auto checked = profile.validated(isDefaultSettings(profile));
-        if (checked.name == defaultSettingsName && !isDefaultSettings(checked))
-            throw ProfileError("The sessions file has an invalid Default Settings entry.");
-        bool newID = seenIDs.insert(checked.id).second;
-        bool newKey =
-            seenKeys.insert(isDefaultSettings(checked) ? defaultSettingsKey : matchingKey(checked)).second;
-        if (!newID || !newKey)
-            throw ProfileError("The sessions file contains duplicate identities or names.");
-        profiles_.push_back(std::move(checked));
-    }
+    for (const auto &profile : profiles)
+        profiles_.push_back(check.checked(profile));
 }
 
 SessionArchive SessionArchive::decode(std::string_view bytes)
 {
-    return SessionArchive(readSessionsFileProfiles(bytes));
+    const Json list = readSessionsFileList(bytes);
+    std::vector<ConnectionProfile> profiles;
+    asTheDocument([&] { profiles = JsonCodec<std::vector<ConnectionProfile>>::decode(list, "profiles"); });
+    return SessionArchive(profiles);
 }
 
-std::vector<ConnectionProfile> readSessionsFileProfiles(std::string_view bytes)
+Json readSessionsFileList(std::string_view bytes)
 {
     if (bytes.size() > SessionArchive::maximumBytes)
         throw ProfileError("Choose a sessions file smaller than 10 MB.");
@@ -78,7 +85,7 @@ std::vector<ConnectionProfile> readSessionsFileProfiles(std::string_view bytes)
     std::string format;
     std::int64_t version = 0;
     asTheDocument([&] {
-        document = Json::parse(bytes);
+        document = readStoredJson(bytes);
         JsonObject o(document, "");
         format = o.required<std::string>("format");
         version = o.required<std::int64_t>("version");
@@ -89,11 +96,7 @@ std::vector<ConnectionProfile> readSessionsFileProfiles(std::string_view bytes)
     if (format != SessionArchive::formatIdentifier || version < SessionArchive::oldestReadableVersion ||
         version > SessionArchive::newestVersion)
         throw ProfileError("This sessions file uses an unsupported format or version.");
-    std::vector<ConnectionProfile> profiles;
-    asTheDocument([&] {
-        profiles = JsonCodec<std::vector<ConnectionProfile>>::decode(document.at("profiles"), "profiles");
-    });
-    return profiles;
+    return std::move(document.at("profiles"));
 }
 
 std::string SessionArchive::encoded() const

@@ -3,10 +3,12 @@
  * imported from, as a checked list of profiles. Every import ends in merged(into:policy:). Its
  * version rule (session_archive_version.cpp) also versions the saved-sessions store's own file:
  * the lowest format version, from 32 up to 42, that carries every setting the given profiles use.
+ * SessionArchiveCheck is its check of one profile, which the imports make session by session.
  */
 #pragma once
 
 #include "kit/records/connection_profile.h"
+#include "kit/base/json_coding.h"
 #include "kit/base/tabled_enum.h"
 
 #include <cstddef>
@@ -44,7 +46,7 @@ public:
 
     // The largest file read or written; the sentences call it "10 MB".
     static constexpr std::size_t maximumBytes = 10 * 1024 * 1024;
-    static constexpr std::size_t maximumProfiles = 10000;
+    static constexpr std::size_t maximumProfiles = maximumStoredSessions;
     static constexpr std::string_view formatIdentifier = "com.dravenloe.tidewell.sessions";
 
     // The reserved id of the Default Settings entry, in this file and in the saved sessions.
@@ -91,6 +93,28 @@ public:
 
 private:
     std::vector<ConnectionProfile> profiles_;
+};
+
+// The checks that SessionArchive(profiles) makes of each profile, one profile at a time against
+// the ones before it, so that an import can refuse a session alone.
+class SessionArchiveCheck {
+public:
+    // An import's sentence for a repeat: its SessionAdmission has refused a repeated id already,
+    // so only a name repeats here.
+    static constexpr std::string_view repeatedImportName =
+        "An earlier session of this file has the same name.";
+
+    // `repeated` is the sentence for a profile whose id or matching key an earlier one has.
+    explicit SessionArchiveCheck(std::string_view repeated) : repeated_(repeated) {}
+
+    // The validated copy, its id and matching key then counting as seen. Throws ProfileError: the
+    // validation's sentence, the Default Settings entry's, or `repeated`.
+    ConnectionProfile checked(const ConnectionProfile &profile);
+
+private:
+    std::string repeated_;
+    std::unordered_set<Uuid> seenIDs_;
+    std::unordered_set<std::string> seenKeys_;
 };
 
 } // namespace kit

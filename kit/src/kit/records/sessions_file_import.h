@@ -1,9 +1,9 @@
 /*
  * SessionsFileImport: a sessions file from elsewhere read for the import review. Each session
- * that SessionAdmission refuses (session_admission.h) is skipped alone with a notice; every
- * session that will log is named with its log file, its existing-file policy changed as
- * imported_session_log.h says; the rest must then make a SessionArchive as the file's own
- * sessions would.
+ * that its coding, SessionAdmission (session_admission.h) or the archive's own check
+ * (SessionArchiveCheck) refuses is skipped alone with a notice naming it; every session that will
+ * log is named with its log file, its existing-file policy changed as imported_session_log.h
+ * says; the rest make the SessionArchive.
  */
 #pragma once
 
@@ -16,9 +16,10 @@
 
 namespace kit {
 
-// The profiles of a sessions file as the file holds them, before the archive's checks: what
-// SessionArchive::decode checks next. Throws its ProfileError. Defined in session_archive.cpp.
-std::vector<ConnectionProfile> readSessionsFileProfiles(std::string_view bytes);
+// The list of profiles of a sessions file as JSON, the file's size, document, format and version
+// checked: what SessionArchive::decode and the import decode profiles from. Throws the archive's
+// ProfileError. Defined in session_archive.cpp.
+Json readSessionsFileList(std::string_view bytes);
 
 struct SessionsFileImport {
     struct Notice {

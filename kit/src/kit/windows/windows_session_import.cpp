@@ -2,7 +2,8 @@
  * The import driver of windows_session_import.h: the registry read with its recovery rule, the
  * serial requests, and decode's walk over the sections in file order with its checks of the
  * bindings and path repairs and the fixed order of notices. Each session is converted by
- * windows_session_conversion.h on its own reader; a failed conversion skips only that session.
+ * windows_session_conversion.h on its own reader; a failed conversion, or one the archive's
+ * check refuses (a name another session decodes to too), skips only that session.
  */
 #include "kit/windows/windows_session_import.h"
 
@@ -34,6 +35,7 @@ struct ImportWalk {
     std::vector<WindowsImportNotice> main;
     std::set<std::string> serialNames;
     SessionAdmission admission; // a second Default Settings session repeats its fixed id
+    SessionArchiveCheck check{SessionArchiveCheck::repeatedImportName}; // two keys may decode to one name
     std::size_t skipped = 0;
     std::size_t hostKeyEntries = 0;
     std::size_t hostCASections = 0;
@@ -97,6 +99,7 @@ void convertSession(ImportWalk &walk, const WindowsRegistry::Section &section, c
                                                    valueFor(pathRepairs, name));
         if (auto refusal = walk.admission.refusal(profile))
             return skip(*refusal);
+        walk.check.checked(profile);
         walk.profiles.push_back(std::move(profile));
     } catch (const ProfileError &e) {
         return skip(e.message());
