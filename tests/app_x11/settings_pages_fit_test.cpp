@@ -3,8 +3,9 @@
  * window's default font: its page lays out to the options pane's width with every text whole
  * (its title, the shown choice of each picker), Tab reaches each field with the pane scrolling
  * it wholly into view (a field that cannot take the focus is shown with the scroller), and the
- * window keeps its frame; the Colours page's red, green and blue fields stand on one baseline; and
- * the action bar's status line shows two-line messages whole.
+ * window keeps its frame; while Change Settings lends the window a session's options, each live
+ * category's prefixed title shows whole; the Colours page's red, green and blue fields stand on
+ * one baseline; and the action bar's status line shows its messages whole on two lines.
  */
 #include "shown_configuration_window.h"
 #include "widget_fit.h"
@@ -13,6 +14,7 @@
 #include "../app/qt_application.h"
 
 #include "app/config/configuration_node.h"
+#include "app/config/status_line.h"
 #include "app/config/title_bar.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,31 @@ TEST(SettingsPagesFit, EveryPageFitsThePaneWidthAndScrollsToEachFieldInAFixedWin
     }
 }
 
+// While Change Settings lends the window a running session's options, each category it offers
+// shows its prefixed title whole, the taller bar and the page below it still inside the frame.
+TEST(SettingsPagesFit, ChangeSettingsTitlesShowWhole)
+{
+    ASSERT_NE(app_test::xDisplay(), nullptr) << app_test::xStartFailure();
+    app_test::ShownConfigurationWindow window;
+    ASSERT_TRUE(window.show(true));
+    app::ContentView &view = window.view;
+    app::AppModel *model = window.model.get();
+    model->configuration().setReconfiguring(true);
+    for (const std::string &category : app::ConfigurationNode::paths()) {
+        if (!app::categoryAvailable(category, true))
+            continue;
+        model->setCategory(category);
+        QCoreApplication::processEvents();
+        settle(view.panelArea());
+        const app::TitleBar *bar = view.titleBar();
+        ASSERT_TRUE(bar->text().startsWith(QStringLiteral("Change Settings: "))) << category;
+        EXPECT_EQ(bar->shownText().toStdString(), bar->text().toStdString()) << category;
+        for (const std::string &problem : app_test::clippedUnder(&view))
+            ADD_FAILURE() << category << ": " << problem;
+    }
+    model->configuration().setReconfiguring(false);
+}
+
 } // namespace
 
 namespace {
@@ -191,22 +218,26 @@ TEST(SettingsPagesFit, TheActionBarShowsTwoLineMessagesWhole)
     const char *problems[] = {
         "Enter only the host name or IP address. Use the Username field for your login.",
         "Enter a host name or device path.",
+        "Choose an absolute log file path, without control characters, shorter than 4096 bytes.",
         "Unable to undo import after other session edits. Your current sessions have been preserved.",
         "Unable to undo trust import after later trust changes. Current trust has been preserved."};
     const char *notices[] = {"Host-key trust import updated. Running connections are unchanged.",
                              "Imported 1 trusted host key."};
+    // Each shows as it is, not cut with an ellipsis, and its lines all fit the label.
+    const auto expectWhole = [&view](const char *message) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.statusLine()->textLabel()->text().toStdString(), message);
+        for (const std::string &cut : app_test::clippedUnder(&view))
+            ADD_FAILURE() << message << ": " << cut;
+    };
     for (const char *problem : problems) {
         model->setConnectionError(std::string(problem));
-        QCoreApplication::processEvents();
-        for (const std::string &cut : app_test::clippedUnder(&view))
-            ADD_FAILURE() << problem << ": " << cut;
+        expectWhole(problem);
     }
     model->setConnectionError(std::nullopt);
     for (const char *notice : notices) {
         model->setHostKeyImportNotice(std::string(notice));
-        QCoreApplication::processEvents();
-        for (const std::string &cut : app_test::clippedUnder(&view))
-            ADD_FAILURE() << notice << ": " << cut;
+        expectWhole(notice);
     }
 }
 

@@ -4,15 +4,18 @@
  * read against its ground, group-box titles on the window's own colour and the window itself on
  * the appearance's colour. The configuration window on every category, the settings window, the
  * SSH Agent, SSH Keys and File Transfer windows, the event log, a terminal window with its footer,
- * the host-key and authentication sheets and the three review sheets.
+ * its scroller and its print dialog, the host-key and authentication sheets and the three review
+ * sheets.
  */
 #include "../import/import_fixtures.h"
+#include "../qt_application.h"
 #include "../import/trust_export_fixtures.h"
 #include "../text_contrast.h"
 #include "../window/prompt_test_support.h"
 
 #include "app/agent/managed_agent_controller.h"
 #include "app/appearance/appearance.h"
+#include "app/canvas/terminal_canvas.h"
 #include "app/config/configuration_node.h"
 #include "app/config/content_view.h"
 #include "app/eventlog/event_log_window.h"
@@ -28,7 +31,9 @@
 #include "app/window/terminal_window_controller.h"
 
 #include <QApplication>
+#include <QPrintDialog>
 #include <QProcessEnvironment>
+#include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -124,6 +129,57 @@ TEST_F(WindowContrast, ATerminalWindowWithItsFooter)
     model.replace(std::move(session), true);
     // The canvas is black in either appearance; the footer is the window's.
     expectReadable(model.terminalController()->content().footer());
+}
+
+// The terminal's scroller and its print dialog take the look's palette as the rest of the window
+// does, the scroller's groove dark in the dark look; only its knob follows the terminal's black
+// background, light in either look.
+TEST_F(WindowContrast, TheTerminalScrollerAndThePrintDialog)
+{
+    auto session = std::make_unique<app::TerminalSession>(kit::TerminalOptions{});
+    std::string lines;
+    for (int n = 1; n <= 200; ++n)
+        lines += std::to_string(n) + "\r\n";
+    session->feed(lines);
+    model.replace(std::move(session), true);
+    QWidget *window = model.terminalController()->window();
+    window->show();
+    const auto *canvas = window->findChild<app::TerminalCanvas *>();
+    ASSERT_NE(canvas, nullptr);
+    QScrollBar *scroller = canvas->scroller();
+    ASSERT_TRUE(app_test::waitUntil(
+        [&] {
+            window->grab();
+            return scroller->isVisible();
+        },
+        std::chrono::seconds(5)));
+    model.printTerminal();
+    auto *dialog = window->findChild<QPrintDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(app_test::waitUntil([&] { return dialog->isVisible(); }, std::chrono::seconds(5)));
+
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        app::setApplicationAppearance(appearance);
+        const std::string name(app::appearanceName(appearance));
+        const QPalette look = app::appearancePalette(appearance);
+        for (const QWidget *widget :
+             {static_cast<const QWidget *>(scroller), static_cast<const QWidget *>(dialog)})
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::WindowText})
+                EXPECT_EQ(widget->palette().color(role).name().toStdString(),
+                          look.color(role).name().toStdString())
+                    << name << " " << widget->metaObject()->className() << " role " << role;
+        // The view shows the newest lines: the knob at the bottom above the down arrow, the groove
+        // above it.
+        const QImage drawn = scroller->grab().toImage();
+        const int x = drawn.width() / 2;
+        const QColor groove = drawn.pixelColor(x, drawn.height() / 4);
+        const QColor knob = drawn.pixelColor(x, drawn.height() - int(24 * drawn.devicePixelRatio()));
+        EXPECT_EQ(groove.lightness() < 128, appearance == Appearance::dark)
+            << name << " groove " << groove.name().toStdString();
+        EXPECT_GT(knob.value(), 160) << name << " knob " << knob.name().toStdString();
+        expectReadableNow(dialog, name);
+    }
+    dialog->reject();
 }
 
 TEST_F(WindowContrast, TheSessionSheets)

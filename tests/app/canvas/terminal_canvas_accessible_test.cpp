@@ -1,13 +1,16 @@
 /*
  * A terminal canvas through Qt's accessibility on the offscreen platform: its role, name and
  * value, the text interface's substrings, the caret on the cursor cell, characters placed on
- * their cells (wide and combined ones included) and back from points. (The offscreen platform
- * has no accessibility bridge, so the change events a draw sends are not seen here.)
+ * their cells (wide and combined ones included) and back from points, also beside a left scroll
+ * bar and padding. (The offscreen platform has no accessibility bridge, so the change events a
+ * draw sends are not seen here.)
  */
 #include "../qt_application.h"
 
 #include "app/canvas/engine_grid_source.h"
 #include "app/canvas/terminal_canvas.h"
+
+#include "kit/records/terminal_options.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,44 @@ TEST_F(CanvasAccessibility, CharactersSitOnTheirCellsAndPointsFindThem)
     EXPECT_EQ(text->offsetAtPoint(globalCell(1, 1).center()), 7);
     EXPECT_EQ(text->offsetAtPoint(globalCell(10, 1).center()), 8) << "right of the line";
     EXPECT_EQ(text->offsetAtPoint(canvas->mapToGlobal(QPoint(-5, -5))), -1);
+}
+
+// The grid starts right of a left scroll bar (16) and the padding (5), and below the padding:
+// points over the scroll bar or the padding find no character, points in a cell find its own.
+TEST(CanvasAccessibilityLayout, PointsFindCellsRightOfALeftScrollbarAndThePadding)
+{
+    app_test::ensureApplication();
+    kit::TerminalOptions options;
+    options.scrollbarOnLeft = true;
+    options.textPadding = 5;
+    app::EngineGridSource source(20, 4, options);
+    app::TerminalCanvas canvas(source);
+    canvas.setFixedSize(canvas.geometry().contentSize(app::GridSize{20, 4}, canvas.cellSize()).toSize());
+    canvas.show();
+    ASSERT_TRUE(app_test::waitUntil([&] { return canvas.isVisible(); }, 2s));
+    source.feed("abcdef\r\nghij");
+    canvas.grab();
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(&canvas)->textInterface();
+    ASSERT_EQ(text->text(0, -1), "abcdef\nghij\n\n");
+
+    const app::CellSize cell = canvas.cellSize();
+    const auto inCell = [&](int column, int row) {
+        return canvas.mapToGlobal(QPoint(int(21 + cell.width * column + 1), int(5 + cell.height * row + 1)));
+    };
+    const struct {
+        QPoint at;
+        int offset;
+    } points[] = {
+        {inCell(0, 0), 0},
+        {inCell(3, 0), 3},
+        {inCell(2, 1), 9},
+        {canvas.mapToGlobal(QPoint(8, 6)), -1}, // on the scroll bar
+        {canvas.mapToGlobal(QPoint(19, 6)), -1}, // in the padding left of the grid
+        {canvas.mapToGlobal(QPoint(30, 2)), -1}, // in the padding above it
+    };
+    for (const auto &p : points)
+        EXPECT_EQ(text->offsetAtPoint(p.at), p.offset) << p.at.x() - canvas.mapToGlobal(QPoint()).x() << ","
+                                                       << p.at.y() - canvas.mapToGlobal(QPoint()).y();
 }
 
 } // namespace

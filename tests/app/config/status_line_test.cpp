@@ -62,14 +62,39 @@ TEST(StatusLine, ProblemsAndNoticesAsPlainText)
     EXPECT_TRUE(line.toolTip().isEmpty());
 }
 
-// A message longer than two lines shows its first line and the rest cut to the second with an
-// ellipsis, never a third line cut in half; the tooltip keeps it whole, and a wider line shows
-// more of it again.
+// A message that needs a third line at the callout size shows whole on two lines of a smaller
+// size, never below 0.85 of it; the label is fitted to its own width, also when the icon that
+// comes with the message narrows it; a short message keeps the callout size.
+TEST(StatusLine, AMessageShrinksToShowWholeOnTwoLines)
+{
+    app_test::ensureApplication();
+    app::StatusLine line;
+    line.resize(281, 28); // the configuration window's line
+    line.show();
+    const QLabel &label = *line.textLabel();
+    const std::string refusal =
+        "Choose an absolute log file path, without control characters, shorter than 4096 bytes.";
+    line.present(StatusMessage{Kind::problem, refusal});
+    QCoreApplication::processEvents(); // the icon shown takes its room
+    EXPECT_LT(label.width(), 281);
+    EXPECT_EQ(label.text().toStdString(), refusal);
+    EXPECT_LT(label.font().pixelSize(), 12);
+    EXPECT_GE(label.font().pixelSize(), 10);
+    EXPECT_LE(label.heightForWidth(label.width()), label.height());
+
+    line.present(StatusMessage{Kind::problem, "Enter a host name or device path."});
+    EXPECT_EQ(label.font().pixelSize(), 12);
+    EXPECT_EQ(label.text().toStdString(), "Enter a host name or device path.");
+}
+
+// A message longer than two lines even at the smallest size shows its first line and the rest
+// cut to the second with an ellipsis, never a third line cut in half; the tooltip keeps it whole,
+// and a wider line shows more of it again.
 TEST(StatusLine, PastTwoLinesTheSecondEndsInAnEllipsis)
 {
     app_test::ensureApplication();
     app::StatusLine line;
-    line.resize(260, 28);
+    line.resize(200, 28);
     line.show();
     const QLabel &label = *line.textLabel();
     const std::string longest =
@@ -79,7 +104,7 @@ TEST(StatusLine, PastTwoLinesTheSecondEndsInAnEllipsis)
         "Unable to undo import\nafter other session edits.\nYour current sessions have been preserved."};
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
-        line.resize(260, 28);
+        line.resize(200, 28);
         line.present(StatusMessage{Kind::problem, text});
         const QStringList shown = label.text().split(QLatin1Char('\n'));
         ASSERT_EQ(shown.size(), 2) << label.text().toStdString();

@@ -90,6 +90,20 @@ TEST_F(FooterTest, AnEndedSessionShowsItsStateAndTheButtons)
     EXPECT_GT(footer->sizeHint().height(), 0);
 }
 
+// A short state shows on one line beside the buttons, the text taking the row's free width.
+TEST_F(FooterTest, AShortStateShowsWholeOnOneLine)
+{
+    footerFor(launched({"-c", "exit 127"}));
+    ASSERT_TRUE(app_test::waitUntil([&] { return !workspace->session().isRunning(); }, 10s));
+    footer->resize(640, footer->sizeHint().height());
+    QCoreApplication::processEvents();
+    const QLabel *state = footer->text(Row::state);
+    ASSERT_EQ(state->text().toStdString(), "Session ended (127)");
+    const QFontMetrics metrics(state->font());
+    EXPECT_GE(state->width(), metrics.horizontalAdvance(state->text()));
+    EXPECT_LT(state->heightForWidth(state->width()), 2 * metrics.lineSpacing());
+}
+
 TEST_F(FooterTest, RestartIsEnabledOnlyWhenTheWorkspaceCanReconnect)
 {
     footerFor(std::make_unique<app::TerminalSession>(kit::TerminalOptions{}));

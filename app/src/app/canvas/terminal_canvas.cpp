@@ -4,6 +4,7 @@
  */
 #include "app/canvas/terminal_canvas.h"
 
+#include "app/canvas/scroller_knob_style.h"
 #include "app/canvas/terminal_accessible_text.h"
 #include "app/canvas/terminal_canvas_accessible.h"
 #include "app/canvas/terminal_font_fitting.h"
@@ -42,6 +43,7 @@ TerminalCanvas::TerminalCanvas(TerminalGridSource &source, QWidget *parent, Term
     TerminalCanvasAccessible::installFactory();
     setAccessibleName(QStringLiteral("Terminal"));
     setAccessibleDescription(QStringLiteral("Type commands. Super-C copies selected text; Super-V pastes."));
+    ScrollerKnobStyle::install(*scroller_);
     scroller_->hide();
     scrollerConnection_ =
         connect(scroller_, &QScrollBar::actionTriggered, this, &TerminalCanvas::scrollerAction);

@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include <cmath>
 #include <cstdlib>
 
 namespace app {
@@ -24,10 +23,7 @@ namespace M = EngineMouse;
 
 QPointF TerminalCanvas::cellCenterInWindow(int column, int row) const
 {
-    const TerminalGridGeometry grid = geometry();
-    const QPointF inCanvas(grid.textOriginX() + cell_.width * (column + 0.5),
-                           grid.topEdge() + cell_.height * (row + 0.5));
-    return mapTo(window(), inCanvas);
+    return mapTo(window(), geometry().cellRect(column, row, 1, cell_).center());
 }
 
 void TerminalCanvas::mouse(QPointF position, Qt::KeyboardModifiers modifiers, int action, int button)
@@ -37,11 +33,8 @@ void TerminalCanvas::mouse(QPointF position, Qt::KeyboardModifiers modifiers, in
     TerminalSession *session = source_.session();
     if (!session)
         return;
-    const TerminalGridGeometry grid = geometry();
-    // Outside the grid the numbers run negative or past the end; the engine clamps them.
-    const int column = static_cast<int>(std::floor((position.x() - grid.textOriginX()) / cell_.width));
-    const int row = static_cast<int>(std::floor((position.y() - grid.topEdge()) / cell_.height));
-    session->mouse(action, button, column, row, modifiers);
+    const TerminalGridGeometry::Cell cell = geometry().cellUnder(position, cell_);
+    session->mouse(action, button, cell.column, cell.row, modifiers);
 }
 
 bool TerminalCanvas::reportsMouse(Qt::KeyboardModifiers modifiers) const

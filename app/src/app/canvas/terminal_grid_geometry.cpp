@@ -21,16 +21,21 @@ QRectF TerminalGridGeometry::cellRect(int column, int row, int widthInColumns, C
             cell.height};
 }
 
+TerminalGridGeometry::Cell TerminalGridGeometry::cellUnder(QPointF point, CellSize cell) const
+{
+    return {static_cast<int>(std::floor((point.x() - textOriginX()) / cell.width)),
+            static_cast<int>(std::floor((point.y() - topEdge()) / cell.height))};
+}
+
 std::optional<TerminalGridGeometry::Cell> TerminalGridGeometry::cellAt(QPointF point, CellSize cell,
                                                                        GridSize grid) const
 {
     if (!(cell.width > 0) || !(cell.height > 0))
         return std::nullopt;
-    const double column = std::floor((point.x() - textOriginX()) / cell.width);
-    const double row = std::floor((point.y() - topEdge()) / cell.height);
-    if (!(column >= 0 && column < grid.columns && row >= 0 && row < grid.rows))
+    const Cell under = cellUnder(point, cell);
+    if (!(under.column >= 0 && under.column < grid.columns && under.row >= 0 && under.row < grid.rows))
         return std::nullopt;
-    return Cell{int(column), int(row)};
+    return under;
 }
 
 std::optional<QSizeF> TerminalGridGeometry::textRoom(QSizeF canvas) const

@@ -43,11 +43,14 @@ struct TerminalGridGeometry {
     double textOriginX() const { return (scrollbarOnLeft ? scrollbarWidth() : 0) + inset(); }
     double topEdge() const { return inset(); }
     QRectF cellRect(int column, int row, int widthInColumns, CellSize cell) const;
-    // The cell of the grid under a point of the canvas, absent outside the grid.
     struct Cell {
         int column = 0;
         int row = 0;
     };
+    // The cell under a point of the canvas, counted from the grid's first cell: negative or past
+    // the grid's end outside it (the mouse reports; the engine clamps them).
+    Cell cellUnder(QPointF point, CellSize cell) const;
+    // The cell of the grid under a point, absent outside the grid.
     std::optional<Cell> cellAt(QPointF point, CellSize cell, GridSize grid) const;
 
     // The room for text in a canvas of this size; absent when the canvas cannot hold the inset

@@ -6,6 +6,7 @@
 #include "app/canvas/ascii_glyphs.h"
 #include "app/canvas/cell_glyphs.h"
 #include "app/canvas/drawn_rows.h"
+#include "app/canvas/scroller_knob_style.h"
 
 #include "app/canvas/terminal_accessible_text.h"
 #include "app/canvas/terminal_composition.h"
@@ -327,12 +328,8 @@ void TerminalGridPainter::setKnobStyle(std::uint32_t background)
     if (scroller->property(knobStyleProperty).toString() == style)
         return;
     scroller->setProperty(knobStyleProperty, style);
-    QPalette palette = scroller->palette();
-    const QColor knob =
-        style == QStringLiteral("light") ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x40, 0x40, 0x40);
-    palette.setColor(QPalette::Button, knob);
-    palette.setColor(QPalette::Window, colour(background));
-    scroller->setPalette(palette);
+    ScrollerKnobStyle::setKnobColour(*scroller, style == QStringLiteral("light") ? QColor(0xD0, 0xD0, 0xD0)
+                                                                                 : QColor(0x40, 0x40, 0x40));
 }
 
 } // namespace app

@@ -1,13 +1,16 @@
 /*
  * The status line: a warning symbol and red text for problems, a check mark and dimmed text for
- * notices, at most two lines in the callout size, a longer text cut with an ellipsis.
+ * notices, at most two lines in the callout size, shrinking down to 0.85 of it so a longer text
+ * still shows whole, and only a text too long even then cut with an ellipsis.
  */
 #include "app/config/status_line.h"
 
+#include "app/config/shrinking_text.h"
+#include "app/layout/plain_tool_tip.h"
 #include "app/ui/text_styles.h"
 #include "app/ui/window_style.h"
-#include "app/layout/plain_tool_tip.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QTextLayout>
@@ -74,10 +77,13 @@ StatusLine::StatusLine(QWidget *parent) : QWidget(parent)
     text_ = new QLabel(this);
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
-    const QFont callout = styledFont(text_, TextStyle::callout);
-    text_->setFont(callout);
+    callout_ = styledFont(text_, TextStyle::callout);
+    text_->setFont(callout_);
     // Room for two whole lines, so the action bar holds them; one line sits in their middle.
-    text_->setFixedHeight(2 * QFontMetrics(callout).lineSpacing());
+    text_->setFixedHeight(2 * QFontMetrics(callout_).lineSpacing());
+    // Fitted again whenever the label's width changes, also when the icon coming or going
+    // narrows or widens it inside a line of the same width.
+    text_->installEventFilter(this);
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(icon_, 0, Qt::AlignVCenter);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -86,17 +92,24 @@ StatusLine::StatusLine(QWidget *parent) : QWidget(parent)
     followPalette(this, [this] { present(message_); });
 }
 
-void StatusLine::resizeEvent(QResizeEvent *event)
+bool StatusLine::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    fitText();
+    if (watched == text_ && event->type() == QEvent::Resize)
+        fitText();
+    return QWidget::eventFilter(watched, event);
 }
 
 void StatusLine::fitText()
 {
-    if (message_)
-        text_->setText(
-            inTwoLines(QString::fromStdString(message_->text), text_->font(), text_->contentsRect().width()));
+    if (!message_)
+        return;
+    const QString message = QString::fromStdString(message_->text);
+    const int width = text_->contentsRect().width();
+    QFont font = callout_;
+    font.setPixelSize(
+        largestSizeWithin(callout_, message, width, 2).value_or(smallestShrunkSize(callout_.pixelSize())));
+    text_->setFont(font);
+    text_->setText(inTwoLines(message, font, width));
 }
 
 void StatusLine::present(const std::optional<StatusMessage> &message)

@@ -39,12 +39,14 @@ public:
     QLabel *iconLabel() const { return icon_; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The message in the label's two lines; the tooltip holds it whole.
+    // The message in the label's two lines, shrunk to fit them or else cut; the tooltip holds it
+    // whole.
     void fitText();
 
+    QFont callout_;
     std::optional<StatusMessage> message_;
     QLabel *icon_;
     QLabel *text_;

@@ -1,24 +1,22 @@
 /*
  * Fitting the title: the largest whole pixel size from the base down to 0.85 of it that holds
- * the text on one line, else the smallest with the text elided.
+ * the text on one line, else on two, else the smallest with the text elided on one line.
  */
 #include "app/config/title_bar.h"
 
-#include "app/ui/window_style.h"
+#include "app/config/shrinking_text.h"
 #include "app/layout/plain_tool_tip.h"
+#include "app/ui/window_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
-
-#include <cmath>
 
 namespace app {
 
 namespace {
 
 constexpr int basePixelSize = 13;
-constexpr double smallestScale = 0.85;
 constexpr int barHeight = 24;
 constexpr int textMargin = 4;
 
@@ -59,17 +57,21 @@ void TitleBar::resizeEvent(QResizeEvent *event)
 void TitleBar::fit()
 {
     const int available = std::max(0, width() - 2 * textMargin - 2);
-    // Fonts come in whole pixels: 0.85 of the size, to the nearest one.
-    const int smallest = static_cast<int>(std::lround(basePixelSize * smallestScale));
     QFont font = label_->font();
     font.setWeight(QFont::DemiBold);
-    for (int size = basePixelSize; size >= smallest; --size) {
-        font.setPixelSize(size);
-        if (QFontMetrics(font).horizontalAdvance(text_) <= available || size == smallest)
-            break;
+    font.setPixelSize(basePixelSize);
+    int lines = 1;
+    std::optional<int> size = largestSizeWithin(font, text_, available, lines);
+    if (!size) {
+        lines = 2;
+        size = largestSizeWithin(font, text_, available, lines);
     }
+    font.setPixelSize(size.value_or(smallestShrunkSize(basePixelSize)));
     label_->setFont(font);
-    label_->setText(QFontMetrics(font).elidedText(text_, Qt::ElideRight, available));
+    label_->setWordWrap(size && lines == 2);
+    label_->setText(size ? text_ : QFontMetrics(font).elidedText(text_, Qt::ElideRight, available));
+    // A second line makes the bar one line taller.
+    setFixedHeight(size && lines == 2 ? barHeight + QFontMetrics(font).lineSpacing() : barHeight);
 }
 
 } // namespace app

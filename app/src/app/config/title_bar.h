@@ -1,7 +1,8 @@
 /*
  * The title bar above the configuration window's panel: one line of semibold text, centred,
- * shrinking down to 0.85 of its size before it is cut with an ellipsis; the full text is the
- * tooltip. ContentView sets the text from the category title.
+ * shrinking down to 0.85 of its size; a text too long for that (a Change Settings title) takes
+ * a second line, the bar growing by one line, and only a text too long for two lines is cut with
+ * an ellipsis. The full text is the tooltip. ContentView sets the text from the category title.
  */
 #pragma once
 
@@ -18,8 +19,10 @@ public:
 
     void setText(const QString &text);
     QString text() const { return text_; }
-    // What is drawn: the text itself, or its elided form when even the smallest size is too wide.
+    // What is drawn: the text itself, or its elided form when even two lines at the smallest
+    // size are too few.
     QString shownText() const { return label_->text(); }
+    bool showsTwoLines() const { return label_->wordWrap(); }
     int shownPixelSize() const { return label_->font().pixelSize(); }
 
 protected:

@@ -113,8 +113,9 @@ TerminalWindowFooter::TerminalWindowFooter(TerminalWindowHost &host, SessionWork
     makeSecondary(state);
     newSession_ = new QPushButton(QStringLiteral("New Session…"), stateRow);
     restart_ = new QPushButton(QStringLiteral("Restart Session"), stateRow);
-    layout->addWidget(state, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
+    // The text takes the flexible space itself, so a short state stays on one line and only a
+    // long one wraps.
+    layout->addWidget(state, 1, Qt::AlignVCenter);
     layout->addWidget(newSession_);
     layout->addWidget(restart_);
     stack->addWidget(stateRow);
