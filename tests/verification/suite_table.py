@@ -425,7 +425,8 @@ SUITES = (
     # every text row found drawn in each capture.
     Suite(key="backpressure-snapshot", form=SNAPSHOT, value="backpressure", last_line=SNAPSHOT_DONE,
           limit=60, images=2),
-    # Eight immediate shell exits relaunched in one session, a Disconnect, then passive Telnet
+    # Eight immediate shell exits relaunched in one session, one whose last output comes inside the
+    # tick that reaps it, a Disconnect, then passive Telnet
     # connections to six servers that close at once, one after 300,000 bytes: the last output in
     # the terminal and the raw logs before exactly one completion; the last window in two
     # appearances.
