@@ -425,7 +425,8 @@ SUITES = (
     # every text row found drawn in each capture.
     Suite(key="backpressure-snapshot", form=SNAPSHOT, value="backpressure", last_line=SNAPSHOT_DONE,
           limit=60, images=2),
-    # Eight immediate shell exits relaunched in one session, a Disconnect, then passive Telnet
+    # Eight immediate shell exits relaunched in one session, one whose last output comes inside the
+    # tick that reaps it, a Disconnect, then passive Telnet
     # connections to six servers that close at once, one after 300,000 bytes: the last output in
     # the terminal and the raw logs before exactly one completion; the last window in two
     # appearances.
@@ -483,7 +484,8 @@ SUITES = (
     Suite(key="windows-kex", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("orders-kex",),
           account=True, images=10),
     # The import stored directly; the Kex page for three drafts in both appearances, "Missing"
-    # taking the helper's stored ECDH-first order, the weak key-exchange sheet captured and
+    # taking the helper's stored order (group 15 first, which neither the imported nor the
+    # helper's built-in order would negotiate), the weak key-exchange sheet captured and
     # continued once, then cancelled before any output.
     Suite(key="windows-kex-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           fixtures=("orders-kex",), account=True, images=8),

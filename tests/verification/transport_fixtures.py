@@ -4,7 +4,7 @@ PTY shell.
 - "single-des" {port, privateKeyPath, fingerprint}: des-cbc beside the AES counter modes and
   ChaCha20-Poly1305;
 - "orders-cipher": every cipher family a cipher order names, single DES, Blowfish and Arcfour too;
-- "orders-kex": the Diffie-Hellman group 14, Curve25519 and NIST P-256 exchanges;
+- "orders-kex": the Diffie-Hellman group 14 and 15, Curve25519 and NIST P-256 exchanges;
 - "orders-hostkey": an RSA host key, whose fingerprint the description names and whose trust-file
   line is "cachedKey", beside an Ed25519 one.
 Every kind offers zlib compression and takes part in repeat key exchanges either side starts.
@@ -18,8 +18,8 @@ SINGLE_DES_CIPHERS = ["des-cbc", "aes256-ctr", "aes192-ctr", "aes128-ctr",
 EVERY_CIPHER = ["chacha20-poly1305@openssh.com", "aes256-gcm@openssh.com",
                 "aes128-gcm@openssh.com", "aes256-ctr", "aes192-ctr", "aes128-ctr", "3des-cbc",
                 "blowfish-cbc", "arcfour", "des-cbc"]
-EVERY_KEX = ["diffie-hellman-group14-sha256", "diffie-hellman-group14-sha1", "curve25519-sha256",
-             "ecdh-sha2-nistp256"]
+EVERY_KEX = ["diffie-hellman-group14-sha256", "diffie-hellman-group14-sha1",
+             "diffie-hellman-group15-sha512", "curve25519-sha256", "ecdh-sha2-nistp256"]
 
 
 class TransportFixture(ClientKeyLogin):

@@ -380,6 +380,8 @@ public:
     void showAppDataInFinder();
     // The About panel made the key window, raised when it is already open.
     void showAbout() override;
+    // The About panel while it is open; it deletes itself when closed.
+    QWidget *aboutPanel() const { return aboutPanel_; }
     // The SSH Agent window, made on first use and kept: the agent's identities observed, its
     // monitor restarted, the window brought to the front.
     void showManagedAgent();

@@ -1,8 +1,8 @@
 /*
  * The "branding" suite in this process: the windows it photographs in their order in both
- * appearances, each the active window when taken; the terminal banner read back from the session; the second
- * terminal capture reusing the first one's window; and an existing output folder reused
- * without a word.
+ * appearances, each the active window when taken and closed after it (the About panel too); the
+ * terminal banner read back from the session; the second terminal capture reusing the first
+ * one's window; and an existing output folder reused without a word.
  */
 #include "app/verification/snapshots/branding_snapshots.h"
 
@@ -78,11 +78,15 @@ TEST_F(BrandingSnapshotsTest, CapturesEachBrandedWindowActiveInBothAppearances)
                                         "SSH Agent \u2014 Kestrune",
                                         "SSH Keys \u2014 Kestrune",
                                         "File Transfer \u2014 Kestrune",
-                                        terminal};
+                                        terminal,
+                                        "About Kestrune"};
     ASSERT_EQ(activeTitles.size(), 14u);
     for (std::size_t first : {std::size_t(0), std::size_t(7)})
-        EXPECT_EQ(std::vector<std::string>(activeTitles.begin() + first, activeTitles.begin() + first + 6),
+        EXPECT_EQ(std::vector<std::string>(activeTitles.begin() + first, activeTitles.begin() + first + 7),
                   pass);
+    // Closed after its capture: left open, this application-modal panel keeps key presses from
+    // every other window of the process.
+    EXPECT_TRUE(!model.aboutPanel() || !model.aboutPanel()->isVisible());
     EXPECT_EQ(model.category(), "Connection/SSH/Auth");
     ASSERT_NE(model.agentController(), nullptr);
     EXPECT_FALSE(model.agentController()->window().isVisible());

@@ -323,8 +323,14 @@ TEST(WindowsOrderKit, TheListAndNoticeTestsMatchWholeNamesAndBothPhrases)
     EXPECT_FALSE(order_kit::cipherOutbound(out, "sdctr"));
     EXPECT_TRUE(order_kit::dataRekeyEvent(kit::SessionEvent("Initiating key re-exchange (too much data sent)",
                                                             kit::Date(std::chrono::seconds(0)))));
-    EXPECT_TRUE(order_kit::ecdhEvent(
-        kit::SessionEvent("Doing ECDH key exchange", kit::Date(std::chrono::seconds(0)))));
+    const kit::SessionEvent group15(
+        "Doing Diffie-Hellman key exchange with standard group 15 (3072-bit) and hash SHA-512",
+        kit::Date(std::chrono::seconds(0)));
+    EXPECT_TRUE(order_kit::keyExchangeEvent(group15, "standard group 15"));
+    EXPECT_FALSE(order_kit::keyExchangeEvent(group15, "standard group 14"));
+    EXPECT_FALSE(order_kit::keyExchangeEvent(
+        kit::SessionEvent("Initialised standard group 15 cipher", kit::Date(std::chrono::seconds(0))),
+        "standard group 15"));
 }
 
 } // namespace

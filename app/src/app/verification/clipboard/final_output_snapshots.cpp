@@ -1,9 +1,10 @@
 /*
  * The "final-output" snapshot suite: children that end at once must leave their last output in
  * the terminal and the raw log before exactly one completion, with both PTY descriptors closed.
- * Eight immediate shell exits relaunched in one hidden session, a Disconnect of that session,
- * then passive Telnet connections to the driver's servers that close at once (one after 300,000
- * bytes), the last window captured in both appearances.
+ * Eight immediate shell exits relaunched in one hidden session, one more whose last output is
+ * written while the tick that will reap it runs, a Disconnect of that session, then passive
+ * Telnet connections to the driver's servers that close at once (one after 300,000 bytes), the
+ * last window captured in both appearances.
  */
 #include "app/application/app_model.h"
 #include "app/session/terminal_session.h"
@@ -26,6 +27,9 @@
 #include "kit/text/unicode_text.h"
 
 #include <QPointer>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +56,9 @@ constexpr BoundedWait finalOutputChildWait{300, 20ms};
 constexpr auto tickFreeSleep = 100ms;
 constexpr int localRuns = 8;
 constexpr int lastRunStatus = 7;
+// How long a tick is held for the released child to exit: 300 checks, 10 ms apart.
+constexpr int releasedExitChecks = 300;
+constexpr auto releasedExitStep = 10ms;
 constexpr std::size_t finalOutputPorts = 6;
 constexpr std::size_t payloadConnection = 5;
 constexpr std::size_t payloadBytes = 300000;
@@ -62,6 +69,9 @@ constexpr char privateStorageRefused[] = "Final output requires private test sto
 constexpr char slaveNotRetained[] = "Native session did not retain its private PTY slave";
 constexpr char localExitLost[] =
     "Immediate local exit lost final output/log bytes, callback order, status or descriptor cleanup";
+constexpr char releasedOutputLost[] =
+    "Output written while the reaping tick ran lost its bytes, callback order, status or descriptor cleanup";
+constexpr char releasedChildKept[] = "Released child did not exit while its session's tick waited";
 constexpr char disconnectKeptGuard[] = "Disconnect retained a PTY guard";
 constexpr char disconnectUnfinished[] = "Disconnect failed to reap and complete after releasing its guard";
 constexpr char telnetNotLaunched[] = "Rapid-close Telnet connection failed to launch";
@@ -99,6 +109,9 @@ bool endedCleanly(const TerminalSession &session, std::string_view marker)
            containsText(engineText(session), marker);
 }
 
+// The raw log of every local run, overwritten by each.
+std::filesystem::path localLog(const AppModel &model) { return model.dataFolder() / "final-output.log"; }
+
 // The bytes of a log the scenario wrote; a file that cannot be read ends the run.
 std::string logBytes(const std::filesystem::path &path)
 {
@@ -121,11 +134,22 @@ Task<> waitForNoChild(std::function<const TerminalSession *()> session)
 struct LocalRun {
     std::string marker;
     int status = 0;
+    std::string before = {}; // shell commands run before the marker is printed
+    const char *lost = localExitLost; // the failure sentence
 };
 
 LocalRun localRun(int index)
 {
     return {"NATIVE_FINAL_LOCAL_" + std::to_string(index), index == localRuns - 1 ? lastRunStatus : 0};
+}
+
+constexpr char releasingTitle[] = "NATIVE_FINAL_RELEASE";
+
+// Sets its title, then waits for one line before its marker and its exit.
+LocalRun releasedRun()
+{
+    return {"NATIVE_FINAL_RELEASED", 0,
+            "printf '\\033]2;" + std::string(releasingTitle) + "\\007'; read -r line; ", releasedOutputLost};
 }
 
 // What a run's completion handler leaves for the run to judge.
@@ -143,26 +167,67 @@ Task<> immediateLocalExit(AppModel &model, TerminalSession &session, std::filesy
         ++record->calls;
         record->verdict = status == run.status && !cancelled && guarded && endedCleanly(*guarded, run.marker);
     };
-    const std::string command = "printf '" + run.marker + "\\n'; exit " + std::to_string(run.status);
+    const std::string command =
+        run.before + "printf '" + run.marker + "\\n'; exit " + std::to_string(run.status);
     session.launch(shellRequest(model, {"-c", command}, "Final output"));
     require(openDescriptors(session) == 2, slaveNotRetained);
     std::this_thread::sleep_for(tickFreeSleep);
     Task<> ended = waitForNoChild([&session] { return &session; });
     co_await ended;
-    require(record->calls == 1 && record->verdict, localExitLost);
-    require(containsText(logBytes(log), run.marker), localExitLost);
+    require(record->calls == 1 && record->verdict, run.lost);
+    require(containsText(logBytes(log), run.marker), run.lost);
 }
 
 Task<> immediateLocalExits(AppModel &model, TerminalSession &session)
 {
-    const std::filesystem::path log = model.dataFolder() / "final-output.log";
     for (int index = 0; index < localRuns; ++index) {
-        Task<> ran = immediateLocalExit(model, session, log, localRun(index));
+        Task<> ran = immediateLocalExit(model, session, localLog(model), localRun(index));
         co_await ran;
     }
     printLine("PASS eight immediate native shell exits retain final output/raw logs before exactly one "
               "completion, including nonzero status and same-engine relaunch; both owned PTY descriptors "
               "close");
+}
+
+// True once the child has exited, without reaping it: the session's tick does that.
+bool exitedUnreaped(pid_t pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Sends the waiting child its line and holds the main thread until the child has exited.
+bool releaseAndAwaitExit(const TerminalSession &session)
+{
+    const char line = '\n';
+    if (write(session.descriptor(), &line, 1) != 1)
+        return false;
+    for (int check = 0; check < releasedExitChecks; ++check) {
+        if (exitedUnreaped(session.processID()))
+            return true;
+        std::this_thread::sleep_for(releasedExitStep);
+    }
+    return false;
+}
+
+// The session announces the child's title inside its tick, after that tick read the child's
+// output and before it looks for the child's end. The announcement releases the child and holds
+// the tick until the child has exited, so the tick that reaps it has the marker (and the echoed
+// line) still unread: only a session that reads once more after reaping shows them.
+Task<> outputAtReaping(AppModel &model, TerminalSession &session)
+{
+    const auto released = std::make_shared<bool>(false);
+    const QMetaObject::Connection releasing =
+        QObject::connect(&session, &TerminalSession::titleChanged, &session, [released, &session] {
+            if (session.title() == releasingTitle)
+                *released = releaseAndAwaitExit(session);
+        });
+    Task<> ran = immediateLocalExit(model, session, localLog(model), releasedRun());
+    co_await ran;
+    QObject::disconnect(releasing);
+    require(*released, releasedChildKept);
+    printLine("PASS output a child writes while the tick that reaps it runs reaches the terminal and raw "
+              "log before exactly one completion");
 }
 
 Task<> disconnectReleasesDescriptors(AppModel &model, TerminalSession &session)
@@ -287,6 +352,8 @@ Task<> finalOutputStages(AppModel &model, std::string directory)
     if (!networkOnly()) {
         Task<> local = immediateLocalExits(model, *session);
         co_await local;
+        Task<> atReaping = outputAtReaping(model, *session);
+        co_await atReaping;
         Task<> disconnected = disconnectReleasesDescriptors(model, *session);
         co_await disconnected;
     }

@@ -18,7 +18,6 @@
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_controller.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -121,7 +120,7 @@ Task<> capturePass(AppModel &model, const std::string &directory, Appearance app
 
     model.showAbout();
     Task<QPointer<QWidget>> about = settleAndCapture(
-        image("about"), [] { return QApplication::activeWindow(); }, sleep);
+        image("about"), [&model] { return model.aboutPanel(); }, sleep);
     closeWindow(co_await about);
 }
 

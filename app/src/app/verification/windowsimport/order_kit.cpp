@@ -176,7 +176,10 @@ bool sdctrInbound(const kit::SessionEvent &event) { return cipherInbound(event, 
 
 bool dataRekeyEvent(const kit::SessionEvent &event) { return says(event.message, dataRekeyReport); }
 
-bool ecdhEvent(const kit::SessionEvent &event) { return says(event.message, "ECDH"); }
+bool keyExchangeEvent(const kit::SessionEvent &event, std::string_view description)
+{
+    return says(event.message, "key exchange") && says(event.message, description);
+}
 
 bool orderWarningNotice(Family family, const kit::WindowsImportNotice &notice)
 {

@@ -78,7 +78,8 @@ bool sdctrInbound(const kit::SessionEvent &event);
 bool cipherOutbound(const kit::SessionEvent &event, std::string_view cipher);
 bool cipherInbound(const kit::SessionEvent &event, std::string_view cipher);
 bool dataRekeyEvent(const kit::SessionEvent &event);
-bool ecdhEvent(const kit::SessionEvent &event);
+// A key-exchange entry naming `description` ("standard group 15").
+bool keyExchangeEvent(const kit::SessionEvent &event, std::string_view description);
 
 // Tests over one conversion notice.
 bool orderWarningNotice(Family family, const kit::WindowsImportNotice &notice);

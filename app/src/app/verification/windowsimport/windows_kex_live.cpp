@@ -1,8 +1,8 @@
 /*
  * The Windows key-exchange order scenario's entry and its live phases, after the first phase
  * (windows_kex_phase.h) imported "Kex.reg": in full mode the imported "Order"'s kexLiveLifecycle with
- * its Diffie-Hellman exchange, data re-key and Restart; in both modes the Kex page pictures,
- * "Missing" taking the helper's stored ECDH-first order, the imported "Warning" continued once
+ * its Diffie-Hellman group 14 exchange, data re-key and Restart; in both modes the Kex page pictures,
+ * "Missing" taking the helper's stored order (group 15 first), the imported "Warning" continued once
  * past its weak-algorithm sheet, and the same sheet cancelled before any output.
  */
 #include "app/application/app_model.h"
@@ -35,6 +35,11 @@ constexpr auto kexOrderField = &kit::ConnectionOptions::sshKexOrder;
 
 using KexLiveRun = OrderLiveRun<KexOrderPhase>;
 
+// What the imported order's first choice negotiates with the fixture; the helper's built-in order
+// would give ECDH and its stored one group 15, so each proves which order was used.
+constexpr char frontExchange[] = "standard group 14";
+constexpr char storedExchange[] = "standard group 15";
+
 Task<> kexLiveLifecycle(KexLiveRun &run)
 {
     Task<> checked = orderLifecycle(run.model, run.phase.baseProfile,
@@ -42,7 +47,7 @@ Task<> kexLiveLifecycle(KexLiveRun &run)
                                      kexOrderField,
                                      kit::SSHKexOrder.identifiers(),
                                      windowsKexMarker,
-                                     {LoggedTogether{"Diffie-Hellman"}}},
+                                     {LoggedTogether{frontExchange}}},
                                     run.sleep);
     co_await checked;
 }
@@ -56,7 +61,7 @@ Task<> kexPagePictures(KexLiveRun &run)
     co_await captured;
 }
 
-// The session brought no order, so the helper's stored one, ECDH first, decided.
+// The session brought no order, so the helper's stored one decided.
 Task<> kexInheritedBackendOrder(KexLiveRun &run)
 {
     constexpr char notInherited[] = "Missing KEX did not inherit";
@@ -65,8 +70,11 @@ Task<> kexInheritedBackendOrder(KexLiveRun &run)
     Task<TerminalWindowController *> ended =
         launchedToEnd(run.model, *missing, windowsKexMarker, notInherited, run.sleep);
     const TerminalWindowController *window = co_await ended;
-    require(std::ranges::any_of(window->workspace().session().eventLog().events(), order_kit::ecdhEvent),
-            "Omitted KEX lost backend ECDH preference");
+    require(std::ranges::any_of(window->workspace().session().eventLog().events(),
+                                [](const kit::SessionEvent &event) {
+                                    return order_kit::keyExchangeEvent(event, storedExchange);
+                                }),
+            "Omitted KEX lost backend group 15 preference");
 }
 
 Task<> kexWarnedOnceThenCancelled(KexLiveRun &run)
