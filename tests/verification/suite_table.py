@@ -484,8 +484,8 @@ SUITES = (
     Suite(key="windows-kex", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=90, fixtures=("orders-kex",),
           account=True, images=10),
     # The import stored directly; the Kex page for three drafts in both appearances, "Missing"
-    # taking the helper's stored order (group 15 first, which neither the imported nor the
-    # helper's built-in order would negotiate), the weak key-exchange sheet captured and
+    # taking the helper's stored ECDH-first order and then a stored group-15-first one (which the
+    # helper's built-in order would not negotiate), the weak key-exchange sheet captured and
     # continued once, then cancelled before any output.
     Suite(key="windows-kex-remaining", form=SNAPSHOT, last_line=SNAPSHOT_DONE, limit=60,
           fixtures=("orders-kex",), account=True, images=8),

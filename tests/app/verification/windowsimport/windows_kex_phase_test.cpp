@@ -34,11 +34,9 @@ TEST(WindowsKexPhase, TheThreeOrdersComeFromTheStockList)
               (Order{"WARN", "ecdh", "ntru-curve25519", "mlkem-curve25519", "mlkem-nist", "dh-gex-sha1",
                      "dh-group18-sha512", "dh-group17-sha512", "dh-group16-sha512", "dh-group15-sha512",
                      "dh-group14-sha1", "rsa", "dh-group1-sha1"}));
-    // The stored order's first choice is neither the front's nor the stock order's first usable
-    // one (ecdh), so a session inheriting it shows whether the stored order was read.
     EXPECT_EQ(lists.backend,
-              (Order{"dh-group15-sha512", "ntru-curve25519", "mlkem-curve25519", "mlkem-nist", "ecdh",
-                     "dh-gex-sha1", "dh-group18-sha512", "dh-group17-sha512", "dh-group16-sha512",
+              (Order{"ecdh", "ntru-curve25519", "mlkem-curve25519", "mlkem-nist", "dh-gex-sha1",
+                     "dh-group18-sha512", "dh-group17-sha512", "dh-group16-sha512", "dh-group15-sha512",
                      "dh-group14-sha1", "rsa", "WARN", "dh-group1-sha1"}));
 }
 

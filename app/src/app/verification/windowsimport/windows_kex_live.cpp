@@ -2,7 +2,8 @@
  * The Windows key-exchange order scenario's entry and its live phases, after the first phase
  * (windows_kex_phase.h) imported "Kex.reg": in full mode the imported "Order"'s kexLiveLifecycle with
  * its Diffie-Hellman group 14 exchange, data re-key and Restart; in both modes the Kex page pictures,
- * "Missing" taking the helper's stored order (group 15 first), the imported "Warning" continued once
+ * "Missing" taking the helper's stored order (ECDH first, then a second stored order with group 15
+ * first), the imported "Warning" continued once
  * past its weak-algorithm sheet, and the same sheet cancelled before any output.
  */
 #include "app/application/app_model.h"
@@ -12,10 +13,12 @@
 #include "app/verification/core/cancelled_warning.h"
 #include "app/verification/core/continued_warning.h"
 #include "app/verification/core/data_rekey_session.h"
+#include "app/verification/core/helper_default_settings.h"
 #include "app/verification/core/launched_to_end.h"
 #include "app/verification/core/order_lifecycle.h"
 #include "app/verification/core/order_page_captures.h"
 #include "app/verification/core/order_phases.h"
+#include "app/verification/core/preferred_order.h"
 #include "app/verification/core/require.h"
 #include "app/verification/core/scenario_end.h"
 #include "app/verification/core/suite_entries.h"
@@ -26,6 +29,8 @@
 #include "kit/records/ssh_algorithm_orders.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string_view>
 
 namespace app::verification {
 
@@ -35,10 +40,21 @@ constexpr auto kexOrderField = &kit::ConnectionOptions::sshKexOrder;
 
 using KexLiveRun = OrderLiveRun<KexOrderPhase>;
 
-// What the imported order's first choice negotiates with the fixture; the helper's built-in order
-// would give ECDH and its stored one group 15, so each proves which order was used.
+// What the imported order's first choice negotiates with the fixture, where the helper's built-in
+// order would give ECDH.
 constexpr char frontExchange[] = "standard group 14";
-constexpr char storedExchange[] = "standard group 15";
+// The built-in order, less the hybrid exchanges this build lacks, begins with ECDH as the stored
+// default does; a stored order with group 15 first tells the two apart.
+constexpr char probeExchange[] = "dh-group15-sha512";
+constexpr char probeDescription[] = "standard group 15";
+
+bool loggedExchange(const TerminalWindowController &window, std::string_view description)
+{
+    return std::ranges::any_of(window.workspace().session().eventLog().events(),
+                               [description](const kit::SessionEvent &event) {
+                                   return order_kit::keyExchangeEvent(event, description);
+                               });
+}
 
 Task<> kexLiveLifecycle(KexLiveRun &run)
 {
@@ -61,7 +77,8 @@ Task<> kexPagePictures(KexLiveRun &run)
     co_await captured;
 }
 
-// The session brought no order, so the helper's stored one decided.
+// The session brought no order, so the helper's stored one decided: first the stored default, then
+// the probe order, after which the stored default is written back.
 Task<> kexInheritedBackendOrder(KexLiveRun &run)
 {
     constexpr char notInherited[] = "Missing KEX did not inherit";
@@ -70,11 +87,16 @@ Task<> kexInheritedBackendOrder(KexLiveRun &run)
     Task<TerminalWindowController *> ended =
         launchedToEnd(run.model, *missing, windowsKexMarker, notInherited, run.sleep);
     const TerminalWindowController *window = co_await ended;
-    require(std::ranges::any_of(window->workspace().session().eventLog().events(),
-                                [](const kit::SessionEvent &event) {
-                                    return order_kit::keyExchangeEvent(event, storedExchange);
-                                }),
-            "Omitted KEX lost backend group 15 preference");
+    require(loggedExchange(*window, "ECDH"), "Omitted KEX lost backend ECDH preference");
+
+    const std::filesystem::path storage = run.model.storageDirectory();
+    writeHelperDefaultSettings(
+        storage, storedOrderSettings("KEX", preferredFirst(probeExchange, kit::SSHKexOrder.identifiers())));
+    Task<TerminalWindowController *> probed =
+        launchedToEnd(run.model, *missing, windowsKexMarker, notInherited, run.sleep);
+    const TerminalWindowController *probe = co_await probed;
+    writeHelperDefaultSettings(storage, storedOrderSettings("KEX", run.phase.lists.backend));
+    require(loggedExchange(*probe, probeDescription), "Omitted KEX ignored the backend's stored order");
 }
 
 Task<> kexWarnedOnceThenCancelled(KexLiveRun &run)

@@ -60,8 +60,7 @@ KexOrderLists kexOrderLists()
     AlgorithmOrder warning{"WARN", "ecdh"};
     for (std::string &identifier : order_kit::excluding(stock, {"WARN", "ecdh"}))
         warning.push_back(std::move(identifier));
-    return {preferredFirst("dh-group14-sha1", stock), std::move(warning),
-            preferredFirst("dh-group15-sha512", stock)};
+    return {preferredFirst("dh-group14-sha1", stock), std::move(warning), preferredFirst("ecdh", stock)};
 }
 
 std::vector<Section> kexOrderSections(const KexOrderLists &lists)

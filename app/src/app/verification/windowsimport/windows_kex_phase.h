@@ -29,10 +29,7 @@ inline constexpr char windowsKexMarker[] = "KEX_ORDER_OK";
 struct KexOrderLists {
     AlgorithmOrder front; // dh-group14-sha1 before the stock order
     AlgorithmOrder warning; // WARN and ecdh before the rest of the stock order
-    // dh-group15-sha512 before the stock order: the helper's stored default, whose first choice
-    // is neither the helper's built-in one (ecdh) nor the front's, so only the stored order
-    // negotiates it
-    AlgorithmOrder backend;
+    AlgorithmOrder backend; // ecdh before the stock order: the helper's stored default
 };
 
 KexOrderLists kexOrderLists();
