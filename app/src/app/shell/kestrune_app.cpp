@@ -104,7 +104,6 @@ KestruneApp::KestruneApp(QObject *parent)
 {
     contentView_ = new ContentView(*model_);
     configurationWindow_ = windowAround(contentView_, configurationTitle, "configuration");
-    openCentred(*configurationWindow_, QGuiApplication::primaryScreen());
     menus_ = std::make_unique<ApplicationMenus>([this] { return menuState(); },
                                                 [this](MenuCommand command) { perform(command); });
     connect(contentView_, &ContentView::openRequested, model_.get(), &AppModel::openDraft);
@@ -122,6 +121,7 @@ KestruneApp::KestruneApp(QObject *parent)
     // Closing the last window keeps the application running with its menus.
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(this);
+    openWithMenus(*configurationWindow_, QGuiApplication::primaryScreen());
 }
 
 KestruneApp::~KestruneApp() { qApp->removeEventFilter(this); }
@@ -137,6 +137,14 @@ bool KestruneApp::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void KestruneApp::openWithMenus(QWidget &window, const QScreen *screen)
+{
+    // Centred by its size, the window has its menu bar already: a bar added as it shows would
+    // make it grow after it was placed.
+    menus_->install(window);
+    openCentred(window, screen);
 }
 
 void KestruneApp::configurationAppeared()
@@ -161,7 +169,7 @@ void KestruneApp::showSettings()
     if (!settingsWindow_) {
         settingsWindow_ =
             windowAround(new SettingsView(model_->configuration(), *updates_), settingsTitle, "settings");
-        openCentred(*settingsWindow_, configurationWindow_->screen());
+        openWithMenus(*settingsWindow_, configurationWindow_->screen());
     }
     bringToFront(*settingsWindow_);
 }
