@@ -23,6 +23,7 @@ class AppDelegate;
 class AppModel;
 class AppUpdates;
 class ApplicationMenus;
+class CascadeSlot;
 class ContentView;
 
 class KestruneApp : public QObject {
@@ -61,8 +62,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Gives the window its menu bar and places it centred.
-    void openWithMenus(QWidget &window, const QScreen *screen);
+    // Gives the window its menu bar and places it, centred or at a cascade place.
+    void openWithMenus(QWidget &window, const QScreen *screen, int cascadeSlot = 0);
     void configurationAppeared();
     // The configuration window is the active window (its undo actions are the Edit menu's).
     bool configurationIsActive() const;
@@ -74,6 +75,8 @@ private:
     std::unique_ptr<AppUpdates> updates_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<ApplicationMenus> menus_;
+    // Where the configuration window opens among other instances' on the same display.
+    std::unique_ptr<CascadeSlot> cascadeSlot_;
     std::unique_ptr<QWidget> configurationWindow_;
     ContentView *contentView_ = nullptr;
     std::unique_ptr<QWidget> settingsWindow_;
