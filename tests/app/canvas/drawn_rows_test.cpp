@@ -11,6 +11,7 @@
 #include "app/canvas/terminal_canvas.h"
 #include "app/canvas/terminal_fonts.h"
 #include "app/canvas/terminal_grid_painter.h"
+#include "app/canvas/terminal_output_repaints.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,10 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,6 +225,42 @@ TEST_F(CanvasRowRepaintTest, ScrollBarRepaintsOnlyWhenItsPositionOrRangeChanged)
     source.screen().scroll(-2);
     feedAndSettle(source, *canvas, "");
     check("scrolled back", true);
+}
+
+// The paced queue's timer, fired when the test says.
+class HeldSlotTimer : public app::RepaintTimer {
+public:
+    std::function<void()> fire;
+    double uptime() const override { return 0; }
+    void start(double, std::function<void()> fired) override { fire = std::move(fired); }
+};
+
+// A slow canvas in a window that is not active draws output at its slot in the paced queue,
+// which skips a canvas that already shows its latest output. A paint in between that drew none
+// of the rows the output changed (the scroller's strip alone, as the scroller asks as its range
+// moves) does not count as showing it: the slot still draws them.
+TEST_F(CanvasRowRepaintTest, APaintOfTheScrollerAloneLeavesTheOutputToThePacedRepaint)
+{
+    feedAndSettle(source, *canvas, "\x1b[H1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
+    ASSERT_TRUE(canvas->scroller()->isVisible());
+    {
+        // Heard by nobody, as the output of a paced canvas until its slot.
+        const QSignalBlocker quiet(&source.screen());
+        source.feed("\x1b[2;1HSECOND");
+    }
+    paints.regions.clear();
+    canvas->scroller()->update();
+    ASSERT_TRUE(app_test::waitUntil([this] { return !paints.regions.empty(); }, 2s))
+        << "the scroller's repaint did not reach the canvas";
+    EXPECT_FALSE(canvas->showsLatestRevision());
+
+    HeldSlotTimer timer;
+    app::TerminalOutputRepaints queue(timer);
+    queue.request(*canvas);
+    ASSERT_TRUE(timer.fire);
+    timer.fire();
+    EXPECT_TRUE(canvas->showsLatestRevision());
+    EXPECT_TRUE(screenMatchesWholeRepaint());
 }
 
 } // namespace

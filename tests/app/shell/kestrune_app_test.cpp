@@ -14,6 +14,7 @@
 #include "app/application/app_delegate.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/kestrune_app.h"
+#include "app/ui/window_placement.h"
 #include "app/window/terminal_host_window.h"
 #include "app/window/terminal_window_content.h"
 #include "app/window/terminal_window_controller.h"
@@ -26,6 +27,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -121,6 +123,25 @@ TEST_F(KestruneAppTest, SettingsOpenOnceOverTheSameModel)
     ASSERT_NE(view, nullptr);
     view->optionAsMetaToggle()->click();
     EXPECT_FALSE(kestrune.model().optionAsMeta());
+}
+
+// The settings window is centred with the size it shows at, its menu bar included: a bar added
+// only as the window shows would leave it lower than centred, unless the window manager's frame
+// check happened to come after the growth.
+TEST_F(KestruneAppTest, TheSettingsWindowOpensCentredWithItsMenuBar)
+{
+    // A window already up has the decorations the platform gives, which a window to be centred
+    // counts in before it is framed itself.
+    kestrune.showConfigurationWindow();
+    kestrune.perform(MenuCommand::preferences);
+    QWidget &window = *kestrune.settingsWindow();
+    QCoreApplication::processEvents();
+    ASSERT_NE(window.layout()->menuBar(), nullptr);
+    const QRect frame = window.frameGeometry();
+    const QRectF area(window.screen()->availableGeometry());
+    ASSERT_TRUE(area.contains(QRectF(frame)));
+    EXPECT_EQ(frame.topLeft(), app::openingOrigin(QSizeF(frame.size()), area, std::nullopt).toPoint())
+        << "at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
 }
 
 TEST_F(KestruneAppTest, TerminalWindowsGetTheMenusAndKeepTheirContentSize)

@@ -85,6 +85,37 @@ TEST(WindowSizing, AWindowOpensCentredOrWhereItWasLastWhollyOnTheScreen)
         EXPECT_EQ(Sizing::openingOrigin(c.frame, c.area, c.last), c.origin) << c.name;
 }
 
+// Windows of one kind opened one after another cascade from the centre, a step down and right
+// each, and begin again at the top-left corner before one would leave the screen.
+TEST(WindowSizing, CascadedWindowsStepDownAndRightAndStayWhollyOnTheScreen)
+{
+    struct Case {
+        const char *name;
+        QRectF area;
+        QSizeF frame;
+        int slot;
+        QPointF origin;
+    };
+    const QRectF wide(0, 0, 1600, 1000), laptop(0, 30, 1366, 738);
+    const std::vector<Case> cases = {
+        {"the first, centred", wide, {640, 587}, 0, {480, 206.5}},
+        {"the second, a step on", wide, {640, 587}, 1, {508, 234.5}},
+        {"the last that fits below the centre", wide, {640, 587}, 7, {676, 402.5}},
+        {"the next, at the top-left corner", wide, {640, 587}, 8, {0, 0}},
+        {"a step on from the corner", wide, {640, 587}, 9, {28, 28}},
+        {"round the corner's cascade again", wide, {640, 587}, 8 + 15, {0, 0}},
+        {"below a panel, round to the corner", laptop, {640, 587}, 3, {0, 30}},
+        {"larger than the screen, any slot", laptop, {1500, 800}, 5, {0, 30}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(app::cascadeOrigin(c.frame, c.area, c.slot), c.origin) << c.name;
+    for (const QRectF &area : {wide, laptop})
+        for (int slot = 0; slot < 60; ++slot) {
+            const QRectF frame(app::cascadeOrigin({640, 587}, area, slot), QSizeF(640, 587));
+            EXPECT_TRUE(area.contains(frame)) << "slot " << slot << " at " << frame.x() << "," << frame.y();
+        }
+}
+
 TEST(WindowSizing, ARemoteMoveIsMeasuredFromTheScreensTopLeft)
 {
     const QRectF screen(0, 0, 1728, 1117);

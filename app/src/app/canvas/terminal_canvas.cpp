@@ -303,7 +303,10 @@ void TerminalCanvas::paintEvent(QPaintEvent *event)
         regularAdvance_, boldAdvance_, isWindowFocus(), textLayout_, asciiGlyphs_, *cellGlyphs_,
         drawnRows_,      rowTexts_,    colors_,         *scroller_,  composition_, compositionOrigin()};
     publishAccessibleText(TerminalGridPainter(surface).paint(event->region()));
-    lastDrawnRevision_ = source_.revision();
+    // The output shows only once no row it changed is left undrawn: a paint of part of the
+    // canvas (the scroller's strip) leaves the rest to the repaint that waits for it.
+    if (drawnRows_.changedRows(source_.screen()).empty())
+        lastDrawnRevision_ = source_.revision();
     ++paintCount_;
     drawTime_.add(double(elapsed.nsecsElapsed()) / 1e9);
 }

@@ -15,6 +15,7 @@
 #include "app/session/standard_descriptors.h"
 #include "app/application/app_delegate.h"
 #include "app/shell/application_menus.h"
+#include "app/shell/cascade_slot.h"
 #include "app/shell/quit_signals.h"
 #include "app/shell/single_instance.h"
 #include "app/ui/popup_escape.h"
@@ -33,6 +34,8 @@
 #include <QVBoxLayout>
 
 #include <csignal>
+#include <optional>
+#include <string>
 #include <sys/resource.h>
 
 namespace app {
@@ -93,6 +96,16 @@ AppModelServices servicesQuittingThrough(KestruneApp &kestrune)
     return services;
 }
 
+// The display the windows show on, or nothing on a platform that shows them nowhere.
+std::optional<std::string> windowDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return std::nullopt;
+    const char *variable = platform == QLatin1String("wayland") ? "WAYLAND_DISPLAY" : "DISPLAY";
+    return (platform + QLatin1Char(' ') + qEnvironmentVariable(variable)).toStdString();
+}
+
 } // namespace
 
 KestruneApp::KestruneApp(QObject *parent)
@@ -104,7 +117,6 @@ KestruneApp::KestruneApp(QObject *parent)
 {
     contentView_ = new ContentView(*model_);
     configurationWindow_ = windowAround(contentView_, configurationTitle, "configuration");
-    openCentred(*configurationWindow_, QGuiApplication::primaryScreen());
     menus_ = std::make_unique<ApplicationMenus>([this] { return menuState(); },
                                                 [this](MenuCommand command) { perform(command); });
     connect(contentView_, &ContentView::openRequested, model_.get(), &AppModel::openDraft);
@@ -122,6 +134,12 @@ KestruneApp::KestruneApp(QObject *parent)
     // Closing the last window keeps the application running with its menus.
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(this);
+    // A second instance (over a store of its own) opens its window a cascade step from the
+    // first's, not on top of it.
+    if (const std::optional<std::string> display = windowDisplay())
+        cascadeSlot_ = std::make_unique<CascadeSlot>(CascadeSlot::defaultRecordPath(), *display);
+    openWithMenus(*configurationWindow_, QGuiApplication::primaryScreen(),
+                  cascadeSlot_ ? cascadeSlot_->slot() : 0);
 }
 
 KestruneApp::~KestruneApp() { qApp->removeEventFilter(this); }
@@ -137,6 +155,14 @@ bool KestruneApp::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void KestruneApp::openWithMenus(QWidget &window, const QScreen *screen, int cascadeSlot)
+{
+    // Centred by its size, the window has its menu bar already: a bar added as it shows would
+    // make it grow after it was placed.
+    menus_->install(window);
+    openCentred(window, screen, cascadeSlot);
 }
 
 void KestruneApp::configurationAppeared()
@@ -161,7 +187,7 @@ void KestruneApp::showSettings()
     if (!settingsWindow_) {
         settingsWindow_ =
             windowAround(new SettingsView(model_->configuration(), *updates_), settingsTitle, "settings");
-        openCentred(*settingsWindow_, configurationWindow_->screen());
+        openWithMenus(*settingsWindow_, configurationWindow_->screen());
     }
     bringToFront(*settingsWindow_);
 }

@@ -2,7 +2,8 @@
  * KestruneApp: the application object. It makes the one AppModel, the one AppUpdates and the
  * AppDelegate, the single configuration window "Kestrune Configuration" (config/content_view.h)
  * and the settings window (preferences/settings_view.h), and gives every top-level window the
- * menu bar of the shared ApplicationMenus as it first shows. run() is the program's entry.
+ * menu bar of the shared ApplicationMenus as it first shows (the two windows it centres, before
+ * they are placed). run() is the program's entry.
  */
 #pragma once
 
@@ -13,6 +14,7 @@
 
 #include <memory>
 
+class QScreen;
 class QWidget;
 
 namespace app {
@@ -21,6 +23,7 @@ class AppDelegate;
 class AppModel;
 class AppUpdates;
 class ApplicationMenus;
+class CascadeSlot;
 class ContentView;
 
 class KestruneApp : public QObject {
@@ -59,6 +62,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Gives the window its menu bar and places it, centred or at a cascade place.
+    void openWithMenus(QWidget &window, const QScreen *screen, int cascadeSlot = 0);
     void configurationAppeared();
     // The configuration window is the active window (its undo actions are the Edit menu's).
     bool configurationIsActive() const;
@@ -70,6 +75,8 @@ private:
     std::unique_ptr<AppUpdates> updates_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<ApplicationMenus> menus_;
+    // Where the configuration window opens among other instances' on the same display.
+    std::unique_ptr<CascadeSlot> cascadeSlot_;
     std::unique_ptr<QWidget> configurationWindow_;
     ContentView *contentView_ = nullptr;
     std::unique_ptr<QWidget> settingsWindow_;

@@ -23,12 +23,16 @@ QMargins framedMargins(const QWidget &window)
     return handle ? handle->frameMargins() : QMargins();
 }
 
+// A cascade's step, down and right: about a title bar.
+constexpr double cascadeStep = 28;
+
 // Waits for the window manager's frame around one window, then keeps that frame on the screen
-// once (centred again in `centreIn` when given, its real decorations known now) and goes.
+// once (placed again at its cascade slot of `centreIn` when given, its real decorations known
+// now) and goes.
 class FrameCheck : public QObject {
 public:
-    FrameCheck(QWidget &window, std::optional<QRect> centreIn)
-        : QObject(&window), window_(window), centreIn_(centreIn)
+    FrameCheck(QWidget &window, std::optional<QRect> centreIn, int cascadeSlot = 0)
+        : QObject(&window), window_(window), centreIn_(centreIn), cascadeSlot_(cascadeSlot)
     {
         window.installEventFilter(this);
     }
@@ -55,17 +59,27 @@ private:
             screen = handle->screen();
         if (!screen && !centreIn_)
             return;
-        const QRectF area(centreIn_ ? *centreIn_ : screen->availableGeometry());
-        const std::optional<QPointF> last =
-            centreIn_ ? std::nullopt : std::optional<QPointF>(QPointF(frame.topLeft()));
-        const QPoint origin = openingOrigin(QSizeF(frame.size()), area, last).toPoint();
+        const QSizeF size(frame.size());
+        const QPoint origin =
+            (centreIn_ ? cascadeOrigin(size, QRectF(*centreIn_), cascadeSlot_)
+                       : openingOrigin(size, QRectF(screen->availableGeometry()), QPointF(frame.topLeft())))
+                .toPoint();
         if (origin != frame.topLeft())
             handle->setFramePosition(origin);
     }
 
     QWidget &window_;
     std::optional<QRect> centreIn_;
+    int cascadeSlot_;
 };
+
+// How many steps of the cascade fit from `start` before the frame would leave the area.
+int stepsFitting(QPointF start, QSizeF frame, const QRectF &area)
+{
+    const double room =
+        std::min(area.right() - frame.width() - start.x(), area.bottom() - frame.height() - start.y());
+    return room < 0 ? 1 : int(room / cascadeStep) + 1;
+}
 
 } // namespace
 
@@ -81,6 +95,17 @@ QPointF openingOrigin(QSizeF frame, const QRectF &area, const std::optional<QPoi
 {
     const QPointF centred = area.center() - QPointF(frame.width() / 2, frame.height() / 2);
     return positionWithin(last.value_or(centred), frame, area);
+}
+
+QPointF cascadeOrigin(QSizeF frame, const QRectF &area, int slot)
+{
+    const QPointF centred = openingOrigin(frame, area, std::nullopt);
+    const QPointF step(cascadeStep, cascadeStep);
+    const int fromCentre = stepsFitting(centred, frame, area);
+    if (slot < fromCentre)
+        return positionWithin(centred + step * slot, frame, area);
+    const int fromCorner = stepsFitting(area.topLeft(), frame, area);
+    return positionWithin(area.topLeft() + step * ((slot - fromCentre) % fromCorner), frame, area);
 }
 
 QMargins expectedFrameMargins(const QWidget &window)
@@ -112,7 +137,7 @@ void moveFrame(QWidget &window, QPoint origin)
     window.setGeometry(QRect(origin + QPoint(margins.left(), margins.top()), window.size()));
 }
 
-void openCentred(QWidget &window, const QScreen *screen)
+void openCentred(QWidget &window, const QScreen *screen, int cascadeSlot)
 {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -123,8 +148,8 @@ void openCentred(QWidget &window, const QScreen *screen)
         layout->activate();
     const QRect area = screen->availableGeometry();
     const QSizeF frame(window.size().grownBy(expectedFrameMargins(window)));
-    window.move(openingOrigin(frame, QRectF(area), std::nullopt).toPoint());
-    new FrameCheck(window, area);
+    window.move(cascadeOrigin(frame, QRectF(area), cascadeSlot).toPoint());
+    new FrameCheck(window, area, cascadeSlot);
 }
 
 void keepInsideOnceFramed(QWidget &window) { new FrameCheck(window, std::nullopt); }

@@ -30,6 +30,11 @@ QPointF positionWithin(QPointF point, QSizeF frame, const std::optional<QRectF> 
 // either way kept inside the area as positionWithin keeps it.
 QPointF openingOrigin(QSizeF frame, const QRectF &area, const std::optional<QPointF> &last);
 
+// Where the window of the `slot`-th place of a cascade opens in the area: slot 0 centred, each
+// next one a step down and right; once a step would leave the area the cascade begins again at
+// its top-left corner. Always kept inside the area as positionWithin keeps it.
+QPointF cascadeOrigin(QSizeF frame, const QRectF &area, int slot);
+
 // The decorations the window manager gives `window`: its own once it was framed, else those of
 // another framed window of the application's, else none.
 QMargins expectedFrameMargins(const QWidget &window);
@@ -43,9 +48,9 @@ QRect currentFrame(const QWidget &window);
 void moveFrame(QWidget &window, QPoint origin);
 
 // For a window about to be shown: its frame centred in the available area of `screen` (the
-// primary screen's when none) and wholly inside it; centred again once the window manager has
-// framed it, should its decorations differ from the guess.
-void openCentred(QWidget &window, const QScreen *screen);
+// primary screen's when none), or at that cascade slot, and wholly inside it; placed so again
+// once the window manager has framed it, should its decorations differ from the guess.
+void openCentred(QWidget &window, const QScreen *screen, int cascadeSlot = 0);
 
 // The next time the window manager frames `window` (its first showing, or its next one), moves
 // it the least way into the available area of the screen it is on if its frame reaches out.
