@@ -5,6 +5,8 @@
 
 #include "bytes/secret_bytes.h"
 
+#include <algorithm>
+
 namespace trelk {
 
 namespace {
@@ -122,8 +124,10 @@ void LineDiscipline::sendFullLine(unsigned char next)
 {
     const std::size_t cut = cutBefore(line_, next);
     send_(std::string_view(line_).substr(0, cut));
-    common::secureZero(line_.data(), cut);
-    line_.erase(0, cut);
+    // The sent bytes go to the end and are wiped there, so no copy of them is left behind.
+    std::rotate(line_.begin(), line_.begin() + std::ptrdiff_t(cut), line_.end());
+    common::secureZero(line_.data() + line_.size() - cut, cut);
+    line_.resize(line_.size() - cut);
 }
 
 void LineDiscipline::edit(unsigned char byte)
